@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds the game tree and starts the game on the bundled sample data.
+# Extra arguments go to the game ("-AUTOSHUTDOWN:5", "-MAP:...").
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh
+build=${QN_GAME_BUILD_DIR:-build/game}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF
+cmake --build "$build"
+exec "$build/game/bin/DorvainsAshgrove" "$@"
