@@ -22,7 +22,11 @@ bool g_developmentMachine = false;
 void CopyText(char* buffer, size_t size, const char* text) {
     if (!buffer || size == 0)
         return;
-    std::snprintf(buffer, size, "%s", text);
+    size_t length = std::strlen(text);
+    if (length > size - 1)
+        length = size - 1;
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
 }
 
 const char* FileNamePart(const char* path) {
