@@ -110,15 +110,7 @@ std::string TypeName(const std::type_info& type) {
 }
 
 void ReportFatalException(const std::string& className, const char* message) {
-    Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
-            now.wHour, now.wMinute, now.wSecond);
-    QN::IncreaseLogIndent();
-    QN::Log("C++ Exception: %s\n", className.c_str());
-    QN::LogWrite("Error: ");
-    QN::LogWrite(message);
-    QN::LogWrite("\n");
-    QN::DecreaseLogIndent();
+    LogFatalErrorBlock(className.c_str(), message);
     ShowFatalError(message);
 }
 

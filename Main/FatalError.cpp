@@ -90,6 +90,18 @@ int ShowFatalError(const char* text) {
     return 1;
 }
 
+void LogFatalErrorBlock(const char* className, const char* message) {
+    Win32::SYSTEMTIME now = Win32::GetLocalTime();
+    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
+            now.wHour, now.wMinute, now.wSecond);
+    QN::IncreaseLogIndent();
+    QN::Log("C++ Exception: %s\n", className && className[0] ? className : "<NULL>");
+    QN::LogWrite("Error: ");
+    QN::LogWrite(message);
+    QN::LogWrite("\n");
+    QN::DecreaseLogIndent();
+}
+
 void PureCallHandler() {
     QN::Log("Pure Virtual Function Call! The return address to the function where the problem occurred is 0x%llx\n",
             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));

@@ -28,6 +28,9 @@ bool GetErrorText(char* buffer, size_t size, const char* key);
 int ShowFatalError(const char* text);
 // True when the window's rectangle is exactly the primary screen.
 bool IsWindowCoveringScreen(void* window);
+// Writes the dated "FATAL ERROR" block of an exception that reached the
+// entry: its class name ("<NULL>" when empty) and message, indented.
+void LogFatalErrorBlock(const char* className, const char* message);
 // Installed for calls of pure virtual functions: logs the call and ends the
 // process with a failure code.
 [[noreturn]] void PureCallHandler();
