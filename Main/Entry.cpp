@@ -83,9 +83,15 @@ void ReadOnlineGameNames(SStartValues& values) {
 
 void OpenDatedLog(const GK3VTools::CUserFolders& folders, uint32_t errorReportFlags) {
     Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    std::snprintf(g_LogFilePath, sizeof g_LogFilePath, "%s\\DorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s",
-                  folders.GetGameLogFolder().c_str(), now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                  now.wSecond, "log");
+    // Without a log folder (no documents folder) the log lies in the current folder.
+    const std::string& folder = folders.GetGameLogFolder();
+    int length = std::snprintf(g_LogFilePath, sizeof g_LogFilePath,
+                               "%s%sDorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s", folder.c_str(),
+                               folder.empty() ? "" : "\\", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                               now.wSecond, "log");
+    // A path that does not fit is not cut: the log then lies beside the executable.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof g_LogFilePath)
+        g_LogFilePath[0] = 0;
     QN::InitLog(g_LogFilePath, errorReportFlags);
     QN::LogProgramHeader(EnglishProductTitle, nullptr, nullptr);
     QN::LogLocalTime();

@@ -64,9 +64,9 @@ void ThrowFatalError(const char* key) {
     throw QN::CMessageException(text, nullptr, 0);
 }
 
-bool IsWindowCoveringScreen(void* window) {
+bool IsWindowCoveringScreen(Win32::HWND window) {
     Win32::RECT rect;
-    if (!window || !Win32::GetWindowRect(static_cast<Win32::HWND>(window), rect))
+    if (!window || !Win32::GetWindowRect(window, rect))
         return false;
     int width = Win32::GetSystemMetrics(Win32::SM_CXSCREEN);
     int height = Win32::GetSystemMetrics(Win32::SM_CYSCREEN);
