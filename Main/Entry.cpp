@@ -152,7 +152,8 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
     auto folders = std::make_unique<GK3VTools::CUserFolders>();
     folders->SetupUserFolders(values.documentsSubFolder);
     OpenDatedLog(*folders, values.errorReportFlags);
-    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, folders->GetGameLogFolder().c_str());
+    const std::string& logFolder = folders->GetGameLogFolder();
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
     LogStartFacts(values);
 
