@@ -196,7 +196,6 @@ int RunProgram(int, char**) {
         return ExitNotStarted;
 
     bool quitSeen = false;
-    const char* failure = nullptr;
     std::string className;
     char message[1024] = "Unknown error!";
     try {
@@ -204,14 +203,12 @@ int RunProgram(int, char**) {
     } catch (const QN::CException& exception) {
         className = TypeName(typeid(exception));
         exception.GetMessage(message, sizeof message);
-        failure = message;
     } catch (const std::exception& exception) {
         className = TypeName(typeid(exception));
         const char* what = exception.what();
         std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
-        failure = message;
     }
-    ReportFatalException(className, failure);
+    ReportFatalException(className, message);
     if (!quitSeen)
         ShutDown(mutex);
     return ExitFailed;

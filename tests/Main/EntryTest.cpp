@@ -164,3 +164,19 @@ TEST(Entry, WithoutDocumentsFolderUsesFoldersBelowTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Entry, FailedWindowEndsWithFailureCodeAndNoClosingLine) {
+    QNTest::TempDir home;
+    CGameProcess game(home.Path());
+    game.SetEnv("SDL_VIDEODRIVER", "no-such-driver");
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
+    EXPECT_EQ(game.Wait(), 2) << game.Stderr();
+    std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(QNTest::ReadFile(logs[0]).find("The program is exiting correctly"), std::string::npos);
+}
+
+}  // namespace
