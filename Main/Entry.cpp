@@ -12,6 +12,7 @@
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/NamedMutex.h"
+#include "platform/win32/PureCall.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 

@@ -2,6 +2,7 @@
 #include "Main/ProgramState.h"
 #include "core/Exception.h"
 #include "core/Log.h"
+#include "platform/win32/PureCall.h"
 #include "platform/win32/SystemInfo.h"
 #include "support/TempDir.h"
 
