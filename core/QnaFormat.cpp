@@ -1,6 +1,7 @@
 #include "core/QnaFormat.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 #include <zlib.h>
 
@@ -110,10 +111,14 @@ bool ReadPackedBlock(IStream& stream, const Key* key, CMemoryStream& out) {
         return false;
 
     out.Clear();
-    if (unpackedSize == 0)
-        out.Reserve(16);
-    else
-        out.Resize(unpackedSize, false);
+    try {
+        if (unpackedSize == 0)
+            out.Reserve(16);
+        else
+            out.Resize(unpackedSize, false);
+    } catch (const std::bad_alloc&) {
+        return false;  // a size claim that memory cannot hold is damage too
+    }
     uLongf length = unpackedSize;
     if (uncompress(out.GetBuffer(), &length, packed, packedSize) != Z_OK || length != unpackedSize) {
         out.Clear();

@@ -196,7 +196,7 @@ bool GetInfo(const char* path, EntryInfo& info) {
 bool ListFolder(const char* path, std::vector<FolderEntry>& entries) {
     std::string onDisk = ResolvePath(path);
     if (onDisk.empty())
-        onDisk = ".";
+        onDisk.push_back('.');
     DIR* dir = opendir(onDisk.c_str());
     if (!dir)
         return false;
