@@ -1,7 +1,6 @@
 #include "core/DirectoryFileSystem.h"
 
 #include "core/OSFileSystem.h"
-#include "core/PathFunctions.h"
 #include "core/TextFunctions.h"
 
 #include <cstring>
@@ -38,9 +37,11 @@ bool StartsWithNoCase(const char* text, const std::string& prefix) {
     return true;
 }
 
-std::string CanonicalFolder(const char* path) {
+// The folder with "\" separators and a trailing "\". Its case is kept: on a
+// file system that tells case apart, the folder's own name must stay exact.
+std::string RootFolder(const char* path) {
     std::string text = path ? path : "";
-    NormalizePath(text.data());
+    StrReplaceChar(text.data(), '/', '\\');
     if (!text.empty() && text.back() != '\\')
         text += '\\';
     return text;
@@ -49,7 +50,7 @@ std::string CanonicalFolder(const char* path) {
 }  // namespace
 
 CDirectoryFileSystemSpecialOpenFileOnly::CDirectoryFileSystemSpecialOpenFileOnly(const char* root)
-    : m_root(CanonicalFolder(root)) {}
+    : m_root(RootFolder(root)) {}
 
 bool CDirectoryFileSystemSpecialOpenFileOnly::JoinPath(char* out, const char* path) const {
     out[0] = '\0';

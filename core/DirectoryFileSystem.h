@@ -21,7 +21,7 @@ public:
     std::unique_ptr<IStream> OpenFile(const char* path, uint32_t mode) override;
     bool GetFileHandle(const char* path, Files::Handle& handle, uint32_t& size) override;
 
-    // The root: lower case, "\" separators, ending in "\".
+    // The root: "\" separators, ending in "\".
     const std::string& GetRoot() const { return m_root; }
 
 protected:

@@ -86,7 +86,9 @@ public:
     virtual void RemoveFirst() = 0;
     // From now on a leading "data\" or "data/" ("D" in either case) is ignored.
     virtual void EnableDataPrefixStripping() = 0;
-    // The file's path on disk; false when it is not found on disk (archives have none).
+    // The file's path on disk; false when it is not found on disk (archives have
+    // none). It may hold "\" and other case than the disk: code outside the files
+    // layer passes it through Files::ResolvePath first.
     virtual bool GetRealPath(char* out, const char* path) = 0;
 };
 
