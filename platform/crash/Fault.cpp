@@ -14,7 +14,7 @@ namespace {
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t AltStackSize = 256 * 1024;
-// Faults this close below the stack pointer are taken for a stack overflow.
+// Faults this close to the stack pointer hit the stack's guard page: a stack overflow.
 constexpr uint64_t StackOverflowReach = 64 * 1024;
 
 std::atomic<FaultHandler> g_handler{nullptr};
@@ -37,7 +37,7 @@ uint32_t ExceptionCodeFor(int signal, int code, uint64_t dataAddress, uint64_t s
         default: return 0xC0000090;
         }
     case SIGSEGV:
-        if (dataAddress <= sp && sp - dataAddress <= StackOverflowReach)
+        if (dataAddress + StackOverflowReach >= sp && dataAddress <= sp + StackOverflowReach)
             return 0xC00000FD;
         return 0xC0000005;
     case SIGBUS:
