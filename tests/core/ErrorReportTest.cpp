@@ -27,6 +27,15 @@ std::string LogText(const std::filesystem::path& path) {
     return std::regex_replace(text, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"), "DATE");
 }
 
+// The game tree of this build: QN_GAME_DIR, else "game" in the build folder
+// three levels above this test program (build/tests/core/test_core).
+std::string GameDir() {
+    if (const char* dir = std::getenv("QN_GAME_DIR"))
+        return dir;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "game")
+        .string();
+}
+
 class ErrorReport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,7 +160,7 @@ TEST(ErrorReportTool, TellsWhereTheReportLies) {
     std::filesystem::path log = dir.WriteFile("Logs/game.log", "log");
     std::filesystem::path missing = dir.Path() / "MiniDump_gone.dmp";
     std::filesystem::path output = dir.Path() / "stderr.txt";
-    std::string tool = std::string(std::getenv("QN_GAME_DIR")) + "/Support/QNErrorReport";
+    std::string tool = GameDir() + "/Support/QNErrorReport";
     const char* args[] = {tool.c_str(), "Dorvains", "Dorvains5", "1.00.0001", log.c_str(), missing.c_str(), nullptr};
 
     posix_spawn_file_actions_t actions;
