@@ -85,7 +85,7 @@ void LogDatedExceptionLine() {
 
 // Code segment and program counter at the start of a frame or report line.
 void FrameText(uint64_t pc, uint16_t cs, char* text, size_t size) {
-    char symbol[1024];
+    char symbol[960];  // leaves room for the segment and address before it
     Crash::DescribeAddress(pc, symbol, sizeof symbol);
     std::snprintf(text, size, "%04x:%08llx  %s", cs, static_cast<unsigned long long>(pc), symbol);
 }
