@@ -7,6 +7,7 @@
 #include "core/ClassFactory.h"
 #include "core/Event.h"
 #include "core/InputEvent.h"
+#include "core/MemoryStream.h"
 #include "core/Signal.h"
 #include "core/TypeHandler.h"
 
@@ -25,6 +26,23 @@ void CopyByText(const QN::CFieldInfo* table, const void* from, void* to) {
         ASSERT_GE(row->typeHandler->ToText(text, sizeof(text), static_cast<const char*>(from) + row->offset), 0);
         row->typeHandler->FromText(static_cast<char*>(to) + row->offset, text);
     }
+}
+
+// Writes every value member into the stream, then reads them back into `to`.
+void CopyByStream(const QN::CFieldInfo* table, const void* from, void* to) {
+    QN::CMemoryStream stream;
+    const auto walk = [&](auto& self, const QN::CFieldInfo* rows, auto&& visit) -> void {
+        for (const QN::CFieldInfo* row = rows; !row->IsEnd(); ++row) {
+            row->name ? visit(*row) : self(self, row->subTable, visit);
+        }
+    };
+    walk(walk, table, [&](const QN::CFieldInfo& row) {
+        row.typeHandler->Write(&stream, static_cast<const char*>(from) + row.offset);
+    });
+    stream.SetPosition(0);
+    walk(walk, table, [&](const QN::CFieldInfo& row) {
+        row.typeHandler->Read(static_cast<char*>(to) + row.offset, &stream);
+    });
 }
 
 // The stored layout of a table with its base-class parts flattened: name and offset.
@@ -106,6 +124,17 @@ TEST(Event, MouseEventMembersSurviveACopyThroughItsTable) {
     CopyByText(QN::CMouseEvent::GetFieldTable(), &wheel, &copy);
     EXPECT_EQ(copy.GetDelta(), -120);
     EXPECT_EQ(copy.GetClicks(), 0);
+}
+
+TEST(Event, MouseEventSurvivesTheStreamFormsOfItsMembers) {
+    const QN::CMouseEvent up(QN::EventButtonUp, QN::MouseButtonRight, 2, -7, 9, 0);
+    QN::CMouseEvent copy;
+    CopyByStream(QN::CMouseEvent::GetFieldTable(), &up, &copy);
+    EXPECT_EQ(copy.GetEventType(), 0x1006u);
+    EXPECT_EQ(copy.GetKeyData(), 2u);
+    EXPECT_EQ(copy.GetClicks(), 2);
+    EXPECT_EQ(copy.GetX(), -7);
+    EXPECT_EQ(copy.GetY(), 9);
 }
 
 TEST(Event, KeyEventsCarryTheirFields) {
