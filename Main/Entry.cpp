@@ -5,6 +5,8 @@
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
+#include "core/CrashReporter.h"
+#include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
@@ -118,7 +120,8 @@ std::string TypeName(const std::type_info& type) {
 
 void ReportFatalException(const std::string& className, const char* message) {
     LogFatalErrorBlock(className.c_str(), message);
-    ShowFatalError(message);
+    if (!QN::StartErrorReport())
+        ShowFatalError(message);
 }
 
 void ShutDown(MutexHandle& mutex) {
@@ -133,6 +136,7 @@ void ShutDown(MutexHandle& mutex) {
 int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
     char version[256];
     QN::GetVersionString(version, sizeof version);
+    QN::SetErrorReportArguments(EnglishProductTitle, InstanceMutexName, version);
     QN::InitDevelopmentMachineFlag(ProductKey);
 
     SStartValues values;
@@ -155,6 +159,7 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
     OpenDatedLog(*folders, values.errorReportFlags);
     const std::string& logFolder = folders->GetGameLogFolder();
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
+    QN::SetMiniDumpLocation(folders->GetDumpFolder().c_str(), "DorvainsAshgrove");
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
     LogStartFacts(values);
 
