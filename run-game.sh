@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
+# Lets the compiler cache share results between checkouts in other folders.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=${QN_GAME_BUILD_DIR:-build/game}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF
 cmake --build "$build"

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
+# Lets the compiler cache share results between checkouts in other folders.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=${QN_TEST_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_BUILD_BENCH=OFF
 cmake --build "$build"
