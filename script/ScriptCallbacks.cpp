@@ -1,9 +1,9 @@
 #include "script/ScriptCallbacks.h"
 
+#include "core/TextFunctions.h"
 #include "script/LuaValues.h"
 #include "script/ScriptRun.h"
 
-#include <cstring>
 
 namespace EScr {
 
@@ -31,15 +31,8 @@ bool Call(CLuaState* L, int argumentCount, int resultCount, const char* errorNam
 }
 
 void CopyStringResult(CLuaState* L, char* result, size_t size) {
-    if (lua_isstring(L, -1)) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        if (size > 0) {
-            size_t copied = length < size ? length : size - 1;
-            std::memcpy(result, text, copied);
-            result[copied] = '\0';
-        }
-    }
+    if (lua_isstring(L, -1))
+        QN::StrCopy(result, size, lua_tostring(L, -1));
     lua_pop(L, 1);
 }
 
