@@ -48,6 +48,50 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     luaL_error(L, "a saved function's source did more than define the function");
 }
 
+// The registry's table from each function made from a saved source form to
+// that form {chunk name, first line, text}; its keys are weak.
+void PushLoadedSources(lua_State* L) {
+    static const char key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The source form of a function made by PushFunctionFromSource. Its texts
+// live in the registry as long as the function does.
+bool FindLoadedSource(lua_State* L, int index, CLuaFunctionSource* source) {
+    int function = index < 0 ? lua_gettop(L) + index + 1 : index;
+    PushLoadedSources(L);
+    lua_pushvalue(L, function);
+    lua_rawget(L, -2);
+    bool found = lua_istable(L, -1);
+    if (found) {
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        lua_rawgeti(L, -3, 3);
+        size_t length = 0;
+        source->chunkName = lua_tostring(L, -3);
+        source->firstLine = static_cast<int32_t>(lua_tointeger(L, -2));
+        source->head = "";
+        source->body = lua_tolstring(L, -1, &length);
+        source->bodyLength = length;
+        found = source->chunkName && source->body;
+        lua_pop(L, 3);
+    }
+    lua_pop(L, 2);
+    return found;
+}
+
 bool HasUpvalues(lua_State* L, int index) {
     if (!lua_getupvalue(L, index, 1))
         return false;
@@ -211,6 +255,8 @@ bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std
                         std::string& candidate) {
     if (!lua_isfunction(L, index) || lua_iscfunction(L, index) || HasUpvalues(L, index))
         return false;
+    if (FindLoadedSource(L, index, source))
+        return true;
     CLuaStateRecord* record = GetLuaStateRecord(L);
     if (!record)
         return false;
@@ -235,15 +281,18 @@ bool PushFunctionFromSource(CLuaState* L, const char* chunkName, int32_t firstLi
         return false;
     if (!PushFromPieces(L, chunkName, firstLine, "", text, length))
         return false;
-    // Keep the text, so that the function can be saved again.
-    if (CLuaStateRecord* record = GetLuaStateRecord(L)) {
-        try {
-            std::string full(static_cast<size_t>(firstLine - 1), '\n');
-            full.append(text, length);
-            record->AddChunkSource(chunkName, full.data(), full.size());
-        } catch (...) {
-        }
-    }
+    // Remember the source form, so that the function can be saved again.
+    PushLoadedSources(L);
+    lua_pushvalue(L, -2);
+    lua_createtable(L, 3, 0);
+    lua_pushstring(L, chunkName);
+    lua_rawseti(L, -2, 1);
+    lua_pushinteger(L, firstLine);
+    lua_rawseti(L, -2, 2);
+    lua_pushlstring(L, text, length);
+    lua_rawseti(L, -2, 3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     return true;
 }
 

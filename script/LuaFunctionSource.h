@@ -21,9 +21,9 @@ struct CLuaFunctionSource {
     size_t bodyLength = 0;
 };
 
-// Finds the source of the script function at index among the chunk texts
-// the state's record kept. A candidate counts only when it compiles to the
-// same code as the function. False for native functions, functions with
+// Finds the source of the script function at index: the form it was loaded
+// from, or its definition among the chunk texts the state's record kept. A
+// definition counts only when it compiles to the same code as the function. False for native functions, functions with
 // upvalues and functions whose text is not known. Leaves the stack as it is.
 // The two strings are work space, kept by the caller outside any Lua call.
 bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std::string& original,
@@ -32,7 +32,8 @@ bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std
 // Compiles a function's source form (text only, binary chunks refused) and
 // pushes the function, with the globals as its environment. The text runs
 // with no globals and a budget of two instructions, enough to make the
-// function and nothing more. False (nothing pushed) when that fails.
+// function and nothing more. The function keeps its source form for a later
+// save. False (nothing pushed) when that fails.
 bool PushFunctionFromSource(CLuaState* L, const char* chunkName, int32_t firstLine, const char* text, size_t length);
 
 // The most lines before a function that a saved source form may claim.
