@@ -1,0 +1,131 @@
+#include "core/QnaFormat.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+#include <zlib.h>
+
+namespace QN::Qna {
+
+namespace {
+
+constexpr uint32_t Delta = 0x9E3779B9u;
+// deflate never packs better than about 1032:1; a larger claim is damage.
+constexpr uint64_t MaxInflateRatio = 1040;
+
+uint32_t Mix(uint32_t y, uint32_t z, uint32_t sum, uint32_t p, uint32_t e, const Key& key) {
+    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
+}
+
+std::vector<uint32_t> LoadWords(const uint8_t* bytes, size_t count) {
+    std::vector<uint32_t> words(count);
+    for (size_t i = 0; i < count; ++i)
+        words[i] = ReadU32(bytes + 4 * i);
+    return words;
+}
+
+void StoreWords(uint8_t* bytes, const std::vector<uint32_t>& words) {
+    for (size_t i = 0; i < words.size(); ++i)
+        WriteU32(bytes + 4 * i, words[i]);
+}
+
+}  // namespace
+
+uint32_t Checksum(const uint8_t* bytes, size_t size) {
+    uLong sum = ChecksumStart;
+    while (size > 0) {
+        uInt chunk = size > 0x40000000u ? 0x40000000u : uInt(size);
+        sum = adler32(sum, bytes, chunk);
+        bytes += chunk;
+        size -= chunk;
+    }
+    return uint32_t(sum);
+}
+
+void Encipher(uint8_t* bytes, size_t size, const Key& key) {
+    const size_t n = size / 4;
+    if (n < 2)
+        return;
+    std::vector<uint32_t> v = LoadWords(bytes, n);
+    uint32_t rounds = uint32_t(6 + 52 / n);
+    uint32_t sum = 0;
+    uint32_t z = v[n - 1];
+    while (rounds-- > 0) {
+        sum += Delta;
+        uint32_t e = (sum >> 2) & 3;
+        uint32_t y;
+        size_t p;
+        for (p = 0; p < n - 1; ++p) {
+            y = v[p + 1];
+            z = v[p] += Mix(y, z, sum, uint32_t(p), e, key);
+        }
+        y = v[0];
+        z = v[n - 1] += Mix(y, z, sum, uint32_t(p), e, key);
+    }
+    StoreWords(bytes, v);
+}
+
+void Decipher(uint8_t* bytes, size_t size, const Key& key) {
+    const size_t n = size / 4;
+    if (n < 2)
+        return;
+    std::vector<uint32_t> v = LoadWords(bytes, n);
+    uint32_t rounds = uint32_t(6 + 52 / n);
+    uint32_t sum = rounds * Delta;
+    uint32_t y = v[0];
+    while (rounds-- > 0) {
+        uint32_t e = (sum >> 2) & 3;
+        uint32_t z;
+        size_t p;
+        for (p = n - 1; p > 0; --p) {
+            z = v[p - 1];
+            y = v[p] -= Mix(y, z, sum, uint32_t(p), e, key);
+        }
+        z = v[n - 1];
+        y = v[0] -= Mix(y, z, sum, uint32_t(p), e, key);
+        sum -= Delta;
+    }
+    StoreWords(bytes, v);
+}
+
+bool ReadPackedBlock(IStream& stream, const Key* key, CMemoryStream& out) {
+    uint8_t header[8];
+    if (stream.Read(header, 8) != 8 || ReadU32(header) != BlockMagic)
+        return false;
+    const uint32_t blockSize = ReadU32(header + 4);
+    const uint32_t available = stream.GetSize() - std::min(stream.GetSize(), stream.GetPosition());
+    if (blockSize < BlockHeaderSize || blockSize > available)
+        return false;
+    std::vector<uint8_t> block(blockSize);
+    if (stream.Read(block.data(), blockSize) != blockSize)
+        return false;
+    if (key)
+        Decipher(block.data() + BlockHeaderSize, blockSize - BlockHeaderSize, *key);
+
+    const uint32_t packedSize = ReadU32(block.data());
+    const uint32_t unpackedSize = ReadU32(block.data() + 4);
+    const uint8_t* packed = block.data() + BlockHeaderSize;
+    if (packedSize > blockSize - BlockHeaderSize || uint64_t(unpackedSize) > packedSize * MaxInflateRatio)
+        return false;
+    if (Checksum(packed, packedSize) != ReadU32(block.data() + 8))
+        return false;
+
+    out.Clear();
+    try {
+        if (unpackedSize == 0)
+            out.Reserve(16);
+        else
+            out.Resize(unpackedSize, false);
+    } catch (const std::bad_alloc&) {
+        return false;  // a size claim that memory cannot hold is damage too
+    }
+    uLongf length = unpackedSize;
+    if (uncompress(out.GetBuffer(), &length, packed, packedSize) != Z_OK || length != unpackedSize) {
+        out.Clear();
+        return false;
+    }
+    out.SetPosition(0);
+    return true;
+}
+
+}  // namespace QN::Qna

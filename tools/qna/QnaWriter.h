@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/QnaFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Writing, listing and extracting ".qna" archives for the qna tool, the build
+// and the tests. Errors throw std::runtime_error with a message for the user.
+namespace QnaTool {
+
+enum class Packing { Auto, StoreAll, PackAll };
+
+struct SPackOptions {
+    Packing packing = Packing::Auto;  // Auto packs a file when that makes it smaller
+    bool protect = false;             // encipher the directory (protection mode 1)
+    QN::Qna::Key key = QN::Qna::DefaultKey;
+};
+
+// One file or folder to write. Paths are relative, any case, "\" or "/".
+struct SInputEntry {
+    std::string path;
+    bool isFolder = false;
+    std::string data;
+    uint64_t lastWriteTime = 0;  // Windows file time
+};
+
+// The archive bytes for the entries; folders that are only implied by a path are added.
+std::vector<uint8_t> BuildArchive(std::vector<SInputEntry> entries, const SPackOptions& options);
+// A packed block of the bytes: magic, block size, sizes, checksum, zlib data.
+std::vector<uint8_t> MakePackedBlock(const std::string& data);
+
+// Packs every file and folder below `folder` (its own name not included).
+void PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                const SPackOptions& options);
+
+struct SListedEntry {
+    std::string path;  // canonical
+    bool isFolder = false;
+    bool packed = false;
+    uint32_t size = 0;
+    uint64_t lastWriteTime = 0;
+};
+
+// The entries of an archive sorted by path.
+std::vector<SListedEntry> ListArchive(const std::filesystem::path& archive, const QN::Qna::Key& key);
+// Writes every entry below `folder`; a path that would leave the folder is an error.
+void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                    const QN::Qna::Key& key);
+
+}  // namespace QnaTool
