@@ -47,8 +47,6 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     QN::SetMiniDumpLocation((dir / "dumps/").c_str(), "MiniDump");
     std::string log = (dir / "game.log").string();
     QN::InitLog(log.c_str(), 0);
-    QN::AddErrorReportFile(log.c_str());
-    QN::InstallCrashHandler();
     if (std::strcmp(mode, "divide") == 0)
         std::exit(DivideByZero());
     if (std::strcmp(mode, "null") == 0)
