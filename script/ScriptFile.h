@@ -4,8 +4,9 @@
 
 namespace EScr {
 
-// Reads a whole script file into `contents`. Answers false for a missing
-// file; a read failure throws QN::CFileException.
+// Reads a whole script file through the file-system manager into `contents`.
+// Answers false for a missing file; a read failure throws QN::CFileException
+// (the stream is closed first).
 bool ReadScriptFile(const char* path, std::vector<char>& contents);
 
 }  // namespace EScr

@@ -1,5 +1,6 @@
 #include "script/ScriptRun.h"
 
+#include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "script/LuaState.h"
 #include "script/ScriptFile.h"
@@ -13,11 +14,6 @@ namespace EScr {
 namespace {
 
 constexpr size_t MessageSize = 1024;
-
-// The debug error report of the core library for a script error.
-void RaiseDebugError(const char* message) {
-    QN::Log("DEBUG ERROR: %s\n", message);
-}
 
 }  // namespace
 
@@ -86,8 +82,9 @@ void ReportScriptError(CLuaState* L, int code, const char* name) {
     char message[MessageSize];
     FormatScriptError(L, code, name, message, sizeof message);
     CLuaStateRecord* record = GetLuaStateRecord(L);
+    // The debug error report writes its own block to the log.
     if (record && record->ReportErrors())
-        RaiseDebugError(message);
+        QN::ReportDebugError(1, nullptr, 0, nullptr, message);
     else
         QN::Log("Script error: %s\n", message);
     if (lua_gettop(L) > 0)

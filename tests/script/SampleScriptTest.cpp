@@ -1,6 +1,6 @@
 #include "ScriptTestSupport.h"
+#include "support/Paths.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -9,10 +9,7 @@ using QNScriptTest::LogCapture;
 using QNScriptTest::StateTest;
 
 TEST_F(StateTest, MainMenuScriptRunsCleanly) {
-    const char* testData = std::getenv("QN_TEST_DATA");
-    ASSERT_NE(testData, nullptr);
-    // QN_TEST_DATA is <source>/tests/data.
-    std::filesystem::path root = std::filesystem::path(testData).parent_path().parent_path();
+    std::filesystem::path root = QNTest::TestDataDir().parent_path().parent_path();
     std::string path = (root / "data" / "Script" / "XMainMenu.lua").string();
     LogCapture log;
     EScr::LoadScriptFile(L, path.c_str());

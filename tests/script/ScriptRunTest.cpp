@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "core/Exception.h"
+#include "core/Log.h"
 
 #include <cstring>
 
@@ -43,6 +44,21 @@ TEST_F(StateTest, RunTimeErrorKeepsWhatRanBefore) {
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_NE(log.Text().find("LUA_ERRRUN: [string \"test\"]:2: attempt to call global 'Missing'"), std::string::npos)
         << log.Text();
+}
+
+TEST(ScriptRun, ReportFlagRaisesADebugErrorReport) {
+    LogCapture log;  // with error reports suppressed: no dialog
+    EScr::CLuaState* L = EScr::CreateLuaState(nullptr, true);
+    EScr::RunString(L, "X = = 1", "Broken");
+    EScr::RunString(L, "error('ignored') Y = 1", "Fine");
+    std::string text = log.Text();
+    EXPECT_NE(text.find("ERROR: DEBUG ERROR!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error: LUA_ERRSYNTAX: [string \"Broken\"]:1:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Script error:"), std::string::npos);
+    EXPECT_EQ(text.find("ignored"), std::string::npos);
+    lua_getglobal(L, "Y");
+    EXPECT_EQ(lua_tonumber(L, -1), 1);
+    EScr::CloseLuaState(L);
 }
 
 TEST_F(StateTest, ErrorTextFallsBackToTheChunkName) {

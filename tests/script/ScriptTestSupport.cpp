@@ -30,7 +30,7 @@ std::string StateTest::Global(const char* name) {
 }
 
 LogCapture::LogCapture() {
-    QN::InitLog((m_dir.Path() / "test.log").c_str(), 1);
+    QN::InitLog((m_dir.Path() / "test.log").c_str(), QN::SuppressErrorReports);
 }
 
 LogCapture::~LogCapture() {
