@@ -58,16 +58,23 @@ bool DigitKey(const char* key, uint32_t length, int* value) {
 
 }  // namespace
 
-void CLuaGlobalsWriter::SetData(const void* data, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_data.assign(bytes, bytes + size);
-    m_position = 0;
+void CLuaGlobalsWriter::WriteTo(QN::IStream& stream) {
+    stream.Write(GetBuffer(), GetSize());
 }
 
+void CLuaGlobalsWriter::ReadFrom(QN::IStream& stream) {
+    AppendFromStream(stream, stream.GetSize());
+}
+
+// Runs inside a protected Lua call: an allocation failure must not leave as
+// an exception.
 void CLuaGlobalsWriter::AppendBytes(const void* bytes, size_t size) noexcept {
+    if (size > UINT32_MAX - GetSize()) {
+        m_failed = true;
+        return;
+    }
     try {
-        const uint8_t* begin = static_cast<const uint8_t*>(bytes);
-        m_data.insert(m_data.end(), begin, begin + size);
+        Write(bytes, static_cast<uint32_t>(size));
     } catch (...) {
         m_failed = true;
     }
@@ -84,14 +91,17 @@ void CLuaGlobalsWriter::AppendU32Field(uint32_t value) noexcept {
 
 bool CLuaGlobalsWriter::ReadField(const char** bytes, uint32_t* size) {
     uint32_t length = 0;
-    if (m_data.size() - m_position < sizeof length)
+    uint32_t position = GetPosition();
+    uint32_t left = GetSize() - position;
+    if (left < sizeof length)
         return false;
-    std::memcpy(&length, m_data.data() + m_position, sizeof length);
-    if (m_data.size() - m_position - sizeof length < length)
+    const uint8_t* data = GetBuffer() + position;
+    std::memcpy(&length, data, sizeof length);
+    if (left - sizeof length < length)
         return false;
-    *bytes = reinterpret_cast<const char*>(m_data.data()) + m_position + sizeof length;
+    *bytes = reinterpret_cast<const char*>(data) + sizeof length;
     *size = length;
-    m_position += static_cast<uint32_t>(sizeof length) + length;
+    SetPosition(position + static_cast<uint32_t>(sizeof length) + length);
     return true;
 }
 
@@ -134,9 +144,9 @@ void CLuaGlobalsWriter::WriteTable(lua_State* L) {
     ++m_depth;
     lua_pushnil(L);
     while (lua_next(L, -2)) {
-        size_t start = m_data.size();
+        uint32_t start = GetPosition();
         if (!WriteEntry(L) || m_failed)
-            m_data.resize(start);
+            SetSize(start);
         lua_pop(L, 1);
     }
     --m_depth;
@@ -225,9 +235,9 @@ bool CLuaGlobalsWriter::WriteFunction(lua_State* L) {
 // --- reading ---
 
 bool CLuaGlobalsWriter::ReadGlobals(CLuaState* L) {
-    if (m_data.empty())
+    if (GetSize() == 0)
         return true;
-    m_position = 0;
+    SetPosition(0);
     m_depth = 0;
     m_readOk = false;
     int top = lua_gettop(L);
@@ -236,7 +246,7 @@ bool CLuaGlobalsWriter::ReadGlobals(CLuaState* L) {
     if (result != 0)
         QN::Log("Loading script globals failed: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
     else if (!ok)
-        QN::Log("Script globals are damaged at byte %u of %zu\n", m_position, m_data.size());
+        QN::Log("Script globals are damaged at byte %u of %u\n", GetPosition(), GetSize());
     lua_settop(L, top);
     return ok;
 }
@@ -255,7 +265,7 @@ int CLuaGlobalsWriter::ReadProtected(lua_State* L) {
 bool CLuaGlobalsWriter::ReadTable(lua_State* L, int table) {
     if (++m_depth > MaxDepth || !lua_checkstack(L, 8))
         return false;
-    while (m_position < m_data.size()) {
+    while (GetPosition() < GetSize()) {
         uint32_t type = 0;
         if (!ReadU32Field(&type))
             return false;

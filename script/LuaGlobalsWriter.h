@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/MemoryStream.h"
 #include "script/LuaCompat.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace EScr {
 
@@ -24,17 +24,21 @@ using CLuaState = lua_State;
 // end". Functions travel as source because saves are shared and Lua 5.1
 // does not check binary chunks; binary chunks are refused on loading.
 //
-// One object serves one save or one load.
-class CLuaGlobalsWriter {
+// The file is held in the memory stream this object is. One object serves
+// one save or one load.
+class CLuaGlobalsWriter : public QN::CMemoryStream {
 public:
-    // Appends the state's globals. The stack is left as it was.
+    // Writes the state's globals at the position. The stack is left as it was.
     void WriteGlobals(CLuaState* L);
-    // Reads the globals into the state. False, logged, when the data is
-    // damaged; what was read before the damage stays set. Empty data loads nothing.
+    // Reads the globals from the start into the state. False, logged, when
+    // the data is damaged; what was read before the damage stays set. An
+    // empty stream loads nothing.
     bool ReadGlobals(CLuaState* L);
 
-    const std::vector<uint8_t>& Data() const { return m_data; }
-    void SetData(const void* data, size_t size);
+    // Writes the whole content to a stream in one write.
+    void WriteTo(QN::IStream& stream);
+    // Appends the whole content of a stream.
+    void ReadFrom(QN::IStream& stream);
 
 private:
     static int WriteProtected(lua_State* L);
@@ -56,8 +60,6 @@ private:
     bool ReadField(const char** bytes, uint32_t* size);
     bool ReadU32Field(uint32_t* value);
 
-    std::vector<uint8_t> m_data;
-    uint32_t m_position = 0;
     int m_depth = 0;
     int m_indexTable = 0;   // stack slot of the table index <-> table map of the walk
     int32_t m_tableCount = 0;

@@ -4,16 +4,9 @@
 
 namespace EScr {
 
-namespace {
-
-// Read an existing file, others may read it; a missing file is no error.
-constexpr uint32_t ScriptOpenMode = 0x10113;
-
-}  // namespace
-
 bool ReadScriptFile(const char* path, std::vector<char>& contents) {
     QN::CFileStreamEx stream;
-    if (!stream.Open(path, ScriptOpenMode))
+    if (!stream.Open(path, QN::OpenMode::ReadExistingSilent))
         return false;
     uint32_t size = stream.GetSize();
     contents.assign(size, '\0');

@@ -1,10 +1,10 @@
 #include "ScriptTestSupport.h"
 
 #include "script/LuaFunctionEntry.h"
+#include "core/FileStream.h"
 #include "script/LuaGlobalsWriter.h"
 
 #include <cstring>
-#include <fstream>
 #include <random>
 
 namespace {
@@ -31,17 +31,18 @@ protected:
 
     // Saves L's globals through "LuaState.bin" and loads them into `loaded`.
     bool RoundTrip() {
-        EScr::CLuaGlobalsWriter writer;
-        writer.WriteGlobals(L);
-        std::filesystem::path file = dir.Path() / "LuaState.bin";
+        std::string file = (dir.Path() / "LuaState.bin").string();
         {
-            std::ofstream out(file, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(writer.Data().data()),
-                      static_cast<std::streamsize>(writer.Data().size()));
+            EScr::CLuaGlobalsWriter writer;
+            writer.WriteGlobals(L);
+            QN::CFileStream out;
+            out.Open(file.c_str(), QN::OpenMode::WriteNew);
+            writer.WriteTo(out);
         }
-        std::string bytes = QNTest::ReadFile(file);
         EScr::CLuaGlobalsWriter reader;
-        reader.SetData(bytes.data(), bytes.size());
+        QN::CFileStream in;
+        in.Open(file.c_str(), QN::OpenMode::ReadExisting);
+        reader.ReadFrom(in);
         return reader.ReadGlobals(loaded);
     }
 
@@ -162,7 +163,7 @@ public:
 
 bool Load(lua_State* L, const std::string& bytes) {
     EScr::CLuaGlobalsWriter reader;
-    reader.SetData(bytes.data(), bytes.size());
+    reader.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return reader.ReadGlobals(L);
 }
 
@@ -228,7 +229,7 @@ TEST_F(GlobalsTest, FuzzedFilesNeverCrash) {
     Run("A = { 1, 2, { x = 'y' } } B = A function F(a) return a end S = 'text'");
     EScr::CLuaGlobalsWriter writer;
     writer.WriteGlobals(L);
-    std::string good(writer.Data().begin(), writer.Data().end());
+    std::string good(reinterpret_cast<const char*>(writer.GetBuffer()), writer.GetSize());
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         std::string bytes = good;
