@@ -1,9 +1,221 @@
 #include "Main/Entry.h"
 
+#include "Main/DataFolder.h"
+#include "Main/FatalError.h"
+#include "Main/MainWindow.h"
+#include "Main/ProgramState.h"
+#include "Main/UserFolders.h"
+#include "core/Exception.h"
+#include "core/Log.h"
+#include "core/PlatformUtils.h"
+#include "core/Registry.h"
+#include "platform/win32/Locale.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/NamedMutex.h"
+#include "platform/win32/SystemInfo.h"
+#include "platform/win32/Window.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
 namespace Framework {
 
+namespace {
+
+constexpr const char* ExecutableFolderSuffixes[] = {"\\bin\\", nullptr};
+// A developer's tree: an executable in "<tree>\build\bin\" runs on "<tree>\data\".
+constexpr const char* DeveloperTreeSuffixes[] = {"\\build\\bin\\", nullptr};
+
+struct MutexCloser {
+    void operator()(Win32::CHandle* handle) const { QN::CloseHandle(handle); }
+};
+using MutexHandle = std::unique_ptr<Win32::CHandle, MutexCloser>;
+
+// What start-up settles and later steps take.
+struct SStartValues {
+    char language[16] = {};
+    char soundtrackLanguage[16] = {};
+    char documentsSubFolder[260] = {};
+    bool specialVideos = true;
+    bool looseFiles = false;
+    char onlineGameVersion[64] = {};
+    char onlineGameName[64] = {};
+    uint32_t errorReportFlags = 0;
+    int addOnNumber = 0;
+};
+
+// Headless runs (tests, CI) end by themselves after this many frames when
+// QN_QUIT_AFTER_FRAMES is set.
+long QuitAfterFrames() {
+    const char* value = std::getenv("QN_QUIT_AFTER_FRAMES");
+    return value && value[0] ? std::strtol(value, nullptr, 10) : 0;
+}
+
+void SelectLanguages(SStartValues& values) {
+    char language[16];
+    if (QN::ReadRegistryString(QN::RegistryLocalMachine, ProductKey, "Development", "Language", language,
+                               sizeof language) &&
+        std::strlen(language) == 2)
+        std::snprintf(values.language, sizeof values.language, "%s", language);
+    // The language archive's configuration is not mounted yet: its defaults.
+    if (!values.language[0])
+        std::snprintf(values.language, sizeof values.language, "en");
+    if (!values.soundtrackLanguage[0])
+        std::snprintf(values.soundtrackLanguage, sizeof values.soundtrackLanguage, "%s", values.language);
+    std::snprintf(values.documentsSubFolder, sizeof values.documentsSubFolder, "%s", EnglishProductTitle);
+}
+
+void ReadOnlineGameNames(SStartValues& values) {
+    char text[64];
+    if (QN::ReadRegistryString(QN::RegistryLocalMachine, ProductKey, "Development", "VexlinkGameVersion", text,
+                               sizeof text))
+        std::snprintf(values.onlineGameVersion, sizeof values.onlineGameVersion, "%s", text);
+    if (QN::ReadRegistryString(QN::RegistryLocalMachine, ProductKey, "Development", "VexlinkGameName", text,
+                               sizeof text))
+        std::snprintf(values.onlineGameName, sizeof values.onlineGameName, "%s", text);
+}
+
+void OpenDatedLog(const GK3VTools::CUserFolders& folders, uint32_t errorReportFlags) {
+    Win32::SYSTEMTIME now = Win32::GetLocalTime();
+    std::snprintf(g_LogFilePath, sizeof g_LogFilePath, "%s\\DorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s",
+                  folders.GetGameLogFolder().c_str(), now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                  now.wSecond, "log");
+    QN::InitLog(g_LogFilePath, errorReportFlags);
+    QN::LogProgramHeader(EnglishProductTitle, nullptr, nullptr);
+    QN::LogLocalTime();
+}
+
+void LogStartFacts(const SStartValues& values) {
+    if (QN::IsDevelopmentMachine())
+        QN::Log("This is a development machine.\n");
+    char current[1024];
+    QN::GetCurrentDir(current, sizeof current);
+    QN::Log("\n\nThe current directory is \"%s\".\n\n", current);
+    QN::Log("\n\nThe selected language is \"%s\".\n", values.language);
+    QN::Log("The soundtrack language is \"%s\".\n\n", values.soundtrackLanguage);
+}
+
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name.empty() ? "<NULL>" : name;
+}
+
+void ReportFatalException(const std::string& className, const char* message) {
+    Win32::SYSTEMTIME now = Win32::GetLocalTime();
+    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
+            now.wHour, now.wMinute, now.wSecond);
+    QN::IncreaseLogIndent();
+    QN::Log("C++ Exception: %s\n", className.c_str());
+    QN::LogWrite("Error: ");
+    QN::LogWrite(message);
+    QN::LogWrite("\n");
+    QN::DecreaseLogIndent();
+    ShowFatalError(message);
+}
+
+void ShutDown(MutexHandle& mutex) {
+    mutex.reset();
+    QN::LogLocalTime();
+    QN::LogWrite("The program is exiting correctly\n");
+    QN::CloseLogFile();
+}
+
+// Steps after the single-instance check. Answers the exit code; sets
+// `quitSeen` once the main loop has ended.
+int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
+    char version[256];
+    QN::GetVersionString(version, sizeof version);
+    QN::InitDevelopmentMachineFlag(ProductKey);
+
+    SStartValues values;
+    int dataFolder = ChangeToQ7DataDirectory(ExecutableFolderSuffixes, DeveloperTreeSuffixes);
+    if (dataFolder < 0) {
+        char text[2048];
+        GetErrorText(text, sizeof text, "ErrDataDirNotFound");
+        ShowFatalError(text);
+        return ExitNotStarted;
+    }
+    values.addOnNumber = dataFolder;
+    Win32::SetPureCallHandler(PureCallHandler);
+
+    SelectLanguages(values);
+    ReadOnlineGameNames(values);
+    values.errorReportFlags = QN::ReadSuppressErrorReports(ProductKey, 0);
+
+    auto folders = std::make_unique<GK3VTools::CUserFolders>();
+    folders->SetupUserFolders(values.documentsSubFolder);
+    OpenDatedLog(*folders, values.errorReportFlags);
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, folders->GetGameLogFolder().c_str());
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
+    LogStartFacts(values);
+
+    uint32_t forceFFP = 0;
+    g_ForceFFP = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, nullptr, "ForceFFP", forceFFP) &&
+                 forceFFP == 1;
+
+    if (!RegisterWindowClass())
+        return ExitFailed;
+    g_MainWindow = CreateMainWindow();
+    if (!g_MainWindow)
+        return ExitFailed;
+    Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
+    QN::LogLocalTime();
+
+    long quitAfter = QuitAfterFrames();
+    long frames = 0;
+    int exitCode = RunMainLoop([&] {
+        // Stands in for the frame and its present until the display exists.
+        Win32::Sleep(10);
+        if (quitAfter > 0 && ++frames == quitAfter)
+            Win32::PostQuitMessage(0);
+    });
+    quitSeen = true;
+    folders.reset();
+    ShutDown(mutex);
+    return exitCode;
+}
+
+}  // namespace
+
 int RunProgram(int, char**) {
-    return 0;
+    char language[256];
+    Win32::GetUserIso639Language(language, sizeof language);
+    SelectProductTitle(language);
+
+    bool alreadyRunning = false;
+    MutexHandle mutex(Win32::CreateNamedMutex(InstanceMutexName, alreadyRunning));
+    if (mutex && alreadyRunning)
+        return ExitNotStarted;
+
+    bool quitSeen = false;
+    const char* failure = nullptr;
+    std::string className;
+    char message[1024] = "Unknown error!";
+    try {
+        return StartAndRun(mutex, quitSeen);
+    } catch (const QN::CException& exception) {
+        className = TypeName(typeid(exception));
+        exception.GetMessage(message, sizeof message);
+        failure = message;
+    } catch (const std::exception& exception) {
+        className = TypeName(typeid(exception));
+        const char* what = exception.what();
+        std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
+        failure = message;
+    }
+    ReportFatalException(className, failure);
+    if (!quitSeen)
+        ShutDown(mutex);
+    return ExitFailed;
 }
 
 }  // namespace Framework

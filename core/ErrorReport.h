@@ -26,10 +26,6 @@ void AddErrorReportFile(const char* path);
 // Answers whether the tool was started.
 bool StartErrorReport();
 
-// Error reports suppressed: no stack dump, dump file, clipboard or box. The log sets it.
-void SetErrorReportsSuppressed(bool suppressed);
-bool AreErrorReportsSuppressed();
-
 // The absolute path of the error-report tool. By default it is
 // "Support/QNErrorReport" in the game tree, the folder above the executable's.
 void SetErrorReportToolPath(const char* path);

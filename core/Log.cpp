@@ -1,5 +1,10 @@
 #include "core/Log.h"
 
+#include "core/CrashReporter.h"
+#include "core/ErrorReport.h"
+#include "core/PlatformUtils.h"
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +15,11 @@ namespace {
 
 constexpr uint32_t MaxLine = 1024;
 constexpr uint32_t IndentBytes = 256;
+constexpr uint32_t MaxIndent = 64;
+constexpr size_t MaxPath = 1024;
 
 struct LogState {
+    int32_t ready = 0;
     uint32_t indent = 0;
     bool blankWritten = false;
     uint32_t length = 0;
@@ -20,12 +28,21 @@ struct LogState {
     char blanks[IndentBytes];
     char line[MaxLine + 8];
     FILE* file = nullptr;
-
-    LogState() { std::memset(blanks, ' ', sizeof blanks); }
+    bool suppressReports = false;
+    char path[MaxPath] = {};
 };
 
 LogState& State() {
     static LogState state;
+    if (state.ready <= 0) {
+        state.indent = 0;
+        state.blankWritten = false;
+        state.length = 0;
+        std::memset(state.blanks, ' ', sizeof state.blanks);
+        std::memset(state.line, 0, sizeof state.line);
+        SetErrorAdditionalInfo("");
+        state.ready = 1;
+    }
     return state;
 }
 
@@ -35,9 +52,9 @@ void FinishLine(LogState& s) {
     const char* start = s.line;
     if (length > 0) {
         s.blankWritten = false;
-        if (length > MaxLine + 3)
-            length = MaxLine + 3;
-        uint32_t indent = s.indent > 64 ? 64 : s.indent;
+        if (length > MaxLine)
+            length = MaxLine;
+        uint32_t indent = s.indent > MaxIndent ? MaxIndent : s.indent;
         start -= indent * 4;
         length += indent * 4;
     } else {
@@ -52,13 +69,45 @@ void FinishLine(LogState& s) {
     }
 }
 
+void LogFormatted(const char* format, va_list args) {
+    static char text[32768];
+    if (!format)
+        return;
+    if (std::vsnprintf(text, sizeof text, format, args) < 0) {
+        LogWrite("\n\nExceptions during string formating!\n\n");
+        return;
+    }
+    LogWrite(text);
+}
+
 }  // namespace
 
-void InitLog(const char* path, uint32_t) {
+void InitLog(const char* path, uint32_t flags) {
     LogState& s = State();
+    s.suppressReports = (flags & SuppressErrorReports) != 0;
     if (s.file)
         std::fclose(s.file);
-    s.file = (path && path[0]) ? std::fopen(path, "wb") : nullptr;
+    s.file = nullptr;
+    char given[MaxPath];
+    if (path && path[0]) {
+        std::snprintf(given, sizeof given, "%s", path);
+    } else {
+        GetModuleFileName(given, sizeof given);
+        char* slash = std::strrchr(given, '/');
+        char* dot = std::strrchr(given, '.');
+        if (dot && (!slash || dot > slash))
+            *dot = 0;
+        std::strncat(given, ".log", sizeof given - std::strlen(given) - 1);
+    }
+    char system[MaxPath];
+    ToSystemPath(given, system, sizeof system);
+    int savedErrno = errno;
+    s.file = std::fopen(system, "wb");
+    errno = savedErrno;
+    std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
+    if (s.file)
+        AddErrorReportFile(system);
+    InstallCrashHandler();
 }
 
 void CloseLogFile() {
@@ -66,6 +115,7 @@ void CloseLogFile() {
     if (s.file)
         std::fclose(s.file);
     s.file = nullptr;
+    s.path[0] = 0;
 }
 
 void LogWrite(const char* text) {
@@ -98,21 +148,17 @@ void LogWriteEx(int, const char* text) {
 }
 
 void Log(const char* format, ...) {
-    static char text[32768];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    LogFormatted(format, args);
     va_end(args);
-    LogWrite(text);
 }
 
 void LogEx(int, const char* format, ...) {
-    static char text[32768];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    LogFormatted(format, args);
     va_end(args);
-    LogWrite(text);
 }
 
 void IncreaseLogIndent() {
@@ -123,6 +169,14 @@ void DecreaseLogIndent() {
     LogState& s = State();
     if (s.indent > 0)
         --s.indent;
+}
+
+bool AreErrorReportsSuppressed() {
+    return State().suppressReports;
+}
+
+const char* GetLogFilePath() {
+    return State().path;
 }
 
 }  // namespace QN

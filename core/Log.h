@@ -6,13 +6,22 @@
 // The program's one log file. Text is assembled into lines of at most 1,024
 // characters, indented by levels of four blanks (bytes 7 and 8 raise and lower
 // the level), tabs expand to multiples of four columns, runs of empty lines
-// collapse to one and bytes outside 32-127 are dropped. Text logged before
-// InitLog is assembled and dropped. Nothing here throws.
+// collapse to one and bytes outside 32-127 are dropped; each line ends in
+// "\r\n" and is written at once. Text logged before InitLog or after
+// CloseLogFile is assembled and dropped. Nothing here throws.
+//
+// The same place holds the start-up facts every error report needs: the
+// version text, the error-report flags and the development-machine flag.
 namespace QN {
 
-// Opens the log at `path` (the executable's path with ".log" when empty);
-// bit 0 of `flags` suppresses error reports.
+// Bit 0 of the error-report flags: reports are suppressed.
+constexpr uint32_t SuppressErrorReports = 1;
+
+// Keeps bit 0 of `flags` as the suppress flag and opens the log at `path`
+// ("\" or "/" separators; the executable's path with ".log" when null or
+// empty), truncating it. When it cannot be created, logging goes to nowhere.
 void InitLog(const char* path, uint32_t flags);
+// Closes the log file; later writes are dropped.
 void CloseLogFile();
 // Appends text to the log; null or empty does nothing.
 void LogWrite(const char* text);
@@ -23,5 +32,38 @@ void LogEx(int level, const char* format, ...) __attribute__((format(printf, 2, 
 void LogWriteEx(int level, const char* text);
 void IncreaseLogIndent();
 void DecreaseLogIndent();
+
+// Logs "Local time is hh:mm:ss..." between empty lines.
+void LogLocalTime();
+// Logs "<program> version <version>[ (<config> config)]" between empty
+// lines; a null program name gives the executable's file name.
+void LogProgramHeader(const char* programName, const char* configName, const char* unused);
+
+// The version text "major.minor(2).build(4)[letter]" of the build, at most 15
+// characters, into a sized buffer.
+void GetVersionString(char* buffer, size_t size);
+// The version text of the given parts: the revision 1-26 gives the suffix
+// "a"-"z", above 26 "?", 0 none.
+void FormatVersionText(char* buffer, size_t size, uint32_t major, uint32_t minor, uint32_t build,
+                       uint32_t revision);
+// The executable's full path into a sized buffer; empty on failure.
+void GetModuleFileName(char* buffer, size_t size);
+
+// Answers `flags` with bit 0 replaced by the local machine's DWORD
+// "SuppressErrorReportsEx" below productKey\Development, when it exists.
+uint32_t ReadSuppressErrorReports(const char* productKey, uint32_t flags);
+// Sets the development-machine flag when the local machine's DWORD
+// "DevelopmentMachine" below productKey\Development equals the key of this
+// computer's name (DevelopmentMachineKey).
+void InitDevelopmentMachineFlag(const char* productKey);
+bool IsDevelopmentMachine();
+// The value that marks a computer as a development machine: the 32-bit FNV-1a
+// hash of its name in lower case.
+uint32_t DevelopmentMachineKey(const char* computerName);
+
+// True when InitLog was given the suppress bit.
+bool AreErrorReportsSuppressed();
+// The path of the open log file (as given to InitLog); empty when none.
+const char* GetLogFilePath();
 
 }  // namespace QN

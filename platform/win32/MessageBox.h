@@ -6,6 +6,7 @@ namespace Win32 {
 enum MessageBoxFlags : unsigned {
     MB_OK = 0x0,
     MB_ICONSTOP = 0x10,
+    MB_TASKMODAL = 0x2000,
     MB_SETFOREGROUND = 0x10000,
 };
 
@@ -13,7 +14,8 @@ enum MessageBoxFlags : unsigned {
 bool IsHeadless();
 
 // Shows a modal message box with an OK button; headless, writes
-// "title: text" to standard error instead. Never fails.
+// "title: text" to standard error instead. Texts are Windows-1252 and are
+// shown as UTF-8. Never fails.
 void ShowMessageBox(const char* text, const char* title, unsigned flags);
 
 }  // namespace Win32

@@ -46,9 +46,8 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     QN::SetErrorReportToolPath((dir / "fake tool/QNErrorReport").c_str());
     QN::SetMiniDumpLocation((dir / "dumps/").c_str(), "MiniDump");
     std::string log = (dir / "game.log").string();
+    // Opening the log installs the crash handler and hands the log to the report.
     QN::InitLog(log.c_str(), 0);
-    QN::AddErrorReportFile(log.c_str());
-    QN::InstallCrashHandler();
     if (std::strcmp(mode, "divide") == 0)
         std::exit(DivideByZero());
     if (std::strcmp(mode, "null") == 0)

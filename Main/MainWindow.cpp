@@ -1,0 +1,107 @@
+#include "Main/MainWindow.h"
+
+#include "Main/ProgramState.h"
+#include "core/Registry.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/SystemInfo.h"
+#include "platform/win32/Window.h"
+
+namespace Framework {
+
+namespace {
+
+constexpr uint32_t WindowStyle = Win32::WS_CAPTION | Win32::WS_SYSMENU;
+
+bool IsInputMessage(Win32::UINT message) {
+    return (message >= Win32::WM_MOUSEMOVE && message <= Win32::WM_MOUSEWHEEL) ||
+           message == Win32::WM_KEYDOWN || message == Win32::WM_KEYUP || message == Win32::WM_SYSKEYDOWN ||
+           message == Win32::WM_SYSKEYUP || message == Win32::WM_CHAR;
+}
+
+}  // namespace
+
+SClientSize ClientSizeForWidth(const uint32_t* defaultWindowWidth) {
+    SClientSize size;
+    if (defaultWindowWidth && *defaultWindowWidth > 1024) {
+        uint32_t width = *defaultWindowWidth > 2048 ? 2048 : *defaultWindowWidth;
+        size.width = width & ~0xFu;
+        size.height = (size.width / 4) * 3;
+    }
+    return size;
+}
+
+SClientSize ReadWindowClientSize() {
+    uint32_t width = 0;
+    bool present = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, "Development", "DefaultWindowWidth", width);
+    return ClientSizeForWidth(present ? &width : nullptr);
+}
+
+Win32::ATOM RegisterWindowClass() {
+    Win32::WNDCLASS windowClass;
+    windowClass.style = Win32::CS_BYTEALIGNWINDOW;
+    windowClass.wndProc = WindowProc;
+    windowClass.className = WindowClassName;
+    return Win32::RegisterClass(windowClass);
+}
+
+Win32::HWND CreateMainWindow() {
+    SClientSize size = ReadWindowClientSize();
+    Win32::RECT rect{0, 0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)};
+    Win32::AdjustWindowRect(rect, WindowStyle, false);
+    return Win32::CreateWindow(WindowClassName, g_ProductTitle, WindowStyle, 8, 8, rect.right - rect.left,
+                               rect.bottom - rect.top);
+}
+
+Win32::LRESULT WindowProc(Win32::HWND window, Win32::UINT message, Win32::WPARAM wParam, Win32::LPARAM lParam) {
+    // Input reaches the sink in the user data once the input events exist;
+    // until then it is taken here so that it never reaches the default handling.
+    if (IsInputMessage(message))
+        return 0;
+    switch (message) {
+    case Win32::WM_SETCURSOR:
+        return 0;
+    case Win32::WM_ACTIVATE:
+        g_Active = Win32::LoWord(wParam) != Win32::WA_INACTIVE;
+        return 0;
+    case Win32::WM_CLOSE:
+    case Win32::WM_DESTROY:
+        Win32::PostQuitMessage(0);
+        return 0;
+    default:
+        return Win32::DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int RunMainLoop(const std::function<void()>& frame) {
+    Win32::MSG message;
+    for (;;) {
+        if (Win32::PeekMessage(message, true)) {
+            if (message.message == Win32::WM_QUIT)
+                return static_cast<int>(message.wParam);
+            Win32::TranslateMessage(message);
+            Win32::DispatchMessage(message);
+            continue;
+        }
+        frame();
+        if (!g_Active)
+            Win32::Sleep(10);
+    }
+}
+
+bool PumpMessages() {
+    Win32::MSG message;
+    while (Win32::PeekMessage(message, true)) {
+        if (message.message == WM_BREAK_PUMP)
+            return false;
+        // The quit message stays for the main loop.
+        if (message.message == Win32::WM_QUIT) {
+            Win32::PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        Win32::TranslateMessage(message);
+        Win32::DispatchMessage(message);
+    }
+    return true;
+}
+
+}  // namespace Framework

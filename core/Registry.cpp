@@ -1,0 +1,65 @@
+#include "core/Registry.h"
+
+#include "platform/win32/Registry.h"
+
+#include <cstring>
+#include <string>
+
+namespace QN {
+
+namespace {
+
+constexpr size_t MaxKeyPath = 511;
+
+bool JoinKey(const char* productKey, const char* subKey, std::string& path) {
+    path = productKey;
+    if (subKey && subKey[0]) {
+        if (path.back() != '\\')
+            path += '\\';
+        path += subKey;
+    }
+    return path.size() <= MaxKeyPath;
+}
+
+bool Read(int32_t scope, const char* productKey, const char* subKey, const char* valueName,
+          Win32::RegistryValue& value) {
+    if (!productKey || !productKey[0] || !valueName || !valueName[0])
+        return false;
+    if (scope != RegistryLocalMachine && scope != RegistryCurrentUser && scope != RegistryUserThenMachine)
+        return false;
+    std::string path;
+    if (!JoinKey(productKey, subKey, path))
+        return false;
+    if (scope != RegistryLocalMachine && Win32::ReadRegistryValue(Win32::RegistryHive::CurrentUser, path, valueName, value))
+        return true;
+    if (scope == RegistryCurrentUser)
+        return false;
+    return Win32::ReadRegistryValue(Win32::RegistryHive::LocalMachine, path, valueName, value);
+}
+
+}  // namespace
+
+bool ReadRegistryDword(int32_t scope, const char* productKey, const char* subKey, const char* valueName,
+                       uint32_t& value) {
+    Win32::RegistryValue read;
+    if (!Read(scope, productKey, subKey, valueName, read) || read.type != Win32::REG_DWORD)
+        return false;
+    value = read.dword;
+    return true;
+}
+
+bool ReadRegistryString(int32_t scope, const char* productKey, const char* subKey, const char* valueName,
+                        char* buffer, size_t size) {
+    if (!buffer || size == 0)
+        return false;
+    buffer[0] = 0;
+    Win32::RegistryValue read;
+    if (!Read(scope, productKey, subKey, valueName, read) || read.type != Win32::REG_SZ)
+        return false;
+    size_t length = read.text.size() < size - 1 ? read.text.size() : size - 1;
+    std::memcpy(buffer, read.text.data(), length);
+    buffer[length] = 0;
+    return true;
+}
+
+}  // namespace QN

@@ -1,0 +1,144 @@
+#include "platform/win32/SystemInfo.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+
+namespace Win32 {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Reads XDG_DOCUMENTS_DIR="$HOME/..." from the user's user-dirs.dirs.
+std::string DocumentsFromUserDirs(const std::string& home) {
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = home + "/.config";
+    std::ifstream file(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    while (std::getline(file, line)) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        size_t end = line.find('"', key.size());
+        if (end == std::string::npos)
+            return "";
+        std::string path = line.substr(key.size(), end - key.size());
+        if (path.compare(0, 5, "$HOME") == 0)
+            path = home + path.substr(5);
+        return path.empty() || path[0] != '/' ? "" : path;
+    }
+    return "";
+}
+
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void (*g_pureCallHandler)() = nullptr;
+
+}  // namespace
+
+SYSTEMTIME GetLocalTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    SYSTEMTIME time;
+    time.wYear = static_cast<uint16_t>(local.tm_year + 1900);
+    time.wMonth = static_cast<uint16_t>(local.tm_mon + 1);
+    time.wDayOfWeek = static_cast<uint16_t>(local.tm_wday);
+    time.wDay = static_cast<uint16_t>(local.tm_mday);
+    time.wHour = static_cast<uint16_t>(local.tm_hour);
+    time.wMinute = static_cast<uint16_t>(local.tm_min);
+    time.wSecond = static_cast<uint16_t>(local.tm_sec);
+    time.wMilliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
+    return time;
+}
+
+std::string GetModuleFileName() {
+    char path[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "";
+    return std::string(path, static_cast<size_t>(length));
+}
+
+std::string GetComputerName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return "";
+    return name;
+}
+
+std::string GetDocumentsFolder() {
+    std::string folder = Env("XDG_DOCUMENTS_DIR");
+    std::string home = Env("HOME");
+    if (folder.empty() && !home.empty()) {
+        folder = DocumentsFromUserDirs(home);
+        if (folder.empty())
+            folder = home + "/Documents";
+    }
+    if (folder.empty() || folder[0] != '/' || !MakeFolders(folder))
+        return "";
+    return folder;
+}
+
+bool QueryPerformanceFrequency(int64_t& frequency) {
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return false;
+    frequency = 1000000000;
+    return true;
+}
+
+bool QueryPerformanceCounter(int64_t& counter) {
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return false;
+    counter = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return true;
+}
+
+uint32_t GetTickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+}
+
+void Sleep(uint32_t milliseconds) {
+    timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+void SetPureCallHandler(void (*handler)()) {
+    g_pureCallHandler = handler;
+}
+
+}  // namespace Win32
+
+// The run time calls this for a pure virtual call; ours replaces its default.
+extern "C" void __cxa_pure_virtual() {
+    if (Win32::g_pureCallHandler)
+        Win32::g_pureCallHandler();
+    std::terminate();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/win32/Types.h"
+
+// The game's top-level window over SDL. A window class names the window
+// procedure; windows of it receive the messages of the message queue
+// (MessageQueue.h). Headless, the same calls work on SDL's dummy driver:
+// windows exist but nothing is drawn. Sizes are client sizes in pixels.
+namespace Win32 {
+
+enum : UINT { CS_BYTEALIGNWINDOW = 0x2000 };
+enum : uint32_t { WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000 };
+enum ShowCommand : int { SW_SHOWNORMAL = 1, SW_MINIMIZE = 6 };
+enum : int { GWLP_USERDATA = -21 };
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
+
+struct WNDCLASS {
+    UINT style = 0;
+    WNDPROC wndProc = nullptr;
+    const char* className = nullptr;
+};
+
+// Registers a class; 0 when the name is missing, taken or there is no procedure.
+ATOM RegisterClass(const WNDCLASS& windowClass);
+// Creates a hidden window of a registered class; null on failure.
+HWND CreateWindow(const char* className, const char* title, uint32_t style, int x, int y, int width, int height);
+bool DestroyWindow(HWND window);
+bool ShowWindow(HWND window, int command);
+// Turns a client rectangle into the window rectangle. Decorations are the
+// desktop's, outside the rectangle SDL sizes, so the rectangle stays as it is.
+bool AdjustWindowRect(RECT& rect, uint32_t style, bool menu);
+// GWLP_USERDATA only; answers the previous value.
+LPARAM SetWindowLongPtr(HWND window, int index, LPARAM value);
+LPARAM GetWindowLongPtr(HWND window, int index);
+// The window with the keyboard focus, or null.
+HWND GetActiveWindow();
+// The window's rectangle in screen co-ordinates.
+bool GetWindowRect(HWND window, RECT& rect);
+// The client area's top-left corner in screen co-ordinates.
+bool GetClientOrigin(HWND window, int& x, int& y);
+// Size of the primary screen; 0 when unknown.
+int GetSystemMetrics(int index);
+// Bit 0x8000 is set while the key is down (VK_SHIFT, VK_CONTROL, VK_MENU).
+int16_t GetKeyState(int virtualKey);
+// The handling of messages a window procedure leaves alone.
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure.
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace Win32

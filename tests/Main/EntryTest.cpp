@@ -1,0 +1,139 @@
+#include "Main/GameProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+fs::path GameFolder() {
+    return CGameProcess::Executable().parent_path().parent_path();
+}
+
+fs::path LogFolder(const QNTest::TempDir& home) {
+    return home.Path() / "docs" / "THE DORVAINS - Ashgrove" / "Temp" / "Logs" / "Game";
+}
+
+std::vector<fs::path> Logs(const QNTest::TempDir& home) {
+    std::vector<fs::path> logs;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(LogFolder(home), error))
+        logs.push_back(entry.path());
+    return logs;
+}
+
+TEST(Entry, NormalRunWritesDatedLogWithHeaderAndClosingLine) {
+    QNTest::TempDir home;
+    CGameProcess game(home.Path());
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "2");
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+
+    std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    std::string name = logs[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(DorvainsAshgrove_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log)"))) << name;
+    std::string log = QNTest::ReadFile(logs[0]);
+    EXPECT_NE(log.find("THE DORVAINS - Ashgrove version 1.00.0001\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(Local time is \d\d:\d\d:\d\d\.\.\.\r\n)"))) << log;
+    EXPECT_NE(log.find("The selected language is \"en\".\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("The current directory is \"" + GameFolder().string() + "\".\r\n"), std::string::npos) << log;
+    size_t closing = log.find("The program is exiting correctly\r\n");
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_EQ(closing + 34, log.size());
+}
+
+TEST(Entry, KeepsTheTenNewestLogs) {
+    QNTest::TempDir home;
+    fs::create_directories(LogFolder(home));
+    auto past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int i = 0; i < 12; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "DorvainsAshgrove_2020-01-01_00-00-%02d.log", i);
+        fs::path path = home.WriteFile(fs::relative(LogFolder(home) / name, home.Path()).string(), "old");
+        fs::last_write_time(path, past + std::chrono::minutes(i));
+    }
+    fs::path other = home.WriteFile(fs::relative(LogFolder(home) / "notes.txt", home.Path()).string(), "keep");
+    fs::last_write_time(other, past - std::chrono::hours(1));
+
+    CGameProcess game(home.Path());
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+
+    EXPECT_EQ(Logs(home).size(), 11u);  // ten logs and the unrelated file
+    EXPECT_TRUE(fs::exists(other));
+    for (int i = 0; i < 3; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "DorvainsAshgrove_2020-01-01_00-00-%02d.log", i);
+        EXPECT_FALSE(fs::exists(LogFolder(home) / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(LogFolder(home) / "DorvainsAshgrove_2020-01-01_00-00-03.log"));
+}
+
+TEST(Entry, SecondInstanceExitsWithOneAndWritesNoLog) {
+    QNTest::TempDir home;
+    CGameProcess first(home.Path());
+    ASSERT_TRUE(first.Start(CGameProcess::Executable(), GameFolder()));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Logs(home).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Logs(home).size(), 1u) << first.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+    CGameProcess second(home.Path());
+    ASSERT_TRUE(second.Start(CGameProcess::Executable(), GameFolder()));
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(Logs(home).size(), 1u);
+
+    // A termination signal closes the game like its window's close button.
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Stderr();
+    std::string log = QNTest::ReadFile(Logs(home).at(0));
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos);
+}
+
+struct NoDataFolderCase {
+    const char* lang;
+    const char* text;
+};
+
+void PrintTo(const NoDataFolderCase& value, std::ostream* out) {
+    *out << value.lang;
+}
+
+class EntryWithoutDataFolder : public ::testing::TestWithParam<NoDataFolderCase> {};
+
+TEST_P(EntryWithoutDataFolder, ShowsErrDataDirNotFoundAndExitsWithOne) {
+    QNTest::TempDir home;
+    fs::path executable = home.Path() / "elsewhere" / "DorvainsAshgrove";
+    fs::create_directories(executable.parent_path());
+    fs::copy_file(CGameProcess::Executable(), executable);
+    CGameProcess game(home.Path());
+    game.SetEnv("LANG", GetParam().lang);
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(game.Start(executable, home.Path()));
+    EXPECT_EQ(game.Wait(), 1);
+    EXPECT_NE(game.Stderr().find(std::string("DorvainsAshgrove - Fatal error: ") + GetParam().text), std::string::npos)
+        << game.Stderr();
+    EXPECT_TRUE(Logs(home).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, EntryWithoutDataFolder,
+    ::testing::Values(NoDataFolderCase{"C", "THE DORVAINS - Ashgrove data folder could not be found!"},
+                      NoDataFolderCase{"en_GB.UTF-8", "THE DORVAINS - Ashgrove data folder could not be found!"},
+                      NoDataFolderCase{"de_DE.UTF-8",
+                                       "DIE DORVAIN - Ashgrove Datenverzeichnis konnte nicht gefunden werden!"}),
+    [](const ::testing::TestParamInfo<NoDataFolderCase>& info) { return "Locale" + std::to_string(info.index); });
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "Main/GameProcess.h"
+
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace QNTest {
+
+CGameProcess::CGameProcess(const std::filesystem::path& home) : m_home(home) {
+    std::filesystem::create_directories(home / "docs");
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::create_directories(home / "reg");
+    m_env = {
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", home.string()},
+        {"XDG_DOCUMENTS_DIR", (home / "docs").string()},
+        {"XDG_RUNTIME_DIR", (home / "run").string()},
+        {"QN_REGISTRY_DIR", (home / "reg").string()},
+        {"SDL_VIDEODRIVER", "dummy"},
+        {"LANG", "C"},
+        {"ASAN_OPTIONS", "detect_leaks=1"},
+    };
+}
+
+CGameProcess::~CGameProcess() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::filesystem::path CGameProcess::Executable() {
+    const char* game = std::getenv("QN_GAME_DIR");
+    return std::filesystem::path(game && game[0] ? game : QN_TEST_GAME_DIR) / "bin" / "DorvainsAshgrove";
+}
+
+bool CGameProcess::Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder) {
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : m_env)
+        envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& text : envText)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = executable.string();
+    char* argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string errPath = (m_home / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string folder = workingFolder.string();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        m_pid = -1;
+    return result == 0;
+}
+
+int CGameProcess::Wait(double seconds) {
+    if (m_pid <= 0)
+        return -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+void CGameProcess::Signal(int signal) {
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+}
+
+std::string CGameProcess::Stderr() const {
+    return ReadFile(m_home / "stderr.txt");
+}
+
+}  // namespace QNTest

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace QNTest {
+
+// The game executable of the build's game tree, run as a child process with
+// a clean environment whose user, runtime and registry folders lie below
+// `home`. Standard error goes to a file.
+class CGameProcess {
+public:
+    explicit CGameProcess(const std::filesystem::path& home);
+    ~CGameProcess();
+
+    static std::filesystem::path Executable();
+    // Sets or overrides one variable of the child's environment.
+    void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
+    // Starts the program from `workingFolder`; false when it cannot be started.
+    bool Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder);
+    // Waits up to `seconds` for the end; answers the exit code, or -1.
+    int Wait(double seconds = 60.0);
+    void Signal(int signal);
+    std::string Stderr() const;
+
+private:
+    std::filesystem::path m_home;
+    std::map<std::string, std::string> m_env;
+    pid_t m_pid = -1;
+};
+
+}  // namespace QNTest
