@@ -6,6 +6,7 @@
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/Window.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -115,6 +116,17 @@ void BuildDialogText(char* text, size_t size, bool debugError, const char* expre
     }
 }
 
+// A window that covers the whole primary screen would hide the box: minimise it.
+void MinimiseFullScreenWindow() {
+    Win32::HWND window = Win32::GetActiveWindow();
+    Win32::RECT rect;
+    if (!window || !Win32::GetWindowRect(window, rect))
+        return;
+    if (rect.left == 0 && rect.top == 0 && rect.right == Win32::GetSystemMetrics(Win32::SM_CXSCREEN) &&
+        rect.bottom == Win32::GetSystemMetrics(Win32::SM_CYSCREEN))
+        Win32::ShowWindow(window, Win32::SW_MINIMIZE);
+}
+
 }  // namespace
 
 bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, const char* expression,
@@ -144,6 +156,7 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
 
     char dialog[2048];
     BuildDialogText(dialog, sizeof dialog, debugError, expression, error);
+    MinimiseFullScreenWindow();
     Win32::ShowMessageBox(dialog, "Error", Win32::MB_OK | Win32::MB_ICONSTOP | Win32::MB_SETFOREGROUND);
     return false;
 }
