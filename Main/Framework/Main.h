@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Main/Framework/EngineStartRecord.h"
+#include "Main/Framework/GameCallBacks.h"
+#include "Main/Services/MainServices.h"
+#include "Main/StartOptions.h"
+
+namespace Framework {
+
+// The application object: one instance, reached through GetInstance. It owns
+// the start options, the application's script state, the sound system, the
+// rendering engine, the main-menu display and the current game mode. Each
+// frame does what its state asks; requests that scripts make during a frame
+// are carried out at the frame's end.
+class CMain : public IGameCallBacks, public IAmbientSoundInfo {
+public:
+    enum State : int32_t {
+        StateCreated = 0,
+        StateMainMenu = 1,
+        StateSinglePlayer = 2,
+        StateMultiPlayer = 3,
+        StateMainMenuFailed = 4,
+    };
+    enum Request : int32_t {
+        RequestNone = 0,
+        RequestStartSinglePlayerMap = 1,
+        RequestLeaveGame = 2,
+        RequestLoadSavedGame = 3,
+        RequestStartMultiPlayerMap = 4,
+        RequestRestart = 5,
+        RequestQuit = 6,
+    };
+
+    // `messagePump` dispatches waiting window messages and answers false when
+    // a video's end was asked for; `services` must outlive this object.
+    CMain(std::function<bool()> messagePump, const CMainServices& services);
+    ~CMain() override;
+    CMain(const CMain&) = delete;
+    CMain& operator=(const CMain&) = delete;
+
+    // The one instance, null when none exists.
+    static CMain* GetInstance();
+
+    void LoadOptions();
+    void SaveOptions();
+    // Game start-up: script state, sound, rendering engine, map lists, first screen.
+    void StartUp(const CEngineStartRecord& record, bool specialVideos);
+    // One frame.
+    void Update();
+
+    // A request carried out at the end of the current frame.
+    void SetRequest(int32_t request) { m_request = request; }
+    int32_t GetRequest() const { return m_request; }
+    State GetState() const { return m_state; }
+    CStartOptions& GetStartOptions() { return m_options; }
+    const CEngineStartRecord& GetEngineStartRecord() const { return m_engineRecord; }
+    EScr::CLuaState* GetScriptState() const { return m_scriptState; }
+    IGameMode* GetGameMode() const { return m_gameMode.get(); }
+    bool IsSavePending() const { return m_savePending; }
+    bool GetSpecialVideos() const { return m_specialVideos; }
+    // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu.
+    void SetShutDownInMainMenu(bool on) { m_shutDownInMainMenu = on; }
+
+    void StartSinglePlayerMap();
+    void LeaveGame();
+    void LoadSavedGame();
+    void StartMultiPlayerMap();
+    void PlayReplay();
+    void PlayGuiReplay();
+    bool OpenMainMenu();
+
+    // IGameCallBacks
+    void RegisterTables(EScr::CLuaState* first, EScr::CLuaState* second) override;
+    void OnGameStarted(bool value) override;
+    void OnGameEnded() override;
+    std::string MakeReplayFileName() override;
+    void StartReplay(const GK3VTools::CMapData& map, const char* replayName) override;
+    std::string GetScriptFolder() override;
+    void OnGameTime(double seconds) override;
+
+    // IAmbientSoundInfo
+    int GetAmbientSoundCount() override;
+
+private:
+    // Turns the cutscene manager's call-backs into camera changes.
+    class CCutsceneCallBackReceiver : public ICutsceneCallbacks {
+    public:
+        explicit CCutsceneCallBackReceiver(const CMainServices& services) : m_services(services) {}
+        void OnCutsceneStarted() override;
+        void OnCutsceneEnded() override;
+        void OnCameraChanged(const void* cutsceneCamera) override;
+
+    private:
+        const CMainServices& m_services;
+    };
+
+    bool PrepareGame();
+    // False when the saved game is missing or its name is no name.
+    bool TryLoadSavedGame();
+    void GameStarted(const std::string& savedGameName);
+    void SetUpPendingSave();
+    void SaveGameAs(const std::string& name);
+    // After a failed game start: drop the half-started mode, back to the menu.
+    void FallBackToMainMenu();
+    void CarryOutRequest();
+    void UpdateMainMenu();
+    void UpdateGame();
+    void CheckAutoShutDown();
+    std::string GetDefaultMap();
+    CGameStartRecord MakeStartRecord(const char* replayName, std::string folder);
+    std::string OptionsPath();
+
+    CMainServices m_services;
+    State m_state = StateCreated;
+    CStartOptions m_options;
+    bool m_savePending = false;
+    std::unique_ptr<IServiceObject> m_debugger;
+    EScr::CLuaState* m_scriptState = nullptr;
+    bool m_mainMenuStarted = false;
+    std::unique_ptr<IServiceObject> m_engine;
+    std::unique_ptr<IMainMenuDisplay> m_mainMenuDisplay;
+    std::unique_ptr<ISoundSystem> m_sound;
+    CEngineStartRecord m_engineRecord;
+    std::unique_ptr<IGameMode> m_gameMode;
+    float m_creationTime = 0.0f;
+    int32_t m_request = RequestNone;
+    std::function<bool()> m_messagePump;
+    bool m_videoPlaying = false;
+    bool m_specialVideos = true;
+    std::unique_ptr<IScriptInputHandler> m_inputHandler;
+    CCutsceneCallBackReceiver m_cutsceneReceiver;
+    bool m_shutDownInMainMenu = false;
+};
+
+}  // namespace Framework

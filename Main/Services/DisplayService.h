@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "Main/Services/ServiceTypes.h"
+
+namespace Framework {
+
+// A display camera that brackets the drawing of a frame.
+class IDisplayCamera {
+public:
+    virtual ~IDisplayCamera() = default;
+    virtual void Clear() = 0;
+    // False when the camera cannot render now.
+    virtual bool BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // Shows the camera's picture through the rendering engine.
+    virtual void Show() = 0;
+};
+
+// The display of the main menu while no game environment is up.
+class IMainMenuDisplay : public IServiceObject {
+public:
+    virtual IDisplayCamera* GetCamera() = 0;
+};
+
+// The display as the framework uses it. Answers null when there is nothing.
+// Never throws.
+class IDisplayService {
+public:
+    virtual ~IDisplayService() = default;
+    // The address that goes into the engine start record's callback place.
+    virtual void* GetFrameCallback() = 0;
+    // Null when it cannot be made.
+    virtual std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int width, int height, int depth) = 0;
+    // The game display's camera, null without a game display.
+    virtual IDisplayCamera* GetGameCamera() = 0;
+    // Hands the game-started value to the game display, when there is one.
+    virtual void SetGameDisplayFlag(bool value) = 0;
+    // The count that the current game camera reports; 0 without one.
+    virtual int GetCameraCount() = 0;
+    // Registers the table "Display" in a script state.
+    virtual void RegisterTables(EScr::CLuaState* state) = 0;
+    // Places the display's camera from a cutscene's camera values.
+    virtual void PositionCamera(const void* cutsceneCamera) = 0;
+    // The display's own step of the framework's teardown.
+    virtual void ShutDown() = 0;
+};
+
+}  // namespace Framework

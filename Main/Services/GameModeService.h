@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Main/Framework/EngineStartRecord.h"
+#include "Main/Services/ServiceTypes.h"
+#include "Main/Services/SoundService.h"
+#include "Main/StartOptions.h"
+
+namespace Framework {
+
+class IGameCallBacks;
+
+// What a game mode is started or loaded with.
+struct CGameStartRecord {
+    const char* replayName = nullptr;  // a replay to play back, or null
+    IServiceObject* debugger = nullptr;
+    CStartOptions* options = nullptr;
+    std::string mapFolder;  // the map's folder, or the save's name when loading
+};
+
+// A running game as the framework drives it.
+class IGameMode {
+public:
+    virtual ~IGameMode() = default;
+    virtual bool Start(const CGameStartRecord& record) = 0;
+    virtual bool Load(const CGameStartRecord& record) = 0;
+    // One pass of the main loop.
+    virtual void Update() = 0;
+    virtual void PostEvent(const QN::CEvent& event) = 0;
+    // 0 none, 2 a screenshot every pass.
+    virtual void SetScreenshotMode(int mode) = 0;
+    // The clock's fixed update step in milliseconds; 0 is real-time play.
+    virtual void SetFixedStep(double milliseconds) = 0;
+    // The clock's game time in seconds.
+    virtual double GetTime() = 0;
+    virtual void SetHideGui(bool hide) = 0;
+};
+
+// The game environment and the game modes.
+class IGameModeService {
+public:
+    virtual ~IGameModeService() = default;
+    // Sets the game environment up; false on failure.
+    virtual bool InitEnvironment(const CEngineStartRecord& record, ISoundSystem* sound,
+                                 IServiceObject* engine) = 0;
+    virtual bool IsEnvironmentUp() = 0;
+    virtual void DestroyEnvironment() = 0;
+    // Reads the display options and applies them to the game display.
+    virtual void ApplyDisplayOptions() = 0;
+    // Null when the mode cannot be made.
+    virtual std::unique_ptr<IGameMode> CreateSinglePlayerMode(IGameCallBacks& callbacks) = 0;
+    virtual std::unique_ptr<IGameMode> CreateMultiPlayerMode(IGameCallBacks& callbacks) = 0;
+};
+
+}  // namespace Framework

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Main/Services/ServiceTypes.h"
+
+namespace Framework {
+
+// The multiplayer network and the online session as the framework uses them.
+// Operations on objects that do not exist do nothing. Never throws.
+class INetworkService {
+public:
+    virtual ~INetworkService() = default;
+    virtual void CreateApplicationInfo(const char* language, const char* gameVersion, const char* gameName) = 0;
+    virtual void SetOnlineConfigFolder(const char* folder) = 0;
+    virtual void DestroyApplicationInfo() = 0;
+    virtual void CreateStartUpData() = 0;
+    // The network-log folder and the user data folder.
+    virtual void SetStartUpFolders(const char* networkLogFolder, const char* dataFolder) = 0;
+    virtual void DestroyStartUpData() = 0;
+    // Runs the online layer's per-frame work when its manager exists.
+    virtual void UpdateOnlineManager() = 0;
+    // Sets the menu state (index 0) of both script callback holders; null clears it.
+    virtual void SetMenuLuaState(EScr::CLuaState* state) = 0;
+    // Sets the game state (index 1) of both script callback holders; null clears it.
+    virtual void SetGameLuaState(EScr::CLuaState* state) = 0;
+};
+
+}  // namespace Framework

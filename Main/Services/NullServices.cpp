@@ -1,0 +1,217 @@
+#include "Main/Services/NullServices.h"
+
+#include <chrono>
+
+#include "core/Log.h"
+
+namespace Framework {
+namespace {
+
+// Logs "<name> is not there yet." the first time the service is used.
+class CNotThereYet {
+public:
+    explicit CNotThereYet(const char* name) : m_name(name) {}
+
+protected:
+    void Used() {
+        if (!m_logged) {
+            m_logged = true;
+            QN::Log("%s is not there yet.\n", m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    bool m_logged = false;
+};
+
+class CNullGameLogic : public IGameLogicService, CNotThereYet {
+public:
+    CNullGameLogic() : CNotThereYet("The game logic") {}
+    void* GetGameLogic() override { Used(); return nullptr; }
+    int32_t GetCurrentTurn() override { Used(); return 0; }
+};
+
+class CNullRenderTools : public IRenderToolsService, CNotThereYet {
+public:
+    CNullRenderTools() : CNotThereYet("The rendering engine") {}
+    std::unique_ptr<IServiceObject> CreateEngine(const CEngineStartRecord&) override { Used(); return nullptr; }
+    void PrepareDefaultCameraBehaviour() override { Used(); }
+    void SetCameraHandlerMode(int) override { Used(); }
+};
+
+class CNullCamera : public IDisplayCamera {
+public:
+    void Clear() override {}
+    bool BeginUpdate() override { return true; }
+    void EndUpdate() override {}
+    void Show() override {}
+};
+
+class CNullMainMenuDisplay : public IMainMenuDisplay {
+public:
+    IDisplayCamera* GetCamera() override { return &m_camera; }
+
+private:
+    CNullCamera m_camera;
+};
+
+class CNullDisplay : public IDisplayService, CNotThereYet {
+public:
+    CNullDisplay() : CNotThereYet("The display") {}
+    void* GetFrameCallback() override { Used(); return nullptr; }
+    std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int, int, int) override {
+        Used();
+        return std::make_unique<CNullMainMenuDisplay>();
+    }
+    IDisplayCamera* GetGameCamera() override { return nullptr; }
+    void SetGameDisplayFlag(bool) override {}
+    int GetCameraCount() override { return 0; }
+    void RegisterTables(EScr::CLuaState*) override { Used(); }
+    void PositionCamera(const void*) override {}
+    void ShutDown() override {}
+};
+
+class CNullGuiEngine : public IGuiEngineService, CNotThereYet {
+public:
+    CNullGuiEngine() : CNotThereYet("The GUI engine") {}
+    void Create(IDisplayCamera*, EScr::CLuaState*, const char*, const char*) override { Used(); }
+    void Destroy() override {}
+    bool Exists() override { return false; }
+    void SetLuaState(EScr::CLuaState*) override {}
+    bool HandleInputEvent(const QN::CEvent&) override { return false; }
+    bool LoadProject(const char*) override { Used(); return true; }
+    void Update(double) override {}
+    void Render() override {}
+};
+
+class CNullGameGui : public IGameGuiService, CNotThereYet {
+public:
+    CNullGameGui() : CNotThereYet("The game GUI") {}
+    std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
+};
+
+class CNullSound : public ISoundService, CNotThereYet {
+public:
+    CNullSound() : CNotThereYet("The sound system") {}
+    std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions&) override { Used(); return nullptr; }
+    void StopVideo() override {}
+};
+
+class CNullNetwork : public INetworkService, CNotThereYet {
+public:
+    CNullNetwork() : CNotThereYet("The network and online session") {}
+    void CreateApplicationInfo(const char*, const char*, const char*) override { Used(); }
+    void SetOnlineConfigFolder(const char*) override {}
+    void DestroyApplicationInfo() override {}
+    void CreateStartUpData() override {}
+    void SetStartUpFolders(const char*, const char*) override {}
+    void DestroyStartUpData() override {}
+    void UpdateOnlineManager() override {}
+    void SetMenuLuaState(EScr::CLuaState*) override {}
+    void SetGameLuaState(EScr::CLuaState*) override {}
+};
+
+class CNullScript : public IScriptService, CNotThereYet {
+public:
+    CNullScript() : CNotThereYet("Scripting") {}
+    std::unique_ptr<IServiceObject> CreateDebuggerPort() override { return nullptr; }
+    EScr::CLuaState* CreateState(IServiceObject*, bool) override { Used(); return nullptr; }
+    void DestroyState(EScr::CLuaState*) override {}
+    void RegisterFrameworkTables(EScr::CLuaState*, bool) override {}
+    bool RunFile(EScr::CLuaState*, const char*) override { Used(); return false; }
+    bool RunText(EScr::CLuaState*, const char*) override { Used(); return false; }
+    std::unique_ptr<IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) override { return nullptr; }
+    void RecreateCutsceneManager() override {}
+    void SetCutsceneCallbacks(ICutsceneCallbacks*) override {}
+};
+
+class CNullGameModes : public IGameModeService, CNotThereYet {
+public:
+    CNullGameModes() : CNotThereYet("The game modes") {}
+    bool InitEnvironment(const CEngineStartRecord&, ISoundSystem*, IServiceObject*) override {
+        Used();
+        return false;
+    }
+    bool IsEnvironmentUp() override { return false; }
+    void DestroyEnvironment() override {}
+    void ApplyDisplayOptions() override {}
+    std::unique_ptr<IGameMode> CreateSinglePlayerMode(IGameCallBacks&) override { Used(); return nullptr; }
+    std::unique_ptr<IGameMode> CreateMultiPlayerMode(IGameCallBacks&) override { Used(); return nullptr; }
+};
+
+class CNullParts : public IFrameworkPartsService, CNotThereYet {
+public:
+    CNullParts() : CNotThereYet("The options, map lists, saves and replays") {}
+    double GetTimeSeconds() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    void PostQuitMessage(int) override { Used(); }
+    void PostVideoEndMessage() override {}
+    bool ReadDevelopmentString(const char*, std::string&) override { return false; }
+    const CUserFolderPaths& GetUserFolders() override { return m_folders; }
+    void LoadOptions(const char*) override { Used(); }
+    void SaveOptions(const char*) override {}
+    bool ReadOptionInt(const char*, int32_t&) override { return false; }
+    void WriteOptionInt(const char*, int32_t) override {}
+    CSoundOptions ReadSoundOptions() override { return CSoundOptions(); }
+    void BuildMapLists() override {}
+    bool FindMap(const std::string&, GK3VTools::CMapData&) override { return false; }
+    std::string ResolveMapFolder(const GK3VTools::CMapData&) override { return std::string(); }
+    std::vector<std::string> ListMaps(const std::string&) override { return {}; }
+    void ResetMapTools() override {}
+    void SetSaveFolders(const char*, const char*) override {}
+    bool SavedGameExists(const std::string&) override { return false; }
+    GK3VTools::CMapData GetSavedGameMapData() override { return GK3VTools::CMapData(); }
+    void SaveGame(const std::string&, const std::string&) override {}
+    bool ReadReplayHeader(const std::string&, GK3VTools::CMapData&) override { return false; }
+    std::string MakeReplayFileName() override { return std::string(); }
+    void StartReplayPlayback() override {}
+    void SetGuiReplayScreenSize(int, int) override {}
+    bool OpenGuiReplay(const std::string&, GK3VTools::CMapData&, std::string&) override { return false; }
+    bool IsGuiReplayPlaying() override { return false; }
+    void StartGuiPlayback(double) override {}
+    void StartGuiRecording(const CStartOptions&, const std::string&) override {}
+    void SetGuiPlaybackTime(double) override {}
+    void StopGuiReplay() override {}
+    void SetCursorDisplayMode(int) override {}
+    void DestroyCursorManager() override {}
+    void ResetLoadingProgress() override {}
+    void HideDebugView() override {}
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    CUserFolderPaths m_folders;
+};
+
+}  // namespace
+
+struct CNullServices::CImpl {
+    CNullGameLogic gameLogic;
+    CNullRenderTools renderTools;
+    CNullDisplay display;
+    CNullGuiEngine gui;
+    CNullGameGui gameGui;
+    CNullSound sound;
+    CNullNetwork network;
+    CNullScript script;
+    CNullGameModes gameModes;
+    CNullParts parts;
+};
+
+CNullServices::CNullServices() : m_impl(std::make_unique<CImpl>()) {
+    m_services.gameLogic = &m_impl->gameLogic;
+    m_services.renderTools = &m_impl->renderTools;
+    m_services.display = &m_impl->display;
+    m_services.gui = &m_impl->gui;
+    m_services.gameGui = &m_impl->gameGui;
+    m_services.sound = &m_impl->sound;
+    m_services.network = &m_impl->network;
+    m_services.script = &m_impl->script;
+    m_services.gameModes = &m_impl->gameModes;
+    m_services.parts = &m_impl->parts;
+}
+
+CNullServices::~CNullServices() = default;
+
+}  // namespace Framework

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "Main/Services/ServiceTypes.h"
+
+namespace Framework {
+
+// Answers the count of the display's current camera for the ambient sounds.
+class IAmbientSoundInfo {
+public:
+    virtual ~IAmbientSoundInfo() = default;
+    virtual int GetAmbientSoundCount() = 0;
+};
+
+// Volumes from 0.0 to 1.0, in the order of the sound system's volume indices.
+struct CSoundOptions {
+    float main = 1.0f;
+    float effects = 1.0f;
+    float music = 1.0f;
+    float voice = 1.0f;
+    float feedback = 1.0f;
+};
+
+// The one sound system, released by destroying it.
+class ISoundSystem : public IServiceObject {
+public:
+    // Loads a description file such as "Data\Config\Sounds.xml".
+    virtual bool LoadDescription(const char* path) = 0;
+    virtual void Start() = 0;
+    virtual void RegisterTables(EScr::CLuaState* state) = 0;
+    // Real time in seconds.
+    virtual void Update(double seconds) = 0;
+    // The game logic and the ambient sound info at a game's start; null and null at its end.
+    virtual void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) = 0;
+};
+
+// Sound and video as the framework uses them. Never throws.
+class ISoundService {
+public:
+    virtual ~ISoundService() = default;
+    // Null when the sound system cannot be made.
+    virtual std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions& options) = 0;
+    // Stops the global video object, when one exists.
+    virtual void StopVideo() = 0;
+};
+
+}  // namespace Framework

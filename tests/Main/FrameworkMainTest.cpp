@@ -1,0 +1,450 @@
+#include "Main/Framework/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Main/Services/NullServices.h"
+#include "core/Exception.h"
+
+namespace {
+
+using Framework::CMain;
+
+// Calls that the fakes saw, in order.
+using CallLog = std::vector<std::string>;
+
+class FakeMode : public Framework::IGameMode {
+public:
+    FakeMode(CallLog& log, bool startResult) : m_log(log), m_startResult(startResult) {}
+    ~FakeMode() override { m_log.push_back("mode deleted"); }
+    bool Start(const Framework::CGameStartRecord& record) override {
+        m_log.push_back(std::string("mode start ") + record.mapFolder +
+                        (record.replayName ? std::string(" replay ") + record.replayName : std::string()));
+        return m_startResult;
+    }
+    bool Load(const Framework::CGameStartRecord& record) override {
+        m_log.push_back("mode load " + record.mapFolder);
+        return m_startResult;
+    }
+    void Update() override {
+        m_log.push_back("mode update");
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    void PostEvent(const QN::CEvent&) override {}
+    void SetScreenshotMode(int mode) override { m_log.push_back("screenshots " + std::to_string(mode)); }
+    void SetFixedStep(double ms) override { m_log.push_back("step " + std::to_string(static_cast<int>(ms))); }
+    double GetTime() override { return 0.0; }
+    void SetHideGui(bool) override {}
+    std::function<void()> onUpdate;
+
+private:
+    CallLog& m_log;
+    bool m_startResult;
+};
+
+class FakeGameModes : public Framework::IGameModeService {
+public:
+    explicit FakeGameModes(CallLog& log) : m_log(log) {}
+    bool InitEnvironment(const Framework::CEngineStartRecord&, Framework::ISoundSystem*,
+                         Framework::IServiceObject*) override {
+        m_log.push_back("environment init");
+        environmentUp = environmentWorks;
+        return environmentWorks;
+    }
+    bool IsEnvironmentUp() override { return environmentUp; }
+    void DestroyEnvironment() override { environmentUp = false; }
+    void ApplyDisplayOptions() override {}
+    std::unique_ptr<Framework::IGameMode> CreateSinglePlayerMode(Framework::IGameCallBacks&) override {
+        auto mode = std::make_unique<FakeMode>(m_log, startWorks);
+        lastMode = mode.get();
+        return mode;
+    }
+    std::unique_ptr<Framework::IGameMode> CreateMultiPlayerMode(Framework::IGameCallBacks& callbacks) override {
+        return CreateSinglePlayerMode(callbacks);
+    }
+    bool environmentWorks = true;
+    bool environmentUp = false;
+    bool startWorks = true;
+    FakeMode* lastMode = nullptr;
+
+private:
+    CallLog& m_log;
+};
+
+class FakeGui : public Framework::IGuiEngineService {
+public:
+    explicit FakeGui(CallLog& log) : m_log(log) {}
+    void Create(Framework::IDisplayCamera*, EScr::CLuaState*, const char*, const char*) override {}
+    void Destroy() override {}
+    bool Exists() override { return true; }
+    void SetLuaState(EScr::CLuaState*) override {}
+    bool HandleInputEvent(const QN::CEvent&) override { return false; }
+    bool LoadProject(const char* path) override {
+        m_log.push_back(std::string("load ") + path);
+        return loadWorks;
+    }
+    void Update(double) override {
+        m_log.push_back("gui update");
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    void Render() override {}
+    bool loadWorks = true;
+    std::function<void()> onUpdate;
+
+private:
+    CallLog& m_log;
+};
+
+class FakeScript : public Framework::IScriptService {
+public:
+    explicit FakeScript(CallLog& log) : m_log(log) {}
+    std::unique_ptr<Framework::IServiceObject> CreateDebuggerPort() override { return nullptr; }
+    EScr::CLuaState* CreateState(Framework::IServiceObject*, bool) override { return nullptr; }
+    void DestroyState(EScr::CLuaState*) override {}
+    void RegisterFrameworkTables(EScr::CLuaState*, bool) override {}
+    bool RunFile(EScr::CLuaState*, const char* path) override {
+        m_log.push_back(std::string("run file ") + path);
+        if (std::string(path).find("MainMenuUserScript") != std::string::npos) {
+            throw QN::CFileException(QN::CFileException::KindNotFound, path);
+        }
+        return true;
+    }
+    bool RunText(EScr::CLuaState*, const char* text) override {
+        m_log.push_back(std::string("run ") + text);
+        return true;
+    }
+    std::unique_ptr<Framework::IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) override {
+        return nullptr;
+    }
+    void RecreateCutsceneManager() override {}
+    void SetCutsceneCallbacks(Framework::ICutsceneCallbacks*) override {}
+
+private:
+    CallLog& m_log;
+};
+
+class FakeGameLogic : public Framework::IGameLogicService {
+public:
+    void* GetGameLogic() override { return nullptr; }
+    int32_t GetCurrentTurn() override { return turn; }
+    int32_t turn = 0;
+};
+
+// The framework parts with a settable clock; the rest answers as the stand-in does.
+class FakeParts : public Framework::IFrameworkPartsService {
+public:
+    explicit FakeParts(CallLog& log) : m_log(log) { folders.script = "user\\script"; }
+    double GetTimeSeconds() override { return now; }
+    void PostQuitMessage(int code) override {
+        m_log.push_back("quit " + std::to_string(code));
+        quitCode = code;
+    }
+    void PostVideoEndMessage() override {}
+    bool ReadDevelopmentString(const char* name, std::string& value) override {
+        if (std::string(name) != "DefaultMap" || defaultMap.empty()) {
+            return false;
+        }
+        value = defaultMap;
+        return true;
+    }
+    const Framework::CUserFolderPaths& GetUserFolders() override { return folders; }
+    void LoadOptions(const char*) override {}
+    void SaveOptions(const char*) override {}
+    bool ReadOptionInt(const char*, int32_t&) override { return false; }
+    void WriteOptionInt(const char* key, int32_t value) override {
+        m_log.push_back(std::string("option ") + key + " " + std::to_string(value));
+    }
+    Framework::CSoundOptions ReadSoundOptions() override { return {}; }
+    void BuildMapLists() override {}
+    bool FindMap(const std::string& name, GK3VTools::CMapData& map) override {
+        if (name != knownMap) {
+            return false;
+        }
+        map.mapName = name;
+        map.mapType = 0;
+        return true;
+    }
+    std::string ResolveMapFolder(const GK3VTools::CMapData& map) override { return "maps\\" + map.mapName; }
+    std::vector<std::string> ListMaps(const std::string& folder) override {
+        m_log.push_back("list " + folder);
+        return maps;
+    }
+    void ResetMapTools() override {}
+    void SetSaveFolders(const char*, const char*) override {}
+    bool SavedGameExists(const std::string& name) override { return name == knownSave; }
+    GK3VTools::CMapData GetSavedGameMapData() override {
+        GK3VTools::CMapData map;
+        map.mapName = "SAVEDMAP";
+        return map;
+    }
+    void SaveGame(const std::string& name, const std::string&) override { m_log.push_back("save " + name); }
+    bool ReadReplayHeader(const std::string&, GK3VTools::CMapData&) override { return false; }
+    std::string MakeReplayFileName() override { return {}; }
+    void StartReplayPlayback() override {}
+    void SetGuiReplayScreenSize(int, int) override {}
+    bool OpenGuiReplay(const std::string&, GK3VTools::CMapData&, std::string&) override { return false; }
+    bool IsGuiReplayPlaying() override { return false; }
+    void StartGuiPlayback(double) override {}
+    void StartGuiRecording(const Framework::CStartOptions&, const std::string&) override {}
+    void SetGuiPlaybackTime(double) override {}
+    void StopGuiReplay() override {}
+    void SetCursorDisplayMode(int) override {}
+    void DestroyCursorManager() override {}
+    void ResetLoadingProgress() override {}
+    void HideDebugView() override {}
+
+    double now = 0.0;
+    int quitCode = -1;
+    std::string knownMap = "HILLS";
+    std::string knownSave = "QUICK";
+    std::string defaultMap;
+    std::vector<std::string> maps;
+    Framework::CUserFolderPaths folders;
+
+private:
+    CallLog& m_log;
+};
+
+class FrameworkMain : public testing::Test {
+protected:
+    FrameworkMain() : parts(log), gameModes(log), gui(log), script(log) {
+        services = nulls.Services();
+        services.parts = &parts;
+        services.gameModes = &gameModes;
+        services.gui = &gui;
+        services.script = &script;
+        services.gameLogic = &gameLogic;
+    }
+
+    // A main object started into the main menu with the given command line options.
+    std::unique_ptr<CMain> Start(const std::function<void(Framework::CStartOptions&)>& setOptions = {}) {
+        auto main = std::make_unique<CMain>([] { return true; }, services);
+        if (setOptions) {
+            setOptions(main->GetStartOptions());
+        }
+        main->StartUp(Framework::CEngineStartRecord(), true);
+        return main;
+    }
+
+    bool Saw(const std::string& call) const {
+        for (const std::string& entry : log) {
+            if (entry == call) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    CallLog log;
+    Framework::CNullServices nulls;
+    FakeParts parts;
+    FakeGameModes gameModes;
+    FakeGui gui;
+    FakeScript script;
+    FakeGameLogic gameLogic;
+    Framework::CMainServices services;
+};
+
+TEST_F(FrameworkMain, StartsIntoMainMenuAndRunsItsScriptsOnce) {
+    auto main = Start();
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+    EXPECT_EQ(CMain::GetInstance(), main.get());
+    EXPECT_TRUE(Saw("run file Data\\Script\\XMainMenu.lua"));
+    EXPECT_TRUE(Saw("run LuaMainMenu.Init()"));
+    EXPECT_TRUE(Saw("run file user\\script\\MainMenuUserScript.lua"));
+    EXPECT_TRUE(Saw("option Config\\Display\\TextureResolution 1"));
+    EXPECT_EQ(main->GetEngineStartRecord().textureResolution, 1);
+    EXPECT_EQ(main->GetEngineStartRecord().gameStartUp, 1);
+    main->LeaveGame();
+    EXPECT_TRUE(Saw("run LuaMainMenu.Reinit()"));
+    main.reset();
+    EXPECT_EQ(CMain::GetInstance(), nullptr);
+}
+
+TEST_F(FrameworkMain, MainMenuThatFailsToLoadLeavesOnlyTheRequest) {
+    gui.loadWorks = false;
+    auto main = Start();
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenuFailed);
+    EXPECT_FALSE(Saw("run LuaMainMenu.Init()"));
+    log.clear();
+    main->Update();
+    EXPECT_FALSE(Saw("gui update"));
+    main->SetRequest(CMain::RequestQuit);
+    main->Update();
+    EXPECT_EQ(parts.quitCode, 0);
+}
+
+TEST_F(FrameworkMain, QuitAskedDuringFrameIsCarriedOutAtItsEnd) {
+    auto main = Start();
+    bool quitBeforeFrameEnded = false;
+    gui.onUpdate = [&] {
+        CMain::GetInstance()->SetRequest(CMain::RequestQuit);
+        quitBeforeFrameEnded = parts.quitCode != -1;
+    };
+    // The main loop: frames until the quit message.
+    int frames = 0;
+    while (parts.quitCode == -1 && frames < 10) {
+        main->Update();
+        ++frames;
+    }
+    EXPECT_FALSE(quitBeforeFrameEnded);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(parts.quitCode, 0);
+    EXPECT_EQ(main->GetRequest(), CMain::RequestNone);
+}
+
+TEST_F(FrameworkMain, UnknownRequestWaits) {
+    auto main = Start();
+    main->SetRequest(9);
+    main->Update();
+    EXPECT_EQ(main->GetRequest(), 9);
+}
+
+TEST_F(FrameworkMain, RequestOneStartsSinglePlayerWithFixedStep) {
+    auto main = Start([](Framework::CStartOptions& o) { o.fixedUpdateStep = 0.05; o.grabScreenshots = true; });
+    main->GetStartOptions().startMap.mapName = "HILLS";
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    EXPECT_EQ(main->GetState(), CMain::StateSinglePlayer);
+    EXPECT_TRUE(Saw("mode start maps\\HILLS"));
+    EXPECT_TRUE(Saw("step 50"));
+    EXPECT_TRUE(Saw("screenshots 2"));
+    log.clear();
+    main->Update();
+    EXPECT_TRUE(Saw("mode update"));
+    main->SetRequest(CMain::RequestLeaveGame);
+    main->Update();
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+    EXPECT_EQ(main->GetGameMode(), nullptr);
+}
+
+TEST_F(FrameworkMain, FailedGameStartDropsModeAndReturnsToMainMenu) {
+    gameModes.startWorks = false;
+    auto main = Start();
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    EXPECT_EQ(main->GetGameMode(), nullptr);
+    EXPECT_TRUE(Saw("mode deleted"));
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+}
+
+TEST_F(FrameworkMain, FailedEnvironmentLeavesNoGameState) {
+    gameModes.environmentWorks = false;
+    auto main = Start();
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+    EXPECT_EQ(main->GetGameMode(), nullptr);
+}
+
+TEST_F(FrameworkMain, RestartInMainMenuReopensMenuBeforeStarting) {
+    auto main = Start();
+    log.clear();
+    main->SetRequest(CMain::RequestRestart);
+    main->Update();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_TRUE(Saw("run LuaMainMenu.Reinit()"));
+    EXPECT_EQ(main->GetState(), CMain::StateSinglePlayer);
+}
+
+TEST_F(FrameworkMain, FirstScreenTable) {
+    struct Case {
+        const char* map;
+        const char* replay;
+        const char* save;
+        const char* expectedCall;
+        CMain::State state;
+    };
+    const Case cases[] = {
+        {"HILLS", "", "", "mode start maps\\HILLS", CMain::StateSinglePlayer},
+        {"HILLS", "R1", "", "mode start maps\\HILLS replay R1", CMain::StateSinglePlayer},
+        {"NOWHERE", "", "", "load Data\\Menu\\Projects\\MainMenu.xml", CMain::StateMainMenu},
+        {"HILLS", "", "QUICK", "mode load QUICK", CMain::StateSinglePlayer},
+        {"", "", "..\\..\\etc", "load Data\\Menu\\Projects\\MainMenu.xml", CMain::StateMainMenu},
+        {"HILLS", "", "MISSING", "load Data\\Menu\\Projects\\MainMenu.xml", CMain::StateMainMenu},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        gameModes.environmentUp = false;
+        auto main = Start([&](Framework::CStartOptions& o) {
+            o.startMap.mapName = c.map;
+            o.replayName = c.replay;
+            o.savedGameName = c.save;
+        });
+        EXPECT_TRUE(Saw(c.expectedCall)) << c.map << " " << c.save;
+        EXPECT_EQ(main->GetState(), c.state) << c.map << " " << c.save;
+    }
+}
+
+TEST_F(FrameworkMain, AutoShutDownOnlyWhileGameRuns) {
+    auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 5; });
+    parts.now = 6.5;
+    main->Update();
+    EXPECT_EQ(parts.quitCode, -1);
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    parts.now = 5.9;
+    main->Update();
+    EXPECT_EQ(parts.quitCode, -1);
+    parts.now = 6.0;
+    main->Update();
+    EXPECT_EQ(parts.quitCode, 0);
+}
+
+TEST_F(FrameworkMain, HeadlessMainMenuShutsDownWhenAsked) {
+    auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
+    main->SetShutDownInMainMenu(true);
+    parts.now = 2.0;
+    main->Update();
+    EXPECT_EQ(parts.quitCode, 0);
+}
+
+TEST_F(FrameworkMain, SaveAfterSecondsSavesOnceAfterGameTime) {
+    auto main = Start([](Framework::CStartOptions& o) {
+        o.saveAfterSeconds = 30;
+        o.saveAfterName = "QUICK30";
+    });
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    EXPECT_TRUE(main->IsSavePending());
+    gameLogic.turn = 300;
+    main->Update();
+    EXPECT_FALSE(Saw("save QUICK30"));
+    gameLogic.turn = 301;
+    main->Update();
+    EXPECT_TRUE(Saw("save QUICK30"));
+    EXPECT_FALSE(main->IsSavePending());
+}
+
+TEST_F(FrameworkMain, SaveNamesThatArePathsAreRefused) {
+    for (const char* name : {"..", "a\\b", "../x", "c:x"}) {
+        log.clear();
+        auto main = Start([&](Framework::CStartOptions& o) {
+            o.saveAfterSeconds = 0;
+            o.saveAfterName = name;
+        });
+        main->SetRequest(CMain::RequestStartSinglePlayerMap);
+        main->Update();
+        for (const std::string& entry : log) {
+            EXPECT_NE(entry.rfind("save ", 0), 0u) << name;
+        }
+        gameModes.environmentUp = false;
+    }
+}
+
+TEST_F(FrameworkMain, DefaultMapIsFirstListedMatch) {
+    parts.defaultMap = "Development\\gr";
+    parts.maps = {"Desert", "GREENHILLS", "Grove"};
+    auto main = Start();
+    EXPECT_TRUE(Saw("list Development"));
+    EXPECT_EQ(main->GetStartOptions().startMap.mapName, "GREENHILLS");
+}
+
+}  // namespace
