@@ -2,6 +2,10 @@
 
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
+<<<<<<< HEAD
+=======
+
+>>>>>>> main
 #include "core/PlatformUtils.h"
 
 #include <cerrno>
@@ -28,7 +32,6 @@ struct LogState {
     char blanks[IndentBytes];
     char line[MaxLine + 8];
     FILE* file = nullptr;
-    bool suppressReports = false;
     char path[MaxPath] = {};
 };
 
@@ -84,7 +87,7 @@ void LogFormatted(const char* format, va_list args) {
 
 void InitLog(const char* path, uint32_t flags) {
     LogState& s = State();
-    s.suppressReports = (flags & SuppressErrorReports) != 0;
+    SetErrorReportsSuppressed((flags & SuppressErrorReports) != 0);
     if (s.file)
         std::fclose(s.file);
     s.file = nullptr;
@@ -106,7 +109,11 @@ void InitLog(const char* path, uint32_t flags) {
     errno = savedErrno;
     std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
     if (s.file)
+<<<<<<< HEAD
         AddErrorReportFile(system);
+=======
+        AddErrorReportFile(given);
+>>>>>>> main
     InstallCrashHandler();
 }
 
@@ -169,10 +176,6 @@ void DecreaseLogIndent() {
     LogState& s = State();
     if (s.indent > 0)
         --s.indent;
-}
-
-bool AreErrorReportsSuppressed() {
-    return State().suppressReports;
 }
 
 const char* GetLogFilePath() {
