@@ -27,6 +27,7 @@ constexpr size_t PathSize = 4096;
 // touching the heap.
 struct ReportState {
     char additionalInfo[1024];
+    bool suppressed;
     char productTitle[256];
     char productCode[256];
     char versionText[256];
@@ -36,7 +37,7 @@ struct ReportState {
     char toolPath[PathSize];
 };
 
-ReportState g_report = {"", "ApplicationName", "DefaultName", "Version1", {}, 0, false, ""};
+ReportState g_report = {"", false, "ApplicationName", "DefaultName", "Version1", {}, 0, false, ""};
 
 void CopyText(char* buffer, size_t size, const char* text) {
     if (size == 0)
@@ -168,8 +169,7 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
     LogWrite(body);
     LogWrite("\n");
 
-    // The log keeps the suppress flag (bit 0 of the flags given to InitLog).
-    if (AreErrorReportsSuppressed()) {
+    if (g_report.suppressed) {
         DecreaseLogIndent();
         return false;
     }
@@ -226,6 +226,14 @@ bool StartErrorReport() {
         args[count++] = g_report.files[i];
     args[count] = nullptr;
     return Win32::StartProcess(path, args);
+}
+
+void SetErrorReportsSuppressed(bool suppressed) {
+    g_report.suppressed = suppressed;
+}
+
+bool AreErrorReportsSuppressed() {
+    return g_report.suppressed;
 }
 
 void SetErrorReportToolPath(const char* path) {

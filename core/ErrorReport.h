@@ -26,6 +26,11 @@ void AddErrorReportFile(const char* path);
 // Answers whether the tool was started.
 bool StartErrorReport();
 
+// Error reports suppressed: no stack dump, dump file, clipboard or box. The
+// log sets it from bit 0 of its flags.
+void SetErrorReportsSuppressed(bool suppressed);
+bool AreErrorReportsSuppressed();
+
 // The absolute path of the error-report tool. By default it is
 // "Support/QNErrorReport" in the game tree, the folder above the executable's.
 void SetErrorReportToolPath(const char* path);

@@ -2,10 +2,7 @@
 
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
-<<<<<<< HEAD
-=======
 
->>>>>>> main
 #include "core/PlatformUtils.h"
 
 #include <cerrno>
@@ -109,11 +106,7 @@ void InitLog(const char* path, uint32_t flags) {
     errno = savedErrno;
     std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
     if (s.file)
-<<<<<<< HEAD
         AddErrorReportFile(system);
-=======
-        AddErrorReportFile(given);
->>>>>>> main
     InstallCrashHandler();
 }
 

@@ -102,16 +102,8 @@ TEST_F(ErrorReport, DebugErrorLogsTheBlockAndShowsTheBox) {
         EXPECT_FALSE(QN::ReportDebugError(c.flags, c.file, c.line, c.expression, c.error));
         std::string shown = testing::internal::GetCapturedStderr();
         QN::CloseLogFile();
-<<<<<<< HEAD
         std::string log = LogText(dir.Path() / "case.log");
         EXPECT_TRUE(log.starts_with(std::string(c.log) + "    Stack dump:\n")) << log;
-=======
-        // The log opens with the crash handler installed, so a stack dump and a
-        // dump file follow the body; the block before them is exact.
-        const std::string expected(c.log);
-        EXPECT_EQ(LogText(dir.Path() / "case.log").substr(0, expected.size() - 1),
-                  expected.substr(0, expected.size() - 1));
->>>>>>> main
         EXPECT_EQ(shown, std::string("Error: ") + c.dialog + "\n");
     }
 }
