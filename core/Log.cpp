@@ -1,5 +1,8 @@
 #include "core/Log.h"
 
+#include "core/CrashReporter.h"
+#include "core/ErrorReport.h"
+
 #include "core/PlatformUtils.h"
 
 #include <cerrno>
@@ -26,7 +29,6 @@ struct LogState {
     char blanks[IndentBytes];
     char line[MaxLine + 8];
     FILE* file = nullptr;
-    bool suppressReports = false;
     char path[MaxPath] = {};
 };
 
@@ -81,7 +83,7 @@ void LogFormatted(const char* format, va_list args) {
 
 void InitLog(const char* path, uint32_t flags) {
     LogState& s = State();
-    s.suppressReports = (flags & SuppressErrorReports) != 0;
+    SetErrorReportsSuppressed((flags & SuppressErrorReports) != 0);
     if (s.file)
         std::fclose(s.file);
     s.file = nullptr;
@@ -102,6 +104,9 @@ void InitLog(const char* path, uint32_t flags) {
     s.file = std::fopen(system, "wb");
     errno = savedErrno;
     std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
+    if (s.file)
+        AddErrorReportFile(given);
+    InstallCrashHandler();
 }
 
 void CloseLogFile() {
@@ -163,10 +168,6 @@ void DecreaseLogIndent() {
     LogState& s = State();
     if (s.indent > 0)
         --s.indent;
-}
-
-bool AreErrorReportsSuppressed() {
-    return State().suppressReports;
 }
 
 const char* GetLogFilePath() {

@@ -61,8 +61,6 @@ bool IsDevelopmentMachine();
 // hash of its name in lower case.
 uint32_t DevelopmentMachineKey(const char* computerName);
 
-// True when InitLog was given the suppress bit.
-bool AreErrorReportsSuppressed();
 // The path of the open log file (as given to InitLog); empty when none.
 const char* GetLogFilePath();
 

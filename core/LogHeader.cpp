@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include "core/CrashReporter.h"
 #include "core/Registry.h"
 #include "platform/win32/SystemInfo.h"
 
@@ -84,6 +85,7 @@ void LogProgramHeader(const char* programName, const char* configName, const cha
     else
         Log("%s version %s", programName, version);
     LogWrite("\n\n");
+    LogSystemDescription();
     LogWrite("\n\n");
 }
 

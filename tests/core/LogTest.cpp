@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/ErrorReport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,8 +115,9 @@ TEST(Log, ProgramHeaderAndLocalTime) {
     QN::LogLocalTime();
     QN::CloseLogFile();
     std::string log = QNTest::ReadFile(path);
-    EXPECT_EQ(log.substr(0, 39), "start\r\n\r\nProg version 1.00.0001\r\n\r\nProg");
-    EXPECT_NE(log.find("\r\nProg version 1.00.0001 (Debug config)\r\n\r\nLocal time is "), std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, 35), "start\r\n\r\nProg version 1.00.0001\r\n\r\n");
+    EXPECT_NE(log.find("\r\nProg version 1.00.0001 (Debug config)\r\n\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\r\nLocal time is "), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - 7), "...\r\n\r\n");
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ECore {
+
+// A cycle timer on the processor's time-stamp counter. It marks the sections
+// of a pass: each Update64 adds the cycles since the last mark to a caller's
+// total. Values are raw cycles; the counter is per machine, not per thread.
+class CTimer {
+public:
+    static uint64_t Now();
+
+    // start = last = now.
+    void Reset();
+    // accumulated += now - start.
+    void AddElapsed();
+    void Clear() { m_accumulated = 0; }
+    // Adds the cycles since the last mark to `total`; answers now.
+    uint64_t Update64(uint64_t& total);
+    // Adds the cycles since the last mark to both totals.
+    void Update64Split(uint64_t& total, uint64_t& secondTotal);
+
+    uint64_t GetAccumulated() const { return m_accumulated; }
+
+private:
+    uint64_t m_start = 0;
+    uint64_t m_accumulated = 0;
+    uint64_t m_last = 0;
+};
+
+}  // namespace ECore

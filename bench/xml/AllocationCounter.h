@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// Number of operator new calls since the program started.
+uint64_t AllocationCount();

@@ -1,0 +1,108 @@
+#include "core/IDManager.h"
+
+#include <cstring>
+
+#include "core/Exception.h"
+#include "core/Hash.h"
+
+namespace QN {
+
+namespace {
+
+constexpr size_t ReservedEntries = 64;
+
+char PathChar(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<char>(c - 'A' + 'a');
+    }
+    return c == '/' ? '\\' : c;
+}
+
+bool SameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (PathChar(*a) != PathChar(*b)) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+CIDKey::CIDKey(const char* keyName) : name(keyName), hash(keyName && *keyName ? HashPath(keyName) : 0) {}
+
+IIDManager::IIDManager() {
+    m_entries.reserve(ReservedEntries);
+    m_entries.emplace_back();
+}
+
+IIDManager::~IIDManager() = default;
+
+uint32_t IIDManager::GetIDByName(const char* name) const {
+    return FindIndex(CIDKey(name));
+}
+
+uint32_t IIDManager::FindIndex(const CIDKey& key) const {
+    if (key.hash == 0 || m_entries.size() < 2) {
+        return 0;
+    }
+    for (uint32_t id = 1; id < m_entries.size(); ++id) {
+        const Entry& entry = m_entries[id];
+        if (entry.name && entry.hash == key.hash && SameName(entry.name.get(), key.name)) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+const char* IIDManager::GetNameByID(uint32_t id) const {
+    return id < m_entries.size() ? m_entries[id].name.get() : nullptr;
+}
+
+uint32_t IIDManager::NextUnnamedID() {
+    for (uint32_t id = m_nextFreeId; id < m_entries.size(); ++id) {
+        if (!m_entries[id].name) {
+            m_nextFreeId = id;
+            return id;
+        }
+    }
+    return GetCount();
+}
+
+uint32_t IIDManager::AddID(const char* name, uint32_t id) {
+    const CIDKey key(name);
+    if (key.hash == 0) {
+        return 0;
+    }
+    if (const uint32_t existing = FindIndex(key)) {
+        if (id == 0 || id == existing) {
+            return existing;
+        }
+        throw CInvalidIDException();
+    }
+    if (id == 0) {
+        id = NextUnnamedID();
+    } else if (id > MaxID || (id < m_entries.size() && m_entries[id].name)) {
+        throw CInvalidIDException();
+    }
+    if (id >= m_entries.size()) {
+        m_entries.resize(static_cast<size_t>(id) + 1);
+    }
+    const size_t length = std::strlen(name);
+    Entry& entry = m_entries[id];
+    entry.name = std::make_unique<char[]>(length + 1);
+    std::memcpy(entry.name.get(), name, length + 1);
+    entry.hash = key.hash;
+    return id;
+}
+
+CIDManagerEx* CIDManagerEx::Create() {
+    return new CIDManagerEx();
+}
+
+void CIDManagerEx::Release() {
+    delete this;
+}
+
+}  // namespace QN
+

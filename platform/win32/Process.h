@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Win32 {
+
+// Starts the program at the absolute path `path` with the argument vector
+// `args` (args[0] is the program's name; the list ends with null), never
+// through a shell. The new process gets the standard input, output and error
+// streams and the environment, no other open file. Nobody waits for it.
+// False when it could not be started.
+bool StartProcess(const char* path, const char* const* args);
+
+}  // namespace Win32
