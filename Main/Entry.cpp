@@ -20,6 +20,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/NamedMutex.h"
+#include "platform/win32/PureCall.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 
@@ -113,9 +114,15 @@ void ReadOnlineGameNames(SStartValues& values) {
 
 void OpenDatedLog(const GK3VTools::CUserFolders& folders, uint32_t errorReportFlags) {
     Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    std::snprintf(g_LogFilePath, sizeof g_LogFilePath, "%s\\DorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s",
-                  folders.GetGameLogFolder().c_str(), now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                  now.wSecond, "log");
+    // Without a log folder (no documents folder) the log lies in the current folder.
+    const std::string& folder = folders.GetGameLogFolder();
+    int length = std::snprintf(g_LogFilePath, sizeof g_LogFilePath,
+                               "%s%sDorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s", folder.c_str(),
+                               folder.empty() ? "" : "\\", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                               now.wSecond, "log");
+    // A path that does not fit is not cut: the log then lies beside the executable.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof g_LogFilePath)
+        g_LogFilePath[0] = 0;
     QN::InitLog(g_LogFilePath, errorReportFlags);
     QN::LogProgramHeader(EnglishProductTitle, nullptr, nullptr);
     QN::LogLocalTime();
@@ -140,15 +147,7 @@ std::string TypeName(const std::type_info& type) {
 }
 
 void ReportFatalException(const std::string& className, const char* message) {
-    Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
-            now.wHour, now.wMinute, now.wSecond);
-    QN::IncreaseLogIndent();
-    QN::Log("C++ Exception: %s\n", className.c_str());
-    QN::LogWrite("Error: ");
-    QN::LogWrite(message);
-    QN::LogWrite("\n");
-    QN::DecreaseLogIndent();
+    LogFatalErrorBlock(className.c_str(), message);
     ShowFatalError(message);
 }
 
@@ -185,7 +184,8 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
     auto folders = std::make_unique<GK3VTools::CUserFolders>();
     folders->SetupUserFolders(values.documentsSubFolder);
     OpenDatedLog(*folders, values.errorReportFlags);
-    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, folders->GetGameLogFolder().c_str());
+    const std::string& logFolder = folders->GetGameLogFolder();
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
     LogStartFacts(values);
 
@@ -239,7 +239,6 @@ int RunProgram(int argc, char** argv) {
         return ExitNotStarted;
 
     bool quitSeen = false;
-    const char* failure = nullptr;
     std::string className;
     char message[1024] = "Unknown error!";
     try {
@@ -247,14 +246,12 @@ int RunProgram(int argc, char** argv) {
     } catch (const QN::CException& exception) {
         className = TypeName(typeid(exception));
         exception.GetMessage(message, sizeof message);
-        failure = message;
     } catch (const std::exception& exception) {
         className = TypeName(typeid(exception));
         const char* what = exception.what();
         std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
-        failure = message;
     }
-    ReportFatalException(className, failure);
+    ReportFatalException(className, message);
     if (!quitSeen)
         ShutDown(mutex);
     return ExitFailed;

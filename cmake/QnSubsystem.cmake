@@ -44,7 +44,7 @@ function(qn_test target)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QN_BUILD_DIR=${CMAKE_BINARY_DIR};QN_GAME_DIR=${QN_GAME_DIR}")
+    PROPERTIES ENVIRONMENT "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # A Google Benchmark binary from every .cpp in the current folder.
