@@ -64,9 +64,9 @@ void ThrowFatalError(const char* key) {
     throw QN::CMessageException(text, nullptr, 0);
 }
 
-bool IsWindowCoveringScreen(void* window) {
+bool IsWindowCoveringScreen(Win32::HWND window) {
     Win32::RECT rect;
-    if (!window || !Win32::GetWindowRect(static_cast<Win32::HWND>(window), rect))
+    if (!window || !Win32::GetWindowRect(window, rect))
         return false;
     int width = Win32::GetSystemMetrics(Win32::SM_CXSCREEN);
     int height = Win32::GetSystemMetrics(Win32::SM_CYSCREEN);
@@ -88,6 +88,18 @@ int ShowFatalError(const char* text) {
     Win32::ShowMessageBox(text, title.c_str(),
                           Win32::MB_OK | Win32::MB_ICONSTOP | Win32::MB_TASKMODAL | Win32::MB_SETFOREGROUND);
     return 1;
+}
+
+void LogFatalErrorBlock(const char* className, const char* message) {
+    Win32::SYSTEMTIME now = Win32::GetLocalTime();
+    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
+            now.wHour, now.wMinute, now.wSecond);
+    QN::IncreaseLogIndent();
+    QN::Log("C++ Exception: %s\n", className && className[0] ? className : "<NULL>");
+    QN::LogWrite("Error: ");
+    QN::LogWrite(message);
+    QN::LogWrite("\n");
+    QN::DecreaseLogIndent();
 }
 
 void PureCallHandler() {
