@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@ class IIDManager;
 
 namespace EScr {
 
-using CLuaState = lua_State;
 // A native script function: takes the state, answers the number of results pushed.
 using LuaFunction = int (*)(CLuaState*);
 

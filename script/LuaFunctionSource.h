@@ -1,14 +1,13 @@
 #pragma once
 
 #include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // The source form of a script function, for saved globals: the text
 // "return function(...) ... end" that, compiled under the chunk name with

@@ -2,13 +2,12 @@
 
 #include "core/MemoryStream.h"
 #include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // Saves and loads a state's globals ("LuaState.bin"): booleans, numbers,
 // strings, tables (shared and cyclic ones stay so) and script functions
