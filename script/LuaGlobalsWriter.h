@@ -2,6 +2,7 @@
 
 #include "core/MemoryStream.h"
 #include "script/LuaCompat.h"
+#include "script/LuaFunctionSource.h"
 #include "script/ScriptTypes.h"
 
 #include <cstdint>
@@ -67,8 +68,7 @@ private:
     bool m_readOk = false;
     char m_key[512] = "";
     uint32_t m_keyLength = 0;
-    std::string m_dumpOriginal;
-    std::string m_dumpCandidate;
+    CLuaFunctionSourceIndex m_sources;
 };
 
 }  // namespace EScr
