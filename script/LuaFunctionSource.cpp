@@ -3,6 +3,7 @@
 #include "script/LuaState.h"
 #include "script/LuaTextScanner.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -15,6 +16,15 @@ const char HeadPlain[] = "return function(";
 const char HeadMethod[] = "return function(self";
 const char HeadMethodWithArguments[] = "return function(self, ";
 
+constexpr std::array<char, 4096> MakeLineBreaks() {
+    std::array<char, 4096> block{};
+    for (char& c : block)
+        c = '\n';
+    return block;
+}
+
+constexpr std::array<char, 4096> LineBreaks = MakeLineBreaks();
+
 // Feeds lua_load with line breaks, then the head, then the body.
 struct PieceReader {
     int32_t lineBreaks;
@@ -24,15 +34,14 @@ struct PieceReader {
 };
 
 const char* ReadPieces(lua_State*, void* data, size_t* size) {
-    static const std::string lineBreakBlock(4096, '\n');
     PieceReader* reader = static_cast<PieceReader*>(data);
     if (reader->lineBreaks > 0) {
         size_t count = static_cast<size_t>(reader->lineBreaks);
-        if (count > lineBreakBlock.size())
-            count = lineBreakBlock.size();
+        if (count > LineBreaks.size())
+            count = LineBreaks.size();
         reader->lineBreaks -= static_cast<int32_t>(count);
         *size = count;
-        return lineBreakBlock.data();
+        return LineBreaks.data();
     }
     while (reader->next < 2) {
         int i = reader->next++;
