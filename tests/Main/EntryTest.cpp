@@ -146,6 +146,8 @@ TEST(Entry, WithoutDocumentsFolderUsesFoldersBelowTheDataFolder) {
     fs::create_directories(game / "bin");
     fs::copy_file(GameFolder() / "dorvainsashgrove.bin", game / "dorvainsashgrove.bin");
     fs::copy_file(CGameProcess::Executable(), game / "bin" / "DorvainsAshgrove");
+    // The archives that every start mounts.
+    fs::copy(GameFolder() / "base", game / "base", fs::copy_options::recursive);
     CGameProcess run(home.Path());
     run.SetEnv("HOME", "");
     run.SetEnv("XDG_DOCUMENTS_DIR", "");

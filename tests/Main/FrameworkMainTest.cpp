@@ -518,3 +518,23 @@ TEST_F(FrameworkMainInput, GuiConsumesKeysButMouseGoesOn) {
 }
 
 }  // namespace
+
+#include "Main/Services/EScrScriptService.h"
+#include "script/ScriptRun.h"
+
+namespace {
+
+TEST(EScrScriptService, RunsTextsInTheApplicationState) {
+    Framework::CEScrScriptService script;
+    EScr::CLuaState* state = script.CreateState(nullptr, false);
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(script.RunText(state, "LuaMainMenu = { Init = function() Visits = 7 end }"));
+    EXPECT_TRUE(script.RunText(state, "LuaMainMenu.Init()"));
+    EXPECT_TRUE(EScr::DoString(state, "assert(Visits == 7)"));
+    // A missing file runs nothing.
+    EXPECT_TRUE(script.RunFile(state, "user\\script\\MainMenuUserScript.lua"));
+    script.DestroyState(state);
+    EXPECT_FALSE(script.RunText(nullptr, "x = 1"));
+}
+
+}  // namespace
