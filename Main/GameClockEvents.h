@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Main/GameClock.h"
-#include "core/Event.h"
-
 #include "Main/Services/ServiceTypes.h"
+#include "core/Event.h"
 
 namespace Framework {
 

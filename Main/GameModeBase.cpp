@@ -247,9 +247,11 @@ void AGameModeBase::TakeScreenshot() {
     if (!folder.empty() && !QN::DirectoryExists(folder.c_str()))
         QN::CreateDirectory(folder.c_str());
     char name[32];
-    std::snprintf(name, sizeof name, "\\K3V%05i.bmp", m_screenshotNumber);
+    std::snprintf(name, sizeof name, "K3V%05i.bmp", m_screenshotNumber);
+    // Without a folder the file goes to the current folder, never to the root.
+    const std::string path = folder.empty() ? std::string(name) : folder + "\\" + name;
     if (m_services.camera)
-        m_services.camera->WriteScreenshot((folder + name).c_str());
+        m_services.camera->WriteScreenshot(path.c_str());
     ++m_screenshotNumber;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Main/Services/ServiceTypes.h"
 #include "core/Event.h"
 
 #include <cstdint>
-
-#include "Main/Services/ServiceTypes.h"
 
 namespace GGL {
 class IGLGameLogic;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Main/Services/ServiceTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include "Main/Services/ServiceTypes.h"
 
 namespace QN {
 class IPostEvent;

@@ -4,10 +4,12 @@
 #include "Main/GameModeProvider.h"
 #include "Main/SinglePlayerMode.h"
 #include "core/ErrorReport.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,15 +258,22 @@ TEST_F(SinglePlayerMode, ScreenshotModes) {
     }
 }
 
-TEST_F(SinglePlayerMode, ScreenshotsAreNumbered) {
-    auto mode = StartMode();
-    mode->SetScreenshotMode(2);
+TEST_F(SinglePlayerMode, ScreenshotsAreNumberedInTheirFolder) {
+    QNTest::TempDir temp;
+    const std::string folder = (temp.Path() / "Screenshots").string();
+    Framework::CGameModeServices services = world.Services();
+    services.screenshotFolder = folder;
+    Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+    ASSERT_TRUE(mode.Start(StartRecord()));
+    mode.SetScreenshotMode(2);
     CallLog shots;
     for (double t : {100.01, 100.02})
-        for (const std::string& call : Pass(*mode, t))
+        for (const std::string& call : Pass(mode, t))
             if (call.rfind("camera.screenshot", 0) == 0)
                 shots.push_back(call);
-    EXPECT_EQ(shots, (CallLog{"camera.screenshot \\K3V00000.bmp", "camera.screenshot \\K3V00001.bmp"}));
+    EXPECT_EQ(shots, (CallLog{"camera.screenshot " + folder + "\\K3V00000.bmp",
+                              "camera.screenshot " + folder + "\\K3V00001.bmp"}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(SinglePlayerMode, DebugOverlayDrawsFourLines) {
