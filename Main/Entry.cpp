@@ -11,6 +11,8 @@
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
+#include "core/CrashReporter.h"
+#include "core/ErrorReport.h"
 #include "core/FileSystemMgr.h"
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -148,7 +150,8 @@ std::string TypeName(const std::type_info& type) {
 
 void ReportFatalException(const std::string& className, const char* message) {
     LogFatalErrorBlock(className.c_str(), message);
-    ShowFatalError(message);
+    if (!QN::StartErrorReport())
+        ShowFatalError(message);
 }
 
 void ShutDown(MutexHandle& mutex) {
@@ -164,6 +167,7 @@ void ShutDown(MutexHandle& mutex) {
 int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLine) {
     char version[256];
     QN::GetVersionString(version, sizeof version);
+    QN::SetErrorReportArguments(EnglishProductTitle, InstanceMutexName, version);
     QN::InitDevelopmentMachineFlag(ProductKey);
 
     SStartValues values;
@@ -186,6 +190,7 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
     OpenDatedLog(*folders, values.errorReportFlags);
     const std::string& logFolder = folders->GetGameLogFolder();
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
+    QN::SetMiniDumpLocation(folders->GetDumpFolder().c_str(), "DorvainsAshgrove");
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
     LogStartFacts(values);
 

@@ -1,6 +1,7 @@
 #include "Main/FatalError.h"
 
 #include "Main/ProgramState.h"
+#include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "platform/win32/Locale.h"
@@ -105,6 +106,8 @@ void LogFatalErrorBlock(const char* className, const char* message) {
 void PureCallHandler() {
     QN::Log("Pure Virtual Function Call! The return address to the function where the problem occurred is 0x%llx\n",
             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+    QN::ReportDebugError(1, nullptr, 0, nullptr, "Pure virtual call!\n");
+    QN::StartErrorReport();
     QN::CloseLogFile();
     std::_Exit(ExitFailed);
 }

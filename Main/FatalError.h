@@ -33,8 +33,8 @@ bool IsWindowCoveringScreen(Win32::HWND window);
 // Writes the dated "FATAL ERROR" block of an exception that reached the
 // entry: its class name ("<NULL>" when empty) and message, indented.
 void LogFatalErrorBlock(const char* className, const char* message);
-// Installed for calls of pure virtual functions: logs the call and ends the
-// process with a failure code.
+// Installed for calls of pure virtual functions: logs the call, reports a
+// debug error, starts the error report and ends the process with a failure code.
 [[noreturn]] void PureCallHandler();
 
 // Whether the fatal error texts are German; worked out once.

@@ -9,16 +9,21 @@ namespace {
 struct MouseRow {
     Win32::UINT message;
     uint32_t eventId;
-    uint32_t buttons;  // 0: taken from the message flags
+    uint32_t buttons;  // 0: the buttons held, from the message's flags
     int32_t clicks;
 };
 
 constexpr MouseRow MouseTable[] = {
-    {Win32::WM_MOUSEMOVE, EventMouseMove, 0, 0},      {Win32::WM_LBUTTONDOWN, EventMouseDown, 1, 1},
-    {Win32::WM_LBUTTONUP, EventMouseUp, 1, 1},        {Win32::WM_LBUTTONDBLCLK, EventMouseDown, 1, 2},
-    {Win32::WM_RBUTTONDOWN, EventMouseDown, 2, 1},    {Win32::WM_RBUTTONUP, EventMouseUp, 2, 1},
-    {Win32::WM_RBUTTONDBLCLK, EventMouseDown, 2, 2},  {Win32::WM_MBUTTONDOWN, EventMouseDown, 4, 1},
-    {Win32::WM_MBUTTONUP, EventMouseUp, 4, 1},        {Win32::WM_MBUTTONDBLCLK, EventMouseDown, 4, 2},
+    {Win32::WM_MOUSEMOVE, EventMouseMove, 0, 0},
+    {Win32::WM_LBUTTONDOWN, EventButtonDown, MouseButtonLeft, 1},
+    {Win32::WM_LBUTTONUP, EventButtonUp, MouseButtonLeft, 1},
+    {Win32::WM_LBUTTONDBLCLK, EventButtonDown, MouseButtonLeft, 2},
+    {Win32::WM_RBUTTONDOWN, EventButtonDown, MouseButtonRight, 1},
+    {Win32::WM_RBUTTONUP, EventButtonUp, MouseButtonRight, 1},
+    {Win32::WM_RBUTTONDBLCLK, EventButtonDown, MouseButtonRight, 2},
+    {Win32::WM_MBUTTONDOWN, EventButtonDown, MouseButtonMiddle, 1},
+    {Win32::WM_MBUTTONUP, EventButtonUp, MouseButtonMiddle, 1},
+    {Win32::WM_MBUTTONDBLCLK, EventButtonDown, MouseButtonMiddle, 2},
     {Win32::WM_MOUSEWHEEL, EventMouseWheel, 0, 0},
 };
 
@@ -29,11 +34,11 @@ bool IsDown(int virtualKey) {
 uint32_t HeldButtons(Win32::WPARAM flags) {
     uint32_t buttons = 0;
     if (flags & Win32::MK_LBUTTON)
-        buttons |= 1;
+        buttons |= MouseButtonLeft;
     if (flags & Win32::MK_RBUTTON)
-        buttons |= 2;
+        buttons |= MouseButtonRight;
     if (flags & Win32::MK_MBUTTON)
-        buttons |= 4;
+        buttons |= MouseButtonMiddle;
     return buttons;
 }
 
@@ -50,7 +55,7 @@ uint32_t KeyboardModifiers() {
     return modifiers;
 }
 
-bool TranslateKeyMessage(SKeyInput& input, Win32::UINT message, Win32::WPARAM virtualKey, Win32::LPARAM) {
+bool TranslateKeyMessage(CKeyEvent& event, Win32::UINT message, Win32::WPARAM virtualKey, Win32::LPARAM) {
     uint32_t eventId;
     if (message == Win32::WM_KEYDOWN || message == Win32::WM_SYSKEYDOWN)
         eventId = EventKeyDown;
@@ -58,21 +63,18 @@ bool TranslateKeyMessage(SKeyInput& input, Win32::UINT message, Win32::WPARAM vi
         eventId = EventKeyUp;
     else
         return false;
-    input.eventId = eventId;
-    input.keyData = static_cast<uint32_t>(virtualKey & 0xFFFF) | KeyboardModifiers();
+    event = CKeyEvent(eventId, static_cast<uint32_t>(virtualKey & 0xFFFF) | KeyboardModifiers());
     return true;
 }
 
-bool TranslateCharMessage(SCharInput& input, Win32::UINT message, Win32::WPARAM character, Win32::LPARAM) {
+bool TranslateCharMessage(CKeyPressEvent& event, Win32::UINT message, Win32::WPARAM character, Win32::LPARAM) {
     if (message != Win32::WM_CHAR)
         return false;
-    input.eventId = EventKeyPress;
-    input.character = static_cast<uint32_t>(character);
-    input.modifiers = KeyboardModifiers();
+    event = CKeyPressEvent(static_cast<uint32_t>(character), KeyboardModifiers());
     return true;
 }
 
-bool TranslateMouseMessage(SMouseInput& input, Win32::HWND window, Win32::UINT message, Win32::WPARAM buttons,
+bool TranslateMouseMessage(CMouseEvent& event, Win32::HWND window, Win32::UINT message, Win32::WPARAM buttons,
                            Win32::LPARAM position) {
     for (const MouseRow& row : MouseTable) {
         if (row.message != message)
@@ -84,20 +86,18 @@ bool TranslateMouseMessage(SMouseInput& input, Win32::HWND window, Win32::UINT m
             keyData |= ModifierControl;
         if (IsDown(Win32::VK_MENU))
             keyData |= ModifierAlt;
-        input.eventId = row.eventId;
-        input.keyData = keyData;
-        input.clicks = row.clicks;
-        input.x = static_cast<int16_t>(Win32::LoWord(static_cast<uintptr_t>(position)));
-        input.y = static_cast<int16_t>(Win32::HiWord(static_cast<uintptr_t>(position)));
-        input.delta = 0;
+        int32_t x = static_cast<int16_t>(Win32::LoWord(static_cast<uintptr_t>(position)));
+        int32_t y = static_cast<int16_t>(Win32::HiWord(static_cast<uintptr_t>(position)));
+        int32_t delta = 0;
         if (message == Win32::WM_MOUSEWHEEL) {
-            input.delta = static_cast<int16_t>(Win32::HiWord(buttons));
+            delta = static_cast<int16_t>(Win32::HiWord(buttons));
             int originX = 0, originY = 0;
             if (Win32::GetClientOrigin(window, originX, originY)) {
-                input.x -= originX;
-                input.y -= originY;
+                x -= originX;
+                y -= originY;
             }
         }
+        event = CMouseEvent(row.eventId, keyData, row.clicks, x, y, delta);
         return true;
     }
     return false;

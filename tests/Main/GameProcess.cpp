@@ -1,5 +1,6 @@
 #include "Main/GameProcess.h"
 
+#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -39,8 +40,7 @@ CGameProcess::~CGameProcess() {
 }
 
 std::filesystem::path CGameProcess::Executable() {
-    const char* game = std::getenv("QN_GAME_DIR");
-    return std::filesystem::path(game && game[0] ? game : QN_TEST_GAME_DIR) / "bin" / "DorvainsAshgrove";
+    return GameDir() / "bin" / "DorvainsAshgrove";
 }
 
 bool CGameProcess::Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder) {

@@ -30,16 +30,16 @@ TEST(InputMessages, MouseMessages) {
         {WM_MBUTTONDBLCLK, 0, 0x1005, 4, 2},
     };
     for (const MouseCase& c : cases) {
-        QN::SMouseInput input;
+        QN::CMouseEvent input;
         ASSERT_TRUE(QN::TranslateMouseMessage(input, nullptr, c.message, c.flags, MakeLParam(-5, 700))) << c.message;
-        EXPECT_EQ(input.eventId, c.eventId) << c.message;
-        EXPECT_EQ(input.keyData, c.keyData) << c.message;
-        EXPECT_EQ(input.clicks, c.clicks) << c.message;
-        EXPECT_EQ(input.x, -5);
-        EXPECT_EQ(input.y, 700);
-        EXPECT_EQ(input.delta, 0);
+        EXPECT_EQ(input.GetEventType(), c.eventId) << c.message;
+        EXPECT_EQ(input.GetKeyData(), c.keyData) << c.message;
+        EXPECT_EQ(input.GetClicks(), c.clicks) << c.message;
+        EXPECT_EQ(input.GetX(), -5);
+        EXPECT_EQ(input.GetY(), 700);
+        EXPECT_EQ(input.GetDelta(), 0);
     }
-    QN::SMouseInput input;
+    QN::CMouseEvent input;
     EXPECT_FALSE(QN::TranslateMouseMessage(input, nullptr, WM_KEYDOWN, 0, 0));
     EXPECT_FALSE(QN::TranslateMouseMessage(input, nullptr, 0x020B, 0, 0));
 }
@@ -58,35 +58,35 @@ TEST(InputMessages, WheelInClientCoordinates) {
     int originX = 0, originY = 0;
     ASSERT_TRUE(GetClientOrigin(window, originX, originY));
 
-    QN::SMouseInput input;
+    QN::CMouseEvent input;
     WPARAM flags = (static_cast<WPARAM>(static_cast<uint16_t>(-120)) << 16) | MK_RBUTTON;
     ASSERT_TRUE(QN::TranslateMouseMessage(input, window, WM_MOUSEWHEEL, flags, MakeLParam(originX + 10, originY + 20)));
-    EXPECT_EQ(input.eventId, 0x1007u);
-    EXPECT_EQ(input.delta, -120);
-    EXPECT_EQ(input.keyData, 2u);
-    EXPECT_EQ(input.clicks, 0);
-    EXPECT_EQ(input.x, 10);
-    EXPECT_EQ(input.y, 20);
+    EXPECT_EQ(input.GetEventType(), 0x1007u);
+    EXPECT_EQ(input.GetDelta(), -120);
+    EXPECT_EQ(input.GetKeyData(), 2u);
+    EXPECT_EQ(input.GetClicks(), 0);
+    EXPECT_EQ(input.GetX(), 10);
+    EXPECT_EQ(input.GetY(), 20);
     DestroyWindow(window);
 }
 
 TEST(InputMessages, KeysAndCharacters) {
-    QN::SKeyInput key;
+    QN::CKeyEvent key;
     for (UINT message : {WM_KEYDOWN, WM_SYSKEYDOWN}) {
         ASSERT_TRUE(QN::TranslateKeyMessage(key, message, 0x10041, 0));
-        EXPECT_EQ(key.eventId, 0x1001u);
-        EXPECT_EQ(key.keyData & 0xFFFF, 0x41u);
+        EXPECT_EQ(key.GetEventType(), 0x1001u);
+        EXPECT_EQ(key.GetKeyData() & 0xFFFF, 0x41u);
     }
     for (UINT message : {WM_KEYUP, WM_SYSKEYUP}) {
         ASSERT_TRUE(QN::TranslateKeyMessage(key, message, VK_ESCAPE, 0));
-        EXPECT_EQ(key.eventId, 0x1002u);
+        EXPECT_EQ(key.GetEventType(), 0x1002u);
     }
     EXPECT_FALSE(QN::TranslateKeyMessage(key, WM_CHAR, 'a', 0));
 
-    QN::SCharInput character;
+    QN::CKeyPressEvent character;
     ASSERT_TRUE(QN::TranslateCharMessage(character, WM_CHAR, 0xE4, 0));
-    EXPECT_EQ(character.eventId, 0x1003u);
-    EXPECT_EQ(character.character, 0xE4u);
+    EXPECT_EQ(character.GetEventType(), 0x1003u);
+    EXPECT_EQ(character.GetKeyChar(), 0xE4u);
     EXPECT_FALSE(QN::TranslateCharMessage(character, WM_KEYDOWN, 'a', 0));
 }
 
