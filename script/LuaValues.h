@@ -1,12 +1,11 @@
 #pragma once
 
 #include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // A script number as a 32-bit integer: truncated toward zero, saturated at
 // the integer's limits, NaN as 0.
