@@ -2,6 +2,7 @@
 
 #include "core/IDManager.h"
 #include "core/TextFunctions.h"
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 
 #include <algorithm>

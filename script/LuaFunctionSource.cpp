@@ -1,5 +1,6 @@
 #include "script/LuaFunctionSource.h"
 
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/LuaTextScanner.h"
 

@@ -1,6 +1,7 @@
 #include "script/LuaGlobalsWriter.h"
 
 #include "core/Log.h"
+#include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaFunctionSource.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/MemoryStream.h"
-#include "script/LuaCompat.h"
 #include "script/LuaFunctionSource.h"
 #include "script/ScriptTypes.h"
 

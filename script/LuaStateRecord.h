@@ -1,6 +1,5 @@
 #pragma once
 
-#include "script/LuaCompat.h"
 #include "script/ScriptTypes.h"
 
 #include <functional>

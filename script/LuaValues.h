@@ -1,6 +1,5 @@
 #pragma once
 
-#include "script/LuaCompat.h"
 #include "script/ScriptTypes.h"
 
 #include <cstdint>
@@ -9,7 +8,7 @@ namespace EScr {
 
 // A script number as a 32-bit integer: truncated toward zero, saturated at
 // the integer's limits, NaN as 0.
-int32_t LuaNumberToInt(lua_Number value);
+int32_t LuaNumberToInt(double value);
 
 // Readers of the arguments of native script functions (index as in Lua).
 bool LuaIsNumber(CLuaState* L, int index);  // a numeric string counts
