@@ -562,3 +562,36 @@ TEST_F(FrameworkMain, ReplayPathsStayBelowTheDataFolder) {
 }
 
 }  // namespace
+
+#include "Main/GameModeProvider.h"
+#include "Main/Services/GameLogicNull.h"
+
+namespace {
+
+// The main object with the real single-player mode over the null game logic.
+TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
+    Framework::CGameModeProvider provider(Framework::CGameModeServices(), &GGL::CNullGameLogic::Create);
+    services.gameModes = &provider;
+    auto main = Start([](Framework::CStartOptions& o) {
+        o.startMap.mapName = "HILLS";
+        o.fixedUpdateStep = 0.1;
+        o.saveAfterSeconds = 1;
+        o.saveAfterName = "AFTERONE";
+    });
+    EXPECT_EQ(main->GetState(), CMain::StateSinglePlayer);
+    ASSERT_NE(main->GetGameMode(), nullptr);
+    int frames = 0;
+    while (!Saw("save AFTERONE") && frames < 100) {
+        main->Update();
+        ++frames;
+    }
+    EXPECT_TRUE(Saw("save AFTERONE"));
+    EXPECT_GT(main->GetGameMode()->GetCurrentTurn(), 10);
+    EXPECT_LT(frames, 100);
+    main->SetRequest(CMain::RequestLeaveGame);
+    main->Update();
+    EXPECT_EQ(main->GetGameMode(), nullptr);
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+}
+
+}  // namespace
