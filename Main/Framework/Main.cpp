@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/Exception.h"
+#include "core/InputEvent.h"
 #include "core/Log.h"
 
 namespace Framework {
@@ -16,12 +17,36 @@ constexpr const char* MainMenuScript = "Data\\Script\\XMainMenu.lua";
 constexpr const char* SoundDescription = "Data\\Config\\Sounds.xml";
 constexpr const char* TextureResolutionKey = "Config\\Display\\TextureResolution";
 constexpr size_t PathSize = 260;
+constexpr uint32_t EscapeKey = 27;
 
 // A saved game's name becomes one folder below the save-games folder: it must
 // not name anything else.
 bool IsSingleComponent(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/:") == std::string::npos;
+}
+
+// A replay named on the command line is opened as a path: an absolute one
+// as given, a relative one only when it stays below the data folder.
+bool IsAllowedReplayPath(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    if (path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':')) {
+        return true;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (path.compare(start, end - start, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 // True when `text` starts with `prefix`, compared without case.
@@ -456,6 +481,12 @@ std::string CMain::GetDefaultMap() {
 
 void CMain::PlayReplay() {
     GK3VTools::CMapData map;
+    if (!IsAllowedReplayPath(m_options.replayName)) {
+        QN::Log("The replay \"%s\" lies outside the data folder.\n", m_options.replayName.c_str());
+        m_options.replayName.clear();
+        OpenMainMenu();
+        return;
+    }
     if (m_services.parts->ReadReplayHeader(m_options.replayName, map)) {
         m_options.startMap = map;
         StartSinglePlayerMap();
@@ -467,6 +498,12 @@ void CMain::PlayReplay() {
 void CMain::PlayGuiReplay() {
     GK3VTools::CMapData map;
     std::string savedGame;
+    if (!IsAllowedReplayPath(m_options.guiReplayName)) {
+        QN::Log("The GUI replay \"%s\" lies outside the data folder.\n", m_options.guiReplayName.c_str());
+        m_options.guiReplayName.clear();
+        OpenMainMenu();
+        return;
+    }
     if (m_services.parts->OpenGuiReplay(m_options.guiReplayName, map, savedGame)) {
         m_options.startMap = map;
         m_services.parts->SetCursorDisplayMode(1);
@@ -483,6 +520,29 @@ void CMain::PlayGuiReplay() {
         OpenMainMenu();
     }
     m_options.guiReplayName.clear();
+}
+
+void CMain::PostEvent(const QN::CEvent& event) {
+    const uint32_t id = event.GetEventType();
+    const bool isMouse = event.GetClassIdentifier() == QN::CMouseEvent::ClassId;
+    if (m_videoPlaying) {
+        const bool isKey = event.GetClassIdentifier() == QN::CKeyEvent::ClassId;
+        const uint32_t key = isKey ? static_cast<const QN::CKeyEvent&>(event).GetKeyData() & 0xFFFF : 0;
+        const bool endsVideo = (id == QN::EventButtonDown && isMouse && !m_gameMode) ||
+                               (id == QN::EventKeyDown && isKey && (!m_gameMode || key == EscapeKey));
+        if (endsVideo) {
+            m_services.parts->PostVideoEndMessage();
+        }
+        return;
+    }
+    if (m_services.gui->Exists() && m_services.gui->HandleInputEvent(event) && !isMouse) {
+        return;
+    }
+    if (m_gameMode) {
+        m_gameMode->PostEvent(event);
+    } else if (m_inputHandler) {
+        m_inputHandler->PostEvent(event);
+    }
 }
 
 void CMain::RegisterTables(EScr::CLuaState* first, EScr::CLuaState* second) {
@@ -517,7 +577,8 @@ std::string CMain::MakeReplayFileName() {
 
 void CMain::StartReplay(const GK3VTools::CMapData& map, const char* replayName) {
     GK3VTools::CMapData recorded;
-    if (replayName == nullptr || !m_services.parts->ReadReplayHeader(replayName, recorded)) {
+    if (replayName == nullptr || !IsAllowedReplayPath(replayName) ||
+        !m_services.parts->ReadReplayHeader(replayName, recorded)) {
         return;
     }
     if (recorded.mapName == map.mapName && recorded.mapType == map.mapType &&
