@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/QNArchiveFile.h"
 #include "core/TypeHandler.h"
-#include "core/XmlSimpleParser.h"
+#include "core/XmlSerializer.h"
 
 namespace ECore {
 namespace {
@@ -15,25 +15,8 @@ constexpr const char* LanguageArchive = "base\\lang.qna";
 constexpr const char* LanguageFile = "config\\language.xml";
 constexpr uint32_t ReadIfPresent = 0x10113;
 
-// Reads the record's elements through its field table; unknown elements
-// are ignored.
-class CLanguageConfigHandler : public QN::IXmlSimpleHandler {
-public:
-    explicit CLanguageConfigHandler(CLanguageConfig& config) : m_config(config) {}
-
-    QN::IXmlSimpleHandler* StartElement(const char* name, const QN::CXmlAttributeTable&) override {
-        m_row = QN::FindFieldInfo(CLanguageConfig::GetFieldTable(), name);
-        return nullptr;
-    }
-    void Characters(const char* text) override {
-        if (m_row != nullptr && m_row->typeHandler != nullptr) {
-            m_row->typeHandler->FromText(reinterpret_cast<char*>(&m_config) + m_row->offset, text);
-        }
-    }
-
-private:
-    CLanguageConfig& m_config;
-    const QN::CFieldInfo* m_row = nullptr;
+struct SerializerRelease {
+    void operator()(QN::CXmlSerializer* serializer) const { serializer->Release(); }
 };
 
 // A name that becomes one folder: no separators, no "." or "..".
@@ -69,15 +52,8 @@ bool LoadLanguageConfig(CLanguageConfig& config) {
             QN::Log("\"%s\" holds no \"%s\"; the language defaults are used.\n", LanguageArchive, LanguageFile);
             return false;
         }
-        CLanguageConfigHandler handler(read);
-        QN::CQNLibXmlSimpleParser* parser = QN::CQNLibXmlSimpleParser::Create(&handler);
-        if (parser == nullptr) {
-            return false;
-        }
-        const bool parsed = parser->ParseFrom(
-            [&stream](void* buffer, uint32_t count) { return stream->Read(buffer, count); }, LanguageFile);
-        parser->Release();
-        if (!parsed) {
+        const std::unique_ptr<QN::CXmlSerializer, SerializerRelease> serializer(QN::CXmlSerializer::Create(false));
+        if (!serializer->DeserializeStruct(stream.get(), &read, CLanguageConfig::GetFieldTable())) {
             return false;
         }
     } catch (const QN::CException& exception) {

@@ -62,6 +62,7 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     CallScript("GameCallback_UserSetDefaultValues");
     CallScript("GameCallback_OnGameStart");
     m_logic->GetEngineLogic().ActivateUpdateOfExplorationForAllPlayers();
+    m_started = true;
     return true;
 }
 
@@ -71,8 +72,8 @@ bool CSinglePlayerMode::Load(const CGameStartRecord&) {
 }
 
 void CSinglePlayerMode::Update() {
-    if (!m_logic)
-        return;  // not started
+    if (!m_started)
+        return;  // a failed start leaves the mode to be deleted
     const bool due = FrameCheck(true);
     if (due)
         m_commandSink.DeliverQueued();

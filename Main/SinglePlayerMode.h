@@ -41,6 +41,7 @@ public:
 
 private:
     CNetworkEvent m_commandSink;
+    bool m_started = false;
 };
 
 }  // namespace Framework

@@ -225,15 +225,25 @@ TEST_F(SinglePlayerMode, PausedGameDropsCommandsButNotSpeedOrEscape) {
 }
 
 TEST_F(SinglePlayerMode, FixedStepDrawsEveryPass) {
-    auto mode = StartMode();
-    mode->GetClock().SetFixedUpdateStep(50.0);  // "-TICKRATE:20"
-    std::string pattern;
-    for (int pass = 0; pass < 6; ++pass) {
-        const CallLog log = Pass(*mode, 100.0);
-        pattern += Contains(log, "logic.turn " + std::to_string(pass / 2)) ? 'T' : '.';
-        pattern += Contains(log, "display.present") ? 'F' : '-';
+    struct Case {
+        double stepMs;  // 1000 / "-TICKRATE:"
+        const char* pattern;
+    };
+    const Case cases[] = {{50.0, ".FTF.FTF.FTF"}, {100.0, "TFTFTFTFTFTF"}, {200.0, "TFTFTFTFTFTF"}};
+    for (const Case& c : cases) {
+        auto mode = StartMode();
+        mode->SetFixedStep(c.stepMs);
+        std::string pattern;
+        for (int pass = 0; pass < 6; ++pass) {
+            const CallLog log = Pass(*mode, 100.0 + pass);  // the real clock does not count
+            pattern += std::any_of(log.begin(), log.end(),
+                                   [](const std::string& call) { return call.rfind("logic.turn", 0) == 0; })
+                           ? 'T'
+                           : '.';
+            pattern += Contains(log, "display.present") ? 'F' : '-';
+        }
+        EXPECT_EQ(pattern, c.pattern) << c.stepMs;
     }
-    EXPECT_EQ(pattern, ".FTF.FTF.FTF");
 }
 
 TEST_F(SinglePlayerMode, ScreenshotModes) {
