@@ -1,17 +1,28 @@
 #include "Main/Entry.h"
 
+#include "Main/CommandLine.h"
 #include "Main/DataFolder.h"
+#include "Main/DataFolderLanguage.h"
 #include "Main/FatalError.h"
+#include "Main/Framework/Main.h"
 #include "Main/MainWindow.h"
+#include "Main/Mounts.h"
 #include "Main/ProgramState.h"
+#include "Main/Services/FrameworkParts.h"
+#include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
+#include "core/CrashReporter.h"
+#include "core/ErrorReport.h"
+#include "core/FileSystemMgr.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/Locale.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/NamedMutex.h"
+#include "platform/win32/PureCall.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 
@@ -63,12 +74,34 @@ void SelectLanguages(SStartValues& values) {
                                sizeof language) &&
         std::strlen(language) == 2)
         std::snprintf(values.language, sizeof values.language, "%s", language);
-    // The language archive's configuration is not mounted yet: its defaults.
-    if (!values.language[0])
-        std::snprintf(values.language, sizeof values.language, "en");
-    if (!values.soundtrackLanguage[0])
-        std::snprintf(values.soundtrackLanguage, sizeof values.soundtrackLanguage, "%s", values.language);
-    std::snprintf(values.documentsSubFolder, sizeof values.documentsSubFolder, "%s", EnglishProductTitle);
+    std::string chosen = values.language;
+    std::string soundtrack = values.soundtrackLanguage;
+    std::string documents = values.documentsSubFolder;
+    ECore::ReadLanguageConfig(chosen, soundtrack, documents, values.specialVideos, values.looseFiles);
+    std::snprintf(values.language, sizeof values.language, "%s", chosen.c_str());
+    std::snprintf(values.soundtrackLanguage, sizeof values.soundtrackLanguage, "%s", soundtrack.c_str());
+    std::snprintf(values.documentsSubFolder, sizeof values.documentsSubFolder, "%s", documents.c_str());
+}
+
+// The framework main object with the start values, the command line and
+// the add-on number; then the data are mounted.
+std::unique_ptr<CMain> CreateMain(SStartValues& values, const std::string& commandLine,
+                                  const CMainServices& services) {
+    auto main = std::make_unique<CMain>(PumpMessages, services);
+    CStartOptions& options = main->GetStartOptions();
+    options.language = values.language;
+    options.soundtrackLanguage = values.soundtrackLanguage;
+    if (values.onlineGameVersion[0])
+        options.onlineGameVersion = values.onlineGameVersion;
+    if (values.onlineGameName[0])
+        options.onlineGameName = values.onlineGameName;
+    ParseCommandLine(commandLine.c_str(), options);
+    if (options.extraNumber == 0 && values.addOnNumber > 0)
+        options.extraNumber = values.addOnNumber;
+    // The language of "-LANG:" does not reach the mounts.
+    ECore::MountDataFiles(values.language, options.extraNumber, values.looseFiles, QN::IsDevelopmentMachine());
+    main->SetShutDownInMainMenu(Win32::IsHeadless());
+    return main;
 }
 
 void ReadOnlineGameNames(SStartValues& values) {
@@ -83,9 +116,15 @@ void ReadOnlineGameNames(SStartValues& values) {
 
 void OpenDatedLog(const GK3VTools::CUserFolders& folders, uint32_t errorReportFlags) {
     Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    std::snprintf(g_LogFilePath, sizeof g_LogFilePath, "%s\\DorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s",
-                  folders.GetGameLogFolder().c_str(), now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                  now.wSecond, "log");
+    // Without a log folder (no documents folder) the log lies in the current folder.
+    const std::string& folder = folders.GetGameLogFolder();
+    int length = std::snprintf(g_LogFilePath, sizeof g_LogFilePath,
+                               "%s%sDorvainsAshgrove_%.4d-%.2d-%.2d_%.2d-%.2d-%.2d.%s", folder.c_str(),
+                               folder.empty() ? "" : "\\", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                               now.wSecond, "log");
+    // A path that does not fit is not cut: the log then lies beside the executable.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof g_LogFilePath)
+        g_LogFilePath[0] = 0;
     QN::InitLog(g_LogFilePath, errorReportFlags);
     QN::LogProgramHeader(EnglishProductTitle, nullptr, nullptr);
     QN::LogLocalTime();
@@ -110,16 +149,9 @@ std::string TypeName(const std::type_info& type) {
 }
 
 void ReportFatalException(const std::string& className, const char* message) {
-    Win32::SYSTEMTIME now = Win32::GetLocalTime();
-    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
-            now.wHour, now.wMinute, now.wSecond);
-    QN::IncreaseLogIndent();
-    QN::Log("C++ Exception: %s\n", className.c_str());
-    QN::LogWrite("Error: ");
-    QN::LogWrite(message);
-    QN::LogWrite("\n");
-    QN::DecreaseLogIndent();
-    ShowFatalError(message);
+    LogFatalErrorBlock(className.c_str(), message);
+    if (!QN::StartErrorReport())
+        ShowFatalError(message);
 }
 
 void ShutDown(MutexHandle& mutex) {
@@ -127,13 +159,15 @@ void ShutDown(MutexHandle& mutex) {
     QN::LogLocalTime();
     QN::LogWrite("The program is exiting correctly\n");
     QN::CloseLogFile();
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 // Steps after the single-instance check. Answers the exit code; sets
 // `quitSeen` once the main loop has ended.
-int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
+int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLine) {
     char version[256];
     QN::GetVersionString(version, sizeof version);
+    QN::SetErrorReportArguments(EnglishProductTitle, InstanceMutexName, version);
     QN::InitDevelopmentMachineFlag(ProductKey);
 
     SStartValues values;
@@ -154,7 +188,9 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
     auto folders = std::make_unique<GK3VTools::CUserFolders>();
     folders->SetupUserFolders(values.documentsSubFolder);
     OpenDatedLog(*folders, values.errorReportFlags);
-    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, folders->GetGameLogFolder().c_str());
+    const std::string& logFolder = folders->GetGameLogFolder();
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
+    QN::SetMiniDumpLocation(folders->GetDumpFolder().c_str(), "DorvainsAshgrove");
     GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
     LogStartFacts(values);
 
@@ -162,23 +198,34 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
     g_ForceFFP = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, nullptr, "ForceFFP", forceFFP) &&
                  forceFFP == 1;
 
+    // Subsystems not built yet stand in as null services.
+    CNullServices nullServices;
+    CFrameworkParts parts(*folders);
+    CMainServices services = nullServices.Services();
+    services.parts = &parts;
+    std::unique_ptr<CMain> main = CreateMain(values, commandLine, services);
+
     if (!RegisterWindowClass())
         return ExitFailed;
     g_MainWindow = CreateMainWindow();
     if (!g_MainWindow)
         return ExitFailed;
     Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
+    main->LoadOptions();
+    main->StartUp(CEngineStartRecord(), values.specialVideos);
     QN::LogLocalTime();
 
     long quitAfter = QuitAfterFrames();
     long frames = 0;
     int exitCode = RunMainLoop([&] {
-        // Stands in for the frame and its present until the display exists.
+        main->Update();
+        // Stands in for the present until the display exists.
         Win32::Sleep(10);
         if (quitAfter > 0 && ++frames == quitAfter)
             Win32::PostQuitMessage(0);
     });
     quitSeen = true;
+    main.reset();
     folders.reset();
     ShutDown(mutex);
     return exitCode;
@@ -186,7 +233,7 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen) {
 
 }  // namespace
 
-int RunProgram(int, char**) {
+int RunProgram(int argc, char** argv) {
     char language[256];
     Win32::GetUserIso639Language(language, sizeof language);
     SelectProductTitle(language);
@@ -197,22 +244,19 @@ int RunProgram(int, char**) {
         return ExitNotStarted;
 
     bool quitSeen = false;
-    const char* failure = nullptr;
     std::string className;
     char message[1024] = "Unknown error!";
     try {
-        return StartAndRun(mutex, quitSeen);
+        return StartAndRun(mutex, quitSeen, JoinArguments(argc, argv));
     } catch (const QN::CException& exception) {
         className = TypeName(typeid(exception));
         exception.GetMessage(message, sizeof message);
-        failure = message;
     } catch (const std::exception& exception) {
         className = TypeName(typeid(exception));
         const char* what = exception.what();
         std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
-        failure = message;
     }
-    ReportFatalException(className, failure);
+    ReportFatalException(className, message);
     if (!quitSeen)
         ShutDown(mutex);
     return ExitFailed;

@@ -1,6 +1,7 @@
 #include "Main/FatalError.h"
 
 #include "Main/ProgramState.h"
+#include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "platform/win32/Locale.h"
@@ -64,9 +65,9 @@ void ThrowFatalError(const char* key) {
     throw QN::CMessageException(text, nullptr, 0);
 }
 
-bool IsWindowCoveringScreen(void* window) {
+bool IsWindowCoveringScreen(Win32::HWND window) {
     Win32::RECT rect;
-    if (!window || !Win32::GetWindowRect(static_cast<Win32::HWND>(window), rect))
+    if (!window || !Win32::GetWindowRect(window, rect))
         return false;
     int width = Win32::GetSystemMetrics(Win32::SM_CXSCREEN);
     int height = Win32::GetSystemMetrics(Win32::SM_CYSCREEN);
@@ -90,9 +91,23 @@ int ShowFatalError(const char* text) {
     return 1;
 }
 
+void LogFatalErrorBlock(const char* className, const char* message) {
+    Win32::SYSTEMTIME now = Win32::GetLocalTime();
+    QN::Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: FATAL ERROR!\n\n", now.wYear, now.wMonth, now.wDay,
+            now.wHour, now.wMinute, now.wSecond);
+    QN::IncreaseLogIndent();
+    QN::Log("C++ Exception: %s\n", className && className[0] ? className : "<NULL>");
+    QN::LogWrite("Error: ");
+    QN::LogWrite(message);
+    QN::LogWrite("\n");
+    QN::DecreaseLogIndent();
+}
+
 void PureCallHandler() {
     QN::Log("Pure Virtual Function Call! The return address to the function where the problem occurred is 0x%llx\n",
             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+    QN::ReportDebugError(1, nullptr, 0, nullptr, "Pure virtual call!\n");
+    QN::StartErrorReport();
     QN::CloseLogFile();
     std::_Exit(ExitFailed);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win32/Types.h"
+
 #include <cstddef>
 
 // Fatal errors: conditions under which the program cannot start or go on,
@@ -27,9 +29,12 @@ bool GetErrorText(char* buffer, size_t size, const char* key);
 // box's result (1, OK).
 int ShowFatalError(const char* text);
 // True when the window's rectangle is exactly the primary screen.
-bool IsWindowCoveringScreen(void* window);
-// Installed for calls of pure virtual functions: logs the call and ends the
-// process with a failure code.
+bool IsWindowCoveringScreen(Win32::HWND window);
+// Writes the dated "FATAL ERROR" block of an exception that reached the
+// entry: its class name ("<NULL>" when empty) and message, indented.
+void LogFatalErrorBlock(const char* className, const char* message);
+// Installed for calls of pure virtual functions: logs the call, reports a
+// debug error, starts the error report and ends the process with a failure code.
 [[noreturn]] void PureCallHandler();
 
 // Whether the fatal error texts are German; worked out once.

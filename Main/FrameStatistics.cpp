@@ -1,13 +1,14 @@
 #include "Main/FrameStatistics.h"
 
 #include "core/Log.h"
+#include "core/PlatformUtils.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace Framework {
 
-CFrameStatistics::CFrameStatistics(SecondsSource source) : m_source(source ? source : &ProgramSeconds) {
+CFrameStatistics::CFrameStatistics(SecondsSource source) : m_source(source ? source : &QN::GetTimeSeconds) {
     m_text[0] = '\0';
     Clear(true);
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int HistoryRows = 64;
     static constexpr int TextSize = 1024;
 
-    // `source` answers the time in seconds; null uses ProgramSeconds.
+    // `source` answers the time in seconds; null uses QN::GetTimeSeconds.
     explicit CFrameStatistics(SecondsSource source = nullptr);
 
     // Clears the period; `full` also empties the text and the history.

@@ -1,16 +1,10 @@
 #include "Main/GameClock.h"
 
-#include <chrono>
+#include "core/PlatformUtils.h"
 
 namespace Framework {
 
-double ProgramSeconds() {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-CTimeManager::CTimeManager(SecondsSource source) : m_source(source ? source : &ProgramSeconds) {}
+CTimeManager::CTimeManager(SecondsSource source) : m_source(source ? source : &QN::GetTimeSeconds) {}
 
 void CTimeManager::Init(int32_t turnLength, double speed, int32_t turnLimit) {
     m_turnLength = turnLength < 1 ? 1 : turnLength;

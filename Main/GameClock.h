@@ -7,9 +7,6 @@ namespace Framework {
 // A source of the program's time in seconds since its clock started.
 using SecondsSource = double (*)();
 
-// The program's clock in seconds; never decreases.
-double ProgramSeconds();
-
 // The game clock. It keeps a game time (milliseconds) that runs at `speed`
 // times the real time and decides once per pass of the main loop whether the
 // next logic turn of `turn length` milliseconds is due. At most `turn limit`
@@ -19,7 +16,7 @@ double ProgramSeconds();
 // program's clock. Out-of-range arguments are clamped, never rejected.
 class CTimeManager {
 public:
-    // `source` answers the real time in seconds; null uses ProgramSeconds.
+    // `source` answers the real time in seconds; null uses QN::GetTimeSeconds.
     explicit CTimeManager(SecondsSource source = nullptr);
 
     // Turn length and limit below 1 become 1, a negative speed 0; the real

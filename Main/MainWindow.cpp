@@ -1,6 +1,7 @@
 #include "Main/MainWindow.h"
 
 #include "Main/ProgramState.h"
+#include "core/InputMessages.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/SystemInfo.h"
@@ -12,10 +13,14 @@ namespace {
 
 constexpr uint32_t WindowStyle = Win32::WS_CAPTION | Win32::WS_SYSMENU;
 
-bool IsInputMessage(Win32::UINT message) {
-    return (message >= Win32::WM_MOUSEMOVE && message <= Win32::WM_MOUSEWHEEL) ||
-           message == Win32::WM_KEYDOWN || message == Win32::WM_KEYUP || message == Win32::WM_SYSKEYDOWN ||
-           message == Win32::WM_SYSKEYUP || message == Win32::WM_CHAR;
+// The sink the entry stored as the window's user data; null before that.
+QN::IPostEvent* InputSink(Win32::HWND window) {
+    return reinterpret_cast<QN::IPostEvent*>(Win32::GetWindowLongPtr(window, Win32::GWLP_USERDATA));
+}
+
+void Post(Win32::HWND window, const QN::CEvent& event) {
+    if (QN::IPostEvent* sink = InputSink(window))
+        sink->PostEvent(event);
 }
 
 }  // namespace
@@ -53,10 +58,22 @@ Win32::HWND CreateMainWindow() {
 }
 
 Win32::LRESULT WindowProc(Win32::HWND window, Win32::UINT message, Win32::WPARAM wParam, Win32::LPARAM lParam) {
-    // Input reaches the sink in the user data once the input events exist;
-    // until then it is taken here so that it never reaches the default handling.
-    if (IsInputMessage(message))
+    QN::CMouseEvent mouse;
+    if (QN::TranslateMouseMessage(mouse, window, message, wParam, lParam)) {
+        Post(window, mouse);
         return 0;
+    }
+    // Keys never reach the default handling, so Alt+F4 posts no quit.
+    QN::CKeyEvent key;
+    if (QN::TranslateKeyMessage(key, message, wParam, lParam)) {
+        Post(window, key);
+        return 0;
+    }
+    QN::CKeyPressEvent character;
+    if (QN::TranslateCharMessage(character, message, wParam, lParam)) {
+        Post(window, character);
+        return 0;
+    }
     switch (message) {
     case Win32::WM_SETCURSOR:
         return 0;

@@ -1,61 +1,43 @@
 #include "Main/Mounts.h"
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
+#include "core/FileSystemMgr.h"
 #include "core/Log.h"
+#include "core/OSFileSystem.h"
 
 namespace ECore {
 namespace {
 
-IMountTarget* s_target = nullptr;
+IMountTarget* s_target = nullptr;  // null: the file-system manager
 int s_extraNumber = 0;
 
-struct SEntryFacts {
-    bool exists = false;
-    bool isFolder = false;
-    uint64_t size = 0;
-    uint64_t fileTime = 0;  // 100 ns units since 1601-01-01 UTC
+// Asks the operating system's file system; data paths may use "\\" and any case.
+QN::SFileInfo GetFacts(const std::string& dataPath) {
+    QN::SFileInfo info;
+    QN::COSFileSystem::Instance().GetFileInfo(info, dataPath.c_str(), 0, nullptr);
+    return info;
+}
+
+// Mounts into the one file-system manager, made when there is none.
+class CFileSystemMgrTarget : public IMountTarget {
+public:
+    void RemoveAll() override { Manager().RemoveAll(); }
+    void EnableDataPrefixStripping() override { Manager().EnableDataPrefixStripping(); }
+    void SetCacheArchive(const char* path) override { Manager().SetCacheArchive(path); }
+    void AddArchive(const char* path, bool atFront) override { Manager().AddArchive(path, atFront); }
+    void AddDirectory(const char* path, bool openOnly, const std::set<std::string>& subFolders) override {
+        Manager().AddDirectory(path, openOnly, subFolders);
+    }
+
+private:
+    static QN::CFileSystemMgr& Manager() { return *QN::CFileSystemMgr::CreateInstance(); }
 };
 
-// Data paths use "\"; the operating system takes "/".
-std::filesystem::path SystemPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return std::filesystem::path(path);
-}
+CFileSystemMgrTarget s_fileSystemMgrTarget;
 
-uint64_t FileTimeOf(const std::filesystem::file_time_type& time) {
-    constexpr int64_t UnixEpochIn100ns = 116444736000000000LL;
-    const auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::file_clock::to_sys(time).time_since_epoch());
-    const int64_t ticks = sinceUnix.count() / 100 + UnixEpochIn100ns;
-    return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
-}
-
-SEntryFacts GetFacts(const std::string& dataPath) {
-    SEntryFacts facts;
-    std::error_code error;
-    const std::filesystem::path path = SystemPath(dataPath);
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        return facts;
-    }
-    facts.exists = true;
-    facts.isFolder = std::filesystem::is_directory(status);
-    if (!facts.isFolder) {
-        facts.size = std::filesystem::file_size(path, error);
-    }
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (!error) {
-        facts.fileTime = FileTimeOf(time);
-    }
-    return facts;
+IMountTarget& Target() {
+    return s_target != nullptr ? *s_target : s_fileSystemMgrTarget;
 }
 
 bool EndsWithSeparator(const std::string& path) {
@@ -71,7 +53,7 @@ std::string WithBackslash(std::string path) {
 }
 
 bool IsFolder(const std::string& path) {
-    const SEntryFacts facts = GetFacts(path);
+    const QN::SFileInfo facts = GetFacts(path);
     return facts.exists && facts.isFolder;
 }
 
@@ -102,12 +84,10 @@ void MountArchives(const std::string& addOn, int addOnNumber, const std::string&
 
 void MountLooseFiles(const std::string& addOn, int addOnNumber, const std::string& language,
                      const std::string& languageFolder, bool development) {
-    const SEntryFacts cache = GetFacts("base\\cache.qna");
+    const QN::SFileInfo cache = GetFacts("base\\cache.qna");
     if (cache.exists && !cache.isFolder) {
         QN::Log("Adding cache archive file...\n");
-        if (s_target != nullptr) {
-            s_target->SetCacheArchive("base\\cache.qna");
-        }
+        Target().SetCacheArchive("base\\cache.qna");
     }
     if (addOnNumber > 0) {
         AddSearchDirectory((addOn + "shr").c_str(), nullptr);
@@ -143,12 +123,8 @@ int GetExtraNumber() {
 void MountDataFiles(const char* language, int addOnNumber, bool looseFiles, bool development) {
     s_extraNumber = addOnNumber;
     QN::LogWrite("\n\n");
-    if (s_target == nullptr) {
-        QN::Log("The file-system manager is not there: nothing is mounted.\n");
-    } else {
-        s_target->RemoveAll();
-        s_target->EnableDataPrefixStripping();
-    }
+    Target().RemoveAll();
+    Target().EnableDataPrefixStripping();
     std::string lang = language ? language : "";
     if (!IsLanguageName(lang.c_str())) {
         QN::Log("The language \"%s\" names no language folder; \"en\" is mounted.\n", lang.c_str());
@@ -166,16 +142,14 @@ void MountDataFiles(const char* language, int addOnNumber, bool looseFiles, bool
 }
 
 bool AddArchiveFile(const char* path, bool optional) {
-    const SEntryFacts facts = GetFacts(path);
+    const QN::SFileInfo facts = GetFacts(path);
     if (optional && (!facts.exists || facts.isFolder)) {
         return false;
     }
     QN::Log("Adding archive file \"%s\" (length %u, timestamp 0x%08x%08x)...\n", path,
-            static_cast<unsigned>(facts.size), static_cast<unsigned>(facts.fileTime >> 32),
-            static_cast<unsigned>(facts.fileTime & 0xFFFFFFFFu));
-    if (s_target != nullptr) {
-        s_target->AddArchive(path, false);
-    }
+            static_cast<unsigned>(facts.size), static_cast<unsigned>(facts.lastWriteTime >> 32),
+            static_cast<unsigned>(facts.lastWriteTime & 0xFFFFFFFFu));
+    Target().AddArchive(path, false);
     return true;
 }
 
@@ -193,7 +167,9 @@ bool AddSearchDirectory(const char* folder, const char* subFolderList) {
         }
         const std::string name = list.substr(start, end - start);
         if (!name.empty() && IsFolder(WithBackslash(folder) + WithBackslash(name) + ".")) {
-            names.insert(name);
+            // The manager's filter appends the "\\" itself; with the list's own
+            // it would match nothing.
+            names.insert(EndsWithSeparator(name) ? name.substr(0, name.size() - 1) : name);
         }
         start = end + 1;
     }
@@ -201,9 +177,7 @@ bool AddSearchDirectory(const char* folder, const char* subFolderList) {
         return false;
     }
     QN::Log("Adding directory \"%s%s%s\" to search path...\n", folder, list.empty() ? "" : ";", list.c_str());
-    if (s_target != nullptr) {
-        s_target->AddDirectory(folder, false, names);
-    }
+    Target().AddDirectory(folder, false, names);
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
     virtual void AddDirectory(const char* path, bool openOnly, const std::set<std::string>& subFolders) = 0;
 };
 
-// The target that MountDataFiles and the Add functions use; null means the
-// file-system manager is not there, and mounts are logged and skipped.
+// The target that MountDataFiles and the Add functions use; null (the
+// default) means the one file-system manager, made when there is none.
 void SetMountTarget(IMountTarget* target);
 IMountTarget* GetMountTarget();
 

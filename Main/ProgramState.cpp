@@ -9,7 +9,7 @@ const char* g_ProductTitle = EnglishProductTitle;
 Win32::HWND g_MainWindow = nullptr;
 bool g_Active = true;
 bool g_ForceFFP = false;
-char g_LogFilePath[260] = {};
+char g_LogFilePath[1024] = {};
 
 void SelectProductTitle(const char* iso639Language) {
     g_German = iso639Language && std::strcmp(iso639Language, "de") == 0;

@@ -25,7 +25,7 @@ extern bool g_Active;
 // The registry asks for the fixed-function pipeline ("ForceFFP" = 1).
 extern bool g_ForceFFP;
 // This run's log file.
-extern char g_LogFilePath[260];
+extern char g_LogFilePath[1024];
 
 // Sets the German flag and the title from an ISO 639 language code.
 void SelectProductTitle(const char* iso639Language);

@@ -10,11 +10,6 @@ namespace {
 
 CDataCheckMgr* g_dataCheckMgr = nullptr;
 
-// Stands in until the log keeps the development-machine flag.
-bool IsDevelopmentMachine() {
-    return false;
-}
-
 // The manager is deleted only through DestroyInstance.
 class CDataCheckMgrInstance final : public CDataCheckMgr {};
 
@@ -43,12 +38,12 @@ void CDataCheckMgr::DestroyInstance() {
 
 bool CDataCheckMgr::Warning(const char* text) {
     QN::Log("Data check warning: %s\n", text ? text : "");
-    return IsDevelopmentMachine();
+    return QN::IsDevelopmentMachine();
 }
 
 bool CDataCheckMgr::Error(const char* text) {
     QN::Log("Data check error: %s\n", text ? text : "");
-    return IsDevelopmentMachine();
+    return QN::IsDevelopmentMachine();
 }
 
 void CDataCheckMgr::Fatal(const char* text) {

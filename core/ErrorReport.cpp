@@ -1,16 +1,20 @@
 #include "core/ErrorReport.h"
 
+#include "core/ClassFactory.h"
 #include "core/CrashReporter.h"
+#include "core/DataCheck.h"
 #include "core/Log.h"
 #include "platform/crash/Modules.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/Window.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 namespace QN {
 
@@ -116,6 +120,39 @@ void BuildDialogText(char* text, size_t size, bool debugError, const char* expre
     }
 }
 
+// A window that covers the whole primary screen would hide the box: minimise it.
+void MinimiseFullScreenWindow() {
+    Win32::HWND window = Win32::GetActiveWindow();
+    Win32::RECT rect;
+    if (!window || !Win32::GetWindowRect(window, rect))
+        return;
+    if (rect.left == 0 && rect.top == 0 && rect.right == Win32::GetSystemMetrics(Win32::SM_CXSCREEN) &&
+        rect.bottom == Win32::GetSystemMetrics(Win32::SM_CYSCREEN))
+        Win32::ShowWindow(window, Win32::SW_MINIMIZE);
+}
+
+// Class id to the class id of its registered properties class. Nothing
+// registers properties classes, so every check takes the first branch.
+const std::map<uint32_t, uint32_t>& PropsRegistry() {
+    static const std::map<uint32_t, uint32_t> registry;
+    return registry;
+}
+
+const char* ClassName(uint32_t classId) {
+    const char* name = GetClassFactory()->GetClassName(classId);
+    return name ? name : "<NULL>";
+}
+
+// Hands a complaint to the data-check manager; logs it when there is none.
+bool Complain(bool error, const char* text) {
+    ECore::CDataCheckMgr* mgr = ECore::GetDataCheckMgr();
+    if (!mgr) {
+        Log("Data check %s: %s\n", error ? "error" : "warning", text);
+        return false;
+    }
+    return error ? mgr->Error(text) : mgr->Warning(text);
+}
+
 }  // namespace
 
 bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, const char* expression,
@@ -144,6 +181,7 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
 
     char dialog[2048];
     BuildDialogText(dialog, sizeof dialog, debugError, expression, error);
+    MinimiseFullScreenWindow();
     Win32::ShowMessageBox(dialog, "Error", Win32::MB_OK | Win32::MB_ICONSTOP | Win32::MB_SETFOREGROUND);
     return false;
 }
@@ -200,6 +238,24 @@ bool AreErrorReportsSuppressed() {
 
 void SetErrorReportToolPath(const char* path) {
     CopyText(g_report.toolPath, sizeof g_report.toolPath, path);
+}
+
+bool CheckPropsClass(const char* prefix, uint32_t classId, uint32_t expectedPropsClassId) {
+    if (!prefix)
+        prefix = "";
+    char text[512];
+    auto found = PropsRegistry().find(classId);
+    if (found == PropsRegistry().end()) {
+        std::snprintf(text, sizeof text, "%s %s - no props registered !", prefix, ClassName(classId));
+        Complain(false, text);
+        return false;
+    }
+    if (found->second == expectedPropsClassId)
+        return true;
+    std::snprintf(text, sizeof text, "%s %s - Wrong property class: %s instead of %s !", prefix, ClassName(classId),
+                  ClassName(expectedPropsClassId), ClassName(found->second));
+    Complain(true, text);
+    return false;
 }
 
 }  // namespace QN

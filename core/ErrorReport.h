@@ -26,7 +26,8 @@ void AddErrorReportFile(const char* path);
 // Answers whether the tool was started.
 bool StartErrorReport();
 
-// Error reports suppressed: no stack dump, dump file, clipboard or box. The log sets it.
+// Error reports suppressed: no stack dump, dump file, clipboard or box. The
+// log sets it from bit 0 of its flags.
 void SetErrorReportsSuppressed(bool suppressed);
 bool AreErrorReportsSuppressed();
 

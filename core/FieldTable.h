@@ -172,4 +172,3 @@ const CFieldInfo* GetColorFieldTable();
         _Pragma("GCC diagnostic pop")                                                      \
     }())
 
-#define QN_FIELD_SIZE(type, member) static_cast<uint32_t>(sizeof(type::member))

@@ -1,5 +1,6 @@
 #include "core/IDManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Exception.h"
@@ -46,9 +47,12 @@ uint32_t IIDManager::FindIndex(const CIDKey& key) const {
     if (key.hash == 0 || m_entries.size() < 2) {
         return 0;
     }
-    for (uint32_t id = 1; id < m_entries.size(); ++id) {
-        const Entry& entry = m_entries[id];
-        if (entry.name && entry.hash == key.hash && SameName(entry.name.get(), key.name)) {
+    auto bucket = m_idsByHash.find(key.hash);
+    if (bucket == m_idsByHash.end()) {
+        return 0;
+    }
+    for (uint32_t id : bucket->second) {
+        if (SameName(m_entries[id].name.get(), key.name)) {
             return id;
         }
     }
@@ -93,6 +97,8 @@ uint32_t IIDManager::AddID(const char* name, uint32_t id) {
     entry.name = std::make_unique<char[]>(length + 1);
     std::memcpy(entry.name.get(), name, length + 1);
     entry.hash = key.hash;
+    std::vector<uint32_t>& ids = m_idsByHash[key.hash];
+    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
     return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,8 @@ private:
 
     uint32_t m_nextFreeId = 1;
     std::vector<Entry> m_entries;
+    // Ids by name hash, ascending: keeps lookups fast in large lists.
+    std::map<uint32_t, std::vector<uint32_t>> m_idsByHash;
 };
 
 // An ID manager that is destroyed through Release.

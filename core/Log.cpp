@@ -40,6 +40,7 @@ LogState& State() {
         state.length = 0;
         std::memset(state.blanks, ' ', sizeof state.blanks);
         std::memset(state.line, 0, sizeof state.line);
+        SetErrorAdditionalInfo("");
         state.ready = 1;
     }
     return state;
@@ -105,7 +106,7 @@ void InitLog(const char* path, uint32_t flags) {
     errno = savedErrno;
     std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
     if (s.file)
-        AddErrorReportFile(given);
+        AddErrorReportFile(system);
     InstallCrashHandler();
 }
 

@@ -1,6 +1,7 @@
 #include "core/XmlSimpleParser.h"
 
 #include "core/Log.h"
+#include "core/Stream.h"
 #include "core/XmlMemory.h"
 
 #include <expat.h>
@@ -47,6 +48,13 @@ CQNLibXmlSimpleParser::~CQNLibXmlSimpleParser() {
 
 void CQNLibXmlSimpleParser::Release() {
     delete this;
+}
+
+bool CQNLibXmlSimpleParser::Parse(IStream* stream) {
+    if (!stream)
+        return false;
+    return ParseFrom([stream](void* buffer, uint32_t count) { return stream->Read(buffer, count); },
+                     stream->GetName());
 }
 
 bool CQNLibXmlSimpleParser::ParseFrom(const ReadFunction& read, const char* name) {

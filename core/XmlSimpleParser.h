@@ -24,6 +24,9 @@ public:
     virtual ~IXmlSimpleParser() = default;
     // Destroys the parser.
     virtual void Release() = 0;
+    // Parses the whole stream; false when the document is not well-formed.
+    // Exceptions of the stream and of the handlers pass to the caller.
+    virtual bool Parse(IStream* stream) = 0;
     // Parses what `read` delivers until it answers fewer bytes than asked;
     // false when the document is not well-formed. `name` names the source in
     // the error message. Exceptions of the source and of the handlers pass to
@@ -45,6 +48,7 @@ public:
 
     ~CQNLibXmlSimpleParser() override;
     void Release() override;
+    bool Parse(IStream* stream) override;
     bool ParseFrom(const ReadFunction& read, const char* name) override;
 
 private:

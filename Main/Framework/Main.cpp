@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/Exception.h"
+#include "core/InputEvent.h"
 #include "core/Log.h"
 
 namespace Framework {
@@ -16,6 +17,7 @@ constexpr const char* MainMenuScript = "Data\\Script\\XMainMenu.lua";
 constexpr const char* SoundDescription = "Data\\Config\\Sounds.xml";
 constexpr const char* TextureResolutionKey = "Config\\Display\\TextureResolution";
 constexpr size_t PathSize = 260;
+constexpr uint32_t EscapeKey = 27;
 
 // A saved game's name becomes one folder below the save-games folder: it must
 // not name anything else.
@@ -483,6 +485,29 @@ void CMain::PlayGuiReplay() {
         OpenMainMenu();
     }
     m_options.guiReplayName.clear();
+}
+
+void CMain::PostEvent(const QN::CEvent& event) {
+    const uint32_t id = event.GetEventType();
+    const bool isMouse = event.GetClassIdentifier() == QN::CMouseEvent::ClassId;
+    if (m_videoPlaying) {
+        const bool isKey = event.GetClassIdentifier() == QN::CKeyEvent::ClassId;
+        const uint32_t key = isKey ? static_cast<const QN::CKeyEvent&>(event).GetKeyData() & 0xFFFF : 0;
+        const bool endsVideo = (id == QN::EventButtonDown && isMouse && !m_gameMode) ||
+                               (id == QN::EventKeyDown && isKey && (!m_gameMode || key == EscapeKey));
+        if (endsVideo) {
+            m_services.parts->PostVideoEndMessage();
+        }
+        return;
+    }
+    if (m_services.gui->Exists() && m_services.gui->HandleInputEvent(event) && !isMouse) {
+        return;
+    }
+    if (m_gameMode) {
+        m_gameMode->PostEvent(event);
+    } else if (m_inputHandler) {
+        m_inputHandler->PostEvent(event);
+    }
 }
 
 void CMain::RegisterTables(EScr::CLuaState* first, EScr::CLuaState* second) {

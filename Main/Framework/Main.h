@@ -9,6 +9,7 @@
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/Services/MainServices.h"
 #include "Main/StartOptions.h"
+#include "core/Event.h"
 
 namespace Framework {
 
@@ -17,7 +18,7 @@ namespace Framework {
 // rendering engine, the main-menu display and the current game mode. Each
 // frame does what its state asks; requests that scripts make during a frame
 // are carried out at the frame's end.
-class CMain : public IGameCallBacks, public IAmbientSoundInfo {
+class CMain : public QN::IPostEvent, public IGameCallBacks, public IAmbientSoundInfo {
 public:
     enum State : int32_t {
         StateCreated = 0,
@@ -52,6 +53,12 @@ public:
     void StartUp(const CEngineStartRecord& record, bool specialVideos);
     // One frame.
     void Update();
+
+    // The input road: the GUI engine first, then the game mode or the script
+    // key bindings. While a video plays, only what ends it counts.
+    void PostEvent(const QN::CEvent& event) override;
+    // Set while a video plays inside a script call.
+    void SetVideoPlaying(bool playing) { m_videoPlaying = playing; }
 
     // A request carried out at the end of the current frame.
     void SetRequest(int32_t request) { m_request = request; }

@@ -1,7 +1,6 @@
 #include "Main/Services/NullServices.h"
 
-#include <chrono>
-
+#include "Main/Services/NullFrameworkParts.h"
 #include "core/Log.h"
 
 namespace Framework {
@@ -140,50 +139,6 @@ public:
     std::unique_ptr<IGameMode> CreateMultiPlayerMode(IGameCallBacks&) override { Used(); return nullptr; }
 };
 
-class CNullParts : public IFrameworkPartsService, CNotThereYet {
-public:
-    CNullParts() : CNotThereYet("The options, map lists, saves and replays") {}
-    double GetTimeSeconds() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    }
-    void PostQuitMessage(int) override { Used(); }
-    void PostVideoEndMessage() override {}
-    bool ReadDevelopmentString(const char*, std::string&) override { return false; }
-    const CUserFolderPaths& GetUserFolders() override { return m_folders; }
-    void LoadOptions(const char*) override { Used(); }
-    void SaveOptions(const char*) override {}
-    bool ReadOptionInt(const char*, int32_t&) override { return false; }
-    void WriteOptionInt(const char*, int32_t) override {}
-    CSoundOptions ReadSoundOptions() override { return CSoundOptions(); }
-    void BuildMapLists() override {}
-    bool FindMap(const std::string&, GK3VTools::CMapData&) override { return false; }
-    std::string ResolveMapFolder(const GK3VTools::CMapData&) override { return std::string(); }
-    std::vector<std::string> ListMaps(const std::string&) override { return {}; }
-    void ResetMapTools() override {}
-    void SetSaveFolders(const char*, const char*) override {}
-    bool SavedGameExists(const std::string&) override { return false; }
-    GK3VTools::CMapData GetSavedGameMapData() override { return GK3VTools::CMapData(); }
-    void SaveGame(const std::string&, const std::string&) override {}
-    bool ReadReplayHeader(const std::string&, GK3VTools::CMapData&) override { return false; }
-    std::string MakeReplayFileName() override { return std::string(); }
-    void StartReplayPlayback() override {}
-    void SetGuiReplayScreenSize(int, int) override {}
-    bool OpenGuiReplay(const std::string&, GK3VTools::CMapData&, std::string&) override { return false; }
-    bool IsGuiReplayPlaying() override { return false; }
-    void StartGuiPlayback(double) override {}
-    void StartGuiRecording(const CStartOptions&, const std::string&) override {}
-    void SetGuiPlaybackTime(double) override {}
-    void StopGuiReplay() override {}
-    void SetCursorDisplayMode(int) override {}
-    void DestroyCursorManager() override {}
-    void ResetLoadingProgress() override {}
-    void HideDebugView() override {}
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    CUserFolderPaths m_folders;
-};
-
 }  // namespace
 
 struct CNullServices::CImpl {
@@ -196,7 +151,7 @@ struct CNullServices::CImpl {
     CNullNetwork network;
     CNullScript script;
     CNullGameModes gameModes;
-    CNullParts parts;
+    CNullFrameworkParts parts;
 };
 
 CNullServices::CNullServices() : m_impl(std::make_unique<CImpl>()) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 
 namespace Win32 {
@@ -52,8 +51,6 @@ bool MakeFolders(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-void (*g_pureCallHandler)() = nullptr;
 
 }  // namespace
 
@@ -130,15 +127,4 @@ void Sleep(uint32_t milliseconds) {
     }
 }
 
-void SetPureCallHandler(void (*handler)()) {
-    g_pureCallHandler = handler;
-}
-
 }  // namespace Win32
-
-// The run time calls this for a pure virtual call; ours replaces its default.
-extern "C" void __cxa_pure_virtual() {
-    if (Win32::g_pureCallHandler)
-        Win32::g_pureCallHandler();
-    std::terminate();
-}

@@ -35,8 +35,4 @@ bool QueryPerformanceCounter(int64_t& counter);
 uint32_t GetTickCount();
 void Sleep(uint32_t milliseconds);
 
-// Calls `handler` (a function that does not return) instead of the run
-// time's default when a pure virtual function is called.
-void SetPureCallHandler(void (*handler)());
-
 }  // namespace Win32

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 Framework::CStartOptions Parse(const char* line) {
@@ -15,6 +17,10 @@ struct TextCase {
     std::string Framework::CStartOptions::*field;
     const char* expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.line;
+}
 
 class CommandLineTextOption : public testing::TestWithParam<TextCase> {};
 
@@ -69,6 +75,10 @@ struct NumberCase {
     int32_t extra;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << c.line;
+}
+
 class CommandLineNumbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(CommandLineNumbers, ReadsAutoShutdownAndAddOn) {
@@ -96,6 +106,10 @@ struct TickCase {
     double step;
 };
 
+void PrintTo(const TickCase& c, std::ostream* out) {
+    *out << c.line;
+}
+
 class CommandLineTickRate : public testing::TestWithParam<TickCase> {};
 
 TEST_P(CommandLineTickRate, GivesStepInSeconds) {
@@ -114,6 +128,10 @@ struct FlagCase {
     bool grab;
     bool debugScripts;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* out) {
+    *out << c.line;
+}
 
 class CommandLineFlags : public testing::TestWithParam<FlagCase> {};
 

@@ -137,3 +137,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoDataFolderCase>& info) { return "Locale" + std::to_string(info.index); });
 
 }  // namespace
+
+namespace {
+
+TEST(Entry, WithoutDocumentsFolderUsesFoldersBelowTheDataFolder) {
+    QNTest::TempDir home;
+    fs::path game = home.Path() / "game";
+    fs::create_directories(game / "bin");
+    fs::copy_file(GameFolder() / "dorvainsashgrove.bin", game / "dorvainsashgrove.bin");
+    fs::copy_file(CGameProcess::Executable(), game / "bin" / "DorvainsAshgrove");
+    CGameProcess run(home.Path());
+    run.SetEnv("HOME", "");
+    run.SetEnv("XDG_DOCUMENTS_DIR", "");
+    run.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(run.Start(game / "bin" / "DorvainsAshgrove", home.Path()));
+    EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+    EXPECT_TRUE(fs::is_directory(game / "User" / "SaveGames"));
+    EXPECT_TRUE(fs::is_directory(game / "Temp" / "Replays"));
+    int logs = 0;
+    for (const auto& entry : fs::directory_iterator(game))
+        if (entry.path().extension() == ".log") {
+            ++logs;
+            EXPECT_NE(QNTest::ReadFile(entry.path()).find("The program is exiting correctly"), std::string::npos);
+        }
+    EXPECT_EQ(logs, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Entry, FailedWindowEndsWithFailureCodeAndNoClosingLine) {
+    QNTest::TempDir home;
+    CGameProcess game(home.Path());
+    game.SetEnv("SDL_VIDEODRIVER", "no-such-driver");
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
+    EXPECT_EQ(game.Wait(), 2) << game.Stderr();
+    std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(QNTest::ReadFile(logs[0]).find("The program is exiting correctly"), std::string::npos);
+}
+
+}  // namespace

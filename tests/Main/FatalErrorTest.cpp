@@ -1,9 +1,17 @@
 #include "Main/FatalError.h"
+#include "Main/ProgramState.h"
 #include "core/Exception.h"
+#include "core/Log.h"
+#include "platform/win32/PureCall.h"
+#include "platform/win32/SystemInfo.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -79,6 +87,59 @@ TEST(FatalError, ShownOnStandardErrorWhenHeadless) {
     Framework::ShowFatalError("Broken!");
     std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(output, "test_main - Fatal error: Unknown error!\ntest_main - Fatal error: Broken!\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FatalError, BlockInTheLog) {
+    QNTest::TempDir folder;
+    std::string path = (folder.Path() / "fatal.log").string();
+    QN::InitLog(path.c_str(), 0);
+    QN::LogWrite("x\n");
+    Framework::LogFatalErrorBlock("QN::CMessageException", "Unable to find valid video mode!");
+    Framework::LogFatalErrorBlock("", "Unknown error!");
+    QN::LogWrite("after\n");
+    QN::CloseLogFile();
+    std::string log = QNTest::ReadFile(path);
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("x\r\n\r\n\\[ \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\] ERROR: FATAL ERROR!\r\n\r\n"
+                        "    C\\+\\+ Exception: QN::CMessageException\r\n"
+                        "    Error: Unable to find valid video mode!\r\n\r\n")))
+        << log;
+    EXPECT_NE(log.find("    C++ Exception: <NULL>\r\n    Error: Unknown error!\r\nafter\r\n"), std::string::npos) << log;
+}
+
+struct PureBase {
+    PureBase() { CallPure(); }
+    virtual ~PureBase() = default;
+    void CallPure() { Pure(); }
+    virtual void Pure() = 0;
+};
+
+struct PureDerived : PureBase {
+    void Pure() override {}
+};
+
+void CallPureVirtual(const std::string& logPath) {
+    QN::InitLog(logPath.c_str(), 0);
+    Win32::SetPureCallHandler(Framework::PureCallHandler);
+    PureDerived object;
+}
+
+TEST(FatalError, PureVirtualCallLogsAndFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The dying child runs this test again: both name the log by the parent's id.
+    pid_t parent = ::testing::internal::InDeathTestChild() ? getppid() : getpid();
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qntest-pure-" + std::to_string(parent) + ".log");
+    EXPECT_EXIT(CallPureVirtual(path.string()), ::testing::ExitedWithCode(Framework::ExitFailed), "");
+    std::string log = QNTest::ReadFile(path);
+    std::filesystem::remove(path);
+    EXPECT_NE(log.find("Pure Virtual Function Call! The return address to the function where the "
+                                          "problem occurred is 0x"),
+              std::string::npos);
 }
 
 }  // namespace

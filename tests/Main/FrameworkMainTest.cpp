@@ -35,7 +35,7 @@ public:
             onUpdate();
         }
     }
-    void PostEvent(const QN::CEvent&) override {}
+    void PostEvent(const QN::CEvent&) override { m_log.push_back("mode event"); }
     void SetScreenshotMode(int mode) override { m_log.push_back("screenshots " + std::to_string(mode)); }
     void SetFixedStep(double ms) override { m_log.push_back("step " + std::to_string(static_cast<int>(ms))); }
     double GetTime() override { return 0.0; }
@@ -83,7 +83,7 @@ public:
     void Destroy() override {}
     bool Exists() override { return true; }
     void SetLuaState(EScr::CLuaState*) override {}
-    bool HandleInputEvent(const QN::CEvent&) override { return false; }
+    bool HandleInputEvent(const QN::CEvent&) override { return consumes; }
     bool LoadProject(const char* path) override {
         m_log.push_back(std::string("load ") + path);
         return loadWorks;
@@ -96,6 +96,7 @@ public:
     }
     void Render() override {}
     bool loadWorks = true;
+    bool consumes = false;
     std::function<void()> onUpdate;
 
 private:
@@ -146,7 +147,7 @@ public:
         m_log.push_back("quit " + std::to_string(code));
         quitCode = code;
     }
-    void PostVideoEndMessage() override {}
+    void PostVideoEndMessage() override { ++videoEnds; }
     bool ReadDevelopmentString(const char* name, std::string& value) override {
         if (std::string(name) != "DefaultMap" || defaultMap.empty()) {
             return false;
@@ -202,6 +203,7 @@ public:
 
     double now = 0.0;
     int quitCode = -1;
+    int videoEnds = 0;
     std::string knownMap = "HILLS";
     std::string knownSave = "QUICK";
     std::string defaultMap;
@@ -445,6 +447,74 @@ TEST_F(FrameworkMain, DefaultMapIsFirstListedMatch) {
     auto main = Start();
     EXPECT_TRUE(Saw("list Development"));
     EXPECT_EQ(main->GetStartOptions().startMap.mapName, "GREENHILLS");
+}
+
+}  // namespace
+
+#include "core/InputEvent.h"
+
+namespace {
+
+// Counts what reaches the game mode and the video's end.
+class FrameworkMainInput : public FrameworkMain {
+protected:
+    void SetUpGame(std::unique_ptr<CMain>& main) {
+        main->SetRequest(CMain::RequestStartSinglePlayerMap);
+        main->Update();
+        ASSERT_NE(main->GetGameMode(), nullptr);
+    }
+};
+
+TEST_F(FrameworkMainInput, VideoEndsByClickOnlyInMainMenu) {
+    struct Case {
+        bool inGame;
+        uint32_t eventId;
+        uint32_t keyData;
+        bool mouse;
+        bool ends;
+    };
+    const Case cases[] = {
+        {false, QN::EventButtonDown, 1, true, true},
+        {true, QN::EventButtonDown, 1, true, false},
+        {false, QN::EventKeyDown, 'A', false, true},
+        {true, QN::EventKeyDown, 'A', false, false},
+        {true, QN::EventKeyDown, 27 | QN::ModifierShift, false, true},
+        {false, QN::EventKeyUp, 27, false, false},
+    };
+    for (const Case& c : cases) {
+        gameModes.environmentUp = false;
+        auto main = Start();
+        if (c.inGame) {
+            SetUpGame(main);
+        }
+        main->SetVideoPlaying(true);
+        parts.videoEnds = 0;
+        if (c.mouse) {
+            main->PostEvent(QN::CMouseEvent(c.eventId, c.keyData, 1, 10, 10, 0));
+        } else {
+            main->PostEvent(QN::CKeyEvent(c.eventId, c.keyData));
+        }
+        EXPECT_EQ(parts.videoEnds, c.ends ? 1 : 0) << c.inGame << " " << std::hex << c.eventId << " " << c.keyData;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameworkMainInput, GuiConsumesKeysButMouseGoesOn) {
+    auto main = Start();
+    SetUpGame(main);
+    gui.consumes = true;
+    log.clear();
+    main->PostEvent(QN::CKeyEvent(QN::EventKeyDown, 'A'));
+    EXPECT_FALSE(Saw("mode event"));
+    main->PostEvent(QN::CMouseEvent(QN::EventButtonDown, 1, 1, 5, 5, 0));
+    EXPECT_TRUE(Saw("mode event"));
+    gui.consumes = false;
+    log.clear();
+    main->PostEvent(QN::CKeyEvent(QN::EventKeyDown, 'A'));
+    EXPECT_TRUE(Saw("mode event"));
 }
 
 }  // namespace

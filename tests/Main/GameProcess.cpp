@@ -1,5 +1,6 @@
 #include "Main/GameProcess.h"
 
+#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -39,8 +40,7 @@ CGameProcess::~CGameProcess() {
 }
 
 std::filesystem::path CGameProcess::Executable() {
-    const char* game = std::getenv("QN_GAME_DIR");
-    return std::filesystem::path(game && game[0] ? game : QN_TEST_GAME_DIR) / "bin" / "DorvainsAshgrove";
+    return GameDir() / "bin" / "DorvainsAshgrove";
 }
 
 bool CGameProcess::Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder) {
@@ -52,7 +52,11 @@ bool CGameProcess::Start(const std::filesystem::path& executable, const std::fil
         envp.push_back(text.data());
     envp.push_back(nullptr);
     std::string program = executable.string();
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> args = m_args;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -60,7 +64,7 @@ bool CGameProcess::Start(const std::filesystem::path& executable, const std::fil
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string folder = workingFolder.string();
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         m_pid = -1;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace QNTest {
@@ -18,6 +19,8 @@ public:
     static std::filesystem::path Executable();
     // Sets or overrides one variable of the child's environment.
     void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
+    // Command-line arguments after the program's name.
+    void SetArgs(std::vector<std::string> args) { m_args = std::move(args); }
     // Starts the program from `workingFolder`; false when it cannot be started.
     bool Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder);
     // Waits up to `seconds` for the end; answers the exit code, or -1.
@@ -28,6 +31,7 @@ public:
 private:
     std::filesystem::path m_home;
     std::map<std::string, std::string> m_env;
+    std::vector<std::string> m_args;
     pid_t m_pid = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
+#include "core/InputEvent.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/Window.h"
 #include "support/TempDir.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,56 @@ TEST(MainWindow, CreatedWithTheProductTitleAndRegistrySize) {
     EXPECT_TRUE(GetWindowRect(window, rect));
     DestroyWindow(window);
     unsetenv("QN_REGISTRY_DIR");
+}
+
+class RecordingSink : public QN::IPostEvent {
+public:
+    void PostEvent(const QN::CEvent& event) override {
+        classIds.push_back(event.GetClassIdentifier());
+        eventIds.push_back(event.GetEventType());
+        if (event.GetClassIdentifier() == QN::CMouseEvent::ClassId)
+            mouse = static_cast<const QN::CMouseEvent&>(event);
+        if (event.GetClassIdentifier() == QN::CKeyEvent::ClassId)
+            key = static_cast<const QN::CKeyEvent&>(event);
+        if (event.GetClassIdentifier() == QN::CKeyPressEvent::ClassId)
+            character = static_cast<const QN::CKeyPressEvent&>(event);
+    }
+
+    std::vector<uint32_t> classIds;
+    std::vector<uint32_t> eventIds;
+    QN::CMouseEvent mouse;
+    QN::CKeyEvent key;
+    QN::CKeyPressEvent character;
+};
+
+TEST(MainWindow, InputGoesToTheSinkInTheUserData) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Framework::RegisterWindowClass();
+    HWND window = Framework::CreateMainWindow();
+    ASSERT_NE(window, nullptr);
+    DrainQueue();
+    EXPECT_EQ(Framework::WindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(30, 40)), 0);
+
+    RecordingSink sink;
+    SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LPARAM>(static_cast<QN::IPostEvent*>(&sink)));
+    EXPECT_EQ(Framework::WindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(30, 40)), 0);
+    EXPECT_EQ(Framework::WindowProc(window, WM_SYSKEYDOWN, VK_F1 + 3, 0), 0);
+    EXPECT_EQ(Framework::WindowProc(window, WM_CHAR, 'q', 0), 0);
+    EXPECT_EQ(sink.classIds, (std::vector<uint32_t>{QN::CMouseEvent::ClassId, QN::CKeyEvent::ClassId,
+                                                    QN::CKeyPressEvent::ClassId}));
+    EXPECT_EQ(sink.eventIds, (std::vector<uint32_t>{0x1005, 0x1001, 0x1003}));
+    EXPECT_EQ(sink.mouse.GetKeyData(), 0x10001u);
+    EXPECT_EQ(sink.mouse.GetClicks(), 1);
+    EXPECT_EQ(sink.mouse.GetX(), 30);
+    EXPECT_EQ(sink.mouse.GetY(), 40);
+    EXPECT_EQ(sink.key.GetKeyData() & 0xFFFF, VK_F1 + 3u);
+    EXPECT_EQ(sink.character.GetKeyChar(), static_cast<uint32_t>('q'));
+    // Alt+F4 as a key posts no quit.
+    MSG message;
+    EXPECT_FALSE(PeekMessage(message, true));
+    SetWindowLongPtr(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+    DrainQueue();
 }
 
 }  // namespace

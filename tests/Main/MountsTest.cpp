@@ -59,12 +59,12 @@ TEST_F(Mounts, BaseOrderWithoutAddOn) {
     const std::vector<std::string> expected = {
         "clear",
         "strip",
-        "dir base\\shr [text\\]",
+        "dir base\\shr [text]",
         "archive base\\patch.qna",
         "archive base\\lang.qna",
         "archive base\\data.qna",
-        "dir base\\shr [maps\\user\\] [music\\]",
-        "dir base\\lng\\en [videos\\]",
+        "dir base\\shr [maps\\user] [music]",
+        "dir base\\lng\\en [videos]",
     };
     EXPECT_EQ(target.calls, expected);
     EXPECT_EQ(ECore::GetExtraNumber(), 0);
@@ -75,16 +75,16 @@ TEST_F(Mounts, AddOnOneComesFirst) {
     const std::vector<std::string> expected = {
         "clear",
         "strip",
-        "dir extra1\\shr [text\\]",
+        "dir extra1\\shr [text]",
         "archive extra1\\qna\\patchex.qna",
         "archive extra1\\qna\\data.qna",
         "archive extra1\\qna\\lang.qna",
-        "dir extra1\\shr [maps\\user\\] [music\\]",
-        "dir base\\shr [text\\]",
+        "dir extra1\\shr [maps\\user] [music]",
+        "dir base\\shr [text]",
         "archive base\\lang.qna",
         "archive base\\data.qna",
-        "dir base\\shr [maps\\user\\] [music\\]",
-        "dir base\\lng\\en [videos\\]",
+        "dir base\\shr [maps\\user] [music]",
+        "dir base\\lng\\en [videos]",
     };
     EXPECT_EQ(target.calls, expected);
     EXPECT_EQ(ECore::GetExtraNumber(), 1);
@@ -102,7 +102,7 @@ TEST_F(Mounts, LooseFilesMountFoldersAndCache) {
 
 TEST_F(Mounts, LanguageThatIsAPathMountsEnglish) {
     ECore::MountDataFiles("..", 0, false);
-    EXPECT_EQ(target.calls.back(), "dir base\\lng\\en [videos\\]");
+    EXPECT_EQ(target.calls.back(), "dir base\\lng\\en [videos]");
 }
 
 TEST_F(Mounts, ArchiveAndFolderResults) {

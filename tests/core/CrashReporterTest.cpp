@@ -46,6 +46,7 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     QN::SetErrorReportToolPath((dir / "fake tool/QNErrorReport").c_str());
     QN::SetMiniDumpLocation((dir / "dumps/").c_str(), "MiniDump");
     std::string log = (dir / "game.log").string();
+    // Opening the log installs the crash handler and hands the log to the report.
     QN::InitLog(log.c_str(), 0);
     if (std::strcmp(mode, "divide") == 0)
         std::exit(DivideByZero());

@@ -1,5 +1,8 @@
 #include "core/DataCheck.h"
 
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+
 #include "core/Log.h"
 #include "support/TempDir.h"
 
@@ -48,6 +51,32 @@ TEST(DataCheck, FatalThrowsTheTextCutTo255Characters) {
         EXPECT_STREQ(buffer, "xxx");
     }
     ECore::CDataCheckMgr::DestroyInstance();
+}
+
+QN::IObject* CreateNothing() {
+    return nullptr;
+}
+
+TEST(DataCheck, ClassWithoutPropsWarnsWithItsFactoryName) {
+    const uint32_t classId = 0x7E57C1A5;
+    QN::GetClassFactory()->AddClass(classId, "GGL::CTestTree", &CreateNothing, nullptr);
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "check.log").c_str(), 0);
+
+    ECore::CDataCheckMgr::CreateInstance();
+    EXPECT_FALSE(QN::CheckPropsClass("EntityProps", classId, 0x1234));
+    EXPECT_FALSE(QN::CheckPropsClass(nullptr, 0x7E57C1A6, 0x1234));
+    ECore::CDataCheckMgr::DestroyInstance();
+    // Without a manager the complaint is still logged.
+    EXPECT_FALSE(QN::CheckPropsClass("EffectProps", classId, 0x1234));
+    QN::CloseLogFile();
+
+    std::string log = QNTest::ReadFile(dir.Path() / "check.log");
+    EXPECT_NE(log.find("Data check warning: EntityProps GGL::CTestTree - no props registered !\r\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("Data check warning:  <NULL> - no props registered !\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Data check warning: EffectProps GGL::CTestTree - no props registered !\r\n"),
+              std::string::npos) << log;
 }
 
 }  // namespace

@@ -42,13 +42,11 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
         QN::SetErrorAdditionalInfo("");
-        QN::SetErrorReportsSuppressed(false);
         QN::SetMiniDumpLocation(m_dir.Path().c_str(), "MiniDump");
     }
     void TearDown() override {
         QN::CloseLogFile();
         QN::SetErrorAdditionalInfo("");
-        QN::SetErrorReportsSuppressed(false);
     }
     std::string Log() const { return LogText(m_dir.Path() / "test.log"); }
 
@@ -89,17 +87,23 @@ TEST_F(ErrorReport, DebugErrorLogsTheBlockAndShowsTheBox) {
     for (const ReportCase& c : ReportCases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
+        // Suppressed: the block alone.
+        QN::InitLog((dir.Path() / "suppressed.log").c_str(), QN::SuppressErrorReports);
+        QN::SetErrorAdditionalInfo(c.additionalInfo);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(QN::ReportDebugError(c.flags, c.file, c.line, c.expression, c.error));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(LogText(dir.Path() / "suppressed.log"), c.log);
+
+        // Not suppressed: the block, then the stack dump and the dump file, and the box.
         QN::InitLog((dir.Path() / "case.log").c_str(), 0);
         QN::SetErrorAdditionalInfo(c.additionalInfo);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(QN::ReportDebugError(c.flags, c.file, c.line, c.expression, c.error));
         std::string shown = testing::internal::GetCapturedStderr();
         QN::CloseLogFile();
-        // The log opens with the crash handler installed, so a stack dump and a
-        // dump file follow the body; the block before them is exact.
-        const std::string expected(c.log);
-        EXPECT_EQ(LogText(dir.Path() / "case.log").substr(0, expected.size() - 1),
-                  expected.substr(0, expected.size() - 1));
+        std::string log = LogText(dir.Path() / "case.log");
+        EXPECT_TRUE(log.starts_with(std::string(c.log) + "    Stack dump:\n")) << log;
         EXPECT_EQ(shown, std::string("Error: ") + c.dialog + "\n");
     }
 }
@@ -107,8 +111,7 @@ TEST_F(ErrorReport, DebugErrorLogsTheBlockAndShowsTheBox) {
 TEST_F(ErrorReport, SuppressedReportStillLogsButStartsAndShowsNothing) {
     std::filesystem::path argsFile = m_dir.Path() / "tool-args.txt";
     QN::SetErrorReportToolPath(QNTest::WriteFakeReportTool(m_dir, argsFile).c_str());
-    QN::InstallCrashHandler();
-    QN::SetErrorReportsSuppressed(true);
+    QN::InitLog((m_dir.Path() / "test.log").c_str(), QN::SuppressErrorReports);
 
     testing::internal::CaptureStderr();
     QN::ReportDebugError(0, nullptr, 0, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "core/Exception.h"
 #include "core/IDList.h"
@@ -44,6 +45,16 @@ TEST(IDManager, ListsNumberInOrderAndKeepTheFirstIdOfARepeatedName) {
     const uint32_t expected[] = {1, 2, 1, 3};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(manager->AddID(names[i], 0), expected[i]) << names[i];
+    }
+}
+
+TEST(IDManager, ManyNamesKeepTheirIds) {
+    auto manager = NewManager();
+    for (uint32_t i = 1; i <= 20000; ++i) {
+        ASSERT_EQ(manager->AddID(("Name" + std::to_string(i)).c_str(), 0), i);
+    }
+    for (uint32_t i = 1; i <= 20000; i += 997) {
+        EXPECT_EQ(manager->GetIDByName(("NAME" + std::to_string(i)).c_str()), i);
     }
 }
 

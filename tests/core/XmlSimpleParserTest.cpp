@@ -1,6 +1,8 @@
 #include "XmlTestSupport.h"
 
+#include "core/FileStream.h"
 #include "core/Log.h"
+#include "core/MemoryStream.h"
 #include "core/XmlMemory.h"
 #include "support/TempDir.h"
 
@@ -87,6 +89,33 @@ TEST(XmlSimpleParser, MalformedOrTruncatedInputLogsTheLineAndFails) {
     std::string text = QNTest::ReadFile(log);
     EXPECT_NE(text.find("XML error in \"test.xml\", line 3"), std::string::npos) << text;
     EXPECT_NE(text.find("XML error in \"test.xml\", line 2"), std::string::npos) << text;
+}
+
+TEST(XmlSimpleParser, ReadsStreamsAndNamesTheFileInErrors) {
+    Events events;
+    QNTest::RecordingHandler root(&events, "R");
+    QN::CMemoryStream memory;
+    const std::string xml = "<a><b>x</b></a>";
+    memory.Write(xml.data(), static_cast<uint32_t>(xml.size()));
+    memory.SetPosition(0);
+    QN::CQNLibXmlSimpleParser* parser = QN::CQNLibXmlSimpleParser::Create(&root);
+    EXPECT_TRUE(parser->Parse(&memory));
+    parser->Release();
+    EXPECT_EQ(events, (Events{"R.Start(b)", "R.Chars(x)", "R.End"}));
+
+    QNTest::TempDir dir;
+    std::filesystem::path bad = dir.WriteFile("Broken.xml", "<a>\n\n<b></a>");
+    std::filesystem::path log = dir.Path() / "xml.log";
+    QN::InitLog(log.c_str(), 1);
+    QN::CFileStream file;
+    ASSERT_TRUE(file.Open(bad.c_str(), 0x113));
+    parser = QN::CQNLibXmlSimpleParser::Create(&root);
+    EXPECT_FALSE(parser->Parse(&file));
+    EXPECT_FALSE(parser->Parse(nullptr));
+    parser->Release();
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(log).find("Broken.xml\", line 3: mismatched tag"), std::string::npos)
+        << QNTest::ReadFile(log);
 }
 
 TEST(XmlSimpleParser, HandlersKeepWhatCameBeforeAnError) {

@@ -1,0 +1,43 @@
+#include "Main/Services/FrameworkParts.h"
+
+#include "Main/MainWindow.h"
+#include "Main/ProgramState.h"
+#include "Main/UserFolders.h"
+#include "core/PlatformUtils.h"
+#include "core/Registry.h"
+#include "platform/win32/MessageQueue.h"
+
+namespace Framework {
+
+CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
+    m_folders.data = folders.GetDataFolder();
+    m_folders.script = folders.GetScriptFolder();
+    m_folders.saveGames = folders.GetSaveGameFolder();
+    m_folders.debugSave = folders.GetDebugSaveFolder();
+    m_folders.replays = folders.GetReplayFolder();
+    m_folders.networkLogs = folders.GetNetworkLogFolder();
+    m_folders.online = folders.GetOnlineLogFolder();
+}
+
+double CFrameworkParts::GetTimeSeconds() {
+    return QN::GetTimeSeconds();
+}
+
+void CFrameworkParts::PostQuitMessage(int exitCode) {
+    Win32::PostQuitMessage(exitCode);
+}
+
+void CFrameworkParts::PostVideoEndMessage() {
+    Win32::PostMessage(g_MainWindow, WM_BREAK_PUMP, 0, 0);
+}
+
+bool CFrameworkParts::ReadDevelopmentString(const char* name, std::string& value) {
+    char buffer[260];
+    if (!QN::ReadRegistryString(QN::RegistryLocalMachine, ProductKey, "Development", name, buffer, sizeof buffer)) {
+        return false;
+    }
+    value = buffer;
+    return true;
+}
+
+}  // namespace Framework

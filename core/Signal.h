@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/Slot.h"
+
+namespace QN {
+
+// A list of slots owned by the object that raises it. Raising calls the
+// connected slots in the order they were connected. A target must stay alive
+// while it is connected.
+template <class... Args>
+class TSignal {
+public:
+    // Binds the target's member function and appends it.
+    template <class T>
+    void Connect(T* target, void (T::*method)(Args...)) {
+        m_slots.push_back(std::make_unique<TSlotEx<T, Args...>>(target, method));
+    }
+
+    void Raise(Args... args) const {
+        for (const auto& slot : m_slots) {
+            slot->Invoke(args...);
+        }
+    }
+
+    size_t GetSlotCount() const { return m_slots.size(); }
+
+private:
+    std::vector<std::unique_ptr<TSlotBase<Args...>>> m_slots;
+};
+
+}  // namespace QN

@@ -1,0 +1,131 @@
+#include "script/LuaFunctionEntry.h"
+
+#include "script/LuaState.h"
+
+#include <algorithm>
+
+namespace EScr {
+
+namespace {
+
+std::vector<std::string>& SystemNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Pushes the global table of that name, making it (and listing its name as a
+// system table) when the global is not a table.
+void PushGlobalTable(CLuaState* L, const char* table) {
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    RegisterSystemGlobalName(table);
+}
+
+// Stores the table on top of the stack back into its global and pops it.
+void StoreGlobalTable(CLuaState* L, const char* table) {
+    lua_setglobal(L, table);
+}
+
+void RecordDescription(CLuaState* L, const char* table, const char* name, const char* description) {
+    if (CLuaStateRecord* record = GetLuaStateRecord(L))
+        record->SetDescription(table, name, description);
+}
+
+}  // namespace
+
+CLuaFunctionEntry::CLuaFunctionEntry(CLuaFunctionEntry*& head, const char* table, const char* name,
+                                     LuaFunction function)
+    : table(table), name(name), function(function) {
+    PushLuaFunctionEntry(head, this);
+}
+
+CLuaFunctionEntry::CLuaFunctionEntry(CLuaFunctionEntry*& head, const char* table, const char* name,
+                                     LuaFunction function, const char* description)
+    : table(table), name(name), function(function), description(description) {
+    PushLuaFunctionEntry(head, this);
+}
+
+void PushLuaFunctionEntry(CLuaFunctionEntry*& head, CLuaFunctionEntry* entry) {
+    if (!entry)
+        return;
+    entry->next = head;
+    head = entry;
+}
+
+void RegisterLuaFunctionList(CLuaFunctionEntry* head, CLuaState* L, const char* tableOverride) {
+    if (!L)
+        return;
+    for (CLuaFunctionEntry* entry = head; entry; entry = entry->next) {
+        const char* table = tableOverride ? tableOverride : entry->table;
+        if (table)
+            RegisterTableFunction(L, table, entry->name, entry->function, entry->description);
+    }
+}
+
+void RegisterTableFunction(CLuaState* L, const char* table, const char* name, LuaFunction function,
+                           const char* description) {
+    PushGlobalTable(L, table);
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, function, 0);
+    lua_settable(L, -3);
+    StoreGlobalTable(L, table);
+    RecordDescription(L, table, name, description);
+}
+
+void RegisterTableFunctionWithUpvalue(CLuaState* L, const char* table, const char* name, LuaFunction function,
+                                      void* object) {
+    PushGlobalTable(L, table);
+    lua_pushstring(L, name);
+    lua_pushlightuserdata(L, object);
+    lua_pushcclosure(L, function, 1);
+    lua_settable(L, -3);
+    StoreGlobalTable(L, table);
+}
+
+void RegisterGlobalFunction(CLuaState* L, const char* name, LuaFunction function) {
+    lua_pushcclosure(L, function, 0);
+    lua_setglobal(L, name);
+}
+
+void SetTableNumber(CLuaState* L, const char* table, const char* key, int value, const char* description) {
+    if (!L)
+        return;
+    PushGlobalTable(L, table);
+    lua_pushstring(L, key);
+    lua_pushnumber(L, value);
+    lua_settable(L, -3);
+    StoreGlobalTable(L, table);
+    if (description)
+        RecordDescription(L, table, key, description);
+}
+
+void SetTableString(CLuaState* L, const char* table, const char* key, const char* text, const char* description) {
+    if (!L)
+        return;
+    PushGlobalTable(L, table);
+    lua_pushstring(L, key);
+    lua_pushstring(L, text);
+    lua_settable(L, -3);
+    StoreGlobalTable(L, table);
+    if (description)
+        RecordDescription(L, table, key, description);
+}
+
+void RegisterSystemGlobalName(const char* name) {
+    if (name && !IsSystemGlobalName(name))
+        SystemNames().emplace_back(name);
+}
+
+const std::vector<std::string>& GetSystemGlobalNames() {
+    return SystemNames();
+}
+
+bool IsSystemGlobalName(const char* name) {
+    const std::vector<std::string>& names = SystemNames();
+    return name && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace EScr

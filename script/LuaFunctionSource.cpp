@@ -1,0 +1,299 @@
+#include "script/LuaFunctionSource.h"
+
+#include "script/LuaState.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace EScr {
+
+namespace {
+
+const char HeadPlain[] = "return function(";
+const char HeadMethod[] = "return function(self";
+const char HeadMethodWithArguments[] = "return function(self, ";
+
+// Feeds lua_load with line breaks, then the head, then the body.
+struct PieceReader {
+    int32_t lineBreaks;
+    const char* pieces[2];
+    size_t lengths[2];
+    int next = 0;
+};
+
+const char* ReadPieces(lua_State*, void* data, size_t* size) {
+    static const std::string lineBreakBlock(4096, '\n');
+    PieceReader* reader = static_cast<PieceReader*>(data);
+    if (reader->lineBreaks > 0) {
+        size_t count = static_cast<size_t>(reader->lineBreaks);
+        if (count > lineBreakBlock.size())
+            count = lineBreakBlock.size();
+        reader->lineBreaks -= static_cast<int32_t>(count);
+        *size = count;
+        return lineBreakBlock.data();
+    }
+    while (reader->next < 2) {
+        int i = reader->next++;
+        if (reader->lengths[i] > 0) {
+            *size = reader->lengths[i];
+            return reader->pieces[i];
+        }
+    }
+    *size = 0;
+    return nullptr;
+}
+
+void BudgetHook(lua_State* L, lua_Debug*) {
+    luaL_error(L, "a saved function's source did more than define the function");
+}
+
+// The registry's table from each function made from a saved source form to
+// that form {chunk name, first line, text}; its keys are weak.
+void PushLoadedSources(lua_State* L) {
+    static const char key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The source form of a function made by PushFunctionFromSource. Its texts
+// live in the registry as long as the function does.
+bool FindLoadedSource(lua_State* L, int index, CLuaFunctionSource* source) {
+    int function = index < 0 ? lua_gettop(L) + index + 1 : index;
+    PushLoadedSources(L);
+    lua_pushvalue(L, function);
+    lua_rawget(L, -2);
+    bool found = lua_istable(L, -1);
+    if (found) {
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        lua_rawgeti(L, -3, 3);
+        size_t length = 0;
+        source->chunkName = lua_tostring(L, -3);
+        source->firstLine = static_cast<int32_t>(lua_tointeger(L, -2));
+        source->head = "";
+        source->body = lua_tolstring(L, -1, &length);
+        source->bodyLength = length;
+        found = source->chunkName && source->body;
+        lua_pop(L, 3);
+    }
+    lua_pop(L, 2);
+    return found;
+}
+
+bool HasUpvalues(lua_State* L, int index) {
+    if (!lua_getupvalue(L, index, 1))
+        return false;
+    lua_pop(L, 1);
+    return true;
+}
+
+// Compiles the pieces and runs them with no globals and a two-instruction
+// budget; pushes the function they return.
+bool PushFromPieces(lua_State* L, const char* chunkName, int32_t firstLine, const char* head, const char* body,
+                    size_t bodyLength) {
+    PieceReader reader{firstLine - 1, {head, body}, {std::strlen(head), bodyLength}};
+    if (lua_qn_loadreader(L, &ReadPieces, &reader, chunkName) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_newtable(L);
+    lua_setfenv(L, -2);
+    lua_Hook oldHook = lua_gethook(L);
+    int oldMask = lua_gethookmask(L);
+    int oldCount = lua_gethookcount(L);
+    lua_sethook(L, &BudgetHook, LUA_MASKCOUNT, 3);
+    int result = lua_pcall(L, 0, 1, 0);
+    lua_sethook(L, oldHook, oldMask, oldCount);
+    if (result != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1) || HasUpvalues(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_setfenv(L, -2);
+    return true;
+}
+
+int AppendDump(lua_State*, const void* piece, size_t size, void* data) {
+    try {
+        static_cast<std::string*>(data)->append(static_cast<const char*>(piece), size);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// The function's compiled form; false when it cannot be had.
+bool Dump(lua_State* L, int index, std::string& out) {
+    out.clear();
+    lua_pushvalue(L, index);
+    int result = lua_dump(L, &AppendDump, &out);
+    lua_pop(L, 1);
+    return result == 0;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the word starts at offset in [begin, end) and stands alone.
+bool IsWordAt(const std::string& text, size_t offset, size_t end, const char* word) {
+    size_t length = std::strlen(word);
+    if (offset + length > end || text.compare(offset, length, word) != 0)
+        return false;
+    if (offset > 0 && IsWordChar(text[offset - 1]))
+        return false;
+    return offset + length >= text.size() || !IsWordChar(text[offset + length]);
+}
+
+// The byte range of a line (1-based, "\n" ends a line); false past the end.
+bool FindLine(const std::string& text, int line, size_t* begin, size_t* end) {
+    size_t offset = 0;
+    for (int current = 1; current < line; ++current) {
+        offset = text.find('\n', offset);
+        if (offset == std::string::npos)
+            return false;
+        ++offset;
+    }
+    size_t lineEnd = text.find('\n', offset);
+    *begin = offset;
+    *end = lineEnd == std::string::npos ? text.size() : lineEnd;
+    return true;
+}
+
+void SkipBlanks(const std::string& text, size_t& offset, size_t end) {
+    while (offset < end && (text[offset] == ' ' || text[offset] == '\t'))
+        ++offset;
+}
+
+// After the word "function" at offset: the head to use and where the body
+// (what follows the opening parenthesis) starts. Reads an optional name
+// "a.b.c" or "a.b:c".
+bool ParseHeader(const std::string& text, size_t offset, size_t lineEnd, const char** head, size_t* bodyStart) {
+    size_t p = offset + std::strlen("function");
+    SkipBlanks(text, p, lineEnd);
+    bool method = false;
+    if (p < lineEnd && text[p] != '(') {
+        for (;;) {
+            if (p >= lineEnd || !(std::isalpha(static_cast<unsigned char>(text[p])) || text[p] == '_'))
+                return false;
+            while (p < lineEnd && IsWordChar(text[p]))
+                ++p;
+            SkipBlanks(text, p, lineEnd);
+            if (p < lineEnd && text[p] == '.' && !method) {
+                ++p;
+            } else if (p < lineEnd && text[p] == ':' && !method) {
+                method = true;
+                ++p;
+            } else {
+                break;
+            }
+            SkipBlanks(text, p, lineEnd);
+        }
+    }
+    if (p >= lineEnd || text[p] != '(')
+        return false;
+    *bodyStart = p + 1;
+    if (!method) {
+        *head = HeadPlain;
+        return true;
+    }
+    size_t q = p + 1;
+    while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+        ++q;
+    *head = q < text.size() && text[q] == ')' ? HeadMethod : HeadMethodWithArguments;
+    return true;
+}
+
+// Tries every definition start on the first line and every "end" on the last.
+bool FindInText(lua_State* L, const std::string& text, const lua_Debug& info, const std::string& original,
+                std::string& candidate, CLuaFunctionSource* source) {
+    size_t firstBegin, firstEnd, lastBegin, lastEnd;
+    if (!FindLine(text, info.linedefined, &firstBegin, &firstEnd) ||
+        !FindLine(text, info.lastlinedefined, &lastBegin, &lastEnd))
+        return false;
+    for (size_t start = firstBegin; start < firstEnd; ++start) {
+        const char* head = nullptr;
+        size_t bodyStart = 0;
+        if (!IsWordAt(text, start, firstEnd, "function") || !ParseHeader(text, start, firstEnd, &head, &bodyStart))
+            continue;
+        for (size_t stop = lastBegin > bodyStart ? lastBegin : bodyStart; stop < lastEnd; ++stop) {
+            if (!IsWordAt(text, stop, lastEnd, "end"))
+                continue;
+            size_t bodyLength = stop + 3 - bodyStart;
+            if (!PushFromPieces(L, info.source, info.linedefined, head, text.data() + bodyStart, bodyLength))
+                continue;
+            bool same = Dump(L, -1, candidate) && candidate == original;
+            lua_pop(L, 1);
+            if (same) {
+                *source = {info.source, info.linedefined, head, text.data() + bodyStart, bodyLength};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std::string& original,
+                        std::string& candidate) {
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index) || HasUpvalues(L, index))
+        return false;
+    if (FindLoadedSource(L, index, source))
+        return true;
+    CLuaStateRecord* record = GetLuaStateRecord(L);
+    if (!record)
+        return false;
+    lua_Debug info;
+    lua_pushvalue(L, index);
+    if (!lua_getinfo(L, ">S", &info) || std::strcmp(info.what, "Lua") != 0 || info.linedefined < 1 ||
+        info.linedefined > MaxFunctionLine)
+        return false;
+    const std::vector<std::string>* texts = record->ChunkSources(info.source);
+    if (!texts)
+        return false;
+    if (!Dump(L, index, original))
+        return false;
+    for (const std::string& text : *texts)
+        if (FindInText(L, text, info, original, candidate, source))
+            return true;
+    return false;
+}
+
+bool PushFunctionFromSource(CLuaState* L, const char* chunkName, int32_t firstLine, const char* text, size_t length) {
+    if (firstLine < 1 || firstLine > MaxFunctionLine)
+        return false;
+    if (!PushFromPieces(L, chunkName, firstLine, "", text, length))
+        return false;
+    // Remember the source form, so that the function can be saved again.
+    PushLoadedSources(L);
+    lua_pushvalue(L, -2);
+    lua_createtable(L, 3, 0);
+    lua_pushstring(L, chunkName);
+    lua_rawseti(L, -2, 1);
+    lua_pushinteger(L, firstLine);
+    lua_rawseti(L, -2, 2);
+    lua_pushlstring(L, text, length);
+    lua_rawseti(L, -2, 3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return true;
+}
+
+}  // namespace EScr

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "script/LuaStateRecord.h"
+
+namespace EScr {
+
+// Creates a script state: the base, string, math and table libraries only,
+// the record attached, the debugger told (when given), and the globals
+// "error", "getfenv", "dofile", "loadfile", "loadstring", "pcall", "print",
+// "require" and "setfenv" replaced by a stub that does nothing; "load" is
+// removed. Scripts can load no code of their own. Null when Lua cannot make a
+// state. The caller registers its tables and closes it with CloseLuaState.
+CLuaState* CreateLuaState(ILuaDebugger* debugger, bool reportErrors);
+// Tells the debugger, detaches every function reference, frees the record
+// and closes the state. A null state does nothing.
+void CloseLuaState(CLuaState* L);
+
+// The state's record, or null.
+CLuaStateRecord* GetLuaStateRecord(CLuaState* L);
+void SetLuaStateRecord(CLuaState* L, CLuaStateRecord* record);
+
+// Makes every function reference of the state look its function up again
+// before its next call (after a script file redefined functions).
+void MarkFunctionRefsDirty(CLuaState* L);
+// The memory in use and the collector's threshold, both in kilobytes.
+void GetGCCounts(CLuaState* L, int* count, int* threshold);
+
+}  // namespace EScr
