@@ -1,10 +1,12 @@
 #include "core/BinarySerializer.h"
+#include "core/BinarySerializerReadState.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "core/ClassFactory.h"
+#include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/Stream.h"
 #include "core/TypeHandler.h"
