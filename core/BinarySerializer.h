@@ -21,6 +21,13 @@ class IIDManager;
 // self-contained: every type, ID-name table and reference key is numbered
 // from scratch in each one.
 //
+// In reference mode 0 the objects read form a tree (each one taken by one
+// pointer, no cycles), so owning pointers are safe. Mode 1 shares objects as
+// the data says: use it only where the classes' pointers own nothing.
+// In modes 0 and 1 pointer slots are fixed up by address once the segment is
+// read, so a container whose elements hold pointers must not move them while
+// it grows.
+//
 // Reading is bounded by the bytes present: a malformed or truncated segment
 // logs one line naming the stream and makes the read answer false. Whatever
 // was read up to there stays in the data; pointer slots hold objects or null.
@@ -139,6 +146,7 @@ private:
     void ReadStoredID(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value);
     IObject* ReadInlineObject();
     void ReadKeyedObject(uint16_t number);
+    void CheckCopyKey(uint32_t key);
     void SkipEntry(const CDataChunk& stored);
     void SkipSingle(const CDataChunk& stored);
     uint32_t ReadListCount(const CDataChunk& stored);

@@ -100,6 +100,7 @@ void CBinarySerializer::ReadSegment(void* data, const CFieldInfo* table) {
                 if (UsesKeys()) {
                     m_read->rootKey = ReadU32();
                     m_read->hasRootKey = true;
+                    m_read->currentKey = m_read->rootKey;
                 }
                 ReadObjectValues(static_cast<uint8_t*>(data), table, type);
             } else if (UsesKeys()) {
@@ -238,7 +239,7 @@ void CBinarySerializer::ReadList(const CDataChunk& stored, const CFieldInfo& row
     const uint32_t count = ReadListCount(stored);
     const CFieldListHandler& handler = *row.listHandler;
     if (UsesKeys() && stored.kind == FieldKindPointer) {
-        m_read->keyLists.emplace(&handler, container);
+        m_read->keyLists.emplace(std::make_pair(&handler, static_cast<void*>(container)), m_read->currentKey);
     }
     for (uint32_t index = 0; index < count; ++index) {
         void* element = handler.AddElement(container);
@@ -290,8 +291,9 @@ void CBinarySerializer::ReadSingle(const CDataChunk& stored, const CFieldInfo& r
     case FieldKindPointer:
         if (UsesKeys()) {
             const uint32_t key = ReadU32();
+            CheckCopyKey(key);
             if (!inList) {
-                m_read->keySlots.insert(value);
+                m_read->keySlots[value] = m_read->currentKey;
             }
             StoreKey(value, key);
         } else {
@@ -379,7 +381,19 @@ void CBinarySerializer::ReadKeyedObject(uint16_t number) {
     }
     IObject* registered = object.release();
     m_read->objects.emplace(key, registered);
+    m_read->currentKey = key;
     ReadObjectValues(reinterpret_cast<uint8_t*>(registered), table, type);
+}
+
+void CBinarySerializer::CheckCopyKey(uint32_t key) {
+    // Mode 0 writes a copy per pointer, numbered after its owner, so the objects read
+    // form a tree: each key is taken by one pointer and never by one of its own.
+    if (m_mode != ReferenceCopies || key == 0) {
+        return;
+    }
+    if (key <= m_read->currentKey || !m_read->copyKeys.insert(key).second) {
+        Fail("object key %u is taken twice or by an object of its own", key);
+    }
 }
 
 void CBinarySerializer::SkipEntry(const CDataChunk& stored) {
@@ -459,7 +473,7 @@ uint32_t CBinarySerializer::ReadListCount(const CDataChunk& stored) {
     if (last < -1) {
         Fail("container %s has the last index %d", stored.name.c_str(), last);
     }
-    const uint32_t count = static_cast<uint32_t>(last + 1);
+    const uint32_t count = static_cast<uint32_t>(static_cast<int64_t>(last) + 1);
     const uint64_t bytes = MinimumBytes(stored, UsesKeys(), true) * count;
     if (count > MaxListElements || bytes > Remaining()) {
         Fail("container %s of %u elements is longer than the data", stored.name.c_str(), count);
@@ -475,35 +489,57 @@ void CBinarySerializer::FixUpPointers() {
     if (!m_read || (m_read->keySlots.empty() && m_read->keyLists.empty() && m_read->objects.empty())) {
         return;
     }
-    std::set<uint32_t> referenced;
-    auto resolve = [&](uint32_t key) -> IObject* {
-        if (key == 0) {
-            return nullptr;
-        }
-        if (m_read->hasRootKey && key == m_read->rootKey) {
-            return m_read->rootObject;  // null when the root is a plain structure
-        }
-        const auto found = m_read->objects.find(key);
-        if (found == m_read->objects.end()) {
-            return nullptr;
-        }
-        referenced.insert(key);
-        return found->second;
-    };
-    for (uint8_t* slot : m_read->keySlots) {
-        StoreObject(slot, resolve(LoadKey(slot)));
-    }
-    for (const auto& [handler, container] : m_read->keyLists) {
+    ReadState& read = *m_read;
+    auto walkList = [](const CFieldListHandler* handler, void* container, auto&& visit) {
         void* iterator = handler->CreateIterator(container);
         while (handler->Next(iterator)) {
-            uint8_t* slot = static_cast<uint8_t*>(handler->Current(iterator));
-            StoreObject(slot, resolve(LoadKey(slot)));
+            visit(static_cast<uint8_t*>(handler->Current(iterator)));
         }
         handler->DestroyIterator(iterator);
+    };
+    // The objects the root reaches live; the others belong to nobody.
+    std::map<uint32_t, std::vector<uint32_t>> edges;
+    for (const auto& [slot, owner] : read.keySlots) {
+        edges[owner].push_back(LoadKey(slot));
     }
-    // Objects no pointer took belong to nobody.
-    for (const auto& [key, object] : m_read->objects) {
-        if (!referenced.count(key)) {
+    for (const auto& [list, owner] : read.keyLists) {
+        walkList(list.first, list.second, [&, owner = owner](uint8_t* slot) { edges[owner].push_back(LoadKey(slot)); });
+    }
+    std::set<uint32_t> live;
+    std::vector<uint32_t> open;
+    if (read.hasRootKey) {
+        live.insert(read.rootKey);
+        open.push_back(read.rootKey);
+    }
+    while (!open.empty()) {
+        const uint32_t owner = open.back();
+        open.pop_back();
+        for (const uint32_t key : edges[owner]) {
+            if (read.objects.count(key) && live.insert(key).second) {
+                open.push_back(key);
+            }
+        }
+    }
+    auto resolve = [&](uint32_t owner, uint32_t key) -> IObject* {
+        if (!live.count(owner) || key == 0) {
+            return nullptr;
+        }
+        if (read.hasRootKey && key == read.rootKey) {
+            return read.rootObject;  // null when the root is a plain structure
+        }
+        const auto found = read.objects.find(key);
+        return found != read.objects.end() ? found->second : nullptr;
+    };
+    for (const auto& [slot, owner] : read.keySlots) {
+        StoreObject(slot, resolve(owner, LoadKey(slot)));
+    }
+    for (const auto& [list, owner] : read.keyLists) {
+        walkList(list.first, list.second,
+                 [&, owner = owner](uint8_t* slot) { StoreObject(slot, resolve(owner, LoadKey(slot))); });
+    }
+    // Their pointers are null now, so destroying them touches nothing that lives.
+    for (const auto& [key, object] : read.objects) {
+        if (!live.count(key)) {
             delete object;
         }
     }

@@ -16,9 +16,13 @@ struct CBinarySerializer::ReadState {
     bool rootRead = false;
     bool hasRootKey = false;
     uint32_t rootKey = 0;
+    uint32_t currentKey = 0;          // the key of the object being read
+    std::set<uint32_t> copyKeys;      // mode 0: keys a pointer took already
     std::map<uint32_t, IObject*> objects;                         // made from keyed records
-    std::set<uint8_t*> keySlots;                                  // pointer slots that hold a key
-    std::set<std::pair<const CFieldListHandler*, void*>> keyLists;  // containers whose elements hold keys
+    // Pointer slots that hold a key, and containers whose elements hold keys, each with the key
+    // of the object they belong to.
+    std::map<uint8_t*, uint32_t> keySlots;
+    std::map<std::pair<const CFieldListHandler*, void*>, uint32_t> keyLists;
     std::set<uint8_t*> inlineSlots;                               // pointer slots given an inline object
 };
 

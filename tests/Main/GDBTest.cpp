@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "Main/GDB.h"
@@ -206,6 +208,61 @@ TEST(GDB, DeepNestingRoundTrips) {
     EXPECT_TRUE(serializer->DeserializeStruct(&stream, &read, GDB::CList::GetFileRootTable()));
     serializer->Release();
     EXPECT_EQ(read.GetValueByPath((path + "Leaf").c_str()), 4.0f);
+}
+
+}  // namespace
+}  // namespace QNTest
+
+namespace QNTest {
+namespace {
+
+// A bounded, deterministic fuzz loop: mutated option files are read or refused, never crash.
+TEST(GDBFuzz, MutatedFilesAreReadOrRefused) {
+    GDB::CList written;
+    written.SetStringByPath("Config\\Display\\Resolution", "800x600x32");
+    written.SetValueByPath("Config\\Sound\\MusicVolume", 0.75f);
+    written.SetValueByPath("Config\\Sound\\Deep\\Er\\Value", 1.0f);
+    written.AddList("Empty");
+    QN::CMemoryStream seedStream;
+    auto* serializer = QN::CBinarySerializer::Create(0, 2);
+    serializer->SerializeStruct(&seedStream, &written, GDB::CList::GetFileRootTable(), 0);
+    const std::vector<uint8_t> seed(seedStream.GetBuffer(), seedStream.GetBuffer() + seedStream.GetSize());
+
+    std::mt19937 random(0x6DB);
+    uint32_t refused = 0;
+    const uint32_t rounds = 10000;
+    for (uint32_t round = 0; round < rounds; ++round) {
+        std::vector<uint8_t> bytes = seed;
+        const uint32_t steps = 1 + random() % 3;
+        for (uint32_t step = 0; step < steps && !bytes.empty(); ++step) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 4) {
+            case 0:
+                bytes[at] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                bytes.erase(bytes.begin() + static_cast<long>(at));
+                break;
+            case 2:
+                bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+                break;
+            default:
+                bytes.resize(at);
+                break;
+            }
+        }
+        QN::CMemoryStream stream;
+        if (!bytes.empty()) {
+            stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        stream.SetPosition(0);
+        GDB::CList read;
+        if (!serializer->DeserializeStruct(&stream, &read, GDB::CList::GetFileRootTable())) {
+            ++refused;
+        }
+    }
+    serializer->Release();
+    EXPECT_GT(refused, rounds / 2);
 }
 
 }  // namespace
