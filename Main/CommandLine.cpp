@@ -24,6 +24,10 @@ bool ReadInt(const char* text, int32_t& out) {
 }
 
 void SetSaveAfter(const char* value, CStartOptions& options) {
+    // A quoted value ("30,MY SAVE") quotes the whole pair.
+    if (*value == '"') {
+        ++value;
+    }
     const char* comma = std::strchr(value, ',');
     if (comma == nullptr) {
         return;

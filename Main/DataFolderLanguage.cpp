@@ -5,8 +5,8 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/QNArchiveFile.h"
-#include "core/ValueConversions.h"
-#include "core/XmlSimpleParser.h"
+#include "core/TypeHandler.h"
+#include "core/XmlSerializer.h"
 
 namespace ECore {
 namespace {
@@ -15,35 +15,8 @@ constexpr const char* LanguageArchive = "base\\lang.qna";
 constexpr const char* LanguageFile = "config\\language.xml";
 constexpr uint32_t ReadIfPresent = 0x10113;
 
-// Reads the record's elements; unknown elements are ignored.
-class CLanguageConfigHandler : public QN::IXmlSimpleHandler {
-public:
-    explicit CLanguageConfigHandler(CLanguageConfig& config) : m_config(config) {}
-
-    QN::IXmlSimpleHandler* StartElement(const char* name, const QN::CXmlAttributeTable&) override {
-        const std::string element = name;
-        m_text = element == "Language"               ? &m_config.language
-                 : element == "MyDocumentsSubfolder" ? &m_config.documentsSubFolder
-                 : element == "SoundtrackLanguage"   ? &m_config.soundtrackLanguage
-                                                     : nullptr;
-        m_flag = element == "SpecialVideos" ? &m_config.specialVideos
-                 : element == "NoQnaFiles"  ? &m_config.looseFiles
-                                            : nullptr;
-        return nullptr;
-    }
-    void Characters(const char* text) override {
-        if (m_text != nullptr) {
-            QN::FromText(text, *m_text);
-        }
-        if (m_flag != nullptr) {
-            QN::FromText(text, *m_flag);
-        }
-    }
-
-private:
-    CLanguageConfig& m_config;
-    std::string* m_text = nullptr;
-    bool* m_flag = nullptr;
+struct SerializerRelease {
+    void operator()(QN::CXmlSerializer* serializer) const { serializer->Release(); }
 };
 
 // A name that becomes one folder: no separators, no "." or "..".
@@ -52,6 +25,22 @@ bool IsFolderName(const std::string& name) {
 }
 
 }  // namespace
+
+const QN::CFieldInfo* CLanguageConfig::GetFieldTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Member("Language", QN_FIELD_OFFSET(CLanguageConfig, language), sizeof(std::string),
+                               &QN::StdStringFieldHandler),
+        QN::CFieldInfo::Member("MyDocumentsSubfolder", QN_FIELD_OFFSET(CLanguageConfig, documentsSubFolder),
+                               sizeof(std::string), &QN::StdStringFieldHandler),
+        QN::CFieldInfo::Member("SoundtrackLanguage", QN_FIELD_OFFSET(CLanguageConfig, soundtrackLanguage),
+                               sizeof(std::string), &QN::StdStringFieldHandler),
+        QN::CFieldInfo::Member("SpecialVideos", QN_FIELD_OFFSET(CLanguageConfig, specialVideos), 1,
+                               &QN::BoolFieldHandler),
+        QN::CFieldInfo::Member("NoQnaFiles", QN_FIELD_OFFSET(CLanguageConfig, looseFiles), 1, &QN::BoolFieldHandler),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
 
 bool LoadLanguageConfig(CLanguageConfig& config) {
     CLanguageConfig read = config;
@@ -63,15 +52,8 @@ bool LoadLanguageConfig(CLanguageConfig& config) {
             QN::Log("\"%s\" holds no \"%s\"; the language defaults are used.\n", LanguageArchive, LanguageFile);
             return false;
         }
-        CLanguageConfigHandler handler(read);
-        QN::CQNLibXmlSimpleParser* parser = QN::CQNLibXmlSimpleParser::Create(&handler);
-        if (parser == nullptr) {
-            return false;
-        }
-        const bool parsed = parser->ParseFrom(
-            [&stream](void* buffer, uint32_t count) { return stream->Read(buffer, count); }, LanguageFile);
-        parser->Release();
-        if (!parsed) {
+        const std::unique_ptr<QN::CXmlSerializer, SerializerRelease> serializer(QN::CXmlSerializer::Create(false));
+        if (!serializer->DeserializeStruct(stream.get(), &read, CLanguageConfig::GetFieldTable())) {
             return false;
         }
     } catch (const QN::CException& exception) {

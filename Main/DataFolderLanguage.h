@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/FieldTable.h"
+
 // The language configuration "config\language.xml" in the language archive
 // "base\lang.qna", read before anything is mounted.
 namespace ECore {
@@ -12,6 +14,10 @@ struct CLanguageConfig {
     std::string soundtrackLanguage;                              // "SoundtrackLanguage"
     bool specialVideos = true;                                   // "SpecialVideos"
     bool looseFiles = false;                                     // "NoQnaFiles"
+
+    // The rows in this order: "Language", "MyDocumentsSubfolder",
+    // "SoundtrackLanguage", "SpecialVideos", "NoQnaFiles".
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 // Reads the record from "config\language.xml" in "base\lang.qna"; false (and

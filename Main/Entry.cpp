@@ -8,6 +8,7 @@
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
+#include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
@@ -201,8 +202,10 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
     // Subsystems not built yet stand in as null services.
     CNullServices nullServices;
     CFrameworkParts parts(*folders);
+    CEScrScriptService script;
     CMainServices services = nullServices.Services();
     services.parts = &parts;
+    services.script = &script;
     std::unique_ptr<CMain> main = CreateMain(values, commandLine, services);
 
     if (!RegisterWindowClass())
@@ -210,6 +213,9 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
     g_MainWindow = CreateMainWindow();
     if (!g_MainWindow)
         return ExitFailed;
+    // Until the GUI replay system exists the main object takes the input itself.
+    Win32::SetWindowLongPtr(g_MainWindow, Win32::GWLP_USERDATA,
+                            reinterpret_cast<Win32::LPARAM>(static_cast<QN::IPostEvent*>(main.get())));
     Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
     main->LoadOptions();
     main->StartUp(CEngineStartRecord(), values.specialVideos);

@@ -10,6 +10,7 @@
 // - Result codes keep 5.1's numbers; lua_qn_errorname names them by meaning
 //   with the 5.0 names.
 // - lua_getgcthreshold, lua_dostring and a text-only loader.
+// - lua_upvalueindex keeps its meaning; its number differs from 5.0's.
 // Scripts, maps and saves are untrusted: every chunk is loaded as text, never
 // as a binary chunk (5.1 does not verify bytecode).
 

@@ -1,5 +1,6 @@
 #include "script/LuaFuncRef.h"
 
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/LuaValues.h"
 #include "script/ScriptRun.h"

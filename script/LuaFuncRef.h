@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -8,8 +8,6 @@
 #include <string>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // A kept reference to a script function, held in the state's registry and
 // looked up again only after it became dirty (made, renamed, moved to another

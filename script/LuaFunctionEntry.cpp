@@ -1,5 +1,8 @@
 #include "script/LuaFunctionEntry.h"
 
+#include "core/IDManager.h"
+#include "core/TextFunctions.h"
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 
 #include <algorithm>
@@ -112,6 +115,22 @@ void SetTableString(CLuaState* L, const char* table, const char* key, const char
     StoreGlobalTable(L, table);
     if (description)
         RecordDescription(L, table, key, description);
+}
+
+void RegisterIDTable(CLuaState* L, const char* table, const QN::IIDManager* manager) {
+    if (!L || !table || table[0] == '\0' || !manager)
+        return;
+    for (uint32_t id = 1; id < manager->GetCount(); ++id) {
+        const char* name = manager->GetNameByID(id);
+        if (!name)
+            continue;
+        char key[2048];
+        QN::StrCopy(key, sizeof key, name);
+        QN::StrReplaceChar(key, '/', '_');
+        QN::StrReplaceChar(key, '\\', '_');
+        SetTableNumber(L, table, key, static_cast<int>(id), nullptr);
+    }
+    RegisterSystemGlobalName(table);
 }
 
 void RegisterSystemGlobalName(const char* name) {

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <string>
 #include <vector>
 
+namespace QN {
+class IIDManager;
+}
+
 namespace EScr {
 
-using CLuaState = lua_State;
 // A native script function: takes the state, answers the number of results pushed.
 using LuaFunction = int (*)(CLuaState*);
 
@@ -46,6 +49,10 @@ void RegisterTableFunctionWithUpvalue(CLuaState* L, const char* table, const cha
 void RegisterGlobalFunction(CLuaState* L, const char* name, LuaFunction function);
 void SetTableNumber(CLuaState* L, const char* table, const char* key, int value, const char* description);
 void SetTableString(CLuaState* L, const char* table, const char* key, const char* text, const char* description);
+// Publishes the names of an id manager as numbers (table[name] = id), with
+// "/" and "\" in names read as "_". The table name becomes a system table
+// name even when the manager has no names.
+void RegisterIDTable(CLuaState* L, const char* table, const QN::IIDManager* manager);
 
 // The names of the global tables the system made itself (never saved); each
 // name is listed once.

@@ -1,7 +1,10 @@
 #include "script/LuaFunctionSource.h"
 
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
+#include "script/LuaTextScanner.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -14,6 +17,15 @@ const char HeadPlain[] = "return function(";
 const char HeadMethod[] = "return function(self";
 const char HeadMethodWithArguments[] = "return function(self, ";
 
+constexpr std::array<char, 4096> MakeLineBreaks() {
+    std::array<char, 4096> block{};
+    for (char& c : block)
+        c = '\n';
+    return block;
+}
+
+constexpr std::array<char, 4096> LineBreaks = MakeLineBreaks();
+
 // Feeds lua_load with line breaks, then the head, then the body.
 struct PieceReader {
     int32_t lineBreaks;
@@ -23,15 +35,14 @@ struct PieceReader {
 };
 
 const char* ReadPieces(lua_State*, void* data, size_t* size) {
-    static const std::string lineBreakBlock(4096, '\n');
     PieceReader* reader = static_cast<PieceReader*>(data);
     if (reader->lineBreaks > 0) {
         size_t count = static_cast<size_t>(reader->lineBreaks);
-        if (count > lineBreakBlock.size())
-            count = lineBreakBlock.size();
+        if (count > LineBreaks.size())
+            count = LineBreaks.size();
         reader->lineBreaks -= static_cast<int32_t>(count);
         *size = count;
-        return lineBreakBlock.data();
+        return LineBreaks.data();
     }
     while (reader->next < 2) {
         int i = reader->next++;
@@ -151,31 +162,6 @@ bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// Whether the word starts at offset in [begin, end) and stands alone.
-bool IsWordAt(const std::string& text, size_t offset, size_t end, const char* word) {
-    size_t length = std::strlen(word);
-    if (offset + length > end || text.compare(offset, length, word) != 0)
-        return false;
-    if (offset > 0 && IsWordChar(text[offset - 1]))
-        return false;
-    return offset + length >= text.size() || !IsWordChar(text[offset + length]);
-}
-
-// The byte range of a line (1-based, "\n" ends a line); false past the end.
-bool FindLine(const std::string& text, int line, size_t* begin, size_t* end) {
-    size_t offset = 0;
-    for (int current = 1; current < line; ++current) {
-        offset = text.find('\n', offset);
-        if (offset == std::string::npos)
-            return false;
-        ++offset;
-    }
-    size_t lineEnd = text.find('\n', offset);
-    *begin = offset;
-    *end = lineEnd == std::string::npos ? text.size() : lineEnd;
-    return true;
-}
-
 void SkipBlanks(const std::string& text, size_t& offset, size_t end) {
     while (offset < end && (text[offset] == ' ' || text[offset] == '\t'))
         ++offset;
@@ -183,8 +169,11 @@ void SkipBlanks(const std::string& text, size_t& offset, size_t end) {
 
 // After the word "function" at offset: the head to use and where the body
 // (what follows the opening parenthesis) starts. Reads an optional name
-// "a.b.c" or "a.b:c".
-bool ParseHeader(const std::string& text, size_t offset, size_t lineEnd, const char** head, size_t* bodyStart) {
+// "a.b.c" or "a.b:c" on the same line.
+bool ParseHeader(const std::string& text, size_t offset, const char** head, size_t* bodyStart) {
+    size_t lineEnd = text.find('\n', offset);
+    if (lineEnd == std::string::npos)
+        lineEnd = text.size();
     size_t p = offset + std::strlen("function");
     SkipBlanks(text, p, lineEnd);
     bool method = false;
@@ -220,39 +209,9 @@ bool ParseHeader(const std::string& text, size_t offset, size_t lineEnd, const c
     return true;
 }
 
-// Tries every definition start on the first line and every "end" on the last.
-bool FindInText(lua_State* L, const std::string& text, const lua_Debug& info, const std::string& original,
-                std::string& candidate, CLuaFunctionSource* source) {
-    size_t firstBegin, firstEnd, lastBegin, lastEnd;
-    if (!FindLine(text, info.linedefined, &firstBegin, &firstEnd) ||
-        !FindLine(text, info.lastlinedefined, &lastBegin, &lastEnd))
-        return false;
-    for (size_t start = firstBegin; start < firstEnd; ++start) {
-        const char* head = nullptr;
-        size_t bodyStart = 0;
-        if (!IsWordAt(text, start, firstEnd, "function") || !ParseHeader(text, start, firstEnd, &head, &bodyStart))
-            continue;
-        for (size_t stop = lastBegin > bodyStart ? lastBegin : bodyStart; stop < lastEnd; ++stop) {
-            if (!IsWordAt(text, stop, lastEnd, "end"))
-                continue;
-            size_t bodyLength = stop + 3 - bodyStart;
-            if (!PushFromPieces(L, info.source, info.linedefined, head, text.data() + bodyStart, bodyLength))
-                continue;
-            bool same = Dump(L, -1, candidate) && candidate == original;
-            lua_pop(L, 1);
-            if (same) {
-                *source = {info.source, info.linedefined, head, text.data() + bodyStart, bodyLength};
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
-bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std::string& original,
-                        std::string& candidate) {
+bool CLuaFunctionSourceIndex::Find(CLuaState* L, int index, CLuaFunctionSource* source) {
     if (!lua_isfunction(L, index) || lua_iscfunction(L, index) || HasUpvalues(L, index))
         return false;
     if (FindLoadedSource(L, index, source))
@@ -266,14 +225,60 @@ bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std
         info.linedefined > MaxFunctionLine)
         return false;
     const std::vector<std::string>* texts = record->ChunkSources(info.source);
-    if (!texts)
+    if (!texts || !Dump(L, index, m_original))
         return false;
-    if (!Dump(L, index, original))
-        return false;
-    for (const std::string& text : *texts)
-        if (FindInText(L, text, info, original, candidate, source))
+    for (const std::string& text : *texts) {
+        Definitions* definitions = nullptr;
+        bool fresh = false;
+        try {
+            auto [it, inserted] = m_texts.try_emplace(&text);
+            definitions = &it->second;
+            fresh = inserted;
+        } catch (...) {
+            return false;
+        }
+        if (fresh)
+            Index(L, info.source, text, *definitions);
+        auto found = definitions->find(m_original);
+        if (found != definitions->end()) {
+            const Definition& d = found->second;
+            *source = {info.source, d.line, d.head, d.body, d.bodyLength};
             return true;
+        }
+    }
     return false;
+}
+
+// Compiles every function definition of the text once, keyed by its code.
+void CLuaFunctionSourceIndex::Index(CLuaState* L, const char* chunkName, const std::string& text,
+                                    Definitions& definitions) {
+    CLuaTextScanner scanner(text, 0, 1);
+    size_t start = 0;
+    size_t length = 0;
+    int line = 0;
+    while (scanner.NextWord(&start, &length, &line)) {
+        if (text.compare(start, length, "function") != 0 || line > MaxFunctionLine)
+            continue;
+        const char* head = nullptr;
+        size_t bodyStart = 0;
+        if (!ParseHeader(text, start, &head, &bodyStart))
+            continue;
+        size_t end = CLuaTextScanner::FindBlockEnd(text, bodyStart);
+        if (end == std::string::npos)
+            continue;
+        Definition definition{line, head, text.data() + bodyStart, end - bodyStart};
+        if (!PushFromPieces(L, chunkName, line, head, definition.body, definition.bodyLength))
+            continue;
+        bool dumped = Dump(L, -1, m_candidate);
+        lua_pop(L, 1);
+        if (!dumped)
+            continue;
+        try {
+            definitions.emplace(m_candidate, definition);
+        } catch (...) {
+            return;
+        }
+    }
 }
 
 bool PushFunctionFromSource(CLuaState* L, const char* chunkName, int32_t firstLine, const char* text, size_t length) {

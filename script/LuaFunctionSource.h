@@ -1,14 +1,13 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // The source form of a script function, for saved globals: the text
 // "return function(...) ... end" that, compiled under the chunk name with
@@ -21,13 +20,34 @@ struct CLuaFunctionSource {
     size_t bodyLength = 0;
 };
 
-// Finds the source of the script function at index: the form it was loaded
-// from, or its definition among the chunk texts the state's record kept. A
-// definition counts only when it compiles to the same code as the function. False for native functions, functions with
-// upvalues and functions whose text is not known. Leaves the stack as it is.
-// The two strings are work space, kept by the caller outside any Lua call.
-bool FindFunctionSource(CLuaState* L, int index, CLuaFunctionSource* source, std::string& original,
-                        std::string& candidate);
+// Finds the source form of script functions: the form a function was
+// loaded from, or its definition among the chunk texts the state's record
+// kept. A definition counts only when it compiles to the very code of the
+// function. Each text is indexed on first need, once per object; one object
+// serves one save. Runs inside protected Lua calls and throws nothing.
+class CLuaFunctionSourceIndex {
+public:
+    // False for native functions, functions with upvalues and functions whose
+    // text is not known. Leaves the stack as it is. The texts the source
+    // points into live as long as the function and the state's record.
+    bool Find(CLuaState* L, int index, CLuaFunctionSource* source);
+
+private:
+    struct Definition {
+        int32_t line;
+        const char* head;
+        const char* body;
+        size_t bodyLength;
+    };
+    // Compiled form -> definition.
+    using Definitions = std::map<std::string, Definition>;
+
+    void Index(CLuaState* L, const char* chunkName, const std::string& text, Definitions& definitions);
+
+    std::map<const std::string*, Definitions> m_texts;
+    std::string m_original;
+    std::string m_candidate;
+};
 
 // Compiles a function's source form (text only, binary chunks refused) and
 // pushes the function, with the globals as its environment. The text runs

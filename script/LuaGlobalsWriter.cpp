@@ -1,6 +1,7 @@
 #include "script/LuaGlobalsWriter.h"
 
 #include "core/Log.h"
+#include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaFunctionSource.h"
 
@@ -218,7 +219,7 @@ bool CLuaGlobalsWriter::WriteTableValue(lua_State* L, const char* key) {
 
 bool CLuaGlobalsWriter::WriteFunction(lua_State* L) {
     CLuaFunctionSource source;
-    if (!FindFunctionSource(L, -1, &source, m_dumpOriginal, m_dumpCandidate))
+    if (!m_sources.Find(L, -1, &source))
         return false;
     size_t headLength = std::strlen(source.head);
     if (source.bodyLength > UINT32_MAX - headLength)

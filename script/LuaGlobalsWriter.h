@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/MemoryStream.h"
-#include "script/LuaCompat.h"
+#include "script/LuaFunctionSource.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // Saves and loads a state's globals ("LuaState.bin"): booleans, numbers,
 // strings, tables (shared and cyclic ones stay so) and script functions
@@ -68,8 +67,7 @@ private:
     bool m_readOk = false;
     char m_key[512] = "";
     uint32_t m_keyLength = 0;
-    std::string m_dumpOriginal;
-    std::string m_dumpCandidate;
+    CLuaFunctionSourceIndex m_sources;
 };
 
 }  // namespace EScr

@@ -1,5 +1,6 @@
 #include "script/LuaState.h"
 
+#include "script/LuaCompat.h"
 #include "script/LuaFuncRef.h"
 #include "script/LuaFunctionEntry.h"
 

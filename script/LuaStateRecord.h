@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <functional>
 #include <map>
@@ -10,7 +10,6 @@
 
 namespace EScr {
 
-using CLuaState = lua_State;
 class CLuaFuncRef;
 
 // The script debugger told about states and the chunks they run. Not owned

@@ -1,16 +1,18 @@
 #include "script/LuaValues.h"
 
+#include "script/LuaCompat.h"
+
 #include <cmath>
 #include <limits>
 
 namespace EScr {
 
-int32_t LuaNumberToInt(lua_Number value) {
+int32_t LuaNumberToInt(double value) {
     if (std::isnan(value))
         return 0;
-    if (value >= static_cast<lua_Number>(std::numeric_limits<int32_t>::max()))
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<lua_Number>(std::numeric_limits<int32_t>::min()))
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }

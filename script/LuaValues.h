@@ -1,16 +1,14 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 
 namespace EScr {
 
-using CLuaState = lua_State;
-
 // A script number as a 32-bit integer: truncated toward zero, saturated at
 // the integer's limits, NaN as 0.
-int32_t LuaNumberToInt(lua_Number value);
+int32_t LuaNumberToInt(double value);
 
 // Readers of the arguments of native script functions (index as in Lua).
 bool LuaIsNumber(CLuaState* L, int index);  // a numeric string counts

@@ -1,6 +1,7 @@
 #include "script/ScriptCallbacks.h"
 
 #include "core/TextFunctions.h"
+#include "script/LuaCompat.h"
 #include "script/LuaValues.h"
 #include "script/ScriptRun.h"
 

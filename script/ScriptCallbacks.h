@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +10,6 @@
 // empty text. Failures are reported (ReportScriptError), never thrown. Every
 // call leaves the stack as it found it.
 namespace EScr {
-
-using CLuaState = lua_State;
 
 void CallFunction(CLuaState* L, const char* name);
 void CallFunction2Numbers(CLuaState* L, const char* name, int a, int b);

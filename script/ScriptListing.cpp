@@ -1,6 +1,7 @@
 #include "script/ScriptListing.h"
 
 #include "core/Log.h"
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 
 #include <algorithm>

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <string>
 #include <vector>
 
 namespace EScr {
-
-using CLuaState = lua_State;
 
 // The development listing of a state's globals: one line per entry with its
 // three-letter type, name and description, sorted, then each global table

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Log.h"
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptFile.h"
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "script/LuaCompat.h"
+#include "script/ScriptTypes.h"
 
 #include <cstddef>
 
 namespace EScr {
 
-using CLuaState = lua_State;
-
 // Runs a script file read through the file-system manager. A missing file
-// runs nothing and reports nothing; a read error throws QN::CFileException.
+// runs nothing and reports nothing; a read error throws QN::CFileException,
+// which a native script function calling this must catch before returning to Lua.
 void LoadScriptFile(CLuaState* L, const char* path);
 // Runs a text under a chunk name; null or empty runs nothing.
 void RunString(CLuaState* L, const char* text, const char* name);

@@ -26,6 +26,29 @@ bool IsSingleComponent(const std::string& name) {
            name.find_first_of("\\/:") == std::string::npos;
 }
 
+// A replay named on the command line is opened as a path: an absolute one
+// as given, a relative one only when it stays below the data folder.
+bool IsAllowedReplayPath(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    if (path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':')) {
+        return true;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (path.compare(start, end - start, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // True when `text` starts with `prefix`, compared without case.
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) {
@@ -458,6 +481,12 @@ std::string CMain::GetDefaultMap() {
 
 void CMain::PlayReplay() {
     GK3VTools::CMapData map;
+    if (!IsAllowedReplayPath(m_options.replayName)) {
+        QN::Log("The replay \"%s\" lies outside the data folder.\n", m_options.replayName.c_str());
+        m_options.replayName.clear();
+        OpenMainMenu();
+        return;
+    }
     if (m_services.parts->ReadReplayHeader(m_options.replayName, map)) {
         m_options.startMap = map;
         StartSinglePlayerMap();
@@ -469,6 +498,12 @@ void CMain::PlayReplay() {
 void CMain::PlayGuiReplay() {
     GK3VTools::CMapData map;
     std::string savedGame;
+    if (!IsAllowedReplayPath(m_options.guiReplayName)) {
+        QN::Log("The GUI replay \"%s\" lies outside the data folder.\n", m_options.guiReplayName.c_str());
+        m_options.guiReplayName.clear();
+        OpenMainMenu();
+        return;
+    }
     if (m_services.parts->OpenGuiReplay(m_options.guiReplayName, map, savedGame)) {
         m_options.startMap = map;
         m_services.parts->SetCursorDisplayMode(1);
@@ -542,7 +577,8 @@ std::string CMain::MakeReplayFileName() {
 
 void CMain::StartReplay(const GK3VTools::CMapData& map, const char* replayName) {
     GK3VTools::CMapData recorded;
-    if (replayName == nullptr || !m_services.parts->ReadReplayHeader(replayName, recorded)) {
+    if (replayName == nullptr || !IsAllowedReplayPath(replayName) ||
+        !m_services.parts->ReadReplayHeader(replayName, recorded)) {
         return;
     }
     if (recorded.mapName == map.mapName && recorded.mapType == map.mapType &&

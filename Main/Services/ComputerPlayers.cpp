@@ -51,7 +51,7 @@ void CManager::Load(const char*) {
     LogMissingOnce();
 }
 
-void RegisterScriptFunctions(lua_State*) {
+void RegisterScriptFunctions(EScr::CLuaState*) {
     LogMissingOnce();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-struct lua_State;
+#include "Main/Services/ServiceTypes.h"
 
 namespace GAI {
 
@@ -27,6 +27,6 @@ protected:
 };
 
 // Keeps the state and registers the table "AI" in it.
-void RegisterScriptFunctions(lua_State* state);
+void RegisterScriptFunctions(EScr::CLuaState* state);
 
 }  // namespace GAI

@@ -1,8 +1,9 @@
 #pragma once
 
 // Forward declarations shared by the service interfaces of the framework.
+struct lua_State;
 namespace EScr {
-class CLuaState;
+using CLuaState = lua_State;
 }
 namespace QN {
 class CEvent;

@@ -84,7 +84,8 @@ void OnSignal(int signal, siginfo_t* info, void* context) {
     fault.signal = signal;
     fault.signalCode = info->si_code;
     fault.address = fault.registers.rip;
-    if (signal == SIGSEGV || signal == SIGBUS) {
+    // A signal sent by kill or raise carries no faulting address.
+    if ((signal == SIGSEGV || signal == SIGBUS) && info->si_code > 0) {
         fault.hasAccess = true;
         fault.dataAddress = reinterpret_cast<uint64_t>(info->si_addr);
         fault.isWrite = (g[REG_ERR] & 2) != 0;  // page-fault error code: bit 1 is a write

@@ -67,6 +67,9 @@ TEST(CommandLine, SaveAfterReadsSecondsBeforeComma) {
     EXPECT_EQ(options.saveAfterSeconds, 30);
     options = Parse("-SAVEAFTERXSECONDS:30");
     EXPECT_EQ(options.saveAfterSeconds, 0);
+    options = Parse("-SAVEAFTERXSECONDS:\"45,my save\"");
+    EXPECT_EQ(options.saveAfterSeconds, 45);
+    EXPECT_EQ(options.saveAfterName, "MY SAVE");
 }
 
 struct NumberCase {

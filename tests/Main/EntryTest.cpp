@@ -143,9 +143,7 @@ namespace {
 TEST(Entry, WithoutDocumentsFolderUsesFoldersBelowTheDataFolder) {
     QNTest::TempDir home;
     fs::path game = home.Path() / "game";
-    fs::create_directories(game / "bin");
-    fs::copy_file(GameFolder() / "dorvainsashgrove.bin", game / "dorvainsashgrove.bin");
-    fs::copy_file(CGameProcess::Executable(), game / "bin" / "DorvainsAshgrove");
+    fs::copy(GameFolder(), game, fs::copy_options::recursive);
     CGameProcess run(home.Path());
     run.SetEnv("HOME", "");
     run.SetEnv("XDG_DOCUMENTS_DIR", "");

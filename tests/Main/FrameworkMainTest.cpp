@@ -186,7 +186,10 @@ public:
         return map;
     }
     void SaveGame(const std::string& name, const std::string&) override { m_log.push_back("save " + name); }
-    bool ReadReplayHeader(const std::string&, GK3VTools::CMapData&) override { return false; }
+    bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData&) override {
+        m_log.push_back("replay header " + name);
+        return false;
+    }
     std::string MakeReplayFileName() override { return {}; }
     void StartReplayPlayback() override {}
     void SetGuiReplayScreenSize(int, int) override {}
@@ -515,6 +518,47 @@ TEST_F(FrameworkMainInput, GuiConsumesKeysButMouseGoesOn) {
     log.clear();
     main->PostEvent(QN::CKeyEvent(QN::EventKeyDown, 'A'));
     EXPECT_TRUE(Saw("mode event"));
+}
+
+}  // namespace
+
+#include "Main/Services/EScrScriptService.h"
+#include "script/ScriptRun.h"
+
+namespace {
+
+TEST(EScrScriptService, RunsTextsInTheApplicationState) {
+    Framework::CEScrScriptService script;
+    EScr::CLuaState* state = script.CreateState(nullptr, false);
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(script.RunText(state, "LuaMainMenu = { Init = function() Visits = 7 end }"));
+    EXPECT_TRUE(script.RunText(state, "LuaMainMenu.Init()"));
+    EXPECT_TRUE(EScr::DoString(state, "assert(Visits == 7)"));
+    // A missing file runs nothing.
+    EXPECT_TRUE(script.RunFile(state, "user\\script\\MainMenuUserScript.lua"));
+    script.DestroyState(state);
+    EXPECT_FALSE(script.RunText(nullptr, "x = 1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameworkMain, ReplayPathsStayBelowTheDataFolder) {
+    struct Case {
+        const char* name;
+        bool read;
+    };
+    const Case cases[] = {
+        {"REPLAY_1.RPL", true},   {"SUB\\X.RPL", true},      {"/HOME/X.RPL", true},
+        {"C:\\X.RPL", true},     {"..\\..\\X.RPL", false}, {"A/../../X.RPL", false},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        auto main = Start([&](Framework::CStartOptions& o) { o.replayName = c.name; });
+        EXPECT_EQ(Saw(std::string("replay header ") + c.name), c.read) << c.name;
+        EXPECT_EQ(main->GetState(), CMain::StateMainMenu) << c.name;
+    }
 }
 
 }  // namespace

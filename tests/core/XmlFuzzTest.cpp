@@ -1,4 +1,8 @@
+#include "XmlTestClasses.h"
 #include "XmlTestSupport.h"
+
+#include "core/MemoryStream.h"
+#include "core/XmlSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,31 @@ const std::vector<std::string>& Seeds() {
     return seeds;
 }
 
+// Documents of the object format, written by the serializer itself.
+std::vector<std::string> ObjectSeeds() {
+    std::vector<std::string> seeds;
+    for (bool uniqueIds : {false, true}) {
+        QNTest::CTestRoot root;
+        root.count = 3;
+        root.title = "t";
+        root.numbers = {1, 2};
+        root.points = {{1, 2.0f}};
+        auto* item = new QNTest::CTestItem;
+        item->value = 4;
+        root.first = item;
+        root.second = item;
+        root.items = {item};
+        root.links = {{item, 1}, {item, 2}};
+        root.child = new QNTest::CTestRoot;
+        QN::CMemoryStream stream;
+        QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(uniqueIds);
+        serializer->Serialize(&stream, &root);
+        serializer->Release();
+        seeds.emplace_back(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    }
+    return seeds;
+}
+
 double FuzzSeconds() {
     const char* text = std::getenv("QN_FUZZ_SECONDS");
     return text ? std::atof(text) : 0.0;
@@ -89,5 +118,24 @@ TEST(XmlFuzz, RandomDocumentsNeverCrashTheReader) {
         std::vector<std::string> events;
         QNTest::RecordingHandler root(&events, "R");
         QNTest::ParseText(text, &root);
+    }
+}
+
+TEST(XmlFuzz, RandomObjectDocumentsNeverCrashTheObjectReader) {
+    const std::vector<std::string> seeds = ObjectSeeds();
+    Mutator mutator(0xC0FFEE01u);
+    auto start = std::chrono::steady_clock::now();
+    double seconds = FuzzSeconds();
+    for (int round = 0;; ++round) {
+        if (round >= 5000 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
+        std::string text = mutator.Mutate(seeds[mutator.Next(static_cast<uint32_t>(seeds.size()))]);
+        QN::CMemoryStream stream;
+        stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+        stream.SetPosition(0);
+        QNTest::CTestRoot back;
+        QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(true);
+        serializer->Deserialize(&stream, &back);
+        serializer->Release();
     }
 }

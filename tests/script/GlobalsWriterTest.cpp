@@ -129,6 +129,25 @@ TEST_F(GlobalsTest, ScriptFunctionsRoundTripAsSource) {
     EScr::CloseLuaState(third);
 }
 
+TEST_F(GlobalsTest, DefinitionsAreFoundPastStringsCommentsAndBlocks) {
+    Run("function Words(x) local s = 'end' .. \"function\" .. [[end]] -- end\n"
+        "  --[==[ function end ]==]\n"
+        "  if x then for i = 1, 2 do x = x + i end elseif x == nil then x = 0 else repeat x = 1 until true end\n"
+        "  while false do end\n"
+        "  return s .. x end\n"
+        "function Outer() return function() return 'inner' end end Inner = Outer()\n"
+        "A = function() return 'a' end B = function() return 'b' end C = function(n) if n then return 'c' end end");
+    std::string minified = "Mini = {}";
+    for (int i = 0; i < 200; ++i)
+        minified += " function Mini.F" + std::to_string(i) + "() return " + std::to_string(i) + " end";
+    Run(minified.c_str());
+    ASSERT_TRUE(RoundTrip());
+    EXPECT_EQ(Loaded("Words(1)"), "endfunctionend4");
+    EXPECT_EQ(Loaded("Inner() .. type(Outer)"), "innerfunction");
+    EXPECT_EQ(Loaded("A() .. B() .. C(1)"), "abc");
+    EXPECT_EQ(Loaded("Mini.F0() + Mini.F199()"), "199");
+}
+
 TEST_F(GlobalsTest, SystemTablesAndNativeFunctionsAreNotSaved) {
     Run("Logic.Extra = 1 MapTable = { x = 1 } Printer = print NativeInTable = { f = print }");
     ASSERT_TRUE(RoundTrip());

@@ -1,5 +1,6 @@
 #include "ScriptTestSupport.h"
 
+#include "core/IDManager.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/ScriptListing.h"
 
@@ -111,6 +112,26 @@ TEST_F(StateTest, ConstantsGoIntoTables) {
     EXPECT_EQ(Global("A"), "42");
     EXPECT_EQ(Global("N"), "Ash");
     EXPECT_STREQ(EScr::GetLuaStateRecord(L)->GetDescription("Const::Answer"), "the answer");
+}
+
+TEST_F(StateTest, IDTablePublishesNamesAsNumbers) {
+    QN::IIDManager manager;
+    manager.AddID("Tree/Oak\\Big", 0);
+    manager.AddID("Rock", 5);
+    EScr::RegisterIDTable(L, "Entities", &manager);
+    Run("Oak = Entities.Tree_Oak_Big Rock = Entities.Rock Count = 0 for _ in pairs(Entities) do Count = Count + 1 end");
+    EXPECT_EQ(Global("Oak"), "1");
+    EXPECT_EQ(Global("Rock"), "5");
+    EXPECT_EQ(Global("Count"), "2");
+    EXPECT_TRUE(EScr::IsSystemGlobalName("Entities"));
+
+    QN::IIDManager empty;
+    EScr::RegisterIDTable(L, "NoIds", &empty);
+    EScr::RegisterIDTable(L, "", &manager);
+    EScr::RegisterIDTable(L, "Null", nullptr);
+    EXPECT_EQ(Global("NoIds"), "nil");
+    EXPECT_TRUE(EScr::IsSystemGlobalName("NoIds"));
+    EXPECT_FALSE(EScr::IsSystemGlobalName("Null"));
 }
 
 TEST_F(StateTest, ListingShowsTypesNamesAndDescriptions) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 #include "support/TempDir.h"

@@ -1,0 +1,258 @@
+#include "Main/GameModeBase.h"
+
+#include "Main/Framework/GameCallBacks.h"
+#include "Main/GameModeEvents.h"
+#include "Main/Services/ComputerPlayers.h"
+#include "core/ErrorReport.h"
+#include "core/PlatformUtils.h"
+
+#include <cstdio>
+
+namespace Framework {
+
+AGameModeBase::AGameModeBase(IGameCallBacks* callbacks, const CGameModeServices& services,
+                             GGL::GameLogicFactory logicFactory, SecondsSource clockSource)
+    : m_callbacks(callbacks),
+      m_services(services),
+      m_logicFactory(logicFactory),
+      m_clock(clockSource),
+      m_statistics(clockSource) {}
+
+AGameModeBase::~AGameModeBase() {
+    QN::SetErrorAdditionalInfo("");
+    if (m_services.gameGui && m_services.gameGui->IsInitialised())
+        m_services.gameGui->Shutdown();
+    m_clock.SetNextSink(nullptr);
+    m_logic.reset();
+    GAI::CManager::GetInstance().Destroy();
+    GAI::CManager::FreeInstance();
+    if (m_callbacks)
+        m_callbacks->OnGameEnded();
+    m_clock.SetScriptState(nullptr, nullptr);
+    if (m_scriptState && m_services.scripts)
+        m_services.scripts->CloseState(m_scriptState);
+    m_scriptState = nullptr;
+    if (m_services.camera)
+        m_services.camera->Reset();
+}
+
+void AGameModeBase::PostEvent(const QN::CEvent& event) {
+    if (m_services.gameGui)
+        m_services.gameGui->PostEvent(event);
+}
+
+void AGameModeBase::CreateScriptState() {
+    if (!m_services.scripts)
+        return;
+    m_scriptState = m_services.scripts->CreateState();
+    if (!m_scriptState)
+        return;
+    if (m_services.camera)
+        m_services.camera->RegisterScriptTables(m_scriptState);
+    if (m_services.display)
+        m_services.display->RegisterScriptTables(m_scriptState);
+    if (m_services.gameGui)
+        m_services.gameGui->RegisterScriptTables(m_scriptState);
+    GAI::RegisterScriptFunctions(m_scriptState);
+    if (m_services.guiEngine)
+        m_services.guiEngine->RegisterScriptTables(m_scriptState);
+    if (m_callbacks)
+        m_callbacks->RegisterTables(m_scriptState, nullptr);
+    if (m_services.cutscenes)
+        m_services.cutscenes->RegisterScriptTables(m_scriptState);
+    m_clock.SetScriptState(m_services.scripts, m_scriptState);
+}
+
+bool AGameModeBase::RunScript(const char* path) {
+    return m_scriptState && m_services.scripts && m_services.scripts->RunFile(m_scriptState, path);
+}
+
+void AGameModeBase::CallScript(const char* function) {
+    if (m_scriptState && m_services.scripts)
+        m_services.scripts->Call(m_scriptState, function);
+}
+
+bool AGameModeBase::CreateGameLogic() {
+    if (!m_logicFactory)
+        return false;
+    GGL::CGameLogicInitData init;
+    init.scriptState = m_scriptState;
+    QN::SetFloatingPointMode();
+    m_logic = m_logicFactory(init);
+    if (!m_logic)
+        return false;
+    GAI::CManager::GetInstance().Create();
+    return true;
+}
+
+void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
+    if (m_callbacks)
+        m_callbacks->OnGameStarted(true);
+    if (m_services.gameGui)
+        m_services.gameGui->Init(&GetCommandSink(), m_logic->GetGUIInterface(), m_scriptState);
+
+    EGL::IEngineLogic& engine = m_logic->GetEngineLogic();
+    if (!m_callbacks) {
+        m_replayHandler = nullptr;
+        m_clock.SetNextSink(&engine.GetEventSink());
+        return;
+    }
+    m_escape.Init(&engine.GetEventSink(), m_services.scripts, m_scriptState);
+    m_checkSums.Init(&m_escape, m_logic.get());
+    const std::string replayFile = m_callbacks->MakeReplayFileName();
+    QN::IPostEvent* handler = nullptr;
+    if (m_services.replays)
+        handler = m_services.replays->CreateHandler(m_checkSums, map, replayFile.c_str(), engine.GetTurn());
+    m_replayHandler = handler ? handler : &m_checkSums;
+    m_clock.SetNextSink(m_replayHandler);
+}
+
+void AGameModeBase::StartScripts() {
+    if (m_callbacks) {
+        // A missing or unreadable user script is no error.
+        RunScript((m_callbacks->GetScriptFolder() + "\\UserScript.lua").c_str());
+    }
+    m_clock.SetFixedUpdateStep(0.0);
+    m_statistics.Clear(true);
+    if (m_logic)
+        m_logic->ResetProfiling();
+    m_clock.Init(100, 1.0, 5);
+}
+
+bool AGameModeBase::FrameCheck(bool allowed) {
+    m_statistics.Update();
+    if (m_statistics.GetFrames() == 0) {
+        if (m_services.display)
+            m_services.display->RefreshDebugStatistics();
+        m_logic->GetProfilingLine(m_logicStatistics, sizeof m_logicStatistics);
+        m_logicStatistics[sizeof m_logicStatistics - 1] = '\0';
+        m_logic->ResetProfiling();
+    }
+    return !m_clock.Advance(m_logic->GetEngineLogic().GetTurn(), allowed);
+}
+
+void AGameModeBase::Frame(bool due) {
+    ECore::CTimer& timer = m_statistics.Timer();
+    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+    EGL::IEngineLogic& engine = m_logic->GetEngineLogic();
+    if (due)
+        RunTurn(engine.GetTurn());
+    if (!due || m_clock.GetFixedUpdateStep() > 0.0)
+        DrawFrame(engine.GetTurn());
+    if (m_screenshotMode != 0) {
+        if (m_screenshotMode < 0) {
+            m_screenshotMode = 0;
+            TakeScreenshot();
+        } else if (m_screenshotMode >= 2 || due) {
+            TakeScreenshot();
+        }
+    }
+    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+    m_statistics.ClosePass();
+}
+
+void AGameModeBase::RunTurn(int32_t turn) {
+    ECore::CTimer& timer = m_statistics.Timer();
+    const int32_t seconds = turn / 10;
+    char info[64];
+    std::snprintf(info, sizeof info, "Game turn %i (%i:%02i)", turn, seconds / 60, seconds % 60);
+    QN::SetErrorAdditionalInfo(info);
+    QN::SetFloatingPointMode();
+
+    if (turn % 10 == 0 && !(m_services.replays && m_services.replays->IsPlayingBack())) {
+        uint32_t checksum = 0;
+        m_logic->GetCheckSum(&checksum);
+        if (m_replayHandler) {
+            // Recorded by the replay handler; the checksum calculator skips our own.
+            m_checkSums.IncrementSkipCount();
+            m_replayHandler->PostEvent(EGL::CEventValueInt(EventIdCheckSum, static_cast<int>(checksum)));
+        }
+    }
+    if (m_services.replays)
+        m_services.replays->BeginTurn();
+    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+
+    m_logic->LogicTurn();
+    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Logic));
+    m_clock.IncrementTurnsSinceFrame();
+    m_statistics.IncrementTurns();
+}
+
+void AGameModeBase::DrawFrame(int32_t turn) {
+    using S = CFrameStatistics;
+    ECore::CTimer& timer = m_statistics.Timer();
+    const float gameTime = static_cast<float>(m_clock.GetGameTime() * 0.001);
+    const float realTime = static_cast<float>(m_clock.GetRealTime() * 0.001);
+    CGameModeServices& s = m_services;
+
+    if (m_callbacks)
+        m_callbacks->OnGameTime(realTime);
+    timer.Update64(m_statistics.CounterRef(S::Misc));
+    if (s.cutscenes)
+        s.cutscenes->Update(gameTime, static_cast<float>(turn * 0.1));
+    timer.Update64(m_statistics.CounterRef(S::Misc));
+    if (s.camera)
+        s.camera->Update(turn, gameTime, realTime);
+    timer.Update64(m_statistics.CounterRef(S::Misc));
+    if (s.display)
+        s.display->Update(turn, gameTime, realTime);
+    timer.Update64(m_statistics.CounterRef(S::Display));
+    if (m_showGui && s.gameGui)
+        s.gameGui->Update(realTime);
+    timer.Update64(m_statistics.CounterRef(S::Gui));
+    if (s.sound) {
+        if (s.display && !(s.cutscenes && s.cutscenes->IsRunning())) {
+            float position[3], first[3], second[3];
+            s.display->GetListener(position, first, second);
+            s.sound->SetListener(position, second, first);
+        }
+        s.sound->Update(realTime);
+    }
+    timer.Update64(m_statistics.CounterRef(S::Sound));
+    if (s.display)
+        s.display->Render();
+    timer.Update64Split(m_statistics.CounterRef(S::Display), m_statistics.CounterRef(S::DisplayRender));
+    if ((m_showGui || m_showDebugStatistics) && s.camera && s.camera->BeginUpdate()) {
+        if (m_showGui && s.guiEngine) {
+            s.guiEngine->Update(realTime);
+            if (!m_hideGui) {
+                s.guiEngine->Render();
+                if (s.gameGui)
+                    s.gameGui->Render(realTime);
+            }
+        }
+        if (m_showDebugStatistics && s.developmentMachine && s.guiEngine) {
+            s.guiEngine->DrawText(12, 66, m_statistics.GetText());
+            s.guiEngine->DrawText(12, 86, m_logicStatistics);
+            s.guiEngine->DrawText(12, 106, s.display ? s.display->GetDebugLine() : "");
+            int32_t count = 0, threshold = 0;
+            if (s.scripts && m_scriptState)
+                s.scripts->GetGCCounts(m_scriptState, count, threshold);
+            char line[96];
+            std::snprintf(line, sizeof line, "Local GC count: %d, local GC treshold: %d", count, threshold);
+            s.guiEngine->DrawText(12, 126, line);
+        }
+        s.camera->EndUpdate();
+    }
+    timer.Update64Split(m_statistics.CounterRef(S::Gui), m_statistics.CounterRef(S::GuiRender));
+    if (s.display)
+        s.display->Present();
+    timer.Update64Split(m_statistics.CounterRef(S::Display), m_statistics.CounterRef(S::DisplayPresent));
+    m_statistics.IncrementFrames();
+    m_clock.ResetTurnsSinceFrame();
+}
+
+void AGameModeBase::TakeScreenshot() {
+    const std::string& folder = m_services.screenshotFolder;
+    if (!folder.empty() && !QN::DirectoryExists(folder.c_str()))
+        QN::CreateDirectory(folder.c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "K3V%05i.bmp", m_screenshotNumber);
+    // Without a folder the file goes to the current folder, never to the root.
+    const std::string path = folder.empty() ? std::string(name) : folder + "\\" + name;
+    if (m_services.camera)
+        m_services.camera->WriteScreenshot(path.c_str());
+    ++m_screenshotNumber;
+}
+
+}  // namespace Framework

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Main/FrameStatistics.h"
+#include "Main/GameClockEvents.h"
+#include "Main/GameModeServices.h"
+#include "Main/GameModeSinks.h"
+#include "Main/Services/GameLogic.h"
+#include "Main/Services/GameModeService.h"
+#include "core/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Framework {
+
+class IGameCallBacks;
+
+// What single player and multiplayer share while a map is played: the game's
+// script state, the game logic, the clock, the chain of event sinks through
+// which commands reach the logic, and the per-pass driving of logic, display,
+// GUI and sound. The framework updates the mode once per pass of the main
+// loop. Input events reach the mode through PostEvent; player commands go to
+// GetCommandSink.
+class AGameModeBase : public QN::IPostEvent, public IGameMode {
+public:
+    // `callbacks` may be null (tests, benchmarks): the framework's part of the
+    // chain, the replay start and the user script are then skipped.
+    AGameModeBase(IGameCallBacks* callbacks, const CGameModeServices& services,
+                  GGL::GameLogicFactory logicFactory, SecondsSource clockSource = nullptr);
+    ~AGameModeBase() override;
+    AGameModeBase(const AGameModeBase&) = delete;
+    AGameModeBase& operator=(const AGameModeBase&) = delete;
+
+    // An input event: the game GUI sees it.
+    void PostEvent(const QN::CEvent& event) override;
+    // Where the game GUI and the script table "Game" post commands and speed changes.
+    virtual QN::IPostEvent& GetCommandSink() = 0;
+
+    CEventTimeManager& GetClock() { return m_clock; }
+    CFrameStatistics& GetStatistics() { return m_statistics; }
+    CCheckSumCalculator& GetCheckSumCalculator() { return m_checkSums; }
+    GGL::IGLGameLogic* GetGameLogic() { return m_logic.get(); }
+    EScr::CLuaState* GetScriptState() const { return m_scriptState; }
+    // The clock's real time in seconds.
+    double GetRealTimeSeconds() const { return m_clock.GetRealTimeSeconds(); }
+
+    // 0 none; 1 a screenshot after every turn; 2 or more every pass; negative once.
+    void SetScreenshotMode(int mode) override { m_screenshotMode = mode; }
+    int32_t GetScreenshotMode() const { return m_screenshotMode; }
+    void SetFixedStep(double milliseconds) override { m_clock.SetFixedUpdateStep(milliseconds); }
+    // The real time in seconds, where a GUI replay's playback starts.
+    double GetTime() override { return GetRealTimeSeconds(); }
+    void SetHideGui(bool hide) override { m_hideGui = hide; }
+    void SetShowGui(bool show) { m_showGui = show; }
+    void SetShowDebugStatistics(bool show) { m_showDebugStatistics = show; }
+    const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
+
+protected:
+    // Creates the game's script state and registers the tables into it.
+    void CreateScriptState();
+    // Runs a script file of the game's state; false when there is none or it fails.
+    bool RunScript(const char* path);
+    void CallScript(const char* function);
+    // Creates the game logic and the computer players' implementation; false when none is made.
+    bool CreateGameLogic();
+    // Tells the framework, connects the game GUI and builds the chain of sinks.
+    void ConnectGame(const GK3VTools::CMapData& map);
+    // Runs the user's script and restarts the clock and the statistics.
+    void StartScripts();
+    // Whether the next turn is due; `allowed` is whether one may run now.
+    bool FrameCheck(bool allowed);
+    // Runs the due turn and draws the frame.
+    void Frame(bool due);
+
+    IGameCallBacks* m_callbacks;
+    CGameModeServices m_services;
+    GGL::GameLogicFactory m_logicFactory;
+    EScr::CLuaState* m_scriptState = nullptr;
+    std::unique_ptr<GGL::IGLGameLogic> m_logic;
+    CEventTimeManager m_clock;
+    CFrameStatistics m_statistics;
+    char m_logicStatistics[256] = {};
+    bool m_showDebugStatistics = false;
+    bool m_showGui = true;
+    int32_t m_screenshotMode = 0;
+    int32_t m_screenshotNumber = 0;
+    bool m_hideGui = false;
+    CCheckSumCalculator m_checkSums;
+    CEscapeEventHandler m_escape;
+    // The head of the chain behind the clock: the replay handler, else the checksum calculator.
+    QN::IPostEvent* m_replayHandler = nullptr;
+
+private:
+    void RunTurn(int32_t turn);
+    void DrawFrame(int32_t turn);
+    void TakeScreenshot();
+};
+
+}  // namespace Framework

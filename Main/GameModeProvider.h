@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Main/GameModeServices.h"
+#include "Main/Services/GameLogic.h"
+#include "Main/Services/GameModeService.h"
+
+namespace Framework {
+
+// Makes the game modes for the framework. The game environment holds nothing
+// yet beyond its started flag; the single-player mode runs with the services
+// and the game logic given here. Multiplayer is not there yet (null).
+class CGameModeProvider : public IGameModeService {
+public:
+    CGameModeProvider(const CGameModeServices& services, GGL::GameLogicFactory logicFactory)
+        : m_services(services), m_logicFactory(logicFactory) {}
+
+    bool InitEnvironment(const CEngineStartRecord& record, ISoundSystem* sound, IServiceObject* engine) override;
+    bool IsEnvironmentUp() override { return m_environmentUp; }
+    void DestroyEnvironment() override { m_environmentUp = false; }
+    void ApplyDisplayOptions() override {}
+    std::unique_ptr<IGameMode> CreateSinglePlayerMode(IGameCallBacks& callbacks) override;
+    std::unique_ptr<IGameMode> CreateMultiPlayerMode(IGameCallBacks& callbacks) override;
+
+private:
+    CGameModeServices m_services;
+    GGL::GameLogicFactory m_logicFactory;
+    bool m_environmentUp = false;
+};
+
+}  // namespace Framework

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Main/Services/ServiceTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace QN {
+class IPostEvent;
+}
+
+namespace GK3VTools {
+struct CMapData;
+}
+
+// What a game mode drives besides its game logic: the display, the camera,
+// the GUI engine, the game GUI, the sound, the cutscenes, the replays and the
+// game's script state. Each is a small interface holding only the calls the
+// game mode makes; the framework fills CGameModeServices with the objects it
+// has, and a null pointer means the service is absent: the game mode then
+// skips its calls. Times are seconds (32-bit floats) unless a name says
+// otherwise; turns are counted from 0. None of these throws.
+namespace Framework {
+
+// The game display.
+class IGameDisplay {
+public:
+    virtual ~IGameDisplay() = default;
+    // Registers its script table or functions into the game's state.
+    virtual void RegisterScriptTables(EScr::CLuaState*) {}
+    virtual void Reset() = 0;
+    virtual void Update(int32_t turn, float gameTime, float realTime) = 0;
+    virtual void Render() = 0;
+    virtual void Present() = 0;
+    // Refreshes the display's debug statistics line.
+    virtual void RefreshDebugStatistics() = 0;
+    virtual const char* GetDebugLine() const = 0;
+    // The sound listener's position and the two vectors of its orientation, from the camera.
+    virtual void GetListener(float position[3], float first[3], float second[3]) const = 0;
+};
+
+// The camera handler and the main camera.
+class ICameraHandler {
+public:
+    virtual ~ICameraHandler() = default;
+    // Registers its script table or functions into the game's state.
+    virtual void RegisterScriptTables(EScr::CLuaState*) {}
+    virtual void Update(int32_t turn, float gameTime, float realTime) = 0;
+    virtual void Reset() = 0;
+    // Begins an update of the main camera; false when there is none or it cannot begin.
+    virtual bool BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // Writes the main camera's raster as a bitmap file; false on failure.
+    virtual bool WriteScreenshot(const char* path) = 0;
+};
+
+// The GUI engine.
+class IGuiEngine {
+public:
+    virtual ~IGuiEngine() = default;
+    // Registers its script table or functions into the game's state.
+    virtual void RegisterScriptTables(EScr::CLuaState*) {}
+    // Loads a GUI project; false on failure.
+    virtual bool LoadProject(const char* path) = 0;
+    virtual void Update(float realTime) = 0;
+    virtual void Render() = 0;
+    // Draws a line of text in the default font at a pixel position.
+    virtual void DrawText(int32_t x, int32_t y, const char* text) = 0;
+};
+
+// The game GUI.
+class IGameGui {
+public:
+    virtual ~IGameGui() = default;
+    // Registers its script table or functions into the game's state.
+    virtual void RegisterScriptTables(EScr::CLuaState*) {}
+    // Connects the GUI to the game: the command sink and the game logic's GUI interface.
+    virtual void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) = 0;
+    virtual bool IsInitialised() const = 0;
+    virtual void Shutdown() = 0;
+    virtual void Update(float realTime) = 0;
+    virtual void Render(float realTime) = 0;
+    // An input event reaches the game GUI.
+    virtual void PostEvent(const QN::CEvent& event) = 0;
+};
+
+// The sound system.
+class IGameSound {
+public:
+    virtual ~IGameSound() = default;
+    // Position, then orientation as two vectors of three components.
+    virtual void SetListener(const float position[3], const float front[3], const float up[3]) = 0;
+    virtual void Update(float realTime) = 0;
+};
+
+// The cutscene manager.
+class ICutsceneManager {
+public:
+    virtual ~ICutsceneManager() = default;
+    // Registers its script table or functions into the game's state.
+    virtual void RegisterScriptTables(EScr::CLuaState*) {}
+    virtual void Update(float gameTime, float turnSeconds) = 0;
+    virtual bool IsRunning() const = 0;
+    virtual void LoadCutscenes(const char* path) = 0;
+};
+
+// The game replay manager (index 0): records or plays back the chain's events.
+class IReplayManager {
+public:
+    virtual ~IReplayManager() = default;
+    virtual bool IsPlayingBack() const = 0;
+    // A new logic turn begins: play back its recorded events, record the turn marker.
+    virtual void BeginTurn() = 0;
+    // Makes the replay handler that records into `fileName` with the map's identity
+    // in its header and passes events to `next`; answers the handler (owned by the manager).
+    virtual QN::IPostEvent* CreateHandler(QN::IPostEvent& next, const GK3VTools::CMapData& map,
+                                          const char* fileName, int32_t turn) = 0;
+};
+
+// The game's script state and the calls a game mode makes into it.
+class IGameScriptHost {
+public:
+    virtual ~IGameScriptHost() = default;
+    virtual EScr::CLuaState* CreateState() = 0;
+    virtual void CloseState(EScr::CLuaState* state) = 0;
+    // Runs a script file; false when it cannot be read or fails.
+    virtual bool RunFile(EScr::CLuaState* state, const char* path) = 0;
+    // Calls a global script function with no arguments, when it exists.
+    virtual void Call(EScr::CLuaState* state, const char* function) = 0;
+    // Calls a global script function with one number, when it exists.
+    virtual void CallNumber(EScr::CLuaState* state, const char* function, double value) = 0;
+    // The garbage collector's count and threshold, in kilobytes.
+    virtual void GetGCCounts(EScr::CLuaState* state, int32_t& count, int32_t& threshold) = 0;
+};
+
+// The services a game mode is given; not owned, null when absent.
+struct CGameModeServices {
+    IGameDisplay* display = nullptr;
+    ICameraHandler* camera = nullptr;
+    IGuiEngine* guiEngine = nullptr;
+    IGameGui* gameGui = nullptr;
+    IGameSound* sound = nullptr;
+    ICutsceneManager* cutscenes = nullptr;
+    IReplayManager* replays = nullptr;
+    IGameScriptHost* scripts = nullptr;
+    // The folder screenshots go into.
+    std::string screenshotFolder;
+    // Unlocks the debug overlay.
+    bool developmentMachine = false;
+};
+
+}  // namespace Framework

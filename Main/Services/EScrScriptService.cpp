@@ -1,0 +1,52 @@
+#include "Main/Services/EScrScriptService.h"
+
+#include "core/Log.h"
+#include "script/LuaState.h"
+#include "script/ScriptRun.h"
+
+namespace Framework {
+
+std::unique_ptr<IServiceObject> CEScrScriptService::CreateDebuggerPort() {
+    return nullptr;
+}
+
+EScr::CLuaState* CEScrScriptService::CreateState(IServiceObject*, bool debugScripts) {
+    return EScr::CreateLuaState(nullptr, debugScripts);
+}
+
+void CEScrScriptService::DestroyState(EScr::CLuaState* state) {
+    EScr::CloseLuaState(state);
+}
+
+void CEScrScriptService::RegisterFrameworkTables(EScr::CLuaState*, bool) {
+    if (!m_tablesLogged) {
+        m_tablesLogged = true;
+        QN::Log("The framework's script tables are not there yet.\n");
+    }
+}
+
+bool CEScrScriptService::RunFile(EScr::CLuaState* state, const char* path) {
+    if (state == nullptr) {
+        return false;
+    }
+    EScr::LoadScriptFile(state, path);
+    return true;
+}
+
+bool CEScrScriptService::RunText(EScr::CLuaState* state, const char* text) {
+    if (state == nullptr) {
+        return false;
+    }
+    EScr::RunString(state, text, text);
+    return true;
+}
+
+std::unique_ptr<IScriptInputHandler> CEScrScriptService::CreateInputHandler(EScr::CLuaState*) {
+    return nullptr;
+}
+
+void CEScrScriptService::RecreateCutsceneManager() {}
+
+void CEScrScriptService::SetCutsceneCallbacks(ICutsceneCallbacks*) {}
+
+}  // namespace Framework

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Main/CommandQueue.h"
+#include "Main/GameModeBase.h"
+
+namespace Framework {
+
+// The single-player game mode: commands posted during a pass wait in a queue
+// and reach the logic, as fresh copies, just before the next due turn.
+class CSinglePlayerMode : public AGameModeBase {
+public:
+    // The command sink: queues commands for the next turn, drops them while the
+    // game is paused, and passes the speed and escape events on at once.
+    class CNetworkEvent : public QN::IPostEvent {
+    public:
+        void PostEvent(const QN::CEvent& event) override;
+
+        void Init(QN::IPostEvent* next, const CTimeManager* clock) {
+            m_next = next;
+            m_clock = clock;
+        }
+        // Hands the queued commands to the next sink in posting order.
+        void DeliverQueued();
+        const CCommandQueue& GetQueue() const { return m_queue; }
+
+    private:
+        QN::IPostEvent* m_next = nullptr;
+        const CTimeManager* m_clock = nullptr;
+        CCommandQueue m_queue;
+    };
+
+    CSinglePlayerMode(IGameCallBacks* callbacks, const CGameModeServices& services,
+                      GGL::GameLogicFactory logicFactory, SecondsSource clockSource = nullptr);
+
+    // Starts the map; false leaves the mode for the framework to delete.
+    bool Start(const CGameStartRecord& record) override;
+    // Loading saved games is not there yet: answers false.
+    bool Load(const CGameStartRecord& record) override;
+    void Update() override;
+    QN::IPostEvent& GetCommandSink() override { return m_commandSink; }
+
+private:
+    CNetworkEvent m_commandSink;
+    bool m_started = false;
+};
+
+}  // namespace Framework

@@ -1,0 +1,365 @@
+#include "core/XmlSerializer.h"
+
+#include "core/ClassFactory.h"
+#include "core/Log.h"
+#include "core/Object.h"
+#include "core/Stream.h"
+#include "core/TextFunctions.h"
+#include "core/TypeHandler.h"
+#include "core/XmlObjectHandler.h"
+#include "core/XmlSimpleParser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace QN {
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+// Nesting the writer goes into before it cuts a branch (a cycle of inline objects).
+constexpr uint32_t MaxWriteLevel = CQNLibXmlSimpleParser::MaxDepth - 2;
+constexpr size_t FlushSize = 1 << 16;
+
+const char* NameAfterLastColon(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+}  // namespace
+
+CXmlSerializer* CXmlSerializer::Create(bool uniqueIds) {
+    return new CXmlSerializer(uniqueIds);
+}
+
+CXmlSerializer::CXmlSerializer(bool uniqueIds)
+    : m_uniqueIds(uniqueIds), m_text(std::make_unique<char[]>(TextBufferSize + 1)) {}
+
+CXmlSerializer::~CXmlSerializer() = default;
+
+void CXmlSerializer::Release() {
+    delete this;
+}
+
+bool CXmlSerializer::Parse(IStream* stream, IXmlSimpleHandler* root) {
+    if (!stream || !root)
+        return false;
+    std::unique_ptr<CQNLibXmlSimpleParser, void (*)(CQNLibXmlSimpleParser*)> parser(
+        CQNLibXmlSimpleParser::Create(root), [](CQNLibXmlSimpleParser* p) { p->Release(); });
+    return parser && parser->Parse(stream);
+}
+
+bool CXmlSerializer::Deserialize(IStream* stream, IObject* object) {
+    if (!object)
+        return false;
+    const CFieldInfo* table = GetClassFactory()->GetMemberDescription(object->GetClassIdentifier());
+    return table && DeserializeStruct(stream, object, table);
+}
+
+bool CXmlSerializer::DeserializeStruct(IStream* stream, void* data, const CFieldInfo* table) {
+    if (!stream || !data || !table)
+        return false;
+    m_fixups = CXmlFixups();
+    m_fixups.sourceName = stream->GetName();
+    bool ok = false;
+    {
+        CXmlObjectDeserializationHandler root(data, table, &m_fixups);
+        try {
+            ok = Parse(stream, &root);
+        } catch (...) {
+            ResolveFixups(data, table);
+            throw;
+        }
+    }
+    ok = ok && !m_fixups.incomplete;
+    ResolveFixups(data, table);
+    return ok;
+}
+
+// Every slot still holding a number gets its object (null for an unknown
+// number). The slots are found by walking the tables again, so slots inside
+// container elements that moved while the containers grew are found where
+// they are now. "QNObject" objects that nothing refers to, and objects whose
+// member was given again by a later element, are destroyed.
+void CXmlSerializer::ResolveFixups(void* data, const CFieldInfo* table) {
+    if (m_fixups.pendingSlots > 0) {
+        ResolveMembers(data, table, 0);
+        for (auto& [object, objectTable] : m_fixups.created)
+            ResolveMembers(object, objectTable, 0);
+    }
+    std::sort(m_referenced.begin(), m_referenced.end());
+    for (IObject* object : m_fixups.keyed) {
+        if (!std::binary_search(m_referenced.begin(), m_referenced.end(), object))
+            delete object;
+    }
+    for (IObject* object : m_fixups.orphans)
+        delete object;
+    m_fixups = CXmlFixups();
+    m_referenced.clear();
+}
+
+void CXmlSerializer::ResolveMembers(void* data, const CFieldInfo* table, uint32_t depth) {
+    if (!table || depth > CQNLibXmlSimpleParser::MaxDepth)
+        return;
+    char* base = static_cast<char*>(data);
+    for (const CFieldInfo* row = table; !row->IsEnd(); ++row) {
+        void* address = base + row->offset;
+        if (!row->name) {
+            if (row->Kind() == FieldKindEmbedded && row->subTable)
+                ResolveMembers(address, row->subTable, depth + 1);
+            continue;
+        }
+        if (const CFieldListHandler* list = row->listHandler) {
+            void* iterator = list->CreateIterator(address);
+            while (list->Next(iterator))
+                ResolveValue(*row, list->Current(iterator), depth);
+            list->DestroyIterator(iterator);
+        } else {
+            ResolveValue(*row, address, depth);
+        }
+    }
+}
+
+void CXmlSerializer::ResolveValue(const CFieldInfo& row, void* address, uint32_t depth) {
+    if (!address)
+        return;
+    if (row.Kind() == FieldKindEmbedded && row.subTable) {
+        ResolveMembers(address, row.subTable, depth + 1);
+    } else if (row.Kind() == FieldKindPointer && (row.listHandler || row.size == sizeof(void*))) {
+        void** slot = static_cast<void**>(address);
+        if (!CXmlFixups::IsMarker(*slot))
+            return;
+        uint32_t key = CXmlFixups::KeyOf(*slot);
+        auto found = m_fixups.byKey.find(key);
+        *slot = found != m_fixups.byKey.end() ? found->second : nullptr;
+        if (*slot)
+            m_referenced.push_back(static_cast<IObject*>(*slot));
+    }
+}
+
+void CXmlSerializer::Serialize(IStream* stream, IObject* object) {
+    if (!object)
+        return;
+    IClassFactory* factory = GetClassFactory();
+    uint32_t classId = object->GetClassIdentifier();
+    const CFieldInfo* table = factory->GetMemberDescription(classId);
+    if (!table)
+        return;
+    char name[100];
+    const char* className = factory->GetClassName(classId);
+    StrCopy(name, sizeof name, className ? NameAfterLastColon(className) : nullptr);
+    SerializeStruct(stream, object, table, name);
+}
+
+void CXmlSerializer::SerializeStruct(IStream* stream, const void* data, const CFieldInfo* table,
+                                     const char* elementName) {
+    if (!stream || !data || !table)
+        return;
+    const char* root = elementName && *elementName ? elementName : "root";
+    m_stream = stream;
+    m_out.clear();
+    m_depthLogged = false;
+    m_out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+    m_out += LineEnd;
+    WriteTagLine(0, "<", root, ">");
+    WriteMembers(data, table, 1);
+    if (m_uniqueIds) {
+        // Writing an object may queue more.
+        while (m_queueHead < m_queue.size()) {
+            const IObject* object = m_queue[m_queueHead++];
+            WriteObjectBody("QNObject", object, object->GetClassIdentifier(), m_numbers[object], 1);
+        }
+    }
+    m_numbers.clear();
+    m_queue.clear();
+    m_queueHead = 0;
+    WriteTagLine(0, "</", root, ">");
+    Flush();
+    m_stream = nullptr;
+}
+
+void CXmlSerializer::WriteMembers(const void* data, const CFieldInfo* table, uint32_t level) {
+    const char* base = static_cast<const char*>(data);
+    for (const CFieldInfo* row = table; !row->IsEnd(); ++row) {
+        const void* address = base + row->offset;
+        if (!row->name) {
+            if (row->Kind() == FieldKindEmbedded && row->subTable)
+                WriteMembers(address, row->subTable, level);
+            continue;
+        }
+        const CFieldListHandler* list = row->listHandler;
+        if (!list) {
+            WriteMember(*row, address, level);
+            continue;
+        }
+        int last = row->countFunction ? row->countFunction(data) : static_cast<int>(list->Size(address)) - 1;
+        void* iterator = list->CreateIterator(const_cast<void*>(address));
+        for (int index = 0; index <= last && list->Next(iterator); ++index)
+            WriteMember(*row, list->Current(iterator), level);
+        list->DestroyIterator(iterator);
+    }
+}
+
+void CXmlSerializer::WriteMember(const CFieldInfo& row, const void* address, uint32_t level) {
+    if (!address)
+        return;
+    switch (row.Kind()) {
+    case FieldKindValue:
+        WriteValue(row, address, level);
+        break;
+    case FieldKindEmbedded:
+        if (!row.subTable)
+            break;
+        if (level > MaxWriteLevel) {
+            if (!m_depthLogged)
+                Log("CXmlSerializer: \"%s\" is nested too deeply, its content is not written\n", row.name);
+            m_depthLogged = true;
+            break;
+        }
+        WriteTagLine(level, "<", row.name, ">");
+        WriteMembers(address, row.subTable, level + 1);
+        WriteTagLine(level, "</", row.name, ">");
+        break;
+    case FieldKindObject:
+        WritePointedObject(row, address, level);
+        break;
+    case FieldKindPointer: {
+        if (!row.listHandler && row.size != sizeof(void*))
+            break;
+        const void* pointed = *static_cast<const void* const*>(address);
+        if (!pointed)
+            break;
+        // Only objects with a class id can be written once and referenced.
+        if (m_uniqueIds && row.classIdFunction && row.classIdFunction(pointed) != 0) {
+            char line[48];
+            std::snprintf(line, sizeof line, " QNUniqueID=\"%08x\" />",
+                          NumberOf(static_cast<const IObject*>(pointed), true));
+            WriteTagLine(level, "<", row.name, line);
+        } else {
+            WritePointedObject(row, pointed, level);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CXmlSerializer::WriteValue(const CFieldInfo& row, const void* address, uint32_t level) {
+    const CFieldTypeHandler* handler = row.typeHandler;
+    if (!handler || !handler->ToText)
+        return;
+    WriteIndent(level);
+    Put("<", row.name, ">");
+    if (handler == &XmlStringFieldHandler) {
+        // Its own text form escapes only "<" and ">"; the raw text is escaped here in full.
+        WriteEscaped(*static_cast<const char* const*>(address));
+    } else {
+        m_text[0] = '\0';
+        handler->ToText(m_text.get(), TextBufferSize, address);
+        m_text[TextBufferSize] = '\0';
+        WriteEscaped(m_text.get());
+    }
+    Put("</", row.name, ">");
+    m_out += LineEnd;
+}
+
+void CXmlSerializer::WritePointedObject(const CFieldInfo& row, const void* object, uint32_t level) {
+    if (level > MaxWriteLevel) {
+        if (!m_depthLogged)
+            Log("CXmlSerializer: \"%s\" is nested too deeply, its content is not written\n", row.name);
+        m_depthLogged = true;
+        return;
+    }
+    if (object && row.classIdFunction) {
+        uint32_t classId = row.classIdFunction(object);
+        if (classId != 0) {
+            const auto* pointed = static_cast<const IObject*>(object);
+            WriteObjectBody(row.name, pointed, classId, m_uniqueIds ? NumberOf(pointed, false) : 0, level);
+            return;
+        }
+    } else if (object && row.subTable) {
+        WriteTagLine(level, "<", row.name, ">");
+        WriteMembers(object, row.subTable, level + 1);
+        WriteTagLine(level, "</", row.name, ">");
+        return;
+    }
+    WriteTagLine(level, "<", row.name, " NoClassIDInMemberDesc=\"true\"/>");
+}
+
+void CXmlSerializer::WriteObjectBody(const char* elementName, const IObject* object, uint32_t classId,
+                                     uint32_t key, uint32_t level) {
+    IClassFactory* factory = GetClassFactory();
+    const char* className = factory->GetClassName(classId);
+    const CFieldInfo* table = factory->GetMemberDescription(classId);
+    char attributes[64];
+    WriteIndent(level);
+    Put("<", elementName, " classname=\"");
+    WriteEscaped(className ? className : "");
+    std::snprintf(attributes, sizeof attributes, "\" classid=\"0x%08x\"", classId);
+    m_out += attributes;
+    if (key != 0) {
+        std::snprintf(attributes, sizeof attributes, " QNUniqueID=\"0x%08x\"", key);
+        m_out += attributes;
+    }
+    m_out += ">";
+    m_out += LineEnd;
+    if (table) {
+        WriteMembers(object, table, level + 1);
+    } else {
+        WriteTagLine(level + 1, "<!-- No member Description for class ", className ? className : "", " -->");
+    }
+    WriteTagLine(level, "</", elementName, ">");
+    if (m_out.size() >= FlushSize)
+        Flush();
+}
+
+void CXmlSerializer::Put(const char* before, const char* name, const char* after) {
+    m_out += before;
+    m_out += name;
+    m_out += after;
+}
+
+void CXmlSerializer::WriteTagLine(uint32_t level, const char* before, const char* name, const char* after) {
+    WriteIndent(level);
+    Put(before, name, after);
+    m_out += LineEnd;
+}
+
+void CXmlSerializer::WriteIndent(uint32_t level) {
+    m_out.append(std::min(level, MaxIndent), ' ');
+}
+
+// Markup characters become entities so that every text reads back as written;
+// a carriage return is kept as a character reference (the reader would turn
+// a raw one into a line feed).
+void CXmlSerializer::WriteEscaped(const char* text) {
+    if (!text)
+        return;
+    for (const char* c = text; *c; ++c) {
+        switch (*c) {
+        case '&': m_out += "&amp;"; break;
+        case '<': m_out += "&lt;"; break;
+        case '>': m_out += "&gt;"; break;
+        case '"': m_out += "&quot;"; break;
+        case '\r': m_out += "&#13;"; break;
+        default: m_out += *c; break;
+        }
+    }
+}
+
+uint32_t CXmlSerializer::NumberOf(const IObject* object, bool queue) {
+    auto [it, added] = m_numbers.emplace(object, static_cast<uint32_t>(m_numbers.size() + 1));
+    if (added && queue)
+        m_queue.push_back(object);
+    return it->second;
+}
+
+void CXmlSerializer::Flush() {
+    if (m_stream && !m_out.empty())
+        m_stream->Write(m_out.data(), static_cast<uint32_t>(m_out.size()));
+    m_out.clear();
+}
+
+}  // namespace QN

@@ -1,0 +1,134 @@
+#include "GameModeFakes.h"
+
+#include "Main/GameModeEvents.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace GameModeTest {
+
+CallLog& Calls() {
+    static CallLog calls;
+    return calls;
+}
+
+void Record(const std::string& call) {
+    Calls().push_back(call);
+}
+
+CFakeGameLogic* CFakeGameLogic::s_current = nullptr;
+
+std::unique_ptr<GGL::IGLGameLogic> CFakeGameLogic::Create(const GGL::CGameLogicInitData&) {
+    Record("logic.create");
+    auto logic = std::make_unique<CFakeGameLogic>();
+    s_current = logic.get();
+    return logic;
+}
+
+CFakeGameLogic::~CFakeGameLogic() {
+    Record("logic.destroy");
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+uint32_t* CFakeGameLogic::GetCheckSum(uint32_t* checksum) {
+    Record("logic.checksum " + std::to_string(m_turn));
+    *checksum = m_checksum;
+    return checksum;
+}
+
+void CFakeGameLogic::LogicTurn() {
+    Record("logic.turn " + std::to_string(m_turn));
+    ++m_turn;
+}
+
+void CFakeGameLogic::GetProfilingLine(char* buffer, size_t size) {
+    std::snprintf(buffer, size, "EnM: 1%%");
+}
+
+bool CFakeGameLogic::LoadMap(const char* path) {
+    Record(std::string("logic.load ") + path);
+    return m_loadSucceeds;
+}
+
+void CFakeGameLogic::PostEvent(const QN::CEvent& event) {
+    Record("logic.event " + std::to_string(event.GetEventType()));
+    m_received.push_back(event.GetEventType());
+}
+
+void CFakeDisplay::GetListener(float position[3], float first[3], float second[3]) const {
+    Record("display.listener");
+    for (int i = 0; i < 3; ++i) {
+        position[i] = static_cast<float>(i);
+        first[i] = 10.0f + i;
+        second[i] = 20.0f + i;
+    }
+}
+
+bool CFakeCamera::WriteScreenshot(const char* path) {
+    Record(std::string("camera.screenshot ") + path);
+    return true;
+}
+
+bool CFakeGuiEngine::LoadProject(const char* path) {
+    Record(std::string("gui.load ") + path);
+    return m_loadSucceeds;
+}
+
+void CFakeGuiEngine::DrawText(int32_t x, int32_t y, const char* text) {
+    Record("gui.text " + std::to_string(x) + "," + std::to_string(y) + " " + text);
+}
+
+void CFakeSound::SetListener(const float position[3], const float front[3], const float*) {
+    // The front vector is the display's second one.
+    Record("sound.listener " + std::to_string(static_cast<int>(position[1])) + " " +
+           std::to_string(static_cast<int>(front[0])));
+}
+
+QN::IPostEvent* CFakeReplays::CreateHandler(QN::IPostEvent& next, const GK3VTools::CMapData&, const char* fileName,
+                                            int32_t turn) {
+    Record(std::string("replay.handler ") + fileName + " " + std::to_string(turn));
+    m_next = &next;
+    return this;
+}
+
+void CFakeReplays::PostEvent(const QN::CEvent& event) {
+    m_recorded.push_back(event.GetEventType());
+    if (m_next)
+        m_next->PostEvent(event);
+}
+
+EScr::CLuaState* CFakeScripts::CreateState() {
+    Record("script.create");
+    // Any non-null handle will do; the fakes never look inside.
+    static char state;
+    return reinterpret_cast<EScr::CLuaState*>(&state);
+}
+
+bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {
+    Record(std::string("script.run ") + path);
+    return std::strstr(path, "UserScript") == nullptr;  // no user script exists
+}
+
+void CFakeScripts::CallNumber(EScr::CLuaState*, const char* function, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %g", value);
+    Record(std::string("script.call ") + function + text);
+}
+
+Framework::CGameModeServices CFakeWorld::Services(bool withReplays) {
+    Framework::CGameModeServices services;
+    services.display = &display;
+    services.camera = &camera;
+    services.guiEngine = &guiEngine;
+    services.gameGui = &gameGui;
+    services.sound = &sound;
+    services.cutscenes = &cutscenes;
+    services.replays = withReplays ? &replays : nullptr;
+    services.scripts = &scripts;
+    services.screenshotFolder = "";
+    services.developmentMachine = true;
+    return services;
+}
+
+}  // namespace GameModeTest
