@@ -7,6 +7,8 @@
 
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
+#include "Main/Services/FrameworkParts.h"
+#include "Main/UserFolders.h"
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
 #include "core/MemoryStream.h"
@@ -263,6 +265,34 @@ TEST(GDBFuzz, MutatedFilesAreReadOrRefused) {
     }
     serializer->Release();
     EXPECT_GT(refused, rounds / 2);
+}
+
+}  // namespace
+}  // namespace QNTest
+
+
+namespace QNTest {
+namespace {
+
+TEST(GDBFrameworkParts, OptionsLoadSaveAndIntegerKeys) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "GDB.bin").string();
+    GK3VTools::CUserFolders folders;
+    {
+        Framework::CFrameworkParts parts(folders);
+        int32_t value = 5;
+        EXPECT_FALSE(parts.ReadOptionInt("Config\\Display\\TextureResolution", value));
+        parts.WriteOptionInt("Config\\Display\\TextureResolution", 2);
+        parts.GetOptions().SetValueByPath("Config\\Display\\Huge", 3e30f);
+        parts.SaveOptions(path.c_str());
+    }
+    Framework::CFrameworkParts parts(folders);
+    parts.LoadOptions(path.c_str());
+    int32_t value = 0;
+    ASSERT_TRUE(parts.ReadOptionInt("Config\\Display\\TextureResolution", value));
+    EXPECT_EQ(value, 2);
+    ASSERT_TRUE(parts.ReadOptionInt("Config\\Display\\Huge", value));
+    EXPECT_EQ(value, 0);
 }
 
 }  // namespace
