@@ -5,11 +5,13 @@
 #include "Main/DataFolderLanguage.h"
 #include "Main/FatalError.h"
 #include "Main/Framework/Main.h"
+#include "Main/GameModeProvider.h"
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
+#include "Main/Services/GameLogicNull.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
 #include "core/CrashReporter.h"
@@ -203,9 +205,14 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
     CNullServices nullServices;
     CFrameworkParts parts(*folders);
     CEScrScriptService script;
+    CGameModeServices gameModeServices;
+    gameModeServices.screenshotFolder = folders->GetScreenshotFolder();
+    gameModeServices.developmentMachine = QN::IsDevelopmentMachine();
+    CGameModeProvider gameModes(gameModeServices, &GGL::CNullGameLogic::Create);
     CMainServices services = nullServices.Services();
     services.parts = &parts;
     services.script = &script;
+    services.gameModes = &gameModes;
     std::unique_ptr<CMain> main = CreateMain(values, commandLine, services);
 
     if (!RegisterWindowClass())

@@ -52,6 +52,7 @@ public:
     // The real time in seconds, where a GUI replay's playback starts.
     double GetTime() override { return GetRealTimeSeconds(); }
     void SetHideGui(bool hide) override { m_hideGui = hide; }
+    int32_t GetCurrentTurn() override { return m_logic ? m_logic->GetEngineLogic().GetTurn() : 0; }
     void SetShowGui(bool show) { m_showGui = show; }
     void SetShowDebugStatistics(bool show) { m_showDebugStatistics = show; }
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }

@@ -231,9 +231,8 @@ void CMain::UpdateGame() {
         m_gameMode->Update();
     }
     CheckAutoShutDown();
-    if (m_savePending &&
-        static_cast<float>(m_services.gameLogic->GetCurrentTurn()) * 0.1f >
-            static_cast<float>(m_options.saveAfterSeconds)) {
+    const int32_t turn = m_gameMode ? m_gameMode->GetCurrentTurn() : 0;
+    if (m_savePending && static_cast<float>(turn) * 0.1f > static_cast<float>(m_options.saveAfterSeconds)) {
         SaveGameAs(m_options.saveAfterName);
         m_savePending = false;
     }

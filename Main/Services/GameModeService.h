@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     // The clock's game time in seconds.
     virtual double GetTime() = 0;
     virtual void SetHideGui(bool hide) = 0;
+    // Logic turns run so far in this game; 0 before the first.
+    virtual int32_t GetCurrentTurn() { return 0; }
 };
 
 // The game environment and the game modes.

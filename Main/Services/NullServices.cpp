@@ -28,7 +28,6 @@ class CNullGameLogic : public IGameLogicService, CNotThereYet {
 public:
     CNullGameLogic() : CNotThereYet("The game logic") {}
     void* GetGameLogic() override { Used(); return nullptr; }
-    int32_t GetCurrentTurn() override { Used(); return 0; }
 };
 
 class CNullRenderTools : public IRenderToolsService, CNotThereYet {

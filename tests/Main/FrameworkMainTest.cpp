@@ -40,7 +40,9 @@ public:
     void SetFixedStep(double ms) override { m_log.push_back("step " + std::to_string(static_cast<int>(ms))); }
     double GetTime() override { return 0.0; }
     void SetHideGui(bool) override {}
+    int32_t GetCurrentTurn() override { return turn; }
     std::function<void()> onUpdate;
+    int32_t turn = 0;
 
 private:
     CallLog& m_log;
@@ -134,8 +136,6 @@ private:
 class FakeGameLogic : public Framework::IGameLogicService {
 public:
     void* GetGameLogic() override { return nullptr; }
-    int32_t GetCurrentTurn() override { return turn; }
-    int32_t turn = 0;
 };
 
 // The framework parts with a settable clock; the rest answers as the stand-in does.
@@ -419,10 +419,10 @@ TEST_F(FrameworkMain, SaveAfterSecondsSavesOnceAfterGameTime) {
     main->SetRequest(CMain::RequestStartSinglePlayerMap);
     main->Update();
     EXPECT_TRUE(main->IsSavePending());
-    gameLogic.turn = 300;
+    gameModes.lastMode->turn = 300;
     main->Update();
     EXPECT_FALSE(Saw("save QUICK30"));
-    gameLogic.turn = 301;
+    gameModes.lastMode->turn = 301;
     main->Update();
     EXPECT_TRUE(Saw("save QUICK30"));
     EXPECT_FALSE(main->IsSavePending());
@@ -559,6 +559,39 @@ TEST_F(FrameworkMain, ReplayPathsStayBelowTheDataFolder) {
         EXPECT_EQ(Saw(std::string("replay header ") + c.name), c.read) << c.name;
         EXPECT_EQ(main->GetState(), CMain::StateMainMenu) << c.name;
     }
+}
+
+}  // namespace
+
+#include "Main/GameModeProvider.h"
+#include "Main/Services/GameLogicNull.h"
+
+namespace {
+
+// The main object with the real single-player mode over the null game logic.
+TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
+    Framework::CGameModeProvider provider(Framework::CGameModeServices(), &GGL::CNullGameLogic::Create);
+    services.gameModes = &provider;
+    auto main = Start([](Framework::CStartOptions& o) {
+        o.startMap.mapName = "HILLS";
+        o.fixedUpdateStep = 0.1;
+        o.saveAfterSeconds = 1;
+        o.saveAfterName = "AFTERONE";
+    });
+    EXPECT_EQ(main->GetState(), CMain::StateSinglePlayer);
+    ASSERT_NE(main->GetGameMode(), nullptr);
+    int frames = 0;
+    while (!Saw("save AFTERONE") && frames < 100) {
+        main->Update();
+        ++frames;
+    }
+    EXPECT_TRUE(Saw("save AFTERONE"));
+    EXPECT_GT(main->GetGameMode()->GetCurrentTurn(), 10);
+    EXPECT_LT(frames, 100);
+    main->SetRequest(CMain::RequestLeaveGame);
+    main->Update();
+    EXPECT_EQ(main->GetGameMode(), nullptr);
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
 }
 
 }  // namespace
