@@ -323,7 +323,7 @@ TEST(BinarySerializer, UnknownClassFailsTheSegment) {
 
     PointerPair read;
     EXPECT_FALSE(serializer->DeserializeStruct(&changed, &read, PointerPairTable()));
-    EXPECT_NE(serializer->GetLastError().find("unknown class id 0x7E57FFFF"), std::string::npos);
+    EXPECT_NE(serializer->GetLastError().find("unknown class id 0x5E7AFFFF"), std::string::npos);
     EXPECT_EQ(read.first, nullptr);
 }
 

@@ -26,7 +26,7 @@ inline SerializerPtr MakeSerializer(uint32_t layout, uint32_t mode) {
 // A value object: a number and a text.
 class CLeaf : public QN::IObject {
 public:
-    static constexpr uint32_t ClassId = 0x7E570001;
+    static constexpr uint32_t ClassId = 0x5E7A0001;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();
 
@@ -37,7 +37,7 @@ public:
 // An object that owns what it points to: a child and the next node of a chain.
 class CNode : public QN::IObject {
 public:
-    static constexpr uint32_t ClassId = 0x7E570002;
+    static constexpr uint32_t ClassId = 0x5E7A0002;
     ~CNode() override {
         delete child;
         delete next;
@@ -51,7 +51,7 @@ public:
 };
 
 // A class that is registered without a creator that works: made for the unknown-class case.
-inline constexpr uint32_t UnknownClassId = 0x7E57FFFF;
+inline constexpr uint32_t UnknownClassId = 0x5E7AFFFF;
 
 // An embedded structure.
 struct Point {
