@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace QN {
 
@@ -193,7 +194,8 @@ void CXmlSerializer::WriteMembers(const void* data, const CFieldInfo* table, uin
             WriteMember(*row, address, level);
             continue;
         }
-        int last = row->countFunction ? row->countFunction(data) : static_cast<int>(list->Size(address)) - 1;
+        // Without a count function the walk ends with the container.
+        int last = row->countFunction ? row->countFunction(data) : std::numeric_limits<int>::max();
         void* iterator = list->CreateIterator(const_cast<void*>(address));
         for (int index = 0; index <= last && list->Next(iterator); ++index)
             WriteMember(*row, list->Current(iterator), level);
