@@ -289,6 +289,40 @@ TEST(XmlSerializer, ContainersStopAtTheCountFunctionOrTheirEnd) {
     }
 }
 
+// An embedded object and a pointer to it.
+struct CHolder {
+    CTestItem embedded;
+    QN::IObject* pointer = nullptr;
+};
+
+TEST(XmlSerializer, APointerToAnEmbeddedObjectGetsItsQNObject) {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Object("Embedded", QN_FIELD_OFFSET(CHolder, embedded), sizeof(CTestItem)),
+        QN::CFieldInfo::Pointer("Pointer", QN_FIELD_OFFSET(CHolder, pointer)),
+        QN::CFieldInfo::End(),
+    };
+    CHolder holder;
+    holder.embedded.value = 17;
+    holder.pointer = &holder.embedded;
+    SerializerPtr serializer(QN::CXmlSerializer::Create(true));
+    QN::CMemoryStream stream;
+    serializer->SerializeStruct(&stream, &holder, table, "H");
+    std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    EXPECT_NE(xml.find(" <Embedded classname=\"QNTest::CTestItem\" classid=\"0x7e570001\" QNUniqueID=\"0x00000001\">"),
+              std::string::npos) << xml;
+    EXPECT_NE(xml.find(" <Pointer QNUniqueID=\"00000001\" />"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" <QNObject classname=\"QNTest::CTestItem\" classid=\"0x7e570001\" QNUniqueID=\"0x00000001\">"),
+              std::string::npos) << xml;
+
+    stream.SetPosition(0);
+    CHolder back;
+    EXPECT_TRUE(serializer->DeserializeStruct(&stream, &back, table));
+    ASSERT_NE(Item(back.pointer), nullptr) << xml;
+    EXPECT_EQ(Item(back.pointer)->value, 17);
+    EXPECT_EQ(back.embedded.value, 0);  // embedded objects are written only
+    delete back.pointer;
+}
+
 TEST(XmlSerializer, StructuresAndNullsAreNotWritten) {
     SerializerPtr serializer(QN::CXmlSerializer::Create(false));
     QN::CMemoryStream stream;
