@@ -27,6 +27,7 @@ struct CBinarySerializer::ReadState {
         uint32_t owner;
     };
     // Pointer slots outside containers that hold a key, with the key of the object they belong to.
+    // Walked in address order: each slot is set on its own, so the order changes nothing.
     std::map<uint8_t*, uint32_t> keySlots;
     std::map<void*, KeyList> keyLists;
     uint32_t elementDepth = 0;  // > 0 while a container's element is read
