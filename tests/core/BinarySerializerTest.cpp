@@ -9,8 +9,10 @@
 
 #include "BinarySerializerTestTypes.h"
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/TypeHandler.h"
+#include "support/TempDir.h"
 
 namespace SerializerTest {
 namespace {
@@ -199,8 +201,13 @@ TEST(BinarySerializer, OlderStreamKeepsNewMembersAndSkipsChangedOnes) {
     serializer->SerializeStruct(&stream, &old, Version1Table(), 0);
     stream.SetPosition(0);
 
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
     Version2 read;
     ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version2Table())) << serializer->GetLastError();
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(dir.Path() / "read.log").find("CBinarySerializer: Skipping Deserialization Member!"),
+              std::string::npos);
     EXPECT_EQ(read.kept, 5);
     EXPECT_EQ(read.wide, 77);   // stored wider: skipped
     EXPECT_EQ(read.added, 99);  // not stored: constructed value
