@@ -404,11 +404,20 @@ TEST_F(FrameworkMain, AutoShutDownOnlyWhileGameRuns) {
 }
 
 TEST_F(FrameworkMain, HeadlessMainMenuShutsDownWhenAsked) {
-    auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
-    main->SetShutDownInMainMenu(true);
-    parts.now = 2.0;
-    main->Update();
-    EXPECT_EQ(parts.quitCode, 0);
+    for (const bool menuLoads : {true, false}) {
+        gui.loadWorks = menuLoads;
+        parts.quitCode = -1;
+        parts.now = 0.0;
+        auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
+        EXPECT_EQ(main->GetState(), menuLoads ? CMain::StateMainMenu : CMain::StateMainMenuFailed);
+        main->SetShutDownInMainMenu(true);
+        parts.now = 1.5;
+        main->Update();
+        EXPECT_EQ(parts.quitCode, -1) << menuLoads;
+        parts.now = 2.0;
+        main->Update();
+        EXPECT_EQ(parts.quitCode, 0) << menuLoads;
+    }
 }
 
 TEST_F(FrameworkMain, SaveAfterSecondsSavesOnceAfterGameTime) {
@@ -592,6 +601,42 @@ TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
     main->Update();
     EXPECT_EQ(main->GetGameMode(), nullptr);
     EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+}
+
+}  // namespace
+
+#include "script/LuaCompat.h"
+
+namespace {
+
+// A script function that asks the main object to quit, as the framework's
+// script table does.
+int LuaFunc_QuitForTest(lua_State*) {
+    CMain::GetInstance()->SetRequest(CMain::RequestQuit);
+    return 0;
+}
+
+TEST_F(FrameworkMain, QuitAskedByScriptDuringFrameEndsLoopAfterIt) {
+    Framework::CEScrScriptService realScript;
+    services.script = &realScript;
+    auto main = Start();
+    EScr::CLuaState* state = main->GetScriptState();
+    ASSERT_NE(state, nullptr);
+    lua_register(state, "QuitForTest", LuaFunc_QuitForTest);
+    bool quitBeforeFrameEnded = false;
+    gui.onUpdate = [&] {
+        realScript.RunText(state, "QuitForTest()");
+        quitBeforeFrameEnded = parts.quitCode != -1;
+    };
+    int frames = 0;
+    while (parts.quitCode == -1 && frames < 10) {
+        main->Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1);
+    EXPECT_FALSE(quitBeforeFrameEnded);
+    EXPECT_EQ(parts.quitCode, 0);
+    EXPECT_EQ(main->GetRequest(), CMain::RequestNone);
 }
 
 }  // namespace
