@@ -340,6 +340,39 @@ TEST_F(FrameworkMain, FailedGameStartDropsModeAndReturnsToMainMenu) {
     EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
 }
 
+// Every kind of game start that fails after its mode was made drops that
+// mode and goes back to the main menu, from the menu and from a running game.
+TEST_F(FrameworkMain, FailedStartOfEveryKindReturnsToMainMenu) {
+    for (const bool fromGame : {false, true}) {
+        for (const int32_t request : {CMain::RequestStartSinglePlayerMap, CMain::RequestLoadSavedGame,
+                                      CMain::RequestStartMultiPlayerMap, CMain::RequestRestart}) {
+            gameModes.environmentUp = false;
+            gameModes.startWorks = true;
+            auto main = Start([](Framework::CStartOptions& o) {
+                o.startMap.mapName = "HILLS";
+                o.savedGameName = "";
+            });
+            if (fromGame) {
+                main->SetRequest(CMain::RequestStartSinglePlayerMap);
+                main->Update();
+                ASSERT_EQ(main->GetState(), CMain::StateSinglePlayer);
+            }
+            main->GetStartOptions().savedGameName = "QUICK";
+            gameModes.startWorks = false;
+            log.clear();
+            main->SetRequest(request);
+            main->Update();
+            EXPECT_TRUE(Saw("mode deleted")) << fromGame << " " << request;
+            EXPECT_TRUE(Saw("load Data\\Menu\\Projects\\MainMenu.xml")) << fromGame << " " << request;
+            EXPECT_EQ(main->GetGameMode(), nullptr) << fromGame << " " << request;
+            EXPECT_EQ(main->GetState(), CMain::StateMainMenu) << fromGame << " " << request;
+            log.clear();
+            main->Update();
+            EXPECT_FALSE(Saw("mode update")) << fromGame << " " << request;
+        }
+    }
+}
+
 TEST_F(FrameworkMain, FailedEnvironmentLeavesNoGameState) {
     gameModes.environmentWorks = false;
     auto main = Start();
