@@ -50,6 +50,11 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     QN::InitLog(log.c_str(), 0);
     if (std::strcmp(mode, "divide") == 0)
         std::exit(DivideByZero());
+    // A fatal error already handed the log to the tool; then the program crashes.
+    if (std::strcmp(mode, "reported") == 0) {
+        QN::StartErrorReport();
+        std::exit(DivideByZero());
+    }
     if (std::strcmp(mode, "null") == 0)
         WriteToNull();
     if (std::strcmp(mode, "overflow") == 0)
@@ -183,6 +188,18 @@ TEST(CrashReporter, FatalFaultWritesReportDumpAndStartsToolOnce) {
                                              run.dumps[0].string()};
         EXPECT_EQ(run.toolStarts[0], expected);
     }
+}
+
+TEST(CrashReporter, CrashAfterTheToolStartedStartsNothingMore) {
+    TempDir dir;
+    ChildRun run = RunChild("reported", dir);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGFPE) << run.status << run.stderrText;
+    EXPECT_TRUE(Contains(run.log, "caused an integer divide by zero exception")) << run.log;
+    EXPECT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(Contains(run.stderrText, "Error: StartErrorReport is called a second Time\n")) << run.stderrText;
+    ASSERT_EQ(run.toolStarts.size(), 1u);
+    std::vector<std::string> expected = {"Crash Test", "Dorvains5", "1.00.0001", (dir.Path() / "game.log").string()};
+    EXPECT_EQ(run.toolStarts[0], expected);
 }
 
 TEST(CrashReporter, DivideByZeroReportNamesTheFunctionAndCodeBytes) {
