@@ -209,6 +209,11 @@ TEST(CrashReporter, DivideByZeroReportNamesTheFunctionAndCodeBytes) {
     std::regex codeBytes(R"(  CS:EIP memory dump:\r\n\r\n(    [0-9a-f]{8,16}  ([0-9a-f]{2} ){16}\r\n){4}\r\n)");
     EXPECT_TRUE(std::regex_search(run.log, codeBytes)) << run.log;
     EXPECT_TRUE(Contains(run.log, "DivideByZero")) << run.log;
+    // Frames: segment:address, four stack parameters, then the symbol; the
+    // walk starts at the faulting function and goes on to its callers.
+    std::regex frame(R"(  Stack dump:\r\n\r\n    [0-9a-f]{4}:[0-9a-f]{8,16}  (0x[0-9A-F]{8,16} ){4} [^\r]*DivideByZero[^\r]*\r\n)"
+                     R"(    [0-9a-f]{4}:[0-9a-f]{8,16}  (0x[0-9A-F]{8,16} ){4} )");
+    EXPECT_TRUE(std::regex_search(run.log, frame)) << run.log;
 }
 
 TEST(CrashReporter, StackOverflowIsReportedFromTheAlternateStack) {
@@ -265,6 +270,33 @@ TEST(CrashReporter, DumpFileHoldsFaultRegistersMemoryAndModules) {
     EXPECT_EQ(faultRip, registerRip);
     EXPECT_EQ(stackStart, registerRsp);
     EXPECT_GT(modules, 1u);
+}
+
+TEST(CrashReporter, DumpsOnRequestKeepEachOtherAndHaveNoFault) {
+    TempDir dir;
+    QN::InitLog((dir.Path() / "dump.log").c_str(), 0);
+    QN::SetMiniDumpLocation(dir.Path().c_str(), "MiniDump");
+    // Two dumps, most likely within the same second: neither replaces the other.
+    QN::WriteMiniDump(nullptr);
+    QN::WriteMiniDump(nullptr);
+    QN::CloseLogFile();
+
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path());
+    }
+    ASSERT_EQ(dumps.size(), 2u);
+    for (const auto& path : dumps) {
+        EXPECT_TRUE(path.filename().string().starts_with("MiniDump_")) << path;
+        std::string dump = ReadFile(path);
+        ASSERT_GE(dump.size(), 16u);
+        EXPECT_EQ(U32(dump, 12), 4u) << "registers, stack, code and modules, no fault";
+    }
+    std::string log = ReadFile(dir.Path() / "dump.log");
+    size_t first = log.find("Minidump successfully written.");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("Minidump successfully written.", first + 1), std::string::npos) << log;
 }
 
 TEST(CrashReporter, ExceptionNamesFollowTheCode) {
