@@ -31,6 +31,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToNull(
     *target = 1;
 }
 
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadFromNull() {
+    volatile int* volatile source = nullptr;
+    return *source;
+}
+
 volatile bool g_recurse = true;
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int depth) {
@@ -42,7 +47,9 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int d
 namespace {
 
 void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
-    QN::SetErrorReportArguments("Crash Test", "Dorvains5", "1.00.0001");
+    // "defaults": the program never got as far as setting the tool's arguments.
+    if (std::strcmp(mode, "defaults") != 0)
+        QN::SetErrorReportArguments("Crash Test", "Dorvains5", "1.00.0001");
     QN::SetErrorReportToolPath((dir / "fake tool/QNErrorReport").c_str());
     QN::SetMiniDumpLocation((dir / "dumps/").c_str(), "MiniDump");
     std::string log = (dir / "game.log").string();
@@ -57,6 +64,10 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     }
     if (std::strcmp(mode, "null") == 0)
         WriteToNull();
+    if (std::strcmp(mode, "readnull") == 0)
+        std::exit(ReadFromNull());
+    if (std::strcmp(mode, "defaults") == 0)
+        std::exit(DivideByZero());
     if (std::strcmp(mode, "overflow") == 0)
         std::exit(Recurse(0));
     if (std::strcmp(mode, "throw") == 0)
@@ -157,6 +168,7 @@ struct CrashCase {
 const CrashCase CrashCases[] = {
     {"divide", SIGFPE, 0xC0000094, "an integer divide by zero", nullptr},
     {"null", SIGSEGV, 0xC0000005, "an access violation", "  Write to location 0x00000000 caused an access violation."},
+    {"readnull", SIGSEGV, 0xC0000005, "an access violation", "  Read from location 0x00000000 caused an access violation."},
     {"throw", SIGABRT, 0xE06D7363, "a Microsoft C++", nullptr},
 };
 
@@ -200,6 +212,16 @@ TEST(CrashReporter, CrashAfterTheToolStartedStartsNothingMore) {
     ASSERT_EQ(run.toolStarts.size(), 1u);
     std::vector<std::string> expected = {"Crash Test", "Dorvains5", "1.00.0001", (dir.Path() / "game.log").string()};
     EXPECT_EQ(run.toolStarts[0], expected);
+}
+
+TEST(CrashReporter, ToolGetsDefaultArgumentsWhenNoneWereSet) {
+    TempDir dir;
+    ChildRun run = RunChild("defaults", dir);
+    ASSERT_EQ(run.toolStarts.size(), 1u);
+    ASSERT_GE(run.toolStarts[0].size(), 3u);
+    EXPECT_EQ(run.toolStarts[0][0], "ApplicationName");
+    EXPECT_EQ(run.toolStarts[0][1], "DefaultName");
+    EXPECT_EQ(run.toolStarts[0][2], "Version1");
 }
 
 TEST(CrashReporter, DivideByZeroReportNamesTheFunctionAndCodeBytes) {
