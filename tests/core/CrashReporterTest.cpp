@@ -244,6 +244,9 @@ TEST(CrashReporter, StackOverflowIsReportedFromTheAlternateStack) {
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
     EXPECT_TRUE(Contains(run.log, "ERROR: Exception 0xc00000fd at 0x")) << run.log;
     EXPECT_TRUE(Contains(run.log, "caused a stack overflow exception")) << run.log;
+    // Sixteen frames of the recursion, then the mark that the walk goes on.
+    std::regex frames(R"(  Stack dump:\r\n\r\n(    [0-9a-f]{4}:[^\r]*Recurse[^\r]*\r\n){16}    <\.\.\.>\r\n)");
+    EXPECT_TRUE(std::regex_search(run.log, frames)) << run.log;
     EXPECT_TRUE(Contains(run.stderrText, "Error: Stack Overflow\n")) << run.stderrText;
     EXPECT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.toolStarts.size(), 1u);
