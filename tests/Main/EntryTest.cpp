@@ -275,3 +275,30 @@ TEST(EntryFatalException, NoExceptionAnswersTheStepsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A required archive that is missing makes the mounts throw: the entry logs the
+// fatal error block, starts the error-report tool of the game tree instead of
+// showing a box, shuts down and ends with the failure code.
+TEST(Entry, FatalExceptionInTheStartUpIsLoggedAndFails) {
+    QNTest::TempDir home;
+    fs::path game = home.Path() / "game";
+    fs::copy(GameFolder(), game, fs::copy_options::recursive);
+    fs::remove(game / "base" / "data.qna");
+    CGameProcess run(home.Path());
+    run.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(run.Start(game / "bin" / "DorvainsAshgrove", game));
+    EXPECT_EQ(run.Wait(), Framework::ExitFailed) << run.Stderr();
+    EXPECT_EQ(run.Stderr().find("Fatal error"), std::string::npos) << run.Stderr();
+
+    std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    std::string log = QNTest::ReadFile(logs[0]);
+    size_t block = log.find("] ERROR: FATAL ERROR!\r\n\r\n    C++ Exception: QN::");
+    ASSERT_NE(block, std::string::npos) << log;
+    EXPECT_NE(log.find("    Error: ", block), std::string::npos) << log;
+    EXPECT_NE(log.find("The program is exiting correctly\r\n", block), std::string::npos) << log;
+}
+
+}  // namespace
