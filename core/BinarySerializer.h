@@ -24,9 +24,8 @@ class IIDManager;
 // In reference mode 0 the objects read form a tree (each one taken by one
 // pointer, no cycles), so owning pointers are safe. Mode 1 shares objects as
 // the data says: use it only where the classes' pointers own nothing.
-// In modes 0 and 1 pointer slots are fixed up by address once the segment is
-// read, so a container whose elements hold pointers must not move them while
-// it grows.
+// In modes 0 and 1 pointers are set once the segment is read; containers are
+// walked again then, so they may move their elements while they grow.
 //
 // Reading is bounded by the bytes present: a malformed or truncated segment
 // logs one line naming the stream and makes the read answer false. Whatever

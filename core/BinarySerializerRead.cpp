@@ -32,6 +32,67 @@ void StoreObject(uint8_t* slot, IObject* object) {
     std::memcpy(slot, &object, sizeof(object));
 }
 
+using CDataChunk = CBinarySerializer::CDataChunk;
+
+// The current row a stored member is read into: by name, or in fixed layout the row it was built from.
+const CFieldInfo* CurrentRow(const CDataChunk& stored, const CFieldInfo* table, bool selfDescribing) {
+    return selfDescribing ? FindFieldInfo(table, stored.name.c_str()) : stored.row;
+}
+
+// Whether a stored member is read into the row at all (otherwise it is skipped).
+bool Fits(const CDataChunk& stored, const CFieldInfo* row) {
+    const bool idToValue = stored.kind == FieldKindValue && stored.idManager;
+    return row && stored.hasList == (row->listHandler != nullptr) &&
+           (!stored.hasList || stored.kind == row->Kind() || idToValue);
+}
+
+// Visits the pointer slots that reading gave a key, inside containers, the
+// way ReadEntry and ReadSingle decide what they read.
+template <class Visit>
+void VisitContainer(const CDataChunk& stored, const CFieldInfo& row, void* container, bool selfDescribing,
+                    Visit& visit);
+
+template <class Visit>
+void VisitStruct(const CBinarySerializer::MemberList& members, const CFieldInfo* table, uint8_t* base,
+                 bool selfDescribing, Visit& visit) {
+    for (const CDataChunk& stored : members) {
+        if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
+            continue;
+        }
+        const CFieldInfo* row = CurrentRow(stored, table, selfDescribing);
+        if (!Fits(stored, row)) {
+            continue;
+        }
+        uint8_t* value = base + row->offset;
+        if (stored.hasList) {
+            VisitContainer(stored, *row, value, selfDescribing, visit);
+        } else if (stored.kind == FieldKindPointer && row->Kind() == FieldKindPointer) {
+            visit(value);
+        } else if (stored.kind == FieldKindEmbedded && row->Kind() == FieldKindEmbedded) {
+            VisitStruct(stored.nested, row->subTable, value, selfDescribing, visit);
+        }
+    }
+}
+
+template <class Visit>
+void VisitContainer(const CDataChunk& stored, const CFieldInfo& row, void* container, bool selfDescribing,
+                    Visit& visit) {
+    if (stored.kind != row.Kind() || (stored.kind != FieldKindPointer && stored.kind != FieldKindEmbedded)) {
+        return;
+    }
+    const CFieldListHandler& handler = *row.listHandler;
+    void* iterator = handler.CreateIterator(container);
+    while (handler.Next(iterator)) {
+        uint8_t* element = static_cast<uint8_t*>(handler.Current(iterator));
+        if (stored.kind == FieldKindPointer) {
+            visit(element);
+        } else {
+            VisitStruct(stored.nested, row.subTable, element, selfDescribing, visit);
+        }
+    }
+    handler.DestroyIterator(iterator);
+}
+
 }  // namespace
 
 bool CBinarySerializer::Deserialize(IStream* stream, IObject* object) {
@@ -221,11 +282,8 @@ void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, con
     if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
         return;  // the writer writes no value for these
     }
-    const CFieldInfo* row = IsSelfDescribing() ? FindFieldInfo(table, stored.name.c_str()) : stored.row;
-    const bool idToValue = stored.kind == FieldKindValue && stored.idManager;
-    const bool fits = row && stored.hasList == (row->listHandler != nullptr) &&
-                      (!stored.hasList || stored.kind == row->Kind() || idToValue);
-    if (!fits) {
+    const CFieldInfo* row = CurrentRow(stored, table, IsSelfDescribing());
+    if (!Fits(stored, row)) {
         LogSkip();
         SkipEntry(stored);
     } else if (stored.hasList) {
@@ -238,9 +296,10 @@ void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, con
 void CBinarySerializer::ReadList(const CDataChunk& stored, const CFieldInfo& row, uint8_t* container) {
     const uint32_t count = ReadListCount(stored);
     const CFieldListHandler& handler = *row.listHandler;
-    if (UsesKeys() && stored.kind == FieldKindPointer) {
-        m_read->keyLists.emplace(std::make_pair(&handler, static_cast<void*>(container)), m_read->currentKey);
+    if (UsesKeys() && m_read->elementDepth == 0) {
+        m_read->keyLists.emplace(container, ReadState::KeyList{&stored, &row, m_read->currentKey});
     }
+    ++m_read->elementDepth;
     for (uint32_t index = 0; index < count; ++index) {
         void* element = handler.AddElement(container);
         if (!element) {
@@ -251,6 +310,7 @@ void CBinarySerializer::ReadList(const CDataChunk& stored, const CFieldInfo& row
             handler.AfterAdd(container);
         }
     }
+    --m_read->elementDepth;
 }
 
 void CBinarySerializer::ReadSingle(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value, bool inList) {
@@ -292,14 +352,15 @@ void CBinarySerializer::ReadSingle(const CDataChunk& stored, const CFieldInfo& r
         if (UsesKeys()) {
             const uint32_t key = ReadU32();
             CheckCopyKey(key);
-            if (!inList) {
+            if (m_read->elementDepth == 0) {
                 m_read->keySlots[value] = m_read->currentKey;
             }
             StoreKey(value, key);
         } else {
             IObject* object = ReadInlineObject();
-            if (!m_read->inlineSlots.insert(value).second) {
-                // Read twice in this segment: the first object was ours.
+            if (m_read->elementDepth == 0 && !m_read->inlineSlots.insert(value).second) {
+                // Read twice in this segment: the first object was ours. (Elements are
+                // fresh each, and their addresses may be taken again as a container grows.)
                 IObject* previous = nullptr;
                 std::memcpy(&previous, value, sizeof(previous));
                 delete previous;
@@ -490,20 +551,16 @@ void CBinarySerializer::FixUpPointers() {
         return;
     }
     ReadState& read = *m_read;
-    auto walkList = [](const CFieldListHandler* handler, void* container, auto&& visit) {
-        void* iterator = handler->CreateIterator(container);
-        while (handler->Next(iterator)) {
-            visit(static_cast<uint8_t*>(handler->Current(iterator)));
-        }
-        handler->DestroyIterator(iterator);
+    auto walkList = [&](void* container, const ReadState::KeyList& list, auto&& visit) {
+        VisitContainer(*list.stored, *list.row, container, IsSelfDescribing(), visit);
     };
     // The objects the root reaches live; the others belong to nobody.
     std::map<uint32_t, std::vector<uint32_t>> edges;
     for (const auto& [slot, owner] : read.keySlots) {
         edges[owner].push_back(LoadKey(slot));
     }
-    for (const auto& [list, owner] : read.keyLists) {
-        walkList(list.first, list.second, [&, owner = owner](uint8_t* slot) { edges[owner].push_back(LoadKey(slot)); });
+    for (const auto& [container, list] : read.keyLists) {
+        walkList(container, list, [&, owner = list.owner](uint8_t* slot) { edges[owner].push_back(LoadKey(slot)); });
     }
     std::set<uint32_t> live;
     std::vector<uint32_t> open;
@@ -533,9 +590,9 @@ void CBinarySerializer::FixUpPointers() {
     for (const auto& [slot, owner] : read.keySlots) {
         StoreObject(slot, resolve(owner, LoadKey(slot)));
     }
-    for (const auto& [list, owner] : read.keyLists) {
-        walkList(list.first, list.second,
-                 [&, owner = owner](uint8_t* slot) { StoreObject(slot, resolve(owner, LoadKey(slot))); });
+    for (const auto& [container, list] : read.keyLists) {
+        walkList(container, list,
+                 [&, owner = list.owner](uint8_t* slot) { StoreObject(slot, resolve(owner, LoadKey(slot))); });
     }
     // Their pointers are null now, so destroying them touches nothing that lives.
     for (const auto& [key, object] : read.objects) {

@@ -19,10 +19,18 @@ struct CBinarySerializer::ReadState {
     uint32_t currentKey = 0;          // the key of the object being read
     std::set<uint32_t> copyKeys;      // mode 0: keys a pointer took already
     std::map<uint32_t, IObject*> objects;                         // made from keyed records
-    // Pointer slots that hold a key, and containers whose elements hold keys, each with the key
-    // of the object they belong to.
+    // A container whose elements hold keys (pointers, or structures with pointers): walked once
+    // the segment is read, because a container may move its elements while it grows.
+    struct KeyList {
+        const CDataChunk* stored;
+        const CFieldInfo* row;
+        uint32_t owner;
+    };
+    // Pointer slots outside containers that hold a key, with the key of the object they belong to.
+    // Walked in address order: each slot is set on its own, so the order changes nothing.
     std::map<uint8_t*, uint32_t> keySlots;
-    std::map<std::pair<const CFieldListHandler*, void*>, uint32_t> keyLists;
+    std::map<void*, KeyList> keyLists;
+    uint32_t elementDepth = 0;  // > 0 while a container's element is read
     std::set<uint8_t*> inlineSlots;                               // pointer slots given an inline object
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -232,7 +233,8 @@ TEST(GDBFuzz, MutatedFilesAreReadOrRefused) {
 
     std::mt19937 random(0x6DB);
     uint32_t refused = 0;
-    const uint32_t rounds = 10000;
+    const char* factor = std::getenv("QN_FUZZ_ROUNDS");  // a multiplier for longer runs
+    const uint32_t rounds = 10000 * static_cast<uint32_t>(factor && std::atoi(factor) > 0 ? std::atoi(factor) : 1);
     for (uint32_t round = 0; round < rounds; ++round) {
         std::vector<uint8_t> bytes = seed;
         const uint32_t steps = 1 + random() % 3;

@@ -72,9 +72,8 @@ void Fill(QN::CMemoryStream& stream, const Bytes& bytes) {
 }
 
 // Frees a graph of objects that may share or loop (reference mode 1), each once.
-void FreeGraph(QN::IObject* start) {
+void FreeGraph(std::vector<QN::IObject*> open) {
     std::set<QN::IObject*> seen;
-    std::vector<QN::IObject*> open{start};
     while (!open.empty()) {
         QN::IObject* object = open.back();
         open.pop_back();
@@ -131,13 +130,43 @@ TEST_P(StreamReaderFuzz, MutatedSegmentsAreReadOrRefused) {
             ++accepted;
         }
         if (mode.mode == IBinarySerializer::ReferenceNumbered) {
-            FreeGraph(record.object);
+            FreeGraph({record.object});
             record.object = nullptr;
         }
     }
     // Some mutations leave the data readable (a changed number); most do not.
     EXPECT_GT(accepted, 0u);
     EXPECT_LT(accepted, rounds);
+}
+
+TEST_P(StreamReaderFuzz, MutatedContainersOfPointersAreReadOrRefused) {
+    const FuzzMode mode = GetParam();
+    auto serializer = MakeSerializer(mode.layout, mode.mode);
+    std::vector<std::unique_ptr<CLeaf>> leaves;
+    HolderList written;
+    for (int32_t i = 0; i < 6; ++i) {
+        leaves.push_back(std::make_unique<CLeaf>());
+        written.holders.push_back({i, i % 2 ? leaves.back().get() : nullptr});
+        written.pointers.push_back(leaves.back().get());
+    }
+    QN::CMemoryStream seedStream;
+    serializer->SerializeStruct(&seedStream, &written, HolderListTable(), 0);
+    const Bytes seed(seedStream.GetBuffer(), seedStream.GetBuffer() + seedStream.GetSize());
+
+    std::mt19937 random(0xC0DE0000u + mode.layout * 16 + mode.mode);
+    const uint32_t rounds = Rounds(6000);
+    for (uint32_t round = 0; round < rounds; ++round) {
+        QN::CMemoryStream stream;
+        Fill(stream, Mutate(seed, random));
+        HolderList read;
+        serializer->DeserializeStruct(&stream, &read, HolderListTable());
+        // The pointers own nothing, so the test frees what was made, once each.
+        std::vector<QN::IObject*> made(read.pointers.begin(), read.pointers.end());
+        for (const Holder& holder : read.holders) {
+            made.push_back(holder.object);
+        }
+        FreeGraph(made);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, StreamReaderFuzz,

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BinarySerializerTestTypes.h"
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/TypeHandler.h"
+#include "support/TempDir.h"
 
 namespace SerializerTest {
 namespace {
@@ -197,8 +201,13 @@ TEST(BinarySerializer, OlderStreamKeepsNewMembersAndSkipsChangedOnes) {
     serializer->SerializeStruct(&stream, &old, Version1Table(), 0);
     stream.SetPosition(0);
 
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
     Version2 read;
     ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version2Table())) << serializer->GetLastError();
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(dir.Path() / "read.log").find("CBinarySerializer: Skipping Deserialization Member!"),
+              std::string::npos);
     EXPECT_EQ(read.kept, 5);
     EXPECT_EQ(read.wide, 77);   // stored wider: skipped
     EXPECT_EQ(read.added, 99);  // not stored: constructed value
@@ -259,6 +268,48 @@ TEST(BinarySerializer, NumberedModeKeepsSharedObjectOnce) {
     EXPECT_EQ(read.first, read.second);
     EXPECT_EQ(QN::CastByClassId<CLeaf>(read.first)->value, 6);
     delete read.first;
+}
+
+TEST(BinarySerializer, PointersInGrowingContainersAreSetInEveryMode) {
+    std::vector<std::unique_ptr<CLeaf>> leaves;
+    HolderList written;
+    for (int32_t i = 0; i < 40; ++i) {
+        leaves.push_back(std::make_unique<CLeaf>());
+        leaves.back()->value = i;
+        written.holders.push_back({i, i % 3 ? leaves.back().get() : nullptr});
+        written.pointers.push_back(leaves.back().get());
+    }
+    for (const uint32_t mode : {IBinarySerializer::ReferenceCopies, IBinarySerializer::ReferenceNumbered,
+                                IBinarySerializer::ReferenceInline}) {
+        QN::CMemoryStream stream;
+        auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, mode);
+        serializer->SerializeStruct(&stream, &written, HolderListTable(), 0);
+        stream.SetPosition(0);
+        HolderList read;
+        ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, HolderListTable())) << mode;
+        ASSERT_EQ(read.holders.size(), 40u);
+        ASSERT_EQ(read.pointers.size(), 40u);
+        std::set<QN::IObject*> distinct;
+        for (int32_t i = 0; i < 40; ++i) {
+            const Holder& holder = read.holders[static_cast<size_t>(i)];
+            EXPECT_EQ(holder.tag, i);
+            if (i % 3) {
+                ASSERT_NE(holder.object, nullptr) << mode << " " << i;
+                EXPECT_EQ(QN::CastByClassId<CLeaf>(holder.object)->value, i);
+            } else {
+                EXPECT_EQ(holder.object, nullptr);
+            }
+            EXPECT_EQ(QN::CastByClassId<CLeaf>(read.pointers[static_cast<size_t>(i)])->value, i);
+            distinct.insert(holder.object);
+            distinct.insert(read.pointers[static_cast<size_t>(i)]);
+        }
+        distinct.erase(nullptr);
+        // Mode 1 shares each leaf between its holder and the pointer list.
+        EXPECT_EQ(distinct.size(), mode == IBinarySerializer::ReferenceNumbered ? 40u : 40u + 26u) << mode;
+        for (QN::IObject* object : distinct) {
+            delete object;
+        }
+    }
 }
 
 TEST(BinarySerializer, CopiesModeWritesSharedObjectPerPointer) {

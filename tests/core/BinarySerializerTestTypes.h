@@ -84,6 +84,17 @@ struct PointerPair {
 };
 const QN::CFieldInfo* PointerPairTable();
 
+// A container of structures that hold pointers; it moves its elements as it grows.
+struct Holder {
+    int32_t tag = 0;
+    QN::IObject* object = nullptr;  // owns nothing
+};
+struct HolderList {
+    std::vector<Holder> holders;
+    std::vector<QN::IObject*> pointers;  // owns nothing
+};
+const QN::CFieldInfo* HolderListTable();
+
 // The ID manager behind Record::kind; tests refill it.
 QN::IIDManager* TestIDManager();
 void ResetTestIDManager(std::initializer_list<std::pair<const char*, uint32_t>> ids);

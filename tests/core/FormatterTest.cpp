@@ -156,6 +156,20 @@ TEST(BlockFormat, CheckFailuresGiveTheirMessages) {
     EXPECT_EQ(reader->ReadBlockBegin(Outer, 2), 3u);
 }
 
+TEST(BlockFormat, BlockHeaderIsReadWithoutChecks) {
+    QN::CMemoryStream stream;
+    auto formatter = StartWriting(stream);
+    formatter->WriteBlockBegin(Outer);
+    formatter->WriteBlockEnd(Outer);
+    formatter->EndChunk();
+    auto reader = StartReading(stream);
+    QN::CBlockDesc header(1, 1, "old");
+    reader->ReadBlockHeader(header);
+    EXPECT_EQ(header.id, Outer.id);
+    EXPECT_EQ(header.version, 3u);
+    EXPECT_STREQ(header.name, "");
+}
+
 TEST(BlockFormat, UnknownFormatterIdThrows) {
     QN::CMemoryStream stream;
     const uint32_t header[2] = {0x12345678, 0};

@@ -313,7 +313,7 @@ void CInspector::PrintValues(const std::vector<Member>& members, const QN::CFiel
         if (count < 0 || count > m_end - m_position + 1) {
             Damaged("container " + member.name + " of " + std::to_string(count) + " elements");
         }
-        Line(indent) << member.name << ": " << count << " elements";
+        Line(indent) << member.name << ": container of " << count;
         for (int64_t index = 0; index < count; ++index) {
             Line(indent + 1) << "[" << index << "]";
             PrintSingle(member, row, indent + 2, depth, true);
@@ -327,8 +327,10 @@ void CInspector::PrintSingle(const Member& member, const QN::CFieldInfo* row, in
         Line(indent) << member.name << " = " << ReadValue(member, row, element);
         break;
     case 3:
-        Line(indent) << member.name;
-        PrintValues(member.nested, row && row->Kind() == 3 ? row->subTable : nullptr, indent + 1, depth + 1);
+        if (!element) {
+            Line(indent++) << member.name;
+        }
+        PrintValues(member.nested, row && row->Kind() == 3 ? row->subTable : nullptr, indent, depth + 1);
         break;
     case 6:
         if (m_mode != 2) {
