@@ -123,7 +123,7 @@ public:
     virtual ~IGameScriptHost() = default;
     virtual EScr::CLuaState* CreateState() = 0;
     virtual void CloseState(EScr::CLuaState* state) = 0;
-    // Runs a script file; false when it cannot be read or fails.
+    // Runs a script file; false when it cannot be read.
     virtual bool RunFile(EScr::CLuaState* state, const char* path) = 0;
     // Calls a global script function with no arguments, when it exists.
     virtual void Call(EScr::CLuaState* state, const char* function) = 0;

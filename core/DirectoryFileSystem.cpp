@@ -128,28 +128,30 @@ void CDirectoryFileSystem::FindFiles(FileNameSet& out, const char* folder, uint3
         COSFileSystem::Instance().FindFiles(out, full, flags);
 }
 
+bool CDirectoryFileSystem::FilteredPath(char* out, const char* path) const {
+    out[0] = '\0';
+    return path && PassesFilter(path) && JoinPath(out, path);
+}
+
 void CDirectoryFileSystem::GetFileInfo(SFileInfo& out, const char* path, uint32_t flags, char* realPath) {
     out = SFileInfo();
     if (realPath)
         realPath[0] = '\0';
     char full[RealPathSize];
-    if (path && PassesFilter(path) && JoinPath(full, path))
+    if (FilteredPath(full, path))
         COSFileSystem::Instance().GetFileInfo(out, full, flags, realPath);
 }
 
 std::unique_ptr<IStream> CDirectoryFileSystem::OpenFile(const char* path, uint32_t mode) {
     char full[RealPathSize];
-    if (!path || !PassesFilter(path) || !JoinPath(full, path))
-        return nullptr;
-    return COSFileSystem::Instance().OpenFile(full, mode);
+    return FilteredPath(full, path) ? COSFileSystem::Instance().OpenFile(full, mode) : nullptr;
 }
 
 bool CDirectoryFileSystem::GetFileHandle(const char* path, Files::Handle& handle, uint32_t& size) {
     handle = Files::InvalidHandle;
     size = 0;
     char full[RealPathSize];
-    return path && PassesFilter(path) && JoinPath(full, path)
-        && COSFileSystem::Instance().GetFileHandle(full, handle, size);
+    return FilteredPath(full, path) && COSFileSystem::Instance().GetFileHandle(full, handle, size);
 }
 
 }  // namespace QN

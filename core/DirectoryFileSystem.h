@@ -51,6 +51,8 @@ private:
 
     // True when there is no filter or the path begins with a prefix, case ignored.
     bool PassesFilter(const char* path) const;
+    // Root + path in `out` when the path passes the filter and JoinPath takes it.
+    bool FilteredPath(char* out, const char* path) const;
 
     std::vector<std::string> m_prefixes;
 };

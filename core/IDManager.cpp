@@ -84,8 +84,10 @@ uint32_t IIDManager::AddID(const char* name, uint32_t id) {
         }
         throw CInvalidIDException();
     }
+    bool appended = false;
     if (id == 0) {
         id = NextUnnamedID();
+        appended = id == GetCount();
     } else if (id > MaxID || (id < m_entries.size() && m_entries[id].name)) {
         throw CInvalidIDException();
     }
@@ -99,6 +101,12 @@ uint32_t IIDManager::AddID(const char* name, uint32_t id) {
     entry.hash = key.hash;
     std::vector<uint32_t>& ids = m_idsByHash[key.hash];
     ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
+    if (appended) {
+        // Every entry from the next free id up to this one is named and names are never
+        // removed, so the next search may start behind it: the same ids, and filling a long
+        // list stays linear.
+        m_nextFreeId = id + 1;
+    }
     return id;
 }
 

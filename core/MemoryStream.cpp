@@ -82,7 +82,13 @@ void CMemoryStream::AppendFromStream(IStream& stream, uint32_t count) {
     count = std::min(count, UINT32_MAX - m_size);
     uint32_t start = m_size;
     Resize(start + count, false);
-    uint32_t got = stream.Read(m_buffer.get() + start, count);
+    uint32_t got = 0;
+    try {
+        got = stream.Read(m_buffer.get() + start, count);
+    } catch (...) {
+        Resize(start, false);  // a throwing source (a file stream) adds nothing
+        throw;
+    }
     // Keep only what came, never bytes that were not read.
     Resize(start + std::min(got, count), false);
 }

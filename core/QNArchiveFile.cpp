@@ -12,27 +12,10 @@ namespace {
 
 constexpr uint32_t MaxListedChildren = 8192;
 
-// Reads an 8-byte section header and checks its tag.
-bool ReadTag(IStream& stream, uint32_t tag, uint32_t* value = nullptr) {
-    uint8_t header[8];
-    if (stream.Read(header, 8) != 8 || Qna::ReadU32(header) != tag)
-        return false;
-    if (value)
-        *value = Qna::ReadU32(header + 4);
-    return true;
-}
-
-uint32_t BytesLeft(const IStream& stream) {
-    uint32_t size = stream.GetSize();
-    return size - std::min(size, stream.GetPosition());
-}
-
 // The canonical form of a path: lower case, "\" separators, one trailing "\"
 // removed. False when nothing is left or it is longer than any stored path.
 bool CanonicalPath(const char* path, std::string& out) {
     out = path ? path : "";
-    if (out.size() > Qna::MaxPathLength)
-        return false;
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
@@ -41,7 +24,7 @@ bool CanonicalPath(const char* path, std::string& out) {
     }
     if (!out.empty() && out.back() == '\\')
         out.pop_back();
-    return !out.empty();
+    return !out.empty() && out.size() <= Qna::MaxPathLength;
 }
 
 }  // namespace
@@ -75,16 +58,16 @@ void CQNArchiveFile::Open(const char* path) {
 bool CQNArchiveFile::ReadArchive() {
     uint8_t version[8];
     uint32_t skip = 0;
-    if (!ReadTag(m_file, Qna::TagFileHeader) || !ReadTag(m_file, Qna::TagHeader)
+    if (!Qna::ReadHeader(m_file, Qna::TagFileHeader) || !Qna::ReadHeader(m_file, Qna::TagHeader)
         || m_file.Read(version, 8) != 8 || Qna::ReadU32(version) != Qna::FormatVersion)
         return false;
     uint32_t protection = Qna::ReadU32(version + 4) & Qna::ProtectionMask;
     if (protection != Qna::ProtectionPlain && protection != Qna::ProtectionDirectory)
         return false;
-    if (!ReadTag(m_file, Qna::TagSkip, &skip) || skip > BytesLeft(m_file))
+    if (!Qna::ReadHeader(m_file, Qna::TagSkip, &skip) || skip > Qna::BytesLeft(m_file))
         return false;
     m_file.SetPosition(m_file.GetPosition() + skip);
-    if (!ReadTag(m_file, Qna::TagDirectory) || !ReadTag(m_file, Qna::TagEntries))
+    if (!Qna::ReadHeader(m_file, Qna::TagDirectory) || !Qna::ReadHeader(m_file, Qna::TagEntries))
         return false;
 
     CMemoryStream directory;
@@ -95,7 +78,7 @@ bool CQNArchiveFile::ReadArchive() {
     m_directory = directory.DetachBuffer();
 
     uint32_t tableSize = 0;
-    if (!ReadTag(m_file, Qna::TagHashTable, &tableSize) || tableSize < 4 || tableSize > BytesLeft(m_file))
+    if (!Qna::ReadHeader(m_file, Qna::TagHashTable, &tableSize) || tableSize < 4 || tableSize > Qna::BytesLeft(m_file))
         return false;
     m_hashTable = std::make_unique_for_overwrite<uint8_t[]>(tableSize);
     if (m_file.Read(m_hashTable.get(), tableSize) != tableSize)

@@ -31,6 +31,20 @@ void StoreWords(uint8_t* bytes, const std::vector<uint32_t>& words) {
 
 }  // namespace
 
+bool ReadHeader(IStream& stream, uint32_t tag, uint32_t* value) {
+    uint8_t header[8];
+    if (stream.Read(header, 8) != 8 || ReadU32(header) != tag)
+        return false;
+    if (value)
+        *value = ReadU32(header + 4);
+    return true;
+}
+
+uint32_t BytesLeft(const IStream& stream) {
+    const uint32_t size = stream.GetSize();
+    return size - std::min(size, stream.GetPosition());
+}
+
 uint32_t Checksum(const uint8_t* bytes, size_t size) {
     uLong sum = ChecksumStart;
     while (size > 0) {
@@ -89,12 +103,8 @@ void Decipher(uint8_t* bytes, size_t size, const Key& key) {
 }
 
 bool ReadPackedBlock(IStream& stream, const Key* key, CMemoryStream& out) {
-    uint8_t header[8];
-    if (stream.Read(header, 8) != 8 || ReadU32(header) != BlockMagic)
-        return false;
-    const uint32_t blockSize = ReadU32(header + 4);
-    const uint32_t available = stream.GetSize() - std::min(stream.GetSize(), stream.GetPosition());
-    if (blockSize < BlockHeaderSize || blockSize > available)
+    uint32_t blockSize = 0;
+    if (!ReadHeader(stream, BlockMagic, &blockSize) || blockSize < BlockHeaderSize || blockSize > BytesLeft(stream))
         return false;
     std::vector<uint8_t> block(blockSize);
     if (stream.Read(block.data(), blockSize) != blockSize)

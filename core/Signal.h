@@ -19,9 +19,11 @@ public:
         m_slots.push_back(std::make_unique<TSlotEx<T, Args...>>(target, method));
     }
 
+    // A slot connected while the signal is raised is first called by the next Raise.
     void Raise(Args... args) const {
-        for (const auto& slot : m_slots) {
-            slot->Invoke(args...);
+        const size_t count = m_slots.size();
+        for (size_t i = 0; i < count; ++i) {
+            m_slots[i]->Invoke(args...);
         }
     }
 

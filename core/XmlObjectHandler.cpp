@@ -147,6 +147,7 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartPointer(const CXmlAttr
         return nullptr;
     void** slot = static_cast<void**>(m_destination);
     if (const char* key = FindValueByName(attributes, "QNUniqueID")) {
+        DropObjectIn(slot);
         *slot = CXmlFixups::Marker(ParseXmlHex(key));
         ++m_fixups->pendingSlots;
         return nullptr;
@@ -154,12 +155,17 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartPointer(const CXmlAttr
     IObject* made = nullptr;
     IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);
     if (made) {
-        // A member given twice: the object the first element made is dropped.
-        if (*slot && !CXmlFixups::IsMarker(*slot) && m_fixups->createdSet.count(*slot))
-            m_fixups->orphans.push_back(static_cast<IObject*>(*slot));
+        DropObjectIn(slot);
         *slot = made;
     }
     return handler;
+}
+
+// A member given twice: the object an earlier element of this read made for
+// the slot is dropped.
+void CXmlObjectDeserializationHandler::DropObjectIn(void** slot) {
+    if (*slot && !CXmlFixups::IsMarker(*slot) && m_fixups->createdSet.count(*slot))
+        m_fixups->orphans.push_back(static_cast<IObject*>(*slot));
 }
 
 IXmlSimpleHandler* CXmlObjectDeserializationHandler::CreateFromAttributes(const CXmlAttributeTable& attributes,

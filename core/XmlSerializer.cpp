@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace QN {
 
@@ -168,7 +169,7 @@ void CXmlSerializer::SerializeStruct(IStream* stream, const void* data, const CF
         // Writing an object may queue more.
         while (m_queueHead < m_queue.size()) {
             const IObject* object = m_queue[m_queueHead++];
-            WriteObjectBody("QNObject", object, object->GetClassIdentifier(), m_numbers[object], 1);
+            WriteObjectBody("QNObject", object, object->GetClassIdentifier(), m_numbers[object].number, 1);
         }
     }
     m_numbers.clear();
@@ -193,7 +194,8 @@ void CXmlSerializer::WriteMembers(const void* data, const CFieldInfo* table, uin
             WriteMember(*row, address, level);
             continue;
         }
-        int last = row->countFunction ? row->countFunction(data) : static_cast<int>(list->Size(address)) - 1;
+        // Without a count function the walk ends with the container.
+        int last = row->countFunction ? row->countFunction(data) : std::numeric_limits<int>::max();
         void* iterator = list->CreateIterator(const_cast<void*>(address));
         for (int index = 0; index <= last && list->Next(iterator); ++index)
             WriteMember(*row, list->Current(iterator), level);
@@ -350,10 +352,12 @@ void CXmlSerializer::WriteEscaped(const char* text) {
 }
 
 uint32_t CXmlSerializer::NumberOf(const IObject* object, bool queue) {
-    auto [it, added] = m_numbers.emplace(object, static_cast<uint32_t>(m_numbers.size() + 1));
-    if (added && queue)
+    auto it = m_numbers.emplace(object, CNumber{static_cast<uint32_t>(m_numbers.size() + 1), false}).first;
+    if (queue && !it->second.queued) {
+        it->second.queued = true;
         m_queue.push_back(object);
-    return it->second;
+    }
+    return it->second.number;
 }
 
 void CXmlSerializer::Flush() {

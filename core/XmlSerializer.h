@@ -100,8 +100,8 @@ private:
     // One indented line of before + name + after.
     void WriteTagLine(uint32_t level, const char* before, const char* name, const char* after);
     void WriteEscaped(const char* text);
-    // The object's number, from 1; a new number queues the object for a
-    // "QNObject" element unless `queue` is false.
+    // The object's number, from 1. With `queue` the object is queued for a
+    // "QNObject" element, once: also when it got its number written inline.
     uint32_t NumberOf(const IObject* object, bool queue);
     void Flush();
 
@@ -116,7 +116,11 @@ private:
     bool m_depthLogged = false;
 
     // Numbering of pointed objects while writing.
-    std::map<const IObject*, uint32_t> m_numbers;
+    struct CNumber {
+        uint32_t number;
+        bool queued;
+    };
+    std::map<const IObject*, CNumber> m_numbers;
     std::vector<const IObject*> m_queue;
     size_t m_queueHead = 0;
 

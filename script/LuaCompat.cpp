@@ -159,5 +159,8 @@ int lua_dostring(lua_State* L, const char* text) {
     int result = lua_qn_loadtext(L, text, std::strlen(text), text);
     if (result == 0)
         result = lua_pcall(L, 0, LUA_MULTRET, 0);
+    // As in 5.0 the error message does not stay on the stack.
+    if (result != 0)
+        lua_pop(L, 1);
     return result;
 }

@@ -47,4 +47,5 @@ int lua_qn_loadtext(lua_State* L, const char* buffer, size_t size, const char* n
 // lua_load that refuses binary chunks with LUA_ERRSYNTAX.
 int lua_qn_loadreader(lua_State* L, lua_Reader reader, void* data, const char* name);
 // Compiles and runs a text in protected mode; answers the first non-zero result.
+// A failure leaves nothing on the stack; the chunk's results stay after success.
 int lua_dostring(lua_State* L, const char* text);

@@ -10,7 +10,7 @@ namespace EScr {
 
 namespace {
 
-// Takes the place of the base functions that load code, raise or catch
+// Takes the place of the base functions that compile text, raise or catch
 // errors, change environments or print.
 int LuaFunc_Stub(lua_State* L) {
     lua_tostring(L, 1);
@@ -18,8 +18,11 @@ int LuaFunc_Stub(lua_State* L) {
     return 0;
 }
 
-const char* const StubbedGlobals[] = {"error",      "getfenv", "dofile",  "loadfile", "loadstring",
-                                      "pcall",      "print",   "require", "setfenv"};
+const char* const StubbedGlobals[] = {"error", "getfenv", "loadstring", "pcall", "print", "setfenv"};
+
+// Ways to files and to binary chunks: not there at all, so that a script
+// calling one stops with an error instead of going on as if it had run.
+const char* const RemovedGlobals[] = {"dofile", "loadfile", "load", "require"};
 
 }  // namespace
 
@@ -42,9 +45,10 @@ CLuaState* CreateLuaState(ILuaDebugger* debugger, bool reportErrors) {
 
     for (const char* name : StubbedGlobals)
         RegisterGlobalFunction(L, name, &LuaFunc_Stub);
-    // 5.1's base library adds "load", which takes binary chunks too.
-    lua_pushnil(L);
-    lua_setglobal(L, "load");
+    for (const char* name : RemovedGlobals) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
     return L;
 }
 

@@ -6,9 +6,9 @@ namespace EScr {
 
 // Creates a script state: the base, string, math and table libraries only,
 // the record attached, the debugger told (when given), and the globals
-// "error", "getfenv", "dofile", "loadfile", "loadstring", "pcall", "print",
-// "require" and "setfenv" replaced by a stub that does nothing; "load" is
-// removed. Scripts can load no code of their own. Null when Lua cannot make a
+// "error", "getfenv", "loadstring", "pcall", "print" and "setfenv" replaced
+// by a stub that does nothing; "dofile", "loadfile", "load" and "require" are
+// not there. Scripts can load no code of their own. Null when Lua cannot make a
 // state. The caller registers its tables and closes it with CloseLuaState.
 CLuaState* CreateLuaState(ILuaDebugger* debugger, bool reportErrors);
 // Tells the debugger, detaches every function reference, frees the record

@@ -1,5 +1,6 @@
 #include "Main/Services/FrameworkParts.h"
 
+#include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
@@ -38,6 +39,28 @@ bool CFrameworkParts::ReadDevelopmentString(const char* name, std::string& value
     }
     value = buffer;
     return true;
+}
+
+void CFrameworkParts::LoadOptions(const char* path) {
+    GDB::LoadFile(m_options, path);
+}
+
+void CFrameworkParts::SaveOptions(const char* path) {
+    GDB::SaveFile(m_options, path);
+}
+
+bool CFrameworkParts::ReadOptionInt(const char* key, int32_t& value) {
+    if (!m_options.ExistsByPath(key)) {
+        return false;
+    }
+    // The file is the user's: a value out of the int range must not reach the conversion.
+    const float stored = m_options.GetValueByPath(key);
+    value = stored >= -2147483648.0f && stored < 2147483648.0f ? static_cast<int32_t>(stored) : 0;
+    return true;
+}
+
+void CFrameworkParts::WriteOptionInt(const char* key, int32_t value) {
+    m_options.SetValueByPath(key, static_cast<float>(value));
 }
 
 }  // namespace Framework

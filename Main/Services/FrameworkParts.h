@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Main/GDB.h"
 #include "Main/Services/NullFrameworkParts.h"
 
 namespace GK3VTools {
@@ -18,6 +19,16 @@ public:
     void PostQuitMessage(int exitCode) override;
     void PostVideoEndMessage() override;
     bool ReadDevelopmentString(const char* name, std::string& value) override;
+
+    // The options database, read from and written to "GDB.bin".
+    void LoadOptions(const char* path) override;
+    void SaveOptions(const char* path) override;
+    bool ReadOptionInt(const char* key, int32_t& value) override;
+    void WriteOptionInt(const char* key, int32_t value) override;
+    GDB::CList& GetOptions() { return m_options; }
+
+private:
+    GDB::CList m_options;
 };
 
 }  // namespace Framework

@@ -45,6 +45,8 @@ std::string ToSlashes(const char* path) {
     return text;
 }
 
+// The sharing bits have no POSIX counterpart (no mandatory locks): others may
+// always open the file meanwhile.
 int OpenFlags(uint32_t mode) {
     int flags = O_CLOEXEC;
     switch (QN::OpenMode::Creation(mode)) {
@@ -103,8 +105,11 @@ Handle Open(const char* path, uint32_t mode, int& error) {
         return InvalidHandle;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    if (error != 0) {
         close(fd);
         return InvalidHandle;
     }
@@ -147,6 +152,8 @@ int Write(Handle handle, const void* buffer, uint32_t count) {
                 continue;
             return errno;
         }
+        if (put == 0)
+            return EIO;  // no progress: stop instead of spinning
         done += static_cast<uint32_t>(put);
     }
     return 0;

@@ -218,5 +218,29 @@ TEST(Slot, SlotsCallTheBoundMemberFunction) {
     EXPECT_EQ(signal.GetSlotCount(), 3u);
 }
 
+// Connects a further slot to the signal it is called by, the first time only.
+struct CConnectingSlot {
+    QN::TSignal<>* signal = nullptr;
+    CCounter* late = nullptr;
+    void Fire() {
+        if (late) {
+            signal->Connect(late, &CCounter::Tick);
+            late = nullptr;
+        }
+    }
+};
+
+TEST(Slot, ASlotConnectedDuringRaiseIsCalledFromTheNextRaise) {
+    QN::TSignal<> signal;
+    CCounter late;
+    CConnectingSlot connecting{&signal, &late};
+    signal.Connect(&connecting, &CConnectingSlot::Fire);
+    signal.Raise();
+    EXPECT_EQ(late.calls, 0);
+    EXPECT_EQ(signal.GetSlotCount(), 2u);
+    signal.Raise();
+    EXPECT_EQ(late.calls, 1);
+}
+
 }  // namespace
 }  // namespace QNTest

@@ -106,13 +106,16 @@ TEST_F(FileSystemMgrTest, DataPrefixStripping) {
 TEST_F(FileSystemMgrTest, CacheCopyCountsOnlyWhileItMatches) {
     auto same = dir.WriteFile("root/same.txt", "folder");
     auto other = dir.WriteFile("root/other.txt", "folder");
+    auto older = dir.WriteFile("root/older.txt", "folder");
     WriteArchive(dir.Path() / "cache.qna", {{"same.txt", false, "cached", TimeOf(same)},
                                             {"other.txt", false, "cached, longer", TimeOf(other)},
+                                            {"older.txt", false, "cached", TimeOf(older) - 1},
                                             {"cacheonly.txt", false, "cache only", 0}});
     mgr.AddDirectory(Folder("root").c_str(), false, {});
     mgr.SetCacheArchive((dir.Path() / "cache.qna").c_str());
     EXPECT_EQ(ReadThrough(mgr, "same.txt"), "cached");   // same size and time
     EXPECT_EQ(ReadThrough(mgr, "other.txt"), "folder");  // size differs
+    EXPECT_EQ(ReadThrough(mgr, "older.txt"), "folder");  // time differs
     EXPECT_EQ(ReadThrough(mgr, "cacheonly.txt"), "cache only");
 }
 
@@ -157,7 +160,12 @@ TEST_F(FileSystemMgrTest, AbsolutePathsBypassMounts) {
     mgr.GetFileInfo(info, file.c_str(), 0, nullptr);
     EXPECT_TRUE(info.exists);
     EXPECT_EQ(info.size, 6u);
+    // A mount that would answer the same text as a relative path is never asked.
+    dir.WriteFile("root/D:/x.txt", "mounted");
+    mgr.AddDirectory(Folder("root").c_str(), false, {});
     EXPECT_EQ(ReadThrough(mgr, "D:\\x.txt"), "<missing>");
+    EXPECT_FALSE(QN::IFileSystem::Exists(mgr, "D:\\x.txt"));
+    EXPECT_EQ(ReadThrough(mgr, "d:/x.txt"), "<missing>");
 }
 
 TEST_F(FileSystemMgrTest, RelativePathsStayInsideTheFolder) {
@@ -232,7 +240,14 @@ TEST_F(FileSystemMgrTest, FileStreamExForwards) {
     EXPECT_FALSE(closed.CanWrite());
     EXPECT_EQ(closed.GetName(), nullptr);
     EXPECT_EQ(closed.GetSize(), 0u);
+    EXPECT_EQ(closed.GetFileTime(), 0u);
+    EXPECT_EQ(closed.GetPosition(), 0u);
+    EXPECT_EQ(closed.Seek(5, 0), 0u);
+    char byte;
+    EXPECT_EQ(closed.Read(&byte, 1), 0u);
     closed.Write("x", 1);
+    closed.SetSize(4);
+    closed.SetPosition(2);
 
     QN::CFileStreamEx stream;
     ASSERT_TRUE(stream.Open("A.TXT", QN::OpenMode::Default));

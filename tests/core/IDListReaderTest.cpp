@@ -71,6 +71,13 @@ TEST(IDListReader, FilesAreOpenedThroughTheMountsAndAMissingOneThrows) {
     EXPECT_TRUE(QN::LoadIDsFromXmlFile(manager.get(), "config\\tllist.xml", "TaskList"));
     EXPECT_EQ(manager->GetIDByName("TL_WALK"), 1u);
     EXPECT_THROW(QN::LoadIDsFromXmlFile(manager.get(), "Config\\Missing.xml", "TaskList"), QN::CFileException);
+
+    dir.WriteFile("Config/BuildingBanners.xml", "<root><G id=\"PB_Tower1\"><B id=\"TL_WALK\" value=\"Red\"/></G></root>");
+    ManagerPtr values(QN::CIDManagerEx::Create());
+    GroupsPtr groups(QN::LoadIDGroupsFromFile(manager.get(), values.get(), "CONFIG/buildingbanners.xml"));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->GetValue(groups->GetGroupManager()->GetIDByName("PB_Tower1"), 1), values->GetIDByName("Red"));
+    EXPECT_THROW(QN::LoadIDGroupsFromFile(manager.get(), values.get(), "Config\\Missing.xml"), QN::CFileException);
 }
 
 TEST(IDListReader, GroupsMapGroupAndMemberToTheFirstValue) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/IDList.h"
@@ -81,6 +82,55 @@ TEST(IDManager, ExplicitIdsGrowTheTableAndFreeIdsAreReused) {
     EXPECT_EQ(manager->AddID("Wood", 0), 4u);
     EXPECT_EQ(manager->AddID("Gold", 0), 6u);
     EXPECT_EQ(manager->GetCount(), 7u);
+}
+
+// The id assignment of AddID step by step, on a plain table of names.
+class CReferenceIDs {
+public:
+    uint32_t Add(const std::string& name, uint32_t id) {
+        for (uint32_t e = 1; e < m_names.size(); ++e) {
+            if (m_names[e] == name) {
+                return e;  // the sequences below use no conflicting ids
+            }
+        }
+        if (id == 0) {
+            id = static_cast<uint32_t>(m_names.size());
+            for (uint32_t e = m_nextFree; e < m_names.size(); ++e) {
+                if (m_names[e].empty()) {
+                    id = m_nextFree = e;
+                    break;
+                }
+            }
+        }
+        if (id >= m_names.size()) {
+            m_names.resize(id + 1);
+        }
+        m_names[id] = name;
+        return id;
+    }
+
+private:
+    uint32_t m_nextFree = 1;
+    std::vector<std::string> m_names{1};
+};
+
+TEST(IDManager, IdsFollowTheNextFreeIdThroughGapsAndAppends) {
+    auto manager = NewManager();
+    CReferenceIDs reference;
+    // Names are entered with id 0 except where an explicit id opens a gap.
+    const uint32_t explicitIds[] = {0, 0, 9, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 30, 60, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 90};
+    uint32_t n = 0;
+    for (uint32_t id : explicitIds) {
+        const std::string name = "N" + std::to_string(n++);
+        EXPECT_EQ(manager->AddID(name.c_str(), id), reference.Add(name, id)) << name << " id " << id;
+    }
+    for (int i = 0; i < 40; ++i, ++n) {
+        const std::string name = "N" + std::to_string(n);
+        EXPECT_EQ(manager->AddID(name.c_str(), 0), reference.Add(name, 0)) << name;
+    }
 }
 
 TEST(IDManager, ConflictingIdsThrow) {

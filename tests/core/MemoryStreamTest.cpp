@@ -1,3 +1,4 @@
+#include "core/Exception.h"
 #include "core/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,21 @@ TEST(MemoryStream, AppendKeepsOnlyBytesThatCame) {
     stream.AppendFromStream(source, 100);
     EXPECT_EQ(stream.GetSize(), 7u);
     EXPECT_EQ(std::memcmp(stream.GetBuffer(), "ab12345", 7), 0);
+    EXPECT_EQ(stream.GetPosition(), 2u);
+}
+
+// A source whose reads fail as a file stream's do.
+class CFailingStream : public QN::CMemoryStream {
+public:
+    uint32_t Read(void*, uint32_t) override { throw QN::CFileException(QN::CFileException::KindSystem, "x"); }
+};
+
+TEST(MemoryStream, AppendFromFailingStreamAddsNothing) {
+    QN::CMemoryStream stream;
+    stream.Write("ab", 2);
+    CFailingStream source;
+    EXPECT_THROW(stream.AppendFromStream(source, 100), QN::CFileException);
+    EXPECT_EQ(stream.GetSize(), 2u);
     EXPECT_EQ(stream.GetPosition(), 2u);
 }
 

@@ -118,6 +118,20 @@ TEST_F(ArchiveTest, LookupIgnoresCaseSeparatorAndTrailingSlash) {
     EXPECT_TRUE(names.empty());
 }
 
+TEST_F(ArchiveTest, LongestPathFoundWithTrailingSeparator) {
+    const std::string longest(QN::Qna::MaxPathLength, 'a');
+    auto archive = Open(QnaTool::BuildArchive({{longest, false, "x", 0}}, {}));
+    QN::SFileInfo info;
+    for (const std::string& path : {longest, longest + "\\", longest + "/"}) {
+        archive->GetFileInfo(info, path.c_str(), 0, nullptr);
+        EXPECT_TRUE(info.exists) << path.size();
+    }
+    for (const std::string& path : {longest + "a", longest + "\\\\"}) {
+        archive->GetFileInfo(info, path.c_str(), 0, nullptr);
+        EXPECT_FALSE(info.exists) << path.size();
+    }
+}
+
 TEST_F(ArchiveTest, StoredFileStream) {
     auto archive = Open(QnaTool::BuildArchive(SampleEntries(), {}));
     std::unique_ptr<QN::IStream> stream = archive->OpenFile("data/music/noise.bin", 0x113);
@@ -231,6 +245,17 @@ TEST_F(ArchiveTest, HeaderMismatchIsInvalid) {
         Bytes bad = good;
         bad[c.offset] = c.value;
         EXPECT_EQ(OpenKind(bad), 3) << c.offset;
+    }
+    Bytes badVersion = good;
+    badVersion[VersionOffset] = 2;
+    std::string path = Write(badVersion, "old.qna");
+    try {
+        QN::CQNArchiveFile::Create()->Open(path.c_str());
+        ADD_FAILURE() << "no exception";
+    } catch (const QN::CFileException& e) {
+        char text[1100];
+        e.GetMessage(text, sizeof text);
+        EXPECT_EQ(text, "File \"" + path + "\" is invalid!");
     }
     Bytes protectedFlags = good;
     protectedFlags[ProtectionOffset + 1] = 0x12;  // only the low 4 bits count

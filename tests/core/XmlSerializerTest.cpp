@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/TextFunctions.h"
+#include "core/TypeHandler.h"
 #include "core/XmlSerializer.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,9 @@ TEST(XmlSerializer, ReadsWhatTheFormatAllows) {
          "<r><First classid=\"0x7e570001\"><Value>1</Value></First><First classid=\"0x7e570001\"><Value>2</Value></First></r>",
          0, 2, 0},
         {"pointer without attributes is skipped", "<r><First><Value>1</Value></First></r>", 0, -1, 0},
+        // The object the first element made is freed, not leaked.
+        {"a reference after an object replaces it",
+         "<r><First classid=\"0x7e570001\"><Value>1</Value></First><First QNUniqueID=\"3\"/></r>", 0, -1, 0},
     };
     for (const Case& c : cases) {
         CTestRoot back;
@@ -238,6 +243,84 @@ TEST(XmlSerializer, ACycleOfInlineObjectsIsCutNotFollowedForever) {
         ++depth;
     EXPECT_GT(depth, 10);
     EXPECT_LT(depth, 256);
+}
+
+// A container of numbers written through a list handler without a size.
+struct CCountedNumbers {
+    std::vector<uint32_t> numbers;
+    int last = 0;
+};
+
+TEST(XmlSerializer, ContainersStopAtTheCountFunctionOrTheirEnd) {
+    static const QN::CFieldListHandler* const full = QNTest::VectorListHandler<uint32_t>();
+    static const QN::CFieldListHandler sizeless = [] {
+        QN::CFieldListHandler handler = *full;
+        handler.Size = nullptr;
+        return handler;
+    }();
+    static const QN::CFieldInfo all[] = {
+        QN::CFieldInfo::Member("N", QN_FIELD_OFFSET(CCountedNumbers, numbers), sizeof(std::vector<uint32_t>),
+                               &QN::UIntFieldHandler, &sizeless),
+        QN::CFieldInfo::End(),
+    };
+    static const QN::CFieldInfo counted[] = {
+        all[0].WithCount([](const void* object) { return static_cast<const CCountedNumbers*>(object)->last; }),
+        QN::CFieldInfo::End(),
+    };
+    struct Case {
+        const QN::CFieldInfo* table;
+        int last;
+        const char* members;
+    };
+    const Case cases[] = {
+        {all, 0, " <N>4</N>\r\n <N>5</N>\r\n <N>6</N>\r\n"},
+        {counted, 1, " <N>4</N>\r\n <N>5</N>\r\n"},
+        {counted, -1, ""},
+        {counted, 9, " <N>4</N>\r\n <N>5</N>\r\n <N>6</N>\r\n"},
+    };
+    for (const Case& c : cases) {
+        CCountedNumbers data{{4, 5, 6}, c.last};
+        SerializerPtr serializer(QN::CXmlSerializer::Create(false));
+        QN::CMemoryStream stream;
+        serializer->SerializeStruct(&stream, &data, c.table, "L");
+        std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        EXPECT_EQ(xml, std::string("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<L>\r\n") + c.members + "</L>\r\n")
+            << c.last;
+    }
+}
+
+// An embedded object and a pointer to it.
+struct CHolder {
+    CTestItem embedded;
+    QN::IObject* pointer = nullptr;
+};
+
+TEST(XmlSerializer, APointerToAnEmbeddedObjectGetsItsQNObject) {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Object("Embedded", QN_FIELD_OFFSET(CHolder, embedded), sizeof(CTestItem)),
+        QN::CFieldInfo::Pointer("Pointer", QN_FIELD_OFFSET(CHolder, pointer)),
+        QN::CFieldInfo::End(),
+    };
+    CHolder holder;
+    holder.embedded.value = 17;
+    holder.pointer = &holder.embedded;
+    SerializerPtr serializer(QN::CXmlSerializer::Create(true));
+    QN::CMemoryStream stream;
+    serializer->SerializeStruct(&stream, &holder, table, "H");
+    std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    EXPECT_NE(xml.find(" <Embedded classname=\"QNTest::CTestItem\" classid=\"0x7e570001\" QNUniqueID=\"0x00000001\">"),
+              std::string::npos) << xml;
+    EXPECT_NE(xml.find(" <Pointer QNUniqueID=\"00000001\" />"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" <QNObject classname=\"QNTest::CTestItem\" classid=\"0x7e570001\" QNUniqueID=\"0x00000001\">"),
+              std::string::npos) << xml;
+
+    stream.SetPosition(0);
+    CHolder back;
+    EXPECT_TRUE(serializer->DeserializeStruct(&stream, &back, table));
+    ASSERT_NE(Item(back.pointer), nullptr) << xml;
+    EXPECT_EQ(Item(back.pointer)->value, 17);
+    EXPECT_EQ(back.embedded.value, 0);  // embedded objects are written only
+    delete back.pointer;
 }
 
 TEST(XmlSerializer, StructuresAndNullsAreNotWritten) {

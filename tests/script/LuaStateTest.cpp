@@ -20,21 +20,44 @@ public:
 };
 
 TEST_F(StateTest, SandboxLeavesNoWayToFilesOrCode) {
-    for (const char* name : {"io", "os", "debug", "package", "load", "module"})
+    for (const char* name : {"io", "os", "debug", "package", "module", "load", "loadfile", "dofile", "require"})
         EXPECT_EQ(Global(name), "nil") << name;
     for (const char* name : {"string", "math", "table", "coroutine"})
         EXPECT_EQ(Global(name), "table") << name;
 }
 
-TEST_F(StateTest, StubbedBaseFunctionsDoNothing) {
+TEST(LuaState, SandboxHoldsInEveryState) {
+    for (bool reportErrors : {false, true}) {
+        EScr::CLuaState* L = EScr::CreateLuaState(nullptr, reportErrors);
+        for (const char* name : {"io", "os", "require", "load", "loadfile", "dofile"}) {
+            lua_getglobal(L, name);
+            EXPECT_TRUE(lua_isnil(L, -1)) << name;
+            lua_pop(L, 1);
+        }
+        EScr::CloseLuaState(L);
+    }
+}
+
+TEST_F(StateTest, CallingARemovedFileFunctionStopsTheScript) {
+    QNScriptTest::LogCapture log;
     QNTest::TempDir dir;
     std::string path = dir.WriteFile("side.lua", "Loaded = true").string();
     lua_pushstring(L, path.c_str());
     lua_setglobal(L, "Path");
+    for (const char* call : {"dofile(Path)", "loadfile(Path)", "require('side')", "load(function() end)"}) {
+        Run((std::string("Reached = false ") + call + " Reached = true").c_str());
+        EXPECT_EQ(Global("Reached"), "false") << call;
+    }
+    EXPECT_EQ(Global("Loaded"), "nil");
+    EXPECT_NE(log.Text().find("LUA_ERRRUN"), std::string::npos);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(StateTest, StubbedBaseFunctionsDoNothing) {
     Run("Called = false\n"
         "pcall(function() Called = true end)\n"
         "error('stop')\n"
-        "A = { dofile(Path), loadfile(Path), require('side'), loadstring('Loaded = true'), print('x') }\n"
+        "A = { loadstring('Loaded = true'), print('x') }\n"
         "B = getfenv(1)\n"
         "setfenv(1, {})\n"
         "Reached = true");

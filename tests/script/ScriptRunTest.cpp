@@ -104,7 +104,12 @@ TEST_F(StateTest, BinaryChunksAreRefused) {
 TEST_F(StateTest, DoStringAnswersSuccess) {
     EXPECT_TRUE(EScr::DoString(L, "Name = 'Tower'"));
     EXPECT_EQ(Global("Name"), "Tower");
-    EXPECT_FALSE(EScr::DoString(L, "Name = "));
+    // Failures, however many, leave nothing behind on the stack.
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_FALSE(EScr::DoString(L, "Name = "));
+        EXPECT_FALSE(EScr::DoString(L, "Missing()"));
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_FALSE(EScr::DoString(L, nullptr));
     EXPECT_FALSE(EScr::DoString(nullptr, "X = 1"));
 }

@@ -311,12 +311,10 @@ std::filesystem::path SafeRelative(const std::string& path) {
     return relative;
 }
 
-}  // namespace
-
-std::vector<SListedEntry> ListArchive(const std::filesystem::path& archive, const QN::Qna::Key& key) {
-    std::unique_ptr<QN::CQNArchiveFile> file = OpenArchive(archive, key);
+// The entries of an open archive sorted by path.
+std::vector<SListedEntry> ListEntries(const QN::CQNArchiveFile& file) {
     std::map<std::string, SListedEntry> sorted;
-    file->ForEachEntry([&](const QN::CQNArchiveFile::SEntry& entry) {
+    file.ForEachEntry([&](const QN::CQNArchiveFile::SEntry& entry) {
         SListedEntry listed;
         listed.path = entry.path;
         listed.isFolder = entry.flags & QN::Qna::EntryFolder;
@@ -331,11 +329,16 @@ std::vector<SListedEntry> ListArchive(const std::filesystem::path& archive, cons
     return out;
 }
 
+}  // namespace
+
+std::vector<SListedEntry> ListArchive(const std::filesystem::path& archive, const QN::Qna::Key& key) {
+    return ListEntries(*OpenArchive(archive, key));
+}
+
 void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                     const QN::Qna::Key& key) {
     std::unique_ptr<QN::CQNArchiveFile> file = OpenArchive(archive, key);
-    std::vector<SListedEntry> entries = ListArchive(archive, key);
-    for (const SListedEntry& entry : entries) {
+    for (const SListedEntry& entry : ListEntries(*file)) {
         std::filesystem::path target = folder / SafeRelative(entry.path);
         if (entry.isFolder) {
             std::filesystem::create_directories(target);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Main/GDB.h"
+
+// Reading and writing "GDB.bin": the root list written as one structure named
+// "Data" by a self-describing binary object stream with objects inline. The
+// file has no header of its own.
+namespace GDB {
+
+// Reads the file into `root`. A missing file leaves `root` as it is and
+// answers true. A file that cannot be read or is damaged logs one line naming
+// it, leaves `root` as it was, and answers false. Nothing throws.
+bool LoadFile(CList& root, const char* path);
+// Writes `root` into the file, created or truncated. A failure logs one line
+// naming the file and answers false. Nothing throws.
+bool SaveFile(const CList& root, const char* path);
+
+}  // namespace GDB

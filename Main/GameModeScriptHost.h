@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Main/GameModeServices.h"
+
+namespace Framework {
+
+// The game's script state over the script states of EScr: a state with the
+// standard libraries only, script files read through the file-system manager
+// (a missing file runs nothing), callbacks by global name (a missing function
+// runs nothing). Script errors are logged by EScr; nothing here throws.
+class CGameScriptHost : public IGameScriptHost {
+public:
+    // `reportErrors`: script errors also raise a debug error report ("-DEBUGSCRIPT").
+    explicit CGameScriptHost(bool reportErrors = false) : m_reportErrors(reportErrors) {}
+
+    EScr::CLuaState* CreateState() override;
+    void CloseState(EScr::CLuaState* state) override;
+    bool RunFile(EScr::CLuaState* state, const char* path) override;
+    void Call(EScr::CLuaState* state, const char* function) override;
+    void CallNumber(EScr::CLuaState* state, const char* function, double value) override;
+    void GetGCCounts(EScr::CLuaState* state, int32_t& count, int32_t& threshold) override;
+
+private:
+    bool m_reportErrors;
+};
+
+}  // namespace Framework

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+
+#include "core/Object.h"
+
+namespace QN {
+
+// Hands out the keys under which the binary object stream names objects it
+// writes (and ID managers it numbers), and queues the objects still to be
+// written. Keys start at 1; 0 stands for null.
+template <class T, class Key>
+class ITQNSerializeMgr {
+public:
+    virtual ~ITQNSerializeMgr() = default;
+    // The oldest queued object, removed from the queue, with its key; null when none is queued.
+    virtual T* PopNext(Key* key) = 0;
+    // The object's key; queues the object as the manager's rule says.
+    virtual Key GetKey(T* object) = 0;
+    // Empties the queue and starts the keys at 1 again.
+    virtual void Reset() = 0;
+};
+
+// Reference mode 0: every request is a new copy of the object with a new key,
+// so an object reached by two pointers is written twice. Keys are a counter,
+// never addresses, so they fit 32 bits on every machine.
+class CQNSerializeHardwareMgr : public ITQNSerializeMgr<IObject, uint32_t> {
+public:
+    IObject* PopNext(uint32_t* key) override {
+        if (m_queue.empty()) {
+            return nullptr;
+        }
+        auto [object, objectKey] = m_queue.front();
+        m_queue.pop_front();
+        if (key) {
+            *key = objectKey;
+        }
+        return object;
+    }
+    uint32_t GetKey(IObject* object) override {
+        const uint32_t key = m_nextKey++;
+        m_queue.emplace_back(object, key);
+        return key;
+    }
+    void Reset() override {
+        m_queue.clear();
+        m_nextKey = 1;
+    }
+
+private:
+    std::deque<std::pair<IObject*, uint32_t>> m_queue;
+    uint32_t m_nextKey = 1;
+};
+
+// Reference mode 1 and the ID-manager numbering: one key per object, given at
+// its first request, which alone queues it. The map is only looked up, never
+// walked, so its order does not matter.
+template <class T, class Key>
+class TQNVirtualSerializeMgr : public ITQNSerializeMgr<T, Key> {
+public:
+    T* PopNext(Key* key) override {
+        if (m_queue.empty()) {
+            return nullptr;
+        }
+        auto [object, objectKey] = m_queue.front();
+        m_queue.pop_front();
+        if (key) {
+            *key = objectKey;
+        }
+        return object;
+    }
+    Key GetKey(T* object) override {
+        auto [it, added] = m_keys.try_emplace(object, m_nextKey);
+        if (added) {
+            ++m_nextKey;
+            m_queue.emplace_back(object, it->second);
+        }
+        return it->second;
+    }
+    void Reset() override {
+        m_queue.clear();
+        m_keys.clear();
+        m_nextKey = 1;
+    }
+
+private:
+    std::unordered_map<T*, Key> m_keys;
+    std::deque<std::pair<T*, Key>> m_queue;
+    Key m_nextKey = 1;
+};
+
+}  // namespace QN

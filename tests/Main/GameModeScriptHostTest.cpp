@@ -1,0 +1,36 @@
+#include "Main/GameModeScriptHost.h"
+
+#include "script/LuaState.h"
+#include "script/ScriptCallbacks.h"
+#include "script/ScriptRun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameScriptHost, CallsTheGameStatesCallbacks) {
+    Framework::CGameScriptHost host;
+    EScr::CLuaState* state = host.CreateState();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(EScr::DoString(state,
+                               "calls = 0 speed = 99 "
+                               "function GameCallback_Escape() calls = calls + 1 end "
+                               "function GameCallback_GameSpeedChanged(v) speed = v end "
+                               "function Get(a) if a == 1 then return calls end return speed * 10 end"));
+    host.Call(state, "GameCallback_Escape");
+    host.Call(state, "GameCallback_Escape");
+    host.Call(state, "Missing");  // nothing runs
+    EXPECT_EQ(EScr::CallFunctionNumberReturningInt(state, "Get", 1), 2);
+    for (double speed : {2.0, 0.5, -2.0}) {
+        host.CallNumber(state, "GameCallback_GameSpeedChanged", speed);
+        EXPECT_EQ(EScr::CallFunctionNumberReturningInt(state, "Get", 0), static_cast<int>(speed * 10)) << speed;
+    }
+    int32_t count = -1, threshold = -1;
+    host.GetGCCounts(state, count, threshold);
+    EXPECT_GT(count, 0);
+    EXPECT_GE(threshold, 0);
+    EXPECT_TRUE(host.RunFile(state, "Data\\Script\\NoSuchScript.lua"));  // a missing file runs nothing
+    host.CloseState(state);
+}
+
+}  // namespace

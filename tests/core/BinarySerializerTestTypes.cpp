@@ -1,0 +1,162 @@
+#include "BinarySerializerTestTypes.h"
+
+#include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+#include "core/TypeHandlerID.h"
+
+namespace SerializerTest {
+
+QN_REGISTER_CLASS(SerializerTest::CLeaf);
+QN_REGISTER_CLASS(SerializerTest::CNode);
+
+using QN::CFieldInfo;
+
+namespace {
+
+std::unique_ptr<QN::CIDManagerEx, void (*)(QN::CIDManagerEx*)> g_ids(QN::CIDManagerEx::Create(),
+                                                                      [](QN::CIDManagerEx* ids) { ids->Release(); });
+
+}  // namespace
+
+QN::IIDManager* TestIDManager() {
+    return g_ids.get();
+}
+
+void ResetTestIDManager(std::initializer_list<std::pair<const char*, uint32_t>> ids) {
+    g_ids.reset(QN::CIDManagerEx::Create());
+    for (const auto& [name, id] : ids) {
+        g_ids->AddID(name, id);
+    }
+}
+
+const CFieldInfo* CLeaf::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Value", QN_FIELD_OFFSET(CLeaf, value), 4, &QN::IntFieldHandler).Stored(4, 4),
+        CFieldInfo::Member("Text", QN_FIELD_OFFSET(CLeaf, text), sizeof(std::string), &QN::StdStringFieldHandler)
+            .Stored(8, 28),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* CNode::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Id", QN_FIELD_OFFSET(CNode, id), 4, &QN::IntFieldHandler).Stored(4, 4),
+        CFieldInfo::Pointer("Child", QN_FIELD_OFFSET(CNode, child)).Stored(8, 4),
+        CFieldInfo::Pointer("Next", QN_FIELD_OFFSET(CNode, next)).Stored(12, 4),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* PointTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("X", QN_FIELD_OFFSET(Point, x), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("Y", QN_FIELD_OFFSET(Point, y), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* RecordTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Number", QN_FIELD_OFFSET(Record, number), 4, &QN::IntFieldHandler).Stored(0, 4),
+        CFieldInfo::Member("Ratio", QN_FIELD_OFFSET(Record, ratio), 4, &QN::FloatFieldHandler).Stored(4, 4),
+        CFieldInfo::Member("Name", QN_FIELD_OFFSET(Record, name), sizeof(std::string), &QN::StdStringFieldHandler)
+            .Stored(8, 28),
+        CFieldInfo::Embedded("Where", QN_FIELD_OFFSET(Record, where), sizeof(Point), PointTable()).Stored(36, 8),
+        CFieldInfo::Member("Values", QN_FIELD_OFFSET(Record, values), sizeof(std::vector<uint32_t>),
+                           &QN::UIntFieldHandler, QN::GetU32VectorListHandler())
+            .Stored(44, 16),
+        CFieldInfo::Pointer("Object", QN_FIELD_OFFSET(Record, object)).Stored(60, 4),
+        CFieldInfo::Member("Kind", QN_FIELD_OFFSET(Record, kind), 4, &QN::IDFieldHandler<&TestIDManager>)
+            .Stored(64, 4),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* PointerPairTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Pointer("First", QN_FIELD_OFFSET(PointerPair, first)).Stored(0, 4),
+        CFieldInfo::Pointer("Second", QN_FIELD_OFFSET(PointerPair, second)).Stored(4, 4),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+namespace {
+
+// The list handler of a std::vector<T>.
+template <class T>
+struct VectorList {
+    struct Iterator {
+        std::vector<T>* vector;
+        size_t next;
+    };
+    static void* Add(void* container) {
+        auto& vector = *static_cast<std::vector<T>*>(container);
+        vector.emplace_back();
+        return &vector.back();
+    }
+    static void* Create(void* container) { return new Iterator{static_cast<std::vector<T>*>(container), 0}; }
+    static bool Next(void* iterator) {
+        auto& it = *static_cast<Iterator*>(iterator);
+        return ++it.next <= it.vector->size();
+    }
+    static void* Current(void* iterator) {
+        auto& it = *static_cast<Iterator*>(iterator);
+        return &(*it.vector)[it.next - 1];
+    }
+    static void Destroy(void* iterator) { delete static_cast<Iterator*>(iterator); }
+    static uint32_t Size(const void* container) {
+        return static_cast<uint32_t>(static_cast<const std::vector<T>*>(container)->size());
+    }
+    static constexpr QN::CFieldListHandler Handler = {&Add, nullptr, &Create, &Next, &Current, &Destroy, nullptr, &Size};
+};
+
+const CFieldInfo* HolderTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Tag", QN_FIELD_OFFSET(Holder, tag), 4, &QN::IntFieldHandler),
+        CFieldInfo::Pointer("Object", QN_FIELD_OFFSET(Holder, object)),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace
+
+const CFieldInfo* HolderListTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Embedded("Holders", QN_FIELD_OFFSET(HolderList, holders), sizeof(std::vector<Holder>),
+                             HolderTable(), &VectorList<Holder>::Handler)
+            .Stored(0, 16),
+        CFieldInfo::Pointer("Pointers", QN_FIELD_OFFSET(HolderList, pointers), &VectorList<QN::IObject*>::Handler)
+            .Stored(16, 16),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void FillRecord(Record& record) {
+    ResetTestIDManager({{"Farm", 1}, {"Mill", 2}, {"Tower", 3}});
+    record.number = -42;
+    record.ratio = 0.25f;
+    record.name = "Ashgrove";
+    record.where = {7, -9};
+    record.values = {1, 2, 3};
+    auto* first = new CNode();
+    first->id = 1;
+    auto* leaf = new CLeaf();
+    leaf->value = 10;
+    leaf->text = "leaf";
+    first->child = leaf;
+    auto* second = new CNode();
+    second->id = 2;
+    first->next = second;
+    delete record.object;
+    record.object = first;
+    record.kind = 2;
+}
+
+}  // namespace SerializerTest
