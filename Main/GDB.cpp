@@ -204,8 +204,8 @@ void CList::Clear() {
     m_data.entries.clear();
 }
 
-void CList::Swap(CList& other) {
-    m_data.entries.swap(other.m_data.entries);
+void CList::TakeMissing(CList& other) {
+    m_data.entries.merge(other.m_data.entries);
 }
 
 void CList::Store(const std::string& name, QN::IObject* object) {

@@ -86,8 +86,9 @@ public:
     CList* AddList(const std::string& name);
     // Removes every entry.
     void Clear();
-    // Takes over the other list's entries; the other list is left with this one's.
-    void Swap(CList& other);
+    // Takes over the other list's entries under names this list does not hold;
+    // the others stay in the other list.
+    void TakeMissing(CList& other);
 
     // True when every list on the path exists and the last holds an entry of the last name.
     bool ExistsByPath(const char* path) const;

@@ -39,13 +39,14 @@ bool LoadFile(CList& root, const char* path) {
         if (!stream.Open(path, QN::OpenMode::ReadExistingSilent)) {
             return true;
         }
-        // Read into a list of its own, so that a damaged file changes nothing.
+        // Read into a list of its own, so that a damaged file changes nothing. The
+        // root's own entries win, as a stored name the list holds already would.
         CList loaded;
         if (!MakeSerializer()->DeserializeStruct(&stream, &loaded, CList::GetFileRootTable())) {
             QN::Log("GDB: \"%s\" is damaged; the options keep their values\n", path);
             return false;
         }
-        root.Swap(loaded);
+        root.TakeMissing(loaded);
         return true;
     } catch (const QN::CException& exception) {
         LogFileError("read", path, exception);

@@ -7,7 +7,9 @@
 // file has no header of its own.
 namespace GDB {
 
-// Reads the file into `root`. A missing file leaves `root` as it is and
+// Reads the file into `root`: its entries go in under the names `root` does
+// not hold yet; an entry `root` holds stays as it is (so a second load keeps
+// what was set since the first). A missing file leaves `root` as it is and
 // answers true. A file that cannot be read or is damaged logs one line naming
 // it, leaves `root` as it was, and answers false. Nothing throws.
 bool LoadFile(CList& root, const char* path);

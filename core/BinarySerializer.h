@@ -139,7 +139,8 @@ private:
     bool ReadName(std::string& name, bool skipZeros);
     const StoredType& FindType(uint16_t number);
     void ReadObjectValues(uint8_t* object, const CFieldInfo* table, const StoredType& type);
-    void ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table);
+    // `nested`: the entry belongs to an embedded structure's stored list.
+    void ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table, bool nested = false);
     void ReadList(const CDataChunk& stored, const CFieldInfo& row, uint8_t* container);
     void ReadSingle(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value, bool inList);
     void ReadStoredID(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value);

@@ -278,13 +278,17 @@ void CBinarySerializer::ReadObjectValues(uint8_t* object, const CFieldInfo* tabl
     --m_depth;
 }
 
-void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table) {
+void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table, bool nested) {
     if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
         return;  // the writer writes no value for these
     }
     const CFieldInfo* row = CurrentRow(stored, table, IsSelfDescribing());
     if (!Fits(stored, row)) {
-        LogSkip();
+        if (nested && !row) {
+            LogWrite("CBinarySerializer::DeserializeSingle: Cannot load Description - Undefined Behavior!\n");
+        } else {
+            LogSkip();
+        }
         SkipEntry(stored);
     } else if (stored.hasList) {
         ReadList(stored, *row, object + row->offset);
@@ -344,7 +348,7 @@ void CBinarySerializer::ReadSingle(const CDataChunk& stored, const CFieldInfo& r
             Fail("structures nested deeper than %u", MaxDepth);
         }
         for (const CDataChunk& nested : stored.nested) {
-            ReadEntry(nested, value, row.subTable);
+            ReadEntry(nested, value, row.subTable, true);
         }
         --m_depth;
         break;

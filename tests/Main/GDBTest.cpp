@@ -6,9 +6,11 @@
 #include <vector>
 #include <string>
 
+#include "Main/Framework/Main.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/Services/FrameworkParts.h"
+#include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
@@ -142,6 +144,31 @@ TEST(GDB, MissingFileLeavesTheOptions) {
     root.SetValueByPath("Kept", 1.0f);
     EXPECT_TRUE(GDB::LoadFile(root, (dir.Path() / "GDB.bin").string().c_str()));
     EXPECT_EQ(root.GetValueByPath("Kept"), 1.0f);
+}
+
+TEST(GDB, LoadingAgainKeepsWhatWasSetSince) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "GDB.bin").string();
+    GDB::CList written;
+    FillOptions(written);
+    ASSERT_TRUE(GDB::SaveFile(written, path.c_str()));
+
+    GDB::CList root;
+    ASSERT_TRUE(GDB::LoadFile(root, path.c_str()));
+    root.SetValueByPath("Config\\Sound\\MusicVolume", 0.25f);  // set, not saved
+    root.SetValueByPath("Config\\Sound\\Added", 1.0f);
+    ASSERT_TRUE(GDB::LoadFile(root, path.c_str()));
+    EXPECT_EQ(root.GetValueByPath("Config\\Sound\\MusicVolume"), 0.25f);
+    EXPECT_TRUE(root.ExistsByPath("Config\\Sound\\Added"));
+    EXPECT_EQ(root.GetStringByPath("Script\\LastMap"), "Maps\\Ashgrove");
+
+    // Names the options do not hold yet come from the file.
+    GDB::CList partial;
+    partial.SetValueByPath("Config\\Sound\\MusicVolume", 0.5f);
+    ASSERT_TRUE(GDB::LoadFile(partial, path.c_str()));
+    EXPECT_EQ(partial.GetValueByPath("Config\\Sound\\MusicVolume"), 0.5f);
+    EXPECT_FALSE(partial.ExistsByPath("Config\\Display\\Resolution"));
+    EXPECT_EQ(partial.GetStringByPath("Script\\LastMap"), "Maps\\Ashgrove");
 }
 
 TEST(GDB, DamagedFileFailsAndTheOptionsStay) {
@@ -295,6 +322,65 @@ TEST(GDBFrameworkParts, OptionsLoadSaveAndIntegerKeys) {
     EXPECT_EQ(value, 2);
     ASSERT_TRUE(parts.ReadOptionInt("Config\\Display\\Huge", value));
     EXPECT_EQ(value, 0);
+}
+
+}  // namespace
+}  // namespace QNTest
+
+namespace QNTest {
+namespace {
+
+// Sets an environment variable for one test and restores it after.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const std::string& value) : m_name(name) {
+        if (const char* previous = std::getenv(name)) {
+            m_previous = previous;
+            m_had = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() {
+        if (m_had) {
+            setenv(m_name, m_previous.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::string m_previous;
+    bool m_had = false;
+};
+
+TEST(GDBFrameworkMain, OptionsAreReadFromAndWrittenToTheUserDataFolder) {
+    TempDir home;
+    EnvGuard documents("XDG_DOCUMENTS_DIR", (home.Path() / "Docs").string());
+    GK3VTools::CUserFolders folders;
+    folders.SetupUserFolders("Sub");
+    const std::string file = (home.Path() / "Docs" / "Sub" / "Data" / "GDB.bin").string();
+    GDB::CList stored;
+    stored.SetValueByPath("Config\\Display\\TextureResolution", 3.0f);
+    ASSERT_TRUE(GDB::SaveFile(stored, file.c_str()));
+
+    Framework::CNullServices nulls;
+    Framework::CFrameworkParts parts(folders);
+    Framework::CMainServices services = nulls.Services();
+    services.parts = &parts;
+    {
+        Framework::CMain main([] { return true; }, services);
+        main.LoadOptions();
+        int32_t value = 0;
+        ASSERT_TRUE(parts.ReadOptionInt("Config\\Display\\TextureResolution", value));
+        EXPECT_EQ(value, 3);
+        parts.WriteOptionInt("Config\\Display\\ShadowMapSize", 1024);
+        main.SaveOptions();
+    }
+    GDB::CList reread;
+    ASSERT_TRUE(GDB::LoadFile(reread, file.c_str()));
+    EXPECT_EQ(reread.GetValueByPath("Config\\Display\\TextureResolution"), 3.0f);
+    EXPECT_EQ(reread.GetValueByPath("Config\\Display\\ShadowMapSize"), 1024.0f);
 }
 
 }  // namespace

@@ -214,6 +214,55 @@ TEST(BinarySerializer, OlderStreamKeepsNewMembersAndSkipsChangedOnes) {
     EXPECT_EQ(read.last, 8);    // the removed embedded "Where" was skipped in step
 }
 
+// Version1 read after its embedded point lost the member "Y".
+struct Version3 {
+    int32_t kept = 0;
+    Point where{-1, -1};
+    int32_t last = 0;
+};
+
+const CFieldInfo* PointWithoutYTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("X", QN_FIELD_OFFSET(Point, x), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* Version3Table() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Kept", QN_FIELD_OFFSET(Version3, kept), 4, &QN::IntFieldHandler),
+        CFieldInfo::Embedded("Where", QN_FIELD_OFFSET(Version3, where), sizeof(Point), PointWithoutYTable()),
+        CFieldInfo::Member("Last", QN_FIELD_OFFSET(Version3, last), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+TEST(BinarySerializer, EmbeddedMemberGoneSinceWritingIsSkippedWithItsLine) {
+    Version1 old;
+    old.kept = 5;
+    old.where = {3, 4};
+    old.last = 8;
+    QN::CMemoryStream stream;
+    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
+    serializer->SerializeStruct(&stream, &old, Version1Table(), 0);
+    stream.SetPosition(0);
+
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
+    Version3 read;
+    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version3Table())) << serializer->GetLastError();
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(dir.Path() / "read.log")
+                  .find("CBinarySerializer::DeserializeSingle: Cannot load Description - Undefined Behavior!"),
+              std::string::npos);
+    EXPECT_EQ(read.kept, 5);
+    EXPECT_EQ(read.where.x, 3);
+    EXPECT_EQ(read.where.y, -1);
+    EXPECT_EQ(read.last, 8);
+}
+
 TEST(BinarySerializer, NarrowerStoredRawMemberIsSkippedNotOverread) {
     Version2 narrow;
     narrow.kept = 1;
