@@ -6,6 +6,7 @@
 #include "Main/FatalError.h"
 #include "Main/Framework/Main.h"
 #include "Main/GameModeProvider.h"
+#include "Main/GameModeScriptHost.h"
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
@@ -205,7 +206,11 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     CNullServices nullServices;
     CFrameworkParts parts(*folders);
     CEScrScriptService script;
+    CStartOptions scriptOptions;
+    ParseCommandLine(commandLine.c_str(), scriptOptions);
+    CGameScriptHost gameScripts(scriptOptions.debugScripts);
     CGameModeServices gameModeServices;
+    gameModeServices.scripts = &gameScripts;
     gameModeServices.screenshotFolder = folders->GetScreenshotFolder();
     gameModeServices.developmentMachine = QN::IsDevelopmentMachine();
     CGameModeProvider gameModes(gameModeServices, &GGL::CNullGameLogic::Create);
