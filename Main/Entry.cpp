@@ -211,6 +211,7 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     CGameScriptHost gameScripts(scriptOptions.debugScripts);
     CGameModeServices gameModeServices;
     gameModeServices.scripts = &gameScripts;
+    gameModeServices.network = nullServices.Services().network;
     gameModeServices.screenshotFolder = folders->GetScreenshotFolder();
     gameModeServices.developmentMachine = QN::IsDevelopmentMachine();
     CGameModeProvider gameModes(gameModeServices, &GGL::CNullGameLogic::Create);

@@ -3,6 +3,7 @@
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/GameModeEvents.h"
 #include "Main/Services/ComputerPlayers.h"
+#include "Main/Services/NetworkService.h"
 #include "core/ErrorReport.h"
 #include "core/PlatformUtils.h"
 
@@ -19,6 +20,13 @@ AGameModeBase::AGameModeBase(IGameCallBacks* callbacks, const CGameModeServices&
       m_statistics(clockSource) {}
 
 AGameModeBase::~AGameModeBase() {
+    EndGame();
+}
+
+void AGameModeBase::EndGame() {
+    if (m_ended)
+        return;
+    m_ended = true;
     QN::SetErrorAdditionalInfo("");
     if (m_services.gameGui && m_services.gameGui->IsInitialised())
         m_services.gameGui->Shutdown();
@@ -29,6 +37,8 @@ AGameModeBase::~AGameModeBase() {
     if (m_callbacks)
         m_callbacks->OnGameEnded();
     m_clock.SetScriptState(nullptr, nullptr);
+    if (m_scriptState && m_services.network)
+        m_services.network->SetGameLuaState(nullptr);
     if (m_scriptState && m_services.scripts)
         m_services.scripts->CloseState(m_scriptState);
     m_scriptState = nullptr;
@@ -56,6 +66,8 @@ void AGameModeBase::CreateScriptState() {
     GAI::RegisterScriptFunctions(m_scriptState);
     if (m_services.guiEngine)
         m_services.guiEngine->RegisterScriptTables(m_scriptState);
+    if (m_services.network)
+        m_services.network->SetGameLuaState(m_scriptState);
     if (m_callbacks)
         m_callbacks->RegisterTables(m_scriptState, nullptr);
     if (m_services.cutscenes)
@@ -70,6 +82,16 @@ bool AGameModeBase::RunScript(const char* path) {
 void AGameModeBase::CallScript(const char* function) {
     if (m_scriptState && m_services.scripts)
         m_services.scripts->Call(m_scriptState, function);
+}
+
+void AGameModeBase::RegisterFolderVariables() {
+    if (m_scriptState && m_services.scripts)
+        m_services.scripts->RegisterFolderVariables(m_scriptState);
+}
+
+void AGameModeBase::RegisterMapFolder(const std::string& mapName, const std::string& mapFolder) {
+    if (m_scriptState && m_services.scripts)
+        m_services.scripts->RegisterMapFolder(m_scriptState, mapName.c_str(), mapFolder.c_str());
 }
 
 bool AGameModeBase::CreateGameLogic() {
@@ -108,6 +130,8 @@ void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
 }
 
 void AGameModeBase::StartScripts() {
+    if (m_services.developmentMachine && m_scriptState && m_services.scripts)
+        m_services.scripts->ListGlobals(m_scriptState);
     if (m_callbacks) {
         // A missing or unreadable user script is no error.
         RunScript((m_callbacks->GetScriptFolder() + "\\UserScript.lua").c_str());
@@ -213,10 +237,12 @@ void AGameModeBase::DrawFrame(int32_t turn) {
         s.display->Render();
     timer.Update64Split(m_statistics.CounterRef(S::Display), m_statistics.CounterRef(S::DisplayRender));
     if ((m_showGui || m_showDebugStatistics) && s.camera && s.camera->BeginUpdate()) {
-        if (m_showGui && s.guiEngine) {
-            s.guiEngine->Update(realTime);
+        if (m_showGui) {
+            if (s.guiEngine)
+                s.guiEngine->Update(realTime);
             if (!m_hideGui) {
-                s.guiEngine->Render();
+                if (s.guiEngine)
+                    s.guiEngine->Render();
                 if (s.gameGui)
                     s.gameGui->Render(realTime);
             }

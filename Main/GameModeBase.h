@@ -63,12 +63,21 @@ protected:
     // Runs a script file of the game's state; false when there is none or it fails.
     bool RunScript(const char* path);
     void CallScript(const char* function);
+    // Sets the fixed folder names of the script table "Folders".
+    void RegisterFolderVariables();
+    // Sets "Folders".Map to "<mapFolder>\<mapName>\".
+    void RegisterMapFolder(const std::string& mapName, const std::string& mapFolder);
     // Creates the game logic and the computer players' implementation; false when none is made.
     bool CreateGameLogic();
     // Tells the framework, connects the game GUI and builds the chain of sinks.
     void ConnectGame(const GK3VTools::CMapData& map);
-    // Runs the user's script and restarts the clock and the statistics.
+    // Lists the script globals on a development machine, runs the user's
+    // script and restarts the clock and the statistics.
     void StartScripts();
+    // Ends the game: GUI, game logic, computer players, script state. A mode
+    // calls it from its own destructor while its command sink still exists;
+    // later calls do nothing.
+    void EndGame();
     // Whether the next turn is due; `allowed` is whether one may run now.
     bool FrameCheck(bool allowed);
     // Runs the due turn and draws the frame.
@@ -91,6 +100,7 @@ protected:
     CEscapeEventHandler m_escape;
     // The head of the chain behind the clock: the replay handler, else the checksum calculator.
     QN::IPostEvent* m_replayHandler = nullptr;
+    bool m_ended = false;
 
 private:
     void RunTurn(int32_t turn);

@@ -1,9 +1,12 @@
 #include "Main/GameModeScriptHost.h"
 
+#include "Main/UserFolders.h"
+
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
+#include "script/ScriptListing.h"
 #include "script/ScriptRun.h"
 
 namespace Framework {
@@ -40,6 +43,18 @@ void CGameScriptHost::GetGCCounts(EScr::CLuaState* state, int32_t& count, int32_
     EScr::GetGCCounts(state, &c, &t);
     count = c;
     threshold = t;
+}
+
+void CGameScriptHost::RegisterFolderVariables(EScr::CLuaState* state) {
+    GK3VTools::RegisterFolderVariables(state);
+}
+
+void CGameScriptHost::RegisterMapFolder(EScr::CLuaState* state, const char* mapName, const char* mapFolder) {
+    GK3VTools::RegisterCurrentMapFolderVariable(state, mapName, mapFolder);
+}
+
+void CGameScriptHost::ListGlobals(EScr::CLuaState* state) {
+    EScr::DumpGlobals(state);
 }
 
 }  // namespace Framework

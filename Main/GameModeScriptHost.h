@@ -19,6 +19,9 @@ public:
     void Call(EScr::CLuaState* state, const char* function) override;
     void CallNumber(EScr::CLuaState* state, const char* function, double value) override;
     void GetGCCounts(EScr::CLuaState* state, int32_t& count, int32_t& threshold) override;
+    void RegisterFolderVariables(EScr::CLuaState* state) override;
+    void RegisterMapFolder(EScr::CLuaState* state, const char* mapName, const char* mapFolder) override;
+    void ListGlobals(EScr::CLuaState* state) override;
 
 private:
     bool m_reportErrors;

@@ -22,6 +22,8 @@ struct CMapData;
 // otherwise; turns are counted from 0. None of these throws.
 namespace Framework {
 
+class INetworkService;
+
 // The game display.
 class IGameDisplay {
 public:
@@ -131,6 +133,12 @@ public:
     virtual void CallNumber(EScr::CLuaState* state, const char* function, double value) = 0;
     // The garbage collector's count and threshold, in kilobytes.
     virtual void GetGCCounts(EScr::CLuaState* state, int32_t& count, int32_t& threshold) = 0;
+    // Sets the fixed folder names of the table "Folders".
+    virtual void RegisterFolderVariables(EScr::CLuaState* state) = 0;
+    // Sets "Folders".Map to the current map's folder.
+    virtual void RegisterMapFolder(EScr::CLuaState* state, const char* mapName, const char* mapFolder) = 0;
+    // Writes the development listing of the state's globals to the log.
+    virtual void ListGlobals(EScr::CLuaState* state) = 0;
 };
 
 // The services a game mode is given; not owned, null when absent.
@@ -143,6 +151,8 @@ struct CGameModeServices {
     ICutsceneManager* cutscenes = nullptr;
     IReplayManager* replays = nullptr;
     IGameScriptHost* scripts = nullptr;
+    // The network and online layers, told of the game's script state (index 1).
+    INetworkService* network = nullptr;
     // The folder screenshots go into.
     std::string screenshotFolder;
     // Unlocks the debug overlay.

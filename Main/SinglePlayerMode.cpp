@@ -32,6 +32,10 @@ CSinglePlayerMode::CSinglePlayerMode(IGameCallBacks* callbacks, const CGameModeS
     m_commandSink.Init(&m_clock, &m_clock);
 }
 
+CSinglePlayerMode::~CSinglePlayerMode() {
+    EndGame();
+}
+
 bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     const GK3VTools::CMapData map = record.options ? record.options->startMap : GK3VTools::CMapData();
     if (m_services.guiEngine && !m_services.guiEngine->LoadProject("Data\\Menu\\Projects\\Ingame.xml"))
@@ -44,6 +48,8 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
 
     if (!CreateGameLogic())
         return false;
+    RegisterFolderVariables();
+    RegisterMapFolder(map.mapName, record.mapFolder);
 
     const std::string mapPath = record.mapFolder + "\\" + map.mapName;
     if (m_services.display)

@@ -31,6 +31,8 @@ public:
 
     CSinglePlayerMode(IGameCallBacks* callbacks, const CGameModeServices& services,
                       GGL::GameLogicFactory logicFactory, SecondsSource clockSource = nullptr);
+    // Ends the game before the command queue goes.
+    ~CSinglePlayerMode() override;
 
     // Starts the map; false leaves the mode for the framework to delete.
     bool Start(const CGameStartRecord& record) override;

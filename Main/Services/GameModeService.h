@@ -34,7 +34,7 @@ public:
     virtual void SetScreenshotMode(int mode) = 0;
     // The clock's fixed update step in milliseconds; 0 is real-time play.
     virtual void SetFixedStep(double milliseconds) = 0;
-    // The clock's game time in seconds.
+    // The clock's real time in seconds, where a GUI replay's playback starts.
     virtual double GetTime() = 0;
     virtual void SetHideGui(bool hide) = 0;
     // Logic turns run so far in this game; 0 before the first.

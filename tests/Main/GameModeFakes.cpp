@@ -126,6 +126,7 @@ Framework::CGameModeServices CFakeWorld::Services(bool withReplays) {
     services.cutscenes = &cutscenes;
     services.replays = withReplays ? &replays : nullptr;
     services.scripts = &scripts;
+    services.network = &network;
     services.screenshotFolder = "";
     services.developmentMachine = true;
     return services;

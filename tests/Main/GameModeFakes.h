@@ -2,6 +2,7 @@
 
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/GameModeServices.h"
+#include "Main/Services/NetworkService.h"
 #include "Main/Services/GameLogic.h"
 #include "core/Event.h"
 
@@ -88,12 +89,15 @@ public:
     void Shutdown() override {
         Record("gamegui.shutdown");
         m_initialised = false;
+        if (m_postOnShutdown && m_sink)
+            m_sink->PostEvent(QN::CEvent(0x70007));
     }
     void Update(float) override { Record("gamegui.update"); }
     void Render(float) override { Record("gamegui.render"); }
     void PostEvent(const QN::CEvent&) override { Record("gamegui.input"); }
     QN::IPostEvent* m_sink = nullptr;
     bool m_initialised = false;
+    bool m_postOnShutdown = false;  // posts a command while shutting down
 };
 
 class CFakeSound : public Framework::IGameSound {
@@ -134,6 +138,27 @@ public:
         count = 12;
         threshold = 34;
     }
+    void RegisterFolderVariables(EScr::CLuaState*) override { Record("script.folders"); }
+    void RegisterMapFolder(EScr::CLuaState*, const char* mapName, const char* mapFolder) override {
+        Record(std::string("script.mapfolder ") + mapFolder + " " + mapName);
+    }
+    void ListGlobals(EScr::CLuaState*) override { Record("script.globals"); }
+};
+
+// Logs only what the game modes tell it: the game's script state (index 1).
+class CFakeNetwork : public Framework::INetworkService {
+public:
+    void CreateApplicationInfo(const char*, const char*, const char*) override {}
+    void SetOnlineConfigFolder(const char*) override {}
+    void DestroyApplicationInfo() override {}
+    void CreateStartUpData() override {}
+    void SetStartUpFolders(const char*, const char*) override {}
+    void DestroyStartUpData() override {}
+    void UpdateOnlineManager() override {}
+    void SetMenuLuaState(EScr::CLuaState*) override {}
+    void SetGameLuaState(EScr::CLuaState* state) override {
+        Record(state ? "network.gamestate" : "network.gamestate null");
+    }
 };
 
 class CFakeCallBacks : public Framework::IGameCallBacks {
@@ -159,6 +184,7 @@ struct CFakeWorld {
     CFakeCutscenes cutscenes;
     CFakeReplays replays;
     CFakeScripts scripts;
+    CFakeNetwork network;
     CFakeCallBacks callbacks;
 
     Framework::CGameModeServices Services(bool withReplays = true);

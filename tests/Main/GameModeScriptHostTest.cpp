@@ -1,5 +1,8 @@
 #include "Main/GameModeScriptHost.h"
 
+#include "core/Log.h"
+#include "support/TempDir.h"
+
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
 #include "script/ScriptRun.h"
@@ -30,6 +33,29 @@ TEST(GameScriptHost, CallsTheGameStatesCallbacks) {
     EXPECT_GT(count, 0);
     EXPECT_GE(threshold, 0);
     EXPECT_TRUE(host.RunFile(state, "Data\\Script\\NoSuchScript.lua"));  // a missing file runs nothing
+    host.CloseState(state);
+}
+
+TEST(GameScriptHost, SetsTheFolderVariablesAndListsGlobals) {
+    Framework::CGameScriptHost host;
+    EScr::CLuaState* state = host.CreateState();
+    ASSERT_TRUE(state);
+    host.RegisterFolderVariables(state);
+    host.RegisterMapFolder(state, "TestMap", "Maps\\Test");
+    ASSERT_TRUE(EScr::DoString(state,
+                               "function Check() "
+                               "if Folders.Map ~= 'Maps\\\\Test\\\\TestMap\\\\' then return 1 end "
+                               "if Folders.Music ~= 'music\\\\' then return 2 end "
+                               "if Folders.MapTools ~= 'Data\\\\Script\\\\MapTools\\\\' then return 3 end "
+                               "return 0 end"));
+    EXPECT_EQ(EScr::CallFunctionNumberReturningInt(state, "Check", 0), 0);
+
+    QNTest::TempDir dir;
+    const auto logPath = dir.Path() / "globals.log";
+    QN::InitLog(logPath.string().c_str(), 0);
+    host.ListGlobals(state);
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(logPath).find("Check"), std::string::npos);
     host.CloseState(state);
 }
 

@@ -76,11 +76,14 @@ TEST_F(SinglePlayerMode, StartRunsItsStepsInOrder) {
     const CallLog expected = {
         "gui.load Data\\Menu\\Projects\\Ingame.xml",
         "script.create",
+        "network.gamestate",
         "callbacks.tables",
         "script.run Data\\Script\\XGlobalScript.lua",
         "script.run Data\\Script\\XLocalScript.lua",
         "script.call GameCallback_LocalScriptLoadedFirstTime",
         "logic.create",
+        "script.folders",
+        "script.mapfolder Maps\\Test TestMap",
         "display.reset",
         "logic.load Maps\\Test\\TestMap",
         "cutscene.load Maps\\Test\\TestMap",
@@ -88,6 +91,7 @@ TEST_F(SinglePlayerMode, StartRunsItsStepsInOrder) {
         "gamegui.init",
         "replay.handler Replays\\Replay_test.rpl 0",
         "callbacks.replay Old.rpl",
+        "script.globals",
         "script.run User\\Script\\UserScript.lua",
         "script.call GameCallback_LocalSetDefaultValues",
         "script.call GameCallback_UserSetDefaultValues",
@@ -131,6 +135,43 @@ TEST_F(SinglePlayerMode, DuePassRunsTheTurnWithoutDrawing) {
     EXPECT_EQ(Pass(*mode, 100.1001), expected);
     // The next pass draws.
     EXPECT_TRUE(Contains(Pass(*mode, 100.1002), "display.present"));
+}
+
+TEST_F(SinglePlayerMode, AtMostFiveTurnsRunBetweenDrawnFrames) {
+    auto mode = StartMode();
+    // Ten seconds behind: the backlog is not worked off, five turns run, then a frame.
+    std::string pattern;
+    for (int pass = 0; pass < 10; ++pass) {
+        const CallLog log = Pass(*mode, 110.0);
+        if (std::any_of(log.begin(), log.end(), [](const std::string& c) { return c.rfind("logic.turn", 0) == 0; }))
+            pattern += 'T';
+        if (Contains(log, "display.present"))
+            pattern += 'F';
+    }
+    // After the frame the held sixth turn runs; then the game time waits for the real time.
+    EXPECT_EQ(pattern, "TTTTTFTFFF");
+    EXPECT_DOUBLE_EQ(mode->GetClock().GetGameTime(), 600.0);
+}
+
+TEST_F(SinglePlayerMode, GameGuiDrawsWithoutAGuiEngine) {
+    Framework::CGameModeServices services = world.Services();
+    services.guiEngine = nullptr;
+    Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+    ASSERT_TRUE(mode.Start(StartRecord()));
+    const CallLog log = Pass(mode, 100.05);
+    EXPECT_TRUE(Contains(log, "gamegui.update"));
+    EXPECT_TRUE(Contains(log, "gamegui.render"));
+}
+
+TEST_F(SinglePlayerMode, ScriptGlobalsAreListedOnlyOnADevelopmentMachine) {
+    for (bool development : {true, false}) {
+        Framework::CGameModeServices services = world.Services();
+        services.developmentMachine = development;
+        Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+        Calls().clear();
+        ASSERT_TRUE(mode.Start(StartRecord()));
+        EXPECT_EQ(Contains(Calls(), "script.globals"), development);
+    }
 }
 
 TEST_F(SinglePlayerMode, CutsceneKeepsTheListenerAndHiddenGuiIsNotDrawn) {
@@ -311,8 +352,17 @@ TEST_F(SinglePlayerMode, WithoutCallbacksCommandsGoStraightToTheLogic) {
 TEST_F(SinglePlayerMode, EndingTheGameTearsDownInOrder) {
     auto mode = StartMode();
     mode.reset();
-    const CallLog expected = {"gamegui.shutdown", "logic.destroy", "callbacks.ended", "script.close", "camera.reset"};
+    const CallLog expected = {"gamegui.shutdown",       "logic.destroy", "callbacks.ended",
+                              "network.gamestate null", "script.close",  "camera.reset"};
     EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(SinglePlayerMode, CommandSinkOutlivesTheGameGuiShutdown) {
+    auto mode = StartMode();
+    world.gameGui.m_postOnShutdown = true;
+    mode.reset();
+    EXPECT_EQ(Calls().front(), "gamegui.shutdown");
+    EXPECT_EQ(Calls().back(), "camera.reset");
 }
 
 TEST_F(SinglePlayerMode, InputEventsReachTheGameGui) {
