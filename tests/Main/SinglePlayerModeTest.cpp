@@ -4,6 +4,7 @@
 #include "Main/GameModeProvider.h"
 #include "Main/SinglePlayerMode.h"
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -212,13 +213,27 @@ TEST_F(SinglePlayerMode, NoChecksumIsTakenWhileAReplayPlaysBack) {
 
 TEST_F(SinglePlayerMode, RecordedChecksumMismatchIsCounted) {
     auto mode = StartMode();
+    QNTest::TempDir dir;
+    const auto logPath = dir.Path() / "desync.log";
+    QN::InitLog(logPath.string().c_str(), 0);
     QN::IPostEvent& chain = mode->GetClock();
     chain.PostEvent(EGL::CEventValueInt(Framework::EventIdCheckSum, 0x1000));
     EXPECT_EQ(mode->GetCheckSumCalculator().GetMismatchCount(), 0);
     chain.PostEvent(EGL::CEventValueInt(Framework::EventIdCheckSum, 0x2000));
     chain.PostEvent(EGL::CEventValueInt(Framework::EventIdCheckSum, 0x3000));
+    QN::CloseLogFile();
     EXPECT_EQ(mode->GetCheckSumCalculator().GetMismatchCount(), 2);
     EXPECT_TRUE(CFakeGameLogic::s_current->m_received.empty());
+    // Reported once as a debug error, logged every time.
+    const std::string log = QNTest::ReadFile(logPath);
+    const auto count = [&log](const std::string& text) {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Checksum in replay is not same as current logic checksum!Async!"), 1) << log;
+    EXPECT_EQ(count("*** REPLAY DESYNC ***"), 2) << log;
 }
 
 TEST_F(SinglePlayerMode, CommandsArriveInOrderJustBeforeTheirTurn) {
