@@ -1,30 +1,41 @@
 #pragma once
 
+#include "core/BinarySerializer.h"
 #include "core/Event.h"
+#include "core/MemoryStream.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace Framework {
 
 // Player commands waiting for the next logic turn, kept in their serialised
-// form: each posted event is written when it is queued and read back as a
-// fresh copy when it is delivered, exactly as a replay or a network peer
-// would deliver it. The serialised form is the fixed layout of the event's
-// field table behind its class id (CommandQueueFormat.h).
+// form: each posted event is written by the binary object stream (fixed
+// layout) into a memory stream when it is queued, and read back as a fresh
+// copy when it is delivered, exactly as a replay or a network peer would
+// deliver it.
 class CCommandQueue {
 public:
-    // Serialises the event at the end of the queue; false (and logged) when it cannot be.
+    CCommandQueue();
+    ~CCommandQueue();
+    CCommandQueue(const CCommandQueue&) = delete;
+    CCommandQueue& operator=(const CCommandQueue&) = delete;
+
+    // Serialises the event at the end of the queue; false (and logged) when its class has no field table.
     bool Append(const QN::CEvent& event);
     // Hands every queued command, in order, as a fresh copy to `sink`, stopping
-    // at the first that cannot be read, then empties the queue.
+    // at the first that cannot be read, then empties the queue. Commands
+    // posted meanwhile wait for the next delivery.
     void Deliver(QN::IPostEvent& sink);
-    bool IsEmpty() const { return m_bytes.empty(); }
-    size_t GetSize() const { return m_bytes.size(); }
+    bool IsEmpty() const { return m_stream->GetSize() == 0; }
+    uint32_t GetSize() const { return m_stream->GetSize(); }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    struct CReleaseSerializer {
+        void operator()(QN::IBinarySerializer* serializer) const { serializer->Release(); }
+    };
+
+    std::unique_ptr<QN::IBinarySerializer, CReleaseSerializer> m_serializer;
+    std::unique_ptr<QN::CMemoryStream> m_stream;
 };
 
 }  // namespace Framework

@@ -166,8 +166,8 @@ void ShutDown(MutexHandle& mutex) {
 }
 
 // Steps after the single-instance check. Answers the exit code; sets
-// `quitSeen` once the main loop has ended.
-int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLine) {
+// `shutDownReached` once the main loop has ended.
+int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& commandLine) {
     char version[256];
     QN::GetVersionString(version, sizeof version);
     QN::SetErrorReportArguments(EnglishProductTitle, InstanceMutexName, version);
@@ -237,7 +237,7 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
         if (quitAfter > 0 && ++frames == quitAfter)
             Win32::PostQuitMessage(0);
     });
-    quitSeen = true;
+    shutDownReached = true;
     main.reset();
     folders.reset();
     ShutDown(mutex);
@@ -245,6 +245,27 @@ int StartAndRun(MutexHandle& mutex, bool& quitSeen, const std::string& commandLi
 }
 
 }  // namespace
+
+int RunWithFatalErrorHandler(const std::function<int(bool& shutDownReached)>& steps,
+                             const std::function<void()>& shutDown) {
+    bool shutDownReached = false;
+    std::string className;
+    char message[1024] = "Unknown error!";
+    try {
+        return steps(shutDownReached);
+    } catch (const QN::CException& exception) {
+        className = TypeName(typeid(exception));
+        exception.GetMessage(message, sizeof message);
+    } catch (const std::exception& exception) {
+        className = TypeName(typeid(exception));
+        const char* what = exception.what();
+        std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
+    }
+    ReportFatalException(className, message);
+    if (!shutDownReached)
+        shutDown();
+    return ExitFailed;
+}
 
 int RunProgram(int argc, char** argv) {
     char language[256];
@@ -256,23 +277,9 @@ int RunProgram(int argc, char** argv) {
     if (mutex && alreadyRunning)
         return ExitNotStarted;
 
-    bool quitSeen = false;
-    std::string className;
-    char message[1024] = "Unknown error!";
-    try {
-        return StartAndRun(mutex, quitSeen, JoinArguments(argc, argv));
-    } catch (const QN::CException& exception) {
-        className = TypeName(typeid(exception));
-        exception.GetMessage(message, sizeof message);
-    } catch (const std::exception& exception) {
-        className = TypeName(typeid(exception));
-        const char* what = exception.what();
-        std::snprintf(message, sizeof message, "%s", what && what[0] ? what : "Unknown error!");
-    }
-    ReportFatalException(className, message);
-    if (!quitSeen)
-        ShutDown(mutex);
-    return ExitFailed;
+    return RunWithFatalErrorHandler(
+        [&](bool& shutDownReached) { return StartAndRun(mutex, shutDownReached, JoinArguments(argc, argv)); },
+        [&] { ShutDown(mutex); });
 }
 
 }  // namespace Framework

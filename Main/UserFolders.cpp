@@ -2,6 +2,7 @@
 
 #include "core/PlatformUtils.h"
 #include "platform/win32/SystemInfo.h"
+#include "script/LuaFunctionEntry.h"
 
 #include <filesystem>
 #include <map>
@@ -113,6 +114,16 @@ void DeleteOldFiles(const char* pattern, unsigned keep, const char* folder) {
     size_t remove = byTime.size() - keep;
     for (auto it = byTime.begin(); remove > 0; ++it, --remove)
         std::filesystem::remove(it->second, error);
+}
+
+void RegisterFolderVariables(EScr::CLuaState* L) {
+    EScr::SetTableString(L, "Folders", "Music", "music\\", "Name of Music Folder\n");
+    EScr::SetTableString(L, "Folders", "MapTools", "Data\\Script\\MapTools\\", "Name of Map Tools Folder\n");
+}
+
+void RegisterCurrentMapFolderVariable(EScr::CLuaState* L, const char* mapName, const char* mapFolder) {
+    std::string folder = std::string(mapFolder ? mapFolder : "") + "\\" + (mapName ? mapName : "") + "\\";
+    EScr::SetTableString(L, "Folders", "Map", folder.c_str(), "Name of current Map Folder\n");
 }
 
 }  // namespace GK3VTools

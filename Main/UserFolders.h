@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptTypes.h"
+
 #include <string>
 
 // The folders the program writes the user's files to, below the personal
@@ -52,5 +54,11 @@ private:
 // `pattern` (one "*" at most; prefix and suffix compared case-sensitively) and
 // deletes the older ones. Files with the same last-write time count as one.
 void DeleteOldFiles(const char* pattern, unsigned keep, const char* folder);
+
+// Sets the folder names of the script table "Folders" (made when missing):
+// "Music" = "music\" and "MapTools" = "Data\Script\MapTools\".
+void RegisterFolderVariables(EScr::CLuaState* L);
+// Sets "Folders".Map to the map's folder: "<mapFolder>\<mapName>\".
+void RegisterCurrentMapFolderVariable(EScr::CLuaState* L, const char* mapName, const char* mapFolder);
 
 }  // namespace GK3VTools

@@ -83,11 +83,19 @@ void LogDatedExceptionLine() {
         t.tm_hour, t.tm_min, t.tm_sec);
 }
 
-// Code segment and program counter at the start of a frame or report line.
-void FrameText(uint64_t pc, uint16_t cs, char* text, size_t size) {
-    char symbol[960];  // leaves room for the segment and address before it
-    Crash::DescribeAddress(pc, symbol, sizeof symbol);
-    std::snprintf(text, size, "%04x:%08llx  %s", cs, static_cast<unsigned long long>(pc), symbol);
+// One frame of a stack dump: code segment, program counter, the first four
+// stack parameters (the words at the frame address, 0 where unreadable) and
+// the symbol text.
+void FrameText(const Crash::StackFrame& frame, uint16_t cs, char* text, size_t size) {
+    uint64_t params[4] = {};
+    if (frame.cfa)
+        Crash::ReadMemory(frame.cfa, params, sizeof params);
+    char symbol[900];  // leaves room for what comes before it
+    Crash::DescribeAddress(frame.pc, symbol, sizeof symbol);
+    std::snprintf(text, size, "%04x:%08llx  0x%08llX 0x%08llX 0x%08llX 0x%08llX  %s", cs,
+                  static_cast<unsigned long long>(frame.pc), static_cast<unsigned long long>(params[0]),
+                  static_cast<unsigned long long>(params[1]), static_cast<unsigned long long>(params[2]),
+                  static_cast<unsigned long long>(params[3]), symbol);
 }
 
 void LogCodeBytes(uint64_t pc) {
@@ -158,7 +166,7 @@ void LogExceptionReport(const Crash::Fault& fault) {
         Log("    <Symbol handler not initialized>\n");
         return;
     }
-    uint64_t frames[CrashFrames + 1];
+    Crash::StackFrame frames[CrashFrames + 1];
     int count = Crash::CaptureStackFrom(fault.address, frames, CrashFrames + 1);
     char text[1024];
     for (int i = 0; i < count && i < CrashFrames; ++i) {
@@ -287,7 +295,7 @@ void WriteMiniDump(const Crash::Fault* fault) {
 
 void DumpCurrentThreadStack() {
     if (Crash::BeginReport() && g_crash.installed) {
-        uint64_t frames[AssertFrames + 1];
+        Crash::StackFrame frames[AssertFrames + 1];
         int count = Crash::CaptureStack(frames, AssertFrames + 1);
         Crash::Registers registers;
         Crash::CaptureRegisters(registers);

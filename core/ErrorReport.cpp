@@ -197,8 +197,14 @@ void SetErrorReportArguments(const char* productTitle, const char* productCode, 
 }
 
 void AddErrorReportFile(const char* path) {
-    if (!path || g_report.fileCount >= MaxReportFiles)
+    if (!path)
         return;
+    // When the list is full, the oldest file after the first (the log) makes
+    // room: the newest dump is the crash's own and must reach the tool.
+    if (g_report.fileCount >= MaxReportFiles) {
+        std::memmove(g_report.files[1], g_report.files[2], (MaxReportFiles - 2) * PathSize);
+        --g_report.fileCount;
+    }
     CopyText(g_report.files[g_report.fileCount], PathSize, path);
     ++g_report.fileCount;
 }

@@ -21,7 +21,14 @@ bool JoinKey(const char* productKey, const char* subKey, std::string& path) {
     return path.size() <= MaxKeyPath;
 }
 
-bool Read(int32_t scope, const char* productKey, const char* subKey, const char* valueName,
+// A value of another type counts as a failed read, so scope 2 goes on to the
+// local machine.
+bool ReadHive(Win32::RegistryHive hive, const std::string& path, const char* valueName, uint32_t type,
+              Win32::RegistryValue& value) {
+    return Win32::ReadRegistryValue(hive, path, valueName, value) && value.type == type;
+}
+
+bool Read(int32_t scope, const char* productKey, const char* subKey, const char* valueName, uint32_t type,
           Win32::RegistryValue& value) {
     if (!productKey || !productKey[0] || !valueName || !valueName[0])
         return false;
@@ -30,11 +37,11 @@ bool Read(int32_t scope, const char* productKey, const char* subKey, const char*
     std::string path;
     if (!JoinKey(productKey, subKey, path))
         return false;
-    if (scope != RegistryLocalMachine && Win32::ReadRegistryValue(Win32::RegistryHive::CurrentUser, path, valueName, value))
+    if (scope != RegistryLocalMachine && ReadHive(Win32::RegistryHive::CurrentUser, path, valueName, type, value))
         return true;
     if (scope == RegistryCurrentUser)
         return false;
-    return Win32::ReadRegistryValue(Win32::RegistryHive::LocalMachine, path, valueName, value);
+    return ReadHive(Win32::RegistryHive::LocalMachine, path, valueName, type, value);
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ bool Read(int32_t scope, const char* productKey, const char* subKey, const char*
 bool ReadRegistryDword(int32_t scope, const char* productKey, const char* subKey, const char* valueName,
                        uint32_t& value) {
     Win32::RegistryValue read;
-    if (!Read(scope, productKey, subKey, valueName, read) || read.type != Win32::REG_DWORD)
+    if (!Read(scope, productKey, subKey, valueName, Win32::REG_DWORD, read))
         return false;
     value = read.dword;
     return true;
@@ -54,7 +61,7 @@ bool ReadRegistryString(int32_t scope, const char* productKey, const char* subKe
         return false;
     buffer[0] = 0;
     Win32::RegistryValue read;
-    if (!Read(scope, productKey, subKey, valueName, read) || read.type != Win32::REG_SZ)
+    if (!Read(scope, productKey, subKey, valueName, Win32::REG_SZ, read))
         return false;
     size_t length = read.text.size() < size - 1 ? read.text.size() : size - 1;
     std::memcpy(buffer, read.text.data(), length);

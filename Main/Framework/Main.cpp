@@ -192,6 +192,10 @@ void CMain::Update() {
     switch (m_state) {
     case StateMainMenu:
         UpdateMainMenu();
+        CheckHeadlessShutDown();
+        break;
+    case StateMainMenuFailed:
+        CheckHeadlessShutDown();
         break;
     case StateSinglePlayer:
     case StateMultiPlayer:
@@ -221,6 +225,9 @@ void CMain::UpdateMainMenu() {
         }
         camera->Show();
     }
+}
+
+void CMain::CheckHeadlessShutDown() {
     if (m_shutDownInMainMenu) {
         CheckAutoShutDown();
     }

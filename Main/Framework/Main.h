@@ -70,7 +70,8 @@ public:
     IGameMode* GetGameMode() const { return m_gameMode.get(); }
     bool IsSavePending() const { return m_savePending; }
     bool GetSpecialVideos() const { return m_specialVideos; }
-    // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu.
+    // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu,
+    // also one whose menu failed to load.
     void SetShutDownInMainMenu(bool on) { m_shutDownInMainMenu = on; }
 
     void StartSinglePlayerMap();
@@ -118,6 +119,8 @@ private:
     void UpdateMainMenu();
     void UpdateGame();
     void CheckAutoShutDown();
+    // The automatic shut-down of a headless run outside a game.
+    void CheckHeadlessShutDown();
     std::string GetDefaultMap();
     CGameStartRecord MakeStartRecord(const char* replayName, std::string folder);
     std::string OptionsPath();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
 namespace Crash {
 
@@ -17,42 +17,72 @@ const char* BaseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+struct WalkState {
+    StackFrame* frames;
+    int max;
+    int count;
+};
+
+_Unwind_Reason_Code WalkOne(_Unwind_Context* context, void* data) {
+    auto* state = static_cast<WalkState*>(data);
+    int beforeInstruction = 0;
+    uint64_t pc = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (pc == 0)
+        return _URC_END_OF_STACK;
+    state->frames[state->count].pc = pc;
+    state->frames[state->count].cfa = _Unwind_GetCFA(context);
+    return ++state->count == state->max ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+// Every frame from this function's own outwards.
+__attribute__((noinline)) int Walk(StackFrame* frames, int max) {
+    WalkState state{frames, max, 0};
+    if (max > 0)
+        _Unwind_Backtrace(WalkOne, &state);
+    // The unwinder pairs a frame's program counter with its callee's frame
+    // address (the stack pointer at the call); a frame's own is the next one's.
+    for (int i = 0; i < state.count; ++i)
+        frames[i].cfa = i + 1 < state.count ? frames[i + 1].cfa : 0;
+    return state.count;
+}
+
 }  // namespace
 
 void WarmUpStackWalk() {
-    void* frames[4];
-    backtrace(frames, 4);
+    StackFrame frames[4];
+    Walk(frames, 4);
 }
 
-int CaptureStack(uint64_t* frames, int max) {
-    void* raw[MaxWalk];
-    int count = backtrace(raw, MaxWalk);
+__attribute__((noinline)) int CaptureStack(StackFrame* frames, int max) {
+    // Left out: Walk, this function and the one that asks for the dump.
+    constexpr int Skip = 3;
+    StackFrame raw[MaxWalk];
+    int count = Walk(raw, MaxWalk);
     int out = 0;
-    // The first two frames are inside the C library's walker and this function.
-    for (int i = 2; i < count && out < max; ++i)
-        frames[out++] = reinterpret_cast<uint64_t>(raw[i]);
+    for (int i = Skip; i < count && out < max; ++i)
+        frames[out++] = raw[i];
     return out;
 }
 
-int CaptureStackFrom(uint64_t pc, uint64_t* frames, int max) {
+int CaptureStackFrom(uint64_t pc, StackFrame* frames, int max) {
     if (max <= 0)
         return 0;
-    void* raw[MaxWalk];
-    int count = backtrace(raw, MaxWalk);
+    StackFrame raw[MaxWalk];
+    int count = Walk(raw, MaxWalk);
     int start = -1;
     for (int i = 0; i < count; ++i) {
-        if (reinterpret_cast<uint64_t>(raw[i]) == pc) {
+        if (raw[i].pc == pc) {
             start = i;
             break;
         }
     }
     if (start < 0) {
-        frames[0] = pc;
+        frames[0] = {pc, 0};
         return 1;
     }
     int out = 0;
     for (int i = start; i < count && out < max; ++i)
-        frames[out++] = reinterpret_cast<uint64_t>(raw[i]);
+        frames[out++] = raw[i];
     return out;
 }
 

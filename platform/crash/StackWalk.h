@@ -8,17 +8,24 @@
 // (mangled) names; source lines are not known here.
 namespace Crash {
 
+// One frame of a walk.
+struct StackFrame {
+    uint64_t pc;   // program counter (a return address, or the faulting instruction)
+    uint64_t cfa;  // canonical frame address: where the frame's stack parameters start; 0 when unknown
+};
+
 // Loads what the unwinder needs, so that a later walk allocates nothing.
 void WarmUpStackWalk();
 
-// Fills `frames` with up to `max` program counters of the calling thread,
-// innermost first, skipping the walker itself. Answers the count.
-int CaptureStack(uint64_t* frames, int max);
+// Fills `frames` with up to `max` frames of the calling thread, innermost
+// first, starting with the caller's caller (the walker and the function that
+// asks for the dump are left out). Answers the count.
+int CaptureStack(StackFrame* frames, int max);
 
 // The same, starting at the frame whose program counter is `pc` (a faulting
 // instruction seen from a signal handler). When the walk does not reach it,
-// the list holds `pc` alone.
-int CaptureStackFrom(uint64_t pc, uint64_t* frames, int max);
+// the list holds `pc` alone, with no frame address.
+int CaptureStackFrom(uint64_t pc, StackFrame* frames, int max);
 
 // Writes the symbol text of an address into `text` (always terminated):
 // "name+displacement" when a symbol is known, else "module+0xoffset", else an

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -36,9 +37,16 @@ HANDLE CreateNamedMutex(const char* name, bool& alreadyExists) {
     int fd = ::open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return new CNamedMutex(fd);
+    // Only a lock held elsewhere means another instance; a file system
+    // without locks is as if there were no marker.
+    if (errno == EWOULDBLOCK) {
         alreadyExists = true;
-    return new CNamedMutex(fd);
+        return new CNamedMutex(fd);
+    }
+    ::close(fd);
+    return nullptr;
 }
 
 }  // namespace Win32

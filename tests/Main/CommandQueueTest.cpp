@@ -1,5 +1,4 @@
 #include "Main/CommandQueue.h"
-#include "Main/CommandQueueFormat.h"
 #include "Main/GameClockEvents.h"
 #include "Main/GameModeEvents.h"
 
@@ -75,36 +74,6 @@ TEST(CommandQueue, UnknownClassIsNotQueued) {
     Framework::CCommandQueue queue;
     EXPECT_FALSE(queue.Append(CUnknownEvent()));
     EXPECT_TRUE(queue.IsEmpty());
-}
-
-TEST(CommandQueue, ReadingStopsAtDamagedBytes) {
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(Framework::WriteCommand(bytes, EGL::CEventValueInt(0x70001, 7)));
-    const size_t whole = bytes.size();
-    ASSERT_TRUE(Framework::WriteCommand(bytes, EGL::CEventValueInt(0x70002, 8)));
-
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
-    std::vector<uint8_t> header(bytes.begin(), bytes.begin() + whole + 5);
-    std::vector<uint8_t> unknown = bytes;
-    unknown[whole] ^= 0xFF;  // class id of the second record
-    std::vector<uint8_t> longer = bytes;
-    longer[whole + 4] = 200;  // its size beyond the bytes present
-    std::vector<uint8_t> shorter = bytes;
-    shorter[whole + 4] -= 1;  // its size too small for its fields
-    const Case cases[] = {{"cut", cut}, {"header", header}, {"unknown", unknown}, {"longer", longer}, {"shorter", shorter}};
-    for (const Case& c : cases) {
-        size_t position = 0;
-        std::unique_ptr<QN::CEvent> first = Framework::ReadCommand(c.bytes, position);
-        ASSERT_TRUE(first) << c.what;
-        EXPECT_EQ(first->GetEventType(), 0x70001u) << c.what;
-        EXPECT_EQ(position, whole) << c.what;
-        EXPECT_FALSE(Framework::ReadCommand(c.bytes, position)) << c.what;
-        EXPECT_EQ(position, whole) << c.what;
-    }
 }
 
 }  // namespace

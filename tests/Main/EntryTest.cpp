@@ -178,3 +178,127 @@ TEST(Entry, FailedWindowEndsWithFailureCodeAndNoClosingLine) {
 }
 
 }  // namespace
+
+#include "Main/Entry.h"
+#include "Main/ProgramState.h"
+#include "core/ErrorReport.h"
+#include "core/Exception.h"
+#include "core/Log.h"
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// An exception that escapes the start-up: how it is thrown, whether the
+// error-report tool can be started, and what the log and the box show.
+struct FatalExceptionCase {
+    const char* name;
+    void (*raise)();
+    bool toolStarts;
+    bool afterShutDown;
+    const char* className;
+    const char* message;
+};
+
+void PrintTo(const FatalExceptionCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+// The dying child runs the test again: both name the log by the parent's id.
+fs::path FatalLogPath(const char* name) {
+    pid_t parent = ::testing::internal::InDeathTestChild() ? getppid() : getpid();
+    return fs::temp_directory_path() / ("qntest-fatal-" + std::to_string(parent) + "-" + name + ".log");
+}
+
+void RunFatalCase(const FatalExceptionCase& c) {
+    QN::SetErrorReportToolPath(c.toolStarts ? "/bin/true" : "/nonexistent/QNErrorReport");
+    QN::InitLog(FatalLogPath(c.name).c_str(), 0);
+    int shutDowns = 0;
+    int code = Framework::RunWithFatalErrorHandler(
+        [&](bool& shutDownReached) {
+            if (c.afterShutDown) {
+                shutDownReached = true;
+                ++shutDowns;
+                QN::LogWrite("The program is exiting correctly\n");
+            }
+            c.raise();
+            return 0;
+        },
+        [&] {
+            ++shutDowns;
+            QN::LogWrite("The program is exiting correctly\n");
+            QN::CloseLogFile();
+        });
+    std::exit(shutDowns == 1 ? code : 100);
+}
+
+class EntryFatalException : public ::testing::TestWithParam<FatalExceptionCase> {};
+
+TEST_P(EntryFatalException, LogsTheBlockReportsAndEndsWithFailureCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const FatalExceptionCase& c = GetParam();
+    fs::path path = FatalLogPath(c.name);
+    // Without the tool the message goes to a box (standard error when headless);
+    // with it no box is shown.
+    std::string box = c.toolStarts ? "^$" : std::string("Fatal error: ") + c.message;
+    EXPECT_EXIT(RunFatalCase(c), ::testing::ExitedWithCode(Framework::ExitFailed), box);
+    std::string log = QNTest::ReadFile(path);
+    fs::remove(path);
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[ \d{4}/\d\d/\d\d \d\d:\d\d:\d\d \] ERROR: FATAL ERROR!\r\n\r\n)")))
+        << log;
+    size_t block = log.find(std::string("    C++ Exception: ") + c.className + "\r\n    Error: " + c.message + "\r\n");
+    EXPECT_NE(block, std::string::npos) << log;
+    size_t closing = log.find("The program is exiting correctly");
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_EQ(closing < block, c.afterShutDown) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryFatalException,
+    ::testing::Values(
+        FatalExceptionCase{"CoreExceptionWithoutTool", [] { throw QN::CMessageException("Broken data!"); }, false,
+                           false, "QN::CMessageException", "Broken data!"},
+        FatalExceptionCase{"CoreExceptionWithTool", [] { throw QN::CMessageException("Broken data!"); }, true, false,
+                           "QN::CMessageException", "Broken data!"},
+        FatalExceptionCase{"StdExceptionWithoutText", [] { throw std::runtime_error(""); }, false, false,
+                           "std::runtime_error", "Unknown error!"},
+        FatalExceptionCase{"AfterTheShutDownStarted", [] { throw std::logic_error("late"); }, true, true,
+                           "std::logic_error", "late"}),
+    [](const ::testing::TestParamInfo<FatalExceptionCase>& info) { return info.param.name; });
+
+TEST(EntryFatalException, NoExceptionAnswersTheStepsCode) {
+    int shutDowns = 0;
+    EXPECT_EQ(Framework::RunWithFatalErrorHandler([](bool&) { return 7; }, [&] { ++shutDowns; }), 7);
+    EXPECT_EQ(shutDowns, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A required archive that is missing makes the mounts throw: the entry logs the
+// fatal error block, starts the error-report tool of the game tree instead of
+// showing a box, shuts down and ends with the failure code.
+TEST(Entry, FatalExceptionInTheStartUpIsLoggedAndFails) {
+    QNTest::TempDir home;
+    fs::path game = home.Path() / "game";
+    fs::copy(GameFolder(), game, fs::copy_options::recursive);
+    fs::remove(game / "base" / "data.qna");
+    CGameProcess run(home.Path());
+    run.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(run.Start(game / "bin" / "DorvainsAshgrove", game));
+    EXPECT_EQ(run.Wait(), Framework::ExitFailed) << run.Stderr();
+    EXPECT_EQ(run.Stderr().find("Fatal error"), std::string::npos) << run.Stderr();
+
+    std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    std::string log = QNTest::ReadFile(logs[0]);
+    size_t block = log.find("] ERROR: FATAL ERROR!\r\n\r\n    C++ Exception: QN::");
+    ASSERT_NE(block, std::string::npos) << log;
+    EXPECT_NE(log.find("    Error: ", block), std::string::npos) << log;
+    EXPECT_NE(log.find("The program is exiting correctly\r\n", block), std::string::npos) << log;
+}
+
+}  // namespace

@@ -340,6 +340,39 @@ TEST_F(FrameworkMain, FailedGameStartDropsModeAndReturnsToMainMenu) {
     EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
 }
 
+// Every kind of game start that fails after its mode was made drops that
+// mode and goes back to the main menu, from the menu and from a running game.
+TEST_F(FrameworkMain, FailedStartOfEveryKindReturnsToMainMenu) {
+    for (const bool fromGame : {false, true}) {
+        for (const int32_t request : {CMain::RequestStartSinglePlayerMap, CMain::RequestLoadSavedGame,
+                                      CMain::RequestStartMultiPlayerMap, CMain::RequestRestart}) {
+            gameModes.environmentUp = false;
+            gameModes.startWorks = true;
+            auto main = Start([](Framework::CStartOptions& o) {
+                o.startMap.mapName = "HILLS";
+                o.savedGameName = "";
+            });
+            if (fromGame) {
+                main->SetRequest(CMain::RequestStartSinglePlayerMap);
+                main->Update();
+                ASSERT_EQ(main->GetState(), CMain::StateSinglePlayer);
+            }
+            main->GetStartOptions().savedGameName = "QUICK";
+            gameModes.startWorks = false;
+            log.clear();
+            main->SetRequest(request);
+            main->Update();
+            EXPECT_TRUE(Saw("mode deleted")) << fromGame << " " << request;
+            EXPECT_TRUE(Saw("load Data\\Menu\\Projects\\MainMenu.xml")) << fromGame << " " << request;
+            EXPECT_EQ(main->GetGameMode(), nullptr) << fromGame << " " << request;
+            EXPECT_EQ(main->GetState(), CMain::StateMainMenu) << fromGame << " " << request;
+            log.clear();
+            main->Update();
+            EXPECT_FALSE(Saw("mode update")) << fromGame << " " << request;
+        }
+    }
+}
+
 TEST_F(FrameworkMain, FailedEnvironmentLeavesNoGameState) {
     gameModes.environmentWorks = false;
     auto main = Start();
@@ -404,11 +437,20 @@ TEST_F(FrameworkMain, AutoShutDownOnlyWhileGameRuns) {
 }
 
 TEST_F(FrameworkMain, HeadlessMainMenuShutsDownWhenAsked) {
-    auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
-    main->SetShutDownInMainMenu(true);
-    parts.now = 2.0;
-    main->Update();
-    EXPECT_EQ(parts.quitCode, 0);
+    for (const bool menuLoads : {true, false}) {
+        gui.loadWorks = menuLoads;
+        parts.quitCode = -1;
+        parts.now = 0.0;
+        auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
+        EXPECT_EQ(main->GetState(), menuLoads ? CMain::StateMainMenu : CMain::StateMainMenuFailed);
+        main->SetShutDownInMainMenu(true);
+        parts.now = 1.5;
+        main->Update();
+        EXPECT_EQ(parts.quitCode, -1) << menuLoads;
+        parts.now = 2.0;
+        main->Update();
+        EXPECT_EQ(parts.quitCode, 0) << menuLoads;
+    }
 }
 
 TEST_F(FrameworkMain, SaveAfterSecondsSavesOnceAfterGameTime) {
@@ -592,6 +634,42 @@ TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
     main->Update();
     EXPECT_EQ(main->GetGameMode(), nullptr);
     EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+}
+
+}  // namespace
+
+#include "script/LuaCompat.h"
+
+namespace {
+
+// A script function that asks the main object to quit, as the framework's
+// script table does.
+int LuaFunc_QuitForTest(lua_State*) {
+    CMain::GetInstance()->SetRequest(CMain::RequestQuit);
+    return 0;
+}
+
+TEST_F(FrameworkMain, QuitAskedByScriptDuringFrameEndsLoopAfterIt) {
+    Framework::CEScrScriptService realScript;
+    services.script = &realScript;
+    auto main = Start();
+    EScr::CLuaState* state = main->GetScriptState();
+    ASSERT_NE(state, nullptr);
+    lua_register(state, "QuitForTest", LuaFunc_QuitForTest);
+    bool quitBeforeFrameEnded = false;
+    gui.onUpdate = [&] {
+        realScript.RunText(state, "QuitForTest()");
+        quitBeforeFrameEnded = parts.quitCode != -1;
+    };
+    int frames = 0;
+    while (parts.quitCode == -1 && frames < 10) {
+        main->Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1);
+    EXPECT_FALSE(quitBeforeFrameEnded);
+    EXPECT_EQ(parts.quitCode, 0);
+    EXPECT_EQ(main->GetRequest(), CMain::RequestNone);
 }
 
 }  // namespace

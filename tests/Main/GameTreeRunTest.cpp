@@ -1,4 +1,5 @@
 #include "Main/GameProcess.h"
+#include "Main/ProgramState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,26 @@ TEST(GameTreeRun, MountsDataAndShutsDownByItself) {
     EXPECT_LT(lang, data);
     EXPECT_NE(log.find("Map \"GREEN HILLS\" is not in the map lists."), std::string::npos) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+}
+
+// "-EXTRA1" asks for the add-on's data; without them the required archive
+// is missing, which is a fatal error naming it.
+TEST(GameTreeRun, MissingAddOnIsAFatalError) {
+    QNTest::TempDir home;
+    CGameProcess game(home.Path());
+    game.SetArgs({"-EXTRA1", "-AUTOSHUTDOWN:1"});
+    const fs::path gameFolder = CGameProcess::Executable().parent_path().parent_path();
+    ASSERT_FALSE(fs::exists(gameFolder / "extra1"));
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), gameFolder));
+    EXPECT_EQ(game.Wait(30.0), Framework::ExitFailed) << game.Stderr();
+    const std::string log = ReadOnlyLog(home);
+    const size_t adding = log.find("Adding archive file \"extra1\\qna\\data.qna\" (length 0, ");
+    const size_t fatal = log.find("ERROR: FATAL ERROR!");
+    ASSERT_NE(adding, std::string::npos) << log;
+    ASSERT_NE(fatal, std::string::npos) << log;
+    EXPECT_LT(adding, fatal);
+    EXPECT_NE(log.find("extra1\\qna\\data.qna\" not found", fatal), std::string::npos) << log;
+    EXPECT_EQ(log.find("base\\lang.qna"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Exception.h"
 #include "core/FileSystemMgr.h"
+#include "core/Log.h"
 #include "support/TempDir.h"
 #include "tools/qna/QnaWriter.h"
 
@@ -74,6 +76,29 @@ TEST_F(MountOrder, AddOnArchivesWinOverBase) {
     EXPECT_EQ(Read("Data\\Script\\menu.lua"), "extra data");
     // The add-on's own patch replaces the base patch, below the add-on data.
     EXPECT_EQ(Read("Data\\Menu\\x.xml"), "extra patch");
+}
+
+// "-EXTRA1" on a tree without the add-on: its data archive is required, so
+// the mount fails with the archive's name; the optional archives and the
+// missing folders before it are skipped.
+TEST_F(MountOrder, AddOnThatIsNotThereFailsOnItsDataArchive) {
+    std::filesystem::remove_all(m_tree.Path() / "extra1");
+    const std::filesystem::path log = m_tree.Path() / "mounts.log";
+    QN::InitLog(log.c_str(), 1);
+    std::string message;
+    try {
+        ECore::MountDataFiles("en", 1, false);
+    } catch (const QN::CFileException& exception) {
+        char text[512] = "";
+        exception.GetMessage(text, sizeof text);
+        message = text;
+    }
+    QN::CloseLogFile();
+    EXPECT_NE(message.find("extra1\\qna\\data.qna"), std::string::npos) << message;
+    const std::string text = QNTest::ReadFile(log);
+    EXPECT_NE(text.find("Adding archive file \"extra1\\qna\\data.qna\" (length 0, "), std::string::npos) << text;
+    EXPECT_EQ(text.find("patchex"), std::string::npos) << text;
+    EXPECT_EQ(text.find("base\\"), std::string::npos) << text;
 }
 
 TEST_F(MountOrder, MissingRequiredArchiveThrows) {

@@ -90,6 +90,31 @@ TEST_F(Mounts, AddOnOneComesFirst) {
     EXPECT_EQ(ECore::GetExtraNumber(), 1);
 }
 
+TEST_F(Mounts, EveryStepOfTheTableWhenAllIsThere) {
+    for (const char* archive : {"extra1/qna/patche2.qna", "extra1/qna/patch.qna", "base/text.qna"}) {
+        m_tree.WriteFile(archive, "QNA");
+    }
+    ECore::MountDataFiles("en", 1, false);
+    const std::vector<std::string> expected = {
+        "clear",
+        "strip",
+        "dir extra1\\shr [text]",
+        "archive extra1\\qna\\patchex.qna",
+        "archive extra1\\qna\\patche2.qna",
+        "archive extra1\\qna\\data.qna",
+        "archive extra1\\qna\\lang.qna",
+        "dir extra1\\shr [maps\\user] [music]",
+        "dir base\\shr [text]",
+        "archive extra1\\qna\\patch.qna",
+        "archive base\\lang.qna",
+        "archive base\\text.qna",
+        "archive base\\data.qna",
+        "dir base\\shr [maps\\user] [music]",
+        "dir base\\lng\\en [videos]",
+    };
+    EXPECT_EQ(target.calls, expected);
+}
+
 TEST_F(Mounts, LooseFilesMountFoldersAndCache) {
     m_tree.WriteFile("base/cache.qna", "QNA");
     ECore::MountDataFiles("en", 1, true);
@@ -116,6 +141,32 @@ TEST_F(Mounts, ArchiveAndFolderResults) {
     EXPECT_EQ(target.calls, expected);
 }
 
+TEST_F(Mounts, LogLinesFollowTheMountOrder) {
+    const std::filesystem::path log = m_tree.Path() / "mounts.log";
+    QN::InitLog(log.c_str(), 1);
+    ECore::MountDataFiles("en", 1, false);
+    QN::CloseLogFile();
+    std::vector<std::string> lines;
+    const std::string text = QNTest::ReadFile(log);
+    for (size_t start = text.find("Adding "); start != std::string::npos; start = text.find("Adding ", start + 1)) {
+        const size_t end = text.find_first_of("(\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+    }
+    const std::vector<std::string> expected = {
+        "Adding directory \"extra1\\shr;text\\\" to search path...",
+        "Adding archive file \"extra1\\qna\\patchex.qna\" ",
+        "Adding archive file \"extra1\\qna\\data.qna\" ",
+        "Adding archive file \"extra1\\qna\\lang.qna\" ",
+        "Adding directory \"extra1\\shr;maps\\user\\;music\\\" to search path...",
+        "Adding directory \"base\\shr;text\\\" to search path...",
+        "Adding archive file \"base\\lang.qna\" ",
+        "Adding archive file \"base\\data.qna\" ",
+        "Adding directory \"base\\shr;maps\\user\\;music\\;videos\\\" to search path...",
+        "Adding directory \"base\\lng\\en;videos\\\" to search path...",
+    };
+    EXPECT_EQ(lines, expected) << text;
+}
+
 TEST_F(Mounts, LogLinesNameEveryMount) {
     const std::filesystem::path log = m_tree.Path() / "mounts.log";
     QN::InitLog(log.c_str(), 1);
@@ -127,6 +178,44 @@ TEST_F(Mounts, LogLinesNameEveryMount) {
     EXPECT_NE(text.find("Adding directory \"base\\shr;maps\\user\\;music\\;videos\\\" to search path..."),
               std::string::npos);
     EXPECT_EQ(text.find("text.qna"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Loose files on a development machine also mount the developers' folders
+// beside the data folder, each after its own counterpart.
+TEST(MountsLooseFiles, DevelopmentAddsDataExFolders) {
+    QNTest::TempDir root;
+    for (const char* folder : {"game/base/shr", "game/base/lng/en", "game/extra1/shr", "game/extra1/lng/en",
+                               "dataex/extra1/lng/en", "dataex/base/lng/en", "dataex/base/shr"}) {
+        std::filesystem::create_directories(root.Path() / folder);
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root.Path() / "game");
+    struct Case {
+        int addOn;
+        bool development;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {1, true,
+         {"clear", "strip", "dir extra1\\shr", "dir extra1\\lng\\en", "dir ..\\dataex\\extra1\\lng\\en",
+          "dir base\\lng\\en", "dir ..\\dataex\\base\\lng\\en", "dir base\\shr", "dir ..\\dataex\\base\\shr"}},
+        {0, true,
+         {"clear", "strip", "dir base\\lng\\en", "dir ..\\dataex\\base\\lng\\en", "dir base\\shr",
+          "dir ..\\dataex\\base\\shr"}},
+        {0, false, {"clear", "strip", "dir base\\lng\\en", "dir base\\shr"}},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        ECore::SetMountTarget(&target);
+        ECore::MountDataFiles("en", c.addOn, true, c.development);
+        ECore::SetMountTarget(nullptr);
+        EXPECT_EQ(target.calls, c.expected) << c.addOn << " " << c.development;
+    }
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -162,3 +162,34 @@ TEST(DataFolder, CurrentFolderWinsAndMarkerMustBeAFile) {
 }
 
 }  // namespace
+
+#include "script/LuaCompat.h"
+#include "script/LuaState.h"
+
+namespace {
+
+std::string FolderField(lua_State* L, const char* key) {
+    lua_getglobal(L, "Folders");
+    lua_getfield(L, -1, key);
+    std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
+    lua_pop(L, 2);
+    return value;
+}
+
+TEST(UserFolders, ScriptTableFoldersNamesTheFolders) {
+    EScr::CLuaState* L = EScr::CreateLuaState(nullptr, false);
+    ASSERT_NE(L, nullptr);
+    GK3VTools::RegisterFolderVariables(L);
+    GK3VTools::RegisterCurrentMapFolderVariable(L, "Green Hills", "Data\\Maps\\SinglePlayer");
+    EXPECT_EQ(FolderField(L, "Music"), "music\\");
+    EXPECT_EQ(FolderField(L, "MapTools"), "Data\\Script\\MapTools\\");
+    EXPECT_EQ(FolderField(L, "Map"), "Data\\Maps\\SinglePlayer\\Green Hills\\");
+    EScr::CLuaStateRecord* record = EScr::GetLuaStateRecord(L);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetDescription("Folders::Music"), "Name of Music Folder\n");
+    EXPECT_STREQ(record->GetDescription("Folders::MapTools"), "Name of Map Tools Folder\n");
+    EXPECT_STREQ(record->GetDescription("Folders::Map"), "Name of current Map Folder\n");
+    EScr::CloseLuaState(L);
+}
+
+}  // namespace

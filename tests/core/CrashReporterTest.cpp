@@ -31,6 +31,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToNull(
     *target = 1;
 }
 
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadFromNull() {
+    volatile int* volatile source = nullptr;
+    return *source;
+}
+
 volatile bool g_recurse = true;
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int depth) {
@@ -42,7 +47,9 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int d
 namespace {
 
 void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
-    QN::SetErrorReportArguments("Crash Test", "Dorvains5", "1.00.0001");
+    // "defaults": the program never got as far as setting the tool's arguments.
+    if (std::strcmp(mode, "defaults") != 0)
+        QN::SetErrorReportArguments("Crash Test", "Dorvains5", "1.00.0001");
     QN::SetErrorReportToolPath((dir / "fake tool/QNErrorReport").c_str());
     QN::SetMiniDumpLocation((dir / "dumps/").c_str(), "MiniDump");
     std::string log = (dir / "game.log").string();
@@ -50,8 +57,17 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     QN::InitLog(log.c_str(), 0);
     if (std::strcmp(mode, "divide") == 0)
         std::exit(DivideByZero());
+    // A fatal error already handed the log to the tool; then the program crashes.
+    if (std::strcmp(mode, "reported") == 0) {
+        QN::StartErrorReport();
+        std::exit(DivideByZero());
+    }
     if (std::strcmp(mode, "null") == 0)
         WriteToNull();
+    if (std::strcmp(mode, "readnull") == 0)
+        std::exit(ReadFromNull());
+    if (std::strcmp(mode, "defaults") == 0)
+        std::exit(DivideByZero());
     if (std::strcmp(mode, "overflow") == 0)
         std::exit(Recurse(0));
     if (std::strcmp(mode, "throw") == 0)
@@ -152,6 +168,7 @@ struct CrashCase {
 const CrashCase CrashCases[] = {
     {"divide", SIGFPE, 0xC0000094, "an integer divide by zero", nullptr},
     {"null", SIGSEGV, 0xC0000005, "an access violation", "  Write to location 0x00000000 caused an access violation."},
+    {"readnull", SIGSEGV, 0xC0000005, "an access violation", "  Read from location 0x00000000 caused an access violation."},
     {"throw", SIGABRT, 0xE06D7363, "a Microsoft C++", nullptr},
 };
 
@@ -185,6 +202,28 @@ TEST(CrashReporter, FatalFaultWritesReportDumpAndStartsToolOnce) {
     }
 }
 
+TEST(CrashReporter, CrashAfterTheToolStartedStartsNothingMore) {
+    TempDir dir;
+    ChildRun run = RunChild("reported", dir);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGFPE) << run.status << run.stderrText;
+    EXPECT_TRUE(Contains(run.log, "caused an integer divide by zero exception")) << run.log;
+    EXPECT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(Contains(run.stderrText, "Error: StartErrorReport is called a second Time\n")) << run.stderrText;
+    ASSERT_EQ(run.toolStarts.size(), 1u);
+    std::vector<std::string> expected = {"Crash Test", "Dorvains5", "1.00.0001", (dir.Path() / "game.log").string()};
+    EXPECT_EQ(run.toolStarts[0], expected);
+}
+
+TEST(CrashReporter, ToolGetsDefaultArgumentsWhenNoneWereSet) {
+    TempDir dir;
+    ChildRun run = RunChild("defaults", dir);
+    ASSERT_EQ(run.toolStarts.size(), 1u);
+    ASSERT_GE(run.toolStarts[0].size(), 3u);
+    EXPECT_EQ(run.toolStarts[0][0], "ApplicationName");
+    EXPECT_EQ(run.toolStarts[0][1], "DefaultName");
+    EXPECT_EQ(run.toolStarts[0][2], "Version1");
+}
+
 TEST(CrashReporter, DivideByZeroReportNamesTheFunctionAndCodeBytes) {
     TempDir dir;
     ChildRun run = RunChild("divide", dir);
@@ -192,6 +231,11 @@ TEST(CrashReporter, DivideByZeroReportNamesTheFunctionAndCodeBytes) {
     std::regex codeBytes(R"(  CS:EIP memory dump:\r\n\r\n(    [0-9a-f]{8,16}  ([0-9a-f]{2} ){16}\r\n){4}\r\n)");
     EXPECT_TRUE(std::regex_search(run.log, codeBytes)) << run.log;
     EXPECT_TRUE(Contains(run.log, "DivideByZero")) << run.log;
+    // Frames: segment:address, four stack parameters, then the symbol; the
+    // walk starts at the faulting function and goes on to its callers.
+    std::regex frame(R"(  Stack dump:\r\n\r\n    [0-9a-f]{4}:[0-9a-f]{8,16}  (0x[0-9A-F]{8,16} ){4} [^\r]*DivideByZero[^\r]*\r\n)"
+                     R"(    [0-9a-f]{4}:[0-9a-f]{8,16}  (0x[0-9A-F]{8,16} ){4} )");
+    EXPECT_TRUE(std::regex_search(run.log, frame)) << run.log;
 }
 
 TEST(CrashReporter, StackOverflowIsReportedFromTheAlternateStack) {
@@ -200,6 +244,9 @@ TEST(CrashReporter, StackOverflowIsReportedFromTheAlternateStack) {
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
     EXPECT_TRUE(Contains(run.log, "ERROR: Exception 0xc00000fd at 0x")) << run.log;
     EXPECT_TRUE(Contains(run.log, "caused a stack overflow exception")) << run.log;
+    // Sixteen frames of the recursion, then the mark that the walk goes on.
+    std::regex frames(R"(  Stack dump:\r\n\r\n(    [0-9a-f]{4}:[^\r]*Recurse[^\r]*\r\n){16}    <\.\.\.>\r\n)");
+    EXPECT_TRUE(std::regex_search(run.log, frames)) << run.log;
     EXPECT_TRUE(Contains(run.stderrText, "Error: Stack Overflow\n")) << run.stderrText;
     EXPECT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.toolStarts.size(), 1u);
@@ -248,6 +295,33 @@ TEST(CrashReporter, DumpFileHoldsFaultRegistersMemoryAndModules) {
     EXPECT_EQ(faultRip, registerRip);
     EXPECT_EQ(stackStart, registerRsp);
     EXPECT_GT(modules, 1u);
+}
+
+TEST(CrashReporter, DumpsOnRequestKeepEachOtherAndHaveNoFault) {
+    TempDir dir;
+    QN::InitLog((dir.Path() / "dump.log").c_str(), 0);
+    QN::SetMiniDumpLocation(dir.Path().c_str(), "MiniDump");
+    // Two dumps, most likely within the same second: neither replaces the other.
+    QN::WriteMiniDump(nullptr);
+    QN::WriteMiniDump(nullptr);
+    QN::CloseLogFile();
+
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path());
+    }
+    ASSERT_EQ(dumps.size(), 2u);
+    for (const auto& path : dumps) {
+        EXPECT_TRUE(path.filename().string().starts_with("MiniDump_")) << path;
+        std::string dump = ReadFile(path);
+        ASSERT_GE(dump.size(), 16u);
+        EXPECT_EQ(U32(dump, 12), 4u) << "registers, stack, code and modules, no fault";
+    }
+    std::string log = ReadFile(dir.Path() / "dump.log");
+    size_t first = log.find("Minidump successfully written.");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("Minidump successfully written.", first + 1), std::string::npos) << log;
 }
 
 TEST(CrashReporter, ExceptionNamesFollowTheCode) {

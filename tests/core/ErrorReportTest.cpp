@@ -111,7 +111,16 @@ TEST_F(ErrorReport, DebugErrorLogsTheBlockAndShowsTheBox) {
 TEST_F(ErrorReport, SuppressedReportStillLogsButStartsAndShowsNothing) {
     std::filesystem::path argsFile = m_dir.Path() / "tool-args.txt";
     QN::SetErrorReportToolPath(QNTest::WriteFakeReportTool(m_dir, argsFile).c_str());
-    QN::InitLog((m_dir.Path() / "test.log").c_str(), QN::SuppressErrorReports);
+    // The development key of the machine's registry sets the flag the log is opened with.
+    TempDir registry;
+    registry.WriteFile("LocalMachine.reg",
+                       "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
+                       "\"SuppressErrorReportsEx\"=dword:00000001\n");
+    setenv("QN_REGISTRY_DIR", registry.Path().c_str(), 1);
+    uint32_t flags = QN::ReadSuppressErrorReports("Software\\Quarnel\\The Dorvains - Ashgrove", 0);
+    unsetenv("QN_REGISTRY_DIR");
+    EXPECT_EQ(flags, QN::SuppressErrorReports);
+    QN::InitLog((m_dir.Path() / "test.log").c_str(), flags);
 
     testing::internal::CaptureStderr();
     QN::ReportDebugError(0, nullptr, 0, nullptr, nullptr);
@@ -144,6 +153,9 @@ TEST_F(ErrorReport, ToolStartsOnceWithSeparateArguments) {
     std::filesystem::path argsFile = m_dir.Path() / "tool-args.txt";
     QN::SetErrorReportToolPath(QNTest::WriteFakeReportTool(m_dir, argsFile).c_str());
     QN::SetErrorReportArguments("The Title", "Dorvains5", "1.00.0001");
+    // More files than the list holds: the log stays first, the newest come last.
+    for (int i = 0; i < 80; ++i)
+        QN::AddErrorReportFile((m_dir.Path() / ("MiniDump_" + std::to_string(i) + ".dmp")).c_str());
     const char* odd = "/tmp/a folder/with \"quotes\" and $HOME.log";
     QN::AddErrorReportFile(odd);
 
@@ -159,12 +171,16 @@ TEST_F(ErrorReport, ToolStartsOnceWithSeparateArguments) {
     EXPECT_EQ(args[0], "The Title");
     EXPECT_EQ(args[1], "Dorvains5");
     EXPECT_EQ(args[2], "1.00.0001");
+    EXPECT_TRUE(args[3].ends_with(".log")) << args[3];
+    EXPECT_EQ(args.size(), 3u + 64u);
+    EXPECT_EQ(args[args.size() - 2], (m_dir.Path() / "MiniDump_79.dmp").string());
     EXPECT_EQ(args.back(), odd);
 }
 
 TEST(ErrorReportTool, TellsWhereTheReportLies) {
     TempDir dir;
-    std::filesystem::path log = dir.WriteFile("Logs/game.log", "log");
+    // A user folder with a name that is not ASCII: the path must come out as its bytes.
+    std::filesystem::path log = dir.WriteFile("M\xc3\xbcller/game.log", "log");
     std::filesystem::path missing = dir.Path() / "MiniDump_gone.dmp";
     std::filesystem::path output = dir.Path() / "stderr.txt";
     std::string tool = GameDir() + "/Support/QNErrorReport";

@@ -40,9 +40,10 @@ inline std::vector<std::vector<std::string>> ToolStarts(const std::filesystem::p
     return starts;
 }
 
-// Waits (at most a few seconds) until the fake tool has finished a start.
+// Waits until the fake tool has finished a start (generously: a loaded
+// machine under the sanitizers may be slow to start a shell).
 inline std::vector<std::vector<std::string>> WaitForToolStarts(const std::filesystem::path& argsFile) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (!ToolStarts(argsFile).empty())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

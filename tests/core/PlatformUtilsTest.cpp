@@ -29,7 +29,9 @@ protected:
         m_folder.WriteFile("CurrentUser.reg",
                            "[software\\quarnel\\the dorvains - ashgrove\\development]\n"
                            "\"Both\"=dword:00000002\n"
-                           "\"UserOnly\"=dword:00000003\n");
+                           "\"UserOnly\"=dword:00000003\n"
+                           "\"MachineOnly\"=\"text\"\n"
+                           "\"Language\"=dword:00000001\n");
     }
     void TearDown() override { unsetenv("QN_REGISTRY_DIR"); }
 
@@ -51,6 +53,8 @@ TEST_F(Registry, ScopesChooseTheHive) {
         {QN::RegistryLocalMachine, "UserOnly", false, 0},    {QN::RegistryUserThenMachine, "UserOnly", true, 3},
         {3, "Both", false, 0},                               {-1, "Both", false, 0},
         {QN::RegistryUserThenMachine, "Missing", false, 0},
+        // A value of another type in the current user's hive is no value there.
+        {QN::RegistryCurrentUser, "Language", true, 1},       {QN::RegistryUserThenMachine, "Language", true, 1},
     };
     for (const DwordCase& c : cases) {
         uint32_t value = 0xDEAD;
@@ -94,6 +98,9 @@ TEST_F(Registry, StringsAreCutToTheBuffer) {
     EXPECT_STREQ(small, "a \"");
     EXPECT_FALSE(QN::ReadRegistryString(1, ProductKey, "Development", "Language", text, sizeof text));
     EXPECT_STREQ(text, "");
+    // The current user's "Language" is a DWORD: scope 2 falls back to the local machine's text.
+    EXPECT_TRUE(QN::ReadRegistryString(2, ProductKey, "Development", "Language", text, sizeof text));
+    EXPECT_STREQ(text, "de");
 }
 
 TEST(RegistryFiles, MissingHiveFilesFail) {

@@ -10,6 +10,24 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// A frame with stack parameters: the seventh to tenth integer arguments are
+// passed on the stack. Outside the anonymous namespace, so that it is named.
+__attribute__((noinline)) int CaptureFromHere(Crash::StackFrame* frames, int max) {
+    return Crash::CaptureStack(frames, max);
+}
+
+uint64_t g_frameParameters[4];
+
+__attribute__((noinline)) int FrameWithStackParameters(Crash::StackFrame* frames, int max, long, long, long, long,
+                                                        long p7, long p8, long p9, long p10) {
+    int count = CaptureFromHere(frames, max);
+    // Read while this frame lives: its caller reuses the place afterwards.
+    if (count > 0)
+        Crash::ReadMemory(frames[0].cfa, g_frameParameters, sizeof g_frameParameters);
+    // Used after the call, so that the call is no tail call.
+    return count + static_cast<int>((p7 ^ p8 ^ p9 ^ p10) & 0);
+}
+
 namespace {
 
 TEST(CrashMemory, ReadStopsAtTheFirstUnreadablePage) {
@@ -53,10 +71,27 @@ TEST(CrashStackWalk, NamesExportedFunctionsAndNothingForZero) {
     EXPECT_FALSE(Crash::DescribeAddress(0, text, sizeof text));
     EXPECT_STREQ(text, "");
 
-    uint64_t frames[8];
+    Crash::StackFrame frames[8];
     EXPECT_GT(Crash::CaptureStack(frames, 8), 0);
     EXPECT_EQ(Crash::CaptureStackFrom(0x1234, frames, 8), 1);
-    EXPECT_EQ(frames[0], 0x1234u);
+    EXPECT_EQ(frames[0].pc, 0x1234u);
+    EXPECT_EQ(frames[0].cfa, 0u);
+}
+
+TEST(CrashStackWalk, FramesStartAtTheCallerWithItsStackParameters) {
+    Crash::StackFrame frames[8] = {};
+    int count = FrameWithStackParameters(frames, 8, 1, 2, 3, 4, 0x1111, 0x2222, 0x3333, 0x4444);
+    ASSERT_GE(count, 2);
+    char text[256];
+    ASSERT_TRUE(Crash::DescribeAddress(frames[0].pc, text, sizeof text));
+    EXPECT_NE(std::string(text).find("FrameWithStackParameters"), std::string::npos) << text;
+    ASSERT_NE(frames[0].cfa, 0u);
+    EXPECT_EQ(g_frameParameters[0], 0x1111u);
+    EXPECT_EQ(g_frameParameters[1], 0x2222u);
+    EXPECT_EQ(g_frameParameters[2], 0x3333u);
+    EXPECT_EQ(g_frameParameters[3], 0x4444u);
+    // Outer frames lie higher on the stack.
+    EXPECT_GT(frames[1].cfa, frames[0].cfa);
 }
 
 TEST(ProcessStart, OnlyAbsolutePathsWithAnArgumentVector) {
