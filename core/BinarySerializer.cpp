@@ -15,6 +15,24 @@ namespace QN {
 
 static_assert(std::endian::native == std::endian::little, "stream numbers are written as little-endian bytes");
 
+namespace {
+
+// How many levels the named embedded structures of a table add (a base-class part adds none).
+uint32_t EmbeddedDepth(const CFieldInfo* table, uint32_t guard) {
+    uint32_t depth = 0;
+    if (!table || guard > CBinarySerializer::MaxDepth) {
+        return depth;
+    }
+    for (const CFieldInfo* row = table; !row->IsEnd(); ++row) {
+        if (row->Kind() == FieldKindEmbedded) {
+            depth = std::max(depth, EmbeddedDepth(row->subTable, guard + 1) + (row->name ? 1u : 0u));
+        }
+    }
+    return depth;
+}
+
+}  // namespace
+
 CBinarySerializer* CBinarySerializer::Create(uint32_t layoutFlag, uint32_t referenceMode) {
     return new CBinarySerializer(layoutFlag, referenceMode);
 }
@@ -50,6 +68,8 @@ void CBinarySerializer::SerializeStruct(IStream* stream, const void* data, const
         return;
     }
     m_stream = stream;
+    // The reader counts the root as the first level: nest no deeper than it reads.
+    m_depth = 1;
     const uint16_t number = WriteTypeNumber(table, 0);
     WriteU16(number);
     if (UsesKeys()) {
@@ -226,7 +246,8 @@ void CBinarySerializer::WriteInlineObject(const IObject* object, const CFieldInf
     }
     const uint32_t classId = row.classIdFunction ? row.classIdFunction(object) : object->GetClassIdentifier();
     const CFieldInfo* table = GetClassFactory()->GetMemberDescription(classId);
-    if (!table || m_depth >= MaxDepth) {
+    // An object whose structures would nest deeper than the reader goes is cut here, so the data stays readable.
+    if (!table || m_depth + 1 + EmbeddedDepth(table, 0) > MaxDepth) {
         Log("CBinarySerializer: object of class 0x%08X in member %s written as null (%s)!\n", classId,
             row.name ? row.name : "", table ? "nested too deep" : "class has no member description");
         WriteU16(TagNull);

@@ -1,5 +1,7 @@
 #include "core/Exception.h"
 
+#include "core/TextFunctions.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -7,21 +9,6 @@
 #include <cstring>
 
 namespace QN {
-
-namespace {
-
-// Copies at most size - 1 bytes and always terminates (when size > 0).
-void CopyTruncated(char* buffer, size_t size, const char* text) {
-    if (size == 0)
-        return;
-    size_t length = std::strlen(text);
-    if (length >= size)
-        length = size - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
-
-}  // namespace
 
 bool CException::GetMessage(char*, size_t) const {
     return false;
@@ -40,12 +27,12 @@ CMessageException::~CMessageException() {
 bool CMessageException::GetMessage(char* buffer, size_t size) const {
     if (!m_message || m_message[0] == '\0')
         return false;
-    CopyTruncated(buffer, size, m_message);
+    StrCopy(buffer, size, m_message);
     return true;
 }
 
 CFileException::CFileException(uint32_t kind, const char* fileName) : m_kind(kind) {
-    CopyTruncated(m_fileName, sizeof m_fileName, fileName ? fileName : "");
+    StrCopy(m_fileName, sizeof m_fileName, fileName ? fileName : "");
 }
 
 bool CFileException::GetMessage(char* buffer, size_t size) const {
@@ -61,12 +48,12 @@ bool CFileException::GetMessage(char* buffer, size_t size) const {
         std::snprintf(text, sizeof text, "A file error occurred (\"%s\")!", m_fileName);
         break;
     }
-    CopyTruncated(buffer, size, text);
+    StrCopy(buffer, size, text);
     return true;
 }
 
 bool CInvalidIDException::GetMessage(char* buffer, size_t size) const {
-    CopyTruncated(buffer, size, "Invalid ID!");
+    StrCopy(buffer, size, "Invalid ID!");
     return true;
 }
 

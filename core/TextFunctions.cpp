@@ -61,6 +61,17 @@ void Free(char* text) {
     delete[] text;
 }
 
+bool StrEqualNoCase(const char* a, const char* b) {
+    if (!a || !b)
+        return a == b;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *a && *b; ++a, ++b) {
+        if (lower(*a) != lower(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
 void StrToLower(char* text) {
     if (!text)
         return;

@@ -24,6 +24,8 @@ char* StrAlloc(size_t size);
 void Free(char* text);
 // Lower-cases ASCII letters in place; null is allowed.
 void StrToLower(char* text);
+// True when both texts are equal without regard to ASCII case; null equals only null.
+bool StrEqualNoCase(const char* a, const char* b);
 // Replaces every byte equal to `from` by `to`; null is allowed.
 void StrReplaceChar(char* text, char from, char to);
 // printf-style formatting into dst; a null format gives "".

@@ -20,16 +20,6 @@ namespace QN {
 
 namespace {
 
-// ASCII comparison without regard to case.
-bool EqualsNoCase(const char* a, const char* b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (; *a && *b; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 char* LowerDup(const char* text) {
     if (!text)
         return nullptr;
@@ -143,7 +133,7 @@ void CTextSet::Load(bool silentMiss) {
     FileNameSet names;
     CFileSystemMgr::CreateInstance()->FindFiles(names, folder, IFileSystem::FindNoFolders);
     for (const std::string& name : names) {
-        if (name.size() <= 4 || !EqualsNoCase(name.c_str() + name.size() - 4, ".xml"))
+        if (name.size() <= 4 || !StrEqualNoCase(name.c_str() + name.size() - 4, ".xml"))
             continue;
         char prefix[MaxKeyLength + 1];
         StrCopy(prefix, sizeof prefix, name.c_str(), name.size() - 4);
@@ -235,7 +225,7 @@ ITextSet* CText::CreateTextSet() {
 ITextSet* CText::LoadTextSet(const char* setName) {
     if (!setName || !*setName)
         return nullptr;
-    const char* fallback = EqualsNoCase(m_language, "en") ? "de" : "en";
+    const char* fallback = StrEqualNoCase(m_language, "en") ? "de" : "en";
     auto set = std::make_unique<CTextSet>(m_language, setName, nullptr);
     set->Load();
     auto other = std::make_unique<CTextSet>(fallback, setName, nullptr);

@@ -4,6 +4,7 @@
 #include "core/FieldTable.h"
 #include "core/Log.h"
 #include "core/Object.h"
+#include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
 #include "core/XmlSerializer.h"
 
@@ -15,16 +16,6 @@
 namespace QN {
 
 namespace {
-
-// ASCII comparison without regard to case.
-bool EqualsNoCase(const char* a, const char* b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (; *a && *b; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
 
 // Chunks of one handler's size. A released handler goes onto the free list;
 // when it is empty a new block is added, 32 chunks the first time and twice
@@ -113,7 +104,7 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartElement(const char* na
     Clear();
     const CFieldInfo* row = FindFieldInfo(m_table, name);
     if (!row) {
-        if (!EqualsNoCase(name, "QNObject"))
+        if (!StrEqualNoCase(name, "QNObject"))
             return nullptr;
         IObject* made = nullptr;
         IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);

@@ -240,6 +240,25 @@ TEST(GDB, DeepNestingRoundTrips) {
     EXPECT_EQ(read.GetValueByPath((path + "Leaf").c_str()), 4.0f);
 }
 
+TEST(GDB, TooDeepListsAreCutAndTheFileStaysReadable) {
+    TempDir dir;
+    const std::string file = (dir.Path() / "GDB.bin").string();
+    GDB::CList root;
+    root.SetValueByPath("Config\\Sound\\MusicVolume", 0.5f);
+    std::string path;
+    for (int i = 0; i < 200; ++i) {
+        path += "L\\";
+    }
+    root.SetValueByPath((path + "Leaf").c_str(), 4.0f);
+    ASSERT_TRUE(GDB::SaveFile(root, file.c_str()));
+
+    GDB::CList read;
+    ASSERT_TRUE(GDB::LoadFile(read, file.c_str()));
+    EXPECT_EQ(read.GetValueByPath("Config\\Sound\\MusicVolume"), 0.5f);
+    EXPECT_TRUE(read.ExistsByPath("L\\L\\L"));
+    EXPECT_FALSE(read.ExistsByPath((path + "Leaf").c_str()));
+}
+
 }  // namespace
 }  // namespace QNTest
 

@@ -466,25 +466,28 @@ TEST(BinarySerializer, HugeContainerCountFailsBeforeAllocating) {
     EXPECT_TRUE(values.empty());
 }
 
-TEST(BinarySerializer, DeepInlineNestingFails) {
-    // A chain deeper than the reader takes: written as far as the writer goes, then refused.
-    CNode root;
-    CNode* tail = &root;
+TEST(BinarySerializer, DeepInlineNestingIsCutWhereTheReaderStops) {
+    // A chain deeper than the reader takes: written as deep as it is read, the rest as null.
+    auto chain = std::make_unique<CNode>();
+    CNode* tail = chain.get();
     for (uint32_t i = 0; i < QN::CBinarySerializer::MaxDepth + 10; ++i) {
         tail->next = new CNode();
         tail = static_cast<CNode*>(tail->next);
     }
+    PointerPair written{chain.get(), nullptr};
     QN::CMemoryStream stream;
     auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
-    serializer->Serialize(&stream, &root);
+    serializer->SerializeStruct(&stream, &written, PointerPairTable(), 0);
     stream.SetPosition(0);
-    CNode read;
-    serializer->Deserialize(&stream, &read);  // either refused or cut: never a crash
+    PointerPair read;
+    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, PointerPairTable())) << serializer->GetLastError();
+    std::unique_ptr<QN::IObject> readChain(read.first);
     int depth = 0;
-    for (const CNode* node = &read; node; node = static_cast<const CNode*>(node->next)) {
+    for (const QN::IObject* node = read.first; node; node = static_cast<const CNode*>(node)->next) {
         ++depth;
     }
-    EXPECT_LE(depth, static_cast<int>(QN::CBinarySerializer::MaxDepth) + 1);
+    // The root structure is the first level.
+    EXPECT_EQ(depth, static_cast<int>(QN::CBinarySerializer::MaxDepth) - 1);
 }
 
 TEST(BinarySerializer, DescribedMembersWithSubTableCarryNoValue) {

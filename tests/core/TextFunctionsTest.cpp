@@ -113,4 +113,13 @@ TEST(TextFunctions, FormatTruncatesAndAppends) {
     EXPECT_STREQ(buffer, "");
 }
 
+TEST(TextFunctions, StrEqualNoCaseIgnoresAsciiCaseOnly) {
+    EXPECT_TRUE(QN::StrEqualNoCase("QNObject", "qnobject"));
+    EXPECT_TRUE(QN::StrEqualNoCase("", ""));
+    EXPECT_TRUE(QN::StrEqualNoCase(nullptr, nullptr));
+    EXPECT_FALSE(QN::StrEqualNoCase("abc", "abcd"));
+    EXPECT_FALSE(QN::StrEqualNoCase("abc", nullptr));
+    EXPECT_FALSE(QN::StrEqualNoCase("\xC4", "\xE4"));  // only A-Z fold
+}
+
 }  // namespace
