@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Object.h"
+#include "core/VectorListHandler.h"
 
 namespace QN {
 
@@ -29,60 +30,8 @@ const CFieldInfo* FindFieldInfo(const CFieldInfo* table, const char* name) {
     return nullptr;
 }
 
-namespace {
-
-using U32Vector = std::vector<uint32_t>;
-
-struct U32VectorIterator {
-    U32Vector* container;
-    size_t position;
-    bool started;
-};
-
-void* U32VectorAdd(void* container) {
-    auto& vector = *static_cast<U32Vector*>(container);
-    vector.push_back(0);
-    return &vector.back();
-}
-
-void* U32VectorCreateIterator(void* container) {
-    return new U32VectorIterator{static_cast<U32Vector*>(container), 0, false};
-}
-
-bool U32VectorNext(void* iterator) {
-    auto& it = *static_cast<U32VectorIterator*>(iterator);
-    if (!it.started) {
-        it.started = true;
-    } else if (it.position < it.container->size()) {
-        ++it.position;
-    }
-    return it.position < it.container->size();
-}
-
-void* U32VectorCurrent(void* iterator) {
-    auto& it = *static_cast<U32VectorIterator*>(iterator);
-    return it.started && it.position < it.container->size() ? &(*it.container)[it.position] : nullptr;
-}
-
-void U32VectorDestroyIterator(void* iterator) {
-    delete static_cast<U32VectorIterator*>(iterator);
-}
-
-void U32VectorAfterAdd(void*) {}
-
-uint32_t U32VectorSize(const void* container) {
-    return static_cast<uint32_t>(static_cast<const U32Vector*>(container)->size());
-}
-
-constexpr CFieldListHandler U32VectorListHandler = {
-    &U32VectorAdd,  nullptr,          &U32VectorCreateIterator, &U32VectorNext, &U32VectorCurrent,
-    &U32VectorDestroyIterator, &U32VectorAfterAdd, &U32VectorSize,
-};
-
-}  // namespace
-
 const CFieldListHandler* GetU32VectorListHandler() {
-    return &U32VectorListHandler;
+    return GetVectorListHandler<uint32_t>();
 }
 
 }  // namespace QN

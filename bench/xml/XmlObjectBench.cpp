@@ -5,6 +5,7 @@
 #include "core/MemoryStream.h"
 #include "core/Object.h"
 #include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 #include "core/XmlMemory.h"
 #include "core/XmlSerializer.h"
 
@@ -20,24 +21,7 @@ namespace QNBench {
 
 template <class T>
 const QN::CFieldListHandler* VectorList() {
-    struct Iterator {
-        std::vector<T>* container;
-        size_t next;
-    };
-    static const QN::CFieldListHandler handler = {
-        [](void* c) -> void* { return &static_cast<std::vector<T>*>(c)->emplace_back(); },
-        nullptr,
-        [](void* c) -> void* { return new Iterator{static_cast<std::vector<T>*>(c), 0}; },
-        [](void* i) { return ++static_cast<Iterator*>(i)->next <= static_cast<Iterator*>(i)->container->size(); },
-        [](void* i) -> void* {
-            auto* it = static_cast<Iterator*>(i);
-            return &(*it->container)[it->next - 1];
-        },
-        [](void* i) { delete static_cast<Iterator*>(i); },
-        nullptr,
-        [](const void* c) { return static_cast<uint32_t>(static_cast<const std::vector<T>*>(c)->size()); },
-    };
-    return &handler;
+    return QN::GetVectorListHandler<T>();
 }
 
 struct CBenchArea {

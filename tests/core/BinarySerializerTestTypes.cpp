@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
+#include "core/VectorListHandler.h"
 
 namespace SerializerTest {
 
@@ -87,34 +88,6 @@ const CFieldInfo* PointerPairTable() {
 
 namespace {
 
-// The list handler of a std::vector<T>.
-template <class T>
-struct VectorList {
-    struct Iterator {
-        std::vector<T>* vector;
-        size_t next;
-    };
-    static void* Add(void* container) {
-        auto& vector = *static_cast<std::vector<T>*>(container);
-        vector.emplace_back();
-        return &vector.back();
-    }
-    static void* Create(void* container) { return new Iterator{static_cast<std::vector<T>*>(container), 0}; }
-    static bool Next(void* iterator) {
-        auto& it = *static_cast<Iterator*>(iterator);
-        return ++it.next <= it.vector->size();
-    }
-    static void* Current(void* iterator) {
-        auto& it = *static_cast<Iterator*>(iterator);
-        return &(*it.vector)[it.next - 1];
-    }
-    static void Destroy(void* iterator) { delete static_cast<Iterator*>(iterator); }
-    static uint32_t Size(const void* container) {
-        return static_cast<uint32_t>(static_cast<const std::vector<T>*>(container)->size());
-    }
-    static constexpr QN::CFieldListHandler Handler = {&Add, nullptr, &Create, &Next, &Current, &Destroy, nullptr, &Size};
-};
-
 const CFieldInfo* HolderTable() {
     static const CFieldInfo table[] = {
         CFieldInfo::Member("Tag", QN_FIELD_OFFSET(Holder, tag), 4, &QN::IntFieldHandler),
@@ -129,9 +102,9 @@ const CFieldInfo* HolderTable() {
 const CFieldInfo* HolderListTable() {
     static const CFieldInfo table[] = {
         CFieldInfo::Embedded("Holders", QN_FIELD_OFFSET(HolderList, holders), sizeof(std::vector<Holder>),
-                             HolderTable(), &VectorList<Holder>::Handler)
+                             HolderTable(), QN::GetVectorListHandler<Holder>())
             .Stored(0, 16),
-        CFieldInfo::Pointer("Pointers", QN_FIELD_OFFSET(HolderList, pointers), &VectorList<QN::IObject*>::Handler)
+        CFieldInfo::Pointer("Pointers", QN_FIELD_OFFSET(HolderList, pointers), QN::GetVectorListHandler<QN::IObject*>())
             .Stored(16, 16),
         CFieldInfo::End(),
     };

@@ -97,7 +97,7 @@ TEST(FieldTable, U32VectorListHandlerWalksAndGrows) {
     EXPECT_EQ(list->AddElementWithAttributes, nullptr);
     *static_cast<uint32_t*>(list->AddElement(&values)) = 7;
     *static_cast<uint32_t*>(list->AddElement(&values)) = 9;
-    list->AfterAdd(&values);
+    EXPECT_EQ(list->AfterAdd, nullptr);  // nothing to do after an element is read
     EXPECT_EQ(list->Size(&values), 2u);
 
     std::vector<uint32_t> walked;

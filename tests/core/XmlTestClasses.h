@@ -3,6 +3,8 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 
+#include "core/VectorListHandler.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +15,7 @@ namespace QNTest {
 // The list handler of a std::vector<T> member.
 template <class T>
 const QN::CFieldListHandler* VectorListHandler() {
-    struct Iterator {
-        std::vector<T>* container;
-        size_t next;
-    };
-    static const QN::CFieldListHandler handler = {
-        [](void* c) -> void* { return &static_cast<std::vector<T>*>(c)->emplace_back(); },
-        nullptr,
-        [](void* c) -> void* { return new Iterator{static_cast<std::vector<T>*>(c), 0}; },
-        [](void* i) { return ++static_cast<Iterator*>(i)->next <= static_cast<Iterator*>(i)->container->size(); },
-        [](void* i) -> void* {
-            auto* it = static_cast<Iterator*>(i);
-            return &(*it->container)[it->next - 1];
-        },
-        [](void* i) { delete static_cast<Iterator*>(i); },
-        nullptr,
-        [](const void* c) { return static_cast<uint32_t>(static_cast<const std::vector<T>*>(c)->size()); },
-    };
-    return &handler;
+    return QN::GetVectorListHandler<T>();
 }
 
 class CTestItem : public QN::IObject {
