@@ -24,42 +24,9 @@ public:
     virtual void Reset() = 0;
 };
 
-// Reference mode 0: every request is a new copy of the object with a new key,
-// so an object reached by two pointers is written twice. Keys are a counter,
-// never addresses, so they fit 32 bits on every machine.
-class CQNSerializeHardwareMgr : public ITQNSerializeMgr<IObject, uint32_t> {
-public:
-    IObject* PopNext(uint32_t* key) override {
-        if (m_queue.empty()) {
-            return nullptr;
-        }
-        auto [object, objectKey] = m_queue.front();
-        m_queue.pop_front();
-        if (key) {
-            *key = objectKey;
-        }
-        return object;
-    }
-    uint32_t GetKey(IObject* object) override {
-        const uint32_t key = m_nextKey++;
-        m_queue.emplace_back(object, key);
-        return key;
-    }
-    void Reset() override {
-        m_queue.clear();
-        m_nextKey = 1;
-    }
-
-private:
-    std::deque<std::pair<IObject*, uint32_t>> m_queue;
-    uint32_t m_nextKey = 1;
-};
-
-// Reference mode 1 and the ID-manager numbering: one key per object, given at
-// its first request, which alone queues it. The map is only looked up, never
-// walked, so its order does not matter.
+// The queue of objects still to be written, oldest first, shared by the managers below.
 template <class T, class Key>
-class TQNVirtualSerializeMgr : public ITQNSerializeMgr<T, Key> {
+class TQNQueuedSerializeMgr : public ITQNSerializeMgr<T, Key> {
 public:
     T* PopNext(Key* key) override {
         if (m_queue.empty()) {
@@ -72,24 +39,53 @@ public:
         }
         return object;
     }
-    Key GetKey(T* object) override {
-        auto [it, added] = m_keys.try_emplace(object, m_nextKey);
-        if (added) {
-            ++m_nextKey;
-            m_queue.emplace_back(object, it->second);
-        }
-        return it->second;
+
+protected:
+    // Gives the object the next key and queues it.
+    Key QueueWithNewKey(T* object) {
+        const Key key = m_nextKey++;
+        m_queue.emplace_back(object, key);
+        return key;
     }
-    void Reset() override {
+    void ResetQueue() {
         m_queue.clear();
-        m_keys.clear();
         m_nextKey = 1;
     }
 
 private:
-    std::unordered_map<T*, Key> m_keys;
     std::deque<std::pair<T*, Key>> m_queue;
     Key m_nextKey = 1;
+};
+
+// Reference mode 0: every request is a new copy of the object with a new key,
+// so an object reached by two pointers is written twice. Keys are a counter,
+// never addresses, so they fit 32 bits on every machine.
+class CQNSerializeHardwareMgr : public TQNQueuedSerializeMgr<IObject, uint32_t> {
+public:
+    uint32_t GetKey(IObject* object) override { return QueueWithNewKey(object); }
+    void Reset() override { ResetQueue(); }
+};
+
+// Reference mode 1 and the ID-manager numbering: one key per object, given at
+// its first request, which alone queues it. The map is only looked up, never
+// walked, so its order does not matter.
+template <class T, class Key>
+class TQNVirtualSerializeMgr : public TQNQueuedSerializeMgr<T, Key> {
+public:
+    Key GetKey(T* object) override {
+        auto it = m_keys.find(object);
+        if (it == m_keys.end()) {
+            it = m_keys.emplace(object, this->QueueWithNewKey(object)).first;
+        }
+        return it->second;
+    }
+    void Reset() override {
+        this->ResetQueue();
+        m_keys.clear();
+    }
+
+private:
+    std::unordered_map<T*, Key> m_keys;
 };
 
 }  // namespace QN
