@@ -1,0 +1,29 @@
+// Every C++ allocation of the benchmark binary is counted, so a benchmark can
+// report allocations per operation. Kept apart from the benchmarks so the
+// compiler cannot pair these with allocations it inlines.
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+uint64_t g_count = 0;
+}
+
+uint64_t AllocationCount() {
+    return g_count;
+}
+
+void* operator new(std::size_t size) {
+    ++g_count;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
