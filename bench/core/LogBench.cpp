@@ -1,15 +1,13 @@
 // Log lines written to a file: the pending line lives in a fixed buffer, so a
 // line costs no allocation once the file is open.
 #include "core/Log.h"
+#include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-
-// Number of operator new calls so far (AllocationCounter.cpp).
-uint64_t AllocationCount();
 
 namespace {
 

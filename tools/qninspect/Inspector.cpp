@@ -397,7 +397,8 @@ std::string CInspector::ReadValue(const Member& member, const QN::CFieldInfo* ro
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t value = U32();
                 if (i < 8) {
-                    text += " " + std::to_string(value);
+                    text += ' ';
+                    text += std::to_string(value);
                 }
             }
             return count > 8 ? text + " ..." : text;
