@@ -5,6 +5,7 @@
 #include "core/MemoryStream.h"
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
 #include "support/TempDir.h"
 
@@ -252,7 +253,7 @@ struct CCountedNumbers {
 };
 
 TEST(XmlSerializer, ContainersStopAtTheCountFunctionOrTheirEnd) {
-    static const QN::CFieldListHandler* const full = QNTest::VectorListHandler<uint32_t>();
+    static const QN::CFieldListHandler* const full = QN::GetVectorListHandler<uint32_t>();
     static const QN::CFieldListHandler sizeless = [] {
         QN::CFieldListHandler handler = *full;
         handler.Size = nullptr;
