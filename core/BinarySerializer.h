@@ -54,6 +54,8 @@ public:
     virtual void SerializeStruct(IStream* stream, const void* data, const CFieldInfo* table, uint32_t classId) = 0;
 };
 
+// The binary object stream: tagged records of type definitions, ID-name
+// tables and objects, ended by TagEnd.
 class CBinarySerializer : public IBinarySerializer {
 public:
     // Deepest nesting of embedded structures and inline objects a segment may hold.

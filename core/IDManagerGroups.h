@@ -19,6 +19,7 @@ public:
     virtual const IIDManager* GetGroupManager() const = 0;
 };
 
+// ID groups that are destroyed through Release.
 class IIDGroupsEx : public IIDGroups {
 public:
     virtual void Release() = 0;

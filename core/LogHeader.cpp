@@ -90,10 +90,7 @@ uint32_t ReadSuppressErrorReports(const char* productKey, uint32_t flags) {
 uint32_t DevelopmentMachineKey(const char* computerName) {
     uint32_t hash = 2166136261u;
     for (const char* p = computerName ? computerName : ""; *p; ++p) {
-        char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(ToLowerAscii(*p))) * 16777619u;
     }
     return hash;
 }

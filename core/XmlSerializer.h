@@ -66,6 +66,7 @@ struct CXmlFixups {
     static uint32_t KeyOf(void* slot) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot) >> 1); }
 };
 
+// The XML serializer; texts are gathered in memory and written in large pieces.
 class CXmlSerializer : public IXmlSerializer {
 public:
     // Characters of one value's text form.

@@ -35,6 +35,7 @@ public:
     virtual bool ParseFrom(const ReadFunction& read, const char* name) = 0;
 };
 
+// The XML reader over Expat, fed in chunks.
 class CQNLibXmlSimpleParser : public IXmlSimpleParser {
 public:
     // Bytes handed to Expat per step.
