@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/IDManager.h"
+#include "core/ReleasePtr.h"
 
 namespace QN {
 
@@ -44,11 +45,7 @@ public:
     void SetValue(uint32_t groupId, const char* memberName, const char* valueName);
 
 private:
-    struct ManagerRelease {
-        void operator()(CIDManagerEx* manager) const { manager->Release(); }
-    };
-
-    std::unique_ptr<CIDManagerEx, ManagerRelease> m_groups;
+    TReleasePtr<CIDManagerEx> m_groups;
     IIDManager* m_members;
     IIDManager* m_values;
     uint32_t m_memberCount;

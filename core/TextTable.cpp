@@ -1,3 +1,4 @@
+#include "core/ReleasePtr.h"
 #include "core/TextTable.h"
 
 #include "core/Exception.h"
@@ -33,10 +34,6 @@ void LowerKey(char (&key)[CTextSet::MaxKeyLength + 1], const char* prefix, const
     StrAppend(key, sizeof key, id);
     StrToLower(key);
 }
-
-struct SerializerRelease {
-    void operator()(IXmlSerializer* serializer) const { serializer->Release(); }
-};
 
 }  // namespace
 
@@ -150,7 +147,7 @@ void CTextSet::ReadFile(const char* path, const char* prefix, uint32_t mode) {
         return;
     m_prefix = prefix;
     CTextFileReader reader{this};
-    std::unique_ptr<IXmlSerializer, SerializerRelease> serializer(CXmlSerializer::Create(false));
+    TReleasePtr<IXmlSerializer> serializer(CXmlSerializer::Create(false));
     bool ok = false;
     try {
         ok = serializer->DeserializeStruct(&stream, &reader, CTextFileReader::Table());

@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
@@ -21,10 +22,7 @@ using QNTest::CTestItem;
 using QNTest::CTestLink;
 using QNTest::CTestRoot;
 
-struct SerializerRelease {
-    void operator()(QN::IXmlSerializer* s) const { s->Release(); }
-};
-using SerializerPtr = std::unique_ptr<QN::IXmlSerializer, SerializerRelease>;
+using SerializerPtr = QN::TReleasePtr<QN::IXmlSerializer>;
 
 CTestItem* MakeItem(int32_t value, const char* name) {
     auto* item = new CTestItem;
