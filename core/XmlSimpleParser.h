@@ -65,6 +65,8 @@ private:
     void SetTextCallback(bool on);
     void Abort(std::exception_ptr error);
     void Stop();
+    // Releases the handler on top of the stack and removes it.
+    void PopHandler();
     void ReleaseStack();
 
     XML_ParserStruct* m_parser = nullptr;
