@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Main/CommandChain.h"
 #include "Main/FrameStatistics.h"
-#include "Main/GameClockEvents.h"
-#include "Main/GameModeServices.h"
-#include "Main/GameModeSinks.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
+#include "Main/Services/GameModeServices.h"
 #include "core/Event.h"
 
 #include <cstdint>

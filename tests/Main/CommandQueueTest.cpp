@@ -1,5 +1,4 @@
 #include "Main/CommandQueue.h"
-#include "Main/GameClockEvents.h"
 #include "Main/GameModeEvents.h"
 
 #include <gtest/gtest.h>
