@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Main/GameModes/GameModeProvider.h"
+#include "Main/Services/EScrScriptService.h"
+#include "Main/Services/GameLogicNull.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/NullServices.h"
 #include "core/Exception.h"
+#include "core/InputEvent.h"
+#include "script/LuaCompat.h"
+#include "script/ScriptRun.h"
 
 namespace {
 
@@ -475,8 +481,6 @@ TEST_F(FrameworkMain, DefaultMapIsFirstListedMatch) {
 
 }  // namespace
 
-#include "core/InputEvent.h"
-
 namespace {
 
 // Counts what reaches the game mode and the video's end.
@@ -543,9 +547,6 @@ TEST_F(FrameworkMainInput, GuiConsumesKeysButMouseGoesOn) {
 
 }  // namespace
 
-#include "Main/Services/EScrScriptService.h"
-#include "script/ScriptRun.h"
-
 namespace {
 
 TEST(EScrScriptService, RunsTextsInTheApplicationState) {
@@ -584,9 +585,6 @@ TEST_F(FrameworkMain, ReplayPathsStayBelowTheDataFolder) {
 
 }  // namespace
 
-#include "Main/GameModeProvider.h"
-#include "Main/Services/GameLogicNull.h"
-
 namespace {
 
 // The main object with the real single-player mode over the null game logic.
@@ -616,8 +614,6 @@ TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
 }
 
 }  // namespace
-
-#include "script/LuaCompat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

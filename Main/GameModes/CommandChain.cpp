@@ -1,6 +1,6 @@
-#include "Main/CommandChain.h"
+#include "Main/GameModes/CommandChain.h"
 
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeServices.h"
 #include "core/ErrorReport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Main/CommandChain.h"
-#include "Main/FrameStatistics.h"
+#include "Main/GameModes/CommandChain.h"
+#include "Main/GameModes/FrameStatistics.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Main/ECoreTimer.h"
-#include "Main/GameClock.h"
+#include "Main/GameModes/ECoreTimer.h"
+#include "Main/GameModes/GameClock.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/GameClock.h"
+#include "Main/GameModes/GameClock.h"
 #include "Main/Services/ServiceTypes.h"
 #include "core/Event.h"
 

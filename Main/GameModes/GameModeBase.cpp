@@ -1,7 +1,7 @@
-#include "Main/GameModeBase.h"
+#include "Main/GameModes/GameModeBase.h"
 
 #include "Main/Framework/GameCallBacks.h"
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "Main/Services/NetworkService.h"
 #include "core/ErrorReport.h"
