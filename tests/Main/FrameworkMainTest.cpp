@@ -8,8 +8,8 @@
 
 #include "Main/GameModes/GameModeProvider.h"
 #include "Main/Services/EScrScriptService.h"
-#include "Main/Services/GameLogicNull.h"
 #include "Main/Services/NullFrameworkParts.h"
+#include "Main/Services/NullGameLogic.h"
 #include "Main/Services/NullServices.h"
 #include "core/Exception.h"
 #include "core/InputEvent.h"

@@ -1,4 +1,4 @@
-#include "Main/GameModes/GameModeScriptHost.h"
+#include "Main/GameModes/GameScriptHost.h"
 
 #include "Main/UserFolders.h"
 
