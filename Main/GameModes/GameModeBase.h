@@ -104,6 +104,12 @@ protected:
 private:
     void RunTurn(int32_t turn);
     void DrawFrame(int32_t turn);
+    // Places the listener at the camera (unless a cutscene runs) and updates the sound.
+    void UpdateSound(float realTime);
+    // The GUI and the debug statistics, drawn through the main camera.
+    void DrawOverlay(float realTime);
+    void DrawGui(float realTime);
+    void DrawDebugStatistics();
     void TakeScreenshot();
 };
 
