@@ -27,8 +27,14 @@ void PushGlobalTable(CLuaState* L, const char* table) {
     RegisterSystemGlobalName(table);
 }
 
-// Stores the table on top of the stack back into its global and pops it.
-void StoreGlobalTable(CLuaState* L, const char* table) {
+// Sets table[key] to the value `pushValue` pushes; the global table is made
+// when missing.
+template <class PushValue>
+void SetTableField(CLuaState* L, const char* table, const char* key, PushValue pushValue) {
+    PushGlobalTable(L, table);
+    lua_pushstring(L, key);
+    pushValue();
+    lua_settable(L, -3);
     lua_setglobal(L, table);
 }
 
@@ -70,22 +76,16 @@ void RegisterLuaFunctionList(CLuaFunctionEntry* head, CLuaState* L, const char* 
 
 void RegisterTableFunction(CLuaState* L, const char* table, const char* name, LuaFunction function,
                            const char* description) {
-    PushGlobalTable(L, table);
-    lua_pushstring(L, name);
-    lua_pushcclosure(L, function, 0);
-    lua_settable(L, -3);
-    StoreGlobalTable(L, table);
+    SetTableField(L, table, name, [&] { lua_pushcclosure(L, function, 0); });
     RecordDescription(L, table, name, description);
 }
 
 void RegisterTableFunctionWithUpvalue(CLuaState* L, const char* table, const char* name, LuaFunction function,
                                       void* object) {
-    PushGlobalTable(L, table);
-    lua_pushstring(L, name);
-    lua_pushlightuserdata(L, object);
-    lua_pushcclosure(L, function, 1);
-    lua_settable(L, -3);
-    StoreGlobalTable(L, table);
+    SetTableField(L, table, name, [&] {
+        lua_pushlightuserdata(L, object);
+        lua_pushcclosure(L, function, 1);
+    });
 }
 
 void RegisterGlobalFunction(CLuaState* L, const char* name, LuaFunction function) {
@@ -96,11 +96,7 @@ void RegisterGlobalFunction(CLuaState* L, const char* name, LuaFunction function
 void SetTableNumber(CLuaState* L, const char* table, const char* key, int value, const char* description) {
     if (!L)
         return;
-    PushGlobalTable(L, table);
-    lua_pushstring(L, key);
-    lua_pushnumber(L, value);
-    lua_settable(L, -3);
-    StoreGlobalTable(L, table);
+    SetTableField(L, table, key, [&] { lua_pushnumber(L, value); });
     if (description)
         RecordDescription(L, table, key, description);
 }
@@ -108,11 +104,7 @@ void SetTableNumber(CLuaState* L, const char* table, const char* key, int value,
 void SetTableString(CLuaState* L, const char* table, const char* key, const char* text, const char* description) {
     if (!L)
         return;
-    PushGlobalTable(L, table);
-    lua_pushstring(L, key);
-    lua_pushstring(L, text);
-    lua_settable(L, -3);
-    StoreGlobalTable(L, table);
+    SetTableField(L, table, key, [&] { lua_pushstring(L, text); });
     if (description)
         RecordDescription(L, table, key, description);
 }

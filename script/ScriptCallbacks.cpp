@@ -5,7 +5,6 @@
 #include "script/LuaValues.h"
 #include "script/ScriptRun.h"
 
-
 namespace EScr {
 
 namespace {
@@ -43,114 +42,96 @@ int32_t PopIntResult(CLuaState* L) {
     return value;
 }
 
+void PushArgument(CLuaState* L, int value) {
+    lua_pushnumber(L, value);
+}
+
+void PushArgument(CLuaState* L, float value) {
+    lua_pushnumber(L, value);
+}
+
+void PushArgument(CLuaState* L, const char* text) {
+    lua_pushstring(L, text);
+}
+
+// Calls the global function `name` with the arguments, leaving `resultCount`
+// results; false when there is no such function or the call failed (reported
+// under errorName).
+template <class... Arguments>
+bool CallGlobal(CLuaState* L, const char* name, int resultCount, const char* errorName, Arguments... arguments) {
+    if (!name || !PushGlobalFunction(L, name))
+        return false;
+    (PushArgument(L, arguments), ...);
+    return Call(L, static_cast<int>(sizeof...(arguments)), resultCount, errorName);
+}
+
+template <class... Arguments>
+void CallForString(CLuaState* L, const char* name, char* result, size_t size, Arguments... arguments) {
+    if (size > 0)
+        result[0] = '\0';
+    if (CallGlobal(L, name, 1, name, arguments...))
+        CopyStringResult(L, result, size);
+}
+
+template <class... Arguments>
+int32_t CallForInt(CLuaState* L, const char* name, Arguments... arguments) {
+    return CallGlobal(L, name, 1, nullptr, arguments...) ? PopIntResult(L) : 0;
+}
+
 }  // namespace
 
 void CallFunction(CLuaState* L, const char* name) {
-    if (name && PushGlobalFunction(L, name))
-        Call(L, 0, 0, name);
+    CallGlobal(L, name, 0, name);
 }
 
 void CallFunction2Numbers(CLuaState* L, const char* name, int a, int b) {
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushnumber(L, a);
-    lua_pushnumber(L, b);
-    Call(L, 2, 0, name);
+    CallGlobal(L, name, 0, name, a, b);
 }
 
 void CallFunction3Numbers(CLuaState* L, const char* name, int a, int b, int c) {
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushnumber(L, a);
-    lua_pushnumber(L, b);
-    lua_pushnumber(L, c);
-    Call(L, 3, 0, name);
+    CallGlobal(L, name, 0, name, a, b, c);
 }
 
 void CallFunctionStringNumber(CLuaState* L, const char* name, const char* text, int n) {
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushstring(L, text);
-    lua_pushnumber(L, n);
-    Call(L, 2, 0, name);
+    CallGlobal(L, name, 0, name, text, n);
 }
 
 void CallFunction2Strings(CLuaState* L, const char* name, const char* text1, const char* text2) {
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushstring(L, text1);
-    lua_pushstring(L, text2);
-    Call(L, 2, 0, name);
+    CallGlobal(L, name, 0, name, text1, text2);
 }
 
 void CallFunctionStringNumberNumber(CLuaState* L, const char* name, const char* text, int a, int b) {
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushstring(L, text);
-    lua_pushnumber(L, a);
-    lua_pushnumber(L, b);
-    Call(L, 3, 0, name);
+    CallGlobal(L, name, 0, name, text, a, b);
 }
 
 void CallFunctionStringReturningString(CLuaState* L, const char* name, const char* text, char* result, size_t size) {
-    if (size > 0)
-        result[0] = '\0';
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushstring(L, text);
-    if (Call(L, 1, 1, name))
-        CopyStringResult(L, result, size);
+    CallForString(L, name, result, size, text);
 }
 
 void CallFunctionStringNumberReturningString(CLuaState* L, const char* name, const char* text, int n, char* result,
                                              size_t size) {
-    if (size > 0)
-        result[0] = '\0';
-    if (!name || !PushGlobalFunction(L, name))
-        return;
-    lua_pushstring(L, text);
-    lua_pushnumber(L, n);
-    if (Call(L, 2, 1, name))
-        CopyStringResult(L, result, size);
+    CallForString(L, name, result, size, text, n);
 }
 
 int32_t CallFunctionNumberReturningInt(CLuaState* L, const char* name, int n) {
-    if (!name || !PushGlobalFunction(L, name))
-        return 0;
-    lua_pushnumber(L, n);
-    return Call(L, 1, 1, nullptr) ? PopIntResult(L) : 0;
+    return CallForInt(L, name, n);
 }
 
 int32_t CallFunctionFloatReturningInt(CLuaState* L, const char* name, float x) {
-    if (!name || !PushGlobalFunction(L, name))
-        return 0;
-    lua_pushnumber(L, x);
-    return Call(L, 1, 1, nullptr) ? PopIntResult(L) : 0;
+    return CallForInt(L, name, x);
 }
 
 int32_t CallFunctionStringReturningInt(CLuaState* L, const char* name, const char* text) {
-    if (!name || !PushGlobalFunction(L, name))
-        return 0;
-    lua_pushstring(L, text);
-    return Call(L, 1, 1, nullptr) ? PopIntResult(L) : 0;
+    return CallForInt(L, name, text);
 }
 
 int32_t CallFunction2StringsNumberReturningInt(CLuaState* L, const char* name, const char* text1, const char* text2,
                                                int n) {
-    if (!name || !PushGlobalFunction(L, name))
-        return 0;
-    lua_pushstring(L, text1);
-    lua_pushstring(L, text2);
-    lua_pushnumber(L, n);
-    return Call(L, 3, 1, nullptr) ? PopIntResult(L) : 0;
+    return CallForInt(L, name, text1, text2, n);
 }
 
 int32_t CallFunction2NumbersReturningInt(CLuaState* L, const char* name, int a, int b) {
-    if (!name || !PushGlobalFunction(L, name))
-        return 0;
-    lua_pushnumber(L, a);
-    lua_pushnumber(L, b);
-    return Call(L, 2, 1, nullptr) ? PopIntResult(L) : 0;
+    return CallForInt(L, name, a, b);
 }
 
 int32_t CallTableCFunctionReturningInt(CLuaState* L, const char* table, const char* name) {

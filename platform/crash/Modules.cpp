@@ -21,18 +21,26 @@ void CopyText(char* buffer, size_t size, const char* text) {
     buffer[length] = '\0';
 }
 
-void Describe(const dl_phdr_info* info, Module& module) {
-    uint64_t low = UINT64_MAX, high = 0;
+// Calls `visit(start, end)` for each segment of the module that is loaded
+// into memory; stops early when it answers true, and answers that.
+template <class Visit>
+bool ForEachLoadedSegment(const dl_phdr_info* info, Visit visit) {
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-        if (ph.p_type != PT_LOAD)
-            continue;
-        uint64_t start = info->dlpi_addr + ph.p_vaddr;
-        if (start < low)
-            low = start;
-        if (start + ph.p_memsz > high)
-            high = start + ph.p_memsz;
+        const uint64_t start = info->dlpi_addr + ph.p_vaddr;
+        if (ph.p_type == PT_LOAD && visit(start, start + ph.p_memsz))
+            return true;
     }
+    return false;
+}
+
+void Describe(const dl_phdr_info* info, Module& module) {
+    uint64_t low = UINT64_MAX, high = 0;
+    ForEachLoadedSegment(info, [&](uint64_t start, uint64_t end) {
+        low = start < low ? start : low;
+        high = end > high ? end : high;
+        return false;
+    });
     module.base = low == UINT64_MAX ? info->dlpi_addr : low;
     module.size = high > module.base ? high - module.base : 0;
     // The executable has an empty name in the loader's list.
@@ -51,7 +59,7 @@ struct ListState {
 
 int ListOne(dl_phdr_info* info, size_t, void* data) {
     auto* state = static_cast<ListState*>(data);
-    static Module module;
+    static Module module;  // static: lists are made in the fault handler, on a small stack
     Describe(info, module);
     state->visit(module, state->user);
     ++state->count;
@@ -66,16 +74,12 @@ struct FindState {
 
 int FindOne(dl_phdr_info* info, size_t, void* data) {
     auto* state = static_cast<FindState*>(data);
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-        uint64_t start = info->dlpi_addr + ph.p_vaddr;
-        if (ph.p_type == PT_LOAD && state->address >= start && state->address < start + ph.p_memsz) {
-            Describe(info, *state->out);
-            state->found = true;
-            return 1;
-        }
-    }
-    return 0;
+    const uint64_t address = state->address;
+    state->found = ForEachLoadedSegment(
+        info, [address](uint64_t start, uint64_t end) { return address >= start && address < end; });
+    if (state->found)
+        Describe(info, *state->out);
+    return state->found ? 1 : 0;
 }
 
 }  // namespace

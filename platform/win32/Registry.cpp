@@ -1,5 +1,7 @@
 #include "platform/win32/Registry.h"
 
+#include "platform/win32/Environment.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -70,25 +72,14 @@ bool ParseData(std::string_view data, RegistryValue& value) {
     return true;
 }
 
-std::string EnvOrEmpty(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 }  // namespace
 
 std::string RegistryFolder() {
-    std::string folder = EnvOrEmpty("QN_REGISTRY_DIR");
+    std::string folder = EnvironmentText("QN_REGISTRY_DIR");
     if (!folder.empty())
         return folder;
-    std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        std::string home = EnvOrEmpty("HOME");
-        if (home.empty())
-            return "";
-        config = home + "/.config";
-    }
-    return config + "/dorvainsashgrove";
+    std::string config = UserConfigFolder();
+    return config.empty() ? "" : config + "/dorvainsashgrove";
 }
 
 std::string RegistryHiveFile(RegistryHive hive) {

@@ -1,5 +1,7 @@
 #include "platform/win32/SystemInfo.h"
 
+#include "platform/win32/Environment.h"
+
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,17 +15,9 @@ namespace Win32 {
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Reads XDG_DOCUMENTS_DIR="$HOME/..." from the user's user-dirs.dirs.
 std::string DocumentsFromUserDirs(const std::string& home) {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = home + "/.config";
-    std::ifstream file(config + "/user-dirs.dirs");
+    std::ifstream file(UserConfigFolder() + "/user-dirs.dirs");
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     while (std::getline(file, line)) {
@@ -87,8 +81,8 @@ std::string GetComputerName() {
 }
 
 std::string GetDocumentsFolder() {
-    std::string folder = Env("XDG_DOCUMENTS_DIR");
-    std::string home = Env("HOME");
+    std::string folder = EnvironmentText("XDG_DOCUMENTS_DIR");
+    std::string home = EnvironmentText("HOME");
     if (folder.empty() && !home.empty()) {
         folder = DocumentsFromUserDirs(home);
         if (folder.empty())

@@ -3,6 +3,7 @@
 #include "core/QNArchiveFile.h"
 #include "core/QNArchiveFileStream.h"
 #include "support/TempDir.h"
+#include "tools/qna/QnaReader.h"
 #include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>

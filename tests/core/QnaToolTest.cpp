@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "tools/qna/QnaReader.h"
 #include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>

@@ -157,10 +157,16 @@ LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return message == WM_USER ? 42 : DefWindowProc(window, message, wParam, lParam);
 }
 
-TEST(MessageQueue, PostedMessagesThenQuitWhenEmpty) {
+// Empties the queue left by earlier tests.
+void DrainQueue() {
     MSG message;
     while (PeekMessage(message, true)) {
     }
+}
+
+TEST(MessageQueue, PostedMessagesThenQuitWhenEmpty) {
+    DrainQueue();
+    MSG message;
     PostQuitMessage(3);
     PostMessage(nullptr, WM_USER + 1, 7, 8);
     PostMessage(nullptr, WM_USER + 2, 0, 0);
@@ -179,9 +185,8 @@ TEST(MessageQueue, PostedMessagesThenQuitWhenEmpty) {
 }
 
 TEST(MessageQueue, TranslateAddsControlCharacters) {
+    DrainQueue();
     MSG message;
-    while (PeekMessage(message, true)) {
-    }
     EXPECT_TRUE(TranslateMessage(MSG{nullptr, WM_KEYDOWN, VK_RETURN, 1}));
     EXPECT_FALSE(TranslateMessage(MSG{nullptr, WM_KEYDOWN, 'A', 1}));
     EXPECT_FALSE(TranslateMessage(MSG{nullptr, WM_KEYUP, VK_RETURN, 1}));

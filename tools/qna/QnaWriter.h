@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Writing, listing and extracting ".qna" archives for the qna tool, the build
-// and the tests. Errors throw std::runtime_error with a message for the user.
+// Writing ".qna" archives for the qna tool, the build and the tests. Errors
+// throw std::runtime_error with a message for the user.
 namespace QnaTool {
 
 enum class Packing { Auto, StoreAll, PackAll };
@@ -35,19 +35,5 @@ std::vector<uint8_t> MakePackedBlock(const std::string& data);
 // Packs every file and folder below `folder` (its own name not included).
 void PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                 const SPackOptions& options);
-
-struct SListedEntry {
-    std::string path;  // canonical
-    bool isFolder = false;
-    bool packed = false;
-    uint32_t size = 0;
-    uint64_t lastWriteTime = 0;
-};
-
-// The entries of an archive sorted by path.
-std::vector<SListedEntry> ListArchive(const std::filesystem::path& archive, const QN::Qna::Key& key);
-// Writes every entry below `folder`; a path that would leave the folder is an error.
-void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                    const QN::Qna::Key& key);
 
 }  // namespace QnaTool

@@ -1,4 +1,5 @@
 // qna: packs a folder into a ".qna" archive, lists an archive, extracts one.
+#include "tools/qna/QnaReader.h"
 #include "tools/qna/QnaWriter.h"
 
 #include <cinttypes>
@@ -23,15 +24,24 @@ constexpr const char* Usage =
     "list     one line per entry: kind, size, path\n"
     "extract  every entry below <folder>\n";
 
+// The value of a hex digit; -1 for any other character.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool ParseKey(const char* text, QN::Qna::Key& key) {
     if (std::strlen(text) != 32)
         return false;
     for (size_t word = 0; word < 4; ++word) {
         uint32_t value = 0;
         for (size_t i = 0; i < 8; ++i) {
-            char c = text[word * 8 + i];
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int digit = HexDigit(text[word * 8 + i]);
             if (digit < 0)
                 return false;
             value = value << 4 | uint32_t(digit);
@@ -39,6 +49,11 @@ bool ParseKey(const char* text, QN::Qna::Key& key) {
         key[word] = value;
     }
     return true;
+}
+
+int ShowUsage() {
+    std::fputs(Usage, stderr);
+    return 2;
 }
 
 int Fail(const char* message) {
@@ -50,7 +65,7 @@ int Fail(const char* message) {
 
 int main(int argc, char** argv) {
     if (argc < 2)
-        return std::fputs(Usage, stderr), 2;
+        return ShowUsage();
     std::string command = argv[1];
     QnaTool::SPackOptions options;
     std::vector<std::string> operands;
@@ -67,7 +82,7 @@ int main(int argc, char** argv) {
                 return Fail("the key must be 32 hex digits");
             options.protect = true;
         } else if (arg.size() > 1 && arg[0] == '-')
-            return std::fputs(Usage, stderr), 2;
+            return ShowUsage();
         else
             operands.push_back(arg);
     }
@@ -82,7 +97,7 @@ int main(int argc, char** argv) {
         } else if (command == "extract" && operands.size() == 2) {
             QnaTool::ExtractArchive(operands[0], operands[1], options.key);
         } else {
-            return std::fputs(Usage, stderr), 2;
+            return ShowUsage();
         }
     } catch (const std::exception& e) {
         return Fail(e.what());

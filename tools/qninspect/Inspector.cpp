@@ -1,10 +1,10 @@
 #include "Inspector.h"
 
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
+#include "ValueText.h"
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/Formatter.h"
@@ -19,19 +19,9 @@ constexpr uint16_t TagIDTable = 0xFEFF;
 constexpr uint16_t TagEnd = 0xFDFF;
 constexpr uint16_t TagNull = 0xFEFE;
 constexpr int MaxDepth = 256;
-constexpr uint32_t MaxShownBytes = 32;
 constexpr uint32_t MaxShownIds = 20;
+constexpr uint32_t MaxShownNumbers = 8;
 constexpr uint32_t StoredStdStringSize = 28;  // a text object in the stored 32-bit layout
-
-[[noreturn]] void Damaged(const std::string& what) {
-    throw std::runtime_error(what);
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", value);
-    return text;
-}
 
 bool IsTextHandler(const QN::CFieldTypeHandler* handler) {
     return handler == &QN::StdStringFieldHandler || handler == &QN::StringFieldHandler ||
@@ -56,8 +46,7 @@ uint32_t RawElementSize(const QN::CFieldTypeHandler* handler) {
 }  // namespace
 
 CInspector::CInspector(std::vector<uint8_t> bytes, std::ostream& out, uint32_t referenceMode)
-    : m_bytes(std::move(bytes)), m_out(&out), m_mode(referenceMode),
-      m_end(static_cast<uint32_t>(m_bytes.size())) {}
+    : m_bytes(std::move(bytes)), m_reader(m_bytes), m_out(&out), m_mode(referenceMode) {}
 
 bool CInspector::Run() {
     const bool good = Inspect();
@@ -69,115 +58,113 @@ bool CInspector::Run() {
 
 bool CInspector::Inspect() {
     try {
-        if (m_end >= 8 && PeekU32(0) == QN::IFormatter::BinaryFormatterId) {
-            const uint32_t size = PeekU32(4);
-            Line(0) << "chunk " << Hex(PeekU32(0)) << ", " << size << " bytes";
-            const uint32_t end = size <= m_end - 8 ? 8 + size : m_end;
-            if (end != 8 + size) {
-                Line(0) << "the chunk claims more bytes than the file holds";
-            }
-            return InspectBlocks(8, end, 1) && end == 8 + size;
+        if (m_reader.end >= 8 && m_reader.PeekU32(0) == QN::IFormatter::BinaryFormatterId) {
+            return InspectChunk();
         }
-        while (m_position < m_end) {
+        while (m_reader.Left() > 0) {
             InspectSegment(0);
         }
         return true;
     } catch (const std::exception& error) {
-        Line(0) << "damaged at " << m_position << ": " << error.what();
+        Line(0) << "damaged at " << m_reader.position << ": " << error.what();
         return false;
     }
+}
+
+// A block-format file: one chunk header, then blocks and object stream
+// segments between stretches of plain data.
+bool CInspector::InspectChunk() {
+    const uint32_t size = m_reader.PeekU32(4);
+    Line(0) << "chunk " << Hex(m_reader.PeekU32(0)) << ", " << size << " bytes";
+    const bool complete = size <= m_reader.end - 8;
+    if (!complete) {
+        Line(0) << "the chunk claims more bytes than the file holds";
+    }
+    return InspectBlocks(8, complete ? 8 + size : m_reader.end, 1) && complete;
 }
 
 bool CInspector::InspectBlocks(uint32_t start, uint32_t end, int indent) {
     uint32_t position = start;
     uint32_t dataStart = position;
     bool good = true;
-    auto flushData = [&](uint32_t upTo) {
-        if (upTo > dataStart) {
-            std::ostream& line = Line(indent) << "data, " << (upTo - dataStart) << " bytes:";
-            for (uint32_t i = dataStart; i < upTo && i < dataStart + MaxShownBytes; ++i) {
-                char text[4];
-                std::snprintf(text, sizeof(text), " %02X", m_bytes[i]);
-                line << text;
-            }
-            if (upTo - dataStart > MaxShownBytes) {
-                line << " ...";
-            }
-        }
-    };
     while (position < end) {
         if (IsBlockAt(position, end)) {
-            flushData(position);
-            const uint32_t id = PeekU32(position);
-            const uint32_t size = PeekU32(position + 4);
-            Line(indent) << "block " << Hex(id) << ", version " << PeekU32(position + 8) << ", " << size
-                         << " bytes, at " << position;
+            PrintData(dataStart, position, indent);
+            const uint32_t size = m_reader.PeekU32(position + 4);
+            Line(indent) << "block " << Hex(m_reader.PeekU32(position)) << ", version "
+                         << m_reader.PeekU32(position + 8) << ", " << size << " bytes, at " << position;
             good = InspectBlocks(position + 12, position + 8 + size - 4, indent + 1) && good;
             position += 8 + size;
             dataStart = position;
         } else if (IsSegmentAt(position, end)) {
-            flushData(position);
-            m_position = position;
-            const uint32_t outerEnd = m_end;
-            m_end = end;
-            InspectSegment(indent);
-            m_end = outerEnd;
-            position = m_position;
+            PrintData(dataStart, position, indent);
+            position = ReadSegmentAt(position, end, indent);
             dataStart = position;
         } else {
             ++position;
         }
     }
-    flushData(end);
+    PrintData(dataStart, end, indent);
     return good;
+}
+
+void CInspector::PrintData(uint32_t start, uint32_t end, int indent) {
+    if (end > start) {
+        Line(indent) << "data, " << ByteList(m_reader.At(start), end - start);
+    }
 }
 
 bool CInspector::IsBlockAt(uint32_t position, uint32_t end) const {
     if (end < 16 || position > end - 16) {
         return false;
     }
-    const uint32_t size = PeekU32(position + 4);
+    const uint32_t size = m_reader.PeekU32(position + 4);
     if (size < 8 || size > end - position - 8) {
         return false;
     }
-    return PeekU32(position + 8 + size - 4) == ~PeekU32(position);
+    return m_reader.PeekU32(position + 8 + size - 4) == ~m_reader.PeekU32(position);
 }
 
 bool CInspector::IsSegmentAt(uint32_t position, uint32_t end) {
-    if (end < 2 || position > end - 2 || PeekU16(position) != TagTypeDefinition) {
+    if (end < 2 || position > end - 2 || m_reader.PeekU16(position) != TagTypeDefinition) {
         return false;
     }
     // A trial read into nowhere: a segment is one that reads to its end tag.
     std::ostringstream discard;
-    std::ostream* out = m_out;
+    std::ostream* out = std::exchange(m_out, &discard);
     const bool lineOpen = m_lineOpen;
-    const uint32_t savedPosition = m_position;
-    const uint32_t savedEnd = m_end;
-    m_out = &discard;
-    m_position = position;
-    m_end = end;
+    const CByteReader reader = m_reader;
     bool segment = true;
     try {
-        InspectSegment(0);
+        ReadSegmentAt(position, end, 0);
     } catch (const std::exception&) {
         segment = false;
     }
     m_out = out;
     m_lineOpen = lineOpen;
-    m_position = savedPosition;
-    m_end = savedEnd;
+    m_reader = reader;
     return segment;
+}
+
+// Reads the segment at `position` with reads bounded by `end`; answers where it ends.
+uint32_t CInspector::ReadSegmentAt(uint32_t position, uint32_t end, int indent) {
+    const uint32_t outerEnd = m_reader.end;
+    m_reader.position = position;
+    m_reader.end = end;
+    InspectSegment(indent);
+    m_reader.end = outerEnd;
+    return m_reader.position;
 }
 
 void CInspector::InspectSegment(int indent) {
     m_types.clear();
     m_idNames.clear();
-    Line(indent) << "object stream segment at " << m_position;
+    Line(indent) << "object stream segment at " << m_reader.position;
     bool rootRead = false;
     for (;;) {
-        const uint16_t tag = U16();
+        const uint16_t tag = m_reader.U16();
         if (tag == TagEnd) {
-            Line(indent) << "end of segment at " << m_position;
+            Line(indent) << "end of segment at " << m_reader.position;
             return;
         }
         if (tag == TagTypeDefinition) {
@@ -187,16 +174,7 @@ void CInspector::InspectSegment(int indent) {
         } else if (tag == TagNull) {
             Damaged("null object outside a pointer");
         } else if (!rootRead || m_mode != 2) {
-            const Type& type = FindType(tag);
-            std::ostream& line = Line(indent + 1) << (rootRead ? "object" : "root object") << ", type " << tag;
-            if (m_mode != 2) {
-                line << ", key " << U32();
-            }
-            if (rootRead) {
-                line << ", " << ClassText(type.classId);
-            }
-            const QN::CFieldInfo* table = rootRead ? QN::GetClassFactory()->GetMemberDescription(type.classId) : nullptr;
-            PrintValues(type.members, table, indent + 2, 0);
+            PrintObjectRecord(tag, !rootRead, indent + 1);
             rootRead = true;
         } else {
             Damaged("a second object record in an inline segment");
@@ -204,9 +182,23 @@ void CInspector::InspectSegment(int indent) {
     }
 }
 
+// An object record of a segment; the root's values are sized by the stream alone.
+void CInspector::PrintObjectRecord(uint16_t tag, bool root, int indent) {
+    const Type& type = FindType(tag);
+    std::ostream& line = Line(indent) << (root ? "root object" : "object") << ", type " << tag;
+    if (m_mode != 2) {
+        line << ", key " << m_reader.U32();
+    }
+    if (!root) {
+        line << ", " << ClassText(type.classId);
+    }
+    const QN::CFieldInfo* table = root ? nullptr : QN::GetClassFactory()->GetMemberDescription(type.classId);
+    PrintValues(type.members, table, indent + 1, 0);
+}
+
 void CInspector::ReadTypeDefinition(int indent) {
-    const uint16_t number = U16();
-    const uint32_t classId = U32();
+    const uint16_t number = m_reader.U16();
+    const uint32_t classId = m_reader.U32();
     if (number >= TagEnd || m_types.count(number)) {
         Damaged("type " + std::to_string(number) + " is out of range or defined twice");
     }
@@ -225,12 +217,12 @@ void CInspector::ReadMembers(std::vector<Member>& members, int indent, int depth
     while (ReadName(name, false)) {
         Member member;
         member.name = name;
-        member.kind = U8();
-        member.offset = U32();
-        member.size = U32();
-        member.list = U8() != 0;
-        member.subTable = U8() != 0;
-        member.idManager = U16();
+        member.kind = m_reader.U8();
+        member.offset = m_reader.U32();
+        member.size = m_reader.U32();
+        member.list = m_reader.U8() != 0;
+        member.subTable = m_reader.U8() != 0;
+        member.idManager = m_reader.U16();
         std::ostream& line = Line(indent) << member.name << ": kind " << int(member.kind) << ", offset "
                                           << member.offset << ", size " << member.size;
         if (member.list) {
@@ -250,14 +242,14 @@ void CInspector::ReadMembers(std::vector<Member>& members, int indent, int depth
 }
 
 void CInspector::ReadIDTable(int indent) {
-    const uint16_t number = U16();
+    const uint16_t number = m_reader.U16();
     if (m_idNames.count(number)) {
         Damaged("ID-name table " + std::to_string(number) + " given twice");
     }
     auto& names = m_idNames[number];
     std::string name;
     while (ReadName(name, true)) {
-        names.emplace(U32(), name);
+        names.emplace(m_reader.U32(), name);
     }
     Line(indent) << "ID-name table " << number << ", " << names.size() << " names";
     uint32_t shown = 0;
@@ -270,14 +262,15 @@ void CInspector::ReadIDTable(int indent) {
     }
 }
 
+// A zero-ended name; false at the 0xFF 0xFF that ends a list of names.
 bool CInspector::ReadName(std::string& name, bool skipZeros) {
     name.clear();
-    uint8_t byte = U8();
+    uint8_t byte = m_reader.U8();
     while (skipZeros && byte == 0) {
-        byte = U8();
+        byte = m_reader.U8();
     }
     if (byte == 0xFF) {
-        const uint8_t next = U8();
+        const uint8_t next = m_reader.U8();
         if (next == 0xFF) {
             return false;
         }
@@ -289,7 +282,7 @@ bool CInspector::ReadName(std::string& name, bool skipZeros) {
             Damaged("a name longer than 99 characters");
         }
         name.push_back(static_cast<char>(byte));
-        byte = U8();
+        byte = m_reader.U8();
     }
     return true;
 }
@@ -308,9 +301,8 @@ void CInspector::PrintValues(const std::vector<Member>& members, const QN::CFiel
             PrintSingle(member, row, indent, depth, false);
             continue;
         }
-        const int32_t last = static_cast<int32_t>(U32());
-        const int64_t count = static_cast<int64_t>(last) + 1;
-        if (count < 0 || count > m_end - m_position + 1) {
+        const int64_t count = static_cast<int64_t>(static_cast<int32_t>(m_reader.U32())) + 1;
+        if (count < 0 || count > static_cast<int64_t>(m_reader.Left()) + 1) {
             Damaged("container " + member.name + " of " + std::to_string(count) + " elements");
         }
         Line(indent) << member.name << ": container of " << count;
@@ -334,7 +326,7 @@ void CInspector::PrintSingle(const Member& member, const QN::CFieldInfo* row, in
         break;
     case 6:
         if (m_mode != 2) {
-            Line(indent) << member.name << " -> key " << U32();
+            Line(indent) << member.name << " -> key " << m_reader.U32();
         } else {
             PrintInlineObject(member.name, indent, depth + 1);
         }
@@ -344,129 +336,90 @@ void CInspector::PrintSingle(const Member& member, const QN::CFieldInfo* row, in
     }
 }
 
+// The object a pointer member holds inline, after the definitions that come before it.
 void CInspector::PrintInlineObject(const std::string& label, int indent, int depth) {
-    for (;;) {
-        const uint16_t tag = U16();
+    uint16_t tag = m_reader.U16();
+    for (; tag == TagTypeDefinition || tag == TagIDTable; tag = m_reader.U16()) {
         if (tag == TagTypeDefinition) {
             ReadTypeDefinition(indent);
-            continue;
-        }
-        if (tag == TagIDTable) {
+        } else {
             ReadIDTable(indent);
-            continue;
         }
-        if (tag == TagNull) {
-            Line(indent) << label << " -> null";
-            return;
-        }
-        if (tag == TagEnd || tag == 0) {
-            Damaged("no object where " + label + " points");
-        }
-        const Type& type = FindType(tag);
-        Line(indent) << label << " -> type " << tag << ", " << ClassText(type.classId);
-        PrintValues(type.members, QN::GetClassFactory()->GetMemberDescription(type.classId), indent + 1, depth);
-        if (U16() != TagEnd) {
-            Damaged("the object of " + label + " does not end with its end tag");
-        }
+    }
+    if (tag == TagNull) {
+        Line(indent) << label << " -> null";
         return;
+    }
+    if (tag == TagEnd || tag == 0) {
+        Damaged("no object where " + label + " points");
+    }
+    const Type& type = FindType(tag);
+    Line(indent) << label << " -> type " << tag << ", " << ClassText(type.classId);
+    PrintValues(type.members, QN::GetClassFactory()->GetMemberDescription(type.classId), indent + 1, depth);
+    if (m_reader.U16() != TagEnd) {
+        Damaged("the object of " + label + " does not end with its end tag");
     }
 }
 
+// A value member, sized by this program's table row when it has one, else by the stored size.
 std::string CInspector::ReadValue(const Member& member, const QN::CFieldInfo* row, bool element) {
     if (member.idManager) {
-        const uint32_t id = U32();
-        std::string text = std::to_string(id);
-        if (auto table = m_idNames.find(member.idManager); table != m_idNames.end()) {
-            if (auto name = table->second.find(id); name != table->second.end()) {
-                text += " (" + name->second + ")";
-            }
-        }
-        return text;
+        return ReadID(member.idManager);
     }
     const QN::CFieldTypeHandler* handler = row && row->Kind() == 2 ? row->typeHandler : nullptr;
-    if (handler) {
-        if (IsTextHandler(handler)) {
-            return ReadText();
+    if (!handler) {
+        if (element) {
+            Damaged("elements of " + member.name + " are of a size the stream does not give");
         }
-        if (handler == &QN::U32VectorFieldHandler) {
-            const uint32_t count = U32();
-            if (count > (m_end - m_position) / 4) {
-                Damaged("a vector longer than the data");
-            }
-            std::string text = std::to_string(count) + " numbers:";
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint32_t value = U32();
-                if (i < 8) {
-                    text += ' ';
-                    text += std::to_string(value);
-                }
-            }
-            return count > 8 ? text + " ..." : text;
-        }
-        const uint32_t size = element ? RawElementSize(handler) : member.size;
-        if (handler->rawCopyable && size) {
-            return ReadRaw(size);
-        }
+        return member.size == StoredStdStringSize ? ReadText() : ReadRaw(member.size);
+    }
+    if (IsTextHandler(handler)) {
+        return ReadText();
+    }
+    if (handler == &QN::U32VectorFieldHandler) {
+        return ReadNumberList();
+    }
+    const uint32_t size = element ? RawElementSize(handler) : member.size;
+    if (!handler->rawCopyable || !size) {
         Damaged("member " + member.name + " has a value form this tool cannot size");
     }
-    if (element) {
-        Damaged("elements of " + member.name + " are of a size the stream does not give");
+    return ReadRaw(size);
+}
+
+// An id with its name from the segment's ID-name table, when it has one.
+std::string CInspector::ReadID(uint16_t idManager) {
+    const uint32_t id = m_reader.U32();
+    std::string text = std::to_string(id);
+    if (auto table = m_idNames.find(idManager); table != m_idNames.end()) {
+        if (auto name = table->second.find(id); name != table->second.end()) {
+            text += " (" + name->second + ")";
+        }
     }
-    return member.size == StoredStdStringSize ? ReadText() : ReadRaw(member.size);
+    return text;
+}
+
+std::string CInspector::ReadNumberList() {
+    const uint32_t count = m_reader.U32();
+    if (count > m_reader.Left() / 4) {
+        Damaged("a vector longer than the data");
+    }
+    std::string text = std::to_string(count) + " numbers:";
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t value = m_reader.U32();
+        if (i < MaxShownNumbers) {
+            text += ' ' + std::to_string(value);
+        }
+    }
+    return count > MaxShownNumbers ? text + " ..." : text;
 }
 
 std::string CInspector::ReadText() {
-    const uint32_t length = U32();
-    if (length > m_end - m_position) {
-        Damaged("a text longer than the data");
-    }
-    std::string text = "\"";
-    for (uint32_t i = 0; i < length; ++i) {
-        const uint8_t byte = U8();
-        if (i + 1 == length && byte == 0) {
-            break;
-        }
-        if (byte >= 32 && byte < 127 && byte != '"' && byte != '\\') {
-            text.push_back(static_cast<char>(byte));
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return length ? text + "\"" : "null";
+    const uint32_t length = m_reader.U32();
+    return QuotedText(m_reader.Take(length, "a text longer than the data"), length);
 }
 
 std::string CInspector::ReadRaw(uint32_t size) {
-    if (size > m_end - m_position) {
-        Damaged("a value longer than the data");
-    }
-    const uint8_t* bytes = m_bytes.data() + m_position;
-    m_position += size;
-    char text[96];
-    if (size == 1) {
-        std::snprintf(text, sizeof(text), "%u", bytes[0]);
-    } else if (size == 4) {
-        int32_t number;
-        float real;
-        std::memcpy(&number, bytes, 4);
-        std::memcpy(&real, bytes, 4);
-        std::snprintf(text, sizeof(text), "%d (float %g)", number, static_cast<double>(real));
-    } else if (size == 8) {
-        int64_t number;
-        double real;
-        std::memcpy(&number, bytes, 8);
-        std::memcpy(&real, bytes, 8);
-        std::snprintf(text, sizeof(text), "%lld (double %g)", static_cast<long long>(number), real);
-    } else {
-        std::string hex = std::to_string(size) + " bytes:";
-        for (uint32_t i = 0; i < size && i < MaxShownBytes; ++i) {
-            std::snprintf(text, sizeof(text), " %02X", bytes[i]);
-            hex += text;
-        }
-        return size > MaxShownBytes ? hex + " ..." : hex;
-    }
-    return text;
+    return RawValueText(m_reader.Take(size, "a value longer than the data"), size);
 }
 
 std::string CInspector::ClassText(uint32_t classId) const {
@@ -480,43 +433,6 @@ const CInspector::Type& CInspector::FindType(uint16_t number) const {
         Damaged("type " + std::to_string(number) + " is not defined");
     }
     return found->second;
-}
-
-uint8_t CInspector::U8() {
-    if (m_position >= m_end) {
-        Damaged("the data ends early");
-    }
-    return m_bytes[m_position++];
-}
-
-uint16_t CInspector::U16() {
-    if (m_end - m_position < 2 || m_position > m_end) {
-        Damaged("the data ends early");
-    }
-    const uint16_t value = PeekU16(m_position);
-    m_position += 2;
-    return value;
-}
-
-uint32_t CInspector::U32() {
-    if (m_end - m_position < 4 || m_position > m_end) {
-        Damaged("the data ends early");
-    }
-    const uint32_t value = PeekU32(m_position);
-    m_position += 4;
-    return value;
-}
-
-uint16_t CInspector::PeekU16(uint32_t position) const {
-    uint16_t value = 0;
-    std::memcpy(&value, m_bytes.data() + position, 2);
-    return value;
-}
-
-uint32_t CInspector::PeekU32(uint32_t position) const {
-    uint32_t value = 0;
-    std::memcpy(&value, m_bytes.data() + position, 4);
-    return value;
 }
 
 std::ostream& CInspector::Line(int indent) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ByteReader.h"
+
 namespace QN {
 struct CFieldInfo;
 }
@@ -43,10 +45,14 @@ private:
     };
 
     bool Inspect();
+    bool InspectChunk();
     bool InspectBlocks(uint32_t start, uint32_t end, int indent);
+    void PrintData(uint32_t start, uint32_t end, int indent);
     bool IsBlockAt(uint32_t position, uint32_t end) const;
     bool IsSegmentAt(uint32_t position, uint32_t end);
+    uint32_t ReadSegmentAt(uint32_t position, uint32_t end, int indent);
     void InspectSegment(int indent);
+    void PrintObjectRecord(uint16_t tag, bool root, int indent);
     void ReadTypeDefinition(int indent);
     void ReadMembers(std::vector<Member>& members, int indent, int depth);
     void ReadIDTable(int indent);
@@ -55,24 +61,19 @@ private:
     void PrintSingle(const Member& member, const QN::CFieldInfo* row, int indent, int depth, bool element);
     void PrintInlineObject(const std::string& label, int indent, int depth);
     std::string ReadValue(const Member& member, const QN::CFieldInfo* row, bool element);
+    std::string ReadID(uint16_t idManager);
+    std::string ReadNumberList();
     std::string ReadText();
     std::string ReadRaw(uint32_t size);
     std::string ClassText(uint32_t classId) const;
     const Type& FindType(uint16_t number) const;
-
-    uint8_t U8();
-    uint16_t U16();
-    uint32_t U32();
-    uint16_t PeekU16(uint32_t position) const;
-    uint32_t PeekU32(uint32_t position) const;
     std::ostream& Line(int indent);
 
     std::vector<uint8_t> m_bytes;
+    CByteReader m_reader;
     std::ostream* m_out;
     uint32_t m_mode;
     bool m_lineOpen = false;
-    uint32_t m_position = 0;
-    uint32_t m_end = 0;
     std::map<uint16_t, Type> m_types;
     std::map<uint16_t, std::map<uint32_t, std::string>> m_idNames;
 };
