@@ -1,3 +1,10 @@
+#include "BinarySerializerTestTypes.h"
+#include "FillStream.h"
+#include "core/Exception.h"
+#include "core/Formatter.h"
+#include "core/MemoryStream.h"
+#include "core/TextFunctions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,13 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "BinarySerializerTestTypes.h"
-#include "FillStream.h"
-#include "core/Exception.h"
-#include "core/Formatter.h"
-#include "core/MemoryStream.h"
-#include "core/TextFunctions.h"
 
 // Bounded, deterministic fuzz loops over the binary object stream reader and
 // the block reader: mutated copies of good data must be read or refused,

@@ -1,3 +1,11 @@
+#include "BinarySerializerTestTypes.h"
+#include "FillStream.h"
+#include "core/ClassFactory.h"
+#include "core/Log.h"
+#include "core/MemoryStream.h"
+#include "core/TypeHandler.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,14 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "BinarySerializerTestTypes.h"
-#include "FillStream.h"
-#include "core/ClassFactory.h"
-#include "core/Log.h"
-#include "core/MemoryStream.h"
-#include "core/TypeHandler.h"
-#include "support/TempDir.h"
 
 namespace SerializerTest {
 namespace {

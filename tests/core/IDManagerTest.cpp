@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/Exception.h"
 #include "core/IDList.h"
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace QNTest {
 namespace {
