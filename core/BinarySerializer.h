@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/BinarySerializerMgr.h"
+#include "core/FieldTable.h"
+#include "core/Object.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "core/BinarySerializerMgr.h"
-#include "core/FieldTable.h"
-#include "core/Object.h"
 
 namespace QN {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "core/IDManager.h"
-#include "core/ReleasePtr.h"
 
 namespace QN {
 
