@@ -140,13 +140,10 @@ void LogRegisters(const Crash::Registers& r) {
     Log("\n");
 }
 
-// The dated error line, then exception, module, registers, code bytes and stack.
-void LogExceptionReport(const Crash::Fault& fault) {
-    char lineStart[64];
-    FormatErrorLineStart(lineStart, sizeof lineStart);
-    Log("\n\n%sException 0x%08x at 0x%08llx!\n\n", lineStart, fault.exceptionCode,
-        static_cast<unsigned long long>(fault.address));
-
+// The executable and the module the fault happened in, the data access of an
+// access violation and the faulting address's symbol. Static buffers: this
+// may run on the small alternate stack of a stack overflow.
+void LogFaultPlace(const Crash::Fault& fault) {
     static char exe[PathSize];
     if (Crash::ExecutablePath(exe, sizeof exe) == 0)
         std::snprintf(exe, sizeof exe, "Unknown");
@@ -158,11 +155,11 @@ void LogExceptionReport(const Crash::Fault& fault) {
         module.base = 0;
         module.timeStamp = 0;
     }
-    const Crash::Registers& r = fault.registers;
+    const uint16_t cs = fault.registers.cs;
     Log("\n\n  %s (time stamp 0x%08x) caused %s exception in\n"
         "  module %s (time stamp 0x%08x, base address 0x%08llx) at %04x:%08llx.\n\n",
         exe, exeStamp, ExceptionName(fault.exceptionCode), module.path, module.timeStamp,
-        static_cast<unsigned long long>(module.base), r.cs, static_cast<unsigned long long>(fault.address));
+        static_cast<unsigned long long>(module.base), cs, static_cast<unsigned long long>(fault.address));
 
     if (fault.exceptionCode == CodeAccessViolation && fault.hasAccess)
         Log("\n\n  %s location 0x%08llx caused an access violation.\n\n", fault.isWrite ? "Write to" : "Read from",
@@ -170,11 +167,10 @@ void LogExceptionReport(const Crash::Fault& fault) {
 
     char symbol[1024];
     if (g_crash.installed && Crash::DescribeAddress(fault.address, symbol, sizeof symbol))
-        Log("\n\n  %04x:%08llx  %s\n\n", r.cs, static_cast<unsigned long long>(fault.address), symbol);
+        Log("\n\n  %04x:%08llx  %s\n\n", cs, static_cast<unsigned long long>(fault.address), symbol);
+}
 
-    LogRegisters(r);
-    LogCodeBytes(fault.address);
-
+void LogFaultStack(const Crash::Fault& fault) {
     Log("\n\n  Stack dump:\n\n");
     if (!g_crash.installed) {
         Log("    <Symbol handler not initialized>\n");
@@ -182,7 +178,19 @@ void LogExceptionReport(const Crash::Fault& fault) {
     }
     Crash::StackFrame frames[CrashFrames + 1];
     int count = Crash::CaptureStackFrom(fault.address, frames, CrashFrames + 1);
-    LogFrames(frames, count, CrashFrames, r.cs, "    ");
+    LogFrames(frames, count, CrashFrames, fault.registers.cs, "    ");
+}
+
+// The dated error line, then exception, module, registers, code bytes and stack.
+void LogExceptionReport(const Crash::Fault& fault) {
+    char lineStart[64];
+    FormatErrorLineStart(lineStart, sizeof lineStart);
+    Log("\n\n%sException 0x%08x at 0x%08llx!\n\n", lineStart, fault.exceptionCode,
+        static_cast<unsigned long long>(fault.address));
+    LogFaultPlace(fault);
+    LogRegisters(fault.registers);
+    LogCodeBytes(fault.address);
+    LogFaultStack(fault);
 }
 
 void StackOverflowReport(const Crash::Fault& fault) {
