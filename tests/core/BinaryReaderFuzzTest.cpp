@@ -1,5 +1,5 @@
 #include "BinarySerializerTestTypes.h"
-#include "FillStream.h"
+#include "StreamBytes.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
 #include "core/MemoryStream.h"

@@ -1,5 +1,5 @@
 #include "BinarySerializerTestTypes.h"
-#include "FillStream.h"
+#include "StreamBytes.h"
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"

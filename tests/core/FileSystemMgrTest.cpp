@@ -1,3 +1,4 @@
+#include "StreamBytes.h"
 #include "core/DirectoryFileSystem.h"
 #include "core/Exception.h"
 #include "core/FileStreamEx.h"
@@ -12,15 +13,9 @@
 
 namespace {
 
-std::string ReadAll(QN::IStream& stream) {
-    std::string bytes(stream.GetSize(), '\0');
-    bytes.resize(stream.Read(bytes.data(), uint32_t(bytes.size())));
-    return bytes;
-}
-
 std::string ReadThrough(QN::IFileSystem& fs, const char* path) {
     std::unique_ptr<QN::IStream> stream = fs.OpenFile(path, QN::OpenMode::ReadExistingSilent);
-    return stream ? ReadAll(*stream) : "<missing>";
+    return stream ? QNTest::ReadAll(*stream) : "<missing>";
 }
 
 std::string MessageOf(const QN::CException& e) {
@@ -251,10 +246,10 @@ TEST_F(FileSystemMgrTest, FileStreamExForwards) {
 
     QN::CFileStreamEx stream;
     ASSERT_TRUE(stream.Open("A.TXT", QN::OpenMode::Default));
-    EXPECT_EQ(ReadAll(stream), "hello");
+    EXPECT_EQ(QNTest::ReadAll(stream), "hello");
     ASSERT_TRUE(stream.Open("stored.bin", 3, 0x10, 0x100));
     EXPECT_FALSE(stream.CanWrite());
-    EXPECT_EQ(ReadAll(stream), "xyz");
+    EXPECT_EQ(QNTest::ReadAll(stream), "xyz");
     EXPECT_FALSE(stream.Open("none", 0x10113));
     EXPECT_FALSE(stream.IsOpen());
 }

@@ -1,4 +1,4 @@
-#include "FillStream.h"
+#include "StreamBytes.h"
 
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"

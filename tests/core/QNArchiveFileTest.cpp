@@ -1,3 +1,4 @@
+#include "StreamBytes.h"
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/QNArchiveFile.h"
@@ -21,12 +22,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t VersionOffset = 16;
 constexpr size_t ProtectionOffset = 20;
 constexpr size_t DirectoryBlockOffset = 48;
-
-std::string ReadAll(QN::IStream& stream) {
-    std::string bytes(stream.GetSize(), '\0');
-    bytes.resize(stream.Read(bytes.data(), uint32_t(bytes.size())));
-    return bytes;
-}
 
 std::vector<QnaTool::SInputEntry> SampleEntries() {
     std::string text;
@@ -88,7 +83,7 @@ TEST_F(ArchiveTest, PackedFolderReadsBackThroughTheManager) {
         std::unique_ptr<QN::IStream> stream = mgr.OpenFile(path, QN::OpenMode::Default);
         ASSERT_NE(stream, nullptr) << path;
         std::string expected = path[5] == 'C' ? entries[0].data : path[5] == 'm' ? entries[1].data : "";
-        EXPECT_EQ(ReadAll(*stream), expected) << path;
+        EXPECT_EQ(QNTest::ReadAll(*stream), expected) << path;
     }
 }
 
@@ -157,7 +152,7 @@ TEST_F(ArchiveTest, StoredFileStream) {
     auto other = archive->OpenFile("data/music/noise.bin", 0x113);
     stream->SetPosition(0);
     EXPECT_EQ(other->Read(buffer, 4), 4u);
-    EXPECT_EQ(ReadAll(*stream), SampleEntries()[1].data);
+    EXPECT_EQ(QNTest::ReadAll(*stream), SampleEntries()[1].data);
 }
 
 TEST_F(ArchiveTest, OpenModesAndMissingFiles) {
@@ -198,7 +193,7 @@ TEST_F(ArchiveTest, PackedEmptyFileOpensEmpty) {
     EXPECT_EQ(stream->GetSize(), 0u);
     EXPECT_TRUE(stream->CanWrite());  // an ordinary memory stream
     auto noise = archive->OpenFile("data/music/noise.bin", 0x113);
-    EXPECT_EQ(ReadAll(*noise), SampleEntries()[1].data);
+    EXPECT_EQ(QNTest::ReadAll(*noise), SampleEntries()[1].data);
     Files::Handle handle;
     uint32_t size;
     EXPECT_FALSE(archive->GetFileHandle("data/music/noise.bin", handle, size));
@@ -225,7 +220,7 @@ TEST_F(ArchiveTest, ProtectedDirectory) {
     Bytes bytes = QnaTool::BuildArchive(SampleEntries(), options);
     auto archive = Open(bytes);
     auto stream = archive->OpenFile("data/config/logic.xml", 0x113);
-    EXPECT_EQ(ReadAll(*stream), SampleEntries()[0].data);
+    EXPECT_EQ(QNTest::ReadAll(*stream), SampleEntries()[0].data);
 
     auto wrongKey = QN::CQNArchiveFile::Create();
     wrongKey->SetProtectionKey({1, 2, 3, 4});
@@ -301,7 +296,7 @@ std::pair<std::string, Bytes> Disassemble(const Bytes& archive) {
     stream.Read(tag, 8);
     Bytes table(QN::Qna::ReadU32(tag + 4));
     stream.Read(table.data(), uint32_t(table.size()));
-    return {std::string(reinterpret_cast<const char*>(directory.GetBuffer()), directory.GetSize()), table};
+    return {QNTest::StreamText(directory), table};
 }
 
 TEST_F(ArchiveTest, DamagedPackedFileFailsAlone) {
@@ -405,7 +400,7 @@ TEST_F(ArchiveTest, FuzzedDirectoryNeverCrashes) {
             archive->GetFileInfo(info, path, 0, nullptr);
             try {
                 if (auto stream = archive->OpenFile(path, 0x10113))
-                    ReadAll(*stream);
+                    QNTest::ReadAll(*stream);
             } catch (const QN::CFileException& e) {
                 EXPECT_EQ(e.GetKind(), 0u);
             }

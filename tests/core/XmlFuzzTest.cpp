@@ -1,4 +1,4 @@
-#include "FillStream.h"
+#include "StreamBytes.h"
 #include "XmlTestClasses.h"
 #include "XmlTestSupport.h"
 
@@ -95,7 +95,7 @@ std::vector<std::string> ObjectSeeds() {
         QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(uniqueIds);
         serializer->Serialize(&stream, &root);
         serializer->Release();
-        seeds.emplace_back(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        seeds.push_back(QNTest::StreamText(stream));
     }
     return seeds;
 }

@@ -1,4 +1,4 @@
-#include "FillStream.h"
+#include "StreamBytes.h"
 #include "XmlTestClasses.h"
 
 #include "core/ClassFactory.h"
@@ -36,7 +36,7 @@ std::string Write(QN::IObject* object, bool uniqueIds) {
     QN::CMemoryStream stream;
     SerializerPtr serializer(QN::CXmlSerializer::Create(uniqueIds));
     serializer->Serialize(&stream, object);
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    return QNTest::StreamText(stream);
 }
 
 bool Read(const std::string& xml, QN::IObject* object, bool uniqueIds = true) {
@@ -282,7 +282,7 @@ TEST(XmlSerializer, ContainersStopAtTheCountFunctionOrTheirEnd) {
         SerializerPtr serializer(QN::CXmlSerializer::Create(false));
         QN::CMemoryStream stream;
         serializer->SerializeStruct(&stream, &data, c.table, "L");
-        std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        std::string xml = QNTest::StreamText(stream);
         EXPECT_EQ(xml, std::string("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<L>\r\n") + c.members + "</L>\r\n")
             << c.last;
     }
@@ -306,7 +306,7 @@ TEST(XmlSerializer, APointerToAnEmbeddedObjectGetsItsQNObject) {
     SerializerPtr serializer(QN::CXmlSerializer::Create(true));
     QN::CMemoryStream stream;
     serializer->SerializeStruct(&stream, &holder, table, "H");
-    std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    std::string xml = QNTest::StreamText(stream);
     EXPECT_NE(xml.find(" <Embedded classname=\"QNTest::CTestItem\" classid=\"0x7e570001\" QNUniqueID=\"0x00000001\">"),
               std::string::npos) << xml;
     EXPECT_NE(xml.find(" <Pointer QNUniqueID=\"00000001\" />"), std::string::npos) << xml;
@@ -332,7 +332,7 @@ TEST(XmlSerializer, StructuresAndNullsAreNotWritten) {
     EXPECT_EQ(stream.GetSize(), 0u);
     QNTest::CTestPoint point{3, 1.0f};
     serializer->SerializeStruct(&stream, &point, QNTest::CTestPoint::GetFieldTable(), nullptr);
-    std::string xml(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    std::string xml = QNTest::StreamText(stream);
     EXPECT_EQ(xml.substr(0, 49), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n");
     EXPECT_FALSE(serializer->Deserialize(&stream, nullptr));
 }
