@@ -41,11 +41,13 @@ void LowerKey(char (&key)[CTextSet::MaxKeyLength + 1], const char* prefix, const
 // element becomes the text slot of its key.
 struct CTextFileReader {
     CTextSet* set;
+    const char* prefix;  // of the keys of the file being read
 
     static void* AddElement(void*) { return nullptr; }
     static void* AddElementWithAttributes(void* container, const CXmlAttributeTable* attributes) {
         auto* reader = static_cast<CTextFileReader*>(container);
-        return reader->set->SlotFor(FindValueByName(*attributes, "id"), FindValueByName(*attributes, "value"));
+        return reader->set->SlotFor(reader->prefix, FindValueByName(*attributes, "id"),
+                                    FindValueByName(*attributes, "value"));
     }
     static void* CreateIterator(void*) { return nullptr; }
     static bool Next(void*) { return false; }
@@ -74,7 +76,6 @@ CTextSet::CTextSet(const char* language, const char* setName, const char* filePa
 CTextSet::~CTextSet() {
     for (char* text : m_texts)
         Free(text);
-    m_keys->Release();
     Free(m_setName);
     Free(m_filePath);
 }
@@ -114,7 +115,7 @@ void CTextSet::MergeFromFile(const char* path) {
 }
 
 IIDManager* CTextSet::GetKeyTable() {
-    return m_keys;
+    return m_keys.get();
 }
 
 void CTextSet::Load(bool silentMiss) {
@@ -145,26 +146,17 @@ void CTextSet::ReadFile(const char* path, const char* prefix, uint32_t mode) {
     CFileStreamEx stream;
     if (!stream.Open(path, mode))
         return;
-    m_prefix = prefix;
-    CTextFileReader reader{this};
+    CTextFileReader reader{this, prefix};
     TReleasePtr<IXmlSerializer> serializer(CXmlSerializer::Create(false));
-    bool ok = false;
-    try {
-        ok = serializer->DeserializeStruct(&stream, &reader, CTextFileReader::Table());
-    } catch (...) {
-        m_prefix = "";
-        throw;
-    }
-    m_prefix = "";
-    if (!ok)
+    if (!serializer->DeserializeStruct(&stream, &reader, CTextFileReader::Table()))
         throw CFileException(CFileException::KindInvalid, path);
 }
 
-char** CTextSet::SlotFor(const char* id, const char* value) {
+char** CTextSet::SlotFor(const char* prefix, const char* id, const char* value) {
     if (!id || !*id)
         return nullptr;
     char key[MaxKeyLength + 1];
-    LowerKey(key, m_prefix, id);
+    LowerKey(key, prefix, id);
     uint32_t number = 0;
     if (value)
         FromText(value, number);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace QN {
-
-class IIDManager;
-class CIDManagerEx;
 
 // One loaded set of texts. A key is a file's base name, "/" and a text's id
 // inside the file ("NetworkBasics/MessageKickedByHost"), without regard to
@@ -75,8 +75,9 @@ private:
 
     // Reads one text file, its keys prefixed with `prefix`.
     void ReadFile(const char* path, const char* prefix, uint32_t mode);
-    // The slot for the text of an element: null to skip the element.
-    char** SlotFor(const char* id, const char* value);
+    // The slot for the text of an element of a file whose keys start with
+    // `prefix`: null to skip the element.
+    char** SlotFor(const char* prefix, const char* id, const char* value);
     uint32_t FindKey(const char* key) const;
     // The text slot of an id, made (null) when the list is shorter.
     char*& TextSlot(uint32_t id);
@@ -84,9 +85,8 @@ private:
     char m_language[3] = {};
     char* m_setName = nullptr;   // lower-cased, owned
     char* m_filePath = nullptr;  // as given (paths outside the mounts keep their case), owned
-    CIDManagerEx* m_keys;
+    TReleasePtr<CIDManagerEx> m_keys;
     std::vector<char*> m_texts;  // owned heap texts by id; entry 0 unused
-    const char* m_prefix = "";   // key prefix of the file being read
 };
 
 // The text service; starts in English.
