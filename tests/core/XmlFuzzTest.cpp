@@ -3,6 +3,7 @@
 #include "XmlTestSupport.h"
 
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "core/XmlSerializer.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,7 @@ std::vector<std::string> ObjectSeeds() {
         root.links = {{item, 1}, {item, 2}};
         root.child = new QNTest::CTestRoot;
         QN::CMemoryStream stream;
-        QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(uniqueIds);
-        serializer->Serialize(&stream, &root);
-        serializer->Release();
+        QN::TReleasePtr<QN::IXmlSerializer>(QN::CXmlSerializer::Create(uniqueIds))->Serialize(&stream, &root);
         seeds.push_back(QNTest::StreamText(stream));
     }
     return seeds;
@@ -134,8 +133,6 @@ TEST(XmlFuzz, RandomObjectDocumentsNeverCrashTheObjectReader) {
         QN::CMemoryStream stream;
         QNTest::FillStream(stream, text);
         QNTest::CTestRoot back;
-        QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(true);
-        serializer->Deserialize(&stream, &back);
-        serializer->Release();
+        QN::TReleasePtr<QN::IXmlSerializer>(QN::CXmlSerializer::Create(true))->Deserialize(&stream, &back);
     }
 }
