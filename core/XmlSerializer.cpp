@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/Object.h"
+#include "core/ReleasePtr.h"
 #include "core/Stream.h"
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
@@ -46,8 +47,7 @@ void CXmlSerializer::Release() {
 bool CXmlSerializer::Parse(IStream* stream, IXmlSimpleHandler* root) {
     if (!stream || !root)
         return false;
-    std::unique_ptr<CQNLibXmlSimpleParser, void (*)(CQNLibXmlSimpleParser*)> parser(
-        CQNLibXmlSimpleParser::Create(root), [](CQNLibXmlSimpleParser* p) { p->Release(); });
+    TReleasePtr<CQNLibXmlSimpleParser> parser(CQNLibXmlSimpleParser::Create(root));
     return parser && parser->Parse(stream);
 }
 
