@@ -78,7 +78,6 @@ std::tm LocalTime() {
     return local;
 }
 
-
 // One frame of a stack dump: code segment, program counter, the first four
 // stack parameters (the words at the frame address, 0 where unreadable) and
 // the symbol text.
@@ -236,10 +235,7 @@ void DumpFolder(char* buffer, size_t size) {
         else
             buffer[0] = '\0';
     }
-    for (char* p = buffer; *p; ++p) {
-        if (*p == '\\')
-            *p = '/';
-    }
+    StrReplaceChar(buffer, '\\', '/');
     size_t length = std::strlen(buffer);
     if (length > 0 && buffer[length - 1] != '/' && length + 1 < size) {
         buffer[length] = '/';
