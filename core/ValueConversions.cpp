@@ -47,6 +47,22 @@ uint64_t ReadDecimal(const char* text) {
     return negative ? 0u - value : value;
 }
 
+// An exponent ("e" or "E", an optional sign, digits) at `p`: moves past it
+// and answers its value, held below about 10^6; 0, not moving, when there is none.
+long ReadExponent(const char*& p) {
+    if (*p != 'e' && *p != 'E')
+        return 0;
+    const char* q = p + 1;
+    const bool negative = ReadSign(q);
+    if (!IsDigit(*q))
+        return 0;
+    long exponent = 0;
+    for (; IsDigit(*q); ++q)
+        exponent = exponent < 100000 ? exponent * 10 + (*q - '0') : exponent;
+    p = q;
+    return negative ? -exponent : exponent;
+}
+
 // Digits, an optional fraction and an optional exponent; no "inf", "nan" or hex.
 double ReadFloat(const char* text) {
     if (!text)
@@ -75,17 +91,7 @@ double ReadFloat(const char* text) {
     }
     if (!anyDigits)
         return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        const bool negativeExponent = ReadSign(q);
-        if (IsDigit(*q)) {
-            long exponent = 0;
-            for (; IsDigit(*q); ++q)
-                exponent = exponent < 100000 ? exponent * 10 + (*q - '0') : exponent;
-            magnitude += negativeExponent ? -exponent : exponent;
-            p = q;
-        }
-    }
+    magnitude += ReadExponent(p);
     double value = 0.0;
     const auto result = std::from_chars(start, p, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
