@@ -94,7 +94,7 @@ public:
     };
     using MemberList = std::vector<CDataChunk>;
 
-    // A new serializer; layout 0 or 1, reference mode 0, 1 or 2.
+    // A new serializer, ended by the caller with Release; layout 0 or 1, reference mode 0, 1 or 2.
     static CBinarySerializer* Create(uint32_t layoutFlag, uint32_t referenceMode);
 
     ~CBinarySerializer() override;

@@ -59,7 +59,7 @@ public:
     // Ordered by the id taken as a signed number.
     using ClassTable = std::map<int32_t, Record>;
 
-    // A new empty factory; null when allocation fails.
+    // A new empty factory, deleted by the caller; null when allocation fails.
     static CClassFactory* CreateInstance();
 
     ~CClassFactory() override;

@@ -81,7 +81,8 @@ public:
     // Texts longer than this are taken as damage.
     static constexpr uint32_t MaxTextLength = 1u << 24;
 
-    // A new formatter on the stream for the id 0x191A370D; null for another id.
+    // A new formatter on the stream for the id 0x191A370D, ended by the caller with
+    // Release; null for another id.
     static CBinaryFormatter* CreateForID(IStream* stream, uint32_t formatterId);
 
     void Release() override;

@@ -30,6 +30,7 @@ public:
         const char* path = nullptr;  // inside the directory, valid while the archive is open
     };
 
+    // A closed archive.
     static std::unique_ptr<CQNArchiveFile> Create();
     ~CQNArchiveFile() override;
 

@@ -92,6 +92,7 @@ private:
 // The text service; starts in English.
 class CText : public IText {
 public:
+    // A new text service, ended by the caller with Destroy.
     static CText* Create();
 
     void Destroy() override;

@@ -74,7 +74,8 @@ public:
     // Most blanks before a line.
     static constexpr uint32_t MaxIndent = 64;
 
-    // `uniqueIds`: pointed objects are written once as "QNObject" elements.
+    // A new serializer, ended by the caller with Release. `uniqueIds`: pointed
+    // objects are written once as "QNObject" elements.
     static CXmlSerializer* Create(bool uniqueIds);
 
     void Release() override;

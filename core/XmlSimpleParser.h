@@ -44,7 +44,8 @@ public:
     static constexpr uint32_t MaxDepth = 256;
 
     // A parser for one document; the root handler is the caller's and gets a
-    // reference only while the root element is open. Null when Expat cannot be had.
+    // reference only while the root element is open. Ended by the caller with
+    // Release; null when Expat cannot be had.
     static CQNLibXmlSimpleParser* Create(IXmlSimpleHandler* root);
 
     ~CQNLibXmlSimpleParser() override;
