@@ -5,20 +5,20 @@
 #include "Main/DataFolderLanguage.h"
 #include "Main/FatalError.h"
 #include "Main/Framework/Main.h"
-#include "Main/GameModeProvider.h"
-#include "Main/GameModeScriptHost.h"
+#include "Main/GameModes/GameModeProvider.h"
+#include "Main/GameModes/GameScriptHost.h"
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
-#include "Main/Services/GameLogicNull.h"
+#include "Main/Services/NullGameLogic.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
-#include "core/FileSystemMgr.h"
 #include "core/Exception.h"
+#include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
@@ -166,6 +166,80 @@ void ShutDown(MutexHandle& mutex) {
     QN::CFileSystemMgr::DestroyInstance();
 }
 
+// The services the framework runs on: what is built, and null stand-ins for
+// the subsystems that are not.
+class CServiceSet {
+public:
+    CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
+        : m_parts(folders),
+          m_gameScripts(debugScripts),
+          m_gameModes(GameModeServices(folders), &GGL::CNullGameLogic::Create),
+          m_services(m_nulls.Services()) {
+        m_services.parts = &m_parts;
+        m_services.script = &m_script;
+        m_services.gameModes = &m_gameModes;
+    }
+
+    const CMainServices& Services() const { return m_services; }
+
+private:
+    CGameModeServices GameModeServices(const GK3VTools::CUserFolders& folders) {
+        CGameModeServices services;
+        services.scripts = &m_gameScripts;
+        services.network = m_nulls.Services().network;
+        services.screenshotFolder = folders.GetScreenshotFolder();
+        services.developmentMachine = QN::IsDevelopmentMachine();
+        return services;
+    }
+
+    CNullServices m_nulls;
+    CFrameworkParts m_parts;
+    CEScrScriptService m_script;
+    CGameScriptHost m_gameScripts;
+    CGameModeProvider m_gameModes;
+    CMainServices m_services;
+};
+
+// The user folders, the dated log in them, and the pruning of old logs and dumps.
+std::unique_ptr<GK3VTools::CUserFolders> SetUpFoldersAndLog(const SStartValues& values) {
+    auto folders = std::make_unique<GK3VTools::CUserFolders>();
+    folders->SetupUserFolders(values.documentsSubFolder);
+    OpenDatedLog(*folders, values.errorReportFlags);
+    const std::string& logFolder = folders->GetGameLogFolder();
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
+    QN::SetMiniDumpLocation(folders->GetDumpFolder().c_str(), "DorvainsAshgrove");
+    GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
+    LogStartFacts(values);
+    return folders;
+}
+
+// Creates and shows the window, whose input goes to `main`; false on failure.
+bool OpenMainWindow(CMain& main) {
+    if (!RegisterWindowClass())
+        return false;
+    g_MainWindow = CreateMainWindow();
+    if (!g_MainWindow)
+        return false;
+    // Until the GUI replay system exists the main object takes the input itself.
+    Win32::SetWindowLongPtr(g_MainWindow, Win32::GWLP_USERDATA,
+                            reinterpret_cast<Win32::LPARAM>(static_cast<QN::IPostEvent*>(&main)));
+    Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
+    return true;
+}
+
+// Runs frames until the quit message comes; answers its parameter.
+int RunFrames(CMain& main) {
+    const long quitAfter = QuitAfterFrames();
+    long frames = 0;
+    return RunMainLoop([&] {
+        main.Update();
+        // Stands in for the present until the display exists.
+        Win32::Sleep(10);
+        if (quitAfter > 0 && ++frames == quitAfter)
+            Win32::PostQuitMessage(0);
+    });
+}
+
 // Steps after the single-instance check. Answers the exit code; sets
 // `shutDownReached` once the main loop has ended.
 int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& commandLine) {
@@ -188,61 +262,23 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     SelectLanguages(values);
     ReadOnlineGameNames(values);
     values.errorReportFlags = QN::ReadSuppressErrorReports(ProductKey, 0);
-
-    auto folders = std::make_unique<GK3VTools::CUserFolders>();
-    folders->SetupUserFolders(values.documentsSubFolder);
-    OpenDatedLog(*folders, values.errorReportFlags);
-    const std::string& logFolder = folders->GetGameLogFolder();
-    GK3VTools::DeleteOldFiles("dorvainsashgrove*.log", 10, logFolder.empty() ? "." : logFolder.c_str());
-    QN::SetMiniDumpLocation(folders->GetDumpFolder().c_str(), "DorvainsAshgrove");
-    GK3VTools::DeleteOldFiles("dorvainsashgrove*.dmp", 10, folders->GetDumpFolder().c_str());
-    LogStartFacts(values);
+    std::unique_ptr<GK3VTools::CUserFolders> folders = SetUpFoldersAndLog(values);
 
     uint32_t forceFFP = 0;
     g_ForceFFP = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, nullptr, "ForceFFP", forceFFP) &&
                  forceFFP == 1;
 
-    // Subsystems not built yet stand in as null services.
-    CNullServices nullServices;
-    CFrameworkParts parts(*folders);
-    CEScrScriptService script;
     CStartOptions scriptOptions;
     ParseCommandLine(commandLine.c_str(), scriptOptions);
-    CGameScriptHost gameScripts(scriptOptions.debugScripts);
-    CGameModeServices gameModeServices;
-    gameModeServices.scripts = &gameScripts;
-    gameModeServices.network = nullServices.Services().network;
-    gameModeServices.screenshotFolder = folders->GetScreenshotFolder();
-    gameModeServices.developmentMachine = QN::IsDevelopmentMachine();
-    CGameModeProvider gameModes(gameModeServices, &GGL::CNullGameLogic::Create);
-    CMainServices services = nullServices.Services();
-    services.parts = &parts;
-    services.script = &script;
-    services.gameModes = &gameModes;
-    std::unique_ptr<CMain> main = CreateMain(values, commandLine, services);
-
-    if (!RegisterWindowClass())
+    CServiceSet services(*folders, scriptOptions.debugScripts);
+    std::unique_ptr<CMain> main = CreateMain(values, commandLine, services.Services());
+    if (!OpenMainWindow(*main))
         return ExitFailed;
-    g_MainWindow = CreateMainWindow();
-    if (!g_MainWindow)
-        return ExitFailed;
-    // Until the GUI replay system exists the main object takes the input itself.
-    Win32::SetWindowLongPtr(g_MainWindow, Win32::GWLP_USERDATA,
-                            reinterpret_cast<Win32::LPARAM>(static_cast<QN::IPostEvent*>(main.get())));
-    Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
     main->LoadOptions();
     main->StartUp(CEngineStartRecord(), values.specialVideos);
     QN::LogLocalTime();
 
-    long quitAfter = QuitAfterFrames();
-    long frames = 0;
-    int exitCode = RunMainLoop([&] {
-        main->Update();
-        // Stands in for the present until the display exists.
-        Win32::Sleep(10);
-        if (quitAfter > 0 && ++frames == quitAfter)
-            Win32::PostQuitMessage(0);
-    });
+    const int exitCode = RunFrames(*main);
     shutDownReached = true;
     main.reset();
     folders.reset();

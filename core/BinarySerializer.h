@@ -54,6 +54,8 @@ public:
     virtual void SerializeStruct(IStream* stream, const void* data, const CFieldInfo* table, uint32_t classId) = 0;
 };
 
+// The binary object stream: tagged records of type definitions, ID-name
+// tables and objects, ended by TagEnd.
 class CBinarySerializer : public IBinarySerializer {
 public:
     // Deepest nesting of embedded structures and inline objects a segment may hold.
@@ -144,8 +146,12 @@ private:
     void ReadList(const CDataChunk& stored, const CFieldInfo& row, uint8_t* container);
     void ReadSingle(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value, bool inList);
     void ReadStoredID(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value);
+    // A key (modes 0 and 1) or an inline object (mode 2) into a pointer slot.
+    void ReadPointer(uint8_t* slot);
     IObject* ReadInlineObject();
     void ReadKeyedObject(uint16_t number);
+    // A new object of the type's class, with the class's table; fails for an unknown class.
+    std::unique_ptr<IObject> CreateStoredObject(const StoredType& type, const CFieldInfo*& table);
     void CheckCopyKey(uint32_t key);
     void SkipEntry(const CDataChunk& stored);
     void SkipSingle(const CDataChunk& stored);
@@ -156,6 +162,7 @@ private:
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Stream access; reads throw through Fail when the bytes are not there.
+    void ReadExactly(void* buffer, uint32_t count);
     uint8_t ReadU8();
     uint16_t ReadU16();
     uint32_t ReadU32();

@@ -1,9 +1,5 @@
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 #include "core/BinarySerializer.h"
+
 #include "core/BinarySerializerReadState.h"
 #include "core/ClassFactory.h"
 #include "core/Exception.h"
@@ -11,8 +7,12 @@
 #include "core/Stream.h"
 #include "core/TypeHandler.h"
 
-namespace QN {
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
+namespace QN {
 
 namespace {
 
@@ -34,6 +34,11 @@ void StoreObject(uint8_t* slot, IObject* object) {
 
 using CDataChunk = CBinarySerializer::CDataChunk;
 
+// A value or pointer member stored with a sub-table: the writer writes nothing for it.
+bool HasNoStoredValue(const CDataChunk& stored) {
+    return (stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable;
+}
+
 // The current row a stored member is read into: by name, or in fixed layout the row it was built from.
 const CFieldInfo* CurrentRow(const CDataChunk& stored, const CFieldInfo* table, bool selfDescribing) {
     return selfDescribing ? FindFieldInfo(table, stored.name.c_str()) : stored.row;
@@ -46,6 +51,51 @@ bool Fits(const CDataChunk& stored, const CFieldInfo* row) {
            (!stored.hasList || stored.kind == row->Kind() || idToValue);
 }
 
+// The fewest bytes one element of a stored member takes.
+uint64_t MinimumBytes(const CDataChunk& stored, bool keys, bool asElement) {
+    if (HasNoStoredValue(stored)) {
+        return 0;
+    }
+    if (stored.hasList && !asElement) {
+        return 4;
+    }
+    switch (stored.kind) {
+    case FieldKindValue:
+        return 1;
+    case FieldKindPointer:
+        return keys ? 4 : 2;
+    case FieldKindEmbedded: {
+        uint64_t sum = 0;
+        for (const auto& nested : stored.nested) {
+            sum += MinimumBytes(nested, keys, false);
+        }
+        return sum;
+    }
+    default:
+        return 1;
+    }
+}
+
+// The root's key and the keys of read objects it reaches over `edges` (owner key to the keys it holds).
+std::set<uint32_t> ReachableKeys(const std::map<uint32_t, std::vector<uint32_t>>& edges, uint32_t root,
+                                 const std::map<uint32_t, IObject*>& objects) {
+    std::set<uint32_t> live{root};
+    std::vector<uint32_t> open{root};
+    while (!open.empty()) {
+        const auto found = edges.find(open.back());
+        open.pop_back();
+        if (found == edges.end()) {
+            continue;
+        }
+        for (const uint32_t key : found->second) {
+            if (objects.count(key) && live.insert(key).second) {
+                open.push_back(key);
+            }
+        }
+    }
+    return live;
+}
+
 // Visits the pointer slots that reading gave a key, inside containers, the
 // way ReadEntry and ReadSingle decide what they read.
 template <class Visit>
@@ -56,7 +106,7 @@ template <class Visit>
 void VisitStruct(const CBinarySerializer::MemberList& members, const CFieldInfo* table, uint8_t* base,
                  bool selfDescribing, Visit& visit) {
     for (const CDataChunk& stored : members) {
-        if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
+        if (HasNoStoredValue(stored)) {
             continue;
         }
         const CFieldInfo* row = CurrentRow(stored, table, selfDescribing);
@@ -279,8 +329,8 @@ void CBinarySerializer::ReadObjectValues(uint8_t* object, const CFieldInfo* tabl
 }
 
 void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table, bool nested) {
-    if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
-        return;  // the writer writes no value for these
+    if (HasNoStoredValue(stored)) {
+        return;
     }
     const CFieldInfo* row = CurrentRow(stored, table, IsSelfDescribing());
     if (!Fits(stored, row)) {
@@ -353,28 +403,32 @@ void CBinarySerializer::ReadSingle(const CDataChunk& stored, const CFieldInfo& r
         --m_depth;
         break;
     case FieldKindPointer:
-        if (UsesKeys()) {
-            const uint32_t key = ReadU32();
-            CheckCopyKey(key);
-            if (m_read->elementDepth == 0) {
-                m_read->keySlots[value] = m_read->currentKey;
-            }
-            StoreKey(value, key);
-        } else {
-            IObject* object = ReadInlineObject();
-            if (m_read->elementDepth == 0 && !m_read->inlineSlots.insert(value).second) {
-                // Read twice in this segment: the first object was ours. (Elements are
-                // fresh each, and their addresses may be taken again as a container grows.)
-                IObject* previous = nullptr;
-                std::memcpy(&previous, value, sizeof(previous));
-                delete previous;
-            }
-            StoreObject(value, object);
-        }
+        ReadPointer(value);
         break;
     default:
         Fail("member %s has the unknown kind %u", stored.name.c_str(), stored.kind);
     }
+}
+
+void CBinarySerializer::ReadPointer(uint8_t* slot) {
+    if (UsesKeys()) {
+        const uint32_t key = ReadU32();
+        CheckCopyKey(key);
+        if (m_read->elementDepth == 0) {
+            m_read->keySlots[slot] = m_read->currentKey;
+        }
+        StoreKey(slot, key);
+        return;
+    }
+    IObject* object = ReadInlineObject();
+    if (m_read->elementDepth == 0 && !m_read->inlineSlots.insert(slot).second) {
+        // Read twice in this segment: the first object was ours. (Elements are
+        // fresh each, and their addresses may be taken again as a container grows.)
+        IObject* previous = nullptr;
+        std::memcpy(&previous, slot, sizeof(previous));
+        delete previous;
+    }
+    StoreObject(slot, object);
 }
 
 void CBinarySerializer::ReadStoredID(const CDataChunk& stored, const CFieldInfo& row, uint8_t* value) {
@@ -415,12 +469,8 @@ IObject* CBinarySerializer::ReadInlineObject() {
             break;
         }
         const StoredType& type = FindType(tag);
-        IClassFactory* factory = GetClassFactory();
-        const CFieldInfo* table = factory->GetMemberDescription(type.classId);
-        std::unique_ptr<IObject> object(table ? factory->CreateObject(type.classId) : nullptr);
-        if (!object) {
-            Fail("unknown class id 0x%08X", type.classId);
-        }
+        const CFieldInfo* table = nullptr;
+        std::unique_ptr<IObject> object = CreateStoredObject(type, table);
         ReadObjectValues(reinterpret_cast<uint8_t*>(object.get()), table, type);
         if (ReadU16() != TagEnd) {
             Fail("object of class 0x%08X does not end where its members end", type.classId);
@@ -434,12 +484,8 @@ void CBinarySerializer::ReadKeyedObject(uint16_t number) {
         Fail("a second object of the root's type");
     }
     const StoredType& type = FindType(number);
-    IClassFactory* factory = GetClassFactory();
-    const CFieldInfo* table = factory->GetMemberDescription(type.classId);
-    std::unique_ptr<IObject> object(table ? factory->CreateObject(type.classId) : nullptr);
-    if (!object) {
-        Fail("unknown class id 0x%08X", type.classId);
-    }
+    const CFieldInfo* table = nullptr;
+    std::unique_ptr<IObject> object = CreateStoredObject(type, table);
     const uint32_t key = ReadU32();
     if (key == 0 || m_read->objects.count(key) || (m_read->hasRootKey && key == m_read->rootKey)) {
         Fail("object key %u is null or given twice", key);
@@ -448,6 +494,16 @@ void CBinarySerializer::ReadKeyedObject(uint16_t number) {
     m_read->objects.emplace(key, registered);
     m_read->currentKey = key;
     ReadObjectValues(reinterpret_cast<uint8_t*>(registered), table, type);
+}
+
+std::unique_ptr<IObject> CBinarySerializer::CreateStoredObject(const StoredType& type, const CFieldInfo*& table) {
+    IClassFactory* factory = GetClassFactory();
+    table = factory->GetMemberDescription(type.classId);
+    std::unique_ptr<IObject> object(table ? factory->CreateObject(type.classId) : nullptr);
+    if (!object) {
+        Fail("unknown class id 0x%08X", type.classId);
+    }
+    return object;
 }
 
 void CBinarySerializer::CheckCopyKey(uint32_t key) {
@@ -462,7 +518,7 @@ void CBinarySerializer::CheckCopyKey(uint32_t key) {
 }
 
 void CBinarySerializer::SkipEntry(const CDataChunk& stored) {
-    if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
+    if (HasNoStoredValue(stored)) {
         return;
     }
     if (!stored.hasList) {
@@ -504,35 +560,6 @@ void CBinarySerializer::SkipSingle(const CDataChunk& stored) {
     }
 }
 
-namespace {
-
-// The fewest bytes one element of a stored member takes.
-uint64_t MinimumBytes(const CBinarySerializer::CDataChunk& stored, bool keys, bool asElement) {
-    if ((stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable) {
-        return 0;
-    }
-    if (stored.hasList && !asElement) {
-        return 4;
-    }
-    switch (stored.kind) {
-    case FieldKindValue:
-        return 1;
-    case FieldKindPointer:
-        return keys ? 4 : 2;
-    case FieldKindEmbedded: {
-        uint64_t sum = 0;
-        for (const auto& nested : stored.nested) {
-            sum += MinimumBytes(nested, keys, false);
-        }
-        return sum;
-    }
-    default:
-        return 1;
-    }
-}
-
-}  // namespace
-
 uint32_t CBinarySerializer::ReadListCount(const CDataChunk& stored) {
     const int32_t last = static_cast<int32_t>(ReadU32());
     if (last < -1) {
@@ -566,21 +593,8 @@ void CBinarySerializer::FixUpPointers() {
     for (const auto& [container, list] : read.keyLists) {
         walkList(container, list, [&, owner = list.owner](uint8_t* slot) { edges[owner].push_back(LoadKey(slot)); });
     }
-    std::set<uint32_t> live;
-    std::vector<uint32_t> open;
-    if (read.hasRootKey) {
-        live.insert(read.rootKey);
-        open.push_back(read.rootKey);
-    }
-    while (!open.empty()) {
-        const uint32_t owner = open.back();
-        open.pop_back();
-        for (const uint32_t key : edges[owner]) {
-            if (read.objects.count(key) && live.insert(key).second) {
-                open.push_back(key);
-            }
-        }
-    }
+    const std::set<uint32_t> live =
+        read.hasRootKey ? ReachableKeys(edges, read.rootKey, read.objects) : std::set<uint32_t>{};
     auto resolve = [&](uint32_t owner, uint32_t key) -> IObject* {
         if (!live.count(owner) || key == 0) {
             return nullptr;
@@ -629,27 +643,27 @@ void CBinarySerializer::Fail(const char* format, ...) {
     throw CMessageException(text);
 }
 
-uint8_t CBinarySerializer::ReadU8() {
-    uint8_t value = 0;
-    if (m_stream->Read(&value, 1) != 1) {
+void CBinarySerializer::ReadExactly(void* buffer, uint32_t count) {
+    if (m_stream->Read(buffer, count) != count) {
         Fail("the data ends early");
     }
+}
+
+uint8_t CBinarySerializer::ReadU8() {
+    uint8_t value = 0;
+    ReadExactly(&value, 1);
     return value;
 }
 
 uint16_t CBinarySerializer::ReadU16() {
     uint16_t value = 0;
-    if (m_stream->Read(&value, 2) != 2) {
-        Fail("the data ends early");
-    }
+    ReadExactly(&value, 2);
     return value;
 }
 
 uint32_t CBinarySerializer::ReadU32() {
     uint32_t value = 0;
-    if (m_stream->Read(&value, 4) != 4) {
-        Fail("the data ends early");
-    }
+    ReadExactly(&value, 4);
     return value;
 }
 

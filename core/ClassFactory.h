@@ -47,6 +47,7 @@ public:
                           const CFieldInfo* fieldTable) = 0;
 };
 
+// The class factory: one record per class id, names looked up through a second map.
 class CClassFactory : public IClassFactory {
 public:
     struct Record {

@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Log.h"
+#include "core/TextFunctions.h"
 #include "platform/crash/DumpFile.h"
 #include "platform/crash/Fault.h"
 #include "platform/crash/Memory.h"
@@ -77,11 +78,6 @@ std::tm LocalTime() {
     return local;
 }
 
-void LogDatedExceptionLine() {
-    std::tm t = LocalTime();
-    Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: Exception", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-        t.tm_hour, t.tm_min, t.tm_sec);
-}
 
 // One frame of a stack dump: code segment, program counter, the first four
 // stack parameters (the words at the frame address, 0 where unreadable) and
@@ -96,6 +92,18 @@ void FrameText(const Crash::StackFrame& frame, uint16_t cs, char* text, size_t s
                   static_cast<unsigned long long>(frame.pc), static_cast<unsigned long long>(params[0]),
                   static_cast<unsigned long long>(params[1]), static_cast<unsigned long long>(params[2]),
                   static_cast<unsigned long long>(params[3]), symbol);
+}
+
+// The first `shown` of `count` captured frames, one a line after `indent`;
+// "<...>" marks frames left out.
+void LogFrames(const Crash::StackFrame* frames, int count, int shown, uint16_t cs, const char* indent) {
+    char text[1024];
+    for (int i = 0; i < count && i < shown; ++i) {
+        FrameText(frames[i], cs, text, sizeof text);
+        Log("%s%s\n", indent, text);
+    }
+    if (count > shown)
+        Log("%s<...>\n", indent);
 }
 
 void LogCodeBytes(uint64_t pc) {
@@ -132,7 +140,13 @@ void LogRegisters(const Crash::Registers& r) {
     Log("\n");
 }
 
+// The dated error line, then exception, module, registers, code bytes and stack.
 void LogExceptionReport(const Crash::Fault& fault) {
+    std::tm t = LocalTime();
+    Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: Exception", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+        t.tm_hour, t.tm_min, t.tm_sec);
+    Log(" 0x%08x at 0x%08llx!\n\n", fault.exceptionCode, static_cast<unsigned long long>(fault.address));
+
     static char exe[PathSize];
     if (Crash::ExecutablePath(exe, sizeof exe) == 0)
         std::snprintf(exe, sizeof exe, "Unknown");
@@ -168,20 +182,12 @@ void LogExceptionReport(const Crash::Fault& fault) {
     }
     Crash::StackFrame frames[CrashFrames + 1];
     int count = Crash::CaptureStackFrom(fault.address, frames, CrashFrames + 1);
-    char text[1024];
-    for (int i = 0; i < count && i < CrashFrames; ++i) {
-        FrameText(frames[i], r.cs, text, sizeof text);
-        Log("    %s\n", text);
-    }
-    if (count > CrashFrames)
-        Log("    <...>\n");
+    LogFrames(frames, count, CrashFrames, r.cs, "    ");
 }
 
 void StackOverflowReport(const Crash::Fault& fault) {
     if (Crash::BeginReport() && g_crash.installed) {
         WriteMiniDump(&fault);
-        LogDatedExceptionLine();
-        Log(" 0x%08x at 0x%08llx!\n\n", fault.exceptionCode, static_cast<unsigned long long>(fault.address));
         LogExceptionReport(fault);
         Win32::ShowMessageBox("Stack Overflow", "Error", Win32::MB_OK | Win32::MB_ICONSTOP);
     }
@@ -197,8 +203,6 @@ void OnFault(const Crash::Fault& original) {
     if (fault.exceptionCode == CodeStackOverflow) {
         StackOverflowReport(fault);
     } else {
-        LogDatedExceptionLine();
-        Log(" 0x%08x at 0x%08llx!\n\n", fault.exceptionCode, static_cast<unsigned long long>(fault.address));
         LogExceptionReport(fault);
         WriteMiniDump(&fault);
     }
@@ -212,14 +216,10 @@ void OnTerminate() {
     std::abort();
 }
 
-void CopyText(char* buffer, size_t size, const char* text) {
-    std::snprintf(buffer, size, "%s", text ? text : "");
-}
-
 // The dump folder as an operating-system path ending in a separator.
 void DumpFolder(char* buffer, size_t size) {
     if (g_crash.dumpFolder[0]) {
-        CopyText(buffer, size, g_crash.dumpFolder);
+        StrCopy(buffer, size, g_crash.dumpFolder);
     } else {
         Crash::ExecutablePath(buffer, size);
         char* slash = std::strrchr(buffer, '/');
@@ -263,8 +263,8 @@ void InstallCrashHandler() {
 }
 
 void SetMiniDumpLocation(const char* folder, const char* prefix) {
-    CopyText(g_crash.dumpFolder, sizeof g_crash.dumpFolder, folder);
-    CopyText(g_crash.dumpPrefix, sizeof g_crash.dumpPrefix, prefix);
+    StrCopy(g_crash.dumpFolder, sizeof g_crash.dumpFolder, folder);
+    StrCopy(g_crash.dumpPrefix, sizeof g_crash.dumpPrefix, prefix);
 }
 
 void WriteMiniDump(const Crash::Fault* fault) {
@@ -303,13 +303,7 @@ void DumpCurrentThreadStack() {
             Log("Stack dump not available.\n");
         } else {
             Log("\n\nStack dump:\n\n");
-            char text[1024];
-            for (int i = 0; i < count && i < AssertFrames; ++i) {
-                FrameText(frames[i], registers.cs, text, sizeof text);
-                Log("  %s\n", text);
-            }
-            if (count > AssertFrames)
-                Log("  <...>\n");
+            LogFrames(frames, count, AssertFrames, registers.cs, "  ");
         }
         Log("\n");
         WriteMiniDump(nullptr);

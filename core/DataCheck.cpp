@@ -1,8 +1,7 @@
 #include "core/DataCheck.h"
 
 #include "core/Log.h"
-
-#include <cstdio>
+#include "core/TextFunctions.h"
 
 namespace ECore {
 
@@ -16,12 +15,11 @@ class CDataCheckMgrInstance final : public CDataCheckMgr {};
 }  // namespace
 
 CDataCheckException::CDataCheckException(const char* text) {
-    std::snprintf(m_text, sizeof m_text, "%s", text ? text : "");
+    QN::StrCopy(m_text, sizeof m_text, text);
 }
 
 bool CDataCheckException::GetMessage(char* buffer, size_t size) const {
-    if (size > 0)
-        std::snprintf(buffer, size, "%s", m_text);
+    QN::StrCopy(buffer, size, m_text);
     return true;
 }
 

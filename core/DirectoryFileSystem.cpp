@@ -26,12 +26,7 @@ bool HasParentComponent(const char* path) {
 // True when `text` begins with `prefix`, ASCII letters compared without case.
 bool StartsWithNoCase(const char* text, const std::string& prefix) {
     for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
+        if (ToLowerAscii(text[i]) != ToLowerAscii(prefix[i]))
             return false;
     }
     return true;

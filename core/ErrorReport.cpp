@@ -4,6 +4,7 @@
 #include "core/CrashReporter.h"
 #include "core/DataCheck.h"
 #include "core/Log.h"
+#include "core/TextFunctions.h"
 #include "platform/crash/Modules.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/MessageBox.h"
@@ -39,27 +40,12 @@ struct ReportState {
 
 ReportState g_report = {"", false, "ApplicationName", "DefaultName", "Version1", {}, 0, false, ""};
 
-void CopyText(char* buffer, size_t size, const char* text) {
-    if (size == 0)
-        return;
-    if (!text)
-        text = "";
-    size_t length = std::strlen(text);
-    if (length >= size)
-        length = size - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
-
 // Appends printf-style to a terminated text in a buffer of `size` bytes, truncating.
 void Append(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void Append(char* buffer, size_t size, const char* format, ...) {
-    size_t used = std::strlen(buffer);
-    if (used + 1 >= size)
-        return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer + used, size - used, format, args);
+    StrAppendFormatV(buffer, size, format, args);
     va_end(args);
 }
 
@@ -105,7 +91,7 @@ void BuildBody(char* body, size_t size, const char* sourceFile, uint32_t line, c
 void BuildDialogText(char* text, size_t size, bool debugError, const char* expression, const char* error) {
     text[0] = '\0';
     if (!debugError)
-        CopyText(text, size, expression ? expression : "Expression: <NULL>");
+        StrCopy(text, size, expression ? expression : "Expression: <NULL>");
     else if (expression)
         Append(text, size, "Expression: %s", expression);
     if (error && error[0]) {
@@ -187,13 +173,13 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
 }
 
 void SetErrorAdditionalInfo(const char* text) {
-    CopyText(g_report.additionalInfo, sizeof g_report.additionalInfo, text);
+    StrCopy(g_report.additionalInfo, sizeof g_report.additionalInfo, text);
 }
 
 void SetErrorReportArguments(const char* productTitle, const char* productCode, const char* versionText) {
-    CopyText(g_report.productTitle, sizeof g_report.productTitle, productTitle);
-    CopyText(g_report.productCode, sizeof g_report.productCode, productCode);
-    CopyText(g_report.versionText, sizeof g_report.versionText, versionText);
+    StrCopy(g_report.productTitle, sizeof g_report.productTitle, productTitle);
+    StrCopy(g_report.productCode, sizeof g_report.productCode, productCode);
+    StrCopy(g_report.versionText, sizeof g_report.versionText, versionText);
 }
 
 void AddErrorReportFile(const char* path) {
@@ -205,7 +191,7 @@ void AddErrorReportFile(const char* path) {
         std::memmove(g_report.files[1], g_report.files[2], (MaxReportFiles - 2) * PathSize);
         --g_report.fileCount;
     }
-    CopyText(g_report.files[g_report.fileCount], PathSize, path);
+    StrCopy(g_report.files[g_report.fileCount], PathSize, path);
     ++g_report.fileCount;
 }
 
@@ -218,7 +204,7 @@ bool StartErrorReport() {
 
     static char path[PathSize];
     if (g_report.toolPath[0])
-        CopyText(path, sizeof path, g_report.toolPath);
+        StrCopy(path, sizeof path, g_report.toolPath);
     else
         DefaultToolPath(path, sizeof path);
 
@@ -243,7 +229,7 @@ bool AreErrorReportsSuppressed() {
 }
 
 void SetErrorReportToolPath(const char* path) {
-    CopyText(g_report.toolPath, sizeof g_report.toolPath, path);
+    StrCopy(g_report.toolPath, sizeof g_report.toolPath, path);
 }
 
 bool CheckPropsClass(const char* prefix, uint32_t classId, uint32_t expectedPropsClassId) {

@@ -75,6 +75,7 @@ public:
     static IFormatter* CreateFromStream(IStream* stream);
 };
 
+// The one block format: 12-byte block headers {id, size, version}, ~id after the block.
 class CBinaryFormatter : public IFormatter {
 public:
     // Texts longer than this are taken as damage.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextFunctions.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,8 +17,8 @@ namespace HashDetail {
 enum class Mode { Exact, NoCase, Path };
 
 constexpr char MapChar(char c, Mode mode) {
-    if (mode != Mode::Exact && c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
+    if (mode != Mode::Exact)
+        c = ToLowerAscii(c);
     if (mode == Mode::Path && c == '/')
         return '\\';
     return c;
@@ -50,6 +52,11 @@ constexpr uint32_t HashText(const char* text, size_t maxCount = static_cast<size
 // Each character lower-cased first.
 constexpr uint32_t HashTextNoCase(const char* text, size_t maxCount = static_cast<size_t>(-1)) {
     return HashDetail::Hash(text, maxCount, HashDetail::Mode::NoCase);
+}
+
+// A character of a path as HashPath reads it: lower case, "/" as "\".
+constexpr char PathChar(char c) {
+    return HashDetail::MapChar(c, HashDetail::Mode::Path);
 }
 
 // Each character lower-cased and "/" read as "\": the same value for every

@@ -4,6 +4,7 @@
 #include "core/FileStreamEx.h"
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
+#include "core/ReleasePtr.h"
 #include "core/Stream.h"
 #include "core/StreamOpenMode.h"
 #include "core/TextFunctions.h"
@@ -59,11 +60,6 @@ const CFieldTypeHandler IDListFieldHandler = {
     IDListFromText, IDListToText, IDListRead, IDListWrite, CurrentIDList, 1, &ZeroID,
 };
 
-struct SerializerRelease {
-    void operator()(IXmlSerializer* serializer) const { serializer->Release(); }
-};
-using SerializerPtr = std::unique_ptr<IXmlSerializer, SerializerRelease>;
-
 // The elements inside one group: member id -> value name.
 class CIDGroupsGroupXmlHandler : public IXmlSimpleHandler {
 public:
@@ -112,7 +108,7 @@ bool LoadIDsFromXmlStream(IIDManager* manager, IStream* stream, const char* elem
     };
     CCurrentIDList current(manager);
     uint32_t scratch = 0;
-    SerializerPtr serializer(CXmlSerializer::Create(false));
+    TReleasePtr<IXmlSerializer> serializer(CXmlSerializer::Create(false));
     return serializer->DeserializeStruct(stream, &scratch, table);
 }
 
@@ -123,12 +119,9 @@ IIDGroupsEx* LoadIDGroupsFromFile(IIDManager* memberManager, IIDManager* valueMa
 }
 
 IIDGroupsEx* LoadIDGroups(IIDManager* memberManager, IIDManager* valueManager, IStream* stream) {
-    struct GroupsRelease {
-        void operator()(CIDGroupsEx* groups) const { groups->Release(); }
-    };
-    std::unique_ptr<CIDGroupsEx, GroupsRelease> groups(new CIDGroupsEx(memberManager, valueManager));
+    TReleasePtr<CIDGroupsEx> groups(new CIDGroupsEx(memberManager, valueManager));
     CIDGroupsRootXmlHandler root(groups.get());
-    SerializerPtr serializer(CXmlSerializer::Create(false));
+    TReleasePtr<IXmlSerializer> serializer(CXmlSerializer::Create(false));
     if (!serializer->Parse(stream, &root))
         return nullptr;
     return groups.release();

@@ -12,13 +12,6 @@ namespace {
 
 constexpr size_t ReservedEntries = 64;
 
-char PathChar(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return static_cast<char>(c - 'A' + 'a');
-    }
-    return c == '/' ? '\\' : c;
-}
-
 bool SameName(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (PathChar(*a) != PathChar(*b)) {

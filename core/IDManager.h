@@ -62,6 +62,7 @@ public:
     virtual void Release() = 0;
 };
 
+// The plain ID manager, destroyed through Release.
 class CIDManagerEx : public IIDManagerEx {
 public:
     // A new empty manager, owned by the caller, who ends it with Release.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/IDManager.h"
+#include "core/ReleasePtr.h"
 
 namespace QN {
 
@@ -19,6 +20,7 @@ public:
     virtual const IIDManager* GetGroupManager() const = 0;
 };
 
+// ID groups that are destroyed through Release.
 class IIDGroupsEx : public IIDGroups {
 public:
     virtual void Release() = 0;
@@ -43,11 +45,7 @@ public:
     void SetValue(uint32_t groupId, const char* memberName, const char* valueName);
 
 private:
-    struct ManagerRelease {
-        void operator()(CIDManagerEx* manager) const { manager->Release(); }
-    };
-
-    std::unique_ptr<CIDManagerEx, ManagerRelease> m_groups;
+    TReleasePtr<CIDManagerEx> m_groups;
     IIDManager* m_members;
     IIDManager* m_values;
     uint32_t m_memberCount;

@@ -42,6 +42,19 @@ uint32_t HeldButtons(Win32::WPARAM flags) {
     return buttons;
 }
 
+// The row's button (or the buttons held) OR the modifier bits: shift and
+// control from the message's flags, alt from the keyboard.
+uint32_t MouseKeyData(const MouseRow& row, Win32::WPARAM flags) {
+    uint32_t keyData = row.buttons ? row.buttons : HeldButtons(flags);
+    if (flags & Win32::MK_SHIFT)
+        keyData |= ModifierShift;
+    if (flags & Win32::MK_CONTROL)
+        keyData |= ModifierControl;
+    if (IsDown(Win32::VK_MENU))
+        keyData |= ModifierAlt;
+    return keyData;
+}
+
 }  // namespace
 
 uint32_t KeyboardModifiers() {
@@ -79,13 +92,7 @@ bool TranslateMouseMessage(CMouseEvent& event, Win32::HWND window, Win32::UINT m
     for (const MouseRow& row : MouseTable) {
         if (row.message != message)
             continue;
-        uint32_t keyData = row.buttons ? row.buttons : HeldButtons(buttons);
-        if (buttons & Win32::MK_SHIFT)
-            keyData |= ModifierShift;
-        if (buttons & Win32::MK_CONTROL)
-            keyData |= ModifierControl;
-        if (IsDown(Win32::VK_MENU))
-            keyData |= ModifierAlt;
+        const uint32_t keyData = MouseKeyData(row, buttons);
         int32_t x = static_cast<int16_t>(Win32::LoWord(static_cast<uintptr_t>(position)));
         int32_t y = static_cast<int16_t>(Win32::HiWord(static_cast<uintptr_t>(position)));
         int32_t delta = 0;

@@ -2,8 +2,8 @@
 
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
-
 #include "core/PlatformUtils.h"
+#include "core/TextFunctions.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -18,31 +18,29 @@ constexpr uint32_t MaxLine = 1024;
 constexpr uint32_t IndentBytes = 256;
 constexpr uint32_t MaxIndent = 64;
 constexpr size_t MaxPath = 1024;
+// Control bytes in logged text that raise and lower the indent level.
+constexpr signed char IndentUp = 7;
+constexpr signed char IndentDown = 8;
 
 struct LogState {
-    int32_t ready = 0;
+    LogState() {
+        std::memset(blanks, ' ', sizeof blanks);
+        SetErrorAdditionalInfo("");
+    }
+
     uint32_t indent = 0;
     bool blankWritten = false;
     uint32_t length = 0;
     // The pending line lives behind a run of blanks, so an indented line is
     // written from up to 256 bytes before it without copying.
     char blanks[IndentBytes];
-    char line[MaxLine + 8];
+    char line[MaxLine + 8] = {};
     FILE* file = nullptr;
     char path[MaxPath] = {};
 };
 
 LogState& State() {
     static LogState state;
-    if (state.ready <= 0) {
-        state.indent = 0;
-        state.blankWritten = false;
-        state.length = 0;
-        std::memset(state.blanks, ' ', sizeof state.blanks);
-        std::memset(state.line, 0, sizeof state.line);
-        SetErrorAdditionalInfo("");
-        state.ready = 1;
-    }
     return state;
 }
 
@@ -90,21 +88,21 @@ void InitLog(const char* path, uint32_t flags) {
     s.file = nullptr;
     char given[MaxPath];
     if (path && path[0]) {
-        std::snprintf(given, sizeof given, "%s", path);
+        StrCopy(given, sizeof given, path);
     } else {
         GetModuleFileName(given, sizeof given);
         char* slash = std::strrchr(given, '/');
         char* dot = std::strrchr(given, '.');
         if (dot && (!slash || dot > slash))
             *dot = 0;
-        std::strncat(given, ".log", sizeof given - std::strlen(given) - 1);
+        StrAppend(given, sizeof given, ".log");
     }
     char system[MaxPath];
     ToSystemPath(given, system, sizeof system);
     int savedErrno = errno;
     s.file = std::fopen(system, "wb");
     errno = savedErrno;
-    std::snprintf(s.path, sizeof s.path, "%s", s.file ? given : "");
+    StrCopy(s.path, sizeof s.path, s.file ? given : "");
     if (s.file)
         AddErrorReportFile(system);
     InstallCrashHandler();
@@ -124,18 +122,18 @@ void LogWrite(const char* text) {
     LogState& s = State();
     for (const signed char* p = reinterpret_cast<const signed char*>(text); *p; ++p) {
         signed char c = *p;
-        if (c == 7) {
+        if (c == IndentUp) {
             ++s.indent;
-        } else if (c == 8) {
+        } else if (c == IndentDown) {
             if (s.indent > 0)
                 --s.indent;
-        } else if (c == 9) {
+        } else if (c == '\t') {
             if (s.length < MaxLine) {
                 uint32_t blanks = 4 - s.length % 4;
                 std::memset(s.line + s.length, ' ', blanks);
                 s.length += blanks;
             }
-        } else if (c == 10) {
+        } else if (c == '\n') {
             FinishLine(s);
         } else if (c >= 32 && s.length < MaxLine) {
             s.line[s.length++] = static_cast<char>(c);

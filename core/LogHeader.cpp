@@ -2,6 +2,7 @@
 
 #include "core/CrashReporter.h"
 #include "core/Registry.h"
+#include "core/TextFunctions.h"
 #include "platform/win32/SystemInfo.h"
 
 #include <cstdio>
@@ -19,16 +20,6 @@ namespace QN {
 namespace {
 
 bool g_developmentMachine = false;
-
-void CopyText(char* buffer, size_t size, const char* text) {
-    if (!buffer || size == 0)
-        return;
-    size_t length = std::strlen(text);
-    if (length > size - 1)
-        length = size - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = 0;
-}
 
 const char* FileNamePart(const char* path) {
     const char* name = path;
@@ -50,7 +41,7 @@ void FormatVersionText(char* buffer, size_t size, uint32_t major, uint32_t minor
     char text[64];
     std::snprintf(text, sizeof text, "%u.%02u.%04u%s", major, minor, build, suffix);
     text[15] = 0;
-    CopyText(buffer, size, text);
+    StrCopy(buffer, size, text);
 }
 
 void GetVersionString(char* buffer, size_t size) {
@@ -58,12 +49,12 @@ void GetVersionString(char* buffer, size_t size) {
     if (!version[0])
         FormatVersionText(version, sizeof version, QN_VERSION_MAJOR, QN_VERSION_MINOR, QN_VERSION_BUILD,
                           QN_VERSION_REVISION);
-    CopyText(buffer, size, version);
+    StrCopy(buffer, size, version);
 }
 
 void GetModuleFileName(char* buffer, size_t size) {
     std::string path = Win32::GetModuleFileName();
-    CopyText(buffer, size, path.size() < size ? path.c_str() : "");
+    StrCopy(buffer, size, path.size() < size ? path.c_str() : "");
 }
 
 void LogLocalTime() {
@@ -99,10 +90,7 @@ uint32_t ReadSuppressErrorReports(const char* productKey, uint32_t flags) {
 uint32_t DevelopmentMachineKey(const char* computerName) {
     uint32_t hash = 2166136261u;
     for (const char* p = computerName ? computerName : ""; *p; ++p) {
-        char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(ToLowerAscii(*p))) * 16777619u;
     }
     return hash;
 }

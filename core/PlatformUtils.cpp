@@ -1,5 +1,6 @@
 #include "core/PlatformUtils.h"
 
+#include "core/TextFunctions.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Types.h"
 
@@ -15,14 +16,10 @@ namespace QN {
 namespace {
 
 struct Clock {
-    uint64_t (*source)() = nullptr;
-    int64_t ticksPerSecond = 0;
-    double secondsPerTick = 0.0;
-    uint64_t startTick = 0;
-    bool started = false;
+    uint64_t (*source)();
+    double secondsPerTick;
+    uint64_t startTick;
 };
-
-Clock& TheClock();
 
 uint64_t PerformanceTicks() {
     int64_t counter = 0;
@@ -34,37 +31,24 @@ uint64_t MillisecondTicks() {
     return Win32::GetTickCount();
 }
 
-void StartClock(Clock& clock) {
+// The performance counter, or the millisecond tick count where there is none.
+Clock StartClock() {
     int64_t frequency = 0;
-    if (Win32::QueryPerformanceFrequency(frequency) && frequency > 0) {
-        clock.source = PerformanceTicks;
-        clock.ticksPerSecond = frequency;
-    } else {
-        clock.source = MillisecondTicks;
-        clock.ticksPerSecond = 1000;
-    }
-    clock.secondsPerTick = 1.0 / static_cast<double>(clock.ticksPerSecond);
+    Clock clock{MillisecondTicks, 1.0 / 1000.0, 0};
+    if (Win32::QueryPerformanceFrequency(frequency) && frequency > 0)
+        clock = {PerformanceTicks, 1.0 / static_cast<double>(frequency), 0};
     clock.startTick = clock.source();
-    clock.started = true;
-}
-
-// The first read starts the clock, then reads the chosen source.
-uint64_t StartingSource() {
-    Clock& clock = TheClock();
-    StartClock(clock);
-    return clock.startTick;
+    return clock;
 }
 
 Clock& TheClock() {
-    static Clock clock{StartingSource};
+    static Clock clock = StartClock();
     return clock;
 }
 
 std::string SystemPath(const char* path) {
     std::string text(path);
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
+    StrReplaceChar(text.data(), '\\', '/');
     return text;
 }
 
@@ -122,10 +106,8 @@ void CloseHandle(Win32::CHandle* handle) {
 void ToSystemPath(const char* path, char* buffer, size_t size) {
     if (!buffer || size == 0)
         return;
-    std::string text = path ? SystemPath(path) : std::string();
-    size_t length = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
+    StrCopy(buffer, size, path);
+    StrReplaceChar(buffer, '\\', '/');
 }
 
 }  // namespace QN

@@ -16,12 +16,8 @@ constexpr uint32_t MaxListedChildren = 8192;
 // removed. False when nothing is left or it is longer than any stored path.
 bool CanonicalPath(const char* path, std::string& out) {
     out = path ? path : "";
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        else if (c == '/')
-            c = '\\';
-    }
+    for (char& c : out)
+        c = PathChar(c);
     if (!out.empty() && out.back() == '\\')
         out.pop_back();
     return !out.empty() && out.size() <= Qna::MaxPathLength;
@@ -125,7 +121,7 @@ bool CQNArchiveFile::FindEntry(const char* path, SEntry& entry) const {
     const uint32_t mask = m_slotCount - 1;
     uint32_t i = hash & mask;
     for (uint32_t probes = 0; probes < m_slotCount; ++probes, i = (i + 1) & mask) {
-        const uint8_t* slot = m_hashTable.get() + 4 + 8 * size_t(i);
+        const uint8_t* slot = HashSlot(i);
         uint32_t slotHash = Qna::ReadU32(slot);
         if (slotHash == hash && EntryAt(Qna::ReadU32(slot + 4), entry) && canonical == entry.path)
             return true;
@@ -137,7 +133,7 @@ bool CQNArchiveFile::FindEntry(const char* path, SEntry& entry) const {
 
 void CQNArchiveFile::ForEachEntry(const std::function<void(const SEntry&)>& visit) const {
     for (uint32_t i = 0; m_hashTable && i < m_slotCount; ++i) {
-        const uint8_t* slot = m_hashTable.get() + 4 + 8 * size_t(i);
+        const uint8_t* slot = HashSlot(i);
         SEntry entry;
         if (Qna::ReadU32(slot) != 0 && EntryAt(Qna::ReadU32(slot + 4), entry))
             visit(entry);

@@ -65,6 +65,8 @@ private:
     bool EntryAt(int64_t offset, SEntry& entry) const;
     const uint8_t* Entries() const { return m_directory.get() + 4; }
     uint32_t EntriesSize() const { return m_directorySize - 4; }
+    // Slot i of the hash table: {path hash, entry offset}.
+    const uint8_t* HashSlot(uint32_t i) const { return m_hashTable.get() + 4 + 8 * size_t(i); }
 
     CFileStream m_file;
     std::string m_path;

@@ -1,8 +1,8 @@
 #include "core/Registry.h"
 
+#include "core/TextFunctions.h"
 #include "platform/win32/Registry.h"
 
-#include <cstring>
 #include <string>
 
 namespace QN {
@@ -63,9 +63,7 @@ bool ReadRegistryString(int32_t scope, const char* productKey, const char* subKe
     Win32::RegistryValue read;
     if (!Read(scope, productKey, subKey, valueName, Win32::REG_SZ, read))
         return false;
-    size_t length = read.text.size() < size - 1 ? read.text.size() : size - 1;
-    std::memcpy(buffer, read.text.data(), length);
-    buffer[length] = 0;
+    StrCopy(buffer, size, read.text.c_str(), read.text.size());
     return true;
 }
 

@@ -64,9 +64,8 @@ void Free(char* text) {
 bool StrEqualNoCase(const char* a, const char* b) {
     if (!a || !b)
         return a == b;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (; *a && *b; ++a, ++b) {
-        if (lower(*a) != lower(*b))
+        if (ToLowerAscii(*a) != ToLowerAscii(*b))
             return false;
     }
     return *a == *b;
@@ -75,10 +74,8 @@ bool StrEqualNoCase(const char* a, const char* b) {
 void StrToLower(char* text) {
     if (!text)
         return;
-    for (; *text; ++text) {
-        if (*text >= 'A' && *text <= 'Z')
-            *text = static_cast<char>(*text - 'A' + 'a');
-    }
+    for (; *text; ++text)
+        *text = ToLowerAscii(*text);
 }
 
 void StrReplaceChar(char* text, char from, char to) {

@@ -9,6 +9,11 @@
 // of 0. Characters are bytes; lower case means ASCII A-Z only.
 namespace QN {
 
+// The character in lower case when it is an ASCII capital; any other byte as it is.
+constexpr char ToLowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The "unlimited" max count.
 inline constexpr size_t AllChars = static_cast<size_t>(-1);
 

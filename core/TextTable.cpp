@@ -1,3 +1,4 @@
+#include "core/ReleasePtr.h"
 #include "core/TextTable.h"
 
 #include "core/Exception.h"
@@ -33,10 +34,6 @@ void LowerKey(char (&key)[CTextSet::MaxKeyLength + 1], const char* prefix, const
     StrAppend(key, sizeof key, id);
     StrToLower(key);
 }
-
-struct SerializerRelease {
-    void operator()(IXmlSerializer* serializer) const { serializer->Release(); }
-};
 
 }  // namespace
 
@@ -105,14 +102,13 @@ void CTextSet::CopyText(const char* targetKey, const char* sourceKey) {
     if (target == 0)
         return;
     char* copy = StrDup(GetTextByKey(sourceKey));
-    if (target >= m_texts.size())
-        m_texts.resize(target + 1, nullptr);
-    Free(m_texts[target]);
-    m_texts[target] = copy;
+    char*& slot = TextSlot(target);
+    Free(slot);
+    slot = copy;
 }
 
 void CTextSet::MergeFromFile(const char* path) {
-    std::unique_ptr<CTextSet> other(new CTextSet(nullptr, nullptr, path));
+    auto other = std::make_unique<CTextSet>(nullptr, nullptr, path);
     other->Load();
     FillFrom(*other);
 }
@@ -151,7 +147,7 @@ void CTextSet::ReadFile(const char* path, const char* prefix, uint32_t mode) {
         return;
     m_prefix = prefix;
     CTextFileReader reader{this};
-    std::unique_ptr<IXmlSerializer, SerializerRelease> serializer(CXmlSerializer::Create(false));
+    TReleasePtr<IXmlSerializer> serializer(CXmlSerializer::Create(false));
     bool ok = false;
     try {
         ok = serializer->DeserializeStruct(&stream, &reader, CTextFileReader::Table());
@@ -181,9 +177,13 @@ char** CTextSet::SlotFor(const char* id, const char* value) {
     }
     if (slot == 0)
         return nullptr;
-    if (slot >= m_texts.size())
-        m_texts.resize(slot + 1, nullptr);
-    return &m_texts[slot];
+    return &TextSlot(slot);
+}
+
+char*& CTextSet::TextSlot(uint32_t id) {
+    if (id >= m_texts.size())
+        m_texts.resize(id + 1, nullptr);
+    return m_texts[id];
 }
 
 void CTextSet::FillFrom(const CTextSet& other) {
@@ -194,10 +194,9 @@ void CTextSet::FillFrom(const CTextSet& other) {
         uint32_t mine = m_keys->AddID(other.m_keys->GetNameByID(id), 0);
         if (mine == 0)
             continue;
-        if (mine >= m_texts.size())
-            m_texts.resize(mine + 1, nullptr);
-        if (!m_texts[mine])
-            m_texts[mine] = StrDup(text);
+        char*& slot = TextSlot(mine);
+        if (!slot)
+            slot = StrDup(text);
     }
 }
 
@@ -237,9 +236,7 @@ ITextSet* CText::LoadTextSet(const char* setName) {
 ITextSet* CText::LoadTextSetFromFiles(const char* file, const char* fallbackFile) {
     auto set = std::make_unique<CTextSet>(nullptr, nullptr, file);
     set->Load();
-    auto other = std::make_unique<CTextSet>(nullptr, nullptr, fallbackFile);
-    other->Load();
-    set->FillFrom(*other);
+    set->MergeFromFile(fallbackFile);
     return set.release();
 }
 

@@ -45,6 +45,7 @@ public:
     virtual ITextSet* LoadTextSetFromFiles(const char* file, const char* fallbackFile) = 0;
 };
 
+// The text set: keys in an ID manager of its own, texts as heap copies by key id.
 class CTextSet : public ITextSet {
 public:
     // Longest key, in characters.
@@ -77,7 +78,8 @@ private:
     // The slot for the text of an element: null to skip the element.
     char** SlotFor(const char* id, const char* value);
     uint32_t FindKey(const char* key) const;
-    void Store(uint32_t id, const char* text);
+    // The text slot of an id, made (null) when the list is shorter.
+    char*& TextSlot(uint32_t id);
 
     char m_language[3] = {};
     char* m_setName = nullptr;   // lower-cased, owned
@@ -87,6 +89,7 @@ private:
     const char* m_prefix = "";   // key prefix of the file being read
 };
 
+// The text service; starts in English.
 class CText : public IText {
 public:
     static CText* Create();

@@ -28,14 +28,19 @@ const char* SkipSpace(const char* text) {
     return text;
 }
 
+// Moves past an optional sign; true for "-".
+bool ReadSign(const char*& text) {
+    if (*text != '+' && *text != '-')
+        return false;
+    return *text++ == '-';
+}
+
 // A decimal number modulo 2^64; callers narrow it further.
 uint64_t ReadDecimal(const char* text) {
     if (!text)
         return 0;
     text = SkipSpace(text);
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
+    const bool negative = ReadSign(text);
     uint64_t value = 0;
     for (; IsDigit(*text); ++text)
         value = value * 10u + static_cast<uint64_t>(*text - '0');
@@ -47,9 +52,7 @@ double ReadFloat(const char* text) {
     if (!text)
         return 0.0;
     text = SkipSpace(text);
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
+    const bool negative = ReadSign(text);
     const char* start = text;
     const char* p = text;
     // Decimal position of the first significant digit, to tell overflow from underflow.
@@ -74,9 +77,7 @@ double ReadFloat(const char* text) {
         return 0.0;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
-        bool negativeExponent = false;
-        if (*q == '+' || *q == '-')
-            negativeExponent = *q++ == '-';
+        const bool negativeExponent = ReadSign(q);
         if (IsDigit(*q)) {
             long exponent = 0;
             for (; IsDigit(*q); ++q)

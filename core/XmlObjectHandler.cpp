@@ -70,13 +70,11 @@ CHandlerPool& Pool() {
     return pool;
 }
 
-// A pointer member (or each element of a pointer container) is a slot of one
-// pointer; a single member of any other size is not ours to write.
+}  // namespace
+
 bool IsPointerSlot(const CFieldInfo& row) {
     return row.listHandler || row.size == sizeof(void*);
 }
-
-}  // namespace
 
 uint32_t ParseXmlHex(const char* text) {
     if (!text)

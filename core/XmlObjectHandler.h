@@ -45,5 +45,8 @@ private:
 
 // Reads a hexadecimal number with an optional "0x"; 0 for null or no digits.
 uint32_t ParseXmlHex(const char* text);
+// Whether a pointer row's member (or each element of its container) is one
+// pointer; a single member of any other size is not the XML format's to touch.
+bool IsPointerSlot(const CFieldInfo& row);
 
 }  // namespace QN

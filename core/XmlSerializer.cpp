@@ -127,7 +127,7 @@ void CXmlSerializer::ResolveValue(const CFieldInfo& row, void* address, uint32_t
         return;
     if (row.Kind() == FieldKindEmbedded && row.subTable) {
         ResolveMembers(address, row.subTable, depth + 1);
-    } else if (row.Kind() == FieldKindPointer && (row.listHandler || row.size == sizeof(void*))) {
+    } else if (row.Kind() == FieldKindPointer && IsPointerSlot(row)) {
         void** slot = static_cast<void**>(address);
         if (!CXmlFixups::IsMarker(*slot))
             return;
@@ -211,23 +211,14 @@ void CXmlSerializer::WriteMember(const CFieldInfo& row, const void* address, uin
         WriteValue(row, address, level);
         break;
     case FieldKindEmbedded:
-        if (!row.subTable)
-            break;
-        if (level > MaxWriteLevel) {
-            if (!m_depthLogged)
-                Log("CXmlSerializer: \"%s\" is nested too deeply, its content is not written\n", row.name);
-            m_depthLogged = true;
-            break;
-        }
-        WriteTagLine(level, "<", row.name, ">");
-        WriteMembers(address, row.subTable, level + 1);
-        WriteTagLine(level, "</", row.name, ">");
+        if (row.subTable && !CutsTooDeep(row, level))
+            WriteStructElement(row, address, level);
         break;
     case FieldKindObject:
         WritePointedObject(row, address, level);
         break;
     case FieldKindPointer: {
-        if (!row.listHandler && row.size != sizeof(void*))
+        if (!IsPointerSlot(row))
             break;
         const void* pointed = *static_cast<const void* const*>(address);
         if (!pointed)
@@ -268,12 +259,8 @@ void CXmlSerializer::WriteValue(const CFieldInfo& row, const void* address, uint
 }
 
 void CXmlSerializer::WritePointedObject(const CFieldInfo& row, const void* object, uint32_t level) {
-    if (level > MaxWriteLevel) {
-        if (!m_depthLogged)
-            Log("CXmlSerializer: \"%s\" is nested too deeply, its content is not written\n", row.name);
-        m_depthLogged = true;
+    if (CutsTooDeep(row, level))
         return;
-    }
     if (object && row.classIdFunction) {
         uint32_t classId = row.classIdFunction(object);
         if (classId != 0) {
@@ -282,12 +269,25 @@ void CXmlSerializer::WritePointedObject(const CFieldInfo& row, const void* objec
             return;
         }
     } else if (object && row.subTable) {
-        WriteTagLine(level, "<", row.name, ">");
-        WriteMembers(object, row.subTable, level + 1);
-        WriteTagLine(level, "</", row.name, ">");
+        WriteStructElement(row, object, level);
         return;
     }
     WriteTagLine(level, "<", row.name, " NoClassIDInMemberDesc=\"true\"/>");
+}
+
+bool CXmlSerializer::CutsTooDeep(const CFieldInfo& row, uint32_t level) {
+    if (level <= MaxWriteLevel)
+        return false;
+    if (!m_depthLogged)
+        Log("CXmlSerializer: \"%s\" is nested too deeply, its content is not written\n", row.name);
+    m_depthLogged = true;
+    return true;
+}
+
+void CXmlSerializer::WriteStructElement(const CFieldInfo& row, const void* data, uint32_t level) {
+    WriteTagLine(level, "<", row.name, ">");
+    WriteMembers(data, row.subTable, level + 1);
+    WriteTagLine(level, "</", row.name, ">");
 }
 
 void CXmlSerializer::WriteObjectBody(const char* elementName, const IObject* object, uint32_t classId,

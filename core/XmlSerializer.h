@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +66,7 @@ struct CXmlFixups {
     static uint32_t KeyOf(void* slot) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slot) >> 1); }
 };
 
+// The XML serializer; texts are gathered in memory and written in large pieces.
 class CXmlSerializer : public IXmlSerializer {
 public:
     // Characters of one value's text form.
@@ -92,6 +93,10 @@ private:
     void WriteMember(const CFieldInfo& row, const void* address, uint32_t level);
     void WriteValue(const CFieldInfo& row, const void* address, uint32_t level);
     void WritePointedObject(const CFieldInfo& row, const void* object, uint32_t level);
+    // The row's element with the members of its sub-table.
+    void WriteStructElement(const CFieldInfo& row, const void* data, uint32_t level);
+    // True when `level` is too deep to write; the first cut is logged.
+    bool CutsTooDeep(const CFieldInfo& row, uint32_t level);
     void WriteObjectBody(const char* elementName, const IObject* object, uint32_t classId, uint32_t key,
                          uint32_t level);
     void WriteIndent(uint32_t level);

@@ -151,10 +151,7 @@ void CQNLibXmlSimpleParser::EndElement() {
     DeliverText();
     if (m_stack.empty())
         return;
-    IXmlSimpleHandler* top = m_stack.back();
-    m_stack.pop_back();
-    if (top)
-        top->Release();
+    PopHandler();
     if (!m_stack.empty() && m_stack.back())
         m_stack.back()->EndElement();
 }
@@ -188,13 +185,16 @@ void CQNLibXmlSimpleParser::Stop() {
     XML_StopParser(m_parser, XML_FALSE);
 }
 
+void CQNLibXmlSimpleParser::PopHandler() {
+    IXmlSimpleHandler* top = m_stack.back();
+    m_stack.pop_back();
+    if (top)
+        top->Release();
+}
+
 void CQNLibXmlSimpleParser::ReleaseStack() {
-    while (!m_stack.empty()) {
-        IXmlSimpleHandler* top = m_stack.back();
-        m_stack.pop_back();
-        if (top)
-            top->Release();
-    }
+    while (!m_stack.empty())
+        PopHandler();
     m_text.clear();
 }
 

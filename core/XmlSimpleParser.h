@@ -35,6 +35,7 @@ public:
     virtual bool ParseFrom(const ReadFunction& read, const char* name) = 0;
 };
 
+// The XML reader over Expat, fed in chunks.
 class CQNLibXmlSimpleParser : public IXmlSimpleParser {
 public:
     // Bytes handed to Expat per step.
@@ -64,6 +65,8 @@ private:
     void SetTextCallback(bool on);
     void Abort(std::exception_ptr error);
     void Stop();
+    // Releases the handler on top of the stack and removes it.
+    void PopHandler();
     void ReleaseStack();
 
     XML_ParserStruct* m_parser = nullptr;

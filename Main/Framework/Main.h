@@ -107,7 +107,29 @@ private:
         const CMainServices& m_services;
     };
 
+    // StartUp's steps, in their order.
+    void StartNetwork();
+    void CreateScriptState();
+    void StartSound();
+    void CreateEngine(const CEngineStartRecord& record);
+    // The saved game, map, replay or GUI replay of the command line, else the main menu.
+    void OpenFirstScreen();
+
+    void UpdateMainMenu();
+    void UpdateGame();
+    void CheckAutoShutDown();
+    // The automatic shut-down of a headless run outside a game.
+    void CheckHeadlessShutDown();
+    void CarryOutRequest();
+    // While a video plays: a click without a game, a key without a game, or escape.
+    bool EndsVideo(const QN::CEvent& event) const;
+
+    // Leaves the current mode and sets the game environment up.
     bool PrepareGame();
+    // PrepareGame, then a new mode; false when either fails (back to the menu when the mode does).
+    bool MakeGameMode(bool multiPlayer);
+    // A new mode started on the start map; false (and back to the menu) on failure.
+    bool StartNewGame(bool multiPlayer, const char* replayName);
     // False when the saved game is missing or its name is no name.
     bool TryLoadSavedGame();
     void GameStarted(const std::string& savedGameName);
@@ -115,13 +137,12 @@ private:
     void SaveGameAs(const std::string& name);
     // After a failed game start: drop the half-started mode, back to the menu.
     void FallBackToMainMenu();
-    void CarryOutRequest();
-    void UpdateMainMenu();
-    void UpdateGame();
-    void CheckAutoShutDown();
-    // The automatic shut-down of a headless run outside a game.
-    void CheckHeadlessShutDown();
+    // Creates or reuses the display for the menu and loads its project; false on failure.
+    bool LoadMainMenuProject();
     std::string GetDefaultMap();
+    // True when a replay name of the command line may be opened; else forgets it
+    // and opens the main menu. `kind` names it in the log.
+    bool CheckReplayPath(std::string& name, const char* kind);
     CGameStartRecord MakeStartRecord(const char* replayName, std::string folder);
     std::string OptionsPath();
 

@@ -15,6 +15,7 @@ namespace Framework {
 
 // Everything the framework main object reaches outside itself. Not owned;
 // every pointer is set (a null service stands in for what is not built).
+// A game mode is given its own, smaller set: CGameModeServices.
 struct CMainServices {
     IGameLogicService* gameLogic = nullptr;
     IRenderToolsService* renderTools = nullptr;

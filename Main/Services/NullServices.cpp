@@ -24,9 +24,9 @@ private:
     bool m_logged = false;
 };
 
-class CNullGameLogic : public IGameLogicService, CNotThereYet {
+class CNullGameLogicService : public IGameLogicService, CNotThereYet {
 public:
-    CNullGameLogic() : CNotThereYet("The game logic") {}
+    CNullGameLogicService() : CNotThereYet("The game logic") {}
     void* GetGameLogic() override { Used(); return nullptr; }
 };
 
@@ -141,7 +141,7 @@ public:
 }  // namespace
 
 struct CNullServices::CImpl {
-    CNullGameLogic gameLogic;
+    CNullGameLogicService gameLogic;
     CNullRenderTools renderTools;
     CNullDisplay display;
     CNullGuiEngine gui;

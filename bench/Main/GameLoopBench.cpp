@@ -1,6 +1,6 @@
-#include "Main/GameModeEvents.h"
-#include "Main/Services/GameLogicNull.h"
-#include "Main/SinglePlayerMode.h"
+#include "Main/GameModes/GameModeEvents.h"
+#include "Main/GameModes/SinglePlayerMode.h"
+#include "Main/Services/NullGameLogic.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
-#include "Main/CommandQueue.h"
-#include "Main/GameClockEvents.h"
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/CommandQueue.h"
+#include "Main/GameModes/GameModeEvents.h"
 
 #include <gtest/gtest.h>
 

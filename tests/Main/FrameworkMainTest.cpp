@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Main/GameModes/GameModeProvider.h"
+#include "Main/Services/EScrScriptService.h"
+#include "Main/Services/NullFrameworkParts.h"
+#include "Main/Services/NullGameLogic.h"
 #include "Main/Services/NullServices.h"
 #include "core/Exception.h"
+#include "core/InputEvent.h"
+#include "script/LuaCompat.h"
+#include "script/ScriptRun.h"
 
 namespace {
 
@@ -139,9 +146,9 @@ public:
 };
 
 // The framework parts with a settable clock; the rest answers as the stand-in does.
-class FakeParts : public Framework::IFrameworkPartsService {
+class FakeParts : public Framework::CNullFrameworkParts {
 public:
-    explicit FakeParts(CallLog& log) : m_log(log) { folders.script = "user\\script"; }
+    explicit FakeParts(CallLog& log) : m_log(log) { m_folders.script = "user\\script"; }
     double GetTimeSeconds() override { return now; }
     void PostQuitMessage(int code) override {
         m_log.push_back("quit " + std::to_string(code));
@@ -155,15 +162,9 @@ public:
         value = defaultMap;
         return true;
     }
-    const Framework::CUserFolderPaths& GetUserFolders() override { return folders; }
-    void LoadOptions(const char*) override {}
-    void SaveOptions(const char*) override {}
-    bool ReadOptionInt(const char*, int32_t&) override { return false; }
     void WriteOptionInt(const char* key, int32_t value) override {
         m_log.push_back(std::string("option ") + key + " " + std::to_string(value));
     }
-    Framework::CSoundOptions ReadSoundOptions() override { return {}; }
-    void BuildMapLists() override {}
     bool FindMap(const std::string& name, GK3VTools::CMapData& map) override {
         if (name != knownMap) {
             return false;
@@ -177,8 +178,6 @@ public:
         m_log.push_back("list " + folder);
         return maps;
     }
-    void ResetMapTools() override {}
-    void SetSaveFolders(const char*, const char*) override {}
     bool SavedGameExists(const std::string& name) override { return name == knownSave; }
     GK3VTools::CMapData GetSavedGameMapData() override {
         GK3VTools::CMapData map;
@@ -190,19 +189,6 @@ public:
         m_log.push_back("replay header " + name);
         return false;
     }
-    std::string MakeReplayFileName() override { return {}; }
-    void StartReplayPlayback() override {}
-    void SetGuiReplayScreenSize(int, int) override {}
-    bool OpenGuiReplay(const std::string&, GK3VTools::CMapData&, std::string&) override { return false; }
-    bool IsGuiReplayPlaying() override { return false; }
-    void StartGuiPlayback(double) override {}
-    void StartGuiRecording(const Framework::CStartOptions&, const std::string&) override {}
-    void SetGuiPlaybackTime(double) override {}
-    void StopGuiReplay() override {}
-    void SetCursorDisplayMode(int) override {}
-    void DestroyCursorManager() override {}
-    void ResetLoadingProgress() override {}
-    void HideDebugView() override {}
 
     double now = 0.0;
     int quitCode = -1;
@@ -211,7 +197,6 @@ public:
     std::string knownSave = "QUICK";
     std::string defaultMap;
     std::vector<std::string> maps;
-    Framework::CUserFolderPaths folders;
 
 private:
     CallLog& m_log;
@@ -496,8 +481,6 @@ TEST_F(FrameworkMain, DefaultMapIsFirstListedMatch) {
 
 }  // namespace
 
-#include "core/InputEvent.h"
-
 namespace {
 
 // Counts what reaches the game mode and the video's end.
@@ -564,9 +547,6 @@ TEST_F(FrameworkMainInput, GuiConsumesKeysButMouseGoesOn) {
 
 }  // namespace
 
-#include "Main/Services/EScrScriptService.h"
-#include "script/ScriptRun.h"
-
 namespace {
 
 TEST(EScrScriptService, RunsTextsInTheApplicationState) {
@@ -605,9 +585,6 @@ TEST_F(FrameworkMain, ReplayPathsStayBelowTheDataFolder) {
 
 }  // namespace
 
-#include "Main/GameModeProvider.h"
-#include "Main/Services/GameLogicNull.h"
-
 namespace {
 
 // The main object with the real single-player mode over the null game logic.
@@ -637,8 +614,6 @@ TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
 }
 
 }  // namespace
-
-#include "script/LuaCompat.h"
 
 namespace {
 

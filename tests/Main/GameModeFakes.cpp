@@ -1,6 +1,6 @@
 #include "GameModeFakes.h"
 
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Main/Framework/GameCallBacks.h"
-#include "Main/GameModeServices.h"
-#include "Main/Services/NetworkService.h"
 #include "Main/Services/GameLogic.h"
+#include "Main/Services/GameModeServices.h"
+#include "Main/Services/NetworkService.h"
 #include "core/Event.h"
 
 #include <memory>

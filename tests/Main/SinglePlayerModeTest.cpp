@@ -1,8 +1,8 @@
 #include "GameModeFakes.h"
 
-#include "Main/GameModeEvents.h"
-#include "Main/GameModeProvider.h"
-#include "Main/SinglePlayerMode.h"
+#include "Main/GameModes/GameModeEvents.h"
+#include "Main/GameModes/GameModeProvider.h"
+#include "Main/GameModes/SinglePlayerMode.h"
 #include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "support/TempDir.h"

@@ -190,24 +190,40 @@ const CFieldInfo* Version2Table() {
     return table;
 }
 
+struct VersionRead {
+    bool read = false;
+    std::string error;
+    std::string log;  // what the read logged
+};
+
+// Writes `written` self-describing by `writtenTable` and reads the segment into `read` by `readTable`.
+VersionRead ReadAsOtherVersion(const void* written, const CFieldInfo* writtenTable, void* read,
+                               const CFieldInfo* readTable) {
+    QN::CMemoryStream stream;
+    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
+    serializer->SerializeStruct(&stream, written, writtenTable, 0);
+    stream.SetPosition(0);
+
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
+    VersionRead result;
+    result.read = serializer->DeserializeStruct(&stream, read, readTable);
+    result.error = serializer->GetLastError();
+    QN::CloseLogFile();
+    result.log = QNTest::ReadFile(dir.Path() / "read.log");
+    return result;
+}
+
 TEST(BinarySerializer, OlderStreamKeepsNewMembersAndSkipsChangedOnes) {
     Version1 old;
     old.kept = 5;
     old.wide = 1234567890123;
     old.where = {3, 4};
     old.last = 8;
-    QN::CMemoryStream stream;
-    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
-    serializer->SerializeStruct(&stream, &old, Version1Table(), 0);
-    stream.SetPosition(0);
-
-    QNTest::TempDir dir;
-    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
     Version2 read;
-    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version2Table())) << serializer->GetLastError();
-    QN::CloseLogFile();
-    EXPECT_NE(QNTest::ReadFile(dir.Path() / "read.log").find("CBinarySerializer: Skipping Deserialization Member!"),
-              std::string::npos);
+    const VersionRead result = ReadAsOtherVersion(&old, Version1Table(), &read, Version2Table());
+    ASSERT_TRUE(result.read) << result.error;
+    EXPECT_NE(result.log.find("CBinarySerializer: Skipping Deserialization Member!"), std::string::npos);
     EXPECT_EQ(read.kept, 5);
     EXPECT_EQ(read.wide, 77);   // stored wider: skipped
     EXPECT_EQ(read.added, 99);  // not stored: constructed value
@@ -244,18 +260,10 @@ TEST(BinarySerializer, EmbeddedMemberGoneSinceWritingIsSkippedWithItsLine) {
     old.kept = 5;
     old.where = {3, 4};
     old.last = 8;
-    QN::CMemoryStream stream;
-    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
-    serializer->SerializeStruct(&stream, &old, Version1Table(), 0);
-    stream.SetPosition(0);
-
-    QNTest::TempDir dir;
-    QN::InitLog((dir.Path() / "read.log").c_str(), 0);
     Version3 read;
-    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version3Table())) << serializer->GetLastError();
-    QN::CloseLogFile();
-    EXPECT_NE(QNTest::ReadFile(dir.Path() / "read.log")
-                  .find("CBinarySerializer::DeserializeSingle: Cannot load Description - Undefined Behavior!"),
+    const VersionRead result = ReadAsOtherVersion(&old, Version1Table(), &read, Version3Table());
+    ASSERT_TRUE(result.read) << result.error;
+    EXPECT_NE(result.log.find("CBinarySerializer::DeserializeSingle: Cannot load Description - Undefined Behavior!"),
               std::string::npos);
     EXPECT_EQ(read.kept, 5);
     EXPECT_EQ(read.where.x, 3);
@@ -268,14 +276,10 @@ TEST(BinarySerializer, NarrowerStoredRawMemberIsSkippedNotOverread) {
     narrow.kept = 1;
     narrow.wide = 2;
     narrow.last = 3;
-    QN::CMemoryStream stream;
-    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline);
-    serializer->SerializeStruct(&stream, &narrow, Version2Table(), 0);
-    stream.SetPosition(0);
-
     Version1 read;
     read.wide = 55;
-    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, Version1Table())) << serializer->GetLastError();
+    const VersionRead result = ReadAsOtherVersion(&narrow, Version2Table(), &read, Version1Table());
+    ASSERT_TRUE(result.read) << result.error;
     EXPECT_EQ(read.kept, 1);
     EXPECT_EQ(read.wide, 55);
     EXPECT_EQ(read.last, 3);

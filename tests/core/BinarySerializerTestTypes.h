@@ -10,14 +10,12 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/Object.h"
+#include "core/ReleasePtr.h"
 
 // Small saved classes and structures for the tests of the binary object stream.
 namespace SerializerTest {
 
-struct SerializerRelease {
-    void operator()(QN::IBinarySerializer* serializer) const { serializer->Release(); }
-};
-using SerializerPtr = std::unique_ptr<QN::CBinarySerializer, SerializerRelease>;
+using SerializerPtr = QN::TReleasePtr<QN::CBinarySerializer>;
 
 inline SerializerPtr MakeSerializer(uint32_t layout, uint32_t mode) {
     return SerializerPtr(QN::CBinarySerializer::Create(layout, mode));

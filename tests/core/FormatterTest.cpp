@@ -9,15 +9,13 @@
 #include "core/Exception.h"
 #include "core/Formatter.h"
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "core/TextFunctions.h"
 
 namespace QNTest {
 namespace {
 
-struct FormatterRelease {
-    void operator()(QN::IFormatter* formatter) const { formatter->Release(); }
-};
-using FormatterPtr = std::unique_ptr<QN::IFormatter, FormatterRelease>;
+using FormatterPtr = QN::TReleasePtr<QN::IFormatter>;
 
 const QN::CBlockDesc Outer(0x3B01AB4E, 3, "GAIMain");
 const QN::CBlockDesc Inner(0x11223344, 1, "GAIMainPlayers");

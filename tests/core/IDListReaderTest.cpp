@@ -4,6 +4,7 @@
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,8 @@
 
 namespace {
 
-struct ManagerRelease {
-    void operator()(QN::IIDManagerEx* m) const { m->Release(); }
-};
-using ManagerPtr = std::unique_ptr<QN::IIDManagerEx, ManagerRelease>;
-struct GroupsRelease {
-    void operator()(QN::IIDGroupsEx* g) const { g->Release(); }
-};
-using GroupsPtr = std::unique_ptr<QN::IIDGroupsEx, GroupsRelease>;
+using ManagerPtr = QN::TReleasePtr<QN::IIDManagerEx>;
+using GroupsPtr = QN::TReleasePtr<QN::IIDGroupsEx>;
 
 void Fill(QN::CMemoryStream& stream, const std::string& text) {
     stream.Write(text.data(), static_cast<uint32_t>(text.size()));

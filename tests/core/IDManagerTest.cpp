@@ -8,15 +8,12 @@
 #include "core/IDList.h"
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
+#include "core/ReleasePtr.h"
 
 namespace QNTest {
 namespace {
 
-struct Release {
-    template <class T>
-    void operator()(T* object) const { object->Release(); }
-};
-using ManagerPtr = std::unique_ptr<QN::CIDManagerEx, Release>;
+using ManagerPtr = QN::TReleasePtr<QN::CIDManagerEx>;
 
 ManagerPtr NewManager() {
     return ManagerPtr(QN::CIDManagerEx::Create());
@@ -214,7 +211,7 @@ TEST(IDGroups, MapsGroupAndMemberToAValue) {
     auto values = NewManager();
     members->AddID("Farm", 0);
     members->AddID("Mine", 0);
-    std::unique_ptr<QN::CIDGroupsEx, Release> groups(new QN::CIDGroupsEx(members.get(), values.get()));
+    QN::TReleasePtr<QN::CIDGroupsEx> groups(new QN::CIDGroupsEx(members.get(), values.get()));
     members->AddID("LateMember", 0);  // not below the count taken at construction
 
     const uint32_t red = groups->AddGroup("Red");

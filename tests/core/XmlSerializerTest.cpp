@@ -3,8 +3,10 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
 #include "support/TempDir.h"
 
@@ -20,10 +22,7 @@ using QNTest::CTestItem;
 using QNTest::CTestLink;
 using QNTest::CTestRoot;
 
-struct SerializerRelease {
-    void operator()(QN::IXmlSerializer* s) const { s->Release(); }
-};
-using SerializerPtr = std::unique_ptr<QN::IXmlSerializer, SerializerRelease>;
+using SerializerPtr = QN::TReleasePtr<QN::IXmlSerializer>;
 
 CTestItem* MakeItem(int32_t value, const char* name) {
     auto* item = new CTestItem;
@@ -252,7 +251,7 @@ struct CCountedNumbers {
 };
 
 TEST(XmlSerializer, ContainersStopAtTheCountFunctionOrTheirEnd) {
-    static const QN::CFieldListHandler* const full = QNTest::VectorListHandler<uint32_t>();
+    static const QN::CFieldListHandler* const full = QN::GetVectorListHandler<uint32_t>();
     static const QN::CFieldListHandler sizeless = [] {
         QN::CFieldListHandler handler = *full;
         handler.Size = nullptr;

@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 
 #include <set>
 
@@ -60,14 +61,14 @@ const CFieldInfo* CTestRoot::GetFieldTable() {
         CFieldInfo::Member("Note", QN_FIELD_OFFSET(CTestRoot, note), sizeof(char*), &QN::XmlStringFieldHandler),
         CFieldInfo::Embedded("Point", QN_FIELD_OFFSET(CTestRoot, point), sizeof(CTestPoint), CTestPoint::GetFieldTable()),
         CFieldInfo::Member("Number", QN_FIELD_OFFSET(CTestRoot, numbers), sizeof(std::vector<uint32_t>),
-                           &QN::UIntFieldHandler, VectorListHandler<uint32_t>()),
+                           &QN::UIntFieldHandler, QN::GetVectorListHandler<uint32_t>()),
         CFieldInfo::Embedded("Points", QN_FIELD_OFFSET(CTestRoot, points), sizeof(std::vector<CTestPoint>),
-                             CTestPoint::GetFieldTable(), VectorListHandler<CTestPoint>()),
+                             CTestPoint::GetFieldTable(), QN::GetVectorListHandler<CTestPoint>()),
         CFieldInfo::Pointer("First", QN_FIELD_OFFSET(CTestRoot, first)),
         CFieldInfo::Pointer("Second", QN_FIELD_OFFSET(CTestRoot, second)),
-        CFieldInfo::Pointer("Item", QN_FIELD_OFFSET(CTestRoot, items), VectorListHandler<QN::IObject*>()),
+        CFieldInfo::Pointer("Item", QN_FIELD_OFFSET(CTestRoot, items), QN::GetVectorListHandler<QN::IObject*>()),
         CFieldInfo::Embedded("Link", QN_FIELD_OFFSET(CTestRoot, links), sizeof(std::vector<CTestLink>),
-                             CTestLink::GetFieldTable(), VectorListHandler<CTestLink>()),
+                             CTestLink::GetFieldTable(), QN::GetVectorListHandler<CTestLink>()),
         CFieldInfo::Pointer("Child", QN_FIELD_OFFSET(CTestRoot, child)),
         CFieldInfo::End(),
     };

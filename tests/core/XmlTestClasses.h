@@ -3,20 +3,12 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 
-#include "core/VectorListHandler.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // Small classes registered with the class factory, for the XML object format's tests.
 namespace QNTest {
-
-// The list handler of a std::vector<T> member.
-template <class T>
-const QN::CFieldListHandler* VectorListHandler() {
-    return QN::GetVectorListHandler<T>();
-}
 
 class CTestItem : public QN::IObject {
 public:

@@ -1,4 +1,4 @@
-#include "Main/GameClock.h"
+#include "Main/GameModes/GameClock.h"
 
 #include "core/PlatformUtils.h"
 

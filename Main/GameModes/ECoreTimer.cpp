@@ -1,4 +1,4 @@
-#include "Main/ECoreTimer.h"
+#include "Main/GameModes/ECoreTimer.h"
 
 #include <x86intrin.h>
 

@@ -1,4 +1,4 @@
-#include "Main/Services/GameLogicNull.h"
+#include "Main/Services/NullGameLogic.h"
 
 #include "core/Log.h"
 

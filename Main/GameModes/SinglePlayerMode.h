@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Main/CommandQueue.h"
-#include "Main/GameModeBase.h"
+#include "Main/GameModes/CommandQueue.h"
+#include "Main/GameModes/GameModeBase.h"
 
 namespace Framework {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Main/FrameStatistics.h"
-#include "Main/GameClockEvents.h"
-#include "Main/GameModeServices.h"
-#include "Main/GameModeSinks.h"
+#include "Main/GameModes/CommandChain.h"
+#include "Main/GameModes/FrameStatistics.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
+#include "Main/Services/GameModeServices.h"
 #include "core/Event.h"
 
 #include <cstdint>
@@ -105,6 +104,12 @@ protected:
 private:
     void RunTurn(int32_t turn);
     void DrawFrame(int32_t turn);
+    // Places the listener at the camera (unless a cutscene runs) and updates the sound.
+    void UpdateSound(float realTime);
+    // The GUI and the debug statistics, drawn through the main camera.
+    void DrawOverlay(float realTime);
+    void DrawGui(float realTime);
+    void DrawDebugStatistics();
     void TakeScreenshot();
 };
 

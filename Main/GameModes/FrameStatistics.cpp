@@ -1,4 +1,4 @@
-#include "Main/FrameStatistics.h"
+#include "Main/GameModes/FrameStatistics.h"
 
 #include "core/Log.h"
 #include "core/PlatformUtils.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Main/GameModeServices.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
+#include "Main/Services/GameModeServices.h"
 
 namespace Framework {
 

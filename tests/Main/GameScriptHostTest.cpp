@@ -1,4 +1,4 @@
-#include "Main/GameModeScriptHost.h"
+#include "Main/GameModes/GameScriptHost.h"
 
 #include "core/Log.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "Main/CommandQueue.h"
+#include "Main/GameModes/CommandQueue.h"
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/GameModeServices.h"
+#include "Main/Services/GameModeServices.h"
 
 namespace Framework {
 

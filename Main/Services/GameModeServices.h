@@ -20,6 +20,9 @@ struct CMapData;
 // has, and a null pointer means the service is absent: the game mode then
 // skips its calls. Times are seconds (32-bit floats) unless a name says
 // otherwise; turns are counted from 0. None of these throws.
+// The framework main object reaches the same subsystems through the
+// interfaces of CMainServices (MainServices.h), with the calls it makes: a
+// subsystem's object implements both once it is built.
 namespace Framework {
 
 class INetworkService;

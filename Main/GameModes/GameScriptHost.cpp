@@ -1,7 +1,6 @@
-#include "Main/GameModeScriptHost.h"
+#include "Main/GameModes/GameScriptHost.h"
 
 #include "Main/UserFolders.h"
-
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "script/LuaState.h"

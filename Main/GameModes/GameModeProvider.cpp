@@ -1,6 +1,6 @@
-#include "Main/GameModeProvider.h"
+#include "Main/GameModes/GameModeProvider.h"
 
-#include "Main/SinglePlayerMode.h"
+#include "Main/GameModes/SinglePlayerMode.h"
 #include "core/Log.h"
 
 namespace Framework {

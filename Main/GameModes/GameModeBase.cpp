@@ -1,7 +1,7 @@
-#include "Main/GameModeBase.h"
+#include "Main/GameModes/GameModeBase.h"
 
 #include "Main/Framework/GameCallBacks.h"
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "Main/Services/NetworkService.h"
 #include "core/ErrorReport.h"
@@ -10,6 +10,12 @@
 #include <cstdio>
 
 namespace Framework {
+
+namespace {
+
+using S = CFrameStatistics;
+
+}  // namespace
 
 AGameModeBase::AGameModeBase(IGameCallBacks* callbacks, const CGameModeServices& services,
                              GGL::GameLogicFactory logicFactory, SecondsSource clockSource)
@@ -156,8 +162,7 @@ bool AGameModeBase::FrameCheck(bool allowed) {
 }
 
 void AGameModeBase::Frame(bool due) {
-    ECore::CTimer& timer = m_statistics.Timer();
-    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+    m_statistics.Mark(S::Misc);
     EGL::IEngineLogic& engine = m_logic->GetEngineLogic();
     if (due)
         RunTurn(engine.GetTurn());
@@ -171,12 +176,11 @@ void AGameModeBase::Frame(bool due) {
             TakeScreenshot();
         }
     }
-    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+    m_statistics.Mark(S::Misc);
     m_statistics.ClosePass();
 }
 
 void AGameModeBase::RunTurn(int32_t turn) {
-    ECore::CTimer& timer = m_statistics.Timer();
     const int32_t seconds = turn / 10;
     char info[64];
     std::snprintf(info, sizeof info, "Game turn %i (%i:%02i)", turn, seconds / 60, seconds % 60);
@@ -194,78 +198,95 @@ void AGameModeBase::RunTurn(int32_t turn) {
     }
     if (m_services.replays)
         m_services.replays->BeginTurn();
-    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Misc));
+    m_statistics.Mark(S::Misc);
 
     m_logic->LogicTurn();
-    timer.Update64(m_statistics.CounterRef(CFrameStatistics::Logic));
+    m_statistics.Mark(S::Logic);
     m_clock.IncrementTurnsSinceFrame();
     m_statistics.IncrementTurns();
 }
 
 void AGameModeBase::DrawFrame(int32_t turn) {
-    using S = CFrameStatistics;
-    ECore::CTimer& timer = m_statistics.Timer();
     const float gameTime = static_cast<float>(m_clock.GetGameTime() * 0.001);
     const float realTime = static_cast<float>(m_clock.GetRealTime() * 0.001);
     CGameModeServices& s = m_services;
 
     if (m_callbacks)
         m_callbacks->OnGameTime(realTime);
-    timer.Update64(m_statistics.CounterRef(S::Misc));
+    m_statistics.Mark(S::Misc);
     if (s.cutscenes)
         s.cutscenes->Update(gameTime, static_cast<float>(turn * 0.1));
-    timer.Update64(m_statistics.CounterRef(S::Misc));
+    m_statistics.Mark(S::Misc);
     if (s.camera)
         s.camera->Update(turn, gameTime, realTime);
-    timer.Update64(m_statistics.CounterRef(S::Misc));
+    m_statistics.Mark(S::Misc);
     if (s.display)
         s.display->Update(turn, gameTime, realTime);
-    timer.Update64(m_statistics.CounterRef(S::Display));
+    m_statistics.Mark(S::Display);
     if (m_showGui && s.gameGui)
         s.gameGui->Update(realTime);
-    timer.Update64(m_statistics.CounterRef(S::Gui));
-    if (s.sound) {
-        if (s.display && !(s.cutscenes && s.cutscenes->IsRunning())) {
-            float position[3], first[3], second[3];
-            s.display->GetListener(position, first, second);
-            s.sound->SetListener(position, second, first);
-        }
-        s.sound->Update(realTime);
-    }
-    timer.Update64(m_statistics.CounterRef(S::Sound));
+    m_statistics.Mark(S::Gui);
+    UpdateSound(realTime);
+    m_statistics.Mark(S::Sound);
     if (s.display)
         s.display->Render();
-    timer.Update64Split(m_statistics.CounterRef(S::Display), m_statistics.CounterRef(S::DisplayRender));
-    if ((m_showGui || m_showDebugStatistics) && s.camera && s.camera->BeginUpdate()) {
-        if (m_showGui) {
-            if (s.guiEngine)
-                s.guiEngine->Update(realTime);
-            if (!m_hideGui) {
-                if (s.guiEngine)
-                    s.guiEngine->Render();
-                if (s.gameGui)
-                    s.gameGui->Render(realTime);
-            }
-        }
-        if (m_showDebugStatistics && s.developmentMachine && s.guiEngine) {
-            s.guiEngine->DrawText(12, 66, m_statistics.GetText());
-            s.guiEngine->DrawText(12, 86, m_logicStatistics);
-            s.guiEngine->DrawText(12, 106, s.display ? s.display->GetDebugLine() : "");
-            int32_t count = 0, threshold = 0;
-            if (s.scripts && m_scriptState)
-                s.scripts->GetGCCounts(m_scriptState, count, threshold);
-            char line[96];
-            std::snprintf(line, sizeof line, "Local GC count: %d, local GC treshold: %d", count, threshold);
-            s.guiEngine->DrawText(12, 126, line);
-        }
-        s.camera->EndUpdate();
-    }
-    timer.Update64Split(m_statistics.CounterRef(S::Gui), m_statistics.CounterRef(S::GuiRender));
+    m_statistics.Mark(S::Display, S::DisplayRender);
+    DrawOverlay(realTime);
+    m_statistics.Mark(S::Gui, S::GuiRender);
     if (s.display)
         s.display->Present();
-    timer.Update64Split(m_statistics.CounterRef(S::Display), m_statistics.CounterRef(S::DisplayPresent));
+    m_statistics.Mark(S::Display, S::DisplayPresent);
     m_statistics.IncrementFrames();
     m_clock.ResetTurnsSinceFrame();
+}
+
+void AGameModeBase::UpdateSound(float realTime) {
+    CGameModeServices& s = m_services;
+    if (!s.sound)
+        return;
+    // A running cutscene places the listener itself.
+    if (s.display && !(s.cutscenes && s.cutscenes->IsRunning())) {
+        float position[3], first[3], second[3];
+        s.display->GetListener(position, first, second);
+        s.sound->SetListener(position, second, first);
+    }
+    s.sound->Update(realTime);
+}
+
+void AGameModeBase::DrawOverlay(float realTime) {
+    CGameModeServices& s = m_services;
+    if (!(m_showGui || m_showDebugStatistics) || !s.camera || !s.camera->BeginUpdate())
+        return;
+    if (m_showGui)
+        DrawGui(realTime);
+    if (m_showDebugStatistics && s.developmentMachine && s.guiEngine)
+        DrawDebugStatistics();
+    s.camera->EndUpdate();
+}
+
+void AGameModeBase::DrawGui(float realTime) {
+    CGameModeServices& s = m_services;
+    if (s.guiEngine)
+        s.guiEngine->Update(realTime);
+    if (m_hideGui)
+        return;
+    if (s.guiEngine)
+        s.guiEngine->Render();
+    if (s.gameGui)
+        s.gameGui->Render(realTime);
+}
+
+void AGameModeBase::DrawDebugStatistics() {
+    CGameModeServices& s = m_services;
+    s.guiEngine->DrawText(12, 66, m_statistics.GetText());
+    s.guiEngine->DrawText(12, 86, m_logicStatistics);
+    s.guiEngine->DrawText(12, 106, s.display ? s.display->GetDebugLine() : "");
+    int32_t count = 0, threshold = 0;
+    if (s.scripts && m_scriptState)
+        s.scripts->GetGCCounts(m_scriptState, count, threshold);
+    char line[96];
+    std::snprintf(line, sizeof line, "Local GC count: %d, local GC treshold: %d", count, threshold);
+    s.guiEngine->DrawText(12, 126, line);
 }
 
 void AGameModeBase::TakeScreenshot() {

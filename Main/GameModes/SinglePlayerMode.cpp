@@ -1,7 +1,7 @@
-#include "Main/SinglePlayerMode.h"
+#include "Main/GameModes/SinglePlayerMode.h"
 
 #include "Main/Framework/GameCallBacks.h"
-#include "Main/GameModeEvents.h"
+#include "Main/GameModes/GameModeEvents.h"
 #include "core/Log.h"
 
 #include <string>

@@ -11,9 +11,9 @@ class CTimer {
 public:
     static uint64_t Now();
 
-    // start = last = now.
+    // Starts a pass: the start and the last mark are now.
     void Reset();
-    // accumulated += now - start.
+    // Adds the cycles since Reset to the accumulated total.
     void AddElapsed();
     void Clear() { m_accumulated = 0; }
     // Adds the cycles since the last mark to `total`; answers now.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Main/ECoreTimer.h"
-#include "Main/GameClock.h"
+#include "Main/GameModes/ECoreTimer.h"
+#include "Main/GameModes/GameClock.h"
 
 #include <cstdint>
 
@@ -45,6 +45,10 @@ public:
     int32_t GetTurns() const { return m_turns; }
     void IncrementFrames() { ++m_frames; }
     void IncrementTurns() { ++m_turns; }
+    // Ends a section of the pass: the cycles since the last mark go to `counter`.
+    void Mark(Counter counter) { m_timer.Update64(m_counters[counter]); }
+    // Ends a section whose cycles go to `counter` and to `part`, one of its parts.
+    void Mark(Counter counter, Counter part) { m_timer.Update64Split(m_counters[counter], m_counters[part]); }
     ECore::CTimer& Timer() { return m_timer; }
     uint64_t& CounterRef(Counter counter) { return m_counters[counter]; }
     uint64_t GetCounter(Counter counter) const { return m_counters[counter]; }
