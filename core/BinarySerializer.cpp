@@ -1,15 +1,15 @@
 #include "core/BinarySerializer.h"
+
 #include "core/BinarySerializerReadState.h"
-
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
 #include "core/ClassFactory.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/Stream.h"
 #include "core/TypeHandler.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace QN {
 
@@ -83,6 +83,14 @@ void CBinarySerializer::SerializeStruct(IStream* stream, const void* data, const
     ResetWriting();
 }
 
+CBinarySerializer::MemberList CBinarySerializer::SortedMemberList(const CFieldInfo* table) {
+    MemberList list;
+    BuildMemberList(table, list, 0);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CDataChunk& a, const CDataChunk& b) { return a.offset < b.offset; });
+    return list;
+}
+
 void CBinarySerializer::BuildMemberList(const CFieldInfo* table, MemberList& list, uint32_t depth) {
     if (!table || depth > MaxDepth) {
         return;
@@ -130,10 +138,7 @@ uint16_t CBinarySerializer::WriteTypeNumber(const CFieldInfo* table, uint32_t cl
         return found->second;
     }
     const uint16_t number = m_typeCounter++;
-    MemberList list;
-    BuildMemberList(table, list, 0);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const CDataChunk& a, const CDataChunk& b) { return a.offset < b.offset; });
+    MemberList list = SortedMemberList(table);
     m_typeNumbers[table] = number;
     WriteU16(TagTypeDefinition);
     WriteU16(number);
@@ -179,8 +184,8 @@ void CBinarySerializer::WriteIDTables() {
 
 void CBinarySerializer::WriteValues(const uint8_t* object, const MemberList& list) {
     for (const CDataChunk& chunk : list) {
-        if ((chunk.kind == FieldKindValue || chunk.kind == FieldKindPointer) && chunk.hasSubTable) {
-            continue;  // described, but carries no value
+        if (chunk.CarriesNoValue()) {
+            continue;
         }
         if (chunk.hasList) {
             WriteList(object, chunk);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/BinarySerializerMgr.h"
+#include "core/FieldTable.h"
+#include "core/Object.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "core/BinarySerializerMgr.h"
-#include "core/FieldTable.h"
-#include "core/Object.h"
 
 namespace QN {
 
@@ -86,6 +86,11 @@ public:
         bool raw = false;               // writing: the member's memory bytes are its stream form
         const CFieldInfo* row = nullptr;  // writing, and reading in fixed layout
         std::vector<CDataChunk> nested;   // a named kind 3 member's own list
+
+        // A value or pointer member described by a sub-table: it is listed, but carries no value.
+        bool CarriesNoValue() const {
+            return (kind == FieldKindValue || kind == FieldKindPointer) && hasSubTable;
+        }
     };
     using MemberList = std::vector<CDataChunk>;
 
@@ -118,6 +123,8 @@ private:
     bool UsesKeys() const { return m_mode != ReferenceInline; }
 
     // Building member lists.
+    // The table's members in the order of their stored offsets.
+    MemberList SortedMemberList(const CFieldInfo* table);
     void BuildMemberList(const CFieldInfo* table, MemberList& list, uint32_t depth);
     void AddMember(const CFieldInfo& row, MemberList& list, uint32_t depth);
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/Object.h"
+
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <utility>
-
-#include "core/Object.h"
 
 namespace QN {
 

@@ -7,7 +7,6 @@
 #include "core/Stream.h"
 #include "core/TypeHandler.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +33,6 @@ void StoreObject(uint8_t* slot, IObject* object) {
 
 using CDataChunk = CBinarySerializer::CDataChunk;
 
-// A value or pointer member stored with a sub-table: the writer writes nothing for it.
-bool HasNoStoredValue(const CDataChunk& stored) {
-    return (stored.kind == FieldKindValue || stored.kind == FieldKindPointer) && stored.hasSubTable;
-}
 
 // The current row a stored member is read into: by name, or in fixed layout the row it was built from.
 const CFieldInfo* CurrentRow(const CDataChunk& stored, const CFieldInfo* table, bool selfDescribing) {
@@ -53,7 +48,7 @@ bool Fits(const CDataChunk& stored, const CFieldInfo* row) {
 
 // The fewest bytes one element of a stored member takes.
 uint64_t MinimumBytes(const CDataChunk& stored, bool keys, bool asElement) {
-    if (HasNoStoredValue(stored)) {
+    if (stored.CarriesNoValue()) {
         return 0;
     }
     if (stored.hasList && !asElement) {
@@ -106,7 +101,7 @@ template <class Visit>
 void VisitStruct(const CBinarySerializer::MemberList& members, const CFieldInfo* table, uint8_t* base,
                  bool selfDescribing, Visit& visit) {
     for (const CDataChunk& stored : members) {
-        if (HasNoStoredValue(stored)) {
+        if (stored.CarriesNoValue()) {
             continue;
         }
         const CFieldInfo* row = CurrentRow(stored, table, selfDescribing);
@@ -242,9 +237,7 @@ void CBinarySerializer::ReadTypeDefinition() {
         if (!type.table) {
             Fail("unknown class id 0x%08X for type %u", classId, number);
         }
-        BuildMemberList(type.table, type.members, 0);
-        std::stable_sort(type.members.begin(), type.members.end(),
-                         [](const CDataChunk& a, const CDataChunk& b) { return a.offset < b.offset; });
+        type.members = SortedMemberList(type.table);
     }
     m_types.emplace(number, std::move(type));
 }
@@ -329,7 +322,7 @@ void CBinarySerializer::ReadObjectValues(uint8_t* object, const CFieldInfo* tabl
 }
 
 void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, const CFieldInfo* table, bool nested) {
-    if (HasNoStoredValue(stored)) {
+    if (stored.CarriesNoValue()) {
         return;
     }
     const CFieldInfo* row = CurrentRow(stored, table, IsSelfDescribing());
@@ -518,7 +511,7 @@ void CBinarySerializer::CheckCopyKey(uint32_t key) {
 }
 
 void CBinarySerializer::SkipEntry(const CDataChunk& stored) {
-    if (HasNoStoredValue(stored)) {
+    if (stored.CarriesNoValue()) {
         return;
     }
     if (!stored.hasList) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/BinarySerializer.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
-
-#include "core/BinarySerializer.h"
 
 namespace QN {
 

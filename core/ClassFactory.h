@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <string>
-
 #include "core/FieldTable.h"
 #include "core/Object.h"
 #include "core/ObjectCreator.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
 
 namespace QN {
 

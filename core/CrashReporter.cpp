@@ -142,10 +142,10 @@ void LogRegisters(const Crash::Registers& r) {
 
 // The dated error line, then exception, module, registers, code bytes and stack.
 void LogExceptionReport(const Crash::Fault& fault) {
-    std::tm t = LocalTime();
-    Log("\n\n[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: Exception", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-        t.tm_hour, t.tm_min, t.tm_sec);
-    Log(" 0x%08x at 0x%08llx!\n\n", fault.exceptionCode, static_cast<unsigned long long>(fault.address));
+    char lineStart[64];
+    FormatErrorLineStart(lineStart, sizeof lineStart);
+    Log("\n\n%sException 0x%08x at 0x%08llx!\n\n", lineStart, fault.exceptionCode,
+        static_cast<unsigned long long>(fault.address));
 
     static char exe[PathSize];
     if (Crash::ExecutablePath(exe, sizeof exe) == 0)

@@ -65,12 +65,8 @@ void DefaultToolPath(char* buffer, size_t size) {
 }
 
 void BuildHeader(char* header, size_t size, const char* title) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (std::tm* t = std::localtime(&now))
-        local = *t;
-    std::snprintf(header, size, "[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: %s!\n\n", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, title);
+    FormatErrorLineStart(header, size);
+    Append(header, size, "%s!\n\n", title);
 }
 
 void BuildBody(char* body, size_t size, const char* sourceFile, uint32_t line, const char* expression,
@@ -170,6 +166,15 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
     MinimiseFullScreenWindow();
     Win32::ShowMessageBox(dialog, "Error", Win32::MB_OK | Win32::MB_ICONSTOP | Win32::MB_SETFOREGROUND);
     return false;
+}
+
+void FormatErrorLineStart(char* buffer, size_t size) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (std::tm* t = std::localtime(&now))
+        local = *t;
+    std::snprintf(buffer, size, "[ %04i/%02i/%02i %02i:%02i:%02i ] ERROR: ", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 void SetErrorAdditionalInfo(const char* text) {

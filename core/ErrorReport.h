@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Assertion and debug-error reports, and the external error-report tool.
@@ -15,6 +16,9 @@ namespace QN {
 // text may be null. Always answers false.
 bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, const char* expression,
                       const char* error);
+
+// The start of a dated error line in local time: "[ YYYY/MM/DD hh:mm:ss ] ERROR: ".
+void FormatErrorLineStart(char* buffer, size_t size);
 
 // An extra line that every report prints while it is not empty (at most 1,023 characters).
 void SetErrorAdditionalInfo(const char* text);

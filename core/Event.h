@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "core/FieldTable.h"
 #include "core/Object.h"
+
+#include <cstdint>
 
 namespace QN {
 

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace QN {
 
@@ -15,13 +13,13 @@ bool CException::GetMessage(char*, size_t) const {
 }
 
 CMessageException::CMessageException(const char* message, const char* sourceFile, uint32_t line)
-    : CException(sourceFile, line), m_message(message ? strdup(message) : nullptr) {}
+    : CException(sourceFile, line), m_message(StrDup(message)) {}
 
 CMessageException::CMessageException(const CMessageException& other)
-    : CException(other), m_message(other.m_message ? strdup(other.m_message) : nullptr) {}
+    : CException(other), m_message(StrDup(other.m_message)) {}
 
 CMessageException::~CMessageException() {
-    free(m_message);
+    Free(m_message);
 }
 
 bool CMessageException::GetMessage(char* buffer, size_t size) const {
@@ -32,7 +30,7 @@ bool CMessageException::GetMessage(char* buffer, size_t size) const {
 }
 
 CFileException::CFileException(uint32_t kind, const char* fileName) : m_kind(kind) {
-    StrCopy(m_fileName, sizeof m_fileName, fileName ? fileName : "");
+    StrCopy(m_fileName, sizeof m_fileName, fileName);
 }
 
 bool CFileException::GetMessage(char* buffer, size_t size) const {

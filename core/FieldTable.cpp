@@ -1,10 +1,11 @@
 #include "core/FieldTable.h"
 
+#include "core/Object.h"
+#include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
+
 #include <cstring>
 #include <vector>
-
-#include "core/Object.h"
-#include "core/VectorListHandler.h"
 
 namespace QN {
 
@@ -32,6 +33,17 @@ const CFieldInfo* FindFieldInfo(const CFieldInfo* table, const char* name) {
 
 const CFieldListHandler* GetU32VectorListHandler() {
     return GetVectorListHandler<uint32_t>();
+}
+
+const CFieldInfo* GetColorFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Blue", 0, 1, &UCharFieldHandler),
+        CFieldInfo::Member("Green", 1, 1, &UCharFieldHandler),
+        CFieldInfo::Member("Red", 2, 1, &UCharFieldHandler),
+        CFieldInfo::Member("Alpha", 3, 1, &UCharFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
 }
 
 }  // namespace QN

@@ -1,12 +1,12 @@
 #include "core/Formatter.h"
 
-#include <bit>
-#include <cstdio>
-#include <cstring>
-
 #include "core/Exception.h"
 #include "core/Stream.h"
 #include "core/TextFunctions.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
 
 namespace QN {
 

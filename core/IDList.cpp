@@ -1,10 +1,10 @@
 #include "core/IDList.h"
 
+#include "core/IDManager.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "core/IDManager.h"
 
 namespace QN {
 

@@ -1,10 +1,10 @@
 #include "core/IDManager.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/Exception.h"
 #include "core/Hash.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace QN {
 

@@ -16,7 +16,7 @@ uint32_t CIDGroupsEx::GetValue(uint32_t groupId, uint32_t memberId) const {
     if (memberId >= m_memberCount) {
         return 0;
     }
-    const uint64_t index = static_cast<uint64_t>(groupId) * m_memberCount + memberId;
+    const uint64_t index = TableIndex(groupId, memberId);
     return index < m_table.size() ? m_table[index] : 0;
 }
 
@@ -40,7 +40,7 @@ void CIDGroupsEx::SetValue(uint32_t groupId, const char* memberName, const char*
     if (memberId == 0 || memberId >= m_memberCount) {
         return;
     }
-    const uint64_t index = static_cast<uint64_t>(groupId) * m_memberCount + memberId;
+    const uint64_t index = TableIndex(groupId, memberId);
     if (index >= m_table.size() || m_table[index] != 0) {
         return;
     }

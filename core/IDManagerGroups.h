@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "core/IDManager.h"
-#include "core/ReleasePtr.h"
 
 namespace QN {
 
@@ -45,6 +45,10 @@ public:
     void SetValue(uint32_t groupId, const char* memberName, const char* valueName);
 
 private:
+    uint64_t TableIndex(uint32_t groupId, uint32_t memberId) const {
+        return static_cast<uint64_t>(groupId) * m_memberCount + memberId;
+    }
+
     TReleasePtr<CIDManagerEx> m_groups;
     IIDManager* m_members;
     IIDManager* m_values;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "core/Event.h"
+
+#include <cstdint>
 
 namespace QN {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Object.h"
+
 #include <cstdint>
 #include <string>
-
-#include "core/Object.h"
 
 namespace QN {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Slot.h"
+
 #include <memory>
 #include <vector>
-
-#include "core/Slot.h"
 
 namespace QN {
 

@@ -1,12 +1,12 @@
 #include "core/TypeHandler.h"
 
-#include <bit>
-#include <string>
-#include <vector>
-
 #include "core/ClassFactory.h"
 #include "core/TypeHandlerStream.h"
 #include "core/ValueConversions.h"
+
+#include <bit>
+#include <string>
+#include <vector>
 
 namespace QN {
 

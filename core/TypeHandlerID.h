@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "core/IDManager.h"
 #include "core/TypeHandler.h"
+
+#include <cstdint>
 
 namespace QN {
 

@@ -1,12 +1,12 @@
 #include "core/TypeHandlerStream.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
-
 #include "core/Stream.h"
 #include "core/TextFunctions.h"
 #include "core/ValueConversions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace QN {
 

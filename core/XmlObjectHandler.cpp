@@ -101,17 +101,8 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartElement(const char* na
                                                                   const CXmlAttributeTable& attributes) {
     Clear();
     const CFieldInfo* row = FindFieldInfo(m_table, name);
-    if (!row) {
-        if (!StrEqualNoCase(name, "QNObject"))
-            return nullptr;
-        IObject* made = nullptr;
-        IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);
-        if (made) {
-            m_fixups->keyed.push_back(made);
-            m_fixups->byKey.emplace(ParseXmlHex(FindValueByName(attributes, "QNUniqueID")), made);
-        }
-        return handler;
-    }
+    if (!row)
+        return StrEqualNoCase(name, "QNObject") ? StartKeyedObject(attributes) : nullptr;
     m_row = row;
     m_destination = m_object + row->offset;
     if (const CFieldListHandler* list = row->listHandler) {
@@ -129,6 +120,16 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartElement(const char* na
     default:
         return nullptr;
     }
+}
+
+IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartKeyedObject(const CXmlAttributeTable& attributes) {
+    IObject* made = nullptr;
+    IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);
+    if (made) {
+        m_fixups->keyed.push_back(made);
+        m_fixups->byKey.emplace(ParseXmlHex(FindValueByName(attributes, "QNUniqueID")), made);
+    }
+    return handler;
 }
 
 IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartPointer(const CXmlAttributeTable& attributes) {

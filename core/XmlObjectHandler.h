@@ -28,6 +28,9 @@ public:
     static void operator delete(void* chunk);
 
 private:
+    // A "QNObject" element: the object it makes is kept in the fix-ups under its number.
+    IXmlSimpleHandler* StartKeyedObject(const CXmlAttributeTable& attributes);
+    // A pointer member: a number marker for "QNUniqueID", else an object made from the class attributes.
     IXmlSimpleHandler* StartPointer(const CXmlAttributeTable& attributes);
     // A handler for an object made from "classid" or "classname"; null when it cannot be made.
     IXmlSimpleHandler* CreateFromAttributes(const CXmlAttributeTable& attributes, IObject** made);

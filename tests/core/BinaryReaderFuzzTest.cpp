@@ -1,3 +1,10 @@
+#include "BinarySerializerTestTypes.h"
+#include "FillStream.h"
+#include "core/Exception.h"
+#include "core/Formatter.h"
+#include "core/MemoryStream.h"
+#include "core/TextFunctions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,12 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "BinarySerializerTestTypes.h"
-#include "core/Exception.h"
-#include "core/Formatter.h"
-#include "core/MemoryStream.h"
-#include "core/TextFunctions.h"
 
 // Bounded, deterministic fuzz loops over the binary object stream reader and
 // the block reader: mutated copies of good data must be read or refused,
@@ -62,13 +63,6 @@ Bytes Mutate(Bytes bytes, std::mt19937& random) {
         }
     }
     return bytes;
-}
-
-void Fill(QN::CMemoryStream& stream, const Bytes& bytes) {
-    if (!bytes.empty()) {
-        stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    }
-    stream.SetPosition(0);
 }
 
 // Frees a graph of objects that may share or loop (reference mode 1), each once.
@@ -124,7 +118,7 @@ TEST_P(StreamReaderFuzz, MutatedSegmentsAreReadOrRefused) {
     for (uint32_t round = 0; round < rounds; ++round) {
         const Bytes bytes = Mutate(seeds[round % seeds.size()], random);
         QN::CMemoryStream stream;
-        Fill(stream, bytes);
+        QNTest::FillStream(stream, bytes);
         Record record;
         if (serializer->DeserializeStruct(&stream, &record, RecordTable())) {
             ++accepted;
@@ -157,7 +151,7 @@ TEST_P(StreamReaderFuzz, MutatedContainersOfPointersAreReadOrRefused) {
     const uint32_t rounds = Rounds(6000);
     for (uint32_t round = 0; round < rounds; ++round) {
         QN::CMemoryStream stream;
-        Fill(stream, Mutate(seed, random));
+        QNTest::FillStream(stream, Mutate(seed, random));
         HolderList read;
         serializer->DeserializeStruct(&stream, &read, HolderListTable());
         // The pointers own nothing, so the test frees what was made, once each.
@@ -231,7 +225,7 @@ TEST(BlockReaderFuzz, MutatedPartsAreReadOrThrow) {
     const Bytes seed = WriteBlockSeed();
     {
         QN::CMemoryStream stream;
-        Fill(stream, seed);
+        QNTest::FillStream(stream, seed);
         ASSERT_NO_THROW(ReadBlockPart(&stream));
     }
     std::mt19937 random(0xB10C);
@@ -239,7 +233,7 @@ TEST(BlockReaderFuzz, MutatedPartsAreReadOrThrow) {
     const uint32_t rounds = Rounds(20000);
     for (uint32_t round = 0; round < rounds; ++round) {
         QN::CMemoryStream stream;
-        Fill(stream, Mutate(seed, random));
+        QNTest::FillStream(stream, Mutate(seed, random));
         try {
             ReadBlockPart(&stream);
         } catch (const QN::CMessageException&) {

@@ -1,3 +1,11 @@
+#include "BinarySerializerTestTypes.h"
+#include "FillStream.h"
+#include "core/ClassFactory.h"
+#include "core/Log.h"
+#include "core/MemoryStream.h"
+#include "core/TypeHandler.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,13 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "BinarySerializerTestTypes.h"
-#include "core/ClassFactory.h"
-#include "core/Log.h"
-#include "core/MemoryStream.h"
-#include "core/TypeHandler.h"
-#include "support/TempDir.h"
-
 namespace SerializerTest {
 namespace {
 
@@ -22,11 +23,6 @@ using QN::IBinarySerializer;
 
 std::vector<uint8_t> Bytes(const QN::CMemoryStream& stream) {
     return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
-}
-
-void Write(QN::CMemoryStream& stream, const std::vector<uint8_t>& bytes) {
-    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream.SetPosition(0);
 }
 
 void ExpectSameRecord(const Record& read, const Record& written) {
@@ -81,7 +77,7 @@ TEST_P(SerializerModes, TruncatedSegmentFailsAtEveryLength) {
     const std::vector<uint8_t> bytes = Bytes(full);
     for (size_t length = 0; length < bytes.size(); ++length) {
         QN::CMemoryStream stream;
-        Write(stream, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+        QNTest::FillStream(stream, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
         Record read;
         EXPECT_FALSE(serializer->DeserializeStruct(&stream, &read, RecordTable())) << "length " << length;
         EXPECT_FALSE(serializer->GetLastError().empty());
@@ -423,7 +419,7 @@ TEST(BinarySerializer, UnknownClassFailsTheSegment) {
     ASSERT_NE(at, bytes.end());
     std::memcpy(&*at, &UnknownClassId, 4);
     QN::CMemoryStream changed;
-    Write(changed, bytes);
+    QNTest::FillStream(changed, bytes);
 
     PointerPair read;
     EXPECT_FALSE(serializer->DeserializeStruct(&changed, &read, PointerPairTable()));
@@ -448,7 +444,7 @@ TEST(BinarySerializer, MalformedSegmentsFail) {
     auto serializer = MakeSerializer(IBinarySerializer::FixedLayout, IBinarySerializer::ReferenceInline);
     for (const Case& test : cases) {
         QN::CMemoryStream stream;
-        Write(stream, test.bytes);
+        QNTest::FillStream(stream, test.bytes);
         PointerPair read;
         EXPECT_FALSE(serializer->DeserializeStruct(&stream, &read, PointerPairTable())) << test.what;
     }
@@ -463,7 +459,7 @@ TEST(BinarySerializer, HugeContainerCountFailsBeforeAllocating) {
     };
     const std::vector<uint8_t> bytes = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0x7F, 0xFF, 0xFD};
     QN::CMemoryStream stream;
-    Write(stream, bytes);
+    QNTest::FillStream(stream, bytes);
     std::vector<uint32_t> values;
     auto serializer = MakeSerializer(IBinarySerializer::FixedLayout, IBinarySerializer::ReferenceInline);
     EXPECT_FALSE(serializer->DeserializeStruct(&stream, &values, table));

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/BinarySerializer.h"
 #include "core/FieldTable.h"
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/Object.h"
 #include "core/ReleasePtr.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Small saved classes and structures for the tests of the binary object stream.
 namespace SerializerTest {

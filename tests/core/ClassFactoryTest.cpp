@@ -1,9 +1,9 @@
+#include "core/ClassFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-#include "core/ClassFactory.h"
 
 namespace QNTest {
 

@@ -1,8 +1,8 @@
+#include "core/Crc32.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "core/Crc32.h"
 
 namespace QNTest {
 namespace {

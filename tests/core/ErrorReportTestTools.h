@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/TempDir.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "support/TempDir.h"
 
 namespace QNTest {
 

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/ClassFactory.h"
 #include "core/Event.h"
 #include "core/InputEvent.h"
 #include "core/MemoryStream.h"
 #include "core/Signal.h"
 #include "core/TypeHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace QNTest {
 namespace {

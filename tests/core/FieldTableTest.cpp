@@ -1,9 +1,9 @@
+#include "core/FieldTable.h"
+#include "core/Object.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "core/FieldTable.h"
-#include "core/Object.h"
 
 namespace QNTest {
 namespace {

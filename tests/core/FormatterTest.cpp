@@ -1,3 +1,9 @@
+#include "core/Exception.h"
+#include "core/Formatter.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
+#include "core/TextFunctions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,12 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "core/Exception.h"
-#include "core/Formatter.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
-#include "core/TextFunctions.h"
 
 namespace QNTest {
 namespace {

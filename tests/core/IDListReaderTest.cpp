@@ -1,3 +1,5 @@
+#include "FillStream.h"
+
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDListReader.h"
@@ -17,15 +19,10 @@ namespace {
 using ManagerPtr = QN::TReleasePtr<QN::IIDManagerEx>;
 using GroupsPtr = QN::TReleasePtr<QN::IIDGroupsEx>;
 
-void Fill(QN::CMemoryStream& stream, const std::string& text) {
-    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
-    stream.SetPosition(0);
-}
-
 TEST(IDListReader, NamesGetIdsInDocumentOrderAndKeepTheirFirstId) {
     ManagerPtr manager(QN::CIDManagerEx::Create());
     QN::CMemoryStream stream;
-    Fill(stream,
+    QNTest::FillStream(stream,
          "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n"
          " <Entity>PU_Serf</Entity>\r\n <Entity>PB_Tower1</Entity>\r\n"
          " <Other>XX_Ignored</Other>\r\n <Entity>pu_serf</Entity>\r\n"
@@ -41,7 +38,7 @@ TEST(IDListReader, NamesGetIdsInDocumentOrderAndKeepTheirFirstId) {
 TEST(IDListReader, TheDefaultElementIsID) {
     ManagerPtr manager(QN::CIDManagerEx::Create());
     QN::CMemoryStream stream;
-    Fill(stream, "<root><ID>Click</ID><ID>Bell</ID></root>");
+    QNTest::FillStream(stream, "<root><ID>Click</ID><ID>Bell</ID></root>");
     EXPECT_TRUE(QN::LoadIDsFromXmlStream(manager.get(), &stream));
     EXPECT_EQ(manager->GetIDByName("Bell"), 2u);
 }
@@ -49,7 +46,7 @@ TEST(IDListReader, TheDefaultElementIsID) {
 TEST(IDListReader, AMalformedListFailsAndKeepsWhatCameBefore) {
     ManagerPtr manager(QN::CIDManagerEx::Create());
     QN::CMemoryStream stream;
-    Fill(stream, "<root><ID>A</ID>\n<ID>B</ID>\n<ID>C</I");
+    QNTest::FillStream(stream, "<root><ID>A</ID>\n<ID>B</ID>\n<ID>C</I");
     EXPECT_FALSE(QN::LoadIDsFromXmlStream(manager.get(), &stream));
     EXPECT_EQ(manager->GetIDByName("B"), 2u);
     EXPECT_EQ(manager->GetIDByName("C"), 0u);
@@ -81,7 +78,7 @@ TEST(IDListReader, GroupsMapGroupAndMemberToTheFirstValue) {
     members->AddID("Player2", 0);
     ManagerPtr values(QN::CIDManagerEx::Create());
     QN::CMemoryStream stream;
-    Fill(stream,
+    QNTest::FillStream(stream,
          "<root>"
          "<Group id=\"Tower\"><Banner id=\"Player1\" value=\"Red\"/><Banner id=\"Player2\" value=\"Blue\"/>"
          "<Banner id=\"Player1\" value=\"Green\"/><Banner id=\"Nobody\" value=\"Grey\"/><Banner id=\"Player2\"/></Group>"
@@ -110,7 +107,7 @@ TEST(IDListReader, AMalformedGroupsFileAnswersNull) {
     ManagerPtr members(QN::CIDManagerEx::Create());
     ManagerPtr values(QN::CIDManagerEx::Create());
     QN::CMemoryStream stream;
-    Fill(stream, "<root><Group id=\"A\"><Banner id=\"x\" value=\"y\"/></Grou></root>");
+    QNTest::FillStream(stream, "<root><Group id=\"A\"><Banner id=\"x\" value=\"y\"/></Grou></root>");
     EXPECT_EQ(QN::LoadIDGroups(members.get(), values.get(), &stream), nullptr);
 }
 

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/Exception.h"
 #include "core/IDList.h"
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace QNTest {
 namespace {
@@ -119,13 +119,15 @@ TEST(IDManager, IdsFollowTheNextFreeIdThroughGapsAndAppends) {
                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 90};
+    // Appended rather than built with operator+, which g++ 12 at -O2 warns about falsely (-Wrestrict).
+    auto nameOf = [](uint32_t number) { return std::string("N").append(std::to_string(number)); };
     uint32_t n = 0;
     for (uint32_t id : explicitIds) {
-        const std::string name = "N" + std::to_string(n++);
+        const std::string name = nameOf(n++);
         EXPECT_EQ(manager->AddID(name.c_str(), id), reference.Add(name, id)) << name << " id " << id;
     }
     for (int i = 0; i < 40; ++i, ++n) {
-        const std::string name = "N" + std::to_string(n);
+        const std::string name = nameOf(n);
         EXPECT_EQ(manager->AddID(name.c_str(), 0), reference.Add(name, 0)) << name;
     }
 }

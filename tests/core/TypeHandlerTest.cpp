@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "core/Event.h"
 #include "core/FieldTable.h"
 #include "core/IDManager.h"
@@ -12,6 +5,13 @@
 #include "core/TextFunctions.h"
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace QNTest {
 namespace {

@@ -1,3 +1,4 @@
+#include "FillStream.h"
 #include "XmlTestClasses.h"
 #include "XmlTestSupport.h"
 
@@ -131,8 +132,7 @@ TEST(XmlFuzz, RandomObjectDocumentsNeverCrashTheObjectReader) {
             break;
         std::string text = mutator.Mutate(seeds[mutator.Next(static_cast<uint32_t>(seeds.size()))]);
         QN::CMemoryStream stream;
-        stream.Write(text.data(), static_cast<uint32_t>(text.size()));
-        stream.SetPosition(0);
+        QNTest::FillStream(stream, text);
         QNTest::CTestRoot back;
         QN::IXmlSerializer* serializer = QN::CXmlSerializer::Create(true);
         serializer->Deserialize(&stream, &back);

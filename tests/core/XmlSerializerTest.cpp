@@ -1,3 +1,4 @@
+#include "FillStream.h"
 #include "XmlTestClasses.h"
 
 #include "core/ClassFactory.h"
@@ -40,8 +41,7 @@ std::string Write(QN::IObject* object, bool uniqueIds) {
 
 bool Read(const std::string& xml, QN::IObject* object, bool uniqueIds = true) {
     QN::CMemoryStream stream;
-    stream.Write(xml.data(), static_cast<uint32_t>(xml.size()));
-    stream.SetPosition(0);
+    QNTest::FillStream(stream, xml);
     SerializerPtr serializer(QN::CXmlSerializer::Create(uniqueIds));
     return serializer->Deserialize(&stream, object);
 }
