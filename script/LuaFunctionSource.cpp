@@ -167,6 +167,27 @@ void SkipBlanks(const std::string& text, size_t& offset, size_t end) {
         ++offset;
 }
 
+// Passes over a function name "a.b.c" or "a.b:c" (then `method` is set) and
+// the blanks after it; false when no name starts at p.
+bool SkipFunctionName(const std::string& text, size_t& p, size_t lineEnd, bool& method) {
+    for (;;) {
+        if (p >= lineEnd || !(std::isalpha(static_cast<unsigned char>(text[p])) || text[p] == '_'))
+            return false;
+        while (p < lineEnd && IsWordChar(text[p]))
+            ++p;
+        SkipBlanks(text, p, lineEnd);
+        if (p < lineEnd && text[p] == '.' && !method) {
+            ++p;
+        } else if (p < lineEnd && text[p] == ':' && !method) {
+            method = true;
+            ++p;
+        } else {
+            return true;
+        }
+        SkipBlanks(text, p, lineEnd);
+    }
+}
+
 // After the word "function" at offset: the head to use and where the body
 // (what follows the opening parenthesis) starts. Reads an optional name
 // "a.b.c" or "a.b:c" on the same line.
@@ -177,24 +198,8 @@ bool ParseHeader(const std::string& text, size_t offset, const char** head, size
     size_t p = offset + std::strlen("function");
     SkipBlanks(text, p, lineEnd);
     bool method = false;
-    if (p < lineEnd && text[p] != '(') {
-        for (;;) {
-            if (p >= lineEnd || !(std::isalpha(static_cast<unsigned char>(text[p])) || text[p] == '_'))
-                return false;
-            while (p < lineEnd && IsWordChar(text[p]))
-                ++p;
-            SkipBlanks(text, p, lineEnd);
-            if (p < lineEnd && text[p] == '.' && !method) {
-                ++p;
-            } else if (p < lineEnd && text[p] == ':' && !method) {
-                method = true;
-                ++p;
-            } else {
-                break;
-            }
-            SkipBlanks(text, p, lineEnd);
-        }
-    }
+    if (p < lineEnd && text[p] != '(' && !SkipFunctionName(text, p, lineEnd, method))
+        return false;
     if (p >= lineEnd || text[p] != '(')
         return false;
     *bodyStart = p + 1;

@@ -317,23 +317,29 @@ bool CLuaGlobalsWriter::PushValue(lua_State* L, uint32_t type, bool* skip) {
         return true;
     case TypeTable:
         return PushTableValue(L);
-    case TypeFunction: {
-        const char* name = nullptr;
-        uint32_t nameLength = 0;
-        uint32_t firstLine = 0;
-        if (!ReadField(&name, &nameLength) || !ReadU32Field(&firstLine) || !ReadField(&bytes, &size))
-            return false;
-        lua_pushlstring(L, name, nameLength);  // terminated copy of the chunk name
-        bool made = PushFunctionFromSource(L, lua_tostring(L, -1), static_cast<int32_t>(firstLine), bytes, size);
-        if (made)
-            lua_remove(L, -2);
-        // A function that does not compile is left out; the rest still loads.
-        *skip = !made;
-        return true;
-    }
+    case TypeFunction:
+        return PushFunctionValue(L, skip);
     default:
         return false;
     }
+}
+
+bool CLuaGlobalsWriter::PushFunctionValue(lua_State* L, bool* skip) {
+    const char* name = nullptr;
+    uint32_t nameLength = 0;
+    uint32_t firstLine = 0;
+    const char* source = nullptr;
+    uint32_t sourceLength = 0;
+    if (!ReadField(&name, &nameLength) || !ReadU32Field(&firstLine) || !ReadField(&source, &sourceLength))
+        return false;
+    lua_pushlstring(L, name, nameLength);  // terminated copy of the chunk name
+    bool made =
+        PushFunctionFromSource(L, lua_tostring(L, -1), static_cast<int32_t>(firstLine), source, sourceLength);
+    if (made)
+        lua_remove(L, -2);
+    // A function that does not compile is left out; the rest still loads.
+    *skip = !made;
+    return true;
 }
 
 bool CLuaGlobalsWriter::PushTableValue(lua_State* L) {

@@ -51,6 +51,7 @@ private:
     bool ReadTable(lua_State* L, int table);
     bool PushValue(lua_State* L, uint32_t type, bool* skip);
     bool PushTableValue(lua_State* L);
+    bool PushFunctionValue(lua_State* L, bool* skip);
     void StoreValue(lua_State* L, int table);
 
     void AppendBytes(const void* bytes, size_t size) noexcept;

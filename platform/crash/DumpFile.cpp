@@ -23,6 +23,11 @@ constexpr size_t StackBytes = 64 * 1024;
 constexpr uint64_t CodeBefore = 64;
 constexpr size_t CodeBytes = 256;
 
+void EncodeLittle(uint64_t value, int width, unsigned char* bytes) {
+    for (int i = 0; i < width; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // Little-endian writes into the open file; remembers the first failure.
 class Writer {
 public:
@@ -55,10 +60,8 @@ public:
     void EndSection() {
         if (!m_ok)
             return;
-        uint64_t size = m_offset - m_sizeOffset - 8;
         unsigned char bytes[8];
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<unsigned char>(size >> (8 * i));
+        EncodeLittle(m_offset - m_sizeOffset - 8, 8, bytes);
         m_ok = pwrite(m_fd, bytes, 8, static_cast<off_t>(m_sizeOffset)) == 8;
     }
     bool Ok() const { return m_ok; }
@@ -66,8 +69,7 @@ public:
 private:
     void Little(uint64_t v, int width) {
         unsigned char bytes[8];
-        for (int i = 0; i < width; ++i)
-            bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+        EncodeLittle(v, width, bytes);
         Bytes(bytes, static_cast<size_t>(width));
     }
 

@@ -11,6 +11,12 @@ namespace {
 
 constexpr uint64_t PageSize = 4096;
 
+// The bytes from `address` to the end of its page, at most `left`.
+size_t BytesToPageEnd(uint64_t address, size_t left) {
+    const size_t chunk = PageSize - address % PageSize;
+    return chunk < left ? chunk : left;
+}
+
 // Raw system calls: the kernel checks the source, and no interposed wrapper
 // inspects memory that may be unreadable.
 ssize_t ReadOwnMemory(uint64_t address, void* buffer, size_t size) {
@@ -26,9 +32,7 @@ size_t ReadThroughPipe(uint64_t address, unsigned char* buffer, size_t size) {
         return 0;
     size_t done = 0;
     while (done < size) {
-        size_t chunk = PageSize - (address + done) % PageSize;
-        if (chunk > size - done)
-            chunk = size - done;
+        size_t chunk = BytesToPageEnd(address + done, size - done);
         ssize_t written = syscall(SYS_write, fds[1], reinterpret_cast<void*>(address + done), chunk);
         if (written <= 0)
             break;
@@ -49,9 +53,7 @@ size_t ReadMemory(uint64_t address, void* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
         // Page by page, so that a readable start is kept before an unreadable page.
-        size_t chunk = PageSize - (address + done) % PageSize;
-        if (chunk > size - done)
-            chunk = size - done;
+        size_t chunk = BytesToPageEnd(address + done, size - done);
         ssize_t got = ReadOwnMemory(address + done, out + done, chunk);
         if (got < 0 && (errno == EPERM || errno == ENOSYS))
             return done + ReadThroughPipe(address + done, out + done, size - done);

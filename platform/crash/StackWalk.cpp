@@ -46,6 +46,14 @@ __attribute__((noinline)) int Walk(StackFrame* frames, int max) {
     return state.count;
 }
 
+// Copies raw[first..count) into frames, at most max; answers the number copied.
+int CopyFrames(const StackFrame* raw, int first, int count, StackFrame* frames, int max) {
+    int out = 0;
+    for (int i = first; i < count && out < max; ++i)
+        frames[out++] = raw[i];
+    return out;
+}
+
 }  // namespace
 
 void WarmUpStackWalk() {
@@ -58,10 +66,7 @@ __attribute__((noinline)) int CaptureStack(StackFrame* frames, int max) {
     constexpr int Skip = 3;
     StackFrame raw[MaxWalk];
     int count = Walk(raw, MaxWalk);
-    int out = 0;
-    for (int i = Skip; i < count && out < max; ++i)
-        frames[out++] = raw[i];
-    return out;
+    return CopyFrames(raw, Skip, count, frames, max);
 }
 
 int CaptureStackFrom(uint64_t pc, StackFrame* frames, int max) {
@@ -80,10 +85,7 @@ int CaptureStackFrom(uint64_t pc, StackFrame* frames, int max) {
         frames[0] = {pc, 0};
         return 1;
     }
-    int out = 0;
-    for (int i = start; i < count && out < max; ++i)
-        frames[out++] = raw[i];
-    return out;
+    return CopyFrames(raw, start, count, frames, max);
 }
 
 bool DescribeAddress(uint64_t address, char* text, size_t size) {

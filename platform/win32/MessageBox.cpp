@@ -1,5 +1,7 @@
 #include "platform/win32/MessageBox.h"
 
+#include "platform/win32/CodePage1252.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,18 +13,10 @@ namespace Win32 {
 
 namespace {
 
-// Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
 std::string Utf8FromCp1252(const char* text) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        uint32_t code = *p;
-        if (code >= 0x80 && code < 0xA0)
-            code = Cp1252High[code - 0x80] ? Cp1252High[code - 0x80] : '?';
+        const uint32_t code = UnicodeFromCp1252(*p);
         if (code < 0x80) {
             out += static_cast<char>(code);
         } else if (code < 0x800) {

@@ -48,6 +48,7 @@ void PostKey(HWND window, const SDL_KeyboardEvent& key) {
     if (!vk)
         return;
     bool down = key.type == SDL_KEYDOWN;
+    // Alt combinations, Alt itself and F10 are system keys.
     bool system = (key.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F1 + 9;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     uint32_t flags = 1u | (static_cast<uint32_t>(key.keysym.scancode & 0xFF) << 16);

@@ -1,6 +1,7 @@
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/NamedMutex.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
@@ -229,6 +230,15 @@ TEST(Window, ClassWindowUserDataAndDispatch) {
     EXPECT_EQ(g_lastMessage, WM_DESTROY);
     EXPECT_FALSE(ShowWindow(window, SW_SHOWNORMAL));
     EXPECT_EQ(GetWindowLongPtr(window, GWLP_USERDATA), 0);
+}
+
+TEST(ProcessStart, OnlyAbsolutePathsWithAnArgumentVector) {
+    const char* args[] = {"true", nullptr};
+    EXPECT_FALSE(StartProcess("true", args));
+    EXPECT_FALSE(StartProcess("bin/true", args));
+    EXPECT_FALSE(StartProcess("/nonexistent/QNErrorReport", args));
+    EXPECT_FALSE(StartProcess("/bin/true", nullptr));
+    EXPECT_TRUE(StartProcess("/bin/true", args));
 }
 
 }  // namespace

@@ -50,14 +50,7 @@ protected:
     std::string Loaded(const char* expression) {
         std::string text = std::string("Result = ") + expression;
         EScr::RunString(loaded, text.c_str(), "check");
-        lua_getglobal(loaded, "Result");
-        std::string result;
-        if (lua_isstring(loaded, -1))
-            result = std::string(lua_tostring(loaded, -1), lua_objlen(loaded, -1));
-        else
-            result = lua_typename(loaded, lua_type(loaded, -1));
-        lua_pop(loaded, 1);
-        return result;
+        return QNScriptTest::GlobalText(loaded, "Result");
     }
 
     EScr::CLuaState* loaded = nullptr;

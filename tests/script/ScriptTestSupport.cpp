@@ -4,7 +4,7 @@
 
 namespace QNScriptTest {
 
-std::string StateTest::Global(const char* name) {
+std::string GlobalText(EScr::CLuaState* L, const char* name) {
     lua_getglobal(L, name);
     std::string text;
     switch (lua_type(L, -1)) {

@@ -11,6 +11,9 @@
 
 namespace QNScriptTest {
 
+// A global of the state as text: its string or number, "nil", "true"/"false", or its type name.
+std::string GlobalText(EScr::CLuaState* L, const char* name);
+
 // A fresh script state per test.
 class StateTest : public ::testing::Test {
 protected:
@@ -18,8 +21,7 @@ protected:
     void TearDown() override { EScr::CloseLuaState(L); }
 
     void Run(const char* text) { EScr::RunString(L, text, "test"); }
-    // A global as text: its string or number, "nil", "true"/"false", or its type name.
-    std::string Global(const char* name);
+    std::string Global(const char* name) { return GlobalText(L, name); }
 
     EScr::CLuaState* L = nullptr;
 };

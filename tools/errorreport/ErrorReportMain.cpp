@@ -4,6 +4,7 @@
 // the crash dumps. Tells the user where the report lies: in a message box
 // where there is a display, on standard error otherwise.
 
+#include "platform/win32/CodePage1252.h"
 #include "platform/win32/MessageBox.h"
 
 #include <cstdint>
@@ -28,20 +29,15 @@ std::string ReportText(int argc, char** argv) {
     return text + "Please send them with a short description of what happened.\n";
 }
 
-// Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
-char Cp1252FromCode(uint32_t code) {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<char>(code);
-    for (int i = 0; i < 32; ++i) {
-        if (Cp1252High[i] == code)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+// The bytes that follow a UTF-8 lead byte; 0 for one that leads no sequence.
+int ContinuationBytes(unsigned char lead) {
+    if (lead >= 0xC2 && lead < 0xE0)
+        return 1;
+    if (lead >= 0xE0 && lead < 0xF0)
+        return 2;
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 3;
+    return 0;
 }
 
 // The message box takes Windows-1252 text, while paths here are UTF-8: convert,
@@ -50,9 +46,7 @@ std::string Cp1252FromUtf8(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte >= 0xF0 && byte < 0xF8 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC2 && byte < 0xE0 ? 1 : 0;
-        if (byte >= 0xF8)
-            extra = 0;
+        const int extra = ContinuationBytes(byte);
         uint32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
         bool valid = byte < 0x80 || extra > 0;
         for (int k = 1; valid && k <= extra; ++k) {
@@ -64,7 +58,7 @@ std::string Cp1252FromUtf8(const std::string& text) {
             out += text[i++];
             continue;
         }
-        out += Cp1252FromCode(code);
+        out += Win32::Cp1252FromUnicode(code);
         i += 1 + extra;
     }
     return out;

@@ -200,6 +200,21 @@ std::vector<uint8_t> HashTable(const std::map<std::string, SNode>& nodes) {
     return out;
 }
 
+// The packed directory block, to stand between `before` and `after` bytes.
+// The directory names the data offsets, which lie behind the block: reserve
+// room for it and grow the room until the packed directory fits.
+std::vector<uint8_t> DirectoryBlock(const std::map<std::string, SNode>& nodes, uint32_t directorySize, size_t before,
+                                    size_t after) {
+    uint32_t reserved = uint32_t(QN::Qna::BlockHeaderSize + compressBound(directorySize) / 2 + 64);
+    for (;;) {
+        uint32_t dataStart = uint32_t(before + 8 + reserved + after);
+        std::string packed = Deflate(DirectoryBytes(nodes, dataStart));
+        if (QN::Qna::BlockHeaderSize + packed.size() <= reserved)
+            return BlockFromPacked(packed, directorySize, reserved);
+        reserved = uint32_t(QN::Qna::BlockHeaderSize + packed.size() + packed.size() / 16 + 64);
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> MakePackedBlock(const std::string& data) {
@@ -222,21 +237,9 @@ std::vector<uint8_t> BuildArchive(std::vector<SInputEntry> entries, const SPackO
     PutTag(head, QN::Qna::TagDirectory, 0);
     PutTag(head, QN::Qna::TagEntries, 0);
 
-    // The directory names the data offsets, which lie behind the packed
-    // directory: reserve room for it and grow the room until it fits.
-    uint32_t reserved = uint32_t(QN::Qna::BlockHeaderSize + compressBound(directorySize) / 2 + 64);
-    std::vector<uint8_t> block;
-    for (;;) {
-        uint32_t dataStart = uint32_t(head.size() + 8 + reserved + 8 + table.size());
-        std::string packed = Deflate(DirectoryBytes(nodes, dataStart));
-        if (QN::Qna::BlockHeaderSize + packed.size() <= reserved) {
-            block = BlockFromPacked(packed, directorySize, reserved);
-            break;
-        }
-        reserved = uint32_t(QN::Qna::BlockHeaderSize + packed.size() + packed.size() / 16 + 64);
-    }
+    std::vector<uint8_t> block = DirectoryBlock(nodes, directorySize, head.size(), 8 + table.size());
     if (options.protect)
-        QN::Qna::Encipher(block.data() + 8 + QN::Qna::BlockHeaderSize, reserved - QN::Qna::BlockHeaderSize,
+        QN::Qna::Encipher(block.data() + 8 + QN::Qna::BlockHeaderSize, block.size() - 8 - QN::Qna::BlockHeaderSize,
                           options.key);
 
     std::vector<uint8_t> out = std::move(head);

@@ -1,7 +1,6 @@
 #include "platform/crash/Memory.h"
 #include "platform/crash/Modules.h"
 #include "platform/crash/StackWalk.h"
-#include "platform/win32/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -92,15 +91,6 @@ TEST(CrashStackWalk, FramesStartAtTheCallerWithItsStackParameters) {
     EXPECT_EQ(g_frameParameters[3], 0x4444u);
     // Outer frames lie higher on the stack.
     EXPECT_GT(frames[1].cfa, frames[0].cfa);
-}
-
-TEST(ProcessStart, OnlyAbsolutePathsWithAnArgumentVector) {
-    const char* args[] = {"true", nullptr};
-    EXPECT_FALSE(Win32::StartProcess("true", args));
-    EXPECT_FALSE(Win32::StartProcess("bin/true", args));
-    EXPECT_FALSE(Win32::StartProcess("/nonexistent/QNErrorReport", args));
-    EXPECT_FALSE(Win32::StartProcess("/bin/true", nullptr));
-    EXPECT_TRUE(Win32::StartProcess("/bin/true", args));
 }
 
 }  // namespace
