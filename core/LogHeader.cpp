@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include "core/CrashReporter.h"
+#include "core/PathFunctions.h"
 #include "core/Registry.h"
 #include "core/TextFunctions.h"
 #include "platform/win32/SystemInfo.h"
@@ -20,14 +21,6 @@ namespace QN {
 namespace {
 
 bool g_developmentMachine = false;
-
-const char* FileNamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':')
-            name = p + 1;
-    return name;
-}
 
 }  // namespace
 
@@ -66,7 +59,7 @@ void LogProgramHeader(const char* programName, const char* configName, const cha
     char module[1024];
     if (!programName) {
         GetModuleFileName(module, sizeof module);
-        programName = FileNamePart(module);
+        SplitPath(module, &programName, nullptr);
     }
     char version[16];
     GetVersionString(version, sizeof version);
