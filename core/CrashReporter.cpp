@@ -38,6 +38,11 @@ struct CrashState {
 
 CrashState g_crash = {false, false, "", "", nullptr};
 
+// A 64-bit value as printf's %llx takes it.
+constexpr unsigned long long Ull(uint64_t value) {
+    return value;
+}
+
 struct ExceptionText {
     uint32_t code;
     const char* text;
@@ -87,10 +92,8 @@ void FrameText(const Crash::StackFrame& frame, uint16_t cs, char* text, size_t s
         Crash::ReadMemory(frame.cfa, params, sizeof params);
     char symbol[900];  // leaves room for what comes before it
     Crash::DescribeAddress(frame.pc, symbol, sizeof symbol);
-    std::snprintf(text, size, "%04x:%08llx  0x%08llX 0x%08llX 0x%08llX 0x%08llX  %s", cs,
-                  static_cast<unsigned long long>(frame.pc), static_cast<unsigned long long>(params[0]),
-                  static_cast<unsigned long long>(params[1]), static_cast<unsigned long long>(params[2]),
-                  static_cast<unsigned long long>(params[3]), symbol);
+    std::snprintf(text, size, "%04x:%08llx  0x%08llX 0x%08llX 0x%08llX 0x%08llX  %s", cs, Ull(frame.pc),
+                  Ull(params[0]), Ull(params[1]), Ull(params[2]), Ull(params[3]), symbol);
 }
 
 // The first `shown` of `count` captured frames, one a line after `indent`;
@@ -111,7 +114,7 @@ void LogCodeBytes(uint64_t pc) {
     Log("\n\n  CS:EIP memory dump:\n\n");
     for (size_t i = 0; i < sizeof bytes; ++i) {
         if (i % 16 == 0)
-            Log("    %08llx  ", static_cast<unsigned long long>(pc + i));
+            Log("    %08llx  ", Ull(pc + i));
         if (i < got)
             Log("%02x ", bytes[i]);
         else
@@ -124,18 +127,12 @@ void LogCodeBytes(uint64_t pc) {
 
 void LogRegisters(const Crash::Registers& r) {
     Log("\n\n  Registers:\n\n");
-    Log("    RAX=%016llx CS=%04x RIP=%016llx EFLGS=%08llx\n", (unsigned long long)r.rax, r.cs,
-        (unsigned long long)r.rip, (unsigned long long)r.eflags);
-    Log("    RBX=%016llx SS=%04x RSP=%016llx RBP=%016llx\n", (unsigned long long)r.rbx, r.ss,
-        (unsigned long long)r.rsp, (unsigned long long)r.rbp);
-    Log("    RCX=%016llx DS=%04x RSI=%016llx FS=%04x\n", (unsigned long long)r.rcx, r.ds,
-        (unsigned long long)r.rsi, r.fs);
-    Log("    RDX=%016llx ES=%04x RDI=%016llx GS=%04x\n", (unsigned long long)r.rdx, r.es,
-        (unsigned long long)r.rdi, r.gs);
-    Log("    R8 =%016llx R9 =%016llx R10=%016llx R11=%016llx\n", (unsigned long long)r.r8,
-        (unsigned long long)r.r9, (unsigned long long)r.r10, (unsigned long long)r.r11);
-    Log("    R12=%016llx R13=%016llx R14=%016llx R15=%016llx\n", (unsigned long long)r.r12,
-        (unsigned long long)r.r13, (unsigned long long)r.r14, (unsigned long long)r.r15);
+    Log("    RAX=%016llx CS=%04x RIP=%016llx EFLGS=%08llx\n", Ull(r.rax), r.cs, Ull(r.rip), Ull(r.eflags));
+    Log("    RBX=%016llx SS=%04x RSP=%016llx RBP=%016llx\n", Ull(r.rbx), r.ss, Ull(r.rsp), Ull(r.rbp));
+    Log("    RCX=%016llx DS=%04x RSI=%016llx FS=%04x\n", Ull(r.rcx), r.ds, Ull(r.rsi), r.fs);
+    Log("    RDX=%016llx ES=%04x RDI=%016llx GS=%04x\n", Ull(r.rdx), r.es, Ull(r.rdi), r.gs);
+    Log("    R8 =%016llx R9 =%016llx R10=%016llx R11=%016llx\n", Ull(r.r8), Ull(r.r9), Ull(r.r10), Ull(r.r11));
+    Log("    R12=%016llx R13=%016llx R14=%016llx R15=%016llx\n", Ull(r.r12), Ull(r.r13), Ull(r.r14), Ull(r.r15));
     Log("\n");
 }
 
@@ -157,16 +154,16 @@ void LogFaultPlace(const Crash::Fault& fault) {
     const uint16_t cs = fault.registers.cs;
     Log("\n\n  %s (time stamp 0x%08x) caused %s exception in\n"
         "  module %s (time stamp 0x%08x, base address 0x%08llx) at %04x:%08llx.\n\n",
-        exe, exeStamp, ExceptionName(fault.exceptionCode), module.path, module.timeStamp,
-        static_cast<unsigned long long>(module.base), cs, static_cast<unsigned long long>(fault.address));
+        exe, exeStamp, ExceptionName(fault.exceptionCode), module.path, module.timeStamp, Ull(module.base), cs,
+        Ull(fault.address));
 
     if (fault.exceptionCode == CodeAccessViolation && fault.hasAccess)
         Log("\n\n  %s location 0x%08llx caused an access violation.\n\n", fault.isWrite ? "Write to" : "Read from",
-            static_cast<unsigned long long>(fault.dataAddress));
+            Ull(fault.dataAddress));
 
     char symbol[1024];
     if (g_crash.installed && Crash::DescribeAddress(fault.address, symbol, sizeof symbol))
-        Log("\n\n  %04x:%08llx  %s\n\n", cs, static_cast<unsigned long long>(fault.address), symbol);
+        Log("\n\n  %04x:%08llx  %s\n\n", cs, Ull(fault.address), symbol);
 }
 
 void LogFaultStack(const Crash::Fault& fault) {
@@ -184,8 +181,7 @@ void LogFaultStack(const Crash::Fault& fault) {
 void LogExceptionReport(const Crash::Fault& fault) {
     char lineStart[64];
     FormatErrorLineStart(lineStart, sizeof lineStart);
-    Log("\n\n%sException 0x%08x at 0x%08llx!\n\n", lineStart, fault.exceptionCode,
-        static_cast<unsigned long long>(fault.address));
+    Log("\n\n%sException 0x%08x at 0x%08llx!\n\n", lineStart, fault.exceptionCode, Ull(fault.address));
     LogFaultPlace(fault);
     LogRegisters(fault.registers);
     LogCodeBytes(fault.address);
@@ -325,9 +321,9 @@ void LogSystemDescription() {
             if (std::tm* t = std::gmtime(&stamp))
                 utc = *t;
             Log("0x%08llx (0x%08llx) %s (%u.%u.%u.%u, 0x%08x, %04u/%02u/%02u %02u:%02u)\n",
-                static_cast<unsigned long long>(m.base), static_cast<unsigned long long>(m.size), m.path, 0u, 0u,
-                0u, 0u, m.timeStamp, utc.tm_year + 1900u, utc.tm_mon + 1u, static_cast<unsigned>(utc.tm_mday),
-                static_cast<unsigned>(utc.tm_hour), static_cast<unsigned>(utc.tm_min));
+                Ull(m.base), Ull(m.size), m.path, 0u, 0u, 0u, 0u, m.timeStamp, utc.tm_year + 1900u, utc.tm_mon + 1u,
+                static_cast<unsigned>(utc.tm_mday), static_cast<unsigned>(utc.tm_hour),
+                static_cast<unsigned>(utc.tm_min));
         },
         nullptr);
     if (count < 0)
