@@ -55,7 +55,7 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
     std::string log = (dir / "game.log").string();
     // Opening the log installs the crash handler and hands the log to the report.
     QN::InitLog(log.c_str(), 0);
-    if (std::strcmp(mode, "divide") == 0)
+    if (std::strcmp(mode, "divide") == 0 || std::strcmp(mode, "defaults") == 0)
         std::exit(DivideByZero());
     // A fatal error already handed the log to the tool; then the program crashes.
     if (std::strcmp(mode, "reported") == 0) {
@@ -66,18 +66,12 @@ void RunCrashChild(const char* mode, const std::filesystem::path& dir) {
         WriteToNull();
     if (std::strcmp(mode, "readnull") == 0)
         std::exit(ReadFromNull());
-    if (std::strcmp(mode, "defaults") == 0)
-        std::exit(DivideByZero());
     if (std::strcmp(mode, "overflow") == 0)
         std::exit(Recurse(0));
     if (std::strcmp(mode, "throw") == 0)
         throw std::runtime_error("nobody catches this");
     std::_Exit(3);
 }
-
-}  // namespace
-
-namespace {
 
 using QNTest::ReadFile;
 using QNTest::TempDir;
