@@ -174,7 +174,6 @@ private:
     uint16_t ReadU16();
     uint32_t ReadU32();
     void Skip(uint32_t count);
-    uint32_t Remaining() const;
     void WriteU8(uint8_t value);
     void WriteU16(uint16_t value);
     void WriteU32(uint32_t value);

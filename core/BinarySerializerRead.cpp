@@ -560,7 +560,7 @@ uint32_t CBinarySerializer::ReadListCount(const CDataChunk& stored) {
     }
     const uint32_t count = static_cast<uint32_t>(static_cast<int64_t>(last) + 1);
     const uint64_t bytes = MinimumBytes(stored, UsesKeys(), true) * count;
-    if (count > MaxListElements || bytes > Remaining()) {
+    if (count > MaxListElements || bytes > BytesLeft(*m_stream)) {
         Fail("container %s of %u elements is longer than the data", stored.name.c_str(), count);
     }
     return count;
@@ -661,16 +661,10 @@ uint32_t CBinarySerializer::ReadU32() {
 }
 
 void CBinarySerializer::Skip(uint32_t count) {
-    if (count > Remaining()) {
+    if (count > BytesLeft(*m_stream)) {
         Fail("a skipped member of %u bytes is longer than the data", count);
     }
     m_stream->Seek(static_cast<int32_t>(count), 1);
-}
-
-uint32_t CBinarySerializer::Remaining() const {
-    const uint32_t size = m_stream->GetSize();
-    const uint32_t position = m_stream->GetPosition();
-    return position < size ? size - position : 0;
 }
 
 }  // namespace QN

@@ -237,10 +237,7 @@ void CBinaryFormatter::ReadExactly(void* bytes, uint32_t count, const char* what
 
 uint32_t CBinaryFormatter::ReadTextLength() {
     const uint32_t length = ReadUInt32();
-    const uint32_t position = m_stream->GetPosition();
-    const uint32_t size = m_stream->GetSize();
-    const uint32_t remaining = position < size ? size - position : 0;
-    if (length > MaxTextLength || length > remaining) {
+    if (length > MaxTextLength || length > BytesLeft(*m_stream)) {
         ThrowMessageException("Text of %u bytes is longer than the data (stream: %s)!", length, StreamName());
     }
     return length;

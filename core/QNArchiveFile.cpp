@@ -60,7 +60,7 @@ bool CQNArchiveFile::ReadArchive() {
     uint32_t protection = Qna::ReadU32(version + 4) & Qna::ProtectionMask;
     if (protection != Qna::ProtectionPlain && protection != Qna::ProtectionDirectory)
         return false;
-    if (!Qna::ReadHeader(m_file, Qna::TagSkip, &skip) || skip > Qna::BytesLeft(m_file))
+    if (!Qna::ReadHeader(m_file, Qna::TagSkip, &skip) || skip > BytesLeft(m_file))
         return false;
     m_file.SetPosition(m_file.GetPosition() + skip);
     if (!Qna::ReadHeader(m_file, Qna::TagDirectory) || !Qna::ReadHeader(m_file, Qna::TagEntries))
@@ -74,7 +74,7 @@ bool CQNArchiveFile::ReadArchive() {
     m_directory = directory.DetachBuffer();
 
     uint32_t tableSize = 0;
-    if (!Qna::ReadHeader(m_file, Qna::TagHashTable, &tableSize) || tableSize < 4 || tableSize > Qna::BytesLeft(m_file))
+    if (!Qna::ReadHeader(m_file, Qna::TagHashTable, &tableSize) || tableSize < 4 || tableSize > BytesLeft(m_file))
         return false;
     m_hashTable = std::make_unique_for_overwrite<uint8_t[]>(tableSize);
     if (m_file.Read(m_hashTable.get(), tableSize) != tableSize)

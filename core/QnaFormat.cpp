@@ -1,6 +1,5 @@
 #include "core/QnaFormat.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 #include <zlib.h>
@@ -38,11 +37,6 @@ bool ReadHeader(IStream& stream, uint32_t tag, uint32_t* value) {
     if (value)
         *value = ReadU32(header + 4);
     return true;
-}
-
-uint32_t BytesLeft(const IStream& stream) {
-    const uint32_t size = stream.GetSize();
-    return size - std::min(size, stream.GetPosition());
 }
 
 uint32_t Checksum(const uint8_t* bytes, size_t size) {

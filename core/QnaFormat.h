@@ -70,8 +70,6 @@ inline void WriteU32(uint8_t* p, uint32_t v) {
 // Reads an 8-byte header {uint32 tag, uint32 value} and checks the tag; false
 // when it is cut off or the tag differs.
 bool ReadHeader(IStream& stream, uint32_t tag, uint32_t* value = nullptr);
-// The bytes from the stream's position to its end.
-uint32_t BytesLeft(const IStream& stream);
 
 // Adler-32 of the bytes started from ChecksumStart.
 uint32_t Checksum(const uint8_t* bytes, size_t size);

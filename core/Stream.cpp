@@ -4,6 +4,11 @@
 
 namespace QN {
 
+uint32_t BytesLeft(const IStream& stream) {
+    const uint32_t size = stream.GetSize();
+    return size - std::min(size, stream.GetPosition());
+}
+
 uint32_t ClampedSeek(uint32_t position, uint32_t size, int32_t offset, uint32_t origin) {
     int64_t target;
     switch (origin) {

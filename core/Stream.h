@@ -32,6 +32,9 @@ public:
     virtual void Write(const void* buffer, uint32_t count) = 0;
 };
 
+// The bytes from the stream's position to its end; 0 at or past the end.
+uint32_t BytesLeft(const IStream& stream);
+
 // The position after a seek on a stream of `size` bytes that cannot move
 // outside 0 ... size. From the end, a non-negative offset gives the size. An
 // unknown origin leaves the position.

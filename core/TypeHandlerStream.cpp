@@ -33,9 +33,7 @@ uint32_t Available(IStream* stream, uint32_t wanted) {
     if (!stream->CanSeek()) {
         return std::min(wanted, MaxUnboundedRead);
     }
-    const uint32_t size = stream->GetSize();
-    const uint32_t position = stream->GetPosition();
-    return position < size ? std::min(wanted, size - position) : 0;
+    return std::min(wanted, BytesLeft(*stream));
 }
 
 // Reads a text's length and bytes; false when no length could be read.
