@@ -302,17 +302,21 @@ TEST(BinarySerializer, IdIsWrittenByNameAndFoundAfterRenumbering) {
     EXPECT_EQ(gone.kind, 0u);
 }
 
-TEST(BinarySerializer, NumberedModeKeepsSharedObjectOnce) {
+// Writes a pair whose two pointers share one leaf (value 6) and reads it into `read`.
+bool ReadBackSharedPair(uint32_t layout, uint32_t mode, PointerPair& read) {
     CLeaf shared;
     shared.value = 6;
     PointerPair pair{&shared, &shared};
     QN::CMemoryStream stream;
-    auto serializer = MakeSerializer(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceNumbered);
+    auto serializer = MakeSerializer(layout, mode);
     serializer->SerializeStruct(&stream, &pair, PointerPairTable(), 0);
     stream.SetPosition(0);
+    return serializer->DeserializeStruct(&stream, &read, PointerPairTable());
+}
 
+TEST(BinarySerializer, NumberedModeKeepsSharedObjectOnce) {
     PointerPair read;
-    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, PointerPairTable()));
+    ASSERT_TRUE(ReadBackSharedPair(IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceNumbered, read));
     ASSERT_NE(read.first, nullptr);
     EXPECT_EQ(read.first, read.second);
     EXPECT_EQ(QN::CastByClassId<CLeaf>(read.first)->value, 6);
@@ -362,16 +366,8 @@ TEST(BinarySerializer, PointersInGrowingContainersAreSetInEveryMode) {
 }
 
 TEST(BinarySerializer, CopiesModeWritesSharedObjectPerPointer) {
-    CLeaf shared;
-    shared.value = 6;
-    PointerPair pair{&shared, &shared};
-    QN::CMemoryStream stream;
-    auto serializer = MakeSerializer(IBinarySerializer::FixedLayout, IBinarySerializer::ReferenceCopies);
-    serializer->SerializeStruct(&stream, &pair, PointerPairTable(), 0);
-    stream.SetPosition(0);
-
     PointerPair read;
-    ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, PointerPairTable()));
+    ASSERT_TRUE(ReadBackSharedPair(IBinarySerializer::FixedLayout, IBinarySerializer::ReferenceCopies, read));
     ASSERT_NE(read.first, nullptr);
     ASSERT_NE(read.second, nullptr);
     EXPECT_NE(read.first, read.second);
