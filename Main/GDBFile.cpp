@@ -1,12 +1,14 @@
 #include "Main/GDBFile.h"
 
 #include <memory>
+#include <string>
 
 #include "core/BinarySerializer.h"
 #include "core/Exception.h"
 #include "core/FileStream.h"
 #include "core/Log.h"
 #include "core/StreamOpenMode.h"
+#include "platform/files/File.h"
 
 namespace GDB {
 
@@ -58,10 +60,18 @@ bool SaveFile(const CList& root, const char* path) {
     if (!path) {
         return false;
     }
+    // Written beside the file and then put in its place, so a write that fails
+    // halfway (a full disk) leaves the options saved before.
+    const std::string temporary = std::string(path) + ".tmp";
     try {
-        QN::CFileStream stream;
-        stream.Open(path, QN::OpenMode::WriteNew);
-        MakeSerializer()->SerializeStruct(&stream, &root, CList::GetFileRootTable(), 0);
+        {
+            QN::CFileStream stream;
+            stream.Open(temporary.c_str(), QN::OpenMode::WriteNew);
+            MakeSerializer()->SerializeStruct(&stream, &root, CList::GetFileRootTable(), 0);
+        }
+        if (const int error = Files::ReplaceFile(temporary.c_str(), path)) {
+            QN::ThrowFileException(QN::ErrorCodeFromErrno(error), path);
+        }
         return true;
     } catch (const QN::CException& exception) {
         LogFileError("write", path, exception);

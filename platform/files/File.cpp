@@ -3,6 +3,7 @@
 #include "core/StreamOpenMode.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -198,6 +199,10 @@ bool GetInfo(const char* path, EntryInfo& info) {
     info.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     info.isFolder = S_ISDIR(st.st_mode);
     return true;
+}
+
+int ReplaceFile(const char* from, const char* to) {
+    return std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0 ? 0 : errno;
 }
 
 bool ListFolder(const char* path, std::vector<FolderEntry>& entries) {

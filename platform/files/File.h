@@ -52,6 +52,10 @@ struct FolderEntry {
 // The entries of a folder without "." and ".."; false when it cannot be listed.
 bool ListFolder(const char* path, std::vector<FolderEntry>& entries);
 
+// Puts `from` in the place of `to` in one step (both in one folder); an
+// existing `to` is replaced. Answers the errno value.
+int ReplaceFile(const char* from, const char* to);
+
 // A Unix time (seconds and nanoseconds) as a Windows file time; 0 before 1601.
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

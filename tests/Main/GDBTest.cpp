@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -116,6 +118,29 @@ TEST(GDB, FileRoundTrips) {
     GDB::CList read;
     ASSERT_TRUE(GDB::LoadFile(read, path.c_str()));
     ExpectOptions(read);
+}
+
+TEST(GDB, AFailedSaveKeepsTheFileSavedBefore) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "GDB.bin").string();
+    GDB::CList written;
+    FillOptions(written);
+    ASSERT_TRUE(GDB::SaveFile(written, path.c_str()));
+    const std::string before = ReadFile(path);
+
+    // A folder where the save writes first makes the new save fail.
+    std::filesystem::create_directory(path + ".tmp");
+    GDB::CList other;
+    other.SetValueByPath("Other", 2.0f);
+    EXPECT_FALSE(GDB::SaveFile(other, path.c_str()));
+    EXPECT_EQ(ReadFile(path), before);
+
+    std::filesystem::remove(path + ".tmp");
+    ASSERT_TRUE(GDB::SaveFile(other, path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    GDB::CList read;
+    ASSERT_TRUE(GDB::LoadFile(read, path.c_str()));
+    EXPECT_EQ(read.GetValue("Other"), 2.0f);
 }
 
 TEST(GDB, FileHoldsTheStoredLayout) {
