@@ -1,0 +1,48 @@
+#pragma once
+
+namespace EGL {
+
+// A position or direction of the engine logic: two single-precision floats in
+// world units (one grid cell is 100 units). Angles are radians, measured from
+// the positive x axis towards the positive y axis. Part of the game's
+// determinism: the formulas are fixed and run in the logic's floating-point mode.
+struct C2DVector {
+    float x = 0.0f;
+    float y = 0.0f;
+
+    float Length() const;
+    // Scales to length 1; the zero vector stays as it is.
+    void Normalize();
+    C2DVector Normalized() const;
+    void Rotate(float angle);
+    C2DVector Rotated(float angle) const;
+    float Distance(const C2DVector& other) const;
+    float DistanceSquared(const C2DVector& other) const;
+    // In (0, 2 pi]: the positive x axis gives 2 pi; a vector of squared length
+    // at most 1e-10 gives 0.
+    float GetAngle() const;
+    // The angle of (other - this).
+    float AngleTo(const C2DVector& other) const;
+    C2DVector Min(const C2DVector& other) const;
+    C2DVector Max(const C2DVector& other) const;
+    void ClampX(float lo, float hi);
+    void ClampY(float lo, float hi);
+};
+
+inline C2DVector operator-(const C2DVector& a, const C2DVector& b) {
+    return {a.x - b.x, a.y - b.y};
+}
+
+inline C2DVector operator*(const C2DVector& v, float s) {
+    return {v.x * s, v.y * s};
+}
+
+// A cell position on the grid.
+struct CIntPosition {
+    int x = 0;
+    int y = 0;
+
+    bool operator==(const CIntPosition&) const = default;
+};
+
+}  // namespace EGL
