@@ -1,0 +1,176 @@
+#include "logic/engine/EntityManager.h"
+
+#include "core/Event.h"
+#include "core/TypeHandler.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/ItemManagerImpl.h"
+
+namespace EGL {
+
+template class TGLEItemManager<CGLEEntity, 65535>;
+
+namespace {
+
+CGLEEntityManager* s_entityManager = nullptr;
+
+// The list handler of the script names: written in name order; a record read
+// goes into the map once complete.
+struct ScriptNameIterator {
+    CScriptNames* names;
+    std::map<std::string, uint32_t>::const_iterator position;
+    bool started;
+    CScriptNameRecord current;
+};
+
+void* NameAddElement(void* container) {
+    auto& names = *static_cast<CScriptNames*>(container);
+    names.pending = CScriptNameRecord{};
+    return &names.pending;
+}
+
+void* NameCreateIterator(void* container) {
+    auto* names = static_cast<CScriptNames*>(container);
+    return new ScriptNameIterator{names, names->ids.begin(), false, {}};
+}
+
+bool NameNext(void* iterator) {
+    auto& it = *static_cast<ScriptNameIterator*>(iterator);
+    if (!it.started)
+        it.started = true;
+    else if (it.position != it.names->ids.end())
+        ++it.position;
+    if (it.position == it.names->ids.end())
+        return false;
+    it.current = {it.position->first, it.position->second};
+    return true;
+}
+
+void* NameCurrent(void* iterator) {
+    auto& it = *static_cast<ScriptNameIterator*>(iterator);
+    return it.started && it.position != it.names->ids.end() ? &it.current : nullptr;
+}
+
+void NameDestroyIterator(void* iterator) {
+    delete static_cast<ScriptNameIterator*>(iterator);
+}
+
+void NameAfterAdd(void* container) {
+    auto& names = *static_cast<CScriptNames*>(container);
+    if (!names.pending.name.empty())
+        names.ids[names.pending.name] = names.pending.entityId;
+    names.pending = CScriptNameRecord{};
+}
+
+uint32_t NameSize(const void* container) {
+    return static_cast<uint32_t>(static_cast<const CScriptNames*>(container)->ids.size());
+}
+
+constexpr QN::CFieldListHandler ScriptNameListHandler = {
+    &NameAddElement, nullptr, &NameCreateIterator, &NameNext, &NameCurrent, &NameDestroyIterator,
+    &NameAfterAdd,   &NameSize,
+};
+
+// Stored layout of the 32-bit format: a text takes 28 bytes, a map 12; the
+// template's part is its interface word, three counters, the slots, the list
+// count and the loading flag.
+constexpr uint32_t StoredStringSize = 28;
+constexpr uint32_t StoredMapSize = 12;
+constexpr uint32_t StoredItemManagerSize = 16 + 8 * 65536 + 8;
+
+}  // namespace
+
+CGLEEntityManager::CGLEEntityManager() {
+    s_entityManager = this;
+}
+
+CGLEEntityManager::~CGLEEntityManager() {
+    if (s_entityManager == this)
+        s_entityManager = nullptr;
+}
+
+void CGLEEntityManager::Update() {
+    const uint32_t turn = CGLEGameLogic::GetCurrent() ? CGLEGameLogic::GetCurrent()->GetCurrentTurn() : 0;
+    QN::CEvent everySecond(EventId::EverySecond);
+    const int32_t highest = m_highestUsedSlot;
+    for (int32_t s = 1; s <= highest; ++s) {
+        const Slot& slot = m_slots.slots[s];
+        CGLEEntity* entity = slot.item;
+        if ((slot.id & ItemId::NoTickBit) || !entity)
+            continue;
+        if (!entity->IsSuspended())
+            entity->Tick();
+        // Suspended entities too; an entity killed by its tick is still in
+        // memory until the turn's end and drops the event itself.
+        if ((static_cast<uint32_t>(s) + turn) % 10 == 0)
+            entity->DispatchEvent(everySecond);
+    }
+}
+
+void CGLEEntityManager::SuspendAllEntities() {
+    for (int32_t s = 1; s <= m_highestUsedSlot; ++s) {
+        if (CGLEEntity* entity = m_slots.slots[s].item)
+            entity->Suspend();
+    }
+}
+
+void CGLEEntityManager::ResumeAllEntities() {
+    for (int32_t s = 1; s <= m_highestUsedSlot; ++s) {
+        if (CGLEEntity* entity = m_slots.slots[s].item)
+            entity->Resume();
+    }
+}
+
+void CGLEEntityManager::SetScriptName(const std::string& name, uint32_t id) {
+    m_scriptNames.ids[name] = id;
+}
+
+void CGLEEntityManager::RemoveScriptName(const std::string& name, uint32_t id) {
+    const auto it = m_scriptNames.ids.find(name);
+    if (it != m_scriptNames.ids.end() && it->second == id)
+        m_scriptNames.ids.erase(it);
+}
+
+uint32_t CGLEEntityManager::GetEntityIDByName(const char* name) const {
+    if (!name || !name[0])
+        return 0;
+    const auto it = m_scriptNames.ids.find(name);
+    return it == m_scriptNames.ids.end() ? 0 : it->second;
+}
+
+const QN::CFieldInfo* CGLEEntityManager::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo recordTable[] = {
+        CFieldInfo::Member("Name", QN_FIELD_OFFSET(CScriptNameRecord, name), sizeof(std::string),
+                           &QN::StdStringFieldHandler)
+            .Stored(0, StoredStringSize),
+        CFieldInfo::Member("EntityID", QN_FIELD_OFFSET(CScriptNameRecord, entityId), 4, &QN::UIntFieldHandler)
+            .Stored(StoredStringSize, 4),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(TGLEItemManager<CGLEEntity, 65535>),
+                              TGLEItemManager<CGLEEntity, 65535>::GetFieldTable())
+            .Stored(0, StoredItemManagerSize),
+        CFieldInfo::Embedded("ScriptName", QN_FIELD_OFFSET(CGLEEntityManager, m_scriptNames),
+                             sizeof(CScriptNameRecord), recordTable, &ScriptNameListHandler)
+            .Stored(StoredItemManagerSize, StoredMapSize),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+CGLEEntityManager* GetEntityManager() {
+    return s_entityManager;
+}
+
+CGLEEntity* GetEntityByID(uint32_t id) {
+    return s_entityManager && s_entityManager->IsIDValid(id) ? s_entityManager->GetEntity(id) : nullptr;
+}
+
+CGLEEntity* GetEntityByIDChecked(uint32_t id) {
+    return GetEntityByID(id);
+}
+
+}  // namespace EGL

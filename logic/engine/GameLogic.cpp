@@ -1,0 +1,212 @@
+#include "logic/engine/GameLogic.h"
+
+#include "core/ClassFactory.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityCreator.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityTypeInfo.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/LogicFPMode.h"
+#include "logic/engine/MapSignals.h"
+#include "logic/engine/Players.h"
+
+#include <x86intrin.h>
+
+namespace EGL {
+
+QN::TSignal<int, int> OnMapSizeChanged;
+QN::TSignal<> OnMapLoaded;
+
+namespace {
+
+CGLEGameLogic* s_current = nullptr;
+
+// Adds the cycles of each finished step to its counter; costs nothing without a profile.
+class CProfileSteps {
+public:
+    explicit CProfileSteps(CGLEProfile* profile) : m_profile(profile) {
+        if (m_profile)
+            m_profile->lastReading = __rdtsc();
+    }
+
+    void Finished(CGLEProfile::Step step) {
+        if (!m_profile)
+            return;
+        const uint64_t now = __rdtsc();
+        m_profile->cycles[step] += now - m_profile->lastReading;
+        m_profile->lastReading = now;
+    }
+
+private:
+    CGLEProfile* m_profile;
+};
+
+}  // namespace
+
+CGLEGameLogic* CGLEGameLogic::Create(const CGLEGameLogicParams& params) {
+    return s_current ? nullptr : new CGLEGameLogic(params);
+}
+
+CGLEGameLogic* CGLEGameLogic::GetCurrent() {
+    return s_current;
+}
+
+CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(params) {
+    s_current = this;
+    m_entityManager = std::make_unique<CGLEEntityManager>();
+    // Hook: the effect store is made here, then the category table is rebuilt.
+    // Hook: the GUI, display and sound adapters are made here.
+    m_gameTime = std::make_unique<CGameTime>();
+    // Hook: the region info adapter, the animation-set database, the task-list
+    // manager, the trigger system for the logic's script state, the scripting
+    // link, the static id lists and the distance checks are made here.
+}
+
+CGLEGameLogic::~CGLEGameLogic() {
+    // Hook: the distance checks and the scripting link are deleted, the
+    // landscape's change signal is disconnected.
+    for (int32_t s = 1; s <= m_entityManager->GetHighestUsedSlot(); ++s) {
+        CGLEEntity* entity = m_entityManager->GetSlot(s).item;
+        if (entity && entity->IsRegistered())
+            entity->Kill(true);
+    }
+    RunDeferredDeletions();
+    m_entityManager->Clear();
+    m_entityManager.reset();
+    // Hook: the effect store is emptied and deleted; the GUI adapter, the
+    // task-list manager and the animation-set database are deleted.
+    m_gameTime.reset();
+    if (m_players)
+        m_players->RemoveAllPlayers();
+    m_players.reset();
+    m_mapProps.reset();
+    // Hook: the landscape, the remaining adapters, the editing interfaces and
+    // the trigger system are deleted.
+    CGlobalEventPoster::Destroy();
+    s_current = nullptr;
+}
+
+void CGLEGameLogic::PostEvent(const QN::CEvent& event) {
+    CLogicFPMode fpMode;
+    if (m_gameLogicSink)
+        m_gameLogicSink->PostEvent(event);
+    // Handlers take events as changeable (queries write answers into them).
+    DispatchEvent(const_cast<QN::CEvent&>(event));
+}
+
+void CGLEGameLogic::Tick(CGLEProfile* profile) {
+    CLogicFPMode fpMode;
+    CProfileSteps steps(profile);
+    ++m_gameTime->currentTurn;
+    m_entityManager->Update();
+    steps.Finished(CGLEProfile::EnM);
+    // Hook: the effect store's update.
+    steps.Finished(CGLEProfile::EfM);
+    // Hook: the scripting link's Tick (every-turn and every-second script events).
+    steps.Finished(CGLEProfile::Scr);
+    if (m_players)
+        m_players->Tick();
+    steps.Finished(CGLEProfile::PM);
+    RunDeferredDeletions();
+    steps.Finished(CGLEProfile::DO);
+    // Hook: the distance checks of this turn.
+    steps.Finished(CGLEProfile::EDC);
+}
+
+uint32_t CGLEGameLogic::GetCurrentTurn() const {
+    return m_gameTime ? m_gameTime->currentTurn : 0;
+}
+
+void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
+    CLogicFPMode fpMode;
+    // Hook: the landscape is made for the size and its change signal connected.
+    m_mapProps = std::make_unique<CMapProps>();
+    if (m_players)
+        m_players->RemoveAllPlayers();
+    m_players = std::make_unique<CGLEPlayers>();
+    for (uint32_t player = 1; player <= m_mapProps->numberOfPlayer; ++player)
+        m_players->AddPlayer(static_cast<int>(player));
+    // Hook: the region lists and effect block lists are rebuilt, the scripting
+    // link's CallNewGame runs, the terrain blocking and the tiling are built.
+    OnMapSizeChanged.Raise(sizeX, sizeY);
+}
+
+CPlayerExplorationHandler* CGLEGameLogic::GetPlayerExplorationHandler(int player) {
+    return m_players ? m_players->GetExplorationHandler(player) : nullptr;
+}
+
+uint32_t CGLEGameLogic::CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) {
+    if (creator.type == 0)
+        return 0;
+    uint32_t classId = GetEntityTypeClassId(creator.type);
+    if (classId == 0)
+        classId = CGLEEntity::ClassId;
+    QN::IObject* object = QN::GetClassFactory()->CreateObject(classId);
+    // Entity classes are told apart by their run-time type.
+    CGLEEntity* entity = dynamic_cast<CGLEEntity*>(object);
+    if (!entity) {
+        delete object;
+        return 0;
+    }
+    entity->InitFromCreator(creator);
+    if (createBehaviors)
+        entity->CreateBehaviors();
+    if (!entity->IsRegistered()) {
+        // The store was full: nothing can reach the entity, so it goes at the turn's end.
+        entity->Kill(false);
+        return 0;
+    }
+    entity->Announce();
+    return entity->GetID();
+}
+
+uint32_t CGLEGameLogic::CreateEffect(const CGLEEffectCreator& /*creator*/) {
+    // Hook: the effect store makes the effect of the creator's type here.
+    return 0;
+}
+
+void CGLEGameLogic::AddEventHandler(uint32_t eventId, IEventHandler* handler) {
+    m_eventHandlers.Add(eventId, handler);
+}
+
+void CGLEGameLogic::DispatchEvent(QN::CEvent& event) {
+    m_eventHandlers.Dispatch(event);
+}
+
+void CGLEGameLogic::DeleteLater(QN::IObject* object) {
+    if (object)
+        m_deferredDeletions.push_back(object);
+}
+
+void CGLEGameLogic::RunDeferredDeletions() {
+    // By index: a destructor may queue further objects, which go in this pass too.
+    for (size_t i = 0; i < m_deferredDeletions.size(); ++i)
+        delete m_deferredDeletions[i];
+    m_deferredDeletions.clear();
+}
+
+uint32_t ChangeEntityPlayer(uint32_t entityId, int player) {
+    CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    if (!world || !world->GetPlayers() || !world->GetPlayers()->IsPlayerPresent(player))
+        return entityId;
+    CGLEEntity* entity = GetEntityByID(entityId);
+    if (!entity)
+        return 0;
+    if (entity->GetPlayer() == player)
+        return entityId;
+    entity->OnBeforePlayerChange();
+    CGLEEntityCreator creator;
+    entity->FillCreator(creator);
+    const int32_t health = entity->GetHealth();
+    QN::CEvent beforeReplace(EventId::BeforeReplace);
+    entity->DispatchEvent(beforeReplace);
+    entity->Kill(false);
+    creator.playerId = player;
+    const uint32_t newId = world->CreateEntity(creator, true);
+    if (CGLEEntity* replacement = GetEntityByID(newId))
+        replacement->SetHealth(health);
+    return newId;
+}
+
+}  // namespace EGL

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/Event.h"
+#include "logic/engine/HandlerTables.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace QN {
+class IIDManager;
+class IObject;
+}
+
+namespace EScr {
+class CLuaState;
+}
+
+namespace EGL {
+
+class CGLEEntityCreator;
+class CGLEEntityManager;
+class CGLEPlayers;
+class CGLEEffectCreator;
+class CPlayerExplorationHandler;
+
+// What the game logic hands the world when a game starts: ten words, in this
+// order. None is owned by the world.
+struct CGLEGameLogicParams {
+    const void* terrainTypeProps = nullptr;     // per terrain type: first byte 1 = blocks walking
+    const void* entitiesProps = nullptr;        // entity type props (type ids, categories, logic props)
+    const void* effectsProps = nullptr;         // effect type props
+    const void* animationProps = nullptr;       // per animation: length in turns, follows speed
+    const uint8_t* waterTypeProps = nullptr;    // per water type: 1 = walkable
+    EScr::CLuaState* guiScriptState = nullptr;  // the second script state
+    EScr::CLuaState* logicScriptState = nullptr;
+    QN::IPostEvent* soundSink = nullptr;
+    QN::IIDManager* animSetIds = nullptr;
+    QN::IIDManager* modelIds = nullptr;
+};
+
+// The game's clock in turns of 100 ms, and the movement's global speed factor.
+struct CGameTime {
+    uint32_t currentTurn = 0;
+    uint32_t turnLength = 100;
+    float globalMoveSpeedModifier = 1.0f;
+};
+
+// Processor cycles spent in each step of the turn, added up over turns.
+struct CGLEProfile {
+    enum Step { EnM, EfM, Scr, PM, DO, EDC, StepCount };
+    uint64_t lastReading = 0;
+    uint64_t cycles[StepCount] = {};
+};
+
+// The map properties: the number of players a map is made for.
+struct CMapProps {
+    uint32_t numberOfPlayer = 8;
+};
+
+// The engine logic world as the game logic, the game mode and the display
+// use it. Events posted to it reach the game logic's sink first, then the
+// world's own handlers. Nothing here throws.
+class IGLEGameLogic : public QN::IPostEvent {
+public:
+    // Deletes the world; nothing for null.
+    static void Release(IGLEGameLogic* world) { delete world; }
+    // Hook: the display, sound and GUI adapters, the landscape and terrain,
+    // the editing interfaces and the region info are answered from here.
+
+    // One logic turn, under the logic's floating-point mode; `profile` may be null.
+    virtual void Tick(CGLEProfile* profile) = 0;
+    // The number of turns run; 0 before the first.
+    virtual uint32_t GetCurrentTurn() const = 0;
+    // Hook: LoadMap, Save, Load (saving and map loading).
+    // An empty map of the given size in cells, with players 1..8.
+    virtual void NewMap(int sizeX, int sizeY) = 0;
+    virtual IGLEGameLogic* GetThis() { return this; }
+    // Null until the exploration arrives.
+    virtual CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) = 0;
+    // Hook: ComputeChecksum.
+    // The new entity's id; 0 for type 0, an unknown class or a full store.
+    virtual uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) = 0;
+    // The new effect's id; 0 when nothing was made.
+    virtual uint32_t CreateEffect(const CGLEEffectCreator& creator) = 0;
+    // The world takes the handler.
+    virtual void AddEventHandler(uint32_t eventId, IEventHandler* handler) = 0;
+    // Calls the world's handlers of the event's id in registration order.
+    virtual void DispatchEvent(QN::CEvent& event) = 0;
+};
+
+// The one engine-logic world of a running game. Made by Create when a game
+// starts and deleted when it ends; GetCurrent answers it in between (null
+// otherwise). Owns the entity store, the player manager, the game time and
+// the deferred deletions.
+class CGLEGameLogic final : public IGLEGameLogic {
+public:
+    // The new world; null when one exists.
+    static CGLEGameLogic* Create(const CGLEGameLogicParams& params);
+    static CGLEGameLogic* GetCurrent();
+
+    ~CGLEGameLogic() override;
+    CGLEGameLogic(const CGLEGameLogic&) = delete;
+    CGLEGameLogic& operator=(const CGLEGameLogic&) = delete;
+
+    // Sets the logic's floating-point mode for the call and hands the event to
+    // the game logic's sink, then to the world's handlers.
+    void PostEvent(const QN::CEvent& event) override;
+    void Tick(CGLEProfile* profile) override;
+    uint32_t GetCurrentTurn() const override;
+    void NewMap(int sizeX, int sizeY) override;
+    CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) override;
+    uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) override;
+    uint32_t CreateEffect(const CGLEEffectCreator& creator) override;
+    void AddEventHandler(uint32_t eventId, IEventHandler* handler) override;
+    void DispatchEvent(QN::CEvent& event) override;
+
+    // Deletes the object at the end of the current turn, after every tick.
+    void DeleteLater(QN::IObject* object);
+    // Where every event posted to the world goes first; set by the game logic.
+    void SetGameLogicSink(QN::IPostEvent* sink) { m_gameLogicSink = sink; }
+
+    const CGLEGameLogicParams& GetParams() const { return m_params; }
+    CGameTime& GetGameTime() { return *m_gameTime; }
+    CGLEEntityManager& GetEntityManager() { return *m_entityManager; }
+    // Null before the first map is made.
+    CGLEPlayers* GetPlayers() { return m_players.get(); }
+    const CMapProps* GetMapProps() const { return m_mapProps.get(); }
+    uint32_t GetRandomSeed() const { return m_randomSeed; }
+
+private:
+    explicit CGLEGameLogic(const CGLEGameLogicParams& params);
+    void RunDeferredDeletions();
+
+    CGLEGameLogicParams m_params;
+    std::unique_ptr<CGameTime> m_gameTime;
+    std::unique_ptr<CMapProps> m_mapProps;
+    std::unique_ptr<CGLEPlayers> m_players;
+    CEventHandlerTable m_eventHandlers;
+    std::vector<QN::IObject*> m_deferredDeletions;
+    QN::IPostEvent* m_gameLogicSink = nullptr;
+    uint32_t m_randomSeed = 0;
+    std::unique_ptr<CGLEEntityManager> m_entityManager;
+};
+
+// Replaces an entity by one of the same kind for another player and answers
+// the new id: the old id when the player is absent or already the entity's,
+// 0 for id 0, a stale id or when the replacement could not be made.
+uint32_t ChangeEntityPlayer(uint32_t entityId, int player);
+
+}  // namespace EGL

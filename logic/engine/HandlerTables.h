@@ -1,0 +1,70 @@
+#pragma once
+
+#include "logic/engine/Handlers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+namespace EGL {
+
+// Event id to event handlers, several per id, called in registration order.
+// Owns its handlers. While disabled, adding frees the handler and dispatching
+// does nothing.
+class CEventHandlerTable {
+public:
+    CEventHandlerTable() = default;
+    ~CEventHandlerTable();
+    CEventHandlerTable(const CEventHandlerTable&) = delete;
+    CEventHandlerTable& operator=(const CEventHandlerTable&) = delete;
+
+    void Add(uint32_t eventId, IEventHandler* handler);
+    // Calls the handlers of the event's id. Their number is taken before the
+    // first call, so handlers added meanwhile wait for the next dispatch.
+    void Dispatch(QN::CEvent& event);
+    size_t Count(uint32_t eventId) const { return m_handlers.count(eventId); }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
+private:
+    std::multimap<uint32_t, IEventHandler*> m_handlers;
+    bool m_enabled = true;
+};
+
+// Task id to one task handler; a second registration frees and replaces the
+// first. Owns its handlers; while disabled, adding frees the handler.
+class CTaskHandlerTable {
+public:
+    CTaskHandlerTable() = default;
+    ~CTaskHandlerTable();
+    CTaskHandlerTable(const CTaskHandlerTable&) = delete;
+    CTaskHandlerTable& operator=(const CTaskHandlerTable&) = delete;
+
+    void Add(int taskId, ITaskHandler* handler);
+    // The handler's answer; 0 (go on with the next task) when the id has none.
+    int Call(int taskId, CGLETaskArgs* arguments);
+    bool Has(int taskId) const { return m_handlers.count(taskId) != 0; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+private:
+    std::map<int, ITaskHandler*> m_handlers;
+    bool m_enabled = true;
+};
+
+// Task state to one state handler; a second registration replaces the first.
+class CStateHandlerTable {
+public:
+    CStateHandlerTable() = default;
+    ~CStateHandlerTable();
+    CStateHandlerTable(const CStateHandlerTable&) = delete;
+    CStateHandlerTable& operator=(const CStateHandlerTable&) = delete;
+
+    void Add(int taskState, IGLEStateHandler* handler);
+    // The handler of the state; null when there is none.
+    IGLEStateHandler* Find(int taskState) const;
+
+private:
+    std::map<int, IGLEStateHandler*> m_handlers;
+};
+
+}  // namespace EGL
