@@ -1,0 +1,264 @@
+#include "EngineTestSupport.h"
+
+#include "core/Event.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EventPosting.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/HandlerMap.h"
+#include "logic/engine/HandlerTables.h"
+
+#include <gtest/gtest.h>
+
+#include <xmmintrin.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using EngineTest::CCounter;
+using EngineTest::CountingHandler;
+
+using Handlers = EngineTest::WorldTest;
+
+// A task handler that says when it is freed.
+class CFreedTaskHandler : public EGL::ITaskHandler {
+public:
+    CFreedTaskHandler(bool& freed, int answer) : m_freed(freed), m_answer(answer) {}
+    ~CFreedTaskHandler() override { m_freed = true; }
+    int Handle(EGL::CGLETaskArgs*) override { return m_answer; }
+
+private:
+    bool& m_freed;
+    int m_answer;
+};
+
+// Answers queries of its entity.
+struct CAnswerer {
+    void OnSpeed(EGL::CEventGetValueFloat* query) { query->SetValue(2.5f); }
+    int OnState(int thousandths) { return thousandths / 2; }
+    int OtherState(int) { return 7; }
+};
+
+TEST_F(Handlers, TwoHandlersOfOneEventRunInRegistrationOrder) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    std::vector<int> order;
+    CCounter first{0, &order, 1};
+    CCounter second{0, &order, 2};
+    entity->AddEventHandler(EGL::EventId::EverySecond, CountingHandler(first));
+    entity->AddEventHandler(EGL::EventId::EverySecond, CountingHandler(second));
+    QN::CEvent event(EGL::EventId::EverySecond);
+    entity->DispatchEvent(event);
+    QN::CEvent other(EGL::EventId::StopMoving);
+    entity->DispatchEvent(other);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Handlers, HandlerAddedDuringDispatchWaitsForTheNext) {
+    struct CAdder {
+        EGL::CGLEEntity* entity;
+        CCounter* added;
+        int calls = 0;
+        void OnEvent(QN::CEvent*) {
+            if (++calls == 1)
+                entity->AddEventHandler(0x20003, CountingHandler(*added));
+        }
+    };
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    CCounter added;
+    CAdder adder{entity, &added};
+    entity->AddEventHandler(0x20003, new EGL::TEventHandler<0x20003, QN::CEvent, CAdder>(&adder, &CAdder::OnEvent));
+    EGL::CEventPosition event(0x20003, {1.0f, 2.0f});
+    entity->DispatchEvent(event);
+    EXPECT_EQ(added.calls, 0);
+    entity->DispatchEvent(event);
+    EXPECT_EQ(added.calls, 1);
+    EXPECT_EQ(adder.calls, 2);
+}
+
+TEST(HandlerTables, SecondTaskHandlerFreesTheFirst) {
+    EGL::CTaskHandlerTable table;
+    bool firstFreed = false;
+    bool secondFreed = false;
+    table.Add(5, new CFreedTaskHandler(firstFreed, 1));
+    EXPECT_EQ(table.Call(5, nullptr), 1);
+    table.Add(5, new CFreedTaskHandler(secondFreed, 2));
+    EXPECT_TRUE(firstFreed);
+    EXPECT_FALSE(secondFreed);
+    EXPECT_EQ(table.Call(5, nullptr), 2);
+    EXPECT_EQ(table.Call(6, nullptr), 0) << "a task without a handler is skipped as done";
+    table.SetEnabled(false);
+    bool refusedFreed = false;
+    table.Add(6, new CFreedTaskHandler(refusedFreed, 3));
+    EXPECT_TRUE(refusedFreed) << "a disabled table frees what it is given";
+    EXPECT_FALSE(table.Has(6));
+}
+
+TEST(HandlerTables, SecondStateHandlerReplacesTheFirst) {
+    CAnswerer answerer;
+    EGL::CStateHandlerTable table;
+    table.Add(3, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
+    table.Add(3, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OnState));
+    ASSERT_NE(table.Find(3), nullptr);
+    EXPECT_EQ(table.Find(3)->Handle(1000), 500);
+    EXPECT_EQ(table.Find(4), nullptr);
+}
+
+TEST_F(Handlers, UnansweredQueriesGiveTheirNeutralValue) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    EGL::CEventGetValueInt sector(EGL::EventId::SectorOnBlockedCell);
+    EGL::CEventGetValueFloat speed(EGL::EventId::GetMovementSpeed);
+    EGL::CEventGetValueBool grid(EGL::EventId::KeepsToBlockingGrid);
+    EGL::CEventGetValueMovementBehavior movement(EGL::EventId::GetMovementBehavior);
+    entity->DispatchEvent(sector);
+    entity->DispatchEvent(speed);
+    entity->DispatchEvent(grid);
+    entity->DispatchEvent(movement);
+    EXPECT_EQ(sector.GetValue(), 0);
+    EXPECT_EQ(speed.GetValue(), 0.0f);
+    EXPECT_FALSE(grid.GetValue());
+    EXPECT_EQ(movement.GetValue(), nullptr);
+
+    CAnswerer answerer;
+    entity->AddEventHandler(EGL::EventId::GetMovementSpeed,
+                            new EGL::TEventHandler<EGL::EventId::GetMovementSpeed, EGL::CEventGetValueFloat, CAnswerer>(
+                                &answerer, &CAnswerer::OnSpeed));
+    entity->DispatchEvent(speed);
+    EXPECT_EQ(speed.GetValue(), 2.5f);
+}
+
+TEST_F(Handlers, SuspendedEntityDropsEventsAndTakesQueuedOnesAfterResuming) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    CCounter suspending;
+    CCounter resumed;
+    CCounter moved;
+    struct CTurns {
+        int turns = -1;
+        void OnResumed(EGL::CEventValueInt* event) { turns = event->GetValue(); }
+    } turns;
+    entity->AddEventHandler(EGL::EventId::Suspending, CountingHandler(suspending));
+    entity->AddEventHandler(EGL::EventId::Resumed,
+                            new EGL::TEventHandler<EGL::EventId::Resumed, EGL::CEventValueInt, CTurns>(
+                                &turns, &CTurns::OnResumed));
+    entity->AddEventHandler(EGL::EventId::MoveToEntity, CountingHandler(moved));
+    m_world->Tick(nullptr);
+    entity->Suspend();
+    EXPECT_EQ(suspending.calls, 1) << "0x20015 reaches the entity before it is suspended";
+    EGL::CEvent1Entity direct(EGL::EventId::MoveToEntity, 1);
+    entity->DispatchEvent(direct);
+    entity->QueueEvent(EGL::NewEvent1Entity(EGL::EventId::MoveToEntity, 1), false);
+    for (int turn = 0; turn < 30; ++turn)
+        m_world->Tick(nullptr);
+    EXPECT_EQ(moved.calls, 0);
+    const uint32_t startBefore = entity->GetTaskListStart();
+    entity->Resume();
+    EXPECT_EQ(turns.turns, 30);
+    EXPECT_EQ(entity->GetTaskListStart(), startBefore + 30);
+    EXPECT_EQ(moved.calls, 0) << "the dropped event is not delayed";
+    m_world->Tick(nullptr);
+    EXPECT_EQ(moved.calls, 1) << "the queued event arrives after resuming";
+}
+
+TEST_F(Handlers, QueuedEventsGoOneAtATickWithTheirChain) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    std::vector<int> order;
+    CCounter a{0, &order, 1};
+    CCounter b{0, &order, 2};
+    CCounter c{0, &order, 3};
+    entity->AddEventHandler(0x20001, CountingHandler(a));
+    entity->AddEventHandler(0x20016, CountingHandler(b));
+    entity->AddEventHandler(0x20017, CountingHandler(c));
+    entity->QueueEvent(EGL::NewEvent1Entity(0x20001, 0), true);
+    entity->QueueEvent(EGL::NewEvent1Entity(0x20016, 0), false);
+    entity->QueueEvent(EGL::NewEvent1Entity(0x20017, 0), false);
+    entity->Tick();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    entity->SetTaskState(1);
+    entity->Tick();
+    EXPECT_EQ(order.size(), 2u) << "task state 1 holds the queue";
+    entity->SetTaskState(6);
+    entity->Tick();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    // Left in the queue when the entity dies: freed with it.
+    entity->QueueEvent(EGL::NewEvent1Entity(0x20001, 0), false);
+}
+
+TEST_F(Handlers, PostingToAStaleIdDoesNothing) {
+    const uint32_t id = Create(1);
+    CCounter counter;
+    EGL::GetEntityByID(id)->AddEventHandler(0x2000D, CountingHandler(counter));
+    QN::CEvent stop(0x2000D);
+    EGL::PostEventToEntity(stop, id);
+    EXPECT_EQ(counter.calls, 1);
+    EGL::GetEntityByID(id)->Kill(false);
+    const uint32_t reused = Create(1);
+    EXPECT_EQ(reused & 0xFFFF, id & 0xFFFF);
+    for (uint32_t bad : {id, 0u, 0xFFFFFFFFu, id | 0x80000000u})
+        EGL::PostEventToEntity(stop, bad);
+    EGL::PostEventToEffect(stop, id);
+    EXPECT_EQ(counter.calls, 1);
+    m_world->Tick(nullptr);
+}
+
+TEST_F(Handlers, DestroyedEntityTakesNoHandlers) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
+    entity->Kill(false);
+    EXPECT_FALSE(entity->IsRegistered());
+    bool freed = false;
+    entity->AddTaskHandler(3, new CFreedTaskHandler(freed, 0));
+    EXPECT_TRUE(freed);
+    CCounter counter;
+    entity->AddEventHandler(0x20005, CountingHandler(counter));
+    QN::CEvent event(0x20005);
+    entity->DispatchEvent(event);
+    EXPECT_EQ(counter.calls, 0);
+}
+
+// Records the events it is handed and the floating-point mode it saw.
+class CListener : public QN::IPostEvent {
+public:
+    CListener(std::vector<std::string>& log, const char* name) : m_log(log), m_name(name) {}
+    void PostEvent(const QN::CEvent& event) override {
+        m_log.push_back(m_name + " " + std::to_string(event.GetEventType()));
+        // A listener may change the mode; the poster sets the logic's again.
+        _mm_setcsr(_mm_getcsr() | 0x8040);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+TEST(GlobalEventPoster, ListenersInOrderThenTheLogicsMode) {
+    std::vector<std::string> log;
+    CListener gui(log, "gui");
+    CListener sound(log, "sound");
+    const unsigned saved = _mm_getcsr();
+    EGL::CGlobalEventPoster::GetInstance().AddListener(&gui);
+    EGL::CGlobalEventPoster::GetInstance().AddListener(&sound);
+    EGL::CGlobalEventPoster::GetInstance().Post(QN::CEvent(0x23003));
+    EXPECT_EQ(log, (std::vector<std::string>{"gui " + std::to_string(0x23003), "sound " + std::to_string(0x23003)}));
+    EXPECT_EQ(_mm_getcsr(), 0x1F80u);
+    EGL::CGlobalEventPoster::Destroy();
+    EGL::CGlobalEventPoster::GetInstance().Post(QN::CEvent(1));
+    EXPECT_EQ(log.size(), 2u) << "a new poster starts without listeners";
+    EGL::CGlobalEventPoster::Destroy();
+    _mm_setcsr(saved);
+}
+
+TEST(HandlerMap, ModifierAnswersForItsEntityOnly) {
+    struct CDouble : EGL::IEntityValueModifier {
+        float Modify(int kind, float value) override { return kind == 0 ? value * 2.0f : value; }
+    } modifier;
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10001, 0, 3.0f), 3.0f);
+    EGL::CHandlerMap::Install(0x10001, &modifier);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10001, 0, 3.0f), 6.0f);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10002, 0, 3.0f), 3.0f);
+    EGL::CHandlerMap::Remove(0x10001, &modifier);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10001, 0, 3.0f), 3.0f);
+}
+
+}  // namespace
