@@ -227,4 +227,5 @@ void CGLEEntity::RemoveFromPlayerEntities() {
 
 }  // namespace EGL
 
+// The registrar takes the entity's field table once the class has one.
 QN_REGISTER_CLASS(EGL::CGLEEntity);

@@ -26,14 +26,6 @@ void CJournalEntity::DispatchEvent(QN::CEvent& event) {
     CGLEEntity::DispatchEvent(event);
 }
 
-void CJournalEntity::Place(EGL::C2DVector position, int player) {
-    EGL::CGLEEntityCreator creator;
-    creator.type = 1;
-    creator.position = position;
-    creator.playerId = player;
-    InitFromCreator(creator);
-}
-
 void WorldTest::SetUp() {
     Journal().clear();
     m_world = EGL::CGLEGameLogic::Create({});

@@ -20,7 +20,6 @@ class CJournalEntity : public EGL::CGLEEntity {
 public:
     void Tick() override;
     void DispatchEvent(QN::CEvent& event) override;
-    void Place(EGL::C2DVector position, int player = 0);
 };
 
 // A test with a world that is deleted at its end.
