@@ -11,7 +11,7 @@ MemoryCounts g_counts;
 void* Allocate(size_t size, uint32_t hint) {
     ++g_counts.allocations;
     g_counts.hints.push_back(hint);
-    return std::malloc(size);
+    return size == g_counts.failSize ? nullptr : std::malloc(size);
 }
 
 void Free(void* block) {

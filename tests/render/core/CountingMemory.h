@@ -12,6 +12,7 @@ struct MemoryCounts {
     int64_t allocations = 0;
     int64_t frees = 0;
     std::vector<uint32_t> hints;
+    size_t failSize = 0;  // allocations of this many bytes fail (0: none)
 };
 
 MemoryCounts& Counts();
