@@ -14,8 +14,8 @@
 // RwEngineInit until RwEngineOpen and again after RwEngineClose, and the
 // opened instance, allocated at open with the size of the engine registry and
 // current until close. The states are 0 terminated, 1 initialised, 2 opened,
-// 3 started; each operation below refuses the wrong state with 0 and changes
-// nothing. Every engine module keeps its data in a block of the opened
+// 3 started; a lifecycle operation called in the wrong state answers 0 and
+// changes nothing. Every engine module keeps its data in a block of the opened
 // instance at the offset its registration answered. Failures answer 0, null
 // or -1 after raising an RwError with plugin id 1.
 

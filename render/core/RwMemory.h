@@ -25,7 +25,8 @@ constexpr uint32_t RwHintLifetimeEngine = 0x40000;
 constexpr uint32_t RwHintReallocation = 0x1000000;
 
 // Opens the free-list module, then installs `functions` (null: the platform's)
-// in the current instance. RwEngineInit calls it; answers true.
+// in the current instance. RwEngineInit calls it (opening the module again
+// forgets the lists alive); answers true.
 RwBool RwEngineSetMemoryFunctions(const RwMemoryFunctions* functions);
 
 // Shorthands for the current instance's memory functions.
