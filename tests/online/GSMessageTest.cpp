@@ -192,8 +192,9 @@ TEST_P(GSMessageText, DescribesTheMessage) {
     const TextCase& c = GetParam();
     CopyBodyCipher session;
     clDataList body;
-    if (!c.body.empty())
+    if (!c.body.empty()) {
         ASSERT_TRUE(body.FromBuffer(c.body.data(), static_cast<uint32_t>(c.body.size())));
+    }
     clGSMessage message(&session, c.id, 0, 4, 1, &body);
     EXPECT_EQ(Described(message), c.appended);
     EXPECT_EQ(Printed(message), c.printed);
