@@ -96,7 +96,7 @@ void clDataBin::Print() const {
     if (SmallBinaryValue(m_bytes, value))
         std::printf(" b%d ", value);
     else
-        std::printf("... %u ...", static_cast<unsigned>(m_bytes.size()));
+        std::printf("... %d ...", static_cast<int>(m_bytes.size()));
 }
 
 uint32_t clDataBin::Size() const {

@@ -44,7 +44,7 @@ private:
 class clDataStr : public clData {
 public:
     clDataStr() : clData(CLDATA_STR) {}
-    explicit clDataStr(const char* text) : clData(CLDATA_STR), m_text(text) {}
+    explicit clDataStr(const char* text) : clData(CLDATA_STR), m_text(text ? text : "") {}
 
     void AppendIndented(ExtAlloc::string& text, uint32_t indent) const override;
     void AppendIndentedTree(ExtAlloc::string& text, uint32_t indent) const override;

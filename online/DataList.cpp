@@ -89,12 +89,14 @@ void clDataList::Append(clData* element) {
         push_back(element);
 }
 
+template <typename List>
+auto clDataList::SlotAt(List& list, uint32_t position) {
+    int64_t steps = clDataListWalk(list.Count(), position);
+    return steps >= 0 ? std::next(list.begin(), steps) : std::prev(list.end(), -steps);
+}
+
 clData* clDataList::At(uint32_t position) const {
-    uint32_t count = Count();
-    if (position >= count)
-        return nullptr;
-    int64_t steps = clDataListWalk(count, position);
-    return steps >= 0 ? *std::next(begin(), steps) : *std::prev(end(), -steps);
+    return position < Count() ? *SlotAt(*this, position) : nullptr;
 }
 
 uint32_t clDataList::Count() const {
@@ -280,11 +282,9 @@ bool clDataList::GetListPtr(uint32_t position, clDataList*& list) const {
 }
 
 bool clDataList::TakeList(uint32_t position, clDataList*& list) {
-    uint32_t count = Count();
-    if (position >= count)
+    if (position >= Count())
         return false;
-    int64_t steps = clDataListWalk(count, position);
-    iterator slot = steps >= 0 ? std::next(begin(), steps) : std::prev(end(), -steps);
+    iterator slot = SlotAt(*this, position);
     if (!*slot || (*slot)->GetType() != CLDATA_LIST)
         return false;
     delete list;

@@ -72,8 +72,11 @@ public:
 private:
     // Appends `element` when it was allocated; ownership passes to the list.
     void Append(clData* element);
-    // The element at `position` (forward from the front below half the count,
-    // backward from the end otherwise), or null.
+    // The slot at `position`, a real one (forward from the front below half
+    // the count, backward from the end otherwise).
+    template <typename List>
+    static auto SlotAt(List& list, uint32_t position);
+    // The element at `position`, or null.
     clData* At(uint32_t position) const;
     const clDataStr* TextAt(uint32_t position) const;
     bool GetNumber(uint32_t position, uint32_t& value) const;

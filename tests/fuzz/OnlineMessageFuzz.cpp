@@ -2,7 +2,7 @@
 // list parser and the service and game message decoders. Whatever reads is
 // written back, and the written bytes must read again to the same result.
 // Seeds: tests/fuzz/corpus/OnlineMessage (made by tests/online/FuzzSeedsTest.cpp).
-// Links qn_online and qn_online_hooks.
+// Links qn_online (which brings the game's allocation hooks).
 #include "online/DataList.h"
 #include "online/DataSerialize.h"
 #include "online/GSMessage.h"
