@@ -32,6 +32,8 @@ TEST(DataList, AddLongIsADecimalTextReadBackCutToItsWidth) {
 struct NumberCase {
     const char* text;
     int32_t value;
+    int16_t shortValue;
+    uint8_t byteValue;
 };
 
 class DataListNumber : public testing::TestWithParam<NumberCase> {};
@@ -40,14 +42,22 @@ TEST_P(DataListNumber, ReadsTheLeadingDecimalNumber) {
     clDataList list;
     list.AddString(GetParam().text);
     int32_t value = 77;
+    int16_t shortValue = 77;
+    uint8_t byteValue = 77;
     EXPECT_TRUE(list.GetLong(0, value));
+    EXPECT_TRUE(list.GetShort(0, shortValue));
+    EXPECT_TRUE(list.GetByte(0, byteValue));
     EXPECT_EQ(value, GetParam().value);
+    EXPECT_EQ(shortValue, GetParam().shortValue);
+    EXPECT_EQ(byteValue, GetParam().byteValue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DataListNumber,
-                         testing::Values(NumberCase{"123", 123}, NumberCase{"  \t+42x", 42}, NumberCase{"-2147483648", INT32_MIN},
-                                         NumberCase{"abc", 0}, NumberCase{"", 0}, NumberCase{"- 5", 0},
-                                         NumberCase{"4294967297", 1}));
+                         testing::Values(NumberCase{"123", 123, 123, 123}, NumberCase{"  \t+42x", 42, 42, 42},
+                                         NumberCase{"-2147483648", INT32_MIN, 0, 0}, NumberCase{"70000", 70000, 4464, 0x70},
+                                         NumberCase{"-1", -1, -1, 0xFF}, NumberCase{"abc", 0, 0, 0},
+                                         NumberCase{"", 0, 0, 0}, NumberCase{"- 5", 0, 0, 0},
+                                         NumberCase{"4294967297", 1, 1, 1}));
 
 TEST(DataList, ReadingAWrongKindOrPositionAnswersFalseAndLeavesTheOutput) {
     uint8_t raw[] = {'L', 0, 0, 0, 7, 'b', 0, 0, 0, 2, 1, 2};
@@ -158,6 +168,29 @@ TEST(DataList, AssigningFromOwnElementKeepsItWhole) {
     ASSERT_TRUE(list.GetListPtr(0, nested));
     list = *nested;
     EXPECT_EQ(Written(list), (Bytes{'s', 'x', 0}));
+}
+
+TEST(DataList, GetListAndGetBinaryCopyTheElement) {
+    clDataBin source;
+    source.Assign("\x05\x06", 2);
+    clDataList inner;
+    inner.AddString("c");
+    clDataList list;
+    list.AddBinary(source);
+    list.AddList(inner);
+    clDataBin binary;
+    binary.Assign("old", 3);
+    EXPECT_TRUE(list.GetBinary(0, binary));
+    EXPECT_EQ(Bytes(binary.Bytes().begin(), binary.Bytes().end()), (Bytes{5, 6}));
+    clDataList copied;
+    copied.AddString("old");
+    EXPECT_TRUE(list.GetList(1, copied));
+    EXPECT_EQ(Written(copied), Written(inner));
+    clDataList* pointer = nullptr;
+    ASSERT_TRUE(list.GetListPtr(1, pointer));
+    EXPECT_NE(pointer, &copied);
+    EXPECT_FALSE(list.GetList(0, copied));
+    EXPECT_FALSE(list.GetBinary(1, binary));
 }
 
 TEST(DataList, ListAndBinaryPointersFollowAReference) {
