@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace D3D9 {
@@ -97,6 +98,9 @@ void main() {
 }
 )";
 
+// Bytes of the ring that carries each draw's vertices and indices.
+constexpr size_t kStreamBytes = 16u << 20;
+
 struct GlTexture {
     GLuint name = 0;
     uint64_t generation = ~0ull;
@@ -125,6 +129,8 @@ private:
     bool BindTexture(const DeviceState& state);
     void Upload(const CTexture& texture, GlTexture& made);
     GLint Uniform(const char* name) const { return glGetUniformLocation(m_program, name); }
+    // Copies bytes into the ring, which has room for them, and answers their offset.
+    int64_t Stream(const void* data, size_t bytes, size_t alignment);
 
     std::unique_ptr<CEglContext> m_context;
     bool m_opaque;
@@ -133,8 +139,11 @@ private:
     bool m_depthStencil = false;
     GLuint m_program = 0;
     GLuint m_vertexArray = 0;
-    GLuint m_vertexBuffer = 0;
-    GLuint m_indexBuffer = 0;
+    // Written through a persistent mapping: changing a buffer through the
+    // driver while queued draws read it would make the driver draw them first.
+    GLuint m_streamBuffer = 0;
+    uint8_t* m_stream = nullptr;
+    size_t m_streamUsed = 0;
     GLuint m_sampler = 0;
     GLuint m_backFramebuffer = 0;
     GLuint m_frontFramebuffer = 0;
@@ -171,8 +180,8 @@ COpenGlRenderer::~COpenGlRenderer() {
     }
     DropTargets();
     glDeleteSamplers(1, &m_sampler);
-    glDeleteBuffers(1, &m_vertexBuffer);
-    glDeleteBuffers(1, &m_indexBuffer);
+    glUnmapNamedBuffer(m_streamBuffer);
+    glDeleteBuffers(1, &m_streamBuffer);
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteProgram(m_program);
 }
@@ -201,11 +210,16 @@ bool COpenGlRenderer::Setup() {
     glUseProgram(m_program);
     glUniform1i(Uniform("uTexture"), 0);
     glCreateVertexArrays(1, &m_vertexArray);
-    glCreateBuffers(1, &m_vertexBuffer);
-    glCreateBuffers(1, &m_indexBuffer);
+    glCreateBuffers(1, &m_streamBuffer);
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glNamedBufferStorage(m_streamBuffer, GLsizeiptr(kStreamBytes), nullptr, flags);
+    m_stream = static_cast<uint8_t*>(glMapNamedBufferRange(m_streamBuffer, 0, GLsizeiptr(kStreamBytes), flags));
+    if (!m_stream) {
+        return false;
+    }
     glCreateSamplers(1, &m_sampler);
     glBindVertexArray(m_vertexArray);
-    glVertexArrayElementBuffer(m_vertexArray, m_indexBuffer);
+    glVertexArrayElementBuffer(m_vertexArray, m_streamBuffer);
     glVertexArrayAttribBinding(m_vertexArray, 0, 0);
     glVertexArrayAttribBinding(m_vertexArray, 1, 0);
     glVertexArrayAttribBinding(m_vertexArray, 2, 0);
@@ -421,8 +435,31 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
     glUniform1i(m_uniforms.hasTexture, BindTexture(state) ? 1 : 0);
 
     const size_t bytes = size_t(draw.rangeVertices - 1) * draw.stride + layout.size;
-    glNamedBufferData(m_vertexBuffer, GLsizeiptr(bytes), draw.vertices, GL_STREAM_DRAW);
-    glVertexArrayVertexBuffer(m_vertexArray, 0, m_vertexBuffer, 0, GLsizei(draw.stride));
+    const size_t indexBytes = draw.indices ? size_t(draw.vertexCount) * (draw.index32 ? 4 : 2) : 0;
+    const size_t needed = bytes + indexBytes + 32;
+    GLuint buffer = m_streamBuffer;
+    int64_t vertexOffset = 0;
+    int64_t indexOffset = 0;
+    if (needed > kStreamBytes) {
+        // Larger than the whole ring: a buffer of its own, freed once drawn.
+        glCreateBuffers(1, &buffer);
+        glNamedBufferData(buffer, GLsizeiptr(needed), nullptr, GL_STREAM_DRAW);
+        glNamedBufferSubData(buffer, 0, GLsizeiptr(bytes), draw.vertices);
+        indexOffset = int64_t((bytes + 3) / 4 * 4);
+        if (draw.indices) {
+            glNamedBufferSubData(buffer, GLintptr(indexOffset), GLsizeiptr(indexBytes), draw.indices);
+        }
+    } else {
+        if (m_streamUsed + needed > kStreamBytes) {
+            // The ring is full: let the queued draws finish before it is written again.
+            glFinish();
+            m_streamUsed = 0;
+        }
+        vertexOffset = Stream(draw.vertices, bytes, 16);
+        indexOffset = draw.indices ? Stream(draw.indices, indexBytes, 4) : 0;
+    }
+    glVertexArrayElementBuffer(m_vertexArray, buffer);
+    glVertexArrayVertexBuffer(m_vertexArray, 0, buffer, GLintptr(vertexOffset), GLsizei(draw.stride));
     glVertexArrayAttribFormat(m_vertexArray, 0, 4, GL_FLOAT, GL_FALSE, GLuint(layout.position));
     glEnableVertexArrayAttrib(m_vertexArray, 0);
     if (layout.diffuse >= 0) {
@@ -441,13 +478,21 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
     }
     const GLenum mode = GlPrimitive(draw.type);
     if (draw.indices) {
-        const size_t indexBytes = size_t(draw.vertexCount) * (draw.index32 ? 4 : 2);
-        glNamedBufferData(m_indexBuffer, GLsizeiptr(indexBytes), draw.indices, GL_STREAM_DRAW);
         glDrawElementsBaseVertex(mode, GLsizei(draw.vertexCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                 nullptr, draw.indexBias);
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)), draw.indexBias);
     } else {
         glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
     }
+    if (buffer != m_streamBuffer) {
+        glDeleteBuffers(1, &buffer);
+    }
+}
+
+int64_t COpenGlRenderer::Stream(const void* data, size_t bytes, size_t alignment) {
+    const size_t offset = (m_streamUsed + alignment - 1) / alignment * alignment;
+    std::memcpy(m_stream + offset, data, bytes);
+    m_streamUsed = offset + bytes;
+    return int64_t(offset);
 }
 
 void COpenGlRenderer::Present() {
@@ -458,6 +503,10 @@ void COpenGlRenderer::Present() {
     glBlitNamedFramebuffer(m_backFramebuffer, m_frontFramebuffer, 0, 0, GLint(m_width), GLint(m_height), 0, 0,
                            GLint(m_width), GLint(m_height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glEnable(GL_SCISSOR_TEST);
+    // A presented frame is finished, so that frames cannot queue up without
+    // bound and the ring can be written from its start again.
+    glFinish();
+    m_streamUsed = 0;
 }
 
 bool COpenGlRenderer::ReadFrame(std::vector<uint8_t>& rgba) {

@@ -386,3 +386,45 @@ TEST(OpenGlAdapter, AnswersOnlyWhatItDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large draws: many in one frame pass through the renderer's vertex ring more
+// than once, and one larger than the ring takes a buffer of its own. Both end
+// in a visible quad after thousands of empty triangles.
+TEST_F(OpenGlDevice, LargeDrawsStillDrawTheirLastTriangles) {
+    constexpr UINT kTriangles = (17u << 20) / (3 * sizeof(ColourVertex)) + 2;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(Device().CreateVertexBuffer(kTriangles * 3 * sizeof(ColourVertex), 0, 0, D3DPOOL_MANAGED, &buffer,
+                                          nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    auto* vertices = static_cast<ColourVertex*>(data);
+    const auto placeQuad = [&](UINT lastTriangle, float left) {
+        ColourVertex* at = vertices + (lastTriangle - 2) * 3;
+        const ColourVertex quad[6] = {{left, 40, 0, 1, 0xFFFFFFFF},     {left + 8, 40, 0, 1, 0xFFFFFFFF},
+                                      {left, 48, 0, 1, 0xFFFFFFFF},     {left, 48, 0, 1, 0xFFFFFFFF},
+                                      {left + 8, 40, 0, 1, 0xFFFFFFFF}, {left + 8, 48, 0, 1, 0xFFFFFFFF}};
+        std::memcpy(at, quad, sizeof(quad));
+    };
+    constexpr UINT kSmall = 12000;
+    placeQuad(kSmall, 0);
+    placeQuad(kTriangles, 20);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    Begin();
+    ASSERT_EQ(Device().SetFVF(kColourFVF), D3D_OK);
+    ASSERT_EQ(Device().SetStreamSource(0, buffer, 0, sizeof(ColourVertex)), D3D_OK);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, kSmall), D3D_OK);
+    }
+    ASSERT_EQ(Device().DrawPrimitive(D3DPT_TRIANGLELIST, 0, kTriangles), D3D_OK);
+    ASSERT_EQ(Device().SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+    const Image frame = Finish();
+    EXPECT_EQ(Pixel(frame, 4, 44), Rgba(0xFFFFFFFF));
+    EXPECT_EQ(Pixel(frame, 24, 44), Rgba(0xFFFFFFFF));
+    EXPECT_EQ(Pixel(frame, 14, 44), Rgba(kClear));
+    EXPECT_EQ(buffer->Release(), 0u);
+}
+
+}  // namespace
