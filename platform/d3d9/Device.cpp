@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace D3D9 {
@@ -313,9 +314,17 @@ void CDevice::DumpFrame() {
     if (!ReadPresentedFrame(rgba, width, height)) {
         return;
     }
+    if (m_dumpedFrames == 0) {
+        std::error_code error;
+        std::filesystem::create_directories(m_dumpFolder, error);
+    }
     char name[32];
-    std::snprintf(name, sizeof(name), "/frame_%06u.png", m_dumpedFrames++);
-    WritePng(m_dumpFolder + name, rgba.data(), width, height);
+    std::snprintf(name, sizeof(name), "frame_%06u.png", m_dumpedFrames++);
+    if (!WritePng((std::filesystem::path(m_dumpFolder) / name).string(), rgba.data(), width, height) &&
+        !m_dumpFailed) {
+        std::fprintf(stderr, "Device: cannot write frames to %s\n", m_dumpFolder.c_str());
+        m_dumpFailed = true;
+    }
 }
 
 bool CDevice::ReadPresentedFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {

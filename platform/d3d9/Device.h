@@ -18,7 +18,9 @@ class CSurface;
 // mip chains, checked locks and copies, a mirror of every state, a log of the
 // calls and a switch that simulates a lost device. A renderer, when there is
 // one, draws what the device has checked; without one nothing is drawn and
-// Clear and ColorFill still write the surfaces' memory.
+// Clear and ColorFill still write the surfaces' memory. With
+// $QN_D3D9_FRAME_DUMP naming a folder, every presented frame is written there
+// as "frame_000000.png", "frame_000001.png", ... (the folder is made).
 class CDevice final : public IDirect3DDevice9 {
 public:
     // parameters: already completed by the Direct3D object (sizes and formats set).
@@ -157,6 +159,7 @@ private:
     bool m_presented = false;
     std::string m_dumpFolder;
     uint32_t m_dumpedFrames = 0;
+    bool m_dumpFailed = false;
 };
 
 }  // namespace D3D9

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,8 @@ TEST_F(OpenGlDevice, QuadCoversItsPixelsByTheTopLeftRule) {
 
 TEST_F(OpenGlDevice, DumpedFrameReadsBackIdentical) {
     QNTest::TempDir folder;
-    setenv("QN_D3D9_FRAME_DUMP", folder.Path().c_str(), 1);
+    const std::filesystem::path frames = folder.Path() / "frames";
+    setenv("QN_D3D9_FRAME_DUMP", frames.c_str(), 1);
     DeviceFixture dumping(BackEnd::OpenGL);
     unsetenv("QN_D3D9_FRAME_DUMP");
     ASSERT_TRUE(dumping.Ready());
@@ -159,8 +161,8 @@ TEST_F(OpenGlDevice, DumpedFrameReadsBackIdentical) {
     ASSERT_TRUE(dumping.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
     Image first;
     Image second;
-    ASSERT_TRUE(QNTest::ReadPng(folder.Path() / "frame_000000.png", first));
-    ASSERT_TRUE(QNTest::ReadPng(folder.Path() / "frame_000001.png", second));
+    ASSERT_TRUE(QNTest::ReadPng(frames / "frame_000000.png", first));
+    ASSERT_TRUE(QNTest::ReadPng(frames / "frame_000001.png", second));
     EXPECT_TRUE(QNTest::ImagesMatch(first, frame, 0, "DumpedFrame"));
     EXPECT_TRUE(QNTest::ImagesMatch(second, frame, 0, "DumpedFrameAgain"));
 }
@@ -425,6 +427,140 @@ TEST_F(OpenGlDevice, LargeDrawsStillDrawTheirLastTriangles) {
     EXPECT_EQ(Pixel(frame, 24, 44), Rgba(0xFFFFFFFF));
     EXPECT_EQ(Pixel(frame, 14, 44), Rgba(kClear));
     EXPECT_EQ(buffer->Release(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    D3DFORMAT format;
+    // Two texels as stored, and what each reads as (RGBA).
+    uint32_t texels[2];
+    int expected[2][4];
+};
+
+class OpenGlTextureFormats : public OpenGlDevice, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(OpenGlTextureFormats, SampleAsTheDeviceStoresThem) {
+    const FormatCase& row = GetParam();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Device().CreateTexture(2, 1, 1, 0, row.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const size_t bytes = row.format == D3DFMT_L8 ? 1 : (row.format == D3DFMT_A8R8G8B8 || row.format == D3DFMT_X8R8G8B8 ? 4 : 2);
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + i * bytes, &row.texels[i], bytes);
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    Begin();
+    ASSERT_EQ(Device().SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+    DrawQuad(0, 0, 8, 4, 0.5f, 0xFF000000);
+    ASSERT_EQ(Device().SetTexture(0, nullptr), D3D_OK);
+    // Colour channels only: the X8R8G8B8 back buffer keeps no alpha.
+    const Image frame = Finish();
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<int> actual = Pixel(frame, i * 4 + 1, 1);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(actual[c], row.expected[i][c], 1) << "texel " << i << " channel " << c;
+        }
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OpenGlTextureFormats,
+    ::testing::Values(
+        FormatCase{"A8R8G8B8", D3DFMT_A8R8G8B8, {0xFF102030, 0x80FFEEDD}, {{16, 32, 48, 255}, {255, 238, 221, 128}}},
+        FormatCase{"X8R8G8B8", D3DFMT_X8R8G8B8, {0x00102030, 0x12FFEEDD}, {{16, 32, 48, 255}, {255, 238, 221, 255}}},
+        FormatCase{"R5G6B5", D3DFMT_R5G6B5, {0xF800, 0x07FF}, {{255, 0, 0, 255}, {0, 255, 255, 255}}},
+        FormatCase{"X1R5G5B5", D3DFMT_X1R5G5B5, {0x7C00, 0x03E0}, {{255, 0, 0, 255}, {0, 255, 0, 255}}},
+        FormatCase{"A1R5G5B5", D3DFMT_A1R5G5B5, {0x801F, 0xFFFF}, {{0, 0, 255, 255}, {255, 255, 255, 255}}},
+        FormatCase{"A4R4G4B4", D3DFMT_A4R4G4B4, {0xFF00, 0xF0F0}, {{255, 0, 0, 255}, {0, 255, 0, 255}}},
+        FormatCase{"L8", D3DFMT_L8, {0x40, 0xC0}, {{64, 64, 64, 255}, {192, 192, 192, 255}}}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// A texture of two texels, black then white, across a quad with u from 0 to 2.
+TEST_F(OpenGlDevice, SamplerAddressingAndFiltering) {
+    IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
+    Begin();
+    ASSERT_EQ(Device().SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    const auto quad = [&](float top, float uEnd) {
+        const TexturedVertex vertices[4] = {{0, top, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                            {32, top, 0.5f, 1, 0xFFFFFFFF, uEnd, 0},
+                                            {0, top + 4, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                            {32, top + 4, 0.5f, 1, 0xFFFFFFFF, uEnd, 1}};
+        ASSERT_EQ(Device().SetFVF(kTexturedFVF), D3D_OK);
+        ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(TexturedVertex)), D3D_OK);
+    };
+    quad(0, 2.0f);  // wrap, point
+    ASSERT_EQ(Device().SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
+    quad(8, 2.0f);  // clamp, point
+    ASSERT_EQ(Device().SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR), D3D_OK);
+    quad(16, 2.0f);  // mirror, point
+    ASSERT_EQ(Device().SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
+    ASSERT_EQ(Device().SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    quad(24, 1.0f);  // clamp, linear
+    ASSERT_EQ(Device().SetTexture(0, nullptr), D3D_OK);
+    const Image frame = Finish();
+    // Each texel spans 8 pixels at u 0..2 over 32 pixels.
+    EXPECT_EQ(Pixel(frame, 2, 1)[0], 0);
+    EXPECT_EQ(Pixel(frame, 10, 1)[0], 255);
+    EXPECT_EQ(Pixel(frame, 18, 1)[0], 0) << "wrap starts again";
+    EXPECT_EQ(Pixel(frame, 18, 9)[0], 255) << "clamp keeps the last texel";
+    EXPECT_EQ(Pixel(frame, 18, 17)[0], 255) << "mirror reverses";
+    EXPECT_EQ(Pixel(frame, 26, 17)[0], 0);
+    const int middle = Pixel(frame, 16, 25)[0];
+    EXPECT_GT(middle, 64) << "linear blends the two texels";
+    EXPECT_LT(middle, 192);
+    EXPECT_EQ(Pixel(frame, 1, 25)[0], 0);
+    EXPECT_EQ(Pixel(frame, 31, 25)[0], 255);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(OpenGlDevice, MipFilterPicksTheLevelOfTheSize) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Device().CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const D3DCOLOR colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (UINT x = 0; x < desc.Width; ++x) {
+                row[x] = colours[level];
+            }
+        }
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    Begin();
+    ASSERT_EQ(Device().SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    DrawQuad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF);  // no mip filter: the top level
+    ASSERT_EQ(Device().SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT), D3D_OK);
+    DrawQuad(4, 0, 6, 2, 0.5f, 0xFFFFFFFF);  // 8 texels over 2 pixels: level 2
+    ASSERT_EQ(Device().SetTexture(0, nullptr), D3D_OK);
+    const Image frame = Finish();
+    EXPECT_EQ(Pixel(frame, 0, 0), Rgba(colours[0]));
+    EXPECT_EQ(Pixel(frame, 4, 0), Rgba(colours[2]));
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST(OpenGlBackEndChoice, EnvironmentOverridesTheLayersChoice) {
+    setenv("QN_D3D9_BACKEND", "opengl", 1);
+    IDirect3D9* direct3D = Direct3DCreate9(32);
+    unsetenv("QN_D3D9_BACKEND");
+    EXPECT_EQ(ChosenBackEnd(), BackEnd::Recording);
+    // Only the OpenGL back end refuses compressed textures.
+    EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(direct3D->Release(), 0u);
 }
 
 }  // namespace
