@@ -73,6 +73,10 @@ void FillRect(CSurface& surface, const RECT& rect, D3DCOLOR colour) {
 
 uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
+bool HasStencil(D3DFORMAT format) {
+    return format == D3DFMT_D24S8 || format == D3DFMT_D15S1 || format == D3DFMT_D24X4S4 || format == D3DFMT_D24FS8;
+}
+
 }  // namespace
 
 CDevice::CDevice(IDirect3D9& direct3D, const AdapterProfile& profile, const D3DPRESENT_PARAMETERS& parameters,
@@ -498,7 +502,7 @@ HRESULT CDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
         return Logged(Call::UpdateSurface, D3DERR_INVALIDCALL, IdOf(source), IdOf(dest));
     }
     const RECT area = sourceRect ? *sourceRect : WholeRect(*from);
-    const POINT at = destPoint ? *destPoint : POINT{sourceRect ? 0 : 0, 0};
+    const POINT at = destPoint ? *destPoint : POINT{0, 0};
     const RECT target{at.x, at.y, at.x + (area.right - area.left), at.y + (area.bottom - area.top)};
     if (!from->ValidRect(area) || !to->ValidRect(target)) {
         return Logged(Call::UpdateSurface, D3DERR_INVALIDCALL, IdOf(source), IdOf(dest));
@@ -582,7 +586,7 @@ HRESULT CDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
 
 HRESULT CDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
     if (!surface || index >= m_state.renderTargets.size() || !m_state.renderTargets[index]) {
-        return index < m_state.renderTargets.size() && surface ? D3DERR_NOTAVAILABLE : D3DERR_INVALIDCALL;
+        return index < m_state.renderTargets.size() && surface ? D3DERR_NOTFOUND : D3DERR_INVALIDCALL;
     }
     m_state.renderTargets[index]->AddRef();
     *surface = m_state.renderTargets[index];
@@ -603,7 +607,7 @@ HRESULT CDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
         return D3DERR_INVALIDCALL;
     }
     if (!m_state.depthStencil) {
-        return D3DERR_NOTAVAILABLE;
+        return D3DERR_NOTFOUND;
     }
     m_state.depthStencil->AddRef();
     *surface = m_state.depthStencil;
@@ -631,7 +635,9 @@ HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
     CSurface* depth = AsSurface(m_state.depthStencil);
     const bool invalid = (count > 0 && !rects) || (count == 0 && rects) || count > 4096 ||
                          !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
-                         ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) || !(z >= 0.0f && z <= 1.0f);
+                         ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) ||
+                         ((flags & D3DCLEAR_STENCIL) && depth && !HasStencil(depth->Desc().Format)) ||
+                         !(z >= 0.0f && z <= 1.0f);
     if (invalid) {
         return Logged(Call::Clear, D3DERR_INVALIDCALL, count, flags, colour);
     }

@@ -26,10 +26,11 @@ void NarrowToOpenGl(AdapterProfile& profile) {
     narrow(profile.textureFormats);
     narrow(profile.cubeTextureFormats);
     narrow(profile.autoGenMipFormats);
-    std::erase_if(profile.backBufferFormats,
-                  [](D3DFORMAT format) { return format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8; });
-    // Render targets other than the back buffer are not drawn into yet.
-    profile.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
+    std::erase_if(profile.backBufferFormats, [](D3DFORMAT format) {
+        return format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8 && format != D3DFMT_R5G6B5;
+    });
+    // Only the back buffer is drawn into so far.
+    profile.renderTargetFormats.clear();
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ struct GlTexture {
 class COpenGlRenderer final : public IRenderer {
 public:
     COpenGlRenderer(std::unique_ptr<CEglContext> context, D3DFORMAT backBufferFormat)
-        : m_context(std::move(context)), m_opaque(backBufferFormat != D3DFMT_A8R8G8B8) {}
+        : m_context(std::move(context)), m_backBufferFormat(backBufferFormat) {}
     ~COpenGlRenderer() override;
 
     bool Setup();
@@ -133,7 +133,7 @@ private:
     int64_t Stream(const void* data, size_t bytes, size_t alignment);
 
     std::unique_ptr<CEglContext> m_context;
-    bool m_opaque;
+    D3DFORMAT m_backBufferFormat;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     bool m_depthStencil = false;
@@ -250,7 +250,9 @@ bool COpenGlRenderer::Start(uint32_t width, uint32_t height, bool depthStencil) 
     m_width = width;
     m_height = height;
     m_depthStencil = depthStencil;
-    const GLenum colourFormat = m_opaque ? GL_RGB8 : GL_RGBA8;
+    const GLenum colourFormat = m_backBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8
+                                : m_backBufferFormat == D3DFMT_R5G6B5 ? GL_RGB565
+                                                                      : GL_RGB8;
     glCreateRenderbuffers(3, m_renderbuffers);
     glNamedRenderbufferStorage(m_renderbuffers[0], colourFormat, GLsizei(width), GLsizei(height));
     glNamedRenderbufferStorage(m_renderbuffers[1], colourFormat, GLsizei(width), GLsizei(height));
@@ -521,13 +523,15 @@ bool COpenGlRenderer::ReadFrame(std::vector<uint8_t>& rgba) {
 
 bool COpenGlRenderer::ReadBackBuffer(CSurface& dest) {
     const D3DFORMAT format = dest.Desc().Format;
+    GlTextureFormat layout;
     if (!m_context->MakeCurrent() || dest.Desc().Width != m_width || dest.Desc().Height != m_height ||
-        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)) {
+        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5) ||
+        !GlFormatOf(format, layout)) {
         return false;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
-    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dest.Pitch() / 4));
-    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), GL_BGRA, GL_UNSIGNED_BYTE, dest.Bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dest.Pitch() / layout.bytes));
+    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), layout.format, layout.type, dest.Bits());
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     return glGetError() == GL_NO_ERROR;
 }

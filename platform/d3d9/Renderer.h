@@ -39,7 +39,7 @@ public:
     virtual void Present() = 0;
     // The presented frame as RGBA rows from the top.
     virtual bool ReadFrame(std::vector<uint8_t>& rgba) = 0;
-    // Copies the back buffer into a surface of its size (A8R8G8B8 or X8R8G8B8).
+    // Copies the back buffer into a surface of its size and format.
     virtual bool ReadBackBuffer(CSurface& dest) = 0;
     virtual void Forget(uint32_t objectId) = 0;
 };

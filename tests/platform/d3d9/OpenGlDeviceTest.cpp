@@ -384,6 +384,10 @@ TEST(OpenGlAdapter, AnswersOnlyWhatItDraws) {
     EXPECT_EQ(check(D3DFMT_L8), D3D_OK);
     EXPECT_EQ(check(D3DFMT_DXT1), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(check(D3DFMT_P8), D3DERR_NOTAVAILABLE);
+    // Render-target textures are not drawn into yet.
+    EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                                          D3DFMT_A8R8G8B8),
+              D3DERR_NOTAVAILABLE);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 
@@ -560,6 +564,52 @@ TEST(OpenGlBackEndChoice, EnvironmentOverridesTheLayersChoice) {
     // Only the OpenGL back end refuses compressed textures.
     EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
               D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenGl16BitBackBuffer, DrawsAndReadsBack) {
+    IDirect3D9* direct3D = CreateDirect3D(BackEnd::OpenGL, StartingProfile());
+    D3DPRESENT_PARAMETERS parameters;
+    parameters.Windowed = 1;
+    parameters.BackBufferWidth = 16;
+    parameters.BackBufferHeight = 16;
+    parameters.BackBufferFormat = D3DFMT_R5G6B5;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                     &device),
+              D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    const ColourVertex quad[4] = {{0, 0, 0, 1, 0xFFFF0000}, {4, 0, 0, 1, 0xFFFF0000}, {0, 4, 0, 1, 0xFFFF0000},
+                                  {4, 4, 0, 1, 0xFFFF0000}};
+    ASSERT_EQ(device->SetFVF(kColourFVF), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColourVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Image frame;
+    ASSERT_TRUE(RecordingDevice(device)->ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    EXPECT_EQ(Pixel(frame, 1, 1), Rgba(0xFFFF0000));
+    EXPECT_EQ(Pixel(frame, 8, 8), Rgba(0xFF0000FF));
+
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = static_cast<const uint16_t*>(locked.pBits);
+    EXPECT_EQ(row[1], 0xF800);
+    EXPECT_EQ(row[8], 0x001F);
+    ASSERT_EQ(copy->UnlockRect(), D3D_OK);
+    EXPECT_EQ(copy->Release(), 0u);
+    backBuffer->Release();
+    EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 
