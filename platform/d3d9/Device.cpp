@@ -291,6 +291,7 @@ HRESULT CDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     }
     m_loss = Loss::None;
     m_presented = false;
+    m_presentedBits.clear();
     return Logged(Call::Reset, D3D_OK);
 }
 
@@ -303,6 +304,11 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     }
     if (m_renderer) {
         m_renderer->Present();
+    } else {
+        // The recording back end keeps the presented pixels apart from the back
+        // buffer, which the next frame draws into.
+        const uint8_t* bits = m_backBuffer->Bits();
+        m_presentedBits.assign(bits, bits + size_t(m_backBuffer->Pitch()) * m_backBuffer->Desc().Height);
     }
     m_presented = true;
     if (!m_dumpFolder.empty()) {
@@ -342,9 +348,12 @@ bool CDevice::ReadPresentedFrame(std::vector<uint8_t>& rgba, uint32_t& width, ui
         return m_renderer->ReadFrame(rgba);
     }
     const D3DFORMAT format = m_backBuffer->Desc().Format;
+    const uint32_t pitch = m_backBuffer->Pitch();
+    const uint32_t bytes = m_backBuffer->Format().blockBytes;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            PixelToRgba(format, m_backBuffer->At(x, y), &rgba[(static_cast<size_t>(y) * width + x) * 4]);
+            PixelToRgba(format, &m_presentedBits[size_t(y) * pitch + size_t(x) * bytes],
+                        &rgba[(static_cast<size_t>(y) * width + x) * 4]);
         }
     }
     return true;

@@ -157,6 +157,7 @@ private:
     Loss m_loss = Loss::None;
     unsigned m_lostAnswers = 0;
     bool m_presented = false;
+    std::vector<uint8_t> m_presentedBits;
     std::string m_dumpFolder;
     uint32_t m_dumpedFrames = 0;
     bool m_dumpFailed = false;

@@ -351,6 +351,10 @@ TEST_F(RecordingDevice, ClearAndColorFillWriteTheSurfaces) {
     EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(3, 3), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(4, 4), (std::vector<int>{0, 0, 255, 255}));
+    // The next frame's drawing leaves the presented one as it was.
+    ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(m_fixture.Recording().ReadPresentedFrame(rgba, width, height));
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 255, 255}));
 
     IDirect3DSurface9* plain = nullptr;
     ASSERT_EQ(Device().CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
