@@ -1,13 +1,14 @@
 #include "platform/d3d9/Device.h"
 
 #include "platform/d3d9/Buffer.h"
-#include "platform/d3d9/DeviceChild.h"
 #include "platform/d3d9/FormatInfo.h"
 #include "platform/d3d9/PixelConvert.h"
 #include "platform/d3d9/PngWriter.h"
+#include "platform/d3d9/Shader.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/SwapChain.h"
 #include "platform/d3d9/Texture.h"
+#include "platform/d3d9/VertexDeclaration.h"
 
 #include <algorithm>
 #include <bit>

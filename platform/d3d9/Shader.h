@@ -6,19 +6,6 @@
 
 namespace D3D9 {
 
-class CVertexDeclaration final : public CDeviceObject<IDirect3DVertexDeclaration9> {
-public:
-    // elements: the list without its end marker.
-    CVertexDeclaration(CDevice& device, std::vector<D3DVERTEXELEMENT9> elements);
-    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
-    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_elements; }
-
-private:
-    ~CVertexDeclaration() override = default;
-
-    std::vector<D3DVERTEXELEMENT9> m_elements;
-};
-
 // A shader's token stream, kept as given (end token included).
 template <class Interface>
 class CShader final : public CDeviceObject<Interface> {

@@ -1,4 +1,4 @@
-#include "platform/d3d9/DeviceChild.h"
+#include "platform/d3d9/VertexDeclaration.h"
 
 #include <cstring>
 
