@@ -39,10 +39,9 @@ RECT WholeRect(const CSurface& surface) {
 // Copies a rectangle of blocks between two surfaces of one format.
 void CopyRect(CSurface& source, const RECT& from, CSurface& dest, const POINT& to) {
     const FormatInfo& format = source.Format();
-    const uint32_t rowBytes = FormatPitch(format, static_cast<uint32_t>(from.right - from.left));
     const uint32_t rows = FormatRows(format, static_cast<uint32_t>(from.bottom - from.top));
     const uint32_t width = static_cast<uint32_t>(from.right - from.left);
-    const uint32_t copyBytes = std::min(rowBytes, (width + format.blockSize - 1) / format.blockSize * format.blockBytes);
+    const uint32_t copyBytes = (width + format.blockSize - 1) / format.blockSize * format.blockBytes;
     for (uint32_t row = 0; row < rows; ++row) {
         const uint32_t step = row * format.blockSize;
         std::memmove(dest.At(static_cast<uint32_t>(to.x), static_cast<uint32_t>(to.y) + step),
