@@ -614,3 +614,45 @@ TEST(OpenGl16BitBackBuffer, DrawsAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StageCase {
+    const char* name;
+    DWORD colourOp;
+    DWORD arg1;
+    DWORD arg2;
+    // Expected colour of a 0xFF8040C0 texel under 0xFF40FF80 vertices.
+    int expected[3];
+};
+
+class OpenGlStageZero : public OpenGlDevice, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(OpenGlStageZero, CombinesTextureAndDiffuse) {
+    const StageCase& row = GetParam();
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF8040C0});
+    Begin();
+    ASSERT_EQ(Device().SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLOROP, row.colourOp), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLORARG1, row.arg1), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLORARG2, row.arg2), D3D_OK);
+    DrawQuad(0, 0, 4, 4, 0.5f, 0xFF40FF80);
+    ASSERT_EQ(Device().SetTexture(0, nullptr), D3D_OK);
+    const Image frame = Finish();
+    const std::vector<int> actual = Pixel(frame, 1, 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(actual[c], row.expected[c], 1) << "channel " << c;
+    }
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OpenGlStageZero,
+    ::testing::Values(StageCase{"Disable", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, {64, 255, 128}},
+                      StageCase{"SelectTexture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, {128, 64, 192}},
+                      StageCase{"SelectDiffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, {64, 255, 128}},
+                      StageCase{"Modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, {32, 64, 96}},
+                      StageCase{"ModulateCurrent", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, {32, 64, 96}}),
+    [](const ::testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
