@@ -34,7 +34,9 @@ public:
 
     HRESULT GetDevice(IDirect3DDevice9** device) override { return CDeviceObject::GetDevice(device); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_bytes.Lock(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+        return m_bytes.Lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override { return m_bytes.Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
@@ -53,7 +55,9 @@ public:
 
     HRESULT GetDevice(IDirect3DDevice9** device) override { return CDeviceObject::GetDevice(device); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_bytes.Lock(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+        return m_bytes.Lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override { return m_bytes.Unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 

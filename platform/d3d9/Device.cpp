@@ -408,9 +408,10 @@ HRESULT CDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMA
     bool valid = texture && edge > 0 && edge <= m_caps.MaxTextureWidth && DescribeFormat(format, info) &&
                  pool <= D3DPOOL_SCRATCH && !(usage & D3DUSAGE_DEPTHSTENCIL);
     if (valid && pool != D3DPOOL_SCRATCH) {
+        const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
         valid = (m_caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) &&
-                ((usage & D3DUSAGE_RENDERTARGET) ? pool == D3DPOOL_DEFAULT && Supports(m_profile.renderTargetFormats, format)
-                                                 : Supports(m_profile.cubeTextureFormats, format));
+                (target ? pool == D3DPOOL_DEFAULT && Supports(m_profile.renderTargetFormats, format)
+                        : Supports(m_profile.cubeTextureFormats, format));
         if ((usage & D3DUSAGE_AUTOGENMIPMAP) &&
             (!(m_caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) || !Supports(m_profile.autoGenMipFormats, format))) {
             valid = false;

@@ -185,7 +185,8 @@ HRESULT CDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) 
 
 HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviourFlags,
                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) {
-    const DWORD processing = behaviourFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    const DWORD processing =
+        behaviourFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
     if (adapter != 0 || type != D3DDEVTYPE_HAL || !parameters || !device ||
         (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING) ||
         ((behaviourFlags & D3DCREATE_PUREDEVICE) && !(m_profile.caps.DevCaps & D3DDEVCAPS_PUREDEVICE)) ||

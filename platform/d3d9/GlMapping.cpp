@@ -41,7 +41,7 @@ GLenum GlAddress(DWORD address) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
     case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
     case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case 5: return GL_MIRROR_CLAMP_TO_EDGE;
+    case 5: return GL_MIRROR_CLAMP_TO_EDGE;  // mirror once
     default: return GL_REPEAT;
     }
 }

@@ -239,7 +239,8 @@ TEST_F(OpenGlDevice, FixedFunctionStatesFollowTheDevice) {
     const ColourVertex ccw[3] = {{20, 0, 0, 1, 0xFFFFFFFF}, {20, 8, 0, 1, 0xFFFFFFFF}, {28, 0, 0, 1, 0xFFFFFFFF}};
     ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW), D3D_OK);
     ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(ColourVertex)), D3D_OK);
-    const ColourVertex ccwLower[3] = {{20, 10, 0, 1, 0xFFFFFFFF}, {20, 18, 0, 1, 0xFFFFFFFF}, {28, 10, 0, 1, 0xFFFFFFFF}};
+    const ColourVertex ccwLower[3] = {
+        {20, 10, 0, 1, 0xFFFFFFFF}, {20, 18, 0, 1, 0xFFFFFFFF}, {28, 10, 0, 1, 0xFFFFFFFF}};
     ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_CW), D3D_OK);
     ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccwLower, sizeof(ColourVertex)), D3D_OK);
     ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
@@ -453,7 +454,8 @@ TEST_P(OpenGlTextureFormats, SampleAsTheDeviceStoresThem) {
     ASSERT_EQ(Device().CreateTexture(2, 1, 1, 0, row.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    const size_t bytes = row.format == D3DFMT_L8 ? 1 : (row.format == D3DFMT_A8R8G8B8 || row.format == D3DFMT_X8R8G8B8 ? 4 : 2);
+    const bool wide = row.format == D3DFMT_A8R8G8B8 || row.format == D3DFMT_X8R8G8B8;
+    const size_t bytes = row.format == D3DFMT_L8 ? 1 : (wide ? 4 : 2);
     for (int i = 0; i < 2; ++i) {
         std::memcpy(static_cast<uint8_t*>(locked.pBits) + i * bytes, &row.texels[i], bytes);
     }
