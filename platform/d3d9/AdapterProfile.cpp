@@ -1,0 +1,97 @@
+#include "platform/d3d9/AdapterProfile.h"
+
+#include "platform/win32/Window.h"
+
+#include <cstring>
+
+namespace D3D9 {
+
+AdapterProfile StartingProfile() {
+    AdapterProfile profile;
+    std::strcpy(profile.identifier.Driver, "qnd3d9");
+    std::strcpy(profile.identifier.Description, "Software adapter");
+    std::strcpy(profile.identifier.DeviceName, "\\\\.\\DISPLAY1");
+    profile.identifier.DriverVersion.LowPart = 1;
+    profile.desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        for (const auto& size : sizes) {
+            profile.modes.push_back({size[0], size[1], 60, format});
+        }
+    }
+    D3DCAPS9& caps = profile.caps;
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
+    caps.RasterCaps = D3DPRASTERCAPS_FOGVERTEX;
+    caps.TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP;
+    caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                             D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR;
+    caps.CubeTextureFilterCaps = caps.TextureFilterCaps;
+    caps.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT |
+                                 D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.MaxTextureWidth = 4096;
+    caps.MaxTextureHeight = 4096;
+    caps.MaxTextureBlendStages = 8;
+    caps.MaxSimultaneousTextures = 8;
+    caps.MaxActiveLights = 8;
+    caps.MaxStreams = 16;
+    caps.VertexShaderVersion = 0;
+    caps.MaxVertexShaderConst = 0;
+    caps.PixelShaderVersion = 0;
+    caps.DeclTypes = 0;
+    profile.backBufferFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5};
+    profile.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+                              D3DFMT_A4R4G4B4, D3DFMT_L8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
+    profile.cubeTextureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    profile.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    profile.depthStencilFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D32};
+    return profile;
+}
+
+}  // namespace D3D9
+
+namespace D3D9 {
+
+namespace {
+
+bool Listed(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
+    for (D3DFORMAT listed : formats) {
+        if (listed == format) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CompleteParameters(const AdapterProfile& profile, D3DPRESENT_PARAMETERS& parameters) {
+    if (parameters.Windowed) {
+        RECT window;
+        const bool sized = parameters.hDeviceWindow && Win32::GetWindowRect(parameters.hDeviceWindow, window);
+        if (parameters.BackBufferWidth == 0) {
+            parameters.BackBufferWidth = sized && window.right > window.left ? UINT(window.right - window.left) : 640;
+        }
+        if (parameters.BackBufferHeight == 0) {
+            parameters.BackBufferHeight = sized && window.bottom > window.top ? UINT(window.bottom - window.top) : 480;
+        }
+        if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) {
+            parameters.BackBufferFormat = profile.desktop.Format;
+        }
+    }
+    if (parameters.BackBufferCount == 0) {
+        parameters.BackBufferCount = 1;
+    }
+    // Sizes bounded so that a bad value cannot ask for unbounded memory.
+    constexpr UINT kMaxEdge = 16384;
+    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0 || parameters.BackBufferWidth > kMaxEdge ||
+        parameters.BackBufferHeight > kMaxEdge || parameters.BackBufferCount > 3 ||
+        !Listed(profile.backBufferFormats, parameters.BackBufferFormat)) {
+        return false;
+    }
+    return !parameters.EnableAutoDepthStencil ||
+           Listed(profile.depthStencilFormats, parameters.AutoDepthStencilFormat);
+}
+
+}  // namespace D3D9
