@@ -20,11 +20,17 @@ public:
     }
 
     // A slot connected while the signal is raised is first called by the next Raise.
+    // A slot disconnected while the signal is raised is not called again.
     void Raise(Args... args) const {
         const size_t count = m_slots.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && i < m_slots.size(); ++i) {
             m_slots[i]->Invoke(args...);
         }
+    }
+
+    // Removes and deletes every slot whose target is the owner.
+    void DisconnectTarget(const void* owner) {
+        std::erase_if(m_slots, [owner](const auto& slot) { return slot->GetTargetAddress() == owner; });
     }
 
     size_t GetSlotCount() const { return m_slots.size(); }

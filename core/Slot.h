@@ -8,6 +8,8 @@ class TSlotBase {
 public:
     virtual ~TSlotBase() = default;
     virtual void Invoke(Args... args) = 0;
+    // The object the slot calls, for disconnecting by owner; null when none.
+    virtual const void* GetTargetAddress() const { return nullptr; }
 };
 
 using CSlotBase = TSlotBase<>;
@@ -22,6 +24,7 @@ public:
 
     void Invoke(Args... args) override { (m_target->*m_method)(args...); }
     T* GetTarget() const { return m_target; }
+    const void* GetTargetAddress() const override { return m_target; }
 
 private:
     T* m_target;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
+#include "core/Signal.h"
 #include "logic/engine/HandlerTables.h"
 
 #include <cstdint>
@@ -115,6 +116,11 @@ public:
     void AddEventHandler(uint32_t eventId, IEventHandler* handler) override;
     void DispatchEvent(QN::CEvent& event) override;
 
+    // Removes and deletes every slot of the signal whose target is the owner.
+    template <class... Args>
+    static void RemoveListener(QN::TSignal<Args...>& signal, const void* owner) {
+        signal.DisconnectTarget(owner);
+    }
     // Deletes the object at the end of the current turn, after every tick.
     void DeleteLater(QN::IObject* object);
     // Where every event posted to the world goes first; set by the game logic.

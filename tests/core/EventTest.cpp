@@ -242,5 +242,21 @@ TEST(Slot, ASlotConnectedDuringRaiseIsCalledFromTheNextRaise) {
     EXPECT_EQ(late.calls, 1);
 }
 
+TEST(Slot, DisconnectingATargetRemovesEveryOneOfItsSlots) {
+    QN::TSignal<> signal;
+    CCounter a;
+    CCounter b;
+    signal.Connect(&a, &CCounter::Tick);
+    signal.Connect(&b, &CCounter::Tick);
+    signal.Connect(&a, &CCounter::Tick);
+    signal.DisconnectTarget(&a);
+    EXPECT_EQ(signal.GetSlotCount(), 1u);
+    signal.Raise();
+    EXPECT_EQ(a.calls, 0);
+    EXPECT_EQ(b.calls, 1);
+    signal.DisconnectTarget(&a);
+    EXPECT_EQ(signal.GetSlotCount(), 1u);
+}
+
 }  // namespace
 }  // namespace QNTest

@@ -206,17 +206,17 @@ struct CSizeListener {
 };
 
 TEST_F(World, NewMapAddsEightPlayersAndTellsTheSize) {
-    // The signal keeps its slots for the program's life, so the listener does too.
-    static CSizeListener listener;
-    static const bool connected = (EGL::OnMapSizeChanged.Connect(&listener, &CSizeListener::OnSize), true);
-    ASSERT_TRUE(connected);
-    listener.sizes.clear();
+    CSizeListener listener;
+    EGL::OnMapSizeChanged.Connect(&listener, &CSizeListener::OnSize);
     EXPECT_EQ(m_world->GetPlayers(), nullptr);
     m_world->NewMap(96, 80);
     EXPECT_EQ(listener.sizes, (std::vector<int>{96, 80}));
     ASSERT_NE(m_world->GetPlayers(), nullptr);
     for (int player = 1; player <= 8; ++player)
         EXPECT_TRUE(m_world->GetPlayers()->IsPlayerPresent(player)) << player;
+    EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, &listener);
+    m_world->NewMap(32, 32);
+    EXPECT_EQ(listener.sizes, (std::vector<int>{96, 80}));
     EXPECT_EQ(m_world->GetMapProps()->numberOfPlayer, 8u);
 }
 
