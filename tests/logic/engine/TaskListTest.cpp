@@ -5,6 +5,7 @@
 #include "core/MemoryStream.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
@@ -79,7 +80,7 @@ TEST(TaskRegistry, AnswersNamesAndArgumentClasses) {
         EXPECT_NE(std::find(names.begin(), names.end(), EGL::GetTaskNameByID(id)), names.end()) << id;
 }
 
-TEST(TaskRegistry, TwoRecordsOfOneIdOrNameThrowWhenTheManagerIsBuilt) {
+TEST(TaskRegistry, TwoRecordsOfOneIdOrNameThrowWhenTheWorldMakesTheManager) {
     const struct {
         const char* name;
         uint32_t id;
@@ -89,9 +90,10 @@ TEST(TaskRegistry, TwoRecordsOfOneIdOrNameThrowWhenTheManagerIsBuilt) {
             {
                 EGL::RegisterTaskType(conflict.name, conflict.id, EGL::CGLETaskArgs::ClassId);
                 try {
-                    EGL::CGLETaskListMgr manager(nullptr);
+                    EGL::CGLEGameLogic::Create({});
                 } catch (const QN::CInvalidIDException&) {
-                    std::_Exit(3);
+                    // No half-made world is left behind.
+                    std::_Exit(EGL::CGLEGameLogic::GetCurrent() ? 4 : 3);
                 }
                 std::_Exit(0);
             },
