@@ -205,6 +205,39 @@ CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t /*effectId*/) {
     return nullptr;
 }
 
+void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId) {
+    if (part)
+        part->AddLinkFromEntity(type, entityId, eventId);
+}
+
+void RemoveLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    if (part)
+        part->RemoveLinkFromEntity(type, entityId);
+}
+
+void RemoveLinkFromEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    if (part)
+        part->RemoveLinkFromEffect(type, effectId);
+}
+
+void DetachEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    if (part)
+        part->DetachEntity(type, entityId);
+}
+
+void DetachEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    if (part)
+        part->DetachEffect(type, effectId);
+}
+
+bool HasLinkToEntity(const CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    return part && part->HasLinkToEntity(type, entityId);
+}
+
+bool HasLinkToEffect(const CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    return part && part->HasLinkToEffect(type, effectId);
+}
+
 uint32_t GetAttachedEntityID(const CGLEAttachableBase* part) {
     return part && !part->IsOwnerEffect() ? part->GetOwnerID() : 0;
 }

@@ -92,6 +92,14 @@ void AttachEntity(CGLEAttachableBase* owner, uint32_t type, uint32_t targetId, u
 CGLEAttachableBase* AttachmentProxyOf(CGLEEntity* entity);
 // The attachable part of a live effect; null until the effect store exists.
 CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t effectId);
+// The part's operations for callers holding a part that may be null (nothing, or false, then).
+void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId);
+void RemoveLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+void RemoveLinkFromEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
+void DetachEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+void DetachEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
+bool HasLinkToEntity(const CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+bool HasLinkToEffect(const CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
 // The owner's id when it is an entity (or an effect), else 0.
 uint32_t GetAttachedEntityID(const CGLEAttachableBase* part);
 uint32_t GetAttachedEffectID(const CGLEAttachableBase* part);

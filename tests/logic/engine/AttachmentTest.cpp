@@ -126,10 +126,12 @@ TEST_F(AttachmentTest, DetachingByHandSendsNothing) {
     const uint32_t target = Watched();
     EGL::AttachEntity(Part(owner), Worker, target, 5, 6);
     EGL::AttachEntity(Part(owner), Fire, target, 5, 6);
-    Part(owner)->DetachEntity(Worker, target);
+    EGL::DetachEntity(Part(owner), Worker, target);
     EXPECT_TRUE(m_received.empty());
-    EXPECT_FALSE(Part(owner)->HasLinkToEntity(Worker, target));
-    EXPECT_TRUE(Part(owner)->HasLinkToEntity(Fire, target));
+    EXPECT_FALSE(EGL::HasLinkToEntity(Part(owner), Worker, target));
+    EXPECT_TRUE(EGL::HasLinkToEntity(Part(owner), Fire, target));
+    EXPECT_FALSE(EGL::HasLinkToEntity(nullptr, Fire, target));
+    EGL::DetachEntity(nullptr, Fire, target);
     ASSERT_EQ(Part(target)->LinksFromEntities().size(), 1u);
     EXPECT_EQ(Part(target)->LinksFromEntities().begin()->first, Fire);
     // Removing what is not there changes nothing.
