@@ -43,7 +43,8 @@ void RaiseNoMemory(const char* what, int64_t bytes) {
 const uint8_t* PixelColour(const RwImage* image, int32_t x, int32_t y) {
     const uint8_t* row = image->pixels + int64_t(y) * image->stride;
     if (Indexed(image->depth))
-        return &image->palette[row[x]].red;
+        // Bytes of a 4-bit image above 15 stay inside its 16-entry palette.
+        return &image->palette[row[x] & (PaletteEntries(image->depth) - 1)].red;
     return row + 4 * x;
 }
 
