@@ -214,7 +214,8 @@ RwImage* RwImageApplyMask(RwImage* image, const RwImage* mask) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrConversion, "no mask on an image of depth %d", image->depth);
         return nullptr;
     }
-    if (!Indexed(mask->depth) && mask->depth != 32)
+    const bool maskHasAlpha = mask->pixels && (Indexed(mask->depth) ? mask->palette != nullptr : mask->depth == 32);
+    if (!maskHasAlpha)
         return image;
     for (int32_t y = 0; y < image->height; ++y) {
         uint8_t* row = image->pixels + int64_t(y) * image->stride;

@@ -322,7 +322,11 @@ TEST_F(Images, AMaskMakesAnIndexedImageThirtyTwoBit) {
     indexedMask->palette[1].alpha = 6;
     RwImageApplyMask(image, indexedMask);
     EXPECT_EQ(PixelBytes(image), (std::vector<uint8_t>{10, 20, 30, 6, 40, 50, 60, 5}));
-    for (RwImage* each : {image, mask, indexedMask})
+
+    RwImage* noPalette = RwImageCreate(2, 1, 8);
+    EXPECT_EQ(RwImageApplyMask(image, noPalette), image);  // a mask without colours changes nothing
+    EXPECT_EQ(PixelBytes(image), (std::vector<uint8_t>{10, 20, 30, 6, 40, 50, 60, 5}));
+    for (RwImage* each : {image, mask, indexedMask, noPalette})
         RwImageDestroy(each);
 }
 
