@@ -365,6 +365,9 @@ RwImage* NewIndexedImage(const RwImage* like, int32_t depth) {
         RwImageDestroy(image);
         return nullptr;
     }
+    // A source without colours maps nothing: its indices are 0.
+    if (image)
+        std::memset(image->pixels, 0, size_t(image->stride) * size_t(image->height));
     return image;
 }
 
@@ -375,16 +378,14 @@ bool ValidDepth(int32_t depth) {
     return false;
 }
 
-// True when every image has a palette of at least `entries` entries equal to the first one's.
-bool SharePalette(RwImage* const* images, int32_t count, int32_t entries) {
-    auto paletteEntries = [](const RwImage* image) {
-        return image->palette && (image->depth == 4 || image->depth == 8) ? 1 << image->depth : 0;
-    };
-    if (count <= 0 || paletteEntries(images[0]) < entries)
+// True when every image is indexed at `depth` and its palette equals the first one's.
+bool SharePalette(RwImage* const* images, int32_t count, int32_t depth) {
+    auto indexedAt = [depth](const RwImage* image) { return image->depth == depth && image->palette; };
+    if (count <= 0 || !indexedAt(images[0]))
         return false;
+    const size_t bytes = sizeof(RwRGBA) * (size_t(1) << depth);
     for (int32_t i = 1; i < count; ++i)
-        if (paletteEntries(images[i]) < entries ||
-            std::memcmp(images[i]->palette, images[0]->palette, sizeof(RwRGBA) * size_t(entries)) != 0)
+        if (!indexedAt(images[i]) || std::memcmp(images[i]->palette, images[0]->palette, bytes) != 0)
             return false;
     return true;
 }
@@ -492,10 +493,8 @@ RwBool RwImagesPalettizeShared(RwImage** images, int32_t count, RwRGBA* palette,
     if (!ValidDepth(depth) || count <= 0)
         return 0;
     const int32_t entries = 1 << depth;
-    if (SharePalette(images, count, entries)) {
-        // The output holds 2^depth entries, however deep the first image is.
-        const int32_t own = 1 << images[0]->depth;
-        std::memcpy(palette, images[0]->palette, sizeof(RwRGBA) * size_t(own < entries ? own : entries));
+    if (SharePalette(images, count, depth)) {
+        std::memcpy(palette, images[0]->palette, sizeof(RwRGBA) * size_t(entries));
         return 1;
     }
     RwPaletteQuantizer quantizer;

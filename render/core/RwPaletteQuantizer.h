@@ -60,7 +60,8 @@ RwBool RwPaletteQuantizerTerm(RwPaletteQuantizer* quantizer);
 // false leaves it unchanged.
 RwBool RwImagePalettize(RwImage** image, int32_t depth);
 // Gives `count` images one palette of 2^depth colours written to `palette`:
-// images that already share one are left as they are; otherwise each is
+// images indexed at `depth` that already share one are left as they are
+// (their palette is copied out); otherwise each is
 // replaced by an indexed image using `palette` (which it does not own), and
 // the old one destroyed unless it is `keep`.
 RwBool RwImagesPalettizeShared(RwImage** images, int32_t count, RwRGBA* palette, const RwImage* keep,

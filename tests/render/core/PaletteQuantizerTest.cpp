@@ -227,6 +227,28 @@ TEST_F(Palettize, ASixteenEntryPaletteIsNeverReadAsTwoHundredFiftySix) {
     RwImageDestroy(images[1]);
 }
 
+TEST_F(Palettize, ADeeperSharedPaletteIsReducedToTheWantedDepth) {
+    RwImage* first = MakeImage(2, 1, 8, {0, 200});
+    RwImage* second = MakeImage(1, 1, 8, {200});
+    first->palette[200] = second->palette[200] = RwRGBA{100, 100, 100, 255};
+    RwImage* images[2] = {first, second};
+    RwRGBA palette[16];
+    ASSERT_TRUE(RwImagesPalettizeShared(images, 2, palette, nullptr, 4));
+    EXPECT_EQ(images[0]->depth, 4);
+    EXPECT_EQ(PixelBytes(images[0]), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(PixelBytes(images[1]), (std::vector<uint8_t>{1}));
+    EXPECT_EQ(palette[1], Grey(100));
+    RwImageDestroy(images[0]);
+    RwImageDestroy(images[1]);
+}
+
+TEST_F(Palettize, AnImageWithoutColoursGetsIndicesZero) {
+    RwImage* image = MakeImage(3, 2, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ASSERT_TRUE(RwImagePalettize(&image, 8));
+    EXPECT_EQ(PixelBytes(image), std::vector<uint8_t>(6, 0));
+    RwImageDestroy(image);
+}
+
 TEST_F(Palettize, SharedPaletteReplacesEveryImageButKeepsTheGivenOne) {
     RwImage* level0 = MakeImage(2, 2, 32, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     RwImage* level1 = MakeImage(1, 1, 32, {0, 0, 0, 255});
