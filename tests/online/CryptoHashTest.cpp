@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,25 @@ TEST(HashModules, FinishedHashRefusesUpdatesUntilReset) {
         EXPECT_EQ(digest, first);
     }
     EXPECT_EQ(NewHashModule(2), nullptr);
+}
+
+TEST(HashModules, FileIsFedPieceByPieceToItsEnd) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string text(3000, 'q');
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    std::unique_ptr<HashAlgorithm> fromFile(NewHashModule(0));
+    std::unique_ptr<HashAlgorithm> direct(NewHashModule(0));
+    EXPECT_TRUE(fromFile->UpdateFromFile(file));
+    std::fclose(file);
+    direct->Update(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    fromFile->Final();
+    direct->Final();
+    Bytes a(16), b(16);
+    fromFile->GetDigest(a.data());
+    direct->GetDigest(b.data());
+    EXPECT_EQ(a, b);
 }
 
 TEST(HashApi, UpdateWithCountFeedsTheDataThatOften) {
