@@ -6,8 +6,9 @@
 
 namespace {
 
-// Bodies beyond this are refused; it keeps the square's cell table in 32 bits.
-constexpr uint32_t kMaxLength = 1u << 28;
+// Bodies beyond this are refused (messages stay far below it); it bounds the
+// square's cell table, four bytes a cell.
+constexpr uint32_t kMaxLength = 1u << 24;
 
 uint32_t Side(uint32_t length) {
     uint32_t side = 0;

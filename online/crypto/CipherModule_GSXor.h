@@ -31,7 +31,8 @@ public:
     // Nothing to key: true.
     bool SetKey(const uint8_t* key, uint32_t length) override;
     bool ClearKey() override;
-    // Both need an output length of exactly the input length.
+    // Both need an output length of exactly the input length; inputs above
+    // 16 MB are refused.
     bool Encrypt(const uint8_t* in, uint32_t length, uint8_t* out, uint32_t& outLength) override;
     bool Decrypt(const uint8_t* in, uint32_t length, uint8_t* out, uint32_t& outLength) override;
 
