@@ -3,7 +3,9 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
 #include "render/core/RwFreeList.h"
+#include "render/core/RwMatrix.h"
 #include "render/core/RwResources.h"
+#include "render/core/RwVector.h"
 
 namespace {
 
@@ -77,9 +79,9 @@ void* ChunkGroupClose(void* instance, int32_t offset, int32_t) {
 }  // namespace
 
 bool RwEngineRegisterCoreModules() {
-    return RwErrorPluginAttach() && AttachCounting(RwPluginIdVectors) &&
+    return RwErrorPluginAttach() && RwVectorPluginAttach() &&
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
-           AttachCounting(RwPluginIdMatrices) && AttachCounting(RwPluginIdFrames) &&
+           RwMatrixPluginAttach() && AttachCounting(RwPluginIdFrames) &&
            AttachCounting(RwPluginIdStreams) && AttachCounting(RwPluginIdCameras) &&
            AttachCounting(RwPluginIdImages) && AttachCounting(RwPluginIdRasters) &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
