@@ -2,9 +2,11 @@
 
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
+#include "render/core/RwFrame.h"
 #include "render/core/RwFreeList.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwResources.h"
+#include "render/core/RwStream.h"
 #include "render/core/RwVector.h"
 
 namespace {
@@ -81,8 +83,8 @@ void* ChunkGroupClose(void* instance, int32_t offset, int32_t) {
 bool RwEngineRegisterCoreModules() {
     return RwErrorPluginAttach() && RwVectorPluginAttach() &&
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
-           RwMatrixPluginAttach() && AttachCounting(RwPluginIdFrames) &&
-           AttachCounting(RwPluginIdStreams) && AttachCounting(RwPluginIdCameras) &&
+           RwMatrixPluginAttach() && RwFramePluginAttach() &&
+           RwStreamPluginAttach() && AttachCounting(RwPluginIdCameras) &&
            AttachCounting(RwPluginIdImages) && AttachCounting(RwPluginIdRasters) &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,
