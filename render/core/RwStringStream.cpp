@@ -60,7 +60,9 @@ private:
         uint64_t capacity = m_capacity ? m_capacity : FirstAllocation;
         while (capacity < needed)
             capacity *= 2;
-        void* grown = capacity > UINT32_MAX ? nullptr : RwRealloc(m_text, size_t(capacity), StringHint);
+        void* grown = capacity > UINT32_MAX ? nullptr
+                      : m_text            ? RwRealloc(m_text, size_t(capacity), StringHint | RwHintReallocation)
+                                          : RwMalloc(size_t(capacity), StringHint);
         if (!grown) {
             RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "%llu bytes of string",
                          static_cast<unsigned long long>(capacity));
