@@ -279,10 +279,9 @@ TEST_F(Frame, ADeepChainNeedsNoRecursion) {
     for (int i = 0; i < Depth; ++i) {
         RwFrame* frame = RwFrameCreate();
         RwFrameTranslate(frame, &X1, RwCombineReplace);
-        RwFrameAddChildNoUpdate(last, frame);
+        RwFrameAddChild(last, frame);
         last = frame;
     }
-    RwFrameMarkDirty(root);
     EXPECT_FLOAT_EQ(RwFrameGetWorldMatrix(last)->pos.x, float(Depth));
     RwFrame* copy = RwFrameCloneHierarchy(root);
     ASSERT_NE(copy, nullptr);
