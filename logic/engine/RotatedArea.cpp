@@ -59,7 +59,13 @@ constexpr float ZeroAngle = 0.0f;
 }  // namespace
 
 int32_t RadiansToAngle256(float radians) {
-    return static_cast<int32_t>(static_cast<double>(radians) * RadiansTo256);
+    const double angle = static_cast<double>(radians) * RadiansTo256;
+    // Angles from outside (scripts, saves) may be anything; keep the conversion defined.
+    if (!(angle > -2.0e9))
+        return angle < 0.0 ? -2000000000 : 0;
+    if (angle > 2.0e9)
+        return 2000000000;
+    return static_cast<int32_t>(angle);
 }
 
 void RotateFixed(int32_t& x, int32_t& y, int32_t angle256) {

@@ -3,6 +3,7 @@
 #include "core/Object.h"
 #include "logic/engine/TerrainChangeRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
