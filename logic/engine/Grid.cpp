@@ -4,6 +4,7 @@
 #include "core/Formatter.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace EGL {
 
@@ -57,7 +58,14 @@ bool CGrid::SpiralSearch(int32_t x, int32_t y, int32_t& outX, int32_t& outY, int
     if (accept(x, y))
         return true;
     static constexpr int32_t Steps[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
-    for (int32_t r = 1; r <= maxRings; ++r) {
+    // Rings that hold no cell of the grid are skipped: that leaves the result as
+    // it is and bounds the work for any centre and ring count.
+    const int64_t last = static_cast<int64_t>(m_size) - 1;
+    const auto nearAxis = [last](int64_t v) { return std::max<int64_t>({0, -v, v - last}); };
+    const auto farAxis = [last](int64_t v) { return std::max<int64_t>(v < 0 ? -v : v, v > last ? v : last - v); };
+    const int64_t firstRing = std::max<int64_t>({1, nearAxis(x), nearAxis(y)});
+    const int64_t lastRing = std::min<int64_t>(maxRings, std::max(farAxis(x), farAxis(y)));
+    for (int32_t r = static_cast<int32_t>(std::min<int64_t>(firstRing, INT32_MAX)); r <= lastRing; ++r) {
         int32_t cx = x - r;
         int32_t cy = y + r;
         for (const auto& step : Steps)
