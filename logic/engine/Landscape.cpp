@@ -295,6 +295,15 @@ bool CGLELandscape::IsBit2Set(int32_t x, int32_t y) const {
     return (m_grid->Get(x, y) & CGrid::ForcedWalkable) != 0;
 }
 
+bool CGLELandscape::IsOffCell(int32_t x, int32_t y) const {
+    if (!IsOnMap(x, y))
+        return m_waterBlocks != 0;
+    const bool underWater = m_hiRes->GetHeight(x, y) < m_lowRes->GetWaterLevel(x / 4, y / 4);
+    if (m_waterBlocks != 0)
+        return underWater;
+    return underWater && !WaterWalkable(m_lowRes->GetWaterType(x / 4, y / 4));
+}
+
 bool CGLELandscape::IsWaterOrBit2(int32_t x, int32_t y) const {
     if (IsBit2Set(x, y))
         return true;

@@ -105,6 +105,10 @@ public:
     bool IsAreaBelowWater(const C2DVector& pos, const C2DVector& cornerA, const C2DVector& cornerB,
                           float angle) const;
     bool IsBit2Set(int32_t x, int32_t y) const;
+    // A cell the tiling never tiles and marks blocked at a build: while water
+    // blocks, one off the terrain or under water; otherwise one under water
+    // whose water type is not walkable.
+    bool IsOffCell(int32_t x, int32_t y) const;
     bool IsWaterOrBit2(int32_t x, int32_t y) const;
     bool IsAnyWaterInRange(const C2DVector& posA, const C2DVector& posB) const;
     // The placement test of an entity type (false without logic props).
