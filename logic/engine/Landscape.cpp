@@ -611,6 +611,10 @@ void CGLELandscape::ResetTerrainBlocking(bool keepSlopes) {
 void CGLELandscape::RebuildBlocking(bool keepSlopes) {
     ResetTerrainBlocking(keepSlopes);
     m_entities->ReapplyAllBlocking();
+    BuildTiling();
+}
+
+void CGLELandscape::BuildTiling() {
     std::fill(m_tileGrid.begin(), m_tileGrid.end(), 0);
     m_tiling->Build(m_tileGrid.data());
 }

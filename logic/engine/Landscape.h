@@ -154,6 +154,8 @@ public:
     void UpdateBlockingAround(const C2DVector& pos, float radius);
     void ResetTerrainBlocking(bool keepSlopes);
     void RebuildBlocking(bool keepSlopes);
+    // Zeroes the tile grid and has the tiling build it from the blocking.
+    void BuildTiling();
     void SetWaterBlocks(bool waterBlocks);
     bool GetWaterBlocks() const { return m_waterBlocks != 0; }
     void ResetLowResCellBlocking(int32_t cx, int32_t cy);
