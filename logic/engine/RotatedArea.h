@@ -15,7 +15,7 @@ namespace EGL {
 // 256 * 180 / pi: radians to 1/256 degree.
 inline constexpr double RadiansTo256 = 14667.719555349075;
 
-// Radians to 1/256 degree, truncated toward zero.
+// Radians to 1/256 degree, truncated toward zero (kept within +-2e9; NaN gives 0).
 int32_t RadiansToAngle256(float radians);
 
 // Turns (x, y) counter-clockwise (x toward y) by angle256 / 256 degrees in
