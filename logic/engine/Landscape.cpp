@@ -109,7 +109,8 @@ CGLELandscape::CGLELandscape(uint32_t sizeX, uint32_t sizeY)
 }
 
 CGLELandscape::~CGLELandscape() {
-    s_extents = CLandscapeExtents();
+    if (m_setExtents)
+        s_extents = CLandscapeExtents();
 }
 
 bool CGLELandscape::IsValidSize(int32_t sizeX, int32_t sizeY) {
@@ -121,7 +122,8 @@ void CGLELandscape::SetEntities(ILandscapeEntities* entities) {
     m_entities = entities ? entities : &GetNoLandscapeEntities();
 }
 
-void CGLELandscape::SetExtents() const {
+void CGLELandscape::SetExtents() {
+    m_setExtents = true;
     s_extents.cellsX = static_cast<int32_t>(m_hiRes->GetSizeX());
     s_extents.cellsY = static_cast<int32_t>(m_hiRes->GetSizeY());
     s_extents.lowResX = (s_extents.cellsX + 3) / 4;

@@ -175,7 +175,7 @@ private:
     CGLELandscape();
     void Load(QN::IFormatter& formatter, uint32_t maxGridSize) override;
     void OnTerrainTypeChanged(int32_t cx, int32_t cy, uint8_t oldType, uint8_t newType) override;
-    void SetExtents() const;
+    void SetExtents();
     bool TerrainBlocks(uint8_t type) const;
     bool WaterWalkable(uint8_t type) const;
     bool IsOnMap(int32_t x, int32_t y) const;
@@ -193,6 +193,8 @@ private:
     std::unique_ptr<CGLETerrainLowRes> m_lowRes;
     std::unique_ptr<CTerrainVertexColors> m_vertexColors;
     uint8_t m_waterBlocks = 1;
+    // Only a landscape that set the extents clears them (a failed load must not).
+    bool m_setExtents = false;
     CLandscapeTypeBytes m_types;
     ILandscapeEntities* m_entities;
 };

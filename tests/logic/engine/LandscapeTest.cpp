@@ -431,3 +431,93 @@ TEST(Landscape, SetTerrainRefusesGridsThatDoNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// One step of a scripted sequence of edits.
+void Edit(CGLELandscape& landscape, int step) {
+    const float angle = 0.37f * static_cast<float>(step);
+    const C2DVector pos{700.0f + 211.0f * static_cast<float>(step % 23), 900.0f + 173.0f * static_cast<float>(step % 29)};
+    const std::vector<EGL::CLandscapeRect> rects = {{{-250.0f, -120.0f}, {260.0f, 140.0f}}};
+    switch (step % 4) {
+    case 0:
+        landscape.SetBlockingRects(pos, rects, angle, CGrid::Blocked);
+        break;
+    case 1:
+        landscape.FlattenArea(pos, {-200.0f, -200.0f}, {200.0f, 200.0f}, angle);
+        break;
+    case 2:
+        landscape.PaintTerrainType(pos, {-300.0f, -300.0f}, {300.0f, 300.0f}, step % 8 == 2 ? 5 : 2, angle);
+        break;
+    default:
+        landscape.ClearBlockingRects(pos, rects, angle * 0.5f, CGrid::Blocked);
+        landscape.GetTerrainHiRes().SetHeight(step % 60, step % 50, static_cast<uint16_t>(1500 + 37 * step));
+        landscape.UpdateTerrainBlockingAround(step % 60, step % 50, 4, true);
+        break;
+    }
+}
+
+std::vector<uint8_t> Saved(const CGLELandscape& landscape) {
+    QN::CMemoryStream stream;
+    landscape.SaveToStream(stream);
+    std::vector<uint8_t> bytes(stream.GetSize());
+    stream.SetPosition(0);
+    stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+TEST(Landscape, SameEditsGiveTheSameLandscapeAlsoAcrossASave) {
+    CGLELandscape straight(65, 65);
+    straight.SetTypeBytes(LandscapeTest::TestTypeBytes());
+    CGLELandscape again(65, 65);
+    again.SetTypeBytes(LandscapeTest::TestTypeBytes());
+    for (int step = 0; step < 40; ++step) {
+        Edit(straight, step);
+        Edit(again, step);
+    }
+    ASSERT_EQ(Saved(straight), Saved(again));
+    const std::vector<uint8_t> midway = Saved(straight);
+    QN::CMemoryStream stream;
+    stream.Write(midway.data(), static_cast<uint32_t>(midway.size()));
+    stream.SetPosition(0);
+    std::unique_ptr<CGLELandscape> loaded = CGLELandscape::LoadSaved(stream);
+    ASSERT_NE(loaded, nullptr);
+    loaded->SetTypeBytes(LandscapeTest::TestTypeBytes());
+    for (int step = 40; step < 80; ++step) {
+        Edit(straight, step);
+        Edit(*loaded, step);
+    }
+    EXPECT_EQ(Saved(*loaded), Saved(straight));
+}
+
+TEST(Landscape, StandInTilingMarksOffCellsAndTheBorder) {
+    CGLELandscape landscape(49, 40);  // grid 48: row 40 and below lie off the map
+    landscape.SetTypeBytes(LandscapeTest::TestTypeBytes());
+    auto& lo = landscape.GetTerrainLowRes();
+    lo.SetWaterLevel(5, 5, 2500);  // cells 20..23 under water, water type 1
+    lo.SetWaterLevel(7, 5, 2500);
+    lo.SetWaterType(7, 5, 3);  // walkable
+    landscape.RebuildBlocking(true);
+    const CGrid& grid = landscape.GetGrid();
+    EXPECT_TRUE(grid.TestFlags(0, 10, CGrid::Blocked));
+    EXPECT_TRUE(grid.TestFlags(47, 10, CGrid::Blocked));
+    EXPECT_TRUE(grid.TestFlags(10, 44, CGrid::Blocked));
+    EXPECT_FALSE(grid.TestFlags(10, 10, CGrid::Blocked));
+    EXPECT_TRUE(grid.TestFlags(21, 21, CGrid::Blocked));
+    EXPECT_TRUE(grid.TestFlags(29, 21, CGrid::Blocked));
+    landscape.SetWaterBlocks(false);
+    EXPECT_TRUE(grid.TestFlags(21, 21, CGrid::Blocked));    // water type 1 is not walkable
+    EXPECT_FALSE(grid.TestFlags(29, 21, CGrid::Blocked));   // water type 3 is
+    EXPECT_FALSE(grid.TestFlags(10, 44, CGrid::Blocked));   // off the map, but water does not block
+    EXPECT_TRUE(landscape.IsOffCell(21, 21));
+    EXPECT_FALSE(landscape.IsOffCell(29, 21));
+}
+
+TEST(Landscape, AFailedLoadLeavesTheExtentsOfTheLandscapeInUse) {
+    CGLELandscape landscape(65, 65);
+    QN::CMemoryStream empty;
+    EXPECT_EQ(CGLELandscape::LoadSaved(empty), nullptr);
+    EXPECT_EQ(EGL::GetLandscapeExtents().cellsX, 65);
+}
+
+}  // namespace
