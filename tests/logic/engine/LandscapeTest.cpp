@@ -437,7 +437,8 @@ namespace {
 // One step of a scripted sequence of edits.
 void Edit(CGLELandscape& landscape, int step) {
     const float angle = 0.37f * static_cast<float>(step);
-    const C2DVector pos{700.0f + 211.0f * static_cast<float>(step % 23), 900.0f + 173.0f * static_cast<float>(step % 29)};
+    const C2DVector pos{700.0f + 211.0f * static_cast<float>(step % 23),
+                        900.0f + 173.0f * static_cast<float>(step % 29)};
     const std::vector<EGL::CLandscapeRect> rects = {{{-250.0f, -120.0f}, {260.0f, 140.0f}}};
     switch (step % 4) {
     case 0:
