@@ -326,6 +326,18 @@ bool CGLELandscape::IsAnyWaterInRange(const C2DVector& posA, const C2DVector& po
     return false;
 }
 
+uint16_t CGLELandscape::GetTerrainHeightAt(const C2DVector& pos) const {
+    const int32_t x = std::clamp(CellNearest(pos.x), -1, CellsX());
+    const int32_t y = std::clamp(CellNearest(pos.y), -1, CellsY());
+    return m_hiRes->GetHeight(x, y);
+}
+
+bool CGLELandscape::IsBlockedUnderWater(const C2DVector& pos) const {
+    const int32_t x = CellNearest(pos.x);
+    const int32_t y = CellNearest(pos.y);
+    return m_grid->TestFlags(x, y, CGrid::Blocked) && IsBelowWater(x, y);
+}
+
 std::vector<C2DVector> CGLELandscape::GetBlockedPoints(const C2DVector& pos, int32_t numBlockedPoints) const {
     const int32_t n = std::min(numBlockedPoints, MaxBlockedPoints);
     std::vector<C2DVector> points;

@@ -111,6 +111,10 @@ public:
     bool IsOffCell(int32_t x, int32_t y) const;
     bool IsWaterOrBit2(int32_t x, int32_t y) const;
     bool IsAnyWaterInRange(const C2DVector& posA, const C2DVector& posB) const;
+    // The height of the nearest node; positions off the map read the nearest border node.
+    uint16_t GetTerrainHeightAt(const C2DVector& pos) const;
+    // The nearest cell is blocked for walking and under water (where units drown).
+    bool IsBlockedUnderWater(const C2DVector& pos) const;
     // The placement test of an entity type (false without logic props).
     bool IsEntityTypePlaceable(uint32_t entityType, const C2DVector& pos, float angle, uint8_t mask) const;
     // The same test from the type's blocking.

@@ -184,6 +184,21 @@ TEST_F(LandscapeFixture, UnderWaterCellKeepsSteepWithoutBlockedWhileWaterDoesNot
     EXPECT_TRUE(L().IsAreaBelowWater({2900.0f, 2900.0f}, {0.0f, 0.0f}, {100.0f, 100.0f}, 0.0f));
 }
 
+TEST_F(LandscapeFixture, TerrainHeightAndDrowningCells) {
+    auto& hi = L().GetTerrainHiRes();
+    hi.SetHeight(12, 7, 1234);
+    hi.SetHeight(65, 65, 4321);  // the border node
+    EXPECT_EQ(L().GetTerrainHeightAt({1151.0f, 749.0f}), 1234);
+    EXPECT_EQ(L().GetTerrainHeightAt({1.0e9f, 1.0e9f}), 4321);
+    EXPECT_EQ(L().GetTerrainHeightAt({-1.0e9f, 0.0f}), 2000);
+    hi.SetHeight(12, 7, 1000);  // under the water level of 1500
+    EXPECT_FALSE(L().IsBlockedUnderWater({1200.0f, 700.0f}));
+    L().SetCellBlocking(12, 7, CGrid::Blocked);
+    EXPECT_TRUE(L().IsBlockedUnderWater({1200.0f, 700.0f}));
+    L().SetCellBlocking(13, 7, CGrid::Blocked);
+    EXPECT_FALSE(L().IsBlockedUnderWater({1300.0f, 700.0f}));  // blocked, but dry
+}
+
 TEST_F(LandscapeFixture, BlockingTerrainTypesAndTypeChangesUpdateAround) {
     auto& lo = L().GetTerrainLowRes();
     lo.SetTerrainType(2, 3, 5);  // starts blocking: update around (800, 1200)
