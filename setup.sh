@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libexpat1-dev liblua5.1-0-dev libboost-dev
   libsdl2-dev
   libpng-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
+  nettle-dev libgmp-dev
 )
 
 missing=()

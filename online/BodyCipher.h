@@ -7,7 +7,8 @@
 // with no `out`, or an `outSize` that does not fit, they store the size the
 // output needs in `outSize` and answer false; with a block of that size they
 // fill it, store the size written and answer true. A refused input answers
-// false with `outSize` 0. The session is not owned by the messages.
+// false with `outSize` 0. The session is not owned by the messages; the
+// connection's CCryptoSession (online/crypto/CryptoSession.h) fills it.
 class clBodyCipher {
 public:
     // Cipher choices of the message classes.

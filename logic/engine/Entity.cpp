@@ -61,7 +61,8 @@ void CGLEEntity::Destroy(bool keepLinks) {
     // Hook: each behaviour's OnEntityDestroyed, the entity-destroyed callback,
     // leaving the region lists.
     RemoveFromPlayerEntities();
-    // Hook: unless keepLinks, the attachments are detached.
+    if (!keepLinks)
+        m_attachable.DetachAll();
     m_queuedEvents.clear();
     m_taskHandlers.SetEnabled(false);
     m_eventHandlers.SetEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Object.h"
+#include "logic/engine/Attachable.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/HandlerTables.h"
 
@@ -86,6 +87,8 @@ public:
     int GetTaskState() const { return m_taskState; }
     uint32_t GetTaskListStart() const { return m_taskListStart; }
     const std::string& GetName() const { return m_name; }
+    // The entity's attachments (links to and from other entities and effects).
+    CGLEAttachableBase& GetAttachable() { return m_attachable; }
 
 protected:
     static constexpr uint32_t RegisteredFlag = 0x80000000;
@@ -129,6 +132,7 @@ private:
     CTaskHandlerTable m_taskHandlers;
     CEventHandlerTable m_eventHandlers;
     std::deque<CQueuedEvent> m_queuedEvents;
+    CEntityAttachable m_attachable{*this};
 };
 
 }  // namespace EGL

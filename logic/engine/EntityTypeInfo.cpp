@@ -1,13 +1,24 @@
 #include "logic/engine/EntityTypeInfo.h"
 
+#include "logic/engine/CategoryTable.h"
+#include "logic/engine/EntityProps.h"
+#include "logic/engine/GameLogic.h"
+
 namespace EGL {
 
-uint32_t GetEntityTypeClassId(uint32_t /*entityType*/) {
-    return 0;
+const CGLEEntityProps* GetEntityTypeProps(uint32_t entityType) {
+    const CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    const CGLEEntitiesProps* props = world ? world->GetParams().entitiesProps : nullptr;
+    return props ? props->GetProps(entityType) : nullptr;
 }
 
-void GetEntityTypesOfCategory(uint32_t /*category*/, std::vector<uint32_t>& types) {
-    types.clear();
+uint32_t GetEntityTypeClassId(uint32_t entityType) {
+    const CGLEEntityProps* props = GetEntityTypeProps(entityType);
+    return props ? props->entityClass : 0;
+}
+
+void GetEntityTypesOfCategory(uint32_t category, std::vector<uint32_t>& types) {
+    types = GetCategoryEntityTypes(category);
 }
 
 }  // namespace EGL

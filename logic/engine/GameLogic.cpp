@@ -1,6 +1,8 @@
 #include "logic/engine/GameLogic.h"
 
 #include "core/ClassFactory.h"
+#include "logic/engine/CategoryTable.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -10,6 +12,8 @@
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
+#include "logic/engine/StaticEntry.h"
+#include "logic/engine/TaskListMgr.h"
 
 #include <x86intrin.h>
 
@@ -45,7 +49,14 @@ private:
 }  // namespace
 
 CGLEGameLogic* CGLEGameLogic::Create(const CGLEGameLogicParams& params) {
-    return s_current ? nullptr : new CGLEGameLogic(params);
+    if (s_current)
+        return nullptr;
+    try {
+        return new CGLEGameLogic(params);
+    } catch (...) {
+        s_current = nullptr;
+        throw;
+    }
 }
 
 CGLEGameLogic* CGLEGameLogic::GetCurrent() {
@@ -55,12 +66,16 @@ CGLEGameLogic* CGLEGameLogic::GetCurrent() {
 CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(params) {
     s_current = this;
     m_entityManager = std::make_unique<CGLEEntityManager>();
-    // Hook: the effect store is made here, then the category table is rebuilt.
+    // Hook: the effect store is made here.
+    RebuildCategoryTable(m_params.entitiesProps);
     // Hook: the GUI, display and sound adapters are made here.
     m_gameTime = std::make_unique<CGameTime>();
-    // Hook: the region info adapter, the animation-set database, the task-list
-    // manager, the trigger system for the logic's script state, the scripting
-    // link, the static id lists and the distance checks are made here.
+    // Hook: the region info adapter and the animation-set database are made here.
+    m_taskListMgr = std::make_unique<CGLETaskListMgr>(GetIDTable(EIDTable::TaskLists));
+    SetTaskListMgr(m_taskListMgr.get());
+    // Hook: the trigger system for the logic's script state and the scripting link are made here.
+    ResolveStaticIDs();
+    // Hook: the distance checks are made here.
 }
 
 CGLEGameLogic::~CGLEGameLogic() {
@@ -74,8 +89,9 @@ CGLEGameLogic::~CGLEGameLogic() {
     RunDeferredDeletions();
     m_entityManager->Clear();
     m_entityManager.reset();
-    // Hook: the effect store is emptied and deleted; the GUI adapter, the
-    // task-list manager and the animation-set database are deleted.
+    // Hook: the effect store is emptied and deleted; the GUI adapter is deleted.
+    m_taskListMgr.reset();
+    // Hook: the animation-set database is deleted.
     m_gameTime.reset();
     if (m_players)
         m_players->RemoveAllPlayers();

@@ -19,8 +19,10 @@ class CLuaState;
 
 namespace EGL {
 
+class CGLEEntitiesProps;
 class CGLEEntityCreator;
 class CGLEEntityManager;
+class CGLETaskListMgr;
 class CGLEPlayers;
 class CGLEEffectCreator;
 class CPlayerExplorationHandler;
@@ -29,7 +31,7 @@ class CPlayerExplorationHandler;
 // order. None is owned by the world.
 struct CGLEGameLogicParams {
     const void* terrainTypeProps = nullptr;     // per terrain type: first byte 1 = blocks walking
-    const void* entitiesProps = nullptr;        // entity type props (type ids, categories, logic props)
+    CGLEEntitiesProps* entitiesProps = nullptr; // entity type props (type ids, categories, logic props)
     const void* effectsProps = nullptr;         // effect type props
     const void* animationProps = nullptr;       // per animation: length in turns, follows speed
     const uint8_t* waterTypeProps = nullptr;    // per water type: 1 = walkable
@@ -93,10 +95,14 @@ public:
 // The one engine-logic world of a running game. Made by Create when a game
 // starts and deleted when it ends; GetCurrent answers it in between (null
 // otherwise). Owns the entity store, the player manager, the game time and
-// the deferred deletions.
+// the deferred deletions and the task-list manager, whose lists the game logic
+// loads (CGLETaskListMgr::LoadAll) once the world is made. Making a world
+// rebuilds the category table and resolves the named static ids from the
+// data loaded at that time.
 class CGLEGameLogic final : public IGLEGameLogic {
 public:
-    // The new world; null when one exists.
+    // The new world; null when one exists. Throws QN::CInvalidIDException when
+    // two registered task types share an id or a name (no world is left then).
     static CGLEGameLogic* Create(const CGLEGameLogicParams& params);
     static CGLEGameLogic* GetCurrent();
 
@@ -129,6 +135,7 @@ public:
     const CGLEGameLogicParams& GetParams() const { return m_params; }
     CGameTime& GetGameTime() { return *m_gameTime; }
     CGLEEntityManager& GetEntityManager() { return *m_entityManager; }
+    CGLETaskListMgr& GetTaskListMgr() { return *m_taskListMgr; }
     // Null before the first map is made.
     CGLEPlayers* GetPlayers() { return m_players.get(); }
     const CMapProps* GetMapProps() const { return m_mapProps.get(); }
@@ -147,6 +154,7 @@ private:
     QN::IPostEvent* m_gameLogicSink = nullptr;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
+    std::unique_ptr<CGLETaskListMgr> m_taskListMgr;
 };
 
 // Replaces an entity by one of the same kind for another player and answers

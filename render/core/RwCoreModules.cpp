@@ -3,6 +3,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
 #include "render/core/RwFreeList.h"
+#include "render/core/RwImage.h"
 #include "render/core/RwResources.h"
 
 namespace {
@@ -81,7 +82,7 @@ bool RwEngineRegisterCoreModules() {
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
            AttachCounting(RwPluginIdMatrices) && AttachCounting(RwPluginIdFrames) &&
            AttachCounting(RwPluginIdStreams) && AttachCounting(RwPluginIdCameras) &&
-           AttachCounting(RwPluginIdImages) && AttachCounting(RwPluginIdRasters) &&
+           RwImagePluginAttach() && AttachCounting(RwPluginIdRasters) &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,
                                   ChunkGroupClose) >= 0 &&

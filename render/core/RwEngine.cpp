@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "render/core/RwCoreModules.h"
 #include "render/core/RwError.h"
+#include "render/core/RwImage.h"
 
 #include <cstring>
 
@@ -161,6 +162,7 @@ RwBool RwEngineStart() {
             RaiseRequestFailed(RwRequestStop);
         return 0;
     }
+    RwImageBuildGammaTable(g_rwEngineInstance->device.gammaCorrection);
     Request(RwRequestFinishStart, nullptr, nullptr, 0);
     g_rwEngineInstance->state = RwEngineStateStarted;
     return 1;

@@ -1,0 +1,249 @@
+#include "logic/engine/Attachable.h"
+
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+
+namespace EGL {
+
+namespace {
+
+CGLEAttachableBase* EntityEnd(uint32_t entityId) {
+    return AttachmentProxyOf(GetEntityByID(entityId));
+}
+
+}  // namespace
+
+void CGLEAttachableBase::AddLinkFromEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {
+    m_fromEntities.insert({type, {entityId, eventId}});
+}
+
+void CGLEAttachableBase::AddLinkFromEffect(uint32_t type, uint32_t effectId, uint32_t eventId) {
+    m_fromEffects.insert({type, {effectId, eventId}});
+}
+
+void CGLEAttachableBase::RemoveLinkFromEntity(uint32_t type, uint32_t entityId) {
+    RemoveFirst(m_fromEntities, type, entityId, nullptr);
+}
+
+void CGLEAttachableBase::RemoveLinkFromEffect(uint32_t type, uint32_t effectId) {
+    RemoveFirst(m_fromEffects, type, effectId, nullptr);
+}
+
+void CGLEAttachableBase::DetachEntity(uint32_t type, uint32_t entityId) {
+    if (CGLEAttachableBase* far = EntityEnd(entityId)) {
+        if (m_ownerIsEffect)
+            far->RemoveLinkFromEffect(type, GetOwnerID());
+        else
+            far->RemoveLinkFromEntity(type, GetOwnerID());
+    }
+    CAttachmentLink removed;
+    if (RemoveFirst(m_toEntities, type, entityId, &removed) && m_notify)
+        Notify(removed.id, removed.eventId);
+    m_notify = false;
+}
+
+void CGLEAttachableBase::DetachEffect(uint32_t type, uint32_t effectId) {
+    if (CGLEAttachableBase* far = EffectAttachmentProxyOf(effectId)) {
+        if (m_ownerIsEffect)
+            far->RemoveLinkFromEffect(type, GetOwnerID());
+        else
+            far->RemoveLinkFromEntity(type, GetOwnerID());
+    }
+    // Hook: the effect far end is told once effects take events.
+    RemoveFirst(m_toEffects, type, effectId, nullptr);
+    m_notify = false;
+}
+
+bool CGLEAttachableBase::HasLinkToEntity(uint32_t type, uint32_t entityId) const {
+    const auto [first, last] = m_toEntities.equal_range(type);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.id == entityId)
+            return true;
+    }
+    return false;
+}
+
+bool CGLEAttachableBase::HasLinkToEffect(uint32_t type, uint32_t effectId) const {
+    const auto [first, last] = m_toEffects.equal_range(type);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.id == effectId)
+            return true;
+    }
+    return false;
+}
+
+void CGLEAttachableBase::AddLinkToEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {
+    m_toEntities.insert({type, {entityId, eventId}});
+}
+
+void CGLEAttachableBase::AddLinkToEffect(uint32_t type, uint32_t effectId, uint32_t eventId) {
+    m_toEffects.insert({type, {effectId, eventId}});
+}
+
+bool CGLEAttachableBase::RemoveFirst(CAttachmentMap& links, uint32_t type, uint32_t id, CAttachmentLink* removed) {
+    const auto [first, last] = links.equal_range(type);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.id == id) {
+            if (removed)
+                *removed = it->second;
+            links.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGLEAttachableBase::Notify(uint32_t entityId, uint32_t eventId) {
+    if (eventId == 0)
+        return;
+    CGLEEntity* entity = GetEntityByID(entityId);
+    if (!entity)
+        return;
+    if (m_ownerIsEffect) {
+        CEvent1Effect event(eventId, GetOwnerID());
+        entity->DispatchEvent(event);
+    } else {
+        CEvent1Entity event(eventId, GetOwnerID());
+        entity->DispatchEvent(event);
+    }
+}
+
+void CGLEAttachableBase::DetachAll() {
+    DetachFromEntities();
+    DetachFromEffects();
+    while (!m_toEntities.empty()) {
+        const auto first = m_toEntities.begin();
+        const uint32_t type = first->first;
+        const uint32_t target = first->second.id;
+        if (!EntityEnd(target)) {
+            m_toEntities.erase(first);
+            continue;
+        }
+        m_notify = true;
+        DetachEntity(type, target);
+    }
+    while (!m_toEffects.empty()) {
+        const auto first = m_toEffects.begin();
+        const uint32_t type = first->first;
+        const uint32_t target = first->second.id;
+        if (!EffectAttachmentProxyOf(target)) {
+            m_toEffects.erase(first);
+            continue;
+        }
+        m_notify = true;
+        DetachEffect(type, target);
+    }
+}
+
+void CGLEAttachableBase::DetachFromEntities() {
+    const uint32_t me = GetOwnerID();
+    while (!m_fromEntities.empty()) {
+        const auto first = m_fromEntities.begin();
+        const uint32_t type = first->first;
+        const CAttachmentLink link = first->second;
+        m_fromEntities.erase(first);
+        CGLEAttachableBase* far = EntityEnd(link.id);
+        if (!far)
+            continue;
+        Notify(link.id, link.eventId);
+        // The far end may have vanished while it handled the event.
+        far = EntityEnd(link.id);
+        if (!far)
+            continue;
+        if (m_ownerIsEffect ? far->HasLinkToEffect(type, me) : far->HasLinkToEntity(type, me)) {
+            if (m_ownerIsEffect)
+                far->DetachEffect(type, me);
+            else
+                far->DetachEntity(type, me);
+        }
+    }
+}
+
+void CGLEAttachableBase::DetachFromEffects() {
+    const uint32_t me = GetOwnerID();
+    while (!m_fromEffects.empty()) {
+        const auto first = m_fromEffects.begin();
+        const uint32_t type = first->first;
+        const CAttachmentLink link = first->second;
+        m_fromEffects.erase(first);
+        CGLEAttachableBase* far = EffectAttachmentProxyOf(link.id);
+        if (!far)
+            continue;
+        // Hook: the effect gets link.eventId once effects take events.
+        if (m_ownerIsEffect ? far->HasLinkToEffect(type, me) : far->HasLinkToEntity(type, me)) {
+            if (m_ownerIsEffect)
+                far->DetachEffect(type, me);
+            else
+                far->DetachEntity(type, me);
+        }
+    }
+}
+
+uint32_t CEntityAttachable::GetOwnerID() const {
+    return m_owner.GetID();
+}
+
+void AttachEntity(CGLEAttachableBase* owner, uint32_t type, uint32_t targetId, uint32_t eventForTarget,
+                  uint32_t eventForOwner) {
+    CGLEAttachableBase* target = EntityEnd(targetId);
+    if (!owner || !target)
+        return;
+    owner->AddLinkToEntity(type, targetId, eventForTarget);
+    if (owner->IsOwnerEffect())
+        target->AddLinkFromEffect(type, owner->GetOwnerID(), eventForOwner);
+    else
+        target->AddLinkFromEntity(type, owner->GetOwnerID(), eventForOwner);
+}
+
+CGLEAttachableBase* AttachmentProxyOf(CGLEEntity* entity) {
+    return entity ? &entity->GetAttachable() : nullptr;
+}
+
+CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t /*effectId*/) {
+    // Hook: the effect store answers the effect's part here.
+    return nullptr;
+}
+
+void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId) {
+    if (part)
+        part->AddLinkFromEntity(type, entityId, eventId);
+}
+
+void RemoveLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    if (part)
+        part->RemoveLinkFromEntity(type, entityId);
+}
+
+void RemoveLinkFromEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    if (part)
+        part->RemoveLinkFromEffect(type, effectId);
+}
+
+void DetachEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    if (part)
+        part->DetachEntity(type, entityId);
+}
+
+void DetachEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    if (part)
+        part->DetachEffect(type, effectId);
+}
+
+bool HasLinkToEntity(const CGLEAttachableBase* part, uint32_t type, uint32_t entityId) {
+    return part && part->HasLinkToEntity(type, entityId);
+}
+
+bool HasLinkToEffect(const CGLEAttachableBase* part, uint32_t type, uint32_t effectId) {
+    return part && part->HasLinkToEffect(type, effectId);
+}
+
+uint32_t GetAttachedEntityID(const CGLEAttachableBase* part) {
+    return part && !part->IsOwnerEffect() ? part->GetOwnerID() : 0;
+}
+
+uint32_t GetAttachedEffectID(const CGLEAttachableBase* part) {
+    return part && part->IsOwnerEffect() ? part->GetOwnerID() : 0;
+}
+
+}  // namespace EGL

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+namespace EGL {
+
+class CGLEEntity;
+
+// One stored link: the far end's id and the event id the other side chose.
+struct CAttachmentLink {
+    uint32_t id = 0;
+    uint32_t eventId = 0;  // 0: no event
+};
+
+// Attachment type to links; equal types keep the order they were made in.
+using CAttachmentMap = std::multimap<uint32_t, CAttachmentLink>;
+
+// The attachments of one entity or effect: typed links stored on both ends.
+// A link made by A to B with the events (eA, eB) is {B, eA} in A's links to
+// entities and {A, eB} in B's links from entities: B gets eA with A's id when
+// A goes, A gets eB with B's id when B goes. Far ends are looked up by id on
+// every use, so a vanished end is skipped and never told. Removing a link that
+// is not there does nothing.
+class CGLEAttachableBase {
+public:
+    explicit CGLEAttachableBase(bool ownerIsEffect) : m_ownerIsEffect(ownerIsEffect) {}
+    virtual ~CGLEAttachableBase() = default;
+    CGLEAttachableBase(const CGLEAttachableBase&) = delete;
+    CGLEAttachableBase& operator=(const CGLEAttachableBase&) = delete;
+
+    virtual void AddLinkFromEntity(uint32_t type, uint32_t entityId, uint32_t eventId);
+    virtual void AddLinkFromEffect(uint32_t type, uint32_t effectId, uint32_t eventId);
+    // Removes the first matching link from that end; no event.
+    virtual void RemoveLinkFromEntity(uint32_t type, uint32_t entityId);
+    virtual void RemoveLinkFromEffect(uint32_t type, uint32_t effectId);
+    // Removes my link to the entity at both ends; while the owner is being
+    // destroyed the entity gets the link's event.
+    virtual void DetachEntity(uint32_t type, uint32_t entityId);
+    virtual void DetachEffect(uint32_t type, uint32_t effectId);
+    virtual bool HasLinkToEntity(uint32_t type, uint32_t entityId) const;
+    virtual bool HasLinkToEffect(uint32_t type, uint32_t effectId) const;
+
+    // The owner's id (entity or effect).
+    virtual uint32_t GetOwnerID() const = 0;
+    bool IsOwnerEffect() const { return m_ownerIsEffect; }
+
+    // My side of a new link to an entity or an effect (AttachEntity makes both sides).
+    void AddLinkToEntity(uint32_t type, uint32_t entityId, uint32_t eventId);
+    void AddLinkToEffect(uint32_t type, uint32_t effectId, uint32_t eventId);
+    // Dissolves every link when the owner is destroyed; each surviving far end
+    // is told once per link, by the event stored for it.
+    void DetachAll();
+
+    const CAttachmentMap& LinksFromEntities() const { return m_fromEntities; }
+    const CAttachmentMap& LinksFromEffects() const { return m_fromEffects; }
+    const CAttachmentMap& LinksToEntities() const { return m_toEntities; }
+    const CAttachmentMap& LinksToEffects() const { return m_toEffects; }
+
+private:
+    // Removes the first link of the type to the id; false when there is none.
+    static bool RemoveFirst(CAttachmentMap& links, uint32_t type, uint32_t id, CAttachmentLink* removed);
+    // Tells the entity far end of a removed link, when it still exists.
+    void Notify(uint32_t entityId, uint32_t eventId);
+    void DetachFromEntities();
+    void DetachFromEffects();
+
+    CAttachmentMap m_fromEntities;
+    CAttachmentMap m_fromEffects;
+    CAttachmentMap m_toEntities;
+    CAttachmentMap m_toEffects;
+    bool m_notify = false;  // set only while the owner is being destroyed
+    bool m_ownerIsEffect;
+};
+
+// The attachable part of an entity.
+class CEntityAttachable final : public CGLEAttachableBase {
+public:
+    explicit CEntityAttachable(const CGLEEntity& owner) : CGLEAttachableBase(false), m_owner(owner) {}
+    uint32_t GetOwnerID() const override;
+
+private:
+    const CGLEEntity& m_owner;
+};
+
+// Links the owner to an existing target entity: {target, eventForTarget} on
+// the owner's side, {owner, eventForOwner} on the target's. Nothing when the
+// target does not exist.
+void AttachEntity(CGLEAttachableBase* owner, uint32_t type, uint32_t targetId, uint32_t eventForTarget,
+                  uint32_t eventForOwner);
+// The attachable part of an entity; null for null.
+CGLEAttachableBase* AttachmentProxyOf(CGLEEntity* entity);
+// The attachable part of a live effect; null until the effect store exists.
+CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t effectId);
+// The part's operations for callers holding a part that may be null (nothing, or false, then).
+void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId);
+void RemoveLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+void RemoveLinkFromEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
+void DetachEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+void DetachEffect(CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
+bool HasLinkToEntity(const CGLEAttachableBase* part, uint32_t type, uint32_t entityId);
+bool HasLinkToEffect(const CGLEAttachableBase* part, uint32_t type, uint32_t effectId);
+// The owner's id when it is an entity (or an effect), else 0.
+uint32_t GetAttachedEntityID(const CGLEAttachableBase* part);
+uint32_t GetAttachedEffectID(const CGLEAttachableBase* part);
+
+}  // namespace EGL

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/FieldTable.h"
+#include "core/TypeHandler.h"
+
+// The engine's field types. An id field is written as its name and read back
+// through its id table (EngineIDManagers.h); an unknown name, or a table that
+// is not there, reads as 0. Stream forms are the 4 bytes of the value.
+namespace EGL {
+
+extern const QN::CFieldTypeHandler& TaskTypeFieldHandler;       // the task ids of the task registry
+extern const QN::CFieldTypeHandler& PrincipalTaskFieldHandler;  // reading enters unknown names
+extern const QN::CFieldTypeHandler& TaskListFieldHandler;
+extern const QN::CFieldTypeHandler& EntityTypeFieldHandler;
+extern const QN::CFieldTypeHandler& EntityCategoryFieldHandler;
+extern const QN::CFieldTypeHandler& EffectTypeFieldHandler;
+extern const QN::CFieldTypeHandler& ModelFieldHandler;
+extern const QN::CFieldTypeHandler& AnimationFieldHandler;
+extern const QN::CFieldTypeHandler& AnimCategoryFieldHandler;
+extern const QN::CFieldTypeHandler& SoundFieldHandler;
+extern const QN::CFieldTypeHandler& RaceFieldHandler;
+
+// A float angle: degrees in files, radians in memory. Reading keeps 0..360,
+// adds 360 to -360..0 (0 excluded) and makes anything else 0, then converts.
+extern const QN::CFieldTypeHandler AngleFieldHandler;
+// The angle rule on a value in degrees; the answer is in radians.
+float AngleFromDegrees(float degrees);
+
+// An i32 access category of the region lists, written by name
+// ("AccessCategoryNone" .. "AccessCategoryOrnamental"); a name that is none of
+// the seven leaves the value as it was.
+extern const QN::CFieldTypeHandler AccessCategoryFieldHandler;
+
+}  // namespace EGL

@@ -1,0 +1,165 @@
+#include "EngineTestSupport.h"
+
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/Handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Worker = 7;  // attachment types
+constexpr uint32_t Fire = 9;
+
+// What the watched entities received: "<receiver> <event id> <sender>".
+struct CLinkWatcher {
+    std::vector<std::string>* received = nullptr;
+    uint32_t receiver = 0;
+    void OnEvent(EGL::CEvent1Entity* event) {
+        received->push_back(std::to_string(receiver) + " " + std::to_string(event->GetEventType()) + " " +
+                            std::to_string(event->GetEntityID()));
+    }
+};
+
+class AttachmentTest : public EngineTest::WorldTest {
+protected:
+    // A new entity whose events 1..9 are written to m_received.
+    uint32_t Watched() {
+        const uint32_t id = Create(1);
+        m_watchers.push_back(std::make_unique<CLinkWatcher>(CLinkWatcher{&m_received, id}));
+        for (uint32_t eventId = 1; eventId <= 9; ++eventId)
+            Entity(id)->AddEventHandler(eventId, new EGL::TEventHandler<0, EGL::CEvent1Entity, CLinkWatcher>(
+                                                     m_watchers.back().get(), &CLinkWatcher::OnEvent));
+        return id;
+    }
+
+    static EGL::CGLEEntity* Entity(uint32_t id) { return EGL::GetEntityByID(id); }
+    static EGL::CGLEAttachableBase* Part(uint32_t id) { return EGL::AttachmentProxyOf(Entity(id)); }
+    std::string Line(uint32_t receiver, uint32_t eventId, uint32_t sender) {
+        return std::to_string(receiver) + " " + std::to_string(eventId) + " " + std::to_string(sender);
+    }
+
+    std::vector<std::string> m_received;
+    std::vector<std::unique_ptr<CLinkWatcher>> m_watchers;
+};
+
+TEST_F(AttachmentTest, ALinkIsStoredOnBothEnds) {
+    const uint32_t owner = Watched();
+    const uint32_t target = Watched();
+    EGL::AttachEntity(Part(owner), Worker, target, 3, 4);
+    EXPECT_TRUE(Part(owner)->HasLinkToEntity(Worker, target));
+    EXPECT_FALSE(Part(owner)->HasLinkToEntity(Fire, target));
+    EXPECT_FALSE(Part(target)->HasLinkToEntity(Worker, owner));
+    ASSERT_EQ(Part(target)->LinksFromEntities().size(), 1u);
+    EXPECT_EQ(Part(target)->LinksFromEntities().begin()->second.id, owner);
+    EXPECT_EQ(Part(target)->LinksFromEntities().begin()->second.eventId, 4u);
+    EXPECT_EQ(Part(owner)->LinksToEntities().begin()->second.eventId, 3u);
+    EXPECT_EQ(EGL::GetAttachedEntityID(Part(owner)), owner);
+    EXPECT_EQ(EGL::GetAttachedEffectID(Part(owner)), 0u);
+    EXPECT_EQ(EGL::AttachmentProxyOf(nullptr), nullptr);
+}
+
+TEST_F(AttachmentTest, AttachingToAVanishedTargetDoesNothing) {
+    const uint32_t owner = Watched();
+    const uint32_t target = Watched();
+    Entity(target)->Kill(false);
+    EGL::AttachEntity(Part(owner), Worker, target, 3, 4);
+    EGL::AttachEntity(Part(owner), Worker, 0, 3, 4);
+    EXPECT_TRUE(Part(owner)->LinksToEntities().empty());
+}
+
+TEST_F(AttachmentTest, TwoLinksOfOneTypeAreBothToldInTheOrderMade) {
+    const uint32_t owner = Watched();
+    const uint32_t second = Watched();
+    const uint32_t first = Watched();
+    EGL::AttachEntity(Part(owner), Worker, first, 5, 6);
+    EGL::AttachEntity(Part(owner), Worker, second, 7, 8);
+    Entity(owner)->Kill(false);
+    EXPECT_EQ(m_received, (std::vector<std::string>{Line(first, 5, owner), Line(second, 7, owner)}));
+    EXPECT_TRUE(Part(first)->LinksFromEntities().empty());
+    EXPECT_TRUE(Part(second)->LinksFromEntities().empty());
+}
+
+TEST_F(AttachmentTest, DestroyingTheTargetTellsTheOwnerOnce) {
+    const uint32_t owner = Watched();
+    const uint32_t target = Watched();
+    EGL::AttachEntity(Part(owner), Worker, target, 5, 6);
+    Entity(target)->Kill(false);
+    EXPECT_EQ(m_received, (std::vector<std::string>{Line(owner, 6, target)}));
+    EXPECT_TRUE(Part(owner)->LinksToEntities().empty());
+    EXPECT_FALSE(Part(owner)->HasLinkToEntity(Worker, target));
+}
+
+TEST_F(AttachmentTest, LinksWithoutEventsVanishSilentlyFromBothEnds) {
+    for (bool destroyOwner : {true, false}) {
+        m_received.clear();
+        const uint32_t owner = Watched();
+        const uint32_t target = Watched();
+        EGL::AttachEntity(Part(owner), Fire, target, 0, 0);
+        const uint32_t survivor = destroyOwner ? target : owner;
+        Entity(destroyOwner ? owner : target)->Kill(false);
+        EXPECT_TRUE(m_received.empty()) << destroyOwner;
+        EXPECT_TRUE(Part(survivor)->LinksToEntities().empty());
+        EXPECT_TRUE(Part(survivor)->LinksFromEntities().empty());
+    }
+}
+
+TEST_F(AttachmentTest, AVanishedFarEndIsNotTold) {
+    const uint32_t owner = Create(1);
+    auto* target = new EngineTest::CJournalEntity();
+    const uint32_t targetId = target->GetID();
+    EGL::AttachEntity(Part(owner), Worker, targetId, 5, 6);
+    target->Kill(true);  // the links stay where they are
+    EngineTest::Journal().clear();
+    EGL::CGLEEntity* entity = Entity(owner);
+    entity->Kill(false);
+    EXPECT_TRUE(EngineTest::Journal().empty());
+    EXPECT_TRUE(entity->GetAttachable().LinksToEntities().empty());
+}
+
+TEST_F(AttachmentTest, DetachingByHandSendsNothing) {
+    const uint32_t owner = Watched();
+    const uint32_t target = Watched();
+    EGL::AttachEntity(Part(owner), Worker, target, 5, 6);
+    EGL::AttachEntity(Part(owner), Fire, target, 5, 6);
+    EGL::DetachEntity(Part(owner), Worker, target);
+    EXPECT_TRUE(m_received.empty());
+    EXPECT_FALSE(EGL::HasLinkToEntity(Part(owner), Worker, target));
+    EXPECT_TRUE(EGL::HasLinkToEntity(Part(owner), Fire, target));
+    EXPECT_FALSE(EGL::HasLinkToEntity(nullptr, Fire, target));
+    EGL::DetachEntity(nullptr, Fire, target);
+    ASSERT_EQ(Part(target)->LinksFromEntities().size(), 1u);
+    EXPECT_EQ(Part(target)->LinksFromEntities().begin()->first, Fire);
+    // Removing what is not there changes nothing.
+    Part(owner)->DetachEntity(Worker, target);
+    Part(target)->RemoveLinkFromEntity(Worker, owner);
+    Part(target)->RemoveLinkFromEffect(Fire, owner);
+    EXPECT_EQ(Part(target)->LinksFromEntities().size(), 1u);
+}
+
+TEST_F(AttachmentTest, KeepingLinksOnDestroyLeavesThemInPlace) {
+    const uint32_t owner = Watched();
+    const uint32_t target = Watched();
+    EGL::AttachEntity(Part(owner), Worker, target, 5, 6);
+    Entity(owner)->Kill(true);
+    EXPECT_TRUE(m_received.empty());
+    EXPECT_EQ(Part(target)->LinksFromEntities().size(), 1u);
+}
+
+TEST_F(AttachmentTest, LinksFromGoneEffectsAreDropped) {
+    const uint32_t owner = Watched();
+    Part(owner)->AddLinkFromEffect(Fire, 0x10005, 3);
+    Part(owner)->AddLinkToEffect(Fire, 0x10006, 3);
+    EXPECT_TRUE(Part(owner)->HasLinkToEffect(Fire, 0x10006));
+    EGL::CGLEEntity* entity = Entity(owner);
+    entity->Kill(false);  // deleted at the end of the turn
+    EXPECT_TRUE(entity->GetAttachable().LinksFromEffects().empty());
+    EXPECT_TRUE(entity->GetAttachable().LinksToEffects().empty());
+    EXPECT_TRUE(m_received.empty());
+}
+
+}  // namespace
