@@ -69,6 +69,8 @@ RwBool Open(const RwEngineOpenParams* params) {
 }
 
 RwBool Close() {
+    // The cap was fitted to this adapter's modes; the next open starts without one.
+    g_driver.refreshRateCap = 0xFFFFFFFF;
     g_driver.modes.clear();
     g_driver.modes.shrink_to_fit();
     g_driver.modesBuilt = false;
