@@ -143,7 +143,10 @@ RwBool AdapterDescription(RwSubSystemInfo* info, int32_t index) {
         return 0;
     // The name is cut to the record's 80 bytes.
     identifier.Description[sizeof(info->name) - 1] = '\0';
-    g_rwEngineInstance->stringFunctions.copy(info->name, identifier.Description);
+    if (g_rwEngineInstance && g_rwEngineInstance->stringFunctions.copy)
+        g_rwEngineInstance->stringFunctions.copy(info->name, identifier.Description);
+    else
+        std::memcpy(info->name, identifier.Description, sizeof(info->name));
     return 1;
 }
 
