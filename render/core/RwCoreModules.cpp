@@ -2,9 +2,13 @@
 
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
+#include "render/core/RwFrame.h"
 #include "render/core/RwFreeList.h"
 #include "render/core/RwImage.h"
+#include "render/core/RwMatrix.h"
 #include "render/core/RwResources.h"
+#include "render/core/RwStream.h"
+#include "render/core/RwVector.h"
 
 namespace {
 
@@ -78,10 +82,10 @@ void* ChunkGroupClose(void* instance, int32_t offset, int32_t) {
 }  // namespace
 
 bool RwEngineRegisterCoreModules() {
-    return RwErrorPluginAttach() && AttachCounting(RwPluginIdVectors) &&
+    return RwErrorPluginAttach() && RwVectorPluginAttach() &&
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
-           AttachCounting(RwPluginIdMatrices) && AttachCounting(RwPluginIdFrames) &&
-           AttachCounting(RwPluginIdStreams) && AttachCounting(RwPluginIdCameras) &&
+           RwMatrixPluginAttach() && RwFramePluginAttach() &&
+           RwStreamPluginAttach() && AttachCounting(RwPluginIdCameras) &&
            RwImagePluginAttach() && AttachCounting(RwPluginIdRasters) &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,

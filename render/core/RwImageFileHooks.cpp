@@ -28,7 +28,7 @@ bool RwImageFileNameIsSafe(const char* name, size_t maxLength) {
     }
 }
 
-int32_t FSManagerFileExists(const char* fileName) {
+int32_t RwMountedFileExists(const char* fileName) {
     if (!RwImageFileNameIsSafe(fileName, RwImageMaxNameLength) || QN::IsAbsolutePath(fileName))
         return 0;
     QN::CFileSystemMgr* manager = QN::CFileSystemMgr::Instance();

@@ -3,6 +3,7 @@
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwImageFileHooks.h"
+#include "render/core/RwWorldServices.h"
 #include "render/core/RwImageModule.h"
 
 #include <cstring>

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "render/core/RwCPU.h"
 #include "render/core/RwTypes.h"
+#include "render/core/RwVector.h"
 
-// The driver's finish-start step (request 17) and its undoing at stop: the
-// floating-point environment the renderer runs under. Finish start switches
-// the x87 unit to single precision with all exceptions masked and sets the
-// SSE flush-to-zero bit, keeping what was there; the stop step puts back the
-// saved control word and clears flush-to-zero. The game logic runs each turn
-// under its own MXCSR, so none of this reaches it.
+// The floating-point environment and routine choice of the Direct3D 9 driver.
+// Finish start, in order: x87 single precision with all exceptions masked
+// (the previous control word saved), flush to zero with SSE, the portable
+// matrix multiply, and the transform set for the processor. The portable
+// routines stand in for the x87 set: they compute in the formulas' order.
+
+// Set B with SSE2 and without 3DNow!, set A with SSE otherwise, else the portable set.
+RwVectorRoutines RwD3D9TransformRoutinesFor(const RwCPUFeatures& features);
+
+// Reads the processor's features and finishes the start; answers 1.
 RwBool RwD3D9FinishStart();
+// At driver stop: restores the saved x87 control word and, with SSE, clears flush to zero.
 void RwD3D9RestoreFloatingPoint();

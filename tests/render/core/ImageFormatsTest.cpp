@@ -2,6 +2,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwImageFileHooks.h"
+#include "render/core/RwWorldServices.h"
 #include "render/core/RwImageModule.h"
 
 #include "FakeDriver.h"
@@ -87,7 +88,12 @@ protected:
         m_files = files.get();
         m_manager.AddFileSystem(std::move(files));
         ASSERT_TRUE(RwImageRegisterImageFormat("png", ReaderOne, WriterOne));
+        RwFileSystemService service{};
+        service.fileExists = [](const char* name) -> RwBool { return RwMountedFileExists(name); };
+        RwSetFileSystemService(&service);
     }
+
+    void TearDown() override { RwSetFileSystemService(nullptr); }
 
     // Reads and destroys; answers the red byte of the image read, or -1.
     int ReadTag(const char* name) {
@@ -250,16 +256,16 @@ TEST_F(ImageFormats, ParentStepsAndOverlongNamesReachNoFile) {
 
 TEST_F(ImageFormats, TheExistenceTestAsksOnlyTheMountedFileSystems) {
     m_files->files = {"x.png", "c:x.png", "\\x.png", "a\\..\\x.png"};
-    EXPECT_EQ(FSManagerFileExists("x.png"), 1);
-    EXPECT_EQ(FSManagerFileExists("y.png"), 0);
+    EXPECT_EQ(RwMountedFileExists("x.png"), 1);
+    EXPECT_EQ(RwMountedFileExists("y.png"), 0);
     for (const char* refused : {"c:x.png", "\\x.png", "/x.png", "a\\..\\x.png"})
-        EXPECT_EQ(FSManagerFileExists(refused), 0) << refused;
+        EXPECT_EQ(RwMountedFileExists(refused), 0) << refused;
     EXPECT_EQ(m_files->asked, (std::vector<std::string>{"x.png", "y.png"}));
 }
 
 TEST(ImageFileHooks, NoManagerMeansNoFile) {
     ASSERT_EQ(QN::CFileSystemMgr::Instance(), nullptr);
-    EXPECT_EQ(FSManagerFileExists("x.png"), 0);
+    EXPECT_EQ(RwMountedFileExists("x.png"), 0);
 }
 
 TEST_F(ImageFormats, ALongFolderGrowsTheScratchBuffer) {
