@@ -154,8 +154,6 @@ void RwD3D9UnbindDevice() {
 
 bool RwD3D9StartDevice() {
     RwD3D9DriverState& driver = RwD3D9State();
-    if (driver.device)
-        return false;
     D3DDISPLAYMODE desktop;
     if (driver.direct3D->GetAdapterDisplayMode(driver.adapter, &desktop) != D3D_OK) {
         QN::Log("Direct3D 9 driver: no display mode for adapter %u\n", driver.adapter);

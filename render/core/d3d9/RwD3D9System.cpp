@@ -164,6 +164,8 @@ RwBool SelectAdapter(int32_t index) {
 RwBool OpenRequest(int32_t request, void* out, int32_t number) {
     switch (request) {
     case RwRequestStart:
+        if (g_driver.device)
+            return 0;
         g_driver.started = RwD3D9StartDevice();
         return g_driver.started ? 1 : 0;
     case RwRequestVideoModeCount:

@@ -380,9 +380,14 @@ TEST_F(DeviceStart, StopUnbindsAndReleasesTheDevice) {
     EXPECT_EQ(recording.Log().CountOf(Call::SetVertexDeclaration), 1u);
     EXPECT_EQ(recording.Log().CountOf(Call::SetVertexShader), 1u);
     EXPECT_EQ(device->Release(), 0u);
-    // Started again, the driver makes a new device.
+    EXPECT_FALSE(RwD3D9GetDevice());
+    // Started again, the driver makes a new device; a second start is refused and keeps it.
     ASSERT_TRUE(Start());
     EXPECT_EQ(creations.size(), 2u);
+    IDirect3DDevice9* started = RwD3D9GetDevice();
+    EXPECT_FALSE(RwD3D9System(RwRequestStart, nullptr, nullptr, 0));
+    EXPECT_EQ(RwD3D9GetDevice(), started);
+    EXPECT_FALSE(RwD3D9System(RwRequestSetVideoMode, nullptr, nullptr, 0));
 }
 
 }  // namespace
