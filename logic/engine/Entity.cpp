@@ -131,8 +131,13 @@ void CGLEEntity::Destroy(bool keepLinks) {
 void CGLEEntity::Kill(bool keepLinks) {
     SetTaskState(0);
     Destroy(keepLinks);
-    if (CGLEGameLogic* world = CGLEGameLogic::GetCurrent())
+    // A second kill must not queue the entity for a second deletion.
+    if (m_deletionQueued)
+        return;
+    if (CGLEGameLogic* world = CGLEGameLogic::GetCurrent()) {
         world->DeleteLater(this);
+        m_deletionQueued = true;
+    }
 }
 
 void CGLEEntity::InitFromCreator(const CGLEEntityCreator& creator) {

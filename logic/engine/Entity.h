@@ -332,6 +332,7 @@ private:
     std::deque<CQueuedEvent> m_queuedEvents;
     CEntityAttachable m_attachable{*this};
     uint32_t m_reportedIdleList = 0;
+    bool m_deletionQueued = false;
 };
 
 }  // namespace EGL

@@ -8,6 +8,7 @@
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/MovementBehavior.h"
@@ -186,6 +187,7 @@ TEST_F(EntityLife, KilledIsUnregisteredAtOnceAndDeletedAtTheTurnsEnd) {
     const uint32_t id = entity->GetID();
     ASSERT_NE(EGL::GetEntityByID(id), nullptr);
     entity->Kill(false);
+    entity->Kill(false);  // queued for deletion once
     EXPECT_EQ(EGL::GetEntityByID(id), nullptr);
     EXPECT_FALSE(CDeletionWitness::deleted);
     EXPECT_EQ(m_triggers.eventIds.back(), EventId::EntityDestroyed);
@@ -237,6 +239,24 @@ TEST_F(EntityLife, DestroyRunsOnceAndCallbacksSeeTheProxy) {
     callbacks = EGL::CGLEEntityCallbacks{};
     EXPECT_EQ(calls, (std::vector<std::string>{"create", "created", "destroyed", "delete"}));
     EXPECT_EQ(std::count(m_triggers.eventIds.begin(), m_triggers.eventIds.end(), EventId::EntityDestroyed), 1);
+}
+
+TEST_F(EntityLife, CategoriesAndAccessCategoryOfTheType) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->categories = {3, 5};
+    props->accessCategory = 4;
+    const uint32_t type = AddType(std::move(props));
+    CGLEEntity& entity = Entity(Create(type));
+    const struct {
+        uint32_t category;
+        bool expected;
+    } rows[] = {{3, true}, {5, true}, {4, false}, {0, false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(entity.IsInCategory(row.category), row.expected) << row.category;
+        EXPECT_EQ(EGL::IsTypeInCategory(type, row.category), row.expected) << row.category;
+    }
+    EXPECT_EQ(entity.GetAccessCategory(), 4);
+    EXPECT_FALSE(EGL::IsTypeInCategory(999, 3));
 }
 
 TEST_F(EntityLife, FieldsWriteAndReadBack) {
