@@ -229,11 +229,13 @@ void CGLEEntity::AttachBehaviors() {
     const CGLEEntityProps* props = GetTypeProps();
     if (props) {
         const auto& behaviorProps = props->GetBehaviorProps();
+        // Behaviours were made only for props with a class, in their order.
+        size_t next = 0;
         for (size_t i = 0; i < behaviorProps.size(); ++i) {
             if (behaviorProps[i]->behaviorClass == 0)
                 continue;
             // A saved game may hold fewer behaviours, or others, than the type names.
-            CGLEBehavior* behavior = GetBehavior(i);
+            CGLEBehavior* behavior = GetBehavior(next++);
             if (!behavior || behavior->GetClassIdentifier() != behaviorProps[i]->behaviorClass) {
                 QN::Log("Entity %u: saved behaviour %u does not match its type; left out.\n",
                         static_cast<unsigned>(m_id), static_cast<unsigned>(i));

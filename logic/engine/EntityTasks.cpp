@@ -59,7 +59,8 @@ void CGLEEntity::RunStateHandlers() {
     // Rounds without a state handler each run the list on; once they have
     // passed over the whole list without reaching a handled state the turn ends.
     size_t unhandledRounds = 0;
-    while (budget > 0) {
+    // An entity destroyed by a handler takes no further rounds.
+    while (budget > 0 && IsRegistered()) {
         IGLEStateHandler* handler = m_stateHandlers.Find(m_taskState);
         if (!handler) {
             const CGLETaskList* list = GetCurrentTaskList();

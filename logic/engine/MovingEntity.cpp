@@ -81,10 +81,11 @@ bool CMovingEntity::GetTargetOrientation(float& angle) const {
 }
 
 void CMovingEntity::SetTargetOrientation(float angle) {
-    // Non-finite angles would never fit; they turn to 0.
+    // Non-finite angles would never fit; they turn to 0. Far-off angles are
+    // brought near first, so that the steps below stay few.
     if (!std::isfinite(angle))
         angle = 0.0f;
-    else
+    else if (std::fabs(angle) > 32.0f * TwoPi)
         angle = std::fmod(angle, TwoPi);
     while (angle < 0.0f)
         angle += TwoPi;

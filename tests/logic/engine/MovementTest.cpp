@@ -202,6 +202,13 @@ TEST_F(Movement, TargetOrientations) {
         EXPECT_TRUE(entity.GetTargetOrientation(stored));
         EXPECT_NEAR(stored, row.stored, 1e-6f) << row.angle;
     }
+    for (float wild : {1.0e9f, -3.0e7f, NAN, INFINITY}) {
+        entity.SetTargetOrientation(wild);
+        float stored = -1.0f;
+        entity.GetTargetOrientation(stored);
+        EXPECT_GE(stored, 0.0f) << wild;
+        EXPECT_LE(stored, 6.2831855f) << wild;
+    }
     entity.SetOrientation(0.25f);
     EXPECT_EQ(entity.ExecuteTask(*FloatTask(15, 90.0f)), 0);
     float stored = 0.0f;
