@@ -57,8 +57,8 @@ void CMovementBehavior::AddHandlers(uint32_t id) {
     CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    entity->AddEventHandler(EventId::MoveToEntity,
-                            new THandlerOf<EventId::MoveToEntity, CEvent1Entity>(this, &CMovementBehavior::OnMoveToEntity));
+    entity->AddEventHandler(EventId::MoveToEntity, new THandlerOf<EventId::MoveToEntity, CEvent1Entity>(
+                                                       this, &CMovementBehavior::OnMoveToEntity));
     entity->AddEventHandler(EventId::MoveToEntityRelative,
                             new THandlerOf<EventId::MoveToEntityRelative, CEventPositionAndEntity>(
                                 this, &CMovementBehavior::OnMoveToEntityRelative));

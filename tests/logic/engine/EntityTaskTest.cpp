@@ -91,7 +91,8 @@ TEST_F(EntityTasks, QueuedEventsFollowTheirChainFlags) {
 TEST_F(EntityTasks, StateOneKeepsQueuedEvents) {
     CGLEEntity& entity = Entity(Create(AddType()));
     CDelivered delivered;
-    entity.AddEventHandler(0x30001, new EGL::TEventHandler<0, QN::CEvent, CDelivered>(&delivered, &CDelivered::OnEvent));
+    entity.AddEventHandler(0x30001,
+                           new EGL::TEventHandler<0, QN::CEvent, CDelivered>(&delivered, &CDelivered::OnEvent));
     entity.SetTaskState(1);
     entity.QueueEvent(EGL::NewEvent1Entity(0x30001, 1), false);
     Ticks(3);
@@ -194,7 +195,9 @@ TEST_F(EntityTasks, ChangingTheListClosesTheOldOneAndTellsTheCallbacks) {
     static std::vector<std::string> calls;
     calls.clear();
     EGL::CGLEEntityCallbacks& callbacks = EGL::GetEntityCallbacks();
-    callbacks.taskListLeft = [](EGL::CGLETaskList* list, uint32_t) { calls.push_back("left " + std::to_string(list->GetID())); };
+    callbacks.taskListLeft = [](EGL::CGLETaskList* list, uint32_t) {
+        calls.push_back("left " + std::to_string(list->GetID()));
+    };
     callbacks.taskListStarted = [](EGL::CGLETaskList* list, uint32_t) {
         calls.push_back("started " + std::to_string(list->GetID()));
     };

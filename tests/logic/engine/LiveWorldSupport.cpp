@@ -22,7 +22,8 @@ void CEventRecorder::PostEvent(const QN::CEvent& event) {
 void CProbeBehavior::AddHandlers(uint32_t id) {
     EGL::CGLEBehavior::AddHandlers(id);
     EGL::CGLEEntity* entity = GetEntity();
-    entity->AddTaskHandler(7, new EGL::TTaskHandler<7, EGL::CGLETaskArgs, CProbeBehavior>(this, &CProbeBehavior::OnWait));
+    entity->AddTaskHandler(
+        7, new EGL::TTaskHandler<7, EGL::CGLETaskArgs, CProbeBehavior>(this, &CProbeBehavior::OnWait));
     for (const auto& [task, state] : stateForTask) {
         (void)state;
         entity->AddTaskHandler(

@@ -41,7 +41,8 @@ public:
 
 private:
     static bool Has(const std::vector<std::pair<int, int>>& cells, const C2DVector& p) {
-        const std::pair<int, int> cell{static_cast<int>(std::floor(p.x * 0.01f)), static_cast<int>(std::floor(p.y * 0.01f))};
+        const std::pair<int, int> cell{static_cast<int>(std::floor(p.x * 0.01f)),
+                                       static_cast<int>(std::floor(p.y * 0.01f))};
         return std::find(cells.begin(), cells.end(), cell) != cells.end();
     }
 };
@@ -288,7 +289,8 @@ TEST_F(MovementOnLand, DrowningHurtsByTheWholeHealthUnlessDying) {
     CMovingEntity& dry = Walker(Create(WalkerType(false, 0.0f, 0, true), 1, -1, {450.0f, 250.0f}));
     dying.SetEntityState(EGL::CGLEEntity::StateDying);
     CSeen seen;
-    swimmer.AddEventHandler(EventId::HealthReachedZero, new EGL::TEventHandler<0, QN::CEvent, CSeen>(&seen, &CSeen::OnEvent));
+    swimmer.AddEventHandler(EventId::HealthReachedZero,
+                            new EGL::TEventHandler<0, QN::CEvent, CSeen>(&seen, &CSeen::OnEvent));
     Ticks(1);
     EGL::CGlobalEventPoster::GetInstance().RemoveListener(&feedback);
     EXPECT_EQ(swimmer.GetHealth(), 0);
