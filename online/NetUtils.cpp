@@ -57,7 +57,8 @@ uint32_t ParseAddress(const char* text) {
 
 bool ResolveHost(const char* text, uint32_t& address) {
     uint32_t found = 0;
-    if (Winsock::LookupHost(text, found)) {
+    // A lookup that answers all bits set found nothing usable.
+    if (Winsock::LookupHost(text, found) && found != 0xFFFFFFFFu) {
         address = found;
         return true;
     }
