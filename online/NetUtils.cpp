@@ -1,7 +1,5 @@
 #include "online/NetUtils.h"
 
-#include "platform/win32/SystemInfo.h"
-
 #include <bit>
 #include <cstdio>
 
@@ -42,10 +40,6 @@ void WriteDotted(char* out, uint32_t networkOrder) {
     uint32_t host = HostOrder(networkOrder);
     std::snprintf(out, 16, "%d.%d.%d.%d", static_cast<int>(host >> 24), static_cast<int>((host >> 16) & 0xFF),
                   static_cast<int>((host >> 8) & 0xFF), static_cast<int>(host & 0xFF));
-}
-
-bool SystemCounter(int64_t& nanoseconds) {
-    return Win32::QueryPerformanceCounter(nanoseconds);
 }
 
 }  // namespace
@@ -110,16 +104,4 @@ bool FindLocalAddress(char* address, char* netmask, int mode, int skip,
         return true;
     }
     return false;
-}
-
-clStopwatch::clStopwatch(CounterSource source) : m_source(source ? source : SystemCounter) {}
-
-int32_t clStopwatch::GetElapsedMilliseconds() {
-    int64_t now = 0;
-    if (!m_source(now))
-        return 0;
-    const int64_t elapsed = m_started ? (now - m_start) / 1000000 : 0;
-    m_start = now;
-    m_started = true;
-    return static_cast<int32_t>(elapsed);
 }

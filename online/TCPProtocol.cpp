@@ -64,7 +64,7 @@ bool clTCPProtocol::Close() {
 
 bool clTCPProtocol::Receive() {
     uint8_t piece[kPieceSize];
-    for (;;) {
+    for (uint32_t pieces = 0; pieces < kMaxPiecesPerReceive; ++pieces) {
         const int32_t got = m_socket.Recv(piece, kPieceSize);
         if (got <= 0)
             break;

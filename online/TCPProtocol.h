@@ -16,6 +16,9 @@ class clTCPProtocol : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr uint32_t kPieceSize = 1000;
     static constexpr int32_t kErrorTimeout = 151;
+    // Pieces one Receive reads at most (the largest message), so that a peer
+    // that never stops sending cannot hold the caller.
+    static constexpr uint32_t kMaxPiecesPerReceive = 3000;
 
     // Times come from `clock` (the system's seconds clock when null).
     explicit clTCPProtocol(clSecondsClock* clock = nullptr);
@@ -29,7 +32,8 @@ public:
     bool Connect(uint32_t address, uint16_t port);
     // Clears the send FIFO and closes the socket; received bytes stay.
     bool Close();
-    // Reads everything waiting, in pieces of 1000 bytes; then the time-out
+    // Reads everything waiting (at most kMaxPiecesPerReceive pieces of 1000
+    // bytes; more waits for the next call); then the time-out
     // and the socket's error. Answers whether the connection has no error.
     bool Receive();
     // Sends what the send FIFO holds while the socket takes it.

@@ -187,6 +187,7 @@ int32_t Socket::RecvFromAddress(uint8_t*& buffer, uint32_t& size, BufferRealloc 
         if (static_cast<size_t>(length) <= size)
             break;
         if (doublings == kMaxDatagramDoublings || size > UINT32_MAX / 2) {
+            DropDatagram();
             m_lastError = WSAEMSGSIZE;
             return -1;
         }
@@ -194,6 +195,7 @@ int32_t Socket::RecvFromAddress(uint8_t*& buffer, uint32_t& size, BufferRealloc 
         buffer = bigger;
         size = bigger ? size * 2 : 0;
         if (!bigger) {
+            DropDatagram();
             m_lastError = WSAENOBUFS;
             return -1;
         }
@@ -209,6 +211,11 @@ int32_t Socket::RecvFromAddress(uint8_t*& buffer, uint32_t& size, BufferRealloc 
     address = from.sin_addr.s_addr;
     port = ntohs(from.sin_port);
     return static_cast<int32_t>(length);
+}
+
+void Socket::DropDatagram() {
+    uint8_t none = 0;
+    ::recv(m_handle, &none, 0, 0);
 }
 
 bool Socket::Close() {

@@ -73,7 +73,8 @@ public:
     int32_t SendToAddress(const uint8_t* bytes, uint32_t count, uint32_t address, uint16_t port);
     // Reads one datagram into `buffer` of `size` bytes, doubling the buffer
     // through `grow` (at most 25 times) while the datagram does not fit.
-    // Answers its length, 0 when none waits (error 0), -1 on other errors.
+    // Answers its length, 0 when none waits (error 0), -1 on other errors; a
+    // datagram that cannot be read is dropped.
     int32_t RecvFromAddress(uint8_t*& buffer, uint32_t& size, BufferRealloc grow, uint32_t& address,
                             uint16_t& port);
     bool Close();
@@ -102,6 +103,9 @@ private:
     bool Fail();
     bool SetOption(int level, int name, int value);
     bool WaitConnected();
+    // Takes the next datagram off the queue unread, so that one that cannot
+    // be read does not block those behind it.
+    void DropDatagram();
 
     int m_handle = -1;
     int32_t m_lastError = 0;

@@ -1,4 +1,5 @@
 #include "online/NetUtils.h"
+#include "online/Stopwatch.h"
 #include "online/UDPClient.h"
 #include "online/hooks/SdkAlloc.h"
 #include "platform/winsock/Socket.h"
@@ -153,6 +154,35 @@ TEST(UdpClient, LargeDatagramReadAfterTwoDoublings) {
     EXPECT_EQ(socket.RecvFromAddress(buffer, size, CountingGrow, address, port), 3000);
     EXPECT_EQ(g_grows, 2);
     EXPECT_EQ(size, 4096u);
+    delete[] buffer;
+}
+
+uint8_t* NoGrow(uint8_t* old, uint32_t) {
+    delete[] old;
+    return nullptr;
+}
+
+TEST(UdpClient, DatagramThatCannotBeReadIsDropped) {
+    const uint32_t loopback = ParseAddress("127.0.0.1");
+    Winsock::Socket socket;
+    ASSERT_TRUE(socket.CreateUdp() && socket.SetNonBlocking(1) && socket.Bind(loopback, 0));
+    clUDPClient sender(0, 0);
+    ASSERT_TRUE(sender.Open(loopback, 0, false, false));
+    const std::vector<uint8_t> large(3000, 1);
+    const std::vector<uint8_t> small = {2, 3};
+    ASSERT_TRUE(sender.SendTo(large.data(), 3000, loopback, socket.LocalPort()));
+    ASSERT_TRUE(sender.SendTo(small.data(), 2, loopback, socket.LocalPort()));
+    uint32_t size = 1024;
+    uint8_t* buffer = new uint8_t[size];
+    uint32_t address = 0;
+    uint16_t port = 0;
+    EXPECT_EQ(socket.RecvFromAddress(buffer, size, NoGrow, address, port), -1);
+    EXPECT_EQ(socket.LastError(), Winsock::WSAENOBUFS);
+    ASSERT_EQ(buffer, nullptr);
+    size = 1024;
+    buffer = new uint8_t[size];
+    EXPECT_EQ(socket.RecvFromAddress(buffer, size, NoGrow, address, port), 2) << "the next one is not blocked";
+    EXPECT_EQ(buffer[0], 2);
     delete[] buffer;
 }
 

@@ -55,8 +55,9 @@ TEST_F(TcpPair, ReceiveCollectsEverythingWaiting) {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i);
     ASSERT_EQ(m_peer.Send(bytes.data(), 2500), 2500);
-    ASSERT_TRUE(Eventually([&] { EXPECT_TRUE(m_client.Receive()); },
-                           [&] { return m_client.ReceiveFifo().m_byteCount == 2500; }));
+    Win32::Sleep(20);
+    EXPECT_TRUE(m_client.Receive());
+    EXPECT_EQ(m_client.ReceiveFifo().m_byteCount, 2500) << "one call takes every piece that is there";
     Bytes got(2500);
     ASSERT_TRUE(m_client.ReceiveFifo().Pop(2500, got.data()));
     EXPECT_EQ(got, bytes);
