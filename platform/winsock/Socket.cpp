@@ -326,7 +326,7 @@ bool InterfaceList(std::vector<NetInterface>& interfaces) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return false;
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    for (ifaddrs* entry = list; entry && interfaces.size() < kMaxInterfaces; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
             continue;
         NetInterface item;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -125,8 +126,9 @@ struct NetInterface {
     uint32_t netmask = 0;
 };
 
-// The machine's IPv4 interfaces in the system's order; false when the list
-// cannot be had.
+// The machine's IPv4 interfaces in the system's order, at most kMaxInterfaces;
+// false when the list cannot be had.
+constexpr size_t kMaxInterfaces = 32;
 bool InterfaceList(std::vector<NetInterface>& interfaces);
 
 }  // namespace Winsock

@@ -438,6 +438,25 @@ TEST_F(ConnectElemTest, DisconnectClearsTheIds) {
     m_server->Drop(0);
 }
 
+TEST_F(ConnectElemTest, StalledOrDroppingServersFailTheConnection) {
+    Behaviour stalled;
+    stalled.stall = true;
+    Start(stalled);
+    m_clock.SetStep(1);
+    EXPECT_FALSE(Handshake()) << "a stalled server never answers";
+    m_clock.SetStep(0);
+    m_element.reset();
+    m_server.reset();
+
+    Behaviour dropping;
+    dropping.closeOnAccept = true;
+    Start(dropping);
+    bool broken = false;
+    Eventually([&] { broken = !m_element->Poll(); }, [&] { return broken; });
+    EXPECT_TRUE(broken);
+    EXPECT_FALSE(Handshake());
+}
+
 TEST_F(ConnectElemTest, ClosedServerBreaksThePoll) {
     Start();
     m_server->Drop(0);
