@@ -304,7 +304,28 @@ bool COpenGlRenderer::Start(const CSurface& backBuffer, const CSurface* depthSte
         return false;
     }
     glNamedFramebufferRenderbuffer(m_frontFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_frontRenderbuffer);
-    return glCheckNamedFramebufferStatus(m_frontFramebuffer, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (glCheckNamedFramebufferStatus(m_frontFramebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return false;
+    }
+    // The buffers start cleared, so that every run reads the same pixels.
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearNamedFramebufferfv(m_frontFramebuffer, GL_COLOR, 0, black);
+    glNamedFramebufferRenderbuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backRenderbuffer);
+    glClearNamedFramebufferfv(m_writeFramebuffer, GL_COLOR, 0, black);
+    glNamedFramebufferRenderbuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (depthStencil) {
+        const GLenum point = GlHasStencil(depthStencil->Desc().Format) ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                       : GL_DEPTH_ATTACHMENT;
+        glNamedFramebufferRenderbuffer(m_writeFramebuffer, point, GL_RENDERBUFFER, m_depthRenderbuffer);
+        glClearNamedFramebufferfi(m_writeFramebuffer, GL_DEPTH_STENCIL, 0, 1.0f, 0);
+        glNamedFramebufferRenderbuffer(m_writeFramebuffer, point, GL_RENDERBUFFER, 0);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    return glGetError() == GL_NO_ERROR;
 }
 
 bool COpenGlRenderer::Holds(const CSurface& surface) const {
