@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -464,6 +467,148 @@ TEST_F(OpenGlFixedFunction, ProgramsComeFromTheCacheWhileTheStateKeyHolds) {
     EXPECT_EQ(after.draws - before.draws, 6u);
     EXPECT_EQ(after.programsBuilt - before.programsBuilt, 2u);
     EXPECT_EQ(after.programHits - before.programHits, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CubeVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+// A textured unit cube turned towards the camera, lit by a directional light
+// and ambient light, in linear vertex fog, drawn from index and vertex buffers.
+Image DrawLitFoggedCube() {
+    DeviceFixture fixture(BackEnd::OpenGL);
+    EXPECT_TRUE(fixture.Ready());
+    if (!fixture.Ready()) {
+        return Image{};
+    }
+    IDirect3DDevice9& device = fixture.Device();
+    std::vector<CubeVertex> vertices;
+    std::vector<uint16_t> indices;
+    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& n : faces) {
+        // Two axes across the face.
+        const float a[3] = {n[1] + n[2], n[0], 0};
+        const float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2], n[0] * a[1] - n[1] * a[0]};
+        const auto base = uint16_t(vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            const float s = (corner & 1) ? 1.0f : -1.0f, t = (corner & 2) ? 1.0f : -1.0f;
+            vertices.push_back({n[0] + s * a[0] + t * b[0], n[1] + s * a[1] + t * b[1], n[2] + s * a[2] + t * b[2],
+                                n[0], n[1], n[2], (s + 1) / 2, (t + 1) / 2});
+        }
+        for (uint16_t i : {0, 1, 2, 2, 1, 3}) {
+            indices.push_back(uint16_t(base + i));
+        }
+    }
+    IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    device.CreateVertexBuffer(UINT(vertices.size() * sizeof(CubeVertex)), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                              &vertexBuffer, nullptr);
+    device.CreateIndexBuffer(UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                             &indexBuffer, nullptr);
+    device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    void* data = nullptr;
+    vertexBuffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(CubeVertex));
+    vertexBuffer->Unlock();
+    indexBuffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, indices.data(), indices.size() * 2);
+    indexBuffer->Unlock();
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 8; ++x) {
+            row[x] = ((x / 2 + y / 2) & 1) ? 0xFFF0C040 : 0xFF4080F0;
+        }
+    }
+    texture->UnlockRect(0);
+
+    device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    device.BeginScene();
+    // Turned by fixed angles about y, then x, and moved 3.2 away.
+    const float ay = 0.6f, ax = 0.5f;
+    D3DMATRIX world = Identity();
+    world.m[0][0] = std::cos(ay);
+    world.m[0][2] = -std::sin(ay);
+    world.m[2][0] = std::sin(ay);
+    world.m[2][2] = std::cos(ay);
+    D3DMATRIX pitch = Identity();
+    pitch.m[1][1] = std::cos(ax);
+    pitch.m[1][2] = std::sin(ax);
+    pitch.m[2][1] = -std::sin(ax);
+    pitch.m[2][2] = std::cos(ax);
+    D3DMATRIX turned;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            turned.m[r][c] = 0;
+            for (int k = 0; k < 4; ++k) {
+                turned.m[r][c] += world.m[r][k] * pitch.m[k][c];
+            }
+        }
+    }
+    turned.m[3][2] = 3.2f;
+    const D3DMATRIX identity = Identity();
+    const D3DMATRIX projection = Perspective(1.0f, 50.0f);
+    device.SetTransform(D3DTS_WORLD, &turned);
+    device.SetTransform(D3DTS_VIEW, &identity);
+    device.SetTransform(D3DTS_PROJECTION, &projection);
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = Value(1.0f, 0.95f, 0.8f);
+    light.Direction = D3DVECTOR{0.4f, -0.7f, 0.6f};
+    device.SetLight(0, &light);
+    device.LightEnable(0, 1);
+    D3DMATERIAL9 material;
+    material.Diffuse = Value(0.9f, 0.9f, 0.9f);
+    material.Ambient = Value(1, 1, 1);
+    device.SetMaterial(&material);
+    device.SetRenderState(D3DRS_AMBIENT, 0xFF303030);
+    device.SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+    device.SetRenderState(D3DRS_FOGENABLE, 1);
+    device.SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device.SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(1.5f));
+    device.SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(6.0f));
+    device.SetRenderState(D3DRS_FOGCOLOR, 0xFF808890);
+    device.SetTexture(0, texture);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    device.SetStreamSource(0, vertexBuffer, 0, sizeof(CubeVertex));
+    device.SetIndices(indexBuffer);
+    // The cube's faces wind clockwise seen from outside half the time: no culling.
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    EXPECT_EQ(device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 24, 0, 12), D3D_OK);
+    device.SetStreamSource(0, nullptr, 0, 0);
+    device.SetIndices(nullptr);
+    device.SetTexture(0, nullptr);
+    device.EndScene();
+    device.Present(nullptr, nullptr, nullptr, nullptr);
+    Image frame;
+    EXPECT_TRUE(fixture.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    vertexBuffer->Release();
+    indexBuffer->Release();
+    texture->Release();
+    return frame;
+}
+
+TEST(OpenGlGolden, LitFoggedTexturedCubeMatchesItsImage) {
+    const Image first = DrawLitFoggedCube();
+    const Image second = DrawLitFoggedCube();
+    EXPECT_TRUE(QNTest::ImagesMatch(second, first, 0, "LitFoggedCubeTwice"));
+    const std::filesystem::path golden = QNTest::TestDataDir() / "platform" / "d3d9" / "lit_fogged_cube.png";
+    if (std::getenv("QN_WRITE_GOLDEN")) {
+        ASSERT_TRUE(QNTest::WritePng(golden, first));
+    }
+    Image expected;
+    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
+    EXPECT_TRUE(QNTest::ImagesMatch(first, expected, 2, "LitFoggedCube"));
 }
 
 }  // namespace
