@@ -151,7 +151,7 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += key.hasSpecular ? "layout(location = 3) in vec4 aSpecular;\n" : "const vec4 aSpecular = vec4(0.0);\n";
     for (uint32_t set = 0; set < kMaxTexCoordSets; ++set) {
         if (key.texCoordSets & (1u << set)) {
-            s += "layout(location = " + N(4 + set) + ") in vec4 aTex" + N(set) + ";\n";
+            s += std::string("layout(location = ") + N(4 + set) + ") in vec4 aTex" + N(set) + ";\n";
         }
     }
     s += "uniform mat4 uWorldView;\nuniform mat4 uProjection;\nuniform mat3 uNormalMatrix;\n"
@@ -169,7 +169,7 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += std::string(Flat(key)) + "out vec4 vDiffuse;\n" + Flat(key) + "out vec4 vSpecular;\n";
     s += "out float vFog;\nout float vDepth;\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
-        s += "out vec4 vTex" + N(stage) + ";\n";
+        s += std::string("out vec4 vTex") + N(stage) + ";\n";
     }
     s += "void main() {\n";
     if (key.pretransformed) {
@@ -221,8 +221,8 @@ std::string VertexSource(const FixedFunctionKey& key) {
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
         const uint32_t set = key.stages[stage].texCoordSet;
         const bool present = set < kMaxTexCoordSets && (key.texCoordSets & (1u << set));
-        s += "    vTex" + N(stage) + " = " + (present ? "aTex" + N(set) : std::string("vec4(0.0, 0.0, 0.0, 1.0)")) +
-             ";\n";
+        const std::string value = present ? "aTex" + N(set) : std::string("vec4(0.0, 0.0, 0.0, 1.0)");
+        s += std::string("    vTex") + N(stage) + " = " + value + ";\n";
     }
     s += "}\n";
     return s;
@@ -234,7 +234,7 @@ std::string Argument(uint8_t argument, uint32_t stage) {
     std::string value;
     switch (argument & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE: value = "diffuse"; break;
-    case D3DTA_TEXTURE: value = "t" + N(stage); break;
+    case D3DTA_TEXTURE: value = std::string("t") + N(stage); break;
     case D3DTA_TFACTOR: value = "uTextureFactor"; break;
     case D3DTA_SPECULAR: value = "specular"; break;
     case D3DTA_TEMP: value = "temp"; break;
@@ -285,7 +285,7 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     s += std::string(Flat(key)) + "in vec4 vDiffuse;\n" + Flat(key) + "in vec4 vSpecular;\n";
     s += "in float vFog;\nin float vDepth;\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
-        s += "in vec4 vTex" + N(stage) + ";\n";
+        s += std::string("in vec4 vTex") + N(stage) + ";\n";
         const uint8_t texture = key.stages[stage].texture;
         if (texture != FixedFunctionKey::kNoTexture) {
             s += std::string("uniform ") + (texture == FixedFunctionKey::kCubeTexture ? "samplerCube" : "sampler2D") +
