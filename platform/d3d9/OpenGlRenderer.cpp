@@ -10,6 +10,7 @@
 #include "platform/d3d9/Texture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,9 @@ struct Program {
     GLint worldView, projection, normalMatrix, pixel, fog, fogColour, textureFactor, alphaRef;
     GLint materialDiffuse, materialAmbient, materialEmissive, ambient;
     GLint lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
+    // The lights last given to the program, which keeps them while they hold.
+    bool lightsSet = false;
+    EyeLights lights;
 };
 
 void ColourOf(D3DCOLOR colour, float out[4]) {
@@ -171,10 +175,11 @@ private:
     bool BindTargets(const DeviceState& state);
     void ApplyStates(const DeviceState& state, bool pretransformed);
     uint8_t BindStage(const DeviceState& state, uint32_t stage);
-    const Program* ProgramFor(const FixedFunctionKey& key);
-    void SetUniforms(const DeviceState& state, const Program& program, const FixedFunctionKey& key);
+    Program* ProgramFor(const FixedFunctionKey& key);
+    void SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key);
     // Points the vertex array at the draw's vertices and indices; answers the indices' offset.
     int64_t BindVertices(const DrawCall& draw);
+    void SetAttributes(const VertexLayout& layout);
     GLuint UploadRect(const CSurface& source, const RECT& from);
     bool Blit(const Attachment& from, const RECT& fromRect, const Attachment& to, const RECT& toRect, GLenum filter);
 
@@ -205,6 +210,34 @@ private:
     std::unordered_map<std::string, Program> m_programs;
     RendererStats m_stats;
     bool m_warnedProgram = false;
+    // What the last draw left set, so that unchanged state is not sent again.
+    struct Applied {
+        bool valid = false;
+        std::array<DWORD, D3D9_RENDERSTATE_COUNT> renderStates{};
+        D3DVIEWPORT9 viewport;
+        bool pretransformed = false;
+        bool hasDepth = false;
+        bool hasStencil = false;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    } m_applied;
+    struct AppliedStage {
+        GLuint texture = 0;
+        std::array<DWORD, D3D9_SAMPLERSTATE_COUNT> sampler{};
+        bool mipmapped = false;
+        bool valid = false;
+    } m_appliedStages[kStages];
+    bool m_layoutValid = false;
+    VertexLayout m_appliedLayout;
+    GLuint m_appliedProgram = 0;
+    // Forgets what was set, after work that changes it outside draws.
+    void Invalidate() {
+        m_applied.valid = false;
+        m_layoutValid = false;
+        for (AppliedStage& stage : m_appliedStages) {
+            stage.valid = false;
+        }
+    }
 };
 
 COpenGlRenderer::~COpenGlRenderer() {
@@ -292,6 +325,7 @@ bool COpenGlRenderer::Start(const CSurface& backBuffer, const CSurface* depthSte
         return false;
     }
     DropTargets();
+    Invalidate();
     m_backBuffer = &backBuffer;
     m_autoDepth = depthStencil;
     const D3DSURFACE_DESC& desc = backBuffer.Desc();
@@ -544,6 +578,7 @@ void COpenGlRenderer::Clear(const DeviceState& state, DWORD count, const D3DRECT
     if (!m_context->MakeCurrent() || !BindTargets(state)) {
         return;
     }
+    Invalidate();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -583,6 +618,15 @@ void COpenGlRenderer::Clear(const DeviceState& state, DWORD count, const D3DRECT
 void COpenGlRenderer::ApplyStates(const DeviceState& state, bool pretransformed) {
     const auto& rs = state.renderStates;
     const D3DVIEWPORT9& view = state.viewport;
+    Applied now{true,       rs,           view, pretransformed, m_hasDepth, m_hasStencil, m_drawColour.width,
+                m_drawColour.height};
+    if (m_applied.valid && std::memcmp(&now.viewport, &m_applied.viewport, sizeof(view)) == 0 &&
+        now.renderStates == m_applied.renderStates && now.pretransformed == m_applied.pretransformed &&
+        now.hasDepth == m_applied.hasDepth && now.hasStencil == m_applied.hasStencil &&
+        now.width == m_applied.width && now.height == m_applied.height) {
+        return;
+    }
+    m_applied = now;
     glScissor(GLint(view.X), GLint(view.Y), GLsizei(view.Width), GLsizei(view.Height));
     if (pretransformed) {
         glViewport(0, 0, GLsizei(m_drawColour.width), GLsizei(m_drawColour.height));
@@ -635,10 +679,17 @@ uint8_t COpenGlRenderer::BindStage(const DeviceState& state, uint32_t stage) {
     if (!image) {
         return FixedFunctionKey::kNoTexture;
     }
-    glBindTextureUnit(stage, image->name);
     const auto& sampler = state.samplerStates[stage];
-    const GLuint name = m_samplers[stage];
     const bool mipmapped = levels->LevelCount() > 1;
+    const uint8_t kind = cube ? FixedFunctionKey::kCubeTexture : FixedFunctionKey::kTexture2D;
+    AppliedStage& applied = m_appliedStages[stage];
+    if (applied.valid && applied.texture == image->name && applied.sampler == sampler &&
+        applied.mipmapped == mipmapped) {
+        return kind;
+    }
+    applied = AppliedStage{image->name, sampler, mipmapped, true};
+    glBindTextureUnit(stage, image->name);
+    const GLuint name = m_samplers[stage];
     glSamplerParameteri(name, GL_TEXTURE_WRAP_S, GLint(GlAddress(sampler[D3DSAMP_ADDRESSU])));
     glSamplerParameteri(name, GL_TEXTURE_WRAP_T, GLint(GlAddress(sampler[D3DSAMP_ADDRESSV])));
     glSamplerParameteri(name, GL_TEXTURE_WRAP_R, GLint(GlAddress(sampler[D3DSAMP_ADDRESSW])));
@@ -648,10 +699,10 @@ uint8_t COpenGlRenderer::BindStage(const DeviceState& state, uint32_t stage) {
     float border[4];
     ColourOf(sampler[D3DSAMP_BORDERCOLOR], border);
     glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, border);
-    return cube ? FixedFunctionKey::kCubeTexture : FixedFunctionKey::kTexture2D;
+    return kind;
 }
 
-const Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
+Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     const std::string bytes = key.Bytes();
     const auto found = m_programs.find(bytes);
     if (found != m_programs.end()) {
@@ -695,9 +746,12 @@ const Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     return &program;
 }
 
-void COpenGlRenderer::SetUniforms(const DeviceState& state, const Program& program, const FixedFunctionKey& key) {
+void COpenGlRenderer::SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key) {
     const auto& rs = state.renderStates;
-    glUseProgram(program.name);
+    if (m_appliedProgram != program.name) {
+        glUseProgram(program.name);
+        m_appliedProgram = program.name;
+    }
     if (key.pretransformed) {
         glUniform4f(program.pixel, float(m_drawColour.width), float(m_drawColour.height), 0.0f, 0.0f);
     } else {
@@ -722,7 +776,9 @@ void COpenGlRenderer::SetUniforms(const DeviceState& state, const Program& progr
             EyeLights lights;
             MakeEyeLights(state, view, lights);
             const auto count = GLsizei(lights.count);
-            if (count > 0) {
+            if (count > 0 && !(program.lightsSet && std::memcmp(&lights, &program.lights, sizeof(lights)) == 0)) {
+                program.lights = lights;
+                program.lightsSet = true;
                 glUniform4fv(program.lightDiffuse, count, lights.diffuse[0]);
                 glUniform4fv(program.lightAmbient, count, lights.ambient[0]);
                 glUniform3fv(program.lightPosition, count, lights.position[0]);
@@ -843,11 +899,28 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         kinds[stage] = BindStage(state, stage);
     }
     const FixedFunctionKey key = MakeKey(state, layout, kinds);
-    const Program* program = ProgramFor(key);
+    Program* program = ProgramFor(key);
     if (!program) {
         return;
     }
     SetUniforms(state, *program, key);
+    if (!m_layoutValid || !(m_appliedLayout == layout)) {
+        SetAttributes(layout);
+    }
+    const int64_t indexOffset = BindVertices(draw);
+    const GLenum mode = GlPrimitive(draw.type);
+    if (draw.indices) {
+        glDrawElementsBaseVertex(mode, GLsizei(draw.vertexCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)), draw.indexBias);
+    } else {
+        glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
+    }
+    ++m_stats.draws;
+}
+
+void COpenGlRenderer::SetAttributes(const VertexLayout& layout) {
+    m_appliedLayout = layout;
+    m_layoutValid = true;
     const VertexAttribute* attributes[4 + kMaxTexCoordSets] = {&layout.position, &layout.normal, &layout.diffuse,
                                                                &layout.specular};
     for (uint32_t set = 0; set < kMaxTexCoordSets; ++set) {
@@ -867,15 +940,6 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         glVertexArrayAttribBinding(m_vertexArray, location, attribute.stream);
         glEnableVertexArrayAttrib(m_vertexArray, location);
     }
-    const int64_t indexOffset = BindVertices(draw);
-    const GLenum mode = GlPrimitive(draw.type);
-    if (draw.indices) {
-        glDrawElementsBaseVertex(mode, GLsizei(draw.vertexCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)), draw.indexBias);
-    } else {
-        glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
-    }
-    ++m_stats.draws;
 }
 
 void COpenGlRenderer::Present() {
@@ -990,6 +1054,7 @@ bool COpenGlRenderer::Fill(const CSurface& surface, const RECT& rect, D3DCOLOR c
     if (!m_context->MakeCurrent() || !Resolve(surface, target) || !GlTargetFormat(target.format)) {
         return false;
     }
+    Invalidate();
     Attach(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, target);
     float rgba[4];
     ColourOf(colour, rgba);
@@ -1007,6 +1072,7 @@ void COpenGlRenderer::Forget(uint32_t objectId) {
         return;
     }
     if (image != m_images.end()) {
+        Invalidate();
         if (image->second.name == m_drawColour.name || image->second.name == m_drawDepth.name) {
             // The name may come back for another image: attach afresh next time.
             Attach(m_drawFramebuffer, GL_COLOR_ATTACHMENT0, Attachment{});
@@ -1030,6 +1096,7 @@ void COpenGlRenderer::EvictManaged() {
     if (!m_context->MakeCurrent()) {
         return;
     }
+    Invalidate();
     for (auto it = m_images.begin(); it != m_images.end();) {
         if (it->second.managed) {
             glDeleteTextures(1, &it->second.name);

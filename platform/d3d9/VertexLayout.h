@@ -14,6 +14,7 @@ struct VertexAttribute {
     uint8_t type = D3DDECLTYPE_UNUSED;
 
     bool Present() const { return offset >= 0; }
+    bool operator==(const VertexAttribute&) const = default;
 };
 
 constexpr uint32_t kMaxVertexStreams = 16;
@@ -33,6 +34,8 @@ struct VertexLayout {
     std::array<uint32_t, kMaxVertexStreams> streamBytes{};
     // Highest stream the elements read.
     uint32_t lastStream = 0;
+
+    bool operator==(const VertexLayout&) const = default;
 };
 
 // Layout of a flexible vertex format; false when the bits make no valid format.
