@@ -767,7 +767,7 @@ HRESULT CDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
         return Logged(Call::SetLight, D3DERR_INVALIDCALL, index);
     }
     if (index >= m_state.lights.size()) {
-        m_state.lights.resize(index + 1);
+        m_state.lights.resize(index + 1, LightSlot{DefaultLight(), 0});
     }
     m_state.lights[index].light = *light;
     return Logged(Call::SetLight, D3D_OK, index, light->Type);
@@ -779,7 +779,7 @@ HRESULT CDevice::LightEnable(DWORD index, BOOL enable) {
     }
     if (index >= m_state.lights.size()) {
         // Enabling a light never set gives it the default light, as devices do.
-        m_state.lights.resize(index + 1);
+        m_state.lights.resize(index + 1, LightSlot{DefaultLight(), 0});
     }
     m_state.lights[index].enabled = enable ? 1 : 0;
     return Logged(Call::LightEnable, D3D_OK, index, enable ? 1 : 0);

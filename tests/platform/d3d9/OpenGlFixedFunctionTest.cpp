@@ -612,3 +612,42 @@ TEST(OpenGlGolden, LitFoggedTexturedCubeMatchesItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenGlFixedFunction, LightNeverSetIsWhiteAlongZ) {
+    Begin();
+    ASSERT_EQ(Device().LightEnable(2, 1), D3D_OK);
+    SetMaterial(Value(0.5f, 0.75f, 1.0f), Value(0, 0, 0));
+    DrawFacingFan(10.0f);
+    const Image frame = Finish();
+    ExpectColour(frame, 32, 32, {127.5, 191.25, 255}, 2.0);
+}
+
+TEST_F(OpenGlFixedFunction, StencilKeepsTheSecondDrawToTheFirstsPixels) {
+    Begin();
+    ASSERT_EQ(Device().SetRenderState(D3DRS_LIGHTING, 0), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILENABLE, 1), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILREF, 3), D3D_OK);
+    const auto quad = [&](float left, float right, D3DCOLOR colour) {
+        const float z = 10.0f;
+        const ColourVertex vertices[4] = {
+            {left, -z, z, colour}, {left, z, z, colour}, {right, -z, z, colour}, {right, z, z, colour}};
+        ASSERT_EQ(Device().SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+        ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ColourVertex)), D3D_OK);
+    };
+    quad(-10.0f, 0.0f, 0xFF0000FF);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP), D3D_OK);
+    quad(-5.0f, 10.0f, 0xFF00FF00);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_STENCILENABLE, 0), D3D_OK);
+    const Image frame = Finish();
+    ExpectColour(frame, 4, 32, {0, 0, 255}, 0.0);
+    ExpectColour(frame, 24, 32, {0, 255, 0}, 0.0);
+    ExpectColour(frame, 48, 32, {0, 0, 0}, 0.0);
+}
+
+}  // namespace
