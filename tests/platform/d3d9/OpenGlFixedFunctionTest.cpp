@@ -651,3 +651,55 @@ TEST_F(OpenGlFixedFunction, StencilKeepsTheSecondDrawToTheFirstsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenGlFixedFunction, EightLightsAtMostLightADraw) {
+    Begin();
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = Value(0.1f, 0.1f, 0.1f);
+    light.Direction = D3DVECTOR{0, 0, 1};
+    for (DWORD index = 0; index < 10; ++index) {
+        ASSERT_EQ(Device().SetLight(index * 2, &light), D3D_OK);
+        ASSERT_EQ(Device().LightEnable(index * 2, 1), D3D_OK);
+    }
+    SetMaterial(Value(1, 1, 1), Value(0, 0, 0));
+    DrawFacingFan(10.0f);
+    const Image frame = Finish();
+    ExpectColour(frame, 32, 32, {0.8 * 255, 0.8 * 255, 0.8 * 255}, 2.0);
+}
+
+TEST_F(OpenGlFixedFunction, DynamicTexturesDrawWhatEachDiscardingLockWrote) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Device().CreateTexture(1, 1, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    Begin();
+    ASSERT_EQ(Device().SetRenderState(D3DRS_LIGHTING, 0), D3D_OK);
+    ASSERT_EQ(Device().SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(Device().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    struct TexturedVertex {
+        float x, y, z, rhw;
+        float u, v;
+    };
+    for (int i = 0; i < 2; ++i) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+        *static_cast<D3DCOLOR*>(locked.pBits) = i == 0 ? 0xFFFF8000 : 0xFF0080FF;
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        const float left = float(i * 8);
+        const TexturedVertex quad[4] = {{left, 0, 0.5f, 1, 0, 0},
+                                        {left + 8, 0, 0.5f, 1, 1, 0},
+                                        {left, 8, 0.5f, 1, 0, 1},
+                                        {left + 8, 8, 0.5f, 1, 1, 1}};
+        ASSERT_EQ(Device().SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1), D3D_OK);
+        ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+    }
+    ASSERT_EQ(Device().SetTexture(0, nullptr), D3D_OK);
+    const Image frame = Finish();
+    ExpectColour(frame, 4, 4, {255, 128, 0}, 0.0);
+    ExpectColour(frame, 12, 4, {0, 128, 255}, 0.0);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+}  // namespace

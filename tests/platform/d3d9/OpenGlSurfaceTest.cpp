@@ -437,3 +437,22 @@ TEST_F(OpenGlSurfaces, CubeTextureSamplesTheFaceOfTheDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level of 6 x 2 texels in two blocks: the texels past the level's edge are left out.
+TEST(DxtLevels, DecodeBlocksRowByRowIntoTheLevelsTexels) {
+    uint8_t blocks[2][8] = {{0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0}};
+    std::vector<uint8_t> bgra(6 * 2 * 4, 0xEE);
+    ASSERT_TRUE(DecodeDxtLevel(D3DFMT_DXT1, &blocks[0][0], 16, 6, 2, bgra.data()));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            D3DCOLOR texel = 0;
+            std::memcpy(&texel, &bgra[(y * 6 + x) * 4], 4);
+            EXPECT_EQ(texel, x < 4 ? 0xFFFF0000u : 0xFF0000FFu) << x << "," << y;
+        }
+    }
+    EXPECT_FALSE(DecodeDxtLevel(D3DFMT_A8R8G8B8, &blocks[0][0], 16, 6, 2, bgra.data()));
+}
+
+}  // namespace
