@@ -223,6 +223,19 @@ bool CDevice::OwnsSurface(const IDirect3DSurface9* surface) const {
     return surface && (surface == m_backBuffer || surface == m_autoDepthStencil);
 }
 
+void CDevice::SurfaceLocked(CSurface& surface) {
+    if (Held(&surface)) {
+        m_renderer->ReadSurface(surface, surface);
+    }
+}
+
+void CDevice::SurfaceUnlocked(CSurface& surface) {
+    if (Held(&surface)) {
+        const RECT whole = WholeRect(surface);
+        m_renderer->WriteSurface(surface, whole, surface, POINT{0, 0});
+    }
+}
+
 bool CDevice::Held(const CSurface* surface) const { return m_renderer && surface && m_renderer->Holds(*surface); }
 
 uint32_t CDevice::IdOf(IUnknown* object) {

@@ -123,6 +123,10 @@ public:
     uint32_t ObjectCreated(D3DPOOL pool);
     void ObjectDestroyed(uint32_t id, D3DPOOL pool);
     bool OwnsSurface(const IDirect3DSurface9* surface) const;
+    // A lock of a surface the renderer holds reads its pixels first; an
+    // unlock that may have changed them gives them back.
+    void SurfaceLocked(CSurface& surface);
+    void SurfaceUnlocked(CSurface& surface);
 
 private:
     enum class Loss { None, Lost, NotReset };

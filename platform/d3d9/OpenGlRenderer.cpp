@@ -1022,8 +1022,22 @@ GLuint COpenGlRenderer::UploadRect(const CSurface& source, const RECT& from) {
 }
 
 bool COpenGlRenderer::WriteSurface(const CSurface& source, const RECT& from, const CSurface& dest, const POINT& to) {
+    Attachment target;
+    if (!m_context->MakeCurrent() || !Resolve(dest, target) || !GlTargetFormat(target.format)) {
+        return false;
+    }
+    // From the source's memory, even when the source is the held surface itself (after a lock).
+    const GLuint temporary = UploadRect(source, from);
+    if (!temporary) {
+        return false;
+    }
     const RECT size{0, 0, from.right - from.left, from.bottom - from.top};
-    return Stretch(source, from, dest, RECT{to.x, to.y, to.x + size.right, to.y + size.bottom}, D3DTEXF_POINT);
+    const Attachment origin{temporary, false, 0, -1, source.Desc().Format, uint32_t(size.right),
+                            uint32_t(size.bottom)};
+    const bool copied = Blit(origin, size, target, RECT{to.x, to.y, to.x + size.right, to.y + size.bottom},
+                             GL_NEAREST);
+    glDeleteTextures(1, &temporary);
+    return copied;
 }
 
 bool COpenGlRenderer::Stretch(const CSurface& source, const RECT& from, const CSurface& dest, const RECT& to,

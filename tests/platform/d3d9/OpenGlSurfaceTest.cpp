@@ -456,3 +456,41 @@ TEST(DxtLevels, DecodeBlocksRowByRowIntoTheLevelsTexels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lockable back buffer: a lock reads what was drawn, an unlock gives back what was written.
+TEST(OpenGlLockableBackBuffer, LocksReadAndWriteTheDrawnPixels) {
+    IDirect3D9* direct3D = CreateDirect3D(BackEnd::OpenGL, StartingProfile());
+    D3DPRESENT_PARAMETERS parameters;
+    parameters.Windowed = 1;
+    parameters.BackBufferWidth = 16;
+    parameters.BackBufferHeight = 16;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.Flags = 1;  // D3DPRESENTFLAG_LOCKABLE_BACKBUFFER
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                     &device),
+              D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(backBuffer->LockRect(&locked, nullptr, 0), D3D_OK);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + 3 * locked.Pitch);
+    EXPECT_EQ(row[5] & 0xFFFFFF, 0x102030u);
+    row[5] = 0xFFFFEE00;
+    ASSERT_EQ(backBuffer->UnlockRect(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Image frame;
+    ASSERT_TRUE(RecordingDevice(device)->ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    const uint8_t* written = frame.At(5, 3);
+    EXPECT_EQ((std::vector<int>{written[0], written[1], written[2]}), (std::vector<int>{0xFF, 0xEE, 0x00}));
+    const uint8_t* kept = frame.At(6, 3);
+    EXPECT_EQ((std::vector<int>{kept[0], kept[1], kept[2]}), (std::vector<int>{0x10, 0x20, 0x30}));
+    backBuffer->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
+}  // namespace
