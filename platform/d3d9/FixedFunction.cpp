@@ -65,8 +65,9 @@ FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, c
         key.tableFog = FogMode(rs[D3DRS_FOGTABLEMODE]);
         // Table fog, when on, takes the place of vertex fog.
         key.vertexFog = key.tableFog == D3DFOG_NONE ? FogMode(rs[D3DRS_FOGVERTEXMODE]) : uint8_t(D3DFOG_NONE);
-        // Pre-transformed vertices carry their fog factor in the specular alpha.
-        if (layout.pretransformed && key.vertexFog != D3DFOG_NONE) {
+        // Pre-transformed vertices carry their fog factor in the specular alpha,
+        // whatever the vertex mode (marked as linear in the key).
+        if (layout.pretransformed && key.tableFog == D3DFOG_NONE) {
             key.vertexFog = D3DFOG_LINEAR;
         }
         key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;

@@ -703,3 +703,38 @@ TEST_F(OpenGlFixedFunction, DynamicTexturesDrawWhatEachDiscardingLockWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pre-transformed vertices bring their fog factor in the specular alpha; without specular they are not fogged.
+TEST_F(OpenGlFixedFunction, PretransformedVerticesCarryTheirFogInSpecularAlpha) {
+    Begin();
+    ASSERT_EQ(Device().SetRenderState(D3DRS_FOGENABLE, 1), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF), D3D_OK);
+    struct FoggedVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    const D3DCOLOR black = 0xFF000000, specular = 0x40000000;
+    const FoggedVertex quad[4] = {{0, 0, 0.5f, 1, black, specular},
+                                  {8, 0, 0.5f, 1, black, specular},
+                                  {0, 8, 0.5f, 1, black, specular},
+                                  {8, 8, 0.5f, 1, black, specular}};
+    ASSERT_EQ(Device().SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
+    ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(FoggedVertex)), D3D_OK);
+    struct PlainVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+    };
+    const PlainVertex plain[4] = {
+        {16, 0, 0.5f, 1, black}, {24, 0, 0.5f, 1, black}, {16, 8, 0.5f, 1, black}, {24, 8, 0.5f, 1, black}};
+    ASSERT_EQ(Device().SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(Device().SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR), D3D_OK);
+    ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain, sizeof(PlainVertex)), D3D_OK);
+    const Image frame = Finish();
+    const double fogged = 255.0 * (1.0 - 0x40 / 255.0);
+    ExpectColour(frame, 4, 4, {fogged, fogged, fogged}, 1.0);
+    ExpectColour(frame, 20, 4, {0, 0, 0}, 0.0);
+}
+
+}  // namespace
