@@ -738,3 +738,55 @@ TEST_F(OpenGlFixedFunction, PretransformedVerticesCarryTheirFogInSpecularAlpha) 
 }
 
 }  // namespace
+
+namespace {
+
+// Normals packed as DEC3N (offered by the caps) light as the float normals do.
+TEST(OpenGlDeclarations, PackedNormalsLightAsFloatNormals) {
+    AdapterProfile profile = StartingProfile();
+    profile.caps.DeclTypes = D3DDTCAPS_DEC3N;
+    DeviceFixture fixture(BackEnd::OpenGL, 64, 64, profile);
+    ASSERT_TRUE(fixture.Ready());
+    IDirect3DDevice9& device = fixture.Device();
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_DEC3N, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    struct PackedVertex {
+        float x, y, z;
+        uint32_t normal;
+    };
+    // (0, 0, -1): z is -511 in ten bits.
+    const uint32_t towardsCamera = 0x201u << 20;
+    const float z = 10.0f;
+    const PackedVertex quad[4] = {
+        {-z, -z, z, towardsCamera}, {-z, z, z, towardsCamera}, {z, -z, z, towardsCamera}, {z, z, z, towardsCamera}};
+    ASSERT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device.BeginScene(), D3D_OK);
+    const D3DMATRIX identity = Identity();
+    const D3DMATRIX projection = Perspective(1.0f, 100.0f);
+    device.SetTransform(D3DTS_VIEW, &identity);
+    device.SetTransform(D3DTS_PROJECTION, &projection);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DLIGHT9 light;
+    light.Diffuse = Value(0.5f, 1.0f, 0.25f);
+    light.Direction = D3DVECTOR{0, 0, 1};
+    device.SetLight(0, &light);
+    device.LightEnable(0, 1);
+    D3DMATERIAL9 material;
+    material.Diffuse = Value(1, 1, 1);
+    device.SetMaterial(&material);
+    ASSERT_EQ(device.SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(PackedVertex)), D3D_OK);
+    device.SetVertexDeclaration(nullptr);
+    ASSERT_EQ(device.EndScene(), D3D_OK);
+    ASSERT_EQ(device.Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Image frame;
+    ASSERT_TRUE(fixture.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    ExpectColour(frame, 32, 32, {127.5, 255, 63.75}, 2.0);
+    EXPECT_EQ(declaration->Release(), 0u);
+}
+
+}  // namespace
