@@ -494,3 +494,50 @@ TEST(OpenGlLockableBackBuffer, LocksReadAndWriteTheDrawnPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every depth format the adapter offers makes a device whose depth test works.
+TEST(OpenGlDepthFormats, EachMakesADeviceThatTestsDepth) {
+    for (const D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D32}) {
+        AdapterProfile profile = StartingProfile();
+        IDirect3D9* direct3D = CreateDirect3D(BackEnd::OpenGL, profile);
+        D3DPRESENT_PARAMETERS parameters;
+        parameters.Windowed = 1;
+        parameters.BackBufferWidth = 8;
+        parameters.BackBufferHeight = 8;
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.EnableAutoDepthStencil = 1;
+        parameters.AutoDepthStencilFormat = format;
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                         &parameters, &device),
+                  D3D_OK)
+            << format;
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.5f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR colour;
+        };
+        // Behind the cleared depth on the left, in front of it on the right.
+        const Vertex behind[4] = {{0, 0, 0.7f, 1, 0xFFFF0000}, {4, 0, 0.7f, 1, 0xFFFF0000},
+                                  {0, 8, 0.7f, 1, 0xFFFF0000}, {4, 8, 0.7f, 1, 0xFFFF0000}};
+        const Vertex before[4] = {{4, 0, 0.3f, 1, 0xFF00FF00}, {8, 0, 0.3f, 1, 0xFF00FF00},
+                                  {4, 8, 0.3f, 1, 0xFF00FF00}, {8, 8, 0.3f, 1, 0xFF00FF00}};
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, behind, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, before, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        Image frame;
+        ASSERT_TRUE(RecordingDevice(device)->ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+        EXPECT_EQ(frame.At(1, 4)[0], 0) << format;
+        EXPECT_EQ(frame.At(6, 4)[1], 255) << format;
+        EXPECT_EQ(device->Release(), 0u);
+        EXPECT_EQ(direct3D->Release(), 0u);
+    }
+}
+
+}  // namespace
