@@ -443,6 +443,8 @@ bool RwD3D9IsDepthFormat(D3DFORMAT format) {
 RwBool RwD3D9RasterCreate(void*, void* rasterArgument, int32_t flagsArgument) {
     auto* raster = static_cast<RwRaster*>(rasterArgument);
     const uint32_t flags = uint32_t(flagsArgument);
+    // The registration of this engine's raster plugins, which RwEngineTerm forgets.
+    g_extOffset = RwRasterGetPluginOffset(RwD3D9RasterPluginId);
     if (g_extOffset < 0)
         return 0;
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
