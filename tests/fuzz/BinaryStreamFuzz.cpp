@@ -1,6 +1,6 @@
 // The binary object stream: the first byte picks the layout, the reference mode and the
 // root; up to four segments are read from the rest. What a segment reads is written
-// again, and that reads back to the same bytes.
+// again, and that reads back and writes to the same bytes.
 #include "core/BinarySerializerTestTypes.h"
 #include "core/ClassFactory.h"
 #include "core/MemoryStream.h"
@@ -112,16 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!Read(*serializer, stream, kind, roots)) {
             break;
         }
-        const std::string written = WriteOut(*serializer, kind, roots);
-        QN::CMemoryStream again;
-        again.Write(written.data(), static_cast<uint32_t>(written.size()));
-        again.SetPosition(0);
-        Roots reread;
-        if (!Read(*serializer, again, kind, reread)) {
-            QnFuzz::Violated("a segment the writer wrote does not read back");
-        }
-        if (WriteOut(*serializer, kind, reread) != written) {
-            QnFuzz::Violated("a segment read back does not write the same bytes");
+        // Writing may settle a value once (an id its manager does not know becomes 0); after
+        // that, what is written reads back and writes to the same bytes.
+        const std::string settled = WriteOut(*serializer, kind, roots);
+        std::string written;
+        for (int round = 0; round < 2; ++round) {
+            QN::CMemoryStream again;
+            again.Write(round == 0 ? settled.data() : written.data(),
+                        static_cast<uint32_t>(round == 0 ? settled.size() : written.size()));
+            again.SetPosition(0);
+            Roots reread;
+            if (!Read(*serializer, again, kind, reread)) {
+                QnFuzz::Violated("a segment the writer wrote does not read back");
+            }
+            const std::string out = WriteOut(*serializer, kind, reread);
+            if (round == 1 && out != written) {
+                QnFuzz::Violated("a segment read back does not write the same bytes");
+            }
+            written = out;
         }
     }
     return 0;

@@ -31,6 +31,7 @@ struct Content {
     std::string text;
     std::string heapText;
     bool hasHeapText = false;
+    bool hasSecondText = false;
     uint8_t raw[16] = {};
 };
 
@@ -47,7 +48,9 @@ Content ReadContent(QN::IStream& stream) {
     formatter->ReadText(heap);
     content.hasHeapText = heap != nullptr;
     content.heapText = heap ? heap : "";
-    formatter->ReadText(heap);  // a null text frees the old one
+    formatter->ReadText(heap);  // frees the first; the seeds hold a null text here
+    content.hasSecondText = heap != nullptr;
+    QN::Free(heap);
     formatter->ReadBlockBegin(Inner, QN::IFormatter::DescriptorVersion);
     formatter->ReadData(content.raw, sizeof content.raw);
     formatter->ReadBlockEnd(Inner);
@@ -66,7 +69,7 @@ std::string WriteContent(const Content& content) {
     formatter->WriteBool(content.flag);
     formatter->WriteString(content.text);
     formatter->WriteText(content.hasHeapText ? content.heapText.c_str() : nullptr);
-    formatter->WriteText(nullptr);
+    formatter->WriteText(content.hasSecondText ? "" : nullptr);
     formatter->WriteBlockBegin(Inner);
     formatter->WriteData(content.raw, sizeof content.raw);
     formatter->WriteBlockEnd(Inner);
@@ -78,7 +81,7 @@ std::string WriteContent(const Content& content) {
 bool Same(const Content& a, const Content& b) {
     return a.version == b.version && a.number == b.number && a.signedNumber == b.signedNumber &&
            std::memcmp(&a.ratio, &b.ratio, sizeof a.ratio) == 0 && a.flag == b.flag && a.text == b.text &&
-           a.hasHeapText == b.hasHeapText && a.heapText == b.heapText &&
+           a.hasHeapText == b.hasHeapText && a.heapText == b.heapText && a.hasSecondText == b.hasSecondText &&
            std::memcmp(a.raw, b.raw, sizeof a.raw) == 0;
 }
 
