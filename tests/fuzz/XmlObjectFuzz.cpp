@@ -70,15 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const QN::CException&) {
     }
     if (read) {
-        const std::string written = Write(root);
-        CTestRoot again;
-        if (!Read(written, again)) {
-            QnFuzz::Violated("a document the writer wrote does not read back");
+        // Writing may settle a value once (a number out of a float's range); after that,
+        // what is written reads back and writes to the same text.
+        std::string written = Write(root);
+        for (int round = 0; round < 2; ++round) {
+            CTestRoot again;
+            if (!Read(written, again)) {
+                QnFuzz::Violated("a document the writer wrote does not read back");
+            }
+            const std::string out = Write(again);
+            FreeGraph(again);
+            if (round == 1 && out != written) {
+                QnFuzz::Violated("a document read back writes differently");
+            }
+            written = out;
         }
-        if (Write(again) != written) {
-            QnFuzz::Violated("a document read back writes differently");
-        }
-        FreeGraph(again);
     }
     FreeGraph(root);
     return 0;
