@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libexpat1-dev liblua5.1-0-dev libboost-dev
   libsdl2-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -77,6 +77,21 @@ TEST_F(StateTest, StubbedBaseFunctionsDoNothing) {
     EXPECT_EQ(Global("N"), "0");
 }
 
+TEST_F(StateTest, MemoryLimitFailsGrowthAboveItAndTheStateGoesOn) {
+    QNScriptTest::LogCapture log;
+    lua_qn_setmemorylimit(L, 4u << 20);
+    Run("Small = #string.rep('x', 1000000)");
+    EXPECT_EQ(Global("Small"), "1000000");
+    Run("Big = #string.rep('x', 8000000)");
+    EXPECT_EQ(Global("Big"), "nil");
+    EXPECT_NE(log.Text().find("LUA_ERRMEM"), std::string::npos) << log.Text();
+    Run("After = #string.rep('y', 1000)");
+    EXPECT_EQ(Global("After"), "1000");
+    lua_qn_setmemorylimit(L, 0);
+    Run("Big = #string.rep('x', 8000000)");
+    EXPECT_EQ(Global("Big"), "8000000");
+}
+
 TEST_F(StateTest, RecordIsReachedThroughTheState) {
     EScr::CLuaStateRecord* record = EScr::GetLuaStateRecord(L);
     ASSERT_NE(record, nullptr);
