@@ -2,6 +2,8 @@
 
 #include "script/LuaCompat.h"
 
+#include <chrono>
+
 // Limits of the harnesses' script states, their own: the game's states run without them.
 namespace QnFuzz {
 
@@ -9,10 +11,18 @@ namespace QnFuzz {
 constexpr size_t ScriptMemoryLimit = 64u << 20;
 // Instructions a harness state may run per input.
 constexpr int ScriptInstructionLimit = 1000000;
+// Time a harness state may run per input: library functions (string.rep in a loop) work
+// without counting instructions.
+constexpr std::chrono::milliseconds ScriptTimeLimit{1000};
 
 namespace detail {
 
 constexpr int HookEvery = 1000;
+
+inline std::chrono::steady_clock::time_point& StartTime() {
+    static std::chrono::steady_clock::time_point start;
+    return start;
+}
 
 inline void CountHook(lua_State* L, lua_Debug*) {
     // The count lives in the registry, so each state keeps its own.
@@ -26,13 +36,17 @@ inline void CountHook(lua_State* L, lua_Debug*) {
     if (run > ScriptInstructionLimit) {
         luaL_error(L, "instruction limit reached");
     }
+    if (std::chrono::steady_clock::now() - StartTime() > ScriptTimeLimit) {
+        luaL_error(L, "time limit reached");
+    }
 }
 
 }  // namespace detail
 
-// Sets the memory ceiling and a count hook that stops the script after the instruction limit.
+// Sets the memory ceiling and a count hook that stops the script at the instruction or time limit.
 inline void LimitScriptState(lua_State* L) {
     lua_qn_setmemorylimit(L, ScriptMemoryLimit);
+    detail::StartTime() = std::chrono::steady_clock::now();
     lua_sethook(L, &detail::CountHook, LUA_MASKCOUNT, detail::HookEvery);
 }
 
