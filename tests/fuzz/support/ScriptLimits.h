@@ -8,12 +8,12 @@
 namespace QnFuzz {
 
 // Memory a harness state may hold.
-constexpr size_t ScriptMemoryLimit = 64u << 20;
+constexpr size_t ScriptMemoryLimit = 16u << 20;
 // Instructions a harness state may run per input.
 constexpr int ScriptInstructionLimit = 1000000;
 // Time a harness state may run per input: library functions (string.rep in a loop) work
 // without counting instructions.
-constexpr std::chrono::milliseconds ScriptTimeLimit{1000};
+constexpr std::chrono::milliseconds ScriptTimeLimit{300};
 
 namespace detail {
 
