@@ -10,10 +10,10 @@ namespace QnFuzz {
 // Memory a harness state may hold.
 constexpr size_t ScriptMemoryLimit = 16u << 20;
 // Instructions a harness state may run per input.
-constexpr int ScriptInstructionLimit = 1000000;
+constexpr int ScriptInstructionLimit = 200000;
 // Time a harness state may run per input: library functions (string.rep in a loop) work
 // without counting instructions.
-constexpr std::chrono::milliseconds ScriptTimeLimit{300};
+constexpr std::chrono::milliseconds ScriptTimeLimit{100};
 
 namespace detail {
 
