@@ -68,7 +68,9 @@ void GivePaletteBack(RwD3D9RasterExt* ext) {
     if (!ext->palette)
         return;
     RwD3D9PaletteNumberFree(ext->palette->number);
-    RwFreeListFree(g_palettePool, ext->palette);
+    // The pool goes with the driver; a raster outliving it just forgets its record.
+    if (g_palettePool)
+        RwFreeListFree(g_palettePool, ext->palette);
     ext->palette = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 
 #include <cstring>
 #include <string>
@@ -328,6 +329,51 @@ TEST_F(D3D9RasterLock, TextureIntoTextureAsksUpdateSurfaceAndReportsItsRefusal) 
     RwD3D9SetRasterContext(nullptr, nullptr, 0);
     RwRasterDestroy(source);
     RwRasterDestroy(destination);
+}
+
+TEST_F(D3D9RasterLock, ATextureIntoACameraDrawsAQuadAndRestoresTheStates) {
+    RwRaster* texture = RwRasterCreate(16, 16, 0, 0x0504);
+    RwRaster* camera = RwRasterCreate(64, 48, 0, rwRASTERTYPECAMERA);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(camera, nullptr);
+    uint32_t cull = 0;
+    uint32_t zEnable = 0;
+    RwD3D9GetRenderStateCached(D3DRS_CULLMODE, &cull);
+    RwD3D9GetRenderStateCached(D3DRS_ZENABLE, &zEnable);
+    RwRaster* bound = RwD3D9GetRaster(0);
+    RwD3D9SetRasterContext(nullptr, camera, 0);
+    const int32_t rect[4] = {3, 4, 32, 32};
+    const uint64_t viewports = Log().CountOf(Call::SetViewport);
+    EXPECT_TRUE(RwD3D9RasterRenderScaled(texture, const_cast<int32_t*>(rect), 0));
+    EXPECT_EQ(Log().CountOf(Call::SetViewport), viewports + 1);
+    D3DVIEWPORT9 viewport;
+    RwD3D9GetDevice()->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 64u);
+    EXPECT_EQ(viewport.Height, 48u);
+    uint32_t value = 0;
+    RwD3D9GetRenderStateCached(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, cull);
+    RwD3D9GetRenderStateCached(D3DRS_ZENABLE, &value);
+    EXPECT_EQ(value, zEnable);
+    EXPECT_EQ(RwD3D9GetRaster(0), bound);
+    RwD3D9SetRasterContext(nullptr, nullptr, 0);
+    RwRasterDestroy(texture);
+    RwRasterDestroy(camera);
+}
+
+TEST_F(D3D9RasterLock, ACameraIntoACameraStretchesWithTheDevicesFilter) {
+    RwRaster* source = RwRasterCreate(32, 24, 0, rwRASTERTYPECAMERA);
+    RwRaster* context = RwRasterCreate(64, 48, 0, rwRASTERTYPECAMERA);
+    RwD3D9SetRasterContext(nullptr, context, 0);
+    const int32_t rect[4] = {32, 24, 32, 24};
+    const uint64_t before = Log().CountOf(Call::StretchRect);
+    // Source and destination are both the back buffer here: the device refuses the overlap.
+    EXPECT_FALSE(RwD3D9RasterRender(source, const_cast<int32_t*>(rect), 0));
+    EXPECT_EQ(Log().CountOf(Call::StretchRect), before + 1);
+    EXPECT_EQ(TakeError().errorCode, RwErrRaster);
+    RwD3D9SetRasterContext(nullptr, nullptr, 0);
+    RwRasterDestroy(source);
+    RwRasterDestroy(context);
 }
 
 }  // namespace
