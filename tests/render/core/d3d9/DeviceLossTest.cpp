@@ -144,7 +144,8 @@ TEST_F(DeviceLoss, VideoMemoryHalvesCanBeCalledDirectly) {
     EXPECT_TRUE(RwD3D9ReleaseVideoMemory());
     EXPECT_EQ(Log().CountOf(Call::SetTexture), 8u);
     EXPECT_EQ(Log().CountOf(Call::SetIndices), 1u);
-    EXPECT_EQ(Log().CountOf(Call::SetRenderTarget), 4u);
+    // Through the caches: targets 1 to 3 were never set, only target 0 goes to the device.
+    EXPECT_EQ(Log().CountOf(Call::SetRenderTarget), 1u);
     EXPECT_TRUE(RwD3D9RestoreVideoMemory());
     EXPECT_EQ(g_callBacks.releases.size(), 1u);
     EXPECT_EQ(g_callBacks.restores.size(), 1u);
