@@ -12,6 +12,12 @@ D3D9::IDirect3DSwapChain9* RwD3D9RasterSwapChain(RwRaster*) { return nullptr; }
 RwRaster* RwD3D9TextureRaster(RwTexture*) { return nullptr; }
 uint32_t RwD3D9TextureFilterAddressing(RwTexture*) { return 0; }
 
+void RwD3D9CameraRastersDestroy(RwCamera*) {}
+RwBool RwD3D9CameraRastersForSwapChain(RwCamera*, D3D9::IDirect3DSwapChain9*, D3D9::IDirect3DSurface9*, void*) {
+    return 0;
+}
+void RwD3D9CameraZRasterResize(RwCamera*, int32_t, int32_t) {}
+
 void RwD3D9BufferPoolsOpen() {}
 void RwD3D9BufferPoolsClose() {}
 void RwD3D9DynamicVertexBuffersRelease() {}
