@@ -174,8 +174,8 @@ void SetDefaultTargets() {
     RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
 }
 
-// The swap chain's surface and the camera's z surface; false for an empty window.
-bool SetSwapChainTargets(RwCamera* camera, RwRaster* top) {
+// A camera on its own window follows that window's size; false for an empty window.
+bool FollowOwnWindow(RwCamera* camera, RwRaster* top) {
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(top);
     RECT client;
     if (!Win32::GetClientRect(ext->window, client) || Empty(client))
@@ -188,14 +188,14 @@ bool SetSwapChainTargets(RwCamera* camera, RwRaster* top) {
             RwD3D9CameraZRasterResize(camera, width, height);
     } else if (camera->frameBuffer == top) {
         RwD3D9CameraAttachWindow(camera, ext->window);
-        top = camera->frameBuffer;
-        if (!top || !RwD3D9RasterGetExt(top)->swapChain)
-            return false;
-        ext = RwD3D9RasterGetExt(top);
     }
+    return camera->frameBuffer && RwD3D9RasterGetExt(RwRasterGetTopLevel(camera->frameBuffer))->swapChain;
+}
+
+void SetSwapChainTargets(RwCamera* camera) {
+    RwD3D9RasterExt* ext = RwD3D9RasterGetExt(RwRasterGetTopLevel(camera->frameBuffer));
     RwD3D9SetRenderTargetCached(0, static_cast<IDirect3DSurface9*>(ext->texture));
     RwD3D9SetDepthStencilSurfaceCached(ZSurface(camera->zBuffer));
-    return true;
 }
 
 // The texture's surface copied from the default render target over the raster's rectangle.
@@ -220,33 +220,33 @@ RwBool RwD3D9CameraBeginUpdate(void*, void* inOut, int32_t) {
     g_camera.current = camera;
     if (!driver.device || !camera->frameBuffer)
         return 0;
+    // The window comes first: a reset to a new size after the transforms were
+    // set would leave the device without them, and a failed begin update
+    // leaves the device untouched.
+    const bool ownWindow = RwD3D9RasterGetExt(RwRasterGetTopLevel(camera->frameBuffer))->swapChain != nullptr;
+    if (ownWindow ? !FollowOwnWindow(camera, RwRasterGetTopLevel(camera->frameBuffer)) : !FollowMainWindow(driver))
+        return 0;
     BuildView(camera);
     BuildProjection(camera);
     g_camera.viewProjection = nullptr;
 
     RwRaster* raster = camera->frameBuffer;
     RwRaster* top = RwRasterGetTopLevel(raster);
-    if (RwD3D9RasterGetExt(top)->swapChain) {
-        if (!SetSwapChainTargets(camera, top))
-            return 0;
-        raster = camera->frameBuffer;
-    } else {
-        if (!FollowMainWindow(driver))
-            return 0;
-        if ((top->type & RwRasterTypeMask) == RwRasterTypeCameraTexture) {
-            IDirect3DSurface9* surface = RwD3D9RasterLevelZeroSurface(top);
-            if (surface && IsRenderTarget(surface)) {
-                RwD3D9SetRenderTargetCached(0, surface);
-                RwD3D9SetDepthStencilSurfaceCached(ZSurface(camera->zBuffer));
-            } else {
-                g_camera.copyPending = true;
-                SetDefaultTargets();
-            }
-            if (surface)
-                surface->Release();
+    if (ownWindow) {
+        SetSwapChainTargets(camera);
+    } else if ((top->type & RwRasterTypeMask) == RwRasterTypeCameraTexture) {
+        IDirect3DSurface9* surface = RwD3D9RasterLevelZeroSurface(top);
+        if (surface && IsRenderTarget(surface)) {
+            RwD3D9SetRenderTargetCached(0, surface);
+            RwD3D9SetDepthStencilSurfaceCached(ZSurface(camera->zBuffer));
         } else {
+            g_camera.copyPending = true;
             SetDefaultTargets();
         }
+        if (surface)
+            surface->Release();
+    } else {
+        SetDefaultTargets();
     }
     SetRasterViewport(raster);
     return RwD3D9BeginScene();
@@ -280,8 +280,9 @@ RwBool RwD3D9CameraClear(void* out, void* inOut, int32_t number) {
     RwRaster* top = RwRasterGetTopLevel(raster);
 
     if (RwD3D9RasterGetExt(top)->swapChain) {
-        if (!SetSwapChainTargets(camera, top))
+        if (!FollowOwnWindow(camera, top))
             return 0;
+        SetSwapChainTargets(camera);
         top = RwRasterGetTopLevel(camera->frameBuffer);
         SetViewport(0, 0, DWORD(top->width), DWORD(top->height));
         driver.device->Clear(0, nullptr, flags, packed, 1.0f, g_camera.stencilClear);

@@ -193,9 +193,12 @@ void RwD3D9InvalidateDeviceObjectCaches() {
 
 void RwD3D9ResetDeviceCaches() {
     RwD3D9InvalidateDeviceObjectCaches();
+    // What a new device holds: its back buffer and automatic depth-stencil
+    // surface. Caching none here would keep a later "none" off the device.
     for (IDirect3DSurface9*& target : g_caches.renderTargets)
         target = nullptr;
-    g_caches.depthStencil = nullptr;
+    g_caches.renderTargets[0] = RwD3D9GetDefaultRenderTarget();
+    g_caches.depthStencil = RwD3D9GetDefaultDepthStencil();
     RwD3D9ResetTransformCache();
     RwD3D9ResetLights();
 }

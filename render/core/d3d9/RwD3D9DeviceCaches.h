@@ -42,7 +42,8 @@ RwBool RwD3D9SetRenderTargetRaster(uint32_t index, RwRaster* raster);
 
 // Formats, declaration, shaders, indices and streams become invalid.
 void RwD3D9InvalidateDeviceObjectCaches();
-// Invalidates, sets the render targets and depth-stencil to none and resets transforms and lights.
+// Invalidates, takes the device's default render target and depth-stencil
+// surface as cached (targets 1 to 3 none) and resets transforms and lights.
 void RwD3D9ResetDeviceCaches();
 
 RwBool RwD3D9CreateVertexDeclarationCached(const D3D9::D3DVERTEXELEMENT9* elements,

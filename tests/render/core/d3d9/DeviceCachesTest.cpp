@@ -128,18 +128,21 @@ TEST_F(DeviceCaches, RedundantObjectSetsStayOffTheDevice) {
         RwD3D9SetVertexShaderCached(nullptr);
         RwD3D9SetPixelShaderCached(nullptr);
         EXPECT_TRUE(RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget()));
-        RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
+        RwD3D9SetDepthStencilSurfaceCached(nullptr);
     }
     for (Call call : {Call::SetStreamSource, Call::SetIndices, Call::SetVertexShader, Call::SetPixelShader,
-                      Call::SetRenderTarget, Call::SetDepthStencilSurface})
+                      Call::SetDepthStencilSurface})
         EXPECT_EQ(Count(call), 1u) << CallName(call);
+    // A started device holds its back buffer already.
+    EXPECT_EQ(Count(Call::SetRenderTarget), 0u);
+    RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
     RwD3D9InvalidateDeviceObjectCaches();
     RwD3D9SetStreamSourceCached(1, buffer, 16, 12);
     RwD3D9SetIndicesCached(nullptr);
     EXPECT_TRUE(RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget()));
     EXPECT_EQ(Count(Call::SetStreamSource), 2u);
     EXPECT_EQ(Count(Call::SetIndices), 2u);
-    EXPECT_EQ(Count(Call::SetRenderTarget), 1u);
+    EXPECT_EQ(Count(Call::SetRenderTarget), 0u);
     EXPECT_FALSE(RwD3D9SetRenderTargetCached(4, nullptr));
 }
 
