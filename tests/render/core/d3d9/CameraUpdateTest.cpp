@@ -288,6 +288,47 @@ TEST_F(CameraUpdate, AttachingTheMainWindowIsRefused) {
     EXPECT_EQ(Log().CountOf(Call::CreateAdditionalSwapChain), 0u);
 }
 
+TEST_F(CameraUpdate, ACameraOnItsOwnWindowDrawsIntoItsSwapChain) {
+    Win32::HWND other = Win32::CreateWindow("D3D9DriverTest", "Other", 0, 0, 0, 40, 30);
+    ASSERT_NE(other, nullptr);
+    D3DPRESENT_PARAMETERS parameters = RwD3D9State().present;
+    parameters.BackBufferWidth = 0;
+    parameters.BackBufferHeight = 0;
+    parameters.hDeviceWindow = other;
+    parameters.EnableAutoDepthStencil = 0;
+    IDirect3DSwapChain9* swapChain = nullptr;
+    ASSERT_EQ(RwD3D9GetDevice()->CreateAdditionalSwapChain(&parameters, &swapChain), D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(swapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    auto own = MakeRaster(RwRasterTypeCamera, 40, 30, surface);
+    own->ext.swapChain = swapChain;
+    own->ext.window = other;
+    camera->frameBuffer = &own->raster;
+    Log().Clear();
+
+    ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
+    EXPECT_EQ(Recording().State().renderTargets[0], surface);
+    EXPECT_EQ(Recording().State().depthStencil, nullptr);
+    EXPECT_EQ(Recording().State().viewport.Width, 40u);
+    RwRGBA colour{1, 2, 3, 4};
+    ASSERT_EQ(RwCameraClear(camera, &colour, RwCameraClearImage | RwCameraClearZ), camera);
+    EXPECT_EQ(LastClearFlags(), int64_t(RwCameraClearImage | RwCameraClearZ));
+    RwCameraEndUpdate(camera);
+    EXPECT_EQ(Log().CountOf(Call::Reset), 0u);
+
+    // A new size rebuilds the swap chain; without a raster module to make the
+    // rasters the camera is left without them and begin update fails.
+    RwD3D9RenderTargetsToDefault();
+    ASSERT_TRUE(Win32::SetWindowPos(other, nullptr, 0, 0, 50, 30, Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
+    EXPECT_EQ(RwCameraBeginUpdate(camera), nullptr);
+    EXPECT_EQ(Log().CountOf(Call::CreateAdditionalSwapChain), 1u);
+    EXPECT_EQ(camera->frameBuffer, nullptr);
+    RwCameraEndUpdate(camera);
+    surface->Release();
+    swapChain->Release();
+    Win32::DestroyWindow(other);
+}
+
 class CameraUpdateNoStencil : public CameraUpdate {
 protected:
     void SetUp() override {

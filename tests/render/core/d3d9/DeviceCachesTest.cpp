@@ -2,6 +2,7 @@
 
 #include "render/core/RwCamera.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
+#include "render/core/d3d9/RwD3D9RasterExt.h"
 
 #include <cstring>
 
@@ -144,6 +145,29 @@ TEST_F(DeviceCaches, RedundantObjectSetsStayOffTheDevice) {
     EXPECT_EQ(Count(Call::SetIndices), 2u);
     EXPECT_EQ(Count(Call::SetRenderTarget), 0u);
     EXPECT_FALSE(RwD3D9SetRenderTargetCached(4, nullptr));
+}
+
+TEST_F(DeviceCaches, ARasterBecomesARenderTargetByItsLevelZeroSurface) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(RwD3D9GetDevice()->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, RwD3D9GetBackBufferFormat(),
+                                               D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    struct {
+        RwRaster raster;
+        RwD3D9RasterExt ext;
+    } made{};
+    made.raster.parent = &made.raster;
+    made.raster.type = 5;
+    made.ext.texture = texture;
+    ASSERT_TRUE(RwD3D9SetRenderTargetRaster(0, &made.raster));
+    ASSERT_TRUE(RwD3D9SetRenderTargetRaster(0, &made.raster));
+    EXPECT_EQ(Count(Call::SetRenderTarget), 1u);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    EXPECT_EQ(Recording().State().renderTargets[0], surface);
+    surface->Release();
+    ASSERT_TRUE(RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget()));
+    texture->Release();
 }
 
 // A camera whose six planes are the faces of the box [-1, 1]^3.
