@@ -14,8 +14,8 @@
 namespace {
 
 constexpr uint32_t CamerasPerBlock = 4;
-constexpr uint32_t CameraListHint = RwHintLifetimeEngine | RwPluginIdCameras;
-constexpr uint32_t CameraHint = RwHintLifetimeObject | RwPluginIdCameras;
+constexpr uint32_t CameraListHint = RwHintLifetimeEngine | 0x5;
+constexpr uint32_t CameraHint = RwHintLifetimeObject | 0x5;
 constexpr uint32_t CameraStructSize = 32;
 
 struct alignas(8) CameraGlobals {
