@@ -358,6 +358,10 @@ RwBool RwD3D9CameraAttachWindow(void* cameraPointer, void* windowPointer) {
     return 1;
 }
 
+D3D9::IDirect3DSwapChain9* RwD3D9RasterSwapChain(RwRaster* raster) {
+    return raster ? RwD3D9RasterGetExt(RwRasterGetTopLevel(raster))->swapChain : nullptr;
+}
+
 RwCamera* RwD3D9GetCurrentCamera() {
     return g_camera.current;
 }

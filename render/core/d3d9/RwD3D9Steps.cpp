@@ -8,7 +8,6 @@ void RwD3D9VideoRastersRelease() {}
 RwBool RwD3D9VideoRastersRestore() { return 1; }
 D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster*) { return nullptr; }
 int32_t RwD3D9RasterPaletteNumber(RwRaster*) { return -1; }
-D3D9::IDirect3DSwapChain9* RwD3D9RasterSwapChain(RwRaster*) { return nullptr; }
 RwRaster* RwD3D9TextureRaster(RwTexture*) { return nullptr; }
 uint32_t RwD3D9TextureFilterAddressing(RwTexture*) { return 0; }
 

@@ -315,6 +315,9 @@ TEST_F(CameraUpdate, ACameraOnItsOwnWindowDrawsIntoItsSwapChain) {
     EXPECT_EQ(LastClearFlags(), int64_t(RwCameraClearImage | RwCameraClearZ));
     RwCameraEndUpdate(camera);
     EXPECT_EQ(Log().CountOf(Call::Reset), 0u);
+    // Shown through its own swap chain, not the device's.
+    ASSERT_EQ(RwCameraShowRaster(camera, nullptr, 0), camera);
+    EXPECT_EQ(Log().CountOf(Call::Present), 0u);
 
     // A new size rebuilds the swap chain; without a raster module to make the
     // rasters the camera is left without them and begin update fails.
