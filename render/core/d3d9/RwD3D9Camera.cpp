@@ -155,7 +155,7 @@ IDirect3DSurface9* ZSurface(RwRaster* zRaster) {
     if (!zRaster)
         return nullptr;
     RwRaster* top = RwRasterGetTopLevel(zRaster);
-    if (top->type == RwRasterTypeZBuffer)
+    if ((top->type & RwRasterTypeMask) == RwRasterTypeZBuffer)
         return static_cast<IDirect3DSurface9*>(RwD3D9RasterGetExt(top)->texture);
     // A z raster that is a texture: its level 0, referenced only while set.
     IDirect3DSurface9* surface = RwD3D9RasterLevelZeroSurface(top);
