@@ -3,6 +3,7 @@
 #include "core/Event.h"
 #include "core/Signal.h"
 #include "logic/engine/HandlerTables.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,10 +12,6 @@
 namespace QN {
 class IIDManager;
 class IObject;
-}
-
-namespace EScr {
-class CLuaState;
 }
 
 namespace EGL {
