@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 using GGL::CResourceRecord;
@@ -45,6 +46,10 @@ struct SubtractCase {
     bool answer;
     CResourceRecord after;
 };
+
+void PrintTo(const SubtractCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResourceRecordSubtract : public testing::TestWithParam<SubtractCase> {};
 
