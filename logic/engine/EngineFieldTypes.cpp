@@ -17,26 +17,6 @@ QN::IIDManager* Published() {
     return GetIDTable(Table);
 }
 
-constexpr float DegreesToRadians = 0.017453292f;
-
-void AngleFromText(void* value, const char* text) {
-    float degrees = 0.0f;
-    QN::FromText(text, degrees);
-    *static_cast<float*>(value) = AngleFromDegrees(degrees);
-}
-
-int AngleToText(char* buffer, int size, const void* value) {
-    return QN::ToText(buffer, size, *static_cast<const float*>(value) / DegreesToRadians);
-}
-
-void FloatFromStream(void* value, QN::IStream* stream) {
-    QN::ReadValue(stream, *static_cast<float*>(value));
-}
-
-void FloatToStream(QN::IStream* stream, const void* value) {
-    QN::WriteValue(stream, *static_cast<const float*>(value));
-}
-
 constexpr const char* AccessCategoryNames[] = {
     "AccessCategoryNone",     "AccessCategoryDorvain",        "AccessCategoryAnimal",     "AccessCategoryBuilding",
     "AccessCategoryResourceDoodad", "AccessCategoryStatic", "AccessCategoryOrnamental",
@@ -66,18 +46,9 @@ void IntToStream(QN::IStream* stream, const void* value) {
     QN::WriteValue(stream, *static_cast<const int32_t*>(value));
 }
 
-constexpr float ZeroFloat = 0.0f;
 constexpr int32_t ZeroInt = 0;
 
 }  // namespace
-
-float AngleFromDegrees(float degrees) {
-    if (degrees >= -360.0f && degrees < 0.0f)
-        degrees += 360.0f;
-    else if (!(degrees >= 0.0f && degrees <= 360.0f))
-        degrees = 0.0f;
-    return degrees * DegreesToRadians;
-}
 
 constinit const QN::CFieldTypeHandler& TaskTypeFieldHandler = QN::IDFieldHandler<&GetTaskIDManager>;
 constinit const QN::CFieldTypeHandler& PrincipalTaskFieldHandler =
@@ -96,9 +67,6 @@ constinit const QN::CFieldTypeHandler& AnimCategoryFieldHandler =
     QN::IDFieldHandler<&Published<EIDTable::AnimCategories>>;
 constinit const QN::CFieldTypeHandler& SoundFieldHandler = QN::IDFieldHandler<&Published<EIDTable::Sounds>>;
 constinit const QN::CFieldTypeHandler& RaceFieldHandler = QN::IDFieldHandler<&Published<EIDTable::Races>>;
-
-constinit const QN::CFieldTypeHandler AngleFieldHandler = {
-    &AngleFromText, &AngleToText, &FloatFromStream, &FloatToStream, nullptr, 1, &ZeroFloat};
 
 constinit const QN::CFieldTypeHandler AccessCategoryFieldHandler = {
     &AccessCategoryFromText, &AccessCategoryToText, &IntFromStream, &IntToStream, nullptr, 1, &ZeroInt};

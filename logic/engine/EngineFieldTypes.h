@@ -20,11 +20,8 @@ extern const QN::CFieldTypeHandler& AnimCategoryFieldHandler;
 extern const QN::CFieldTypeHandler& SoundFieldHandler;
 extern const QN::CFieldTypeHandler& RaceFieldHandler;
 
-// A float angle: degrees in files, radians in memory. Reading keeps 0..360,
-// adds 360 to -360..0 (0 excluded) and makes anything else 0, then converts.
-extern const QN::CFieldTypeHandler AngleFieldHandler;
-// The angle rule on a value in degrees; the answer is in radians.
-float AngleFromDegrees(float degrees);
+// Angles (degrees in files, radians in memory) use AngleInDegreesType of
+// logic/engine/RotatedArea.h.
 
 // An i32 access category of the region lists, written by name
 // ("AccessCategoryNone" .. "AccessCategoryOrnamental"); a name that is none of

@@ -8,7 +8,9 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventIds.h"
+#include "core/Log.h"
 #include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/Landscape.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
@@ -97,7 +99,8 @@ CGLEGameLogic::~CGLEGameLogic() {
         m_players->RemoveAllPlayers();
     m_players.reset();
     m_mapProps.reset();
-    // Hook: the landscape, the remaining adapters, the editing interfaces and
+    m_landscape.reset();
+    // Hook: the remaining adapters, the editing interfaces and
     // the trigger system are deleted.
     CGlobalEventPoster::Destroy();
     s_current = nullptr;
@@ -134,9 +137,25 @@ uint32_t CGLEGameLogic::GetCurrentTurn() const {
     return m_gameTime ? m_gameTime->currentTurn : 0;
 }
 
+CGLETerrainHiRes* CGLEGameLogic::GetTerrainHiRes() {
+    return m_landscape ? &m_landscape->GetTerrainHiRes() : nullptr;
+}
+
+CGLETerrainLowRes* CGLEGameLogic::GetTerrainLowRes() {
+    return m_landscape ? &m_landscape->GetTerrainLowRes() : nullptr;
+}
+
 void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     CLogicFPMode fpMode;
-    // Hook: the landscape is made for the size and its change signal connected.
+    if (!CGLELandscape::IsValidSize(sizeX, sizeY)) {
+        QN::Log("NewMap: a map of %d x %d nodes is not possible (1 to 831 on each axis)\n", sizeX, sizeY);
+        return;
+    }
+    m_landscape.reset();
+    m_landscape = std::make_unique<CGLELandscape>(static_cast<uint32_t>(sizeX), static_cast<uint32_t>(sizeY));
+    m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
+                               m_params.waterTypeProps});
+    m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);
     m_mapProps = std::make_unique<CMapProps>();
     if (m_players)
         m_players->RemoveAllPlayers();
@@ -144,7 +163,9 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     for (uint32_t player = 1; player <= m_mapProps->numberOfPlayer; ++player)
         m_players->AddPlayer(static_cast<int>(player));
     // Hook: the region lists and effect block lists are rebuilt, the scripting
-    // link's CallNewGame runs, the terrain blocking and the tiling are built.
+    // link's CallNewGame runs.
+    m_landscape->ResetTerrainBlocking(true);
+    m_landscape->BuildTiling();
     OnMapSizeChanged.Raise(sizeX, sizeY);
 }
 
@@ -188,6 +209,11 @@ void CGLEGameLogic::AddEventHandler(uint32_t eventId, IEventHandler* handler) {
 
 void CGLEGameLogic::DispatchEvent(QN::CEvent& event) {
     m_eventHandlers.Dispatch(event);
+}
+
+void CGLEGameLogic::OnTerrainChanged(C2DVector position) {
+    if (m_landscape)
+        m_landscape->UpdateBlockingAround(position, 3000.0f);
 }
 
 void CGLEGameLogic::DeleteLater(QN::IObject* object) {

@@ -22,12 +22,16 @@ class CGLEEntityManager;
 class CGLETaskListMgr;
 class CGLEPlayers;
 class CGLEEffectCreator;
+class CGLELandscape;
+class CGLETerrainHiRes;
+class CGLETerrainLowRes;
 class CPlayerExplorationHandler;
+struct C2DVector;
 
 // What the game logic hands the world when a game starts: ten words, in this
 // order. None is owned by the world.
 struct CGLEGameLogicParams {
-    const void* terrainTypeProps = nullptr;     // per terrain type: first byte 1 = blocks walking
+    const void* terrainTypeProps = nullptr;     // 256 CTerrainTypeLogicProps: first byte 1 = blocks walking
     CGLEEntitiesProps* entitiesProps = nullptr; // entity type props (type ids, categories, logic props)
     const void* effectsProps = nullptr;         // effect type props
     const void* animationProps = nullptr;       // per animation: length in turns, follows speed
@@ -65,15 +69,20 @@ class IGLEGameLogic : public QN::IPostEvent {
 public:
     // Deletes the world; nothing for null.
     static void Release(IGLEGameLogic* world) { delete world; }
-    // Hook: the display, sound and GUI adapters, the landscape and terrain,
-    // the editing interfaces and the region info are answered from here.
+    // Hook: the display, sound and GUI adapters, the editing interfaces and
+    // the region info are answered from here.
+    // The terrains and the landscape; null before the first map.
+    virtual CGLETerrainHiRes* GetTerrainHiRes() = 0;
+    virtual CGLETerrainLowRes* GetTerrainLowRes() = 0;
+    virtual CGLELandscape* GetLandscape() = 0;
 
     // One logic turn, under the logic's floating-point mode; `profile` may be null.
     virtual void Tick(CGLEProfile* profile) = 0;
     // The number of turns run; 0 before the first.
     virtual uint32_t GetCurrentTurn() const = 0;
     // Hook: LoadMap, Save, Load (saving and map loading).
-    // An empty map of the given size in cells, with players 1..8.
+    // An empty map of the given size in cells (nodes; 1 to 831 on each axis,
+    // other sizes are refused with a log line), with players 1..8.
     virtual void NewMap(int sizeX, int sizeY) = 0;
     virtual IGLEGameLogic* GetThis() { return this; }
     // Null until the exploration arrives.
@@ -112,6 +121,9 @@ public:
     void PostEvent(const QN::CEvent& event) override;
     void Tick(CGLEProfile* profile) override;
     uint32_t GetCurrentTurn() const override;
+    CGLETerrainHiRes* GetTerrainHiRes() override;
+    CGLETerrainLowRes* GetTerrainLowRes() override;
+    CGLELandscape* GetLandscape() override { return m_landscape.get(); }
     void NewMap(int sizeX, int sizeY) override;
     CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) override;
     uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) override;
@@ -141,11 +153,14 @@ public:
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
     void RunDeferredDeletions();
+    // The landscape reports a changed position: terrain and entity blocking around it are brought up to date.
+    void OnTerrainChanged(C2DVector position);
 
     CGLEGameLogicParams m_params;
     std::unique_ptr<CGameTime> m_gameTime;
     std::unique_ptr<CMapProps> m_mapProps;
     std::unique_ptr<CGLEPlayers> m_players;
+    std::unique_ptr<CGLELandscape> m_landscape;
     CEventHandlerTable m_eventHandlers;
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;

@@ -4,6 +4,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/engine/RotatedArea.h"
 
 namespace EGL {
 
@@ -51,7 +52,7 @@ const CFieldInfo* CGLETaskArgsPosAndOrientation::GetFieldTable() {
     static const CFieldInfo table[] = {
         Base<CGLETaskArgsPosition>(),
         CFieldInfo::Member("Orientation", QN_FIELD_OFFSET(CGLETaskArgsPosAndOrientation, orientation), 4,
-                           &AngleFieldHandler),
+                           &AngleInDegreesType),
         CFieldInfo::End(),
     };
     return table;

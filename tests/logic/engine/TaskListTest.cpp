@@ -6,6 +6,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/RotatedArea.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
@@ -113,7 +114,7 @@ TEST_P(AngleField, FileDegreesBecomeRadians) {
     EXPECT_FLOAT_EQ(EGL::AngleFromDegrees(GetParam().degrees), GetParam().radians);
     float value = -1.0f;
     const std::string text = std::to_string(GetParam().degrees);
-    EGL::AngleFieldHandler.FromText(&value, text.c_str());
+    EGL::AngleInDegreesType.FromText(&value, text.c_str());
     EXPECT_FLOAT_EQ(value, GetParam().radians) << text;
 }
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AngleField,
 
 TEST(AngleField, UnreadableTextIsZero) {
     float value = 1.0f;
-    EGL::AngleFieldHandler.FromText(&value, "north");
+    EGL::AngleInDegreesType.FromText(&value, "north");
     EXPECT_EQ(value, 0.0f);
 }
 
