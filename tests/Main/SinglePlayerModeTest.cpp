@@ -104,19 +104,19 @@ TEST_F(SinglePlayerMode, StartRunsItsStepsInOrder) {
     EXPECT_EQ(mode.GetClock().GetSpeed(), 1.0);
 }
 
+GGL::IGLGameLogic* CreateLogicWithoutMap(const GGL::SGameLogicInitData& init) {
+    GGL::IGLGameLogic* logic = CFakeGameLogic::Create(init);
+    static_cast<CFakeGameLogic*>(logic)->m_loadSucceeds = false;
+    return logic;
+}
+
 TEST_F(SinglePlayerMode, StartFailsWithoutItsGuiProjectOrMap) {
     for (int failing = 0; failing < 2; ++failing) {
         world.guiEngine.m_loadSucceeds = failing != 0;
-        Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(),
-                                          failing == 0 ? CFakeGameLogic::Factory()
-                                                       : GGL::CGameLogicFactory{
-                                                             [](const GGL::SGameLogicInitData& init) {
-                                                                 GGL::IGLGameLogic* logic = CFakeGameLogic::Create(init);
-                                                                 static_cast<CFakeGameLogic*>(logic)->m_loadSucceeds = false;
-                                                                 return logic;
-                                                             },
-                                                             &CFakeGameLogic::GetEngine},
-                                          &FakeSeconds);
+        const GGL::CGameLogicFactory factory =
+            failing == 0 ? CFakeGameLogic::Factory()
+                         : GGL::CGameLogicFactory{&CreateLogicWithoutMap, &CFakeGameLogic::GetEngine};
+        Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(), factory, &FakeSeconds);
         EXPECT_FALSE(mode.Start(StartRecord())) << failing;
         mode.Update();  // a failed mode may still be updated: it does nothing
     }

@@ -362,10 +362,11 @@ TEST_F(GameLogic, ReleaseRemovesSoldiersThenLeadersFirst) {
     new CUnit("leader", 0x18004);
     new CUnit("soldier", 0x18005);
     Release();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"destroy soldier kept", "destroy leader kept", "destroy plain kept"}));
+    const std::vector<std::string> expected = {"destroy soldier kept", "destroy leader kept", "destroy plain kept"};
+    EXPECT_EQ(Journal(), expected);
 }
 
-TEST_F(GameLogic, AddEventHandlerAfterReleaseIsNotPossibleButNullHandlersAreIgnored) {
+TEST_F(GameLogic, NullHandlerIsIgnored) {
     m_logic->AddEventHandler(5, nullptr);
     m_logic->PostEvent(QN::CEvent(5));
     EXPECT_TRUE(Journal().empty());
