@@ -13,6 +13,7 @@
 #include "logic/engine/Players.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
 #include "logic/game/LogicTurnServices.h"
@@ -73,8 +74,7 @@ CGLGameLogic* CGLGameLogic::Create(const SGameLogicInitData& init) {
     CGLGameLogic* logic = new CGLGameLogic(init);
     EGL::CGLEPlayers::SetPlayerAddedCallback(&CGLGameLogic::OnPlayerAdded);
     EGL::CGLEPlayers::SetPlayerRemovedCallback(&CGLGameLogic::OnPlayerRemoved);
-    // Hook: the engine's per-entity hooks (CreateEntityGameSpecifics and its
-    // deleter, IgnoreEntityHook for the other three) are installed here.
+    InstallEntityHooks();
     return logic;
 }
 

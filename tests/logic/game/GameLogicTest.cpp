@@ -10,6 +10,7 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Players.h"
+#include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
 #include "logic/game/LogicTurnServices.h"
@@ -364,6 +365,14 @@ TEST_F(GameLogic, ReleaseRemovesSoldiersThenLeadersFirst) {
     Release();
     const std::vector<std::string> expected = {"destroy soldier kept", "destroy leader kept", "destroy plain kept"};
     EXPECT_EQ(Journal(), expected);
+}
+
+TEST_F(GameLogic, EveryEntityGetsItsGameSpecifics) {
+    auto* unit = new CUnit("plain", 0);
+    const auto* specifics = static_cast<const GGL::CGLEntityGameSpecifics*>(unit->GetDisplayProxy());
+    ASSERT_NE(specifics, nullptr);
+    EXPECT_EQ(specifics->entityId, unit->GetID());
+    EXPECT_EQ(specifics->second, 0u);
 }
 
 TEST_F(GameLogic, NullHandlerIsIgnored) {
