@@ -13,9 +13,10 @@ void CResourceRecord::Clear() {
 }
 
 void CResourceRecord::Normalize() {
-    for (int32_t good = FirstGood; good <= LastGood; ++good) {
-        const int32_t raw = GetRawResourceType(good);
-        if (raw == 0 || m_amounts[good] >= 0.0f || m_amounts[raw] <= 0.0f)
+    // Only the refined goods (odd ids 1-13) have a raw form.
+    for (int32_t good = GoodGold; good <= GoodWood; good += 2) {
+        const int32_t raw = good + 1;
+        if (m_amounts[good] >= 0.0f || m_amounts[raw] <= 0.0f)
             continue;
         float moved = -m_amounts[good];
         if (moved > m_amounts[raw])
