@@ -21,6 +21,12 @@ enum RwRasterType : uint8_t {
     rwRASTERTYPECAMERA = 2,
     rwRASTERTYPETEXTURE = 4,
     rwRASTERTYPECAMERATEXTURE = 5,
+    RwRasterTypeNormal = rwRASTERTYPENORMAL,
+    RwRasterTypeZBuffer = rwRASTERTYPEZBUFFER,
+    RwRasterTypeCamera = rwRASTERTYPECAMERA,
+    RwRasterTypeTexture = rwRASTERTYPETEXTURE,
+    RwRasterTypeCameraTexture = rwRASTERTYPECAMERATEXTURE,
+    RwRasterTypeMask = 7,
 };
 constexpr uint32_t rwRASTERTYPEMASK = 0x07;
 // Private flag: the raster has no device storage of its own.
@@ -64,14 +70,25 @@ struct RwRaster {
     int32_t height;
     int32_t depth;
     int32_t stride;    // bytes per row of the locked level
-    int16_t offsetX;   // position inside the parent
-    int16_t offsetY;
+    int16_t nOffsetX;  // position inside the parent
+    int16_t nOffsetY;
     uint8_t type;
     uint8_t privateFlags;
     uint8_t lockFlags;
     uint8_t format;    // the upper byte of the raster flags
-    uint32_t driverWords[4];
+    // Kept by the driver: the top level's size, saved while a mip level is locked.
+    int32_t originalWidth;
+    int32_t originalHeight;
+    int32_t originalStride;
+    int32_t driverSpare;
 };
+
+// The raster that owns the storage: parents followed until one is its own parent.
+inline RwRaster* RwRasterGetTopLevel(RwRaster* raster) {
+    while (raster->parent != raster)
+        raster = raster->parent;
+    return raster;
+}
 
 RwRaster* RwRasterCreate(int32_t width, int32_t height, int32_t depth, int32_t flags);
 RwBool RwRasterDestroy(RwRaster* raster);

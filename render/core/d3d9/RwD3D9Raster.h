@@ -2,6 +2,7 @@
 
 #include "render/core/RwDevice.h"
 #include "render/core/RwTypes.h"
+#include "render/core/d3d9/RwD3D9RasterExt.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>
@@ -18,29 +19,6 @@ struct RwRaster;
 struct RwRGBA;
 struct RwTexture;
 
-// Palette record of a palettised texture: 256 entries, then its palette number.
-struct RwD3D9Palette {
-    D3D9::PALETTEENTRY entries[256];
-    uint32_t number;
-};
-
-struct RwD3D9RasterExt {
-    // Texture or cube texture (types 0, 4, 5), depth-stencil surface (1), the
-    // swap chain's colour surface (2; null on the back buffer).
-    D3D9::IDirect3DResource9* object;
-    RwD3D9Palette* palette;
-    uint8_t alpha;
-    uint8_t cube;            // low nibble: a cube texture; high nibble: the current face
-    uint8_t mipCompression;  // low nibble: the device makes the mip levels; high nibble: block-compressed
-    uint8_t lockedLevel;     // 255 until the first lock
-    D3D9::IDirect3DSurface9* lockedSurface;
-    int32_t lockedPitch;
-    void* lockedBits;
-    D3D9::D3DFORMAT format;
-    D3D9::IDirect3DSwapChain9* swapChain;
-    D3D9::HWND window;
-};
-
 constexpr uint32_t RwD3D9RasterPluginId = 0x40C;
 // Private flags of the driver.
 constexpr uint8_t RwD3D9RasterDynamic = 0x08;
@@ -48,9 +26,6 @@ constexpr uint8_t RwD3D9RasterOwnedTexture = 0x20;
 
 // Registers the extension and fills the device format table (the driver's plugin hook).
 RwBool RwD3D9RasterPluginAttach();
-// The extension of a raster; the raster whose parent is itself above it.
-RwD3D9RasterExt* RwD3D9RasterGetExt(RwRaster* raster);
-RwRaster* RwD3D9RasterTopLevel(RwRaster* raster);
 
 // Device format table rows.
 struct RwD3D9FormatInfo {

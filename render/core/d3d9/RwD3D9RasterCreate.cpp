@@ -15,8 +15,6 @@ using namespace D3D9;
 
 namespace {
 
-int32_t g_extOffset = -1;
-
 // Palette records and numbers.
 RwFreeList* g_palettePool = nullptr;
 uint16_t* g_numberStack = nullptr;
@@ -138,7 +136,7 @@ bool CheckTextureFormat(RwRaster* raster, RwD3D9RasterExt* ext, uint32_t& f) {
     const uint32_t autoMip = rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP;
     if (!(f & rwRASTERFORMATPAL8) && (f & autoMip) == autoMip &&
         RwD3D9CheckAutoMipFormat(RwD3D9DeviceFormatOfCode(f)))
-        ext->mipCompression = uint8_t((ext->mipCompression & 0xF0) | 1);
+        ext->automipmap = uint8_t((ext->automipmap & 0xF0) | 1);
     return true;
 }
 
@@ -199,7 +197,7 @@ bool CheckCameraTextureFormat(RwRaster* raster, RwD3D9RasterExt* ext, uint32_t& 
     }
     const uint32_t autoMip = rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP;
     if ((f & autoMip) == autoMip && RwD3D9CheckAutoMipRenderTargetFormat(RwD3D9DeviceFormatOfCode(f)))
-        ext->mipCompression = uint8_t((ext->mipCompression & 0xF0) | 1);
+        ext->automipmap = uint8_t((ext->automipmap & 0xF0) | 1);
     return true;
 }
 
@@ -233,7 +231,7 @@ uint32_t Levels(const RwRaster* raster) {
 }
 
 DWORD AutoMipUsage(const RwD3D9RasterExt* ext) {
-    return (ext->mipCompression & 0x0F) ? DWORD(D3DUSAGE_AUTOGENMIPMAP) : 0;
+    return (ext->automipmap & 0x0F) ? DWORD(D3DUSAGE_AUTOGENMIPMAP) : 0;
 }
 
 HRESULT MakeTexture(RwRaster* raster, RwD3D9RasterExt* ext, DWORD usage, D3DPOOL pool, UINT levels) {
@@ -242,15 +240,15 @@ HRESULT MakeTexture(RwRaster* raster, RwD3D9RasterExt* ext, DWORD usage, D3DPOOL
         return D3DERR_INVALIDCALL;
     if (ext->cube & 0x0F) {
         IDirect3DCubeTexture9* cube = nullptr;
-        const HRESULT result = device->CreateCubeTexture(UINT(raster->width), levels, usage, ext->format,
+        const HRESULT result = device->CreateCubeTexture(UINT(raster->width), levels, usage, ext->d3dFormat,
                                                          pool, &cube, nullptr);
-        ext->object = cube;
+        ext->texture = cube;
         return result;
     }
     IDirect3DTexture9* texture = nullptr;
     const HRESULT result = device->CreateTexture(UINT(raster->width), UINT(raster->height), levels, usage,
-                                                 ext->format, pool, &texture, nullptr);
-    ext->object = texture;
+                                                 ext->d3dFormat, pool, &texture, nullptr);
+    ext->texture = texture;
     return result;
 }
 
@@ -266,21 +264,21 @@ bool CreateTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
         ext->palette = TakePalette();
         if (ext->palette)
             ext->palette->number = RwD3D9PaletteNumberAlloc();
-        ext->format = D3DFMT_P8;
+        ext->d3dFormat = D3DFMT_P8;
     } else {
-        ext->format = RwD3D9DeviceFormatOfCode(code);
+        ext->d3dFormat = RwD3D9DeviceFormatOfCode(code);
     }
     ext->alpha = RwD3D9AlphaOfCode(code);
     RwD3D9ClampTextureSize(&raster->width, &raster->height, flags);
     DWORD usage = AutoMipUsage(ext);
     D3DPOOL pool = D3DPOOL_MANAGED;
-    const bool depthFormat = RwD3D9IsDepthFormat(ext->format) && !(ext->cube & 0x0F);
+    const bool depthFormat = RwD3D9IsDepthFormat(ext->d3dFormat) && !(ext->cube & 0x0F);
     const bool dynamic = raster->privateFlags & RwD3D9RasterDynamic;
     if (depthFormat) {
         usage = D3DUSAGE_DEPTHSTENCIL;
         pool = D3DPOOL_DEFAULT;
         if (FAILED(MakeTexture(raster, ext, usage, pool, 1))) {
-            ext->object = nullptr;
+            ext->texture = nullptr;
             RaiseText("Failed to create texture.");
             return false;
         }
@@ -292,7 +290,7 @@ bool CreateTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
         pool = D3DPOOL_DEFAULT;
     }
     if (FAILED(MakeTexture(raster, ext, usage, pool, Levels(raster)))) {
-        ext->object = nullptr;
+        ext->texture = nullptr;
         GivePaletteBack(ext);
         RaiseText("Failed to create texture.");
         return false;
@@ -309,7 +307,7 @@ bool CreateCameraTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
         return false;
     }
     const uint32_t code = flags & rwRASTERFORMATPIXELFORMATMASK;
-    ext->format = RwD3D9DeviceFormatOfCode(code);
+    ext->d3dFormat = RwD3D9DeviceFormatOfCode(code);
     ext->alpha = RwD3D9AlphaOfCode(code);
     RwD3D9ClampTextureSize(&raster->width, &raster->height, flags);
     IDirect3DDevice9* device = RwD3D9GetDevice();
@@ -322,20 +320,20 @@ bool CreateCameraTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
                                         Levels(raster));
     if (SUCCEEDED(result))
         return true;
-    ext->object = nullptr;
+    ext->texture = nullptr;
     if (result == D3DERR_OUTOFVIDEOMEMORY) {
         RaiseText("Out of video memory. Failed to create raster.");
         return false;
     }
     // Not a render target in its own format: a plain texture of the back buffer's.
     const RwD3D9DriverState& driver = RwD3D9State();
-    ext->format = driver.present.BackBufferFormat;
+    ext->d3dFormat = driver.present.BackBufferFormat;
     if (FAILED(MakeTexture(raster, ext, AutoMipUsage(ext), D3DPOOL_DEFAULT, Levels(raster)))) {
-        ext->object = nullptr;
+        ext->texture = nullptr;
         RaiseText("Failed to create raster.");
         return false;
     }
-    const RwD3D9FormatInfo info = RwD3D9FormatInfoOf(ext->format);
+    const RwD3D9FormatInfo info = RwD3D9FormatInfoOf(ext->d3dFormat);
     raster->format = uint8_t((raster->format & 0xF0) | (info.code >> 8));
     raster->depth = int32_t(driver.mode.depth);
     ext->alpha = info.alpha;
@@ -345,20 +343,20 @@ bool CreateCameraTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
 bool CreateZBuffer(RwRaster* raster, RwD3D9RasterExt* ext) {
     const RwD3D9DriverState& driver = RwD3D9State();
     if (driver.zBufferDepth == 16) {
-        ext->format = RwD3D9CheckDepthSurfaceFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
+        ext->d3dFormat = RwD3D9CheckDepthSurfaceFormat(D3DFMT_D15S1) ? D3DFMT_D15S1 : D3DFMT_D16;
     } else if (driver.zBufferDepth == 32) {
         if (RwD3D9CheckDepthSurfaceFormat(D3DFMT_D24S8))
-            ext->format = D3DFMT_D24S8;
+            ext->d3dFormat = D3DFMT_D24S8;
         else if (RwD3D9CheckDepthSurfaceFormat(D3DFMT_D24X4S4))
-            ext->format = D3DFMT_D24X4S4;
+            ext->d3dFormat = D3DFMT_D24X4S4;
         else if (RwD3D9CheckDepthSurfaceFormat(D3DFMT_D32))
-            ext->format = D3DFMT_D32;
+            ext->d3dFormat = D3DFMT_D32;
         else
-            ext->format = D3DFMT_D24X8;
+            ext->d3dFormat = D3DFMT_D24X8;
     }
     ext->alpha = 0;
     if (ClientEquals(raster)) {
-        ext->object = driver.defaultDepthStencil;
+        ext->texture = driver.defaultDepthStencil;
         return true;
     }
     IDirect3DDevice9* device = RwD3D9GetDevice();
@@ -369,14 +367,14 @@ bool CreateZBuffer(RwRaster* raster, RwD3D9RasterExt* ext) {
     device->EvictManagedResources();
     IDirect3DSurface9* surface = nullptr;
     const HRESULT result = device->CreateDepthStencilSurface(
-        UINT(raster->width), UINT(raster->height), ext->format, driver.present.MultiSampleType,
+        UINT(raster->width), UINT(raster->height), ext->d3dFormat, driver.present.MultiSampleType,
         driver.present.MultiSampleQuality, 0, &surface, nullptr);
     if (FAILED(result)) {
         RaiseText(result == D3DERR_OUTOFVIDEOMEMORY ? "Out of video memory. Failed to create raster."
                                                     : "Failed to create raster.");
         return false;
     }
-    ext->object = surface;
+    ext->texture = surface;
     return true;
 }
 
@@ -405,65 +403,58 @@ bool CreateCamera(RwRaster* raster, RwD3D9RasterExt* ext) {
     raster->stride = 0;
     raster->pixels = nullptr;
     raster->privateFlags = rwRASTERDONTALLOCATE;
-    raster->driverWords[0] = uint32_t(raster->width);
-    raster->driverWords[1] = uint32_t(raster->height);
-    ext->format = backBuffer;
+    raster->originalWidth = raster->width;
+    raster->originalHeight = raster->height;
+    ext->d3dFormat = backBuffer;
     RwD3D9VideoRasterAdd(raster);
     return true;
 }
 
 void ReleaseObject(RwD3D9RasterExt* ext) {
-    if (ext->object)
-        ext->object->Release();
+    if (ext->texture)
+        ext->texture->Release();
 }
 
 }  // namespace
 
 RwBool RwD3D9RasterPluginAttach() {
-    g_extOffset = RwRasterRegisterPlugin(sizeof(RwD3D9RasterExt), RwD3D9RasterPluginId, ExtConstruct, ExtDestruct,
-                                         nullptr);
-    if (g_extOffset < 0)
+    const int32_t offset = RwRasterRegisterPlugin(sizeof(RwD3D9RasterExt), RwD3D9RasterPluginId, ExtConstruct,
+                                                  ExtDestruct, nullptr);
+    if (offset < 0)
         return 0;
+    RwD3D9RasterExtOffset = offset;
     RwD3D9FillFormatTable();
     return 1;
-}
-
-RwD3D9RasterExt* RwD3D9RasterGetExt(RwRaster* raster) {
-    return reinterpret_cast<RwD3D9RasterExt*>(reinterpret_cast<char*>(raster) + g_extOffset);
-}
-
-RwRaster* RwD3D9RasterTopLevel(RwRaster* raster) {
-    while (raster->parent != raster)
-        raster = raster->parent;
-    return raster;
 }
 
 bool RwD3D9IsDepthFormat(D3DFORMAT format) {
     return format >= D3DFMT_D16_LOCKABLE && format <= D3DFMT_D16;
 }
 
-RwBool RwD3D9RasterCreate(void*, void* rasterArgument, int32_t flagsArgument) {
-    auto* raster = static_cast<RwRaster*>(rasterArgument);
+namespace {
+
+RwBool CreateRaster(RwRaster* raster, int32_t flagsArgument) {
     const uint32_t flags = uint32_t(flagsArgument);
     // The registration of this engine's raster plugins, which RwEngineTerm forgets.
-    g_extOffset = RwRasterGetPluginOffset(RwD3D9RasterPluginId);
-    if (g_extOffset < 0)
+    const int32_t offset = RwRasterGetPluginOffset(RwD3D9RasterPluginId);
+    if (offset < 0)
         return 0;
+    RwD3D9RasterExtOffset = offset;
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
     raster->pixels = nullptr;
     raster->palette = nullptr;
     raster->type = uint8_t(flags & rwRASTERTYPEMASK);
     raster->privateFlags = uint8_t(flags & 0xF8);
-    ext->object = nullptr;
+    ext->texture = nullptr;
     ext->palette = nullptr;
     ext->alpha = 0;
     ext->cube = 0;
-    ext->mipCompression = 0;
-    ext->lockedLevel = 255;
+    ext->automipmap = 0;
+    ext->lockedMipLevel = 255;
     ext->lockedSurface = nullptr;
     ext->lockedPitch = 0;
     ext->lockedBits = nullptr;
-    ext->format = D3DFMT_UNKNOWN;
+    ext->d3dFormat = D3DFMT_UNKNOWN;
     if (!CheckFormat(raster, ext, flags))
         return 0;
     if (raster->width == 0 || raster->height == 0) {
@@ -501,10 +492,20 @@ RwBool RwD3D9RasterCreate(void*, void* rasterArgument, int32_t flagsArgument) {
     }
 }
 
+}  // namespace
+
+RwBool RwD3D9RasterCreate(void*, void* rasterArgument, int32_t flags) {
+    auto* raster = static_cast<RwRaster*>(rasterArgument);
+    if (!CreateRaster(raster, flags))
+        return 0;
+    // The size as made, which a lock of a lower level saves here again.
+    raster->originalWidth = raster->width;
+    raster->originalHeight = raster->height;
+    return 1;
+}
+
 RwBool RwD3D9RasterDestroy(void*, void* rasterArgument, int32_t) {
     auto* raster = static_cast<RwRaster*>(rasterArgument);
-    if (g_extOffset < 0)
-        return 0;
     for (uint32_t stage = 0; stage < 8; ++stage)
         if (RwD3D9GetRaster(stage) == raster)
             RwD3D9SetRaster(nullptr, stage);
@@ -526,7 +527,7 @@ RwBool RwD3D9RasterDestroy(void*, void* rasterArgument, int32_t) {
         if (ext->palette) {
             RwD3D9VideoRasterRemove(raster);
             GivePaletteBack(ext);
-        } else if (RwD3D9IsDepthFormat(ext->format) ||
+        } else if (RwD3D9IsDepthFormat(ext->d3dFormat) ||
                    (raster->type == rwRASTERTYPETEXTURE && (raster->privateFlags & RwD3D9RasterDynamic))) {
             RwD3D9VideoRasterRemove(raster);
         }
@@ -542,8 +543,8 @@ RwBool RwD3D9RasterDestroy(void*, void* rasterArgument, int32_t) {
         if (noStorage)
             return 1;
         RwD3D9VideoRasterRemove(raster);
-        if (ext->object && ext->object != RwD3D9State().defaultDepthStencil)
-            ext->object->Release();
+        if (ext->texture && ext->texture != RwD3D9State().defaultDepthStencil)
+            ext->texture->Release();
         return 1;
     case rwRASTERTYPECAMERA:
         RwD3D9VideoRasterRemove(raster);
@@ -560,13 +561,13 @@ RwBool RwD3D9TextureSetRaster(void* texture, void* raster, int32_t) {
 }
 
 RwBool RwD3D9RasterGetNumLevels(void* count, void* rasterArgument, int32_t) {
-    RwRaster* raster = RwD3D9RasterTopLevel(static_cast<RwRaster*>(rasterArgument));
+    RwRaster* raster = RwRasterGetTopLevel(static_cast<RwRaster*>(rasterArgument));
     int32_t levels = 1;
     if (raster->type == rwRASTERTYPENORMAL || raster->type == rwRASTERTYPETEXTURE ||
         raster->type == rwRASTERTYPECAMERATEXTURE) {
         RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
-        if (ext->object) {
-            levels = int32_t(static_cast<IDirect3DBaseTexture9*>(ext->object)->GetLevelCount());
+        if (ext->texture) {
+            levels = int32_t(static_cast<IDirect3DBaseTexture9*>(ext->texture)->GetLevelCount());
         } else {
             uint32_t larger = uint32_t(raster->width > raster->height ? raster->width : raster->height);
             levels = 0;

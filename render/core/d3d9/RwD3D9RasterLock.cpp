@@ -20,8 +20,8 @@ DWORD LockFlags(const RwRaster* raster, int32_t mode) {
 }
 
 RECT SubRectangle(const RwRaster* raster) {
-    return RECT{raster->offsetX, raster->offsetY, raster->offsetX + raster->width,
-                raster->offsetY + raster->height};
+    return RECT{raster->nOffsetX, raster->nOffsetY, raster->nOffsetX + raster->width,
+                raster->nOffsetY + raster->height};
 }
 
 uint8_t ModeLockFlags(int32_t mode) {
@@ -36,20 +36,20 @@ uint8_t ModeLockFlags(int32_t mode) {
 // The surface of a texture level (cube: the current face) with a reference.
 IDirect3DSurface9* TextureLevel(RwRaster* topLevel, uint32_t level) {
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(topLevel);
-    if (!ext->object)
+    if (!ext->texture)
         return nullptr;
     IDirect3DSurface9* surface = nullptr;
     HRESULT result;
     if (ext->cube & 0x0F)
-        result = static_cast<IDirect3DCubeTexture9*>(ext->object)
+        result = static_cast<IDirect3DCubeTexture9*>(ext->texture)
                      ->GetCubeMapSurface(D3DCUBEMAP_FACES(ext->cube >> 4), level, &surface);
     else
-        result = static_cast<IDirect3DTexture9*>(ext->object)->GetSurfaceLevel(level, &surface);
+        result = static_cast<IDirect3DTexture9*>(ext->texture)->GetSurfaceLevel(level, &surface);
     return SUCCEEDED(result) ? surface : nullptr;
 }
 
 bool LockTexture(RwRaster* raster, RwD3D9RasterExt* ext, uint32_t level, const RECT* rect, DWORD flags) {
-    IDirect3DSurface9* surface = TextureLevel(RwD3D9RasterTopLevel(raster), level);
+    IDirect3DSurface9* surface = TextureLevel(RwRasterGetTopLevel(raster), level);
     if (!surface)
         return false;
     D3DLOCKED_RECT locked;
@@ -69,7 +69,7 @@ bool LockThroughCopy(RwRaster* raster, RwD3D9RasterExt* ext, uint32_t level, con
     if (!device)
         return false;
     bool owned = false;
-    IDirect3DSurface9* source = RwD3D9RasterSurface(RwD3D9RasterTopLevel(raster), level, &owned);
+    IDirect3DSurface9* source = RwD3D9RasterSurface(RwRasterGetTopLevel(raster), level, &owned);
     if (!source)
         return false;
     bool locked = false;
@@ -96,8 +96,8 @@ bool LockThroughCopy(RwRaster* raster, RwD3D9RasterExt* ext, uint32_t level, con
 
 // Width and height of the top level back from the driver words; the lock undone.
 void EndLock(RwRaster* raster) {
-    raster->width = int32_t(raster->driverWords[0]);
-    raster->height = int32_t(raster->driverWords[1]);
+    raster->width = raster->originalWidth;
+    raster->height = raster->originalHeight;
     raster->stride = 0;
     raster->pixels = nullptr;
 }
@@ -108,22 +108,22 @@ void ClearLockFlags(RwRaster* raster) {
 
 void RebuildMipLevels(RwRaster* raster, RwD3D9RasterExt* ext) {
     ClearLockFlags(raster);
-    ext->lockedLevel = 255;
-    RwD3D9RasterBuildMipLevels(RwD3D9RasterTopLevel(raster));
+    ext->lockedMipLevel = 255;
+    RwD3D9RasterBuildMipLevels(RwRasterGetTopLevel(raster));
 }
 
 void CopyBack(RwRaster* raster, RwD3D9RasterExt* ext) {
     IDirect3DDevice9* device = RwD3D9GetDevice();
     bool owned = false;
-    RwRaster* topLevel = RwD3D9RasterTopLevel(raster);
-    IDirect3DSurface9* destination = device ? RwD3D9RasterSurface(topLevel, ext->lockedLevel, &owned) : nullptr;
+    RwRaster* topLevel = RwRasterGetTopLevel(raster);
+    IDirect3DSurface9* destination = device ? RwD3D9RasterSurface(topLevel, ext->lockedMipLevel, &owned) : nullptr;
     if (!destination)
         return;
     if (topLevel == raster) {
         device->UpdateSurface(ext->lockedSurface, nullptr, destination, nullptr);
     } else {
         const RECT rect = SubRectangle(raster);
-        const POINT point{raster->offsetX, raster->offsetY};
+        const POINT point{raster->nOffsetX, raster->nOffsetY};
         device->UpdateSurface(ext->lockedSurface, &rect, destination, &point);
     }
     if (owned)
@@ -136,8 +136,8 @@ IDirect3DSurface9* RwD3D9RasterSurface(RwRaster* topLevel, uint32_t level, bool*
     *owned = false;
     if (topLevel->type == rwRASTERTYPECAMERA) {
         RwD3D9RasterExt* ext = RwD3D9RasterGetExt(topLevel);
-        if (ext->swapChain && ext->object)
-            return static_cast<IDirect3DSurface9*>(ext->object);
+        if (ext->swapChain && ext->texture)
+            return static_cast<IDirect3DSurface9*>(ext->texture);
         return RwD3D9GetDefaultRenderTarget();
     }
     IDirect3DSurface9* surface = TextureLevel(topLevel, level);
@@ -174,12 +174,12 @@ RwBool RwD3D9RasterLock(void* result, void* rasterArgument, int32_t mode) {
         return 0;
     raster->lockFlags |= ModeLockFlags(mode);
     raster->pixels = static_cast<uint8_t*>(ext->lockedBits);
-    raster->driverWords[0] = uint32_t(raster->width);
-    raster->driverWords[1] = uint32_t(raster->height);
+    raster->originalWidth = raster->width;
+    raster->originalHeight = raster->height;
     raster->width = raster->width >> level ? raster->width >> level : 1;
     raster->height = raster->height >> level ? raster->height >> level : 1;
     raster->stride = ext->lockedPitch;
-    ext->lockedLevel = uint8_t(level);
+    ext->lockedMipLevel = uint8_t(level);
     *static_cast<uint8_t**>(result) = raster->pixels;
     return 1;
 }
@@ -192,7 +192,7 @@ RwBool RwD3D9RasterUnlock(void*, void* rasterArgument, int32_t) {
     }
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
     const bool written = raster->lockFlags & rwRASTERPIXELLOCKEDWRITE;
-    const bool buildsMips = (RwRasterGetFormat(raster) & rwRASTERFORMATAUTOMIPMAP) && ext->lockedLevel == 0;
+    const bool buildsMips = (RwRasterGetFormat(raster) & rwRASTERFORMATAUTOMIPMAP) && ext->lockedMipLevel == 0;
     switch (raster->type) {
     case rwRASTERTYPENORMAL:
     case rwRASTERTYPETEXTURE:
@@ -200,7 +200,7 @@ RwBool RwD3D9RasterUnlock(void*, void* rasterArgument, int32_t) {
         ext->lockedSurface->Release();
         ext->lockedSurface = nullptr;
         EndLock(raster);
-        if (written && buildsMips && !(RwD3D9RasterGetExt(RwD3D9RasterTopLevel(raster))->mipCompression & 0x0F))
+        if (written && buildsMips && !(RwD3D9RasterGetExt(RwRasterGetTopLevel(raster))->automipmap & 0x0F))
             RebuildMipLevels(raster, ext);
         else
             ClearLockFlags(raster);

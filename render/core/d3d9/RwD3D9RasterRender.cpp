@@ -3,6 +3,7 @@
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
@@ -78,7 +79,7 @@ RwBool FillLocked(RwRaster* context, const Rect& rect, uint32_t value) {
         return 0;
     }
     const int32_t depth = context->depth;
-    const uint8_t index = depth == 8 ? NearestPaletteIndex(RwD3D9RasterTopLevel(context), value) : 0;
+    const uint8_t index = depth == 8 ? NearestPaletteIndex(RwRasterGetTopLevel(context), value) : 0;
     // The rectangle is taken inside the locked raster.
     const int32_t x0 = rect.x < 0 ? 0 : rect.x;
     const int32_t y0 = rect.y < 0 ? 0 : rect.y;
@@ -112,30 +113,30 @@ RwBool Fill(const Rect& rect, uint32_t value) {
     IDirect3DDevice9* device = RwD3D9GetDevice();
     if (!device)
         return 0;
-    const D3DRECT deviceRect{rect.x + context->offsetX, rect.y + context->offsetY,
-                             rect.x + context->offsetX + rect.w, rect.y + context->offsetY + rect.h};
+    const D3DRECT deviceRect{rect.x + context->nOffsetX, rect.y + context->nOffsetY,
+                             rect.x + context->nOffsetX + rect.w, rect.y + context->nOffsetY + rect.h};
     const RECT fillRect{deviceRect.x1, deviceRect.y1, deviceRect.x2, deviceRect.y2};
-    RwRaster* topLevel = RwD3D9RasterTopLevel(context);
+    RwRaster* topLevel = RwRasterGetTopLevel(context);
     switch (context->type) {
     case rwRASTERTYPECAMERA: {
         const uint32_t colour = context->depth == 32 ? value : DeviceColour(value, context);
-        RwD3D9RasterSetRenderTarget(nullptr);
-        RwD3D9RasterSetDepthStencil(RwD3D9GetDefaultDepthStencil());
+        RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget());
+        RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
         device->Clear(1, &deviceRect, D3DCLEAR_TARGET, colour, 1.0f, 0);
         return 1;
     }
     case rwRASTERTYPEZBUFFER: {
-        auto* surface = static_cast<IDirect3DSurface9*>(RwD3D9RasterGetExt(topLevel)->object);
-        RwD3D9RasterSetDepthStencil(surface);
+        auto* surface = static_cast<IDirect3DSurface9*>(RwD3D9RasterGetExt(topLevel)->texture);
+        RwD3D9SetDepthStencilSurfaceCached(surface);
         device->Clear(1, &deviceRect, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        RwD3D9RasterSetDepthStencil(RwD3D9GetDefaultDepthStencil());
+        RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
         return 1;
     }
     case rwRASTERTYPECAMERATEXTURE:
     case rwRASTERTYPENORMAL:
     case rwRASTERTYPETEXTURE: {
         if (context->type != rwRASTERTYPECAMERATEXTURE) {
-            auto* texture = static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(context->parent)->object);
+            auto* texture = static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(context->parent)->texture);
             D3DSURFACE_DESC desc;
             const bool cube = RwD3D9RasterGetExt(context->parent)->cube & 0x0F;
             if (!texture || cube || FAILED(texture->GetLevelDesc(0, &desc)) || desc.Pool != D3DPOOL_DEFAULT)
@@ -159,7 +160,7 @@ RwBool Fill(const Rect& rect, uint32_t value) {
 }
 
 RECT RectInTopLevel(const RwRaster* raster) {
-    return RECT{raster->offsetX, raster->offsetY, raster->offsetX + raster->width, raster->offsetY + raster->height};
+    return RECT{raster->nOffsetX, raster->nOffsetY, raster->nOffsetX + raster->width, raster->nOffsetY + raster->height};
 }
 
 bool IsCameraType(uint8_t type) {
@@ -170,8 +171,8 @@ bool Copy(RwRaster* source, const Rect& rect, bool scaled) {
     IDirect3DDevice9* device = RwD3D9GetDevice();
     if (!device)
         return false;
-    RwRaster* sourceTop = RwD3D9RasterTopLevel(source);
-    RwRaster* destinationTop = RwD3D9RasterTopLevel(g_context);
+    RwRaster* sourceTop = RwRasterGetTopLevel(source);
+    RwRaster* destinationTop = RwRasterGetTopLevel(g_context);
     bool sourceOwned = false;
     bool destinationOwned = false;
     IDirect3DSurface9* from = RwD3D9RasterSurface(sourceTop, 0, &sourceOwned);
@@ -179,8 +180,8 @@ bool Copy(RwRaster* source, const Rect& rect, bool scaled) {
     HRESULT result = D3DERR_INVALIDCALL;
     if (from && to) {
         const RECT sourceRect = RectInTopLevel(source);
-        const int32_t left = g_context->offsetX + rect.x;
-        const int32_t top = g_context->offsetY + rect.y;
+        const int32_t left = g_context->nOffsetX + rect.x;
+        const int32_t top = g_context->nOffsetY + rect.y;
         const RECT destinationRect{left, top, left + (scaled ? rect.w : source->width),
                                    top + (scaled ? rect.h : source->height)};
         if (IsCameraType(sourceTop->type) && IsCameraType(destinationTop->type)) {
@@ -217,30 +218,30 @@ void DrawQuad(RwRaster* source, const Rect& rect, bool scaled, bool blend) {
     RwRaster* context = g_context;
     bool targetSet = false;
     if (context->type == rwRASTERTYPECAMERATEXTURE)
-        targetSet = RwD3D9RasterSetRenderTarget(context);
+        targetSet = RwD3D9SetRenderTargetRaster(0, context);
     if (!targetSet)
-        RwD3D9RasterSetRenderTarget(nullptr);
-    RwD3D9RasterSetDepthStencil(nullptr);
+        RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget());
+    RwD3D9SetDepthStencilSurfaceCached(nullptr);
     D3DVIEWPORT9 viewport;
-    viewport.X = DWORD(context->offsetX);
-    viewport.Y = DWORD(context->offsetY);
+    viewport.X = DWORD(context->nOffsetX);
+    viewport.Y = DWORD(context->nOffsetY);
     viewport.Width = DWORD(context->width);
     viewport.Height = DWORD(context->height);
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
     device->SetViewport(&viewport);
     if (RwD3D9BeginScene()) {
-        RwRaster* sourceTop = RwD3D9RasterTopLevel(source);
+        RwRaster* sourceTop = RwRasterGetTopLevel(source);
         const float tw = float(sourceTop->width);
         const float th = float(sourceTop->height);
         const float x = float(rect.x);
         const float y = float(rect.y);
         const float w = float(scaled ? rect.w : source->width);
         const float h = float(scaled ? rect.h : source->height);
-        const float u0 = float(source->offsetX) / tw;
-        const float v0 = float(source->offsetY) / th;
-        const float u1 = float(source->offsetX + source->width) / tw;
-        const float v1 = float(source->offsetY + source->height) / th;
+        const float u0 = float(source->nOffsetX) / tw;
+        const float v0 = float(source->nOffsetY) / th;
+        const float u1 = float(source->nOffsetX + source->width) / tw;
+        const float v1 = float(source->nOffsetY + source->height) / th;
         RwD3D9QuadVertex vertices[4] = {
             {x, y, 0.0f, 1.0f, 0xFFFFFFFFu, u0, v0},
             {x, y + h, 0.0f, 1.0f, 0xFFFFFFFFu, u0, v1},
@@ -279,8 +280,8 @@ void DrawQuad(RwRaster* source, const Rect& rect, bool scaled, bool blend) {
         RwD3D9SetRenderStateCached(D3DRS_CULLMODE, cullMode);
     }
     if (targetSet) {
-        RwD3D9RasterSetRenderTarget(nullptr);
-        RwD3D9RasterSetDepthStencil(RwD3D9GetDefaultDepthStencil());
+        RwD3D9SetRenderTargetCached(0, RwD3D9GetDefaultRenderTarget());
+        RwD3D9SetDepthStencilSurfaceCached(RwD3D9GetDefaultDepthStencil());
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(Rasters, CreateFillsTheRecordAndPassesTheFlags) {
     EXPECT_EQ(raster->height, 32);
     EXPECT_EQ(raster->depth, 16);
     EXPECT_EQ(raster->pixels, nullptr);
-    EXPECT_EQ(raster->offsetX, 0);
+    EXPECT_EQ(raster->nOffsetX, 0);
     EXPECT_EQ(raster->lockFlags, 0);
     EXPECT_EQ(RwRasterGetFormat(raster), 0x8500);
     EXPECT_TRUE(RwRasterDestroy(raster));

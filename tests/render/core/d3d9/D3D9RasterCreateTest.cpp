@@ -103,12 +103,12 @@ TEST_P(D3D9RasterCreate, CompletesFormatAndSizeOrRefuses) {
     EXPECT_EQ(raster->height, row.madeHeight);
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
     if (row.flags & rwRASTERFORMATPAL8) {
-        EXPECT_EQ(ext->format, D3DFMT_P8);
+        EXPECT_EQ(ext->d3dFormat, D3DFMT_P8);
         ASSERT_NE(ext->palette, nullptr);
         EXPECT_EQ(RwD3D9RasterPaletteNumber(raster), int32_t(ext->palette->number));
     }
     if ((row.flags & 7) == rwRASTERTYPETEXTURE) {
-        auto* texture = static_cast<IDirect3DTexture9*>(ext->object);
+        auto* texture = static_cast<IDirect3DTexture9*>(ext->texture);
         ASSERT_NE(texture, nullptr);
         D3DSURFACE_DESC desc;
         ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
@@ -135,7 +135,7 @@ TEST_F(D3D9Rasters, AClientSizedZRasterSharesTheDefaultSurfaceAndReleasesNothing
     const ULONG before = References(shared);
     RwRaster* raster = RwRasterCreate(64, 48, 0, rwRASTERTYPEZBUFFER);
     ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(RwD3D9RasterGetExt(raster)->object, shared);
+    EXPECT_EQ(RwD3D9RasterGetExt(raster)->texture, shared);
     EXPECT_EQ(Log().CountOf(Call::CreateDepthStencilSurface), 0u);
     RwRasterDestroy(raster);
     EXPECT_EQ(References(shared), before);
@@ -143,7 +143,7 @@ TEST_F(D3D9Rasters, AClientSizedZRasterSharesTheDefaultSurfaceAndReleasesNothing
     RwRaster* own = RwRasterCreate(32, 32, 0, rwRASTERTYPEZBUFFER);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(Log().CountOf(Call::CreateDepthStencilSurface), 1u);
-    EXPECT_NE(RwD3D9RasterGetExt(own)->object, shared);
+    EXPECT_NE(RwD3D9RasterGetExt(own)->texture, shared);
     RwRasterDestroy(own);
 }
 
@@ -157,8 +157,8 @@ TEST_F(D3D9Rasters, ACameraRasterLargerThanTheClientAreaIsTooBig) {
     RwRaster* fitting = RwRasterCreate(64, 48, 0, rwRASTERTYPECAMERA);
     ASSERT_NE(fitting, nullptr);
     EXPECT_EQ(fitting->privateFlags, rwRASTERDONTALLOCATE);
-    EXPECT_EQ(RwD3D9RasterGetExt(fitting)->object, nullptr);
-    EXPECT_EQ(RwD3D9RasterGetExt(fitting)->format, RwD3D9GetBackBufferFormat());
+    EXPECT_EQ(RwD3D9RasterGetExt(fitting)->texture, nullptr);
+    EXPECT_EQ(RwD3D9RasterGetExt(fitting)->d3dFormat, RwD3D9GetBackBufferFormat());
     RwRasterDestroy(fitting);
     RwRasterDestroy(unstored);
 }
@@ -167,7 +167,7 @@ TEST_F(D3D9Rasters, AnEmptyRasterMakesNoDeviceObject) {
     RwRaster* raster = RwRasterCreate(0, 16, 0, rwRASTERTYPETEXTURE);
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(Log().CountOf(Call::CreateTexture), 0u);
-    EXPECT_EQ(RwD3D9RasterGetExt(raster)->object, nullptr);
+    EXPECT_EQ(RwD3D9RasterGetExt(raster)->texture, nullptr);
     EXPECT_EQ(raster->privateFlags, rwRASTERDONTALLOCATE);
     EXPECT_EQ(raster->stride, 0);
     RwRasterDestroy(raster);
@@ -260,9 +260,9 @@ TEST_F(D3D9AutoMip, ADeviceThatMakesMipLevelsGetsTheAutomaticUsage) {
     EXPECT_FALSE(RwD3D9CheckAutoMipFormat(D3DFMT_X8R8G8B8));
     RwRaster* raster = RwRasterCreate(64, 64, 0, 0x9504);
     ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(RwD3D9RasterGetExt(raster)->mipCompression & 0x0F, 1);
+    EXPECT_EQ(RwD3D9RasterGetExt(raster)->automipmap & 0x0F, 1);
     D3DSURFACE_DESC desc;
-    static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->object)->GetLevelDesc(0, &desc);
+    static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->texture)->GetLevelDesc(0, &desc);
     EXPECT_TRUE(desc.Usage & D3DUSAGE_AUTOGENMIPMAP);
     RwRasterDestroy(raster);
 }

@@ -31,8 +31,8 @@ protected:
         if (!sub)
             return nullptr;
         sub->parent = parent;
-        sub->offsetX = x;
-        sub->offsetY = y;
+        sub->nOffsetX = x;
+        sub->nOffsetY = y;
         sub->width = width;
         sub->height = height;
         RwD3D9RasterSubRaster(sub, parent, 0);
@@ -41,7 +41,7 @@ protected:
 
     // The device's level of a texture, read straight from the resource.
     std::vector<uint32_t> ReadLevel(RwRaster* raster, UINT level, int32_t width, int32_t height) {
-        auto* texture = static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->object);
+        auto* texture = static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->texture);
         D3DLOCKED_RECT locked;
         std::vector<uint32_t> pixels;
         if (texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
@@ -81,7 +81,7 @@ TEST_F(D3D9RasterLock, ALevelReportsItsSizeAndPitchUntilUnlocked) {
         EXPECT_EQ(raster->lockFlags & 0x06, 0);
         // The pitch the device gives for the level.
         IDirect3DSurface9* surface = nullptr;
-        ASSERT_EQ(static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->object)
+        ASSERT_EQ(static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->texture)
                       ->GetSurfaceLevel(row.level, &surface),
                   D3D_OK);
         D3DLOCKED_RECT locked;
@@ -156,14 +156,14 @@ TEST_F(D3D9RasterLock, WritingLevelZeroOfAGeneratedChainRebuildsIt) {
     RwD3D9RasterExt* ext = RwD3D9RasterGetExt(raster);
     ASSERT_NE(RwRasterLock(raster, 1, rwRASTERLOCKWRITE), nullptr);
     RwRasterUnlock(raster);
-    EXPECT_EQ(ext->lockedLevel, 1);
+    EXPECT_EQ(ext->lockedMipLevel, 1);
     ASSERT_NE(RwRasterLock(raster, 0, rwRASTERLOCKREAD), nullptr);
     RwRasterUnlock(raster);
-    EXPECT_EQ(ext->lockedLevel, 0);
+    EXPECT_EQ(ext->lockedMipLevel, 0);
     ASSERT_NE(RwRasterLock(raster, 0, rwRASTERLOCKWRITE), nullptr);
     RwRasterUnlock(raster);
     // The rebuild resets the locked level.
-    EXPECT_EQ(ext->lockedLevel, 255);
+    EXPECT_EQ(ext->lockedMipLevel, 255);
     RwRasterDestroy(raster);
 }
 
