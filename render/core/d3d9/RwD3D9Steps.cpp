@@ -37,11 +37,6 @@ RwRaster* RwD3D9TextureRaster(RwTexture* texture) {
 }
 uint32_t RwD3D9TextureFilterAddressing(RwTexture*) { return 0; }
 
-void RwD3D9CameraRastersDestroy(RwCamera*) {}
-RwBool RwD3D9CameraRastersForSwapChain(RwCamera*, D3D9::IDirect3DSwapChain9*, D3D9::IDirect3DSurface9*, void*) {
-    return 0;
-}
-void RwD3D9CameraZRasterResize(RwCamera*, int32_t, int32_t) {}
 
 void RwD3D9BufferPoolsOpen() {}
 void RwD3D9BufferPoolsClose() {}
