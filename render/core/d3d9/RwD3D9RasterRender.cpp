@@ -160,7 +160,8 @@ RwBool Fill(const Rect& rect, uint32_t value) {
 }
 
 RECT RectInTopLevel(const RwRaster* raster) {
-    return RECT{raster->nOffsetX, raster->nOffsetY, raster->nOffsetX + raster->width, raster->nOffsetY + raster->height};
+    return RECT{raster->nOffsetX, raster->nOffsetY, raster->nOffsetX + raster->width,
+                raster->nOffsetY + raster->height};
 }
 
 bool IsCameraType(uint8_t type) {
