@@ -97,6 +97,23 @@ TEST_F(D3D9RasterLock, ALevelReportsItsSizeAndPitchUntilUnlocked) {
     RwRasterDestroy(raster);
 }
 
+TEST_F(D3D9RasterLock, ADynamicTextureLivesInTheDefaultPoolAndClearsByColorFill) {
+    RwRaster* raster = RwRasterCreate(16, 16, 0, 0x0504 | RwD3D9RasterDynamic);
+    ASSERT_NE(raster, nullptr);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(static_cast<IDirect3DTexture9*>(RwD3D9RasterGetExt(raster)->texture)->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+    EXPECT_TRUE(desc.Usage & D3DUSAGE_DYNAMIC);
+    ASSERT_NE(RwRasterLock(raster, 0, rwRASTERLOCKWRITE), nullptr);
+    RwRasterUnlock(raster);
+    RwD3D9SetRasterContext(nullptr, raster, 0);
+    EXPECT_TRUE(RwD3D9RasterClear(nullptr, nullptr, int32_t(0xFF102030)));
+    EXPECT_EQ(Log().CountOf(Call::ColorFill), 1u);
+    EXPECT_EQ(ReadLevel(raster, 0, 16, 16), std::vector<uint32_t>(256, 0xFF102030u));
+    RwD3D9SetRasterContext(nullptr, nullptr, 0);
+    RwRasterDestroy(raster);
+}
+
 TEST_F(D3D9RasterLock, ASecondLockFailsAndKeepsTheFirst) {
     RwRaster* raster = RwRasterCreate(32, 32, 0, 0x0504);
     uint8_t* first = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
