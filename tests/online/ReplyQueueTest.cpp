@@ -2,6 +2,8 @@
 #include "online/DataList.h"
 #include "online/MsgQueue.h"
 
+#include "ReplyItems.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,33 +12,8 @@
 
 namespace {
 
-// A list from items: "b:N" one byte N, "t:text" a text, "L" a nested list
-// made of the remaining items.
-clDataList Items(const std::vector<std::string>& items, size_t from = 0) {
-    clDataList list;
-    for (size_t i = from; i < items.size(); ++i) {
-        const std::string& item = items[i];
-        if (item == "L") {
-            list.AddList(Items(items, i + 1));
-            break;
-        }
-        if (item.rfind("b:", 0) == 0) {
-            const uint8_t byte = static_cast<uint8_t>(std::stoi(item.substr(2)));
-            list.AddBinary(&byte, 1);
-        } else if (item.rfind("w:", 0) == 0) {
-            const uint8_t bytes[2] = {static_cast<uint8_t>(std::stoi(item.substr(2))), 0};
-            list.AddBinary(bytes, 2);
-        } else {
-            list.AddString(item.substr(2).c_str());
-        }
-    }
-    return list;
-}
-
-CCurMessage* Message(uint8_t id, const std::vector<std::string>& items) {
-    const clDataList list = Items(items);
-    return new CCurMessage(id, &list, 7);
-}
+using OnlineTest::Items;
+using OnlineTest::Message;
 
 struct ReplyIdCase {
     uint8_t id;
