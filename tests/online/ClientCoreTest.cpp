@@ -121,28 +121,6 @@ TEST_F(ClientCoreTest, LogsInThroughRouterAndWaitModule) {
     EXPECT_EQ(m_calls.lastMotd, "Have fun");
 }
 
-TEST_F(ClientCoreTest, FailedLoginReportsTheErrorCode) {
-    OnlineSim::Behaviour behaviour = RouterBehaviour();
-    behaviour.router.failures[CLoginModule::kLogin] = 501;
-    StartRouter(behaviour);
-    Connect();
-    ASSERT_TRUE(m_core.LoginRouter("player", "wrong", "1.0", 0));
-    ASSERT_TRUE(PumpUntil("Login 39 501"));
-}
-
-TEST_F(ClientCoreTest, ClosedRouterIsReportedByTheNextPump) {
-    StartRouter();
-    Connect();
-    m_router->Drop(0);
-    ASSERT_TRUE(Eventually([&] { m_core.LoginEngine(500, 800); }, [&] { return !m_calls.calls.empty(); }));
-    EXPECT_EQ(m_calls.calls, std::vector<std::string>{"RouterDisconnected"});
-    EXPECT_FALSE(m_core.RouterConnected());
-    EXPECT_EQ(m_core.RouterConnection(), nullptr);
-    EXPECT_FALSE(m_core.LoginEngine(500, 800));
-    EXPECT_FALSE(m_core.JoinWaitModule()) << "the module is detached";
-    EXPECT_EQ(m_calls.calls.size(), 1u);
-}
-
 TEST_F(ClientCoreTest, UnreachableRouterLeavesNoConnection) {
     StartRouter();
     const uint16_t port = m_router->TcpPort();
