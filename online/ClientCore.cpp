@@ -69,6 +69,10 @@ CClientCore::CClientCore()
       m_lobbyConnected(false) {
     m_loginQueue = new CMsgQueue();
     m_loginModule = new CLoginModule(new clLoginCB(), nullptr);
+    // The log-in module reads its queue from the start; the connection comes
+    // with ConnectToRouter.
+    if (m_loginModule)
+        m_loginModule->Attach(nullptr, m_loginQueue);
     m_friendsModule = new CLoginModule(nullptr, new clFriendsCB());
     if (!FindLocalAddress(m_localAddress, m_localNetmask, 0, 0)) {
         m_localAddress[0] = '\0';
@@ -114,8 +118,10 @@ bool CClientCore::ConnectToRouter(const char* host, uint16_t port) {
         if (m_friendsModule)
             m_friendsModule->Attach(m_routerConnection, &m_friendsQueue);
     } else {
-        if (m_loginModule->Connection() == m_routerConnection)
+        if (m_loginModule->Connection() == m_routerConnection) {
             m_loginModule->Detach();
+            m_loginModule->Attach(nullptr, m_loginQueue);
+        }
         delete m_routerConnection;
         m_routerConnection = nullptr;
     }
@@ -243,6 +249,7 @@ void CClientCore::Watchdog() {
     if (!m_loginModule)
         return;
     m_loginModule->Detach();
+    m_loginModule->Attach(nullptr, m_loginQueue);
     // Last, so that the game may connect again from the callback.
     m_loginModule->ConnectionLost();
 }
@@ -282,15 +289,25 @@ bool CClientCore::LoginEngine(int32_t receiveBudget, int32_t dispatchBudget) {
     PollRouter(receiveBudget);
     if (!m_loginQueue || !m_loginModule)
         return false;
+    DispatchLoginQueue(dispatchBudget);
+    return true;
+}
+
+void CClientCore::DispatchLoginQueue(int32_t dispatchBudget) {
+    if (!m_loginQueue || !m_loginModule)
+        return;
     m_stopwatch.GetElapsedMilliseconds();
     int64_t total = 0;
     for (uint16_t id = m_loginQueue->PeekId(); id != 0; id = m_loginQueue->PeekId()) {
+        const size_t before = m_loginQueue->Count();
         DispatchLogin(id);
+        // A reply its handler could not take must not hold back the queue.
+        if (m_loginQueue->Count() >= before)
+            delete m_loginQueue->Take(id);
         total += m_stopwatch.GetElapsedMilliseconds();
         if (total > dispatchBudget)
-            return true;
+            return;
     }
-    return true;
 }
 
 bool CClientCore::LobbyEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudget*/) {

@@ -70,6 +70,9 @@ public:
 
     // Files a router message into its queue, or destroys it.
     void RouteRouterMessage(CCurMessage* message);
+    // The dispatch phase of the log-in pump: queued replies to the log-in
+    // module's handlers, one reply per handler call, for about the budget.
+    void DispatchLoginQueue(int32_t dispatchBudget);
 
     // Tests and tools: the seconds clock of new connections and the pumps' counter.
     void SetClock(clSecondsClock* clock) { m_clock = clock; }
