@@ -351,8 +351,9 @@ void CProxyHandler::ServiceMessage(uint16_t requestId, uint32_t value, const clD
     CClientCore* core = CClientCore::Current();
     int32_t kind = 0;
     clDataList* service = nullptr;
-    if (!core || !data || !data->GetLong(0, kind) || (kind != CurMessageIds::kSuccess && kind != CurMessageIds::kFail) ||
-        !data->GetListPtr(1, service))
+    if (!core || !data || !data->GetLong(0, kind))
+        return;
+    if ((kind != CurMessageIds::kSuccess && kind != CurMessageIds::kFail) || !data->GetListPtr(1, service))
         return;
     clDataList inner;
     inner.AddLong(requestId);
