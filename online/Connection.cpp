@@ -13,8 +13,11 @@ CConnection::~CConnection() {
 bool CConnection::Connect(const char* host, uint16_t port, uint8_t kind, uint32_t keepAliveSeconds, int32_t id,
                           uint32_t value) {
     delete m_element;
+    m_element = nullptr;
+    if (!host)
+        return false;
     m_element = new clConnectElem(kFlags, keepAliveSeconds, kSourceNibble, kind, kReceiveTimeout, 0, 0);
-    if (!m_element || !host)
+    if (!m_element)
         return false;
     m_element->SetClock(m_clock);
     if (!m_element->Connect(host, port, 0))

@@ -130,6 +130,8 @@ TEST(Connection, WithoutElementEverythingFails) {
     EXPECT_FALSE(connection.Send(1, 1, &list));
     EXPECT_FALSE(connection.SendEncrypted(1, 1, &list));
     EXPECT_EQ(connection.Receive(), nullptr);
+    EXPECT_FALSE(connection.Connect(nullptr, 1, 1, 30, 3, 0));
+    EXPECT_FALSE(connection.Pump()) << "no element is left behind";
     EXPECT_STREQ(connection.Host(), "");
     EXPECT_EQ(connection.Port(), 0);
 }
