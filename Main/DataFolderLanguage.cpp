@@ -54,6 +54,8 @@ bool LoadLanguageConfig(CLanguageConfig& config) {
         }
         const std::unique_ptr<QN::CXmlSerializer, SerializerRelease> serializer(QN::CXmlSerializer::Create(false));
         if (!serializer->DeserializeStruct(stream.get(), &read, CLanguageConfig::GetFieldTable())) {
+            QN::Log("\"%s\" in \"%s\" cannot be read; the language defaults are used.\n", LanguageFile,
+                    LanguageArchive);
             return false;
         }
     } catch (const QN::CException& exception) {

@@ -70,7 +70,7 @@ void CBinarySerializer::SerializeStruct(IStream* stream, const void* data, const
     m_stream = stream;
     // The reader counts the root as the first level: nest no deeper than it reads.
     m_depth = 1;
-    const uint16_t number = WriteTypeNumber(table, 0);
+    const uint16_t number = WriteTypeNumber(table, 0, true);
     WriteU16(number);
     if (UsesKeys()) {
         WriteU32(m_references->GetKey(static_cast<IObject*>(const_cast<void*>(data))));
@@ -133,13 +133,16 @@ void CBinarySerializer::AddMember(const CFieldInfo& row, MemberList& list, uint3
     list.push_back(std::move(chunk));
 }
 
-uint16_t CBinarySerializer::WriteTypeNumber(const CFieldInfo* table, uint32_t classId) {
-    if (auto found = m_typeNumbers.find(table); found != m_typeNumbers.end()) {
+uint16_t CBinarySerializer::WriteTypeNumber(const CFieldInfo* table, uint32_t classId, bool root) {
+    if (auto found = m_typeNumbers.find(table); !root && found != m_typeNumbers.end()) {
         return found->second;
     }
     const uint16_t number = m_typeCounter++;
     MemberList list = SortedMemberList(table);
-    m_typeNumbers[table] = number;
+    // The root's type (class id 0) is its alone: an object of its class below it gets a type of its own.
+    if (!root) {
+        m_typeNumbers[table] = number;
+    }
     WriteU16(TagTypeDefinition);
     WriteU16(number);
     WriteU32(classId);

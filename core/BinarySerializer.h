@@ -27,9 +27,18 @@ class IIDManager;
 // In modes 0 and 1 pointers are set once the segment is read; containers are
 // walked again then, so they may move their elements while they grow.
 //
-// Reading is bounded by the bytes present: a malformed or truncated segment
-// logs one line naming the stream and makes the read answer false. Whatever
-// was read up to there stays in the data; pointer slots hold objects or null.
+// Reading is bounded by the bytes present and its work by them: every
+// container element counts one byte at least, a read makes at most
+// MaxElementsPerRead of them, a stored member table names each member once.
+// A malformed or truncated segment logs one line naming the stream ("...
+// (stream: <name>, position <n>)"), which GetLastError answers too, and makes
+// the read answer false. Whatever was read up to there stays in the data;
+// pointer slots hold objects or null, never a key from the stream.
+// Ownership: the objects a read makes belong to the pointer slots of the data
+// that reach them (in mode 1 several slots may share one); the ones the data
+// does not reach are deleted by the read. A pointer back to the root is the
+// root itself, through Deserialize and through DeserializeStruct with a
+// registered class's table alike; into a plain structure it reads as null.
 class IBinarySerializer {
 public:
     // Layout flags.
@@ -62,6 +71,8 @@ public:
     static constexpr uint32_t MaxDepth = 256;
     // Most elements one stored container may have.
     static constexpr uint32_t MaxListElements = 1u << 24;
+    // Most container elements one read makes; besides, each counts one byte of the data at least.
+    static constexpr uint32_t MaxElementsPerRead = 1u << 24;
     // Longest name in a stored member table or ID-name table.
     static constexpr uint32_t MaxNameLength = 99;
     // Type numbers are below the record tags.
@@ -129,7 +140,8 @@ private:
     void AddMember(const CFieldInfo& row, MemberList& list, uint32_t depth);
 
     // Writing.
-    uint16_t WriteTypeNumber(const CFieldInfo* table, uint32_t classId);
+    // The type number of the table, with its definition written when new; the root's is never shared.
+    uint16_t WriteTypeNumber(const CFieldInfo* table, uint32_t classId, bool root = false);
     void WriteMemberTable(const MemberList& list);
     void WriteIDTables();
     void WriteValues(const uint8_t* object, const MemberList& list);
@@ -165,6 +177,8 @@ private:
     uint32_t ReadListCount(const CDataChunk& stored);
     void LogSkip();
     void FixUpPointers();
+    // What a pointer back to the root becomes: the root when it is an object, else null.
+    IObject* RootAsObject();
     void ResetReading();
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -7,6 +7,7 @@
 #include "core/Stream.h"
 #include "core/TypeHandler.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,16 @@ uint64_t MinimumBytes(const CDataChunk& stored, bool keys, bool asElement) {
     default:
         return 1;
     }
+}
+
+// Whether the table is a registered class's: data read by it is an object of that class.
+bool IsClassTable(const CFieldInfo* table) {
+    const auto* factory = dynamic_cast<const CClassFactory*>(GetClassFactory());
+    if (!factory || !table) {
+        return false;
+    }
+    return std::any_of(factory->Classes().begin(), factory->Classes().end(),
+                       [table](const auto& entry) { return entry.second.fieldTable == table; });
 }
 
 // The root's key and the keys of read objects it reaches over `edges` (owner key to the keys it holds).
@@ -156,12 +167,14 @@ bool CBinarySerializer::Deserialize(IStream* stream, IObject* object) {
 bool CBinarySerializer::DeserializeStruct(IStream* stream, void* data, const CFieldInfo* table) {
     if (!m_read) {
         m_read = std::make_unique<ReadState>();
+        m_read->rootData = data;
     }
     m_lastError.clear();
     bool read = false;
     if (stream && data && table) {
         m_stream = stream;
         m_read->rootTable = table;
+        m_read->elementsLeft = std::min<uint64_t>(BytesLeft(*stream), MaxElementsPerRead);
         try {
             ReadSegment(data, table);
             read = true;
@@ -247,7 +260,12 @@ void CBinarySerializer::ReadMemberTable(MemberList& list, uint32_t depth) {
         Fail("member tables nested deeper than %u", MaxDepth);
     }
     std::string name;
+    std::set<std::string> names;
     while (ReadName(name, false)) {
+        // A second listing would fill the member by another layout than the fix-up walks it by.
+        if (!name.empty() && !names.insert(name).second) {
+            Fail("member %s is listed twice in a stored table", name.c_str());
+        }
         CDataChunk chunk;
         chunk.name = name;
         chunk.kind = ReadU8();
@@ -343,8 +361,9 @@ void CBinarySerializer::ReadEntry(const CDataChunk& stored, uint8_t* object, con
 void CBinarySerializer::ReadList(const CDataChunk& stored, const CFieldInfo& row, uint8_t* container) {
     const uint32_t count = ReadListCount(stored);
     const CFieldListHandler& handler = *row.listHandler;
-    if (UsesKeys() && m_read->elementDepth == 0) {
-        m_read->keyLists.emplace(container, ReadState::KeyList{&stored, &row, m_read->currentKey});
+    if (UsesKeys() && m_read->elementDepth == 0 &&
+        !m_read->keyLists.emplace(container, ReadState::KeyList{&stored, &row, m_read->currentKey}).second) {
+        Fail("container %s is read twice", stored.name.c_str());
     }
     ++m_read->elementDepth;
     for (uint32_t index = 0; index < count; ++index) {
@@ -560,9 +579,11 @@ uint32_t CBinarySerializer::ReadListCount(const CDataChunk& stored) {
     }
     const uint32_t count = static_cast<uint32_t>(static_cast<int64_t>(last) + 1);
     const uint64_t bytes = MinimumBytes(stored, UsesKeys(), true) * count;
-    if (count > MaxListElements || bytes > BytesLeft(*m_stream)) {
+    // Every element counts one byte at least against the read, also one that carries none.
+    if (count > MaxListElements || bytes > BytesLeft(*m_stream) || count > m_read->elementsLeft) {
         Fail("container %s of %u elements is longer than the data", stored.name.c_str(), count);
     }
+    m_read->elementsLeft -= count;
     return count;
 }
 
@@ -593,7 +614,7 @@ void CBinarySerializer::FixUpPointers() {
             return nullptr;
         }
         if (read.hasRootKey && key == read.rootKey) {
-            return read.rootObject;  // null when the root is a plain structure
+            return RootAsObject();
         }
         const auto found = read.objects.find(key);
         return found != read.objects.end() ? found->second : nullptr;
@@ -611,6 +632,17 @@ void CBinarySerializer::FixUpPointers() {
             delete object;
         }
     }
+}
+
+IObject* CBinarySerializer::RootAsObject() {
+    ReadState& read = *m_read;
+    // A structure read by a class's table is an object of that class, as the writer keyed it;
+    // a plain structure is no object, and a pointer to it stays null.
+    if (!read.rootObject && read.rootData && IsClassTable(read.rootTable)) {
+        read.rootObject = static_cast<IObject*>(read.rootData);
+    }
+    read.rootData = nullptr;
+    return read.rootObject;
 }
 
 void CBinarySerializer::ResetReading() {

@@ -12,7 +12,8 @@ namespace QN {
 // What one read keeps until its pointers are fixed up.
 struct CBinarySerializer::ReadState {
     const CFieldInfo* rootTable = nullptr;
-    IObject* rootObject = nullptr;  // set only when the root is an object
+    IObject* rootObject = nullptr;  // set when the root is known to be an object
+    void* rootData = nullptr;       // a root given as a structure, until it is known whether it is an object
     bool rootRead = false;
     bool hasRootKey = false;
     uint32_t rootKey = 0;
@@ -31,6 +32,7 @@ struct CBinarySerializer::ReadState {
     std::map<uint8_t*, uint32_t> keySlots;
     std::map<void*, KeyList> keyLists;
     uint32_t elementDepth = 0;  // > 0 while a container's element is read
+    uint64_t elementsLeft = 0;  // container elements the rest of the read may make
     std::set<uint8_t*> inlineSlots;                               // pointer slots given an inline object
 };
 

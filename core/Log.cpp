@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace QN {
 
@@ -18,6 +19,8 @@ constexpr uint32_t MaxLine = 1024;
 constexpr uint32_t IndentBytes = 256;
 constexpr uint32_t MaxIndent = 64;
 constexpr size_t MaxPath = 1024;
+// Most bytes of lines kept from before the log opened.
+constexpr size_t MaxEarlyBytes = 64 * 1024;
 // Control bytes in logged text that raise and lower the indent level.
 constexpr signed char IndentUp = 7;
 constexpr signed char IndentDown = 8;
@@ -37,6 +40,9 @@ struct LogState {
     char line[MaxLine + 8] = {};
     FILE* file = nullptr;
     char path[MaxPath] = {};
+    // Lines logged before the log first opened, each ending in "\r\n", until they are written.
+    std::string early;
+    bool opened = false;  // InitLog has run
 };
 
 LogState& State() {
@@ -64,6 +70,9 @@ void FinishLine(LogState& s) {
         std::fwrite(start, 1, length, s.file);
         std::fwrite("\r\n", 1, 2, s.file);
         std::fflush(s.file);
+    } else if (!s.opened && s.early.size() + length + 2 <= MaxEarlyBytes) {
+        s.early.append(start, length);
+        s.early += "\r\n";
     }
 }
 
@@ -102,14 +111,32 @@ void InitLog(const char* path, uint32_t flags) {
     int savedErrno = errno;
     s.file = std::fopen(system, "wb");
     errno = savedErrno;
+    s.opened = true;
+    if (!s.file && !s.early.empty()) {
+        // Nowhere else to tell why things went wrong before the log.
+        std::fwrite(s.early.data(), 1, s.early.size(), stderr);
+        s.early.clear();
+    }
     StrCopy(s.path, sizeof s.path, s.file ? given : "");
     if (s.file)
         AddErrorReportFile(system);
     InstallCrashHandler();
 }
 
-void CloseLogFile() {
+void WriteEarlyLogLines() {
     LogState& s = State();
+    if (s.file && !s.early.empty()) {
+        std::fwrite(s.early.data(), 1, s.early.size(), s.file);
+        std::fflush(s.file);
+    }
+    s.early.clear();
+    s.early.shrink_to_fit();
+}
+
+void CloseLogFile() {
+    WriteEarlyLogLines();
+    LogState& s = State();
+    s.opened = true;  // from now on nothing is kept
     if (s.file)
         std::fclose(s.file);
     s.file = nullptr;

@@ -7,8 +7,11 @@
 // characters, indented by levels of four blanks (bytes 7 and 8 raise and lower
 // the level), tabs expand to multiples of four columns, runs of empty lines
 // collapse to one and bytes outside 32-127 are dropped; each line ends in
-// "\r\n" and is written at once. Text logged before InitLog or after
-// CloseLogFile is assembled and dropped. Nothing here throws.
+// "\r\n" and is written at once. Lines logged before the first InitLog or
+// CloseLogFile (up to 64 KB) are kept in memory: LogProgramHeader writes them
+// right after the header, and when the log cannot be opened they go to
+// standard error.
+// Text logged after CloseLogFile is dropped. Nothing here throws.
 //
 // The same place holds the start-up facts every error report needs: the
 // version text, the error-report flags and the development-machine flag.
@@ -21,8 +24,11 @@ constexpr uint32_t SuppressErrorReports = 1;
 // ("\" or "/" separators; the executable's path with ".log" when null or
 // empty), truncating it. When it cannot be created, logging goes to nowhere.
 void InitLog(const char* path, uint32_t flags);
-// Closes the log file; later writes are dropped.
+// Closes the log file (writing the kept early lines first if no header did);
+// later writes are dropped.
 void CloseLogFile();
+// Writes the lines kept from before the log opened into the log and forgets them.
+void WriteEarlyLogLines();
 // Appends text to the log; null or empty does nothing.
 void LogWrite(const char* text);
 // printf-style; at most 32,767 characters.
@@ -36,7 +42,8 @@ void DecreaseLogIndent();
 // Logs "Local time is hh:mm:ss..." between empty lines.
 void LogLocalTime();
 // Logs "<program> version <version>[ (<config> config)]" between empty
-// lines; a null program name gives the executable's file name.
+// lines, then the lines kept from before the log opened; a null program name
+// gives the executable's file name.
 void LogProgramHeader(const char* programName, const char* configName, const char* unused);
 
 // The version text "major.minor(2).build(4)[letter]" of the build, at most 15

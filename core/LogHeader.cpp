@@ -71,6 +71,7 @@ void LogProgramHeader(const char* programName, const char* configName, const cha
     LogWrite("\n\n");
     LogSystemDescription();
     LogWrite("\n\n");
+    WriteEarlyLogLines();
 }
 
 uint32_t ReadSuppressErrorReports(const char* productKey, uint32_t flags) {

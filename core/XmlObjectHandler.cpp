@@ -126,7 +126,6 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartKeyedObject(const CXml
     IObject* made = nullptr;
     IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);
     if (made) {
-        m_fixups->keyed.push_back(made);
         m_fixups->byKey.emplace(ParseXmlHex(FindValueByName(attributes, "QNUniqueID")), made);
     }
     return handler;
@@ -137,25 +136,16 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::StartPointer(const CXmlAttr
         return nullptr;
     void** slot = static_cast<void**>(m_destination);
     if (const char* key = FindValueByName(attributes, "QNUniqueID")) {
-        DropObjectIn(slot);
+        // An object an earlier element put here is no longer reached; the fix-up deletes it.
         *slot = CXmlFixups::Marker(ParseXmlHex(key));
         ++m_fixups->pendingSlots;
         return nullptr;
     }
     IObject* made = nullptr;
     IXmlSimpleHandler* handler = CreateFromAttributes(attributes, &made);
-    if (made) {
-        DropObjectIn(slot);
+    if (made)
         *slot = made;
-    }
     return handler;
-}
-
-// A member given twice: the object an earlier element of this read made for
-// the slot is dropped.
-void CXmlObjectDeserializationHandler::DropObjectIn(void** slot) {
-    if (*slot && !CXmlFixups::IsMarker(*slot) && m_fixups->createdSet.count(*slot))
-        m_fixups->orphans.push_back(static_cast<IObject*>(*slot));
 }
 
 IXmlSimpleHandler* CXmlObjectDeserializationHandler::CreateFromAttributes(const CXmlAttributeTable& attributes,
@@ -176,7 +166,6 @@ IXmlSimpleHandler* CXmlObjectDeserializationHandler::CreateFromAttributes(const 
         return nullptr;
     }
     m_fixups->created.emplace_back(object, table);
-    m_fixups->createdSet.insert(object);
     *made = object;
     return new CXmlObjectDeserializationHandler(object, table, m_fixups);
 }

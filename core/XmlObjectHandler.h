@@ -34,7 +34,6 @@ private:
     IXmlSimpleHandler* StartPointer(const CXmlAttributeTable& attributes);
     // A handler for an object made from "classid" or "classname"; null when it cannot be made.
     IXmlSimpleHandler* CreateFromAttributes(const CXmlAttributeTable& attributes, IObject** made);
-    void DropObjectIn(void** slot);
     void Clear();
 
     char* m_object;

@@ -29,6 +29,43 @@ const char* NameAfterLastColon(const char* name) {
     return colon ? colon + 1 : name;
 }
 
+// Calls `visit` with every pointer slot of the data, in containers and embedded structures too.
+template <class Visit>
+void VisitPointerSlots(void* data, const CFieldInfo* table, uint32_t depth, Visit&& visit);
+
+template <class Visit>
+void VisitValue(const CFieldInfo& row, void* address, uint32_t depth, Visit& visit) {
+    if (!address)
+        return;
+    if (row.Kind() == FieldKindEmbedded && row.subTable)
+        VisitPointerSlots(address, row.subTable, depth + 1, visit);
+    else if (row.Kind() == FieldKindPointer && IsPointerSlot(row))
+        visit(static_cast<void**>(address));
+}
+
+template <class Visit>
+void VisitPointerSlots(void* data, const CFieldInfo* table, uint32_t depth, Visit&& visit) {
+    if (!table || depth > CQNLibXmlSimpleParser::MaxDepth)
+        return;
+    char* base = static_cast<char*>(data);
+    for (const CFieldInfo* row = table; !row->IsEnd(); ++row) {
+        void* address = base + row->offset;
+        if (!row->name) {
+            if (row->Kind() == FieldKindEmbedded && row->subTable)
+                VisitPointerSlots(address, row->subTable, depth + 1, visit);
+            continue;
+        }
+        if (const CFieldListHandler* list = row->listHandler) {
+            void* iterator = list->CreateIterator(address);
+            while (list->Next(iterator))
+                VisitValue(*row, list->Current(iterator), depth, visit);
+            list->DestroyIterator(iterator);
+        } else {
+            VisitValue(*row, address, depth, visit);
+        }
+    }
+}
+
 }  // namespace
 
 CXmlSerializer* CXmlSerializer::Create(bool uniqueIds) {
@@ -81,62 +118,47 @@ bool CXmlSerializer::DeserializeStruct(IStream* stream, void* data, const CField
 // Every slot still holding a number gets its object (null for an unknown
 // number). The slots are found by walking the tables again, so slots inside
 // container elements that moved while the containers grew are found where
-// they are now. "QNObject" objects that nothing refers to, and objects whose
-// member was given again by a later element, are destroyed.
+// they are now. Then the objects made that the result does not reach are
+// cut loose from the others and deleted.
 void CXmlSerializer::ResolveFixups(void* data, const CFieldInfo* table) {
+    std::map<const void*, const CFieldInfo*> tables(m_fixups.created.begin(), m_fixups.created.end());
     if (m_fixups.pendingSlots > 0) {
-        ResolveMembers(data, table, 0);
+        auto resolve = [this](void** slot) {
+            if (!CXmlFixups::IsMarker(*slot))
+                return;
+            const auto found = m_fixups.byKey.find(CXmlFixups::KeyOf(*slot));
+            *slot = found != m_fixups.byKey.end() ? found->second : nullptr;
+        };
+        VisitPointerSlots(data, table, 0, resolve);
         for (auto& [object, objectTable] : m_fixups.created)
-            ResolveMembers(object, objectTable, 0);
+            VisitPointerSlots(object, objectTable, 0, resolve);
     }
-    std::sort(m_referenced.begin(), m_referenced.end());
-    for (IObject* object : m_fixups.keyed) {
-        if (!std::binary_search(m_referenced.begin(), m_referenced.end(), object))
-            delete object;
+    // The objects the result reaches, found without recursion: chains may be long.
+    std::set<const void*> reached;
+    std::vector<std::pair<void*, const CFieldInfo*>> open{{data, table}};
+    auto reach = [&](void** slot) {
+        const auto found = tables.find(*slot);
+        if (found != tables.end() && reached.insert(*slot).second)
+            open.emplace_back(*slot, found->second);
+    };
+    while (!open.empty()) {
+        const auto [object, objectTable] = open.back();
+        open.pop_back();
+        VisitPointerSlots(object, objectTable, 0, reach);
     }
-    for (IObject* object : m_fixups.orphans)
+    std::vector<IObject*> unreached;
+    for (auto& [object, objectTable] : m_fixups.created) {
+        if (reached.count(object))
+            continue;
+        VisitPointerSlots(object, objectTable, 0, [&tables](void** slot) {
+            if (tables.count(*slot))
+                *slot = nullptr;
+        });
+        unreached.push_back(object);
+    }
+    for (IObject* object : unreached)
         delete object;
     m_fixups = CXmlFixups();
-    m_referenced.clear();
-}
-
-void CXmlSerializer::ResolveMembers(void* data, const CFieldInfo* table, uint32_t depth) {
-    if (!table || depth > CQNLibXmlSimpleParser::MaxDepth)
-        return;
-    char* base = static_cast<char*>(data);
-    for (const CFieldInfo* row = table; !row->IsEnd(); ++row) {
-        void* address = base + row->offset;
-        if (!row->name) {
-            if (row->Kind() == FieldKindEmbedded && row->subTable)
-                ResolveMembers(address, row->subTable, depth + 1);
-            continue;
-        }
-        if (const CFieldListHandler* list = row->listHandler) {
-            void* iterator = list->CreateIterator(address);
-            while (list->Next(iterator))
-                ResolveValue(*row, list->Current(iterator), depth);
-            list->DestroyIterator(iterator);
-        } else {
-            ResolveValue(*row, address, depth);
-        }
-    }
-}
-
-void CXmlSerializer::ResolveValue(const CFieldInfo& row, void* address, uint32_t depth) {
-    if (!address)
-        return;
-    if (row.Kind() == FieldKindEmbedded && row.subTable) {
-        ResolveMembers(address, row.subTable, depth + 1);
-    } else if (row.Kind() == FieldKindPointer && IsPointerSlot(row)) {
-        void** slot = static_cast<void**>(address);
-        if (!CXmlFixups::IsMarker(*slot))
-            return;
-        uint32_t key = CXmlFixups::KeyOf(*slot);
-        auto found = m_fixups.byKey.find(key);
-        *slot = found != m_fixups.byKey.end() ? found->second : nullptr;
-        if (*slot)
-            m_referenced.push_back(static_cast<IObject*>(*slot));
-    }
 }
 
 void CXmlSerializer::Serialize(IStream* stream, IObject* object) {

@@ -19,9 +19,17 @@ class IXmlSimpleHandler;
 // files back. Every member is an element named after it; pointed objects are
 // written inline with their class name and id, or (with unique ids) once as
 // "QNObject" elements referenced by number. Reading ignores unknown elements
-// and skips elements whose class cannot be made; a document that is not
-// well-formed is logged by the reader and the read answers false, with every
-// pointer either resolved or null.
+// and skips elements whose class cannot be made (logged; the read answers
+// false); a document that is not well-formed is logged by the reader with its
+// line and the read answers false. Either way every pointer is resolved or null.
+//
+// Ownership of what a read makes: the objects the result reaches through its
+// pointers belong to it (a "QNObject" named by several pointers is shared by
+// them, so a class that owns its pointees must free a shared one once). Every
+// other object the read made (a "QNObject" nothing reachable names, a cycle the
+// result does not reach, the earlier object of a member given twice) is deleted
+// by the read exactly once, after its pointers to objects of the read are
+// cleared, so its destructor frees nothing the result holds.
 class IXmlSerializer {
 public:
     // Destroys the serializer.
@@ -48,11 +56,6 @@ struct CXmlFixups {
     std::map<uint32_t, IObject*> byKey;
     // Every object created while reading, with its class's table, in creation order.
     std::vector<std::pair<IObject*, const CFieldInfo*>> created;
-    std::set<const void*> createdSet;
-    // "QNObject" objects in creation order (duplicates of a number included).
-    std::vector<IObject*> keyed;
-    // Objects made by this read whose slot was written again by a later element.
-    std::vector<IObject*> orphans;
     // Pointer slots written with a number marker.
     uint32_t pendingSlots = 0;
     // Name of the document for messages; may be null.
@@ -111,9 +114,8 @@ private:
     uint32_t NumberOf(const IObject* object, bool queue);
     void Flush();
 
+    // Sets every pointer slot holding a number, then deletes what the result does not reach.
     void ResolveFixups(void* data, const CFieldInfo* table);
-    void ResolveMembers(void* data, const CFieldInfo* table, uint32_t depth);
-    void ResolveValue(const CFieldInfo& row, void* address, uint32_t depth);
 
     bool m_uniqueIds;
     IStream* m_stream = nullptr;
@@ -131,7 +133,6 @@ private:
     size_t m_queueHead = 0;
 
     CXmlFixups m_fixups;
-    std::vector<IObject*> m_referenced;  // "QNObject" objects a slot now points to
 };
 
 }  // namespace QN

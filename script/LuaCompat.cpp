@@ -11,14 +11,24 @@ namespace {
 // The allocator's user data: the slot lua_qn_getuserstate answers.
 struct UserState {
     void* slot = nullptr;
+    size_t used = 0;   // bytes of the blocks Lua holds
+    size_t limit = 0;  // 0: none
 };
 
-void* Allocate(void*, void* block, size_t, size_t newSize) {
+void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    UserState* user = static_cast<UserState*>(data);
     if (newSize == 0) {
         std::free(block);
+        user->used -= oldSize;
         return nullptr;
     }
-    return std::realloc(block, newSize);
+    // Only growth can fail: Lua counts on shrinking a block to work.
+    if (user->limit && newSize > oldSize && user->used - oldSize + newSize > user->limit)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        user->used = user->used - oldSize + newSize;
+    return grown;
 }
 
 int Panic(lua_State* L) {
@@ -107,6 +117,12 @@ void** lua_qn_getuserstate(lua_State* L) {
     if (!L || !IsOurState(L, &user))
         return nullptr;
     return &user->slot;
+}
+
+void lua_qn_setmemorylimit(lua_State* L, size_t bytes) {
+    UserState* user = nullptr;
+    if (L && IsOurState(L, &user))
+        user->limit = bytes;
 }
 
 void lua_qn_openlib(lua_State* L, lua_CFunction open) {

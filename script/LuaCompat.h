@@ -32,6 +32,10 @@ lua_State* lua_open();
 void lua_qn_close(lua_State* L);
 // The address of the state's pointer-sized slot; null for a state not made by lua_open.
 void** lua_qn_getuserstate(lua_State* L);
+// Makes allocations that would take the state's memory above `bytes` fail
+// (a memory error in the script); 0, the default, sets no limit. For states
+// that run text of unknown origin in tools and tests; the game sets none.
+void lua_qn_setmemorylimit(lua_State* L, size_t bytes);
 // Runs a library's open function (luaopen_base, ...) as 5.1 asks.
 void lua_qn_openlib(lua_State* L, lua_CFunction open);
 

@@ -10,19 +10,19 @@ namespace EScr {
 
 namespace {
 
-// Takes the place of the base functions that compile text, raise or catch
-// errors, change environments or print.
+// Takes the place of the base functions that load files or text, raise or
+// catch errors, change environments or print: a script calling one goes on.
 int LuaFunc_Stub(lua_State* L) {
     lua_tostring(L, 1);
     lua_tostring(L, 2);
     return 0;
 }
 
-const char* const StubbedGlobals[] = {"error", "getfenv", "loadstring", "pcall", "print", "setfenv"};
+const char* const StubbedGlobals[] = {"error",  "getfenv", "dofile",  "loadfile", "loadstring",
+                                      "pcall",  "print",   "require", "setfenv"};
 
-// Ways to files and to binary chunks: not there at all, so that a script
-// calling one stops with an error instead of going on as if it had run.
-const char* const RemovedGlobals[] = {"dofile", "loadfile", "load", "require"};
+// A way to compile functions the script builds: not there at all.
+const char* const RemovedGlobals[] = {"load"};
 
 }  // namespace
 

@@ -6,9 +6,10 @@ namespace EScr {
 
 // Creates a script state: the base, string, math and table libraries only,
 // the record attached, the debugger told (when given), and the globals
-// "error", "getfenv", "loadstring", "pcall", "print" and "setfenv" replaced
-// by a stub that does nothing; "dofile", "loadfile", "load" and "require" are
-// not there. Scripts can load no code of their own. Null when Lua cannot make a
+// "error", "getfenv", "dofile", "loadfile", "loadstring", "pcall", "print",
+// "require" and "setfenv" replaced by a stub that reads its arguments and
+// returns nothing; "load" is not there. Scripts can load no code of their own,
+// and a script calling a stub goes on. Null when Lua cannot make a
 // state. The caller registers its tables and closes it with CloseLuaState.
 CLuaState* CreateLuaState(ILuaDebugger* debugger, bool reportErrors);
 // Tells the debugger, detaches every function reference, frees the record

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FieldTable.h"
+
 #include <cstdint>
 #include <map>
 
@@ -56,6 +58,9 @@ public:
     const CAttachmentMap& LinksFromEffects() const { return m_fromEffects; }
     const CAttachmentMap& LinksToEntities() const { return m_toEntities; }
     const CAttachmentMap& LinksToEffects() const { return m_toEffects; }
+
+    // The four link lists, each element {"Type", "ID", "EventID"}; saved with the owner.
+    static const QN::CFieldInfo* GetFieldTable();
 
 private:
     // Removes the first link of the type to the id; false when there is none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/C2DVector.h"
 
@@ -15,9 +16,17 @@ public:
     // Flags bit 0: the entity has no valid position.
     static constexpr uint32_t FlagNoValidPosition = 1;
 
+    CGLEEntityCreator() = default;
+    ~CGLEEntityCreator() override { Reset(); }
+    CGLEEntityCreator(const CGLEEntityCreator&) = default;
+    CGLEEntityCreator& operator=(const CGLEEntityCreator&) = default;
+
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    // Restores the defaults.
-    void Reset() { *this = CGLEEntityCreator(); }
+    // Restores the defaults and frees both texts.
+    void Reset();
+    // "Type" (by name), "Position", "Orientation", "Flags", "PlayerID",
+    // "Health", "Name", "ScriptCommandLine", "AmbientSoundType", "Scale".
+    static const QN::CFieldInfo* GetFieldTable();
 
     uint32_t type = 0;
     C2DVector position;

@@ -17,6 +17,11 @@ uint32_t GetEntityTypeClassId(uint32_t entityType) {
     return props ? props->entityClass : 0;
 }
 
+bool IsTypeInCategory(uint32_t entityType, uint32_t category) {
+    const CGLEEntityProps* props = GetEntityTypeProps(entityType);
+    return props && props->IsInCategory(category);
+}
+
 void GetEntityTypesOfCategory(uint32_t category, std::vector<uint32_t>& types) {
     types = GetCategoryEntityTypes(category);
 }

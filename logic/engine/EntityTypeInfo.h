@@ -15,6 +15,9 @@ const CGLEEntityProps* GetEntityTypeProps(uint32_t entityType);
 // for the type, 0 for the base entity (also without props).
 uint32_t GetEntityTypeClassId(uint32_t entityType);
 
+// True when the "Category" list of the type's logic props holds the category.
+bool IsTypeInCategory(uint32_t entityType, uint32_t category);
+
 // The entity types of a category, ascending (the category table).
 void GetEntityTypesOfCategory(uint32_t category, std::vector<uint32_t>& types);
 

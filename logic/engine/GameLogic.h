@@ -3,6 +3,7 @@
 #include "core/Event.h"
 #include "core/Signal.h"
 #include "logic/engine/HandlerTables.h"
+#include "script/ScriptTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,6 @@ class IIDManager;
 class IObject;
 }
 
-namespace EScr {
-class CLuaState;
-}
 
 namespace EGL {
 
@@ -143,6 +141,10 @@ public:
     void DeleteLater(QN::IObject* object);
     // Where every event posted to the world goes first; set by the game logic.
     void SetGameLogicSink(QN::IPostEvent* sink) { m_gameLogicSink = sink; }
+    // Where entities post 0x20016 (announced) and 0x20017 (destroyed); null
+    // (nothing is posted) until the trigger system is joined. Not owned.
+    void SetTriggerSystem(QN::IPostEvent* triggers) { m_triggerSystem = triggers; }
+    QN::IPostEvent* GetTriggerSystem() const { return m_triggerSystem; }
 
     const CGLEGameLogicParams& GetParams() const { return m_params; }
     CGameTime& GetGameTime() { return *m_gameTime; }
@@ -167,6 +169,7 @@ private:
     CEventHandlerTable m_eventHandlers;
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;
+    QN::IPostEvent* m_triggerSystem = nullptr;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;

@@ -45,6 +45,7 @@ public:
     int Call(int taskId, CGLETaskArgs* arguments);
     bool Has(int taskId) const { return m_handlers.count(taskId) != 0; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
 
 private:
     std::map<int, ITaskHandler*> m_handlers;

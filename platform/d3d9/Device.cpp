@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 namespace D3D9 {
@@ -54,6 +55,21 @@ bool Intersect(const RECT& a, const RECT& b, RECT& out) {
     out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                std::min(a.bottom, b.bottom)};
     return out.left < out.right && out.top < out.bottom;
+}
+
+// Nearest texel of the source for each destination pixel; one format on both sides.
+void StretchMemory(CSurface& from, const RECT& fromArea, CSurface& to, const RECT& toArea) {
+    const uint32_t bytes = from.Format().blockBytes;
+    const int64_t fromWidth = fromArea.right - fromArea.left, fromHeight = fromArea.bottom - fromArea.top;
+    const int64_t toWidth = toArea.right - toArea.left, toHeight = toArea.bottom - toArea.top;
+    for (int64_t y = 0; y < toHeight; ++y) {
+        const uint32_t sy = static_cast<uint32_t>(fromArea.top + (y * fromHeight) / toHeight);
+        for (int64_t x = 0; x < toWidth; ++x) {
+            const uint32_t sx = static_cast<uint32_t>(fromArea.left + (x * fromWidth) / toWidth);
+            std::memcpy(to.At(static_cast<uint32_t>(toArea.left + x), static_cast<uint32_t>(toArea.top + y)),
+                        from.At(sx, sy), bytes);
+        }
+    }
 }
 
 void FillRect(CSurface& surface, const RECT& rect, D3DCOLOR colour) {
@@ -101,9 +117,7 @@ bool CDevice::Start() {
     if (!MakeImplicitSurfaces()) {
         return false;
     }
-    if (m_renderer &&
-        !m_renderer->Start(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,
-                           m_parameters.EnableAutoDepthStencil != 0)) {
+    if (m_renderer && !m_renderer->Start(*m_backBuffer, m_autoDepthStencil)) {
         return false;
     }
     SetDefaultStates(m_state, m_parameters.EnableAutoDepthStencil != 0);
@@ -209,7 +223,20 @@ bool CDevice::OwnsSurface(const IDirect3DSurface9* surface) const {
     return surface && (surface == m_backBuffer || surface == m_autoDepthStencil);
 }
 
-bool CDevice::IsBackBuffer(const IDirect3DSurface9* surface) const { return surface && surface == m_backBuffer; }
+void CDevice::SurfaceLocked(CSurface& surface) {
+    if (Held(&surface)) {
+        m_renderer->ReadSurface(surface, surface);
+    }
+}
+
+void CDevice::SurfaceUnlocked(CSurface& surface) {
+    if (Held(&surface)) {
+        const RECT whole = WholeRect(surface);
+        m_renderer->WriteSurface(surface, whole, surface, POINT{0, 0});
+    }
+}
+
+bool CDevice::Held(const CSurface* surface) const { return m_renderer && surface && m_renderer->Holds(*surface); }
 
 uint32_t CDevice::IdOf(IUnknown* object) {
     const IDeviceObject* known = DeviceObjectOf(object);
@@ -243,9 +270,17 @@ HRESULT CDevice::TestCooperativeLevel() {
     return Logged(Call::TestCooperativeLevel, result);
 }
 
-UINT CDevice::GetAvailableTextureMem() { return m_profile.availableTextureMemory; }
+UINT CDevice::GetAvailableTextureMem() {
+    const uint64_t held = m_renderer ? m_renderer->BytesHeld() : 0;
+    return held < m_profile.availableTextureMemory ? UINT(m_profile.availableTextureMemory - held) : 0;
+}
 
-HRESULT CDevice::EvictManagedResources() { return Logged(Call::EvictManagedResources, D3D_OK); }
+HRESULT CDevice::EvictManagedResources() {
+    if (m_renderer) {
+        m_renderer->EvictManaged();
+    }
+    return Logged(Call::EvictManagedResources, D3D_OK);
+}
 
 HRESULT CDevice::GetDeviceCaps(D3DCAPS9* caps) {
     if (!caps) {
@@ -517,6 +552,10 @@ HRESULT CDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
     if (!from->ValidRect(area) || !to->ValidRect(target)) {
         return Logged(Call::UpdateSurface, D3DERR_INVALIDCALL, IdOf(source), IdOf(dest));
     }
+    if (Held(to)) {
+        const bool written = m_renderer->WriteSurface(*from, area, *to, at);
+        return Logged(Call::UpdateSurface, written ? D3D_OK : D3DERR_INVALIDCALL, IdOf(source), IdOf(dest));
+    }
     CopyRect(*from, area, *to, at);
     return Logged(Call::UpdateSurface, D3D_OK, IdOf(source), IdOf(dest));
 }
@@ -529,8 +568,8 @@ HRESULT CDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DS
         from->Desc().Width != to->Desc().Width || from->Desc().Height != to->Desc().Height) {
         return Logged(Call::GetRenderTargetData, D3DERR_INVALIDCALL, IdOf(renderTarget), IdOf(dest));
     }
-    if (m_renderer && IsBackBuffer(from)) {
-        const bool read = m_renderer->ReadBackBuffer(*to);
+    if (Held(from)) {
+        const bool read = m_renderer->ReadSurface(*from, *to);
         to->MarkChanged();
         return Logged(Call::GetRenderTargetData, read ? D3D_OK : D3DERR_INVALIDCALL, IdOf(renderTarget), IdOf(dest));
     }
@@ -550,17 +589,23 @@ HRESULT CDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
         !from->ValidRect(fromArea) || !to->ValidRect(toArea)) {
         return Logged(Call::StretchRect, D3DERR_INVALIDCALL, IdOf(source), IdOf(dest));
     }
-    // Nearest texel of the source for each destination pixel.
-    const uint32_t bytes = from->Format().blockBytes;
-    const int64_t fromWidth = fromArea.right - fromArea.left, fromHeight = fromArea.bottom - fromArea.top;
-    const int64_t toWidth = toArea.right - toArea.left, toHeight = toArea.bottom - toArea.top;
-    for (int64_t y = 0; y < toHeight; ++y) {
-        const uint32_t sy = static_cast<uint32_t>(fromArea.top + (y * fromHeight) / toHeight);
-        for (int64_t x = 0; x < toWidth; ++x) {
-            const uint32_t sx = static_cast<uint32_t>(fromArea.left + (x * fromWidth) / toWidth);
-            std::memcpy(to->At(static_cast<uint32_t>(toArea.left + x), static_cast<uint32_t>(toArea.top + y)),
-                        from->At(sx, sy), bytes);
+    if (Held(to)) {
+        const bool drawn = m_renderer->Stretch(*from, fromArea, *to, toArea, filter);
+        return Logged(Call::StretchRect, drawn ? D3D_OK : D3DERR_INVALIDCALL, IdOf(source), IdOf(dest), filter);
+    }
+    if (Held(from)) {
+        // A held source is read into memory first.
+        D3DSURFACE_DESC desc = from->Desc();
+        desc.Pool = D3DPOOL_SYSTEMMEM;
+        desc.Usage = 0;
+        std::unique_ptr<CSurface, void (*)(CSurface*)> copy(
+            new CSurface(*this, CSurface::Owner::Container, nullptr, desc, true), CSurfaceOwner::Destroy);
+        if (!m_renderer->ReadSurface(*from, *copy)) {
+            return Logged(Call::StretchRect, D3DERR_INVALIDCALL, IdOf(source), IdOf(dest), filter);
         }
+        StretchMemory(*copy, fromArea, *to, toArea);
+    } else {
+        StretchMemory(*from, fromArea, *to, toArea);
     }
     to->MarkChanged();
     return Logged(Call::StretchRect, D3D_OK, IdOf(source), IdOf(dest), filter);
@@ -576,6 +621,10 @@ HRESULT CDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLO
     const RECT area = rect ? *rect : WholeRect(*target);
     if (!target->ValidRect(area)) {
         return Logged(Call::ColorFill, D3DERR_INVALIDCALL, IdOf(surface), colour);
+    }
+    if (Held(target)) {
+        const bool filled = m_renderer->Fill(*target, area, colour);
+        return Logged(Call::ColorFill, filled ? D3D_OK : D3DERR_INVALIDCALL, IdOf(surface), colour);
     }
     FillRect(*target, area, colour);
     return Logged(Call::ColorFill, D3D_OK, IdOf(surface), colour);
@@ -651,7 +700,7 @@ HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
     if (invalid) {
         return Logged(Call::Clear, D3DERR_INVALIDCALL, count, flags, colour);
     }
-    if (m_renderer && IsBackBuffer(target)) {
+    if (Held(target)) {
         m_renderer->Clear(m_state, count, rects, flags, colour, z, stencil);
     } else if ((flags & D3DCLEAR_TARGET) && target) {
         const D3DVIEWPORT9& view = m_state.viewport;
@@ -731,7 +780,7 @@ HRESULT CDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
         return Logged(Call::SetLight, D3DERR_INVALIDCALL, index);
     }
     if (index >= m_state.lights.size()) {
-        m_state.lights.resize(index + 1);
+        m_state.lights.resize(index + 1, LightSlot{DefaultLight(), 0});
     }
     m_state.lights[index].light = *light;
     return Logged(Call::SetLight, D3D_OK, index, light->Type);
@@ -743,7 +792,7 @@ HRESULT CDevice::LightEnable(DWORD index, BOOL enable) {
     }
     if (index >= m_state.lights.size()) {
         // Enabling a light never set gives it the default light, as devices do.
-        m_state.lights.resize(index + 1);
+        m_state.lights.resize(index + 1, LightSlot{DefaultLight(), 0});
     }
     m_state.lights[index].enabled = enable ? 1 : 0;
     return Logged(Call::LightEnable, D3D_OK, index, enable ? 1 : 0);
@@ -828,16 +877,36 @@ bool CDevice::ResolveLayout(VertexLayout& layout) const {
     return m_state.fvf != 0 && LayoutFromFVF(m_state.fvf, layout);
 }
 
-HRESULT CDevice::DrawChecked(DrawCall& draw) {
-    if (!m_state.inScene || !ResolveLayout(draw.layout) || draw.stride < draw.layout.size) {
+bool CDevice::BindStreams(DrawCall& draw, uint64_t firstVertex) const {
+    for (uint32_t index = 0; index <= draw.layout.lastStream; ++index) {
+        const uint32_t needed = draw.layout.streamBytes[index];
+        const StreamSource& source = m_state.streams[index];
+        if (needed == 0) {
+            continue;
+        }
+        if (!source.buffer || source.stride < needed) {
+            return false;
+        }
+        const auto* buffer = static_cast<const CVertexBuffer*>(source.buffer);
+        const std::vector<uint8_t>& bytes = buffer->Bytes().Bytes();
+        const uint64_t first = uint64_t(source.offset) + firstVertex * source.stride;
+        const uint64_t end = first + uint64_t(draw.rangeVertices - 1) * source.stride + needed;
+        if (end > bytes.size()) {
+            return false;
+        }
+        draw.streams[index] = DrawStream{bytes.data() + first, source.stride,   size_t(end - first),
+                                         buffer->ObjectId(),   buffer->Bytes().Generation(), size_t(first),
+                                         &bytes};
+    }
+    return true;
+}
+
+HRESULT CDevice::DrawChecked(const DrawCall& draw) {
+    if (!m_state.inScene) {
         return D3DERR_INVALIDCALL;
     }
-    for (uint32_t stream = 1; stream <= draw.layout.lastStream; ++stream) {
-        if (!m_state.streams[stream].buffer) {
-            return D3DERR_INVALIDCALL;
-        }
-    }
-    if (m_renderer && IsBackBuffer(m_state.renderTargets[0])) {
+    const CSurface* target = AsSurface(m_state.renderTargets[0]);
+    if (m_renderer && target && m_renderer->Holds(*target)) {
         m_renderer->Draw(m_state, draw);
     }
     return D3D_OK;
@@ -863,23 +932,33 @@ bool IndicesInRange(const uint8_t* indices, bool index32, uint32_t count, uint32
     return true;
 }
 
+// An UP draw reads stream 0 only, from the caller's memory.
+bool UserStream(DrawCall& draw, const void* vertices, UINT stride) {
+    for (uint32_t index = 1; index < kMaxVertexStreams; ++index) {
+        if (draw.layout.streamBytes[index] != 0) {
+            return false;
+        }
+    }
+    if (stride < draw.layout.size) {
+        return false;
+    }
+    draw.streams[0].data = static_cast<const uint8_t*>(vertices);
+    draw.streams[0].stride = stride;
+    draw.streams[0].bytes = size_t(draw.rangeVertices - 1) * stride + draw.layout.size;
+    return true;
+}
+
 }  // namespace
 
 HRESULT CDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    const StreamSource& stream = m_state.streams[0];
     const uint32_t vertices = primitiveCount <= kMaxPrimitives ? VertexCountOf(type, primitiveCount) : 0;
     HRESULT result = D3DERR_INVALIDCALL;
-    if (vertices > 0 && stream.buffer && stream.stride > 0) {
-        const auto& bytes = static_cast<CVertexBuffer*>(stream.buffer)->Bytes().Bytes();
-        DrawCall draw;
+    DrawCall draw;
+    if (vertices > 0 && ResolveLayout(draw.layout)) {
         draw.type = type;
         draw.vertexCount = vertices;
-        draw.stride = stream.stride;
         draw.rangeVertices = vertices;
-        const uint64_t first = uint64_t(stream.offset) + uint64_t(startVertex) * stream.stride;
-        const uint64_t end = first + uint64_t(vertices - 1) * stream.stride;
-        if (ResolveLayout(draw.layout) && end + draw.layout.size <= bytes.size()) {
-            draw.vertices = bytes.data() + first;
+        if (BindStreams(draw, startVertex)) {
             result = DrawChecked(draw);
         }
     }
@@ -888,30 +967,23 @@ HRESULT CDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
 
 HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, UINT minIndex, UINT numVertices,
                                       UINT startIndex, UINT primitiveCount) {
-    const StreamSource& stream = m_state.streams[0];
     const uint32_t indexCount = primitiveCount <= kMaxPrimitives ? VertexCountOf(type, primitiveCount) : 0;
     HRESULT result = D3DERR_INVALIDCALL;
     const int64_t firstVertex = int64_t(baseVertex) + minIndex;
-    if (indexCount > 0 && numVertices > 0 && stream.buffer && stream.stride > 0 && m_state.indices &&
-        firstVertex >= 0) {
+    DrawCall draw;
+    if (indexCount > 0 && numVertices > 0 && m_state.indices && firstVertex >= 0 && ResolveLayout(draw.layout)) {
         const auto* indexBuffer = static_cast<CIndexBuffer*>(m_state.indices);
         const auto& indexBytes = indexBuffer->Bytes().Bytes();
-        const auto& bytes = static_cast<CVertexBuffer*>(stream.buffer)->Bytes().Bytes();
         const uint32_t indexSize = indexBuffer->Index32() ? 4 : 2;
-        DrawCall draw;
         draw.type = type;
         draw.vertexCount = indexCount;
-        draw.stride = stream.stride;
         draw.rangeVertices = numVertices;
         draw.index32 = indexBuffer->Index32();
         draw.indexBias = -static_cast<int32_t>(minIndex);
-        const uint64_t first = uint64_t(stream.offset) + uint64_t(firstVertex) * stream.stride;
-        const uint64_t end = first + uint64_t(numVertices - 1) * stream.stride;
         const uint64_t indexEnd = (uint64_t(startIndex) + indexCount) * indexSize;
-        if (ResolveLayout(draw.layout) && end + draw.layout.size <= bytes.size() && indexEnd <= indexBytes.size() &&
+        if (BindStreams(draw, uint64_t(firstVertex)) && indexEnd <= indexBytes.size() &&
             IndicesInRange(indexBytes.data() + uint64_t(startIndex) * indexSize, draw.index32, indexCount, minIndex,
                            numVertices)) {
-            draw.vertices = bytes.data() + first;
             draw.indices = indexBytes.data() + uint64_t(startIndex) * indexSize;
             result = DrawChecked(draw);
         }
@@ -923,14 +995,14 @@ HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex,
 HRESULT CDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
     const uint32_t count = primitiveCount <= kMaxPrimitives ? VertexCountOf(type, primitiveCount) : 0;
     HRESULT result = D3DERR_INVALIDCALL;
-    if (count > 0 && vertices && stride > 0) {
-        DrawCall draw;
+    DrawCall draw;
+    if (count > 0 && vertices && stride > 0 && ResolveLayout(draw.layout)) {
         draw.type = type;
         draw.vertexCount = count;
-        draw.stride = stride;
         draw.rangeVertices = count;
-        draw.vertices = static_cast<const uint8_t*>(vertices);
-        result = DrawChecked(draw);
+        if (UserStream(draw, vertices, stride)) {
+            result = DrawChecked(draw);
+        }
     }
     // The draw leaves stream 0 unset, as the caller's memory is gone after it.
     Rebind<IDirect3DVertexBuffer9>(m_state.streams[0].buffer, nullptr);
@@ -944,19 +1016,19 @@ HRESULT CDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UI
     const uint32_t count = primitiveCount <= kMaxPrimitives ? VertexCountOf(type, primitiveCount) : 0;
     const bool index32 = indexFormat == D3DFMT_INDEX32;
     HRESULT result = D3DERR_INVALIDCALL;
+    DrawCall draw;
     if (count > 0 && numVertices > 0 && indices && vertices && stride > 0 &&
-        (index32 || indexFormat == D3DFMT_INDEX16) &&
+        (index32 || indexFormat == D3DFMT_INDEX16) && ResolveLayout(draw.layout) &&
         IndicesInRange(static_cast<const uint8_t*>(indices), index32, count, minIndex, numVertices)) {
-        DrawCall draw;
         draw.type = type;
         draw.vertexCount = count;
-        draw.stride = stride;
         draw.rangeVertices = numVertices;
-        draw.vertices = static_cast<const uint8_t*>(vertices) + uint64_t(minIndex) * stride;
         draw.indices = indices;
         draw.index32 = index32;
         draw.indexBias = -static_cast<int32_t>(minIndex);
-        result = DrawChecked(draw);
+        if (UserStream(draw, static_cast<const uint8_t*>(vertices) + uint64_t(minIndex) * stride, stride)) {
+            result = DrawChecked(draw);
+        }
     }
     Rebind<IDirect3DVertexBuffer9>(m_state.streams[0].buffer, nullptr);
     m_state.streams[0] = StreamSource{};
@@ -972,7 +1044,10 @@ HRESULT CDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
     std::vector<D3DVERTEXELEMENT9> list;
     // A list has at most 64 elements before its end marker.
     for (size_t i = 0; elements[i].Stream != 0xFF; ++i) {
-        if (i >= 64 || DeclTypeSize(elements[i].Type) == 0 || elements[i].Stream >= 16) {
+        // Types with a capability bit need the device to offer them.
+        const DWORD cap = DeclTypeCap(elements[i].Type);
+        if (i >= 64 || DeclTypeSize(elements[i].Type) == 0 || elements[i].Stream >= 16 ||
+            (cap && !(m_caps.DeclTypes & cap))) {
             return Logged(Call::CreateVertexDeclaration, D3DERR_INVALIDCALL);
         }
         list.push_back(elements[i]);

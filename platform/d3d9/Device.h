@@ -123,6 +123,10 @@ public:
     uint32_t ObjectCreated(D3DPOOL pool);
     void ObjectDestroyed(uint32_t id, D3DPOOL pool);
     bool OwnsSurface(const IDirect3DSurface9* surface) const;
+    // A lock of a surface the renderer holds reads its pixels first; an
+    // unlock that may have changed them gives them back.
+    void SurfaceLocked(CSurface& surface);
+    void SurfaceUnlocked(CSurface& surface);
 
 private:
     enum class Loss { None, Lost, NotReset };
@@ -131,9 +135,11 @@ private:
     bool MakeImplicitSurfaces();
     void DropImplicitSurfaces();
     void ReleaseBindings();
-    bool IsBackBuffer(const IDirect3DSurface9* surface) const;
     bool ResolveLayout(VertexLayout& layout) const;
-    HRESULT DrawChecked(DrawCall& draw);
+    bool BindStreams(DrawCall& draw, uint64_t firstVertex) const;
+    HRESULT DrawChecked(const DrawCall& draw);
+    // True when the renderer keeps the surface's pixels.
+    bool Held(const CSurface* surface) const;
     void DumpFrame();
     HRESULT Logged(Call call, HRESULT result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0);
     static uint32_t IdOf(IUnknown* object);

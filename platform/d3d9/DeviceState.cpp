@@ -4,6 +4,14 @@
 
 namespace D3D9 {
 
+D3DLIGHT9 DefaultLight() {
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    return light;
+}
+
 void SetDefaultStates(DeviceState& state, bool autoDepthStencil) {
     auto& rs = state.renderStates;
     rs.fill(0);

@@ -44,6 +44,9 @@ struct DeviceState {
     bool inScene = false;
 };
 
+// The light a slot holds until SetLight fills it: white, directional along +z.
+D3DLIGHT9 DefaultLight();
+
 // Fills the states a new or reset device starts with.
 void SetDefaultStates(DeviceState& state, bool autoDepthStencil);
 

@@ -17,7 +17,8 @@ bool Listed(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-// What the OpenGL back end draws: the uncompressed colour formats it uploads as they are.
+// What the OpenGL back end draws: the formats it uploads or decodes, and the
+// targets it renders into; it draws table fog as well.
 void NarrowToOpenGl(AdapterProfile& profile) {
     const std::vector<D3DFORMAT> drawable = OpenGlTextureFormats();
     const auto narrow = [&](std::vector<D3DFORMAT>& formats) {
@@ -26,11 +27,13 @@ void NarrowToOpenGl(AdapterProfile& profile) {
     narrow(profile.textureFormats);
     narrow(profile.cubeTextureFormats);
     narrow(profile.autoGenMipFormats);
-    std::erase_if(profile.backBufferFormats, [](D3DFORMAT format) {
-        return format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8 && format != D3DFMT_R5G6B5;
+    const std::vector<D3DFORMAT> targets = OpenGlTargetFormats();
+    std::erase_if(profile.backBufferFormats, [&](D3DFORMAT format) { return !Listed(targets, format); });
+    std::erase_if(profile.renderTargetFormats, [&](D3DFORMAT format) { return !Listed(targets, format); });
+    std::erase_if(profile.depthStencilFormats, [](D3DFORMAT format) {
+        return format != D3DFMT_D24S8 && format != D3DFMT_D24X8 && format != D3DFMT_D16 && format != D3DFMT_D32;
     });
-    // Only the back buffer is drawn into so far.
-    profile.renderTargetFormats.clear();
+    profile.caps.RasterCaps |= D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
 }
 
 }  // namespace
@@ -200,7 +203,7 @@ HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behav
     }
     std::unique_ptr<IRenderer> renderer;
     if (m_backEnd == BackEnd::OpenGL) {
-        renderer = CreateOpenGlRenderer(completed.BackBufferFormat);
+        renderer = CreateOpenGlRenderer();
         if (!renderer) {
             return D3DERR_NOTAVAILABLE;
         }

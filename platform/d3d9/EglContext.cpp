@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace D3D9 {
@@ -25,6 +26,10 @@ bool HasExtension(const char* list, const char* name) {
 // The surfaceless display, initialised once; EGL_NO_DISPLAY when unavailable.
 EGLDisplay SurfacelessDisplay() {
     static EGLDisplay display = [] {
+        // Mesa's shader disk cache writes from a thread of its own that may
+        // still run at exit and leaves files in the user's cache folder; the
+        // renderer keeps its programs in memory. A value the user set stays.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
             return EGL_NO_DISPLAY;

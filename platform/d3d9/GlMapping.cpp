@@ -83,8 +83,29 @@ bool GlFormatOf(D3DFORMAT format, GlTextureFormat& out) {
         return true;
     case D3DFMT_A4R4G4B4: out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, false, false}; return true;
     case D3DFMT_L8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, true, true}; return true;
+    case D3DFMT_DXT1: out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 8, false, false, true}; return true;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 16, false, false, true}; return true;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 16, false, false, true}; return true;
     default: return false;
     }
 }
+
+GLenum GlTargetFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8: return GL_RGBA8;
+    case D3DFMT_X8R8G8B8: return GL_RGB8;
+    case D3DFMT_R5G6B5: return GL_RGB565;
+    case D3DFMT_D24S8: return GL_DEPTH24_STENCIL8;
+    case D3DFMT_D24X8: return GL_DEPTH_COMPONENT24;
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D32: return GL_DEPTH_COMPONENT32;
+    default: return 0;
+    }
+}
+
+bool GlHasStencil(D3DFORMAT format) { return format == D3DFMT_D24S8; }
 
 }  // namespace D3D9

@@ -26,9 +26,16 @@ struct GlTextureFormat {
     uint32_t bytes = 0;
     bool opaque = false;
     bool luminance = false;
+    // Block-compressed: `bytes` is the bytes of a 4 x 4 block.
+    bool compressed = false;
 };
 
 // False for a format the renderer does not upload.
 bool GlFormatOf(D3DFORMAT format, GlTextureFormat& out);
+
+// Internal format of a render-target or depth-stencil format; 0 for one the renderer cannot draw into.
+GLenum GlTargetFormat(D3DFORMAT format);
+// Whether a depth format has stencil bits.
+bool GlHasStencil(D3DFORMAT format);
 
 }  // namespace D3D9

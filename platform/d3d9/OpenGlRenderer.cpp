@@ -1,163 +1,24 @@
 #include "platform/d3d9/OpenGlRenderer.h"
 
-#include "platform/d3d9/EglContext.h"
-#include "platform/d3d9/GlMapping.h"
+#include "platform/d3d9/GlRenderer.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace D3D9 {
 
 namespace {
 
-// Pre-transformed vertices are in pixels with centres on integers and y down;
-// OpenGL's centres lie on halves. Adding a half maps device pixel (x, y) onto
-// framebuffer pixel (x, y), so row 0 of the framebuffer is the top row.
-constexpr const char* kVertexShader = R"(#version 450 core
-layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec4 aColour;
-layout(location = 2) in vec2 aTexCoord;
-uniform vec2 uTargetSize;
-out vec4 vColour;
-flat out vec4 vFlatColour;
-out vec2 vTexCoord;
-void main() {
-    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 pixel = aPosition.xy + vec2(0.5);
-    vec2 ndc = pixel / uTargetSize * 2.0 - 1.0;
-    gl_Position = vec4(ndc * w, aPosition.z * w, w);
-    vColour = aColour;
-    vFlatColour = aColour;
-    vTexCoord = aTexCoord;
-}
-)";
+float FloatState(DWORD value) { return std::bit_cast<float>(value); }
 
-// Texture stage 0 of the fixed function: DISABLE, SELECTARG1, SELECTARG2 and
-// MODULATE over TEXTURE, DIFFUSE (CURRENT is the diffuse colour at stage 0)
-// and TFACTOR, then the alpha test on the 8-bit alpha. An operation that reads
-// the texture of a stage without one passes the diffuse colour on, as devices
-// do, so untextured draws show their vertex colours and alpha.
-constexpr const char* kFragmentShader = R"(#version 450 core
-in vec4 vColour;
-flat in vec4 vFlatColour;
-in vec2 vTexCoord;
-uniform sampler2D uTexture;
-uniform int uHasTexture;
-uniform int uFlat;
-uniform ivec3 uColourOp;
-uniform ivec3 uAlphaOp;
-uniform vec4 uTextureFactor;
-uniform int uAlphaFunc;
-uniform int uAlphaRef;
-out vec4 fragColour;
-vec4 Arg(int arg, vec4 diffuse, vec4 texel) {
-    int which = arg & 15;
-    vec4 value = which == 2 ? texel : (which == 3 ? uTextureFactor : diffuse);
-    if ((arg & 32) != 0) value = vec4(value.a);
-    if ((arg & 16) != 0) value = vec4(1.0) - value;
-    return value;
-}
-bool ReadsTexture(ivec3 op) {
-    bool first = (op.y & 15) == 2 && op.x != 3;
-    bool second = (op.z & 15) == 2 && op.x != 2;
-    return first || second;
-}
-vec4 Op(ivec3 op, vec4 diffuse, vec4 texel) {
-    if (uHasTexture == 0 && ReadsTexture(op)) return diffuse;
-    vec4 a = Arg(op.y, diffuse, texel);
-    vec4 b = Arg(op.z, diffuse, texel);
-    if (op.x == 2) return a;
-    if (op.x == 3) return b;
-    if (op.x == 4) return a * b;
-    return diffuse;
-}
-bool Passes(int func, int alpha, int ref) {
-    if (func == 1) return false;
-    if (func == 2) return alpha < ref;
-    if (func == 3) return alpha == ref;
-    if (func == 4) return alpha <= ref;
-    if (func == 5) return alpha > ref;
-    if (func == 6) return alpha != ref;
-    if (func == 7) return alpha >= ref;
-    return true;
-}
-void main() {
-    vec4 diffuse = uFlat != 0 ? vFlatColour : vColour;
-    vec4 texel = uHasTexture != 0 ? texture(uTexture, vTexCoord) : vec4(1.0);
-    vec4 colour = diffuse;
-    if (uColourOp.x != 1) {
-        colour.rgb = Op(uColourOp, diffuse, texel).rgb;
-        colour.a = Op(uAlphaOp, diffuse, texel).a;
-    }
-    if (uAlphaFunc != 0 && !Passes(uAlphaFunc, int(colour.a * 255.0 + 0.5), uAlphaRef)) discard;
-    fragColour = colour;
-}
-)";
-
-// Bytes of the ring that carries each draw's vertices and indices.
-constexpr size_t kStreamBytes = 16u << 20;
-
-struct GlTexture {
-    GLuint name = 0;
-    uint64_t generation = ~0ull;
-};
-
-class COpenGlRenderer final : public IRenderer {
-public:
-    COpenGlRenderer(std::unique_ptr<CEglContext> context, D3DFORMAT backBufferFormat)
-        : m_context(std::move(context)), m_backBufferFormat(backBufferFormat) {}
-    ~COpenGlRenderer() override;
-
-    bool Setup();
-    bool Start(uint32_t width, uint32_t height, bool depthStencil) override;
-    void Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
-               DWORD stencil) override;
-    void Draw(const DeviceState& state, const DrawCall& draw) override;
-    void Present() override;
-    bool ReadFrame(std::vector<uint8_t>& rgba) override;
-    bool ReadBackBuffer(CSurface& dest) override;
-    void Forget(uint32_t objectId) override;
-
-private:
-    void DropTargets();
-    void ScissorTo(const D3DVIEWPORT9& viewport);
-    void ApplyStates(const DeviceState& state);
-    bool BindTexture(const DeviceState& state);
-    void Upload(const CTexture& texture, GlTexture& made);
-    GLint Uniform(const char* name) const { return glGetUniformLocation(m_program, name); }
-    // Copies bytes into the ring, which has room for them, and answers their offset.
-    int64_t Stream(const void* data, size_t bytes, size_t alignment);
-
-    std::unique_ptr<CEglContext> m_context;
-    D3DFORMAT m_backBufferFormat;
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    bool m_depthStencil = false;
-    GLuint m_program = 0;
-    GLuint m_vertexArray = 0;
-    // Written through a persistent mapping: changing a buffer through the
-    // driver while queued draws read it would make the driver draw them first.
-    GLuint m_streamBuffer = 0;
-    uint8_t* m_stream = nullptr;
-    size_t m_streamUsed = 0;
-    GLuint m_sampler = 0;
-    GLuint m_backFramebuffer = 0;
-    GLuint m_frontFramebuffer = 0;
-    GLuint m_renderbuffers[3] = {};
-    std::unordered_map<uint32_t, GlTexture> m_textures;
-    struct Uniforms {
-        GLint targetSize, hasTexture, flat, colourOp, alphaOp, textureFactor, alphaFunc, alphaRef;
-    } m_uniforms{};
-    bool m_warnedUntransformed = false;
-};
-
-GLuint Compile(GLenum type, const char* source) {
+GLuint Compile(GLenum type, const std::string& source) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint compiled = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -171,44 +32,99 @@ GLuint Compile(GLenum type, const char* source) {
     return shader;
 }
 
+GLuint Link(const std::string& vertexSource, const std::string& fragmentSource) {
+    GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = 0;
+    if (vertex && fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return program;
+}
+
+// How an element type feeds an attribute: components, type, normalised.
+void AttributeFormat(uint8_t type, GLint& size, GLenum& glType, GLboolean& normalised) {
+    normalised = GL_FALSE;
+    switch (type) {
+    case D3DDECLTYPE_FLOAT1: size = 1, glType = GL_FLOAT; break;
+    case D3DDECLTYPE_FLOAT2: size = 2, glType = GL_FLOAT; break;
+    case D3DDECLTYPE_FLOAT3: size = 3, glType = GL_FLOAT; break;
+    case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA, glType = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_UBYTE4: size = 4, glType = GL_UNSIGNED_BYTE; break;
+    case D3DDECLTYPE_SHORT2: size = 2, glType = GL_SHORT; break;
+    case D3DDECLTYPE_SHORT4: size = 4, glType = GL_SHORT; break;
+    case D3DDECLTYPE_UBYTE4N: size = 4, glType = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_SHORT2N: size = 2, glType = GL_SHORT, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_SHORT4N: size = 4, glType = GL_SHORT, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_USHORT2N: size = 2, glType = GL_UNSIGNED_SHORT, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_USHORT4N: size = 4, glType = GL_UNSIGNED_SHORT, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_UDEC3: size = 4, glType = GL_UNSIGNED_INT_2_10_10_10_REV; break;
+    case D3DDECLTYPE_DEC3N: size = 4, glType = GL_INT_2_10_10_10_REV, normalised = GL_TRUE; break;
+    case D3DDECLTYPE_FLOAT16_2: size = 2, glType = GL_HALF_FLOAT; break;
+    case D3DDECLTYPE_FLOAT16_4: size = 4, glType = GL_HALF_FLOAT; break;
+    default: size = 4, glType = GL_FLOAT; break;
+    }
+}
+
+}  // namespace
+
+void ColourOf(D3DCOLOR colour, float out[4]) {
+    out[0] = float((colour >> 16) & 0xFF) / 255.0f;
+    out[1] = float((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = float(colour & 0xFF) / 255.0f;
+    out[3] = float(colour >> 24) / 255.0f;
+}
+
+uint64_t SurfaceBytes(const CSurface& surface) {
+    return uint64_t(surface.Pitch()) * FormatRows(surface.Format(), surface.Desc().Height);
+}
+
 COpenGlRenderer::~COpenGlRenderer() {
     if (!m_context->MakeCurrent()) {
         return;
     }
-    for (auto& [id, texture] : m_textures) {
-        glDeleteTextures(1, &texture.name);
+    for (auto& [id, image] : m_images) {
+        if (image.target == GL_RENDERBUFFER) {
+            glDeleteRenderbuffers(1, &image.name);
+        } else {
+            glDeleteTextures(1, &image.name);
+        }
+    }
+    for (auto& [id, buffer] : m_buffers) {
+        glDeleteBuffers(1, &buffer.name);
+    }
+    for (auto& [key, program] : m_programs) {
+        glDeleteProgram(program.name);
     }
     DropTargets();
-    glDeleteSamplers(1, &m_sampler);
+    glDeleteFramebuffers(1, &m_drawFramebuffer);
+    glDeleteFramebuffers(1, &m_frontFramebuffer);
+    glDeleteFramebuffers(1, &m_readFramebuffer);
+    glDeleteFramebuffers(1, &m_writeFramebuffer);
+    glDeleteSamplers(kStages, m_samplers);
     glUnmapNamedBuffer(m_streamBuffer);
     glDeleteBuffers(1, &m_streamBuffer);
     glDeleteVertexArrays(1, &m_vertexArray);
-    glDeleteProgram(m_program);
 }
 
 bool COpenGlRenderer::Setup() {
-    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return false;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        m_s3tc = m_s3tc || (name && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0);
     }
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        return false;
-    }
-    m_uniforms = {Uniform("uTargetSize"), Uniform("uHasTexture"), Uniform("uFlat"),     Uniform("uColourOp"),
-                  Uniform("uAlphaOp"),    Uniform("uTextureFactor"), Uniform("uAlphaFunc"), Uniform("uAlphaRef")};
-    glUseProgram(m_program);
-    glUniform1i(Uniform("uTexture"), 0);
     glCreateVertexArrays(1, &m_vertexArray);
     glCreateBuffers(1, &m_streamBuffer);
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
@@ -217,13 +133,15 @@ bool COpenGlRenderer::Setup() {
     if (!m_stream) {
         return false;
     }
-    glCreateSamplers(1, &m_sampler);
+    glCreateSamplers(kStages, m_samplers);
+    for (uint32_t stage = 0; stage < kStages; ++stage) {
+        glBindSampler(stage, m_samplers[stage]);
+    }
+    glCreateFramebuffers(1, &m_drawFramebuffer);
+    glCreateFramebuffers(1, &m_frontFramebuffer);
+    glCreateFramebuffers(1, &m_readFramebuffer);
+    glCreateFramebuffers(1, &m_writeFramebuffer);
     glBindVertexArray(m_vertexArray);
-    glVertexArrayElementBuffer(m_vertexArray, m_streamBuffer);
-    glVertexArrayAttribBinding(m_vertexArray, 0, 0);
-    glVertexArrayAttribBinding(m_vertexArray, 1, 0);
-    glVertexArrayAttribBinding(m_vertexArray, 2, 0);
-    glBindSampler(0, m_sampler);
     // Device conventions: depth 0..1, the first vertex colours a flat primitive.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -234,77 +152,100 @@ bool COpenGlRenderer::Setup() {
     return glGetError() == GL_NO_ERROR;
 }
 
-void COpenGlRenderer::DropTargets() {
-    glDeleteFramebuffers(1, &m_backFramebuffer);
-    glDeleteFramebuffers(1, &m_frontFramebuffer);
-    glDeleteRenderbuffers(3, m_renderbuffers);
-    m_backFramebuffer = m_frontFramebuffer = 0;
-    m_renderbuffers[0] = m_renderbuffers[1] = m_renderbuffers[2] = 0;
-}
-
-bool COpenGlRenderer::Start(uint32_t width, uint32_t height, bool depthStencil) {
+bool COpenGlRenderer::Start(const CSurface& backBuffer, const CSurface* depthStencil) {
     if (!m_context->MakeCurrent()) {
         return false;
     }
     DropTargets();
-    m_width = width;
-    m_height = height;
-    m_depthStencil = depthStencil;
-    const GLenum colourFormat = m_backBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8
-                                : m_backBufferFormat == D3DFMT_R5G6B5 ? GL_RGB565
-                                                                      : GL_RGB8;
-    glCreateRenderbuffers(3, m_renderbuffers);
-    glNamedRenderbufferStorage(m_renderbuffers[0], colourFormat, GLsizei(width), GLsizei(height));
-    glNamedRenderbufferStorage(m_renderbuffers[1], colourFormat, GLsizei(width), GLsizei(height));
-    glNamedRenderbufferStorage(m_renderbuffers[2], GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
-    glCreateFramebuffers(1, &m_backFramebuffer);
-    glCreateFramebuffers(1, &m_frontFramebuffer);
-    glNamedFramebufferRenderbuffer(m_backFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffers[0]);
+    Invalidate();
+    m_backBuffer = &backBuffer;
+    m_autoDepth = depthStencil;
+    const D3DSURFACE_DESC& desc = backBuffer.Desc();
+    m_backRenderbuffer = MakeRenderbuffer(desc.Format, desc.Width, desc.Height);
+    m_frontRenderbuffer = MakeRenderbuffer(desc.Format, desc.Width, desc.Height);
     if (depthStencil) {
-        glNamedFramebufferRenderbuffer(m_backFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                       m_renderbuffers[2]);
+        m_depthRenderbuffer = MakeRenderbuffer(depthStencil->Desc().Format, desc.Width, desc.Height);
     }
-    glNamedFramebufferRenderbuffer(m_frontFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffers[1]);
-    if (glCheckNamedFramebufferStatus(m_backFramebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
-        glCheckNamedFramebufferStatus(m_frontFramebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!m_backRenderbuffer || !m_frontRenderbuffer || (depthStencil && !m_depthRenderbuffer)) {
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
-    glUseProgram(m_program);
-    glUniform2f(m_uniforms.targetSize, float(width), float(height));
-    return true;
+    glNamedFramebufferRenderbuffer(m_frontFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_frontRenderbuffer);
+    if (glCheckNamedFramebufferStatus(m_frontFramebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return false;
+    }
+    // The buffers start cleared, so that every run reads the same pixels.
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearNamedFramebufferfv(m_frontFramebuffer, GL_COLOR, 0, black);
+    glNamedFramebufferRenderbuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backRenderbuffer);
+    glClearNamedFramebufferfv(m_writeFramebuffer, GL_COLOR, 0, black);
+    glNamedFramebufferRenderbuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (depthStencil) {
+        const GLenum point = GlHasStencil(depthStencil->Desc().Format) ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                       : GL_DEPTH_ATTACHMENT;
+        glNamedFramebufferRenderbuffer(m_writeFramebuffer, point, GL_RENDERBUFFER, m_depthRenderbuffer);
+        glClearNamedFramebufferfi(m_writeFramebuffer, GL_DEPTH_STENCIL, 0, 1.0f, 0);
+        glNamedFramebufferRenderbuffer(m_writeFramebuffer, point, GL_RENDERBUFFER, 0);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    return glGetError() == GL_NO_ERROR;
 }
 
-void COpenGlRenderer::ScissorTo(const D3DVIEWPORT9& viewport) {
-    glScissor(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
+bool COpenGlRenderer::BindTargets(const DeviceState& state) {
+    Attachment colour, depth;
+    const auto* target = static_cast<const CSurface*>(state.renderTargets[0]);
+    const auto* depthSurface = static_cast<const CSurface*>(state.depthStencil);
+    if (!target || !Resolve(*target, colour) || (depthSurface && !Resolve(*depthSurface, depth))) {
+        return false;
+    }
+    if (!(colour == m_drawColour)) {
+        Attach(m_drawFramebuffer, GL_COLOR_ATTACHMENT0, colour);
+        m_drawColour = colour;
+    }
+    if (!(depth == m_drawDepth)) {
+        Attach(m_drawFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, Attachment{});
+        if (depth.name) {
+            Attach(m_drawFramebuffer, GlHasStencil(depth.format) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                   depth);
+        }
+        m_drawDepth = depth;
+    }
+    m_hasDepth = depth.name != 0;
+    m_hasStencil = m_hasDepth && GlHasStencil(depth.format);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFramebuffer);
+    return true;
 }
 
 void COpenGlRenderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
                             D3DCOLOR colour, float z, DWORD stencil) {
-    if (!m_context->MakeCurrent()) {
+    if (!m_context->MakeCurrent() || !BindTargets(state)) {
         return;
     }
+    Invalidate();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
-                     float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+        float rgba[4];
+        ColourOf(colour, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    if ((flags & D3DCLEAR_ZBUFFER) && m_depthStencil) {
+    if ((flags & D3DCLEAR_ZBUFFER) && m_hasDepth) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
         glClearDepth(z);
     }
-    if ((flags & D3DCLEAR_STENCIL) && m_depthStencil) {
+    if ((flags & D3DCLEAR_STENCIL) && m_hasStencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFF);
         glClearStencil(GLint(stencil & 0xFF));
     }
     const D3DVIEWPORT9& view = state.viewport;
     if (count == 0) {
-        ScissorTo(view);
+        glScissor(GLint(view.X), GLint(view.Y), GLsizei(view.Width), GLsizei(view.Height));
         glClear(mask);
         return;
     }
@@ -320,17 +261,34 @@ void COpenGlRenderer::Clear(const DeviceState& state, DWORD count, const D3DRECT
     }
 }
 
-void COpenGlRenderer::ApplyStates(const DeviceState& state) {
+void COpenGlRenderer::ApplyStates(const DeviceState& state, bool pretransformed) {
     const auto& rs = state.renderStates;
-    ScissorTo(state.viewport);
-    if (rs[D3DRS_ZENABLE] && m_depthStencil) {
+    const D3DVIEWPORT9& view = state.viewport;
+    Applied now{true,       rs,           view, pretransformed, m_hasDepth, m_hasStencil, m_drawColour.width,
+                m_drawColour.height};
+    if (m_applied.valid && std::memcmp(&now.viewport, &m_applied.viewport, sizeof(view)) == 0 &&
+        now.renderStates == m_applied.renderStates && now.pretransformed == m_applied.pretransformed &&
+        now.hasDepth == m_applied.hasDepth && now.hasStencil == m_applied.hasStencil &&
+        now.width == m_applied.width && now.height == m_applied.height) {
+        return;
+    }
+    m_applied = now;
+    glScissor(GLint(view.X), GLint(view.Y), GLsizei(view.Width), GLsizei(view.Height));
+    if (pretransformed) {
+        glViewport(0, 0, GLsizei(m_drawColour.width), GLsizei(m_drawColour.height));
+        glDepthRangef(0.0f, 1.0f);
+    } else {
+        glViewport(GLint(view.X), GLint(view.Y), GLsizei(view.Width), GLsizei(view.Height));
+        glDepthRangef(view.MinZ, view.MaxZ);
+    }
+    if (rs[D3DRS_ZENABLE] && m_hasDepth) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
         glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    if (rs[D3DRS_STENCILENABLE] && m_depthStencil) {
+    if (rs[D3DRS_STENCILENABLE] && m_hasStencil) {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GlCompare(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
         glStencilOp(GlStencilOp(rs[D3DRS_STENCILFAIL]), GlStencilOp(rs[D3DRS_STENCILZFAIL]),
@@ -358,126 +316,244 @@ void COpenGlRenderer::ApplyStates(const DeviceState& state) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                      : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                                              : GL_FILL);
-    const auto& stage = state.stageStates[0];
-    glUniform1i(m_uniforms.flat, rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0);
-    glUniform3i(m_uniforms.colourOp, GLint(stage[D3DTSS_COLOROP]), GLint(stage[D3DTSS_COLORARG1]),
-                GLint(stage[D3DTSS_COLORARG2]));
-    glUniform3i(m_uniforms.alphaOp, GLint(stage[D3DTSS_ALPHAOP]), GLint(stage[D3DTSS_ALPHAARG1]),
-                GLint(stage[D3DTSS_ALPHAARG2]));
-    const DWORD factor = rs[D3DRS_TEXTUREFACTOR];
-    glUniform4f(m_uniforms.textureFactor, float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
-                float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
-    glUniform1i(m_uniforms.alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : 0);
-    glUniform1i(m_uniforms.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
-void COpenGlRenderer::Upload(const CTexture& texture, GlTexture& made) {
-    const CSurface* top = texture.Levels().Level(0, 0);
-    GlTextureFormat format;
-    GlFormatOf(top->Desc().Format, format);
-    if (!made.name) {
-        glCreateTextures(GL_TEXTURE_2D, 1, &made.name);
-        glTextureStorage2D(made.name, GLsizei(texture.Levels().LevelCount()), format.internal,
-                           GLsizei(top->Desc().Width), GLsizei(top->Desc().Height));
-        if (format.luminance) {
-            const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-            glTextureParameteriv(made.name, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        } else if (format.opaque) {
-            glTextureParameteri(made.name, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+uint8_t COpenGlRenderer::BindStage(const DeviceState& state, uint32_t stage) {
+    const CTextureLevels* levels = nullptr;
+    bool cube = false;
+    const GlImage* image = state.textures[stage] ? TextureImage(state.textures[stage], levels, cube) : nullptr;
+    if (!image) {
+        return FixedFunctionKey::kNoTexture;
+    }
+    const auto& sampler = state.samplerStates[stage];
+    const bool mipmapped = levels->LevelCount() > 1;
+    const uint8_t kind = cube ? FixedFunctionKey::kCubeTexture : FixedFunctionKey::kTexture2D;
+    AppliedStage& applied = m_appliedStages[stage];
+    if (applied.valid && applied.texture == image->name && applied.sampler == sampler &&
+        applied.mipmapped == mipmapped) {
+        return kind;
+    }
+    applied = AppliedStage{image->name, sampler, mipmapped, true};
+    glBindTextureUnit(stage, image->name);
+    const GLuint name = m_samplers[stage];
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_S, GLint(GlAddress(sampler[D3DSAMP_ADDRESSU])));
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_T, GLint(GlAddress(sampler[D3DSAMP_ADDRESSV])));
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_R, GLint(GlAddress(sampler[D3DSAMP_ADDRESSW])));
+    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, GLint(GlMagFilter(sampler[D3DSAMP_MAGFILTER])));
+    glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER,
+                        GLint(GlMinFilter(sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MIPFILTER], mipmapped)));
+    float border[4];
+    ColourOf(sampler[D3DSAMP_BORDERCOLOR], border);
+    glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, border);
+    return kind;
+}
+
+Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
+    const std::string bytes = key.Bytes();
+    const auto found = m_programs.find(bytes);
+    if (found != m_programs.end()) {
+        ++m_stats.programHits;
+        return found->second.name ? &found->second : nullptr;
+    }
+    ++m_stats.programsBuilt;
+    Program& program = m_programs[bytes];
+    program.name = Link(VertexSource(key), FragmentSource(key));
+    if (!program.name) {
+        if (!m_warnedProgram) {
+            std::fprintf(stderr, "OpenGL device: a fixed-function program did not link\n");
+            m_warnedProgram = true;
+        }
+        return nullptr;
+    }
+    const GLuint p = program.name;
+    const auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+    program.worldView = at("uWorldView");
+    program.projection = at("uProjection");
+    program.normalMatrix = at("uNormalMatrix");
+    program.pixel = at("uPixel");
+    program.fog = at("uFog");
+    program.fogColour = at("uFogColour");
+    program.textureFactor = at("uTextureFactor");
+    program.alphaRef = at("uAlphaRef");
+    program.materialDiffuse = at("uMaterialDiffuse");
+    program.materialAmbient = at("uMaterialAmbient");
+    program.materialEmissive = at("uMaterialEmissive");
+    program.ambient = at("uAmbient");
+    program.lightDiffuse = at("uLightDiffuse");
+    program.lightAmbient = at("uLightAmbient");
+    program.lightPosition = at("uLightPosition");
+    program.lightDirection = at("uLightDirection");
+    program.lightAttenuation = at("uLightAttenuation");
+    program.lightSpot = at("uLightSpot");
+    for (uint32_t stage = 0; stage < kStages; ++stage) {
+        const std::string sampler = "uTexture" + std::to_string(stage);
+        glProgramUniform1i(p, at(sampler.c_str()), GLint(stage));
+    }
+    return &program;
+}
+
+void COpenGlRenderer::SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key) {
+    const auto& rs = state.renderStates;
+    if (m_appliedProgram != program.name) {
+        glUseProgram(program.name);
+        m_appliedProgram = program.name;
+    }
+    if (key.pretransformed) {
+        glUniform4f(program.pixel, float(m_drawColour.width), float(m_drawColour.height), 0.0f, 0.0f);
+    } else {
+        glUniform4f(program.pixel, 1.0f / float(state.viewport.Width), 1.0f / float(state.viewport.Height), 0.0f,
+                    0.0f);
+        const D3DMATRIX view = TransformOf(state, D3DTS_VIEW);
+        const D3DMATRIX worldView = Multiply(TransformOf(state, D3DTS_WORLD), view);
+        const D3DMATRIX projection = TransformOf(state, D3DTS_PROJECTION);
+        glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+        glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
+        if (key.lighting) {
+            float normal[9];
+            NormalMatrix(worldView, normal);
+            glUniformMatrix3fv(program.normalMatrix, 1, GL_TRUE, normal);
+            const D3DMATERIAL9& material = state.material;
+            glUniform4fv(program.materialDiffuse, 1, &material.Diffuse.r);
+            glUniform4fv(program.materialAmbient, 1, &material.Ambient.r);
+            glUniform4fv(program.materialEmissive, 1, &material.Emissive.r);
+            float ambient[4];
+            ColourOf(rs[D3DRS_AMBIENT], ambient);
+            glUniform4fv(program.ambient, 1, ambient);
+            EyeLights lights;
+            MakeEyeLights(state, view, lights);
+            const auto count = GLsizei(lights.count);
+            if (count > 0 && !(program.lightsSet && std::memcmp(&lights, &program.lights, sizeof(lights)) == 0)) {
+                program.lights = lights;
+                program.lightsSet = true;
+                glUniform4fv(program.lightDiffuse, count, lights.diffuse[0]);
+                glUniform4fv(program.lightAmbient, count, lights.ambient[0]);
+                glUniform3fv(program.lightPosition, count, lights.position[0]);
+                glUniform3fv(program.lightDirection, count, lights.direction[0]);
+                glUniform4fv(program.lightAttenuation, count, lights.attenuation[0]);
+                glUniform3fv(program.lightSpot, count, lights.spot[0]);
+            }
         }
     }
-    for (UINT level = 0; level < texture.Levels().LevelCount(); ++level) {
-        const CSurface* surface = texture.Levels().Level(0, level);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(surface->Pitch() / format.bytes));
-        glTextureSubImage2D(made.name, GLint(level), 0, 0, GLsizei(surface->Desc().Width),
-                            GLsizei(surface->Desc().Height), format.format, format.type, surface->Bits());
+    if (key.vertexFog || key.tableFog) {
+        glUniform4f(program.fog, FloatState(rs[D3DRS_FOGSTART]), FloatState(rs[D3DRS_FOGEND]),
+                    FloatState(rs[D3DRS_FOGDENSITY]), 0.0f);
+        float fogColour[4];
+        ColourOf(rs[D3DRS_FOGCOLOR], fogColour);
+        glUniform4fv(program.fogColour, 1, fogColour);
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    made.generation = texture.Levels().Generation();
+    float factor[4];
+    ColourOf(rs[D3DRS_TEXTUREFACTOR], factor);
+    glUniform4fv(program.textureFactor, 1, factor);
+    glUniform1i(program.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
-bool COpenGlRenderer::BindTexture(const DeviceState& state) {
-    const auto* texture = dynamic_cast<const CTexture*>(state.textures[0]);
-    GlTextureFormat format;
-    if (!texture || !GlFormatOf(texture->Levels().Level(0, 0)->Desc().Format, format)) {
-        return false;
+int64_t COpenGlRenderer::BindVertices(const DrawCall& draw) {
+    const VertexLayout& layout = draw.layout;
+    // Which streams come from the renderer's copy of their buffer, and the bytes the rest need in the ring.
+    bool copied[kMaxVertexStreams] = {};
+    size_t needed = 64;
+    for (uint32_t index = 0; index <= layout.lastStream; ++index) {
+        const DrawStream& stream = draw.streams[index];
+        if (layout.streamBytes[index] == 0) {
+            continue;
+        }
+        if (stream.bufferId != 0) {
+            GlBuffer& buffer = m_buffers[stream.bufferId];
+            if (!buffer.valid || buffer.generation != stream.bufferGeneration) {
+                ++buffer.recentChanges;
+                buffer.valid = false;
+                // A buffer changed again and again in a frame is streamed; one that holds still is copied once.
+                if (buffer.recentChanges <= 2) {
+                    if (!buffer.name) {
+                        glCreateBuffers(1, &buffer.name);
+                    }
+                    glNamedBufferData(buffer.name, GLsizeiptr(stream.buffer->size()), stream.buffer->data(),
+                                      GL_STATIC_DRAW);
+                    buffer.generation = stream.bufferGeneration;
+                    buffer.valid = true;
+                }
+            }
+            if (buffer.valid) {
+                copied[index] = true;
+                glVertexArrayVertexBuffer(m_vertexArray, index, buffer.name, GLintptr(stream.bufferOffset),
+                                          GLsizei(stream.stride));
+                continue;
+            }
+        }
+        needed += stream.bytes + 16;
     }
-    GlTexture& made = m_textures[texture->ObjectId()];
-    if (made.generation != texture->Levels().Generation()) {
-        Upload(*texture, made);
+    const size_t indexBytes = draw.indices ? size_t(draw.vertexCount) * (draw.index32 ? 4 : 2) : 0;
+    needed += indexBytes;
+    GLuint ring = m_streamBuffer;
+    uint8_t* base = m_stream;
+    std::vector<uint8_t> own;
+    size_t used = m_streamUsed;
+    if (needed > kStreamBytes) {
+        // Larger than the whole ring: a buffer of its own, freed once drawn.
+        own.resize(needed);
+        base = own.data();
+        used = 0;
+    } else if (m_streamUsed + needed > kStreamBytes) {
+        // The ring is full: let the queued draws finish before it is written again.
+        glFinish();
+        m_streamUsed = used = 0;
     }
-    glBindTextureUnit(0, made.name);
-    const auto& sampler = state.samplerStates[0];
-    const bool mipmapped = texture->Levels().LevelCount() > 1;
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, GLint(GlAddress(sampler[D3DSAMP_ADDRESSU])));
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, GLint(GlAddress(sampler[D3DSAMP_ADDRESSV])));
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, GLint(GlMagFilter(sampler[D3DSAMP_MAGFILTER])));
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER,
-                        GLint(GlMinFilter(sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MIPFILTER], mipmapped)));
-    const DWORD border = sampler[D3DSAMP_BORDERCOLOR];
-    const float borderColour[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
-                                   float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
-    glSamplerParameterfv(m_sampler, GL_TEXTURE_BORDER_COLOR, borderColour);
-    return true;
+    const auto place = [&](const void* data, size_t bytes, size_t alignment) {
+        const size_t offset = (used + alignment - 1) / alignment * alignment;
+        std::memcpy(base + offset, data, bytes);
+        used = offset + bytes;
+        return offset;
+    };
+    size_t offsets[kMaxVertexStreams] = {};
+    for (uint32_t index = 0; index <= layout.lastStream; ++index) {
+        if (layout.streamBytes[index] != 0 && !copied[index]) {
+            offsets[index] = place(draw.streams[index].data, draw.streams[index].bytes, 16);
+        }
+    }
+    const int64_t indexOffset = draw.indices ? int64_t(place(draw.indices, indexBytes, 4)) : 0;
+    if (!own.empty()) {
+        glCreateBuffers(1, &ring);
+        glNamedBufferData(ring, GLsizeiptr(used), own.data(), GL_STREAM_DRAW);
+    } else {
+        m_streamUsed = used;
+    }
+    for (uint32_t index = 0; index <= layout.lastStream; ++index) {
+        if (layout.streamBytes[index] != 0 && !copied[index]) {
+            glVertexArrayVertexBuffer(m_vertexArray, index, ring, GLintptr(offsets[index]),
+                                      GLsizei(draw.streams[index].stride));
+        }
+    }
+    glVertexArrayElementBuffer(m_vertexArray, ring);
+    if (ring != m_streamBuffer) {
+        // Deleted now, freed by the driver once the draw that uses it is done.
+        glDeleteBuffers(1, &ring);
+    }
+    return indexOffset;
 }
 
 void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
     const VertexLayout& layout = draw.layout;
-    if (!layout.pretransformed || layout.position < 0) {
-        if (!m_warnedUntransformed) {
-            std::fprintf(stderr, "OpenGL device: only pre-transformed vertices are drawn so far\n");
-            m_warnedUntransformed = true;
-        }
+    if (!layout.position.Present() || !m_context->MakeCurrent() || !BindTargets(state)) {
         return;
     }
-    if (!m_context->MakeCurrent()) {
+    ApplyStates(state, layout.pretransformed);
+    uint8_t kinds[kStages] = {};
+    for (uint32_t stage = 0; stage < kStages; ++stage) {
+        if (state.stageStates[stage][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+            break;
+        }
+        kinds[stage] = BindStage(state, stage);
+    }
+    const FixedFunctionKey key = MakeKey(state, layout, kinds);
+    Program* program = ProgramFor(key);
+    if (!program) {
         return;
     }
-    ApplyStates(state);
-    glUniform1i(m_uniforms.hasTexture, BindTexture(state) ? 1 : 0);
-
-    const size_t bytes = size_t(draw.rangeVertices - 1) * draw.stride + layout.size;
-    const size_t indexBytes = draw.indices ? size_t(draw.vertexCount) * (draw.index32 ? 4 : 2) : 0;
-    const size_t needed = bytes + indexBytes + 32;
-    GLuint buffer = m_streamBuffer;
-    int64_t vertexOffset = 0;
-    int64_t indexOffset = 0;
-    if (needed > kStreamBytes) {
-        // Larger than the whole ring: a buffer of its own, freed once drawn.
-        glCreateBuffers(1, &buffer);
-        glNamedBufferData(buffer, GLsizeiptr(needed), nullptr, GL_STREAM_DRAW);
-        glNamedBufferSubData(buffer, 0, GLsizeiptr(bytes), draw.vertices);
-        indexOffset = int64_t((bytes + 3) / 4 * 4);
-        if (draw.indices) {
-            glNamedBufferSubData(buffer, GLintptr(indexOffset), GLsizeiptr(indexBytes), draw.indices);
-        }
-    } else {
-        if (m_streamUsed + needed > kStreamBytes) {
-            // The ring is full: let the queued draws finish before it is written again.
-            glFinish();
-            m_streamUsed = 0;
-        }
-        vertexOffset = Stream(draw.vertices, bytes, 16);
-        indexOffset = draw.indices ? Stream(draw.indices, indexBytes, 4) : 0;
+    SetUniforms(state, *program, key);
+    if (!m_layoutValid || !(m_appliedLayout == layout)) {
+        SetAttributes(layout);
     }
-    glVertexArrayElementBuffer(m_vertexArray, buffer);
-    glVertexArrayVertexBuffer(m_vertexArray, 0, buffer, GLintptr(vertexOffset), GLsizei(draw.stride));
-    glVertexArrayAttribFormat(m_vertexArray, 0, 4, GL_FLOAT, GL_FALSE, GLuint(layout.position));
-    glEnableVertexArrayAttrib(m_vertexArray, 0);
-    if (layout.diffuse >= 0) {
-        glVertexArrayAttribFormat(m_vertexArray, 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLuint(layout.diffuse));
-        glEnableVertexArrayAttrib(m_vertexArray, 1);
-    } else {
-        glDisableVertexArrayAttrib(m_vertexArray, 1);
-        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    if (layout.texCoord0 >= 0) {
-        glVertexArrayAttribFormat(m_vertexArray, 2, 2, GL_FLOAT, GL_FALSE, GLuint(layout.texCoord0));
-        glEnableVertexArrayAttrib(m_vertexArray, 2);
-    } else {
-        glDisableVertexArrayAttrib(m_vertexArray, 2);
-        glVertexAttrib2f(2, 0.0f, 0.0f);
-    }
+    const int64_t indexOffset = BindVertices(draw);
     const GLenum mode = GlPrimitive(draw.type);
     if (draw.indices) {
         glDrawElementsBaseVertex(mode, GLsizei(draw.vertexCount), draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -485,75 +561,68 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
     } else {
         glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
     }
-    if (buffer != m_streamBuffer) {
-        glDeleteBuffers(1, &buffer);
-    }
+    ++m_stats.draws;
 }
 
-int64_t COpenGlRenderer::Stream(const void* data, size_t bytes, size_t alignment) {
-    const size_t offset = (m_streamUsed + alignment - 1) / alignment * alignment;
-    std::memcpy(m_stream + offset, data, bytes);
-    m_streamUsed = offset + bytes;
-    return int64_t(offset);
+void COpenGlRenderer::SetAttributes(const VertexLayout& layout) {
+    m_appliedLayout = layout;
+    m_layoutValid = true;
+    const VertexAttribute* attributes[4 + kMaxTexCoordSets] = {&layout.position, &layout.normal, &layout.diffuse,
+                                                               &layout.specular};
+    for (uint32_t set = 0; set < kMaxTexCoordSets; ++set) {
+        attributes[4 + set] = &layout.texCoords[set];
+    }
+    for (GLuint location = 0; location < 4 + kMaxTexCoordSets; ++location) {
+        const VertexAttribute& attribute = *attributes[location];
+        if (!attribute.Present()) {
+            glDisableVertexArrayAttrib(m_vertexArray, location);
+            continue;
+        }
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalised = GL_FALSE;
+        AttributeFormat(attribute.type, size, type, normalised);
+        glVertexArrayAttribFormat(m_vertexArray, location, size, type, normalised, GLuint(attribute.offset));
+        glVertexArrayAttribBinding(m_vertexArray, location, attribute.stream);
+        glEnableVertexArrayAttrib(m_vertexArray, location);
+    }
 }
 
 void COpenGlRenderer::Present() {
     if (!m_context->MakeCurrent()) {
         return;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBlitNamedFramebuffer(m_backFramebuffer, m_frontFramebuffer, 0, 0, GLint(m_width), GLint(m_height), 0, 0,
-                           GLint(m_width), GLint(m_height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glEnable(GL_SCISSOR_TEST);
+    Attachment back;
+    Resolve(*m_backBuffer, back);
+    Attachment front = back;
+    front.name = m_frontRenderbuffer;
+    const RECT whole{0, 0, int32_t(back.width), int32_t(back.height)};
+    Blit(back, whole, front, whole, GL_NEAREST);
     // A presented frame is finished, so that frames cannot queue up without
     // bound and the ring can be written from its start again.
     glFinish();
     m_streamUsed = 0;
+    for (auto& [id, buffer] : m_buffers) {
+        buffer.recentChanges /= 2;
+    }
 }
 
 bool COpenGlRenderer::ReadFrame(std::vector<uint8_t>& rgba) {
-    if (!m_context->MakeCurrent() || rgba.size() < size_t(m_width) * m_height * 4) {
+    const D3DSURFACE_DESC& desc = m_backBuffer->Desc();
+    if (!m_context->MakeCurrent() || rgba.size() < size_t(desc.Width) * desc.Height * 4) {
         return false;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frontFramebuffer);
-    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
+    glReadPixels(0, 0, GLsizei(desc.Width), GLsizei(desc.Height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return glGetError() == GL_NO_ERROR;
 }
 
-bool COpenGlRenderer::ReadBackBuffer(CSurface& dest) {
-    const D3DFORMAT format = dest.Desc().Format;
-    GlTextureFormat layout;
-    if (!m_context->MakeCurrent() || dest.Desc().Width != m_width || dest.Desc().Height != m_height ||
-        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5) ||
-        !GlFormatOf(format, layout)) {
-        return false;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
-    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dest.Pitch() / layout.bytes));
-    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), layout.format, layout.type, dest.Bits());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
-}
-
-void COpenGlRenderer::Forget(uint32_t objectId) {
-    const auto found = m_textures.find(objectId);
-    if (found != m_textures.end()) {
-        if (m_context->MakeCurrent()) {
-            glDeleteTextures(1, &found->second.name);
-        }
-        m_textures.erase(found);
-    }
-}
-
-}  // namespace
-
-std::unique_ptr<IRenderer> CreateOpenGlRenderer(D3DFORMAT backBufferFormat) {
+std::unique_ptr<IRenderer> CreateOpenGlRenderer() {
     std::unique_ptr<CEglContext> context = CEglContext::Create();
     if (!context) {
         return nullptr;
     }
-    auto renderer = std::make_unique<COpenGlRenderer>(std::move(context), backBufferFormat);
+    auto renderer = std::make_unique<COpenGlRenderer>(std::move(context));
     if (!renderer->Setup()) {
         return nullptr;
     }
@@ -561,8 +630,10 @@ std::unique_ptr<IRenderer> CreateOpenGlRenderer(D3DFORMAT backBufferFormat) {
 }
 
 std::vector<D3DFORMAT> OpenGlTextureFormats() {
-    return {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-            D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_L8};
+    return {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+            D3DFMT_L8,       D3DFMT_DXT1,     D3DFMT_DXT2,   D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
 }
+
+std::vector<D3DFORMAT> OpenGlTargetFormats() { return {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}; }
 
 }  // namespace D3D9

@@ -128,6 +128,7 @@ HRESULT CSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags
     if (!ValidRect(area)) {
         return D3DERR_INVALIDCALL;
     }
+    m_device.SurfaceLocked(*this);
     locked->Pitch = static_cast<int32_t>(m_pitch);
     locked->pBits = At(static_cast<uint32_t>(area.left), static_cast<uint32_t>(area.top));
     m_locked = true;
@@ -142,6 +143,7 @@ HRESULT CSurface::UnlockRect() {
     m_locked = false;
     if (m_lockWrites) {
         MarkChanged();
+        m_device.SurfaceUnlocked(*this);
     }
     return D3D_OK;
 }

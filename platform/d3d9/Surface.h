@@ -41,6 +41,8 @@ public:
     uint32_t Generation() const { return m_generation; }
     void MarkChanged() { ++m_generation; }
     uint32_t ObjectId() const override { return m_id; }
+    // The texture or swap chain that holds the surface, or null.
+    IUnknown* Container() const { return m_container; }
     // True when the rectangle lies inside the surface (block-aligned for compressed formats).
     bool ValidRect(const RECT& rect) const;
     // The pixel address of a point inside the surface.

@@ -1,5 +1,7 @@
 #include "platform/d3d9/VertexLayout.h"
 
+#include <algorithm>
+
 namespace D3D9 {
 
 uint32_t DeclTypeSize(BYTE type) {
@@ -25,51 +27,75 @@ uint32_t DeclTypeSize(BYTE type) {
     }
 }
 
+DWORD DeclTypeCap(BYTE type) {
+    switch (type) {
+    case D3DDECLTYPE_UBYTE4N: return D3DDTCAPS_UBYTE4N;
+    case D3DDECLTYPE_SHORT2N: return D3DDTCAPS_SHORT2N;
+    case D3DDECLTYPE_SHORT4N: return D3DDTCAPS_SHORT4N;
+    case D3DDECLTYPE_USHORT2N: return D3DDTCAPS_USHORT2N;
+    case D3DDECLTYPE_USHORT4N: return D3DDTCAPS_USHORT4N;
+    case D3DDECLTYPE_UDEC3: return D3DDTCAPS_UDEC3;
+    case D3DDECLTYPE_DEC3N: return D3DDTCAPS_DEC3N;
+    case D3DDECLTYPE_FLOAT16_2: return D3DDTCAPS_FLOAT16_2;
+    case D3DDECLTYPE_FLOAT16_4: return D3DDTCAPS_FLOAT16_4;
+    default: return 0;
+    }
+}
+
+namespace {
+
+VertexAttribute Place(uint32_t& offset, BYTE type) {
+    VertexAttribute attribute{static_cast<int32_t>(offset), 0, type};
+    offset += DeclTypeSize(type);
+    return attribute;
+}
+
+}  // namespace
+
 bool LayoutFromFVF(DWORD fvf, VertexLayout& layout) {
     layout = VertexLayout{};
     uint32_t offset = 0;
-    switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ:
-        layout.position = 0;
-        offset = 12;
-        break;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    switch (position) {
+    case 0: break;
     case D3DFVF_XYZRHW:
         layout.pretransformed = true;
-        layout.position = 0;
-        offset = 16;
+        layout.position = Place(offset, D3DDECLTYPE_FLOAT4);
         break;
-    case 0:
-        break;
+    case D3DFVF_XYZW: layout.position = Place(offset, D3DDECLTYPE_FLOAT4); break;
     default:
-        // Blend weights and XYZW are not drawn by this layer.
-        return false;
+        // XYZ, then XYZB1 to XYZB5 with one to five blend floats after the position.
+        if (position > D3DFVF_XYZB5 || (position & 1)) {
+            return false;
+        }
+        layout.position = Place(offset, D3DDECLTYPE_FLOAT3);
+        offset += position == D3DFVF_XYZ ? 0 : 4 * ((position - D3DFVF_XYZRHW) / 2);
+        break;
     }
     if (fvf & D3DFVF_NORMAL) {
-        offset += 12;
+        layout.normal = Place(offset, D3DDECLTYPE_FLOAT3);
     }
     if (fvf & D3DFVF_PSIZE) {
         offset += 4;
     }
     if (fvf & D3DFVF_DIFFUSE) {
-        layout.diffuse = static_cast<int32_t>(offset);
-        offset += 4;
+        layout.diffuse = Place(offset, D3DDECLTYPE_D3DCOLOR);
     }
     if (fvf & D3DFVF_SPECULAR) {
-        offset += 4;
+        layout.specular = Place(offset, D3DDECLTYPE_D3DCOLOR);
     }
     const uint32_t texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (texCount > 8) {
+    if (texCount > kMaxTexCoordSets) {
         return false;
     }
     for (uint32_t set = 0; set < texCount; ++set) {
         // Bits 16 + 2 * set: 0 two floats, 1 three, 2 four, 3 one.
-        static constexpr uint32_t kCoordBytes[] = {8, 12, 16, 4};
-        if (set == 0) {
-            layout.texCoord0 = static_cast<int32_t>(offset);
-        }
-        offset += kCoordBytes[(fvf >> (16 + 2 * set)) & 3];
+        static constexpr BYTE kCoordTypes[] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4,
+                                               D3DDECLTYPE_FLOAT1};
+        layout.texCoords[set] = Place(offset, kCoordTypes[(fvf >> (16 + 2 * set)) & 3]);
     }
     layout.size = offset;
+    layout.streamBytes[0] = offset;
     return true;
 }
 
@@ -77,33 +103,46 @@ bool LayoutFromElements(const std::vector<D3DVERTEXELEMENT9>& elements, VertexLa
     layout = VertexLayout{};
     for (const D3DVERTEXELEMENT9& element : elements) {
         const uint32_t bytes = DeclTypeSize(element.Type);
-        if (bytes == 0 || element.Stream >= 16) {
+        if (bytes == 0 || element.Stream >= kMaxVertexStreams) {
             return false;
         }
-        if (element.Stream > layout.lastStream) {
-            layout.lastStream = element.Stream;
-        }
-        if (element.Stream != 0) {
-            continue;
-        }
-        if (element.Offset + bytes > layout.size) {
-            layout.size = element.Offset + bytes;
-        }
-        const int32_t offset = element.Offset;
-        if (element.UsageIndex != 0) {
-            continue;
-        }
-        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type == D3DDECLTYPE_FLOAT4) {
-            layout.pretransformed = true;
-            layout.position = offset;
-        } else if (element.Usage == D3DDECLUSAGE_POSITION && element.Type == D3DDECLTYPE_FLOAT3) {
-            layout.position = offset;
-        } else if (element.Usage == D3DDECLUSAGE_COLOR && element.Type == D3DDECLTYPE_D3DCOLOR) {
-            layout.diffuse = offset;
-        } else if (element.Usage == D3DDECLUSAGE_TEXCOORD && element.Type == D3DDECLTYPE_FLOAT2) {
-            layout.texCoord0 = offset;
+        layout.lastStream = std::max<uint32_t>(layout.lastStream, element.Stream);
+        uint32_t& streamBytes = layout.streamBytes[element.Stream];
+        streamBytes = std::max<uint32_t>(streamBytes, element.Offset + bytes);
+        const VertexAttribute attribute{element.Offset, static_cast<uint8_t>(element.Stream), element.Type};
+        switch (element.Usage) {
+        case D3DDECLUSAGE_POSITIONT:
+            if (element.UsageIndex == 0) {
+                layout.pretransformed = true;
+                layout.position = attribute;
+            }
+            break;
+        case D3DDECLUSAGE_POSITION:
+            if (element.UsageIndex == 0 && !layout.pretransformed) {
+                layout.position = attribute;
+            }
+            break;
+        case D3DDECLUSAGE_NORMAL:
+            if (element.UsageIndex == 0) {
+                layout.normal = attribute;
+            }
+            break;
+        case D3DDECLUSAGE_COLOR:
+            if (element.UsageIndex == 0) {
+                layout.diffuse = attribute;
+            } else if (element.UsageIndex == 1) {
+                layout.specular = attribute;
+            }
+            break;
+        case D3DDECLUSAGE_TEXCOORD:
+            if (element.UsageIndex < kMaxTexCoordSets) {
+                layout.texCoords[element.UsageIndex] = attribute;
+            }
+            break;
+        default: break;
         }
     }
+    layout.size = layout.streamBytes[0];
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Main/GameProcess.h"
 #include "support/TempDir.h"
+#include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,31 @@ TEST(Entry, NormalRunWritesDatedLogWithHeaderAndClosingLine) {
     size_t closing = log.find("The program is exiting correctly\r\n");
     ASSERT_NE(closing, std::string::npos) << log;
     EXPECT_EQ(closing + 34, log.size());
+}
+
+TEST(Entry, BrokenLanguageFileIsNamedWithItsLineInTheLogOfThatRun) {
+    QNTest::TempDir home;
+    const fs::path game = home.Path() / "game";
+    fs::copy(GameFolder(), game, fs::copy_options::recursive);
+    QnaTool::SInputEntry entry;
+    entry.path = "config/language.xml";
+    entry.data = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n <Language>de</Lang>\r\n</root>\r\n";
+    const std::vector<uint8_t> bytes = QnaTool::BuildArchive({entry}, QnaTool::SPackOptions());
+    home.WriteFile("game/base/lang.qna", std::string(bytes.begin(), bytes.end()));
+    CGameProcess run(home.Path());
+    run.SetEnv("QN_QUIT_AFTER_FRAMES", "1");
+    ASSERT_TRUE(run.Start(game / "bin" / "DorvainsAshgrove", game));
+    EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+
+    const std::vector<fs::path> logs = Logs(home);
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = QNTest::ReadFile(logs[0]);
+    const size_t header = log.find("THE DORVAINS - Ashgrove version");
+    const size_t error = log.find("XML error in \"config\\language.xml\", line 3");
+    EXPECT_NE(error, std::string::npos) << log;
+    EXPECT_LT(header, error) << log;
+    EXPECT_NE(log.find("the language defaults are used"), std::string::npos) << log;
+    EXPECT_NE(log.find("The selected language is \"en\"."), std::string::npos) << log;
 }
 
 TEST(Entry, KeepsTheTenNewestLogs) {

@@ -225,6 +225,21 @@ TEST(GDB, DamagedFileFailsAndTheOptionsStay) {
     }
 }
 
+// A few dozen bytes whose stored entry layout has no members ask for 2^24 entries, which carry no bytes.
+TEST(GDB, EntriesWithoutStoredBytesAreRefusedAtOnce) {
+    const std::string bytes = std::string("\xFF\xFF\0\0\0\0\0\0", 8) +
+                              std::string("Data\0\x03\0\0\0\0\x10\0\0\0\0\x01\0\0", 18) +
+                              std::string("ListData\0\x03\x04\0\0\0\x0C\0\0\0\x01\x01\0\0", 22) +
+                              std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6) + std::string("\0\0", 2) +
+                              std::string("\xFF\xFF\xFF\0", 4) + std::string("\xFF\xFD", 2);
+    TempDir dir;
+    const auto file = dir.WriteFile("GDB.bin", bytes);
+    GDB::CList root;
+    root.SetValueByPath("Config\\Sound\\MusicVolume", 0.25f);
+    EXPECT_FALSE(GDB::LoadFile(root, file.string().c_str()));
+    EXPECT_EQ(root.GetValueByPath("Config\\Sound\\MusicVolume"), 0.25f);
+}
+
 TEST(GDB, StoredDuplicateNameKeepsTheFirstEntry) {
     // Two entries named "A" cannot be made through the map, so the second is renamed in the bytes.
     GDB::CList root;

@@ -71,6 +71,41 @@ TEST(Log, TextBeforeInitAndAfterCloseIsDropped) {
     EXPECT_EQ(QNTest::ReadFile(path), "inside 7\r\n");
 }
 
+// Each in a process of its own, where the log has not been opened yet.
+TEST(LogDeathTest, LinesBeforeTheLogOpensFollowItsHeader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QNTest::TempDir folder;
+    const std::string path = (folder.Path() / "test.log").string();
+    EXPECT_EXIT(
+        {
+            QN::Log("early %d\n", 1);
+            QN::LogWrite("second early\n");
+            QN::InitLog(path.c_str(), 0);
+            QN::LogProgramHeader("Prog", nullptr, nullptr);
+            QN::LogWrite("later\n");
+            QN::CloseLogFile();
+            const std::string log = QNTest::ReadFile(path);
+            const size_t header = log.find("Prog version");
+            const size_t early = log.find("\r\nearly 1\r\nsecond early\r\n");
+            const size_t later = log.find("\r\nlater\r\n");
+            const bool inOrder = header < early && early != std::string::npos && early < later &&
+                                 later != std::string::npos;
+            std::exit(inOrder ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LogDeathTest, LinesBeforeALogThatCannotOpenGoToStandardError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QN::Log("config is broken at line %d\n", 3);
+            QN::InitLog("/nonexistent-folder/x/test.log", 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "config is broken at line 3");
+}
+
 TEST(Log, IndentFunctionsMatchIndentBytes) {
     QNTest::TempDir folder;
     std::string path = (folder.Path() / "test.log").string();

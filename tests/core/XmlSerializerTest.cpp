@@ -142,6 +142,56 @@ TEST(XmlSerializer, ASharedObjectIsWrittenOnceAndReadBackAsOne) {
     }
 }
 
+// CTestRoot owns what it points to: the read deletes every object the result does not reach, once,
+// and none it reaches; destroying the result then leaves no object behind.
+TEST(XmlSerializer, ObjectsTheResultDoesNotReachAreDeletedOnceAndTheOthersKept) {
+    const std::string item1 = "<QNObject classname=\"QNTest::CTestItem\" QNUniqueID=\"1\"><Value>7</Value></QNObject>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool well;
+        int live;  // the root, its item and what else it reaches
+    };
+    const Case cases[] = {
+        {"an unnamed object points to one the root names",
+         "<r><First QNUniqueID=\"1\"/>" + item1 +
+             "<QNObject classname=\"QNTest::CTestRoot\" QNUniqueID=\"2\"><First QNUniqueID=\"1\"/></QNObject></r>",
+         true, 2},
+        {"a member given twice, its first object pointing to one the root names",
+         "<r><Child classname=\"QNTest::CTestRoot\"><Second QNUniqueID=\"1\"/></Child>"
+         "<Child classname=\"QNTest::CTestRoot\"/><First QNUniqueID=\"1\"/>" + item1 + "</r>",
+         true, 3},
+        {"an inline member given twice",
+         "<r><First classname=\"QNTest::CTestItem\"/><First classname=\"QNTest::CTestItem\"><Value>7</Value></First></r>",
+         true, 2},
+        {"an object that names itself",
+         "<r><First QNUniqueID=\"1\"/>" + item1 +
+             "<QNObject classname=\"QNTest::CTestRoot\" QNUniqueID=\"3\"><Child QNUniqueID=\"3\"/></QNObject></r>",
+         true, 2},
+        {"a cycle the root does not reach",
+         "<r><First QNUniqueID=\"1\"/>" + item1 +
+             "<QNObject classname=\"QNTest::CTestRoot\" QNUniqueID=\"4\"><Child QNUniqueID=\"5\"/>"
+             "<Second QNUniqueID=\"1\"/></QNObject>"
+             "<QNObject classname=\"QNTest::CTestRoot\" QNUniqueID=\"5\"><Child QNUniqueID=\"4\"/></QNObject></r>",
+         true, 2},
+        {"a document broken after an object pointing to one the root names",
+         "<r><First QNUniqueID=\"1\"/>" + item1 +
+             "<QNObject classname=\"QNTest::CTestRoot\" QNUniqueID=\"2\"><First QNUniqueID=\"1\"/></QNObject><oops></r>",
+         false, 2},
+    };
+    for (const Case& test : cases) {
+        ASSERT_EQ(QNTest::g_liveTestObjects, 0);
+        {
+            CTestRoot back;
+            EXPECT_EQ(Read(test.xml, &back), test.well) << test.what;
+            ASSERT_NE(Item(back.first), nullptr) << test.what;
+            EXPECT_EQ(Item(back.first)->value, 7) << test.what;
+            EXPECT_EQ(QNTest::g_liveTestObjects, test.live) << test.what;
+        }
+        EXPECT_EQ(QNTest::g_liveTestObjects, 0) << test.what;
+    }
+}
+
 TEST(XmlSerializer, UnknownOrUnmakeableClassesAreLoggedAndFailTheRead) {
     QNTest::TempDir dir;
     std::filesystem::path log = dir.Path() / "xml.log";

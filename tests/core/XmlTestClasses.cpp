@@ -12,6 +12,7 @@ namespace QNTest {
 using QN::CFieldInfo;
 
 CTestItem::~CTestItem() {
+    --g_liveTestObjects;
     QN::Free(name);
 }
 
@@ -43,6 +44,7 @@ const CFieldInfo* CTestLink::GetFieldTable() {
 }
 
 CTestRoot::~CTestRoot() {
+    --g_liveTestObjects;
     std::set<QN::IObject*> owned{first, second, child};
     owned.insert(items.begin(), items.end());
     for (const CTestLink& link : links)

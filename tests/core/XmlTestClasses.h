@@ -10,9 +10,13 @@
 // Small classes registered with the class factory, for the XML object format's tests.
 namespace QNTest {
 
+// Objects of the classes below that exist now: each constructor counts one up, each destructor one down.
+inline int g_liveTestObjects = 0;
+
 class CTestItem : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0x7E570001;
+    CTestItem() { ++g_liveTestObjects; }
     ~CTestItem() override;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();
@@ -45,6 +49,7 @@ struct CTestLink {
 class CTestRoot : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0x7E570002;
+    CTestRoot() { ++g_liveTestObjects; }
     ~CTestRoot() override;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();

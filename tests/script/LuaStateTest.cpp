@@ -20,8 +20,10 @@ public:
 };
 
 TEST_F(StateTest, SandboxLeavesNoWayToFilesOrCode) {
-    for (const char* name : {"io", "os", "debug", "package", "module", "load", "loadfile", "dofile", "require"})
+    for (const char* name : {"io", "os", "debug", "package", "module", "load"})
         EXPECT_EQ(Global(name), "nil") << name;
+    for (const char* name : {"dofile", "loadfile", "require"})
+        EXPECT_EQ(Global(name), "function") << name;
     for (const char* name : {"string", "math", "table", "coroutine"})
         EXPECT_EQ(Global(name), "table") << name;
 }
@@ -29,7 +31,7 @@ TEST_F(StateTest, SandboxLeavesNoWayToFilesOrCode) {
 TEST(LuaState, SandboxHoldsInEveryState) {
     for (bool reportErrors : {false, true}) {
         EScr::CLuaState* L = EScr::CreateLuaState(nullptr, reportErrors);
-        for (const char* name : {"io", "os", "require", "load", "loadfile", "dofile"}) {
+        for (const char* name : {"io", "os", "load"}) {
             lua_getglobal(L, name);
             EXPECT_TRUE(lua_isnil(L, -1)) << name;
             lua_pop(L, 1);
@@ -38,19 +40,25 @@ TEST(LuaState, SandboxHoldsInEveryState) {
     }
 }
 
-TEST_F(StateTest, CallingARemovedFileFunctionStopsTheScript) {
-    QNScriptTest::LogCapture log;
+TEST_F(StateTest, FileFunctionsAreStubsTheScriptGoesOnPast) {
     QNTest::TempDir dir;
     std::string path = dir.WriteFile("side.lua", "Loaded = true").string();
     lua_pushstring(L, path.c_str());
     lua_setglobal(L, "Path");
-    for (const char* call : {"dofile(Path)", "loadfile(Path)", "require('side')", "load(function() end)"}) {
-        Run((std::string("Reached = false ") + call + " Reached = true").c_str());
-        EXPECT_EQ(Global("Reached"), "false") << call;
+    for (const char* call : {"dofile(Path)", "X = loadfile(Path)", "X = require('side')", "X = dofile()"}) {
+        Run((std::string("Reached = false X = nil ") + call + " Reached = true").c_str());
+        EXPECT_EQ(Global("Reached"), "true") << call;
+        EXPECT_EQ(Global("X"), "nil") << call;
     }
     EXPECT_EQ(Global("Loaded"), "nil");
-    EXPECT_NE(log.Text().find("LUA_ERRRUN"), std::string::npos);
     EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(StateTest, CallingLoadStopsTheScript) {
+    QNScriptTest::LogCapture log;
+    Run("Reached = false load(function() end) Reached = true");
+    EXPECT_EQ(Global("Reached"), "false");
+    EXPECT_NE(log.Text().find("LUA_ERRRUN"), std::string::npos);
 }
 
 TEST_F(StateTest, StubbedBaseFunctionsDoNothing) {
@@ -67,6 +75,21 @@ TEST_F(StateTest, StubbedBaseFunctionsDoNothing) {
     EXPECT_EQ(Global("Reached"), "true");
     Run("N = 0 for _ in pairs(A) do N = N + 1 end");
     EXPECT_EQ(Global("N"), "0");
+}
+
+TEST_F(StateTest, MemoryLimitFailsGrowthAboveItAndTheStateGoesOn) {
+    QNScriptTest::LogCapture log;
+    lua_qn_setmemorylimit(L, 4u << 20);
+    Run("Small = #string.rep('x', 1000000)");
+    EXPECT_EQ(Global("Small"), "1000000");
+    Run("Big = #string.rep('x', 8000000)");
+    EXPECT_EQ(Global("Big"), "nil");
+    EXPECT_NE(log.Text().find("LUA_ERRMEM"), std::string::npos) << log.Text();
+    Run("After = #string.rep('y', 1000)");
+    EXPECT_EQ(Global("After"), "1000");
+    lua_qn_setmemorylimit(L, 0);
+    Run("Big = #string.rep('x', 8000000)");
+    EXPECT_EQ(Global("Big"), "8000000");
 }
 
 TEST_F(StateTest, RecordIsReachedThroughTheState) {

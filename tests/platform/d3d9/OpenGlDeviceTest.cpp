@@ -383,12 +383,25 @@ TEST(OpenGlAdapter, AnswersOnlyWhatItDraws) {
     };
     EXPECT_EQ(check(D3DFMT_A8R8G8B8), D3D_OK);
     EXPECT_EQ(check(D3DFMT_L8), D3D_OK);
-    EXPECT_EQ(check(D3DFMT_DXT1), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(check(D3DFMT_DXT1), D3D_OK);
+    EXPECT_EQ(check(D3DFMT_DXT5), D3D_OK);
     EXPECT_EQ(check(D3DFMT_P8), D3DERR_NOTAVAILABLE);
-    // Render-target textures are not drawn into yet.
-    EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
-                                          D3DFMT_A8R8G8B8),
-              D3DERR_NOTAVAILABLE);
+    const auto target = [&](DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
+        return direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, type, format);
+    };
+    EXPECT_EQ(target(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
+    EXPECT_EQ(target(D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE, D3DFMT_X8R8G8B8), D3D_OK);
+    EXPECT_EQ(target(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(target(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24S8), D3D_OK);
+    EXPECT_EQ(target(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D15S1), D3DERR_NOTAVAILABLE);
+    D3DCAPS9 caps;
+    ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    const DWORD pointAndLinear = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                                 D3DPTFILTERCAPS_MAGFLINEAR;
+    EXPECT_EQ(caps.StretchRectFilterCaps & pointAndLinear, pointAndLinear);
+    EXPECT_EQ(caps.CubeTextureFilterCaps & (D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR),
+              DWORD(D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR));
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 
@@ -563,9 +576,10 @@ TEST(OpenGlBackEndChoice, EnvironmentOverridesTheLayersChoice) {
     IDirect3D9* direct3D = Direct3DCreate9(32);
     unsetenv("QN_D3D9_BACKEND");
     EXPECT_EQ(ChosenBackEnd(), BackEnd::Recording);
-    // Only the OpenGL back end refuses compressed textures.
-    EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),
-              D3DERR_NOTAVAILABLE);
+    // Only the OpenGL back end draws table fog.
+    D3DCAPS9 caps;
+    ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 

@@ -1,0 +1,105 @@
+#include "logic/engine/Attachable.h"
+
+#include "core/TypeHandler.h"
+
+namespace EGL {
+
+namespace {
+
+// One link as it is written and read: the attachment type beside the link.
+struct CStoredLink {
+    uint32_t type = 0;
+    CAttachmentLink link;
+};
+
+struct LinkIterator {
+    CAttachmentMap* links;
+    CAttachmentMap::const_iterator position;
+    bool started;
+    CStoredLink current;
+};
+
+// The record being read. Reading runs on one thread and a link holds no
+// nested containers, so one record serves every list.
+CStoredLink& PendingLink() {
+    static CStoredLink pending;
+    return pending;
+}
+
+void* LinkAddElement(void*) {
+    PendingLink() = CStoredLink{};
+    return &PendingLink();
+}
+
+void* LinkCreateIterator(void* container) {
+    auto* links = static_cast<CAttachmentMap*>(container);
+    return new LinkIterator{links, links->begin(), false, {}};
+}
+
+bool LinkNext(void* iterator) {
+    auto& it = *static_cast<LinkIterator*>(iterator);
+    if (!it.started)
+        it.started = true;
+    else if (it.position != it.links->end())
+        ++it.position;
+    if (it.position == it.links->end())
+        return false;
+    it.current = {it.position->first, it.position->second};
+    return true;
+}
+
+void* LinkCurrent(void* iterator) {
+    auto& it = *static_cast<LinkIterator*>(iterator);
+    return it.started && it.position != it.links->end() ? &it.current : nullptr;
+}
+
+void LinkDestroyIterator(void* iterator) {
+    delete static_cast<LinkIterator*>(iterator);
+}
+
+void LinkAfterAdd(void* container) {
+    CStoredLink& pending = PendingLink();
+    // Equal types keep the order they are read in, which is the order they were made in.
+    static_cast<CAttachmentMap*>(container)->emplace(pending.type, pending.link);
+    pending = CStoredLink{};
+}
+
+uint32_t LinkSize(const void* container) {
+    return static_cast<uint32_t>(static_cast<const CAttachmentMap*>(container)->size());
+}
+
+constexpr QN::CFieldListHandler LinkListHandler = {
+    &LinkAddElement,      nullptr,       &LinkCreateIterator, &LinkNext, &LinkCurrent,
+    &LinkDestroyIterator, &LinkAfterAdd, &LinkSize,
+};
+
+const QN::CFieldInfo* LinkFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Type", QN_FIELD_OFFSET(CStoredLink, type), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("ID", QN_FIELD_OFFSET(CStoredLink, link.id), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("EventID", QN_FIELD_OFFSET(CStoredLink, link.eventId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+QN::CFieldInfo Links(const char* name, uint32_t offset) {
+    return QN::CFieldInfo::Embedded(name, offset, sizeof(CStoredLink), LinkFieldTable(), &LinkListHandler);
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CGLEAttachableBase::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        Links("LinksFromEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEntities)),
+        Links("LinksFromEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEffects)),
+        Links("LinksToEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEntities)),
+        Links("LinksToEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEffects)),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace EGL

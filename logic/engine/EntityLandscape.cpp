@@ -1,0 +1,31 @@
+#include "logic/engine/EntityLandscape.h"
+
+namespace EGL {
+
+namespace {
+
+// Until the landscape is joined: flat, dry and without blocking.
+class CFlatLandscape final : public IEntityLandscape {
+public:
+    void SetTypeBlocking(const CGLEEntityProps&, const C2DVector&, float, bool) override {}
+    bool IsBlockedForWalking(const C2DVector&) const override { return false; }
+    bool IsUnderWater(const C2DVector&) const override { return false; }
+    int32_t GetSector(const C2DVector&) const override { return 0; }
+    float GetTerrainHeight(int32_t, int32_t) const override { return 0.0f; }
+    C2DVector SnapAndClamp(int32_t, const C2DVector& position, float) const override { return position; }
+};
+
+CFlatLandscape s_flat;
+IEntityLandscape* s_landscape = nullptr;
+
+}  // namespace
+
+IEntityLandscape& GetEntityLandscape() {
+    return s_landscape ? *s_landscape : s_flat;
+}
+
+void SetEntityLandscape(IEntityLandscape* landscape) {
+    s_landscape = landscape;
+}
+
+}  // namespace EGL

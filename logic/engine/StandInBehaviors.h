@@ -1,0 +1,43 @@
+#pragma once
+
+#include "logic/engine/MovementBehavior.h"
+
+// Behaviours of ours that stand in for the game's until its entities exist,
+// for tests, benchmarks and sample data. Their props are those of the engine.
+namespace EGL {
+
+// Walks straight to the target: the modified speed times the speed factor
+// times the world's global move-speed factor, turning by at most the rotation
+// speed per call (and moving meanwhile). Made from CMovementBehaviorProps.
+class CStraightMovementBehavior final : public CMovementBehavior {
+public:
+    static constexpr uint32_t ClassId = 0x6A1D3C57;
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    float GetSpeed() override;
+    float GetRotationSpeed() override;
+    // The target itself.
+    void GetNextWaypoint(C2DVector& waypoint) override;
+    bool TurnTowards(float orientation) override;
+    // On the x or the y axis the waypoint lies past `from` and not past `candidate`.
+    bool HasReached(const C2DVector& waypoint, const C2DVector& from, const C2DVector& candidate) override;
+
+    static const QN::CFieldInfo* GetFieldTable() { return CMovementBehavior::GetFieldTable(); }
+};
+
+// Handles TASK_SET_TASK_LIST: starts the argument's "TaskList" unless the
+// entity is dying or dead. Made from plain behaviour props.
+class CSetTaskListBehavior final : public CGLEBehavior {
+public:
+    static constexpr uint32_t ClassId = 0x6A1D3C58;
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    void AddHandlers(uint32_t entityId) override;
+
+    static const QN::CFieldInfo* GetFieldTable() { return CGLEBehavior::GetFieldTable(); }
+
+private:
+    int OnSetTaskList(CGLETaskArgs* task);
+};
+
+}  // namespace EGL

@@ -1,0 +1,139 @@
+// The seeds of the connection fuzzers (tests/fuzz/TcpStreamFuzz.cpp,
+// UdpDatagramFuzz.cpp, KeyExchangeFuzz.cpp) are made here by the library's
+// own writers; the committed files must match. QN_WRITE_FUZZ_SEEDS=1 writes
+// them anew.
+#include "online/DataList.h"
+#include "online/GSMessage.h"
+#include "online/GameMessage.h"
+#include "online/KeyExchange.h"
+#include "online/crypto/RsaRecords.h"
+
+#include "CopyBodyCipher.h"
+#include "OnlineBytes.h"
+#include "support/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using OnlineTest::Bytes;
+using Seeds = std::vector<std::pair<std::string, Bytes>>;
+
+Bytes Encoded(clMessage& message) {
+    uint32_t size = 0;
+    uint8_t* block = message.Encode(size);
+    return OnlineTest::TakeBlock(block, size);
+}
+
+clDataList Sample() {
+    clDataList list;
+    list.AddString("player");
+    list.AddLong(1234);
+    return list;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Seeds TcpStreamSeeds() {
+    CopyBodyCipher cipher;
+    const clDataList list = Sample();
+    clGSMessage service(&cipher, 100, 0, 4, 8, &list);
+    clGSMessage empty(&cipher, 58, 0, 4, 8, nullptr);
+    clGSEncryptMessage encrypted(&cipher, 120, 0, 4, 8, &list);
+    const uint8_t payload[3] = {243, 1, 2};
+    clGameMessage game(&cipher, 7, 1, 0x20, payload, 3);
+    const Bytes serviceBytes = Encoded(service);
+    return {
+        // The first byte of each seed is the piece size less 1.
+        {"one_message", Join({{0}, serviceBytes})},
+        {"byte_by_byte", Join({{0}, Encoded(empty), serviceBytes})},
+        {"mixed_in_pieces", Join({{6}, Encoded(encrypted), Encoded(game), serviceBytes})},
+        {"cut_short", Join({{255}, Bytes(serviceBytes.begin(), serviceBytes.end() - 3)})},
+        {"size_five", Bytes{3, 0, 0, 5, 0, 1, 0x48}},
+        {"size_too_large", Bytes{3, 0x2D, 0xC6, 0xC1, 0, 1, 0x48, 0}},
+    };
+}
+
+Seeds UdpDatagramSeeds() {
+    const uint8_t withId[7] = {0x01, 0x00, 0xC0, 0x5E, 243, 1, 2};
+    clGameMessage game(nullptr, 7, 1, 0x20, withId, 7);
+    clGameMessage idOnly(nullptr, 7, 237, 0x20, withId, 4);
+    clGameMessage shortId(nullptr, 7, 1, 0x20, withId, 2);
+    clGSMessage service(nullptr, 6, 0, 2, 8, nullptr);
+    return {
+        {"game", Encoded(game)},
+        {"connect_id_only", Encoded(idOnly)},
+        {"short_id", Encoded(shortId)},
+        {"service", Encoded(service)},
+    };
+}
+
+// A public key record the session takes: 1024 bits, an odd modulus with its
+// top bit set, exponent 65537.
+Bytes Record() {
+    Bytes record(RsaRecords::kPublicKeySize, 0);
+    RsaRecords::WriteU32(record.data(), 1024);
+    for (uint32_t i = 0; i < RsaRecords::kNumberSize; ++i)
+        record[RsaRecords::kModulusOffset + i] = static_cast<uint8_t>(0x80 | (i * 37 + 1));
+    record[RsaRecords::kExponentOffset + RsaRecords::kNumberSize - 3] = 0x01;
+    record[RsaRecords::kExponentOffset + RsaRecords::kNumberSize - 1] = 0x01;
+    return record;
+}
+
+Bytes KeyBody(int32_t type, const Bytes& key) {
+    clDataList body;
+    clKeyExchange::WriteBody(body, type, key.data(), static_cast<uint32_t>(key.size()));
+    return OnlineTest::Written(body);
+}
+
+Seeds KeyExchangeSeeds() {
+    const Bytes record = Record();
+    Bytes longer = record;
+    longer.push_back(1);
+    return {
+        {"public_key", KeyBody(1, record)},
+        {"public_key_too_long", KeyBody(1, longer)},
+        {"session_key", KeyBody(2, Bytes(128, 0x5A))},
+        {"switch_off", KeyBody(3, Bytes(1, 0))},
+    };
+}
+
+void CheckCorpus(const std::string& name, const Seeds& seeds) {
+    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / name;
+    if (write)
+        std::filesystem::create_directories(folder);
+    for (const auto& [seed, bytes] : seeds) {
+        ASSERT_FALSE(bytes.empty()) << seed;
+        const std::filesystem::path path = folder / seed;
+        if (write) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(committed, bytes) << path;
+    }
+}
+
+TEST(NetFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {
+    CheckCorpus("TcpStream", TcpStreamSeeds());
+    CheckCorpus("UdpDatagram", UdpDatagramSeeds());
+    CheckCorpus("KeyExchange", KeyExchangeSeeds());
+}
+
+}  // namespace

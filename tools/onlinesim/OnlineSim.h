@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/winsock/Socket.h"
+#include "tools/onlinesim/SimKeys.h"
+#include "tools/onlinesim/SimWire.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class clDataList;
+
+// The online service's test server, ours: a TCP listener and a UDP socket on
+// 127.0.0.1 with ephemeral ports (the UDP port is the TCP port + 1, as the
+// client expects). It never waits: the owner calls Pump, which accepts,
+// reads, answers and writes. Its behaviour comes from a scenario table; the
+// test drives the rest through the actions below and reads what arrived.
+namespace OnlineSim {
+
+enum class KeyMode {
+    Answer,  // a client's public key gets a session key of the server's under it (type 2)
+    Pinned,  // a client's public key gets the server's own public key (type 1); the client answers type 2
+    Silent,  // 219 is never answered
+};
+
+struct Behaviour {
+    KeyMode keyMode = KeyMode::Answer;
+    bool answerConnectId = true;       // message 6 is answered with serverConnectId
+    uint32_t serverConnectId = 0x5EC0DE01;
+    bool echo = true;                  // other service messages come back as they went
+    bool echoDatagrams = true;         // game datagrams come back; EVENT_UDPCONNECT is answered
+    size_t dribble = 0;                // bytes written per Pump; 0 = all
+    bool stall = false;                // accepts, then never reads nor writes
+    bool closeOnAccept = false;        // drops every connection at once
+};
+
+// A message the server received, its body deciphered.
+struct Received {
+    uint8_t messageClass = 0;
+    uint8_t id = 0;  // or the target kind
+    uint8_t source = 0;
+    uint8_t destination = 0;
+    uint16_t sender = 0;
+    Bytes body;     // plain body bytes (a value list for service messages)
+    bool deciphered = false;
+};
+
+struct Datagram {
+    Bytes bytes;
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+
+enum class DatagramSource {
+    Main,          // the server's UDP socket
+    OtherPort,     // another socket on 127.0.0.1
+    OtherAddress,  // a socket on 127.0.0.2
+};
+
+class Server {
+public:
+    explicit Server(const Behaviour& behaviour = {});
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on 127.0.0.1; false when no pair of ports can be had.
+    bool Start();
+    void Pump();
+
+    uint16_t TcpPort() const { return m_tcpPort; }
+    uint16_t UdpPort() const { return m_udpPort; }
+    Behaviour& GetBehaviour() { return m_behaviour; }
+    size_t ConnectionCount() const { return m_connections.size(); }
+    // What connection `index` sent, in order.
+    const std::vector<Received>& Messages(size_t index) const;
+    size_t CountMessages(size_t index, uint8_t id) const;
+    const std::vector<Datagram>& Datagrams() const { return m_datagrams; }
+    // The client's connect id from its message 6 (0 before).
+    uint32_t ClientConnectId(size_t index) const;
+    bool SessionAgreed(size_t index) const;
+    // Bytes of the frames that could not be read (a bad header closes the connection).
+    size_t BadFrames() const { return m_badFrames; }
+
+    // Queues bytes for connection `index` (written by Pump, dribbled when asked).
+    void SendRaw(size_t index, const Bytes& bytes);
+    void SendService(size_t index, uint8_t id, const clDataList& list, bool encrypted = false);
+    void SendKeyExchange(size_t index, int32_t type, const Bytes& key);
+    void SendPublicKey(size_t index);
+    // A datagram to 127.0.0.1:`port` from the chosen source.
+    bool SendDatagram(const Bytes& bytes, uint16_t port, DatagramSource source = DatagramSource::Main);
+    // A game datagram carrying `connectId` in front of the payload.
+    bool SendGameDatagram(uint32_t connectId, uint8_t targetKind, uint16_t sender, const Bytes& payload,
+                          uint16_t port, DatagramSource source = DatagramSource::Main);
+    void Drop(size_t index);
+    // The server's own public key record (made on first use).
+    const uint8_t* PublicKey() { return m_keys.PublicKey(); }
+
+private:
+    struct Connection;
+
+    void Accept();
+    void Serve(Connection& connection);
+    void Handle(Connection& connection, const Frame& frame);
+    void HandleKeyExchange(Connection& connection, const clDataList& body);
+    void ReadDatagrams();
+    Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
+                 bool encrypted);
+
+    Behaviour m_behaviour;
+    Winsock::Socket m_listener;
+    Winsock::Socket m_udp;
+    Winsock::Socket m_otherPort;
+    Winsock::Socket m_otherAddress;
+    uint16_t m_tcpPort = 0;
+    uint16_t m_udpPort = 0;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::vector<Datagram> m_datagrams;
+    size_t m_badFrames = 0;
+    SimKeys m_keys;
+};
+
+}  // namespace OnlineSim

@@ -1,0 +1,29 @@
+// The online service's test server for manual runs: listens on 127.0.0.1 with
+// ephemeral ports, prints them, and serves until the given number of seconds
+// has passed (default 60).
+#include "platform/win32/SystemInfo.h"
+#include "tools/onlinesim/OnlineSim.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 60;
+    if (seconds <= 0 || seconds > 86400) {
+        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400]\n");
+        return 2;
+    }
+    OnlineSim::Server server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "onlinesim: no ports on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("onlinesim: TCP 127.0.0.1:%u, UDP 127.0.0.1:%u\n", server.TcpPort(), server.UdpPort());
+    std::fflush(stdout);
+    const uint32_t start = Win32::GetTickCount();
+    while (Win32::GetTickCount() - start < static_cast<uint32_t>(seconds) * 1000u) {
+        server.Pump();
+        Win32::Sleep(5);
+    }
+    return 0;
+}
