@@ -20,6 +20,9 @@ constexpr uint32_t MaxLinks = 255;
 constexpr int CompactStep = 16;
 constexpr uint32_t MaxBlockLabels = 256;
 constexpr uint32_t KindBits = 0x3FC00000;  // kind and block parity
+// Links a tile can have at a build: its neighbours lie in the eight blocks
+// around it, at most 8 tiles along each side and one at each corner.
+constexpr uint32_t MaxBuildLinks = 40;
 
 // Direction offsets (x, y) in the order the searches use.
 constexpr int32_t DirX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
@@ -78,6 +81,9 @@ struct CTilingState {
     uint32_t labelSumX[MaxBlockLabels];
     uint32_t labelSumY[MaxBlockLabels];
     uint16_t blockLabels[256];
+    // The build's links per tile before they go into the pool.
+    uint8_t buildLinkCount[CTiling::MaxTiles];
+    uint16_t buildLinks[CTiling::MaxTiles][MaxBuildLinks];
 };
 
 CTilingState s;
@@ -888,8 +894,22 @@ void LabelBlock(int32_t x0, int32_t y0) {
     s.blockNonLand[(y0 >> 4) * BlocksPerRow + (x0 >> 4)] = static_cast<uint8_t>(nonLand / 2);
 }
 
+// Adds a build link one way unless it is there; false when the tile has no room.
+bool AddBuildLink(uint16_t tile, uint16_t other) {
+    uint8_t& count = s.buildLinkCount[tile];
+    uint16_t* links = s.buildLinks[tile];
+    if (std::find(links, links + count, other) != links + count)
+        return true;
+    if (count >= MaxBuildLinks)
+        return false;
+    links[count++] = other;
+    return true;
+}
+
+// Links in cell and direction order, then each list into the pool in tile order.
 void BuildLinks() {
-    for (int32_t y = 1; y + 1 < static_cast<int32_t>(s.width) && !s.failed; ++y)
+    std::fill(s.buildLinkCount, s.buildLinkCount + s.highestTile + 1, uint8_t{0});
+    for (int32_t y = 1; y + 1 < static_cast<int32_t>(s.width); ++y)
         for (int32_t x = 1; x + 1 < static_cast<int32_t>(s.width); ++x) {
             const uint32_t i = IndexOf(x, y);
             const uint16_t tile = s.tileGrid[i];
@@ -897,10 +917,32 @@ void BuildLinks() {
                 continue;
             for (int d = 0; d < 8; ++d) {
                 const uint16_t other = s.tileGrid[i + s.offsets[d]];
-                if (other != tile && Usable(other))
-                    Link(tile, other);
+                if (other == tile || !Usable(other))
+                    continue;
+                if (!AddBuildLink(tile, other) || !AddBuildLink(other, tile)) {
+                    s.failed = true;
+                    return;
+                }
             }
         }
+    for (uint32_t t = CTiling::FirstTile; t <= s.highestTile; ++t) {
+        const uint32_t count = s.buildLinkCount[t];
+        if (count == 0 || !s.tiles[t].InUse())
+            continue;
+        const uint32_t slot = s.highWater;
+        if (slot + ListSlots(count) > CTiling::LinkPoolSlots) {
+            s.failed = true;
+            return;
+        }
+        s.highWater += ListSlots(count);
+        s.pool[slot] = static_cast<uint16_t>((ListTag << 8) | count);
+        s.pool[slot + 1] = static_cast<uint16_t>(t);
+        std::copy(s.buildLinks[t], s.buildLinks[t] + count, s.pool + slot + 2);
+        if ((count & 1) != 0)
+            s.pool[slot + 2 + count] = 0;
+        s.tiles[t].links = slot;
+    }
+    s.lowestFree = s.highWater;
 }
 
 void BuildSectors() {

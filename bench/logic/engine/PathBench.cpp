@@ -22,17 +22,18 @@ struct CTiledGrid {
     CTiledGrid(uint32_t width, int map) : size(width), cells(width * width), tiles(width * width) {
         for (uint32_t y = 0; y < width; ++y)
             for (uint32_t x = 0; x < width; ++x)
-                if (IsBlocked(x, y, map))
+                if (IsBlocked(x, y, width, map))
                     cells[y * width + x] = EGL::CGrid::Blocked;
         tiling.Init(width, 0, cells.data(), nullptr);
         tiling.Build(tiles.data());
     }
 
-    static bool IsBlocked(uint32_t x, uint32_t y, int map) {
+    static bool IsBlocked(uint32_t x, uint32_t y, uint32_t width, int map) {
         switch (map) {
         case Maze:
-            // Walls every 8 columns and every 12 rows with staggered gaps.
-            return (x % 8 == 0 && (y + x * 3) % 40 > 3) || (y % 12 == 0 && (x + y * 5) % 56 > 4);
+            // A serpentine: walls every 8 columns, each with one gap, at the
+            // bottom and the top by turns.
+            return x % 8 == 0 && (x % 16 == 0 ? y < width - 6 : y > 5);
         case Islands:
             // Round islands on a blocked sea, joined by thin causeways.
             return std::sin(x * 0.09) * std::cos(y * 0.11) < 0.2 && x % 64 != 5 && y % 64 != 9;
