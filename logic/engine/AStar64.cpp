@@ -21,10 +21,24 @@ constexpr uint32_t CodeMask = 0x7F;
 constexpr uint32_t MaxG = 0xFFFFFF;
 constexpr uint32_t TurnCost[8] = {0, 1, 2, 3, 3, 3, 2, 1};
 
+uint32_t EntryIndex(uint32_t key, uint32_t value) {
+    return ((key & 0xFF) << 8) | (value >> 24);
+}
+
+// Heap positions of the open window indices.
+uint16_t s_heapPosition[WindowIndices];
+
+struct CFineHeapTracker {
+    template <class Entry>
+    static void Placed(const Entry& entry, uint32_t position) {
+        s_heapPosition[EntryIndex(entry.key, entry.value)] = static_cast<uint16_t>(position);
+    }
+};
+
 struct CFineState {
     uint32_t nodes[WindowIndices];  // g << 8 | closed | code
     uint32_t visited[WindowIndices / 32];
-    TPathHeap<uint32_t, 64 * 64 + 2> heap;
+    TPathHeap<uint32_t, 64 * 64 + 2, CFineHeapTracker> heap;
     int32_t originX;
     int32_t originY;
     uint32_t originIndex;
@@ -60,13 +74,13 @@ bool Push(uint32_t i, uint32_t g) {
     return s_fine.heap.Push(((g + Heuristic(i)) << 8) | (i >> 8), (i << 24) | g);
 }
 
+// An open index is in the heap exactly once, where the tracker last saw it.
 void RemoveFromHeap(uint32_t index) {
-    for (uint32_t p = s_fine.heap.GetSize(); p >= 1; --p) {
+    const uint32_t p = s_heapPosition[index];
+    if (p >= 1 && p <= s_fine.heap.GetSize()) {
         const auto& e = s_fine.heap.At(p);
-        if ((((e.key & 0xFF) << 8) | (e.value >> 24)) == index) {
+        if (EntryIndex(e.key, e.value) == index)
             s_fine.heap.RemoveAt(p);
-            return;
-        }
     }
 }
 
@@ -136,7 +150,7 @@ bool CAStar64::Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves) {
     bool first = true;
     while (!s_fine.heap.IsEmpty()) {
         const auto top = s_fine.heap.Pop();
-        const uint32_t p = ((top.key & 0xFF) << 8) | (top.value >> 24);
+        const uint32_t p = EntryIndex(top.key, top.value);
         const uint32_t g = top.value & MaxG;
         s_fine.nodes[p] |= Closed;
         const uint32_t reached = s_fine.nodes[p] & CodeMask;

@@ -22,10 +22,20 @@ struct CTileNode {
     uint8_t linkKind;
 };
 
+// Heap positions of the open tiles.
+uint16_t s_heapPosition[CTiling::MaxTiles];
+
+struct CCoarseHeapTracker {
+    template <class Entry>
+    static void Placed(const Entry& entry, uint32_t position) {
+        s_heapPosition[entry.value] = static_cast<uint16_t>(position);
+    }
+};
+
 // Keys are f << 32 | g: f first, then the smaller g, as with 16-bit fields,
 // but without overflow on long routes.
 struct CCoarseState {
-    TPathHeap<uint64_t, CTiling::MaxTiles> heap;
+    TPathHeap<uint64_t, CTiling::MaxTiles, CCoarseHeapTracker> heap;
     CTileNode nodes[CTiling::MaxTiles];
     uint32_t visited[CTiling::MaxTiles / 32];
 };
@@ -64,12 +74,11 @@ uint32_t StepCost(uint16_t from, uint16_t to) {
     return cost > 1 ? cost : 1;
 }
 
+// An open tile is in the heap exactly once, where the tracker last saw it.
 void RemoveFromHeap(uint16_t tile) {
-    for (uint32_t i = s_coarse.heap.GetSize(); i >= 1; --i)
-        if (s_coarse.heap.At(i).value == tile) {
-            s_coarse.heap.RemoveAt(i);
-            return;
-        }
+    const uint32_t i = s_heapPosition[tile];
+    if (i >= 1 && i <= s_coarse.heap.GetSize() && s_coarse.heap.At(i).value == tile)
+        s_coarse.heap.RemoveAt(i);
 }
 
 // Pushes tile centres from `from` back to, not including, `start`.

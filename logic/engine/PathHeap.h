@@ -4,10 +4,18 @@
 
 namespace EGL {
 
+// Tells nobody where heap entries go.
+struct CNoHeapTracker {
+    template <class Entry>
+    static void Placed(const Entry&, uint32_t) {}
+};
+
 // The open list of the path searches: a 1-based min-heap on an unsigned key
 // in a fixed array (entry 0 holds key 0 and stops the upward sift). Pop takes
-// the smaller child, the left one on equal keys. Meant for static storage.
-template <class Key, uint32_t Capacity>
+// the smaller child, the left one on equal keys. The tracker hears of every
+// entry's new position, so that a search can find an entry without a scan.
+// Meant for static storage.
+template <class Key, uint32_t Capacity, class Tracker = CNoHeapTracker>
 class TPathHeap {
 public:
     struct Entry {
@@ -29,10 +37,10 @@ public:
             return false;
         uint32_t i = ++m_size;
         while (i > 1 && m_entries[i / 2].key > key) {
-            m_entries[i] = m_entries[i / 2];
+            Place(i, m_entries[i / 2]);
             i /= 2;
         }
-        m_entries[i] = Entry{key, value};
+        Place(i, Entry{key, value});
         return true;
     }
 
@@ -56,13 +64,18 @@ public:
                 ++child;
             if (!(m_entries[child].key < moving.key))
                 break;
-            m_entries[i] = m_entries[child];
+            Place(i, m_entries[child]);
             i = child;
         }
-        m_entries[i] = moving;
+        Place(i, moving);
     }
 
 private:
+    void Place(uint32_t position, const Entry& entry) {
+        m_entries[position] = entry;
+        Tracker::Placed(entry, position);
+    }
+
     Entry m_entries[Capacity];
     uint32_t m_size = 0;
 };
