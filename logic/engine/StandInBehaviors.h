@@ -31,6 +31,7 @@ public:
     static const QN::CFieldInfo* GetFieldTable();
 
     const CPath& GetCoarsePath() const { return m_coarse; }
+    const CPath& GetFinePath() const { return m_fine; }
 
 private:
     CPath m_coarse;

@@ -1,5 +1,8 @@
 #include "LiveWorldSupport.h"
 
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Grid.h"
@@ -17,6 +20,30 @@ namespace {
 using EGL::C2DVector;
 using EGL::CGrid;
 using EGL::CMovingEntity;
+
+std::vector<uint8_t> Save(EGL::CGLEEntity& entity) {
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    writer->Serialize(&stream, &entity);
+    const uint8_t* bytes = static_cast<const uint8_t*>(stream.GetBuffer());
+    return {bytes, bytes + stream.GetSize()};
+}
+
+CMovingEntity* Load(const std::vector<uint8_t>& bytes) {
+    QN::CMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.SetPosition(0);
+    auto* entity = new CMovingEntity;
+    QN::TReleasePtr<QN::CBinarySerializer> reader(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    if (!reader->Deserialize(&stream, entity)) {
+        entity->Kill(false);
+        return nullptr;
+    }
+    entity->AttachBehaviors();
+    return entity;
+}
 
 class PathMover : public LiveWorldTest {
 protected:
@@ -78,6 +105,34 @@ TEST_F(PathMover, WalksRoundAWallTheSameWayEveryRun) {
     const std::vector<uint64_t> second = Walk(type, arrived);
     EXPECT_TRUE(arrived);
     EXPECT_EQ(first, second);
+}
+
+TEST_F(PathMover, AWalkerSavedOnItsWayRoundTheWallGoesOnAsTheOneNeverSaved) {
+    BuildWall();
+    const uint32_t type = WalkerType();
+    CMovingEntity* walkers[2] = {};
+    for (auto& walker : walkers) {
+        walker = &dynamic_cast<CMovingEntity&>(Entity(Create(type, 1, -1, {2000.0f, 2000.0f})));
+        EGL::CEventPosition move(EGL::EventId::MoveToPosition, {4000.0f, 2050.0f});
+        walker->DispatchEvent(move);
+    }
+    Ticks(4);
+    ASSERT_FALSE(walkers[1]->IsAtTarget());
+    const std::vector<uint8_t> bytes = Save(*walkers[1]);
+    walkers[1]->Kill(false);
+    CMovingEntity* loaded = Load(bytes);
+    ASSERT_NE(loaded, nullptr);
+    const auto& kept = dynamic_cast<EGL::CStraightMovementBehavior&>(*walkers[0]->GetBehavior(0));
+    const auto& read = dynamic_cast<EGL::CStraightMovementBehavior&>(*loaded->GetBehavior(0));
+    EXPECT_GT(read.GetFinePath().GetWaypointCount(), 2u);
+    EXPECT_EQ(read.GetFinePath().GetWaypointCount(), kept.GetFinePath().GetWaypointCount());
+    EXPECT_EQ(read.GetCoarsePath().GetWaypointCount(), kept.GetCoarsePath().GetWaypointCount());
+    for (int turn = 0; turn < 40 && !walkers[0]->IsAtTarget(); ++turn) {
+        Ticks(1);
+        EXPECT_EQ(loaded->GetPosition().x, walkers[0]->GetPosition().x) << turn;
+        EXPECT_EQ(loaded->GetPosition().y, walkers[0]->GetPosition().y) << turn;
+    }
+    EXPECT_TRUE(loaded->IsAtTarget());
 }
 
 TEST_F(PathMover, TheStraightWayStaysStraight) {
