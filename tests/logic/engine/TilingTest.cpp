@@ -255,6 +255,8 @@ TEST_P(TilingRandomTest, UpdatesAgreeWithARebuild) {
             Block(*l, x, y);
         else
             Free(*l, x, y);
+        if (step % 250 == 0)
+            dynamic_cast<CTiling&>(l->GetTiling()).Compact();  // lists move down into the gaps
         if (step % 20 == 0) {
             ASSERT_EQ(CheckConsistent(*l), "") << "step " << step << " cell " << x << "," << y;
         }
@@ -280,6 +282,55 @@ TEST(Tiling, ClearAndBuildGivesTheSameTiles) {
     EXPECT_FALSE(l->GetTiling().IsReady());
     Block(*l, 11, 10);
     EXPECT_EQ(TileOf(*l, 11, 10), before[10 * 64 + 11]);
+}
+
+}  // namespace
+
+namespace {
+
+// A bare 768-cell grid of single free cells two apart: far more patches than
+// tile records, so the build runs out of them.
+struct CCrowdedGrid {
+    static constexpr uint32_t Width = 768;
+    CCrowdedGrid() : cells(Width * Width, CGrid::Blocked), tiles(Width * Width, 0) {
+        for (uint32_t y = 2; y + 2 < Width; y += 2)
+            for (uint32_t x = 2; x + 2 < Width; x += 2)
+                if (x >= 16 || y >= 16)
+                    cells[y * Width + x] = 0;
+        // A corridor in the first block, which the build tiles first.
+        for (uint32_t x = 2; x <= 4; ++x)
+            cells[5 * Width + x] = 0;
+        tiling.Init(Width, 0, cells.data(), nullptr);
+        tiling.Build(tiles.data());
+    }
+    uint16_t Tile(uint32_t x, uint32_t y) const { return tiles[y * Width + x]; }
+
+    std::vector<uint8_t> cells;
+    std::vector<uint16_t> tiles;
+    CTiling tiling;
+};
+
+TEST(TilingRecords, RunningOutLeavesCellsUntiledAndASplitBuildsAgain) {
+    auto grid = std::make_unique<CCrowdedGrid>();
+    EXPECT_TRUE(grid->tiling.IsReady());
+    EXPECT_EQ(CTiling::GetTilesInUse(), CTiling::LastTile - CTiling::FirstTile + 1u);
+    EXPECT_EQ(grid->Tile(760, 760), 0);
+    const uint16_t corridor = grid->Tile(2, 5);
+    ASSERT_NE(corridor, 0);
+    EXPECT_EQ(grid->Tile(4, 5), corridor);
+    // Cutting the corridor needs a new record: the tiling is built again and
+    // both halves keep tiles, linked to nothing and in sectors of their own.
+    grid->tiling.OnCellBlocked(3, 5);
+    EXPECT_TRUE(grid->tiling.IsReady());
+    EXPECT_NE(grid->Tile(2, 5), 0);
+    EXPECT_NE(grid->Tile(4, 5), 0);
+    EXPECT_NE(grid->Tile(2, 5), grid->Tile(4, 5));
+    EXPECT_NE(grid->tiling.GetTileSector(grid->Tile(2, 5)), grid->tiling.GetTileSector(grid->Tile(4, 5)));
+    EXPECT_EQ(grid->tiling.GetSectorSize(grid->tiling.GetTileSector(grid->Tile(4, 5))), 1);
+    // A freed cell without a record left stays without a tile.
+    grid->tiling.OnCellFreed(761, 761);
+    EXPECT_EQ(grid->Tile(761, 761), 0);
+    EXPECT_EQ(grid->cells[761 * CCrowdedGrid::Width + 761] & CGrid::Blocked, 0);
 }
 
 }  // namespace
