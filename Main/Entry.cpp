@@ -173,7 +173,7 @@ public:
     CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
         : m_parts(folders),
           m_gameScripts(debugScripts),
-          m_gameModes(GameModeServices(folders), &GGL::CNullGameLogic::Create),
+          m_gameModes(GameModeServices(folders), GGL::CNullGameLogic::Factory()),
           m_services(m_nulls.Services()) {
         m_services.parts = &m_parts;
         m_services.script = &m_script;

@@ -44,7 +44,7 @@ void CCheckSumCalculator::Take(const QN::CEvent& event) {
     if (!recorded || !m_logic)
         return;
     uint32_t current = 0;
-    m_logic->GetCheckSum(&current);
+    m_logic->GetSyncChecksum(&current);
     if (current == static_cast<uint32_t>(recorded->GetValue()))
         return;
     if (++m_mismatches == 1)

@@ -37,6 +37,7 @@ void AGameModeBase::EndGame() {
     if (m_services.gameGui && m_services.gameGui->IsInitialised())
         m_services.gameGui->Shutdown();
     m_clock.SetNextSink(nullptr);
+    m_engine = nullptr;
     m_logic.reset();
     GAI::CManager::GetInstance().Destroy();
     GAI::CManager::FreeInstance();
@@ -101,14 +102,20 @@ void AGameModeBase::RegisterMapFolder(const std::string& mapName, const std::str
 }
 
 bool AGameModeBase::CreateGameLogic() {
-    if (!m_logicFactory)
+    if (!m_logicFactory.create || !m_logicFactory.getEngineLogic)
         return false;
-    GGL::CGameLogicInitData init;
-    init.scriptState = m_scriptState;
+    GGL::SGameLogicInitData init;
+    init.callbackScriptState = m_scriptState;
+    init.secondScriptState = m_scriptState;
     QN::SetFloatingPointMode();
-    m_logic = m_logicFactory(init);
+    m_logic.reset(m_logicFactory.create(init));
     if (!m_logic)
         return false;
+    m_engine = m_logicFactory.getEngineLogic();
+    if (!m_engine) {
+        m_logic.reset();
+        return false;
+    }
     GAI::CManager::GetInstance().Create();
     return true;
 }
@@ -119,7 +126,7 @@ void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
     if (m_services.gameGui)
         m_services.gameGui->Init(&GetCommandSink(), m_logic->GetGUIInterface(), m_scriptState);
 
-    EGL::IEngineLogic& engine = m_logic->GetEngineLogic();
+    EGL::IEngineLogic& engine = *m_engine;
     if (!m_callbacks) {
         m_replayHandler = nullptr;
         m_clock.SetNextSink(&engine.GetEventSink());
@@ -145,7 +152,7 @@ void AGameModeBase::StartScripts() {
     m_clock.SetFixedUpdateStep(0.0);
     m_statistics.Clear(true);
     if (m_logic)
-        m_logic->ResetProfiling();
+        m_logic->ResetProfile();
     m_clock.Init(100, 1.0, 5);
 }
 
@@ -154,16 +161,16 @@ bool AGameModeBase::FrameCheck(bool allowed) {
     if (m_statistics.GetFrames() == 0) {
         if (m_services.display)
             m_services.display->RefreshDebugStatistics();
-        m_logic->GetProfilingLine(m_logicStatistics, sizeof m_logicStatistics);
+        m_logic->PrintProfile(m_logicStatistics, sizeof m_logicStatistics);
         m_logicStatistics[sizeof m_logicStatistics - 1] = '\0';
-        m_logic->ResetProfiling();
+        m_logic->ResetProfile();
     }
-    return !m_clock.Advance(m_logic->GetEngineLogic().GetTurn(), allowed);
+    return !m_clock.Advance(m_engine->GetTurn(), allowed);
 }
 
 void AGameModeBase::Frame(bool due) {
     m_statistics.Mark(S::Misc);
-    EGL::IEngineLogic& engine = m_logic->GetEngineLogic();
+    EGL::IEngineLogic& engine = *m_engine;
     if (due)
         RunTurn(engine.GetTurn());
     if (!due || m_clock.GetFixedUpdateStep() > 0.0)
@@ -189,7 +196,7 @@ void AGameModeBase::RunTurn(int32_t turn) {
 
     if (turn % 10 == 0 && !(m_services.replays && m_services.replays->IsPlayingBack())) {
         uint32_t checksum = 0;
-        m_logic->GetCheckSum(&checksum);
+        m_logic->GetSyncChecksum(&checksum);
         if (m_replayHandler) {
             // Recorded by the replay handler; the checksum calculator skips our own.
             m_checkSums.IncrementSkipCount();
@@ -200,7 +207,7 @@ void AGameModeBase::RunTurn(int32_t turn) {
         m_services.replays->BeginTurn();
     m_statistics.Mark(S::Misc);
 
-    m_logic->LogicTurn();
+    m_logic->Tick();
     m_statistics.Mark(S::Logic);
     m_clock.IncrementTurnsSinceFrame();
     m_statistics.IncrementTurns();

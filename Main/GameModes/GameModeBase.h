@@ -51,7 +51,7 @@ public:
     // The real time in seconds, where a GUI replay's playback starts.
     double GetTime() override { return GetRealTimeSeconds(); }
     void SetHideGui(bool hide) override { m_hideGui = hide; }
-    int32_t GetCurrentTurn() override { return m_logic ? m_logic->GetEngineLogic().GetTurn() : 0; }
+    int32_t GetCurrentTurn() override { return m_engine ? m_engine->GetTurn() : 0; }
     void SetShowGui(bool show) { m_showGui = show; }
     void SetShowDebugStatistics(bool show) { m_showDebugStatistics = show; }
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
@@ -86,7 +86,9 @@ protected:
     CGameModeServices m_services;
     GGL::GameLogicFactory m_logicFactory;
     EScr::CLuaState* m_scriptState = nullptr;
-    std::unique_ptr<GGL::IGLGameLogic> m_logic;
+    GGL::GameLogicPtr m_logic;
+    // The engine logic of m_logic; null without one.
+    EGL::IEngineLogic* m_engine = nullptr;
     CEventTimeManager m_clock;
     CFrameStatistics m_statistics;
     char m_logicStatistics[256] = {};

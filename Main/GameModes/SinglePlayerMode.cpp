@@ -54,7 +54,7 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     const std::string mapPath = record.mapFolder + "\\" + map.mapName;
     if (m_services.display)
         m_services.display->Reset();
-    if (!m_logic->GetEngineLogic().LoadMap(mapPath.c_str()))
+    if (!m_engine->LoadMap(mapPath.c_str()))
         return false;
     if (m_services.cutscenes)
         m_services.cutscenes->LoadCutscenes(mapPath.c_str());
@@ -67,7 +67,7 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     CallScript("GameCallback_LocalSetDefaultValues");
     CallScript("GameCallback_UserSetDefaultValues");
     CallScript("GameCallback_OnGameStart");
-    m_logic->GetEngineLogic().ActivateUpdateOfExplorationForAllPlayers();
+    m_engine->ActivateUpdateOfExplorationForAllPlayers();
     m_started = true;
     return true;
 }

@@ -1,26 +1,48 @@
 #include "Main/Services/NullGameLogic.h"
 
 #include "core/Log.h"
+#include "logic/engine/Handlers.h"
 
 namespace GGL {
 
-std::unique_ptr<IGLGameLogic> CNullGameLogic::Create(const CGameLogicInitData&) {
+namespace {
+
+CNullGameLogic* s_current = nullptr;
+
+}  // namespace
+
+CGameLogicFactory CNullGameLogic::Factory() {
+    return CGameLogicFactory{&CNullGameLogic::Create, &CNullGameLogic::GetEngine};
+}
+
+IGLGameLogic* CNullGameLogic::Create(const SGameLogicInitData&) {
+    if (s_current)
+        return nullptr;
     static bool logged = false;
     if (!logged) {
         logged = true;
         QN::Log("The game logic is not there yet: the game runs empty turns.\n");
     }
-    return std::make_unique<CNullGameLogic>();
+    s_current = new CNullGameLogic;
+    return s_current;
 }
 
-uint32_t* CNullGameLogic::GetCheckSum(uint32_t* checksum) {
-    *checksum = 0;
-    return checksum;
+EGL::IEngineLogic* CNullGameLogic::GetEngine() {
+    return s_current;
 }
 
-void CNullGameLogic::GetProfilingLine(char* buffer, size_t size) {
-    if (size > 0)
+CNullGameLogic::~CNullGameLogic() {
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+void CNullGameLogic::PrintProfile(char* buffer, size_t size) {
+    if (buffer && size > 0)
         buffer[0] = '\0';
+}
+
+void CNullGameLogic::AddEventHandler(uint32_t, EGL::IGLEHandler<QN::CEvent, void>* handler) {
+    delete handler;
 }
 
 }  // namespace GGL

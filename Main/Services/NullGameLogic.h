@@ -6,28 +6,36 @@
 namespace GGL {
 
 // A game logic that only counts its turns: its checksum is 0, it accepts any
-// map and drops every event. It stands in for the game logic until that is
-// built (the framework's start logs once that it is used) and drives the loop
-// in benchmarks.
+// map and drops every event and handler. It stands in for the game logic in
+// the program until maps can be loaded (the framework's start logs once that
+// it is used) and drives the loop in benchmarks.
 class CNullGameLogic : public IGLGameLogic, private EGL::IEngineLogic, private QN::IPostEvent {
 public:
     // The factory the framework uses while there is no game logic.
-    static std::unique_ptr<IGLGameLogic> Create(const CGameLogicInitData& init);
+    static CGameLogicFactory Factory();
+    // Null when one exists.
+    static IGLGameLogic* Create(const SGameLogicInitData& init);
+    static EGL::IEngineLogic* GetEngine();
 
-    uint32_t* GetCheckSum(uint32_t* checksum) override;
-    void* GetGUIInterface() override { return nullptr; }
-    void LogicTurn() override { ++m_turn; }
-    void GetProfilingLine(char* buffer, size_t size) override;
-    void ResetProfiling() override {}
+    ~CNullGameLogic() override;
+    void Release() override { delete this; }
+    CGLGUIInterface* GetGUIInterface() override { return nullptr; }
+    COPEInterface* GetOPEInterface() override { return nullptr; }
+    void Tick() override { ++m_turn; }
     void Save(const char*) override {}
-    EGL::IEngineLogic& GetEngineLogic() override { return *this; }
+    bool Load(const char*) override { return false; }
+    void GetSyncChecksum(uint32_t* checksum) override { *checksum = 0; }
+    CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    void PrintProfile(char* buffer, size_t size) override;
+    void ResetProfile() override {}
+    void AddEventHandler(uint32_t eventId, EGL::IGLEHandler<QN::CEvent, void>* handler) override;
+    void PostEvent(const QN::CEvent&) override {}
 
 private:
     int32_t GetTurn() const override { return m_turn; }
     QN::IPostEvent& GetEventSink() override { return *this; }
     bool LoadMap(const char*) override { return true; }
     void ActivateUpdateOfExplorationForAllPlayers() override {}
-    void PostEvent(const QN::CEvent&) override {}
 
     int32_t m_turn = 0;
 };

@@ -8,12 +8,8 @@
 
 namespace {
 
-std::unique_ptr<GGL::IGLGameLogic> MakeNoOpLogic(const GGL::CGameLogicInitData&) {
-    return std::make_unique<GGL::CNullGameLogic>();
-}
-
 std::unique_ptr<Framework::CSinglePlayerMode> StartLoop() {
-    auto mode = std::make_unique<Framework::CSinglePlayerMode>(nullptr, Framework::CGameModeServices{}, &MakeNoOpLogic);
+    auto mode = std::make_unique<Framework::CSinglePlayerMode>(nullptr, Framework::CGameModeServices{}, GGL::CNullGameLogic::Factory());
     Framework::CStartOptions options;
     Framework::CGameStartRecord record;
     record.options = &options;
@@ -28,7 +24,7 @@ void BM_GameLoopFixedStep(benchmark::State& state) {
     mode->GetClock().SetFixedUpdateStep(50.0);
     for (auto _ : state)
         mode->Update();
-    const double turns = mode->GetGameLogic()->GetEngineLogic().GetTurn();
+    const double turns = mode->GetCurrentTurn();
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
 }
@@ -39,7 +35,7 @@ void BM_GameLoopRealTime(benchmark::State& state) {
     auto mode = StartLoop();
     for (auto _ : state)
         mode->Update();
-    const double turns = mode->GetGameLogic()->GetEngineLogic().GetTurn();
+    const double turns = mode->GetCurrentTurn();
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) - turns,
                                                     benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);

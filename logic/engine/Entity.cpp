@@ -307,9 +307,10 @@ void CGLEEntity::UpdateBlocking() {
 void CGLEEntity::RemoveBlocking() {
     if (m_blockingOff)
         return;
+    // Off first: the removal makes the world re-apply the blocking around, which must skip this entity.
+    m_blockingOff = true;
     if (const CGLEEntityProps* props = GetTypeProps())
         GetEntityLandscape().SetTypeBlocking(*props, m_position, m_orientation, false);
-    m_blockingOff = true;
 }
 
 bool CGLEEntity::PushAwayFromBlockedCells(bool killWhenStuck) {

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/LandscapeLink.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
@@ -99,6 +100,7 @@ CGLEGameLogic::~CGLEGameLogic() {
         m_players->RemoveAllPlayers();
     m_players.reset();
     m_mapProps.reset();
+    m_landscapeLink.reset();
     m_landscape.reset();
     // Hook: the remaining adapters, the editing interfaces and
     // the trigger system are deleted.
@@ -151,8 +153,10 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
         QN::Log("NewMap: a map of %d x %d nodes is not possible (1 to 831 on each axis)\n", sizeX, sizeY);
         return;
     }
+    m_landscapeLink.reset();
     m_landscape.reset();
     m_landscape = std::make_unique<CGLELandscape>(static_cast<uint32_t>(sizeX), static_cast<uint32_t>(sizeY));
+    m_landscapeLink = std::make_unique<CLandscapeLink>(*m_landscape);
     m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
                                m_params.waterTypeProps});
     m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);

@@ -24,6 +24,7 @@ class CGLETaskListMgr;
 class CGLEPlayers;
 class CGLEEffectCreator;
 class CGLELandscape;
+class CLandscapeLink;
 class CGLETerrainHiRes;
 class CGLETerrainLowRes;
 class CPlayerExplorationHandler;
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<CMapProps> m_mapProps;
     std::unique_ptr<CGLEPlayers> m_players;
     std::unique_ptr<CGLELandscape> m_landscape;
+    // Joins the landscape and the entities; goes before the landscape.
+    std::unique_ptr<CLandscapeLink> m_landscapeLink;
     CEventHandlerTable m_eventHandlers;
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;

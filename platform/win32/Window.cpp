@@ -54,7 +54,7 @@ ATOM RegisterClass(const WNDCLASS& windowClass) {
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-HWND CreateWindow(const char* className, const char* title, uint32_t, int x, int y, int width, int height) {
+HWND CreateWindow(const char* className, const char* title, uint32_t style, int x, int y, int width, int height) {
     auto& registry = Registry();
     auto found = registry.classes.find(className ? className : "");
     if (found == registry.classes.end() || width <= 0 || height <= 0)
@@ -67,6 +67,7 @@ HWND CreateWindow(const char* className, const char* title, uint32_t, int x, int
     auto window = std::make_unique<CWindow>();
     window->sdlWindow = sdlWindow;
     window->wndProc = found->second.wndProc;
+    window->style = style;
     registry.windows.push_back(std::move(window));
     SDL_StartTextInput();
     return registry.windows.back().get();
@@ -86,6 +87,7 @@ bool DestroyWindow(HWND window) {
 bool ShowWindow(HWND window, int command) {
     if (!IsLive(window))
         return false;
+    window->minimised = command == SW_MINIMIZE;
     if (command == SW_MINIMIZE) {
         SDL_MinimizeWindow(window->sdlWindow);
     } else {
@@ -100,17 +102,62 @@ bool AdjustWindowRect(RECT&, uint32_t, bool) {
 }
 
 LPARAM SetWindowLongPtr(HWND window, int index, LPARAM value) {
-    if (!IsLive(window) || index != GWLP_USERDATA)
+    if (!IsLive(window))
         return 0;
-    LPARAM previous = window->userData;
-    window->userData = value;
+    LPARAM previous = GetWindowLongPtr(window, index);
+    switch (index) {
+    case GWLP_USERDATA: window->userData = value; break;
+    case GWL_STYLE: window->style = uint32_t(value); break;
+    case GWL_EXSTYLE: window->exStyle = uint32_t(value); break;
+    default: return 0;
+    }
     return previous;
 }
 
 LPARAM GetWindowLongPtr(HWND window, int index) {
-    if (!IsLive(window) || index != GWLP_USERDATA)
+    if (!IsLive(window))
         return 0;
-    return window->userData;
+    switch (index) {
+    case GWLP_USERDATA: return window->userData;
+    case GWL_STYLE: return LPARAM(window->style);
+    case GWL_EXSTYLE: return LPARAM(window->exStyle);
+    }
+    return 0;
+}
+
+bool AdjustWindowRectEx(RECT&, uint32_t, bool, uint32_t) {
+    return true;
+}
+
+void* GetMenu(HWND) {
+    return nullptr;
+}
+
+bool GetClientRect(HWND window, RECT& rect) {
+    if (!IsLive(window))
+        return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->sdlWindow, &width, &height);
+    rect = RECT{0, 0, width, height};
+    return true;
+}
+
+bool IsIconic(HWND window) {
+    return IsLive(window) &&
+           (window->minimised || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MINIMIZED) != 0);
+}
+
+bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    if (!IsLive(window))
+        return false;
+    if (!(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(window->sdlWindow, x, y);
+    if (!(flags & SWP_NOSIZE)) {
+        if (width <= 0 || height <= 0)
+            return false;
+        SDL_SetWindowSize(window->sdlWindow, width, height);
+    }
+    return true;
 }
 
 HWND GetActiveWindow() {

@@ -9,9 +9,10 @@
 namespace Win32 {
 
 enum : UINT { CS_BYTEALIGNWINDOW = 0x2000 };
-enum : uint32_t { WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000 };
+enum : uint32_t { WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000, WS_MAXIMIZE = 0x01000000 };
 enum ShowCommand : int { SW_SHOWNORMAL = 1, SW_MINIMIZE = 6 };
-enum : int { GWLP_USERDATA = -21 };
+enum : int { GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
+enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
 
 struct WNDCLASS {
@@ -29,9 +30,20 @@ bool ShowWindow(HWND window, int command);
 // Turns a client rectangle into the window rectangle. Decorations are the
 // desktop's, outside the rectangle SDL sizes, so the rectangle stays as it is.
 bool AdjustWindowRect(RECT& rect, uint32_t style, bool menu);
-// GWLP_USERDATA only; answers the previous value.
+// GWLP_USERDATA, GWL_STYLE and GWL_EXSTYLE (kept, not applied); answers the previous value.
 LPARAM SetWindowLongPtr(HWND window, int index, LPARAM value);
 LPARAM GetWindowLongPtr(HWND window, int index);
+// As AdjustWindowRect; the extended style adds no decoration either.
+bool AdjustWindowRectEx(RECT& rect, uint32_t style, bool menu, uint32_t exStyle);
+// Windows here have no menu bar: null.
+void* GetMenu(HWND window);
+// {0, 0, client width, client height}.
+bool GetClientRect(HWND window, RECT& rect);
+// True while minimised (SW_MINIMIZE until the window is shown again).
+bool IsIconic(HWND window);
+// Moves and sizes the window as `flags` (SWP_NOMOVE, SWP_NOSIZE) allow; the
+// z order is not kept by this layer.
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // The window with the keyboard focus, or null.
 HWND GetActiveWindow();
 // The window's rectangle in screen co-ordinates.

@@ -15,6 +15,10 @@ public:
     SDL_Window* sdlWindow = nullptr;
     WNDPROC wndProc = nullptr;
     LPARAM userData = 0;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    // Set by SW_MINIMIZE, cleared by showing; the dummy driver keeps no such state.
+    bool minimised = false;
 };
 
 // The live window with this SDL window id, or null.

@@ -1,5 +1,6 @@
 #include "render/core/RwCoreModules.h"
 
+#include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
 #include "render/core/RwFrame.h"
@@ -85,7 +86,7 @@ bool RwEngineRegisterCoreModules() {
     return RwErrorPluginAttach() && RwVectorPluginAttach() &&
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
            RwMatrixPluginAttach() && RwFramePluginAttach() &&
-           RwStreamPluginAttach() && AttachCounting(RwPluginIdCameras) &&
+           RwStreamPluginAttach() && RwCameraPluginAttach() &&
            RwImagePluginAttach() && AttachCounting(RwPluginIdRasters) &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,

@@ -589,7 +589,7 @@ namespace {
 
 // The main object with the real single-player mode over the null game logic.
 TEST_F(FrameworkMain, SinglePlayerModeRunsTurnsAndSavesAfterGameTime) {
-    Framework::CGameModeProvider provider(Framework::CGameModeServices(), &GGL::CNullGameLogic::Create);
+    Framework::CGameModeProvider provider(Framework::CGameModeServices(), GGL::CNullGameLogic::Factory());
     services.gameModes = &provider;
     auto main = Start([](Framework::CStartOptions& o) {
         o.startMap.mapName = "HILLS";

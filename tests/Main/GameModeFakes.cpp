@@ -18,11 +18,14 @@ void Record(const std::string& call) {
 
 CFakeGameLogic* CFakeGameLogic::s_current = nullptr;
 
-std::unique_ptr<GGL::IGLGameLogic> CFakeGameLogic::Create(const GGL::CGameLogicInitData&) {
+GGL::IGLGameLogic* CFakeGameLogic::Create(const GGL::SGameLogicInitData&) {
     Record("logic.create");
-    auto logic = std::make_unique<CFakeGameLogic>();
-    s_current = logic.get();
-    return logic;
+    s_current = new CFakeGameLogic;
+    return s_current;
+}
+
+GGL::CGameLogicFactory CFakeGameLogic::Factory() {
+    return GGL::CGameLogicFactory{&CFakeGameLogic::Create, &CFakeGameLogic::GetEngine};
 }
 
 CFakeGameLogic::~CFakeGameLogic() {
@@ -31,18 +34,17 @@ CFakeGameLogic::~CFakeGameLogic() {
         s_current = nullptr;
 }
 
-uint32_t* CFakeGameLogic::GetCheckSum(uint32_t* checksum) {
+void CFakeGameLogic::GetSyncChecksum(uint32_t* checksum) {
     Record("logic.checksum " + std::to_string(m_turn));
     *checksum = m_checksum;
-    return checksum;
 }
 
-void CFakeGameLogic::LogicTurn() {
+void CFakeGameLogic::Tick() {
     Record("logic.turn " + std::to_string(m_turn));
     ++m_turn;
 }
 
-void CFakeGameLogic::GetProfilingLine(char* buffer, size_t size) {
+void CFakeGameLogic::PrintProfile(char* buffer, size_t size) {
     std::snprintf(buffer, size, "EnM: 1%%");
 }
 

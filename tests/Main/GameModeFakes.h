@@ -22,17 +22,24 @@ void Record(const std::string& call);
 // A game logic whose turns, checksums and received events are logged.
 class CFakeGameLogic : public GGL::IGLGameLogic, public EGL::IEngineLogic, public QN::IPostEvent {
 public:
-    static std::unique_ptr<GGL::IGLGameLogic> Create(const GGL::CGameLogicInitData& init);
+    static GGL::IGLGameLogic* Create(const GGL::SGameLogicInitData& init);
+    static EGL::IEngineLogic* GetEngine() { return s_current; }
+    // Create and GetEngine.
+    static GGL::CGameLogicFactory Factory();
     static CFakeGameLogic* s_current;
 
     ~CFakeGameLogic() override;
-    uint32_t* GetCheckSum(uint32_t* checksum) override;
-    void* GetGUIInterface() override { return this; }
-    void LogicTurn() override;
-    void GetProfilingLine(char* buffer, size_t size) override;
-    void ResetProfiling() override {}
+    void Release() override { delete this; }
+    GGL::CGLGUIInterface* GetGUIInterface() override { return reinterpret_cast<GGL::CGLGUIInterface*>(this); }
+    GGL::COPEInterface* GetOPEInterface() override { return nullptr; }
+    void Tick() override;
     void Save(const char*) override {}
-    EGL::IEngineLogic& GetEngineLogic() override { return *this; }
+    bool Load(const char*) override { return false; }
+    void GetSyncChecksum(uint32_t* checksum) override;
+    GGL::CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    void PrintProfile(char* buffer, size_t size) override;
+    void ResetProfile() override {}
+    void AddEventHandler(uint32_t, EGL::IGLEHandler<QN::CEvent, void>*) override {}
 
     int32_t GetTurn() const override { return m_turn; }
     QN::IPostEvent& GetEventSink() override { return *this; }

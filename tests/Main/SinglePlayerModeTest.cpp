@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<Framework::CSinglePlayerMode> StartMode(bool withCallbacks = true, bool withReplays = true) {
         auto mode = std::make_unique<Framework::CSinglePlayerMode>(withCallbacks ? &world.callbacks : nullptr,
                                                                    world.Services(withReplays),
-                                                                   &CFakeGameLogic::Create, &FakeSeconds);
+                                                                   CFakeGameLogic::Factory(), &FakeSeconds);
         EXPECT_TRUE(mode->Start(StartRecord()));
         Calls().clear();
         return mode;
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(SinglePlayerMode, StartRunsItsStepsInOrder) {
-    Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(), &CFakeGameLogic::Create, &FakeSeconds);
+    Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(), CFakeGameLogic::Factory(), &FakeSeconds);
     ASSERT_TRUE(mode.Start(StartRecord("Old.rpl")));
     const CallLog expected = {
         "gui.load Data\\Menu\\Projects\\Ingame.xml",
@@ -104,17 +104,19 @@ TEST_F(SinglePlayerMode, StartRunsItsStepsInOrder) {
     EXPECT_EQ(mode.GetClock().GetSpeed(), 1.0);
 }
 
+GGL::IGLGameLogic* CreateLogicWithoutMap(const GGL::SGameLogicInitData& init) {
+    GGL::IGLGameLogic* logic = CFakeGameLogic::Create(init);
+    static_cast<CFakeGameLogic*>(logic)->m_loadSucceeds = false;
+    return logic;
+}
+
 TEST_F(SinglePlayerMode, StartFailsWithoutItsGuiProjectOrMap) {
     for (int failing = 0; failing < 2; ++failing) {
         world.guiEngine.m_loadSucceeds = failing != 0;
-        Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(),
-                                          failing == 0 ? &CFakeGameLogic::Create
-                                                       : [](const GGL::CGameLogicInitData& init) {
-                                                             auto logic = CFakeGameLogic::Create(init);
-                                                             static_cast<CFakeGameLogic&>(*logic).m_loadSucceeds = false;
-                                                             return logic;
-                                                         },
-                                          &FakeSeconds);
+        const GGL::CGameLogicFactory factory =
+            failing == 0 ? CFakeGameLogic::Factory()
+                         : GGL::CGameLogicFactory{&CreateLogicWithoutMap, &CFakeGameLogic::GetEngine};
+        Framework::CSinglePlayerMode mode(&world.callbacks, world.Services(), factory, &FakeSeconds);
         EXPECT_FALSE(mode.Start(StartRecord())) << failing;
         mode.Update();  // a failed mode may still be updated: it does nothing
     }
@@ -157,7 +159,7 @@ TEST_F(SinglePlayerMode, AtMostFiveTurnsRunBetweenDrawnFrames) {
 TEST_F(SinglePlayerMode, GameGuiDrawsWithoutAGuiEngine) {
     Framework::CGameModeServices services = world.Services();
     services.guiEngine = nullptr;
-    Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+    Framework::CSinglePlayerMode mode(&world.callbacks, services, CFakeGameLogic::Factory(), &FakeSeconds);
     ASSERT_TRUE(mode.Start(StartRecord()));
     const CallLog log = Pass(mode, 100.05);
     EXPECT_TRUE(Contains(log, "gamegui.update"));
@@ -168,7 +170,7 @@ TEST_F(SinglePlayerMode, ScriptGlobalsAreListedOnlyOnADevelopmentMachine) {
     for (bool development : {true, false}) {
         Framework::CGameModeServices services = world.Services();
         services.developmentMachine = development;
-        Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+        Framework::CSinglePlayerMode mode(&world.callbacks, services, CFakeGameLogic::Factory(), &FakeSeconds);
         Calls().clear();
         ASSERT_TRUE(mode.Start(StartRecord()));
         EXPECT_EQ(Contains(Calls(), "script.globals"), development);
@@ -329,7 +331,7 @@ TEST_F(SinglePlayerMode, ScreenshotsAreNumberedInTheirFolder) {
     const std::string folder = (temp.Path() / "Screenshots").string();
     Framework::CGameModeServices services = world.Services();
     services.screenshotFolder = folder;
-    Framework::CSinglePlayerMode mode(&world.callbacks, services, &CFakeGameLogic::Create, &FakeSeconds);
+    Framework::CSinglePlayerMode mode(&world.callbacks, services, CFakeGameLogic::Factory(), &FakeSeconds);
     ASSERT_TRUE(mode.Start(StartRecord()));
     mode.SetScreenshotMode(2);
     CallLog shots;
@@ -405,7 +407,7 @@ TEST_F(SinglePlayerMode, SpeedEventWithTheCurrentValueStillCallsBack) {
 
 TEST(GameModeProvider, MakesSinglePlayerModesOnly) {
     CFakeWorld world;
-    Framework::CGameModeProvider provider(world.Services(), &CFakeGameLogic::Create);
+    Framework::CGameModeProvider provider(world.Services(), CFakeGameLogic::Factory());
     EXPECT_FALSE(provider.IsEnvironmentUp());
     EXPECT_TRUE(provider.InitEnvironment(Framework::CEngineStartRecord(), nullptr, nullptr));
     EXPECT_TRUE(provider.IsEnvironmentUp());

@@ -10,11 +10,13 @@
 // them by these names in the order of its sequences; a module that is not
 // there yet has nothing to do, and its restore steps succeed.
 
+struct RwCamera;
 struct RwRaster;
 struct RwTexture;
 
 namespace D3D9 {
 class IDirect3DBaseTexture9;
+class IDirect3DSurface9;
 class IDirect3DSwapChain9;
 }
 
@@ -47,6 +49,17 @@ D3D9::IDirect3DSwapChain9* RwD3D9RasterSwapChain(RwRaster* raster);
 // A texture's raster and its filter-and-addressing word.
 RwRaster* RwD3D9TextureRaster(RwTexture* texture);
 uint32_t RwD3D9TextureFilterAddressing(RwTexture* texture);
+
+// Camera rasters made and destroyed by the raster module for a camera on its own window.
+// Destroys the camera's frame-buffer and z rasters (the caller clears the pointers).
+void RwD3D9CameraRastersDestroy(RwCamera* camera);
+// A camera raster on the swap chain's back buffer and a z raster of its size
+// become the camera's; the frame-buffer raster takes the swap chain's
+// reference. False when they cannot be made.
+RwBool RwD3D9CameraRastersForSwapChain(RwCamera* camera, D3D9::IDirect3DSwapChain9* swapChain,
+                                       D3D9::IDirect3DSurface9* backBuffer, void* window);
+// Replaces the camera's z raster by one of the given size.
+void RwD3D9CameraZRasterResize(RwCamera* camera, int32_t width, int32_t height);
 
 // Buffer pools and dynamic vertex buffers.
 void RwD3D9BufferPoolsOpen();

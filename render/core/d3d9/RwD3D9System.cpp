@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "render/core/RwEngine.h"
+#include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9FinishStart.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "platform/win32/Window.h"
@@ -245,6 +246,11 @@ void RwD3D9GetStandardFunctions(RwStandardFunc* table, int32_t count) {
         table[i] = RwD3D9NotSupported;
     if (count > RwSlotRasterShow)
         table[RwSlotRasterShow] = RwD3D9RasterShowRaster;
+    if (count > RwSlotCameraClear) {
+        table[RwSlotCameraBeginUpdate] = RwD3D9CameraBeginUpdate;
+        table[RwSlotCameraEndUpdate] = RwD3D9CameraEndUpdate;
+        table[RwSlotCameraClear] = RwD3D9CameraClear;
+    }
 }
 
 void RwD3D9SetDirect3DCreate(RwD3D9Direct3DCreateFunction create) {

@@ -121,13 +121,14 @@ TEST_F(Movement, AMoveToTheOwnSpotFinishesAtOnce) {
 }
 
 TEST_F(Movement, ABudgetOfFiveHundredAtSpeedSixtyGoesThirtyUnits) {
-    CMovingEntity& entity = Walker(Create(WalkerType(false)));
-    MoveTo(entity, {1000.0f, 0.0f});
+    // Off the map's blocked border.
+    CMovingEntity& entity = Walker(Create(WalkerType(false), 0, -1, {100.0f, 100.0f}));
+    MoveTo(entity, {1100.0f, 100.0f});
     EXPECT_EQ(entity.GetMovementState(), CMovingEntity::MovementMoving);
     EXPECT_EQ(entity.GetEntityState(), EGL::CGLEEntity::StateMoving);
     EXPECT_EQ(Advance(entity, 500), -1);
-    EXPECT_LE(entity.GetPosition().x, 30.0f);
-    EXPECT_FLOAT_EQ(entity.GetPosition().x, 30.0f);
+    EXPECT_LE(entity.GetPosition().x, 130.0f);
+    EXPECT_FLOAT_EQ(entity.GetPosition().x, 130.0f);
 }
 
 TEST_F(Movement, AWalkerArrivesInItsFourthTurnAndTwoRunsMatch) {
@@ -153,12 +154,12 @@ TEST_F(Movement, AWalkerArrivesInItsFourthTurnAndTwoRunsMatch) {
 }
 
 TEST_F(Movement, APauseHoldsTheWalkerAndResumeLetsItGo) {
-    CMovingEntity& entity = Walker(Create(WalkerType(true, 300.0f, 7)));
+    CMovingEntity& entity = Walker(Create(WalkerType(true, 300.0f, 7), 0, -1, {100.0f, 100.0f}));
     CSeen seen;
     for (uint32_t id : {EventId::PlayAnimation, EventId::EndAnimation})
         entity.AddEventHandler(id, new EGL::TEventHandler<0, QN::CEvent, CSeen>(&seen, &CSeen::OnEvent));
     entity.SetModel(5);
-    MoveTo(entity, {3000.0f, 0.0f});
+    MoveTo(entity, {3100.0f, 100.0f});
     Ticks(1);
     const float x = entity.GetPosition().x;
     QN::CEvent pause(EventId::PauseMovement);

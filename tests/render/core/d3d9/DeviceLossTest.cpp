@@ -65,8 +65,8 @@ TEST_F(DeviceLoss, BeginSceneReleasesResetsAndRestoresInOrder) {
     EXPECT_EQ(IndexOf(Call::TestCooperativeLevel), 0u);
     EXPECT_LT(IndexOf(Call::SetStreamSource), released);
     EXPECT_LT(IndexOf(Call::SetVertexShader), released);
-    EXPECT_LT(IndexOf(Call::SetRenderTarget), released);
-    EXPECT_LT(IndexOf(Call::SetDepthStencilSurface), released);
+    // The render targets go back to the defaults through their caches, which
+    // know that the device holds them still: no call.
     ASSERT_LT(released, entries.size());
     EXPECT_EQ(entries[released].call, Call::Reset);
     EXPECT_EQ(entries[released].result, D3D_OK);
@@ -144,7 +144,8 @@ TEST_F(DeviceLoss, VideoMemoryHalvesCanBeCalledDirectly) {
     EXPECT_TRUE(RwD3D9ReleaseVideoMemory());
     EXPECT_EQ(Log().CountOf(Call::SetTexture), 8u);
     EXPECT_EQ(Log().CountOf(Call::SetIndices), 1u);
-    EXPECT_EQ(Log().CountOf(Call::SetRenderTarget), 4u);
+    // Through the caches: the device still holds its default targets.
+    EXPECT_EQ(Log().CountOf(Call::SetRenderTarget), 0u);
     EXPECT_TRUE(RwD3D9RestoreVideoMemory());
     EXPECT_EQ(g_callBacks.releases.size(), 1u);
     EXPECT_EQ(g_callBacks.restores.size(), 1u);

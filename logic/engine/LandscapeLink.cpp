@@ -1,0 +1,171 @@
+#include "logic/engine/LandscapeLink.h"
+
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityProps.h"
+#include "logic/engine/EntityTypeInfo.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovingEntity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EGL {
+
+namespace {
+
+void ToLandscapeRects(const CGLEEntityProps& props, std::vector<CLandscapeRect>& rects) {
+    rects.clear();
+    rects.reserve(props.blockingArea.size());
+    for (const CBlockingRect& rect : props.blockingArea)
+        rects.push_back({rect.low, rect.high});
+}
+
+// Calls f on every filed entity of the store, in slot order. The highest
+// slot is read at every step, so entities made meanwhile are met too.
+template <class F>
+void ForEachFiledEntity(F&& f) {
+    CGLEEntityManager* store = GetEntityManager();
+    if (!store)
+        return;
+    for (int32_t s = 1; s <= store->GetHighestUsedSlot(); ++s) {
+        CGLEEntity* entity = store->GetSlot(s).item;
+        if (entity && entity->IsRegistered() && !entity->IsDestroyed() && entity->HasValidPosition())
+            f(*entity);
+    }
+}
+
+// The region coordinate of a world coordinate: 3200 world units a region.
+int32_t RegionOf(float v) {
+    const float region = std::floor(v * 0.0003125f);
+    return region > 1.0e6f ? 1000000 : static_cast<int32_t>(region);
+}
+
+}  // namespace
+
+CLandscapeLink::CLandscapeLink(CGLELandscape& landscape) : m_landscape(landscape) {
+    m_landscape.SetEntities(this);
+    SetEntityLandscape(this);
+}
+
+CLandscapeLink::~CLandscapeLink() {
+    m_landscape.SetEntities(nullptr);
+    // A test or tool may have put another landscape in place meanwhile.
+    if (&GetEntityLandscape() == this)
+        SetEntityLandscape(nullptr);
+}
+
+// What entities ask of the landscape.
+
+void CLandscapeLink::SetTypeBlocking(const CGLEEntityProps& props, const C2DVector& position, float orientation,
+                                     bool block) {
+    if (props.numBlockedPoints < 1) {
+        if (props.blockingArea.empty())
+            return;
+        std::vector<CLandscapeRect> rects;
+        ToLandscapeRects(props, rects);
+        if (block)
+            m_landscape.SetBlockingRects(position, rects, orientation, CGrid::Blocked);
+        else
+            m_landscape.ClearBlockingRects(position, rects, orientation, CGrid::Blocked);
+        return;
+    }
+    for (const C2DVector& point : m_landscape.GetBlockedPoints(position, props.numBlockedPoints)) {
+        if (block)
+            m_landscape.SetCellBlockingAt(point, CGrid::Blocked);
+        else
+            m_landscape.ClearCellBlockingAt(point, CGrid::Blocked);
+    }
+}
+
+bool CLandscapeLink::IsBlockedForWalking(const C2DVector& position) const {
+    return m_landscape.IsPositionBlocked(position, CGrid::Blocked);
+}
+
+bool CLandscapeLink::IsUnderWater(const C2DVector& position) const {
+    const CIntPosition cell = m_landscape.ToCellNearest(position);
+    return m_landscape.IsBelowWater(cell.x, cell.y);
+}
+
+int32_t CLandscapeLink::GetSector(const C2DVector& position) const {
+    return static_cast<int32_t>(m_landscape.GetSectorAt(position));
+}
+
+float CLandscapeLink::GetTerrainHeight(int32_t cellX, int32_t cellY) const {
+    return static_cast<float>(
+        m_landscape.GetTerrainHeightAt({static_cast<float>(cellX) * 100.0f, static_cast<float>(cellY) * 100.0f}));
+}
+
+C2DVector CLandscapeLink::SnapAndClamp(int32_t numBlockedPoints, const C2DVector& position, float tolerance) const {
+    return m_landscape.SnapAndClamp(numBlockedPoints, position, tolerance);
+}
+
+// What the landscape asks of the entities.
+
+bool CLandscapeLink::GetTypeBlocking(uint32_t entityType, int32_t& numBlockedPoints,
+                                     std::vector<CLandscapeRect>& blockingArea) const {
+    const CGLEEntityProps* props = GetEntityTypeProps(entityType);
+    if (!props)
+        return false;
+    numBlockedPoints = props->numBlockedPoints;
+    ToLandscapeRects(*props, blockingArea);
+    return true;
+}
+
+void CLandscapeLink::ReapplyAllBlocking() {
+    // Every entity of the store, also those without a valid position.
+    CGLEEntityManager* store = GetEntityManager();
+    if (!store)
+        return;
+    for (int32_t s = 1; s <= store->GetHighestUsedSlot(); ++s) {
+        CGLEEntity* entity = store->GetSlot(s).item;
+        if (entity && entity->IsRegistered())
+            entity->ReapplyBlocking();
+    }
+}
+
+void CLandscapeLink::ReapplyBlockingAround(const C2DVector& pos, float radius) {
+    const float radiusSquared = radius * radius;
+    ForEachFiledEntity([&](CGLEEntity& entity) {
+        if (entity.GetPosition().DistanceSquared(pos) <= radiusSquared)
+            entity.ReapplyBlocking();
+    });
+}
+
+void CLandscapeLink::ReapplyBlockingInRegions(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                                              uint32_t accessCategoryMask) {
+    // The partial strip of regions at the map's far edges counts as well.
+    const int32_t col0 = std::max(fromX / RegionCells - 1, 0);
+    const int32_t col1 = toX / RegionCells + 1;
+    const int32_t row0 = std::max(fromY / RegionCells - 1, 0);
+    const int32_t row1 = toY / RegionCells + 1;
+    const C2DVector worldSize = m_landscape.GetWorldSize();
+    ForEachFiledEntity([&](CGLEEntity& entity) {
+        const int32_t category = entity.GetAccessCategory();
+        if (category < 1 || category > 6 || (accessCategoryMask & (1u << category)) == 0)
+            return;
+        const C2DVector& p = entity.GetPosition();
+        if (!(p.x >= 0.0f && p.y >= 0.0f && p.x <= worldSize.x && p.y <= worldSize.y))
+            return;
+        const int32_t col = RegionOf(p.x);
+        const int32_t row = RegionOf(p.y);
+        if (col >= col0 && col < col1 && row >= row0 && row < row1)
+            entity.ReapplyBlocking();
+    });
+}
+
+bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSquared,
+                                        const CGLEEntity* except) const {
+    constexpr float RangeSquared = MovingTargetRange * MovingTargetRange;
+    bool near = false;
+    ForEachFiledEntity([&](CGLEEntity& entity) {
+        if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > RangeSquared)
+            return;
+        const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
+        near = moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
+    });
+    return near;
+}
+
+}  // namespace EGL

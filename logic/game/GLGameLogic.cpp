@@ -1,0 +1,305 @@
+#include "logic/game/GLGameLogic.h"
+
+#include "core/Exception.h"
+#include "core/IDManager.h"
+#include "core/PlatformUtils.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/LogicFPMode.h"
+#include "logic/engine/MapSignals.h"
+#include "logic/engine/Players.h"
+#include "logic/engine/EntityProps.h"
+#include "logic/engine/TaskListMgr.h"
+#include "logic/game/EntityGameSpecifics.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/LogicProfile.h"
+#include "logic/game/LogicTurnServices.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/StaticGameIDs.h"
+#include "logic/game/TechnologyResearchedEvent.h"
+#include "script/ScriptCallbacks.h"
+
+#include <vector>
+
+namespace GGL {
+
+namespace {
+
+constexpr uint32_t SoldierQuery = 0x18005;
+constexpr uint32_t LeaderQuery = 0x18004;
+constexpr uint32_t TechnologyResearchedFeedback = 0x13007;
+
+bool s_exists = false;
+void (*s_stepHook)(int) = nullptr;
+
+void Step(int step) {
+    if (s_stepHook)
+        s_stepHook(step);
+}
+
+// The id manager in the first word of a type-property table.
+QN::IIDManager* FirstWordManager(const void* table) {
+    return table ? *static_cast<QN::IIDManager* const*>(table) : nullptr;
+}
+
+EGL::CGLEGameLogicParams EngineParams(const SGameLogicInitData& init) {
+    EGL::CGLEGameLogicParams params;
+    params.terrainTypeProps = init.terrainTypeProps;
+    params.entitiesProps = init.entitiesProps;
+    params.effectsProps = init.effectTypeProps;
+    params.animationProps = init.animationProps;
+    params.waterTypeProps = init.waterTypeProps;
+    params.guiScriptState = init.callbackScriptState;
+    params.logicScriptState = init.secondScriptState;
+    params.soundSink = init.gameModeWord;
+    params.animSetIds = init.animSetIds;
+    params.modelIds = init.modelIds;
+    return params;
+}
+
+void ReleaseManager(QN::CIDManagerEx*& manager) {
+    if (manager)
+        manager->Release();
+    manager = nullptr;
+}
+
+}  // namespace
+
+CGLGameLogic* CGLGameLogic::Create(const SGameLogicInitData& init) {
+    if (s_exists)
+        return nullptr;
+    CGLGameLogic* logic = new CGLGameLogic(init);
+    EGL::CGLEPlayers::SetPlayerAddedCallback(&CGLGameLogic::OnPlayerAdded);
+    EGL::CGLEPlayers::SetPlayerRemovedCallback(&CGLGameLogic::OnPlayerRemoved);
+    InstallEntityHooks();
+    return logic;
+}
+
+void CGLGameLogic::SetConstructionStepHook(void (*hook)(int step)) {
+    s_stepHook = hook;
+}
+
+CGLGameLogic::CGLGameLogic(const SGameLogicInitData& init) {
+    s_exists = true;
+    try {
+        Construct(init);
+    } catch (...) {
+        TearDown();
+        throw;
+    }
+}
+
+void CGLGameLogic::Construct(const SGameLogicInitData& init) {
+    CGameLogicAccessors& published = PublishedAccessors();
+    Step(1);
+    m_handlersInitialised = true;
+    m_weatherMachineEffectsActive = false;
+    Step(2);
+    m_profile = std::make_unique<CLogicProfile>();
+    Step(3);
+    // Hook: the rules are read from "Data\Config\Logic.xml" and published.
+    Step(4);
+    published.headSetTable = init.headSetTable;
+    m_engine = EGL::CGLEGameLogic::Create(EngineParams(init));
+    if (!m_engine)
+        throw QN::CMessageException("The game logic needs a new engine logic, but one exists already.");
+    published.engineLogic = m_engine;
+    m_engine->SetGameLogicSink(this);
+    Step(5);
+    published.gameLogic = this;
+    published.goodsIds = FirstWordManager(init.goodsTable);
+    published.damageClassIds = FirstWordManager(init.damageClassTable);
+    published.damageClassTable = init.damageClassTable;
+    Step(6);
+    // Hook: the OPE interface, then the GUI interface are made.
+    Step(7);
+    m_attachmentTypeIds = QN::CIDManagerEx::Create();
+    published.attachmentTypeIds = m_attachmentTypeIds;
+    StaticAttachmentTypeList().ResolveAll();
+    m_abilityIds = QN::CIDManagerEx::Create();
+    published.abilityIds = m_abilityIds;
+    StaticHeroAbilityList().ResolveAll();
+    Step(8);
+    // Hook: the technology categories and technologies are loaded and their id managers published.
+    published.entityCategoryIds = init.entitiesProps ? init.entitiesProps->GetCategoryIDs() : nullptr;
+    Step(9);
+    m_engine->GetTaskListMgr().LoadAll();
+    Step(10);
+    // Hook: the player-command handlers are registered.
+    Step(11);
+    published.callbackScriptState = init.callbackScriptState;
+    published.secondScriptState = init.secondScriptState;
+    // Hook: the scripting is made for the two states.
+    Step(12);
+    // Hook: the weather handler is made.
+    m_playerManager = std::make_unique<CPlayerManager>();
+    Step(13);
+    m_globalInvulnerability = false;
+}
+
+CGLGameLogic::~CGLGameLogic() {
+    TearDown();
+}
+
+void CGLGameLogic::Release() {
+    delete this;
+    EGL::CGLEPlayers::SetPlayerAddedCallback(nullptr);
+    EGL::CGLEPlayers::SetPlayerRemovedCallback(nullptr);
+}
+
+void CGLGameLogic::RemoveUnitsAnswering(uint32_t queryId) {
+    EGL::CGLEEntityManager& store = m_engine->GetEntityManager();
+    for (int32_t slot = 1; slot <= store.GetHighestUsedSlot(); ++slot) {
+        EGL::CGLEEntity* entity = store.GetSlot(slot).item;
+        if (!entity || !entity->IsRegistered())
+            continue;
+        EGL::CEventGetValueBool query(queryId);
+        entity->DispatchEvent(query);
+        if (query.GetValue())
+            entity->Kill(true);
+    }
+}
+
+// Every step checks what exists, so a construction that threw part-way is undone too.
+void CGLGameLogic::TearDown() {
+    CGameLogicAccessors& published = PublishedAccessors();
+    if (m_engine) {
+        RemoveUnitsAnswering(SoldierQuery);
+        RemoveUnitsAnswering(LeaderQuery);
+        // The engine logic runs its deferred deletions as it is deleted.
+        EGL::IGLEGameLogic::Release(m_engine);
+        m_engine = nullptr;
+    }
+    // Hook: the weather handler is destroyed.
+    EGL::CGLEGameLogic::RemoveListener(EGL::OnMapLoaded, this);
+    EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
+    published.engineLogic = nullptr;
+    m_playerManager.reset();
+    // Hook: the scripting, the technologies and their categories are destroyed.
+    published.technologyIds = nullptr;
+    published.technologyCategoryIds = nullptr;
+    published.attachmentTypeIds = nullptr;
+    ReleaseManager(m_attachmentTypeIds);
+    published.abilityIds = nullptr;
+    ReleaseManager(m_abilityIds);
+    // Hook: the OPE interface, then the GUI interface are destroyed.
+    if (published.gameLogic == this)
+        published.gameLogic = nullptr;
+    // Hook: the rules are destroyed.
+    published.logicProperties = nullptr;
+    m_profile.reset();
+    for (auto& [id, handler] : m_handlers)
+        delete handler;
+    m_handlers.clear();
+    m_handlersInitialised = false;
+    // What belongs to the type-property databases and the game mode is not
+    // answered any more either: it may end before them.
+    published = CGameLogicAccessors();
+    s_exists = false;
+}
+
+void CGLGameLogic::Tick() {
+    EGL::CLogicFPMode fpMode;
+    CLogicProfile& profile = *m_profile;
+    profile.timer.Reset();
+    EGL::CGLEProfile engineLaps;
+    m_engine->Tick(&engineLaps);
+    for (int lap = 0; lap < EGL::CGLEProfile::StepCount; ++lap)
+        profile.laps[lap] += engineLaps.cycles[lap];
+    uint64_t engineTurn = 0;
+    profile.timer.Update64(engineTurn);
+
+    ILogicTurnServices& services = GetLogicTurnServices();
+    services.TickWeather();
+    profile.timer.Update64(profile.laps[CLogicProfile::Weather]);
+    if (m_weatherMachineEffectsActive && !services.IsWeatherChangePending()) {
+        services.EndWeatherMachineEffect();
+        m_weatherMachineEffectsActive = false;
+    }
+    m_playerManager->Tick();
+    profile.timer.Update64(profile.laps[CLogicProfile::Players]);
+    services.UpdateComputerPlayers();
+    profile.timer.Update64(profile.laps[CLogicProfile::ComputerPlayers]);
+    profile.timer.AddElapsed();
+}
+
+// Hook: the saved parts and the checksum come with the game logic's saves.
+void CGLGameLogic::Save(const char*) {}
+
+bool CGLGameLogic::Load(const char*) {
+    return false;
+}
+
+void CGLGameLogic::GetSyncChecksum(uint32_t* checksum) {
+    if (checksum)
+        *checksum = 0;
+}
+
+void CGLGameLogic::PrintProfile(char* buffer, size_t size) {
+    m_profile->Print(buffer, size);
+}
+
+void CGLGameLogic::ResetProfile() {
+    m_profile->Reset();
+}
+
+void CGLGameLogic::AddEventHandler(uint32_t eventId, EGL::IEventHandler* handler) {
+    if (!m_handlersInitialised) {
+        delete handler;
+        return;
+    }
+    if (handler)
+        m_handlers.emplace(eventId, handler);  // a multimap puts it after those of equal id
+}
+
+void CGLGameLogic::PostEvent(const QN::CEvent& event) {
+    if (!m_handlersInitialised)
+        return;
+    const auto [first, last] = m_handlers.equal_range(event.GetEventType());
+    if (first == last)
+        return;
+    std::vector<EGL::IEventHandler*> handlers;
+    for (auto it = first; it != last; ++it)
+        handlers.push_back(it->second);
+    // Query handlers write their answers into the event.
+    QN::CEvent& changeable = const_cast<QN::CEvent&>(event);
+    for (EGL::IEventHandler* handler : handlers)
+        handler->Handle(&changeable);
+}
+
+void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event) {
+    if (EScr::CLuaState* L = GetCallbackScriptState()) {
+        EScr::CallFunction3Numbers(L, "GameCallback_OnTechnologyResearched", event.playerId,
+                                   static_cast<int>(event.technologyType), static_cast<int>(event.entityId));
+        QN::SetFloatingPointMode();
+    }
+    const CNetEventEventTechnologyPlayerIDAndEntityID feedback(TechnologyResearchedFeedback, event.playerId,
+                                                              event.entityId, event.technologyType);
+    EGL::CGlobalEventPoster::GetInstance().Post(feedback);
+}
+
+void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
+    CGLGameLogic* logic = GetGameLogic();
+    if (!logic || !logic->m_playerManager)
+        return;
+    CPlayerStatus* status = logic->m_playerManager->CreatePlayer(player);
+    if (!status)
+        return;
+    status->TechnologyResearched.Connect(logic, &CGLGameLogic::OnTechnologyResearched);
+    record.playerData = status;
+}
+
+void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
+    CGLGameLogic* logic = GetGameLogic();
+    if (!logic || !logic->m_playerManager)
+        return;
+    if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
+        status->TechnologyResearched.DisconnectTarget(logic);
+    logic->m_playerManager->RemovePlayer(player);
+    record.playerData = nullptr;
+}
+
+}  // namespace GGL

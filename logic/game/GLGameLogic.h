@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Main/Services/GameLogic.h"
+#include "core/Event.h"
+#include "logic/engine/Handlers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace QN {
+class CIDManagerEx;
+}
+
+namespace EGL {
+class CGLEGameLogic;
+struct CGLEPlayerRecord;
+}
+
+namespace GGL {
+
+struct CLogicProfile;
+class CPlayerManager;
+class CNetEventEventTechnologyPlayerIDAndEntityID;
+
+// The one game logic of a running game. It makes and owns the engine logic
+// and the game's parts above it, publishes them through the accessors of
+// GameLogicAccessors.h while it lives, receives every event that reaches the
+// logic (the engine logic hands them here first), runs the logic turn and
+// keeps its cycle profile. Its parts that land with their own subsystems
+// (rules, interfaces, technologies, scripting, weather) join the
+// construction, the turn and the destruction in their places.
+class CGLGameLogic final : public IGLGameLogic, public QN::IPostEvent {
+public:
+    // The new game logic with its engine logic, player hooks installed; null,
+    // with nothing changed, while one exists. A step that throws (a data file
+    // that cannot be read, an engine logic that exists already) leaves nothing
+    // behind, and the exception goes on to the caller.
+    static CGLGameLogic* Create(const SGameLogicInitData& init);
+    ~CGLGameLogic() override;
+    CGLGameLogic(const CGLGameLogic&) = delete;
+    CGLGameLogic& operator=(const CGLGameLogic&) = delete;
+
+    // Destroys the object, then removes the player hooks from the engine logic.
+    void Release() override;
+    CGLGUIInterface* GetGUIInterface() override { return nullptr; }
+    COPEInterface* GetOPEInterface() override { return nullptr; }
+    void Tick() override;
+    void Save(const char* folder) override;
+    bool Load(const char* folder) override;
+    void GetSyncChecksum(uint32_t* checksum) override;
+    CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    void PrintProfile(char* buffer, size_t size) override;
+    void ResetProfile() override;
+    // After the handlers of equal id; the table takes the handler.
+    void AddEventHandler(uint32_t eventId, EGL::IEventHandler* handler) override;
+    // Calls a copy of the id's handler list in table order, so handlers added
+    // meanwhile wait for the next event. An id without handlers does nothing.
+    void PostEvent(const QN::CEvent& event) override;
+
+    CLogicProfile& GetProfile() { return *m_profile; }
+    CPlayerManager& GetPlayerManager() { return *m_playerManager; }
+    EGL::CGLEGameLogic& GetEngine() { return *m_engine; }
+    bool GetGlobalInvulnerability() const { return m_globalInvulnerability; }
+    void SetGlobalInvulnerability(bool on) { m_globalInvulnerability = on; }
+    bool AreWeatherMachineEffectsActive() const { return m_weatherMachineEffectsActive; }
+    void SetWeatherMachineEffectsActive(bool on) { m_weatherMachineEffectsActive = on; }
+
+    // Tests: called with each construction step's number (1-13) before it runs.
+    static void SetConstructionStepHook(void (*hook)(int step));
+
+private:
+    explicit CGLGameLogic(const SGameLogicInitData& init);
+    void Construct(const SGameLogicInitData& init);
+    // The destruction's steps; also undoes a construction that threw part-way.
+    void TearDown();
+    void RemoveUnitsAnswering(uint32_t queryId);
+    void OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event);
+    static void OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record);
+    static void OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record);
+
+    std::multimap<uint32_t, EGL::IEventHandler*> m_handlers;
+    bool m_handlersInitialised = false;
+    std::unique_ptr<CLogicProfile> m_profile;
+    std::unique_ptr<CPlayerManager> m_playerManager;
+    QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
+    QN::CIDManagerEx* m_abilityIds = nullptr;
+    EGL::CGLEGameLogic* m_engine = nullptr;
+    bool m_globalInvulnerability = false;
+    bool m_weatherMachineEffectsActive = false;
+};
+
+}  // namespace GGL

@@ -1,0 +1,235 @@
+#include "LiveWorldSupport.h"
+
+#include "logic/engine/EntityLandscape.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "logic/engine/TerrainLowRes.h"
+
+#include <vector>
+
+namespace EngineTest {
+
+namespace {
+
+using EGL::C2DVector;
+using EGL::CGrid;
+
+struct CFeedback : QN::IPostEvent {
+    std::vector<uint32_t> eventIds;
+    std::vector<uint32_t> reasons;
+    void PostEvent(const QN::CEvent& event) override {
+        eventIds.push_back(event.GetEventType());
+        if (const auto* simple = dynamic_cast<const EGL::CFeedbackEventSimple*>(&event))
+            reasons.push_back(simple->value1);
+    }
+};
+
+struct CSeen {
+    int count = 0;
+    void OnEvent(QN::CEvent*) { ++count; }
+};
+
+// A world on a 64 x 64 map whose entities block its landscape.
+class LandscapeLink : public LiveWorldTest {
+protected:
+    EGL::CGLELandscape& Land() { return *m_world->GetLandscape(); }
+    bool Blocked(float x, float y) { return Land().IsPositionBlocked({x, y}, CGrid::Blocked); }
+
+    // A type blocking the rectangle (-150, -150) .. (150, 150) around the entity: 3 x 3 cells.
+    uint32_t BuildingType(int32_t accessCategory = 3) {
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->maxHealth = 100;
+        props->accessCategory = accessCategory;
+        props->blockingArea = {{{-150.0f, -150.0f}, {150.0f, 150.0f}}};
+        return AddType(std::move(props));
+    }
+    uint32_t PointsType(int32_t points, float snapTolerance) {
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->maxHealth = 100;
+        props->numBlockedPoints = points;
+        props->snapTolerance = snapTolerance;
+        return AddType(std::move(props));
+    }
+    uint32_t WalkerType(bool canDrown) {
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->entityClass = EGL::CMovingEntity::ClassId;
+        props->maxHealth = 100;
+        props->canDrown = canDrown;
+        return AddType(std::move(props));
+    }
+    // Puts low-resolution cell (5, 5) (cells 20..23) under water and blocks it.
+    void Flood() {
+        m_world->GetTerrainLowRes()->SetWaterLevel(5, 5, 2500);
+        Land().UpdateTerrainBlocking(20, 20, 24, 24, false);
+    }
+};
+
+TEST_F(LandscapeLink, TheWorldInstallsTheLandscapeForEntitiesUntilItGoes) {
+    EGL::IEntityLandscape& land = EGL::GetEntityLandscape();
+    // The map's border is blocked; the flat stand-in blocks nothing.
+    EXPECT_TRUE(land.IsBlockedForWalking({0.0f, 3000.0f}));
+    EXPECT_FALSE(land.IsBlockedForWalking({3000.0f, 3000.0f}));
+    EXPECT_EQ(land.GetSector({3000.0f, 3000.0f}), static_cast<int32_t>(Land().GetSectorAt({3000.0f, 3000.0f})));
+    m_world->GetTerrainHiRes()->SetHeight(12, 7, 1234);
+    EXPECT_EQ(land.GetTerrainHeight(12, 7), 1234.0f);
+    EXPECT_EQ(land.GetTerrainHeight(13, 7), 2000.0f);
+    EXPECT_EQ(land.GetTerrainHeight(-50, 7000), land.GetTerrainHeight(-1, 64));  // border nodes
+    // A new map takes over.
+    m_world->NewMap(32, 32);
+    EXPECT_TRUE(EGL::GetEntityLandscape().IsBlockedForWalking({4000.0f, 1000.0f}));  // off the new map
+    EGL::IGLEGameLogic::Release(m_world);
+    m_world = nullptr;
+    EXPECT_FALSE(EGL::GetEntityLandscape().IsBlockedForWalking({0.0f, 3000.0f}));
+}
+
+TEST_F(LandscapeLink, ABlockingAreaGoesWithTheEntityAndLeavesNothingBehind) {
+    EGL::CGLEEntity& building = Entity(Create(BuildingType(), 1, -1, {3000.0f, 3000.0f}));
+    EXPECT_TRUE(Blocked(2900.0f, 2900.0f));
+    EXPECT_TRUE(Blocked(3100.0f, 3100.0f));
+    EXPECT_FALSE(Blocked(3300.0f, 3000.0f));
+    EXPECT_FALSE(Land().IsEntityTypePlaceable(building.GetType(), {3100.0f, 3000.0f}, 0.0f, CGrid::Blocked));
+    // Moving removes the old blocking (the world's re-application around it skips the entity).
+    building.SetPosition({1500.0f, 1500.0f});
+    EXPECT_FALSE(Blocked(2900.0f, 2900.0f));
+    EXPECT_FALSE(Blocked(3000.0f, 3000.0f));
+    EXPECT_TRUE(Blocked(1400.0f, 1600.0f));
+    building.SetOrientation(0.5f);
+    EXPECT_TRUE(Blocked(1500.0f, 1500.0f));
+    building.Kill(false);
+    EXPECT_FALSE(Blocked(1500.0f, 1500.0f));
+    EXPECT_FALSE(Blocked(1400.0f, 1600.0f));
+}
+
+TEST_F(LandscapeLink, BlockedPointsAreSnappedAndBlockedCellByCell) {
+    struct Row {
+        int32_t points;
+        float tolerance;
+        C2DVector position;
+        C2DVector snapped;
+        std::vector<C2DVector> cells;
+    };
+    const Row rows[] = {
+        {1, 0.0f, {1020.0f, 980.0f}, {1000.0f, 1000.0f}, {{1000.0f, 1000.0f}}},
+        {1, 30.0f, {1020.0f, 980.0f}, {1020.0f, 980.0f}, {{1000.0f, 1000.0f}}},
+        {2, 0.0f, {1020.0f, 1020.0f}, {1050.0f, 1050.0f},
+         {{1000.0f, 1000.0f}, {1100.0f, 1000.0f}, {1000.0f, 1100.0f}, {1100.0f, 1100.0f}}},
+        {3, 10.0f, {1030.0f, 1000.0f}, {1010.0f, 1000.0f},
+         {{900.0f, 900.0f}, {1100.0f, 900.0f}, {1000.0f, 1000.0f}, {900.0f, 1100.0f}, {1100.0f, 1100.0f}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.points);
+        EGL::CGLEEntity& entity = Entity(Create(PointsType(row.points, row.tolerance), 1, -1, row.position));
+        EXPECT_FLOAT_EQ(entity.GetPosition().x, row.snapped.x);
+        EXPECT_FLOAT_EQ(entity.GetPosition().y, row.snapped.y);
+        for (const C2DVector& cell : row.cells)
+            EXPECT_TRUE(Blocked(cell.x, cell.y)) << cell.x << " " << cell.y;
+        EXPECT_FALSE(Blocked(1300.0f, 1000.0f));
+        entity.Kill(false);
+        for (const C2DVector& cell : row.cells)
+            EXPECT_FALSE(Blocked(cell.x, cell.y)) << cell.x << " " << cell.y;
+    }
+}
+
+TEST_F(LandscapeLink, RebuildsReapplyTheBlockingOfTheEntitiesAround) {
+    Entity(Create(BuildingType(3), 1, -1, {2000.0f, 2000.0f}));       // region (0, 0)
+    Entity(Create(BuildingType(0), 1, -1, {2500.0f, 2500.0f}));       // region (0, 0), no access category
+    Entity(Create(BuildingType(3), 1, -1, {5000.0f, 5000.0f}));       // region (1, 1)
+    Entity(Create(BuildingType(6), 1, -1, {3400.0f, 1000.0f}));       // region (1, 0)
+    Land().RebuildBlocking(true);
+    for (float p : {2000.0f, 2500.0f, 5000.0f})
+        EXPECT_TRUE(Blocked(p, p)) << p;
+    EXPECT_TRUE(Blocked(3400.0f, 1000.0f));
+    // Terrain only, then an area in region (0, 0): only that region's entities come back.
+    Land().ResetTerrainBlocking(true);
+    Land().ResetAreaBlocking({4, 4}, {8, 8});
+    EXPECT_TRUE(Blocked(2000.0f, 2000.0f));
+    EXPECT_FALSE(Blocked(2500.0f, 2500.0f));
+    EXPECT_FALSE(Blocked(5000.0f, 5000.0f));
+    EXPECT_FALSE(Blocked(3400.0f, 1000.0f));
+    Land().ResetTerrainBlocking(true);
+    // Cells 40..43 reach region columns 0 and 1 of row 0.
+    Land().ResetAreaBlocking({40, 4}, {44, 8});
+    EXPECT_TRUE(Blocked(2000.0f, 2000.0f));
+    EXPECT_TRUE(Blocked(3400.0f, 1000.0f));
+    EXPECT_FALSE(Blocked(5000.0f, 5000.0f));
+    // Around a point: within the radius only.
+    Land().ResetTerrainBlocking(true);
+    Land().UpdateBlockingAround({4800.0f, 4800.0f}, 500.0f);
+    EXPECT_TRUE(Blocked(5000.0f, 5000.0f));
+    EXPECT_FALSE(Blocked(2000.0f, 2000.0f));
+}
+
+TEST_F(LandscapeLink, FreePositionsKeepClearOfOtherWalkersTargets) {
+    auto& walker = dynamic_cast<EGL::CMovingEntity&>(Entity(Create(WalkerType(false), 1, -1, {1500.0f, 1000.0f})));
+    walker.SetTargetPosition({1000.0f, 1000.0f});
+    const C2DVector next = Land().FindFreePosition({1000.0f, 1000.0f}, CGrid::Blocked, nullptr);
+    // The first cell of the first ring.
+    EXPECT_EQ(next.x, 900.0f);
+    EXPECT_EQ(next.y, 1100.0f);
+    // The walker itself may take its target.
+    const C2DVector own = Land().FindFreePosition({1000.0f, 1000.0f}, CGrid::Blocked, &walker);
+    EXPECT_EQ(own.x, 1000.0f);
+    EXPECT_EQ(own.y, 1000.0f);
+    // Walkers farther than 4000 from the cell are not asked.
+    walker.SetPosition({5800.0f, 5800.0f});
+    const C2DVector far = Land().FindFreePosition({1000.0f, 1000.0f}, CGrid::Blocked, nullptr);
+    EXPECT_EQ(far.x, 1000.0f);
+    EXPECT_EQ(far.y, 1000.0f);
+}
+
+TEST_F(LandscapeLink, AWalkerThatCanDrownDrownsOnABlockedCellUnderWater) {
+    Flood();
+    ASSERT_TRUE(Land().IsBlockedUnderWater({2100.0f, 2100.0f}));
+    CFeedback feedback;
+    EGL::CGlobalEventPoster::GetInstance().AddListener(&feedback);
+    EGL::CGLEEntity& swimmer = Entity(Create(WalkerType(true), 2, -1, {2100.0f, 2100.0f}));
+    EGL::CGLEEntity& dying = Entity(Create(WalkerType(true), 2, -1, {2200.0f, 2100.0f}));
+    EGL::CGLEEntity& floater = Entity(Create(WalkerType(false), 2, -1, {2100.0f, 2200.0f}));
+    EGL::CGLEEntity& dry = Entity(Create(WalkerType(true), 2, -1, {3000.0f, 3000.0f}));
+    dying.SetEntityState(EGL::CGLEEntity::StateDying);
+    CSeen seen;
+    swimmer.AddEventHandler(EGL::EventId::HealthReachedZero,
+                            new EGL::TEventHandler<0, QN::CEvent, CSeen>(&seen, &CSeen::OnEvent));
+    Ticks(1);
+    EGL::CGlobalEventPoster::GetInstance().RemoveListener(&feedback);
+    EXPECT_EQ(swimmer.GetHealth(), 0);
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(feedback.eventIds, std::vector<uint32_t>{EGL::EventId::FeedbackSimple});
+    EXPECT_EQ(feedback.reasons, std::vector<uint32_t>{4});
+    for (EGL::CGLEEntity* alive : {&dying, &floater, &dry})
+        EXPECT_EQ(alive->GetHealth(), 100);
+    EXPECT_TRUE(swimmer.IsInWater());
+    EXPECT_FALSE(dry.IsInWater());
+}
+
+TEST_F(LandscapeLink, PushingAwayFromBlockedCellsKillsOnlyTheStuckOnDryLand) {
+    Flood();
+    struct Row {
+        C2DVector position;
+        bool pushed;
+        bool killed;
+    };
+    // The flooded cells 20..23 are blocked, and the building's cells 39..41.
+    Create(BuildingType(), 1, -1, {4000.0f, 4000.0f});
+    const Row rows[] = {
+        {{2130.0f, 2130.0f}, false, false},  // stuck in water: kept
+        {{2340.0f, 2170.0f}, true, false},   // to (2355, 2170): free
+        {{4010.0f, 4010.0f}, false, true},   // stuck in the building
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position.x);
+        const uint32_t id = Create(WalkerType(false), 1, -1, row.position);
+        EXPECT_EQ(Entity(id).PushAwayFromBlockedCells(true), row.pushed);
+        EXPECT_EQ(EGL::GetEntityByID(id) == nullptr, row.killed);
+    }
+}
+
+}  // namespace
+
+}  // namespace EngineTest
