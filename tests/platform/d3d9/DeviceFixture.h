@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
+#include "support/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,11 @@ public:
     D3D9::D3DPRESENT_PARAMETERS Parameters() const { return m_parameters; }
     // Gives the fixture's reference back; answers what Release answered.
     D3D9::ULONG ReleaseDevice();
+
+    // Clears the target and depth to the colour and 1, begins a scene and turns culling off.
+    void BeginFrame(D3D9::D3DCOLOR clear);
+    // Ends the scene, presents it and reads the presented frame back.
+    Image FinishFrame();
 
 private:
     D3D9::IDirect3D9* m_direct3D = nullptr;

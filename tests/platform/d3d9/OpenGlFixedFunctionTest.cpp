@@ -80,9 +80,7 @@ protected:
 
     // A camera at the origin looking along +z; culling off.
     void Begin() {
-        ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(Device().BeginScene(), D3D_OK);
-        ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(m_fixture.BeginFrame(kClear));
         const D3DMATRIX identity = Identity();
         const D3DMATRIX projection = Perspective(1.0f, 100.0f);
         ASSERT_EQ(Device().SetTransform(D3DTS_WORLD, &identity), D3D_OK);
@@ -90,13 +88,7 @@ protected:
         ASSERT_EQ(Device().SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
     }
 
-    Image Finish() {
-        EXPECT_EQ(Device().EndScene(), D3D_OK);
-        EXPECT_EQ(Device().Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        Image frame;
-        EXPECT_TRUE(m_fixture.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
-        return frame;
-    }
+    Image Finish() { return m_fixture.FinishFrame(); }
 
     // A fan around a vertex at the screen's centre (depth z) that covers the
     // screen, normals towards the camera: per-vertex lighting is exact there.
