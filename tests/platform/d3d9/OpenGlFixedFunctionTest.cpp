@@ -99,6 +99,16 @@ protected:
         ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 4, fan, sizeof(LitVertex)), D3D_OK);
     }
 
+    // An enabled directional light shining along +z.
+    void LightAlongZ(DWORD index, const D3DCOLORVALUE& diffuse) {
+        D3DLIGHT9 light;
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = diffuse;
+        light.Direction = D3DVECTOR{0, 0, 1};
+        ASSERT_EQ(Device().SetLight(index, &light), D3D_OK);
+        ASSERT_EQ(Device().LightEnable(index, 1), D3D_OK);
+    }
+
     void SetMaterial(const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient) {
         D3DMATERIAL9 material;
         material.Diffuse = diffuse;
@@ -111,12 +121,7 @@ protected:
 
 TEST_F(OpenGlFixedFunction, DirectionalLightGivesDiffuseTimesLightPlusAmbient) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(0.8f, 0.8f, 0.4f);
-    light.Direction = D3DVECTOR{0, 0, 1};
-    ASSERT_EQ(Device().SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(Device().LightEnable(0, 1), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(LightAlongZ(0, Value(0.8f, 0.8f, 0.4f)));
     SetMaterial(Value(0.5f, 0.25f, 1.0f), Value(0.2f, 0.4f, 0.1f));
     ASSERT_EQ(Device().SetRenderState(D3DRS_AMBIENT, 0xFF404040), D3D_OK);
     DrawFacingFan(15.0f);
@@ -177,12 +182,7 @@ TEST_F(OpenGlFixedFunction, SpotLightLightsInsideItsCone) {
 
 TEST_F(OpenGlFixedFunction, LinearVertexFogBlendsHalfwayBetweenStartAndEnd) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(1, 1, 1);
-    light.Direction = D3DVECTOR{0, 0, 1};
-    ASSERT_EQ(Device().SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(Device().LightEnable(0, 1), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(LightAlongZ(0, Value(1, 1, 1)));
     SetMaterial(Value(0.8f, 0.2f, 0.4f), Value(0, 0, 0));
     const float start = 10.0f, end = 20.0f;
     ASSERT_EQ(Device().SetRenderState(D3DRS_FOGENABLE, 1), D3D_OK);
@@ -648,13 +648,8 @@ namespace {
 
 TEST_F(OpenGlFixedFunction, EightLightsAtMostLightADraw) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(0.1f, 0.1f, 0.1f);
-    light.Direction = D3DVECTOR{0, 0, 1};
     for (DWORD index = 0; index < 10; ++index) {
-        ASSERT_EQ(Device().SetLight(index * 2, &light), D3D_OK);
-        ASSERT_EQ(Device().LightEnable(index * 2, 1), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(LightAlongZ(index * 2, Value(0.1f, 0.1f, 0.1f)));
     }
     SetMaterial(Value(1, 1, 1), Value(0, 0, 0));
     DrawFacingFan(10.0f);
