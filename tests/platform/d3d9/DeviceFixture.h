@@ -37,4 +37,14 @@ private:
     D3D9::D3DPRESENT_PARAMETERS m_parameters;
 };
 
+// A test over a 64 x 64 device of the OpenGL back end; it fails at once
+// where the machine has no OpenGL 4.5 through EGL.
+class OpenGlTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
+    D3D9::IDirect3DDevice9& Device() { return m_fixture.Device(); }
+
+    DeviceFixture m_fixture{D3D9::BackEnd::OpenGL};
+};
+
 }  // namespace QNTest

@@ -33,10 +33,8 @@ constexpr DWORD kColourFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr DWORD kTexturedFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr D3DCOLOR kClear = 0xFF203040;
 
-class OpenGlDevice : public ::testing::Test {
+class OpenGlDevice : public QNTest::OpenGlTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
-    IDirect3DDevice9& Device() { return m_fixture.Device(); }
 
     void Begin() { m_fixture.BeginFrame(kClear); }
 
@@ -65,8 +63,6 @@ protected:
         EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
         return texture;
     }
-
-    DeviceFixture m_fixture{BackEnd::OpenGL};
 };
 
 std::vector<int> Pixel(const Image& image, uint32_t x, uint32_t y) {

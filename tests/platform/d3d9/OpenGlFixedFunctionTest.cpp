@@ -73,10 +73,8 @@ void ExpectColour(const Image& image, uint32_t x, uint32_t y, const std::vector<
     }
 }
 
-class OpenGlFixedFunction : public ::testing::Test {
+class OpenGlFixedFunction : public QNTest::OpenGlTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
-    IDirect3DDevice9& Device() { return m_fixture.Device(); }
 
     // A camera at the origin looking along +z; culling off.
     void Begin() {
@@ -115,8 +113,6 @@ protected:
         material.Ambient = ambient;
         ASSERT_EQ(Device().SetMaterial(&material), D3D_OK);
     }
-
-    DeviceFixture m_fixture{BackEnd::OpenGL};
 };
 
 TEST_F(OpenGlFixedFunction, DirectionalLightGivesDiffuseTimesLightPlusAmbient) {
