@@ -1,5 +1,7 @@
 // The device layer's throughput: frames of textured 2D quads at 1024 x 768,
 // draw calls per second and texture uploads, on both back ends.
+#include "BenchDevice.h"
+
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
 
@@ -24,16 +26,8 @@ class Scene {
 public:
     explicit Scene(BackEnd backEnd) {
         m_direct3D = CreateDirect3D(backEnd, StartingProfile());
-        D3DPRESENT_PARAMETERS parameters;
-        parameters.Windowed = 1;
-        parameters.BackBufferWidth = 1024;
-        parameters.BackBufferHeight = 768;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                     &m_device) != D3D_OK) {
-            m_device = nullptr;
+        m_device = CreateBenchDevice(*m_direct3D);
+        if (!m_device) {
             return;
         }
         m_device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture, nullptr);

@@ -1,6 +1,8 @@
 // The OpenGL back end's fixed function: frames of 2,000 lit, textured meshes
 // of 100 triangles at 1024 x 768 with the program cache's hit rate, and DXT
 // texture uploads.
+#include "BenchDevice.h"
+
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
 
@@ -40,16 +42,8 @@ class LitScene {
 public:
     LitScene() {
         m_direct3D = CreateDirect3D(BackEnd::OpenGL, StartingProfile());
-        D3DPRESENT_PARAMETERS parameters;
-        parameters.Windowed = 1;
-        parameters.BackBufferWidth = 1024;
-        parameters.BackBufferHeight = 768;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                     &m_device) != D3D_OK) {
-            m_device = nullptr;
+        m_device = CreateBenchDevice(*m_direct3D);
+        if (!m_device) {
             return;
         }
         MakeMesh();

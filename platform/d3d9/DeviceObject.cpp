@@ -8,22 +8,28 @@ IDeviceObject* DeviceObjectOf(IUnknown* object) {
     return object ? dynamic_cast<IDeviceObject*>(object) : nullptr;
 }
 
-template <class Interface>
-CDeviceObject<Interface>::CDeviceObject(CDevice& device, D3DPOOL pool) : m_device(device), m_pool(pool) {
+HRESULT GetDeviceOf(CDevice& owner, IDirect3DDevice9** device) {
+    if (!device) {
+        return D3DERR_INVALIDCALL;
+    }
+    owner.AddRef();
+    *device = &owner;
+    return D3D_OK;
+}
+
+CObjectCounts::CObjectCounts(CDevice& device, D3DPOOL pool) : m_device(device), m_pool(pool) {
     m_device.AddRef();
     m_id = m_device.ObjectCreated(pool);
 }
 
-template <class Interface>
-CDeviceObject<Interface>::~CDeviceObject() {
+CObjectCounts::~CObjectCounts() {
     m_device.ObjectDestroyed(m_id, m_pool);
     if (m_holdsDevice) {
         m_device.Release();
     }
 }
 
-template <class Interface>
-ULONG CDeviceObject<Interface>::AddRef() {
+ULONG CObjectCounts::AddRef() {
     if (m_references++ == 0) {
         m_device.AddRef();
         m_holdsDevice = true;
@@ -31,17 +37,17 @@ ULONG CDeviceObject<Interface>::AddRef() {
     return m_references;
 }
 
-template <class Interface>
-ULONG CDeviceObject<Interface>::Release() {
+ULONG CObjectCounts::Release(bool& last) {
+    last = false;
     if (m_references == 0) {
         return 0;
     }
     const ULONG left = --m_references;
     if (left == 0) {
         if (m_bindings == 0) {
-            delete this;
+            last = true;
         } else {
-            // Ending the device may unbind and so delete this object: touch nothing after.
+            // Ending the device may unbind and so delete the object: touch nothing after.
             m_holdsDevice = false;
             m_device.Release();
         }
@@ -49,21 +55,25 @@ ULONG CDeviceObject<Interface>::Release() {
     return left;
 }
 
-template <class Interface>
-void CDeviceObject<Interface>::Unbind() {
-    if (m_bindings > 0 && --m_bindings == 0 && m_references == 0) {
-        delete this;
-    }
+bool CObjectCounts::Unbind() {
+    return m_bindings > 0 && --m_bindings == 0 && m_references == 0;
 }
 
 template <class Interface>
-HRESULT CDeviceObject<Interface>::GetDevice(IDirect3DDevice9** device) {
-    if (!device) {
-        return D3DERR_INVALIDCALL;
+ULONG CDeviceObject<Interface>::Release() {
+    bool last = false;
+    const ULONG left = m_counts.Release(last);
+    if (last) {
+        delete this;
     }
-    m_device.AddRef();
-    *device = &m_device;
-    return D3D_OK;
+    return left;
+}
+
+template <class Interface>
+void CDeviceObject<Interface>::Unbind() {
+    if (m_counts.Unbind()) {
+        delete this;
+    }
 }
 
 template class CDeviceObject<IDirect3DTexture9>;

@@ -10,17 +10,7 @@ CSurface::CSurface(CDevice& device, Owner owner, IUnknown* container, const D3DS
     m_pitch = FormatPitch(m_format, desc.Width);
     m_bits.assign(static_cast<size_t>(m_pitch) * FormatRows(m_format, desc.Height), 0);
     if (m_owner == Owner::Self) {
-        m_device.AddRef();
-        m_id = m_device.ObjectCreated(desc.Pool);
-    }
-}
-
-CSurface::~CSurface() {
-    if (m_owner == Owner::Self) {
-        m_device.ObjectDestroyed(m_id, m_desc.Pool);
-        if (m_holdsDevice) {
-            m_device.Release();
-        }
+        m_counts.emplace(device, desc.Pool);
     }
 }
 
@@ -30,11 +20,7 @@ ULONG CSurface::AddRef() {
     case Owner::Device: return m_device.AddRef();
     case Owner::Self: break;
     }
-    if (m_references++ == 0) {
-        m_device.AddRef();
-        m_holdsDevice = true;
-    }
-    return m_references;
+    return m_counts->AddRef();
 }
 
 ULONG CSurface::Release() {
@@ -43,18 +29,10 @@ ULONG CSurface::Release() {
     case Owner::Device: return m_device.Release();
     case Owner::Self: break;
     }
-    if (m_references == 0) {
-        return 0;
-    }
-    const ULONG left = --m_references;
-    if (left == 0) {
-        if (m_bindings == 0) {
-            delete this;
-        } else {
-            // Ending the device may unbind and so delete this surface: touch nothing after.
-            m_holdsDevice = false;
-            m_device.Release();
-        }
+    bool last = false;
+    const ULONG left = m_counts->Release(last);
+    if (last) {
+        delete this;
     }
     return left;
 }
@@ -63,25 +41,20 @@ void CSurface::Bind() {
     if (m_owner == Owner::Container) {
         DeviceObjectOf(m_container)->Bind();
     } else if (m_owner == Owner::Self) {
-        ++m_bindings;
+        m_counts->Bind();
     }
 }
 
 void CSurface::Unbind() {
     if (m_owner == Owner::Container) {
         DeviceObjectOf(m_container)->Unbind();
-    } else if (m_owner == Owner::Self && m_bindings > 0 && --m_bindings == 0 && m_references == 0) {
+    } else if (m_owner == Owner::Self && m_counts->Unbind()) {
         delete this;
     }
 }
 
 HRESULT CSurface::GetDevice(IDirect3DDevice9** device) {
-    if (!device) {
-        return D3DERR_INVALIDCALL;
-    }
-    m_device.AddRef();
-    *device = &m_device;
-    return D3D_OK;
+    return GetDeviceOf(m_device, device);
 }
 
 HRESULT CSurface::GetDesc(D3DSURFACE_DESC* desc) {

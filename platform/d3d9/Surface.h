@@ -4,6 +4,7 @@
 #include "platform/d3d9/FormatInfo.h"
 #include "platform/d3d9/DeviceObject.h"
 
+#include <optional>
 #include <vector>
 
 namespace D3D9 {
@@ -40,7 +41,7 @@ public:
     // Raised by every unlock that may have changed the pixels.
     uint32_t Generation() const { return m_generation; }
     void MarkChanged() { ++m_generation; }
-    uint32_t ObjectId() const override { return m_id; }
+    uint32_t ObjectId() const override { return m_counts ? m_counts->Id() : 0; }
     // The texture or swap chain that holds the surface, or null.
     IUnknown* Container() const { return m_container; }
     // True when the rectangle lies inside the surface (block-aligned for compressed formats).
@@ -49,7 +50,7 @@ public:
     uint8_t* At(uint32_t x, uint32_t y);
 
 private:
-    ~CSurface() override;
+    ~CSurface() override = default;
 
     CDevice& m_device;
     Owner m_owner;
@@ -62,10 +63,8 @@ private:
     bool m_locked = false;
     bool m_lockWrites = false;
     uint32_t m_generation = 0;
-    uint32_t m_id = 0;
-    ULONG m_references = 1;
-    ULONG m_bindings = 0;
-    bool m_holdsDevice = true;
+    // Only a surface of its own counts for itself.
+    std::optional<CObjectCounts> m_counts;
 
     friend class CSurfaceOwner;
 };

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,27 +62,6 @@ Bytes Mutate(Bytes bytes, std::mt19937& random) {
         }
     }
     return bytes;
-}
-
-// Frees a graph of objects that may share or loop (reference mode 1), each once.
-void FreeGraph(std::vector<QN::IObject*> open) {
-    std::set<QN::IObject*> seen;
-    while (!open.empty()) {
-        QN::IObject* object = open.back();
-        open.pop_back();
-        if (!object || !seen.insert(object).second) {
-            continue;
-        }
-        if (auto* node = QN::CastByClassId<CNode>(object)) {
-            open.push_back(node->child);
-            open.push_back(node->next);
-            node->child = nullptr;
-            node->next = nullptr;
-        }
-    }
-    for (QN::IObject* object : seen) {
-        delete object;
-    }
 }
 
 struct FuzzMode {

@@ -5,6 +5,8 @@
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
 
+#include <set>
+
 namespace SerializerTest {
 
 QN_REGISTER_CLASS(SerializerTest::CLeaf);
@@ -130,6 +132,26 @@ void FillRecord(Record& record) {
     delete record.object;
     record.object = first;
     record.kind = 2;
+}
+
+void FreeGraph(std::vector<QN::IObject*> open, const void* keep) {
+    std::set<QN::IObject*> seen;
+    while (!open.empty()) {
+        QN::IObject* object = open.back();
+        open.pop_back();
+        if (!object || object == keep || !seen.insert(object).second) {
+            continue;
+        }
+        if (auto* node = QN::CastByClassId<CNode>(object)) {
+            open.push_back(node->child);
+            open.push_back(node->next);
+            node->child = nullptr;
+            node->next = nullptr;
+        }
+    }
+    for (QN::IObject* object : seen) {
+        delete object;
+    }
 }
 
 }  // namespace SerializerTest

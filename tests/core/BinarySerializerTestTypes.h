@@ -100,4 +100,8 @@ void ResetTestIDManager(std::initializer_list<std::pair<const char*, uint32_t>> 
 // A filled record: a value, a text, a point, three numbers, a chain of two nodes with leaves, an id.
 void FillRecord(Record& record);
 
+// Frees the objects reached from the given ones once each, also when they
+// share or loop (reference mode 1); `keep` is not freed.
+void FreeGraph(std::vector<QN::IObject*> open, const void* keep = nullptr);
+
 }  // namespace SerializerTest

@@ -2,40 +2,17 @@
 // root; up to four segments are read from the rest. What a segment reads is written
 // again, and that reads back and writes to the same bytes.
 #include "core/BinarySerializerTestTypes.h"
-#include "core/ClassFactory.h"
 #include "core/MemoryStream.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace SerializerTest;
-
-// Frees objects reached from the given ones once each, also when they share or loop; `keep` is not freed.
-void FreeGraph(std::vector<QN::IObject*> open, const void* keep) {
-    std::set<QN::IObject*> seen;
-    while (!open.empty()) {
-        QN::IObject* object = open.back();
-        open.pop_back();
-        if (!object || object == keep || !seen.insert(object).second) {
-            continue;
-        }
-        if (auto* node = QN::CastByClassId<CNode>(object)) {
-            open.push_back(node->child);
-            open.push_back(node->next);
-            node->child = nullptr;
-            node->next = nullptr;
-        }
-    }
-    for (QN::IObject* object : seen) {
-        delete object;
-    }
-}
 
 // One root of each kind the harness reads into.
 struct Roots {

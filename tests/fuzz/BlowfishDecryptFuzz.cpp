@@ -5,20 +5,14 @@
 // Links qn_online (which brings the game's allocation hooks).
 #include "online/crypto/CipherModule_Blowfish.h"
 #include "tests/online/CryptoFuzzFixtures.h"
+#include "support/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using QnFuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 70000)

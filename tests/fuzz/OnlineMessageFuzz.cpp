@@ -9,6 +9,7 @@
 #include "online/GameMessage.h"
 #include "online/hooks/SdkAlloc.h"
 #include "tests/online/CopyBodyCipher.h"
+#include "support/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +17,11 @@
 #include <cstring>
 #include <vector>
 
+using QnFuzz::Check;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 Bytes Written(const clDataList& list) {
     clDataBin binary;

@@ -5,18 +5,16 @@
 // Links qn_online (which brings the game's allocation hooks).
 #include "online/crypto/PKCModule_RSA.h"
 #include "tests/online/CryptoFuzzFixtures.h"
+#include "support/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace {
+using QnFuzz::Check;
 
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 void Decrypt(PKCModule_RSA& rsa, const OnlineTest::FuzzKeyPair& pair, const uint8_t* data, uint32_t length) {
     const uint32_t k = (RsaRecords::ReadU32(pair.publicKey.data()) + 7) / 8;

@@ -7,6 +7,7 @@
 #include "online/crypto/PKCModule_RSA.h"
 #include "online/crypto/RsaKeys.h"
 #include "tests/online/CryptoFuzzFixtures.h"
+#include "support/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,14 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using QnFuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static PKCModule_RSA rsa;

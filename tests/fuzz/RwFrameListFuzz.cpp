@@ -9,10 +9,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!RwFuzz::StartEngine() || size > UINT32_MAX)
-        return 0;
-    RwMemory memory = {const_cast<uint8_t*>(data), uint32_t(size)};
-    RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
+    RwMemory memory;
+    RwStream* stream = RwFuzz::OpenBytes(data, size, memory);
     if (!stream)
         return 0;
     RwFrameList list;

@@ -4,6 +4,9 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwWorldServices.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // A started rendering engine for the fuzz harnesses: a driver that accepts
 // every request, and a plugin stream service that skips extension chunks.
 namespace RwFuzz {
@@ -35,6 +38,15 @@ inline bool StartEngine() {
         return RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
     }();
     return started;
+}
+
+// Starts the engine and opens a read stream over the bytes in `memory`;
+// null when either fails. The caller closes the stream.
+inline RwStream* OpenBytes(const uint8_t* data, size_t size, RwMemory& memory) {
+    if (!StartEngine() || size > UINT32_MAX)
+        return nullptr;
+    memory = {const_cast<uint8_t*>(data), uint32_t(size)};
+    return RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
 }
 
 }  // namespace RwFuzz

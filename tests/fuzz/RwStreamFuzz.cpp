@@ -9,12 +9,12 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!RwFuzz::StartEngine() || size < 1 || size > UINT32_MAX)
+    if (size < 1)
         return 0;
     // The first byte picks the reads; the rest is the stream.
     const uint8_t choice = data[0];
-    RwMemory memory = {const_cast<uint8_t*>(data + 1), uint32_t(size - 1)};
-    RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
+    RwMemory memory;
+    RwStream* stream = RwFuzz::OpenBytes(data + 1, size - 1, memory);
     if (!stream)
         return 0;
     if (choice & 1) {

@@ -2,6 +2,8 @@
 
 #include "support/Paths.h"
 
+#include "platform/d3d9/PngWriter.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -13,8 +15,8 @@ namespace {
 
 constexpr uint32_t kMaxEdge = 16384;
 
-// libpng reports errors by longjmp back into these frames, which hold nothing
-// with a destructor; the vectors they fill belong to the caller.
+// libpng reports errors by longjmp back into this frame, which holds nothing
+// with a destructor; the vectors it fills belong to the caller.
 bool Decode(std::FILE* file, Image* image, std::vector<png_bytep>* rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {
@@ -51,28 +53,6 @@ bool Decode(std::FILE* file, Image* image, std::vector<png_bytep>* rows) {
     return true;
 }
 
-bool Encode(std::FILE* file, const Image* image, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, image->width, image->height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (uint32_t y = 0; y < image->height; ++y) {
-        rows[y] = const_cast<png_bytep>(image->At(0, y));
-    }
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 bool ReadPng(const std::filesystem::path& path, Image& image) {
@@ -94,13 +74,7 @@ bool WritePng(const std::filesystem::path& path, const Image& image) {
     if (image.width == 0 || image.height == 0 || image.rgba.size() != size_t(image.width) * image.height * 4) {
         return false;
     }
-    std::vector<png_bytep> rows(image.height);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = Encode(file, &image, rows.data());
-    return std::fclose(file) == 0 && written;
+    return D3D9::WritePng(path.string(), image.rgba.data(), image.width, image.height);
 }
 
 ::testing::AssertionResult ImagesMatch(const Image& actual, const Image& expected, int tolerance,

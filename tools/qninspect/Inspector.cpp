@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ValueText.h"
+#include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/Formatter.h"
@@ -14,10 +15,11 @@ namespace QNInspect {
 
 namespace {
 
-constexpr uint16_t TagTypeDefinition = 0xFFFF;
-constexpr uint16_t TagIDTable = 0xFEFF;
-constexpr uint16_t TagEnd = 0xFDFF;
-constexpr uint16_t TagNull = 0xFEFE;
+// The stream's record tags, as the game's reader knows them.
+constexpr uint16_t TagTypeDefinition = QN::CBinarySerializer::TagTypeDefinition;
+constexpr uint16_t TagIDTable = QN::CBinarySerializer::TagIDTable;
+constexpr uint16_t TagEnd = QN::CBinarySerializer::TagEnd;
+constexpr uint16_t TagNull = QN::CBinarySerializer::TagNull;
 constexpr int MaxDepth = 256;
 constexpr uint32_t MaxShownIds = 20;
 constexpr uint32_t MaxShownNumbers = 8;

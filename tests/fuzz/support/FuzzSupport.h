@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,5 +22,10 @@ const std::filesystem::path& ScratchFolder();
 std::filesystem::path WriteScratch(const std::string& name, const uint8_t* data, size_t size);
 // Stops the run with the message: a property the harness checks does not hold.
 [[noreturn]] void Violated(const char* what);
+// Stops the run, without a message, when the condition does not hold.
+inline void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
 
 }  // namespace QnFuzz

@@ -35,4 +35,18 @@ ULONG DeviceFixture::ReleaseDevice() {
     return left;
 }
 
+void DeviceFixture::BeginFrame(D3DCOLOR clear) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+}
+
+Image DeviceFixture::FinishFrame() {
+    EXPECT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Image frame;
+    EXPECT_TRUE(Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    return frame;
+}
+
 }  // namespace QNTest

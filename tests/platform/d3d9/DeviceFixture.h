@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
+#include "support/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,25 @@ public:
     // Gives the fixture's reference back; answers what Release answered.
     D3D9::ULONG ReleaseDevice();
 
+    // Clears the target and depth to the colour and 1, begins a scene and turns culling off.
+    void BeginFrame(D3D9::D3DCOLOR clear);
+    // Ends the scene, presents it and reads the presented frame back.
+    Image FinishFrame();
+
 private:
     D3D9::IDirect3D9* m_direct3D = nullptr;
     D3D9::IDirect3DDevice9* m_device = nullptr;
     D3D9::D3DPRESENT_PARAMETERS m_parameters;
+};
+
+// A test over a 64 x 64 device of the OpenGL back end; it fails at once
+// where the machine has no OpenGL 4.5 through EGL.
+class OpenGlTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
+    D3D9::IDirect3DDevice9& Device() { return m_fixture.Device(); }
+
+    DeviceFixture m_fixture{D3D9::BackEnd::OpenGL};
 };
 
 }  // namespace QNTest

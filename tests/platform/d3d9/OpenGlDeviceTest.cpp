@@ -33,24 +33,12 @@ constexpr DWORD kColourFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr DWORD kTexturedFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr D3DCOLOR kClear = 0xFF203040;
 
-class OpenGlDevice : public ::testing::Test {
+class OpenGlDevice : public QNTest::OpenGlTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
-    IDirect3DDevice9& Device() { return m_fixture.Device(); }
 
-    void Begin() {
-        ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(Device().BeginScene(), D3D_OK);
-        ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
-    }
+    void Begin() { m_fixture.BeginFrame(kClear); }
 
-    Image Finish() {
-        EXPECT_EQ(Device().EndScene(), D3D_OK);
-        EXPECT_EQ(Device().Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        Image frame;
-        EXPECT_TRUE(m_fixture.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
-        return frame;
-    }
+    Image Finish() { return m_fixture.FinishFrame(); }
 
     // A quad as two triangles of a strip, texture co-ordinates 0..1 across it.
     void DrawQuad(float left, float top, float right, float bottom, float z, D3DCOLOR colour) {
@@ -75,8 +63,6 @@ protected:
         EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
         return texture;
     }
-
-    DeviceFixture m_fixture{BackEnd::OpenGL};
 };
 
 std::vector<int> Pixel(const Image& image, uint32_t x, uint32_t y) {

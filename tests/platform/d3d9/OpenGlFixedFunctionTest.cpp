@@ -73,16 +73,12 @@ void ExpectColour(const Image& image, uint32_t x, uint32_t y, const std::vector<
     }
 }
 
-class OpenGlFixedFunction : public ::testing::Test {
+class OpenGlFixedFunction : public QNTest::OpenGlTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
-    IDirect3DDevice9& Device() { return m_fixture.Device(); }
 
     // A camera at the origin looking along +z; culling off.
     void Begin() {
-        ASSERT_EQ(Device().Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(Device().BeginScene(), D3D_OK);
-        ASSERT_EQ(Device().SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(m_fixture.BeginFrame(kClear));
         const D3DMATRIX identity = Identity();
         const D3DMATRIX projection = Perspective(1.0f, 100.0f);
         ASSERT_EQ(Device().SetTransform(D3DTS_WORLD, &identity), D3D_OK);
@@ -90,13 +86,7 @@ protected:
         ASSERT_EQ(Device().SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
     }
 
-    Image Finish() {
-        EXPECT_EQ(Device().EndScene(), D3D_OK);
-        EXPECT_EQ(Device().Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        Image frame;
-        EXPECT_TRUE(m_fixture.Recording().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
-        return frame;
-    }
+    Image Finish() { return m_fixture.FinishFrame(); }
 
     // A fan around a vertex at the screen's centre (depth z) that covers the
     // screen, normals towards the camera: per-vertex lighting is exact there.
@@ -107,24 +97,27 @@ protected:
         ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 4, fan, sizeof(LitVertex)), D3D_OK);
     }
 
+    // An enabled directional light shining along +z.
+    void LightAlongZ(DWORD index, const D3DCOLORVALUE& diffuse) {
+        D3DLIGHT9 light;
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = diffuse;
+        light.Direction = D3DVECTOR{0, 0, 1};
+        ASSERT_EQ(Device().SetLight(index, &light), D3D_OK);
+        ASSERT_EQ(Device().LightEnable(index, 1), D3D_OK);
+    }
+
     void SetMaterial(const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient) {
         D3DMATERIAL9 material;
         material.Diffuse = diffuse;
         material.Ambient = ambient;
         ASSERT_EQ(Device().SetMaterial(&material), D3D_OK);
     }
-
-    DeviceFixture m_fixture{BackEnd::OpenGL};
 };
 
 TEST_F(OpenGlFixedFunction, DirectionalLightGivesDiffuseTimesLightPlusAmbient) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(0.8f, 0.8f, 0.4f);
-    light.Direction = D3DVECTOR{0, 0, 1};
-    ASSERT_EQ(Device().SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(Device().LightEnable(0, 1), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(LightAlongZ(0, Value(0.8f, 0.8f, 0.4f)));
     SetMaterial(Value(0.5f, 0.25f, 1.0f), Value(0.2f, 0.4f, 0.1f));
     ASSERT_EQ(Device().SetRenderState(D3DRS_AMBIENT, 0xFF404040), D3D_OK);
     DrawFacingFan(15.0f);
@@ -185,12 +178,7 @@ TEST_F(OpenGlFixedFunction, SpotLightLightsInsideItsCone) {
 
 TEST_F(OpenGlFixedFunction, LinearVertexFogBlendsHalfwayBetweenStartAndEnd) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(1, 1, 1);
-    light.Direction = D3DVECTOR{0, 0, 1};
-    ASSERT_EQ(Device().SetLight(0, &light), D3D_OK);
-    ASSERT_EQ(Device().LightEnable(0, 1), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(LightAlongZ(0, Value(1, 1, 1)));
     SetMaterial(Value(0.8f, 0.2f, 0.4f), Value(0, 0, 0));
     const float start = 10.0f, end = 20.0f;
     ASSERT_EQ(Device().SetRenderState(D3DRS_FOGENABLE, 1), D3D_OK);
@@ -656,13 +644,8 @@ namespace {
 
 TEST_F(OpenGlFixedFunction, EightLightsAtMostLightADraw) {
     Begin();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = Value(0.1f, 0.1f, 0.1f);
-    light.Direction = D3DVECTOR{0, 0, 1};
     for (DWORD index = 0; index < 10; ++index) {
-        ASSERT_EQ(Device().SetLight(index * 2, &light), D3D_OK);
-        ASSERT_EQ(Device().LightEnable(index * 2, 1), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(LightAlongZ(index * 2, Value(0.1f, 0.1f, 0.1f)));
     }
     SetMaterial(Value(1, 1, 1), Value(0, 0, 0));
     DrawFacingFan(10.0f);

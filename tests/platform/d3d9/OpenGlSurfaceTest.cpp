@@ -23,10 +23,8 @@ struct ScreenVertex {
     float u, v;
 };
 
-class OpenGlSurfaces : public ::testing::Test {
+class OpenGlSurfaces : public QNTest::OpenGlTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fixture.Ready()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)"; }
-    IDirect3DDevice9& Device() { return m_fixture.Device(); }
 
     void DrawQuad(float left, float top, float right, float bottom, D3DCOLOR colour, float uEnd = 1.0f) {
         const ScreenVertex quad[4] = {{left, top, 0.5f, 1, colour, 0, 0},
@@ -84,8 +82,6 @@ protected:
         ASSERT_EQ(Device().UpdateSurface(source, nullptr, target, nullptr), D3D_OK);
         source->Release();
     }
-
-    DeviceFixture m_fixture{BackEnd::OpenGL};
 };
 
 D3DCOLOR Pattern(UINT x, UINT y) { return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x ^ y) & 1) * 0xFF; }
