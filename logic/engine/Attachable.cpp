@@ -1,5 +1,6 @@
 #include "logic/engine/Attachable.h"
 
+#include "logic/engine/Effect.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -200,9 +201,9 @@ CGLEAttachableBase* AttachmentProxyOf(CGLEEntity* entity) {
     return entity ? &entity->GetAttachable() : nullptr;
 }
 
-CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t /*effectId*/) {
-    // Hook: the effect store answers the effect's part here.
-    return nullptr;
+CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t effectId) {
+    CEffect* effect = GetEffectByIDChecked(effectId);
+    return effect ? &effect->GetAttachable() : nullptr;
 }
 
 void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId) {
