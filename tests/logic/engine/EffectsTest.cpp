@@ -266,6 +266,20 @@ TEST_F(EffectsTest, LinkedEntityReachesTheEffectsPart) {
     EXPECT_EQ(EGL::EffectAttachmentProxyOf(id + 1), nullptr);
 }
 
+TEST_F(EffectsTest, AnEffectLinkedToAnEntityIsToldWhenTheEntityGoes) {
+    const uint32_t entity = Create(AddType(), 0, -1, {100.0f, 100.0f});
+    const uint32_t id = Make(AddEffectType(0, 0.0f), {100.0f, 100.0f});
+    EGL::CEffect* effect = EGL::GetEffectByIDChecked(id);
+    int told = 0;
+    effect->AddEventHandler(0x30002, new CCallHandler([&] { ++told; }));
+    EGL::AttachEntity(&effect->GetAttachable(), 7, entity, 0, 0x30002);
+    EXPECT_TRUE(EGL::HasLinkToEntity(&effect->GetAttachable(), 7, entity));
+    Entity(entity).Kill(false);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(EGL::HasLinkToEntity(&effect->GetAttachable(), 7, entity));
+    Ticks(1);
+}
+
 }  // namespace
 
 QN_REGISTER_CLASS(CCountingEffect);
