@@ -17,7 +17,9 @@ int32_t clStopwatch::GetElapsedMilliseconds() {
     if (!m_source(now))
         return 0;
     const int64_t elapsed = m_started ? (now - m_start) / 1000000 : 0;
-    m_start = now;
+    // What is left below a millisecond counts towards the next reading, so
+    // that readings of many short steps add up to the time they took.
+    m_start = m_started ? m_start + elapsed * 1000000 : now;
     m_started = true;
     return static_cast<int32_t>(elapsed);
 }

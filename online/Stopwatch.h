@@ -12,8 +12,9 @@ public:
     // Over the system's monotonic clock, or the given counter (tests).
     explicit clStopwatch(CounterSource source = nullptr);
 
-    // The milliseconds since the previous reading; the first reading only
-    // starts the watch and answers 0.
+    // The whole milliseconds since the previous reading (the remainder below
+    // a millisecond is kept for the next one); the first reading only starts
+    // the watch and answers 0.
     int32_t GetElapsedMilliseconds();
 
 private:

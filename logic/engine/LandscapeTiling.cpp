@@ -52,12 +52,20 @@ std::unique_ptr<ITiling> CreateNullTiling() {
     return std::make_unique<CNullTiling>();
 }
 
+TilingFactory s_default = &CreateNullTiling;
 TilingFactory s_factory = &CreateNullTiling;
 
 }  // namespace
 
 void SetTilingFactory(TilingFactory factory) {
-    s_factory = factory ? factory : &CreateNullTiling;
+    s_factory = factory ? factory : s_default;
+}
+
+void RegisterTilingFactory(TilingFactory factory) {
+    if (!factory)
+        return;
+    s_default = factory;
+    s_factory = factory;
 }
 
 std::unique_ptr<ITiling> CreateTiling() {

@@ -37,9 +37,12 @@ public:
 // Makes the tiling a new landscape owns.
 using TilingFactory = std::unique_ptr<ITiling> (*)();
 
-// The factory landscapes use from now on; null restores the default, a tiling
-// that is never ready and logs once that the tiling is not there yet.
+// The factory landscapes use from now on; null restores the registered
+// default (before any is registered, a tiling that is never ready and logs
+// once that the tiling is not there yet).
 void SetTilingFactory(TilingFactory factory);
+// The default factory; the tiling registers itself with it before main.
+void RegisterTilingFactory(TilingFactory factory);
 std::unique_ptr<ITiling> CreateTiling();
 
 }  // namespace EGL

@@ -1,28 +1,44 @@
 #pragma once
 
 #include "logic/engine/MovementBehavior.h"
+#include "logic/engine/Path.h"
 
 // Behaviours of ours that stand in for the game's until its entities exist,
 // for tests, benchmarks and sample data. Their props are those of the engine.
 namespace EGL {
 
-// Walks straight to the target: the modified speed times the speed factor
-// times the world's global move-speed factor, turning by at most the rotation
-// speed per call (and moving meanwhile). Made from CMovementBehaviorProps.
+// Walks to the target along a path: a coarse route over the tiling, and fine
+// moves cell by cell to its next waypoint; straight to the target where the
+// searches find nothing. The modified speed times the speed factor times the
+// world's global move-speed factor, turning by at most the rotation speed per
+// call (and moving meanwhile). Made from CMovementBehaviorProps. The path is
+// saved with the behaviour.
 class CStraightMovementBehavior final : public CMovementBehavior {
 public:
     static constexpr uint32_t ClassId = 0x6A1D3C57;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    void ResetPath() override;
     float GetSpeed() override;
     float GetRotationSpeed() override;
-    // The target itself.
+    // The next point of the path to the target.
     void GetNextWaypoint(C2DVector& waypoint) override;
     bool TurnTowards(float orientation) override;
     // On the x or the y axis the waypoint lies past `from` and not past `candidate`.
     bool HasReached(const C2DVector& waypoint, const C2DVector& from, const C2DVector& candidate) override;
 
-    static const QN::CFieldInfo* GetFieldTable() { return CMovementBehavior::GetFieldTable(); }
+    // The movement's table, then the coarse and the fine path with their positions.
+    static const QN::CFieldInfo* GetFieldTable();
+
+    const CPath& GetCoarsePath() const { return m_coarse; }
+    const CPath& GetFinePath() const { return m_fine; }
+
+private:
+    CPath m_coarse;
+    uint32_t m_coarseIndex = 0;
+    CPath m_fine;
+    uint32_t m_fineIndex = 0;
+    bool m_pathValid = false;
 };
 
 // Handles TASK_SET_TASK_LIST: starts the argument's "TaskList" unless the

@@ -7,6 +7,7 @@
 #include "render/core/RwFreeList.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMatrix.h"
+#include "render/core/RwRaster.h"
 #include "render/core/RwResources.h"
 #include "render/core/RwStream.h"
 #include "render/core/RwVector.h"
@@ -87,7 +88,7 @@ bool RwEngineRegisterCoreModules() {
            RwEngineRegisterPlugin(0, RwPluginIdColours, ColourOpen, ColourClose) >= 0 &&
            RwMatrixPluginAttach() && RwFramePluginAttach() &&
            RwStreamPluginAttach() && RwCameraPluginAttach() &&
-           RwImagePluginAttach() && AttachCounting(RwPluginIdRasters) &&
+           RwImagePluginAttach() && RwRasterPluginAttach() &&
            AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,
                                   ChunkGroupClose) >= 0 &&

@@ -109,6 +109,13 @@ TEST(NetUtils, EachStopwatchMeasuresItsOwnReadings) {
     g_fakeNanoseconds += 150000000;
     EXPECT_EQ(outer.GetElapsedMilliseconds(), 250) << "the inner reading does not reset the outer budget";
     EXPECT_EQ(inner.GetElapsedMilliseconds(), 150);
+    // Short steps add up: four readings of 0.4 ms each make 1 ms in all.
+    int32_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        g_fakeNanoseconds += 400000;
+        total += outer.GetElapsedMilliseconds();
+    }
+    EXPECT_EQ(total, 1);
     clStopwatch system;
     system.GetElapsedMilliseconds();
     EXPECT_GE(system.GetElapsedMilliseconds(), 0);

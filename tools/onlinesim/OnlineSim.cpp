@@ -71,6 +71,13 @@ bool Server::Start() {
         m_otherPort.Bind(loopback, 0);
     if (m_otherAddress.CreateUdp())
         m_otherAddress.Bind(Loopback(2), 0);
+    if (m_behaviour.router.enabled && m_behaviour.router.waitModule) {
+        Behaviour wait = m_behaviour;
+        wait.router.waitModule = false;
+        m_waitModule = std::make_unique<Server>(wait);
+        if (!m_waitModule->Start())
+            return false;
+    }
     return true;
 }
 
@@ -80,6 +87,8 @@ void Server::Pump() {
         if (!connection->closed)
             Serve(*connection);
     ReadDatagrams();
+    if (m_waitModule)
+        m_waitModule->Pump();
 }
 
 void Server::Accept() {
@@ -178,6 +187,8 @@ void Server::Handle(Connection& connection, const Frame& frame) {
     case kMsgKeyExchange: HandleKeyExchange(connection, list); break;
     case kMsgStillAlive: break;
     default:
+        if (m_behaviour.router.enabled && HandleRouter(connection, frame.id))
+            break;
         if (m_behaviour.echo) {
             const Bytes bytes = Encode(connection, frame.id, frame.destination, frame.source, list,
                                        frame.messageClass == 2);
@@ -278,6 +289,56 @@ void Server::ReadDatagrams() {
         m_udp.SendToAddress(WriteGameFrame(frame.id, frame.sender, frame.flag, payload).data(),
                             static_cast<uint32_t>(7 + payload.size()), datagram.address, datagram.port);
     }
+}
+
+void Server::ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list) {
+    list.AddBinary(&requestId, 1);
+    if (data) {
+        list.AddList(*data);
+        return;
+    }
+    clDataList failure;
+    uint8_t code[4];
+    for (int i = 0; i < 4; ++i)
+        code[i] = static_cast<uint8_t>(static_cast<uint32_t>(error) >> (8 * i));
+    failure.AddBinary(code, 4);
+    list.AddList(failure);
+}
+
+bool Server::HandleRouter(Connection& connection, uint8_t id) {
+    const RouterScenario& router = m_behaviour.router;
+    clDataList data;
+    switch (id) {
+    case 1:
+    case 77:
+    case 98:
+    case 102: break;
+    case 19:
+        for (const std::string& text : router.playerInfo)
+            data.AddString(text.c_str());
+        break;
+    case 93: {
+        data.AddString(router.waitHost.c_str());
+        const uint32_t port = router.waitPort ? router.waitPort : m_waitModule ? m_waitModule->TcpPort() : 0;
+        uint8_t bytes[4];
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<uint8_t>(port >> (8 * i));
+        data.AddBinary(bytes, std::min<uint32_t>(router.portBytes, 4));
+        break;
+    }
+    case 222:
+        data.AddString(router.motd0.c_str());
+        data.AddString(router.motd1.c_str());
+        break;
+    default: return false;
+    }
+    const auto failure = router.failures.find(id);
+    const bool fails = failure != router.failures.end();
+    clDataList reply;
+    ResultList(id, fails ? nullptr : &data, fails ? failure->second : 0, reply);
+    const Bytes bytes = Encode(connection, fails ? 39 : 38, 8, 2, reply, false);
+    connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
+    return true;
 }
 
 const std::vector<Received>& Server::Messages(size_t index) const {

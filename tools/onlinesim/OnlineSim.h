@@ -5,7 +5,9 @@
 #include "tools/onlinesim/SimWire.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class clDataList;
@@ -23,6 +25,23 @@ enum class KeyMode {
     Silent,  // 219 is never answered
 };
 
+// The router's log-in service: requests 1, 19, 77, 93, 98, 102 and 222 are
+// answered with GSSUCCESS (38) and their data, or with GSFAIL (39) and the
+// error code the table gives for the request id.
+struct RouterScenario {
+    bool enabled = false;
+    std::map<uint8_t, int32_t> failures;  // request id -> error code
+    std::vector<std::string> playerInfo = {"t0", "account", "t2", "t3", "t4", "t5", "t6"};
+    std::string motd0 = "Welcome";
+    std::string motd1 = "Have fun";
+    // JOINWAITMODULE's answer: the wait module's host and port (0: the
+    // second listener's), the port as a binary of `portBytes` bytes.
+    std::string waitHost = "127.0.0.1";
+    uint16_t waitPort = 0;
+    uint32_t portBytes = 4;
+    bool waitModule = true;  // Start opens the second listener, a router of its own
+};
+
 struct Behaviour {
     KeyMode keyMode = KeyMode::Answer;
     bool answerConnectId = true;       // message 6 is answered with serverConnectId
@@ -32,6 +51,7 @@ struct Behaviour {
     size_t dribble = 0;                // bytes written per Pump; 0 = all
     bool stall = false;                // accepts, then never reads nor writes
     bool closeOnAccept = false;        // drops every connection at once
+    RouterScenario router;
 };
 
 // A message the server received, its body deciphered.
@@ -93,6 +113,10 @@ public:
     bool SendGameDatagram(uint32_t connectId, uint8_t targetKind, uint16_t sender, const Bytes& payload,
                           uint16_t port, DatagramSource source = DatagramSource::Main);
     void Drop(size_t index);
+    // The wait module's listener (null unless the router runs one).
+    Server* WaitModule() const { return m_waitModule.get(); }
+    // A router result: [binary(1) request id, data or [binary(4) error]].
+    static void ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list);
     // The server's own public key record (made on first use).
     const uint8_t* PublicKey() { return m_keys.PublicKey(); }
 
@@ -103,6 +127,8 @@ private:
     void Serve(Connection& connection);
     void Handle(Connection& connection, const Frame& frame);
     void HandleKeyExchange(Connection& connection, const clDataList& body);
+    // True when the router answered the request.
+    bool HandleRouter(Connection& connection, uint8_t id);
     void ReadDatagrams();
     Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
                  bool encrypted);
@@ -118,6 +144,7 @@ private:
     std::vector<Datagram> m_datagrams;
     size_t m_badFrames = 0;
     SimKeys m_keys;
+    std::unique_ptr<Server> m_waitModule;
 };
 
 }  // namespace OnlineSim

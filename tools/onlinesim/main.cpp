@@ -1,24 +1,30 @@
 // The online service's test server for manual runs: listens on 127.0.0.1 with
 // ephemeral ports, prints them, and serves until the given number of seconds
-// has passed (default 60).
+// has passed (default 60). With "router" after the seconds it answers the
+// log-in requests as the router and runs a wait module on a second listener.
 #include "platform/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 60;
     if (seconds <= 0 || seconds > 86400) {
-        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400]\n");
+        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400] [router]\n");
         return 2;
     }
-    OnlineSim::Server server;
+    OnlineSim::Behaviour behaviour;
+    behaviour.router.enabled = argc > 2 && std::strcmp(argv[2], "router") == 0;
+    OnlineSim::Server server(behaviour);
     if (!server.Start()) {
         std::fprintf(stderr, "onlinesim: no ports on 127.0.0.1\n");
         return 1;
     }
     std::printf("onlinesim: TCP 127.0.0.1:%u, UDP 127.0.0.1:%u\n", server.TcpPort(), server.UdpPort());
+    if (const OnlineSim::Server* wait = server.WaitModule())
+        std::printf("onlinesim: wait module TCP 127.0.0.1:%u\n", wait->TcpPort());
     std::fflush(stdout);
     const uint32_t start = Win32::GetTickCount();
     while (Win32::GetTickCount() - start < static_cast<uint32_t>(seconds) * 1000u) {

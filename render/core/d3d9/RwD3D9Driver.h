@@ -9,8 +9,9 @@
 // The Direct3D 9 driver below the engine: one Direct3D object, the chosen
 // adapter, at most one device and the video modes, for the one process. The
 // engine reaches it through RwD3D9System (install it with
-// RwEngineSetDriver(RwD3D9System, nullptr)) and the standard functions that
-// request 11 fills. A lost device is reset at the next begin scene or present:
+// RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach), which also
+// registers the rasters' extension) and the standard functions that request
+// 11 fills. A lost device is reset at the next begin scene or present:
 // driver resources in video memory are released and restored around Reset,
 // with the release and restore callbacks. Device answers are checked; the
 // driver never throws. Rendering thread only.

@@ -1,21 +1,42 @@
 #include "render/core/d3d9/RwD3D9Steps.h"
 
+#include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9Raster.h"
 #include "platform/d3d9/D3D9.h"
 
 void RwD3D9VideoRasterListOpen() {}
-void RwD3D9VideoRasterListClose() {}
+void RwD3D9VideoRasterListClose() {
+    RwD3D9PalettesClose();
+}
 void RwD3D9VideoRastersRelease() {}
 RwBool RwD3D9VideoRastersRestore() { return 1; }
-D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster*) { return nullptr; }
-int32_t RwD3D9RasterPaletteNumber(RwRaster*) { return -1; }
-RwRaster* RwD3D9TextureRaster(RwTexture*) { return nullptr; }
+void RwD3D9VideoRasterAdd(RwRaster*) {}
+void RwD3D9VideoRasterRemove(RwRaster*) {}
+void RwD3D9RasterBuildMipLevels(RwRaster*) {}
+void RwD3D9RasterDrawQuad(RwD3D9QuadVertex*, int32_t) {}
+
+D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster* raster) {
+    if (!raster)
+        return nullptr;
+    RwRaster* top = RwRasterGetTopLevel(raster);
+    if (top->type == rwRASTERTYPEZBUFFER || top->type == rwRASTERTYPECAMERA)
+        return nullptr;
+    return static_cast<D3D9::IDirect3DBaseTexture9*>(RwD3D9RasterGetExt(top)->texture);
+}
+
+int32_t RwD3D9RasterPaletteNumber(RwRaster* raster) {
+    if (!raster)
+        return -1;
+    const RwD3D9Palette* palette = RwD3D9RasterGetExt(RwRasterGetTopLevel(raster))->palette;
+    return palette ? int32_t(palette->number) : -1;
+}
+
+RwRaster* RwD3D9TextureRaster(RwTexture* texture) {
+    // The raster is the texture record's first field.
+    return texture ? *reinterpret_cast<RwRaster**>(texture) : nullptr;
+}
 uint32_t RwD3D9TextureFilterAddressing(RwTexture*) { return 0; }
 
-void RwD3D9CameraRastersDestroy(RwCamera*) {}
-RwBool RwD3D9CameraRastersForSwapChain(RwCamera*, D3D9::IDirect3DSwapChain9*, D3D9::IDirect3DSurface9*, void*) {
-    return 0;
-}
-void RwD3D9CameraZRasterResize(RwCamera*, int32_t, int32_t) {}
 
 void RwD3D9BufferPoolsOpen() {}
 void RwD3D9BufferPoolsClose() {}

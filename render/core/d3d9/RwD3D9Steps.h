@@ -18,6 +18,7 @@ namespace D3D9 {
 class IDirect3DBaseTexture9;
 class IDirect3DSurface9;
 class IDirect3DSwapChain9;
+class IDirect3DSurface9;
 }
 
 // Device-object caches: render target, depth, vertex format, shader, stream and index.
@@ -40,6 +41,19 @@ void RwD3D9VideoRasterListOpen();
 void RwD3D9VideoRasterListClose();
 void RwD3D9VideoRastersRelease();
 RwBool RwD3D9VideoRastersRestore();
+// A raster joins or leaves the list of rasters in video memory.
+void RwD3D9VideoRasterAdd(RwRaster* raster);
+void RwD3D9VideoRasterRemove(RwRaster* raster);
+// Rebuilds a texture's lower mip levels from level 0 (the texture module's).
+void RwD3D9RasterBuildMipLevels(RwRaster* raster);
+// A pre-transformed, textured vertex of immediate 2D.
+struct RwD3D9QuadVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+// Draws the vertices as a triangle strip through immediate 2D.
+void RwD3D9RasterDrawQuad(RwD3D9QuadVertex* vertices, int32_t count);
 // The device texture of a raster's driver extension, or null.
 D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster* raster);
 // The palette number of a raster, or -1 without a palette.

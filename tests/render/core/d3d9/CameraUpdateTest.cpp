@@ -6,7 +6,9 @@
 #include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
+#include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9RasterExt.h"
+#include "render/core/d3d9/RwD3D9Steps.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
 #include "support/Image.h"
 #include "support/TempDir.h"
@@ -26,7 +28,8 @@ struct HandRaster {
     RwD3D9RasterExt ext;
 };
 
-std::unique_ptr<HandRaster> MakeRaster(uint8_t type, int32_t width, int32_t height, void* deviceObject = nullptr) {
+std::unique_ptr<HandRaster> MakeRaster(uint8_t type, int32_t width, int32_t height,
+                                      IDirect3DResource9* deviceObject = nullptr) {
     auto made = std::make_unique<HandRaster>();
     RwRaster& raster = made->raster;
     raster = RwRaster{};
@@ -300,10 +303,14 @@ TEST_F(CameraUpdate, ACameraOnItsOwnWindowDrawsIntoItsSwapChain) {
     ASSERT_EQ(RwD3D9GetDevice()->CreateAdditionalSwapChain(&parameters, &swapChain), D3D_OK);
     IDirect3DSurface9* surface = nullptr;
     ASSERT_EQ(swapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-    auto own = MakeRaster(RwRasterTypeCamera, 40, 30, surface);
-    own->ext.swapChain = swapChain;
-    own->ext.window = other;
-    camera->frameBuffer = &own->raster;
+    // A camera raster of the raster module that holds the swap chain, as attaching the window makes it.
+    RwRaster* own = RwRasterCreate(40, 30, 0, RwRasterTypeCamera | rwRASTERDONTALLOCATE);
+    ASSERT_NE(own, nullptr);
+    RwD3D9RasterGetExt(own)->texture = surface;
+    RwD3D9RasterGetExt(own)->swapChain = swapChain;
+    RwD3D9RasterGetExt(own)->window = other;
+    surface->Release();
+    camera->frameBuffer = own;
     Log().Clear();
 
     ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
@@ -319,16 +326,22 @@ TEST_F(CameraUpdate, ACameraOnItsOwnWindowDrawsIntoItsSwapChain) {
     ASSERT_EQ(RwCameraShowRaster(camera, nullptr, 0), camera);
     EXPECT_EQ(Log().CountOf(Call::Present), 0u);
 
-    // A new size rebuilds the swap chain; without a raster module to make the
-    // rasters the camera is left without them and begin update fails.
+    // A new size rebuilds the swap chain and the camera's rasters in the new size.
     RwD3D9RenderTargetsToDefault();
     ASSERT_TRUE(Win32::SetWindowPos(other, nullptr, 0, 0, 50, 30, Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
-    EXPECT_EQ(RwCameraBeginUpdate(camera), nullptr);
+    EXPECT_EQ(RwCameraBeginUpdate(camera), camera);
     EXPECT_EQ(Log().CountOf(Call::CreateAdditionalSwapChain), 1u);
-    EXPECT_EQ(camera->frameBuffer, nullptr);
+    ASSERT_NE(camera->frameBuffer, nullptr);
+    ASSERT_NE(camera->zBuffer, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, 50);
+    EXPECT_EQ(camera->zBuffer->width, 50);
+    EXPECT_NE(RwD3D9RasterGetExt(camera->frameBuffer)->swapChain, nullptr);
+    EXPECT_EQ(Recording().State().viewport.Width, 50u);
     RwCameraEndUpdate(camera);
-    surface->Release();
-    swapChain->Release();
+    RwD3D9RenderTargetsToDefault();
+    RwD3D9CameraRastersDestroy(camera);
+    camera->frameBuffer = nullptr;
+    camera->zBuffer = nullptr;
     Win32::DestroyWindow(other);
 }
 

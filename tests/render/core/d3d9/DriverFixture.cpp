@@ -2,6 +2,7 @@
 
 #include "../FakeDriver.h"
 #include "platform/win32/Window.h"
+#include "render/core/d3d9/RwD3D9Raster.h"
 
 namespace RenderTest {
 
@@ -89,7 +90,7 @@ DriverFixture::DriverFixture() {
     ShutDownEngine();
     g_fixture = this;
     RwD3D9SetDirect3DCreate(CreateLogging);
-    RwEngineSetDriver(RwD3D9System, nullptr);
+    RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
 }
 
 DriverFixture::~DriverFixture() {

@@ -1,5 +1,6 @@
 #include "DriverFixture.h"
 
+#include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
@@ -211,13 +212,14 @@ TEST_F(RenderState, BorderColourAndRaster) {
     uint32_t value = 0;
     EXPECT_TRUE(Get(13, value));
     EXPECT_EQ(value, 0xFF00FF00u);
-    int storage = 0;
-    RwRaster* raster = reinterpret_cast<RwRaster*>(&storage);
+    RwRaster* raster = RwRasterCreate(0, 0, 0, rwRASTERTYPETEXTURE);
+    ASSERT_NE(raster, nullptr);
     EXPECT_TRUE(Set(1, raster));
     EXPECT_EQ(Log().CountOf(Call::SetTexture), 1u);
     RwRaster* bound = nullptr;
     EXPECT_TRUE(RwD3D9RenderStateGet(1, &bound));
     EXPECT_EQ(bound, raster);
+    RwRasterDestroy(raster);
 }
 
 TEST_F(RenderState, UnhandledCodesAnswerZero) {

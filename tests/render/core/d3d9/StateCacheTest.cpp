@@ -1,15 +1,12 @@
 #include "DriverFixture.h"
 
+#include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
 namespace {
 
 using namespace D3D9;
 using RenderTest::DriverFixture;
-
-RwRaster* FakeRaster(int& storage) {
-    return reinterpret_cast<RwRaster*>(&storage);
-}
 
 class StateCache : public DriverFixture {
 protected:
@@ -104,8 +101,9 @@ TEST_F(StateCache, FlushSendsBindingsThenRenderStageAndSamplerStates) {
 }
 
 TEST_F(StateCache, RasterBindingsAreImmediateAndUnbindingIsDeferred) {
-    int storage = 0;
-    RwRaster* raster = FakeRaster(storage);
+    // A raster without device storage.
+    RwRaster* raster = RwRasterCreate(0, 0, 0, rwRASTERTYPETEXTURE);
+    ASSERT_NE(raster, nullptr);
     EXPECT_TRUE(RwD3D9SetRaster(raster, 1));
     EXPECT_EQ(Log().CountOf(Call::SetTexture), 1u);
     EXPECT_EQ(RwD3D9GetRaster(1), raster);
@@ -117,6 +115,7 @@ TEST_F(StateCache, RasterBindingsAreImmediateAndUnbindingIsDeferred) {
     RwD3D9FlushStates();
     // The raster had no device texture yet, so the device already held none.
     EXPECT_EQ(Log().CountOf(Call::SetTexture), 1u);
+    RwRasterDestroy(raster);
 }
 
 TEST_F(StateCache, DeviceTexturesBindAtTheNextFlush) {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+namespace EGL {
+
+// Tells nobody where heap entries go.
+struct CNoHeapTracker {
+    template <class Entry>
+    static void Placed(const Entry&, uint32_t) {}
+};
+
+// The open list of the path searches: a 1-based min-heap on an unsigned key
+// in a fixed array (entry 0 holds key 0 and stops the upward sift). Pop takes
+// the smaller child, the left one on equal keys. The tracker hears of every
+// entry's new position, so that a search can find an entry without a scan.
+// Meant for static storage.
+template <class Key, uint32_t Capacity, class Tracker = CNoHeapTracker>
+class TPathHeap {
+public:
+    struct Entry {
+        Key key;
+        uint32_t value;
+    };
+
+    void Clear() {
+        m_entries[0] = Entry{0, 0};
+        m_size = 0;
+    }
+    bool IsEmpty() const { return m_size == 0; }
+    uint32_t GetSize() const { return m_size; }
+    const Entry& At(uint32_t position) const { return m_entries[position]; }
+
+    // False, writing nothing, when the heap is full.
+    bool Push(Key key, uint32_t value) {
+        if (m_size + 1 >= Capacity)
+            return false;
+        uint32_t i = ++m_size;
+        while (i > 1 && m_entries[i / 2].key > key) {
+            Place(i, m_entries[i / 2]);
+            i /= 2;
+        }
+        Place(i, Entry{key, value});
+        return true;
+    }
+
+    Entry Pop() {
+        const Entry top = m_entries[1];
+        RemoveAt(1);
+        return top;
+    }
+
+    // Moves the last entry to the position and sifts it down.
+    void RemoveAt(uint32_t position) {
+        const Entry moving = m_entries[m_size--];
+        if (position > m_size)
+            return;
+        uint32_t i = position;
+        for (;;) {
+            uint32_t child = 2 * i;
+            if (child > m_size)
+                break;
+            if (child + 1 <= m_size && m_entries[child + 1].key < m_entries[child].key)
+                ++child;
+            if (!(m_entries[child].key < moving.key))
+                break;
+            Place(i, m_entries[child]);
+            i = child;
+        }
+        Place(i, moving);
+    }
+
+private:
+    void Place(uint32_t position, const Entry& entry) {
+        m_entries[position] = entry;
+        Tracker::Placed(entry, position);
+    }
+
+    Entry m_entries[Capacity];
+    uint32_t m_size = 0;
+};
+
+}  // namespace EGL

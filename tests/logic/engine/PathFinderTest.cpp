@@ -1,0 +1,381 @@
+#include "core/FieldTable.h"
+#include "logic/engine/AStar64.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/Path.h"
+#include "logic/engine/PathFinder.h"
+#include "logic/engine/Tiling.h"
+
+#include "TilingSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <deque>
+#include <random>
+
+namespace {
+
+using EGL::C2DVector;
+using EGL::CCoarsePath;
+using EGL::CGLELandscape;
+using EGL::CGrid;
+using EGL::CMoveRing;
+using EGL::CPath;
+using EGL::PackCell;
+using namespace TilingTest;
+
+C2DVector World(int32_t x, int32_t y) {
+    return {100.0f * static_cast<float>(x), 100.0f * static_cast<float>(y)};
+}
+
+// Blocks column x from y0 to y1 (inclusive) before the tiling is built.
+void Wall(CGLELandscape& l, int32_t x, int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y <= y1; ++y)
+        l.GetGrid().SetFlags(x, y, CGrid::Blocked);
+}
+
+bool Same(const std::vector<C2DVector>& a, const std::vector<C2DVector>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const C2DVector& p, const C2DVector& q) {
+               return p.x == q.x && p.y == q.y;
+           });
+}
+
+bool Reachable(CGLELandscape& l, int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
+    const int32_t size = static_cast<int32_t>(l.GetGrid().GetSize());
+    std::vector<uint8_t> seen(static_cast<size_t>(size * size), 0);
+    std::deque<std::pair<int32_t, int32_t>> open{{sx, sy}};
+    seen[static_cast<size_t>(sy * size + sx)] = 1;
+    while (!open.empty()) {
+        const auto [x, y] = open.front();
+        open.pop_front();
+        if (x == gx && y == gy)
+            return true;
+        for (int d = 0; d < 8; ++d) {
+            const int32_t nx = x + EGL::MoveDX[d];
+            const int32_t ny = y + EGL::MoveDY[d];
+            if (l.GetGrid().TestFlags(nx, ny, CGrid::Blocked) || seen[static_cast<size_t>(ny * size + nx)])
+                continue;
+            seen[static_cast<size_t>(ny * size + nx)] = 1;
+            open.emplace_back(nx, ny);
+        }
+    }
+    return false;
+}
+
+TEST(Distance, SixStraightEightDiagonal) {
+    EXPECT_EQ(EGL::Distance(0, 0), 0u);
+    EXPECT_EQ(EGL::Distance(3, 0), 18u);
+    EXPECT_EQ(EGL::Distance(-2, 2), 16u);
+    EXPECT_EQ(EGL::Distance(5, -1), 32u);
+    EXPECT_EQ(EGL::PackedDistance(PackCell(1, 10), PackCell(4, 8)), 22u);
+}
+
+TEST(CoarsePathRing, KeepsTheNewest32AndCopiesNewestFirst) {
+    CCoarsePath ring;
+    ring.Clear();
+    ring.ResetWithEnd(100, 7);
+    for (uint32_t p = 1; p <= 40; ++p)
+        ring.Push(100 + p);
+    EXPECT_EQ(ring.end, 100u);
+    EXPECT_EQ(ring.pushed, 41u);
+    EXPECT_EQ(ring.count, 32u);
+    EXPECT_EQ(ring.complete, 0);
+    uint32_t out[4] = {};
+    EXPECT_EQ(ring.Copy(4, out), 4u);
+    EXPECT_EQ(out[0], 140u);
+    EXPECT_EQ(out[3], 137u);
+    uint32_t p = 0;
+    ASSERT_TRUE(ring.Pop(p));
+    EXPECT_EQ(p, 140u);
+    EGL::ClearCoarsePath(ring);
+    EXPECT_EQ(ring.count, 0u);
+    EXPECT_FALSE(ring.Pop(p));
+}
+
+TEST(CoarseSearch, SameTileIsTheGoalAlone) {
+    auto l = MakeLandscape(64);
+    CCoarsePath ring;
+    EXPECT_EQ(EGL::FindTilePath(PackCell(17, 17), PackCell(30, 30), ring, 0), 1);
+    EXPECT_EQ(ring.count, 1u);
+    EXPECT_EQ(ring.points[ring.index], PackCell(30, 30));
+    EXPECT_EQ(ring.end, 0xFFFFFFFFu);
+    EXPECT_EQ(EGL::FindTilePath(PackCell(0, 0), PackCell(30, 30), ring, 0), 0);
+}
+
+TEST(CoarseSearch, UnreachableGoalGivesThePartialRouteOnlyWhenAsked) {
+    auto l = MakeLandscape(96);
+    Wall(*l, 50, 1, 94);
+    l->BuildTiling();
+    CCoarsePath ring;
+    const uint32_t start = PackCell(5, 40);
+    const uint32_t goal = PackCell(80, 40);
+    EXPECT_EQ(EGL::FindTilePath(start, goal, ring, 0), 0);
+    EXPECT_EQ(EGL::FindTilePath(start, goal, ring, EGL::PathPartial), -1);
+    // The tile nearest the goal is the one left of the wall at the goal's height.
+    const uint16_t nearest = TileOf(*l, 49, 40);
+    EXPECT_EQ(ring.end, EGL::CTiling::GetTile(nearest).centre);
+    EXPECT_EQ(ring.cost, 0u);
+    EXPECT_EQ(EGL::GetReachableGoal(start, goal), ring.end);
+    EXPECT_EQ(EGL::GetReachableGoal(start, PackCell(20, 80)), PackCell(20, 80));
+    // A goal on no tile: only a partial route.
+    EXPECT_EQ(EGL::FindTilePath(start, PackCell(50, 40), ring, 0), 0);
+    EXPECT_EQ(EGL::FindTilePath(start, PackCell(50, 40), ring, EGL::PathPartial), -1);
+}
+
+TEST(CoarseSearch, RoutesFollowLinkedTilesAndSparseRoutesDropPoints) {
+    auto l = MakeLandscape(128);
+    Wall(*l, 40, 1, 100);
+    Wall(*l, 80, 27, 126);
+    l->BuildTiling();
+    CCoarsePath dense;
+    CCoarsePath sparse;
+    const uint32_t start = PackCell(10, 60);
+    const uint32_t goal = PackCell(120, 60);
+    ASSERT_EQ(EGL::FindTilePath(start, goal, dense, 0), 1);
+    ASSERT_EQ(EGL::FindTilePath(start, goal, sparse, EGL::PathSparse), 1);
+    EXPECT_EQ(dense.end, goal);
+    EXPECT_GT(dense.cost, EGL::PackedDistance(start, goal));
+    EXPECT_LT(sparse.count, dense.count);
+    // Walking from the start, each point's tile is linked to the next one's.
+    uint16_t previous = TileOf(*l, 10, 60);
+    uint32_t p = 0;
+    while (dense.Pop(p)) {
+        const uint16_t tile = TileOf(*l, static_cast<int32_t>(p & 0xFFFF), static_cast<int32_t>(p >> 16));
+        ASSERT_NE(tile, 0);
+        EXPECT_TRUE(tile == previous || AreLinked(previous, tile)) << (p & 0xFFFF) << "," << (p >> 16);
+        previous = tile;
+    }
+    EXPECT_EQ(previous, TileOf(*l, 120, 60));
+}
+
+TEST(CoarseSearch, BarredStartTileFindsNothing) {
+    auto l = MakeLandscape(64);
+    const uint16_t tile = TileOf(*l, 20, 20);
+    auto& record = const_cast<EGL::CTileRecord&>(EGL::CTiling::GetTile(tile));
+    record.flags |= 1u << 27;
+    CCoarsePath ring;
+    EXPECT_EQ(EGL::FindTilePath(PackCell(20, 20), PackCell(50, 50), ring, 0), 0);
+    // A barred tile is never entered, not even as the goal; routes go round it.
+    EXPECT_EQ(EGL::FindTilePath(PackCell(50, 50), PackCell(20, 20), ring, 0), 0);
+    ASSERT_EQ(EGL::FindTilePath(PackCell(5, 20), PackCell(40, 20), ring, 0), 1);
+    uint32_t p = 0;
+    while (ring.Pop(p))
+        EXPECT_NE(TileOf(*l, static_cast<int32_t>(p & 0xFFFF), static_cast<int32_t>(p >> 16)), tile);
+}
+
+TEST(CoarseSearch, UnreachableExactlyWhenNoWayOverTheCells) {
+    for (uint32_t seed : {5u, 6u, 7u}) {
+        auto l = MakeLandscape(64);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int32_t> coordinate(1, 62);
+        std::uniform_int_distribution<int32_t> percent(0, 99);
+        for (int32_t y = 1; y < 63; ++y)
+            for (int32_t x = 1; x < 63; ++x)
+                if (percent(random) < 42)
+                    l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+        l->BuildTiling();
+        int reachable = 0;
+        for (int pair = 0; pair < 150; ++pair) {
+            const int32_t sx = coordinate(random), sy = coordinate(random);
+            const int32_t gx = coordinate(random), gy = coordinate(random);
+            if (TileOf(*l, sx, sy) == 0 || TileOf(*l, gx, gy) == 0)
+                continue;
+            CCoarsePath ring;
+            const bool way = Reachable(*l, sx, sy, gx, gy);
+            reachable += way ? 1 : 0;
+            EXPECT_EQ(EGL::FindTilePath(PackCell(sx, sy), PackCell(gx, gy), ring, 0), way ? 1 : 0)
+                << sx << "," << sy << " to " << gx << "," << gy;
+            EXPECT_EQ(SectorOf(*l, sx, sy) == SectorOf(*l, gx, gy), way);
+        }
+        EXPECT_GT(reachable, 0);
+    }
+}
+
+TEST(CoarseSearch, TheSameSearchGivesTheSameRoute) {
+    auto l = MakeLandscape(128);
+    Wall(*l, 60, 10, 120);
+    l->BuildTiling();
+    CCoarsePath a;
+    CCoarsePath b;
+    ASSERT_EQ(EGL::FindTilePath(PackCell(5, 100), PackCell(120, 100), a, 0), 1);
+    ASSERT_EQ(EGL::FindTilePath(PackCell(5, 100), PackCell(120, 100), b, 0), 1);
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.cost, b.cost);
+    EXPECT_TRUE(std::equal(a.points, a.points + 32, b.points));
+}
+
+struct FineCase {
+    int32_t sx, sy, gx, gy;
+    bool found;
+};
+
+class FineReach : public testing::TestWithParam<FineCase> {};
+
+TEST_P(FineReach, Within63CellsOnBothAxes) {
+    auto l = MakeLandscape(160);
+    const FineCase& c = GetParam();
+    CMoveRing moves;
+    EXPECT_EQ(EGL::GetAStar64Normal().Search(PackCell(c.sx, c.sy), PackCell(c.gx, c.gy), moves), c.found);
+    if (c.found) {
+        EXPECT_EQ(moves.count, std::min<uint32_t>(32, static_cast<uint32_t>(std::max(std::abs(c.gx - c.sx), std::abs(c.gy - c.sy)))));
+    } else {
+        EXPECT_EQ(moves.count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, FineReach,
+                         testing::Values(FineCase{10, 10, 73, 10, true}, FineCase{10, 10, 74, 10, false},
+                                         FineCase{80, 80, 17, 17, true}, FineCase{80, 80, 16, 80, false},
+                                         FineCase{1, 1, 64, 64, true}, FineCase{90, 20, 90, 83, true},
+                                         FineCase{90, 20, 90, 84, false}, FineCase{50, 50, 51, 51, true}));
+
+TEST(FineSearch, LongPathsGiveTheFirst32StraightMoves) {
+    auto l = MakeLandscape(96);
+    CMoveRing moves;
+    ASSERT_TRUE(EGL::GetAStar64Normal().Search(PackCell(10, 40), PackCell(60, 40), moves));
+    ASSERT_EQ(moves.count, 32);
+    for (uint32_t i = 0; i < moves.count; ++i)
+        EXPECT_EQ(moves.Move(i), 3) << i;
+}
+
+TEST(FineSearch, ABlockedGoalIsReached) {
+    auto l = MakeLandscape(64);
+    l->SetCellBlocking(30, 30, CGrid::Blocked);
+    CMoveRing moves;
+    ASSERT_TRUE(EGL::GetAStar64Normal().Search(PackCell(25, 30), PackCell(30, 30), moves));
+    EXPECT_EQ(moves.count, 5);
+    // A blocked cell in the way is walked round.
+    ASSERT_TRUE(EGL::GetAStar64Normal().Search(PackCell(25, 30), PackCell(35, 30), moves));
+    EXPECT_EQ(moves.count, 10);
+}
+
+TEST(FineSearch, StepsJoinWalkableNeighboursAndRepeat) {
+    for (uint32_t seed : {11u, 12u, 13u, 14u}) {
+        auto l = MakeLandscape(64);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int32_t> coordinate(1, 62);
+        std::uniform_int_distribution<int32_t> percent(0, 99);
+        for (int32_t y = 1; y < 63; ++y)
+            for (int32_t x = 1; x < 63; ++x)
+                if (percent(random) < 30)
+                    l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+        for (int pair = 0; pair < 60; ++pair) {
+            const int32_t sx = coordinate(random), sy = coordinate(random);
+            const int32_t gx = coordinate(random), gy = coordinate(random);
+            if (l->GetGrid().TestFlags(sx, sy, CGrid::Blocked) || (sx == gx && sy == gy))
+                continue;
+            CMoveRing moves;
+            const bool found = EGL::GetAStar64Normal().Search(PackCell(sx, sy), PackCell(gx, gy), moves);
+            EXPECT_EQ(found, Reachable(*l, sx, sy, gx, gy) || std::max(std::abs(gx - sx), std::abs(gy - sy)) == 1 ||
+                                 [&] {
+                                     // A blocked goal counts when one of its neighbours is reachable.
+                                     for (int d = 0; d < 8; ++d)
+                                         if (!l->GetGrid().TestFlags(gx + EGL::MoveDX[d], gy + EGL::MoveDY[d],
+                                                                     CGrid::Blocked) &&
+                                             Reachable(*l, sx, sy, gx + EGL::MoveDX[d], gy + EGL::MoveDY[d]))
+                                             return true;
+                                     return false;
+                                 }());
+            if (!found)
+                continue;
+            CMoveRing again;
+            EGL::GetAStar64Normal().Search(PackCell(sx, sy), PackCell(gx, gy), again);
+            ASSERT_EQ(again.count, moves.count);
+            int32_t x = sx;
+            int32_t y = sy;
+            for (uint32_t i = 0; i < moves.count; ++i) {
+                EXPECT_EQ(again.Move(i), moves.Move(i));
+                x += EGL::MoveDX[moves.Move(i)];
+                y += EGL::MoveDY[moves.Move(i)];
+                if (x != gx || y != gy) {
+                    ASSERT_FALSE(l->GetGrid().TestFlags(x, y, CGrid::Blocked)) << "step " << i;
+                }
+            }
+            if (moves.count < 32) {
+                EXPECT_EQ(x, gx);
+                EXPECT_EQ(y, gy);
+            }
+        }
+    }
+}
+
+TEST(Path, FineComputeWalksRoundAWallAndEndsAtTheGoal) {
+    auto l = MakeLandscape(64);
+    for (int32_t y = 20; y <= 40; ++y)
+        l->SetCellBlocking(30, y, CGrid::Blocked);
+    CPath path;
+    path.Compute(World(25, 30), {3520.0f, 3010.0f}, CPath::Fine);
+    ASSERT_GE(path.GetWaypointCount(), 3u);
+    EXPECT_EQ(path.wayPoints.front().x, 2500.0f);
+    EXPECT_EQ(path.wayPoints.back().x, 3520.0f);
+    EXPECT_EQ(path.wayPoints.back().y, 3010.0f);
+    for (size_t i = 2; i + 1 < path.wayPoints.size(); ++i) {
+        const C2DVector step = path.wayPoints[i] - path.wayPoints[i - 1];
+        EXPECT_LE(std::abs(step.x), 100.0f);
+        EXPECT_LE(std::abs(step.y), 100.0f);
+        EXPECT_FALSE(l->IsPositionBlocked(path.wayPoints[i], CGrid::Blocked));
+    }
+    CPath again;
+    again.Compute(World(25, 30), {3520.0f, 3010.0f}, CPath::Fine);
+    EXPECT_TRUE(Same(again.wayPoints, path.wayPoints));
+    // Start and goal in one cell: start and goal.
+    path.Compute({1000.0f, 1000.0f}, {1020.0f, 990.0f}, CPath::Fine);
+    EXPECT_TRUE(Same(path.wayPoints, {{1000.0f, 1000.0f}, {1020.0f, 990.0f}}));
+}
+
+TEST(Path, UnreachableFineGoalLeavesAnEmptyPath) {
+    auto l = MakeLandscape(64);
+    for (int32_t y = 1; y < 63; ++y)
+        l->SetCellBlocking(30, y, CGrid::Blocked);
+    CPath path;
+    path.Compute(World(20, 30), World(40, 30), CPath::Fine);
+    EXPECT_EQ(path.GetWaypointCount(), 0u);
+    path.wayPoints.push_back(World(1, 1));
+    path.FindAgain(PackCell(20, 30), PackCell(25, 30));
+    EXPECT_EQ(path.GetWaypointCount(), 6u);
+}
+
+TEST(Path, CoarseInsideA3000BoxIsStartAndGoal) {
+    auto l = MakeLandscape(96);
+    Wall(*l, 20, 1, 15);
+    l->BuildTiling();
+    CPath path;
+    path.wayPoints.push_back({510.0f, 500.0f});
+    EXPECT_EQ(path.FindCoarse({510.0f, 500.0f}, {2820.0f, 600.0f}), 2);
+    EXPECT_TRUE(Same(path.wayPoints, {{510.0f, 500.0f}, {2820.0f, 600.0f}}));
+    path.Compute({510.0f, 500.0f}, {9010.0f, 9000.0f}, CPath::Coarse);
+    ASSERT_GE(path.GetWaypointCount(), 3u);
+    EXPECT_EQ(path.wayPoints.front().x, 510.0f);
+    EXPECT_EQ(path.wayPoints.back().x, 9010.0f);
+    EXPECT_EQ(path.wayPoints[path.wayPoints.size() - 2].x, 9000.0f);
+}
+
+TEST(Path, LengthFollowsTheCoarseRoute) {
+    auto l = MakeLandscape(96);
+    Wall(*l, 48, 1, 94);
+    l->BuildTiling();
+    EXPECT_EQ(EGL::GetPathLength({500.0f, 500.0f}, {500.0f, 500.0f}).length, 0.0f);
+    const EGL::CPathLength none = EGL::GetPathLength({500.0f, 500.0f}, {8000.0f, 500.0f});
+    EXPECT_EQ(none.found, 0);
+    EXPECT_EQ(none.length, FLT_MAX);
+    const EGL::CPathLength some = EGL::GetPathLength({500.0f, 500.0f}, {4000.0f, 8000.0f});
+    EXPECT_EQ(some.found, 1);
+    const float straight = C2DVector{3500.0f, 7500.0f}.Length();
+    EXPECT_GE(some.length, straight);
+    EXPECT_LT(some.length, 1.5f * straight);
+}
+
+TEST(Path, SavedWayPointsAreBounded) {
+    const QN::CFieldInfo* table = CPath::GetFieldTable();
+    ASSERT_STREQ(table[0].name, "WayPoints");
+    CPath path;
+    for (size_t i = 0; i < CPath::MaxWayPoints; ++i)
+        ASSERT_NE(table[0].listHandler->AddElement(&path.wayPoints), nullptr);
+    EXPECT_EQ(table[0].listHandler->AddElement(&path.wayPoints), nullptr);
+    EXPECT_EQ(path.GetWaypointCount(), CPath::MaxWayPoints);
+    EXPECT_EQ(path.CastToIdentifier(CPath::ClassId), nullptr);
+    EXPECT_EQ(path.GetClassIdentifier(), 0xA46A8293u);
+}
+
+}  // namespace
