@@ -36,7 +36,7 @@ struct C2DVector;
 struct CGLEGameLogicParams {
     const void* terrainTypeProps = nullptr;     // 256 CTerrainTypeLogicProps: first byte 1 = blocks walking
     CGLEEntitiesProps* entitiesProps = nullptr; // entity type props (type ids, categories, logic props)
-    const void* effectsProps = nullptr;         // effect type props
+    const void* effectsProps = nullptr;         // effect type props: a CGLEEffectsProps
     const void* animationProps = nullptr;       // per animation: length in turns, follows speed
     const uint8_t* waterTypeProps = nullptr;    // per water type: 1 = walkable
     EScr::CLuaState* guiScriptState = nullptr;  // the second script state
