@@ -1,8 +1,10 @@
 #include "logic/engine/Attachable.h"
 
+#include "logic/engine/Effect.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventPosting.h"
 
 namespace EGL {
 
@@ -50,8 +52,9 @@ void CGLEAttachableBase::DetachEffect(uint32_t type, uint32_t effectId) {
         else
             far->RemoveLinkFromEntity(type, GetOwnerID());
     }
-    // Hook: the effect far end is told once effects take events.
-    RemoveFirst(m_toEffects, type, effectId, nullptr);
+    CAttachmentLink removed;
+    if (RemoveFirst(m_toEffects, type, effectId, &removed) && m_notify)
+        NotifyEffect(removed.id, removed.eventId);
     m_notify = false;
 }
 
@@ -92,6 +95,18 @@ bool CGLEAttachableBase::RemoveFirst(CAttachmentMap& links, uint32_t type, uint3
         }
     }
     return false;
+}
+
+void CGLEAttachableBase::NotifyEffect(uint32_t effectId, uint32_t eventId) {
+    if (eventId == 0)
+        return;
+    if (m_ownerIsEffect) {
+        CEvent1Effect event(eventId, GetOwnerID());
+        PostEventToEffect(event, effectId);
+    } else {
+        CEvent1Entity event(eventId, GetOwnerID());
+        PostEventToEffect(event, effectId);
+    }
 }
 
 void CGLEAttachableBase::Notify(uint32_t entityId, uint32_t eventId) {
@@ -170,7 +185,11 @@ void CGLEAttachableBase::DetachFromEffects() {
         CGLEAttachableBase* far = EffectAttachmentProxyOf(link.id);
         if (!far)
             continue;
-        // Hook: the effect gets link.eventId once effects take events.
+        NotifyEffect(link.id, link.eventId);
+        // The far end may have vanished while it handled the event.
+        far = EffectAttachmentProxyOf(link.id);
+        if (!far)
+            continue;
         if (m_ownerIsEffect ? far->HasLinkToEffect(type, me) : far->HasLinkToEntity(type, me)) {
             if (m_ownerIsEffect)
                 far->DetachEffect(type, me);
@@ -200,9 +219,9 @@ CGLEAttachableBase* AttachmentProxyOf(CGLEEntity* entity) {
     return entity ? &entity->GetAttachable() : nullptr;
 }
 
-CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t /*effectId*/) {
-    // Hook: the effect store answers the effect's part here.
-    return nullptr;
+CGLEAttachableBase* EffectAttachmentProxyOf(uint32_t effectId) {
+    CEffect* effect = GetEffectByIDChecked(effectId);
+    return effect ? &effect->GetAttachable() : nullptr;
 }
 
 void AddLinkFromEntity(CGLEAttachableBase* part, uint32_t type, uint32_t entityId, uint32_t eventId) {

@@ -67,6 +67,8 @@ private:
     static bool RemoveFirst(CAttachmentMap& links, uint32_t type, uint32_t id, CAttachmentLink* removed);
     // Tells the entity far end of a removed link, when it still exists.
     void Notify(uint32_t entityId, uint32_t eventId);
+    // The same for an effect far end.
+    void NotifyEffect(uint32_t effectId, uint32_t eventId);
     void DetachFromEntities();
     void DetachFromEffects();
 

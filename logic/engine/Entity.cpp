@@ -19,6 +19,7 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/Players.h"
+#include "logic/engine/RegionLists.h"
 #include "script/ScriptRun.h"
 
 #include <cmath>
@@ -271,7 +272,16 @@ void CGLEEntity::SetPosition(const C2DVector& position) {
     m_position = position;
     m_blockingOff = false;
     UpdateBlocking();
-    // Hook: the entity moves between the region lists of its old and new position.
+    CRegionArray* regions = m_filedInRegions ? GetRegionArray() : nullptr;
+    if (regions && !regions->Move(*this, old)) {
+        // Off the regions: the entity goes back and dies there.
+        RemoveBlocking();
+        m_position = old;
+        m_blockingOff = false;
+        UpdateBlocking();
+        Kill(false);
+        return;
+    }
     if (GetEntityCallbacks().entityMoved)
         GetEntityCallbacks().entityMoved(this, old);
 }
@@ -564,12 +574,17 @@ void CGLEEntity::PostFeedbackEventSimple(uint32_t a, uint32_t b) {
 }
 
 void CGLEEntity::RegisterInRegions() {
-    // Hook: the entity is filed in the region list of its position and access category.
     m_validPosition = true;
+    if (CRegionArray* regions = GetRegionArray())
+        regions->Add(*this);
 }
 
 void CGLEEntity::UnregisterFromRegions() {
-    // Hook: the entity leaves the region list it is filed in.
+    if (m_filedInRegions) {
+        if (CRegionArray* regions = GetRegionArray())
+            regions->Remove(*this);
+        m_filedInRegions = false;
+    }
     m_validPosition = false;
 }
 

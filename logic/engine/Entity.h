@@ -226,6 +226,9 @@ public:
     float GetScale() const { return m_scale; }
     // False while the entity is not filed in the region lists.
     bool HasValidPosition() const { return m_validPosition; }
+    // True while the entity stands in a list of the region lists (set by them).
+    bool IsFiledInRegions() const { return m_filedInRegions; }
+    void SetFiledInRegions(bool filed) { m_filedInRegions = filed; }
     bool IsOnWater() const { return m_onWater; }
     bool IsVisible() const { return m_visible; }
     int32_t GetHealth() const { return m_health; }
@@ -277,6 +280,7 @@ protected:
     bool m_standardBehaviorActive = true;
     bool m_destroyed = false;
     bool m_validPosition = true;
+    bool m_filedInRegions = false;
     bool m_onWater = false;
     bool m_userSelectable = true;
     bool m_userControllable = true;

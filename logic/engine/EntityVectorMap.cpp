@@ -1,8 +1,8 @@
 #include "logic/engine/EntityVectorMap.h"
 
+#include "core/ClassFactory.h"
 #include "logic/engine/Entity.h"
-
-#include <algorithm>
+#include "logic/engine/RegionLists.h"
 
 namespace EGL {
 
@@ -14,9 +14,8 @@ void CEntityVectorMap::Remove(CGLEEntity* entity) {
     const auto it = m_entities.find(entity->GetType());
     if (it == m_entities.end())
         return;
-    EntityVector& vector = it->second;
-    vector.erase(std::remove(vector.begin(), vector.end(), entity), vector.end());
-    if (vector.empty())
+    SwapRemoveAndShrink(it->second, entity);
+    if (it->second.empty())
         m_entities.erase(it);
 }
 
@@ -25,10 +24,31 @@ const CEntityVectorMap::EntityVector* CEntityVectorMap::Get(uint32_t entityType)
     return it == m_entities.end() ? nullptr : &it->second;
 }
 
+const CEntityVectorMap::EntityVector CEntityVectorMap::s_none;
+
+bool CEntityVectorMap::IsEmpty(uint32_t entityType) const {
+    const EntityVector* vector = Get(entityType);
+    return !vector || vector->empty();
+}
+
+CEntityVectorMap::EntityVector::const_iterator CEntityVectorMap::Begin(uint32_t entityType) const {
+    const EntityVector* vector = Get(entityType);
+    return vector ? vector->begin() : s_none.begin();
+}
+
+CEntityVectorMap::EntityVector::const_iterator CEntityVectorMap::End(uint32_t entityType) const {
+    const EntityVector* vector = Get(entityType);
+    return vector ? vector->end() : s_none.end();
+}
+
 void CEntityVectorMap::GetTypes(std::vector<uint32_t>& types) const {
     types.clear();
-    for (const auto& entry : m_entities)
-        types.push_back(entry.first);
+    for (const auto& entry : m_entities) {
+        if (!entry.second.empty())
+            types.push_back(entry.first);
+    }
 }
 
 }  // namespace EGL
+
+QN_REGISTER_CLASS(EGL::CEntityVectorMap);

@@ -11,7 +11,8 @@ namespace EGL {
 class CGLEEntity;
 
 // The entities of one player, one vector per entity type, types in ascending
-// order; within a type in the order they joined. Does not own the entities.
+// order. Removal moves a type's last entity into the gap, so no walk of a
+// type may outlive a change of it. Does not own the entities.
 class CEntityVectorMap : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0x1A5477F7;
@@ -23,10 +24,15 @@ public:
     void Remove(CGLEEntity* entity);
     // The vector of a type; null when the player has none of that type.
     const EntityVector* Get(uint32_t entityType) const;
+    // True when the type has no entry or an empty vector.
+    bool IsEmpty(uint32_t entityType) const;
+    EntityVector::const_iterator Begin(uint32_t entityType) const;
+    EntityVector::const_iterator End(uint32_t entityType) const;
     // The types the player has entities of, ascending.
     void GetTypes(std::vector<uint32_t>& types) const;
 
 private:
+    static const EntityVector s_none;
     std::map<uint32_t, EntityVector> m_entities;
 };
 

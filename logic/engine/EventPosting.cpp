@@ -1,5 +1,6 @@
 #include "logic/engine/EventPosting.h"
 
+#include "logic/engine/Effect.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 
@@ -10,8 +11,9 @@ void PostEventToEntity(QN::CEvent& event, uint32_t entityId) {
         entity->DispatchEvent(event);
 }
 
-void PostEventToEffect(QN::CEvent& /*event*/, uint32_t /*effectId*/) {
-    // Hook: the effect store's checked lookup and the effect's dispatch.
+void PostEventToEffect(QN::CEvent& event, uint32_t effectId) {
+    if (CEffect* effect = GetEffectByIDChecked(effectId))
+        effect->DispatchEvent(event);
 }
 
 }  // namespace EGL

@@ -1,6 +1,10 @@
 #include "logic/engine/GameLogic.h"
 
 #include "core/ClassFactory.h"
+#include "core/Crc32.h"
+#include "logic/engine/Effect.h"
+#include "logic/engine/EffectProps.h"
+#include "logic/engine/EffectStore.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
@@ -15,6 +19,7 @@
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
 
@@ -69,7 +74,8 @@ CGLEGameLogic* CGLEGameLogic::GetCurrent() {
 CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(params) {
     s_current = this;
     m_entityManager = std::make_unique<CGLEEntityManager>();
-    // Hook: the effect store is made here.
+    m_regionArray = std::make_unique<CRegionArray>();
+    CGLEEffectManager::Create();
     RebuildCategoryTable(m_params.entitiesProps);
     // Hook: the GUI, display and sound adapters are made here.
     m_gameTime = std::make_unique<CGameTime>();
@@ -92,7 +98,9 @@ CGLEGameLogic::~CGLEGameLogic() {
     RunDeferredDeletions();
     m_entityManager->Clear();
     m_entityManager.reset();
-    // Hook: the effect store is emptied and deleted; the GUI adapter is deleted.
+    CGLEEffectManager::Destroy();
+    m_regionArray.reset();
+    // Hook: the GUI adapter is deleted.
     m_taskListMgr.reset();
     // Hook: the animation-set database is deleted.
     m_gameTime.reset();
@@ -122,7 +130,8 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     ++m_gameTime->currentTurn;
     m_entityManager->Update();
     steps.Finished(CGLEProfile::EnM);
-    // Hook: the effect store's update.
+    if (CGLEEffectManager* effects = GetEffectManager())
+        effects->Update();
     steps.Finished(CGLEProfile::EfM);
     // Hook: the scripting link's Tick (every-turn and every-second script events).
     steps.Finished(CGLEProfile::Scr);
@@ -166,8 +175,10 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_players = std::make_unique<CGLEPlayers>();
     for (uint32_t player = 1; player <= m_mapProps->numberOfPlayer; ++player)
         m_players->AddPlayer(static_cast<int>(player));
-    // Hook: the region lists and effect block lists are rebuilt, the scripting
-    // link's CallNewGame runs.
+    m_regionArray->Rebuild(sizeX, sizeY);
+    if (CGLEEffectManager* effects = GetEffectManager())
+        effects->GetBlockLists().Rebuild(sizeX, sizeY);
+    // Hook: the scripting link's CallNewGame runs.
     m_landscape->ResetTerrainBlocking(true);
     m_landscape->BuildTiling();
     OnMapSizeChanged.Raise(sizeX, sizeY);
@@ -202,9 +213,63 @@ uint32_t CGLEGameLogic::CreateEntity(const CGLEEntityCreator& creator, bool crea
     return entity->GetID();
 }
 
-uint32_t CGLEGameLogic::CreateEffect(const CGLEEffectCreator& /*creator*/) {
-    // Hook: the effect store makes the effect of the creator's type here.
-    return 0;
+uint32_t CGLEGameLogic::CreateEffect(const CGLEEffectCreator& creator) {
+    const CGLEEffectProps* props = GetEffectTypeProps(creator.effectType);
+    const uint32_t classId = props && props->effectClass != 0 ? props->effectClass : CEffect::ClassId;
+    QN::IObject* object = QN::GetClassFactory()->CreateObject(classId);
+    // Effect classes are told apart by their run-time type.
+    CEffect* effect = dynamic_cast<CEffect*>(object);
+    if (!effect) {
+        delete object;
+        return 0;
+    }
+    if (effect->GetID() == 0) {
+        // The store was full.
+        delete effect;
+        return 0;
+    }
+    const uint32_t id = effect->GetID();
+    effect->InitFromCreator(creator);
+    return id;
+}
+
+uint32_t CGLEGameLogic::RandomDraw() {
+    m_randomSeed = m_randomSeed * 0x6C078965u + 1u;
+    return m_randomSeed;
+}
+
+float CGLEGameLogic::RandomFloat() {
+    return static_cast<float>(RandomDraw() >> 16) * 1.5259022e-5f;
+}
+
+float CGLEGameLogic::RandomRange(float min, float max) {
+    CLogicFPMode fpMode;
+    return RandomFloat() * (max - min) + min;
+}
+
+void CGLEGameLogic::ComputeChecksum(uint32_t& out) {
+    uint32_t crc = 0xFFFFFFFF;
+    const auto feed = [&crc](uint32_t word) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                  static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+        QN::CRC32Update(crc, bytes, 4);
+    };
+    const int32_t highest = m_entityManager->GetHighestUsedSlot();
+    feed(static_cast<uint32_t>(highest));
+    uint32_t count = 0;
+    // The highest used slot itself is left out.
+    for (int32_t s = 1; s < highest; ++s) {
+        if (const CGLEEntity* entity = m_entityManager->GetSlot(s).item) {
+            feed(entity->GetID());
+            ++count;
+        }
+    }
+    const CGLEEffectManager* effects = GetEffectManager();
+    feed(static_cast<uint32_t>(effects ? effects->GetHighestUsedSlot() : 0));
+    feed(count);
+    feed(m_randomSeed);
+    feed(m_gameTime->currentTurn);
+    out = crc;
 }
 
 void CGLEGameLogic::AddEventHandler(uint32_t eventId, IEventHandler* handler) {

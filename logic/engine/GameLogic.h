@@ -24,6 +24,7 @@ class CGLETaskListMgr;
 class CGLEPlayers;
 class CGLEEffectCreator;
 class CGLELandscape;
+class CRegionArray;
 class CLandscapeLink;
 class CGLETerrainHiRes;
 class CGLETerrainLowRes;
@@ -35,7 +36,7 @@ struct C2DVector;
 struct CGLEGameLogicParams {
     const void* terrainTypeProps = nullptr;     // 256 CTerrainTypeLogicProps: first byte 1 = blocks walking
     CGLEEntitiesProps* entitiesProps = nullptr; // entity type props (type ids, categories, logic props)
-    const void* effectsProps = nullptr;         // effect type props
+    const void* effectsProps = nullptr;         // effect type props: a CGLEEffectsProps
     const void* animationProps = nullptr;       // per animation: length in turns, follows speed
     const uint8_t* waterTypeProps = nullptr;    // per water type: 1 = walkable
     EScr::CLuaState* guiScriptState = nullptr;  // the second script state
@@ -89,7 +90,8 @@ public:
     virtual IGLEGameLogic* GetThis() { return this; }
     // Null until the exploration arrives.
     virtual CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) = 0;
-    // Hook: ComputeChecksum.
+    // The CRC of the world's state that peers and replays compare; changes nothing.
+    virtual void ComputeChecksum(uint32_t& out) = 0;
     // The new entity's id; 0 for type 0, an unknown class or a full store.
     virtual uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) = 0;
     // The new effect's id; 0 when nothing was made.
@@ -130,6 +132,7 @@ public:
     CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) override;
     uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) override;
     uint32_t CreateEffect(const CGLEEffectCreator& creator) override;
+    void ComputeChecksum(uint32_t& out) override;
     void AddEventHandler(uint32_t eventId, IEventHandler* handler) override;
     void DispatchEvent(QN::CEvent& event) override;
 
@@ -155,6 +158,16 @@ public:
     CGLEPlayers* GetPlayers() { return m_players.get(); }
     const CMapProps* GetMapProps() const { return m_mapProps.get(); }
     uint32_t GetRandomSeed() const { return m_randomSeed; }
+    // Only loading a saved game sets the seed; otherwise only draws change it.
+    void SetRandomSeed(uint32_t seed) { m_randomSeed = seed; }
+    // One draw of the generator: seed = seed * 0x6C078965 + 1 (mod 2^32); answers the new seed.
+    uint32_t RandomDraw();
+    // One draw, answered as (seed >> 16) / 65535: 0..1, both ends included.
+    float RandomFloat();
+    // RandomFloat() * (max - min) + min.
+    float RandomRange(float min, float max);
+    // The region lists; they have no regions before the first map.
+    CRegionArray* GetRegionArray() { return m_regionArray.get(); }
 
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
@@ -176,6 +189,7 @@ private:
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;
+    std::unique_ptr<CRegionArray> m_regionArray;
 };
 
 // Replaces an entity by one of the same kind for another player and answers

@@ -7,6 +7,7 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/RegionLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,41 @@ void ForEachFiledEntity(F&& f) {
         CGLEEntity* entity = store->GetSlot(s).item;
         if (entity && entity->IsRegistered() && !entity->IsDestroyed() && entity->HasValidPosition())
             f(*entity);
+    }
+}
+
+// The region lists answer searches once a map sized them, within the radius
+// their nearby search covers; else the store is walked.
+bool UseRegions(float radius) {
+    const CRegionArray* regions = GetRegionArray();
+    return regions && regions->GetRegionsPerRow() > 0 && radius <= 2.0f * CRegionArray::RegionSize;
+}
+
+// Calls f on the filed entities within the radius, of every access category
+// (0 too, which the region iterators leave out), until it answers false;
+// collected first, as f may change the lists.
+template <class F>
+void ForEachNearby(const C2DVector& centre, float radius, F&& f) {
+    const CRegionArray& regions = *GetRegionArray();
+    const float radiusSquared = radius * radius;
+    const int32_t reach = static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
+    const int32_t col = static_cast<int32_t>(std::clamp(std::floor(centre.x / CRegionArray::RegionSize), -1e6f, 1e6f));
+    const int32_t row = static_cast<int32_t>(std::clamp(std::floor(centre.y / CRegionArray::RegionSize), -1e6f, 1e6f));
+    std::vector<CGLEEntity*> found;
+    for (int32_t r = row - reach; r <= row + reach; ++r) {
+        for (int32_t c = col - reach; c <= col + reach; ++c) {
+            const CRegion* region = regions.GetRegion(c, r);
+            for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
+                for (CGLEEntity* entity : region->GetList(category)) {
+                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared)
+                        found.push_back(entity);
+                }
+            }
+        }
+    }
+    for (CGLEEntity* entity : found) {
+        if (!f(*entity))
+            return;
     }
 }
 
@@ -126,6 +162,13 @@ void CLandscapeLink::ReapplyAllBlocking() {
 }
 
 void CLandscapeLink::ReapplyBlockingAround(const C2DVector& pos, float radius) {
+    if (UseRegions(radius)) {
+        ForEachNearby(pos, radius, [](CGLEEntity& entity) {
+            entity.ReapplyBlocking();
+            return true;
+        });
+        return;
+    }
     const float radiusSquared = radius * radius;
     ForEachFiledEntity([&](CGLEEntity& entity) {
         if (entity.GetPosition().DistanceSquared(pos) <= radiusSquared)
@@ -140,6 +183,20 @@ void CLandscapeLink::ReapplyBlockingInRegions(int32_t fromX, int32_t fromY, int3
     const int32_t col1 = toX / RegionCells + 1;
     const int32_t row0 = std::max(fromY / RegionCells - 1, 0);
     const int32_t row1 = toY / RegionCells + 1;
+    if (const CRegionArray* regions = GetRegionArray(); regions && regions->GetRegionsPerRow() > 0) {
+        // Collected first: no list may change under the walk.
+        std::vector<CGLEEntity*> found;
+        for (int32_t row = row0; row < std::min(row1, regions->GetRows()); ++row) {
+            for (int32_t col = col0; col < std::min(col1, regions->GetRegionsPerRow()); ++col) {
+                CRegionEntityIterator it(col, row, accessCategoryMask);
+                while (it.Next())
+                    found.push_back(it.Current());
+            }
+        }
+        for (CGLEEntity* entity : found)
+            entity->ReapplyBlocking();
+        return;
+    }
     const C2DVector worldSize = m_landscape.GetWorldSize();
     ForEachFiledEntity([&](CGLEEntity& entity) {
         const int32_t category = entity.GetAccessCategory();
@@ -159,6 +216,16 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
                                         const CGLEEntity* except) const {
     constexpr float RangeSquared = MovingTargetRange * MovingTargetRange;
     bool near = false;
+    if (UseRegions(MovingTargetRange)) {
+        ForEachNearby(point, MovingTargetRange, [&](CGLEEntity& entity) {
+            if (&entity == except)
+                return true;
+            const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
+            near = moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
+            return !near;
+        });
+        return near;
+    }
     ForEachFiledEntity([&](CGLEEntity& entity) {
         if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > RangeSquared)
             return;

@@ -11,8 +11,9 @@ class CGLELandscape;
 // directions: entities ask the landscape through it (IEntityLandscape) and
 // the landscape reaches the entities through it (ILandscapeEntities). It
 // installs itself on both sides when made and removes itself when it goes,
-// so it must go before the landscape. Entities are walked in slot order;
-// "near" means filed (valid position, not destroyed) and within the radius.
+// so it must go before the landscape. Entities are found through the world's
+// region lists once a map sized them (else by a walk of the store in slot
+// order); "near" means filed (valid position, not destroyed) and within the radius.
 class CLandscapeLink final : public IEntityLandscape, public ILandscapeEntities {
 public:
     // Moving entities whose target the free-position test compares lie this near the point.
@@ -39,8 +40,8 @@ public:
                          std::vector<CLandscapeRect>& blockingArea) const override;
     void ReapplyAllBlocking() override;
     void ReapplyBlockingAround(const C2DVector& pos, float radius) override;
-    // Without region lists: a walk over the store taking the filed entities
-    // whose 32 x 32 region lies in the regions around the area.
+    // The filed entities of the access categories of the mask in the
+    // 32 x 32 regions around the area.
     void ReapplyBlockingInRegions(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
                                   uint32_t accessCategoryMask) override;
     bool IsMovingTargetNear(const C2DVector& point, float radiusSquared, const CGLEEntity* except) const override;

@@ -113,6 +113,7 @@ std::unique_ptr<EGL::CGLETaskArgs> FloatTask(uint32_t taskId, float value) {
 void LiveWorldTest::SetUp() {
     EGL::CGLEGameLogicParams params;
     params.entitiesProps = &m_props;
+    params.effectsProps = &m_effectProps;
     params.soundSink = &m_sounds;
     m_script = EScr::CreateLuaState(nullptr, false);
     params.logicScriptState = m_script;

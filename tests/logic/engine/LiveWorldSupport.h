@@ -4,6 +4,7 @@
 #include "core/Event.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/EffectProps.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
@@ -83,6 +84,7 @@ protected:
 
     CEngineTestData m_data;
     EGL::CGLEEntitiesProps m_props{nullptr, nullptr};
+    EGL::CGLEEffectsProps m_effectProps;
     uint32_t m_nextType = 1;
     CEventRecorder m_triggers;
     CEventRecorder m_sounds;

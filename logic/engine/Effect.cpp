@@ -1,0 +1,122 @@
+#include "logic/engine/Effect.h"
+
+#include "core/ClassFactory.h"
+#include "core/Event.h"
+#include "logic/engine/EffectProps.h"
+#include "logic/engine/EffectStore.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityLandscape.h"
+#include "logic/engine/GameLogic.h"
+
+#include <cmath>
+#include <vector>
+
+namespace EGL {
+
+namespace {
+
+constexpr uint32_t SoundAtPositionEvent = 0x22001;
+
+int32_t SoundCellOf(float v) {
+    return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));
+}
+
+}  // namespace
+
+uint32_t CEffectAttachmentProxy::GetOwnerID() const {
+    return m_owner.GetID();
+}
+
+CEffect::CEffect() : m_attachable(*this) {
+    if (const CGLEGameLogic* world = CGLEGameLogic::GetCurrent())
+        m_startTurn = world->GetCurrentTurn();
+    if (CGLEEffectManager* store = GetEffectManager()) {
+        m_id = store->Add(this);
+        if (m_id != 0)
+            store->GetBlockLists().Add(*this);
+    }
+}
+
+CEffect::~CEffect() {
+    m_attachable.DetachAll();
+    if (CGLEEffectManager* store = GetEffectManager(); store && m_id != 0) {
+        store->GetBlockLists().Remove(*this);
+        store->Remove(m_id);
+    }
+}
+
+const CGLEEffectProps* CEffect::GetTypeProps() const {
+    return GetEffectTypeProps(m_type);
+}
+
+void CEffect::InitFromCreator(const CGLEEffectCreator& creator) {
+    m_type = creator.effectType;
+    SetPosition(creator.position);
+    m_player = creator.playerId;
+    OnCreated();
+}
+
+void CEffect::OnCreated() {
+    const CGLEEffectProps* props = GetTypeProps();
+    if (!props)
+        return;
+    if (props->duration > 0.0f)
+        m_flags |= HasLifetimeFlag;
+    if (props->soundId == 0)
+        return;
+    const CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    QN::IPostEvent* listener = world ? world->GetParams().soundSink : nullptr;
+    if (!listener)
+        return;
+    CSoundAtPosition sound;
+    sound.soundId = props->soundId;
+    sound.position = m_position;
+    sound.height = GetEntityLandscape().GetTerrainHeight(SoundCellOf(m_position.x), SoundCellOf(m_position.y));
+    sound.volume = static_cast<float>(props->soundVolume);
+    sound.looped = props->soundLooped;
+    listener->PostEvent(CEventSoundPositionAndID(SoundAtPositionEvent, sound));
+}
+
+void CEffect::DispatchEvent(QN::CEvent& event) {
+    // Handlers added meanwhile wait for the next dispatch.
+    std::vector<IEventHandler*> handlers;
+    const auto [first, last] = m_handlers.equal_range(event.GetEventType());
+    for (auto it = first; it != last; ++it)
+        handlers.push_back(it->second.get());
+    for (IEventHandler* handler : handlers)
+        handler->Handle(&event);
+}
+
+void CEffect::AddEventHandler(uint32_t eventId, IEventHandler* handler) {
+    if (handler)
+        m_handlers.emplace(eventId, std::unique_ptr<IEventHandler>(handler));
+}
+
+void CEffect::SetPosition(const C2DVector& position) {
+    const C2DVector old = m_position;
+    m_position = position;
+    if (CGLEEffectManager* store = GetEffectManager(); store && m_id != 0)
+        store->GetBlockLists().Move(*this, old);
+}
+
+void CEffect::GetDisplayTypeAndID(uint32_t& type, uint32_t& id) const {
+    type = m_type;
+    id = m_id;
+}
+
+void CEffect::GetDisplayTimeAndPosition(uint32_t& startTurn, int32_t& extra, C2DVector& position) const {
+    startTurn = m_startTurn;
+    extra = m_displayExtra;
+    position = m_position;
+}
+
+CEffect* GetEffectByIDChecked(uint32_t id) {
+    const CGLEEffectManager* store = GetEffectManager();
+    return store && id != 0 ? store->Get(id) : nullptr;
+}
+
+}  // namespace EGL
+
+QN_REGISTER_CLASS(EGL::CEffect);
+QN_REGISTER_CLASS(EGL::CGLEEffectCreator);
+QN_REGISTER_CLASS(EGL::CFlyingEffectCreator);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "logic/engine/BehaviorSlot.h"
+#include "logic/engine/Effect.h"
+
+#include <cstdint>
+
+namespace EGL {
+
+class CFlyingEffectProps;
+
+// The flight the display reads; it computes the height along it itself:
+// startHeight + verticalSpeed * t - gravity * t * t after t seconds.
+struct SSlotArgsFlyingEffect {
+    uint32_t startTurn = 0;
+    float startX = 0.0f;
+    float startY = 0.0f;
+    float targetX = 0.0f;
+    float targetY = 0.0f;
+    float gravity = 0.0f;
+    float verticalSpeed = 0.0f;
+    float startHeight = 0.0f;
+    float speed = 0.0f;
+    float orientation = 0.0f;
+};
+
+class CFlyingEffect;
+
+class CFlyingEffectSlot final : public TSlot<SSlotArgsFlyingEffect, 0x73E0A14D>, public QN::IObject {
+public:
+    static constexpr uint32_t ClassId = 0xD1E5044D;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    explicit CFlyingEffectSlot(const CFlyingEffect* effect = nullptr) : m_effect(effect) {}
+    void GetArgs(SSlotArgsFlyingEffect* args) override;
+
+private:
+    const CFlyingEffect* m_effect;
+};
+
+// An effect that flies on an arc from a start to a target at its type's
+// speed, one step a turn, and acts on arrival (the engine's own deletes itself).
+class CFlyingEffect : public CEffect {
+public:
+    static constexpr uint32_t ClassId = 0x8B5120CD;
+
+    struct CFlight {
+        float gravity = 0.0f;
+        float verticalSpeed = 0.0f;
+        float startHeight = 0.0f;
+    };
+
+    CFlyingEffect();
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+
+    // Only a CFlyingEffectCreator places and launches the effect.
+    void InitFromCreator(const CGLEEffectCreator& creator) override;
+    void Tick() override;
+    // The impact; deletes the effect (nothing may use it afterwards).
+    virtual void OnArrived();
+    // The arc from the terrain heights at start and target and the type's offsets.
+    virtual void ComputeFlight();
+
+    const CFlight& GetFlight() const { return m_flight; }
+    const C2DVector& GetStartPosition() const { return m_startPosition; }
+    const C2DVector& GetTargetPosition() const { return m_targetPosition; }
+    const C2DVector& GetFlightPosition() const { return m_flightPosition; }
+    float GetOrientation() const { return m_orientation; }
+    float GetSpeed() const { return m_speed; }
+    CFlyingEffectSlot& GetSlot() { return m_slot; }
+
+private:
+    CFlight m_flight;
+    C2DVector m_startPosition;
+    C2DVector m_flightPosition;
+    C2DVector m_previousFlightPosition;
+    float m_orientation = 0.0f;
+    float m_speed = 0.0f;
+    C2DVector m_targetPosition;
+    const CFlyingEffectProps* m_props = nullptr;
+    CFlyingEffectSlot m_slot;
+};
+
+}  // namespace EGL

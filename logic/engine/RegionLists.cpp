@@ -1,0 +1,293 @@
+#include "logic/engine/RegionLists.h"
+
+#include "core/Log.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityPredicate.h"
+#include "logic/engine/GameLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EGL {
+
+namespace {
+
+constexpr float RegionScale = 0.0003125f;
+constexpr uint32_t OrnamentalCategory = 6;
+constexpr uint32_t DuplicateKillCategory = 5;
+
+// The region coordinate of a world coordinate; far values are clamped so
+// that they stay off the regions without overflowing.
+int32_t RegionCoordOf(float v) {
+    const float region = std::floor(v * RegionScale);
+    if (!(region > -1.0e6f))
+        return -1000000;
+    return region > 1.0e6f ? 1000000 : static_cast<int32_t>(region);
+}
+
+int32_t CategoryOf(const CGLEEntity& entity) {
+    const int32_t category = entity.GetAccessCategory();
+    return category >= 0 && category < CRegion::Categories ? category : -1;
+}
+
+bool SamePlace(const C2DVector& a, const C2DVector& b) {
+    return std::fabs(a.x - b.x) <= 1e-10f && std::fabs(a.y - b.y) <= 1e-10f;
+}
+
+}  // namespace
+
+bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entity) {
+    const auto it = std::find(list.begin(), list.end(), entity);
+    if (it == list.end())
+        return false;
+    *it = list.back();
+    list.pop_back();
+    if (list.size() >= 17 && list.size() < list.capacity() / 2)
+        list.shrink_to_fit();
+    return true;
+}
+
+CRegionArray* GetRegionArray() {
+    CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    return world ? world->GetRegionArray() : nullptr;
+}
+
+int32_t CRegionArray::GetRegionIndexAt(const C2DVector& position) const {
+    const int32_t column = RegionCoordOf(position.x);
+    const int32_t row = RegionCoordOf(position.y);
+    if (column < 0 || row < 0 || column >= m_perRow || row >= m_rows)
+        return -1;
+    return column + row * m_perRow;
+}
+
+const CRegion* CRegionArray::GetRegion(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_regions.size() ? &m_regions[static_cast<size_t>(index)]
+                                                                       : nullptr;
+}
+
+const CRegion* CRegionArray::GetRegion(int32_t column, int32_t row) const {
+    if (column < 0 || row < 0 || column >= m_perRow || row >= m_rows)
+        return nullptr;
+    return GetRegion(column + row * m_perRow);
+}
+
+void CRegionArray::CountChange(CRegion& region) {
+    ++region.m_ornamentalItemsUpdateCounter;
+    ++m_changeCounter;
+}
+
+void CRegionArray::Add(CGLEEntity& entity) {
+    if (entity.IsDestroyed() || entity.IsFiledInRegions())
+        return;
+    const int32_t index = GetRegionIndexAt(entity.GetPosition());
+    const int32_t category = CategoryOf(entity);
+    if (index < 0 || category < 0)
+        return;
+    CRegion& region = m_regions[static_cast<size_t>(index)];
+    CRegion::EntityList& list = region.m_lists[category];
+    list.push_back(&entity);
+    entity.SetFiledInRegions(true);
+    if (category == OrnamentalCategory)
+        CountChange(region);
+    if (category != DuplicateKillCategory)
+        return;
+    // Map files may hold the same object twice: the newcomer goes.
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        const CGLEEntity& other = *list[i];
+        if (other.GetType() == entity.GetType() && other.GetName() == entity.GetName() &&
+            SamePlace(other.GetPosition(), entity.GetPosition())) {
+            entity.Kill(false);
+            return;
+        }
+    }
+}
+
+bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category) {
+    if (!SwapRemoveAndShrink(region.m_lists[category], &entity))
+        return false;
+    if (category == static_cast<int32_t>(OrnamentalCategory))
+        CountChange(region);
+    return true;
+}
+
+void CRegionArray::Remove(CGLEEntity& entity) {
+    Unfile(entity, GetRegionIndexAt(entity.GetPosition()));
+}
+
+void CRegionArray::Unfile(CGLEEntity& entity, int32_t index) {
+    if (!entity.IsFiledInRegions())
+        return;
+    entity.SetFiledInRegions(false);
+    const int32_t category = CategoryOf(entity);
+    if (category < 0)
+        return;
+    if (index >= 0 && RemoveFrom(m_regions[static_cast<size_t>(index)], entity, category))
+        return;
+    // Not where its position says: no list may keep a pointer to it.
+    for (CRegion& region : m_regions) {
+        if (RemoveFrom(region, entity, category))
+            return;
+    }
+}
+
+bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition) {
+    if (!entity.IsFiledInRegions())
+        return true;
+    const int32_t newIndex = GetRegionIndexAt(entity.GetPosition());
+    if (newIndex < 0)
+        return false;
+    const int32_t oldIndex = GetRegionIndexAt(oldPosition);
+    if (oldIndex == newIndex)
+        return true;
+    Unfile(entity, oldIndex);
+    Add(entity);
+    return true;
+}
+
+void CRegionArray::Rebuild(int32_t cellsX, int32_t cellsY) {
+    CGLEEntityManager* store = GetEntityManager();
+    if (store) {
+        for (int32_t s = 1; s <= store->GetHighestUsedSlot(); ++s) {
+            if (CGLEEntity* entity = store->GetSlot(s).item)
+                entity->SetFiledInRegions(false);
+        }
+    }
+    m_regions.clear();
+    m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
+    m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
+    m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
+    if (!store)
+        return;
+    for (int32_t s = 1; s <= store->GetHighestUsedSlot(); ++s) {
+        CGLEEntity* entity = store->GetSlot(s).item;
+        if (entity && entity->IsRegistered() && entity->HasValidPosition())
+            Add(*entity);
+    }
+}
+
+void CRegionArray::CompactAfterLoad() {
+    for (CRegion& region : m_regions) {
+        for (CRegion::EntityList& list : region.m_lists)
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    }
+}
+
+void CRegionArray::DebugOutput() const {
+    QN::Log("Region array: %d x %d regions\n", m_perRow, m_rows);
+    for (size_t i = 0; i < m_regions.size(); ++i) {
+        for (int32_t category = 0; category < CRegion::Categories; ++category) {
+            const size_t size = m_regions[i].GetListSize(category);
+            if (size > 0)
+                QN::Log("  region %zu category %d: %zu entities\n", i, category, size);
+        }
+    }
+}
+
+// CRegionEntityIterator
+
+CRegionEntityIterator::CRegionEntityIterator(int32_t column, int32_t row, uint32_t categoryMask,
+                                             const IGLEEntityPredicate* predicate)
+    : m_mask(categoryMask), m_predicate(predicate) {
+    const CRegionArray* regions = GetRegionArray();
+    m_region = regions ? regions->GetRegion(column, row) : nullptr;
+}
+
+bool CRegionEntityIterator::Next() {
+    m_current = nullptr;
+    if (!m_region)
+        return false;
+    for (; m_category < CRegion::Categories; ++m_category, m_index = 0) {
+        if ((m_mask & (1u << m_category)) == 0)
+            continue;
+        const CRegion::EntityList& list = m_region->GetList(m_category);
+        while (m_index < list.size()) {
+            CGLEEntity* entity = list[m_index++];
+            if (entity && (!m_predicate || m_predicate->Test(*entity))) {
+                m_current = entity;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CRegionEntityIterator::Reset() {
+    m_category = 1;
+    m_index = 0;
+    m_current = nullptr;
+}
+
+// CNearbyEntityIterator
+
+CNearbyEntityIterator* CNearbyEntityIterator::Create(const C2DVector& position, float radius,
+                                                     uint32_t categoryMask, const IGLEEntityPredicate* predicate,
+                                                     int32_t sector) {
+    return new CNearbyEntityIterator(position, radius, categoryMask, predicate, sector);
+}
+
+CNearbyEntityIterator::CNearbyEntityIterator(const C2DVector& position, float radius, uint32_t categoryMask,
+                                             const IGLEEntityPredicate* predicate, int32_t sector)
+    : m_mask(categoryMask), m_predicate(predicate), m_centre(position), m_radiusSquared(radius * radius),
+      m_sector(sector) {
+    const CRegionArray* regions = GetRegionArray();
+    const int32_t centreColumn = RegionCoordOf(position.x);
+    const int32_t centreRow = RegionCoordOf(position.y);
+    // A little slack: a region taken too many costs a walk, one missed loses entities.
+    const float reach = std::fabs(radius) + 1.0f;
+    int32_t count = 0;
+    for (int32_t dy = -2; dy <= 2 && regions; ++dy) {
+        for (int32_t dx = -2; dx <= 2; ++dx) {
+            const int32_t column = centreColumn + dx;
+            const int32_t row = centreRow + dy;
+            if (!regions->GetRegion(column, row))
+                continue;
+            // The distance from the centre to the nearest point of the region.
+            const float low[2] = {static_cast<float>(column) * CRegionArray::RegionSize,
+                                  static_cast<float>(row) * CRegionArray::RegionSize};
+            const float ex = std::max({low[0] - position.x, 0.0f, position.x - (low[0] + CRegionArray::RegionSize)});
+            const float ey = std::max({low[1] - position.y, 0.0f, position.y - (low[1] + CRegionArray::RegionSize)});
+            if (ex * ex + ey * ey <= reach * reach)
+                m_regions[count++] = {column, row};
+        }
+    }
+    m_regions[count] = {-1, -1};
+}
+
+CNearbyEntityIterator::~CNearbyEntityIterator() {
+}
+
+int32_t CNearbyEntityIterator::GetRegionCount() const {
+    int32_t count = 0;
+    while (m_regions[count].column != -1)
+        ++count;
+    return count;
+}
+
+bool CNearbyEntityIterator::Next() {
+    m_found = false;
+    for (;;) {
+        while (m_regionIterator && m_regionIterator->Next()) {
+            CGLEEntity* entity = m_regionIterator->Current();
+            if (m_sector != 0 && entity->GetSector() != m_sector)
+                continue;
+            if (entity->GetPosition().DistanceSquared(m_centre) > m_radiusSquared)
+                continue;
+            if (m_predicate && !m_predicate->Test(*entity))
+                continue;
+            m_current = entity;
+            m_found = true;
+            return true;
+        }
+        m_regionIterator.reset();
+        if (m_index >= 0 && m_regions[m_index].column == -1)
+            return false;
+        ++m_index;
+        if (m_regions[m_index].column == -1)
+            return false;
+        m_regionIterator = std::make_unique<CRegionEntityIterator>(m_regions[m_index].column,
+                                                                   m_regions[m_index].row, m_mask, nullptr);
+    }
+}
+
+}  // namespace EGL

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "logic/engine/C2DVector.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace EGL {
+
+class CGLEEntity;
+class IGLEEntityPredicate;
+
+// One region of 32 x 32 cells: one entity list per access category 0-6 and
+// the change counter of its ornamental (category 6) entities.
+class CRegion {
+public:
+    static constexpr int32_t Categories = 7;
+    using EntityList = std::vector<CGLEEntity*>;
+
+    size_t GetListSize(int32_t category) const { return m_lists[category].size(); }
+    EntityList::const_iterator GetListBegin(int32_t category) const { return m_lists[category].begin(); }
+    EntityList::const_iterator GetListEnd(int32_t category) const { return m_lists[category].end(); }
+    const EntityList& GetList(int32_t category) const { return m_lists[category]; }
+    uint32_t GetOrnamentalItemsUpdateCounter() const { return m_ornamentalItemsUpdateCounter; }
+
+private:
+    friend class CRegionArray;
+    EntityList m_lists[Categories];
+    uint32_t m_unsaved = 0;
+    uint32_t m_ornamentalItemsUpdateCounter = 0;
+};
+
+// The world's region lists: the map cut into regions of 3200 x 3200 world
+// units, row by row, each entity filed in the list of its access category in
+// the region of its position. The entity's filed flag says whether it is in
+// a list. Removal swaps the last element into the gap, so a list's order
+// changes and no walk may outlive a change. Empty (no regions) until Rebuild.
+class CRegionArray {
+public:
+    static constexpr float RegionSize = 3200.0f;
+    static constexpr int32_t RegionCells = 32;
+
+    // The region index of a position; -1 off the regions.
+    int32_t GetRegionIndexAt(const C2DVector& position) const;
+    // Null for an index off the regions.
+    const CRegion* GetRegion(int32_t index) const;
+    const CRegion* GetRegion(int32_t column, int32_t row) const;
+    int32_t GetRegionsPerRow() const { return m_perRow; }
+    int32_t GetRows() const { return m_rows; }
+    // Raised with every change counter of a region (the region information reads it).
+    uint32_t GetChangeCounter() const { return m_changeCounter; }
+
+    // Files a live entity at its position. A second ornament-like entity
+    // (category 5) of the same name, type and position is killed at once.
+    void Add(CGLEEntity& entity);
+    void Remove(CGLEEntity& entity);
+    // After the entity's position changed from oldPosition: false when the new
+    // position lies in no region (the caller puts it back and kills it).
+    bool Move(CGLEEntity& entity, const C2DVector& oldPosition);
+    // Sizes the regions to a map of the given cells (the partial strip at the
+    // far edges makes a region too) and files every filed entity of the store.
+    void Rebuild(int32_t cellsX, int32_t cellsY);
+    // Drops entries of loaded lists that refer to no entity.
+    void CompactAfterLoad();
+    // Logs the size of every non-empty list.
+    void DebugOutput() const;
+
+private:
+    bool RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category);
+    // Takes a filed entity out of its list, looked for first in the region of the index.
+    void Unfile(CGLEEntity& entity, int32_t index);
+    void CountChange(CRegion& region);
+
+    std::vector<CRegion> m_regions;
+    int32_t m_perRow = 0;
+    int32_t m_rows = 0;
+    uint32_t m_changeCounter = 0;
+};
+
+// Swaps the entity with the last element and drops it; a list of 17 or more
+// that then uses less than half its capacity is shrunk. False when absent.
+bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entity);
+
+// The region lists of the current world; null without a world.
+CRegionArray* GetRegionArray();
+
+// The entities of one region, for each access category 1 to 6 whose bit is
+// set in the mask (bit 0 does nothing), that pass the predicate (not owned).
+class CRegionEntityIterator {
+public:
+    CRegionEntityIterator(int32_t column, int32_t row, uint32_t categoryMask,
+                          const IGLEEntityPredicate* predicate = nullptr);
+    bool Next();
+    void Reset();
+    // Null before the first Next and at the end.
+    CGLEEntity* Current() const { return m_current; }
+
+private:
+    const CRegion* m_region;
+    uint32_t m_mask;
+    const IGLEEntityPredicate* m_predicate;
+    int32_t m_category = 1;
+    size_t m_index = 0;
+    CGLEEntity* m_current = nullptr;
+};
+
+// The filed entities within a radius of a position, through the regions of
+// the 5 x 5 neighbourhood of the position's region that the circle reaches
+// (so radii up to 6400 world units are covered). Optional filters: an access
+// category mask, a predicate (not owned) and a sector (0: any).
+class CNearbyEntityIterator {
+public:
+    static constexpr int32_t MaxRegions = 25;
+
+    static CNearbyEntityIterator* Create(const C2DVector& position, float radius, uint32_t categoryMask,
+                                         const IGLEEntityPredicate* predicate, int32_t sector);
+    static void Destroy(CNearbyEntityIterator* iterator) { delete iterator; }
+
+    CNearbyEntityIterator(const C2DVector& position, float radius, uint32_t categoryMask,
+                          const IGLEEntityPredicate* predicate, int32_t sector);
+    ~CNearbyEntityIterator();
+    CNearbyEntityIterator(const CNearbyEntityIterator&) = delete;
+    CNearbyEntityIterator& operator=(const CNearbyEntityIterator&) = delete;
+
+    bool Next();
+    CGLEEntity* Current() const { return m_found ? m_current : nullptr; }
+    // The number of regions the search visits.
+    int32_t GetRegionCount() const;
+
+private:
+    struct CRegionCoord {
+        int32_t column;
+        int32_t row;
+    };
+
+    std::unique_ptr<CRegionEntityIterator> m_regionIterator;
+    CRegionCoord m_regions[MaxRegions + 1];
+    int32_t m_index = -1;
+    uint32_t m_mask;
+    const IGLEEntityPredicate* m_predicate;
+    bool m_found = false;
+    C2DVector m_centre;
+    float m_radiusSquared;
+    int32_t m_sector;
+    CGLEEntity* m_current = nullptr;
+};
+
+}  // namespace EGL
