@@ -220,7 +220,8 @@ void CopyIndices(RwRaster* raster, const RwImage* image) {
 template <typename Value>
 void WriteByValue(RwRaster* raster, const RwImage* image, int32_t bytes, Value value) {
     if (image->depth != 32) {
-        uint32_t table[256];
+        // Indices past a 4-bit palette give 0 rather than reading beyond it.
+        uint32_t table[256] = {};
         for (int32_t i = 0; i < Colours(image); ++i)
             table[i] = value(image->palette[i]);
         for (int32_t y = 0; y < raster->height; ++y) {
@@ -477,9 +478,11 @@ uint32_t RwD3D9SelectRasterFormatForImage(const RwImage* image) {
             translucent = translucent || image->palette[i].alpha != 255;
         if (translucent)
             for (int32_t y = 0; y < image->height; ++y)
-                for (int32_t x = 0; x < image->width; ++x)
-                    if (image->palette[image->pixels[y * image->stride + x]].alpha != 255)
+                for (int32_t x = 0; x < image->width; ++x) {
+                    const uint8_t entry = image->pixels[y * image->stride + x];
+                    if (entry < Colours(image) && image->palette[entry].alpha != 255)
                         return palette | rwRASTERFORMAT8888;
+                }
         return palette | rwRASTERFORMAT888;
     }
     const bool deep = RwD3D9State().mode.depth > 16;

@@ -74,6 +74,10 @@ TEST_F(D3D9ImageConvert, FormatsForIndexedImages) {
     for (int32_t i = 0; i < 16; ++i)
         small->palette[i] = {0, uint8_t(i), 0, 255};
     EXPECT_EQ(RwD3D9SelectRasterFormatForImage(small.get()), 0x4600u);
+    // An index past the 4-bit palette (from a damaged file) reads nothing beyond it.
+    small->palette[15].alpha = 0;
+    small->pixels[0] = 200;
+    EXPECT_EQ(RwD3D9SelectRasterFormatForImage(small.get()), 0x4600u);
 }
 
 TEST_F(D3D9ImageConvert, TheRasterFormatOfATextureImage) {
