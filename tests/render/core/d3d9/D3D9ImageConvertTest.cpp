@@ -4,6 +4,8 @@
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
+#include "render/core/RwTexture.h"
+#include "render/core/RwWorldServices.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
 #include "render/core/d3d9/RwD3D9ImageConvert.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
@@ -169,6 +171,34 @@ TEST_F(D3D9ImageConvert, FourBitImagesAreNotReadFromRasters) {
     EXPECT_EQ(TakeError().errorCode, RwErrRaster);
     EXPECT_EQ(raster->pixels, nullptr);
     RwRasterDestroy(raster);
+}
+
+// The image a texture file gives: translucent or opaque by the file's name.
+RwImage* ReadTextureFile(const char* path) {
+    const bool opaque = std::string(path).find("opaque") != std::string::npos;
+    std::vector<uint8_t> pixels;
+    for (int32_t i = 0; i < 16 * 16; ++i)
+        pixels.insert(pixels.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), uint8_t(opaque ? 255 : i)});
+    return MakeImage(16, 16, 32, pixels);
+}
+
+TEST_F(D3D9ImageConvert, ATextureReadByNameHoldsTheFilesPixels) {
+    RwD3D9State().mode.depth = 32;
+    ASSERT_TRUE(RwImageRegisterImageFormat("png", ReadTextureFile, nullptr));
+    RwFileSystemService service{};
+    service.fileExists = [](const char*) -> RwBool { return 1; };
+    RwSetFileSystemService(&service);
+    for (const char* name : {"glass", "opaque"}) {
+        RwTexture* texture = RwTextureRead(name, nullptr);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(RwRasterGetFormat(texture->raster) & 0x0F00, std::string(name) == "glass" ? 0x0500 : 0x0600);
+        ImagePtr source = Owned(ReadTextureFile(name));
+        ImagePtr back = Owned(MakeImage(16, 16, 32));
+        ASSERT_NE(RwImageSetFromRaster(back.get(), texture->raster), nullptr);
+        EXPECT_EQ(PixelBytes(back.get()), PixelBytes(source.get())) << name;
+        RwTextureDestroy(texture);
+    }
+    RwSetFileSystemService(nullptr);
 }
 
 // Every uncompressed colour format keeps an image within its precision.
