@@ -196,21 +196,6 @@ RwBool RwTextureSetReadCallBack(RwTextureCallBackRead callback) {
 RwTextureCallBackRead RwTextureGetReadCallBack() {
     return RwTextureModuleGlobals()->read;
 }
-RwBool RwTextureSetFindCallBack(RwTextureCallBackFind callback) {
-    RwTextureModuleGlobals()->find = callback;
-    return 1;
-}
-RwTextureCallBackFind RwTextureGetFindCallBack() {
-    return RwTextureModuleGlobals()->find;
-}
-RwBool RwTextureSetMipLevelNameCallBack(RwTextureCallBackMipName callback) {
-    RwTextureModuleGlobals()->mipName = callback;
-    return 1;
-}
-RwBool RwTextureSetMipLevelGenerateCallBack(RwTextureCallBackMipGenerate callback) {
-    RwTextureModuleGlobals()->mipGenerate = callback;
-    return 1;
-}
 RwBool RwTextureSetReadMipLevels(RwBool enable) {
     RwTextureModuleGlobals()->readMipLevels = enable;
     return 1;

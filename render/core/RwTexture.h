@@ -61,10 +61,6 @@ int32_t RwTextureGetPluginOffset(uint32_t pluginID);
 
 RwBool RwTextureSetReadCallBack(RwTextureCallBackRead callback);
 RwTextureCallBackRead RwTextureGetReadCallBack();
-RwBool RwTextureSetFindCallBack(RwTextureCallBackFind callback);
-RwTextureCallBackFind RwTextureGetFindCallBack();
-RwBool RwTextureSetMipLevelNameCallBack(RwTextureCallBackMipName callback);
-RwBool RwTextureSetMipLevelGenerateCallBack(RwTextureCallBackMipGenerate callback);
 RwBool RwTextureSetReadMipLevels(RwBool enable);
 RwBool RwTextureGetReadMipLevels();
 RwBool RwTextureSetGenerateMipLevels(RwBool enable);
