@@ -10,6 +10,7 @@
 #include "render/core/RwRaster.h"
 #include "render/core/RwResources.h"
 #include "render/core/RwStream.h"
+#include "render/core/RwTexture.h"
 #include "render/core/RwVector.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool RwEngineRegisterCoreModules() {
            RwMatrixPluginAttach() && RwFramePluginAttach() &&
            RwStreamPluginAttach() && RwCameraPluginAttach() &&
            RwImagePluginAttach() && RwRasterPluginAttach() &&
-           AttachCounting(RwPluginIdTextures) && AttachCounting(RwPluginIdPipelines) &&
+           RwTexturePluginAttach() && AttachCounting(RwPluginIdPipelines) &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,
                                   ChunkGroupClose) >= 0 &&
            AttachCounting(RwPluginIdImmediate) && RwResourcesPluginAttach();

@@ -223,6 +223,28 @@ void ScriptSeeds(const fs::path& data) {
 
 }  // namespace
 
+// Texture reads: flags, name and mask (lengths in pairs of bytes), then an image header and bytes.
+std::string TextureReadInput(uint8_t flags, const std::string& name, const std::string& mask, uint8_t width,
+                             uint8_t height, uint8_t depthSelector) {
+    std::string bytes(1, char(flags));
+    for (const std::string* text : {&name, &mask}) {
+        bytes += char(text->size() / 2);
+        bytes += *text;
+    }
+    bytes += {char(width), char(height), char(depthSelector)};
+    for (int i = 0; i < 64; ++i)
+        bytes += char(i * 37);
+    return bytes;
+}
+
+void TextureReadSeeds() {
+    Seed("RwTextureRead", "plain", TextureReadInput(0, "wall", "", 7, 7, 2));
+    Seed("RwTextureRead", "masked", TextureReadInput(0, "wall", "mask", 15, 3, 2));
+    Seed("RwTextureRead", "mips", TextureReadInput(1, "rock", "", 31, 31, 1));
+    Seed("RwTextureRead", "generated", TextureReadInput(3, "tree", "", 63, 15, 0));
+    Seed("RwTextureRead", "longname", TextureReadInput(0, std::string(40, 'n'), "", 1, 1, 2));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -236,5 +258,6 @@ int main(int argc, char** argv) {
     OptionsSeeds();
     XmlSeeds(data);
     ScriptSeeds(data);
+    TextureReadSeeds();
     return 0;
 }

@@ -494,6 +494,10 @@ RwBool CreateRaster(RwRaster* raster, int32_t flagsArgument) {
 
 }  // namespace
 
+RwD3D9Palette* RwD3D9PaletteTake() {
+    return TakePalette();
+}
+
 RwBool RwD3D9RasterCreate(void*, void* rasterArgument, int32_t flags) {
     auto* raster = static_cast<RwRaster*>(rasterArgument);
     if (!CreateRaster(raster, flags))

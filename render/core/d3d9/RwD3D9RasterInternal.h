@@ -12,3 +12,6 @@ bool RwD3D9IsDepthFormat(D3D9::D3DFORMAT format);
 // of its texture, with a reference the caller releases, or for a camera its
 // swap chain's surface or the default render target, without one (`owned` false).
 D3D9::IDirect3DSurface9* RwD3D9RasterSurface(RwRaster* topLevel, uint32_t level, bool* owned);
+// A cleared palette record from the driver's pool; null when none can be had.
+struct RwD3D9Palette;
+RwD3D9Palette* RwD3D9PaletteTake();

@@ -1,6 +1,7 @@
 #include "render/core/d3d9/RwD3D9Steps.h"
 
 #include "render/core/RwRaster.h"
+#include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "platform/d3d9/D3D9.h"
 
@@ -12,7 +13,9 @@ void RwD3D9VideoRastersRelease() {}
 RwBool RwD3D9VideoRastersRestore() { return 1; }
 void RwD3D9VideoRasterAdd(RwRaster*) {}
 void RwD3D9VideoRasterRemove(RwRaster*) {}
-void RwD3D9RasterBuildMipLevels(RwRaster*) {}
+void RwD3D9RasterBuildMipLevels(RwRaster* raster) {
+    RwRasterBuildMipLevels(raster, nullptr);
+}
 void RwD3D9RasterDrawQuad(RwD3D9QuadVertex*, int32_t) {}
 
 D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster* raster) {
@@ -32,11 +35,11 @@ int32_t RwD3D9RasterPaletteNumber(RwRaster* raster) {
 }
 
 RwRaster* RwD3D9TextureRaster(RwTexture* texture) {
-    // The raster is the texture record's first field.
-    return texture ? *reinterpret_cast<RwRaster**>(texture) : nullptr;
+    return texture ? texture->raster : nullptr;
 }
-uint32_t RwD3D9TextureFilterAddressing(RwTexture*) { return 0; }
-
+uint32_t RwD3D9TextureFilterAddressing(RwTexture* texture) {
+    return texture ? texture->filterAddressing : 0;
+}
 
 void RwD3D9BufferPoolsOpen() {}
 void RwD3D9BufferPoolsClose() {}

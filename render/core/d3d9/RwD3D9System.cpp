@@ -4,6 +4,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9FinishStart.h"
+#include "render/core/d3d9/RwD3D9ImageConvert.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "platform/win32/Window.h"
@@ -248,6 +249,11 @@ void RwD3D9GetStandardFunctions(RwStandardFunc* table, int32_t count) {
     if (count > RwSlotRasterShow)
         table[RwSlotRasterShow] = RwD3D9RasterShowRaster;
     RwD3D9RasterStandardFunctions(table, count);
+    if (count > RwSlotRasterFormatForImage) {
+        table[RwSlotImageFromRaster] = RwD3D9ImageGetFromRaster;
+        table[RwSlotRasterFromImage] = RwD3D9RasterSetFromImage;
+        table[RwSlotRasterFormatForImage] = RwD3D9ImageFindRasterFormat;
+    }
     if (count > RwSlotCameraClear) {
         table[RwSlotCameraBeginUpdate] = RwD3D9CameraBeginUpdate;
         table[RwSlotCameraEndUpdate] = RwD3D9CameraEndUpdate;

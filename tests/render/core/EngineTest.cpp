@@ -146,11 +146,11 @@ TEST_F(Engine, ModulesAreOpenFromStartToStop) {
     auto count = [](uint32_t id) {
         return *static_cast<int32_t*>(RwEnginePluginBlock(RwEngineGetPluginOffset(id)));
     };
-    EXPECT_EQ(count(RwPluginIdTextures), 1);
+    EXPECT_EQ(count(RwPluginIdPipelines), 1);
     EXPECT_EQ(count(RwPluginIdImmediate), 1);
     EXPECT_EQ(RwColourModuleOpenCount(), 1);
     ASSERT_TRUE(RwEngineStop());
-    EXPECT_EQ(count(RwPluginIdTextures), 0);
+    EXPECT_EQ(count(RwPluginIdPipelines), 0);
     EXPECT_EQ(RwColourModuleOpenCount(), 0);
 }
 

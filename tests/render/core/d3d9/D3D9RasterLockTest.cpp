@@ -179,8 +179,8 @@ TEST_F(D3D9RasterLock, WritingLevelZeroOfAGeneratedChainRebuildsIt) {
     EXPECT_EQ(ext->lockedMipLevel, 0);
     ASSERT_NE(RwRasterLock(raster, 0, rwRASTERLOCKWRITE), nullptr);
     RwRasterUnlock(raster);
-    // The rebuild resets the locked level.
-    EXPECT_EQ(ext->lockedMipLevel, 255);
+    // The rebuild wrote every level, the last one (1x1) last.
+    EXPECT_EQ(ext->lockedMipLevel, 5);
     RwRasterDestroy(raster);
 }
 
