@@ -172,6 +172,20 @@ TEST(DeviceWindow, OnADisplayTheDefaultDeviceDrawsIntoTheWindow) {
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[2], 0);
     EXPECT_EQ(rgba[(100 * 160) * 4 + 2], 255);
+
+    // A larger window shows the frame scaled until a reset takes its client size.
+    ASSERT_TRUE(Win32::SetWindowPos(window.Handle(), nullptr, 0, 0, 320, 240, Win32::SWP_NOMOVE));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    parameters = Windowed(window.Handle());
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(parameters.BackBufferWidth, 320u);
+    EXPECT_EQ(parameters.BackBufferHeight, 240u);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(RecordingDevice(device)->ReadPresentedFrame(rgba, width, height));
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 240u);
+    EXPECT_EQ(rgba[1], 255);
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
