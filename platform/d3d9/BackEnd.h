@@ -11,13 +11,18 @@ namespace D3D9 {
 class CDevice;
 
 // Recording keeps resources in memory and draws nothing; OpenGL draws the
-// same calls with Mesa through EGL (headless, no window system needed).
+// same calls into the device window on a real display, or headless through
+// EGL without one (no window system needed).
 enum class BackEnd { Recording, OpenGL };
 
-// The back end Direct3DCreate9 makes: the one set here (recording until set),
-// unless $QN_D3D9_BACKEND says "recording" or "opengl".
+// The back end Direct3DCreate9 makes: the one set here; until one is set,
+// OpenGL on a real display (drawing into the device's window) and recording
+// headless; $QN_D3D9_BACKEND ("recording" or "opengl") overrides both.
 void SetDefaultBackEnd(BackEnd backEnd);
 BackEnd ChosenBackEnd();
+// The choice itself: `requested` is the variable's value (or null), `set` the
+// back end set here (or null).
+BackEnd PickBackEnd(const char* requested, const BackEnd* set, bool display);
 
 // A Direct3D object of the given back end and adapter; the caller owns the
 // reference. OpenGL narrows the profile's formats to those it can draw.

@@ -2,16 +2,19 @@
 
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/OpenGlRenderer.h"
+#include "platform/d3d9/ScreenModes.h"
+#include "platform/win32/SdlVideo.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace D3D9 {
 
 namespace {
 
-BackEnd g_defaultBackEnd = BackEnd::Recording;
+std::optional<BackEnd> g_defaultBackEnd;
 
 bool Listed(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
@@ -40,16 +43,22 @@ void NarrowToOpenGl(AdapterProfile& profile) {
 
 void SetDefaultBackEnd(BackEnd backEnd) { g_defaultBackEnd = backEnd; }
 
-BackEnd ChosenBackEnd() {
-    if (const char* name = std::getenv("QN_D3D9_BACKEND")) {
-        if (std::strcmp(name, "opengl") == 0) {
-            return BackEnd::OpenGL;
-        }
-        if (std::strcmp(name, "recording") == 0) {
-            return BackEnd::Recording;
-        }
+BackEnd PickBackEnd(const char* requested, const BackEnd* set, bool display) {
+    if (requested && std::strcmp(requested, "opengl") == 0) {
+        return BackEnd::OpenGL;
     }
-    return g_defaultBackEnd;
+    if (requested && std::strcmp(requested, "recording") == 0) {
+        return BackEnd::Recording;
+    }
+    if (set) {
+        return *set;
+    }
+    return display ? BackEnd::OpenGL : BackEnd::Recording;
+}
+
+BackEnd ChosenBackEnd() {
+    return PickBackEnd(std::getenv("QN_D3D9_BACKEND"), g_defaultBackEnd ? &*g_defaultBackEnd : nullptr,
+                       Win32::HasDisplay());
 }
 
 IDirect3D9* CreateDirect3D(BackEnd backEnd, const AdapterProfile& profile) {
@@ -60,7 +69,13 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION) {
         return nullptr;
     }
-    return CreateDirect3D(ChosenBackEnd(), StartingProfile());
+    AdapterProfile profile = StartingProfile();
+    ScreenMode desktop;
+    std::vector<ScreenMode> modes;
+    if (ReadScreenModes(desktop, modes)) {
+        ApplyScreenModes(profile, desktop, modes);
+    }
+    return CreateDirect3D(ChosenBackEnd(), profile);
 }
 
 CDevice* RecordingDevice(IDirect3DDevice9* device) { return dynamic_cast<CDevice*>(device); }
@@ -186,7 +201,7 @@ HRESULT CDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) 
     return D3D_OK;
 }
 
-HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviourFlags,
+HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,
                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) {
     const DWORD processing =
         behaviourFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
@@ -197,13 +212,18 @@ HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWORD behav
          !(m_profile.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))) {
         return D3DERR_INVALIDCALL;
     }
+    // Without a device window the device draws into the focus window.
+    HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
     D3DPRESENT_PARAMETERS completed = *parameters;
-    if (!CompleteParameters(m_profile, completed)) {
+    completed.hDeviceWindow = window;
+    const bool complete = CompleteParameters(m_profile, completed);
+    completed.hDeviceWindow = parameters->hDeviceWindow;
+    if (!complete) {
         return D3DERR_INVALIDCALL;
     }
     std::unique_ptr<IRenderer> renderer;
     if (m_backEnd == BackEnd::OpenGL) {
-        renderer = CreateOpenGlRenderer();
+        renderer = CreateOpenGlRenderer(Win32::SdlWindowOf(window));
         if (!renderer) {
             return D3DERR_NOTAVAILABLE;
         }

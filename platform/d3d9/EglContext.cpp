@@ -73,15 +73,15 @@ std::unique_ptr<CEglContext> CEglContext::Create() {
 }
 
 CEglContext::~CEglContext() {
-    if (eglGetCurrentContext() == m_context) {
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
+    Release();
     eglDestroyContext(m_display, m_context);
 }
 
-bool CEglContext::MakeCurrent() {
+bool CEglContext::Bind() {
     return eglGetCurrentContext() == m_context ||
            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
 }
+
+void CEglContext::Unbind() { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
 
 }  // namespace D3D9

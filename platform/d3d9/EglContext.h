@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3d9/GlContext.h"
+
 #include <memory>
 
 namespace D3D9 {
@@ -9,18 +11,16 @@ namespace D3D9 {
 // The display stays initialised for the life of the process: terminating it
 // lets Mesa unload its driver, after which its allocations can no longer be
 // traced to it.
-class CEglContext {
+class CEglContext final : public CGlContext {
 public:
     // Null when EGL, the surfaceless platform or OpenGL 4.5 is not there.
     static std::unique_ptr<CEglContext> Create();
-    ~CEglContext();
-    CEglContext(const CEglContext&) = delete;
-    CEglContext& operator=(const CEglContext&) = delete;
-
-    // Makes the context current on this thread when it is not.
-    bool MakeCurrent();
+    ~CEglContext() override;
 
 private:
+    bool Bind() override;
+    void Unbind() override;
+
     CEglContext(void* display, void* context) : m_display(display), m_context(context) {}
 
     void* m_display;

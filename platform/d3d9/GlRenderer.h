@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3d9/EglContext.h"
+#include "platform/d3d9/GlContext.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/GlMapping.h"
 #include "platform/d3d9/GlTransforms.h"
@@ -72,7 +72,7 @@ uint64_t SurfaceBytes(const CSurface& surface);
 // from the top, as the device's pixels do, so nothing is flipped on copies.
 class COpenGlRenderer final : public IRenderer {
 public:
-    explicit COpenGlRenderer(std::unique_ptr<CEglContext> context) : m_context(std::move(context)) {}
+    explicit COpenGlRenderer(std::unique_ptr<CGlContext> context) : m_context(std::move(context)) {}
     ~COpenGlRenderer() override;
 
     bool Setup();
@@ -112,7 +112,7 @@ private:
     GLuint UploadRect(const CSurface& source, const RECT& from);
     bool Blit(const Attachment& from, const RECT& fromRect, const Attachment& to, const RECT& toRect, GLenum filter);
 
-    std::unique_ptr<CEglContext> m_context;
+    std::unique_ptr<CGlContext> m_context;
     bool m_s3tc = false;
     const CSurface* m_backBuffer = nullptr;
     const CSurface* m_autoDepth = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/d3d9/OpenGlRenderer.h"
 
+#include "platform/d3d9/EglContext.h"
 #include "platform/d3d9/GlRenderer.h"
+#include "platform/d3d9/SdlGlContext.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 
@@ -598,6 +600,7 @@ void COpenGlRenderer::Present() {
     front.name = m_frontRenderbuffer;
     const RECT whole{0, 0, int32_t(back.width), int32_t(back.height)};
     Blit(back, whole, front, whole, GL_NEAREST);
+    m_context->Show(m_frontFramebuffer, back.width, back.height);
     // A presented frame is finished, so that frames cannot queue up without
     // bound and the ring can be written from its start again.
     glFinish();
@@ -617,8 +620,13 @@ bool COpenGlRenderer::ReadFrame(std::vector<uint8_t>& rgba) {
     return glGetError() == GL_NO_ERROR;
 }
 
-std::unique_ptr<IRenderer> CreateOpenGlRenderer() {
-    std::unique_ptr<CEglContext> context = CEglContext::Create();
+std::unique_ptr<IRenderer> CreateOpenGlRenderer(SDL_Window* window) {
+    std::unique_ptr<CGlContext> context;
+    if (CSdlGlContext::Drawable(window)) {
+        context = CSdlGlContext::Create(window);
+    } else {
+        context = CEglContext::Create();
+    }
     if (!context) {
         return nullptr;
     }

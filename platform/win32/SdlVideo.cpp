@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace Win32 {
 
 bool EnsureVideo() {
@@ -16,6 +18,17 @@ bool EnsureVideo() {
     // A display that cannot be opened: run headless rather than not at all.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool HasDisplay() {
+    if (!EnsureVideo())
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+uint32_t WindowCreationFlags() {
+    return uint32_t(SDL_WINDOW_HIDDEN) | (HasDisplay() ? uint32_t(SDL_WINDOW_OPENGL) : 0u);
 }
 
 }  // namespace Win32

@@ -40,6 +40,10 @@ HWND FindWindowBySdlId(uint32_t sdlWindowId) {
     return nullptr;
 }
 
+SDL_Window* SdlWindowOf(HWND window) {
+    return IsLive(window) ? window->sdlWindow : nullptr;
+}
+
 HWND FirstWindow() {
     auto& windows = Registry().windows;
     return windows.empty() ? nullptr : windows.front().get();
@@ -61,7 +65,9 @@ HWND CreateWindow(const char* className, const char* title, uint32_t style, int 
         return nullptr;
     if (!EnsureVideo())
         return nullptr;
-    SDL_Window* sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Window* sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, WindowCreationFlags());
+    if (!sdlWindow)  // A display without OpenGL still takes plain windows.
+        sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, SDL_WINDOW_HIDDEN);
     if (!sdlWindow)
         return nullptr;
     auto window = std::make_unique<CWindow>();

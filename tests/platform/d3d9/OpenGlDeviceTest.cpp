@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include "platform/win32/SdlVideo.h"
+
 #include "support/Image.h"
 #include "support/TempDir.h"
 
@@ -561,7 +563,7 @@ TEST(OpenGlBackEndChoice, EnvironmentOverridesTheLayersChoice) {
     setenv("QN_D3D9_BACKEND", "opengl", 1);
     IDirect3D9* direct3D = Direct3DCreate9(32);
     unsetenv("QN_D3D9_BACKEND");
-    EXPECT_EQ(ChosenBackEnd(), BackEnd::Recording);
+    EXPECT_EQ(ChosenBackEnd(), Win32::HasDisplay() ? BackEnd::OpenGL : BackEnd::Recording);
     // Only the OpenGL back end draws table fog.
     D3DCAPS9 caps;
     ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
