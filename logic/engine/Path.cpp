@@ -54,7 +54,15 @@ uint32_t WalkableCellNear(const C2DVector& pos) {
     return PackCell(x, y);
 }
 
+static_assert(CPath::ComputedWayPoints >= 2 + CCoarsePath::Capacity);
+static_assert(CPath::ComputedWayPoints >= 2 + CMoveRing::Capacity);
+
 }  // namespace
+
+void CPath::ReserveRoom() {
+    if (wayPoints.capacity() < ComputedWayPoints)
+        wayPoints.reserve(ComputedWayPoints);
+}
 
 void CPath::Find(uint32_t startCell, uint32_t goalCell) {
     CMoveRing moves;
@@ -109,6 +117,7 @@ int CPath::FindCoarse(const C2DVector& startPos, const C2DVector& goalPos) {
 
 void CPath::Compute(const C2DVector& startPos, const C2DVector& goalPos, int mode) {
     wayPoints.clear();
+    ReserveRoom();
     wayPoints.push_back(startPos);
     if (mode == Coarse)
         FindCoarse(startPos, goalPos);
@@ -128,6 +137,7 @@ void CPath::Compute(const C2DVector& startPos, const C2DVector& goalPos, int mod
 
 void CPath::FindAgain(uint32_t startCell, uint32_t goalCell) {
     wayPoints.clear();
+    ReserveRoom();
     Find(startCell, goalCell);
 }
 

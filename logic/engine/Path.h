@@ -20,6 +20,8 @@ class CPath : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0xA46A8293;
     static constexpr size_t MaxWayPoints = 256;
+    // The most points Compute or FindAgain make: start, one per ring entry, goal.
+    static constexpr size_t ComputedWayPoints = 34;
     // Compute's modes.
     static constexpr int Fine = 0;
     static constexpr int Coarse = 1;
@@ -42,6 +44,8 @@ public:
     void FindAgain(uint32_t startCell, uint32_t goalCell);
     size_t GetWaypointCount() const { return wayPoints.size(); }
     void Clear() { wayPoints.clear(); }
+    // Room for ComputedWayPoints points: computing into it then never allocates.
+    void ReserveRoom();
 
     static const QN::CFieldInfo* GetFieldTable();
 

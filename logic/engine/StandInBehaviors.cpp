@@ -76,6 +76,12 @@ bool IsLineWalkable(const C2DVector& from, const C2DVector& to) {
 
 }  // namespace
 
+// Movers find their paths again and again: the room is made once.
+CStraightMovementBehavior::CStraightMovementBehavior() {
+    m_coarse.ReserveRoom();
+    m_fine.ReserveRoom();
+}
+
 float CStraightMovementBehavior::GetSpeed() {
     return GetModifiedSpeed() * m_speedFactor * GlobalMoveSpeedModifier();
 }

@@ -17,6 +17,7 @@ class CStraightMovementBehavior final : public CMovementBehavior {
 public:
     static constexpr uint32_t ClassId = 0x6A1D3C57;
 
+    CStraightMovementBehavior();
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void ResetPath() override;
     float GetSpeed() override;
