@@ -318,8 +318,14 @@ bool Server::HandleRouter(Connection& connection, uint8_t id) {
             data.AddString(text.c_str());
         break;
     case 93: {
-        data.AddString(router.waitHost.c_str());
         const uint32_t port = router.waitPort ? router.waitPort : m_waitModule ? m_waitModule->TcpPort() : 0;
+        if (!router.ticket.empty()) {
+            data.AddString(router.ticket.c_str());
+            data.AddString(router.waitHost.c_str());
+            data.AddLong(static_cast<int32_t>(port));
+            break;
+        }
+        data.AddString(router.waitHost.c_str());
         uint8_t bytes[4];
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<uint8_t>(port >> (8 * i));

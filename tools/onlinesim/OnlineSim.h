@@ -40,6 +40,9 @@ struct RouterScenario {
     uint16_t waitPort = 0;
     uint32_t portBytes = 4;
     bool waitModule = true;  // Start opens the second listener, a router of its own
+    // Not empty: the server is a service's proxy, whose JOINWAITMODULE answers
+    // [ticket, wait host, wait port as a number].
+    std::string ticket;
 };
 
 struct Behaviour {
