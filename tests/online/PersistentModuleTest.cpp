@@ -1,4 +1,5 @@
 #include "online/PersistentModule.h"
+#include "online/ClientCore.h"
 #include "online/Connection.h"
 #include "online/CurMessage.h"
 #include "online/DataList.h"
@@ -352,6 +353,48 @@ TEST_F(PersistentModuleTest, TheRoutersServiceAnswersAddProxiesAndOpenTheService
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(Text(*notice->GetList()), Text(Named(200, "ladderquery")));
     delete notice;
+}
+
+TEST(PersistentEngine, RunsFromTheLadderRequestUntilAClosedServiceLeavesNoProxy) {
+    OnlineTest::IsolatedRegistry registry;
+    OnlineSim::Behaviour behaviour;
+    behaviour.router.enabled = true;
+    behaviour.echo = false;
+    OnlineSim::Server router(behaviour);
+    ASSERT_TRUE(router.Start());
+    OnlineTest::FakeClock clock;
+    clock.PumpServer(&router);
+    CClientCore core;
+    core.SetClock(&clock);
+    RecordingPersistent calls;
+    core.SetPersistentCallbacks(&calls);
+    ASSERT_TRUE(core.ConnectToRouter("127.0.0.1", router.TcpPort()));
+    EXPECT_FALSE(core.PersistentEngine(10, 10));
+    EXPECT_FALSE(core.LadderRequestCreate("game", 0, 0));  // no ladder query yet
+    ASSERT_TRUE(core.ServiceConnected());
+
+    clDataList entry;
+    entry.AddLong(5);
+    entry.AddString("127.0.0.1");
+    entry.AddLong(4000);
+    clDataList proxies;
+    proxies.AddList(entry);
+    clDataList data;
+    data.AddString("persistantdata");
+    data.AddLong(0);
+    data.AddLong(0);
+    data.AddList(proxies);
+    const clDataList answer = Reply(38, 1, data, 0);
+    core.RouteRouterMessage(new CCurMessage(CurMessageIds::kService, &answer, 0));
+    EXPECT_EQ(core.PersistentModule()->ProxyManager()->StateOf(5), CProxyManager::kAsked);
+    EXPECT_TRUE(core.PersistentEngine(10, 10));
+
+    const clDataList closed = Named(201, "persistantdata");
+    core.ServiceQueue().Push(new CCurMessage(CurMessageIds::kService, &closed, 0));
+    EXPECT_FALSE(core.PersistentEngine(10, 10));
+    EXPECT_FALSE(core.ServiceConnected());
+    EXPECT_EQ(core.PersistentModule()->ProxyManager(), nullptr);
+    EXPECT_EQ(calls.calls, std::vector<std::string>{"Disconnect"});
 }
 
 }  // namespace
