@@ -131,7 +131,8 @@ bool clProxyConnection::Pump(int32_t budget) {
     // the loop reads whatever the element holds after each message.
     while (clMessage* message = ReceiveTcpMessage()) {
         Trace("RCV");
-        Handle(message);
+        if (auto* service = dynamic_cast<clGSMessage*>(message); service && service->GetBody())
+            HandleMessage(service->GetId(), *service->GetBody());
         delete message;
         total += m_stopwatch.GetElapsedMilliseconds();
         if (total > budget)
@@ -140,12 +141,7 @@ bool clProxyConnection::Pump(int32_t budget) {
     return true;
 }
 
-void clProxyConnection::Handle(clMessage* message) {
-    auto* service = dynamic_cast<clGSMessage*>(message);
-    if (!service || !service->GetBody())
-        return;
-    const clDataList& body = *service->GetBody();
-    const uint8_t id = service->GetId();
+void clProxyConnection::HandleMessage(uint8_t id, const clDataList& body) {
     if (id == CurMessageIds::kSuccess || id == CurMessageIds::kFail) {
         HandleResult(id, body);
         return;

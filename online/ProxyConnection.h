@@ -69,6 +69,8 @@ public:
     // Sends what the state allows and hands received replies on, for about
     // the budget; false when not logged in or the connection broke.
     bool Pump(int32_t budget);
+    // One received message (38, 39 or 204 count); what Pump does with each.
+    void HandleMessage(uint8_t id, const clDataList& body);
 
     void SetCounter(clStopwatch::CounterSource source) { m_stopwatch = clStopwatch(source); }
     uint32_t State() const { return m_state; }
@@ -79,7 +81,6 @@ public:
 
 private:
     bool SendOutbox();
-    void Handle(clMessage* message);
     void HandleResult(uint8_t kind, const clDataList& body);
     void OnLogin(uint8_t kind, clDataList* list);
     void OnJoinWaitModule(uint8_t kind, clDataList* list);
