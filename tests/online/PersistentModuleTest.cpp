@@ -398,3 +398,56 @@ TEST(PersistentEngine, RunsFromTheLadderRequestUntilAClosedServiceLeavesNoProxy)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole way against onlinesim: the router names the proxy, admits the
+// client, the proxy connection logs in through its wait module, and a
+// persistent-data request is answered.
+TEST(PersistentEngine, APersistentDataRequestTravelsThroughTheProxy) {
+    OnlineTest::IsolatedRegistry registry;
+    OnlineSim::Behaviour proxyBehaviour;
+    proxyBehaviour.router.enabled = true;
+    proxyBehaviour.router.ticket = "ticket-5";
+    proxyBehaviour.echo = false;
+    clDataList stored;
+    stored.AddBinary("abcd", 4);
+    stored.AddLong(4);
+    proxyBehaviour.router.serviceAnswers[1025] = {false, OnlineSim::ListBytes(stored)};
+    OnlineSim::Server proxy(proxyBehaviour);
+    ASSERT_TRUE(proxy.Start());
+
+    OnlineSim::Behaviour behaviour;
+    behaviour.router.enabled = true;
+    behaviour.echo = false;
+    behaviour.router.services.push_back({"persistantdata", 5, proxy.TcpPort()});
+    OnlineSim::Server router(behaviour);
+    ASSERT_TRUE(router.Start());
+    OnlineTest::FakeClock clock;
+    clock.PumpServer(&router);
+    CClientCore core;
+    core.SetClock(&clock);
+    RecordingPersistent calls;
+    core.SetPersistentCallbacks(&calls);
+    ASSERT_TRUE(core.ConnectToRouter("127.0.0.1", router.TcpPort()));
+    core.LadderRequestCreate("game", 0, 0);
+    CProxyManager& manager = *core.PersistentModule()->ProxyManager();
+    manager.SetClock(&clock);
+    ASSERT_TRUE(manager.RequestService("persistantdata", 0, 0));
+
+    const auto step = [&] {
+        router.Pump();
+        proxy.Pump();
+        core.LoginEngine(50, 50);
+        manager.Poll("persistantdata", 0, 0, 50);
+        core.PersistentEngine(50, 50);
+    };
+    ASSERT_TRUE(OnlineTest::Eventually(step, [&] { return !calls.calls.empty(); }));
+    EXPECT_EQ(calls.calls, std::vector<std::string>{"Connect 38 0"});
+    EXPECT_EQ(manager.StateOf(5), CProxyManager::kLoggedIn);
+    EXPECT_EQ(manager.SendServiceRequest("persistantdata", 0, 0, 1025, nullptr), 1u);
+    ASSERT_TRUE(OnlineTest::Eventually(step, [&] { return calls.calls.size() == 2; }));
+    EXPECT_EQ(calls.calls[1], "Data 38 0 1 abcd0 4");
+}
+
+}  // namespace
