@@ -7,6 +7,7 @@
 #include "online/LoginCallbacks.h"
 #include "online/LoginModule.h"
 #include "online/NetUtils.h"
+#include "online/PersistentModule.h"
 #include "online/ProxyHandler.h"
 #include "online/crypto/SecureWipe.h"
 
@@ -78,6 +79,7 @@ CClientCore::CClientCore()
         m_localAddress[0] = '\0';
         m_localNetmask[0] = '\0';
     }
+    m_persistentModule = new CPersistentModule();
     m_proxyHandler = new CProxyHandler();
     g_currentCore = this;
 }
@@ -93,6 +95,8 @@ CClientCore::~CClientCore() {
     m_friendsModule = nullptr;
     delete m_proxyHandler;
     m_proxyHandler = nullptr;
+    delete m_persistentModule;
+    m_persistentModule = nullptr;
     SecureWipe(m_password, sizeof(m_password));
     if (g_currentCore == this)
         g_currentCore = nullptr;
@@ -171,9 +175,11 @@ bool CClientCore::LobbyConnect(const char* /*games*/, int32_t /*flag*/, int32_t 
 }
 
 bool CClientCore::LadderRequestCreate(const char* /*game*/, int32_t /*start*/, int32_t /*kind*/) {
-    if (!m_routerConnected || !m_routerConnection)
+    if (!m_routerConnected || !m_routerConnection || !m_persistentModule)
         return false;
-    DebugTrace("CClientCore: no persistent-data and ladder module\n");
+    m_serviceConnected = m_persistentModule->Attach(m_routerConnection, &m_serviceQueue, m_proxyHandler,
+                                                    m_userName, m_version);
+    DebugTrace("CClientCore: no ladder query\n");
     return false;
 }
 
@@ -195,11 +201,15 @@ bool CClientCore::SetLobbyCallbacks(clLobbyCallbacks* /*target*/) {
     return true;
 }
 
-bool CClientCore::SetPersistentCallbacks(clPersistentCallbacks* /*target*/) {
+bool CClientCore::SetPersistentCallbacks(clPersistentCallbacks* target) {
+    if (m_persistentModule)
+        m_persistentModule->SetPersistentCallbacks(target);
     return true;
 }
 
-bool CClientCore::SetLadderQueryCallbacks(clLadderQueryCallbacks* /*target*/) {
+bool CClientCore::SetLadderQueryCallbacks(clLadderQueryCallbacks* target) {
+    if (m_persistentModule)
+        m_persistentModule->SetLadderQueryCallbacks(target);
     return true;
 }
 
@@ -222,7 +232,12 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
     case RouterQueue::Service:
         // Service replies are only kept while the service module is attached.
         if (m_serviceConnected) {
+            const uint16_t subId = message->GetList() ? CurMessageIds::SubId(message->GetList()) : 0;
             m_serviceQueue.Push(message);
+            if (subId == 1 && m_persistentModule)
+                m_persistentModule->HandleServiceAnswer();
+            else if (subId == 2 && m_persistentModule)
+                m_persistentModule->HandleAdmissionAnswer();
             return;
         }
         break;
@@ -244,6 +259,8 @@ void CClientCore::Watchdog() {
     delete m_routerConnection;
     m_routerConnection = nullptr;
     m_routerConnected = false;
+    if (m_serviceConnected && m_persistentModule)
+        m_persistentModule->CloseAll();
     if (m_friendsModule)
         m_friendsModule->Detach();
     if (!m_loginModule)
@@ -317,8 +334,31 @@ bool CClientCore::LobbyEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudge
     return false;
 }
 
-bool CClientCore::PersistentEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudget*/) {
-    return m_serviceConnected;
+bool CClientCore::PersistentEngine(int32_t /*receiveBudget*/, int32_t dispatchBudget) {
+    return ServicePump(dispatchBudget);
+}
+
+bool CClientCore::ServicePump(int32_t dispatchBudget) {
+    if (!m_serviceConnected || !m_persistentModule)
+        return false;
+    while (CCurMessage* notice = m_persistentModule->Receive())
+        m_serviceQueue.Push(notice);
+    m_stopwatch.GetElapsedMilliseconds();
+    int64_t total = 0;
+    for (uint16_t id = m_serviceQueue.PeekId(); id != 0; id = m_serviceQueue.PeekId()) {
+        const size_t before = m_serviceQueue.Count();
+        if (!m_persistentModule->Dispatch(id)) {
+            m_persistentModule->Detach();
+            m_serviceConnected = false;
+            return false;
+        }
+        if (m_serviceQueue.Count() >= before)
+            delete m_serviceQueue.Take(id);
+        total += m_stopwatch.GetElapsedMilliseconds();
+        if (total > dispatchBudget)
+            break;
+    }
+    return true;
 }
 
 void CProxyHandler::Result(uint8_t requestId, uint16_t value, uint8_t kind, clDataList* list) {

@@ -9,6 +9,7 @@
 class CConnection;
 class CCurMessage;
 class CLoginModule;
+class CPersistentModule;
 class CProxyHandler;
 class clFriendsCallbacks;
 class clLadderQueryCallbacks;
@@ -25,8 +26,9 @@ class clSecondsClock;
 // handles at least one message when one waits and overruns its budget by at
 // most its last message.
 //
-// The lobby and the persistent-data and ladder modules are not part of this
-// library yet: their connect operations and pumps answer false.
+// The lobby and the ladder query are not part of this library yet: their
+// connect operations answer false (LadderRequestCreate after attaching the
+// persistent-data and ladder module to the router).
 class CClientCore : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr uint32_t kUserSize = 16;
@@ -92,11 +94,13 @@ public:
     CMsgQueue& LobbyQueue() { return m_lobbyQueue; }
     CMsgQueue& ServiceQueue() { return m_serviceQueue; }
     CProxyHandler* ProxyHandler() const { return m_proxyHandler; }
+    CPersistentModule* PersistentModule() const { return m_persistentModule; }
 
 private:
     void Watchdog();
     void PollRouter(int32_t receiveBudget);
     void DispatchLogin(uint16_t id);
+    bool ServicePump(int32_t dispatchBudget);
 
     char m_userName[kUserSize];
     char m_password[kPasswordSize];
@@ -114,6 +118,7 @@ private:
     CMsgQueue m_lobbyQueue;
     CMsgQueue m_serviceQueue;
     CProxyHandler* m_proxyHandler = nullptr;
+    CPersistentModule* m_persistentModule = nullptr;
     clStopwatch m_stopwatch;
     clSecondsClock* m_clock = nullptr;
 };

@@ -187,7 +187,7 @@ void Server::Handle(Connection& connection, const Frame& frame) {
     case kMsgKeyExchange: HandleKeyExchange(connection, list); break;
     case kMsgStillAlive: break;
     default:
-        if (m_behaviour.router.enabled && HandleRouter(connection, frame.id))
+        if (m_behaviour.router.enabled && HandleRouter(connection, frame.id, list))
             break;
         if (m_behaviour.echo) {
             const Bytes bytes = Encode(connection, frame.id, frame.destination, frame.source, list,
@@ -305,10 +305,76 @@ void Server::ResultList(uint8_t requestId, const clDataList* data, int32_t error
     list.AddList(failure);
 }
 
-bool Server::HandleRouter(Connection& connection, uint8_t id) {
+bool Server::HandleService(Connection& connection, const clDataList& body) {
+    const RouterScenario& router = m_behaviour.router;
+    int32_t kind = 0;
+    int32_t requestId = 0;
+    clDataList* inner = nullptr;
+    if (!body.GetLong(0, kind))
+        return false;
+    clDataList reply;
+    const auto answer = router.serviceAnswers.find(kind);
+    if (answer != router.serviceAnswers.end()) {
+        if (!body.GetLong(1, requestId))
+            return false;
+        clDataList data;
+        ListFromBytes(answer->second.data, data);
+        clDataList result;
+        result.AddLong(answer->second.fail ? 39 : 38);
+        result.AddList(data);
+        reply.AddLong(kind);
+        reply.AddLong(requestId);
+        reply.AddList(result);
+    } else if ((kind == 1 || kind == 2) && body.GetListPtr(1, inner)) {
+        char name[64] = {};
+        int32_t a = 0;
+        int32_t b = 0;
+        clDataList data;
+        bool found = kind == 2;
+        if (kind == 1) {
+            if (!inner->GetString(0, name, sizeof name) || !inner->GetLong(1, a) || !inner->GetLong(2, b))
+                return false;
+            clDataList proxies;
+            for (const RouterScenario::ServiceProxy& service : router.services) {
+                if (service.name != name)
+                    continue;
+                clDataList entry;
+                entry.AddLong(service.proxyId);
+                entry.AddString("127.0.0.1");
+                entry.AddLong(service.port);
+                proxies.AddList(entry);
+                found = true;
+            }
+            if (!found)
+                data.AddLong(55);
+            data.AddString(name);
+            data.AddLong(a);
+            data.AddLong(b);
+            if (found)
+                data.AddList(proxies);
+        } else {
+            int32_t proxyId = 0;
+            inner->GetLong(0, proxyId);
+            data.AddLong(proxyId);
+        }
+        clDataList result;
+        result.AddLong(kind);
+        result.AddList(data);
+        reply.AddLong(found ? 38 : 39);
+        reply.AddList(result);
+    } else {
+        return false;
+    }
+    const Bytes bytes = Encode(connection, 204, 8, 2, reply, false);
+    connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool Server::HandleRouter(Connection& connection, uint8_t id, const clDataList& body) {
     const RouterScenario& router = m_behaviour.router;
     clDataList data;
     switch (id) {
+    case 204: return HandleService(connection, body);
     case 1:
     case 77:
     case 98:
@@ -318,8 +384,14 @@ bool Server::HandleRouter(Connection& connection, uint8_t id) {
             data.AddString(text.c_str());
         break;
     case 93: {
-        data.AddString(router.waitHost.c_str());
         const uint32_t port = router.waitPort ? router.waitPort : m_waitModule ? m_waitModule->TcpPort() : 0;
+        if (!router.ticket.empty()) {
+            data.AddString(router.ticket.c_str());
+            data.AddString(router.waitHost.c_str());
+            data.AddLong(static_cast<int32_t>(port));
+            break;
+        }
+        data.AddString(router.waitHost.c_str());
         uint8_t bytes[4];
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<uint8_t>(port >> (8 * i));

@@ -40,6 +40,25 @@ struct RouterScenario {
     uint16_t waitPort = 0;
     uint32_t portBytes = 4;
     bool waitModule = true;  // Start opens the second listener, a router of its own
+    // Not empty: the server is a service's proxy, whose JOINWAITMODULE answers
+    // [ticket, wait host, wait port as a number].
+    std::string ticket;
+    // The router's service table: a 204 [1, [name, a, b]] is answered
+    // [38, [1, [name, a, b, [[proxy id, 127.0.0.1, port]]]]] for a listed name
+    // (GSFAIL [55, name, a, b] otherwise), an admission [2, [id]] with [38, [2, [id]]].
+    struct ServiceProxy {
+        std::string name;
+        uint16_t proxyId = 0;
+        uint16_t port = 0;
+    };
+    std::vector<ServiceProxy> services;
+    // A proxy's service: a 204 [kind, id, list] whose kind is listed is
+    // answered [kind, id, [38 or 39, data]] (data: value list bytes).
+    struct ServiceAnswer {
+        bool fail = false;
+        Bytes data;
+    };
+    std::map<int32_t, ServiceAnswer> serviceAnswers;
 };
 
 struct Behaviour {
@@ -128,7 +147,8 @@ private:
     void Handle(Connection& connection, const Frame& frame);
     void HandleKeyExchange(Connection& connection, const clDataList& body);
     // True when the router answered the request.
-    bool HandleRouter(Connection& connection, uint8_t id);
+    bool HandleRouter(Connection& connection, uint8_t id, const clDataList& body);
+    bool HandleService(Connection& connection, const clDataList& body);
     void ReadDatagrams();
     Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
                  bool encrypted);

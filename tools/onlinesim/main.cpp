@@ -1,7 +1,8 @@
 // The online service's test server for manual runs: listens on 127.0.0.1 with
 // ephemeral ports, prints them, and serves until the given number of seconds
 // has passed (default 60). With "router" after the seconds it answers the
-// log-in requests as the router and runs a wait module on a second listener.
+// log-in requests as the router and runs a wait module on a second listener;
+// with "proxy" it is a service's proxy, whose JOINWAITMODULE answer carries a ticket.
 #include "platform/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
@@ -12,11 +13,14 @@
 int main(int argc, char** argv) {
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 60;
     if (seconds <= 0 || seconds > 86400) {
-        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400] [router]\n");
+        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400] [router|proxy]\n");
         return 2;
     }
     OnlineSim::Behaviour behaviour;
-    behaviour.router.enabled = argc > 2 && std::strcmp(argv[2], "router") == 0;
+    const bool proxy = argc > 2 && std::strcmp(argv[2], "proxy") == 0;
+    behaviour.router.enabled = proxy || (argc > 2 && std::strcmp(argv[2], "router") == 0);
+    if (proxy)
+        behaviour.router.ticket = "ticket";
     OnlineSim::Server server(behaviour);
     if (!server.Start()) {
         std::fprintf(stderr, "onlinesim: no ports on 127.0.0.1\n");
