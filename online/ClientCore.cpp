@@ -4,6 +4,9 @@
 #include "online/CurMessage.h"
 #include "online/DataList.h"
 #include "online/DebugTrace.h"
+#include "online/LobbyCallbacks.h"
+#include "online/LobbyModule.h"
+#include "online/LobbySrvConnectionList.h"
 #include "online/LoginCallbacks.h"
 #include "online/LoginModule.h"
 #include "online/NetUtils.h"
@@ -74,6 +77,7 @@ CClientCore::CClientCore()
     if (m_loginModule)
         m_loginModule->Attach(nullptr, m_loginQueue);
     m_friendsModule = new CLoginModule(nullptr, new clFriendsCB());
+    m_lobbyModule = new CLobbyModule(new clLobbyCB());
     if (!FindLocalAddress(m_localAddress, m_localNetmask, 0, 0)) {
         m_localAddress[0] = '\0';
         m_localNetmask[0] = '\0';
@@ -91,6 +95,8 @@ CClientCore::~CClientCore() {
     m_loginModule = nullptr;
     delete m_friendsModule;
     m_friendsModule = nullptr;
+    delete m_lobbyModule;
+    m_lobbyModule = nullptr;
     delete m_proxyHandler;
     m_proxyHandler = nullptr;
     SecureWipe(m_password, sizeof(m_password));
@@ -163,11 +169,21 @@ bool CClientCore::RequestMOTD(const char* language) {
     return m_loginModule && m_loginModule->RequestMOTD(language);
 }
 
-bool CClientCore::LobbyConnect(const char* /*games*/, int32_t /*flag*/, int32_t /*value*/) {
-    if (!m_routerConnected || !m_routerConnection)
+void CClientCore::SetClock(clSecondsClock* clock) {
+    m_clock = clock;
+    if (m_lobbyModule)
+        m_lobbyModule->SetClock(clock);
+}
+
+bool CClientCore::LobbyConnect(const char* games, int32_t flag, int32_t value) {
+    if (!m_routerConnected || !m_routerConnection || !m_lobbyModule)
         return false;
-    DebugTrace("CClientCore: no lobby module\n");
-    return false;
+    m_lobbyQueue.Clear();
+    m_lobbyModule->Reset();
+    m_lobbyConnected =
+        m_lobbyModule->Prepare(m_routerConnection, &m_lobbyQueue, m_userName, m_localAddress, m_localNetmask) &&
+        m_lobbyModule->Connect(games, static_cast<uint8_t>(flag), static_cast<uint32_t>(value));
+    return m_lobbyConnected;
 }
 
 bool CClientCore::LadderRequestCreate(const char* /*game*/, int32_t /*start*/, int32_t /*kind*/) {
@@ -189,9 +205,11 @@ bool CClientCore::SetFriendsCallbacks(clFriendsCallbacks* target) {
     return true;
 }
 
-// The lobby and the persistent-data and ladder modules keep these targets
-// once they exist; until then no reply can reach them.
-bool CClientCore::SetLobbyCallbacks(clLobbyCallbacks* /*target*/) {
+// The persistent-data and ladder module keeps these targets once it exists;
+// until then no reply can reach them.
+bool CClientCore::SetLobbyCallbacks(clLobbyCallbacks* target) {
+    if (m_lobbyModule)
+        m_lobbyModule->SetCallbacks(target);
     return true;
 }
 
@@ -227,8 +245,13 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
         }
         break;
     case RouterQueue::Lobby:
-        if (m_lobbyConnected) {
+        if (m_lobbyConnected && m_lobbyModule) {
+            const uint16_t subId = CurMessageIds::SubId(message->GetList());
             m_lobbyQueue.Push(message);
+            if (subId == CLobbyModule::kServerJoin)
+                m_lobbyModule->HandleServerJoin();
+            else if (subId == CLobbyModule::kServerRemoved)
+                m_lobbyModule->HandleServerRemoved();
             return;
         }
         break;
@@ -239,6 +262,8 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
 }
 
 void CClientCore::Watchdog() {
+    if (m_lobbyConnected && m_lobbyModule)
+        m_lobbyModule->CheckServers();
     if (!m_routerConnected || !m_routerConnection || m_routerConnection->Pump())
         return;
     delete m_routerConnection;
@@ -246,6 +271,8 @@ void CClientCore::Watchdog() {
     m_routerConnected = false;
     if (m_friendsModule)
         m_friendsModule->Detach();
+    if (m_lobbyConnected && m_lobbyModule)
+        m_lobbyModule->RouterLost();
     if (!m_loginModule)
         return;
     m_loginModule->Detach();
@@ -310,11 +337,57 @@ void CClientCore::DispatchLoginQueue(int32_t dispatchBudget) {
     }
 }
 
-bool CClientCore::LobbyEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudget*/) {
-    if (!m_lobbyConnected)
+bool CClientCore::LobbyEngine(int32_t receiveBudget, int32_t dispatchBudget) {
+    if (!m_lobbyConnected || !m_lobbyModule)
         return false;
+    const bool wasConnected = m_lobbyModule->Connected();
     Watchdog();
+    bool ended = wasConnected && !m_lobbyModule->Connected();
+    if (!ended) {
+        PollLobbyServers(receiveBudget);
+        ended = !DispatchLobbyQueue(dispatchBudget);
+    }
+    if (!ended)
+        return true;
+    // The lobby ended: by notice 43 or by the watchdog.
+    m_lobbyConnected = false;
+    m_lobbyModule->Reset();
     return false;
+}
+
+void CClientCore::PollLobbyServers(int32_t receiveBudget) {
+    CLobbySrvConnectionList* servers = m_lobbyModule->Servers();
+    if (!servers)
+        return;
+    m_stopwatch.GetElapsedMilliseconds();
+    int64_t total = 0;
+    while (CCurMessage* message = servers->NextMessage()) {
+        const bool login = CurMessageIds::ReplyId(*message) == CLobbyModule::kServerLogin;
+        m_lobbyQueue.Push(message);
+        if (login)
+            m_lobbyModule->HandleServerLogin();
+        total += m_stopwatch.GetElapsedMilliseconds();
+        if (total > receiveBudget)
+            return;
+    }
+}
+
+// False once the lobby has ended.
+bool CClientCore::DispatchLobbyQueue(int32_t dispatchBudget) {
+    m_stopwatch.GetElapsedMilliseconds();
+    int64_t total = 0;
+    for (uint16_t id = m_lobbyQueue.PeekId(); id != 0; id = m_lobbyQueue.PeekId()) {
+        const size_t before = m_lobbyQueue.Count();
+        m_lobbyModule->Dispatch(id);
+        if (m_lobbyQueue.Count() >= before)
+            delete m_lobbyQueue.Take(id);
+        if (id == CLobbyModule::kLobbyEnded && !m_lobbyModule->Connected())
+            return false;
+        total += m_stopwatch.GetElapsedMilliseconds();
+        if (total > dispatchBudget)
+            break;
+    }
+    return true;
 }
 
 bool CClientCore::PersistentEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudget*/) {

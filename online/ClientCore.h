@@ -8,6 +8,7 @@
 
 class CConnection;
 class CCurMessage;
+class CLobbyModule;
 class CLoginModule;
 class CProxyHandler;
 class clFriendsCallbacks;
@@ -25,8 +26,8 @@ class clSecondsClock;
 // handles at least one message when one waits and overruns its budget by at
 // most its last message.
 //
-// The lobby and the persistent-data and ladder modules are not part of this
-// library yet: their connect operations and pumps answer false.
+// The persistent-data and ladder module is not part of this library yet:
+// its connect operation and pump answer false.
 class CClientCore : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr uint32_t kUserSize = 16;
@@ -75,7 +76,7 @@ public:
     void DispatchLoginQueue(int32_t dispatchBudget);
 
     // Tests and tools: the seconds clock of new connections and the pumps' counter.
-    void SetClock(clSecondsClock* clock) { m_clock = clock; }
+    void SetClock(clSecondsClock* clock);
     void SetCounter(clStopwatch::CounterSource source) { m_stopwatch = clStopwatch(source); }
 
     const char* UserName() const { return m_userName; }
@@ -87,6 +88,9 @@ public:
     bool LobbyConnected() const { return m_lobbyConnected; }
     CConnection* RouterConnection() const { return m_routerConnection; }
     CLoginModule* LoginModule() const { return m_loginModule; }
+    CLobbyModule* LobbyModule() const { return m_lobbyModule; }
+    // The game's LB_GAMEREADY address, or the local one when null.
+    const char* GameAddress(const char* address) const { return address ? address : m_localAddress; }
     CMsgQueue* LoginQueue() const { return m_loginQueue; }
     CMsgQueue& FriendsQueue() { return m_friendsQueue; }
     CMsgQueue& LobbyQueue() { return m_lobbyQueue; }
@@ -97,6 +101,8 @@ private:
     void Watchdog();
     void PollRouter(int32_t receiveBudget);
     void DispatchLogin(uint16_t id);
+    void PollLobbyServers(int32_t receiveBudget);
+    bool DispatchLobbyQueue(int32_t dispatchBudget);
 
     char m_userName[kUserSize];
     char m_password[kPasswordSize];
@@ -109,6 +115,7 @@ private:
     CConnection* m_routerConnection = nullptr;
     CLoginModule* m_loginModule = nullptr;
     CLoginModule* m_friendsModule = nullptr;
+    CLobbyModule* m_lobbyModule = nullptr;
     CMsgQueue* m_loginQueue = nullptr;
     CMsgQueue m_friendsQueue;
     CMsgQueue m_lobbyQueue;
