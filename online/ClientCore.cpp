@@ -9,6 +9,7 @@
 #include "online/LobbySrvConnectionList.h"
 #include "online/LoginCallbacks.h"
 #include "online/LoginModule.h"
+#include "online/MatchResults.h"
 #include "online/NetUtils.h"
 #include "online/ProxyHandler.h"
 #include "online/crypto/SecureWipe.h"
@@ -97,6 +98,8 @@ CClientCore::~CClientCore() {
     m_friendsModule = nullptr;
     delete m_lobbyModule;
     m_lobbyModule = nullptr;
+    delete m_matchResults;
+    m_matchResults = nullptr;
     delete m_proxyHandler;
     m_proxyHandler = nullptr;
     SecureWipe(m_password, sizeof(m_password));
@@ -184,6 +187,33 @@ bool CClientCore::LobbyConnect(const char* games, int32_t flag, int32_t value) {
         m_lobbyModule->Prepare(m_routerConnection, &m_lobbyQueue, m_userName, m_localAddress, m_localNetmask) &&
         m_lobbyModule->Connect(games, static_cast<uint8_t>(flag), static_cast<uint32_t>(value));
     return m_lobbyConnected;
+}
+
+bool CClientCore::MatchResultsCreate(uint32_t matchId) {
+    if (m_matchResults)
+        return false;
+    m_matchResults = new clMatchResults(matchId);
+    return m_matchResults != nullptr;
+}
+
+bool CClientCore::MatchResultsSetPlayer(const char* name, uint32_t key, uint32_t value) {
+    return m_matchResults && m_matchResults->SetPlayer(name, key, value);
+}
+
+bool CClientCore::MatchResultsSend(int32_t group, int32_t server) {
+    if (!m_matchResults || !m_lobbyModule)
+        return false;
+    clDataList list;
+    m_matchResults->Write(list);
+    return m_lobbyModule->MatchResults(group, server, list);
+}
+
+bool CClientCore::MatchResultsDelete() {
+    if (!m_matchResults)
+        return false;
+    delete m_matchResults;
+    m_matchResults = nullptr;
+    return true;
 }
 
 bool CClientCore::LadderRequestCreate(const char* /*game*/, int32_t /*start*/, int32_t /*kind*/) {

@@ -14,6 +14,7 @@ class CProxyHandler;
 class clFriendsCallbacks;
 class clLadderQueryCallbacks;
 class clLobbyCallbacks;
+class clMatchResults;
 class clLoginCallbacks;
 class clPersistentCallbacks;
 class clSecondsClock;
@@ -57,6 +58,12 @@ public:
     bool RequestMOTD(const char* language);
     bool LobbyConnect(const char* games, int32_t flag, int32_t value);
     bool LadderRequestCreate(const char* game, int32_t start, int32_t kind);
+    // The pending match results: at most one at a time.
+    bool MatchResultsCreate(uint32_t matchId);
+    bool MatchResultsSetPlayer(const char* name, uint32_t key, uint32_t value);
+    bool MatchResultsSend(int32_t group, int32_t server);
+    bool MatchResultsDelete();
+    const clMatchResults* MatchResults() const { return m_matchResults; }
 
     bool SetLoginCallbacks(clLoginCallbacks* target);
     bool SetFriendsCallbacks(clFriendsCallbacks* target);
@@ -116,6 +123,7 @@ private:
     CLoginModule* m_loginModule = nullptr;
     CLoginModule* m_friendsModule = nullptr;
     CLobbyModule* m_lobbyModule = nullptr;
+    clMatchResults* m_matchResults = nullptr;
     CMsgQueue* m_loginQueue = nullptr;
     CMsgQueue m_friendsQueue;
     CMsgQueue m_lobbyQueue;
