@@ -483,7 +483,6 @@ bool CLobbyModule::HandleRoomCreate() {
 }
 
 bool CLobbyModule::HandleGroupInfoGet() {
-    Result r;
     if (!TakeReply(9) || m_current->GetId() != CurMessageIds::kLobby || !m_target)
         return false;
     // The data read as a failure's whatever the result says.
