@@ -552,7 +552,8 @@ bool CLobbyModule::HandleLobbyEnded() {
 }
 
 void CLobbyModule::CheckServers() {
-    if (!m_servers || !m_connected || m_servers->Check())
+    // Check also pumps the connections, logged in or not.
+    if (!m_servers || m_servers->Check() || !m_connected)
         return;
     DropReply();
     EndIfOver();

@@ -1,3 +1,4 @@
+#include "online/ClientCore.h"
 #include "online/Connection.h"
 #include "online/CurMessage.h"
 #include "online/DataList.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,17 @@ clLobbyCB* Recorder() {
         g_calls.push_back("MatchStart " + N(r) + " " + N(e) + " " + N(v) + " " + N(o));
     };
     target->onWakeUp = [](int32_t o) { g_calls.push_back("WakeUp " + N(o)); };
+    target->onLobbyLogin = [](int32_t r, int32_t e) { g_calls.push_back("LobbyLogin " + N(r) + " " + N(e)); };
+    target->onLobbyJoin = [](int32_t r, int32_t e, const char* t, int32_t g, int32_t o) {
+        g_calls.push_back("LobbyJoin " + N(r) + " " + N(e) + " " + t + " " + N(g) + " " + N(o));
+    };
+    target->onRoomJoin = [](int32_t r, int32_t e, const char* t, int32_t g, int32_t o) {
+        g_calls.push_back("RoomJoin " + N(r) + " " + N(e) + " " + t + " " + N(g) + " " + N(o));
+    };
+    target->onGroupRemove = [](int32_t g, int32_t o) { g_calls.push_back("GroupRemove " + N(g) + " " + N(o)); };
+    target->onMatchResults = [](int32_t r, int32_t e, int32_t v) {
+        g_calls.push_back("MatchResults " + N(r) + " " + N(e) + " " + N(v));
+    };
     return target;
 }
 
@@ -257,6 +271,56 @@ TEST_F(LobbyRequestsTest, ListsAsTheServerReadsThem) {
     ASSERT_TRUE(m_module.SendBinaryData(bytes, 2));
     EXPECT_EQ(Sent(6), "[42,[#2]]");
     EXPECT_FALSE(m_module.GroupLeave(5, 99)) << "unknown server";
+}
+
+// The whole way against onlinesim: router log-in, lobby log-in, server join
+// and log-in, a room created, joined and left, results sent and answered.
+TEST(LobbyAgainstSim, RoomAndResultsRoundTrip) {
+    g_calls.clear();
+    OnlineSim::Behaviour behaviour;
+    behaviour.echo = false;
+    behaviour.router.enabled = true;
+    behaviour.lobby.enabled = true;
+    OnlineSim::Server router(behaviour);
+    ASSERT_TRUE(router.Start());
+    OnlineTest::FakeClock clock;
+    clock.PumpServer(&router);
+    std::unique_ptr<clLobbyCB> target(Recorder());
+    CClientCore core;
+    core.SetClock(&clock);
+    core.SetLobbyCallbacks(target.get());
+    ASSERT_TRUE(core.ConnectToRouter("127.0.0.1", router.TcpPort()));
+    ASSERT_TRUE(core.LoginRouter("player", "secret", "1.0", 0));
+    auto saw = [&](const std::string& line) {
+        return Eventually(
+            [&] {
+                router.Pump();
+                core.LoginEngine(500, 800);
+                core.LobbyEngine(500, 800);
+            },
+            [&] { return std::find(g_calls.begin(), g_calls.end(), line) != g_calls.end(); });
+    };
+    ASSERT_TRUE(core.LobbyConnect("game", 1, 0));
+    ASSERT_TRUE(saw("LobbyLogin 38 0"));
+    ASSERT_TRUE(saw("SubGroupBasicInfo Lobby 5 7 game 0"));
+    ASSERT_TRUE(saw("MemberGroupJoin host 1 [5] 1 0 65535 0 0"));
+    CLobbyModule& lobby = *core.LobbyModule();
+    ASSERT_TRUE(lobby.Join(5, 7, "", 0));
+    ASSERT_TRUE(saw("LobbyJoin 38 0 welcome 5 7"));
+    EXPECT_TRUE(lobby.Connected());
+    ASSERT_TRUE(lobby.CreateRoom(5, 7, "mine", "", 0, 0, 0, nullptr, 0, nullptr, 0, "", "", ""));
+    ASSERT_TRUE(saw("RoomCreate 38 0 mine 100 7"));
+    ASSERT_TRUE(saw("SubGroupBasicInfo mine 100 7 game 0"));
+    ASSERT_TRUE(lobby.RoomJoin(100, 7, "", 0, "", 0));
+    ASSERT_TRUE(saw("RoomJoin 38 0 welcome 100 7"));
+    ASSERT_TRUE(core.MatchResultsCreate(100));
+    ASSERT_TRUE(core.MatchResultsSetPlayer("player", 1, 5));
+    ASSERT_TRUE(core.MatchResultsSend(100, 7));
+    ASSERT_TRUE(saw("MatchResults 38 0 100"));
+    ASSERT_TRUE(saw("ScoreSubmission 100 38 0 1 player:5;"));
+    ASSERT_TRUE(lobby.GroupLeave(100, 7));
+    ASSERT_TRUE(saw("GroupRemove 100 7"));
+    EXPECT_TRUE(core.LobbyConnected());
 }
 
 }  // namespace
