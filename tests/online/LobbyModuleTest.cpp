@@ -211,7 +211,7 @@ TEST_F(LobbyRepliesTest, LosingTheLastServerEndsTheLobby) {
             if (!m_module.Dispatch(id))
                 delete m_queue.Take(id);
     }
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"LobbyDisconnected"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"GroupRemove 5 7", "LobbyDisconnected"}));
     EXPECT_FALSE(m_module.Connected());
 }
 
