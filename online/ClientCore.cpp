@@ -4,8 +4,12 @@
 #include "online/CurMessage.h"
 #include "online/DataList.h"
 #include "online/DebugTrace.h"
+#include "online/LobbyCallbacks.h"
+#include "online/LobbyModule.h"
+#include "online/LobbySrvConnectionList.h"
 #include "online/LoginCallbacks.h"
 #include "online/LoginModule.h"
+#include "online/MatchResults.h"
 #include "online/NetUtils.h"
 #include "online/PersistentModule.h"
 #include "online/ProxyHandler.h"
@@ -75,6 +79,7 @@ CClientCore::CClientCore()
     if (m_loginModule)
         m_loginModule->Attach(nullptr, m_loginQueue);
     m_friendsModule = new CLoginModule(nullptr, new clFriendsCB());
+    m_lobbyModule = new CLobbyModule(new clLobbyCB());
     if (!FindLocalAddress(m_localAddress, m_localNetmask, 0, 0)) {
         m_localAddress[0] = '\0';
         m_localNetmask[0] = '\0';
@@ -93,6 +98,10 @@ CClientCore::~CClientCore() {
     m_loginModule = nullptr;
     delete m_friendsModule;
     m_friendsModule = nullptr;
+    delete m_lobbyModule;
+    m_lobbyModule = nullptr;
+    delete m_matchResults;
+    m_matchResults = nullptr;
     delete m_proxyHandler;
     m_proxyHandler = nullptr;
     delete m_persistentModule;
@@ -167,11 +176,48 @@ bool CClientCore::RequestMOTD(const char* language) {
     return m_loginModule && m_loginModule->RequestMOTD(language);
 }
 
-bool CClientCore::LobbyConnect(const char* /*games*/, int32_t /*flag*/, int32_t /*value*/) {
-    if (!m_routerConnected || !m_routerConnection)
+void CClientCore::SetClock(clSecondsClock* clock) {
+    m_clock = clock;
+    if (m_lobbyModule)
+        m_lobbyModule->SetClock(clock);
+}
+
+bool CClientCore::LobbyConnect(const char* games, int32_t flag, int32_t value) {
+    if (!m_routerConnected || !m_routerConnection || !m_lobbyModule)
         return false;
-    DebugTrace("CClientCore: no lobby module\n");
-    return false;
+    m_lobbyQueue.Clear();
+    m_lobbyModule->Reset();
+    m_lobbyConnected =
+        m_lobbyModule->Prepare(m_routerConnection, &m_lobbyQueue, m_userName, m_localAddress, m_localNetmask) &&
+        m_lobbyModule->Connect(games, static_cast<uint8_t>(flag), static_cast<uint32_t>(value));
+    return m_lobbyConnected;
+}
+
+bool CClientCore::MatchResultsCreate(uint32_t matchId) {
+    if (m_matchResults)
+        return false;
+    m_matchResults = new clMatchResults(matchId);
+    return m_matchResults != nullptr;
+}
+
+bool CClientCore::MatchResultsSetPlayer(const char* name, uint32_t key, uint32_t value) {
+    return m_matchResults && m_matchResults->SetPlayer(name, key, value);
+}
+
+bool CClientCore::MatchResultsSend(int32_t group, int32_t server) {
+    if (!m_matchResults || !m_lobbyModule)
+        return false;
+    clDataList list;
+    m_matchResults->Write(list);
+    return m_lobbyModule->MatchResults(group, server, list);
+}
+
+bool CClientCore::MatchResultsDelete() {
+    if (!m_matchResults)
+        return false;
+    delete m_matchResults;
+    m_matchResults = nullptr;
+    return true;
 }
 
 bool CClientCore::LadderRequestCreate(const char* /*game*/, int32_t /*start*/, int32_t /*kind*/) {
@@ -195,9 +241,11 @@ bool CClientCore::SetFriendsCallbacks(clFriendsCallbacks* target) {
     return true;
 }
 
-// The lobby and the persistent-data and ladder modules keep these targets
-// once they exist; until then no reply can reach them.
-bool CClientCore::SetLobbyCallbacks(clLobbyCallbacks* /*target*/) {
+// The persistent-data and ladder module keeps these targets once it exists;
+// until then no reply can reach them.
+bool CClientCore::SetLobbyCallbacks(clLobbyCallbacks* target) {
+    if (m_lobbyModule)
+        m_lobbyModule->SetCallbacks(target);
     return true;
 }
 
@@ -242,8 +290,13 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
         }
         break;
     case RouterQueue::Lobby:
-        if (m_lobbyConnected) {
+        if (m_lobbyConnected && m_lobbyModule) {
+            const uint16_t subId = CurMessageIds::SubId(message->GetList());
             m_lobbyQueue.Push(message);
+            if (subId == CLobbyModule::kServerJoin)
+                m_lobbyModule->HandleServerJoin();
+            else if (subId == CLobbyModule::kServerRemoved)
+                m_lobbyModule->HandleServerRemoved();
             return;
         }
         break;
@@ -254,6 +307,8 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
 }
 
 void CClientCore::Watchdog() {
+    if (m_lobbyConnected && m_lobbyModule)
+        m_lobbyModule->CheckServers();
     if (!m_routerConnected || !m_routerConnection || m_routerConnection->Pump())
         return;
     delete m_routerConnection;
@@ -263,6 +318,8 @@ void CClientCore::Watchdog() {
         m_persistentModule->CloseAll();
     if (m_friendsModule)
         m_friendsModule->Detach();
+    if (m_lobbyConnected && m_lobbyModule)
+        m_lobbyModule->RouterLost();
     if (!m_loginModule)
         return;
     m_loginModule->Detach();
@@ -327,10 +384,21 @@ void CClientCore::DispatchLoginQueue(int32_t dispatchBudget) {
     }
 }
 
-bool CClientCore::LobbyEngine(int32_t /*receiveBudget*/, int32_t /*dispatchBudget*/) {
-    if (!m_lobbyConnected)
+bool CClientCore::LobbyEngine(int32_t receiveBudget, int32_t dispatchBudget) {
+    if (!m_lobbyConnected || !m_lobbyModule)
         return false;
+    const bool wasConnected = m_lobbyModule->Connected();
     Watchdog();
+    bool ended = wasConnected && !m_lobbyModule->Connected();
+    if (!ended) {
+        PollLobbyServers(receiveBudget);
+        ended = !DispatchLobbyQueue(dispatchBudget);
+    }
+    if (!ended)
+        return true;
+    // The lobby ended: by notice 43 or by the watchdog.
+    m_lobbyConnected = false;
+    m_lobbyModule->Reset();
     return false;
 }
 
@@ -354,6 +422,41 @@ bool CClientCore::ServicePump(int32_t dispatchBudget) {
         }
         if (m_serviceQueue.Count() >= before)
             delete m_serviceQueue.Take(id);
+        total += m_stopwatch.GetElapsedMilliseconds();
+        if (total > dispatchBudget)
+            break;
+    }
+    return true;
+}
+
+void CClientCore::PollLobbyServers(int32_t receiveBudget) {
+    CLobbySrvConnectionList* servers = m_lobbyModule->Servers();
+    if (!servers)
+        return;
+    m_stopwatch.GetElapsedMilliseconds();
+    int64_t total = 0;
+    while (CCurMessage* message = servers->NextMessage()) {
+        const bool login = CurMessageIds::ReplyId(*message) == CLobbyModule::kServerLogin;
+        m_lobbyQueue.Push(message);
+        if (login)
+            m_lobbyModule->HandleServerLogin();
+        total += m_stopwatch.GetElapsedMilliseconds();
+        if (total > receiveBudget)
+            return;
+    }
+}
+
+// False once the lobby has ended.
+bool CClientCore::DispatchLobbyQueue(int32_t dispatchBudget) {
+    m_stopwatch.GetElapsedMilliseconds();
+    int64_t total = 0;
+    for (uint16_t id = m_lobbyQueue.PeekId(); id != 0; id = m_lobbyQueue.PeekId()) {
+        const size_t before = m_lobbyQueue.Count();
+        m_lobbyModule->Dispatch(id);
+        if (m_lobbyQueue.Count() >= before)
+            delete m_lobbyQueue.Take(id);
+        if (id == CLobbyModule::kLobbyEnded && !m_lobbyModule->Connected())
+            return false;
         total += m_stopwatch.GetElapsedMilliseconds();
         if (total > dispatchBudget)
             break;

@@ -8,12 +8,14 @@
 
 class CConnection;
 class CCurMessage;
+class CLobbyModule;
 class CLoginModule;
 class CPersistentModule;
 class CProxyHandler;
 class clFriendsCallbacks;
 class clLadderQueryCallbacks;
 class clLobbyCallbacks;
+class clMatchResults;
 class clLoginCallbacks;
 class clPersistentCallbacks;
 class clSecondsClock;
@@ -26,9 +28,8 @@ class clSecondsClock;
 // handles at least one message when one waits and overruns its budget by at
 // most its last message.
 //
-// The lobby and the ladder query are not part of this library yet: their
-// connect operations answer false (LadderRequestCreate after attaching the
-// persistent-data and ladder module to the router).
+// The ladder query is not part of this library yet: LadderRequestCreate
+// attaches the persistent-data and ladder module to the router and answers false.
 class CClientCore : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr uint32_t kUserSize = 16;
@@ -58,6 +59,12 @@ public:
     bool RequestMOTD(const char* language);
     bool LobbyConnect(const char* games, int32_t flag, int32_t value);
     bool LadderRequestCreate(const char* game, int32_t start, int32_t kind);
+    // The pending match results: at most one at a time.
+    bool MatchResultsCreate(uint32_t matchId);
+    bool MatchResultsSetPlayer(const char* name, uint32_t key, uint32_t value);
+    bool MatchResultsSend(int32_t group, int32_t server);
+    bool MatchResultsDelete();
+    const clMatchResults* MatchResults() const { return m_matchResults; }
 
     bool SetLoginCallbacks(clLoginCallbacks* target);
     bool SetFriendsCallbacks(clFriendsCallbacks* target);
@@ -77,7 +84,7 @@ public:
     void DispatchLoginQueue(int32_t dispatchBudget);
 
     // Tests and tools: the seconds clock of new connections and the pumps' counter.
-    void SetClock(clSecondsClock* clock) { m_clock = clock; }
+    void SetClock(clSecondsClock* clock);
     void SetCounter(clStopwatch::CounterSource source) { m_stopwatch = clStopwatch(source); }
 
     const char* UserName() const { return m_userName; }
@@ -89,6 +96,9 @@ public:
     bool LobbyConnected() const { return m_lobbyConnected; }
     CConnection* RouterConnection() const { return m_routerConnection; }
     CLoginModule* LoginModule() const { return m_loginModule; }
+    CLobbyModule* LobbyModule() const { return m_lobbyModule; }
+    // The game's LB_GAMEREADY address, or the local one when null.
+    const char* GameAddress(const char* address) const { return address ? address : m_localAddress; }
     CMsgQueue* LoginQueue() const { return m_loginQueue; }
     CMsgQueue& FriendsQueue() { return m_friendsQueue; }
     CMsgQueue& LobbyQueue() { return m_lobbyQueue; }
@@ -101,6 +111,8 @@ private:
     void PollRouter(int32_t receiveBudget);
     void DispatchLogin(uint16_t id);
     bool ServicePump(int32_t dispatchBudget);
+    void PollLobbyServers(int32_t receiveBudget);
+    bool DispatchLobbyQueue(int32_t dispatchBudget);
 
     char m_userName[kUserSize];
     char m_password[kPasswordSize];
@@ -113,6 +125,8 @@ private:
     CConnection* m_routerConnection = nullptr;
     CLoginModule* m_loginModule = nullptr;
     CLoginModule* m_friendsModule = nullptr;
+    CLobbyModule* m_lobbyModule = nullptr;
+    clMatchResults* m_matchResults = nullptr;
     CMsgQueue* m_loginQueue = nullptr;
     CMsgQueue m_friendsQueue;
     CMsgQueue m_lobbyQueue;

@@ -183,7 +183,7 @@ TEST_F(ClientCoreTest, LobbyAndServicePumpsWaitForTheirModules) {
     EXPECT_FALSE(m_core.PersistentEngine(500, 800));
     EXPECT_EQ(m_core.RouterConnection()->Element()->ReceiveQueue().size(), 1u) << "nothing was polled";
     EXPECT_TRUE(m_calls.calls.empty());
-    EXPECT_FALSE(m_core.LobbyConnect("game", 0, 0));
+    EXPECT_TRUE(m_core.LobbyConnect("game", 0, 0)) << "the lobby log-in goes to the router";
     EXPECT_FALSE(m_core.LadderRequestCreate("game", 0, 0));
 }
 

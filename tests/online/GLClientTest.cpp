@@ -64,7 +64,7 @@ TEST_F(GLClientTest, RequestsAndRepliesGoThroughTheCore) {
     ASSERT_TRUE(PumpUntil("ModifyUser 39 12"));
     ASSERT_TRUE(m_client.LoginRouter("player", "pw", "1.0", 0));
     ASSERT_TRUE(PumpUntil("Login 38 0"));
-    EXPECT_FALSE(m_client.LobbyConnect("game", 0, 0)) << "no lobby module in this library yet";
+    EXPECT_TRUE(m_client.LobbyConnect("game", 0, 0));
     EXPECT_FALSE(m_client.LadderRequestCreate("game", 0, 1));
 }
 

@@ -74,8 +74,17 @@ bool Server::Start() {
     if (m_behaviour.router.enabled && m_behaviour.router.waitModule) {
         Behaviour wait = m_behaviour;
         wait.router.waitModule = false;
+        wait.lobby.enabled = false;
         m_waitModule = std::make_unique<Server>(wait);
         if (!m_waitModule->Start())
+            return false;
+    }
+    if (m_behaviour.router.enabled && m_behaviour.lobby.enabled) {
+        Behaviour lobby;
+        lobby.echo = false;
+        lobby.lobby = m_behaviour.lobby;
+        m_lobbyServer = std::make_unique<Server>(lobby);
+        if (!m_lobbyServer->Start())
             return false;
     }
     return true;
@@ -89,6 +98,8 @@ void Server::Pump() {
     ReadDatagrams();
     if (m_waitModule)
         m_waitModule->Pump();
+    if (m_lobbyServer)
+        m_lobbyServer->Pump();
 }
 
 void Server::Accept() {
@@ -188,6 +199,8 @@ void Server::Handle(Connection& connection, const Frame& frame) {
     case kMsgStillAlive: break;
     default:
         if (m_behaviour.router.enabled && HandleRouter(connection, frame.id, list))
+            break;
+        if (m_behaviour.lobby.enabled && HandleLobby(connection, frame.id, list))
             break;
         if (m_behaviour.echo) {
             const Bytes bytes = Encode(connection, frame.id, frame.destination, frame.source, list,
@@ -411,6 +424,18 @@ bool Server::HandleRouter(Connection& connection, uint8_t id, const clDataList& 
     const Bytes bytes = Encode(connection, fails ? 39 : 38, 8, 2, reply, false);
     connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
     return true;
+}
+
+bool Server::HandleLobby(Connection& connection, uint8_t id, const clDataList& body) {
+    const std::vector<LobbyOut> answers =
+        m_behaviour.router.enabled
+            ? (id == 209 ? m_lobby.Router(body, m_lobbyServer ? m_lobbyServer->TcpPort() : 0) : std::vector<LobbyOut>{})
+            : m_lobby.Server(id, body);
+    for (const LobbyOut& answer : answers) {
+        const Bytes bytes = Encode(connection, answer.id, 8, 2, answer.body, false);
+        connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
+    }
+    return !answers.empty();
 }
 
 const std::vector<Received>& Server::Messages(size_t index) const {

@@ -2,6 +2,7 @@
 
 #include "platform/winsock/Socket.h"
 #include "tools/onlinesim/SimKeys.h"
+#include "tools/onlinesim/SimLobby.h"
 #include "tools/onlinesim/SimWire.h"
 
 #include <cstdint>
@@ -71,6 +72,8 @@ struct Behaviour {
     bool stall = false;                // accepts, then never reads nor writes
     bool closeOnAccept = false;        // drops every connection at once
     RouterScenario router;
+    // With the router: LOBBY_MSG at the router and a lobby server on a listener of its own.
+    LobbyScenario lobby;
 };
 
 // A message the server received, its body deciphered.
@@ -134,6 +137,8 @@ public:
     void Drop(size_t index);
     // The wait module's listener (null unless the router runs one).
     Server* WaitModule() const { return m_waitModule.get(); }
+    // The lobby server's listener (null unless the router runs the lobby).
+    Server* LobbyServer() const { return m_lobbyServer.get(); }
     // A router result: [binary(1) request id, data or [binary(4) error]].
     static void ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list);
     // The server's own public key record (made on first use).
@@ -149,6 +154,8 @@ private:
     // True when the router answered the request.
     bool HandleRouter(Connection& connection, uint8_t id, const clDataList& body);
     bool HandleService(Connection& connection, const clDataList& body);
+    // True when the lobby service answered the message.
+    bool HandleLobby(Connection& connection, uint8_t id, const clDataList& body);
     void ReadDatagrams();
     Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
                  bool encrypted);
@@ -165,6 +172,8 @@ private:
     size_t m_badFrames = 0;
     SimKeys m_keys;
     std::unique_ptr<Server> m_waitModule;
+    std::unique_ptr<Server> m_lobbyServer;
+    LobbyService m_lobby{m_behaviour.lobby};
 };
 
 }  // namespace OnlineSim

@@ -1,8 +1,9 @@
 // The online service's test server for manual runs: listens on 127.0.0.1 with
 // ephemeral ports, prints them, and serves until the given number of seconds
 // has passed (default 60). With "router" after the seconds it answers the
-// log-in requests as the router and runs a wait module on a second listener;
-// with "proxy" it is a service's proxy, whose JOINWAITMODULE answer carries a ticket.
+// log-in requests as the router and runs a wait module on a second listener,
+// and the lobby with a lobby server on a third; with "proxy" it is a service's
+// proxy, whose JOINWAITMODULE answer carries a ticket.
 #include "platform/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     }
     OnlineSim::Behaviour behaviour;
     const bool proxy = argc > 2 && std::strcmp(argv[2], "proxy") == 0;
-    behaviour.router.enabled = proxy || (argc > 2 && std::strcmp(argv[2], "router") == 0);
+    const bool router = argc > 2 && std::strcmp(argv[2], "router") == 0;
+    behaviour.router.enabled = proxy || router;
+    behaviour.lobby.enabled = router;
     if (proxy)
         behaviour.router.ticket = "ticket";
     OnlineSim::Server server(behaviour);
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
     std::printf("onlinesim: TCP 127.0.0.1:%u, UDP 127.0.0.1:%u\n", server.TcpPort(), server.UdpPort());
     if (const OnlineSim::Server* wait = server.WaitModule())
         std::printf("onlinesim: wait module TCP 127.0.0.1:%u\n", wait->TcpPort());
+    if (const OnlineSim::Server* lobby = server.LobbyServer())
+        std::printf("onlinesim: lobby server TCP 127.0.0.1:%u\n", lobby->TcpPort());
     std::fflush(stdout);
     const uint32_t start = Win32::GetTickCount();
     while (Win32::GetTickCount() - start < static_cast<uint32_t>(seconds) * 1000u) {
