@@ -3,6 +3,7 @@
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "platform/d3d9/D3D9.h"
 
 void RwD3D9VideoRasterListOpen() {}
@@ -41,11 +42,21 @@ uint32_t RwD3D9TextureFilterAddressing(RwTexture* texture) {
     return texture ? texture->filterAddressing : 0;
 }
 
-void RwD3D9BufferPoolsOpen() {}
-void RwD3D9BufferPoolsClose() {}
-void RwD3D9DynamicVertexBuffersRelease() {}
-RwBool RwD3D9DynamicVertexBuffersRestore() { return 1; }
-void RwD3D9DynamicVertexBuffersNextFrame() {}
+void RwD3D9BufferPoolsOpen() {
+    RwD3D9VertexBufferPoolsOpen();
+}
+void RwD3D9BufferPoolsClose() {
+    RwD3D9VertexBufferPoolsClose();
+}
+void RwD3D9DynamicVertexBuffersRelease() {
+    RwD3D9VertexBufferPoolsRelease();
+}
+RwBool RwD3D9DynamicVertexBuffersRestore() {
+    return RwD3D9VertexBufferPoolsRestore();
+}
+void RwD3D9DynamicVertexBuffersNextFrame() {
+    RwD3D9DynamicVertexBufferNextFrame();
+}
 
 void RwD3D9Im2DOpen() {}
 void RwD3D9Im2DClose() {}
