@@ -2,6 +2,7 @@
 
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "platform/d3d9/D3D9.h"
@@ -17,7 +18,11 @@ void RwD3D9VideoRasterRemove(RwRaster*) {}
 void RwD3D9RasterBuildMipLevels(RwRaster* raster) {
     RwRasterBuildMipLevels(raster, nullptr);
 }
-void RwD3D9RasterDrawQuad(RwD3D9QuadVertex*, int32_t) {}
+static_assert(sizeof(RwD3D9QuadVertex) == sizeof(RwIm2DVertex));
+void RwD3D9RasterDrawQuad(RwD3D9QuadVertex* vertices, int32_t count) {
+    // The quad vertex has the 2D vertex's layout; 4 is a triangle strip.
+    RwD3D9Im2DRenderPrimitive(4, reinterpret_cast<RwIm2DVertex*>(vertices), count);
+}
 
 D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster* raster) {
     if (!raster)
@@ -58,9 +63,11 @@ void RwD3D9DynamicVertexBuffersNextFrame() {
     RwD3D9DynamicVertexBufferNextFrame();
 }
 
-void RwD3D9Im2DOpen() {}
-void RwD3D9Im2DClose() {}
-void RwD3D9Im2DReleaseResources() {}
-RwBool RwD3D9Im2DRestoreResources() { return 1; }
+void RwD3D9Im2DReleaseResources() {
+    RwD3D9Im2DClose();
+}
+RwBool RwD3D9Im2DRestoreResources() {
+    return RwD3D9Im2DOpen();
+}
 void RwD3D9Im3DReleaseResources() {}
 RwBool RwD3D9Im3DRestoreResources() { return 1; }

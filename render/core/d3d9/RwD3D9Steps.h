@@ -83,7 +83,7 @@ RwBool RwD3D9DynamicVertexBuffersRestore();
 void RwD3D9DynamicVertexBuffersNextFrame();
 
 // Immediate 2D and the immediate-3D pipeline.
-void RwD3D9Im2DOpen();
+RwBool RwD3D9Im2DOpen();
 void RwD3D9Im2DClose();
 void RwD3D9Im2DReleaseResources();
 RwBool RwD3D9Im2DRestoreResources();
