@@ -7,14 +7,6 @@
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "platform/d3d9/D3D9.h"
 
-void RwD3D9VideoRasterListOpen() {}
-void RwD3D9VideoRasterListClose() {
-    RwD3D9PalettesClose();
-}
-void RwD3D9VideoRastersRelease() {}
-RwBool RwD3D9VideoRastersRestore() { return 1; }
-void RwD3D9VideoRasterAdd(RwRaster*) {}
-void RwD3D9VideoRasterRemove(RwRaster*) {}
 void RwD3D9RasterBuildMipLevels(RwRaster* raster) {
     RwRasterBuildMipLevels(raster, nullptr);
 }

@@ -44,6 +44,8 @@ RwBool RwD3D9VideoRastersRestore();
 // A raster joins or leaves the list of rasters in video memory.
 void RwD3D9VideoRasterAdd(RwRaster* raster);
 void RwD3D9VideoRasterRemove(RwRaster* raster);
+// Rasters on the list.
+uint32_t RwD3D9VideoRasterCount();
 // Rebuilds a texture's lower mip levels from level 0 (the texture module's).
 void RwD3D9RasterBuildMipLevels(RwRaster* raster);
 // A pre-transformed, textured vertex of immediate 2D.
