@@ -2,21 +2,19 @@
 
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "platform/d3d9/D3D9.h"
 
-void RwD3D9VideoRasterListOpen() {}
-void RwD3D9VideoRasterListClose() {
-    RwD3D9PalettesClose();
-}
-void RwD3D9VideoRastersRelease() {}
-RwBool RwD3D9VideoRastersRestore() { return 1; }
-void RwD3D9VideoRasterAdd(RwRaster*) {}
-void RwD3D9VideoRasterRemove(RwRaster*) {}
 void RwD3D9RasterBuildMipLevels(RwRaster* raster) {
     RwRasterBuildMipLevels(raster, nullptr);
 }
-void RwD3D9RasterDrawQuad(RwD3D9QuadVertex*, int32_t) {}
+static_assert(sizeof(RwD3D9QuadVertex) == sizeof(RwIm2DVertex));
+void RwD3D9RasterDrawQuad(RwD3D9QuadVertex* vertices, int32_t count) {
+    // The quad vertex has the 2D vertex's layout; 4 is a triangle strip.
+    RwD3D9Im2DRenderPrimitive(4, reinterpret_cast<RwIm2DVertex*>(vertices), count);
+}
 
 D3D9::IDirect3DBaseTexture9* RwD3D9RasterDeviceTexture(RwRaster* raster) {
     if (!raster)
@@ -41,15 +39,27 @@ uint32_t RwD3D9TextureFilterAddressing(RwTexture* texture) {
     return texture ? texture->filterAddressing : 0;
 }
 
-void RwD3D9BufferPoolsOpen() {}
-void RwD3D9BufferPoolsClose() {}
-void RwD3D9DynamicVertexBuffersRelease() {}
-RwBool RwD3D9DynamicVertexBuffersRestore() { return 1; }
-void RwD3D9DynamicVertexBuffersNextFrame() {}
+void RwD3D9BufferPoolsOpen() {
+    RwD3D9VertexBufferPoolsOpen();
+}
+void RwD3D9BufferPoolsClose() {
+    RwD3D9VertexBufferPoolsClose();
+}
+void RwD3D9DynamicVertexBuffersRelease() {
+    RwD3D9VertexBufferPoolsRelease();
+}
+RwBool RwD3D9DynamicVertexBuffersRestore() {
+    return RwD3D9VertexBufferPoolsRestore();
+}
+void RwD3D9DynamicVertexBuffersNextFrame() {
+    RwD3D9DynamicVertexBufferNextFrame();
+}
 
-void RwD3D9Im2DOpen() {}
-void RwD3D9Im2DClose() {}
-void RwD3D9Im2DReleaseResources() {}
-RwBool RwD3D9Im2DRestoreResources() { return 1; }
+void RwD3D9Im2DReleaseResources() {
+    RwD3D9Im2DClose();
+}
+RwBool RwD3D9Im2DRestoreResources() {
+    return RwD3D9Im2DOpen();
+}
 void RwD3D9Im3DReleaseResources() {}
 RwBool RwD3D9Im3DRestoreResources() { return 1; }

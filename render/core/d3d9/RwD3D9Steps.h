@@ -44,6 +44,8 @@ RwBool RwD3D9VideoRastersRestore();
 // A raster joins or leaves the list of rasters in video memory.
 void RwD3D9VideoRasterAdd(RwRaster* raster);
 void RwD3D9VideoRasterRemove(RwRaster* raster);
+// Rasters on the list.
+uint32_t RwD3D9VideoRasterCount();
 // Rebuilds a texture's lower mip levels from level 0 (the texture module's).
 void RwD3D9RasterBuildMipLevels(RwRaster* raster);
 // A pre-transformed, textured vertex of immediate 2D.
@@ -83,7 +85,7 @@ RwBool RwD3D9DynamicVertexBuffersRestore();
 void RwD3D9DynamicVertexBuffersNextFrame();
 
 // Immediate 2D and the immediate-3D pipeline.
-void RwD3D9Im2DOpen();
+RwBool RwD3D9Im2DOpen();
 void RwD3D9Im2DClose();
 void RwD3D9Im2DReleaseResources();
 RwBool RwD3D9Im2DRestoreResources();

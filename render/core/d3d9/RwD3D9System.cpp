@@ -4,6 +4,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9FinishStart.h"
+#include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9ImageConvert.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
@@ -91,6 +92,10 @@ RwBool DeviceBlock(RwDevice* device, RwMemoryFunctions* memory) {
     device->zBufferFar = 1.0f;
     device->setRenderState = RwD3D9RenderStateSet;
     device->getRenderState = RwD3D9RenderStateGet;
+    device->im2DRenderLine = RwD3D9Im2DRenderLine;
+    device->im2DRenderTriangle = RwD3D9Im2DRenderTriangle;
+    device->im2DRenderPrimitive = RwD3D9Im2DRenderPrimitive;
+    device->im2DRenderIndexedPrimitive = RwD3D9Im2DRenderIndexedPrimitive;
     g_driver.engineMemory = memory;
     return 1;
 }

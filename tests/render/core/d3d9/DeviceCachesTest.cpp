@@ -69,13 +69,15 @@ TEST_F(DeviceCaches, EqualElementListsShareOneDeclaration) {
     IDirect3DVertexDeclaration9* first = nullptr;
     IDirect3DVertexDeclaration9* second = nullptr;
     IDirect3DVertexDeclaration9* other = nullptr;
+    // Immediate 2D holds its own declaration from the device's start.
+    const int32_t before = RwD3D9VertexDeclarationCount();
     ASSERT_TRUE(RwD3D9CreateVertexDeclarationCached(PositionUv, &first));
     ASSERT_TRUE(RwD3D9CreateVertexDeclarationCached(PositionUv, &second));
     ASSERT_TRUE(RwD3D9CreateVertexDeclarationCached(PositionUv1, &other));
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);
     EXPECT_EQ(Count(Call::CreateVertexDeclaration), 2u);
-    EXPECT_EQ(RwD3D9VertexDeclarationCount(), 2);
+    EXPECT_EQ(RwD3D9VertexDeclarationCount(), before + 2);
     // Two references from the cache's callers: one AddRef, one Release leaves the other.
     first->AddRef();
     EXPECT_EQ(first->Release(), 2u);
@@ -86,12 +88,13 @@ TEST_F(DeviceCaches, EqualElementListsShareOneDeclaration) {
 
 TEST_F(DeviceCaches, ADeclarationReleasedToZeroIsMadeAgainInItsEntry) {
     IDirect3DVertexDeclaration9* declaration = nullptr;
+    const int32_t before = RwD3D9VertexDeclarationCount();
     ASSERT_TRUE(RwD3D9CreateVertexDeclarationCached(PositionUv, &declaration));
     RwD3D9ReleaseVertexDeclaration(declaration);
     IDirect3DVertexDeclaration9* again = nullptr;
     ASSERT_TRUE(RwD3D9CreateVertexDeclarationCached(PositionUv, &again));
     EXPECT_EQ(Count(Call::CreateVertexDeclaration), 2u);
-    EXPECT_EQ(RwD3D9VertexDeclarationCount(), 1);
+    EXPECT_EQ(RwD3D9VertexDeclarationCount(), before + 1);
     UINT count = 0;
     ASSERT_EQ(again->GetDeclaration(nullptr, &count), D3D_OK);
     EXPECT_EQ(count, 3u);
