@@ -5,6 +5,7 @@
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"
+#include "logic/engine/DistanceChecks.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
@@ -17,6 +18,7 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/LandscapeLink.h"
 #include "logic/engine/LogicFPMode.h"
+#include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionLists.h"
@@ -84,12 +86,12 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
     SetTaskListMgr(m_taskListMgr.get());
     // Hook: the trigger system for the logic's script state and the scripting link are made here.
     ResolveStaticIDs();
-    // Hook: the distance checks are made here.
+    m_distanceChecks = std::make_unique<CDistanceChecks>();
 }
 
 CGLEGameLogic::~CGLEGameLogic() {
-    // Hook: the distance checks and the scripting link are deleted, the
-    // landscape's change signal is disconnected.
+    m_distanceChecks.reset();
+    // Hook: the scripting link is deleted, the landscape's change signal is disconnected.
     for (int32_t s = 1; s <= m_entityManager->GetHighestUsedSlot(); ++s) {
         CGLEEntity* entity = m_entityManager->GetSlot(s).item;
         if (entity && entity->IsRegistered())
@@ -140,7 +142,7 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     steps.Finished(CGLEProfile::PM);
     RunDeferredDeletions();
     steps.Finished(CGLEProfile::DO);
-    // Hook: the distance checks of this turn.
+    m_distanceChecks->Update(m_gameTime->currentTurn, *m_entityManager, m_triggerSystem);
     steps.Finished(CGLEProfile::EDC);
 }
 
@@ -169,6 +171,7 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
                                m_params.waterTypeProps});
     m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);
+    m_distanceChecks = std::make_unique<CDistanceChecks>();
     m_mapProps = std::make_unique<CMapProps>();
     if (m_players)
         m_players->RemoveAllPlayers();

@@ -22,6 +22,8 @@ class CGLEEntityCreator;
 class CGLEEntityManager;
 class CGLETaskListMgr;
 class CGLEPlayers;
+class CMapProps;
+class CDistanceChecks;
 class CGLEEffectCreator;
 class CGLELandscape;
 class CRegionArray;
@@ -58,11 +60,6 @@ struct CGLEProfile {
     enum Step { EnM, EfM, Scr, PM, DO, EDC, StepCount };
     uint64_t lastReading = 0;
     uint64_t cycles[StepCount] = {};
-};
-
-// The map properties: the number of players a map is made for.
-struct CMapProps {
-    uint32_t numberOfPlayer = 8;
 };
 
 // The engine logic world as the game logic, the game mode and the display
@@ -168,6 +165,8 @@ public:
     float RandomRange(float min, float max);
     // The region lists; they have no regions before the first map.
     CRegionArray* GetRegionArray() { return m_regionArray.get(); }
+    // The scripts' entity-in-range requests, tested in the turn's last step.
+    CDistanceChecks& GetDistanceChecks() { return *m_distanceChecks; }
 
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
@@ -186,6 +185,7 @@ private:
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;
     QN::IPostEvent* m_triggerSystem = nullptr;
+    std::unique_ptr<CDistanceChecks> m_distanceChecks;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;

@@ -5,6 +5,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityVectorMap.h"
 #include "logic/engine/EventIds.h"
+#include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
 
