@@ -24,6 +24,7 @@
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
+#include "script/ScriptTriggerSystem.h"
 
 #include <x86intrin.h>
 
@@ -84,7 +85,11 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
     // Hook: the region info adapter and the animation-set database are made here.
     m_taskListMgr = std::make_unique<CGLETaskListMgr>(GetIDTable(EIDTable::TaskLists));
     SetTaskListMgr(m_taskListMgr.get());
-    // Hook: the trigger system for the logic's script state and the scripting link are made here.
+    if (m_params.logicScriptState) {
+        m_ownTriggerSystem = EScr::CScriptTriggerSystem::CreateInstance(m_params.logicScriptState);
+        m_triggerSystem = m_ownTriggerSystem;
+    }
+    // Hook: the scripting link is made here.
     ResolveStaticIDs();
     m_distanceChecks = std::make_unique<CDistanceChecks>();
 }
@@ -112,8 +117,9 @@ CGLEGameLogic::~CGLEGameLogic() {
     m_mapProps.reset();
     m_landscapeLink.reset();
     m_landscape.reset();
-    // Hook: the remaining adapters, the editing interfaces and
-    // the trigger system are deleted.
+    // Hook: the remaining adapters and the editing interfaces are deleted.
+    if (m_ownTriggerSystem)
+        m_ownTriggerSystem->Destroy();
     CGlobalEventPoster::Destroy();
     s_current = nullptr;
 }
@@ -135,7 +141,7 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     if (CGLEEffectManager* effects = GetEffectManager())
         effects->Update();
     steps.Finished(CGLEProfile::EfM);
-    // Hook: the scripting link's Tick (every-turn and every-second script events).
+    PostTurnScriptEvents();
     steps.Finished(CGLEProfile::Scr);
     if (m_players)
         m_players->Tick();
@@ -144,6 +150,17 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     steps.Finished(CGLEProfile::DO);
     m_distanceChecks->Update(m_gameTime->currentTurn, *m_entityManager, m_triggerSystem);
     steps.Finished(CGLEProfile::EDC);
+}
+
+void CGLEGameLogic::PostTurnScriptEvents() {
+    if (!m_triggerSystem)
+        return;
+    m_triggerSystem->PostEvent(QN::CEvent(EventId::EveryTurn));
+    const uint64_t nowMs = static_cast<uint64_t>(m_gameTime->currentTurn) * m_gameTime->turnLength;
+    if (nowMs >= m_nextSecondMs) {
+        m_triggerSystem->PostEvent(QN::CEvent(EventId::EverySecond));
+        m_nextSecondMs += 1000;
+    }
 }
 
 uint32_t CGLEGameLogic::GetCurrentTurn() const {

@@ -15,6 +15,10 @@ class IObject;
 }
 
 
+namespace EScr {
+class CScriptTriggerSystem;
+}
+
 namespace EGL {
 
 class CGLEEntitiesProps;
@@ -171,6 +175,8 @@ public:
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
     void RunDeferredDeletions();
+    // The every-turn and every-second script events.
+    void PostTurnScriptEvents();
     // The landscape reports a changed position: terrain and entity blocking around it are brought up to date.
     void OnTerrainChanged(C2DVector position);
 
@@ -186,6 +192,10 @@ private:
     QN::IPostEvent* m_gameLogicSink = nullptr;
     QN::IPostEvent* m_triggerSystem = nullptr;
     std::unique_ptr<CDistanceChecks> m_distanceChecks;
+    // The trigger system made on the logic's script state (null when one existed already).
+    EScr::CScriptTriggerSystem* m_ownTriggerSystem = nullptr;
+    // Game time of the next every-second script event.
+    uint32_t m_nextSecondMs = 1000;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;
