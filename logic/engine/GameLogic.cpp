@@ -24,6 +24,7 @@
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/engine/TerrainHiRes.h"
 #include "script/ScriptTriggerSystem.h"
 
 #include <x86intrin.h>
@@ -192,7 +193,8 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_mapProps = std::make_unique<CMapProps>();
     if (m_players)
         m_players->RemoveAllPlayers();
-    m_players = std::make_unique<CGLEPlayers>();
+    m_players = std::make_unique<CGLEPlayers>(m_landscape->GetTerrainHiRes().GetSizeX(),
+                                              m_landscape->GetTerrainHiRes().GetSizeY());
     for (uint32_t player = 1; player <= m_mapProps->numberOfPlayer; ++player)
         m_players->AddPlayer(static_cast<int>(player));
     m_regionArray->Rebuild(sizeX, sizeY);
