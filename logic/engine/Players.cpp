@@ -2,6 +2,7 @@
 
 #include "logic/engine/EntityVectorMap.h"
 #include "logic/engine/PlayerExploration.h"
+#include "logic/engine/PlayerFeedback.h"
 
 namespace EGL {
 
@@ -25,10 +26,9 @@ bool CGLEPlayers::AddPlayer(int player) {
     if (player < 1 || player > MaxPlayer || m_records[player].present)
         return false;
     CGLEPlayerRecord& record = m_records[player];
-    // Hook: the feedback handler of the player is made here.
     record = CGLEPlayerRecord{true, nullptr,
                               new CPlayerExplorationHandler(static_cast<uint32_t>(player), m_mapSizeX, m_mapSizeY),
-                              nullptr, new CEntityVectorMap()};
+                              new CPlayerFeedbackHandler(static_cast<uint32_t>(player)), new CEntityVectorMap()};
     if (s_playerAdded)
         s_playerAdded(player, record);
     return true;
@@ -41,8 +41,8 @@ bool CGLEPlayers::RemovePlayer(int player) {
     if (s_playerRemoved)
         s_playerRemoved(player, record);
     delete record.entityVectorMap;
+    delete record.feedbackHandler;
     delete record.explorationHandler;
-    // Hook: the feedback handler is deleted here.
     record = CGLEPlayerRecord{};
     return true;
 }
@@ -76,7 +76,7 @@ void CGLEPlayers::Tick() {
     const CEntityVectorMap* entities[MaxPlayer + 1] = {};
     for (int player = 1; player <= MaxPlayer; ++player) {
         if (const CGLEPlayerRecord* record = Present(player)) {
-            // Hook: the feedback handler's update runs here.
+            record->feedbackHandler->Update();
             handlers[player] = record->explorationHandler;
             entities[player] = record->entityVectorMap;
         }
