@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FieldTable.h"
 #include "core/Object.h"
 #include "script/LuaFuncRef.h"
 
@@ -24,6 +25,9 @@ public:
 
     explicit CScriptTrigger(CLuaState* L = nullptr) : condition(L, nullptr), action(L, nullptr) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // "EventType", "Switch", "ConditionFunc"/"ActionFunc" (by "FuncName"), "UniqueID",
+    // "ConditionParameter", "ActionParameter" ("Value", "String", "Type").
+    static const QN::CFieldInfo* GetFieldTable();
 
     uint32_t eventType = 0;
     bool enabled = false;

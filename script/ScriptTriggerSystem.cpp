@@ -1,6 +1,7 @@
 #include "script/ScriptTriggerSystem.h"
 
 #include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
@@ -204,6 +205,17 @@ QN::CEvent* CScriptTriggerSystem::GetWriteEvent() {
 }
 
 CScriptTriggerSystem::CScriptTriggerSystem() = default;
+
+const QN::CFieldInfo* CScriptTriggerSystem::GetFieldTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Member("UniqueTriggerID", QN_FIELD_OFFSET(CScriptTriggerSystem, m_nextUniqueId), 4,
+                               &QN::UIntFieldHandler),
+        QN::CFieldInfo::Member("TriggerSystemDisabled", QN_FIELD_OFFSET(CScriptTriggerSystem, m_disabled), 1,
+                               &QN::BoolFieldHandler),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
 
 CScriptTriggerSystem::~CScriptTriggerSystem() {
     if (s_system == this)

@@ -50,6 +50,8 @@ public:
     void Destroy();
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // "UniqueTriggerID" and "TriggerSystemDisabled".
+    static const QN::CFieldInfo* GetFieldTable();
     void* CastToIdentifier(uint32_t /*interfaceId*/) override { return nullptr; }
     void PostEvent(const QN::CEvent& event) override;
 

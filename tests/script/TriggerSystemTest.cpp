@@ -198,3 +198,46 @@ TEST_F(TriggerSystemTest, RebindAttachesInIdOrderAndDebugIteratorWalksIds) {
 }
 
 }  // namespace
+
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "script/ScriptTrigger.h"
+
+namespace {
+
+TEST_F(TriggerSystemTest, UnrequestedDisabledTriggerSurvivesASaveRoundTrip) {
+    Run("runs = 0\nfunction Act(a, b) runs = runs + a; tag = b end\n"
+        "id = Trigger.RequestTrigger(0x30000, 'Cond', 'Act', 0, {}, {5, 'x'})\n"
+        "Trigger.UnrequestTrigger(id)");
+    Post(0x30000);
+    ASSERT_EQ(m_system->GetTriggers().size(), 1u);
+    const EScr::CScriptTrigger& saved = *m_system->GetTriggers().begin()->second;
+
+    std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+        QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, const_cast<EScr::CScriptTrigger*>(&saved));
+    stream.SetPosition(0);
+    auto loaded = std::make_unique<EScr::CScriptTrigger>();
+    ASSERT_TRUE(serializer->Deserialize(&stream, loaded.get()));
+    EXPECT_EQ(loaded->eventType, 0x30000u);
+    EXPECT_FALSE(loaded->enabled);
+    EXPECT_EQ(loaded->uniqueId, saved.uniqueId);
+    EXPECT_EQ(loaded->condition.GetName(), "Cond");
+    EXPECT_EQ(loaded->action.GetName(), "Act");
+    ASSERT_EQ(loaded->actionParameters.size(), 2u);
+    EXPECT_EQ(loaded->actionParameters[1].text, "x");
+
+    // Into a fresh system: enabled again it runs with its parameters.
+    m_system->Destroy();
+    m_system = CScriptTriggerSystem::CreateInstance(L);
+    m_system->AddLoadedTrigger(std::move(loaded));
+    m_system->SetLoadedState(2, false);
+    m_system->RebindAfterLoad();
+    Run("Trigger.EnableTrigger(1)");
+    Post(0x30000);
+    EXPECT_EQ(Number("runs"), 5.0);
+    EXPECT_EQ(Global("tag"), "x");
+}
+
+}  // namespace
