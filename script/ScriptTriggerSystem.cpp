@@ -61,17 +61,25 @@ std::vector<CTriggerParameter> ReadParameters(CLuaState* L, int index) {
     return parameters;
 }
 
+// Loaded triggers may carry any number of parameters; more than this are not passed.
+constexpr size_t MaxPushedParameters = 250;
+
 int PushParameters(CLuaState* L, const std::vector<CTriggerParameter>& parameters) {
-    luaL_checkstack(L, static_cast<int>(std::min<size_t>(parameters.size(), 8000)) + 1, "trigger parameters");
+    if (!lua_checkstack(L, static_cast<int>(MaxPushedParameters) + 1))
+        return 0;
+    int pushed = 0;
     for (const CTriggerParameter& parameter : parameters) {
-        if (parameter.type == CTriggerParameter::Number)
+        if (static_cast<size_t>(pushed) >= MaxPushedParameters)
+            break;
+        if (parameter.type == CTriggerParameter::Number) {
             lua_pushnumber(L, parameter.value);
-        else if (parameter.type == CTriggerParameter::String)
+            ++pushed;
+        } else if (parameter.type == CTriggerParameter::String) {
             lua_pushlstring(L, parameter.text.data(), parameter.text.size());
+            ++pushed;
+        }
     }
-    return static_cast<int>(std::count_if(parameters.begin(), parameters.end(), [](const CTriggerParameter& p) {
-        return p.type == CTriggerParameter::Number || p.type == CTriggerParameter::String;
-    }));
+    return pushed;
 }
 
 uint32_t ArgId(CLuaState* L, int index) {

@@ -241,3 +241,21 @@ TEST_F(TriggerSystemTest, UnrequestedDisabledTriggerSurvivesASaveRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TriggerSystemTest, HugeLoadedParameterListsAreCut) {
+    Run("function Act(...) count = select('#', ...) end");
+    auto trigger = std::make_unique<EScr::CScriptTrigger>();
+    trigger->uniqueId = 7;
+    trigger->eventType = 0x30000;
+    trigger->enabled = true;
+    trigger->action.SetName("Act");
+    trigger->actionParameters.assign(100000, {1.0, "", EScr::CTriggerParameter::Number});
+    m_system->AddLoadedTrigger(std::move(trigger));
+    m_system->RebindAfterLoad();
+    Post(0x30000);
+    EXPECT_EQ(Number("count"), 250.0);
+}
+
+}  // namespace
