@@ -1,6 +1,10 @@
 #include "logic/engine/PlayerFeedback.h"
 
 #include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
+#include "logic/engine/EngineFieldTypes.h"
+#include "logic/engine/NetEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -40,6 +44,35 @@ const CConstant FeedbackConstants[] = {
 };
 
 }  // namespace
+
+const QN::CFieldInfo* CPlayerFeedbackHandler::GetFieldTable() {
+    using QN::CFieldInfo;
+    using H = CPlayerFeedbackHandler;
+    static const CFieldInfo arrival[] = {
+        CFieldInfo::Member("EntityType", QN_FIELD_OFFSET(CArrival, entityType), 4, &EntityTypeFieldHandler),
+        CFieldInfo::Member("GameTurn", QN_FIELD_OFFSET(CArrival, gameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo resource[] = {
+        CFieldInfo::Member("GoodType", QN_FIELD_OFFSET(CResourceRunningOut, goodType), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Embedded("MapPosition", QN_FIELD_OFFSET(CResourceRunningOut, position), sizeof(C2DVector),
+                             GetPositionFieldTable()),
+        CFieldInfo::Member("GameTurn", QN_FIELD_OFFSET(CResourceRunningOut, gameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(H, playerId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("UpdateFeedbackFrequency", QN_FIELD_OFFSET(H, updateFrequency), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("TimeFeedbackStaysInSystem", QN_FIELD_OFFSET(H, timeStaysInSystem), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::Embedded("DorvainEntityTypeArrival", QN_FIELD_OFFSET(H, arrivals), sizeof(CArrival), arrival,
+                             QN::GetVectorListHandler<CArrival>()),
+        CFieldInfo::Embedded("ResourceRunningOutMessageData", QN_FIELD_OFFSET(H, resources),
+                             sizeof(CResourceRunningOut), resource, QN::GetVectorListHandler<CResourceRunningOut>()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
 
 void PublishFeedbackConstants(EScr::CLuaState* L) {
     for (const CConstant& constant : FeedbackConstants)

@@ -62,6 +62,9 @@ public:
 
     explicit CPlayerFeedbackHandler(uint32_t playerId = 0) : playerId(playerId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // "PlayerID", "UpdateFeedbackFrequency", "TimeFeedbackStaysInSystem",
+    // "DorvainEntityTypeArrival" and "ResourceRunningOutMessageData".
+    static const QN::CFieldInfo* GetFieldTable();
 
     // States 0 and above 6 are ignored, as are unknown entities.
     void ReportFeedback(uint32_t entityId, uint32_t reason, uint32_t state);

@@ -98,3 +98,31 @@ TEST_F(FeedbackTest, ArrivalsResourcesAndMessages) {
 }
 
 }  // namespace
+
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+
+namespace {
+
+TEST(Feedback, ArrivalsAndResourcesAreSaved) {
+    CPlayerFeedbackHandler handler(3);
+    handler.updateFrequency = 7;
+    handler.resources.push_back({5, {1.5f, 2.5f}, 40});
+    handler.arrivals.push_back({0, 12});
+    std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+        QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, &handler);
+    stream.SetPosition(0);
+    CPlayerFeedbackHandler read;
+    ASSERT_TRUE(serializer->Deserialize(&stream, &read));
+    EXPECT_EQ(read.playerId, 3u);
+    EXPECT_EQ(read.updateFrequency, 7u);
+    ASSERT_EQ(read.resources.size(), 1u);
+    EXPECT_EQ(read.resources[0].position.y, 2.5f);
+    EXPECT_EQ(read.resources[0].gameTurn, 40u);
+    ASSERT_EQ(read.arrivals.size(), 1u);
+    EXPECT_EQ(read.arrivals[0].gameTurn, 12u);
+}
+
+}  // namespace
