@@ -56,9 +56,9 @@ void CPlayerExplorationHandler::GatherCircles(const CEntityVectorMap* entities) 
     circles.clear();
     if (!entities)
         return;
-    std::vector<uint32_t> types;
-    entities->GetTypes(types);
-    for (uint32_t type : types) {
+    m_types.clear();
+    entities->GetTypes(m_types);
+    for (uint32_t type : m_types) {
         for (auto it = entities->Begin(type); it != entities->End(type); ++it) {
             const CGLEEntity* entity = *it;
             const float value = entity->GetExplorationValue();

@@ -58,6 +58,9 @@ public:
     std::unique_ptr<C2DArray1Bit> seen;
     std::vector<CExplorationCircle> circles;
     uint32_t updateCounter = 0;
+
+private:
+    std::vector<uint32_t> m_types;  // reused by GatherCircles
 };
 
 // The cyclic redraw of every player's exploration, spread over about six turns.
