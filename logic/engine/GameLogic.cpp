@@ -5,6 +5,7 @@
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"
+#include "logic/engine/DistanceChecks.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
@@ -17,11 +18,14 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/LandscapeLink.h"
 #include "logic/engine/LogicFPMode.h"
+#include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "script/ScriptTriggerSystem.h"
 
 #include <x86intrin.h>
 
@@ -82,14 +86,18 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
     // Hook: the region info adapter and the animation-set database are made here.
     m_taskListMgr = std::make_unique<CGLETaskListMgr>(GetIDTable(EIDTable::TaskLists));
     SetTaskListMgr(m_taskListMgr.get());
-    // Hook: the trigger system for the logic's script state and the scripting link are made here.
+    if (m_params.logicScriptState) {
+        m_ownTriggerSystem = EScr::CScriptTriggerSystem::CreateInstance(m_params.logicScriptState);
+        m_triggerSystem = m_ownTriggerSystem;
+    }
+    // Hook: the scripting link is made here.
     ResolveStaticIDs();
-    // Hook: the distance checks are made here.
+    m_distanceChecks = std::make_unique<CDistanceChecks>();
 }
 
 CGLEGameLogic::~CGLEGameLogic() {
-    // Hook: the distance checks and the scripting link are deleted, the
-    // landscape's change signal is disconnected.
+    m_distanceChecks.reset();
+    // Hook: the scripting link is deleted, the landscape's change signal is disconnected.
     for (int32_t s = 1; s <= m_entityManager->GetHighestUsedSlot(); ++s) {
         CGLEEntity* entity = m_entityManager->GetSlot(s).item;
         if (entity && entity->IsRegistered())
@@ -110,8 +118,9 @@ CGLEGameLogic::~CGLEGameLogic() {
     m_mapProps.reset();
     m_landscapeLink.reset();
     m_landscape.reset();
-    // Hook: the remaining adapters, the editing interfaces and
-    // the trigger system are deleted.
+    // Hook: the remaining adapters and the editing interfaces are deleted.
+    if (m_ownTriggerSystem)
+        m_ownTriggerSystem->Destroy();
     CGlobalEventPoster::Destroy();
     s_current = nullptr;
 }
@@ -133,15 +142,26 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     if (CGLEEffectManager* effects = GetEffectManager())
         effects->Update();
     steps.Finished(CGLEProfile::EfM);
-    // Hook: the scripting link's Tick (every-turn and every-second script events).
+    PostTurnScriptEvents();
     steps.Finished(CGLEProfile::Scr);
     if (m_players)
         m_players->Tick();
     steps.Finished(CGLEProfile::PM);
     RunDeferredDeletions();
     steps.Finished(CGLEProfile::DO);
-    // Hook: the distance checks of this turn.
+    m_distanceChecks->Update(m_gameTime->currentTurn, *m_entityManager, m_triggerSystem);
     steps.Finished(CGLEProfile::EDC);
+}
+
+void CGLEGameLogic::PostTurnScriptEvents() {
+    if (!m_triggerSystem)
+        return;
+    m_triggerSystem->PostEvent(QN::CEvent(EventId::EveryTurn));
+    const uint64_t nowMs = static_cast<uint64_t>(m_gameTime->currentTurn) * m_gameTime->turnLength;
+    if (nowMs >= m_nextSecondMs) {
+        m_triggerSystem->PostEvent(QN::CEvent(EventId::EverySecond));
+        m_nextSecondMs += 1000;
+    }
 }
 
 uint32_t CGLEGameLogic::GetCurrentTurn() const {
@@ -169,10 +189,12 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
                                m_params.waterTypeProps});
     m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);
+    m_distanceChecks = std::make_unique<CDistanceChecks>();
     m_mapProps = std::make_unique<CMapProps>();
     if (m_players)
         m_players->RemoveAllPlayers();
-    m_players = std::make_unique<CGLEPlayers>();
+    m_players = std::make_unique<CGLEPlayers>(m_landscape->GetTerrainHiRes().GetSizeX(),
+                                              m_landscape->GetTerrainHiRes().GetSizeY());
     for (uint32_t player = 1; player <= m_mapProps->numberOfPlayer; ++player)
         m_players->AddPlayer(static_cast<int>(player));
     m_regionArray->Rebuild(sizeX, sizeY);

@@ -15,6 +15,10 @@ class IObject;
 }
 
 
+namespace EScr {
+class CScriptTriggerSystem;
+}
+
 namespace EGL {
 
 class CGLEEntitiesProps;
@@ -22,6 +26,8 @@ class CGLEEntityCreator;
 class CGLEEntityManager;
 class CGLETaskListMgr;
 class CGLEPlayers;
+class CMapProps;
+class CDistanceChecks;
 class CGLEEffectCreator;
 class CGLELandscape;
 class CRegionArray;
@@ -58,11 +64,6 @@ struct CGLEProfile {
     enum Step { EnM, EfM, Scr, PM, DO, EDC, StepCount };
     uint64_t lastReading = 0;
     uint64_t cycles[StepCount] = {};
-};
-
-// The map properties: the number of players a map is made for.
-struct CMapProps {
-    uint32_t numberOfPlayer = 8;
 };
 
 // The engine logic world as the game logic, the game mode and the display
@@ -168,10 +169,14 @@ public:
     float RandomRange(float min, float max);
     // The region lists; they have no regions before the first map.
     CRegionArray* GetRegionArray() { return m_regionArray.get(); }
+    // The scripts' entity-in-range requests, tested in the turn's last step.
+    CDistanceChecks& GetDistanceChecks() { return *m_distanceChecks; }
 
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
     void RunDeferredDeletions();
+    // The every-turn and every-second script events.
+    void PostTurnScriptEvents();
     // The landscape reports a changed position: terrain and entity blocking around it are brought up to date.
     void OnTerrainChanged(C2DVector position);
 
@@ -186,6 +191,11 @@ private:
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;
     QN::IPostEvent* m_triggerSystem = nullptr;
+    std::unique_ptr<CDistanceChecks> m_distanceChecks;
+    // The trigger system made on the logic's script state (null when one existed already).
+    EScr::CScriptTriggerSystem* m_ownTriggerSystem = nullptr;
+    // Game time of the next every-second script event.
+    uint32_t m_nextSecondMs = 1000;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;

@@ -1,6 +1,8 @@
 #include "logic/engine/Players.h"
 
 #include "logic/engine/EntityVectorMap.h"
+#include "logic/engine/PlayerExploration.h"
+#include "logic/engine/PlayerFeedback.h"
 
 namespace EGL {
 
@@ -11,6 +13,11 @@ PlayerCallback s_playerRemoved = nullptr;
 
 }  // namespace
 
+CGLEPlayers::CGLEPlayers(uint32_t mapSizeX, uint32_t mapSizeY)
+    : m_mapSizeX(mapSizeX), m_mapSizeY(mapSizeY), m_explorationUpdate(std::make_unique<CPlayerExplorationUpdate>()) {
+    m_explorationUpdate->SetPlayerRange(1, MaxPlayer);
+}
+
 CGLEPlayers::~CGLEPlayers() {
     RemoveAllPlayers();
 }
@@ -19,8 +26,9 @@ bool CGLEPlayers::AddPlayer(int player) {
     if (player < 1 || player > MaxPlayer || m_records[player].present)
         return false;
     CGLEPlayerRecord& record = m_records[player];
-    // Hook: the exploration and feedback handlers of the player are made here.
-    record = CGLEPlayerRecord{true, nullptr, nullptr, nullptr, new CEntityVectorMap()};
+    record = CGLEPlayerRecord{true, nullptr,
+                              new CPlayerExplorationHandler(static_cast<uint32_t>(player), m_mapSizeX, m_mapSizeY),
+                              new CPlayerFeedbackHandler(static_cast<uint32_t>(player)), new CEntityVectorMap()};
     if (s_playerAdded)
         s_playerAdded(player, record);
     return true;
@@ -33,13 +41,13 @@ bool CGLEPlayers::RemovePlayer(int player) {
     if (s_playerRemoved)
         s_playerRemoved(player, record);
     delete record.entityVectorMap;
-    // Hook: the feedback and exploration handlers are deleted here.
+    delete record.feedbackHandler;
+    delete record.explorationHandler;
     record = CGLEPlayerRecord{};
     return true;
 }
 
 void CGLEPlayers::RemoveAllPlayers() {
-    // Hook: the exploration update is deleted here.
     for (int player = 1; player <= MaxPlayer; ++player)
         RemovePlayer(player);
 }
@@ -65,14 +73,23 @@ CEntityVectorMap* CGLEPlayers::GetEntityVectorMap(int player) const {
 
 void CGLEPlayers::Tick() {
     CPlayerExplorationHandler* handlers[MaxPlayer + 1] = {};
+    const CEntityVectorMap* entities[MaxPlayer + 1] = {};
     for (int player = 1; player <= MaxPlayer; ++player) {
         if (const CGLEPlayerRecord* record = Present(player)) {
-            // Hook: the feedback handler's update runs here.
+            record->feedbackHandler->Update();
             handlers[player] = record->explorationHandler;
+            entities[player] = record->entityVectorMap;
         }
     }
-    // Hook: the exploration update runs once with the nine handlers.
-    (void)handlers;
+    m_explorationUpdate->Tick(handlers, entities);
+}
+
+void CGLEPlayers::SetShareExploration(int player, int other, bool on) {
+    CPlayerExplorationHandler* handler = GetExplorationHandler(player);
+    if (!handler)
+        return;
+    handler->SetShareExploration(other, on);
+    m_explorationUpdate->state = 0;
 }
 
 void CGLEPlayers::SetPlayerAddedCallback(PlayerCallback callback) {

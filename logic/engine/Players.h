@@ -7,6 +7,7 @@ namespace EGL {
 
 class CEntityVectorMap;
 class CPlayerExplorationHandler;
+class CPlayerExplorationUpdate;
 class CPlayerFeedbackHandler;
 
 // What the engine keeps of one player. "PlayerData" belongs to the game
@@ -29,7 +30,8 @@ class CGLEPlayers {
 public:
     static constexpr int MaxPlayer = 8;
 
-    CGLEPlayers() = default;
+    // Exploration maps of mapSizeX x mapSizeY cells.
+    explicit CGLEPlayers(uint32_t mapSizeX = 0, uint32_t mapSizeY = 0);
     ~CGLEPlayers();
     CGLEPlayers(const CGLEPlayers&) = delete;
     CGLEPlayers& operator=(const CGLEPlayers&) = delete;
@@ -43,6 +45,9 @@ public:
     CPlayerExplorationHandler* GetExplorationHandler(int player) const;
     CPlayerFeedbackHandler* GetFeedbackHandler(int player) const;
     CEntityVectorMap* GetEntityVectorMap(int player) const;
+    // Shares (or not) `other`'s exploration into `player`'s maps; the next turn redraws fully.
+    void SetShareExploration(int player, int other, bool on);
+    CPlayerExplorationUpdate& GetExplorationUpdate() { return *m_explorationUpdate; }
     // Once a turn: the feedback of each present player, then the exploration update.
     void Tick();
 
@@ -54,6 +59,9 @@ private:
     const CGLEPlayerRecord* Present(int player) const;
 
     CGLEPlayerRecord m_records[MaxPlayer + 1];
+    uint32_t m_mapSizeX = 0;
+    uint32_t m_mapSizeY = 0;
+    std::unique_ptr<CPlayerExplorationUpdate> m_explorationUpdate;
 };
 
 }  // namespace EGL

@@ -5,6 +5,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityVectorMap.h"
 #include "logic/engine/EventIds.h"
+#include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
 
@@ -184,7 +185,8 @@ TEST(Players, OnlyAbsentPlayersOneToEightAreAdded) {
         EXPECT_NE(players.GetEntityVectorMap(3), nullptr);
         EXPECT_EQ(players.GetEntityVectorMap(4), nullptr);
         EXPECT_EQ(players.GetEntityVectorMap(9), nullptr);
-        EXPECT_EQ(players.GetExplorationHandler(3), nullptr);
+        EXPECT_NE(players.GetExplorationHandler(3), nullptr);
+        EXPECT_EQ(players.GetExplorationHandler(4), nullptr);
         EXPECT_FALSE(players.RemovePlayer(4));
         EXPECT_TRUE(players.RemovePlayer(3));
         EXPECT_FALSE(players.IsPlayerPresent(3));

@@ -1,0 +1,96 @@
+#include "logic/engine/C2DBitArray.h"
+
+#include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+
+#include <cstring>
+
+namespace EGL {
+
+using QN::CFieldInfo;
+
+// Every grid has the same layout, so one table serves them all.
+static_assert(QN_FIELD_OFFSET(C2DBitArray<1>, valueArray) == QN_FIELD_OFFSET(C2DBitArray<32>, valueArray));
+
+const CFieldInfo* BitArrayFieldTable() {
+    using Grid = C2DBitArray<1>;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("SizeX", QN_FIELD_OFFSET(Grid, sizeX), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("SizeY", QN_FIELD_OFFSET(Grid, sizeY), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("SizeXEx", QN_FIELD_OFFSET(Grid, sizeXEx), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("BufferSize", QN_FIELD_OFFSET(Grid, bufferSize), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("ValueArray", QN_FIELD_OFFSET(Grid, valueArray), sizeof(std::vector<uint32_t>),
+                           &QN::U32VectorFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* CSectorUpdateHandler::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(C2DBitArray<32>), BitArrayFieldTable()),
+        CFieldInfo::Member("TerrainHiResToSectorDivider",
+                           QN_FIELD_OFFSET(CSectorUpdateHandler, terrainHiResToSectorDivider), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void C2DArray1Bit::SetRun(int32_t x, int32_t y, int32_t length) {
+    const int64_t first = std::max<int64_t>(x, 0);
+    const int64_t last = std::min<int64_t>(static_cast<int64_t>(x) + length, static_cast<int64_t>(sizeX) - 1);
+    if (static_cast<uint32_t>(y) >= sizeY || static_cast<int64_t>(x) + length < 0 || x >= static_cast<int64_t>(sizeX) ||
+        first > last)
+        return;
+    const uint64_t rowStart = static_cast<uint64_t>(y) * sizeXEx;
+    uint64_t cell = rowStart + static_cast<uint64_t>(first);
+    const uint64_t end = rowStart + static_cast<uint64_t>(last) + 1;
+    while (cell < end) {
+        const uint64_t wordIndex = cell / 32;
+        if (wordIndex >= valueArray.size())
+            return;
+        const uint32_t lo = static_cast<uint32_t>(cell % 32);
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(32 - lo, end - cell));
+        const uint32_t bits = count == 32 ? 0xFFFFFFFFu : ((1u << count) - 1) << lo;
+        valueArray[static_cast<size_t>(wordIndex)] |= bits;
+        cell += count;
+    }
+}
+
+void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
+    if (r < 0)
+        return;
+    int32_t a = 0;
+    int32_t b = r;
+    int32_t d = 3 - 2 * r;
+    while (a <= b) {
+        SetRun(cx - a, cy - b, 2 * a);
+        SetRun(cx - b, cy - a, 2 * b);
+        if (a > 0) {
+            SetRun(cx - b, cy + a, 2 * b);
+            SetRun(cx - a, cy + b, 2 * a);
+        }
+        if (d >= 0) {
+            d += 4 - 4 * b;
+            b -= 1;
+        }
+        d += 4 * a + 2;
+        a += 1;
+    }
+}
+
+void C2DArray1Bit::OrInto(C2DArray1Bit& dst, const C2DArray1Bit& src) {
+    if (dst.sizeXEx != src.sizeXEx || dst.sizeY != src.sizeY)
+        return;
+    const size_t words = std::min(dst.valueArray.size(), src.valueArray.size());
+    for (size_t i = 0; i < words; ++i)
+        dst.valueArray[i] |= src.valueArray[i];
+}
+
+}  // namespace EGL
+
+QN_REGISTER_CLASS(EGL::C2DArray1Bit);
+QN_REGISTER_CLASS(EGL::C2DArray4Bit);
+QN_REGISTER_CLASS(EGL::C2DArray8Bit);
+QN_REGISTER_CLASS(EGL::CSectorUpdateHandler);

@@ -1,0 +1,245 @@
+#include "logic/engine/PlayerExploration.h"
+
+#include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityVectorMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EGL {
+
+using QN::CFieldInfo;
+
+CPlayerExplorationHandler::CPlayerExplorationHandler(uint32_t playerId, uint32_t sizeX, uint32_t sizeY)
+    : playerId(playerId),
+      shareMask(playerId <= 31 ? 1u << playerId : 0u),
+      mapSizeX(sizeX),
+      mapSizeY(sizeY),
+      work(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
+      current(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
+      seen(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
+      updateCounter((playerId << 26) | 1) {
+    circles.reserve(128);
+}
+
+const CFieldInfo* CPlayerExplorationHandler::GetFieldTable() {
+    using H = CPlayerExplorationHandler;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(H, playerId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("ShareExplorationWithPlayersMask", QN_FIELD_OFFSET(H, shareMask), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::Member("ExplorationMapSizeX", QN_FIELD_OFFSET(H, mapSizeX), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("ExplorationMapSizeY", QN_FIELD_OFFSET(H, mapSizeY), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("UpdateCounter", QN_FIELD_OFFSET(H, updateCounter), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CPlayerExplorationHandler::SetShareExploration(int player, bool on) {
+    if (player < 1 || player > MaxPlayer || static_cast<uint32_t>(player) == playerId)
+        return;
+    if (on)
+        shareMask |= 1u << player;
+    else
+        shareMask &= ~(1u << player);
+}
+
+void CPlayerExplorationHandler::ResetWork() {
+    work->Clear();
+    circles.clear();
+}
+
+void CPlayerExplorationHandler::GatherCircles(const CEntityVectorMap* entities) {
+    circles.clear();
+    if (!entities)
+        return;
+    m_types.clear();
+    entities->GetTypes(m_types);
+    for (uint32_t type : m_types) {
+        for (auto it = entities->Begin(type); it != entities->End(type); ++it) {
+            const CGLEEntity* entity = *it;
+            const float value = entity->GetExplorationValue();
+            if (!(value >= 1.0f))  // truncates to 0 or less (NaN too)
+                continue;
+            const auto range = static_cast<uint32_t>(std::min(value, 1.0e6f));
+            const C2DVector& position = entity->GetPosition();
+            // Cells of 100 world units; positions off the map clip to cell 0.
+            const float v = std::max(0.0f, std::trunc(position.x * 0.01f + 0.5f));
+            const float w = std::max(0.0f, std::trunc(position.y * 0.01f + 0.5f));
+            circles.push_back({static_cast<uint32_t>(std::min(v, 1.0e6f)), static_cast<uint32_t>(std::min(w, 1.0e6f)),
+                               range});
+        }
+    }
+}
+
+uint32_t CPlayerExplorationHandler::DrawCircles(const std::vector<CExplorationCircle>& source, uint32_t from,
+                                                uint32_t budget) {
+    if (from >= source.size())
+        return 0;
+    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(from) + budget, source.size());
+    for (uint64_t i = from; i < end; ++i) {
+        const CExplorationCircle& c = source[static_cast<size_t>(i)];
+        work->FillCircle(static_cast<int32_t>(c.centerV), static_cast<int32_t>(c.centerW),
+                         static_cast<int32_t>(c.radius));
+    }
+    return static_cast<uint32_t>(end - from);
+}
+
+void CPlayerExplorationHandler::Publish() {
+    std::swap(work, current);
+    C2DArray1Bit::OrInto(*seen, *current);
+    ++updateCounter;
+}
+
+const CFieldInfo* CPlayerExplorationUpdate::GetFieldTable() {
+    using U = CPlayerExplorationUpdate;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("State", QN_FIELD_OFFSET(U, state), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("FirstPlayerToUpdate", QN_FIELD_OFFSET(U, firstPlayer), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("LastPlayerToUpdate", QN_FIELD_OFFSET(U, lastPlayer), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("DrawCirclesCurrentPlayerToUpdate", QN_FIELD_OFFSET(U, drawPlayer), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::Member("DrawCirclesCurrentPlayerDrawCircles", QN_FIELD_OFFSET(U, drawOwner), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::Member("DrawCirclesCurrentIndex", QN_FIELD_OFFSET(U, drawIndex), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("DrawCirclesTurnCounter", QN_FIELD_OFFSET(U, turnCounter), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("DrawCirclesNumCirclesToDrawPerTurn", QN_FIELD_OFFSET(U, budget), 4,
+                           &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CPlayerExplorationUpdate::SetPlayerRange(uint32_t first, uint32_t last) {
+    state = 0;
+    firstPlayer = first;
+    lastPlayer = last;
+}
+
+void CPlayerExplorationUpdate::Gather(CPlayerExplorationHandler* const* handlers,
+                                      const CEntityVectorMap* const* entities) {
+    uint32_t wanted = 0;
+    for (uint32_t p = First(); p <= Last(); ++p) {
+        if (handlers[p])
+            wanted |= handlers[p]->shareMask;
+    }
+    for (uint32_t q = 1; q <= 8; ++q) {
+        if (!handlers[q])
+            continue;
+        if ((wanted >> q) & 1)
+            handlers[q]->GatherCircles(entities ? entities[q] : nullptr);
+        else
+            handlers[q]->ClearCircles();
+    }
+}
+
+void CPlayerExplorationUpdate::ResetPosition() {
+    drawPlayer = firstPlayer;
+    drawOwner = 1;
+    drawIndex = 0;
+    turnCounter = 0;
+    budget = Unlimited;
+}
+
+uint32_t CPlayerExplorationUpdate::ComputeBudget(CPlayerExplorationHandler* const* handlers) const {
+    if (firstPlayer > lastPlayer)
+        return 1;
+    uint64_t total = 0;
+    for (uint32_t p = First(); p <= Last(); ++p) {
+        if (!handlers[p])
+            continue;
+        for (uint32_t q = 1; q <= 8; ++q) {
+            if (handlers[q] && handlers[p]->SharesWith(static_cast<int>(q)))
+                total += handlers[q]->circles.size();
+        }
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(total / DrawingTurns + 1, Unlimited - 1));
+}
+
+bool CPlayerExplorationUpdate::DrawStep(CPlayerExplorationHandler* const* handlers) {
+    uint32_t left = budget;
+    if (drawPlayer < First())
+        drawPlayer = First();
+    for (; drawPlayer <= Last(); ++drawPlayer, drawOwner = 1) {
+        CPlayerExplorationHandler* target = handlers[drawPlayer];
+        for (; drawOwner >= 1 && drawOwner <= 8; ++drawOwner, drawIndex = 0) {
+            const CPlayerExplorationHandler* owner = handlers[drawOwner];
+            if (!target || !owner || !target->SharesWith(static_cast<int>(drawOwner)))
+                continue;
+            const uint32_t drawn = target->DrawCircles(owner->circles, drawIndex, left);
+            drawIndex += drawn;
+            if (left != Unlimited) {
+                if (drawn >= left && drawIndex < owner->circles.size())
+                    return false;
+                left -= drawn;
+                if (left == 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CPlayerExplorationUpdate::Tick(CPlayerExplorationHandler* const* handlers,
+                                    const CEntityVectorMap* const* entities) {
+    switch (state) {
+    case 0:
+        for (uint32_t p = First(); p <= Last(); ++p) {
+            if (handlers[p])
+                handlers[p]->ResetWork();
+        }
+        Gather(handlers, entities);
+        ResetPosition();
+        DrawStep(handlers);
+        for (uint32_t p = First(); p <= Last(); ++p) {
+            if (handlers[p])
+                handlers[p]->Publish();
+        }
+        state = 1;
+        break;
+    case 1:
+        for (uint32_t p = First(); p <= Last(); ++p) {
+            if (handlers[p])
+                handlers[p]->ResetWork();
+        }
+        state = 2;
+        break;
+    case 2:
+        Gather(handlers, entities);
+        state = 3;
+        break;
+    case 3:
+        ResetPosition();
+        budget = ComputeBudget(handlers);
+        state = 4;
+        break;
+    case 4:
+        ++turnCounter;
+        if (DrawStep(handlers))
+            state = turnCounter < DrawingTurns ? 5 : 6;
+        break;
+    case 5:
+        ++turnCounter;
+        if (turnCounter >= DrawingTurns)
+            state = 6;
+        break;
+    case 6:
+        for (uint32_t p = First(); p <= Last(); ++p) {
+            if (handlers[p])
+                handlers[p]->Publish();
+        }
+        state = 1;
+        break;
+    default:
+        state = 0;
+        break;
+    }
+}
+
+}  // namespace EGL
+
+QN_REGISTER_CLASS(EGL::CPlayerExplorationHandler);
+QN_REGISTER_CLASS(EGL::CPlayerExplorationUpdate);

@@ -1,0 +1,133 @@
+#include "core/ClassFactory.h"
+#include "logic/engine/C2DBitArray.h"
+#include "logic/engine/MapProps.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using EGL::C2DArray1Bit;
+
+std::vector<uint32_t> SetCells(const C2DArray1Bit& grid, uint32_t y) {
+    std::vector<uint32_t> cells;
+    for (uint32_t x = 0; x < grid.sizeX; ++x) {
+        if (grid.Get(x, y))
+            cells.push_back(x);
+    }
+    return cells;
+}
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t last) {
+    std::vector<uint32_t> cells;
+    for (uint32_t x = first; x <= last; ++x)
+        cells.push_back(x);
+    return cells;
+}
+
+TEST(BitGrid, SizingRoundsRowsToWordsAndBufferToEvenWords) {
+    const C2DArray1Bit grid(100, 10);
+    EXPECT_EQ(grid.sizeXEx, 128u);
+    EXPECT_EQ(grid.valueArray.size(), 40u);
+    EXPECT_EQ(grid.bufferSize, 160u);
+
+    const EGL::C2DArray4Bit empty;
+    EXPECT_EQ(empty.valueArray.size(), 0u);
+    EGL::CSectorUpdateHandler sectors;
+    sectors.Resize(3, 3);  // 9 words + 1 = 10
+    EXPECT_EQ(sectors.valueArray.size(), 10u);
+    EXPECT_EQ(sectors.bufferSize, 40u);
+}
+
+TEST(BitGrid, SetRunClipsToTheRow) {
+    struct Row {
+        int32_t x, y, length;
+        std::vector<uint32_t> cells;
+    };
+    const std::vector<Row> rows = {
+        {-5, 0, 10, Range(0, 5)}, {95, 0, 10, Range(95, 99)}, {30, 0, 40, Range(30, 70)},
+        {100, 0, 3, {}},          {-5, 0, 4, {}},             {0, 10, 5, {}},
+        {0, -1, 5, {}},           {7, 0, 0, {7}},
+    };
+    for (const Row& row : rows) {
+        C2DArray1Bit grid(100, 10);
+        grid.SetRun(row.x, row.y, row.length);
+        const uint32_t y = row.y >= 0 && row.y < 10 ? static_cast<uint32_t>(row.y) : 0;
+        EXPECT_EQ(SetCells(grid, y), row.cells) << row.x << " " << row.y << " " << row.length;
+        size_t setWords = 0;
+        for (uint32_t word : grid.valueArray)
+            setWords += word != 0;
+        if (row.cells.empty()) {
+            EXPECT_EQ(setWords, 0u);
+        }
+    }
+}
+
+TEST(BitGrid, FillCircleDrawsFilledSpans) {
+    C2DArray1Bit grid(20, 20);
+    grid.FillCircle(5, 5, 0);
+    EXPECT_EQ(SetCells(grid, 5), std::vector<uint32_t>{5});
+    for (uint32_t y = 0; y < 20; ++y) {
+        if (y != 5) {
+            EXPECT_TRUE(SetCells(grid, y).empty());
+        }
+    }
+
+    grid.Clear();
+    grid.FillCircle(10, 10, 3);
+    EXPECT_EQ(SetCells(grid, 10), Range(7, 13));
+    EXPECT_EQ(SetCells(grid, 7), Range(8, 12));
+    EXPECT_TRUE(SetCells(grid, 6).empty());
+    // Symmetric about the centre row.
+    for (uint32_t d = 1; d <= 3; ++d)
+        EXPECT_EQ(SetCells(grid, 10 - d), SetCells(grid, 10 + d));
+
+    grid.Clear();
+    grid.FillCircle(10, 10, -1);
+    grid.FillCircle(-50, -50, 4);
+    for (uint32_t word : grid.valueArray)
+        EXPECT_EQ(word, 0u);
+}
+
+TEST(BitGrid, OrIntoNeedsEqualSizes) {
+    C2DArray1Bit dst(64, 4);
+    C2DArray1Bit src(64, 4);
+    src.SetRun(3, 2, 4);
+    dst.SetRun(40, 1, 0);
+    C2DArray1Bit::OrInto(dst, src);
+    EXPECT_EQ(SetCells(dst, 2), Range(3, 7));
+    EXPECT_EQ(SetCells(dst, 1), std::vector<uint32_t>{40});
+
+    C2DArray1Bit other(64, 5);
+    other.SetRun(0, 0, 63);
+    C2DArray1Bit::OrInto(dst, other);
+    EXPECT_TRUE(SetCells(dst, 0).empty());
+}
+
+TEST(BitGrid, ShortLoadedArrayIsNeverWrittenPast) {
+    C2DArray1Bit grid(100, 10);
+    grid.valueArray.resize(3);  // as a damaged save may leave it
+    grid.SetRun(0, 9, 99);
+    grid.FillCircle(50, 5, 20);
+    EXPECT_EQ(grid.Get(0, 9), 0u);
+    EXPECT_EQ(grid.valueArray.size(), 3u);
+}
+
+TEST(BitGrid, ClassesAreRegisteredWithTheirTables) {
+    const std::vector<uint32_t> ids = {EGL::C2DArray1Bit::ClassId, EGL::C2DArray4Bit::ClassId,
+                                       EGL::C2DArray8Bit::ClassId, EGL::CSectorUpdateHandler::ClassId,
+                                       EGL::CMapProps::ClassId};
+    for (uint32_t id : ids) {
+        std::unique_ptr<QN::IObject> object(QN::GetClassFactory()->CreateObject(id));
+        ASSERT_NE(object, nullptr) << std::hex << id;
+        EXPECT_EQ(object->GetClassIdentifier(), id);
+        EXPECT_EQ(object->CastToIdentifier(id), nullptr);
+    }
+    EGL::CMapProps props;
+    EXPECT_EQ(props.numberOfPlayer, 8u);
+    EXPECT_EQ(EGL::CSectorUpdateHandler().terrainHiResToSectorDivider, 0u);
+}
+
+}  // namespace
