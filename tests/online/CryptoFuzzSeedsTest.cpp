@@ -9,14 +9,10 @@
 
 #include "CryptoFuzzFixtures.h"
 #include "CryptoTestSupport.h"
-#include "support/Paths.h"
+#include "FuzzSeedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +20,8 @@
 namespace {
 
 using OnlineTest::Bytes;
-using Seeds = std::vector<std::pair<std::string, Bytes>>;
+using OnlineTest::CheckCorpus;
+using OnlineTest::Seeds;
 
 Bytes Body() {
     clDataList body;
@@ -103,25 +100,6 @@ protected:
 
     PKCModule_RSA m_rsa;
 };
-
-void CheckCorpus(const std::string& name, const Seeds& seeds) {
-    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / name;
-    if (write)
-        std::filesystem::create_directories(folder);
-    for (const auto& [seed, bytes] : seeds) {
-        ASSERT_FALSE(bytes.empty()) << seed;
-        const std::filesystem::path path = folder / seed;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
-}
 
 TEST_F(CryptoFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {
     CheckCorpus("BlowfishDecrypt", BlowfishSeeds());

@@ -6,15 +6,11 @@
 #include "online/GameMessage.h"
 
 #include "CopyBodyCipher.h"
+#include "FuzzSeedFiles.h"
 #include "OnlineBytes.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +44,8 @@ clDataList MixedList() {
     return list;
 }
 
-std::vector<std::pair<std::string, Bytes>> Seeds() {
-    std::vector<std::pair<std::string, Bytes>> seeds;
+OnlineTest::Seeds Seeds() {
+    OnlineTest::Seeds seeds;
     clDataList textAndNested;
     textAndNested.AddString("ab");
     clDataList c;
@@ -95,24 +91,8 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
     return seeds;
 }
 
-std::filesystem::path CorpusDir() {
-    return QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / "OnlineMessage";
-}
-
 TEST(OnlineFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {
-    bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    for (const auto& [name, bytes] : Seeds()) {
-        ASSERT_FALSE(bytes.empty()) << name;
-        std::filesystem::path path = CorpusDir() / name;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
+    OnlineTest::CheckCorpus("OnlineMessage", Seeds());
 }
 
 }  // namespace

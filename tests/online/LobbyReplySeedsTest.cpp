@@ -4,16 +4,12 @@
 #include "online/CurMessage.h"
 #include "online/DataSerialize.h"
 
+#include "FuzzSeedFiles.h"
 #include "LobbyTestSupport.h"
 #include "OnlineBytes.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,7 +41,7 @@ const std::string kShort = "[0,room,5,7,1,2,3,t7,t8,a,#3,11,12,13]";
 const std::string kLong = "[1,room,6,7,1,2,3,t7,t8,b,#0,11,12,13,14,15,p,q,r,s]";
 const std::string kMember = "[ann,1,x,y,#2,[8,9],4,5]";
 
-std::vector<std::pair<std::string, Bytes>> Seeds() {
+OnlineTest::Seeds Seeds() {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"lobby_login", "[38,[21,[]]]"},
         {"server_join", "[38,[3,[7,127.0.0.1,1]]]"},
@@ -96,7 +92,7 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
         {"scores", "[71,[4,38,[[ann,[1,2]],[bo,[]]]]]"},
         {"scores_fail", "[71,[4,39,[12]]]"},
     };
-    std::vector<std::pair<std::string, Bytes>> seeds;
+    OnlineTest::Seeds seeds;
     for (const auto& [name, body] : forms)
         seeds.emplace_back(name, Record(body));
     seeds.emplace_back("server_login", ServerLogin(true));
@@ -105,21 +101,7 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
 }
 
 TEST(LobbyReplySeeds, CommittedSeedsAreWhatTheWritersMake) {
-    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / "LobbyReply";
-    if (write)
-        std::filesystem::create_directories(folder);
-    for (const auto& [seed, bytes] : Seeds()) {
-        const std::filesystem::path path = folder / seed;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
+    OnlineTest::CheckCorpus("LobbyReply", Seeds());
 }
 
 }  // namespace

@@ -9,15 +9,11 @@
 #include "online/crypto/RsaRecords.h"
 
 #include "CopyBodyCipher.h"
+#include "FuzzSeedFiles.h"
 #include "OnlineBytes.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +21,8 @@
 namespace {
 
 using OnlineTest::Bytes;
-using Seeds = std::vector<std::pair<std::string, Bytes>>;
+using OnlineTest::CheckCorpus;
+using OnlineTest::Seeds;
 
 Bytes Encoded(clMessage& message) {
     uint32_t size = 0;
@@ -109,25 +106,6 @@ Seeds KeyExchangeSeeds() {
         {"session_key", KeyBody(2, Bytes(128, 0x5A))},
         {"switch_off", KeyBody(3, Bytes(1, 0))},
     };
-}
-
-void CheckCorpus(const std::string& name, const Seeds& seeds) {
-    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / name;
-    if (write)
-        std::filesystem::create_directories(folder);
-    for (const auto& [seed, bytes] : seeds) {
-        ASSERT_FALSE(bytes.empty()) << seed;
-        const std::filesystem::path path = folder / seed;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
 }
 
 TEST(NetFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {

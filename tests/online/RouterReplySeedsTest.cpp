@@ -5,16 +5,12 @@
 #include "online/CurMessage.h"
 #include "online/DataSerialize.h"
 
+#include "FuzzSeedFiles.h"
 #include "OnlineBytes.h"
 #include "ReplyItems.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +35,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-std::vector<std::pair<std::string, Bytes>> Seeds() {
+OnlineTest::Seeds Seeds() {
     return {
         {"login", Join({Record(38, {"b:102", "L"}), Record(39, {"b:102", "L", "d:501"})})},
         {"wait_module", Join({Record(38, {"b:93", "L", "t:127.0.0.1", "d:6001"}), Record(38, {"b:77", "L"})})},
@@ -52,21 +48,7 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
 }
 
 TEST(RouterReplySeeds, CommittedSeedsAreWhatTheWritersMake) {
-    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / "RouterReply";
-    if (write)
-        std::filesystem::create_directories(folder);
-    for (const auto& [seed, bytes] : Seeds()) {
-        const std::filesystem::path path = folder / seed;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
+    OnlineTest::CheckCorpus("RouterReply", Seeds());
 }
 
 // The seeds run through routing and the handlers as the fuzzer runs them.

@@ -3,15 +3,11 @@
 // QN_WRITE_FUZZ_SEEDS=1 writes them anew.
 #include "online/DataList.h"
 
+#include "FuzzSeedFiles.h"
 #include "OnlineBytes.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +72,7 @@ clDataList Result(uint8_t request, const clDataList& list) {
     return result;
 }
 
-std::vector<std::pair<std::string, Bytes>> Seeds() {
+OnlineTest::Seeds Seeds() {
     clDataList join;
     join.AddString("ticket");
     join.AddString("127.0.0.1");
@@ -123,21 +119,7 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
 }
 
 TEST(ServiceReplySeeds, CommittedSeedsAreWhatTheWritersMake) {
-    const bool write = std::getenv("QN_WRITE_FUZZ_SEEDS") != nullptr;
-    const std::filesystem::path folder = QNTest::TestDataDir().parent_path() / "fuzz" / "corpus" / "ServiceReply";
-    if (write)
-        std::filesystem::create_directories(folder);
-    for (const auto& [seed, bytes] : Seeds()) {
-        const std::filesystem::path path = folder / seed;
-        if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(committed, bytes) << path;
-    }
+    OnlineTest::CheckCorpus("ServiceReply", Seeds());
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
 #include "LiveWorldSupport.h"
+#include "SavedWalkerSupport.h"
 
-#include "core/BinarySerializer.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventIds.h"
-#include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
 
 #include <cstring>
 
@@ -21,43 +17,10 @@ namespace {
 
 using EGL::CMovingEntity;
 
-std::vector<uint8_t> Save(EGL::CGLEEntity& entity) {
-    QN::CMemoryStream stream;
-    QN::TReleasePtr<QN::CBinarySerializer> writer(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    writer->Serialize(&stream, &entity);
-    const uint8_t* bytes = static_cast<const uint8_t*>(stream.GetBuffer());
-    return {bytes, bytes + stream.GetSize()};
-}
-
-// A fresh moving entity read from the bytes with its behaviours attached; null when refused.
-CMovingEntity* Load(const std::vector<uint8_t>& bytes) {
-    QN::CMemoryStream stream;
-    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream.SetPosition(0);
-    auto* entity = new CMovingEntity;
-    QN::TReleasePtr<QN::CBinarySerializer> reader(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    if (!reader->Deserialize(&stream, entity)) {
-        entity->Kill(false);
-        return nullptr;
-    }
-    entity->AttachBehaviors();
-    return entity;
-}
-
 class SavedEntity : public LiveWorldTest {
 protected:
     uint32_t WalkerType() {
-        auto props = std::make_unique<EGL::CGLEEntityProps>();
-        props->entityClass = CMovingEntity::ClassId;
-        props->maxHealth = 100;
-        auto movement = std::make_unique<EGL::CMovementBehaviorProps>();
-        movement->behaviorClass = EGL::CStraightMovementBehavior::ClassId;
-        movement->speed = 170.0f;
-        movement->rotationSpeed = 0.2f;
-        props->AddBehaviorProps(std::move(movement));
-        return AddType(std::move(props));
+        return AddType(WalkerProps(170.0f, 0.2f));
     }
 
     CMovingEntity& Walker(uint32_t type) {
