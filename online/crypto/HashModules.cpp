@@ -34,105 +34,74 @@ bool FeedFile(std::FILE* file, Update update) {
 
 }  // namespace
 
-HashModule_MD5::HashModule_MD5() : HashAlgorithm(kKind, 0) {
-    md5_init(&m_engine);
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+NettleHashModule<C, I, U, D, K, L>::NettleHashModule() : HashAlgorithm(kKind, 0) {
+    I(&m_engine);
 }
 
-HashModule_MD5::~HashModule_MD5() {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+NettleHashModule<C, I, U, D, K, L>::~NettleHashModule() {
     SecureWipe(&m_engine, sizeof(m_engine));
     SecureWipe(m_digest, sizeof(m_digest));
 }
 
-bool HashModule_MD5::Reset() {
-    md5_init(&m_engine);
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::Reset() {
+    I(&m_engine);
     std::memset(m_digest, 0, sizeof(m_digest));
     m_state = 0;
     return true;
 }
 
-bool HashModule_MD5::UpdateFromFile(std::FILE* file) {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::UpdateFromFile(std::FILE* file) {
     return FeedFile(file, [this](const uint8_t* data, uint32_t length) { return Update(data, length); });
 }
 
-bool HashModule_MD5::Update(const uint8_t* data, uint32_t length) {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::Update(const uint8_t* data, uint32_t length) {
     if (m_state != 0)
         return false;
     if (length > 0)
-        md5_update(&m_engine, length, data);
+        U(&m_engine, length, data);
     return true;
 }
 
-bool HashModule_MD5::Final() {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::Final() {
     if (m_state != 0)
         return false;
-    md5_digest(&m_engine, kDigestLength, m_digest);
+    D(&m_engine, kDigestLength, m_digest);
     m_state = 1;
     return true;
 }
 
-bool HashModule_MD5::GetDigest(uint8_t* out) {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::GetDigest(uint8_t* out) {
     if (m_state == 0 || !out)
         return false;
     std::memcpy(out, m_digest, kDigestLength);
     return true;
 }
 
-bool HashModule_MD5::GetDigestText(char* out) {
+template <typename C, void (*I)(C*), void (*U)(C*, size_t, const uint8_t*), void (*D)(C*, size_t, uint8_t*),
+          uint32_t K, uint32_t L>
+bool NettleHashModule<C, I, U, D, K, L>::GetDigestText(char* out) {
     if (m_state == 0 || !out)
         return false;
     WriteHex(m_digest, kDigestLength, out);
     return true;
 }
 
-HashModule_SHA1::HashModule_SHA1() : HashAlgorithm(kKind, 0) {
-    sha1_init(&m_engine);
-}
-
-HashModule_SHA1::~HashModule_SHA1() {
-    SecureWipe(&m_engine, sizeof(m_engine));
-    SecureWipe(m_digest, sizeof(m_digest));
-}
-
-bool HashModule_SHA1::Reset() {
-    sha1_init(&m_engine);
-    std::memset(m_digest, 0, sizeof(m_digest));
-    m_state = 0;
-    return true;
-}
-
-bool HashModule_SHA1::UpdateFromFile(std::FILE* file) {
-    return FeedFile(file, [this](const uint8_t* data, uint32_t length) { return Update(data, length); });
-}
-
-bool HashModule_SHA1::Update(const uint8_t* data, uint32_t length) {
-    if (m_state != 0)
-        return false;
-    if (length > 0)
-        sha1_update(&m_engine, length, data);
-    return true;
-}
-
-bool HashModule_SHA1::Final() {
-    if (m_state != 0)
-        return false;
-    sha1_digest(&m_engine, kDigestLength, m_digest);
-    m_state = 1;
-    return true;
-}
-
-bool HashModule_SHA1::GetDigest(uint8_t* out) {
-    if (m_state == 0 || !out)
-        return false;
-    std::memcpy(out, m_digest, kDigestLength);
-    return true;
-}
-
-bool HashModule_SHA1::GetDigestText(char* out) {
-    if (m_state == 0 || !out)
-        return false;
-    WriteHex(m_digest, kDigestLength, out);
-    return true;
-}
+template class NettleHashModule<md5_ctx, &md5_init, &md5_update, &md5_digest, 0, MD5_DIGEST_SIZE>;
+template class NettleHashModule<sha1_ctx, &sha1_init, &sha1_update, &sha1_digest, 1, SHA1_DIGEST_SIZE>;
 
 HashAlgorithm* NewHashModule(uint32_t kind) {
     if (kind == HashModule_MD5::kKind)
