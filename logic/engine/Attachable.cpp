@@ -152,42 +152,28 @@ void CGLEAttachableBase::DetachAll() {
 }
 
 void CGLEAttachableBase::DetachFromEntities() {
-    const uint32_t me = GetOwnerID();
-    while (!m_fromEntities.empty()) {
-        const auto first = m_fromEntities.begin();
-        const uint32_t type = first->first;
-        const CAttachmentLink link = first->second;
-        m_fromEntities.erase(first);
-        CGLEAttachableBase* far = EntityEnd(link.id);
-        if (!far)
-            continue;
-        Notify(link.id, link.eventId);
-        // The far end may have vanished while it handled the event.
-        far = EntityEnd(link.id);
-        if (!far)
-            continue;
-        if (m_ownerIsEffect ? far->HasLinkToEffect(type, me) : far->HasLinkToEntity(type, me)) {
-            if (m_ownerIsEffect)
-                far->DetachEffect(type, me);
-            else
-                far->DetachEntity(type, me);
-        }
-    }
+    DetachFromAll(m_fromEntities, &EntityEnd, &CGLEAttachableBase::Notify);
 }
 
 void CGLEAttachableBase::DetachFromEffects() {
+    DetachFromAll(m_fromEffects, &EffectAttachmentProxyOf, &CGLEAttachableBase::NotifyEffect);
+}
+
+// Empties one "from" list front first: tells each far end it still finds, then
+// drops the far end's link back to this owner.
+void CGLEAttachableBase::DetachFromAll(CAttachmentMap& links, CGLEAttachableBase* (*farEnd)(uint32_t),
+                                       void (CGLEAttachableBase::*notify)(uint32_t, uint32_t)) {
     const uint32_t me = GetOwnerID();
-    while (!m_fromEffects.empty()) {
-        const auto first = m_fromEffects.begin();
+    while (!links.empty()) {
+        const auto first = links.begin();
         const uint32_t type = first->first;
         const CAttachmentLink link = first->second;
-        m_fromEffects.erase(first);
-        CGLEAttachableBase* far = EffectAttachmentProxyOf(link.id);
-        if (!far)
+        links.erase(first);
+        if (!farEnd(link.id))
             continue;
-        NotifyEffect(link.id, link.eventId);
+        (this->*notify)(link.id, link.eventId);
         // The far end may have vanished while it handled the event.
-        far = EffectAttachmentProxyOf(link.id);
+        CGLEAttachableBase* far = farEnd(link.id);
         if (!far)
             continue;
         if (m_ownerIsEffect ? far->HasLinkToEffect(type, me) : far->HasLinkToEntity(type, me)) {

@@ -71,6 +71,8 @@ private:
     void NotifyEffect(uint32_t effectId, uint32_t eventId);
     void DetachFromEntities();
     void DetachFromEffects();
+    void DetachFromAll(CAttachmentMap& links, CGLEAttachableBase* (*farEnd)(uint32_t),
+                       void (CGLEAttachableBase::*notify)(uint32_t, uint32_t));
 
     CAttachmentMap m_fromEntities;
     CAttachmentMap m_fromEffects;
