@@ -150,13 +150,14 @@ void CPlayerExplorationHandler::GatherCircles(const CEntityVectorMap* entities) 
             const float value = entity->GetExplorationValue();
             if (!(value >= 1.0f))  // truncates to 0 or less (NaN too)
                 continue;
-            const auto range = static_cast<uint32_t>(std::min(value, 1.0e6f));
+            constexpr float MaxValue = static_cast<float>(MaxCircleValue);
+            const auto range = static_cast<uint32_t>(std::min(value, MaxValue));
             const C2DVector& position = entity->GetPosition();
             // Cells of 100 world units; positions off the map clip to cell 0.
             const float v = std::max(0.0f, std::trunc(position.x * 0.01f + 0.5f));
             const float w = std::max(0.0f, std::trunc(position.y * 0.01f + 0.5f));
-            circles.push_back({static_cast<uint32_t>(std::min(v, 1.0e6f)), static_cast<uint32_t>(std::min(w, 1.0e6f)),
-                               range});
+            circles.push_back({static_cast<uint32_t>(std::min(v, MaxValue)),
+                               static_cast<uint32_t>(std::min(w, MaxValue)), range});
         }
     }
 }

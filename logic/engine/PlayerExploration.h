@@ -29,9 +29,10 @@ class CPlayerExplorationHandler : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0xEE20FA93;
     static constexpr int MaxPlayer = 8;
-    // Largest map side and circle value a saved handler may bring.
+    // Largest map side, and circle centre or radius (a radius that covers
+    // such a map from any cell of it), also for a saved handler.
     static constexpr uint32_t MaxMapSize = 4096;
-    static constexpr uint32_t MaxCircleValue = 1000000;
+    static constexpr uint32_t MaxCircleValue = 2 * MaxMapSize;
 
     CPlayerExplorationHandler() : CPlayerExplorationHandler(1, 0, 0) {}
     CPlayerExplorationHandler(uint32_t playerId, uint32_t sizeX, uint32_t sizeY);
