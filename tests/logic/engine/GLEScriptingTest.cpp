@@ -1,6 +1,5 @@
 #include "LiveWorldSupport.h"
 
-#include "core/Log.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GLEScripting.h"
@@ -9,7 +8,6 @@
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 #include "script/ScriptTriggerSystem.h"
-#include "support/TempDir.h"
 
 #include <algorithm>
 #include <string>
@@ -17,17 +15,6 @@
 namespace {
 
 using EngineTest::ScriptNumber;
-
-// Sends the log to a file of its own for the object's life.
-class LogCapture {
-public:
-    LogCapture() { QN::InitLog((m_dir.Path() / "test.log").c_str(), QN::SuppressErrorReports); }
-    ~LogCapture() { QN::CloseLogFile(); }
-    std::string Text() const { return QNTest::ReadFile(m_dir.Path() / "test.log"); }
-
-private:
-    QNTest::TempDir m_dir;
-};
 
 bool IsFunction(EScr::CLuaState* L, const char* table, const char* name) {
     lua_getglobal(L, table);
@@ -114,16 +101,21 @@ TEST_F(GLEScriptingTest, NewMapCallsNewGame) {
 }
 
 TEST_F(GLEScriptingTest, AMapScriptWithoutCallbacksRunsWithoutAnErrorReport) {
-    LogCapture log;
     EGL::IGLEScripting& scripting = *m_world->GetScripting();
-    scripting.RunMapScript("Plain = 3");
-    scripting.CallSetDefaultValues();
-    scripting.CallNewGame();
-    EXPECT_EQ(ScriptNumber(m_script, "Plain"), 3.0);
-    EXPECT_EQ(log.Text().find("rror"), std::string::npos) << log.Text();
+    {
+        EngineTest::CLogCapture log;
+        scripting.RunMapScript("Plain = 3");
+        scripting.CallSetDefaultValues();
+        scripting.CallNewGame();
+        EXPECT_EQ(ScriptNumber(m_script, "Plain"), 3.0);
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find("rror"), std::string::npos) << text;
+    }
     // A broken script is reported, and the game goes on.
+    EngineTest::CLogCapture log;
     scripting.RunMapScript("Broken = = 1");
-    EXPECT_NE(log.Text().find("Map Script"), std::string::npos) << log.Text();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Map Script"), std::string::npos) << text;
     EXPECT_EQ(lua_gettop(m_script), 0);
 }
 
