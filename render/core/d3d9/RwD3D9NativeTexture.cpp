@@ -193,7 +193,9 @@ bool RecordIsSane(const RasterRecord& record) {
     const bool textureType = record.type == rwRASTERTYPENORMAL || record.type == rwRASTERTYPETEXTURE ||
                              record.type == rwRASTERTYPECAMERATEXTURE;
     const bool cube = record.flags & FlagCube;
-    return textureType && (record.flags & ~FlagsKnown) == 0 && (record.format & ~0xFF00u) == 0 &&
+    // Compressed and cube textures are made managed, which a camera texture (a render target) cannot be.
+    const bool managedKind = record.flags & (FlagCube | FlagCompressed);
+    return textureType && !(managedKind && record.type == rwRASTERTYPECAMERATEXTURE) && (record.flags & ~FlagsKnown) == 0 && (record.format & ~0xFF00u) == 0 &&
            record.width > 0 && record.height > 0 && record.width <= caps->MaxTextureWidth &&
            record.height <= caps->MaxTextureHeight && record.levels > 0 &&
            record.levels <= FullLevelCount(record.width, record.height) && (!cube || record.width == record.height);

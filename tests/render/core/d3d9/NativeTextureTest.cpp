@@ -322,6 +322,7 @@ const DamageRow Damages[] = {
     {"Truncated", [](Bytes& c) { c.resize(c.size() - 1); }},
     {"TruncatedInTheRecord", [](Bytes& c) { c.resize(AtRecord + 7); }},
     {"CameraType", [](Bytes& c) { c[AtRecord + 14] = rwRASTERTYPECAMERA; }},
+    {"CubeCameraTexture", [](Bytes& c) { c[AtRecord + 14] = rwRASTERTYPECAMERATEXTURE; }},
     {"UnknownFlag", [](Bytes& c) { c[AtRecord + 15] |= 0x10; }},
     {"CompressedButNotDxt", [](Bytes& c) { c[AtRecord + 15] |= 0x08; }},
     {"CubeNotSquare", [](Bytes& c) { c[AtRecord + 10] = 4; }},
