@@ -40,6 +40,10 @@ TEST_F(RasterReset, DynamicAndCameraTexturesAreMadeAgainAfterAReset) {
     uint8_t* pixels = RwRasterLock(dynamic, 0, rwRASTERLOCKWRITE);
     EXPECT_NE(pixels, nullptr);
     RwRasterUnlock(dynamic);
+    // The next frame presents.
+    const uint64_t presents = Log().CountOf(Call::Present);
+    EXPECT_TRUE(RwD3D9RasterShowRaster(nullptr, nullptr, 0));
+    EXPECT_EQ(Log().CountOf(Call::Present), presents + 1);
     RwRasterDestroy(dynamic);
     RwRasterDestroy(target);
 }
