@@ -389,11 +389,16 @@ void WriteNames(uint8_t* at, const RwTexture* texture) {
     std::memcpy(at + 40, texture->mask, strnlen(texture->mask, RwTextureNameLength - 1));
 }
 
+// The raster that holds the storage: a texture on a sub-raster stores its parent whole.
+RwRaster* StoredRaster(const RwTexture* texture) {
+    return texture->raster ? RwRasterGetTopLevel(texture->raster) : nullptr;
+}
+
 }  // namespace
 
 RwBool RwD3D9NativeTextureGetSize(void* sizeArgument, void* textureArgument, int32_t) {
     auto* size = static_cast<uint32_t*>(sizeArgument);
-    RwRaster* raster = static_cast<RwTexture*>(textureArgument)->raster;
+    RwRaster* raster = StoredRaster(static_cast<RwTexture*>(textureArgument));
     if (!raster) {
         *size = RwChunkHeaderSize + NamesSize;
         return 1;
@@ -421,7 +426,7 @@ RwBool RwD3D9NativeTextureWrite(void* streamArgument, void* textureArgument, int
     WriteNames(head, texture);
     if (!RwStreamWrite(stream, head, NamesSize))
         return 0;
-    RwRaster* raster = texture->raster;
+    RwRaster* raster = StoredRaster(texture);
     if (!raster)
         return 1;
     WriteRecord(head + NamesSize, raster);

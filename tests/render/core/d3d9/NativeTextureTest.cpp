@@ -348,6 +348,23 @@ TEST_F(NativeTexture, EveryTruncationOfAWrittenChunkIsRefused) {
     EXPECT_EQ(g_liveRasters, 0);
 }
 
+TEST_F(NativeTexture, ATextureOnASubRasterStoresItsParentWhole) {
+    RwRaster* parent = Created(16, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwRaster* sub = RwRasterCreate(8, 8, 0, rwRASTERTYPETEXTURE | rwRASTERDONTALLOCATE);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(RwD3D9RasterSubRaster(sub, parent, 0));
+    sub->parent = parent;
+    sub->nOffsetX = 8;
+    sub->nOffsetY = 8;
+    RwTexture* texture = Named(sub);
+    EXPECT_EQ(Size(texture), 100 + 4 + 16 * 16 * 4);
+    const Bytes chunk = Write(texture);
+    EXPECT_EQ(ByteCounts(chunk), std::vector<uint32_t>{16 * 16 * 4});
+    RwTextureDestroy(texture);
+    RwRasterDestroy(parent);
+}
+
 TEST_F(NativeTexture, TheDriverTableHoldsTheThreeFunctions) {
     const RwStandardFunc* table = g_rwEngineInstance->standardFunctions;
     EXPECT_EQ(table[RwSlotNativeTextureSize], RwD3D9NativeTextureGetSize);
