@@ -15,6 +15,11 @@
 #include "logic/engine/MapProps.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
+#include "RwD3D9FuzzEngine.h"
+#include "render/core/RwRaster.h"
+#include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9NativeRaster.h"
+#include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -290,6 +295,41 @@ void EngineSavePartsSeeds() {
     SavedPartSeed("mapprops", 3, props);
 }
 
+// Native textures written by the driver over a recording device, with a pattern in every level.
+void NativeTextureSeed(const char* name, RwRaster* raster) {
+    if (!raster)
+        return;
+    const int32_t levels = RwRasterGetNumLevels(raster);
+    for (int32_t level = 0; level < levels; ++level) {
+        if (uint8_t* pixels = RwRasterLock(raster, uint8_t(level), rwRASTERLOCKWRITE)) {
+            for (int32_t at = 0; at < raster->stride; ++at)
+                pixels[at] = uint8_t(at * 13 + level);
+            RwRasterUnlock(raster);
+        }
+    }
+    RwTexture* texture = RwTextureCreate(raster);
+    RwTextureSetName(texture, name);
+    RwTextureSetMaskName(texture, "mask");
+    texture->filterAddressing = 0x1102;
+    const std::vector<uint8_t> bytes = RwFuzz::WrittenBy(RwD3D9NativeTextureWrite, texture);
+    Seed("RwNativeTexture", name, std::string(bytes.begin(), bytes.end()));
+    RwTextureDestroy(texture);
+}
+
+void NativeTextureSeeds() {
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "no engine for the native texture seeds\n");
+        return;
+    }
+    const int32_t texture = rwRASTERTYPETEXTURE;
+    NativeTextureSeed("mipped8888", RwRasterCreate(16, 16, 32, texture | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("plain565", RwRasterCreate(8, 4, 16, texture | rwRASTERFORMAT565));
+    NativeTextureSeed("palette8", RwRasterCreate(8, 8, 8, texture | rwRASTERFORMAT888 | rwRASTERFORMATPAL8));
+    NativeTextureSeed("palette4", RwRasterCreate(4, 4, 4, texture | rwRASTERFORMATPAL4));
+    NativeTextureSeed("dxt1", RwD3D9RasterCreateWithFormat(16, 16, D3D9::D3DFMT_DXT1, texture | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("dxt5", RwD3D9RasterCreateWithFormat(8, 8, D3D9::D3DFMT_DXT5, texture));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -305,5 +345,6 @@ int main(int argc, char** argv) {
     ScriptSeeds(data);
     TextureReadSeeds();
     EngineSavePartsSeeds();
+    NativeTextureSeeds();
     return 0;
 }
