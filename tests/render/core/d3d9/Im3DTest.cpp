@@ -6,6 +6,8 @@
 #include "render/core/RwImmediate3D.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwPipeline.h"
+#include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Im3D.h"
 
 #include <cstring>
@@ -300,6 +302,56 @@ TEST_F(Im3D, TheModuleReleasesItsResourcesAtStop) {
     EXPECT_EQ(RwImmediateModuleOpenCount(), 0);
     EXPECT_FALSE(RwD3D9Im3DHasIndexBuffer());
     EXPECT_EQ(RwImmediate3DTransform(nullptr, 0, nullptr, 0), nullptr);
+}
+
+TEST_F(Im3D, ARasterOnStageZeroIsModulatedByTheVertexColour) {
+    RwRaster* raster = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_TRUE(RwD3D9SetRaster(raster, 0));
+    std::vector<RwIm3DVertex> vertices = Vertices(3);
+    const uint16_t indices[] = {0, 1, 2};
+    ASSERT_TRUE(RwImmediate3DTransform(vertices.data(), 3, nullptr, RwIm3DVertexUV));
+    ASSERT_TRUE(RwImmediate3DRenderIndexedPrimitive(3, indices, 3));
+    const auto& stage = Recording().State().stageStates[0];
+    EXPECT_EQ(stage[D3DTSS_COLOROP], uint32_t(D3DTOP_MODULATE));
+    EXPECT_EQ(stage[D3DTSS_COLORARG1], uint32_t(D3DTA_TEXTURE));
+    EXPECT_EQ(stage[D3DTSS_COLORARG2], uint32_t(D3DTA_DIFFUSE));
+    EXPECT_EQ(stage[D3DTSS_ALPHAOP], uint32_t(D3DTOP_MODULATE));
+    EXPECT_EQ(stage[D3DTSS_ALPHAARG1], uint32_t(D3DTA_TEXTURE));
+    RwD3D9SetRaster(nullptr, 0);
+    RwRasterDestroy(raster);
+}
+
+// The index buffer's pool follows hardware transform and lighting.
+class Im3DWithoutTransformAndLight : public Im3D {
+protected:
+    void SetUp() override {
+        profile.caps.DevCaps &= ~DWORD(D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+        Im3D::SetUp();
+    }
+};
+
+void ExpectIndexBufferPool(D3D9::CCallLog& log, D3DPOOL pool) {
+    RwD3D9Im3DClose();
+    log.Clear();
+    ASSERT_TRUE(RwD3D9Im3DOpen());
+    ASSERT_EQ(log.CountOf(Call::CreateIndexBuffer), 1u);
+    for (const CallEntry& entry : log.Entries()) {
+        if (entry.call == Call::CreateIndexBuffer) {
+            EXPECT_EQ(entry.args[0], 131070u);
+            EXPECT_EQ(entry.args[1], uint32_t(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC));
+            EXPECT_EQ(entry.args[2], uint32_t(pool));
+        }
+    }
+}
+
+TEST_F(Im3D, TheIndexBufferIsInVideoMemoryWithTransformAndLight) {
+    ASSERT_TRUE(RwD3D9GetCaps()->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    ExpectIndexBufferPool(Log(), D3DPOOL_DEFAULT);
+}
+
+TEST_F(Im3DWithoutTransformAndLight, TheIndexBufferIsInSystemMemory) {
+    ExpectIndexBufferPool(Log(), D3DPOOL_SYSTEMMEM);
 }
 
 }  // namespace
