@@ -1,5 +1,8 @@
 #include "Main/Services/FrameworkParts.h"
 
+#include "Main/Framework/LoadingProgress.h"
+#include "Main/Framework/Main.h"
+#include "Main/Framework/MouseCursorManager.h"
 #include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
@@ -18,6 +21,14 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
     m_folders.replays = folders.GetReplayFolder();
     m_folders.networkLogs = folders.GetNetworkLogFolder();
     m_folders.online = folders.GetOnlineLogFolder();
+    CreateLoadingProgress([] {
+        CMain* main = CMain::GetInstance();
+        return main != nullptr ? main->GetScriptState() : nullptr;
+    });
+}
+
+CFrameworkParts::~CFrameworkParts() {
+    DestroyLoadingProgress();
 }
 
 double CFrameworkParts::GetTimeSeconds() {
@@ -61,6 +72,20 @@ bool CFrameworkParts::ReadOptionInt(const char* key, int32_t& value) {
 
 void CFrameworkParts::WriteOptionInt(const char* key, int32_t value) {
     m_options.SetValueByPath(key, static_cast<float>(value));
+}
+
+void CFrameworkParts::SetCursorDisplayMode(int mode) {
+    if (g_MouseCursorManager != nullptr)
+        g_MouseCursorManager->SetDisplayMode(mode);
+}
+
+void CFrameworkParts::DestroyCursorManager() {
+    Framework::DestroyCursorManager();
+}
+
+void CFrameworkParts::ResetLoadingProgress() {
+    if (CLoadingProgress* progress = CLoadingProgress::GetInstance())
+        progress->Reset();
 }
 
 }  // namespace Framework

@@ -13,7 +13,11 @@ namespace Framework {
 // the registry and the user folders; the rest stands in as null.
 class CFrameworkParts : public CNullFrameworkParts {
 public:
+    // Creates the loading progress; the destructor destroys it.
     explicit CFrameworkParts(const GK3VTools::CUserFolders& folders);
+    ~CFrameworkParts() override;
+    CFrameworkParts(const CFrameworkParts&) = delete;
+    CFrameworkParts& operator=(const CFrameworkParts&) = delete;
 
     double GetTimeSeconds() override;
     void PostQuitMessage(int exitCode) override;
@@ -26,6 +30,11 @@ public:
     bool ReadOptionInt(const char* key, int32_t& value) override;
     void WriteOptionInt(const char* key, int32_t value) override;
     GDB::CList& GetOptions() { return m_options; }
+
+    // The cursor manager and the loading progress.
+    void SetCursorDisplayMode(int mode) override;
+    void DestroyCursorManager() override;
+    void ResetLoadingProgress() override;
 
 private:
     GDB::CList m_options;
