@@ -70,11 +70,11 @@ CResolutionValue ParseResolutionValue(const std::string& value) {
     mode.width = ReadNumber(value.substr(0, first));
     if (first == std::string::npos)
         return mode;
+    // "1280 x 1024" is read with its height: the part behind the first "x".
     const size_t second = value.find('x', first + 1);
-    if (second == std::string::npos)
-        return mode;
-    mode.height = ReadNumber(value.substr(first + 1, second - first - 1));
-    mode.depth = ReadNumber(value.substr(second + 1));
+    mode.height = ReadNumber(value.substr(first + 1, second == std::string::npos ? second : second - first - 1));
+    if (second != std::string::npos)
+        mode.depth = ReadNumber(value.substr(second + 1));
     return mode;
 }
 
