@@ -74,6 +74,18 @@ void CFrameworkParts::WriteOptionInt(const char* key, int32_t value) {
     m_options.SetValueByPath(key, static_cast<float>(value));
 }
 
+bool CFrameworkParts::ReadOptionString(const char* key, std::string& value) {
+    if (!m_options.ExistsByPath(key)) {
+        return false;
+    }
+    value = m_options.GetStringByPath(key);
+    return true;
+}
+
+void CFrameworkParts::WriteOptionString(const char* key, const std::string& value) {
+    m_options.SetStringByPath(key, value);
+}
+
 void CFrameworkParts::SetCursorDisplayMode(int mode) {
     if (g_MouseCursorManager != nullptr)
         g_MouseCursorManager->SetDisplayMode(mode);

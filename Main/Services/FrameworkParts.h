@@ -29,6 +29,8 @@ public:
     void SaveOptions(const char* path) override;
     bool ReadOptionInt(const char* key, int32_t& value) override;
     void WriteOptionInt(const char* key, int32_t value) override;
+    bool ReadOptionString(const char* key, std::string& value) override;
+    void WriteOptionString(const char* key, const std::string& value) override;
     GDB::CList& GetOptions() { return m_options; }
 
     // The cursor manager and the loading progress.
