@@ -16,7 +16,7 @@ namespace Framework {
 class CDeviceDialog {
 public:
     enum Control : uint16_t { IDOK = 1, IDC_ADAPTERS = 1000, IDC_MODES = 1001, IDC_EXIT = 1002, IDC_PROMPT = 1005 };
-    enum Message : Win32::UINT { WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111 };
+    enum Message : Win32::UINT { WM_INITDIALOG = Win32::WM_INITDIALOG, WM_COMMAND = Win32::WM_COMMAND };
     enum : uint16_t { CBN_SELCHANGE = 1 };
     static constexpr int MaxAdapters = 16;
 

@@ -3,6 +3,7 @@
 #include "Main/Framework/LoadingProgress.h"
 #include "Main/Framework/Main.h"
 #include "Main/Framework/MouseCursorManager.h"
+#include "Main/Framework/TriggerDebugView.h"
 #include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
@@ -10,6 +11,7 @@
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
+#include "script/ScriptTriggerSystem.h"
 
 namespace Framework {
 
@@ -98,6 +100,17 @@ void CFrameworkParts::DestroyCursorManager() {
 void CFrameworkParts::ResetLoadingProgress() {
     if (CLoadingProgress* progress = CLoadingProgress::GetInstance())
         progress->Reset();
+}
+
+void CFrameworkParts::ShowDebugView() {
+    if (!m_debugView)
+        m_debugView = std::make_unique<CTriggerDebugView>([] { return EScr::GetScriptTriggerSystem(); });
+    m_debugView->Show();
+}
+
+void CFrameworkParts::HideDebugView() {
+    if (m_debugView)
+        m_debugView->Hide();
 }
 
 }  // namespace Framework

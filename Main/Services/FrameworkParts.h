@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Main/GDB.h"
 #include "Main/Services/NullFrameworkParts.h"
 
@@ -8,6 +10,8 @@ class CUserFolders;
 }
 
 namespace Framework {
+
+class CTriggerDebugView;
 
 // The framework's pieces that are built: the clock, the window's messages,
 // the registry and the user folders; the rest stands in as null.
@@ -37,9 +41,13 @@ public:
     void SetCursorDisplayMode(int mode) override;
     void DestroyCursorManager() override;
     void ResetLoadingProgress() override;
+    // The trigger debug view, made hidden on its first use.
+    void ShowDebugView() override;
+    void HideDebugView() override;
 
 private:
     GDB::CList m_options;
+    std::unique_ptr<CTriggerDebugView> m_debugView;
 };
 
 }  // namespace Framework

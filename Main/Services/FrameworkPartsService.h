@@ -83,6 +83,7 @@ public:
     virtual void DestroyCursorManager() = 0;
     virtual void ResetLoadingProgress() = 0;
     virtual void HideDebugView() = 0;
+    virtual void ShowDebugView() {}
 };
 
 }  // namespace Framework
