@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class clDataList;
@@ -60,7 +61,22 @@ struct RouterScenario {
         Bytes data;
     };
     std::map<int32_t, ServiceAnswer> serviceAnswers;
+    // The "ladderquery" service's table: a 1281 request (unless listed in
+    // serviceAnswers) is answered [1, [first, second, [[name, attribute]...],
+    // [[value...]...]]], or with GSFAIL [ladderError] when that is not 0.
+    struct LadderTable {
+        uint32_t first = 1;
+        uint32_t second = 2;
+        std::vector<std::pair<std::string, std::string>> columns = {
+            {"ALIAS", "text"}, {"GLOBAL_RANK", "int"}, {"SCORE", "int"}};
+        std::vector<std::vector<std::string>> rows = {{"player", "17", "1450"}, {"rival", "18", "1440"}};
+        int32_t ladderError = 0;
+    };
+    LadderTable ladder;
 };
+
+// The ladder answer list of a table (the data S of a 1281 reply).
+void LadderAnswer(const RouterScenario::LadderTable& table, clDataList& answer);
 
 struct Behaviour {
     KeyMode keyMode = KeyMode::Answer;
