@@ -7,6 +7,7 @@
 #include "online/MsgQueue.h"
 #include "online/PersistentModule.h"
 #include "online/ProxyManager.h"
+#include "online/TraceLog.h"
 #include "tools/onlinesim/SimWire.h"
 
 #include "NetTestSupport.h"
@@ -339,6 +340,11 @@ protected:
 };
 
 TEST_F(LadderServiceTest, ARequestForAnAccountIsAnsweredWithItsRank) {
+    QNTest::TempDir folder;
+    clTraceLog trace(&m_clock);
+    trace.SetFileName((folder.Path() / "proxy.log").c_str());
+    ASSERT_TRUE(trace.Open(clTraceLog::kCreate));
+    m_proxy->SetTrace(&trace);
     const char* names[] = {"player"};
     ASSERT_TRUE(m_core.LadderRequestAddPlayers(names, 1, 1));
     const uint32_t request = m_core.LadderRequestSend();
@@ -352,6 +358,9 @@ TEST_F(LadderServiceTest, ARequestForAnAccountIsAnsweredWithItsRank) {
     const std::vector<std::string> received = Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_NE(received[0].find("player"), std::string::npos) << received[0];
+    const std::string log = QNTest::ReadFile(folder.Path() / "proxy.log");
+    EXPECT_NE(log.find("[RCV] [ONLINESIM] [LOGIN] <redacted>\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[RCV] [ONLINESIM] [" + std::to_string(204)), std::string::npos) << log;
 
     // Idle for 120 s the service stays; past that it is closed.
     Idle(120);

@@ -1,6 +1,8 @@
 #include "tools/onlinesim/OnlineSim.h"
 
 #include "online/DataList.h"
+#include "online/GSMessage.h"
+#include "online/TraceLog.h"
 #include "online/crypto/CryptoRandom.h"
 
 #include <algorithm>
@@ -89,6 +91,14 @@ bool Server::Start() {
             return false;
     }
     return true;
+}
+
+void Server::SetTrace(clTraceLog* trace) {
+    m_trace = trace;
+    if (m_waitModule)
+        m_waitModule->SetTrace(trace);
+    if (m_lobbyServer)
+        m_lobbyServer->SetTrace(trace);
 }
 
 void Server::Pump() {
@@ -183,6 +193,10 @@ void Server::Handle(Connection& connection, const Frame& frame) {
         return;
     clDataList list;
     ListFromBytes(received.body, list);
+    if (m_trace) {
+        const clGSMessage message(nullptr, frame.id, 0, frame.source, frame.destination, &list);
+        m_trace->TraceMessage(5, "", "ONLINESIM", "RCV", message);
+    }
     switch (frame.id) {
     case kMsgUdpConnectId: {
         int32_t id = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class clDataList;
+class clTraceLog;
 
 // The online service's test server, ours: a TCP listener and a UDP socket on
 // 127.0.0.1 with ephemeral ports (the UDP port is the TCP port + 1, as the
@@ -157,6 +158,9 @@ public:
     Server* LobbyServer() const { return m_lobbyServer.get(); }
     // A router result: [binary(1) request id, data or [binary(4) error]].
     static void ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list);
+    // Writes every service message received (here, at the wait module and
+    // the lobby server) to the trace log, not owned; null stops it.
+    void SetTrace(clTraceLog* trace);
     // The server's own public key record (made on first use).
     const uint8_t* PublicKey() { return m_keys.PublicKey(); }
 
@@ -190,6 +194,7 @@ private:
     std::unique_ptr<Server> m_waitModule;
     std::unique_ptr<Server> m_lobbyServer;
     LobbyService m_lobby{m_behaviour.lobby};
+    clTraceLog* m_trace = nullptr;
 };
 
 }  // namespace OnlineSim
