@@ -29,6 +29,16 @@ int32_t ReadId(const clDataList& list, uint32_t position) {
     return number;
 }
 
+// The lobby sub-id of a 209 body, the wrapped one's real sub-id for 0.
+bool LobbySubId(const clDataList& body, int32_t& subId) {
+    if (!body.GetLong(0, subId))
+        return false;
+    clDataList* inner = nullptr;
+    if (subId == 0 && body.GetListPtr(1, inner))
+        inner->GetLong(0, subId);
+    return true;
+}
+
 void AppendList(const clDataList* list, ExtAlloc::string& text) {
     if (list)
         list->AppendText(text);
@@ -177,7 +187,7 @@ bool clTraceLog::TraceMessage(int32_t level, const char* firstName, const char* 
         return true;
     if (service && service->GetClass() == 0 && id == kIdLobby) {
         int32_t subId = 0;
-        if (!service->GetBody() || !service->GetBody()->GetLong(0, subId))
+        if (!service->GetBody() || !LobbySubId(*service->GetBody(), subId))
             return false;
         if (!Enabled(subId))
             return true;

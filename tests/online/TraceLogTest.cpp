@@ -149,6 +149,11 @@ TEST_F(TraceLogTest, OnlyEnabledIdsAreTraced) {
     EXPECT_TRUE(Trace(209, Lobby(3, Items({"p"})))) << "sub-id 3 is not enabled";
     EXPECT_FALSE(Trace(209, clDataList())) << "no sub-id";
     EXPECT_EQ(Contents().size(), before);
+    clDataList wrapped;
+    wrapped.AddString("lobby");
+    wrapped.AddList(Lobby(3, Items({"p"})));
+    EXPECT_TRUE(Trace(209, wrapped)) << "the wrapped message's sub-id is 3";
+    EXPECT_EQ(Contents().size(), before);
     m_trace.EnableId(3);
     EXPECT_TRUE(Trace(209, Lobby(3, Items({"p"}))));
     EXPECT_EQ(Contents().substr(before), std::string(kStamp) + " [RCV] [PROXY] [LOBBY_MSG] [ LB_LOBBYSERVERJOIN [\"p\" ]]\n");
