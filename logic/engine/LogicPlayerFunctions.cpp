@@ -82,7 +82,7 @@ int IsMapPositionExplored(EScr::CLuaState* L) {
     const CGLELandscape* landscape = CGLEGameLogic::GetCurrent() ? CGLEGameLogic::GetCurrent()->GetLandscape()
                                                                  : nullptr;
     bool explored = false;
-    if (exploration && exploration->seen && landscape) {
+    if (exploration && landscape) {
         const CIntPosition cell = landscape->ToCellNearest({EScr::LuaGetFloat(L, 2), EScr::LuaGetFloat(L, 3)});
         explored = cell.x >= 0 && cell.y >= 0 &&
                    exploration->GetSeen().Get(static_cast<uint32_t>(cell.x), static_cast<uint32_t>(cell.y)) != 0;
