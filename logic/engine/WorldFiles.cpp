@@ -210,22 +210,46 @@ const CFieldInfo* PlayersTable() {
     return table;
 }
 
-void OpenForWriting(QN::CFileStreamEx& file, const std::string& path) {
-    if (!file.Open(path.c_str(), QN::OpenMode::WriteNew))
-        throw QN::CFileException(QN::CFileException::KindSystem, path.c_str());
-}
+// A part's bytes in memory, named after its file: a part is written with one
+// write and read whole before it is parsed.
+class CPartStream final : public QN::CMemoryStream {
+public:
+    explicit CPartStream(std::string path) : m_path(std::move(path)) {}
+    const char* GetName() const override { return m_path.c_str(); }
 
-void OpenForReading(QN::CFileStreamEx& file, const std::string& path) {
-    try {
-        if (file.Open(path.c_str(), QN::OpenMode::ReadExistingSilent))
-            return;
-    } catch (const QN::CException&) {
+    // Writes the bytes into the file (created or truncated).
+    void Commit() {
+        QN::CFileStreamEx out;
+        if (!out.Open(m_path.c_str(), QN::OpenMode::WriteNew))
+            throw QN::CFileException(QN::CFileException::KindSystem, m_path.c_str());
+        out.Write(GetBuffer(), GetSize());
     }
-    QN::Log("Load: %s is missing or cannot be opened\n", path.c_str());
-    throw CPartError(path);
-}
+    // Reads the whole file; false when it is missing or cannot be opened.
+    bool Fetch() {
+        QN::CFileStreamEx in;
+        try {
+            if (!in.Open(m_path.c_str(), QN::OpenMode::ReadExistingSilent))
+                return false;
+        } catch (const QN::CException&) {
+            return false;
+        }
+        AppendFromStream(in, in.GetSize());
+        SetPosition(0);
+        return true;
+    }
+    // Fetch, or the part error naming the file.
+    void FetchRequired() {
+        if (Fetch())
+            return;
+        QN::Log("Load: %s is missing or cannot be opened\n", m_path.c_str());
+        throw CPartError(m_path);
+    }
 
-void ReadStruct(QN::CBinarySerializer& reader, QN::CFileStreamEx& file, const std::string& path, void* data,
+private:
+    std::string m_path;
+};
+
+void ReadStruct(QN::CBinarySerializer& reader, CPartStream& file, const std::string& path, void* data,
                 const CFieldInfo* table) {
     if (!reader.DeserializeStruct(&file, data, table)) {
         QN::Log("Load: %s is damaged\n", path.c_str());
@@ -233,8 +257,7 @@ void ReadStruct(QN::CBinarySerializer& reader, QN::CFileStreamEx& file, const st
     }
 }
 
-void ReadObject(QN::CBinarySerializer& reader, QN::CFileStreamEx& file, const std::string& path,
-                QN::IObject* object) {
+void ReadObject(QN::CBinarySerializer& reader, CPartStream& file, const std::string& path, QN::IObject* object) {
     if (!reader.Deserialize(&file, object)) {
         QN::Log("Load: %s is damaged\n", path.c_str());
         throw CPartError(path);
@@ -351,16 +374,16 @@ void CGLEGameLogic::SaveParts(const char* folder) {
     Serializer writer = MakeSerializer();
     const auto writeStruct = [&](const char* name, const void* data, const CFieldInfo* table) {
         const std::string path = PartPath(folder, name);
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         writer->SerializeStruct(&file, data, table, 0);
+        file.Commit();
     };
     CMapProps defaultProps;
     {
         const std::string path = PartPath(folder, "MapProps.bin");
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         writer->Serialize(&file, m_mapProps ? m_mapProps.get() : &defaultProps);
+        file.Commit();
     }
     writeStruct("EntityItemMgr.bin", m_entityManager.get(), CGLEEntityManager::GetFieldTable());
     writeStruct("EffectItemMgr.bin", GetEffectManager(), CGLEEffectManager::GetFieldTable());
@@ -380,35 +403,38 @@ void CGLEGameLogic::SaveParts(const char* folder) {
         for (std::vector<uint32_t>& ids : blockIds)
             blocks.block.push_back(CSavedEffectBlock{CSavedItems{std::move(ids)}});
         const std::string path = PartPath(folder, "RegionArray.bin");
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         writer->SerializeStruct(&file, &regions, RegionsTable(), 0);
         writer->SerializeStruct(&file, &blocks, EffectBlocksTable(), 0);
+        file.Commit();
     }
     {
         EScr::CLuaGlobalsWriter globals;
         if (m_params.logicScriptState)
             globals.WriteGlobals(m_params.logicScriptState);
         const std::string path = PartPath(folder, "LuaState.bin");
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         globals.WriteTo(file);
+        file.Commit();
     }
     writeStruct("GameInfo.bin", m_gameTime.get(), GameInfoTable());
     if (m_landscape) {
         const std::string path = PartPath(folder, "Landscape.bin");
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         m_landscape->SaveToStream(file);
-        m_landscape->GetVertexColors().SaveToFolder(folder);
+        file.Commit();
+        // The vertex colours beside it, as the landscape's own writer names them.
+        CPartStream colours(PartPath(folder, CTerrainVertexColors::FileName));
+        m_landscape->GetVertexColors().SaveToStream(colours);
+        colours.Commit();
     }
     CRandomRecord random{m_randomSeed};
     writeStruct("Random.bin", &random, RandomTable());
     if (auto* triggers = dynamic_cast<EScr::CScriptTriggerSystem*>(m_triggerSystem)) {
         const std::string path = PartPath(folder, "TriggerSystem.bin");
-        QN::CFileStreamEx file;
-        OpenForWriting(file, path);
+        CPartStream file(path);
         writer->Serialize(&file, triggers);
+        file.Commit();
     }
     CSavedPlayers players;
     players.player.resize(CGLEPlayers::MaxPlayer + 1);
@@ -459,8 +485,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 1. The script globals.
     {
         const std::string path = PartPath(folder, "LuaState.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         EScr::CLuaGlobalsWriter globals;
         globals.ReadFrom(file);
         if (m_params.logicScriptState && !globals.ReadGlobals(m_params.logicScriptState)) {
@@ -471,8 +497,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 2. The map properties.
     {
         const std::string path = PartPath(folder, "MapProps.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         auto props = std::make_unique<CMapProps>();
         ReadObject(*reader, file, path, props.get());
         if (props->numberOfPlayer > CGLEPlayers::MaxPlayer) {
@@ -484,8 +510,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 3. The game time; the turn length stays.
     {
         const std::string path = PartPath(folder, "GameInfo.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CGameTime time = *m_gameTime;
         ReadStruct(*reader, file, path, &time, GameInfoTable());
         m_gameTime->currentTurn = time.currentTurn;
@@ -496,8 +522,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // The seed (not read by the format's first loaders: every machine would restart from 0).
     {
         const std::string path = PartPath(folder, "Random.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CRandomRecord random;
         ReadStruct(*reader, file, path, &random, RandomTable());
         m_randomSeed = random.seed;
@@ -505,11 +531,19 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 4. The landscape and its vertex colours.
     {
         const std::string path = PartPath(folder, "Landscape.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         std::unique_ptr<CGLELandscape> landscape = CGLELandscape::LoadSaved(file);
-        if (!landscape || !landscape->GetVertexColors().LoadFromFolder(folder))
-            throw CPartError(landscape ? PartPath(folder, CTerrainVertexColors::FileName) : path);
+        if (!landscape) {
+            QN::Log("Load: %s is damaged\n", path.c_str());
+            throw CPartError(path);
+        }
+        // Missing vertex colours stay neutral; damaged ones refuse the load.
+        CPartStream colours(PartPath(folder, CTerrainVertexColors::FileName));
+        if (colours.Fetch() && !landscape->GetVertexColors().LoadFromStream(colours)) {
+            QN::Log("Load: %s is damaged\n", colours.GetName());
+            throw CPartError(colours.GetName());
+        }
         InstallLandscape(std::move(landscape));
         OnMapSizeChanged.Raise(static_cast<int>(m_landscape->GetTerrainHiRes().GetSizeX()),
                                static_cast<int>(m_landscape->GetTerrainHiRes().GetSizeY()));
@@ -518,16 +552,16 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 5. The entities keep their saved ids.
     {
         const std::string path = PartPath(folder, "EntityItemMgr.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CLoadingScope<CGLEEntityManager> loading(*m_entityManager);
         ReadStruct(*reader, file, path, m_entityManager.get(), CGLEEntityManager::GetFieldTable());
     }
     // 6. The effects likewise.
     {
         const std::string path = PartPath(folder, "EffectItemMgr.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CGLEEffectManager& effects = *GetEffectManager();
         CLoadingScope<CGLEEffectManager> loading(effects);
         ReadStruct(*reader, file, path, &effects, CGLEEffectManager::GetFieldTable());
@@ -535,8 +569,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 7. The player manager.
     {
         const std::string path = PartPath(folder, "EGLPlayerManager.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CSavedPlayers saved;
         ReadStruct(*reader, file, path, &saved, PlayersTable());
         if (m_players)
@@ -548,8 +582,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 8. The region lists and effect blocks.
     {
         const std::string path = PartPath(folder, "RegionArray.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         CSavedRegions regions;
         CSavedEffectBlocks blocks;
         ReadStruct(*reader, file, path, &regions, RegionsTable());
@@ -573,8 +607,8 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     // 9. The saved triggers join the trigger system, bound to the restored globals.
     if (auto* triggers = dynamic_cast<EScr::CScriptTriggerSystem*>(m_triggerSystem)) {
         const std::string path = PartPath(folder, "TriggerSystem.bin");
-        QN::CFileStreamEx file;
-        OpenForReading(file, path);
+        CPartStream file(path);
+        file.FetchRequired();
         ReadObject(*reader, file, path, triggers);
         triggers->RebindAfterLoad();
     }
