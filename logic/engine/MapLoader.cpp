@@ -11,6 +11,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/GLEScripting.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
@@ -22,7 +23,6 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
-#include "script/ScriptRun.h"
 
 #include <cstdio>
 #include <cstring>
@@ -291,12 +291,15 @@ void CGLEGameLogic::LoadMap(const char* path) {
     {
         const std::string script =
             isXml ? Bounded(given.substr(0, given.rfind('.')) + ".lua") : Bounded(given + "\\MapScript.lua");
-        const std::vector<char> text = ReadOptionalFile(script.c_str());
-        // Hook: the scripting link's RunMapScript.
-        if (!text.empty() && m_params.logicScriptState)
-            EScr::RunBuffer(m_params.logicScriptState, text.data(), text.size(), script.c_str());
+        std::vector<char> text = ReadOptionalFile(script.c_str());
+        if (!text.empty()) {
+            text.push_back('\0');
+            m_scripting->RunMapScript(text.data());
+        }
     }
-    // 11. Hook: the scripting link's CallSetDefaultValues, then CallNewGame.
+    // 11.
+    m_scripting->CallSetDefaultValues();
+    m_scripting->CallNewGame();
     // 12.
     OnMapLoaded.Raise();
     m_landscape->BuildTiling();

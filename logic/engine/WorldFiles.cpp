@@ -7,13 +7,13 @@
 #include "core/StreamOpenMode.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/C2DBitArray.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityVectorMap.h"
 #include "logic/engine/EventIds.h"
+#include "logic/engine/GLEScripting.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
@@ -277,28 +277,6 @@ private:
     Store& m_store;
 };
 
-bool SameShape(const C2DArray1Bit& a, const C2DArray1Bit& b) {
-    return a.sizeX == b.sizeX && a.sizeY == b.sizeY && a.sizeXEx == b.sizeXEx &&
-           a.valueArray.size() == b.valueArray.size();
-}
-
-// A loaded map that is missing or empty is taken from the new handler; one of another shape is damage.
-bool FitMap(std::unique_ptr<C2DArray1Bit>& loaded, std::unique_ptr<C2DArray1Bit>& fresh) {
-    if (!loaded || (loaded->sizeX == 0 && loaded->sizeY == 0)) {
-        loaded = std::move(fresh);
-        return true;
-    }
-    return fresh && SameShape(*loaded, *fresh);
-}
-
-// Player p's loaded exploration handler, checked against the one its new record made.
-bool FitExploration(CPlayerExplorationHandler& loaded, CPlayerExplorationHandler& fresh, int player) {
-    if (loaded.playerId != static_cast<uint32_t>(player) || loaded.mapSizeX != fresh.mapSizeX ||
-        loaded.mapSizeY != fresh.mapSizeY)
-        return false;
-    return FitMap(loaded.work, fresh.work) && FitMap(loaded.current, fresh.current) && FitMap(loaded.seen, fresh.seen);
-}
-
 // The player manager of the saved records: the present players added anew,
 // then given their loaded handlers where these fit the map.
 std::unique_ptr<CGLEPlayers> LoadedPlayers(CSavedPlayers& saved, const CGLELandscape& landscape,
@@ -320,8 +298,12 @@ std::unique_ptr<CGLEPlayers> LoadedPlayers(CSavedPlayers& saved, const CGLELands
         auto* feedback = dynamic_cast<CPlayerFeedbackHandler*>(record.feedbackHandler);
         if ((record.explorationHandler && !exploration) || (record.feedbackHandler && !feedback))
             throw damaged();
-        if (exploration && !FitExploration(*exploration, *players->GetExplorationHandler(p), p))
-            throw damaged();
+        if (exploration) {
+            const CPlayerExplorationHandler& fresh = *players->GetExplorationHandler(p);
+            if (!exploration->AfterLoad() || exploration->playerId != static_cast<uint32_t>(p) ||
+                exploration->mapSizeX != fresh.mapSizeX || exploration->mapSizeY != fresh.mapSizeY)
+                throw damaged();
+        }
         if (feedback && feedback->playerId != static_cast<uint32_t>(p))
             throw damaged();
         record.explorationHandler = nullptr;
@@ -378,13 +360,9 @@ void CGLEGameLogic::SaveParts(const char* folder) {
         writer->SerializeStruct(&file, data, table, 0);
         file.Commit();
     };
-    CMapProps defaultProps;
-    {
-        const std::string path = PartPath(folder, "MapProps.bin");
-        CPartStream file(path);
-        writer->Serialize(&file, m_mapProps ? m_mapProps.get() : &defaultProps);
-        file.Commit();
-    }
+    const CMapProps defaultProps;
+    if (!(m_mapProps ? *m_mapProps : defaultProps).SaveToFolder(folder))
+        throw QN::CFileException(QN::CFileException::KindSystem, PartPath(folder, CMapProps::FileName).c_str());
     writeStruct("EntityItemMgr.bin", m_entityManager.get(), CGLEEntityManager::GetFieldTable());
     writeStruct("EffectItemMgr.bin", GetEffectManager(), CGLEEffectManager::GetFieldTable());
     {
@@ -496,15 +474,9 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     }
     // 2. The map properties.
     {
-        const std::string path = PartPath(folder, "MapProps.bin");
-        CPartStream file(path);
-        file.FetchRequired();
         auto props = std::make_unique<CMapProps>();
-        ReadObject(*reader, file, path, props.get());
-        if (props->numberOfPlayer > CGLEPlayers::MaxPlayer) {
-            QN::Log("Load: %s is damaged\n", path.c_str());
-            throw CPartError(path);
-        }
+        if (!props->LoadFromFolder(folder))
+            throw CPartError(PartPath(folder, CMapProps::FileName));
         m_mapProps = std::move(props);
     }
     // 3. The game time; the turn length stays.
@@ -516,8 +488,6 @@ void CGLEGameLogic::LoadParts(const char* folder) {
         ReadStruct(*reader, file, path, &time, GameInfoTable());
         m_gameTime->currentTurn = time.currentTurn;
         m_gameTime->globalMoveSpeedModifier = time.globalMoveSpeedModifier;
-        const uint64_t nowMs = static_cast<uint64_t>(m_gameTime->currentTurn) * m_gameTime->turnLength;
-        m_nextSecondMs = static_cast<uint32_t>((nowMs / 1000 + 1) * 1000);
     }
     // The seed (not read by the format's first loaders: every machine would restart from 0).
     {
@@ -547,7 +517,7 @@ void CGLEGameLogic::LoadParts(const char* folder) {
         InstallLandscape(std::move(landscape));
         OnMapSizeChanged.Raise(static_cast<int>(m_landscape->GetTerrainHiRes().GetSizeX()),
                                static_cast<int>(m_landscape->GetTerrainHiRes().GetSizeY()));
-        // Hook: the scripting link's AfterLoad.
+        m_scripting->AfterLoad();
     }
     // 5. The entities keep their saved ids.
     {

@@ -9,12 +9,10 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/LogicScriptLists.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
-#include "script/LuaFunctionEntry.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 #include "tools/terrain/TerrainDescription.h"
@@ -104,8 +102,6 @@ protected:
 
     void Start() {
         m_script = EScr::CreateLuaState(nullptr, false);
-        EScr::RegisterLuaFunctionList(EGL::LogicQueryList(), m_script, nullptr);
-        EScr::RegisterLuaFunctionList(EGL::LogicCommandList(), m_script, nullptr);
         EGL::CGLEGameLogicParams params = m_data.Params();
         params.logicScriptState = m_script;
         m_world = CGLEGameLogic::Create(params);
@@ -182,7 +178,6 @@ protected:
 };
 
 TEST_F(WorldFiles, ALoadedGameGoesOnAsTheOneNeverSaved) {
-    std::ofstream(m_map / "MapScript.lua") << "total = 0\n";
     Start();
     m_world->LoadMap(m_map.string().c_str());
     Run(1, 100);
@@ -200,8 +195,10 @@ TEST_F(WorldFiles, ALoadedGameGoesOnAsTheOneNeverSaved) {
     }
     AfterLoad();
     EXPECT_EQ(m_world->GetCurrentTurn(), 100u);
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), 11.0);
     const std::vector<uint32_t> loaded = Run(101, 300);
     EXPECT_EQ(loaded, straight);
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), 31.0);
 }
 
 TEST_F(WorldFiles, SavingRightAfterALoadRepeatsThePartsAndKeepsIdsAndCounters) {
@@ -292,8 +289,26 @@ TEST_F(WorldFiles, TheMapBringsItsEntitiesPlayersAndScript) {
     EXPECT_TRUE(m_world->GetPlayers()->IsPlayerPresent(4));
     EXPECT_FALSE(m_world->GetPlayers()->IsPlayerPresent(5));
     Run(1, 20);
-    // Every-second events on turns 10 and 20 before the scripting link sends turn 1's too.
-    EXPECT_GE(ScriptNumber(m_script, "seconds"), 2.0);
+    // Turns 1, 10 and 20.
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), 3.0);
+}
+
+TEST_F(WorldFiles, AfterALoadAtTurn1234TheNextSecondComesAt1240) {
+    Start();
+    m_world->LoadMap(m_map.string().c_str());
+    Run(1, 1234);
+    const std::filesystem::path save = m_dir.Path() / "Save";
+    std::filesystem::create_directories(save);
+    ASSERT_TRUE(m_world->Save(save.string().c_str()));
+    End();
+    Start();
+    ASSERT_TRUE(m_world->Load(save.string().c_str()));
+    AfterLoad();
+    const double before = ScriptNumber(m_script, "seconds");
+    Run(1235, 1239);
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), before);
+    Run(1240, 1240);
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), before + 1.0);
 }
 
 TEST_F(WorldFiles, TerrainsComeFromTheMapDataOrBothFromTheTerrainFile) {

@@ -7,6 +7,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/host/EngineHost.h"
 #include "logic/host/HostTypeData.h"
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 
@@ -103,9 +104,20 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
     EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 42);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
+    const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
     EXPECT_EQ(m_host->GetTurn(), 300);
+    // The script's every-second trigger ran 30 times and sent, made and removed walkers.
+    lua_getglobal(m_script, "Seconds");
+    EXPECT_EQ(lua_tonumber(m_script, -1), 31.0);
+    lua_pop(m_script, 1);
+    lua_getglobal(m_script, "Walkers");
+    const int listed = static_cast<int>(lua_objlen(m_script, -1));
+    lua_pop(m_script, 1);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), walkers - 16 + listed);
+    EXPECT_NE(listed, 16);
     const std::string log = LogText();
+    EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
     EXPECT_NE(log.find("Finished loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
 }

@@ -32,13 +32,13 @@ function Greenvale_EverySecond()
 		local x, y = Greenvale_RandomPoint()
 		Logic.MoveEntity(Walkers[1 + Logic.GetRandom(count)], x, y)
 	end
-	if draw < 10 and count < 40 then
+	if draw < 25 and count < 40 then
 		local x, y = Greenvale_RandomPoint()
 		local id = Logic.CreateEntity(Entities.PU_Walker, x, y, 0, 1 + Logic.GetRandom(8))
 		if id ~= 0 then
 			table.insert(Walkers, id)
 		end
-	elseif draw > 92 and count > 8 then
+	elseif draw > 80 and count > 8 then
 		local index = 1 + Logic.GetRandom(count)
 		Logic.DestroyEntity(Walkers[index])
 		table.remove(Walkers, index)
