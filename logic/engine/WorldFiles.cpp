@@ -41,6 +41,8 @@ namespace {
 using QN::CFieldInfo;
 
 constexpr uint32_t GameLoadedFeedback = 0x23002;
+// Far above the largest world's part (a full entity store, an 831 x 831 landscape).
+constexpr uint32_t MaxPartSize = 512u << 20;
 
 // A part could not be read: Load answers false with this logged.
 class CPartError {
@@ -224,13 +226,17 @@ public:
             throw QN::CFileException(QN::CFileException::KindSystem, m_path.c_str());
         out.Write(GetBuffer(), GetSize());
     }
-    // Reads the whole file; false when it is missing or cannot be opened.
+    // Reads the whole file; false when it is missing, cannot be opened or is too large.
     bool Fetch() {
         QN::CFileStreamEx in;
         try {
             if (!in.Open(m_path.c_str(), QN::OpenMode::ReadExistingSilent))
                 return false;
         } catch (const QN::CException&) {
+            return false;
+        }
+        if (in.GetSize() > MaxPartSize) {
+            QN::Log("Load: %s is larger than a saved part can be\n", m_path.c_str());
             return false;
         }
         AppendFromStream(in, in.GetSize());

@@ -20,11 +20,13 @@
 #include "script/ScriptRun.h"
 #include "script/ScriptTriggerSystem.h"
 #include "support/FuzzSupport.h"
+#include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,20 @@ void EngineSavePartsSeeds() {
     SavedPartSeed("mapprops", 3, props);
 }
 
+// Every part of a small world's saved game behind the byte that picks it in WorldLoadFuzz.
+void WorldLoadSeeds() {
+    QnFuzz::CSmallWorldTypes types;
+    const fs::path folder = QnFuzz::ScratchFolder() / "world";
+    fs::create_directories(folder);
+    if (!QnFuzz::SaveSmallWorld(types, folder.string()))
+        return;
+    for (int part = 0; part < QnFuzz::WorldPartCount; ++part) {
+        std::ifstream file(folder / QnFuzz::WorldParts[part], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        Seed("WorldLoad", QnFuzz::WorldParts[part], std::string(1, static_cast<char>(part)) + bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -305,5 +321,6 @@ int main(int argc, char** argv) {
     ScriptSeeds(data);
     TextureReadSeeds();
     EngineSavePartsSeeds();
+    WorldLoadSeeds();
     return 0;
 }

@@ -220,6 +220,8 @@ TEST_F(WorldFiles, SavingRightAfterALoadRepeatsThePartsAndKeepsIdsAndCounters) {
     const int32_t highest = store.GetHighestUsedSlot();
     const int32_t freeSlot = store.GetFreeSlot();
     const int32_t count = store.GetNumberOfItems();
+    const double seconds = ScriptNumber(m_script, "seconds");
+    const double total = ScriptNumber(m_script, "total");
     End();
 
     Start();
@@ -236,8 +238,10 @@ TEST_F(WorldFiles, SavingRightAfterALoadRepeatsThePartsAndKeepsIdsAndCounters) {
                              "GameInfo.bin", "Landscape.bin", "MapVertexColors.bin", "Random.bin",
                              "TriggerSystem.bin", "EGLPlayerManager.bin"})
         EXPECT_EQ(QNTest::ReadFile(second / part), QNTest::ReadFile(first / part)) << part;
-    // The script globals by content: a second load reads the same values.
-    EXPECT_EQ(ScriptNumber(m_script, "total") >= 0.0, true);
+    // The script globals by content (a table's order of keys may differ between states).
+    EXPECT_EQ(ScriptNumber(m_script, "seconds"), seconds);
+    EXPECT_EQ(ScriptNumber(m_script, "total"), total);
+    EXPECT_GT(seconds, 0.0);
 }
 
 TEST_F(WorldFiles, AMissingTruncatedOrDamagedPartIsRefusedNamingTheFile) {
