@@ -302,7 +302,8 @@ void WorldLoadSeeds() {
     for (int part = 0; part < QnFuzz::WorldPartCount; ++part) {
         std::ifstream file(folder / QnFuzz::WorldParts[part], std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        Seed("WorldLoad", QnFuzz::WorldParts[part], std::string(1, static_cast<char>(part)) + bytes);
+        // run.sh reads at most 4,096 bytes of an input: the large parts are seeded by their start.
+        Seed("WorldLoad", QnFuzz::WorldParts[part], (std::string(1, static_cast<char>(part)) + bytes).substr(0, 4096));
     }
 }
 
