@@ -1,12 +1,19 @@
 #include "Main/Services/FrameworkParts.h"
 
+#include "Main/Framework/LoadingProgress.h"
+#include "Main/Framework/Main.h"
+#include "Main/Framework/MouseCursorManager.h"
+#include "Main/Framework/TriggerDebugView.h"
 #include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
+#include "Main/Framework/NameChecks.h"
+#include "Main/Mounts.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
+#include "script/ScriptTriggerSystem.h"
 
 namespace Framework {
 
@@ -18,6 +25,14 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
     m_folders.replays = folders.GetReplayFolder();
     m_folders.networkLogs = folders.GetNetworkLogFolder();
     m_folders.online = folders.GetOnlineLogFolder();
+    CreateLoadingProgress([] {
+        CMain* main = CMain::GetInstance();
+        return main != nullptr ? main->GetScriptState() : nullptr;
+    });
+}
+
+CFrameworkParts::~CFrameworkParts() {
+    DestroyLoadingProgress();
 }
 
 double CFrameworkParts::GetTimeSeconds() {
@@ -61,6 +76,77 @@ bool CFrameworkParts::ReadOptionInt(const char* key, int32_t& value) {
 
 void CFrameworkParts::WriteOptionInt(const char* key, int32_t value) {
     m_options.SetValueByPath(key, static_cast<float>(value));
+}
+
+bool CFrameworkParts::ReadOptionString(const char* key, std::string& value) {
+    if (!m_options.ExistsByPath(key)) {
+        return false;
+    }
+    value = m_options.GetStringByPath(key);
+    return true;
+}
+
+void CFrameworkParts::WriteOptionString(const char* key, const std::string& value) {
+    m_options.SetStringByPath(key, value);
+}
+
+void CFrameworkParts::SetCursorDisplayMode(int mode) {
+    if (g_MouseCursorManager != nullptr)
+        g_MouseCursorManager->SetDisplayMode(mode);
+}
+
+void CFrameworkParts::DestroyCursorManager() {
+    Framework::DestroyCursorManager();
+}
+
+void CFrameworkParts::ResetLoadingProgress() {
+    if (CLoadingProgress* progress = CLoadingProgress::GetInstance())
+        progress->Reset();
+}
+
+void CFrameworkParts::ShowDebugView() {
+    if (!m_debugView)
+        m_debugView = std::make_unique<CTriggerDebugView>([] { return EScr::GetScriptTriggerSystem(); });
+    m_debugView->Show();
+}
+
+void CFrameworkParts::HideDebugView() {
+    if (m_debugView)
+        m_debugView->Hide();
+}
+
+void CFrameworkParts::BuildMapLists() {
+    m_maps.BuildAll(ECore::GetExtraNumber());
+}
+
+bool CFrameworkParts::FindMap(const std::string& name, GK3VTools::CMapData& map) {
+    map.mapName = name;
+    return m_maps.FindMapAnywhere(map);
+}
+
+std::string CFrameworkParts::ResolveMapFolder(const GK3VTools::CMapData& map) {
+    std::string folder;
+    return m_maps.GetMapFolder(map, folder) ? folder : std::string();
+}
+
+std::vector<std::string> CFrameworkParts::ListMaps(const std::string& folder) {
+    const GK3VTools::CMapEntries* list = nullptr;
+    for (int type = 0; type < GK3VTools::CMapList::TypeCount && !list; ++type) {
+        const std::string typeFolder = GK3VTools::CMapList::GetTypeFolder(type);
+        if (folder.size() == typeFolder.size() && StartsWithNoCase(folder, typeFolder))
+            list = &m_maps.GetList(type);
+    }
+    for (const GK3VTools::CCampaignInfo& campaign : m_maps.GetCampaigns()) {
+        const std::string campaignFolder = "Maps\\Campaign\\" + campaign.name;
+        if (!list && folder.size() == campaignFolder.size() && StartsWithNoCase(folder, campaignFolder))
+            list = &campaign.mapList;
+    }
+    std::vector<std::string> names;
+    if (list) {
+        for (const GK3VTools::CMapEntry& entry : *list)
+            names.push_back(entry.name);
+    }
+    return names;
 }
 
 }  // namespace Framework

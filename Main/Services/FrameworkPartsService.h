@@ -7,6 +7,10 @@
 #include "Main/Services/SoundService.h"
 #include "Main/StartOptions.h"
 
+namespace GK3VTools {
+class CMapList;
+}
+
 namespace Framework {
 
 // The user's folders below the documents folder.
@@ -44,11 +48,17 @@ public:
     virtual bool ReadOptionInt(const char* key, int32_t& value) = 0;
     virtual void WriteOptionInt(const char* key, int32_t value) = 0;
     virtual CSoundOptions ReadSoundOptions() = 0;
+    // A text of the options database; false when missing (or no database).
+    virtual bool ReadOptionString(const char* /*key*/, std::string& /*value*/) { return false; }
+    virtual void WriteOptionString(const char* /*key*/, const std::string& /*value*/) {}
 
     // Map lists.
     virtual void BuildMapLists() = 0;
+    // The lists built, or null.
+    virtual const GK3VTools::CMapList* GetMapLists() = 0;
     // True when the map is listed; fills its identity.
     virtual bool FindMap(const std::string& name, GK3VTools::CMapData& map) = 0;
+    // The folder of the map's type; empty when it has none.
     virtual std::string ResolveMapFolder(const GK3VTools::CMapData& map) = 0;
     // The names of the maps in a folder below "Maps\".
     virtual std::vector<std::string> ListMaps(const std::string& folder) = 0;
@@ -80,6 +90,7 @@ public:
     virtual void DestroyCursorManager() = 0;
     virtual void ResetLoadingProgress() = 0;
     virtual void HideDebugView() = 0;
+    virtual void ShowDebugView() {}
 };
 
 }  // namespace Framework

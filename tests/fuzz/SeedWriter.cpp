@@ -4,6 +4,8 @@
 #include "Main/DataFolderLanguage.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
+#include "Main/Maps/CampaignInfo.h"
+#include "Main/Maps/MapInfo.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
 #include "core/Formatter.h"
@@ -15,6 +17,11 @@
 #include "logic/engine/MapProps.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
+#include "RwD3D9FuzzEngine.h"
+#include "render/core/RwRaster.h"
+#include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9NativeRaster.h"
+#include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -307,6 +314,64 @@ void WorldLoadSeeds() {
     }
 }
 
+// Native textures written by the driver over a recording device, with a pattern in every level.
+void NativeTextureSeed(const char* name, RwRaster* raster) {
+    if (!raster)
+        return;
+    const int32_t levels = RwRasterGetNumLevels(raster);
+    for (int32_t level = 0; level < levels; ++level) {
+        if (uint8_t* pixels = RwRasterLock(raster, uint8_t(level), rwRASTERLOCKWRITE)) {
+            for (int32_t at = 0; at < raster->stride; ++at)
+                pixels[at] = uint8_t(at * 13 + level);
+            RwRasterUnlock(raster);
+        }
+    }
+    RwTexture* texture = RwTextureCreate(raster);
+    RwTextureSetName(texture, name);
+    RwTextureSetMaskName(texture, "mask");
+    texture->filterAddressing = 0x1102;
+    const std::vector<uint8_t> bytes = RwFuzz::WrittenBy(RwD3D9NativeTextureWrite, texture);
+    Seed("RwNativeTexture", name, std::string(bytes.begin(), bytes.end()));
+    RwTextureDestroy(texture);
+}
+
+void NativeTextureSeeds() {
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "no engine for the native texture seeds\n");
+        return;
+    }
+    const int32_t texture = rwRASTERTYPETEXTURE;
+    NativeTextureSeed("mipped8888", RwRasterCreate(16, 16, 32, texture | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("plain565", RwRasterCreate(8, 4, 16, texture | rwRASTERFORMAT565));
+    NativeTextureSeed("palette8", RwRasterCreate(8, 8, 8, texture | rwRASTERFORMAT888 | rwRASTERFORMATPAL8));
+    NativeTextureSeed("palette4", RwRasterCreate(4, 4, 4, texture | rwRASTERFORMATPAL4));
+    NativeTextureSeed("dxt1", RwD3D9RasterCreateWithFormat(16, 16, D3D9::D3DFMT_DXT1, texture | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("dxt5", RwD3D9RasterCreateWithFormat(8, 8, D3D9::D3DFMT_DXT5, texture));
+}
+
+// A map's or campaign's information as the map lists read it, behind the byte that picks it.
+void MapInfoSeeds() {
+    QN::TReleasePtr<QN::IXmlSerializer> writer(QN::CXmlSerializer::Create(false));
+    GK3VTools::CMapInfo info;
+    info.name = "Greenvale";
+    info.sizeX = 128;
+    info.sizeY = 128;
+    info.mpFlag = true;
+    info.mpPlayerCount = 8;
+    info.keys = {1, 2};
+    info.guid = "0f3c9a2e-greenvale";
+    QN::CMemoryStream map;
+    writer->SerializeStruct(&map, &info, GK3VTools::CMapInfo::GetFieldTable(), "root");
+    Seed("MapInfo", "info.xml", std::string(1, '\0') + QnFuzz::Contents(map));
+    GK3VTools::CCampaignInfo campaign;
+    campaign.desc = 3;
+    campaign.name = "Saga";
+    campaign.maps = {{1, 2, "Chapter1"}, {2, -1, "Chapter2"}};
+    QN::CMemoryStream text;
+    writer->SerializeStruct(&text, &campaign, GK3VTools::CCampaignInfo::GetFieldTable(), "root");
+    Seed("MapInfo", "campaigninfo.xml", std::string(1, '\1') + QnFuzz::Contents(text));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -323,5 +388,7 @@ int main(int argc, char** argv) {
     TextureReadSeeds();
     EngineSavePartsSeeds();
     WorldLoadSeeds();
+    NativeTextureSeeds();
+    MapInfoSeeds();
     return 0;
 }
