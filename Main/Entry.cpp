@@ -15,7 +15,6 @@
 #include "Main/ProgramState.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
-#include "Main/Services/NullGameLogic.h"
 #include "Main/Services/NullRwEngine.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
@@ -26,6 +25,7 @@
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
+#include "logic/host/EngineHost.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageQueue.h"
@@ -178,7 +178,7 @@ public:
     CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
         : m_parts(folders),
           m_gameScripts(debugScripts),
-          m_gameModes(GameModeServices(folders), GGL::CNullGameLogic::Factory()),
+          m_gameModes(GameModeServices(folders), GGL::CEngineHost::Factory()),
           m_services(m_nulls.Services()) {
         m_services.parts = &m_parts;
         m_services.script = &m_script;

@@ -29,6 +29,12 @@ public:
     // Null off the grid.
     const std::vector<CEffect*>* GetBlock(int32_t index) const;
     void DebugOutput() const;
+    // The effect ids of every block (saving).
+    void ExportIds(std::vector<std::vector<uint32_t>>& out) const;
+    // Sizes the grid as Rebuild does and adds the saved ids in their saved
+    // order where they name a live effect standing in that block, each once;
+    // effects the blocks missed are added after.
+    void ImportIds(int32_t cellsX, int32_t cellsY, const std::vector<std::vector<uint32_t>>& saved);
 
 private:
     std::vector<std::vector<CEffect*>> m_blocks;

@@ -210,6 +210,8 @@ public:
     void PostFeedbackEventSimple(uint32_t a, uint32_t b);
     void RegisterInRegions();
     void UnregisterFromRegions();
+    // After loading: joins its player's entity vectors (once; nothing without a player).
+    void RelinkPlayerEntities() { AddToPlayerEntities(); }
     // The type's logic props; null without them.
     const CGLEEntityProps* GetTypeProps() const;
 

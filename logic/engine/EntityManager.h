@@ -38,6 +38,9 @@ public:
 
     CGLEEntity* GetEntity(uint32_t id) const { return Get(id); }
 
+    // After loading: AttachBehaviors of every entity, in slot order.
+    void AttachAllBehaviors();
+
     void SuspendAllEntities();
     void ResumeAllEntities();
 

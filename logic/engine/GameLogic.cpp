@@ -173,13 +173,7 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
         QN::Log("NewMap: a map of %d x %d nodes is not possible (1 to 831 on each axis)\n", sizeX, sizeY);
         return;
     }
-    m_landscapeLink.reset();
-    m_landscape.reset();
-    m_landscape = std::make_unique<CGLELandscape>(static_cast<uint32_t>(sizeX), static_cast<uint32_t>(sizeY));
-    m_landscapeLink = std::make_unique<CLandscapeLink>(*m_landscape);
-    m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
-                               m_params.waterTypeProps});
-    m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);
+    InstallLandscape(std::make_unique<CGLELandscape>(static_cast<uint32_t>(sizeX), static_cast<uint32_t>(sizeY)));
     m_distanceChecks = std::make_unique<CDistanceChecks>();
     m_mapProps = std::make_unique<CMapProps>();
     if (m_players)
@@ -195,6 +189,15 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_landscape->ResetTerrainBlocking(true);
     m_landscape->BuildTiling();
     OnMapSizeChanged.Raise(sizeX, sizeY);
+}
+
+void CGLEGameLogic::InstallLandscape(std::unique_ptr<CGLELandscape> landscape) {
+    m_landscapeLink.reset();
+    m_landscape = std::move(landscape);
+    m_landscapeLink = std::make_unique<CLandscapeLink>(*m_landscape);
+    m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
+                               m_params.waterTypeProps});
+    m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);
 }
 
 CPlayerExplorationHandler* CGLEGameLogic::GetPlayerExplorationHandler(int player) {

@@ -85,7 +85,15 @@ public:
     virtual void Tick(CGLEProfile* profile) = 0;
     // The number of turns run; 0 before the first.
     virtual uint32_t GetCurrentTurn() const = 0;
-    // Hook: LoadMap, Save, Load (saving and map loading).
+    // Fills a fresh world from a map folder or a map's ".xml" file. Throws
+    // QN::CFileException for a missing "MapData.xml" and QN::CMessageException
+    // ("Unable to load terrain data!") for missing or partial terrain.
+    virtual void LoadMap(const char* path) = 0;
+    // Writes the engine logic's part files into the folder; false after a file error.
+    virtual bool Save(const char* folder) = 0;
+    // Reads them into a fresh world; false (logged, naming the file) when a
+    // part is missing or damaged: the world is then not to be used.
+    virtual bool Load(const char* folder) = 0;
     // An empty map of the given size in cells (nodes; 1 to 831 on each axis,
     // other sizes are refused with a log line), with players 1..8.
     virtual void NewMap(int sizeX, int sizeY) = 0;
@@ -131,6 +139,9 @@ public:
     CGLETerrainLowRes* GetTerrainLowRes() override;
     CGLELandscape* GetLandscape() override { return m_landscape.get(); }
     void NewMap(int sizeX, int sizeY) override;
+    void LoadMap(const char* path) override;
+    bool Save(const char* folder) override;
+    bool Load(const char* folder) override;
     CPlayerExplorationHandler* GetPlayerExplorationHandler(int player) override;
     uint32_t CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) override;
     uint32_t CreateEffect(const CGLEEffectCreator& creator) override;
@@ -179,6 +190,11 @@ public:
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
     void RunDeferredDeletions();
+    // Saving and loading (WorldFiles.cpp), map loading (MapLoader.cpp).
+    void SaveParts(const char* folder);
+    void LoadParts(const char* folder);
+    // A new landscape joined to the world: its link, type bytes and change handler.
+    void InstallLandscape(std::unique_ptr<CGLELandscape> landscape);
     // The landscape reports a changed position: terrain and entity blocking around it are brought up to date.
     void OnTerrainChanged(C2DVector position);
 

@@ -71,6 +71,28 @@ CEntityVectorMap* CGLEPlayers::GetEntityVectorMap(int player) const {
     return record ? record->entityVectorMap : nullptr;
 }
 
+void CGLEPlayers::AdoptLoaded(int player, CPlayerExplorationHandler* exploration, CPlayerFeedbackHandler* feedback) {
+    if (player < 1 || player > MaxPlayer || !m_records[player].present) {
+        delete exploration;
+        delete feedback;
+        return;
+    }
+    CGLEPlayerRecord& record = m_records[player];
+    if (exploration) {
+        delete record.explorationHandler;
+        record.explorationHandler = exploration;
+    }
+    if (feedback) {
+        delete record.feedbackHandler;
+        record.feedbackHandler = feedback;
+    }
+}
+
+void CGLEPlayers::SetExplorationUpdate(std::unique_ptr<CPlayerExplorationUpdate> update) {
+    if (update)
+        m_explorationUpdate = std::move(update);
+}
+
 void CGLEPlayers::Tick() {
     CPlayerExplorationHandler* handlers[MaxPlayer + 1] = {};
     const CEntityVectorMap* entities[MaxPlayer + 1] = {};

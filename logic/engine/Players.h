@@ -48,6 +48,11 @@ public:
     // Shares (or not) `other`'s exploration into `player`'s maps; the next turn redraws fully.
     void SetShareExploration(int player, int other, bool on);
     CPlayerExplorationUpdate& GetExplorationUpdate() { return *m_explorationUpdate; }
+    // Loading: the present player's handlers are replaced by loaded ones (taken).
+    void AdoptLoaded(int player, CPlayerExplorationHandler* exploration, CPlayerFeedbackHandler* feedback);
+    void SetExplorationUpdate(std::unique_ptr<CPlayerExplorationUpdate> update);
+    uint32_t GetMapSizeX() const { return m_mapSizeX; }
+    uint32_t GetMapSizeY() const { return m_mapSizeY; }
     // Once a turn: the feedback of each present player, then the exploration update.
     void Tick();
 

@@ -31,6 +31,12 @@ private:
     uint32_t m_ornamentalItemsUpdateCounter = 0;
 };
 
+// The saved form of one region: the entity ids of each list and its counter.
+struct CRegionIdLists {
+    std::vector<uint32_t> ids[7];
+    uint32_t ornamentalItemsUpdateCounter = 0;
+};
+
 // The world's region lists: the map cut into regions of 3200 x 3200 world
 // units, row by row, each entity filed in the list of its access category in
 // the region of its position. The entity's filed flag says whether it is in
@@ -63,6 +69,12 @@ public:
     void Rebuild(int32_t cellsX, int32_t cellsY);
     // Drops entries of loaded lists that refer to no entity.
     void CompactAfterLoad();
+    // The ids of every list, region by region (saving).
+    void ExportIds(std::vector<CRegionIdLists>& out) const;
+    // Sizes the regions as Rebuild does and files the saved ids in their saved
+    // order: ids that name no live entity, entities of another category or
+    // region, and repeats are skipped; entities the lists missed are filed after.
+    void ImportIds(int32_t cellsX, int32_t cellsY, const std::vector<CRegionIdLists>& saved);
     // Logs the size of every non-empty list.
     void DebugOutput() const;
 

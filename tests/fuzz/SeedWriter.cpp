@@ -27,11 +27,13 @@
 #include "script/ScriptRun.h"
 #include "script/ScriptTriggerSystem.h"
 #include "support/FuzzSupport.h"
+#include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,21 @@ void EngineSavePartsSeeds() {
     SavedPartSeed("mapprops", 3, props);
 }
 
+// Every part of a small world's saved game behind the byte that picks it in WorldLoadFuzz.
+void WorldLoadSeeds() {
+    QnFuzz::CSmallWorldTypes types;
+    const fs::path folder = QnFuzz::ScratchFolder() / "world";
+    fs::create_directories(folder);
+    if (!QnFuzz::SaveSmallWorld(types, folder.string()))
+        return;
+    for (int part = 0; part < QnFuzz::WorldPartCount; ++part) {
+        std::ifstream file(folder / QnFuzz::WorldParts[part], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // run.sh reads at most 4,096 bytes of an input: the large parts are seeded by their start.
+        Seed("WorldLoad", QnFuzz::WorldParts[part], (std::string(1, static_cast<char>(part)) + bytes).substr(0, 4096));
+    }
+}
+
 // Native textures written by the driver over a recording device, with a pattern in every level.
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
@@ -370,6 +387,7 @@ int main(int argc, char** argv) {
     ScriptSeeds(data);
     TextureReadSeeds();
     EngineSavePartsSeeds();
+    WorldLoadSeeds();
     NativeTextureSeeds();
     MapInfoSeeds();
     return 0;

@@ -1,0 +1,146 @@
+#include "core/FileSystemMgr.h"
+#include "core/Log.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/Players.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "logic/host/EngineHost.h"
+#include "logic/host/HostTypeData.h"
+#include "script/LuaCompat.h"
+#include "script/LuaState.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GGL::CEngineHost;
+
+// The game tree's data archive mounted as the game mounts it, and a script
+// state for the host; the log goes to a temporary folder.
+class EngineHost : public testing::Test {
+protected:
+    void SetUp() override {
+        QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
+        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+        files->EnableDataPrefixStripping();
+        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
+    }
+
+    void TearDown() override {
+        End();
+        QN::CFileSystemMgr::DestroyInstance();
+        QN::CloseLogFile();
+    }
+
+    CEngineHost* Start() {
+        m_script = EScr::CreateLuaState(nullptr, false);
+        GGL::SGameLogicInitData init;
+        init.callbackScriptState = m_script;
+        init.secondScriptState = m_script;
+        m_host = CEngineHost::Create(init);
+        return m_host;
+    }
+
+    void End() {
+        if (m_host)
+            m_host->Release();
+        m_host = nullptr;
+        if (m_script)
+            EScr::CloseLuaState(m_script);
+        m_script = nullptr;
+    }
+
+    std::vector<uint32_t> Run(int turns) {
+        std::vector<uint32_t> checksums;
+        for (int i = 0; i < turns; ++i) {
+            m_host->Tick();
+            uint32_t checksum = 0;
+            m_host->GetSyncChecksum(&checksum);
+            checksums.push_back(checksum);
+        }
+        return checksums;
+    }
+
+    std::string LogText() {
+        QN::CloseLogFile();
+        std::ifstream file(m_dir.Path() / "test.log");
+        std::ostringstream text;
+        text << file.rdbuf();
+        QN::InitLog((m_dir.Path() / "test2.log").c_str(), 0);
+        return text.str();
+    }
+
+    QNTest::TempDir m_dir;
+    EScr::CLuaState* m_script = nullptr;
+    CEngineHost* m_host = nullptr;
+};
+
+TEST_F(EngineHost, ReadsTheSampleTypes) {
+    GGL::CHostTypeData data;
+    EXPECT_NE(data.EntityTypes().GetIDByName("PU_Walker"), 0u);
+    EXPECT_NE(data.Entities().GetProps(data.EntityTypes().GetIDByName("PU_Walker")), nullptr);
+    EXPECT_EQ(data.Entities().GetProps(data.EntityTypes().GetIDByName("PU_Walker"))->GetBehaviorProps().size(), 1u);
+    const uint32_t cliff = data.TerrainTypes().GetIDByName("Cliff");
+    EXPECT_EQ(cliff, 5u);
+    EXPECT_EQ(data.TerrainTypeBytes()[cliff].blocksWalking, 1);
+    EXPECT_EQ(data.TerrainTypeBytes()[1].blocksWalking, 0);
+    EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Lake")], 1);
+    EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Sea")], 0);
+}
+
+TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(CEngineHost::Create(GGL::SGameLogicInitData()), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EGL::CGLEGameLogic& world = m_host->GetWorld();
+    EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 42);
+    EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
+    const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
+    Run(300);
+    EXPECT_EQ(m_host->GetTurn(), 300);
+    // The script's every-second trigger ran 30 times and sent, made and removed walkers.
+    lua_getglobal(m_script, "Seconds");
+    EXPECT_EQ(lua_tonumber(m_script, -1), 31.0);
+    lua_pop(m_script, 1);
+    lua_getglobal(m_script, "Walkers");
+    const int listed = static_cast<int>(lua_objlen(m_script, -1));
+    lua_pop(m_script, 1);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), walkers - 16 + listed);
+    EXPECT_NE(listed, 16);
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
+    EXPECT_NE(log.find("Finished loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
+}
+
+TEST_F(EngineHost, ASavedGreenvaleGoesOnAsTheOneNeverSaved) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    Run(100);
+    const std::filesystem::path save = m_dir.Path() / "Save";
+    std::filesystem::create_directories(save);
+    m_host->Save(save.string().c_str());
+    const std::vector<uint32_t> straight = Run(200);
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    EXPECT_EQ(m_host->GetTurn(), 100);
+    EXPECT_EQ(Run(200), straight);
+}
+
+TEST_F(EngineHost, AMapThatCannotBeReadIsRefused) {
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_FALSE(m_host->LoadMap("Maps\\SinglePlayer\\Nowhere"));
+}
+
+}  // namespace
