@@ -6,7 +6,9 @@
 #include "render/core/RwFrame.h"
 #include "render/core/RwFreeList.h"
 #include "render/core/RwImage.h"
+#include "render/core/RwImmediate3D.h"
 #include "render/core/RwMatrix.h"
+#include "render/core/RwPipeline.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwResources.h"
 #include "render/core/RwStream.h"
@@ -14,31 +16,6 @@
 #include "render/core/RwVector.h"
 
 namespace {
-
-// Modules whose own code is not here yet keep their place in the order with a
-// block that counts how often they are open. Blocks of the core modules are
-// multiples of 8 bytes so that every block after them stays pointer-aligned.
-struct alignas(8) CountingGlobals {
-    int32_t openCount;
-};
-
-CountingGlobals* CountingBlock(void* instance, int32_t offset) {
-    return reinterpret_cast<CountingGlobals*>(static_cast<char*>(instance) + offset);
-}
-
-void* CountingOpen(void* instance, int32_t offset, int32_t) {
-    ++CountingBlock(instance, offset)->openCount;
-    return instance;
-}
-
-void* CountingClose(void* instance, int32_t offset, int32_t) {
-    --CountingBlock(instance, offset)->openCount;
-    return instance;
-}
-
-bool AttachCounting(uint32_t pluginID) {
-    return RwEngineRegisterPlugin(sizeof(CountingGlobals), pluginID, CountingOpen, CountingClose) >= 0;
-}
 
 // The colour module has no block; its count is its only state.
 int32_t g_colourOpenCount = 0;
@@ -90,10 +67,10 @@ bool RwEngineRegisterCoreModules() {
            RwMatrixPluginAttach() && RwFramePluginAttach() &&
            RwStreamPluginAttach() && RwCameraPluginAttach() &&
            RwImagePluginAttach() && RwRasterPluginAttach() &&
-           RwTexturePluginAttach() && AttachCounting(RwPluginIdPipelines) &&
+           RwTexturePluginAttach() && RwPipelinePluginAttach() &&
            RwEngineRegisterPlugin(sizeof(ChunkGroupGlobals), RwPluginIdChunkGroups, ChunkGroupOpen,
                                   ChunkGroupClose) >= 0 &&
-           AttachCounting(RwPluginIdImmediate) && RwResourcesPluginAttach();
+           RwImmediatePluginAttach() && RwResourcesPluginAttach();
 }
 
 int32_t RwColourModuleOpenCount() {

@@ -61,5 +61,3 @@ void RwD3D9Im2DReleaseResources() {
 RwBool RwD3D9Im2DRestoreResources() {
     return RwD3D9Im2DOpen();
 }
-void RwD3D9Im3DReleaseResources() {}
-RwBool RwD3D9Im3DRestoreResources() { return 1; }

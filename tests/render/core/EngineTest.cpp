@@ -1,6 +1,8 @@
 #include "render/core/RwCoreModules.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
+#include "render/core/RwImmediate3D.h"
+#include "render/core/RwPipeline.h"
 
 #include "FakeDriver.h"
 
@@ -143,14 +145,12 @@ TEST_F(Engine, CoreModulesRegisterInTheirFixedOrder) {
 
 TEST_F(Engine, ModulesAreOpenFromStartToStop) {
     ASSERT_TRUE(StartEngine());
-    auto count = [](uint32_t id) {
-        return *static_cast<int32_t*>(RwEnginePluginBlock(RwEngineGetPluginOffset(id)));
-    };
-    EXPECT_EQ(count(RwPluginIdPipelines), 1);
-    EXPECT_EQ(count(RwPluginIdImmediate), 1);
+    EXPECT_EQ(RwPipelineModuleOpenCount(), 1);
+    EXPECT_EQ(RwImmediateModuleOpenCount(), 1);
     EXPECT_EQ(RwColourModuleOpenCount(), 1);
     ASSERT_TRUE(RwEngineStop());
-    EXPECT_EQ(count(RwPluginIdPipelines), 0);
+    EXPECT_EQ(RwPipelineModuleOpenCount(), 0);
+    EXPECT_EQ(RwImmediateModuleOpenCount(), 0);
     EXPECT_EQ(RwColourModuleOpenCount(), 0);
 }
 
