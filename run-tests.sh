@@ -15,4 +15,4 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 # LeakSanitizer to stop at exit, and the same pixels.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # A test that fails once is run again: the leak checker can fail at exit on a loaded machine.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3 "$@"

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace QN {
+struct CFieldInfo;
+}
+
 namespace GK3VTools {
 
 // The identity of a map in start records, saved games and replay headers.
@@ -12,6 +16,9 @@ struct CMapData {
     int32_t mapType = -1;
     std::string campaignName;
     std::string guid;
+
+    // "MapName", "MapType", "CampaignName", "GUID" ({"Data"}).
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 }  // namespace GK3VTools

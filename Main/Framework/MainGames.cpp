@@ -67,6 +67,7 @@ CGameStartRecord CMain::MakeStartRecord(const char* replayName, std::string fold
     record.replayName = replayName;
     record.debugger = m_debugger.get();
     record.options = &m_options;
+    record.mapLists = m_services.parts->GetMapLists();
     record.mapFolder = std::move(folder);
     return record;
 }

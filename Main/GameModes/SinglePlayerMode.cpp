@@ -2,6 +2,7 @@
 
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/GameModes/GameModeEvents.h"
+#include "Main/Maps/MapList.h"
 #include "core/Log.h"
 
 #include <string>
@@ -41,6 +42,8 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     if (m_services.guiEngine && !m_services.guiEngine->LoadProject("Data\\Menu\\Projects\\Ingame.xml"))
         return false;
     CreateScriptState();
+    if (!PrepareMap(record, map))
+        return false;
 
     RunScript("Data\\Script\\XGlobalScript.lua");
     RunScript("Data\\Script\\XLocalScript.lua");
@@ -51,7 +54,8 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     RegisterFolderVariables();
     RegisterMapFolder(map.mapName, record.mapFolder);
 
-    const std::string mapPath = record.mapFolder + "\\" + map.mapName;
+    const std::string mapPath =
+        m_packedMap.IsMounted() ? GK3VTools::CPackedMapMount::MapPath : record.mapFolder + "\\" + map.mapName;
     if (m_services.display)
         m_services.display->Reset();
     if (!m_engine->LoadMap(mapPath.c_str()))
@@ -68,8 +72,25 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     CallScript("GameCallback_UserSetDefaultValues");
     CallScript("GameCallback_OnGameStart");
     m_engine->ActivateUpdateOfExplorationForAllPlayers();
+    // The map's files are read only while starting.
+    m_packedMap.Unmount();
     m_started = true;
     return true;
+}
+
+bool CSinglePlayerMode::PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
+    if (!record.mapLists)
+        return true;
+    const GK3VTools::CMapEntry* entry = record.mapLists->FindEntry(map);
+    if (!entry) {
+        QN::Log("Map \"%s\" is not in the map lists.\n", map.mapName.c_str());
+        return false;
+    }
+    if (!map.guid.empty() && map.guid != entry->info.guid) {
+        QN::Log("Map \"%s\" is not the map of GUID \"%s\".\n", map.mapName.c_str(), map.guid.c_str());
+        return false;
+    }
+    return !entry->packed || m_packedMap.Mount(entry->archivePath);
 }
 
 bool CSinglePlayerMode::Load(const CGameStartRecord&) {

@@ -2,6 +2,7 @@
 
 #include "Main/GameModes/CommandQueue.h"
 #include "Main/GameModes/GameModeBase.h"
+#include "Main/Maps/PackedMapMount.h"
 
 namespace Framework {
 
@@ -34,7 +35,9 @@ public:
     // Ends the game before the command queue goes.
     ~CSinglePlayerMode() override;
 
-    // Starts the map; false leaves the mode for the framework to delete.
+    // Starts the map; false leaves the mode for the framework to delete. With
+    // map lists the map must be listed (and match a GUID the identity
+    // carries); a packed map is mounted while the map starts.
     bool Start(const CGameStartRecord& record) override;
     // Loading saved games is not there yet: answers false.
     bool Load(const CGameStartRecord& record) override;
@@ -42,7 +45,11 @@ public:
     QN::IPostEvent& GetCommandSink() override { return m_commandSink; }
 
 private:
+    // Looks the map up in the lists and mounts it when packed; false when it cannot start.
+    bool PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map);
+
     CNetworkEvent m_commandSink;
+    GK3VTools::CPackedMapMount m_packedMap;
     bool m_started = false;
 };
 

@@ -6,6 +6,8 @@
 #include "Main/Framework/TriggerDebugView.h"
 #include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
+#include "Main/Framework/NameChecks.h"
+#include "Main/Mounts.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
 #include "core/PlatformUtils.h"
@@ -111,6 +113,40 @@ void CFrameworkParts::ShowDebugView() {
 void CFrameworkParts::HideDebugView() {
     if (m_debugView)
         m_debugView->Hide();
+}
+
+void CFrameworkParts::BuildMapLists() {
+    m_maps.BuildAll(ECore::GetExtraNumber());
+}
+
+bool CFrameworkParts::FindMap(const std::string& name, GK3VTools::CMapData& map) {
+    map.mapName = name;
+    return m_maps.FindMapAnywhere(map);
+}
+
+std::string CFrameworkParts::ResolveMapFolder(const GK3VTools::CMapData& map) {
+    std::string folder;
+    return m_maps.GetMapFolder(map, folder) ? folder : std::string();
+}
+
+std::vector<std::string> CFrameworkParts::ListMaps(const std::string& folder) {
+    const GK3VTools::CMapEntries* list = nullptr;
+    for (int type = 0; type < GK3VTools::CMapList::TypeCount && !list; ++type) {
+        const std::string typeFolder = GK3VTools::CMapList::GetTypeFolder(type);
+        if (folder.size() == typeFolder.size() && StartsWithNoCase(folder, typeFolder))
+            list = &m_maps.GetList(type);
+    }
+    for (const GK3VTools::CCampaignInfo& campaign : m_maps.GetCampaigns()) {
+        const std::string campaignFolder = "Maps\\Campaign\\" + campaign.name;
+        if (!list && folder.size() == campaignFolder.size() && StartsWithNoCase(folder, campaignFolder))
+            list = &campaign.mapList;
+    }
+    std::vector<std::string> names;
+    if (list) {
+        for (const GK3VTools::CMapEntry& entry : *list)
+            names.push_back(entry.name);
+    }
+    return names;
 }
 
 }  // namespace Framework

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Main/GDB.h"
+#include "Main/Maps/MapList.h"
 #include "Main/Services/NullFrameworkParts.h"
 
 namespace GK3VTools {
@@ -14,7 +15,8 @@ namespace Framework {
 class CTriggerDebugView;
 
 // The framework's pieces that are built: the clock, the window's messages,
-// the registry and the user folders; the rest stands in as null.
+// the registry, the user folders, the options and the map lists; the rest
+// stands in as null.
 class CFrameworkParts : public CNullFrameworkParts {
 public:
     // Creates the loading progress; the destructor destroys it.
@@ -45,8 +47,17 @@ public:
     void ShowDebugView() override;
     void HideDebugView() override;
 
+    // The map lists for the add-on mounted at start-up.
+    void BuildMapLists() override;
+    const GK3VTools::CMapList* GetMapLists() override { return &m_maps; }
+    bool FindMap(const std::string& name, GK3VTools::CMapData& map) override;
+    std::string ResolveMapFolder(const GK3VTools::CMapData& map) override;
+    // The maps of a map type's folder or of a campaign's folder.
+    std::vector<std::string> ListMaps(const std::string& folder) override;
+
 private:
     GDB::CList m_options;
+    GK3VTools::CMapList m_maps;
     std::unique_ptr<CTriggerDebugView> m_debugView;
 };
 

@@ -7,6 +7,10 @@
 #include "Main/Services/SoundService.h"
 #include "Main/StartOptions.h"
 
+namespace GK3VTools {
+class CMapList;
+}
+
 namespace Framework {
 
 // The user's folders below the documents folder.
@@ -50,8 +54,11 @@ public:
 
     // Map lists.
     virtual void BuildMapLists() = 0;
+    // The lists built, or null.
+    virtual const GK3VTools::CMapList* GetMapLists() = 0;
     // True when the map is listed; fills its identity.
     virtual bool FindMap(const std::string& name, GK3VTools::CMapData& map) = 0;
+    // The folder of the map's type; empty when it has none.
     virtual std::string ResolveMapFolder(const GK3VTools::CMapData& map) = 0;
     // The names of the maps in a folder below "Maps\".
     virtual std::vector<std::string> ListMaps(const std::string& folder) = 0;

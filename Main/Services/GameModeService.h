@@ -9,6 +9,10 @@
 #include "Main/Services/SoundService.h"
 #include "Main/StartOptions.h"
 
+namespace GK3VTools {
+class CMapList;
+}
+
 namespace Framework {
 
 class IGameCallBacks;
@@ -18,6 +22,7 @@ struct CGameStartRecord {
     const char* replayName = nullptr;  // a replay to play back, or null
     IServiceObject* debugger = nullptr;
     CStartOptions* options = nullptr;
+    const GK3VTools::CMapList* mapLists = nullptr;  // null: the map is not looked up
     std::string mapFolder;  // the map's folder, or the save's name when loading
 };
 

@@ -29,6 +29,7 @@ public:
     void WriteOptionInt(const char*, int32_t) override {}
     CSoundOptions ReadSoundOptions() override { return CSoundOptions(); }
     void BuildMapLists() override {}
+    const GK3VTools::CMapList* GetMapLists() override { return nullptr; }
     bool FindMap(const std::string&, GK3VTools::CMapData&) override { return false; }
     std::string ResolveMapFolder(const GK3VTools::CMapData&) override { return std::string(); }
     std::vector<std::string> ListMaps(const std::string&) override { return {}; }

@@ -48,8 +48,12 @@ void CFakeGameLogic::PrintProfile(char* buffer, size_t size) {
     std::snprintf(buffer, size, "EnM: 1%%");
 }
 
+void (*CFakeGameLogic::s_onLoadMap)(const char* path) = nullptr;
+
 bool CFakeGameLogic::LoadMap(const char* path) {
     Record(std::string("logic.load ") + path);
+    if (s_onLoadMap)
+        s_onLoadMap(path);
     return m_loadSucceeds;
 }
 

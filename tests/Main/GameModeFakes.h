@@ -27,6 +27,8 @@ public:
     // Create and GetEngine.
     static GGL::CGameLogicFactory Factory();
     static CFakeGameLogic* s_current;
+    // Called by LoadMap with the path, when set.
+    static void (*s_onLoadMap)(const char* path);
 
     ~CFakeGameLogic() override;
     void Release() override { delete this; }

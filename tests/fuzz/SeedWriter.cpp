@@ -4,6 +4,8 @@
 #include "Main/DataFolderLanguage.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
+#include "Main/Maps/CampaignInfo.h"
+#include "Main/Maps/MapInfo.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
 #include "core/Formatter.h"
@@ -330,6 +332,29 @@ void NativeTextureSeeds() {
     NativeTextureSeed("dxt5", RwD3D9RasterCreateWithFormat(8, 8, D3D9::D3DFMT_DXT5, texture));
 }
 
+// A map's or campaign's information as the map lists read it, behind the byte that picks it.
+void MapInfoSeeds() {
+    QN::TReleasePtr<QN::IXmlSerializer> writer(QN::CXmlSerializer::Create(false));
+    GK3VTools::CMapInfo info;
+    info.name = "Greenvale";
+    info.sizeX = 128;
+    info.sizeY = 128;
+    info.mpFlag = true;
+    info.mpPlayerCount = 8;
+    info.keys = {1, 2};
+    info.guid = "0f3c9a2e-greenvale";
+    QN::CMemoryStream map;
+    writer->SerializeStruct(&map, &info, GK3VTools::CMapInfo::GetFieldTable(), "root");
+    Seed("MapInfo", "info.xml", std::string(1, '\0') + QnFuzz::Contents(map));
+    GK3VTools::CCampaignInfo campaign;
+    campaign.desc = 3;
+    campaign.name = "Saga";
+    campaign.maps = {{1, 2, "Chapter1"}, {2, -1, "Chapter2"}};
+    QN::CMemoryStream text;
+    writer->SerializeStruct(&text, &campaign, GK3VTools::CCampaignInfo::GetFieldTable(), "root");
+    Seed("MapInfo", "campaigninfo.xml", std::string(1, '\1') + QnFuzz::Contents(text));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -346,5 +371,6 @@ int main(int argc, char** argv) {
     TextureReadSeeds();
     EngineSavePartsSeeds();
     NativeTextureSeeds();
+    MapInfoSeeds();
     return 0;
 }

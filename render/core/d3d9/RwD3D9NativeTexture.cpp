@@ -190,15 +190,17 @@ bool RecordIsSane(const RasterRecord& record) {
     const D3DCAPS9* caps = RwD3D9GetCaps();
     if (!caps || !RwD3D9GetDevice())
         return false;
-    const bool textureType = record.type == rwRASTERTYPENORMAL || record.type == rwRASTERTYPETEXTURE ||
-                             record.type == rwRASTERTYPECAMERATEXTURE;
+    const bool cameraTexture = record.type == rwRASTERTYPECAMERATEXTURE;
+    const bool textureType =
+        record.type == rwRASTERTYPENORMAL || record.type == rwRASTERTYPETEXTURE || cameraTexture;
     const bool cube = record.flags & FlagCube;
     // Compressed and cube textures are made managed, which a camera texture (a render target) cannot be.
     const bool managedKind = record.flags & (FlagCube | FlagCompressed);
-    return textureType && !(managedKind && record.type == rwRASTERTYPECAMERATEXTURE) && (record.flags & ~FlagsKnown) == 0 && (record.format & ~0xFF00u) == 0 &&
-           record.width > 0 && record.height > 0 && record.width <= caps->MaxTextureWidth &&
-           record.height <= caps->MaxTextureHeight && record.levels > 0 &&
-           record.levels <= FullLevelCount(record.width, record.height) && (!cube || record.width == record.height);
+    const bool knownBits = (record.flags & ~FlagsKnown) == 0 && (record.format & ~0xFF00u) == 0;
+    const bool sized = record.width > 0 && record.height > 0 && record.width <= caps->MaxTextureWidth &&
+                       record.height <= caps->MaxTextureHeight && (!cube || record.width == record.height);
+    const bool levels = record.levels > 0 && record.levels <= FullLevelCount(record.width, record.height);
+    return textureType && !(managedKind && cameraTexture) && knownBits && sized && levels;
 }
 
 // The device object of a raster made without storage: a managed texture or cube texture.

@@ -352,6 +352,7 @@ TEST_F(LogicScriptTest, RectanglesAreSortedAndClampedPerAxis) {
 }
 
 TEST_F(LogicScriptTest, OutOfRangeNodesIndexesAndPlayersChangeNothing) {
+    EngineTest::CLogCapture log;
     const std::vector<uint16_t> heights = Landscape().GetTerrainHiRes().GetNodes();
     const std::vector<uint32_t> cells = Landscape().GetTerrainLowRes().GetNodes();
     const uint32_t colour = Landscape().GetVertexColors().GetColor(0, 0);
@@ -382,6 +383,8 @@ TEST_F(LogicScriptTest, OutOfRangeNodesIndexesAndPlayersChangeNothing) {
         " Logic.AddEntityToEntityDistanceCheck(0, 5, 10) Logic.RemoveEntityToEntityDistanceCheck(-1, 7)"
         " Logic.RemoveEntityToEntityDistanceCheckForMainID(12345)");
     EXPECT_EQ(m_world->GetDistanceChecks().GetNumberOfWatched(), 0u);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("rror"), std::string::npos) << text;
 }
 
 TEST_F(LogicScriptTest, FeedbackAndExploration) {

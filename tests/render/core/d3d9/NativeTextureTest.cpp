@@ -231,7 +231,9 @@ const RoundTripRow RoundTrips[] = {
     {"Palette8", [] { return Created(16, 8, rwRASTERTYPETEXTURE | rwRASTERFORMAT888 | rwRASTERFORMATPAL8); }},
     {"Palette4", [] { return Created(8, 4, rwRASTERTYPETEXTURE | rwRASTERFORMATPAL4); }},
     {"Palette8Mipped",
-     [] { return Created(16, 16, rwRASTERTYPETEXTURE | rwRASTERFORMAT888 | rwRASTERFORMATPAL8 | rwRASTERFORMATMIPMAP); }},
+     [] {
+         return Created(16, 16, rwRASTERTYPETEXTURE | rwRASTERFORMAT888 | rwRASTERFORMATPAL8 | rwRASTERFORMATMIPMAP);
+     }},
     {"Dxt1Mipped", [] { return OfFormat(D3DFMT_DXT1, rwRASTERTYPETEXTURE | rwRASTERFORMATMIPMAP); }},
     {"Dxt5", [] { return OfFormat(D3DFMT_DXT5, rwRASTERTYPETEXTURE); }},
     {"A8B8G8R8WithoutCode", [] { return OfFormat(D3DFMT_A8B8G8R8, rwRASTERTYPETEXTURE); }},
