@@ -1,5 +1,6 @@
 #include "Main/MainWindow.h"
 
+#include "Main/Framework/MouseCursorManager.h"
 #include "Main/ProgramState.h"
 #include "core/InputMessages.h"
 #include "core/Registry.h"
@@ -76,9 +77,13 @@ Win32::LRESULT WindowProc(Win32::HWND window, Win32::UINT message, Win32::WPARAM
     }
     switch (message) {
     case Win32::WM_SETCURSOR:
+        if (g_MouseCursorManager != nullptr)
+            g_MouseCursorManager->UpdateCursor();
         return 0;
     case Win32::WM_ACTIVATE:
         g_Active = Win32::LoWord(wParam) != Win32::WA_INACTIVE;
+        if (g_Active && g_MouseCursorManager != nullptr)
+            g_MouseCursorManager->UpdateCursor();
         return 0;
     case Win32::WM_CLOSE:
     case Win32::WM_DESTROY:

@@ -16,7 +16,7 @@ DiagProperty GetSystemInfoProperty(const char* name) {
         property.number = 0;
     } else if (std::strcmp(name, "szDirectXVersionLetter") == 0) {
         property.type = DiagProperty::Type::Text;
-        property.text = "c";
+        property.text.assign(1, 'c');
     }
     return property;
 }

@@ -1,4 +1,6 @@
 #include "Main/Framework/MouseCursorManager.h"
+#include "Main/MainWindow.h"
+#include "Main/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,30 @@ TEST_F(MouseCursorManagerTest, DestroySelectsTheArrowAndClearsTheGlobal) {
     Framework::DestroyCursorManager();
     EXPECT_EQ(g_MouseCursorManager, nullptr);
     EXPECT_EQ(Win32::GetCursor(), Win32::LoadCursor(Win32::IDC_ARROW));
+    Framework::DestroyCursorManager();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MouseCursorManagerTest, WindowProcedureAppliesTheCursorAgain) {
+    Framework::CreateCursorManager(m_resources);
+    g_MouseCursorManager->SetCursor(2);
+    struct Case {
+        Win32::UINT message;
+        Win32::WPARAM wParam;
+        bool applied;
+    };
+    const Case cases[] = {{Win32::WM_SETCURSOR, 0, true},
+                          {Win32::WM_ACTIVATE, Win32::WA_ACTIVE, true},
+                          {Win32::WM_ACTIVATE, Win32::WA_INACTIVE, false}};
+    for (const Case& c : cases) {
+        Win32::SetCursor(nullptr);
+        EXPECT_EQ(Framework::WindowProc(nullptr, c.message, c.wParam, 0), 0);
+        EXPECT_EQ(Win32::GetCursor() != nullptr, c.applied) << c.message << " " << c.wParam;
+    }
+    Framework::g_Active = true;
     Framework::DestroyCursorManager();
 }
 
