@@ -191,6 +191,46 @@ TEST_F(EngineHost, GreenvalesBeaconsAndWatchmenAnimate) {
     EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
 }
 
+// The animation state of Greenvale's beacons and watchmen, as words.
+std::vector<uint32_t> AnimationState(EGL::CGLEGameLogic& world) {
+    std::vector<uint32_t> words;
+    for (const char* name : {"Beacon1", "Beacon2", "Watchman1", "Watchman2"}) {
+        const uint32_t id = world.GetEntityManager().GetEntityIDByName(name);
+        const auto* animation = Find<EGL::CBehaviorAnimation>(id);
+        words.insert(words.end(), {animation->GetAnimation(), animation->GetStartTurn(), animation->GetEndTurn(),
+                                   EGL::GetEntityByID(id)->GetTaskState() == 0 ? 0u : 1u});
+        if (const auto* attachment = Find<EGL::CParticleEffectAttachmentBehavior>(id))
+            words.push_back(attachment->GetState().attachedEffect[0].startTurn);
+        if (const auto* particles = Find<EGL::CParticleEffectSwitchBehavior>(id))
+            words.push_back(particles->GetOnOffBits());
+    }
+    return words;
+}
+
+TEST_F(EngineHost, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    Run(80);
+    const std::filesystem::path save = m_dir.Path() / "Save";
+    std::filesystem::create_directories(save);
+    m_host->Save(save.string().c_str());
+    const std::vector<uint32_t> straight = Run(120);
+    const std::vector<uint32_t> state = AnimationState(m_host->GetWorld());
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    Run(80);
+    EXPECT_EQ(Run(120), straight);
+    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    EXPECT_EQ(Run(120), straight);
+    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
+}
+
 TEST_F(EngineHost, ASavedGreenvaleGoesOnAsTheOneNeverSaved) {
     ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
