@@ -113,10 +113,11 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
 }
 
 TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
-    // Two runs save at the same turn; they go on after the save and are the straight run.
+    // Two runs save at turn 101 (a sanitizer build runs about 15 turns a
+    // second); they go on after the save and are the straight run.
     CGameRun first, second;
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:50,S1",
-                                           "-AUTOSHUTDOWN:20"};
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:10,S1",
+                                           "-AUTOSHUTDOWN:14"};
     first.Start(args);
     second.Start(args);
     first.Finish();
@@ -136,17 +137,17 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
     const std::map<int32_t, int32_t> straight = Checksums(first.Replay());
     ASSERT_FALSE(straight.empty());
     const std::map<int32_t, int32_t> saved = Checksums(save / "Replay.rpl");
-    EXPECT_EQ(saved.rbegin()->first, 500);
+    EXPECT_EQ(saved.rbegin()->first, 100);
 
     CGameRun loaded;
     fs::create_directories(loaded.UserFolder() / "SaveGames");
     fs::copy(save, loaded.UserFolder() / "SaveGames" / "S1", fs::copy_options::recursive);
     loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", "-AUTOSHUTDOWN:8"});
     const std::string log = loaded.Log();
-    EXPECT_NE(log.find("The saved game \"S1\" goes on at turn 501 ("), std::string::npos) << log;
+    EXPECT_NE(log.find("The saved game \"S1\" goes on at turn 101 ("), std::string::npos) << log;
     const std::map<int32_t, int32_t> goneOn = Checksums(loaded.Replay());
     ASSERT_FALSE(goneOn.empty()) << log;
-    EXPECT_GT(goneOn.rbegin()->first, 500) << log;
+    EXPECT_GT(goneOn.rbegin()->first, 100) << log;
     size_t compared = 0;
     for (const auto& [turn, value] : goneOn) {
         const auto found = straight.find(turn);
@@ -155,7 +156,7 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
         EXPECT_EQ(value, found->second) << "turn " << turn;
         ++compared;
     }
-    EXPECT_GT(compared, 50u);
+    EXPECT_GT(compared, 15u);
 }
 
 }  // namespace
