@@ -157,6 +157,19 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
         ++compared;
     }
     EXPECT_GT(compared, 15u);
+
+    // A cut engine part: the load is refused with a log line, the menu comes back and the program goes on.
+    CGameRun damaged;
+    const fs::path copy = damaged.UserFolder() / "SaveGames" / "S1";
+    fs::create_directories(copy.parent_path());
+    fs::copy(save, copy, fs::copy_options::recursive);
+    const std::string entities = QNTest::ReadFile(copy / "EntityItemMgr.bin");
+    fs::resize_file(copy / "EntityItemMgr.bin", entities.size() / 2);
+    damaged.Run({"-SAVEGAME:S1", "-AUTOSHUTDOWN:3"});
+    const std::string damagedLog = damaged.Log();
+    EXPECT_NE(damagedLog.find("The game logic could not be loaded from"), std::string::npos) << damagedLog;
+    EXPECT_EQ(damagedLog.find("goes on at turn"), std::string::npos) << damagedLog;
+    EXPECT_NE(damagedLog.find("The program is exiting correctly"), std::string::npos) << damagedLog;
 }
 
 }  // namespace
