@@ -10,6 +10,7 @@
 #include "core/InputEvent.h"
 #include "core/MemoryStream.h"
 #include "logic/engine/EventValue.h"
+#include "logic/engine/NetEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,41 @@ INSTANTIATE_TEST_SUITE_P(Replay, ReplayRoundTrip,
                                            ReplayCase{"LastTurn", {{19, 7}}},
                                            ReplayCase{"Nothing", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A player command comes back with the player who sent it, so playback checks the sender as the live game.
+TEST(ReplayStream, CommandsKeepTheirSender) {
+    class CPlayers : public QN::IPostEvent {
+    public:
+        void PostEvent(const QN::CEvent& event) override {
+            ASSERT_EQ(event.GetClassIdentifier(), EGL::CNetEventPlayerID::ClassId);
+            players.push_back(static_cast<const EGL::CNetEventPlayerID&>(event).playerId);
+        }
+        std::vector<int32_t> players;
+    };
+    QNTest::TempDir folder;
+    const std::string file = (folder.Path() / "game.rpl").string();
+    {
+        ECore::CReplayMgr recorder;
+        GK3VTools::CMapDataHeader header;
+        CPlayers live;
+        QN::IPostEvent* handler = recorder.CreateHandler(&live, &header, file.c_str(), 0);
+        for (int32_t player : {3, 7}) {
+            EGL::CNetEventPlayerID command(0x10002);
+            command.playerId = player;
+            handler->PostEvent(command);
+            recorder.BeginTurn();
+        }
+    }
+    ECore::CReplayMgr player;
+    GK3VTools::CMapDataHeader header;
+    CPlayers played;
+    player.CreateHandler(&played, &header, nullptr, 0);
+    ASSERT_TRUE(player.LoadReplay(file.c_str(), &header));
+    player.StartPlayback();
+    for (int turn = 0; turn < 3; ++turn)
+        player.BeginTurn();
+    EXPECT_EQ(played.players, (std::vector<int32_t>{3, 7}));
+}
 
 // Turns without events have no marker; a marker posted from outside only moves the turn.
 TEST(ReplayStream, WritesMarkersOnlyInFrontOfEvents) {
