@@ -39,7 +39,7 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
-    // Logs when a part could not be written.
+    // False (logged) when a part could not be written.
     bool Save(const char* folder) override;
     // After a false answer the world is not to be used: the caller ends the game.
     bool Load(const char* folder) override;
