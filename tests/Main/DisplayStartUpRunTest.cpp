@@ -1,4 +1,6 @@
 #include "Main/GameProcess.h"
+#include "Main/Replay/GUIReplaySystem.h"
+#include "Main/Replay/ReplayFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,5 +61,34 @@ TEST_P(DisplayStartUpRun, HeadlessRunLogsTheSettledMode) {
 
 INSTANTIATE_TEST_SUITE_P(Values, DisplayStartUpRun, ::testing::ValuesIn(RunCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A GUI replay recorded headless keeps the settled mode: played at twice that
+// size, mouse positions double.
+TEST(DisplayStartUpRunReplay, GuiReplayHeaderHoldsTheSettledMode) {
+    QNTest::TempDir home;
+    fs::create_directories(home.Path() / "reg");
+    std::ofstream(home.Path() / "reg" / "LocalMachine.reg")
+        << "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"1280\"\n";
+    CGameProcess game(home.Path());
+    game.SetArgs({"-RECORDGUI", "-MAP:Greenvale", "-AUTOSHUTDOWN:2"});
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
+    ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
+    const fs::path replays = home.Path() / "docs" / "THE DORVAINS - Ashgrove" / "Temp" / "Replays";
+    fs::path recorded;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(replays, error)) {
+        if (entry.path().extension() == ".grp")
+            recorded = entry.path();
+    }
+    ASSERT_FALSE(recorded.empty()) << ReadLog(home.Path());
+
+    GK3VTools::CreateReplaySystem();
+    GK3VTools::CGUIReplaySystem player([] { return 0.0; });
+    player.SetScreenSize(2560, 1920);
+    EXPECT_TRUE(player.ReadGUIReplay(recorded.filename().string(), replays.string()));
+    EXPECT_FLOAT_EQ(player.GetPlayingReplay().xScale, 2.0f);
+    EXPECT_FLOAT_EQ(player.GetPlayingReplay().yScale, 2.0f);
+    GK3VTools::DestroyReplaySystem();
+}
 
 }  // namespace
