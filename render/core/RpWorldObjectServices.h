@@ -7,6 +7,7 @@
 struct RpGeometry;
 struct RpMaterial;
 struct RpMaterialList;
+struct RpMeshHeader;
 struct RpWorldSector;
 struct RwPluginRegistry;
 struct RwResEntry;
@@ -24,6 +25,7 @@ struct RpMeshOwner {
     bool worldSector;
     bool native;                     // its (or its world's) format flags hold 0x01000000
     const RpMaterialList* materials; // the geometry's, or the sector's world's
+    const RpMeshHeader* meshHeader;  // null when it has none yet
     RwResEntry** instanceData;       // the owner's instance-data field
     int32_t morphTargets;            // 1 for a world sector
     uint32_t numVertices;
