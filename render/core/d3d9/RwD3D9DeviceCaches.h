@@ -23,9 +23,9 @@ struct RwD3D9VertexStream {
     D3D9::IDirect3DVertexBuffer9* vertexBuffer;
     uint32_t offset;
     uint32_t stride;
-    uint16_t elementFlags;
-    uint8_t pooled;
-    uint8_t keep;
+    uint16_t elementFlags = 0;
+    uint8_t pooled = 0;
+    uint8_t keep = 0;
 };
 
 RwBool RwD3D9SetFVFCached(uint32_t fvf);
