@@ -244,7 +244,7 @@ bool ReadIndices(ChunkReader& reader, RwD3D9InstanceData* data) {
 bool ReadVertices(ChunkReader& reader, RwD3D9InstanceData* data, RwD3D9VertexStream& stream, bool dynamic) {
     const uint64_t size = uint64_t(data->totalVertices) * stream.stride;
     std::vector<uint8_t> bytes;
-    if (stream.stride == 0 || size == 0 || size > 0x7FFFFFFF || !reader.Bytes(bytes, size))
+    if (stream.stride == 0 || stream.stride > RwD3D9NativeMaxStride || size == 0 || size > 0x7FFFFFFF || !reader.Bytes(bytes, size))
         return false;
     DWORD flags = D3DLOCK_NOSYSLOCK;
     if (dynamic) {

@@ -21,6 +21,8 @@ struct RwStream;
 constexpr uint32_t RpPluginIdNativeData = 0x510;
 constexpr uint32_t RwD3D9NativeDataPlatform = 9;
 constexpr uint32_t RwD3D9NativeMaxElements = 20;
+// Larger vertices than any device draws.
+constexpr uint32_t RwD3D9NativeMaxStride = 512;
 
 RwStream* RwD3D9NativeDataWrite(RwStream* stream, const RpMeshOwner* owner);
 // The owner's instance data is replaced only when the read succeeds.
