@@ -10,6 +10,7 @@
 
 #include "render/core/RwError.h"
 #include "render/core/d3d9/RwD3D9NativeData.h"
+#include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +46,7 @@ std::vector<uint8_t> Write(RwFuzz::MeshOwner& owner) {
     return bytes;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > UINT32_MAX || !RwFuzz::StartD3D9Engine())
-        return 0;
-    RwFuzz::InstallMeshWorld();
+void Run(const uint8_t* data, size_t size) {
     RwFuzz::MeshOwner first, second;
     for (RwFuzz::MeshOwner* owner : {&first, &second}) {
         owner->morphTargets = (data[0] & 1) ? 2 : 1;
@@ -66,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Write(second) != written)
             QnFuzz::Violated("native data read back writes other bytes");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > UINT32_MAX || !RwFuzz::StartD3D9Engine())
+        return 0;
+    RwFuzz::InstallMeshWorld();
+    Run(data, size);
+    // Pools of every stride read would otherwise pile up from input to input.
+    RwD3D9VertexBufferPoolsClose();
+    RwD3D9VertexBufferPoolsOpen();
     RwError error;
     RwErrorGet(&error);
     return 0;

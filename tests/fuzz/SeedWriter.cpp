@@ -476,5 +476,8 @@ int main(int argc, char** argv) {
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();
+    // The driver's vertex pools live until the engine stops.
+    if (RwEngineStop())
+        RwEngineClose(), RwEngineTerm();
     return 0;
 }
