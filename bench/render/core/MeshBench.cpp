@@ -126,8 +126,8 @@ void BM_ConvertVectorsPerMillion(benchmark::State& state) {
     std::vector<RwV3d> source(Count);
     for (uint32_t i = 0; i < Count; ++i)
         source[i] = {float(i % 100) * 0.01f, float(i % 37) * 0.02f, 0.5f};
-    std::vector<uint8_t> out(size_t(Count) * 16);
     const uint32_t stride = RwD3D9GetDeclTypeSize(type) + 4;
+    std::vector<uint8_t> out(size_t(Count) * stride);
     for (auto _ : state) {
         RwD3D9InstanceVectors(type, out.data(), source.data(), Count, stride);
         benchmark::ClobberMemory();
