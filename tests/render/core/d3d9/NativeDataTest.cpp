@@ -133,7 +133,7 @@ TEST_F(NativeData, WrittenDataReadsBackTheSameImageDeclarationIndicesAndVertices
     }
 }
 
-TEST_F(NativeData, SeveralMorphTargetsReadIntoADynamicBuffer) {
+TEST_F(NativeData, GeometriesWithSeveralMorphTargetsReadIntoADynamicBuffer) {
     Instance();
     const std::vector<uint8_t> written = Write(source);
     target.morphTargets = 2;
@@ -145,6 +145,11 @@ TEST_F(NativeData, SeveralMorphTargetsReadIntoADynamicBuffer) {
     ASSERT_EQ(data->streams[0].vertexBuffer->Lock(0, 16 * 7, &locked, 0), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(locked)[5], uint8_t(5 * 7 + 1));
     data->streams[0].vertexBuffer->Unlock();
+    Drop(target);
+    // World sectors always take pooled buffers.
+    target.kind = RpObjectKindWorldSector;
+    ASSERT_TRUE(Read(target, written));
+    EXPECT_EQ(RwD3D9EntryInstanceData(target.instanceData)->streams[0].pooled, 1);
 }
 
 TEST_F(NativeData, OwnersThatAreNotNativeWriteNothing) {
