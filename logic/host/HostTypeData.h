@@ -2,6 +2,7 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
+#include "logic/engine/AnimProps.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace GGL {
 
@@ -21,8 +23,11 @@ namespace GGL {
 // object "Logic"), terrain types ("Terrain.xml", "TerrainType" elements whose
 // "Logic" has "Blocked" and "BuildBlocked") and water types ("Water.xml",
 // "WaterType" elements whose "Logic" says whether the water freezes, so that
-// it can be walked on when water does not block). The id tables are published
-// for the engine's field types while the object lives.
+// it can be walked on when water does not block), animations ("Animations.xml",
+// "Animation" elements with "id"/"value" holding "Length" in turns and
+// "Movement", until the display derives them) and the names of the animation
+// sets ("AnimSets.xml"; the world reads the sets). The id tables are
+// published for the engine's field types while the object lives.
 class CHostTypeData {
 public:
     // Throws QN::CFileException for a missing list file; a type file that is
@@ -49,6 +54,7 @@ private:
     void LoadEffectTypes();
     void LoadTerrainTypes();
     void LoadWaterTypes();
+    void LoadAnimations();
 
     IDTable m_entityTypes;
     IDTable m_categories;
@@ -56,11 +62,15 @@ private:
     IDTable m_effectTypes;
     IDTable m_models;
     IDTable m_animations;
+    IDTable m_animCategories;
+    IDTable m_animSets;
     IDTable m_sounds;
     IDTable m_terrainTypes;
     IDTable m_waterTypes;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_entities;
     std::unique_ptr<EGL::CGLEEffectsProps> m_effects;
+    std::vector<std::unique_ptr<EGL::CGLEAnimProps>> m_animProps;
+    EGL::CGLEAnimPropsVector m_animPropsTable;  // by animation id, pointing into m_animProps
     EGL::CTerrainTypeLogicProps m_terrainBytes[EGL::TerrainTypeCount] = {};
     uint8_t m_waterBytes[EGL::WaterTypeCount] = {};
 };
