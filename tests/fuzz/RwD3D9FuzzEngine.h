@@ -5,6 +5,7 @@
 #include "platform/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwMemory.h"
+#include "render/core/RpMeshHeader.h"
 #include "render/core/RwStream.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
@@ -39,7 +40,7 @@ inline bool StartD3D9Engine() {
         Win32::RegisterClass(windowClass);
         static Win32::HWND window = Win32::CreateWindow("RwFuzz", "fuzz", 0, 0, 0, 64, 48);
         RwD3D9SetDirect3DCreate(CreateRecordingDirect3D);
-        RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
+        RwEngineSetDriver(RwD3D9System, [] { return RwBool(RwD3D9RasterPluginAttach() && RpMeshPluginAttach()); });
         RwEngineOpenParams params{window};
         return window && RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
     }();

@@ -25,6 +25,11 @@
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
 #include "RwD3D9FuzzEngine.h"
+#include "RwMeshFuzzWorld.h"
+#include "render/core/RpMeshBuild.h"
+#include "render/core/d3d9/RwD3D9InstanceData.h"
+#include "render/core/d3d9/RwD3D9NativeData.h"
+#include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
@@ -39,6 +44,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -356,6 +362,85 @@ void NativeTextureSeeds() {
     NativeTextureSeed("dxt5", RwD3D9RasterCreateWithFormat(8, 8, D3D9::D3DFMT_DXT5, texture));
 }
 
+// Mesh headers built from a small grid, written for owners with and without indices.
+RpMeshHeader* GridHeader(uint32_t flags) {
+    RpBuildMesh* list = MeshBuildListCreate(0);
+    const RpMaterialList* materials = RwFuzz::MeshOwner::Materials();
+    for (uint16_t y = 0; y < 3; ++y)
+        for (uint16_t x = 0; x < 3; ++x) {
+            const uint16_t v = uint16_t(y * 4 + x);
+            RpMaterial* material = materials->materials[x % 2];
+            MeshBuildListAddTriangle(list, material, v, uint16_t(v + 4), uint16_t(v + 1), x % 2, 0, 0, 0);
+            MeshBuildListAddTriangle(list, material, uint16_t(v + 1), uint16_t(v + 4), uint16_t(v + 5), x % 2, 0, 0, 0);
+        }
+    RpMeshHeader* header = RpMeshHeaderBuild(list, flags);
+    if (!header)
+        EngineD3D9ReleaseBuffer(list);
+    return header;
+}
+
+std::string Written(const std::function<bool(RwStream*)>& write) {
+    RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessWrite, nullptr);
+    const bool written = write(stream);
+    RwMemory memory = {nullptr, 0};
+    RwStreamClose(stream, &memory);
+    std::string bytes;
+    if (written && memory.start)
+        bytes.assign(reinterpret_cast<const char*>(memory.start), memory.length);
+    RwFree(memory.start);
+    return bytes;
+}
+
+RwBool SeedVertices(void*, RwD3D9InstanceData* data, RwBool) {
+    data->totalVertices = 16;
+    RwD3D9VertexStream& stream = data->streams[0];
+    stream.stride = 16;
+    stream.pooled = 1;
+    if (!RwD3D9CreateVertexBuffer(16, 256, &stream.vertexBuffer, &stream.offset))
+        return 0;
+    void* locked = nullptr;
+    if (stream.vertexBuffer->Lock(stream.offset, 256, &locked, 0) != D3D9::D3D_OK)
+        return 0;
+    for (int i = 0; i < 256; ++i)
+        static_cast<uint8_t*>(locked)[i] = uint8_t(i);
+    stream.vertexBuffer->Unlock();
+    const D3D9::D3DVERTEXELEMENT9 elements[] = {{0, 0, D3D9::D3DDECLTYPE_FLOAT3, 0, D3D9::D3DDECLUSAGE_POSITION, 0},
+                                                {0, 12, D3D9::D3DDECLTYPE_D3DCOLOR, 0, D3D9::D3DDECLUSAGE_COLOR, 0},
+                                                D3D9::D3DDECL_END()};
+    return RwD3D9CreateVertexDeclarationCached(elements, &data->vertexDeclaration);
+}
+
+void MeshSeeds() {
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "no engine for the mesh seeds\n");
+        return;
+    }
+    RwFuzz::InstallMeshWorld();
+    for (uint32_t flags : {0u, 1u}) {
+        RpMeshHeader* header = GridHeader(flags);
+        for (bool native : {false, true}) {
+            RwFuzz::MeshOwner owner;
+            owner.native = native;
+            const RpMeshOwner view = owner.View();
+            const std::string bytes = Written([&](RwStream* stream) {
+                return RpMeshHeaderStreamWrite(header, &view, stream, view.materials) != nullptr;
+            });
+            // Selector bit 1: the owner has 513 vertices.
+            Seed("RwMeshHeader", std::string(flags ? "strips" : "lists") + (native ? "-native" : ""),
+                 std::string(1, char((native ? 1 : 0) | 2)) + bytes);
+        }
+        RwFuzz::MeshOwner owner;
+        RwD3D9CreateInstanceData(&owner, nullptr, RpObjectKindAtomic, &owner.instanceData, header, SeedVertices, 1);
+        const RpMeshOwner view = owner.View();
+        const std::string bytes =
+            Written([&](RwStream* stream) { return RwD3D9NativeDataWrite(stream, &view) != nullptr; });
+        for (char selector : {'\0', '\1', '\2'})
+            Seed("RwNativeData", std::string(flags ? "strips-" : "lists-") + char('0' + selector),
+                 std::string(1, selector) + bytes);
+        RpMeshHeaderFree(header);
+    }
+}
+
 // A map's or campaign's information as the map lists read it, behind the byte that picks it.
 // A recorded game and GUI replay, and a saved game's information and sound data.
 void ReplaySeeds() {
@@ -438,7 +523,11 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     NativeTextureSeeds();
+    MeshSeeds();
     MapInfoSeeds();
     ReplaySeeds();
+    // The driver's vertex pools live until the engine stops.
+    if (RwEngineStop())
+        RwEngineClose(), RwEngineTerm();
     return 0;
 }

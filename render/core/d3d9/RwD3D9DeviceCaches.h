@@ -17,12 +17,15 @@ struct RwRaster;
 struct RwSphere;
 struct RwBBox;
 
-// What instanced geometry keeps per stream; `spare` is not read here.
+// What instanced geometry keeps per stream. `pooled`: the buffer is a region
+// of a pooled vertex buffer; `keep`: destruction leaves an unpooled buffer alone.
 struct RwD3D9VertexStream {
     D3D9::IDirect3DVertexBuffer9* vertexBuffer;
     uint32_t offset;
     uint32_t stride;
-    uint32_t spare;
+    uint16_t elementFlags = 0;
+    uint8_t pooled = 0;
+    uint8_t keep = 0;
 };
 
 RwBool RwD3D9SetFVFCached(uint32_t fvf);
