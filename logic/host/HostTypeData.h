@@ -21,7 +21,9 @@ namespace GGL {
 // object "Logic"), terrain types ("Terrain.xml", "TerrainType" elements whose
 // "Logic" has "Blocked" and "BuildBlocked") and water types ("Water.xml",
 // "WaterType" elements whose "Logic" says whether the water freezes, so that
-// it can be walked on when water does not block). The id tables are published
+// it can be walked on when water does not block) and the names of the ambient
+// sound types ("AmbientSounds.xml", "AmbientSound" elements, the n-th one's
+// "AmbientSoundType" is id n; optional). The id tables are published
 // for the engine's field types while the object lives.
 class CHostTypeData {
 public:
@@ -49,6 +51,7 @@ private:
     void LoadEffectTypes();
     void LoadTerrainTypes();
     void LoadWaterTypes();
+    void LoadAmbientSoundTypes();
 
     IDTable m_entityTypes;
     IDTable m_categories;
@@ -59,6 +62,7 @@ private:
     IDTable m_sounds;
     IDTable m_terrainTypes;
     IDTable m_waterTypes;
+    IDTable m_ambientSounds;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_entities;
     std::unique_ptr<EGL::CGLEEffectsProps> m_effects;
     EGL::CTerrainTypeLogicProps m_terrainBytes[EGL::TerrainTypeCount] = {};

@@ -102,7 +102,7 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_host->GetWorld();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 42);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 43);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
     const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
