@@ -52,7 +52,7 @@ public:
 };
 
 // The props of every effect type by type id, beside the effect-type ids.
-class CGLEEffectsProps : public ECore::ICheckData {
+class CGLEEffectsProps final : public ECore::ICheckData {
 public:
     explicit CGLEEffectsProps(const QN::IIDManager* effectTypeIds = nullptr) : m_effectTypeIds(effectTypeIds) {}
 

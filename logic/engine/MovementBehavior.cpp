@@ -21,7 +21,6 @@ namespace EGL {
 namespace {
 
 constexpr float Epsilon = 1e-10f;
-constexpr float TargetTolerance = 0.0001f;
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr int TurnToTargetOrientationTask = 13;
 constexpr int SetTargetOrientationRelativeTask = 15;

@@ -71,7 +71,7 @@ bool CSurface::ValidRect(const RECT& rect) const {
         return false;
     }
     if (m_format.blockSize > 1) {
-        const auto aligned = [this](int32_t value, UINT size) {
+        const auto aligned = [](int32_t value, UINT size) {
             return value % 4 == 0 || static_cast<UINT>(value) == size;
         };
         return rect.left % 4 == 0 && rect.top % 4 == 0 && aligned(rect.right, m_desc.Width) &&
