@@ -139,6 +139,20 @@ const CFieldInfo* WaterTypeTable() {
     return table;
 }
 
+struct CAnimationRecord {
+    int32_t length = 0;
+    bool movement = false;
+};
+
+const CFieldInfo* AnimationTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Length", QN_FIELD_OFFSET(CAnimationRecord, length), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("Movement", QN_FIELD_OFFSET(CAnimationRecord, movement), 1, &QN::BoolFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
 struct CEffectTypeRecord {
     CEffectTypeRecord() = default;
     CEffectTypeRecord(const CEffectTypeRecord&) = delete;
@@ -216,6 +230,8 @@ CHostTypeData::CHostTypeData()
       m_effectTypes(NewTable()),
       m_models(NewTable()),
       m_animations(NewTable()),
+      m_animCategories(NewTable()),
+      m_animSets(NewTable()),
       m_sounds(NewTable()),
       m_terrainTypes(NewTable()),
       m_waterTypes(NewTable()),
@@ -226,6 +242,7 @@ CHostTypeData::CHostTypeData()
     EGL::SetIDTable(EGL::EIDTable::EffectTypes, m_effectTypes.get());
     EGL::SetIDTable(EGL::EIDTable::Models, m_models.get());
     EGL::SetIDTable(EGL::EIDTable::Animations, m_animations.get());
+    EGL::SetIDTable(EGL::EIDTable::AnimCategories, m_animCategories.get());
     EGL::SetIDTable(EGL::EIDTable::Sounds, m_sounds.get());
     EGL::SetIDTable(EGL::EIDTable::AmbientSounds, m_ambientSounds.get());
     try {
@@ -233,6 +250,7 @@ CHostTypeData::CHostTypeData()
         LoadTerrainTypes();
         LoadWaterTypes();
         LoadEffectTypes();
+        LoadAnimations();
         LoadEntityTypes();
     } catch (...) {
         for (int table = 0; table < static_cast<int>(EGL::EIDTable::Count); ++table)
@@ -253,6 +271,8 @@ EGL::CGLEGameLogicParams CHostTypeData::Params() {
     params.effectsProps = m_effects.get();
     params.waterTypeProps = m_waterBytes;
     params.modelIds = m_models.get();
+    params.animationProps = &m_animPropsTable;
+    params.animSetIds = m_animSets.get();
     return params;
 }
 
@@ -314,6 +334,24 @@ void CHostTypeData::LoadEffectTypes() {
         m_effects->SetProps(static_cast<uint32_t>(id), props ? std::move(props) : std::make_unique<EGL::CGLEEffectProps>());
     }
     m_effects->ComputeDurationTurns();
+}
+
+void CHostTypeData::LoadAnimations() {
+    CTypeList<CAnimationRecord> list;
+    list.ids = m_animations.get();
+    list.maxId = QN::IIDManager::MaxID - 1;
+    if (!ReadTypeFile("Data\\Config\\Animations.xml", "Animation", AnimationTable(), list))
+        QN::Log("Data\\Config\\Animations.xml was not read whole\n");
+    m_animPropsTable.assign(list.records.size(), nullptr);
+    for (size_t id = 1; id < list.records.size(); ++id) {
+        auto props = std::make_unique<EGL::CGLEAnimProps>();
+        props->length = list.records[id].length;
+        props->movement = list.records[id].movement;
+        m_animPropsTable[id] = props.get();
+        m_animProps.push_back(std::move(props));
+    }
+    if (!QN::LoadIDsFromXmlFile(m_animSets.get(), "Data\\Config\\AnimSets.xml", "AnimSet"))
+        QN::Log("Data\\Config\\AnimSets.xml was not read whole\n");
 }
 
 void CHostTypeData::LoadEntityTypes() {

@@ -2,6 +2,7 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
+#include "logic/engine/AnimProps.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace GGL {
 
@@ -21,10 +23,13 @@ namespace GGL {
 // object "Logic"), terrain types ("Terrain.xml", "TerrainType" elements whose
 // "Logic" has "Blocked" and "BuildBlocked") and water types ("Water.xml",
 // "WaterType" elements whose "Logic" says whether the water freezes, so that
-// it can be walked on when water does not block) and the names of the ambient
+// it can be walked on when water does not block), animations ("Animations.xml",
+// "Animation" elements with "id"/"value" holding "Length" in turns and
+// "Movement", until the display derives them), the names of the animation
+// sets ("AnimSets.xml"; the world reads the sets) and the names of the ambient
 // sound types ("AmbientSounds.xml", "AmbientSound" elements, the n-th one's
-// "AmbientSoundType" is id n; optional). The id tables are published
-// for the engine's field types while the object lives.
+// "AmbientSoundType" is id n; optional). The id tables are published for the
+// engine's field types while the object lives.
 class CHostTypeData {
 public:
     // Throws QN::CFileException for a missing list file; a type file that is
@@ -51,6 +56,7 @@ private:
     void LoadEffectTypes();
     void LoadTerrainTypes();
     void LoadWaterTypes();
+    void LoadAnimations();
     void LoadAmbientSoundTypes();
 
     IDTable m_entityTypes;
@@ -59,12 +65,16 @@ private:
     IDTable m_effectTypes;
     IDTable m_models;
     IDTable m_animations;
+    IDTable m_animCategories;
+    IDTable m_animSets;
     IDTable m_sounds;
     IDTable m_terrainTypes;
     IDTable m_waterTypes;
     IDTable m_ambientSounds;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_entities;
     std::unique_ptr<EGL::CGLEEffectsProps> m_effects;
+    std::vector<std::unique_ptr<EGL::CGLEAnimProps>> m_animProps;
+    EGL::CGLEAnimPropsVector m_animPropsTable;  // by animation id, pointing into m_animProps
     EGL::CTerrainTypeLogicProps m_terrainBytes[EGL::TerrainTypeCount] = {};
     uint8_t m_waterBytes[EGL::WaterTypeCount] = {};
 };
