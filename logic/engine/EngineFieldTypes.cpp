@@ -67,6 +67,8 @@ constinit const QN::CFieldTypeHandler& AnimCategoryFieldHandler =
     QN::IDFieldHandler<&Published<EIDTable::AnimCategories>>;
 constinit const QN::CFieldTypeHandler& SoundFieldHandler = QN::IDFieldHandler<&Published<EIDTable::Sounds>>;
 constinit const QN::CFieldTypeHandler& RaceFieldHandler = QN::IDFieldHandler<&Published<EIDTable::Races>>;
+constinit const QN::CFieldTypeHandler& AmbientSoundTypeFieldHandler =
+    QN::AddingIDFieldHandler<&Published<EIDTable::AmbientSounds>>;
 
 constinit const QN::CFieldTypeHandler AccessCategoryFieldHandler = {
     &AccessCategoryFromText, &AccessCategoryToText, &IntFromStream, &IntToStream, nullptr, 1, &ZeroInt};

@@ -19,6 +19,8 @@ extern const QN::CFieldTypeHandler& AnimationFieldHandler;
 extern const QN::CFieldTypeHandler& AnimCategoryFieldHandler;
 extern const QN::CFieldTypeHandler& SoundFieldHandler;
 extern const QN::CFieldTypeHandler& RaceFieldHandler;
+// Reading enters unknown names, as the ambient sound types are named where used.
+extern const QN::CFieldTypeHandler& AmbientSoundTypeFieldHandler;
 
 // Angles (degrees in files, radians in memory) use AngleInDegreesType of
 // logic/engine/RotatedArea.h.

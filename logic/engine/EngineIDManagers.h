@@ -20,6 +20,7 @@ enum class EIDTable {
     AnimCategories,
     Sounds,
     Races,
+    AmbientSounds,  // the types of "AmbientSounds.xml"
     Count
 };
 

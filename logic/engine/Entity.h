@@ -226,6 +226,7 @@ public:
     const C2DVector& GetPosition() const { return m_position; }
     float GetOrientation() const { return m_orientation; }
     float GetScale() const { return m_scale; }
+    void SetScale(float scale) { m_scale = scale; }
     // False while the entity is not filed in the region lists.
     bool HasValidPosition() const { return m_validPosition; }
     // True while the entity stands in a list of the region lists (set by them).

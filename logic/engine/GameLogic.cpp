@@ -9,12 +9,17 @@
 #include "logic/engine/AnimSet.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/EntitiesSound.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventIds.h"
 #include "core/Log.h"
+#include "logic/engine/GLEEditingInterfaces.h"
+#include "logic/engine/GLEEffectsDisplay.h"
+#include "logic/engine/GLEEntitiesDisplay.h"
+#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/GLEScripting.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
@@ -23,6 +28,7 @@
 #include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
+#include "logic/engine/RegionInfo.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
@@ -85,9 +91,12 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
     m_regionArray = std::make_unique<CRegionArray>();
     CGLEEffectManager::Create();
     RebuildCategoryTable(m_params.entitiesProps);
-    // Hook: the GUI, display and sound adapters are made here.
+    m_guiInterface = std::make_unique<CGLEGUIInterface>();
+    m_entitiesDisplay = std::make_unique<CGLEEntitiesDisplay>();
+    m_effectsDisplay = std::make_unique<CGLEEffectsDisplay>();
+    m_entitiesSound = std::make_unique<CEntitiesSound>();
     m_gameTime = std::make_unique<CGameTime>();
-    // Hook: the region info adapter and the animation-set database are made here.
+    m_regionInfo = std::make_unique<CRegionInfo>();
     m_animSetMgr = std::make_unique<CGLEAnimSetMgr>(m_params.animSetIds);
     SetAnimSetMgr(m_animSetMgr.get());
     m_animSetMgr->LoadAll();
@@ -116,7 +125,7 @@ CGLEGameLogic::~CGLEGameLogic() {
     m_entityManager.reset();
     CGLEEffectManager::Destroy();
     m_regionArray.reset();
-    // Hook: the GUI adapter is deleted.
+    m_guiInterface.reset();
     m_taskListMgr.reset();
     // Hook: the animation-set database is deleted.
     m_animSetMgr.reset();
@@ -127,7 +136,13 @@ CGLEGameLogic::~CGLEGameLogic() {
     m_mapProps.reset();
     m_landscapeLink.reset();
     m_landscape.reset();
-    // Hook: the remaining adapters and the editing interfaces are deleted.
+    m_entitiesSound.reset();
+    m_regionInfo.reset();
+    m_entitiesDisplay.reset();
+    m_effectsDisplay.reset();
+    if (m_editingInterfaces)
+        m_editingInterfaces->Release();
+    m_editingInterfaces = nullptr;
     if (m_ownTriggerSystem)
         m_ownTriggerSystem->Destroy();
     CGlobalEventPoster::Destroy();
@@ -160,6 +175,36 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     steps.Finished(CGLEProfile::DO);
     m_distanceChecks->Update(m_gameTime->currentTurn, *m_entityManager, m_triggerSystem);
     steps.Finished(CGLEProfile::EDC);
+}
+
+IEntitiesSound* CGLEGameLogic::GetEntitiesSound() {
+    return m_entitiesSound.get();
+}
+
+IGLEGUIInterface* CGLEGameLogic::GetGUIInterface() {
+    return m_guiInterface.get();
+}
+
+IEntitiesDisplay* CGLEGameLogic::GetEntitiesDisplay() {
+    return m_entitiesDisplay.get();
+}
+
+IGLEEffectsDisplay* CGLEGameLogic::GetEffectsDisplay() {
+    return m_effectsDisplay.get();
+}
+
+IGLEEditingInterfaces* CGLEGameLogic::GetEditingInterfaces() {
+    if (!m_editingInterfaces)
+        m_editingInterfaces = new CGLEEditingInterfaces;
+    return m_editingInterfaces;
+}
+
+IGLEEntitiesEditing* CGLEGameLogic::GetEntitiesEditing() {
+    return GetEditingInterfaces()->GetEntitiesEditing();
+}
+
+IRegionInfo* CGLEGameLogic::GetRegionInfo() {
+    return m_regionInfo.get();
 }
 
 uint32_t CGLEGameLogic::GetCurrentTurn() const {

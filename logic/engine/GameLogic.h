@@ -38,6 +38,19 @@ class CGLETerrainLowRes;
 class CPlayerExplorationHandler;
 class IGLEScripting;
 struct C2DVector;
+class IEntitiesSound;
+class IGLEGUIInterface;
+class IEntitiesDisplay;
+class IGLEEffectsDisplay;
+class IGLEEditingInterfaces;
+class IGLEEntitiesEditing;
+class IRegionInfo;
+class CEntitiesSound;
+class CGLEGUIInterface;
+class CGLEEntitiesDisplay;
+class CGLEEffectsDisplay;
+class CGLEEditingInterfaces;
+class CRegionInfo;
 
 // What the game logic hands the world when a game starts: ten words, in this
 // order. None is owned by the world.
@@ -75,12 +88,20 @@ class IGLEGameLogic : public QN::IPostEvent {
 public:
     // Deletes the world; nothing for null.
     static void Release(IGLEGameLogic* world) { delete world; }
-    // Hook: the display, sound and GUI adapters, the editing interfaces and
-    // the region info are answered from here.
+    // The adapters through which the sound, the GUI and the display read the
+    // logic; they live as long as the world.
+    virtual IEntitiesSound* GetEntitiesSound() = 0;
+    virtual IGLEGUIInterface* GetGUIInterface() = 0;
+    virtual IEntitiesDisplay* GetEntitiesDisplay() = 0;
+    virtual IGLEEffectsDisplay* GetEffectsDisplay() = 0;
     // The terrains and the landscape; null before the first map.
     virtual CGLETerrainHiRes* GetTerrainHiRes() = 0;
     virtual CGLETerrainLowRes* GetTerrainLowRes() = 0;
     virtual CGLELandscape* GetLandscape() = 0;
+    // The editing bundle, made on the first call and kept; and its entities editor.
+    virtual IGLEEditingInterfaces* GetEditingInterfaces() = 0;
+    virtual IGLEEntitiesEditing* GetEntitiesEditing() = 0;
+    virtual IRegionInfo* GetRegionInfo() = 0;
 
     // One logic turn, under the logic's floating-point mode; `profile` may be null.
     virtual void Tick(CGLEProfile* profile) = 0;
@@ -139,6 +160,13 @@ public:
     CGLETerrainHiRes* GetTerrainHiRes() override;
     CGLETerrainLowRes* GetTerrainLowRes() override;
     CGLELandscape* GetLandscape() override { return m_landscape.get(); }
+    IEntitiesSound* GetEntitiesSound() override;
+    IGLEGUIInterface* GetGUIInterface() override;
+    IEntitiesDisplay* GetEntitiesDisplay() override;
+    IGLEEffectsDisplay* GetEffectsDisplay() override;
+    IGLEEditingInterfaces* GetEditingInterfaces() override;
+    IGLEEntitiesEditing* GetEntitiesEditing() override;
+    IRegionInfo* GetRegionInfo() override;
     void NewMap(int sizeX, int sizeY) override;
     void LoadMap(const char* path) override;
     bool Save(const char* folder) override;
@@ -221,6 +249,13 @@ private:
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;
     std::unique_ptr<CGLEAnimSetMgr> m_animSetMgr;
     std::unique_ptr<CRegionArray> m_regionArray;
+    std::unique_ptr<CGLEGUIInterface> m_guiInterface;
+    std::unique_ptr<CGLEEntitiesDisplay> m_entitiesDisplay;
+    std::unique_ptr<CGLEEffectsDisplay> m_effectsDisplay;
+    std::unique_ptr<CEntitiesSound> m_entitiesSound;
+    std::unique_ptr<CRegionInfo> m_regionInfo;
+    // Made on first request; ended through its Release.
+    CGLEEditingInterfaces* m_editingInterfaces = nullptr;
 };
 
 // Replaces an entity by one of the same kind for another player and answers

@@ -10,6 +10,7 @@
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
+#include "logic/engine/EntityCreatorEnumerator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GLEScripting.h"
 #include "logic/engine/GameLogic.h"
@@ -51,14 +52,6 @@ struct CEntityList {
     QN::IObject* current = nullptr;
 };
 
-// Writing walks the store's entities in slot order, one creator each.
-struct CEntityListIterator {
-    CEntityList* list = nullptr;
-    int32_t slot = 0;
-    CGLEEntityCreator creator;
-    QN::IObject* current = nullptr;
-};
-
 const QN::CFieldListHandler* EntityListHandler() {
     static const QN::CFieldListHandler handler = {
         [](void* container) -> void* {
@@ -67,30 +60,11 @@ const QN::CFieldListHandler* EntityListHandler() {
             return &list->current;
         },
         nullptr,
-        [](void* container) -> void* {
-            auto* it = new CEntityListIterator;
-            it->list = static_cast<CEntityList*>(container);
-            return it;
-        },
-        [](void* iterator) {
-            auto& it = *static_cast<CEntityListIterator*>(iterator);
-            it.current = nullptr;
-            const CGLEEntityManager* store = GetEntityManager();
-            if (!store)
-                return false;
-            while (++it.slot <= store->GetHighestUsedSlot()) {
-                const CGLEEntity* entity = store->GetSlot(it.slot).item;
-                if (entity && entity->IsRegistered()) {
-                    it.creator = CGLEEntityCreator();
-                    entity->FillCreator(it.creator);
-                    it.current = &it.creator;
-                    return true;
-                }
-            }
-            return false;
-        },
-        [](void* iterator) -> void* { return &static_cast<CEntityListIterator*>(iterator)->current; },
-        [](void* iterator) { delete static_cast<CEntityListIterator*>(iterator); },
+        // Writing: one creator per saveable entity, in slot order.
+        [](void*) -> void* { return new CGLEntityCreatorPtrEnumerator; },
+        [](void* iterator) { return static_cast<CGLEntityCreatorPtrEnumerator*>(iterator)->Next(); },
+        [](void* iterator) -> void* { return static_cast<CGLEntityCreatorPtrEnumerator*>(iterator)->GetCreatorPtr(); },
+        [](void* iterator) { static_cast<CGLEntityCreatorPtrEnumerator*>(iterator)->Release(); },
         [](void* container) {
             auto* list = static_cast<CEntityList*>(container);
             if (!list->current)

@@ -10,6 +10,7 @@
 #include "core/XmlSerializer.h"
 #include "core/XmlSimpleHandler.h"
 #include "logic/engine/BehaviorProps.h"
+#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
 
 #include <cstdlib>
@@ -233,7 +234,8 @@ CHostTypeData::CHostTypeData()
       m_animSets(NewTable()),
       m_sounds(NewTable()),
       m_terrainTypes(NewTable()),
-      m_waterTypes(NewTable()) {
+      m_waterTypes(NewTable()),
+      m_ambientSounds(NewTable()) {
     EGL::SetIDTable(EGL::EIDTable::EntityTypes, m_entityTypes.get());
     EGL::SetIDTable(EGL::EIDTable::EntityCategories, m_categories.get());
     EGL::SetIDTable(EGL::EIDTable::TaskLists, m_taskLists.get());
@@ -242,7 +244,9 @@ CHostTypeData::CHostTypeData()
     EGL::SetIDTable(EGL::EIDTable::Animations, m_animations.get());
     EGL::SetIDTable(EGL::EIDTable::AnimCategories, m_animCategories.get());
     EGL::SetIDTable(EGL::EIDTable::Sounds, m_sounds.get());
+    EGL::SetIDTable(EGL::EIDTable::AmbientSounds, m_ambientSounds.get());
     try {
+        LoadAmbientSoundTypes();
         LoadTerrainTypes();
         LoadWaterTypes();
         LoadEffectTypes();
@@ -270,6 +274,30 @@ EGL::CGLEGameLogicParams CHostTypeData::Params() {
     params.animationProps = &m_animPropsTable;
     params.animSetIds = m_animSets.get();
     return params;
+}
+
+void CHostTypeData::LoadAmbientSoundTypes() {
+    struct CAmbientSoundRecord {
+        uint32_t type = 0;
+    };
+    static const CFieldInfo record[] = {
+        CFieldInfo::Member("AmbientSoundType", QN_FIELD_OFFSET(CAmbientSoundRecord, type), 4,
+                           &EGL::AmbientSoundTypeFieldHandler),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo table[] = {
+        CFieldInfo::Embedded("AmbientSound", 0, sizeof(CAmbientSoundRecord), record,
+                             QN::GetVectorListHandler<CAmbientSoundRecord>()),
+        CFieldInfo::End(),
+    };
+    // The reader enters each name in the published table as it reads it.
+    std::vector<CAmbientSoundRecord> records;
+    QN::CFileStreamEx file;
+    if (!file.Open("Data\\Config\\AmbientSounds.xml", QN::OpenMode::ReadExistingSilent))
+        return;
+    QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
+    if (!reader->DeserializeStruct(&file, &records, table))
+        QN::Log("Data\\Config\\AmbientSounds.xml was not read whole\n");
 }
 
 void CHostTypeData::LoadTerrainTypes() {

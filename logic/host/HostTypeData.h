@@ -25,9 +25,11 @@ namespace GGL {
 // "WaterType" elements whose "Logic" says whether the water freezes, so that
 // it can be walked on when water does not block), animations ("Animations.xml",
 // "Animation" elements with "id"/"value" holding "Length" in turns and
-// "Movement", until the display derives them) and the names of the animation
-// sets ("AnimSets.xml"; the world reads the sets). The id tables are
-// published for the engine's field types while the object lives.
+// "Movement", until the display derives them), the names of the animation
+// sets ("AnimSets.xml"; the world reads the sets) and the names of the ambient
+// sound types ("AmbientSounds.xml", "AmbientSound" elements, the n-th one's
+// "AmbientSoundType" is id n; optional). The id tables are published for the
+// engine's field types while the object lives.
 class CHostTypeData {
 public:
     // Throws QN::CFileException for a missing list file; a type file that is
@@ -55,6 +57,7 @@ private:
     void LoadTerrainTypes();
     void LoadWaterTypes();
     void LoadAnimations();
+    void LoadAmbientSoundTypes();
 
     IDTable m_entityTypes;
     IDTable m_categories;
@@ -67,6 +70,7 @@ private:
     IDTable m_sounds;
     IDTable m_terrainTypes;
     IDTable m_waterTypes;
+    IDTable m_ambientSounds;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_entities;
     std::unique_ptr<EGL::CGLEEffectsProps> m_effects;
     std::vector<std::unique_ptr<EGL::CGLEAnimProps>> m_animProps;

@@ -1,10 +1,11 @@
 #include "core/FileSystemMgr.h"
-#include "core/Log.h"
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/AnimSet.h"
 #include "logic/engine/BehaviorAnimation.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/EntitiesSound.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,7 +124,7 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_host->GetWorld();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 46);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 47);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
     const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
@@ -245,6 +247,36 @@ TEST_F(EngineHost, ASavedGreenvaleGoesOnAsTheOneNeverSaved) {
     ASSERT_TRUE(m_host->Load(save.string().c_str()));
     EXPECT_EQ(m_host->GetTurn(), 100);
     EXPECT_EQ(Run(200), straight);
+}
+
+// The forest's ambient sound source: its type by name, range and volume, before and after a save.
+TEST_F(EngineHost, GreenvaleKeepsItsAmbientSoundThroughASave) {
+    const auto sources = [this] {
+        std::vector<std::string> found;
+        std::unique_ptr<EGL::IEntitySoundIterator> it =
+            m_host->GetWorld().GetEntitiesSound()->CreateAmbientSoundIterator();
+        while (it->Next()) {
+            EGL::CEntitySoundInfo info;
+            if (it->Current())
+                it->Current()->GetSoundInfo(info);
+            const char* name = EGL::GetIDTable(EGL::EIDTable::AmbientSounds)->GetNameByID(info.ambientSoundType);
+            found.push_back(std::string(name ? name : "?") + " " + std::to_string(info.range) + " " +
+                            std::to_string(info.health));
+        }
+        return found;
+    };
+    const std::vector<std::string> expected = {"AmbientForest 250.000000 90"};
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EXPECT_EQ(sources(), expected);
+    Run(20);
+    const std::filesystem::path save = m_dir.Path() / "Save";
+    std::filesystem::create_directories(save);
+    m_host->Save(save.string().c_str());
+    End();
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    EXPECT_EQ(sources(), expected);
 }
 
 TEST_F(EngineHost, AMapThatCannotBeReadIsRefused) {
