@@ -1,0 +1,54 @@
+#include "logic/glue/TypeProps.h"
+
+#include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+#include "logic/glue/GlueIDManagers.h"
+
+namespace GGL {
+
+using QN::CFieldInfo;
+
+const CFieldInfo* CDamageClassProps::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("ArmorClassNoneFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[0]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassJerkinFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[1]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassLeatherFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[2]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassIronFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[3]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassFortificationFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[4]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassHeroFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[5]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ArmorClassFurFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[6]), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("SoldierCategory", QN_FIELD_OFFSET(CDamageClassProps, soldierCategory), 4,
+                           &GetUpgradeCategoryIdFieldHandler()),
+        CFieldInfo::Member("LeaderCategory", QN_FIELD_OFFSET(CDamageClassProps, leaderCategory), 4,
+                           &GetUpgradeCategoryIdFieldHandler()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace GGL
+
+namespace EGL {
+
+const QN::CFieldInfo* CGLEAnimProps::GetFieldTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Member("Length", QN_FIELD_OFFSET(CGLEAnimProps, length), 4, &QN::IntFieldHandler),
+        QN::CFieldInfo::Member("Movement", QN_FIELD_OFFSET(CGLEAnimProps, movement), 1, &QN::BoolFieldHandler),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace EGL
+
+QN_REGISTER_CLASS(GGL::CGLGoodProps);
+QN_REGISTER_CLASS(GD::CDisplayGoodProps);
+QN_REGISTER_CLASS(GGL::CDamageClassProps);
+QN_REGISTER_CLASS(EGL::CGLEAnimProps);
