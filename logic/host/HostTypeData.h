@@ -20,7 +20,7 @@ namespace GGL {
 // effect types ("Effects.xml", "Effect" elements with "id"/"value" holding an
 // object "Logic"), terrain types ("Terrain.xml", "TerrainType" elements whose
 // "Logic" has "Blocked" and "BuildBlocked") and water types ("Water.xml",
-// "WaterType" elements whose "Logic" says whether the water freezes, so that
+// "WaterType" elements whose "Logic" has "Freezes": whether the water freezes, so that
 // it can be walked on when water does not block). The id tables are published
 // for the engine's field types while the object lives.
 class CHostTypeData {

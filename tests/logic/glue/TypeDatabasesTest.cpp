@@ -3,6 +3,8 @@
 #include "Main/Services/GameLogic.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/EntityProps.h"
+#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/DisplayServices.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
@@ -232,6 +234,38 @@ TEST_F(TypeDatabases, TypeValuesOutOfBoundOrTakenAreSkipped) {
     EXPECT_EQ(goods.ids->GetIDByName("C"), 0u);
     EXPECT_EQ(goods.ids->GetIDByName("D"), 0u);
     EXPECT_EQ(m_props.GetGoods()->GetDisplayProps()->props.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own sample data, as the game tree carries it.
+TEST(SampleData, LoadsWithTheTypesOfItsLists) {
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
+    {
+        GGlue::CGluePropsMgr props;
+        props.CreateManagers();
+        const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
+        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("XD_Tree"), 1u);
+        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("PU_Serf"), 4u);
+        const uint32_t count = entities.GetTypeIDManager()->GetCount();
+        EXPECT_GE(count, 20u);
+        for (uint32_t type = 1; type < count; ++type)
+            EXPECT_NE(entities.GetEntityProps(type), nullptr) << type;
+        const uint32_t hq = entities.GetTypeIDManager()->GetIDByName("PB_Headquarters");
+        EXPECT_TRUE(entities.GetEntityProps(hq)->IsInCategory(GGL::CategoryHeadquarters));
+        EXPECT_TRUE(entities.GetEntityProps(hq)->IsInCategory(GGL::CategoryVillageCenter));
+        EXPECT_TRUE(entities.GetEntityProps(hq)->IsInCategory(GGL::CategorySerfConversionBuilding));
+        EXPECT_EQ(entities.GetLogicProps()->defaultWalkSpeed, 320.0f);
+        EXPECT_EQ(GGL::EntityTypeGenericMine.GetID(), 0u);  // resolved with a world, not here
+        EXPECT_EQ(props.GetGoods()->GetLogicProps()->props.size(), 18u);
+        EXPECT_NE(props.GetEffects()->GetIDManager()->GetIDByName("FXCrushBuilding"), 0u);
+        EXPECT_NE(props.GetEffects()->GetIDManager()->GetIDByName("FXSnow"), 0u);
+        EXPECT_GT(props.GetHeads()->GetHeadsProps()->GetHeadModel(1, 7, 0, true), 0);
+        EXPECT_EQ(props.GetWater()->GetLogicProps()->engineBytes[1], 1);
+    }
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 }  // namespace
