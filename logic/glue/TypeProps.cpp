@@ -8,6 +8,19 @@ namespace GGL {
 
 using QN::CFieldInfo;
 
+namespace {
+
+const CFieldInfo* EmptyTable() {
+    static const CFieldInfo table[] = {CFieldInfo::End()};
+    return table;
+}
+
+}  // namespace
+
+const CFieldInfo* CGLGoodProps::GetFieldTable() {
+    return EmptyTable();
+}
+
 const CFieldInfo* CDamageClassProps::GetFieldTable() {
     static const CFieldInfo table[] = {
         CFieldInfo::Member("ArmorClassNoneFactor", QN_FIELD_OFFSET(CDamageClassProps, factors[0]), 4,
@@ -34,6 +47,14 @@ const CFieldInfo* CDamageClassProps::GetFieldTable() {
 }
 
 }  // namespace GGL
+
+namespace GD {
+
+const QN::CFieldInfo* CDisplayGoodProps::GetFieldTable() {
+    return GGL::EmptyTable();
+}
+
+}  // namespace GD
 
 namespace EGL {
 

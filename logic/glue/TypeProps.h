@@ -14,6 +14,8 @@ class CGLGoodProps : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0x15C061F0;
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // Empty: the object reader makes only classes with a table.
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 // A damage class: its factors against the seven armour classes (1 to 7) and
@@ -44,6 +46,8 @@ class CDisplayGoodProps : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0x19851470;
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // Empty: the object reader makes only classes with a table.
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 }  // namespace GD

@@ -8,6 +8,7 @@
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -135,6 +136,10 @@ struct BadName {
     const char* file;
     const char* contents;
 };
+
+void PrintTo(const BadName& name, std::ostream* out) {
+    *out << name.file << ": " << name.contents;
+}
 
 class EntityTypesBadNames : public EntityTypes, public testing::WithParamInterface<BadName> {};
 

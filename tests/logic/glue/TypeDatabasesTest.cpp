@@ -242,6 +242,8 @@ namespace {
 
 // The game's own sample data, as the game tree carries it.
 TEST(SampleData, LoadsWithTheTypesOfItsLists) {
+    QNTest::TempDir logs;
+    QN::InitLog((logs.Path() / "test.log").c_str(), 0);
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
     {
         GGlue::CGluePropsMgr props;
@@ -266,6 +268,11 @@ TEST(SampleData, LoadsWithTheTypesOfItsLists) {
         EXPECT_EQ(props.GetWater()->GetLogicProps()->engineBytes[1], 1);
     }
     QN::CFileSystemMgr::DestroyInstance();
+    QN::CloseLogFile();
+    // Every file read whole, every class made.
+    const std::string log = QNTest::ReadFile(logs.Path() / "test.log");
+    EXPECT_EQ(log.find("not read whole"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot be made"), std::string::npos) << log;
 }
 
 }  // namespace
