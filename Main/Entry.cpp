@@ -192,6 +192,8 @@ public:
     const CMainServices& Services() const { return m_services; }
     IRwEngine& Engine() { return m_engine; }
     IProgramResources& Resources() { return m_resources; }
+    // Where the window's input goes: the GUI replay system, in front of `main`.
+    QN::IPostEvent& InputSink(QN::IPostEvent& main) { return m_parts.GetInputSink(main); }
     // "Config\Display\Resolution" of the loaded options, when present.
     std::optional<std::string> OptionResolution() {
         constexpr const char* Key = "Config\\Display\\Resolution";
@@ -205,6 +207,7 @@ private:
         CGameModeServices services;
         services.scripts = &m_gameScripts;
         services.network = m_nulls.Services().network;
+        services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
         services.developmentMachine = QN::IsDevelopmentMachine();
         return services;
@@ -233,16 +236,14 @@ std::unique_ptr<GK3VTools::CUserFolders> SetUpFoldersAndLog(const SStartValues& 
     return folders;
 }
 
-// Creates and shows the window, whose input goes to `main`; false on failure.
-bool OpenMainWindow(CMain& main) {
+// Creates and shows the window, whose input goes to `input`; false on failure.
+bool OpenMainWindow(QN::IPostEvent& input) {
     if (!RegisterWindowClass())
         return false;
     g_MainWindow = CreateMainWindow();
     if (!g_MainWindow)
         return false;
-    // Until the GUI replay system exists the main object takes the input itself.
-    Win32::SetWindowLongPtr(g_MainWindow, Win32::GWLP_USERDATA,
-                            reinterpret_cast<Win32::LPARAM>(static_cast<QN::IPostEvent*>(&main)));
+    Win32::SetWindowLongPtr(g_MainWindow, Win32::GWLP_USERDATA, reinterpret_cast<Win32::LPARAM>(&input));
     Win32::ShowWindow(g_MainWindow, Win32::SW_SHOWNORMAL);
     return true;
 }
@@ -292,7 +293,7 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     ParseCommandLine(commandLine.c_str(), scriptOptions);
     CServiceSet services(*folders, scriptOptions.debugScripts);
     std::unique_ptr<CMain> main = CreateMain(values, commandLine, services.Services());
-    if (!OpenMainWindow(*main))
+    if (!OpenMainWindow(services.InputSink(*main)))
         return ExitFailed;
     CreateCursorManager(services.Resources());
     g_MouseCursorManager->SetCursor(2);

@@ -157,7 +157,8 @@ void CMain::SaveGameAs(const std::string& name) {
         QN::Log("\"%s\" is no saved game's name; the game is not saved.\n", name.c_str());
         return;
     }
-    m_services.parts->SaveGame(name, std::string());
+    m_services.parts->SaveGame(name, std::string(), m_options.startMap,
+                               m_gameMode ? m_gameMode->GetGameLogic() : nullptr);
 }
 
 void CMain::LeaveGame() {

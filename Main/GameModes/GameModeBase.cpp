@@ -37,6 +37,8 @@ void AGameModeBase::EndGame() {
     if (m_services.gameGui && m_services.gameGui->IsInitialised())
         m_services.gameGui->Shutdown();
     m_clock.SetNextSink(nullptr);
+    if (m_services.replays)
+        m_services.replays->StopPlayback();
     m_engine = nullptr;
     m_logic.reset();
     GAI::CManager::GetInstance().Destroy();

@@ -39,7 +39,7 @@ public:
     CEventTimeManager& GetClock() { return m_clock; }
     CFrameStatistics& GetStatistics() { return m_statistics; }
     CCheckSumCalculator& GetCheckSumCalculator() { return m_checkSums; }
-    GGL::IGLGameLogic* GetGameLogic() { return m_logic.get(); }
+    GGL::IGLGameLogic* GetGameLogic() override { return m_logic.get(); }
     EScr::CLuaState* GetScriptState() const { return m_scriptState; }
     // The clock's real time in seconds.
     double GetRealTimeSeconds() const { return m_clock.GetRealTimeSeconds(); }

@@ -3,7 +3,10 @@
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Maps/MapList.h"
+#include "Main/SaveGames/SaveGameManager.h"
+#include "core/Exception.h"
 #include "core/Log.h"
+#include "core/PlatformUtils.h"
 
 #include <string>
 
@@ -93,9 +96,62 @@ bool CSinglePlayerMode::PrepareMap(const CGameStartRecord& record, const GK3VToo
     return !entry->packed || m_packedMap.Mount(entry->archivePath);
 }
 
-bool CSinglePlayerMode::Load(const CGameStartRecord&) {
-    QN::Log("Saved games are not there yet.\n");
-    return false;
+bool CSinglePlayerMode::Load(const CGameStartRecord& record) {
+    if (m_services.guiEngine && !m_services.guiEngine->LoadProject("Data\\Menu\\Projects\\Ingame.xml"))
+        return false;
+    CreateScriptState();
+    if (!CreateGameLogic())
+        return false;
+    RegisterFolderVariables();
+
+    const double start = QN::GetTimeSeconds();
+    const GK3VTools::CSaveGameInfo* info = ReadSaveInfo(record.mapFolder);
+    if (!info)
+        return false;
+    const GK3VTools::CMapData map = info->mapData;
+    std::string mapFolder;
+    if (record.mapLists && !record.mapLists->GetMapFolder(map, mapFolder)) {
+        QN::Log("The map \"%s\" of the saved game is not in the map lists.\n", map.mapName.c_str());
+        return false;
+    }
+    if (!PrepareMap(record, map))
+        return false;
+    RegisterMapFolder(map.mapName, mapFolder);
+    if (!info->LoadGameLogicParts(*m_logic))
+        return false;
+    const double loadSeconds = QN::GetTimeSeconds() - start;
+    if (m_services.cutscenes)
+        m_services.cutscenes->LoadCutscenes((mapFolder + "\\" + map.mapName).c_str());
+
+    // The save's replay is read before the chain is built: the new recording
+    // takes its history up to the saved turn.
+    const std::string replay = record.replayName && record.replayName[0] ? record.replayName : info->GetReplayPath();
+    if (m_callbacks)
+        m_callbacks->StartReplay(map, replay.c_str());
+    ConnectGame(map);
+    std::string music;
+    int32_t volume = 0;
+    if (!info->LoadRemainingParts(music, volume))
+        return false;
+
+    StartScripts();
+    CallScript("GameCallback_LocalRecreateGameLogic");
+    m_packedMap.Unmount();
+    m_started = true;
+    QN::Log("The saved game \"%s\" goes on at turn %d (its parts read in %.0f ms).\n", record.mapFolder.c_str(),
+            m_engine->GetTurn(), loadSeconds * 1000.0);
+    return true;
+}
+
+const GK3VTools::CSaveGameInfo* CSinglePlayerMode::ReadSaveInfo(const std::string& name) {
+    GK3VTools::CSaveGameManager& saves = GK3VTools::GetSaveGameManager();
+    try {
+        if (saves.ReadSaveGameInfo(name))
+            return saves.GetCurrentInfo();
+    } catch (const QN::CException&) {
+        QN::Log("The saved game \"%s\" cannot be opened.\n", name.c_str());
+    }
+    return nullptr;
 }
 
 void CSinglePlayerMode::Update() {

@@ -4,6 +4,10 @@
 #include "Main/GameModes/GameModeBase.h"
 #include "Main/Maps/PackedMapMount.h"
 
+namespace GK3VTools {
+class CSaveGameInfo;
+}
+
 namespace Framework {
 
 // The single-player game mode: commands posted during a pass wait in a queue
@@ -39,7 +43,10 @@ public:
     // map lists the map must be listed (and match a GUID the identity
     // carries); a packed map is mounted while the map starts.
     bool Start(const CGameStartRecord& record) override;
-    // Loading saved games is not there yet: answers false.
+    // Loads the saved game named by the record's map folder: its game logic
+    // parts replace the map, its replay goes on recording (or the record's
+    // replay plays). False (logged) when the save or its map cannot be read;
+    // the framework then deletes the mode with all it loaded.
     bool Load(const CGameStartRecord& record) override;
     void Update() override;
     QN::IPostEvent& GetCommandSink() override { return m_commandSink; }
@@ -47,6 +54,8 @@ public:
 private:
     // Looks the map up in the lists and mounts it when packed; false when it cannot start.
     bool PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map);
+    // The save's information made current; null (logged) when it cannot be read.
+    const GK3VTools::CSaveGameInfo* ReadSaveInfo(const std::string& name);
 
     CNetworkEvent m_commandSink;
     GK3VTools::CPackedMapMount m_packedMap;

@@ -8,8 +8,11 @@
 #include "Main/MainWindow.h"
 #include "Main/Framework/NameChecks.h"
 #include "Main/Mounts.h"
+#include "Main/Replay/ReplayFiles.h"
+#include "Main/SaveGames/SaveGameManager.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
+#include "core/Exception.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
@@ -17,7 +20,8 @@
 
 namespace Framework {
 
-CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
+CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders)
+    : m_guiReplays([] { return QN::GetTimeSeconds(); }) {
     m_folders.data = folders.GetDataFolder();
     m_folders.script = folders.GetScriptFolder();
     m_folders.saveGames = folders.GetSaveGameFolder();
@@ -25,6 +29,9 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
     m_folders.replays = folders.GetReplayFolder();
     m_folders.networkLogs = folders.GetNetworkLogFolder();
     m_folders.online = folders.GetOnlineLogFolder();
+    GK3VTools::GetSaveGameManager().SetFolders(m_folders.saveGames, m_folders.debugSave);
+    GK3VTools::CreateReplaySystem();
+    GK3VTools::PruneReplays(m_folders.replays);
     CreateLoadingProgress([] {
         CMain* main = CMain::GetInstance();
         return main != nullptr ? main->GetScriptState() : nullptr;
@@ -32,6 +39,7 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
 }
 
 CFrameworkParts::~CFrameworkParts() {
+    GK3VTools::DestroyReplaySystem();
     DestroyLoadingProgress();
 }
 
@@ -147,6 +155,86 @@ std::vector<std::string> CFrameworkParts::ListMaps(const std::string& folder) {
             names.push_back(entry.name);
     }
     return names;
+}
+
+void CFrameworkParts::SetSaveFolders(const char* saveGames, const char* debugSave) {
+    GK3VTools::GetSaveGameManager().SetFolders(saveGames ? saveGames : "", debugSave ? debugSave : "");
+}
+
+bool CFrameworkParts::SavedGameExists(const std::string& name) {
+    return GK3VTools::GetSaveGameManager().Exists(name);
+}
+
+GK3VTools::CMapData CFrameworkParts::GetSavedGameMapData() {
+    const GK3VTools::CSaveGameInfo* info = GK3VTools::GetSaveGameManager().GetCurrentInfo();
+    return info ? info->mapData : GK3VTools::CMapData();
+}
+
+bool CFrameworkParts::SaveGame(const std::string& name, const std::string& description,
+                               const GK3VTools::CMapData& map, GGL::IGLGameLogic* logic) {
+    return GK3VTools::GetSaveGameManager().SaveGame(name, map, description.c_str(), false, logic);
+}
+
+bool CFrameworkParts::ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) {
+    GK3VTools::CMapDataHeader header;
+    if (!GK3VTools::ReadReplayHeader(name, header, m_folders.replays, 0))
+        return false;
+    map = header.GetMap();
+    return true;
+}
+
+std::string CFrameworkParts::MakeReplayFileName() {
+    return GK3VTools::MakeReplayFileName(m_folders.replays, false);
+}
+
+void CFrameworkParts::StartReplayPlayback() {
+    ECore::IReplaySystem* system = ECore::GetReplaySystem();
+    if (ECore::IReplayMgr* manager = system ? system->GetReplayManager(0) : nullptr) {
+        manager->StartPlayback();
+        QN::Log("The replay plays back.\n");
+    }
+}
+
+void CFrameworkParts::SetGuiReplayScreenSize(int width, int height) {
+    m_guiReplays.SetScreenSize(width, height);
+}
+
+bool CFrameworkParts::OpenGuiReplay(const std::string& name, GK3VTools::CMapData& map, std::string& savedGame) {
+    if (!m_guiReplays.ReadGUIReplay(name, m_folders.replays))
+        return false;
+    map = m_guiReplays.GetMapData();
+    savedGame = m_guiReplays.GetSaveGameName();
+    return true;
+}
+
+bool CFrameworkParts::IsGuiReplayPlaying() {
+    return m_guiReplays.GetState() == GK3VTools::CGUIReplaySystem::Playing;
+}
+
+void CFrameworkParts::StartGuiPlayback(double seconds) {
+    m_guiReplays.StartPlayback(seconds);
+    QN::Log("The GUI replay plays back.\n");
+}
+
+void CFrameworkParts::StartGuiRecording(const CStartOptions& options, const std::string& savedGame) {
+    try {
+        m_guiReplays.StartRecording(options.startMap, m_folders.replays, savedGame);
+    } catch (const QN::CException&) {
+        QN::Log("The GUI replay could not be recorded.\n");
+    }
+}
+
+void CFrameworkParts::SetGuiPlaybackTime(double seconds) {
+    m_guiReplays.Tick(seconds);
+}
+
+void CFrameworkParts::StopGuiReplay() {
+    m_guiReplays.Stop();
+}
+
+QN::IPostEvent& CFrameworkParts::GetInputSink(QN::IPostEvent& sink) {
+    m_guiReplays.SetInputSink(&sink);
+    return m_guiReplays;
 }
 
 }  // namespace Framework

@@ -4,6 +4,8 @@
 
 #include "Main/GDB.h"
 #include "Main/Maps/MapList.h"
+#include "Main/Replay/GUIReplaySystem.h"
+#include "Main/Replay/GameReplays.h"
 #include "Main/Services/NullFrameworkParts.h"
 
 namespace GK3VTools {
@@ -15,8 +17,9 @@ namespace Framework {
 class CTriggerDebugView;
 
 // The framework's pieces that are built: the clock, the window's messages,
-// the registry, the user folders, the options and the map lists; the rest
-// stands in as null.
+// the registry, the user folders, the options, the map lists, saved games,
+// replays and GUI replays; the rest stands in as null. It makes the replay
+// system (keeping the nine newest replays of each kind) and ends it.
 class CFrameworkParts : public CNullFrameworkParts {
 public:
     // Creates the loading progress; the destructor destroys it.
@@ -55,10 +58,37 @@ public:
     // The maps of a map type's folder or of a campaign's folder.
     std::vector<std::string> ListMaps(const std::string& folder) override;
 
+    // Saved games (GK3VTools::CSaveGameManager).
+    void SetSaveFolders(const char* saveGames, const char* debugSave) override;
+    bool SavedGameExists(const std::string& name) override;
+    GK3VTools::CMapData GetSavedGameMapData() override;
+    bool SaveGame(const std::string& name, const std::string& description, const GK3VTools::CMapData& map,
+                  GGL::IGLGameLogic* logic) override;
+
+    // Game replays (manager 0).
+    bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) override;
+    std::string MakeReplayFileName() override;
+    void StartReplayPlayback() override;
+    // What the game modes record and play back through.
+    IReplayManager* GetGameReplays() { return &m_gameReplays; }
+
+    // GUI replays (manager 1).
+    void SetGuiReplayScreenSize(int width, int height) override;
+    bool OpenGuiReplay(const std::string& name, GK3VTools::CMapData& map, std::string& savedGame) override;
+    bool IsGuiReplayPlaying() override;
+    void StartGuiPlayback(double seconds) override;
+    void StartGuiRecording(const CStartOptions& options, const std::string& savedGame) override;
+    void SetGuiPlaybackTime(double seconds) override;
+    void StopGuiReplay() override;
+    // The window's input goes here first; it passes it to `sink` (the framework) unless a GUI replay plays.
+    QN::IPostEvent& GetInputSink(QN::IPostEvent& sink);
+
 private:
     GDB::CList m_options;
     GK3VTools::CMapList m_maps;
     std::unique_ptr<CTriggerDebugView> m_debugView;
+    CGameReplays m_gameReplays;
+    GK3VTools::CGUIReplaySystem m_guiReplays;
 };
 
 }  // namespace Framework

@@ -11,6 +11,10 @@ namespace GK3VTools {
 class CMapList;
 }
 
+namespace GGL {
+class IGLGameLogic;
+}
+
 namespace Framework {
 
 // The user's folders below the documents folder.
@@ -68,7 +72,9 @@ public:
     virtual void SetSaveFolders(const char* saveGames, const char* debugSave) = 0;
     virtual bool SavedGameExists(const std::string& name) = 0;
     virtual GK3VTools::CMapData GetSavedGameMapData() = 0;
-    virtual void SaveGame(const std::string& name, const std::string& description) = 0;
+    // Saves the running game (its map identity and game logic); false (logged) when it was not saved.
+    virtual bool SaveGame(const std::string& name, const std::string& description, const GK3VTools::CMapData& map,
+                          GGL::IGLGameLogic* logic) = 0;
 
     // Replays: reads the header of a named replay.
     virtual bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) = 0;

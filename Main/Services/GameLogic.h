@@ -74,8 +74,8 @@ public:
     virtual COPEInterface* GetOPEInterface() = 0;
     // One logic turn of the whole game.
     virtual void Tick() = 0;
-    // Writes the game logic's parts of a saved game into `folder`.
-    virtual void Save(const char* folder) = 0;
+    // Writes the game logic's parts of a saved game into `folder`; false when one could not be written.
+    virtual bool Save(const char* folder) = 0;
     // Reads them back; false when nothing was loaded.
     virtual bool Load(const char* folder) = 0;
     virtual void GetSyncChecksum(uint32_t* checksum) = 0;

@@ -13,6 +13,10 @@ namespace GK3VTools {
 class CMapList;
 }
 
+namespace GGL {
+class IGLGameLogic;
+}
+
 namespace Framework {
 
 class IGameCallBacks;
@@ -44,6 +48,8 @@ public:
     virtual void SetHideGui(bool hide) = 0;
     // Logic turns run so far in this game; 0 before the first.
     virtual int32_t GetCurrentTurn() { return 0; }
+    // The game's logic, which a save writes; null when there is none.
+    virtual GGL::IGLGameLogic* GetGameLogic() { return nullptr; }
 };
 
 // The game environment and the game modes.

@@ -120,6 +120,8 @@ public:
     // in its header and passes events to `next`; answers the handler (owned by the manager).
     virtual QN::IPostEvent* CreateHandler(QN::IPostEvent& next, const GK3VTools::CMapData& map,
                                           const char* fileName, int32_t turn) = 0;
+    // The game ends: a replay still playing stops.
+    virtual void StopPlayback() {}
 };
 
 // The game's script state and the calls a game mode makes into it.

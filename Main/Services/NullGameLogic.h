@@ -22,7 +22,7 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override { ++m_turn; }
-    void Save(const char*) override {}
+    bool Save(const char*) override { return false; }
     bool Load(const char*) override { return false; }
     void GetSyncChecksum(uint32_t* checksum) override { *checksum = 0; }
     CWeatherHandler* GetWeatherHandler() override { return nullptr; }

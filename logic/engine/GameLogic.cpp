@@ -6,6 +6,7 @@
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/DistanceChecks.h"
+#include "logic/engine/AnimSet.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
@@ -67,6 +68,8 @@ CGLEGameLogic* CGLEGameLogic::Create(const CGLEGameLogicParams& params) {
     try {
         return new CGLEGameLogic(params);
     } catch (...) {
+        // A world that could not be built leaves no stores behind.
+        CGLEEffectManager::Destroy();
         s_current = nullptr;
         throw;
     }
@@ -85,6 +88,9 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
     // Hook: the GUI, display and sound adapters are made here.
     m_gameTime = std::make_unique<CGameTime>();
     // Hook: the region info adapter and the animation-set database are made here.
+    m_animSetMgr = std::make_unique<CGLEAnimSetMgr>(m_params.animSetIds);
+    SetAnimSetMgr(m_animSetMgr.get());
+    m_animSetMgr->LoadAll();
     m_taskListMgr = std::make_unique<CGLETaskListMgr>(GetIDTable(EIDTable::TaskLists));
     SetTaskListMgr(m_taskListMgr.get());
     if (m_params.logicScriptState) {
@@ -113,6 +119,7 @@ CGLEGameLogic::~CGLEGameLogic() {
     // Hook: the GUI adapter is deleted.
     m_taskListMgr.reset();
     // Hook: the animation-set database is deleted.
+    m_animSetMgr.reset();
     m_gameTime.reset();
     if (m_players)
         m_players->RemoveAllPlayers();

@@ -21,6 +21,7 @@ class CScriptTriggerSystem;
 
 namespace EGL {
 
+class CGLEAnimSetMgr;
 class CGLEEntitiesProps;
 class CGLEEntityCreator;
 class CGLEEntityManager;
@@ -167,6 +168,8 @@ public:
     CGameTime& GetGameTime() { return *m_gameTime; }
     CGLEEntityManager& GetEntityManager() { return *m_entityManager; }
     CGLETaskListMgr& GetTaskListMgr() { return *m_taskListMgr; }
+    // The animation sets, read when the world was made.
+    CGLEAnimSetMgr& GetAnimSetMgr() { return *m_animSetMgr; }
     // Null before the first map is made.
     CGLEPlayers* GetPlayers() { return m_players.get(); }
     const CMapProps* GetMapProps() const { return m_mapProps.get(); }
@@ -216,6 +219,7 @@ private:
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;
+    std::unique_ptr<CGLEAnimSetMgr> m_animSetMgr;
     std::unique_ptr<CRegionArray> m_regionArray;
 };
 

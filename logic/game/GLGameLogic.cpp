@@ -227,7 +227,9 @@ void CGLGameLogic::Tick() {
 }
 
 // Hook: the saved parts and the checksum come with the game logic's saves.
-void CGLGameLogic::Save(const char*) {}
+bool CGLGameLogic::Save(const char*) {
+    return false;
+}
 
 bool CGLGameLogic::Load(const char*) {
     return false;

@@ -47,7 +47,7 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
-    void Save(const char* folder) override;
+    bool Save(const char* folder) override;
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
     CWeatherHandler* GetWeatherHandler() override { return nullptr; }

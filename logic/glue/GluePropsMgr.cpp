@@ -74,7 +74,7 @@ void CGluePropsMgr::FillGameLogicInitData(GGL::SGameLogicInitData& init) const {
     init.terrainTypeProps = m_terrain ? m_terrain->GetLogicProps()->engineBytes : nullptr;
     init.entitiesProps = m_entities ? m_entities->GetLogicProps() : nullptr;
     init.effectTypeProps = m_effects ? m_effects->GetLogicProps() : nullptr;
-    init.animationProps = m_anims ? m_anims->GetAnimProps() : nullptr;
+    init.animationProps = m_anims ? &m_anims->GetAnimProps()->table : nullptr;
     init.waterTypeProps = m_water ? m_water->GetLogicProps()->engineBytes : nullptr;
     init.animSetIds = m_entities ? m_entities->GetAnimSetIDManager() : nullptr;
     init.modelIds = m_entities ? m_entities->GetModelIDManager() : nullptr;

@@ -83,7 +83,8 @@ void CGlueHeadsPropsMgr::RegisterHeadModels(QN::IIDManager* models) {
 
 void CGlueAnimsPropsMgr::Load(const char*, const GD::IDisplay* display, const QN::IIDManager* animationIds) {
     const uint32_t n = animationIds && animationIds->GetCount() > 0 ? animationIds->GetCount() - 1 : 0;
-    std::vector<std::unique_ptr<EGL::CGLEAnimProps>> anims(n + 1);
+    CAnimPropsVector anims;
+    anims.table.assign(n + 1, nullptr);
     for (uint32_t id = 1; id <= n; ++id) {
         auto props = std::make_unique<EGL::CGLEAnimProps>();
         const char* name = animationIds->GetNameByID(id);
@@ -98,9 +99,10 @@ void CGlueAnimsPropsMgr::Load(const char*, const GD::IDisplay* display, const QN
             const float turns = std::trunc(display->GetAnimationLength(id) * 1000.0f / 100.0f);
             props->length = turns > 0.0f && turns < 2.0e9f ? static_cast<int32_t>(turns) : 0;
         }
-        anims[id] = std::move(props);
+        anims.table[id] = props.get();
+        anims.owned.push_back(std::move(props));
     }
-    m_anims.props = std::move(anims);
+    m_anims = std::move(anims);
 }
 
 }  // namespace GGlue

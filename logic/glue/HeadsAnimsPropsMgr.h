@@ -1,9 +1,9 @@
 #pragma once
 
+#include "logic/engine/AnimProps.h"
 #include "logic/game/HeadsProps.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
-#include "logic/glue/TypeProps.h"
 
 #include <memory>
 #include <vector>
@@ -32,12 +32,14 @@ private:
     GGL::CHeadsProps m_props;
 };
 
-// The animation props by animation id; entry 0 is null.
+// The animation props by animation id: the table the engine logic reads
+// (entry 0 null) and the objects it points to.
 struct CAnimPropsVector {
-    std::vector<std::unique_ptr<EGL::CGLEAnimProps>> props;
+    EGL::CGLEAnimPropsVector table;
+    std::vector<std::unique_ptr<EGL::CGLEAnimProps>> owned;
 
     // Null for id 0 and past the table.
-    const EGL::CGLEAnimProps* Get(uint32_t id) const { return id < props.size() ? props[id].get() : nullptr; }
+    const EGL::CGLEAnimProps* Get(uint32_t id) const { return id < table.size() ? table[id] : nullptr; }
 };
 
 // The per-animation logic props, built once the display exists: the length

@@ -56,20 +56,6 @@ const QN::CFieldInfo* CDisplayGoodProps::GetFieldTable() {
 
 }  // namespace GD
 
-namespace EGL {
-
-const QN::CFieldInfo* CGLEAnimProps::GetFieldTable() {
-    static const QN::CFieldInfo table[] = {
-        QN::CFieldInfo::Member("Length", QN_FIELD_OFFSET(CGLEAnimProps, length), 4, &QN::IntFieldHandler),
-        QN::CFieldInfo::Member("Movement", QN_FIELD_OFFSET(CGLEAnimProps, movement), 1, &QN::BoolFieldHandler),
-        QN::CFieldInfo::End(),
-    };
-    return table;
-}
-
-}  // namespace EGL
-
 QN_REGISTER_CLASS(GGL::CGLGoodProps);
 QN_REGISTER_CLASS(GD::CDisplayGoodProps);
 QN_REGISTER_CLASS(GGL::CDamageClassProps);
-QN_REGISTER_CLASS(EGL::CGLEAnimProps);

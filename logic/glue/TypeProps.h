@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-// The small properties classes of the goods, damage class and animation
-// databases.
+// The small properties classes of the goods and damage class databases.
 namespace GGL {
 
 // A good type's logic props; no fields: every good has an object on both sides.
@@ -51,19 +50,3 @@ public:
 };
 
 }  // namespace GD
-
-namespace EGL {
-
-// One animation as the logic sees it: its length in 100 ms turns and whether
-// it belongs to walking or running.
-class CGLEAnimProps : public QN::IObject {
-public:
-    static constexpr uint32_t ClassId = 0x12FC4F78;
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable();
-
-    int32_t length = 0;
-    bool movement = false;
-};
-
-}  // namespace EGL

@@ -84,9 +84,11 @@ void CEngineHost::Tick() {
     m_world->Tick(nullptr);
 }
 
-void CEngineHost::Save(const char* folder) {
-    if (!m_world->Save(folder))
-        QN::Log("The game was not saved whole into %s\n", folder ? folder : "");
+bool CEngineHost::Save(const char* folder) {
+    if (m_world->Save(folder))
+        return true;
+    QN::Log("The game was not saved whole into %s\n", folder ? folder : "");
+    return false;
 }
 
 bool CEngineHost::Load(const char* folder) {

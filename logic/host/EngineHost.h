@@ -39,8 +39,8 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
-    // Logs when a part could not be written.
-    void Save(const char* folder) override;
+    // False (logged) when a part could not be written.
+    bool Save(const char* folder) override;
     // After a false answer the world is not to be used: the caller ends the game.
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;

@@ -194,7 +194,7 @@ RwImage* RwImageCopy(RwImage* destination, const RwImage* source) {
 
 RwImage* RwImageMaskFromBrightness(RwImage* image) {
     if (Indexed(image->depth) && image->palette)
-        BrightnessToAlpha(&image->palette[0].red, PaletteEntries(image->depth));
+        BrightnessToAlpha(reinterpret_cast<uint8_t*>(image->palette), PaletteEntries(image->depth));
     else if (image->depth == 32)
         for (int32_t y = 0; y < image->height; ++y)
             BrightnessToAlpha(image->pixels + int64_t(y) * image->stride, image->width);
@@ -246,7 +246,7 @@ RwImage* RwImageApplyGamma(RwImage* image) {
             return nullptr;
         }
         for (int32_t i = 0; i < PaletteEntries(image->depth); ++i)
-            GammaCorrect(&image->palette[i].red, table);
+            GammaCorrect(reinterpret_cast<uint8_t*>(&image->palette[i]), table);
     } else if (image->depth == 32) {
         if (!image->pixels) {
             RwErrorRaise(RwPluginIdEngineCore, RwErrNullArgument, "gamma on an image without pixels");

@@ -184,7 +184,11 @@ public:
         map.mapName = "SAVEDMAP";
         return map;
     }
-    void SaveGame(const std::string& name, const std::string&) override { m_log.push_back("save " + name); }
+    bool SaveGame(const std::string& name, const std::string&, const GK3VTools::CMapData&,
+                  GGL::IGLGameLogic*) override {
+        m_log.push_back("save " + name);
+        return true;
+    }
     bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData&) override {
         m_log.push_back("replay header " + name);
         return false;

@@ -35,7 +35,7 @@ public:
     GGL::CGLGUIInterface* GetGUIInterface() override { return reinterpret_cast<GGL::CGLGUIInterface*>(this); }
     GGL::COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
-    void Save(const char*) override {}
+    bool Save(const char*) override { return true; }
     bool Load(const char*) override { return false; }
     void GetSyncChecksum(uint32_t* checksum) override;
     GGL::CWeatherHandler* GetWeatherHandler() override { return nullptr; }

@@ -6,6 +6,13 @@
 #include "Main/GDBFile.h"
 #include "Main/Maps/CampaignInfo.h"
 #include "Main/Maps/MapInfo.h"
+#include "Main/Replay/GUIReplaySystem.h"
+#include "Main/Replay/ReplayFiles.h"
+#include "Main/Replay/ReplayHandler.h"
+#include "Main/SaveGames/SaveGameInfo.h"
+#include "Main/SaveGames/SaveParts.h"
+#include "core/InputEvent.h"
+#include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
 #include "core/Formatter.h"
@@ -350,6 +357,48 @@ void NativeTextureSeeds() {
 }
 
 // A map's or campaign's information as the map lists read it, behind the byte that picks it.
+// A recorded game and GUI replay, and a saved game's information and sound data.
+void ReplaySeeds() {
+    GK3VTools::CMapData map;
+    map.mapName = "Greenvale";
+    map.mapType = 0;
+    map.guid = "0f3c9a2e-greenvale";
+    GK3VTools::CMapDataHeader game(map);
+    GK3VTools::CGUIReplaySystem gui([] { return 0.0; });
+    gui.SetScreenSize(1024, 768);
+    const struct {
+        const char* name;
+        char kind;
+        ECore::IReplayStreamExtension* header;
+    } replays[] = {{"game.rpl", '\0', &game}, {"gui.grp", '\1', &gui}};
+    for (const auto& replay : replays) {
+        ECore::CReplayHandler handler;
+        handler.StartRecording(replay.header);
+        handler.SetTurn(0);
+        for (int turn = 0; turn < 12; ++turn) {
+            if (turn % 10 == 0)
+                handler.PostEvent(EGL::CEventValueInt(0x50002, 1000 + turn));
+            if (turn % 3 == 1)
+                handler.PostEvent(QN::CMouseEvent(0x10001, 1, 1, 100 + turn, 200, 0));
+            handler.BeginTurn();
+        }
+        Seed("Replay", replay.name, std::string(1, replay.kind) + QnFuzz::Contents(handler.GetRecording()));
+    }
+    QN::TReleasePtr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(0, 2));
+    GK3VTools::CSaveGameInfo info;
+    info.mapData = map;
+    info.additionalInfo = "note";
+    QN::CMemoryStream infoStream;
+    serializer->SerializeStruct(&infoStream, &info, GK3VTools::CSaveGameInfo::GetFieldTable(), 0);
+    Seed("Replay", "mapdata.bin", std::string(1, '\2') + QnFuzz::Contents(infoStream));
+    GK3VTools::CSoundData sound;
+    sound.music = "Music\\Theme.mp3";
+    sound.volume = 80;
+    QN::CMemoryStream soundStream;
+    serializer->SerializeStruct(&soundStream, &sound, GK3VTools::CSoundData::GetFieldTable(), 0);
+    Seed("Replay", "sounddata.bin", std::string(1, '\3') + QnFuzz::Contents(soundStream));
+}
+
 void MapInfoSeeds() {
     QN::TReleasePtr<QN::IXmlSerializer> writer(QN::CXmlSerializer::Create(false));
     GK3VTools::CMapInfo info;
@@ -390,5 +439,6 @@ int main(int argc, char** argv) {
     WorldLoadSeeds();
     NativeTextureSeeds();
     MapInfoSeeds();
+    ReplaySeeds();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "tools/onlinesim/SimWire.h"
 
 #include "NetTestSupport.h"
+#include "RouterRequests.h"
 #include "OnlineBytes.h"
 
 #include <gtest/gtest.h>
@@ -109,18 +110,7 @@ protected:
     }
 
     std::vector<std::string> RouterRequests() {
-        for (int i = 0; i < 30; ++i) {
-            m_router.Pump();
-            m_server->Pump();
-            Win32::Sleep(1);
-        }
-        std::vector<std::string> bodies;
-        for (const OnlineSim::Received& received : m_server->Messages(0)) {
-            clDataList list;
-            if (received.id == 204 && OnlineSim::ListFromBytes(received.body, list))
-                bodies.push_back(CompactText(list));
-        }
-        return bodies;
+        return OnlineTest::RouterRequests(m_router, *m_server);
     }
 
     OnlineTest::FakeClock m_clock;

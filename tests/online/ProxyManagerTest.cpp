@@ -6,6 +6,7 @@
 #include "tools/onlinesim/SimWire.h"
 
 #include "NetTestSupport.h"
+#include "RouterRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +50,7 @@ protected:
 
     // The bodies of the 204s the router received so far.
     std::vector<std::string> RouterRequests() {
-        for (int i = 0; i < 30; ++i) {
-            m_router.Pump();
-            m_server->Pump();
-            Win32::Sleep(1);
-        }
-        std::vector<std::string> bodies;
-        for (const OnlineSim::Received& received : m_server->Messages(0)) {
-            clDataList list;
-            if (received.id == 204 && OnlineSim::ListFromBytes(received.body, list))
-                bodies.push_back(Text(list));
-        }
-        return bodies;
+        return OnlineTest::RouterRequests(m_router, *m_server);
     }
 
     std::vector<std::string> Notices() {

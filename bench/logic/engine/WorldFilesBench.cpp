@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,13 +113,43 @@ CGeneratedMap& Map() {
     return map;
 }
 
+// Every tenth turn the walkers that arrived are sent on, as a map script would.
+void SendArrivedWalkers(const std::vector<EGL::CMovingEntity*>& walkers, uint32_t round) {
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        if (!walkers[i]->IsAtTarget())
+            continue;
+        const uint32_t n = static_cast<uint32_t>(i) * 7919u + round * 104729u;
+        EGL::CEventPosition move(EGL::EventId::MoveToPosition,
+                                 {static_cast<float>(500 + n % 75000), static_cast<float>(500 + (n / 75000) % 75000)});
+        walkers[i]->DispatchEvent(move);
+    }
+}
+
 void BM_TurnOfGeneratedMap(benchmark::State& state) {
     EGL::CGLEGameLogic* world = Map().LoadedWorld();
+    std::vector<EGL::CMovingEntity*> walkers;
+    EGL::CGLEEntityManager& entities = world->GetEntityManager();
+    for (int32_t s = 1; s <= entities.GetHighestUsedSlot(); ++s) {
+        if (auto* walker = dynamic_cast<EGL::CMovingEntity*>(entities.GetSlot(s).item))
+            walkers.push_back(walker);
+    }
     for (int i = 0; i < 20; ++i)
         world->Tick(nullptr);
-    for (auto _ : state)
+    uint32_t turn = 0;
+    for (auto _ : state) {
+        if (++turn % 10 == 0)
+            SendArrivedWalkers(walkers, turn);
         world->Tick(nullptr);
+    }
     state.SetItemsProcessed(state.iterations() * Entities);
+    // The walkers still on their way at the end (the turn measured moves them).
+    int walking = 0;
+    EGL::CGLEEntityManager& store = world->GetEntityManager();
+    for (int32_t s = 1; s <= store.GetHighestUsedSlot(); ++s) {
+        auto* walker = dynamic_cast<EGL::CMovingEntity*>(store.GetSlot(s).item);
+        walking += walker && !walker->IsAtTarget() ? 1 : 0;
+    }
+    state.counters["walking"] = walking;
     EGL::IGLEGameLogic::Release(world);
 }
 BENCHMARK(BM_TurnOfGeneratedMap)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -5,6 +5,7 @@
 #include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
+#include "render/core/d3d9/RwD3D9Primitive.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
@@ -30,31 +31,6 @@ struct Im2D {
 };
 
 Im2D g_im2D;
-
-struct Primitive {
-    D3DPRIMITIVETYPE type;
-    uint32_t count;
-};
-
-// The device type and primitive count of an engine type over n vertices or indices.
-Primitive PrimitiveOf(int32_t type, uint32_t n) {
-    switch (type) {
-    case 1:
-        return {D3DPT_LINELIST, n / 2};
-    case 2:
-        return {D3DPT_LINESTRIP, n > 0 ? n - 1 : 0};
-    case 3:
-        return {D3DPT_TRIANGLELIST, n / 3};
-    case 4:
-        return {D3DPT_TRIANGLESTRIP, n > 1 ? n - 2 : 0};
-    case 5:
-        return {D3DPT_TRIANGLEFAN, n > 1 ? n - 2 : 0};
-    case 6:
-        return {D3DPT_POINTLIST, n};
-    default:
-        return {D3DPT_POINTLIST, 0};
-    }
-}
 
 // Reserves and locks space for n vertices; the first one's index becomes the next vertex.
 RwIm2DVertex* LockVertices(uint32_t n) {
@@ -236,7 +212,7 @@ RwBool RwD3D9Im2DRenderPrimitive(int32_t primitiveType, RwIm2DVertex* vertices, 
     if (!WriteVertices(vertices, n, true))
         return 0;
     RwD3D9Im2DPrepareStates();
-    const Primitive primitive = PrimitiveOf(primitiveType, n);
+    const RwD3D9Primitive primitive = RwD3D9PrimitiveOf(primitiveType, n, true);
     const HRESULT result = device->DrawPrimitive(primitive.type, g_im2D.nextVertex, primitive.count);
     g_im2D.nextVertex += n;
     return SUCCEEDED(result) ? 1 : 0;
@@ -252,7 +228,7 @@ RwBool RwD3D9Im2DRenderIndexedPrimitive(int32_t primitiveType, RwIm2DVertex* ver
         if (indices[i] >= uint32_t(numVertices))
             return 0;
     }
-    const Primitive primitive = PrimitiveOf(primitiveType, count);
+    const RwD3D9Primitive primitive = RwD3D9PrimitiveOf(primitiveType, count, true);
     if (numIndices <= numVertices) {
         // Small primitives are drawn without indices.
         float x, y;

@@ -4,6 +4,7 @@
 #include "render/core/RwPipeline.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
+#include "render/core/d3d9/RwD3D9Primitive.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -37,29 +38,6 @@ RwNodeDefinition g_instanceNode{"ImmInstance.csl", RwD3D9Im3DInstanceNodeBody, n
                                 nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 0, 0};
 RwNodeDefinition g_submitNode{"nodeD3D9SubmitNoLight.csl", RwD3D9Im3DSubmitNodeBody, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 0, 0};
-
-struct Primitive {
-    D3DPRIMITIVETYPE type;
-    uint32_t count;
-};
-
-// The device type and primitive count of an engine type over n indices or vertices; count 0: nothing to draw.
-Primitive PrimitiveOf(int32_t type, uint32_t n) {
-    switch (type) {
-    case 1:
-        return {D3DPT_LINELIST, n / 2};
-    case 2:
-        return {D3DPT_LINESTRIP, n > 1 ? n - 1 : 0};
-    case 3:
-        return {D3DPT_TRIANGLELIST, n / 3};
-    case 4:
-        return {D3DPT_TRIANGLESTRIP, n > 2 ? n - 2 : 0};
-    case 5:
-        return {D3DPT_TRIANGLEFAN, n > 2 ? n - 2 : 0};
-    default:
-        return {D3DPT_POINTLIST, 0};
-    }
-}
 
 // Writes one vertex in the small layout: position, colour and, textured, u and v.
 char* Put(char* out, const RwIm3DVertex& vertex, bool textured) {
@@ -110,7 +88,7 @@ void SetStates(const RwIm3DBatch& batch, bool textured) {
 }
 
 // The caller's memory with the full declaration, when the fast paths failed.
-void DrawFromCaller(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive primitive, bool indexed) {
+void DrawFromCaller(IDirect3DDevice9* device, const RwIm3DBatch& batch, RwD3D9Primitive primitive, bool indexed) {
     RwD3D9SetVertexDeclarationCached(g_im3D.full);
     RwD3D9SetStreamSourceCached(0, nullptr, 0, 0);
     if (indexed)
@@ -144,7 +122,7 @@ bool WriteIndices(const uint16_t* indices, uint32_t count) {
 }
 
 // Draws through the index buffer; false when the batch must come from the caller's memory.
-bool DrawIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive primitive, bool textured) {
+bool DrawIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, RwD3D9Primitive primitive, bool textured) {
     const uint32_t count = uint32_t(batch.render.numIndices);
     if (!g_im3D.indexBuffer || count > RwD3D9Im3DMaxIndices)
         return false;
@@ -163,7 +141,7 @@ bool DrawIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive p
 }
 
 // Few indices: the vertices are written in index order and drawn without indices.
-bool DrawDeIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive primitive, bool textured) {
+bool DrawDeIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, RwD3D9Primitive primitive, bool textured) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     uint32_t base = 0;
     if (!WriteVertices(batch.vertices, batch.render.indices, uint32_t(batch.render.numIndices), textured, &buffer,
@@ -174,7 +152,7 @@ bool DrawDeIndexed(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive
     return SUCCEEDED(device->DrawPrimitive(primitive.type, base, primitive.count));
 }
 
-bool DrawVertices(IDirect3DDevice9* device, const RwIm3DBatch& batch, Primitive primitive, bool textured) {
+bool DrawVertices(IDirect3DDevice9* device, const RwIm3DBatch& batch, RwD3D9Primitive primitive, bool textured) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     uint32_t base = 0;
     if (!WriteVertices(batch.vertices, nullptr, batch.numVertices, textured, &buffer, &base))
@@ -219,7 +197,7 @@ RwBool RwD3D9Im3DSubmitNodeBody(RwPipelineNode*, const RwPipelineExecParams*) {
         return 1;
     const bool indexed = batch.render.indices && batch.render.numIndices > 0;
     const uint32_t n = indexed ? uint32_t(batch.render.numIndices) : batch.numVertices;
-    const Primitive primitive = PrimitiveOf(batch.render.primitiveType, n);
+    const RwD3D9Primitive primitive = RwD3D9PrimitiveOf(batch.render.primitiveType, n, false);
     if (primitive.count == 0)
         return 1;
     if (!indexed) {

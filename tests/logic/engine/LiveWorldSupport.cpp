@@ -114,6 +114,7 @@ void LiveWorldTest::SetUp() {
     EGL::CGLEGameLogicParams params;
     params.entitiesProps = &m_props;
     params.effectsProps = &m_effectProps;
+    params.animationProps = &m_animProps;
     params.soundSink = &m_sounds;
     m_script = EScr::CreateLuaState(nullptr, false);
     params.logicScriptState = m_script;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineDataSupport.h"
+#include "logic/engine/AnimProps.h"
 #include "core/Event.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/C2DVector.h"
@@ -85,6 +86,7 @@ protected:
     CEngineTestData m_data;
     EGL::CGLEEntitiesProps m_props{nullptr, nullptr};
     EGL::CGLEEffectsProps m_effectProps;
+    EGL::CGLEAnimPropsVector m_animProps{nullptr};  // the world's animation props; entries not owned
     uint32_t m_nextType = 1;
     CEventRecorder m_triggers;
     CEventRecorder m_sounds;

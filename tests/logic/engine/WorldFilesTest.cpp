@@ -84,12 +84,14 @@ protected:
 
     void TearDown() override { End(); }
 
-    void WriteMap(const std::filesystem::path& folder, bool withTerrainFile, const std::string& terrains = "") {
+    void WriteMap(const std::filesystem::path& folder, bool withTerrainFile, const std::string& terrains = "",
+                  bool splitTerrainFile = false) {
         std::filesystem::create_directories(folder);
         if (withTerrainFile) {
             QNTools::CTerrainDescription description;
             std::string error;
-            ASSERT_TRUE(QNTools::ParseTerrainDescription(Terrain, "", description, error)) << error;
+            const std::string text = std::string(Terrain) + (splitTerrainFile ? "layout split\n" : "");
+            ASSERT_TRUE(QNTools::ParseTerrainDescription(text, "", description, error)) << error;
             ASSERT_TRUE(QNTools::WriteTerrainFiles(description, folder.string(), error)) << error;
         }
         std::ofstream(folder / "MapData.xml")
@@ -321,22 +323,32 @@ TEST_F(WorldFiles, TerrainsComeFromTheMapDataOrBothFromTheTerrainFile) {
     const std::string hiXml = "<TerrainHiRes classname=\"EGL::CGLETerrainHiRes\">" + Inner(hiRes) + "</TerrainHiRes>\n";
     const std::string loXml =
         "<TerrainLowRes classname=\"EGL::CGLETerrainLowRes\">" + Inner(lowRes) + "</TerrainLowRes>\n";
+    // Grids that are not whole blocks are enlarged: 30 nodes to 33, 8 cells to 9.
+    EGL::CGLETerrainHiRes smallHiRes(30, 30);
+    EGL::CGLETerrainLowRes smallLowRes(8, 8);
+    const std::string smallXml =
+        "<TerrainHiRes classname=\"EGL::CGLETerrainHiRes\">" + Inner(smallHiRes) + "</TerrainHiRes>\n" +
+        "<TerrainLowRes classname=\"EGL::CGLETerrainLowRes\">" + Inner(smallLowRes) + "</TerrainLowRes>\n";
     struct Case {
         const char* name;
         bool terrainFile;
         std::string terrains;
         bool loads;
+        bool split = false;
+        uint32_t sizeX = 0;
     };
     const Case cases[] = {
-        {"Both", false, hiXml + loXml, true},
+        {"Both", false, hiXml + loXml, true, false, 33},
+        {"BothEnlarged", false, smallXml, true, false, 33},
         {"HiResOnly", true, hiXml, false},
         {"LowResOnly", true, loXml, false},
         {"Neither", false, "", false},
-        {"FileOnly", true, "", true},
+        {"FileOnly", true, "", true, false, 129},
+        {"SplitFileOnly", true, "", true, true, 129},
     };
     for (const Case& c : cases) {
         const std::filesystem::path folder = m_dir.Path() / c.name;
-        WriteMap(folder, c.terrainFile, c.terrains);
+        WriteMap(folder, c.terrainFile, c.terrains, c.split);
         Start();
         bool threw = false;
         std::string message;
@@ -349,6 +361,9 @@ TEST_F(WorldFiles, TerrainsComeFromTheMapDataOrBothFromTheTerrainFile) {
             message = text;
         }
         EXPECT_EQ(threw, !c.loads) << c.name;
+        if (c.loads) {
+            EXPECT_EQ(m_world->GetLandscape()->GetTerrainHiRes().GetSizeX(), c.sizeX) << c.name;
+        }
         if (!c.loads) {
             EXPECT_NE(message.find("Unable to load terrain data!"), std::string::npos) << c.name;
         }

@@ -179,10 +179,10 @@ TEST_F(TypeDatabases, AnimationPropsFromTheDisplay) {
         "<Anim>pu_serf_RUN2</Anim><Anim>Serfwalk</Anim></Display></root>");
     Load();
     const GGlue::CAnimPropsVector& anims = *m_props.GetAnims()->GetAnimProps();
-    EXPECT_TRUE(anims.props.empty());
+    EXPECT_TRUE(anims.table.empty());
     LengthsDisplay display;
     m_props.InitAnimProps(&display);
-    ASSERT_EQ(anims.props.size(), 5u);
+    ASSERT_EQ(anims.table.size(), 5u);
     EXPECT_EQ(anims.Get(0), nullptr);
     EXPECT_EQ(anims.Get(1)->length, 23);
     EXPECT_EQ(anims.Get(2)->length, 5);
@@ -250,7 +250,7 @@ TEST(SampleData, LoadsWithTheTypesOfItsLists) {
         props.CreateManagers();
         const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
         EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("XD_Tree"), 1u);
-        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("PU_Serf"), 4u);
+        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("PU_Serf"), 6u);
         const uint32_t count = entities.GetTypeIDManager()->GetCount();
         EXPECT_GE(count, 20u);
         for (uint32_t type = 1; type < count; ++type)

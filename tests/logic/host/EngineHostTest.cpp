@@ -1,6 +1,14 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
+#include "core/IDManager.h"
+#include "logic/engine/AnimProps.h"
+#include "logic/engine/AnimSet.h"
+#include "logic/engine/BehaviorAnimation.h"
+#include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/GLEBehaviorMultiSubAnims.h"
+#include "logic/engine/ParticleEffectBehaviors.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/Players.h"
@@ -13,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +103,17 @@ TEST_F(EngineHost, ReadsTheSampleTypes) {
     EXPECT_EQ(data.TerrainTypeBytes()[1].blocksWalking, 0);
     EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Lake")], 1);
     EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Sea")], 0);
+    const EGL::CGLEGameLogicParams params = data.Params();
+    const auto& animations = *static_cast<const EGL::CGLEAnimPropsVector*>(params.animationProps);
+    const uint32_t walk = EGL::GetIDTable(EGL::EIDTable::Animations)->GetIDByName("PU_Walker_Walk");
+    const uint32_t look = EGL::GetIDTable(EGL::EIDTable::Animations)->GetIDByName("PU_Walker_Look");
+    ASSERT_GT(animations.size(), std::max(walk, look));
+    EXPECT_EQ(animations[0], nullptr);
+    EXPECT_EQ(animations[walk]->length, 8);
+    EXPECT_TRUE(animations[walk]->movement);
+    EXPECT_EQ(animations[look]->length, 15);
+    EXPECT_FALSE(animations[look]->movement);
+    EXPECT_EQ(params.animSetIds->GetIDByName("AS_Walker"), 1u);
 }
 
 TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
@@ -102,7 +122,7 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_host->GetWorld();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 42);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 46);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
     const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
@@ -120,6 +140,95 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
     EXPECT_NE(log.find("Finished loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
+}
+
+template <class T>
+T* Find(uint32_t id) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
+    for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i) {
+        if (auto* behavior = dynamic_cast<T*>(entity->GetBehavior(i)))
+            return behavior;
+    }
+    return nullptr;
+}
+
+TEST_F(EngineHost, GreenvalesBeaconsAndWatchmenAnimate) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EGL::CGLEGameLogic& world = m_host->GetWorld();
+    const EGL::CGLEAnimSet* walkerSet = world.GetAnimSetMgr().GetAnimSet(1);
+    ASSERT_NE(walkerSet, nullptr);
+    EXPECT_EQ(walkerSet->GetCategoryCount(), 3u);
+    const uint32_t beacons[] = {world.GetEntityManager().GetEntityIDByName("Beacon1"),
+                                world.GetEntityManager().GetEntityIDByName("Beacon2")};
+    const uint32_t watchman = world.GetEntityManager().GetEntityIDByName("Watchman1");
+    ASSERT_NE(Find<EGL::CBehaviorAnimation>(watchman), nullptr);
+    std::vector<uint32_t> watchmanStarts;
+    for (int second = 1; second <= 10; ++second) {
+        Run(10);
+        // Switched every other second: Beacon1 glows from second 4 of every four.
+        const uint32_t phase = static_cast<uint32_t>(second + 1) % 4;
+        if (phase == 0 || phase == 2) {
+            EXPECT_EQ(Find<EGL::CParticleEffectSwitchBehavior>(beacons[0])->GetOnOffBits(), phase == 0 ? 2u : 0u);
+            EXPECT_EQ(Find<EGL::CParticleEffectSwitchBehavior>(beacons[1])->GetOnOffBits(), phase == 0 ? 0u : 2u);
+        }
+        const uint32_t start = Find<EGL::CBehaviorAnimation>(watchman)->GetStartTurn();
+        if (watchmanStarts.empty() || watchmanStarts.back() != start)
+            watchmanStarts.push_back(start);
+    }
+    EXPECT_GE(watchmanStarts.size(), 3u);
+    for (uint32_t beacon : beacons) {
+        const auto& record = Find<EGL::CParticleEffectAttachmentBehavior>(beacon)->GetState().attachedEffect[0];
+        EXPECT_EQ(record.effectType, EGL::GetIDTable(EGL::EIDTable::EffectTypes)->GetIDByName("FX_Dust"));
+        EXPECT_EQ(record.duration, 15);
+        EXPECT_GT(record.startTurn, 0u);
+        const auto& flicker = Find<EGL::GLEBehaviorMultiSubAnims>(beacon)->GetState().animationSlot[0];
+        EXPECT_TRUE(flicker.active);
+        EXPECT_TRUE(flicker.isLooped);
+        EXPECT_EQ(flicker.startTurn, 0u);  // set again each cycle, the loop keeps its start
+    }
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
+}
+
+// The animation state of Greenvale's beacons and watchmen, as words.
+std::vector<uint32_t> AnimationState(EGL::CGLEGameLogic& world) {
+    std::vector<uint32_t> words;
+    for (const char* name : {"Beacon1", "Beacon2", "Watchman1", "Watchman2"}) {
+        const uint32_t id = world.GetEntityManager().GetEntityIDByName(name);
+        const auto* animation = Find<EGL::CBehaviorAnimation>(id);
+        words.insert(words.end(), {animation->GetAnimation(), animation->GetStartTurn(), animation->GetEndTurn(),
+                                   EGL::GetEntityByID(id)->GetTaskState() == 0 ? 0u : 1u});
+        if (const auto* attachment = Find<EGL::CParticleEffectAttachmentBehavior>(id))
+            words.push_back(attachment->GetState().attachedEffect[0].startTurn);
+        if (const auto* particles = Find<EGL::CParticleEffectSwitchBehavior>(id))
+            words.push_back(particles->GetOnOffBits());
+    }
+    return words;
+}
+
+TEST_F(EngineHost, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    Run(80);
+    const std::filesystem::path save = m_dir.Path() / "Save";
+    std::filesystem::create_directories(save);
+    m_host->Save(save.string().c_str());
+    const std::vector<uint32_t> straight = Run(120);
+    const std::vector<uint32_t> state = AnimationState(m_host->GetWorld());
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    Run(80);
+    EXPECT_EQ(Run(120), straight);
+    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    EXPECT_EQ(Run(120), straight);
+    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
 }
 
 TEST_F(EngineHost, ASavedGreenvaleGoesOnAsTheOneNeverSaved) {

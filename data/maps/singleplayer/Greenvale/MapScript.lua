@@ -1,5 +1,6 @@
 -- Greenvale: the walkers wander the valley. Every second one of them is sent
 -- to a random point; now and then a walker joins a player or leaves again.
+-- Two watchmen keep watch by two beacons, whose glow the script switches.
 -- Lists are walked by index, never with pairs, so that every machine walks
 -- them alike.
 
@@ -16,7 +17,23 @@ function GameCallback_NewGame()
 			end
 		end
 	end
+	for n = 1, 2 do
+		Logic.SetTaskList(Logic.GetEntityIDByName("Beacon" .. n), TaskLists.TL_BEACON_BURN)
+		Logic.SetTaskList(Logic.GetEntityIDByName("Watchman" .. n), TaskLists.TL_WATCHMAN_IDLE)
+	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
+end
+
+-- The beacons glow for two seconds of every four, in turn.
+function Greenvale_SwitchGlow()
+	local phase = Seconds - math.floor(Seconds / 4) * 4
+	if phase == 0 then
+		Logic.ActivateParticleEffect(Logic.GetEntityIDByName("Beacon1"), 1)
+		Logic.DeactivateParticleEffect(Logic.GetEntityIDByName("Beacon2"), 1)
+	elseif phase == 2 then
+		Logic.DeactivateParticleEffect(Logic.GetEntityIDByName("Beacon1"), 1)
+		Logic.ActivateParticleEffect(Logic.GetEntityIDByName("Beacon2"), 1)
+	end
 end
 
 function Greenvale_RandomPoint()
@@ -25,6 +42,7 @@ end
 
 function Greenvale_EverySecond()
 	Seconds = Seconds + 1
+	Greenvale_SwitchGlow()
 	local draw = Logic.GetRandom(100)
 	DrawTotal = DrawTotal + draw
 	local count = table.getn(Walkers)

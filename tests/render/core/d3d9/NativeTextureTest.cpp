@@ -291,7 +291,8 @@ TEST_F(NativeTexture, ACubeTextureReadsAndWritesEveryFaceAndEndsPastTheLastFace)
 
 TEST_F(NativeTexture, NamesOfFullLengthAreCutTo31Characters) {
     Bytes chunk = CubeChunk(1);
-    std::memset(&chunk[AtPlatform + 8], 'n', 64);
+    for (size_t at = AtPlatform + 8; at < AtPlatform + 8 + 64; ++at)
+        chunk.at(at) = 'n';
     RwTexture* texture = Read(chunk);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(std::string(texture->name), std::string(31, 'n'));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/Event.h"
+
+#include <cstdint>
+
+namespace ECore {
+
+// An event carrying one int32 "Value". With the id TurnMarkerId it is the turn
+// marker of a replay stream, its Value the turn number.
+class CECoreEventInteger : public QN::CEvent {
+public:
+    static constexpr uint32_t ClassId = 0xC35CA433;
+    static constexpr uint32_t TurnMarkerId = 0x30001;
+
+    CECoreEventInteger() : QN::CEvent(0) {}
+    CECoreEventInteger(uint32_t eventId, int32_t value) : QN::CEvent(eventId), m_value(value) {}
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
+
+    int32_t GetValue() const { return m_value; }
+    bool IsTurnMarker() const { return GetEventType() == TurnMarkerId; }
+
+private:
+    int32_t m_value = 0;
+};
+
+// The turn marker in `event`, or null when it is none.
+const CECoreEventInteger* AsTurnMarker(const QN::CEvent& event);
+
+}  // namespace ECore

@@ -1,0 +1,175 @@
+// Headless games on the sample map Greenvale: a recorded replay plays back
+// with equal checksums, a changed checksum is found, and a save made by
+// "-SAVEAFTERXSECONDS:" loads with "-SAVEGAME:" and goes on as the straight run.
+#include "Main/GameProcess.h"
+#include "Main/Replay/ReplayEvents.h"
+#include "Main/ReplayFileReader.h"
+#include "logic/engine/EventValue.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+class CGameRun {
+public:
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+
+    void Start(std::vector<std::string> args) {
+        m_game.SetArgs(std::move(args));
+        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
+    }
+    void Finish() { EXPECT_EQ(m_game.Wait(120.0), 0) << m_game.Stderr(); }
+    void Run(std::vector<std::string> args) {
+        Start(std::move(args));
+        Finish();
+    }
+
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    // The one game replay the run recorded.
+    fs::path Replay() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error)) {
+            if (entry.path().extension() == ".rpl")
+                return entry.path();
+        }
+        return fs::path();
+    }
+
+private:
+    QNTest::TempDir m_home;
+    CGameProcess m_game{m_home.Path()};
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+std::map<int32_t, int32_t> Checksums(const fs::path& replay) {
+    QNTest::CReplayContents contents;
+    EXPECT_TRUE(QNTest::ReadReplayFile(replay, contents)) << replay;
+    return QNTest::ReplayChecksums(contents);
+}
+
+TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
+    CGameRun recorded;
+    recorded.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    const fs::path replay = recorded.Replay();
+    ASSERT_FALSE(replay.empty()) << recorded.Log();
+    const std::map<int32_t, int32_t> checksums = Checksums(replay);
+    ASSERT_GE(checksums.size(), 4u);
+    int32_t expected = 0;
+    for (const auto& [turn, value] : checksums) {
+        EXPECT_EQ(turn, expected);
+        expected += 10;
+    }
+
+    CGameRun played;
+    played.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    const std::string log = played.Log();
+    EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
+    EXPECT_EQ(log.find("*** REPLAY DESYNC ***"), std::string::npos) << log;
+
+    // One checksum changed by hand: the debug error once, naming its turn, and the desync line.
+    QNTest::CReplayContents contents;
+    ASSERT_TRUE(QNTest::ReadReplayFile(replay, contents));
+    int32_t turn = -1;
+    bool changed = false;
+    for (auto& event : contents.objects) {
+        if (const auto* marker = ECore::AsTurnMarker(*event))
+            turn = marker->GetValue();
+        else if (turn == 20 && event->GetEventType() == 0x50002 && !changed) {
+            const auto& value = static_cast<const EGL::CEventValueInt&>(*event);
+            event = std::make_unique<EGL::CEventValueInt>(0x50002, value.GetValue() ^ 1);
+            changed = true;
+        }
+    }
+    ASSERT_TRUE(changed);
+    CGameRun desync;
+    const fs::path damaged = desync.UserFolder().parent_path() / "changed.rpl";
+    fs::create_directories(damaged.parent_path());
+    QNTest::WriteReplayFile(damaged, contents);
+    desync.Run({"-REPLAY:" + damaged.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    const std::string desyncLog = desync.Log();
+    EXPECT_EQ(Count(desyncLog, "Checksum in replay is not same as current logic checksum!Async!"), 1u) << desyncLog;
+    EXPECT_EQ(Count(desyncLog, "*** REPLAY DESYNC ***"), 1u) << desyncLog;
+    EXPECT_NE(desyncLog.find("Game turn 20 (0:02)"), std::string::npos) << desyncLog;
+}
+
+TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
+    // Two runs save at turn 31 (early: a sanitizer build on a loaded machine
+    // runs about ten turns a second); they go on after the save and are the straight run.
+    CGameRun first, second;
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:3,S1",
+                                           "-AUTOSHUTDOWN:10"};
+    first.Start(args);
+    second.Start(args);
+    first.Finish();
+    second.Finish();
+    const fs::path save = first.UserFolder() / "SaveGames" / "S1";
+    ASSERT_TRUE(fs::exists(save / "MapData.bin")) << first.Log();
+    for (const char* part : {"GameInfo.bin", "Replay.rpl", "SoundData.bin", "LuaState.bin"})
+        EXPECT_TRUE(fs::exists(save / part)) << part;
+    for (const auto& entry : fs::directory_iterator(save)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "MapData.bin" && name != "Replay.rpl" && name != "SoundData.bin") {
+            EXPECT_EQ(QNTest::ReadFile(entry.path()),
+                      QNTest::ReadFile(second.UserFolder() / "SaveGames" / "S1" / name))
+                << name;
+        }
+    }
+    const std::map<int32_t, int32_t> straight = Checksums(first.Replay());
+    ASSERT_FALSE(straight.empty());
+    const std::map<int32_t, int32_t> saved = Checksums(save / "Replay.rpl");
+    EXPECT_EQ(saved.rbegin()->first, 30);
+
+    CGameRun loaded;
+    fs::create_directories(loaded.UserFolder() / "SaveGames");
+    fs::copy(save, loaded.UserFolder() / "SaveGames" / "S1", fs::copy_options::recursive);
+    loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", "-AUTOSHUTDOWN:8"});
+    const std::string log = loaded.Log();
+    EXPECT_NE(log.find("The saved game \"S1\" goes on at turn 31 ("), std::string::npos) << log;
+    const std::map<int32_t, int32_t> goneOn = Checksums(loaded.Replay());
+    ASSERT_FALSE(goneOn.empty()) << log;
+    EXPECT_GT(goneOn.rbegin()->first, 30) << log;
+    size_t compared = 0;
+    for (const auto& [turn, value] : goneOn) {
+        const auto found = straight.find(turn);
+        if (found == straight.end())
+            continue;
+        EXPECT_EQ(value, found->second) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GE(compared, 4u);
+
+    // A cut engine part: the load is refused with a log line, the menu comes back and the program goes on.
+    CGameRun damaged;
+    const fs::path copy = damaged.UserFolder() / "SaveGames" / "S1";
+    fs::create_directories(copy.parent_path());
+    fs::copy(save, copy, fs::copy_options::recursive);
+    const std::string entities = QNTest::ReadFile(copy / "EntityItemMgr.bin");
+    fs::resize_file(copy / "EntityItemMgr.bin", entities.size() / 2);
+    damaged.Run({"-SAVEGAME:S1", "-AUTOSHUTDOWN:3"});
+    const std::string damagedLog = damaged.Log();
+    EXPECT_NE(damagedLog.find("The game logic could not be loaded from"), std::string::npos) << damagedLog;
+    EXPECT_EQ(damagedLog.find("goes on at turn"), std::string::npos) << damagedLog;
+    EXPECT_NE(damagedLog.find("The program is exiting correctly"), std::string::npos) << damagedLog;
+}
+
+}  // namespace
