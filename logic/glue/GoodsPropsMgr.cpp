@@ -27,6 +27,14 @@ void CGoodsPropsMgr::Load(const char* file) {
     }
 }
 
+void CGoodsPropsMgr::Save(const char* file) const {
+    std::vector<std::vector<CPartToWrite>> parts(m_logic.props.size());
+    for (size_t id = 0; id < parts.size(); ++id)
+        parts[id] = {{"Logic", m_logic.props[id].get()},
+                     {"Display", id < m_display.props.size() ? m_display.props[id].get() : nullptr}};
+    WriteTypeListFile(file, "Good", *m_typeIds.get(), parts);
+}
+
 CDamageClassesPropsMgr::CDamageClassesPropsMgr() : m_typeIds(&PublishGlue<EGlueIDTable::DamageClasses>) {}
 CDamageClassesPropsMgr::~CDamageClassesPropsMgr() = default;
 
@@ -44,6 +52,13 @@ void CDamageClassesPropsMgr::Load(const char* file) {
     ReadConfigFile(file, &data, table);
     for (CPartPair& entry : data.classes.records)
         m_logic.props.push_back(TakeOrMake<GGL::CDamageClassProps>(entry.logic));
+}
+
+void CDamageClassesPropsMgr::Save(const char* file) const {
+    std::vector<std::vector<CPartToWrite>> parts(m_logic.props.size());
+    for (size_t id = 0; id < parts.size(); ++id)
+        parts[id] = {{"Logic", m_logic.props[id].get()}};
+    WriteTypeListFile(file, "DamageClass", *m_typeIds.get(), parts);
 }
 
 }  // namespace GGlue

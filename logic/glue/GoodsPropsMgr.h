@@ -30,6 +30,8 @@ public:
     const CGoodsDisplayTable* GetDisplayProps() const override { return &m_display; }
     void Load(const char* file) override;
     ~CGoodsPropsMgr() override;
+    // Writes the goods in the form Load reads.
+    void Save(const char* file) const;
 
 private:
     CPublishedIDs m_typeIds;
@@ -57,6 +59,8 @@ public:
     const CDamageClassLogicTable* GetLogicProps() const override { return &m_logic; }
     void Load(const char* file) override;
     ~CDamageClassesPropsMgr() override;
+    // Writes the damage classes in the form Load reads.
+    void Save(const char* file) const;
 
 private:
     CPublishedIDs m_typeIds;

@@ -1,14 +1,17 @@
 #include "logic/glue/TypeList.h"
 
+#include "core/ClassFactory.h"
 #include "core/Exception.h"
 #include "core/FileStreamEx.h"
 #include "core/Log.h"
 #include "core/ReleasePtr.h"
 #include "core/StreamOpenMode.h"
+#include "core/TypeHandler.h"
 #include "core/XmlSerializer.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace GGlue {
 
@@ -45,11 +48,66 @@ void ReadConfigFile(const char* path, void* data, const QN::CFieldInfo* table) {
         QN::Log("%s was not read whole\n", path);
 }
 
-void WriteConfigFile(const char* path, const void* data, const QN::CFieldInfo* table) {
+namespace {
+
+void AppendEscaped(std::string& out, const char* text) {
+    for (; text && *text; ++text) {
+        switch (*text) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *text; break;
+        }
+    }
+}
+
+void AppendFields(std::string& out, const QN::IObject& object) {
+    QN::IClassFactory* factory = QN::GetClassFactory();
+    const QN::CFieldInfo* table = factory->GetMemberDescription(object.GetClassIdentifier());
+    for (; table && !table->IsEnd(); ++table) {
+        if (table->Kind() != QN::FieldKindValue || !table->typeHandler || !table->typeHandler->ToText ||
+            table->listHandler || !table->name)
+            continue;
+        char text[256] = {};
+        table->typeHandler->ToText(text, sizeof text, reinterpret_cast<const char*>(&object) + table->offset);
+        out += "            <";
+        out += table->name;
+        out += ">";
+        AppendEscaped(out, text);
+        out += "</";
+        out += table->name;
+        out += ">\n";
+    }
+}
+
+}  // namespace
+
+void WriteTypeListFile(const char* path, const char* element, const QN::IIDManager& ids,
+                       const std::vector<std::vector<CPartToWrite>>& partsById) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
+    for (uint32_t id = 1; id < partsById.size(); ++id) {
+        const char* name = ids.GetNameByID(id);
+        if (!name)
+            continue;
+        out += std::string("    <") + element + " id=\"";
+        AppendEscaped(out, name);
+        out += "\" value=\"" + std::to_string(id) + "\">\n";
+        for (const CPartToWrite& part : partsById[id]) {
+            if (!part.object)
+                continue;
+            out += std::string("        <") + part.element + " classname=\"";
+            AppendEscaped(out, QN::GetClassFactory()->GetClassName(part.object->GetClassIdentifier()));
+            out += "\">\n";
+            AppendFields(out, *part.object);
+            out += std::string("        </") + part.element + ">\n";
+        }
+        out += std::string("    </") + element + ">\n";
+    }
+    out += "</root>\n";
     QN::CFileStreamEx file;
     file.Open(path, QN::OpenMode::WriteNew);
-    QN::TReleasePtr<QN::IXmlSerializer> writer(QN::CXmlSerializer::Create(false));
-    writer->SerializeStruct(&file, data, table, "root");
+    file.Write(out.data(), static_cast<uint32_t>(out.size()));
 }
 
 const QN::CFieldInfo* PartPairTable() {

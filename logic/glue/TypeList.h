@@ -87,8 +87,18 @@ QN::CFieldInfo TypeListRow(const char* element, uint32_t offset, const QN::CFiel
 // file throws the file system's QN::CFileException naming the path; a damaged
 // one is logged and what was read stays.
 void ReadConfigFile(const char* path, void* data, const QN::CFieldInfo* table);
-// Writes a structure as the same kind of file.
-void WriteConfigFile(const char* path, const void* data, const QN::CFieldInfo* table);
+// One part of a type list entry to write: its element name and its object.
+struct CPartToWrite {
+    const char* element;
+    const QN::IObject* object;
+};
+
+// Writes a type list file: per id from 1 with a name, an element with "id"
+// and "value" holding the parts as object elements with their value fields,
+// in the form the Load of the databases reads. Throws the file system's
+// QN::CFileException when the file cannot be made.
+void WriteTypeListFile(const char* path, const char* element, const QN::IIDManager& ids,
+                       const std::vector<std::vector<CPartToWrite>>& partsById);
 
 // A type list entry holding the object elements "Logic" and "Display" as the
 // reader made them; owns what it still holds.

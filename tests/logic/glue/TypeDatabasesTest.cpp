@@ -276,3 +276,40 @@ TEST(SampleData, LoadsWithTheTypesOfItsLists) {
 }
 
 }  // namespace
+
+namespace {
+
+class TypeDatabasesSave : public GlueTest::ConfigFolder {};
+
+// What Save writes, Load reads back alike, names with markup characters included.
+TEST_F(TypeDatabasesSave, DamageClassesAndGoodsRoundTrip) {
+    Set("DamageClasses.xml",
+        "<root><DamageClass id=\"DC_&lt;Odd&quot;\" value=\"2\"><Logic classname=\"GGL::CDamageClassProps\">"
+        "<ArmorClassIronFactor>1.5</ArmorClassIronFactor><ArmorClassFurFactor>0.25</ArmorClassFurFactor>"
+        "<LeaderCategory>UC_Leader</LeaderCategory></Logic></DamageClass></root>");
+    Set("Goods.xml", "<root><Good id=\"Gold\" value=\"1\"/><Good id=\"Faith\" value=\"17\"/></root>");
+    Mount();
+    GGlue::CGluePropsMgr props;
+    props.CreateManagers();
+    const std::string damagePath = (m_dir.Path() / "Data" / "Config" / "Saved.xml").string();
+    const std::string goodsPath = (m_dir.Path() / "Data" / "Config" / "SavedGoods.xml").string();
+    props.GetDamageClasses()->Save(damagePath.c_str());
+    props.GetGoods()->Save(goodsPath.c_str());
+
+    GGlue::CDamageClassesPropsMgr damage;
+    damage.Load("Data\\Config\\Saved.xml");
+    const GGlue::CDamageClassLogicTable& table = *damage.GetLogicProps();
+    ASSERT_EQ(table.props.size(), 3u);
+    EXPECT_EQ(table.ids->GetIDByName("DC_<Odd\""), 2u);
+    EXPECT_EQ(table.GetFactor(2, 4), 1.5f);
+    EXPECT_EQ(table.GetFactor(2, 7), 0.25f);
+    EXPECT_EQ(table.GetFactor(2, 1), 0.0f);
+    EXPECT_NE(table.props[2]->leaderCategory, 0u);
+    GGlue::CGoodsPropsMgr goods;
+    goods.Load("Data\\Config\\SavedGoods.xml");
+    EXPECT_EQ(goods.GetLogicProps()->props.size(), 18u);
+    EXPECT_EQ(goods.GetIDManager()->GetIDByName("Faith"), 17u);
+    EXPECT_EQ(LogText().find("not read whole"), std::string::npos);
+}
+
+}  // namespace
