@@ -21,6 +21,9 @@ public:
     static const QN::CFieldInfo* GetFieldTable();
 
     uint32_t behaviorClass = 0;
+    // The behaviour's slot: the position of its "Behavior" element in the
+    // type file; -1 when the loader set none (the position in the list counts).
+    int32_t slotIndex = -1;
 };
 
 }  // namespace EGL

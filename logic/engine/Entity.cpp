@@ -22,6 +22,7 @@
 #include "logic/engine/RegionLists.h"
 #include "script/ScriptRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -209,7 +210,7 @@ void CGLEEntity::CreateBehaviors() {
                         static_cast<unsigned>(bp.behaviorClass));
                 continue;
             }
-            behavior->SetSlotIndex(static_cast<uint32_t>(i));
+            behavior->SetSlotIndex(bp.slotIndex >= 0 ? static_cast<uint32_t>(bp.slotIndex) : static_cast<uint32_t>(i));
             const size_t before = m_behaviors.size();
             AddBehavior(behavior);
             if (m_behaviors.size() > before)
@@ -222,7 +223,8 @@ void CGLEEntity::CreateBehaviors() {
 
 void CGLEEntity::MakeBehaviorSlots() {
     const CGLEEntityProps* props = GetTypeProps();
-    m_behaviorSlots.assign(props ? props->GetBehaviorProps().size() : 0, nullptr);
+    const size_t count = props ? std::max<size_t>(props->GetBehaviorProps().size(), props->behaviorSlotCount) : 0;
+    m_behaviorSlots.assign(count, nullptr);
 }
 
 void CGLEEntity::AttachBehaviors() {

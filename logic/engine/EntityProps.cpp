@@ -180,6 +180,16 @@ void CGLEEntitiesProps::SetProps(uint32_t type, std::unique_ptr<CGLEEntityProps>
     m_props[type] = std::move(props);
 }
 
+std::unique_ptr<CGLEEntityProps> CGLEEntitiesProps::ReplaceProps(uint32_t type,
+                                                                std::unique_ptr<CGLEEntityProps> props) {
+    if (type == 0 || type > QN::IIDManager::MaxID)
+        return props;
+    if (m_props.size() <= type)
+        m_props.resize(type + 1);
+    std::swap(m_props[type], props);
+    return props;
+}
+
 CGLEEntityProps* CGLEEntitiesProps::GetProps(uint32_t type) const {
     return type >= 1 && type < m_props.size() ? m_props[type].get() : nullptr;
 }

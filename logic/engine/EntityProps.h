@@ -76,6 +76,9 @@ public:
     bool doNotExecute = false;
     bool deleteWhenBuiltOn = false;
     bool dividesTwoSectors = false;
+    // Behaviour slots of an entity: at least one per behaviour props; the type
+    // loader counts display-only behaviours too.
+    uint32_t behaviorSlotCount = 0;
 
 private:
     std::vector<std::unique_ptr<CGLEBehaviorProps>> m_behaviorProps;
@@ -99,6 +102,8 @@ public:
 
     // Takes the props of a type, growing the table to the type id; type 0 is refused.
     void SetProps(uint32_t type, std::unique_ptr<CGLEEntityProps> props);
+    // Puts new props in place of a type's and answers the old ones (null when none).
+    std::unique_ptr<CGLEEntityProps> ReplaceProps(uint32_t type, std::unique_ptr<CGLEEntityProps> props);
     // Null for type 0, an unknown type or a type without props.
     CGLEEntityProps* GetProps(uint32_t type) const;
     // The number of table entries, entry 0 included.

@@ -132,8 +132,12 @@ struct CWaterTypeRecord {
 };
 
 const CFieldInfo* WaterTypeTable() {
+    static const CFieldInfo logic[] = {
+        CFieldInfo::Member("Freezes", 0, 1, &QN::BoolFieldHandler),
+        CFieldInfo::End(),
+    };
     static const CFieldInfo table[] = {
-        CFieldInfo::Member("Logic", QN_FIELD_OFFSET(CWaterTypeRecord, freezes), 1, &QN::BoolFieldHandler),
+        CFieldInfo::Embedded("Logic", QN_FIELD_OFFSET(CWaterTypeRecord, freezes), 1, logic),
         CFieldInfo::End(),
     };
     return table;

@@ -22,7 +22,7 @@ namespace GGL {
 // effect types ("Effects.xml", "Effect" elements with "id"/"value" holding an
 // object "Logic"), terrain types ("Terrain.xml", "TerrainType" elements whose
 // "Logic" has "Blocked" and "BuildBlocked") and water types ("Water.xml",
-// "WaterType" elements whose "Logic" says whether the water freezes, so that
+// "WaterType" elements whose "Logic" has "Freezes": whether the water freezes, so that
 // it can be walked on when water does not block), animations ("Animations.xml",
 // "Animation" elements with "id"/"value" holding "Length" in turns and
 // "Movement", until the display derives them), the names of the animation
