@@ -250,7 +250,7 @@ TEST(SampleData, LoadsWithTheTypesOfItsLists) {
         props.CreateManagers();
         const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
         EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("XD_Tree"), 1u);
-        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("PU_Serf"), 6u);
+        EXPECT_EQ(entities.GetTypeIDManager()->GetIDByName("PU_Serf"), 7u);
         const uint32_t count = entities.GetTypeIDManager()->GetCount();
         EXPECT_GE(count, 20u);
         for (uint32_t type = 1; type < count; ++type)
