@@ -2,9 +2,11 @@
 
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/GameModes/GameModeEvents.h"
+#include "Main/Maps/MapList.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "Main/Services/NetworkService.h"
 #include "core/ErrorReport.h"
+#include "core/Log.h"
 #include "core/PlatformUtils.h"
 
 #include <cstdio>
@@ -58,6 +60,50 @@ void AGameModeBase::EndGame() {
 void AGameModeBase::PostEvent(const QN::CEvent& event) {
     if (m_services.gameGui)
         m_services.gameGui->PostEvent(event);
+}
+
+bool AGameModeBase::StartMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
+    if (m_services.guiEngine && !m_services.guiEngine->LoadProject("Data\\Menu\\Projects\\Ingame.xml"))
+        return false;
+    CreateScriptState();
+    if (!PrepareMap(record, map))
+        return false;
+
+    RunScript("Data\\Script\\XGlobalScript.lua");
+    RunScript("Data\\Script\\XLocalScript.lua");
+    CallScript("GameCallback_LocalScriptLoadedFirstTime");
+
+    if (!CreateGameLogic())
+        return false;
+    RegisterFolderVariables();
+    RegisterMapFolder(map.mapName, record.mapFolder);
+
+    const std::string mapPath =
+        m_packedMap.IsMounted() ? GK3VTools::CPackedMapMount::MapPath : record.mapFolder + "\\" + map.mapName;
+    if (m_services.display)
+        m_services.display->Reset();
+    if (!m_engine->LoadMap(mapPath.c_str()))
+        return false;
+    if (m_services.cutscenes)
+        m_services.cutscenes->LoadCutscenes(mapPath.c_str());
+
+    ConnectGame(map);
+    return true;
+}
+
+bool AGameModeBase::PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
+    if (!record.mapLists)
+        return true;
+    const GK3VTools::CMapEntry* entry = record.mapLists->FindEntry(map);
+    if (!entry) {
+        QN::Log("Map \"%s\" is not in the map lists.\n", map.mapName.c_str());
+        return false;
+    }
+    if (!map.guid.empty() && map.guid != entry->info.guid) {
+        QN::Log("Map \"%s\" is not the map of GUID \"%s\".\n", map.mapName.c_str(), map.guid.c_str());
+        return false;
+    }
+    return !entry->packed || m_packedMap.Mount(entry->archivePath);
 }
 
 void AGameModeBase::CreateScriptState() {
@@ -144,10 +190,10 @@ void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
     m_clock.SetNextSink(m_replayHandler);
 }
 
-void AGameModeBase::StartScripts() {
+void AGameModeBase::StartScripts(bool multiPlayer) {
     if (m_services.developmentMachine && m_scriptState && m_services.scripts)
         m_services.scripts->ListGlobals(m_scriptState);
-    if (m_callbacks) {
+    if (m_callbacks && (!multiPlayer || m_services.developmentMachine)) {
         // A missing or unreadable user script is no error.
         RunScript((m_callbacks->GetScriptFolder() + "\\UserScript.lua").c_str());
     }

@@ -2,6 +2,7 @@
 
 #include "Main/GameModes/CommandChain.h"
 #include "Main/GameModes/FrameStatistics.h"
+#include "Main/Maps/PackedMapMount.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
@@ -57,6 +58,13 @@ public:
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
 
 protected:
+    // The start both modes share, up to the connected game with this mode's
+    // command sink: GUI project, script state, map lookup (a packed map stays
+    // mounted), the first scripts, game logic, folders and the map load; false
+    // when the map cannot start.
+    bool StartMap(const CGameStartRecord& record, const GK3VTools::CMapData& map);
+    // Looks the map up in the lists and mounts it when packed; false when it cannot start.
+    bool PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map);
     // Creates the game's script state and registers the tables into it.
     void CreateScriptState();
     // Runs a script file of the game's state; false when there is none or it fails.
@@ -71,8 +79,9 @@ protected:
     // Tells the framework, connects the game GUI and builds the chain of sinks.
     void ConnectGame(const GK3VTools::CMapData& map);
     // Lists the script globals on a development machine, runs the user's
-    // script and restarts the clock and the statistics.
-    void StartScripts();
+    // script (in multiplayer only on a development machine) and restarts the
+    // clock and the statistics.
+    void StartScripts(bool multiPlayer = false);
     // Ends the game: GUI, game logic, computer players, script state. A mode
     // calls it from its own destructor while its command sink still exists;
     // later calls do nothing.
@@ -102,6 +111,7 @@ protected:
     // The head of the chain behind the clock: the replay handler, else the checksum calculator.
     QN::IPostEvent* m_replayHandler = nullptr;
     bool m_ended = false;
+    GK3VTools::CPackedMapMount m_packedMap;
 
 private:
     void RunTurn(int32_t turn);

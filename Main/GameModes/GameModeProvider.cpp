@@ -1,7 +1,7 @@
 #include "Main/GameModes/GameModeProvider.h"
 
+#include "Main/GameModes/MultiPlayerMode.h"
 #include "Main/GameModes/SinglePlayerMode.h"
-#include "core/Log.h"
 
 namespace Framework {
 
@@ -14,13 +14,8 @@ std::unique_ptr<IGameMode> CGameModeProvider::CreateSinglePlayerMode(IGameCallBa
     return std::make_unique<CSinglePlayerMode>(&callbacks, m_services, m_logicFactory);
 }
 
-std::unique_ptr<IGameMode> CGameModeProvider::CreateMultiPlayerMode(IGameCallBacks&) {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        QN::Log("The multiplayer game mode is not there yet.\n");
-    }
-    return nullptr;
+std::unique_ptr<IGameMode> CGameModeProvider::CreateMultiPlayerMode(IGameCallBacks& callbacks) {
+    return std::make_unique<CMultiPlayerMode>(&callbacks, m_services, m_logicFactory);
 }
 
 }  // namespace Framework

@@ -7,8 +7,8 @@
 namespace Framework {
 
 // Makes the game modes for the framework. The game environment holds nothing
-// yet beyond its started flag; the single-player mode runs with the services
-// and the game logic given here. Multiplayer is not there yet (null).
+// yet beyond its started flag; both modes run with the services and the game
+// logic given here.
 class CGameModeProvider : public IGameModeService {
 public:
     CGameModeProvider(const CGameModeServices& services, GGL::GameLogicFactory logicFactory)

@@ -42,31 +42,8 @@ CSinglePlayerMode::~CSinglePlayerMode() {
 
 bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     const GK3VTools::CMapData map = record.options ? record.options->startMap : GK3VTools::CMapData();
-    if (m_services.guiEngine && !m_services.guiEngine->LoadProject("Data\\Menu\\Projects\\Ingame.xml"))
+    if (!StartMap(record, map))
         return false;
-    CreateScriptState();
-    if (!PrepareMap(record, map))
-        return false;
-
-    RunScript("Data\\Script\\XGlobalScript.lua");
-    RunScript("Data\\Script\\XLocalScript.lua");
-    CallScript("GameCallback_LocalScriptLoadedFirstTime");
-
-    if (!CreateGameLogic())
-        return false;
-    RegisterFolderVariables();
-    RegisterMapFolder(map.mapName, record.mapFolder);
-
-    const std::string mapPath =
-        m_packedMap.IsMounted() ? GK3VTools::CPackedMapMount::MapPath : record.mapFolder + "\\" + map.mapName;
-    if (m_services.display)
-        m_services.display->Reset();
-    if (!m_engine->LoadMap(mapPath.c_str()))
-        return false;
-    if (m_services.cutscenes)
-        m_services.cutscenes->LoadCutscenes(mapPath.c_str());
-
-    ConnectGame(map);
     if (m_callbacks && record.replayName && record.replayName[0])
         m_callbacks->StartReplay(map, record.replayName);
 
@@ -79,21 +56,6 @@ bool CSinglePlayerMode::Start(const CGameStartRecord& record) {
     m_packedMap.Unmount();
     m_started = true;
     return true;
-}
-
-bool CSinglePlayerMode::PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
-    if (!record.mapLists)
-        return true;
-    const GK3VTools::CMapEntry* entry = record.mapLists->FindEntry(map);
-    if (!entry) {
-        QN::Log("Map \"%s\" is not in the map lists.\n", map.mapName.c_str());
-        return false;
-    }
-    if (!map.guid.empty() && map.guid != entry->info.guid) {
-        QN::Log("Map \"%s\" is not the map of GUID \"%s\".\n", map.mapName.c_str(), map.guid.c_str());
-        return false;
-    }
-    return !entry->packed || m_packedMap.Mount(entry->archivePath);
 }
 
 bool CSinglePlayerMode::Load(const CGameStartRecord& record) {

@@ -2,7 +2,6 @@
 
 #include "Main/GameModes/CommandQueue.h"
 #include "Main/GameModes/GameModeBase.h"
-#include "Main/Maps/PackedMapMount.h"
 
 namespace GK3VTools {
 class CSaveGameInfo;
@@ -52,13 +51,10 @@ public:
     QN::IPostEvent& GetCommandSink() override { return m_commandSink; }
 
 private:
-    // Looks the map up in the lists and mounts it when packed; false when it cannot start.
-    bool PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map);
     // The save's information made current; null (logged) when it cannot be read.
     const GK3VTools::CSaveGameInfo* ReadSaveInfo(const std::string& name);
 
     CNetworkEvent m_commandSink;
-    GK3VTools::CPackedMapMount m_packedMap;
     bool m_started = false;
 };
 

@@ -32,6 +32,8 @@ public:
     // Loads the map at `path` (a folder, or a map's ".xml"); false on failure.
     virtual bool LoadMap(const char* path) = 0;
     virtual void ActivateUpdateOfExplorationForAllPlayers() = 0;
+    // The player numbers a multiplayer game uses; a world without players ignores it.
+    virtual void SetValidPlayerRange(int32_t /*first*/, int32_t /*last*/) {}
 };
 
 }  // namespace EGL

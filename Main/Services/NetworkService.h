@@ -4,6 +4,8 @@
 
 namespace Framework {
 
+class INetworkManager;
+
 // The multiplayer network and the online session as the framework uses them.
 // Operations on objects that do not exist do nothing. Never throws.
 class INetworkService {
@@ -22,6 +24,8 @@ public:
     virtual void SetMenuLuaState(EScr::CLuaState* state) = 0;
     // Sets the game state (index 1) of both script callback holders; null clears it.
     virtual void SetGameLuaState(EScr::CLuaState* state) = 0;
+    // The network manager of the multiplayer session, or null.
+    virtual INetworkManager* GetNetworkManager() { return nullptr; }
 };
 
 }  // namespace Framework

@@ -5,6 +5,8 @@
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/PlayerExploration.h"
+#include "logic/engine/Players.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/host/HostTypeData.h"
 
@@ -127,6 +129,11 @@ void CEngineHost::PostEvent(const QN::CEvent& event) {
 
 int32_t CEngineHost::GetTurn() const {
     return static_cast<int32_t>(m_world->GetCurrentTurn());
+}
+
+void CEngineHost::SetValidPlayerRange(int32_t first, int32_t last) {
+    if (EGL::CGLEPlayers* players = m_world->GetPlayers())
+        players->GetExplorationUpdate().SetPlayerRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
 }
 
 QN::IPostEvent& CEngineHost::GetEventSink() {

@@ -58,6 +58,8 @@ public:
     // False (logged) when the map cannot be read.
     bool LoadMap(const char* path) override;
     void ActivateUpdateOfExplorationForAllPlayers() override {}
+    // The players the exploration update cycles through.
+    void SetValidPlayerRange(int32_t first, int32_t last) override;
 
     EGL::CGLEGameLogic& GetWorld() { return *m_world; }
 

@@ -3,6 +3,7 @@
 #include "Main/Framework/GameCallBacks.h"
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeServices.h"
+#include "Main/Services/NetworkManager.h"
 #include "Main/Services/NetworkService.h"
 #include "core/Event.h"
 
@@ -47,6 +48,9 @@ public:
     QN::IPostEvent& GetEventSink() override { return *this; }
     bool LoadMap(const char* path) override;
     void ActivateUpdateOfExplorationForAllPlayers() override { Record("logic.exploration"); }
+    void SetValidPlayerRange(int32_t first, int32_t last) override {
+        Record("logic.players " + std::to_string(first) + " " + std::to_string(last));
+    }
     void PostEvent(const QN::CEvent& event) override;
 
     int32_t m_turn = 0;
@@ -168,6 +172,8 @@ public:
     void SetGameLuaState(EScr::CLuaState* state) override {
         Record(state ? "network.gamestate" : "network.gamestate null");
     }
+    Framework::INetworkManager* GetNetworkManager() override { return m_manager; }
+    Framework::INetworkManager* m_manager = nullptr;
 };
 
 class CFakeCallBacks : public Framework::IGameCallBacks {

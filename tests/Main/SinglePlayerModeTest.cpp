@@ -405,14 +405,14 @@ TEST_F(SinglePlayerMode, SpeedEventWithTheCurrentValueStillCallsBack) {
     EXPECT_EQ(mode->GetClock().GetSpeed(), 1.0);
 }
 
-TEST(GameModeProvider, MakesSinglePlayerModesOnly) {
+TEST(GameModeProvider, MakesBothModes) {
     CFakeWorld world;
     Framework::CGameModeProvider provider(world.Services(), CFakeGameLogic::Factory());
     EXPECT_FALSE(provider.IsEnvironmentUp());
     EXPECT_TRUE(provider.InitEnvironment(Framework::CEngineStartRecord(), nullptr, nullptr));
     EXPECT_TRUE(provider.IsEnvironmentUp());
     EXPECT_TRUE(provider.CreateSinglePlayerMode(world.callbacks));
-    EXPECT_FALSE(provider.CreateMultiPlayerMode(world.callbacks));
+    EXPECT_TRUE(provider.CreateMultiPlayerMode(world.callbacks));
     provider.DestroyEnvironment();
     EXPECT_FALSE(provider.IsEnvironmentUp());
 }
