@@ -38,18 +38,14 @@ int ScriptCancel(EScr::CLuaState*) {
 
 }  // namespace
 
-QN::IFileSystem* CManager::Files() const {
-    return m_files ? m_files : QN::CFileSystemMgr::Instance();
-}
-
 void CManager::Load(const char* folder) {
     m_cutscenes.clear();
-    if (QN::IFileSystem* files = Files())
+    if (QN::IFileSystem* files = QN::CFileSystemMgr::Instance())
         LoadCutscenes(*files, folder ? folder : "", m_cutscenes);
 }
 
 void CManager::Save(const char* folder) {
-    if (QN::IFileSystem* files = Files())
+    if (QN::IFileSystem* files = QN::CFileSystemMgr::Instance())
         SaveCutscenes(*files, folder ? folder : "", m_cutscenes);
 }
 

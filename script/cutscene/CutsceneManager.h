@@ -5,10 +5,6 @@
 
 #include <string>
 
-namespace QN {
-class IFileSystem;
-}
-
 namespace ECS {
 
 // Told by the cutscene manager what the running cutscene does. Not owned by the manager.
@@ -43,12 +39,11 @@ public:
     virtual void Update(float gameTime, float logicTime) = 0;
 };
 
-// Calls script functions "Cutscene_<name>_<what>" in the state the table "Cutscene" was registered into.
+// Calls script functions "Cutscene_<name>_<what>" in the state the table
+// "Cutscene" was registered into. Files are read and written through the file
+// system manager; a cutscene that cannot be read is left out (logged).
 class CManager : public ICutsceneManager {
 public:
-    // Reads and writes through `files`, or the file system manager when null.
-    explicit CManager(QN::IFileSystem* files = nullptr) : m_files(files) {}
-
     bool IsRunning() const override { return !m_current.empty(); }
     void SetCallbacks(ICallbacks* callbacks) override { m_callbacks = callbacks; }
     void Load(const char* folder) override;
@@ -62,7 +57,6 @@ public:
 
 private:
     void CallScript(const std::string& name, const char* what);
-    QN::IFileSystem* Files() const;
 
     CCutsceneMap m_cutscenes;
     std::string m_current;
@@ -70,7 +64,6 @@ private:
     float m_lastLogicTime = 0.0f;
     ICallbacks* m_callbacks = nullptr;
     EScr::CLuaState* m_state = nullptr;
-    QN::IFileSystem* m_files;
 };
 
 // The one manager of the game.
