@@ -19,6 +19,12 @@ struct CVector {
     float z = 0.0f;
 };
 
+// A frame's camera: where it is and what it looks at.
+struct CCamera {
+    CVector position;
+    CVector lookAt;
+};
+
 struct CKey {
     CVector position{UnsetTangent, 0.0f, 0.0f};
     CVector inTangent{UnsetTangent, 0.0f, 0.0f};
