@@ -158,7 +158,8 @@ void CInputHandler::Destroy() {
 
 void CInputHandler::PostEvent(const QN::CEvent& event) {
     const uint32_t id = event.GetEventType();
-    if (id != QN::EventKeyDown && id != QN::EventKeyUp)
+    // The id alone does not make a key event: anything can be posted with it.
+    if ((id != QN::EventKeyDown && id != QN::EventKeyUp) || event.GetClassIdentifier() != QN::CKeyEvent::ClassId)
         return;
     const auto& key = static_cast<const QN::CKeyEvent&>(event);
     BindingMap& bindings = id == QN::EventKeyDown ? m_downBindings : m_upBindings;

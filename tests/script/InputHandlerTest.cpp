@@ -85,6 +85,16 @@ TEST_F(InputHandler, KeyCodesAreComparedWithModifiers) {
     EXPECT_EQ(Global("hits"), "11");
 }
 
+TEST_F(InputHandler, OnlyKeyEventsRunBindings) {
+    Make();
+    Run("Input.KeyBindDown(0, 'hits = hits + 1', 2) Input.KeyBindDown(Keys.F5, 'hits = hits + 10', 2)");
+    handler->PostEvent(QN::CEvent(QN::EventKeyDown));
+    handler->PostEvent(QN::CKeyPressEvent(F5, 0));
+    handler->PostEvent(QN::CKeyEvent(QN::EventCharacter, F5));
+    Press(0);
+    EXPECT_EQ(Global("hits"), "0");
+}
+
 TEST_F(InputHandler, BindingMayRebindItsOwnKeyWhileItRuns) {
     Make();
     Run("Input.KeyBindDown(Keys.F5, \"hits = hits + 1 Input.KeyBindDown(Keys.F5, 'hits = hits + 10', 2)\", 2)");
