@@ -13,6 +13,7 @@
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
+#include "Main/Services/CutsceneService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/NullRwEngine.h"
@@ -206,6 +207,7 @@ private:
     CGameModeServices GameModeServices(const GK3VTools::CUserFolders& folders) {
         CGameModeServices services;
         services.scripts = &m_gameScripts;
+        services.cutscenes = &m_cutscenes;
         services.network = m_nulls.Services().network;
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
@@ -219,6 +221,7 @@ private:
     CFrameworkParts m_parts;
     CEScrScriptService m_script;
     CGameScriptHost m_gameScripts;
+    CCutsceneService m_cutscenes;
     CGameModeProvider m_gameModes;
     CMainServices m_services;
 };

@@ -50,6 +50,7 @@ void AGameModeBase::EndGame() {
     m_clock.SetScriptState(nullptr, nullptr);
     if (m_scriptState && m_services.network)
         m_services.network->SetGameLuaState(nullptr);
+    m_inputHandler.reset();
     if (m_scriptState && m_services.scripts)
         m_services.scripts->CloseState(m_scriptState);
     m_scriptState = nullptr;
@@ -60,6 +61,8 @@ void AGameModeBase::EndGame() {
 void AGameModeBase::PostEvent(const QN::CEvent& event) {
     if (m_services.gameGui)
         m_services.gameGui->PostEvent(event);
+    if (m_inputHandler)
+        m_inputHandler->PostEvent(event);
 }
 
 bool AGameModeBase::StartMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
@@ -114,6 +117,7 @@ void AGameModeBase::CreateScriptState() {
         return;
     if (m_services.camera)
         m_services.camera->RegisterScriptTables(m_scriptState);
+    m_inputHandler = m_services.scripts->CreateInputHandler(m_scriptState);
     if (m_services.display)
         m_services.display->RegisterScriptTables(m_scriptState);
     if (m_services.gameGui)

@@ -95,6 +95,8 @@ protected:
     CGameModeServices m_services;
     GGL::GameLogicFactory m_logicFactory;
     EScr::CLuaState* m_scriptState = nullptr;
+    // The key bindings of the game's script state.
+    std::unique_ptr<IScriptInputHandler> m_inputHandler;
     GGL::GameLogicPtr m_logic;
     // The engine logic of m_logic; null without one.
     EGL::IEngineLogic* m_engine = nullptr;

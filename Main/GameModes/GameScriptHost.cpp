@@ -1,5 +1,6 @@
 #include "Main/GameModes/GameScriptHost.h"
 
+#include "Main/Services/EScrInputHandler.h"
 #include "Main/UserFolders.h"
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -54,6 +55,10 @@ void CGameScriptHost::RegisterMapFolder(EScr::CLuaState* state, const char* mapN
 
 void CGameScriptHost::ListGlobals(EScr::CLuaState* state) {
     EScr::DumpGlobals(state);
+}
+
+std::unique_ptr<IScriptInputHandler> CGameScriptHost::CreateInputHandler(EScr::CLuaState* state) {
+    return CreateEScrInputHandler(state);
 }
 
 }  // namespace Framework

@@ -22,6 +22,7 @@ public:
     void RegisterFolderVariables(EScr::CLuaState* state) override;
     void RegisterMapFolder(EScr::CLuaState* state, const char* mapName, const char* mapFolder) override;
     void ListGlobals(EScr::CLuaState* state) override;
+    std::unique_ptr<IScriptInputHandler> CreateInputHandler(EScr::CLuaState* state) override;
 
 private:
     bool m_reportErrors;

@@ -1,5 +1,6 @@
 #include "Main/Services/EScrScriptService.h"
 
+#include "Main/Services/EScrInputHandler.h"
 #include "core/Log.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -41,12 +42,23 @@ bool CEScrScriptService::RunText(EScr::CLuaState* state, const char* text) {
     return true;
 }
 
-std::unique_ptr<IScriptInputHandler> CEScrScriptService::CreateInputHandler(EScr::CLuaState*) {
-    return nullptr;
+CEScrScriptService::~CEScrScriptService() {
+    ECS::DestroyCutsceneManager();
 }
 
-void CEScrScriptService::RecreateCutsceneManager() {}
+std::unique_ptr<IScriptInputHandler> CEScrScriptService::CreateInputHandler(EScr::CLuaState* state) {
+    return CreateEScrInputHandler(state);
+}
 
-void CEScrScriptService::SetCutsceneCallbacks(ICutsceneCallbacks*) {}
+void CEScrScriptService::RecreateCutsceneManager() {
+    ECS::RecreateCutsceneManager();
+}
+
+void CEScrScriptService::SetCutsceneCallbacks(ICutsceneCallbacks* callbacks) {
+    if (!ECS::GetCutsceneManager())
+        ECS::CreateCutsceneManager();
+    m_cutsceneBridge.SetTarget(callbacks);
+    ECS::GetCutsceneManager()->SetCallbacks(callbacks ? &m_cutsceneBridge : nullptr);
+}
 
 }  // namespace Framework

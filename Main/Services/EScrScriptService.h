@@ -1,14 +1,20 @@
 #pragma once
 
+#include "Main/Services/CutsceneService.h"
 #include "Main/Services/ScriptService.h"
 
 namespace Framework {
 
-// Scripting over the script states of EScr. The framework's own tables, the
-// debugger port, key bindings and cutscenes are not built yet: registering
-// them logs once, and they answer null.
+// Scripting over the script states of EScr, with its key bindings and the
+// game's cutscene manager. The framework's own tables and the debugger port
+// are not built yet: registering them logs once, and they answer null.
 class CEScrScriptService : public IScriptService {
 public:
+    CEScrScriptService() = default;
+    ~CEScrScriptService() override;
+    CEScrScriptService(const CEScrScriptService&) = delete;
+    CEScrScriptService& operator=(const CEScrScriptService&) = delete;
+
     std::unique_ptr<IServiceObject> CreateDebuggerPort() override;
     EScr::CLuaState* CreateState(IServiceObject* debugger, bool debugScripts) override;
     void DestroyState(EScr::CLuaState* state) override;
@@ -21,6 +27,7 @@ public:
 
 private:
     bool m_tablesLogged = false;
+    CCutsceneCallbackBridge m_cutsceneBridge;
 };
 
 }  // namespace Framework

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Main/Services/ScriptService.h"
 #include "Main/Services/ServiceTypes.h"
 
 #include <cstdint>
@@ -144,6 +145,8 @@ public:
     virtual void RegisterMapFolder(EScr::CLuaState* state, const char* mapName, const char* mapFolder) = 0;
     // Writes the development listing of the state's globals to the log.
     virtual void ListGlobals(EScr::CLuaState* state) = 0;
+    // The key bindings of the state ("Input", "Keys"); null when there are none.
+    virtual std::unique_ptr<IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) { return nullptr; }
 };
 
 // The services a game mode is given; not owned, null when absent.

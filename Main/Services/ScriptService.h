@@ -19,6 +19,7 @@ public:
     virtual ~ICutsceneCallbacks() = default;
     virtual void OnCutsceneStarted() = 0;
     virtual void OnCutsceneEnded() = 0;
+    // cutsceneCamera points at an ECS::CCamera (position, look-at), valid during the call.
     virtual void OnCameraChanged(const void* cutsceneCamera) = 0;
 };
 

@@ -104,6 +104,20 @@ void CFakeReplays::PostEvent(const QN::CEvent& event) {
         m_next->PostEvent(event);
 }
 
+namespace {
+
+// Key bindings that log the input they are given.
+class CFakeInputHandler : public Framework::IScriptInputHandler {
+public:
+    void PostEvent(const QN::CEvent&) override { Record("scriptinput.input"); }
+};
+
+}  // namespace
+
+std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler(EScr::CLuaState*) {
+    return std::make_unique<CFakeInputHandler>();
+}
+
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
     // Any non-null handle will do; the fakes never look inside.

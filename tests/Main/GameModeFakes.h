@@ -156,6 +156,7 @@ public:
         Record(std::string("script.mapfolder ") + mapFolder + " " + mapName);
     }
     void ListGlobals(EScr::CLuaState*) override { Record("script.globals"); }
+    std::unique_ptr<Framework::IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) override;
 };
 
 // Logs only what the game modes tell it: the game's script state (index 1).

@@ -382,10 +382,10 @@ TEST_F(SinglePlayerMode, CommandSinkOutlivesTheGameGuiShutdown) {
     EXPECT_EQ(Calls().back(), "camera.reset");
 }
 
-TEST_F(SinglePlayerMode, InputEventsReachTheGameGui) {
+TEST_F(SinglePlayerMode, InputEventsReachTheGameGuiThenTheKeyBindings) {
     auto mode = StartMode();
     mode->PostEvent(QN::CEvent(0x1001));
-    EXPECT_EQ(Calls(), CallLog{"gamegui.input"});
+    EXPECT_EQ(Calls(), (CallLog{"gamegui.input", "scriptinput.input"}));
 }
 
 }  // namespace

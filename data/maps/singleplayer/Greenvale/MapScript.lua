@@ -24,6 +24,25 @@ function GameCallback_NewGame()
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
 end
 
+-- The map's cutscenes are loaded once the map is: the opening flight starts here.
+function GameCallback_OnGameStart()
+	Cutscene.Start("Overview")
+end
+
+-- The opening flight over the valley runs by drawn frames, beside the logic:
+-- its functions touch only the key bindings, never the game. Escape cuts it short.
+function Cutscene_Overview_Start()
+	Input.CutsceneMode()
+	Input.KeyBindDown(Keys.Escape, "Cutscene.Cancel()", 4)
+end
+
+function Cutscene_Overview_Finished()
+	Input.KeyBindDown(Keys.Escape, "")
+	Input.GameMode()
+end
+
+Cutscene_Overview_Cancel = Cutscene_Overview_Finished
+
 -- The beacons glow for two seconds of every four, in turn.
 function Greenvale_SwitchGlow()
 	local phase = Seconds - math.floor(Seconds / 4) * 4
