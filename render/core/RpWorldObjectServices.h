@@ -13,6 +13,8 @@ struct RwPluginRegistry;
 struct RwResEntry;
 struct RwRGBA;
 struct RwTexture;
+struct RwStream;
+struct RwPipeline;
 
 // What the mesh, native-data and instancing code needs of geometries, world
 // sectors and materials, which live in the world plugin. Until it installs
@@ -48,7 +50,15 @@ struct RpWorldObjectService {
     void (*removeDynamicGeometry)(void* owner, uint8_t kind);
     RwPluginRegistry* geometryRegistry;
     RwPluginRegistry* worldSectorRegistry;
+    // Material references: one more, one less (destroying at zero), and the
+    // reader of a material chunk whose header was found (its one reference).
+    void (*materialAddRef)(RpMaterial* material);
+    void (*materialDestroy)(RpMaterial* material);
+    RpMaterial* (*materialStreamRead)(RwStream* stream);
+    RwPipeline* (*materialPipeline)(const RpMaterial* material);
 };
+
+// Null calls in an installed service answer as the null service does.
 
 // Null restores the null service.
 void RpSetWorldObjectService(const RpWorldObjectService* service);
