@@ -56,10 +56,26 @@ RwPipeline* NullMaterialPipeline(const RpMaterial*) {
     return nullptr;
 }
 
+const RwSurfaceProperties* NullSurfaceProperties(const RpMaterial*) {
+    LogMissing();
+    return nullptr;
+}
+
+const RwSphere* NullBoundingSphere(void*) {
+    LogMissing();
+    return nullptr;
+}
+
+const RwBBox* NullBoundingBox(const void*) {
+    LogMissing();
+    return nullptr;
+}
+
 const RpWorldObjectService g_nullService = {NullGeometryOwner,     NullWorldSectorOwner,      NullMaterialColour,
                                             NullMaterialTexture,   NullTriangleCount,         NullRemoveDynamicGeometry,
                                             nullptr,               nullptr,                   NullMaterialReference,
-                                            NullMaterialReference, NullMaterialStreamRead,    NullMaterialPipeline};
+                                            NullMaterialReference, NullMaterialStreamRead,    NullMaterialPipeline,
+                                            NullSurfaceProperties, NullBoundingSphere,        NullBoundingBox};
 
 template <typename F>
 void FillIn(F& call, F fallback) {
@@ -82,6 +98,9 @@ void RpSetWorldObjectService(const RpWorldObjectService* service) {
     FillIn(g_service.materialDestroy, g_nullService.materialDestroy);
     FillIn(g_service.materialStreamRead, g_nullService.materialStreamRead);
     FillIn(g_service.materialPipeline, g_nullService.materialPipeline);
+    FillIn(g_service.materialSurfaceProperties, g_nullService.materialSurfaceProperties);
+    FillIn(g_service.atomicWorldBoundingSphere, g_nullService.atomicWorldBoundingSphere);
+    FillIn(g_service.worldSectorBoundingBox, g_nullService.worldSectorBoundingBox);
 }
 
 const RpWorldObjectService& RpWorldObjects() {

@@ -13,6 +13,9 @@ struct RwPluginRegistry;
 struct RwResEntry;
 struct RwRGBA;
 struct RwTexture;
+struct RwSphere;
+struct RwBBox;
+struct RwSurfaceProperties;
 struct RwStream;
 struct RwPipeline;
 
@@ -56,6 +59,10 @@ struct RpWorldObjectService {
     void (*materialDestroy)(RpMaterial* material);
     RpMaterial* (*materialStreamRead)(RwStream* stream);
     RwPipeline* (*materialPipeline)(const RpMaterial* material);
+    const RwSurfaceProperties* (*materialSurfaceProperties)(const RpMaterial* material);
+    // An atomic's bounding sphere in world space; a world sector's bounding box.
+    const RwSphere* (*atomicWorldBoundingSphere)(void* atomic);
+    const RwBBox* (*worldSectorBoundingBox)(const void* sector);
 };
 
 // Null calls in an installed service answer as the null service does.

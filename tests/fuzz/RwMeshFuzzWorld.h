@@ -58,6 +58,9 @@ inline void InstallMeshWorld() {
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
         nullptr};
     RpSetWorldObjectService(&service);
 }

@@ -8,6 +8,7 @@
 #include "render/core/RwError.h"
 #include "render/core/d3d9/RwD3D9InstanceFlags.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/d3d9/RwD3D9Transforms.h"
 
 namespace RenderTest {
 
@@ -58,6 +59,11 @@ GeometryFixture::GeometryFixture() {
     service.materialAddRef = [](RpMaterial* material) { ++Fake(material).refs; };
     service.materialDestroy = [](RpMaterial* material) { --Fake(material).refs; };
     service.materialStreamRead = ReadMaterial;
+    service.materialSurfaceProperties = [](const RpMaterial*) {
+        static const RwSurfaceProperties properties = {1.0f, 0.0f, 1.0f};
+        return &properties;
+    };
+    service.atomicWorldBoundingSphere = [](void* atomic) { return static_cast<const RwSphere*>(atomic); };
     RpSetWorldObjectService(&service);
     InstallPluginStreamStandIn();
     RwEngineSetDriver(RwD3D9System, AttachPlugins);

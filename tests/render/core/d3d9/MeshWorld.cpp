@@ -56,7 +56,8 @@ MeshFixture::MeshFixture() {
     const RpWorldObjectService service = {GeometryOwner, SectorOwner,   Colour,
                                           Texture,       Triangles,     RemoveDynamic,
                                           &World().geometryRegistry, &World().sectorRegistry,
-                                          nullptr, nullptr, nullptr, nullptr};
+                                          nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr};
     RpSetWorldObjectService(&service);
     RwEngineSetDriver(RwD3D9System, AttachPlugins);
 }
