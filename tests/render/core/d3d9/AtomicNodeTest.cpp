@@ -2,6 +2,8 @@
 
 #include "platform/d3d9/CallLog.h"
 #include "render/core/RpAtomicServices.h"
+#include "render/core/RpLightServices.h"
+#include "render/core/d3d9/RwD3D9Lights.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -11,6 +13,7 @@
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -198,6 +201,60 @@ TEST_F(AtomicNode, NormalizeNormalsOnlyForLitScaledFrames) {
         ASSERT_TRUE(Run()) << row.name;
         EXPECT_EQ(State(D3D9::D3DRS_NORMALIZENORMALS), row.expected) << row.name;
     }
+}
+
+// A point light of the lighting test, with its slot and its mark.
+struct PointLight {
+    RpLightInfo info{rpLIGHTPOINT, rpLIGHTLIGHTATOMICS, 1.0f, 1.0f, 1.0f, 5.0f, 0.0f, nullptr};
+    alignas(8) uint8_t slot[16] = {};
+    uint16_t mark = 0;
+};
+
+PointLight* g_sectorLight = nullptr;
+
+TEST_F(AtomicNode, ALightInTwoSectorsIsSetOnce) {
+    Start({0, 0, 0});
+    static RwPluginObjectConstructor construct = nullptr;
+    RpLightService lights{};
+    lights.lightInfo = [](const RpLight* light, RpLightInfo* info) {
+        *info = reinterpret_cast<const PointLight*>(light)->info;
+        return true;
+    };
+    lights.lightRegisterPlugin = [](int32_t, uint32_t, RwPluginObjectConstructor constructCB, RwPluginObjectDestructor,
+                                    RwPluginObjectCopy) {
+        construct = constructCB;
+        return int32_t(offsetof(PointLight, slot));
+    };
+    RpSetLightService(&lights);
+    ASSERT_TRUE(RwD3D9LightSlotPluginAttach());
+    RwD3D9LightSlotsOpen();
+    PointLight light;
+    construct(&light, offsetof(PointLight, slot), 16);
+    light.info.frame = RwFrameCreate();
+    g_sectorLight = &light;
+    RpAtomicService service{};
+    service.geometry = [](RpAtomic* atomic) { return Fake(atomic).geometry; };
+    service.instanceData = [](RpAtomic* atomic) { return &Fake(atomic).entry; };
+    service.worldBoundingSphere = [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic).sphere; };
+    service.worldCurrent = [] { return true; };
+    service.lightMark = [](RpLight* l) { return &reinterpret_cast<PointLight*>(l)->mark; };
+    service.forAllSectorLights = [](RpAtomic*, RpSectorLightCallBack callback, void* data) {
+        callback(reinterpret_cast<RpLight*>(g_sectorLight), data);
+        callback(reinterpret_cast<RpLight*>(g_sectorLight), data);
+    };
+    RpSetAtomicService(&service);
+    Triangle(1, rpGEOMETRYNORMALS | rpGEOMETRYLIGHT);
+    const uint64_t before = Log().CountOf(D3D9::Call::SetLight);
+    RwD3D9AtomicDefaultLightingCallBack(&atomic);
+    EXPECT_EQ(Log().CountOf(D3D9::Call::SetLight), before + 1);
+    EXPECT_EQ(State(D3D9::D3DRS_LIGHTING), 1u);
+    // Out of reach: the sphere's centre 7 away from a light of radius 5 with a sphere of radius 1.
+    atomic.sphere.center = {7, 0, 0};
+    RwD3D9AtomicDefaultLightingCallBack(&atomic);
+    EXPECT_EQ(State(D3D9::D3DRS_LIGHTING), 0u);
+    RwFrameDestroy(light.info.frame);
+    RwD3D9LightSlotsRelease();
+    RpSetLightService(nullptr);
 }
 
 }  // namespace
