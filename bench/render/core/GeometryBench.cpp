@@ -1,6 +1,8 @@
 // Reading geometry chunks on the Direct3D 9 driver over a recording device: a
 // prelit, textured grid of 10,201 vertices and 20,000 triangles with normals
-// and two materials, read and its mesh header built; bytes per second.
+// and two materials, read and its mesh header built; bytes per second. And
+// re-instancing a morphing atomic of 5,000 vertices through the atomic node
+// in every frame (two streams on a device with hardware transform).
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/win32/Window.h"
@@ -14,7 +16,12 @@
 #include "render/core/RwStream.h"
 #include "render/core/RwWorldServices.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
+#include "render/core/d3d9/RwD3D9AtomicAllInOne.h"
+#include "render/core/d3d9/RwD3D9InstanceFlags.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/RpAtomicServices.h"
+#include "render/core/RwPipeline.h"
+#include "render/core/RwResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,11 +57,17 @@ const RwPluginRegistry* SkipExtension(const RwPluginRegistry* registry, RwStream
 }
 
 IDirect3D9* CreateRecording(UINT) {
-    return CreateDirect3D(BackEnd::Recording, StartingProfile());
+    AdapterProfile profile = StartingProfile();
+    profile.caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    profile.caps.DevCaps2 |= D3DDEVCAPS2_STREAMOFFSET;
+    profile.caps.DeclTypes |= D3DDTCAPS_DEC3N;
+    return CreateDirect3D(BackEnd::Recording, profile);
 }
 
+RwPluginRegistry g_sectors = RwPluginRegistryOf(16);
+
 RwBool AttachPlugins() {
-    return RwD3D9RasterPluginAttach() && RpMeshPluginAttach();
+    return RwD3D9RasterPluginAttach() && RpMeshPluginAttach() && RpD3D9InstanceFlagsPluginAttach();
 }
 
 class GeometryEngine {
@@ -72,6 +85,7 @@ public:
         RpWorldObjectService service{};
         service.geometryOwner = RpGeometryMeshOwner;
         service.geometryRegistry = RpGeometryRegistry();
+        service.worldSectorRegistry = &g_sectors;
         service.materialColour = [](const RpMaterial* m) -> const RwRGBA* {
             return &reinterpret_cast<const Material*>(m)->colour;
         };
@@ -88,7 +102,7 @@ public:
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RwEngineInit(nullptr, 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart();
     }
     ~GeometryEngine() {
         if (m_started)
@@ -200,5 +214,70 @@ void BM_GeometryStreamRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_GeometryStreamRead)->Unit(benchmark::kMillisecond);
+
+struct MorphAtomic {
+    RpGeometry* geometry = nullptr;
+    RwResEntry* entry = nullptr;
+    RpInterpolator interpolator{1, 0, 1, 0.5f, 1.0f};
+};
+
+MorphAtomic& AtomicOf(RpAtomic* atomic) {
+    return *reinterpret_cast<MorphAtomic*>(atomic);
+}
+
+void BM_MorphingAtomicReinstance(benchmark::State& state) {
+    GeometryEngine engine;
+    if (!engine.Started()) {
+        state.SkipWithError("engine did not start");
+        return;
+    }
+    RpAtomicService service{};
+    service.geometry = [](RpAtomic* atomic) { return AtomicOf(atomic).geometry; };
+    service.instanceData = [](RpAtomic* atomic) { return &AtomicOf(atomic).entry; };
+    service.interpolator = [](RpAtomic* atomic) { return &AtomicOf(atomic).interpolator; };
+    service.addDynamicGeometry = [](RpGeometry*) {};
+    RpSetAtomicService(&service);
+    constexpr int32_t Columns = 100;
+    constexpr int32_t Vertices = Columns * 50;
+    MorphAtomic atomic;
+    atomic.geometry = RpGeometryCreate(Vertices, 2 * (Columns - 1) * 49, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED);
+    RpGeometryAddMorphTargets(atomic.geometry, 1);
+    RpTriangle* triangle = atomic.geometry->triangles;
+    for (int32_t y = 0; y < 49; ++y)
+        for (int32_t x = 0; x + 1 < Columns; ++x) {
+            const auto v = uint16_t(y * Columns + x);
+            *triangle++ = {{v, uint16_t(v + Columns), uint16_t(v + 1)}, 0};
+            *triangle++ = {{uint16_t(v + 1), uint16_t(v + Columns), uint16_t(v + Columns + 1)}, 0};
+        }
+    for (int32_t t = 0; t < 2; ++t)
+        for (int32_t i = 0; i < Vertices; ++i) {
+            atomic.geometry->morphTarget[t].verts[i] = {float(i % Columns), float(i / Columns), float(t)};
+            atomic.geometry->morphTarget[t].normals[i] = {0.0f, 0.0f, 1.0f};
+        }
+    RpGeometryTriangleSetMaterial(atomic.geometry, &atomic.geometry->triangles[0],
+                                  reinterpret_cast<RpMaterial*>(&g_materials[0]));
+    RpGeometryUnlock(atomic.geometry);
+    RwD3D9AllInOnePrivateData steps{};
+    RwPipelineNode node{};
+    node.definition = RwD3D9GetAtomicAllInOneNode();
+    node.privateData = &steps;
+    RwD3D9AtomicAllInOneNodeInit(&node);
+    RwD3D9AllInOneNodeSetLightingCallBack(&node, nullptr);
+    RwD3D9AllInOneNodeSetRenderCallBack(&node, nullptr);
+    const RwPipelineExecParams params{&atomic, nullptr};
+    for (auto _ : state) {
+        atomic.interpolator.flags |= 1;
+        if (!RwD3D9AtomicAllInOneNodeBody(&node, &params)) {
+            state.SkipWithError("instancing failed");
+            break;
+        }
+    }
+    if (atomic.entry)
+        RwResourcesFreeEntry(atomic.entry);
+    RpGeometryDestroy(atomic.geometry);
+    RpSetAtomicService(nullptr);
+    state.SetItemsProcessed(int64_t(state.iterations()) * Vertices);
+}
+BENCHMARK(BM_MorphingAtomicReinstance)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
