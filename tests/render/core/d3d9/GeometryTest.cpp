@@ -214,6 +214,22 @@ TEST_F(Geometry, StreamReadSwapsTriangleHalvesAndReadsMorphTargets) {
     EXPECT_EQ(ReadMaterials()[0].refs, 0);
 }
 
+TEST_F(Geometry, MorphTargetsBeyondTheBlockLimitAreRefused) {
+    // 400 empty morph records of 60,000 vertices would need 288 MB of positions.
+    GeometryChunk chunk;
+    chunk.vertices = 60000;
+    chunk.morphTargets = 400;
+    chunk.arrays.resize(400 * 24);
+    EXPECT_EQ(Read(chunk), nullptr);
+    EXPECT_EQ(TakeError().errorCode, RwErrBadValue);
+    chunk.morphTargets = 10;
+    chunk.arrays.resize(10 * 24);
+    RpGeometry* geometry = Read(chunk);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->numMorphTargets, 10);
+    RpGeometryDestroy(geometry);
+}
+
 TEST_F(Geometry, TriangleBytesGiveVerticesAndMaterialInMemoryOrder) {
     GeometryChunk chunk;
     chunk.triangles = 1;
