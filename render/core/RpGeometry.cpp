@@ -25,8 +25,9 @@ constexpr uint32_t ErrVertexCount = 6;
 constexpr uint32_t StoredFormatBits = 0x7B | 0x0F000000;
 constexpr uint32_t StructHeaderBytes = 16;
 constexpr uint32_t MorphRecordBytes = 24;
-// Morph records may announce no arrays, so their count alone does not bound the block read makes.
-constexpr uint64_t MaxMorphTargetBytes = uint64_t(256) << 20;
+// Morph records may announce no arrays, so their count alone does not bound the
+// block a read makes: beyond this, the arrays must come with bytes of their own.
+constexpr uint64_t FreeMorphTargetBytes = uint64_t(16) << 20;
 
 RwPluginRegistry g_registry = RwPluginRegistryOf(int32_t(sizeof(RpGeometry)));
 int32_t g_moduleOffset = -1;
@@ -200,7 +201,7 @@ bool CountsFit(uint32_t format, int32_t triangles, int32_t vertices, int32_t mor
         return false;
     }
     const uint64_t arrays = (format & rpGEOMETRYNATIVE) ? 0 : ((format & rpGEOMETRYNORMALS) ? 24u : 12u);
-    if (uint64_t(morphs) * uint64_t(vertices) * arrays > MaxMorphTargetBytes) {
+    if (uint64_t(morphs) * uint64_t(vertices) * arrays > FreeMorphTargetBytes + 2 * left) {
         RwErrorRaise(0, RwErrBadValue, "%d morph targets of %d vertices", morphs, vertices);
         return false;
     }
