@@ -3,8 +3,15 @@
 #include <cstdint>
 
 struct RpMaterial;
+struct RwStream;
 
-// The materials of a geometry or a world: each entry holds one reference.
+constexpr uint32_t RpChunkMaterialList = 8;
+constexpr uint32_t RpChunkMaterial = 7;
+
+// The materials of a geometry or a world: each entry holds one reference,
+// taken and dropped through the world object service. Out of memory raises
+// 0x80000013; a material-list chunk of a version outside the readable window
+// raises 0x80000004.
 struct RpMaterialList {
     RpMaterial** materials;
     int32_t numMaterials;
@@ -23,3 +30,15 @@ inline int32_t RpMaterialListIndexOf(const RpMaterialList* list, const RpMateria
             return i;
     return -1;
 }
+
+RpMaterialList* RpMaterialListInitialize(RpMaterialList* list);
+// Drops every entry's reference and empties the list.
+RpMaterialList* RpMaterialListDestroy(RpMaterialList* list);
+// Grows the array to exactly `count` entries when it holds fewer; null when out of memory.
+RpMaterialList* RpMaterialListReserve(RpMaterialList* list, int32_t count);
+// Appends with one more reference; the new index, or -1.
+int32_t RpMaterialListAdd(RpMaterialList* list, RpMaterial* material);
+// Reads a material-list chunk (its struct chunk first) into the emptied list.
+// `maximumBytes` bounds the entry count by the bytes the caller's chunk holds.
+// Null on failure, with no references left behind.
+RpMaterialList* RpMaterialListRead(RwStream* stream, RpMaterialList* list, uint32_t maximumBytes = UINT32_MAX);

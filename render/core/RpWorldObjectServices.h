@@ -13,6 +13,11 @@ struct RwPluginRegistry;
 struct RwResEntry;
 struct RwRGBA;
 struct RwTexture;
+struct RwSphere;
+struct RwBBox;
+struct RwSurfaceProperties;
+struct RwStream;
+struct RwPipeline;
 
 // What the mesh, native-data and instancing code needs of geometries, world
 // sectors and materials, which live in the world plugin. Until it installs
@@ -48,7 +53,19 @@ struct RpWorldObjectService {
     void (*removeDynamicGeometry)(void* owner, uint8_t kind);
     RwPluginRegistry* geometryRegistry;
     RwPluginRegistry* worldSectorRegistry;
+    // Material references: one more, one less (destroying at zero), and the
+    // reader of a material chunk whose header was found (its one reference).
+    void (*materialAddRef)(RpMaterial* material);
+    void (*materialDestroy)(RpMaterial* material);
+    RpMaterial* (*materialStreamRead)(RwStream* stream);
+    RwPipeline* (*materialPipeline)(const RpMaterial* material);
+    const RwSurfaceProperties* (*materialSurfaceProperties)(const RpMaterial* material);
+    // An atomic's bounding sphere in world space; a world sector's bounding box.
+    const RwSphere* (*atomicWorldBoundingSphere)(void* atomic);
+    const RwBBox* (*worldSectorBoundingBox)(const void* sector);
 };
+
+// Null calls in an installed service answer as the null service does.
 
 // Null restores the null service.
 void RpSetWorldObjectService(const RpWorldObjectService* service);

@@ -54,6 +54,13 @@ inline void InstallMeshWorld() {
         [](const void*, int32_t) -> uint32_t { return 0; },
         [](void*, uint8_t) {},
         nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
         nullptr};
     RpSetWorldObjectService(&service);
 }

@@ -108,7 +108,7 @@ bool DriverFixture::Open(int width, int height) {
     static const bool registered = RegisterWindowClass();
     (void)registered;
     window = Win32::CreateWindow("D3D9DriverTest", "Driver test", 0, 0, 0, width, height);
-    if (!RwEngineInit(nullptr, 0, 0))
+    if (!RwEngineInit(nullptr, 0, arenaSize))
         return false;
     RwEngineOpenParams params{window};
     return RwEngineOpen(&params) != 0;

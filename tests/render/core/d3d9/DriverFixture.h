@@ -38,6 +38,7 @@ public:
     D3D9::AdapterProfile profile = D3D9::StartingProfile();
     D3D9::BackEnd backEnd = D3D9::BackEnd::Recording;
     int failCreates = 0;
+    uint32_t arenaSize = 0;  // the resource arena of RwEngineInit
     std::vector<CreateDeviceCall> creations;
     D3D9::HWND window = nullptr;
 };

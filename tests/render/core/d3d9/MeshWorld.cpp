@@ -55,7 +55,9 @@ MeshFixture::MeshFixture() {
     World().sectorRegistry = RwPluginRegistryOf(16);
     const RpWorldObjectService service = {GeometryOwner, SectorOwner,   Colour,
                                           Texture,       Triangles,     RemoveDynamic,
-                                          &World().geometryRegistry, &World().sectorRegistry};
+                                          &World().geometryRegistry, &World().sectorRegistry,
+                                          nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr};
     RpSetWorldObjectService(&service);
     RwEngineSetDriver(RwD3D9System, AttachPlugins);
 }

@@ -1,0 +1,260 @@
+#include "GeometryWorld.h"
+
+#include "platform/d3d9/CallLog.h"
+#include "render/core/RpAtomicServices.h"
+#include "render/core/RpLightServices.h"
+#include "render/core/d3d9/RwD3D9Lights.h"
+#include "render/core/RpMeshHeader.h"
+#include "render/core/RwFrame.h"
+#include "render/core/RwMatrix.h"
+#include "render/core/RwPipeline.h"
+#include "render/core/RwResources.h"
+#include "render/core/d3d9/RwD3D9AtomicAllInOne.h"
+#include "render/core/d3d9/RwD3D9InstanceData.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+using RenderTest::CountedMaterial;
+
+// An atomic of the tests: what the world plugin would report.
+struct FakeAtomic {
+    RpGeometry* geometry = nullptr;
+    RwFrame* frame = nullptr;
+    RwResEntry* entry = nullptr;
+    RpInterpolator interpolator{0, 0, 0, 0.0f, 1.0f};
+    RwSphere sphere{{0, 0, 0}, 1};
+};
+
+FakeAtomic& Fake(RpAtomic* atomic) {
+    return *reinterpret_cast<FakeAtomic*>(atomic);
+}
+
+int g_renders = 0;
+
+struct CapsRow {
+    uint32_t devCaps;
+    uint32_t devCaps2;
+    uint32_t declTypes;
+};
+
+class AtomicNode : public RenderTest::GeometryFixture {
+protected:
+    void Start(const CapsRow& caps) {
+        profile.caps.DevCaps = caps.devCaps;
+        profile.caps.DevCaps2 = caps.devCaps2;
+        profile.caps.DeclTypes = caps.declTypes;
+        GeometryFixture::SetUp();
+        RpAtomicService service{};
+        service.geometry = [](RpAtomic* atomic) { return Fake(atomic).geometry; };
+        service.frame = [](RpAtomic* atomic) { return Fake(atomic).frame; };
+        service.instanceData = [](RpAtomic* atomic) { return &Fake(atomic).entry; };
+        service.interpolator = [](RpAtomic* atomic) { return &Fake(atomic).interpolator; };
+        service.worldBoundingSphere = [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic).sphere; };
+        service.addDynamicGeometry = [](RpGeometry*) {};
+        RpSetAtomicService(&service);
+        node.definition = RwD3D9GetAtomicAllInOneNode();
+        node.privateData = &steps;
+        RwD3D9AtomicAllInOneNodeInit(&node);
+        RwD3D9AllInOneNodeSetLightingCallBack(&node, nullptr);
+        RwD3D9AllInOneNodeSetRenderCallBack(&node, [](RwResEntry*, void*, uint8_t, uint32_t) { ++g_renders; });
+        g_renders = 0;
+    }
+
+    void SetUp() override {}
+
+    void TearDown() override {
+        if (atomic.entry)
+            RwResourcesFreeEntry(atomic.entry);
+        if (atomic.geometry)
+            RpGeometryDestroy(atomic.geometry);
+        if (atomic.frame)
+            RwFrameDestroy(atomic.frame);
+        RpSetAtomicService(nullptr);
+    }
+
+    // A triangle of one material with normals and one texture-coordinate set.
+    RpGeometry* Triangle(int32_t morphTargets = 1, uint32_t format = rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED) {
+        RpGeometry* geometry = RpGeometryCreate(3, 1, format);
+        if (morphTargets > 1)
+            RpGeometryAddMorphTargets(geometry, morphTargets - 1);
+        geometry->triangles[0] = {{0, 1, 2}, -1};
+        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[0], AsMaterial(material));
+        RpGeometryUnlock(geometry);
+        atomic.geometry = geometry;
+        return geometry;
+    }
+
+    RwBool Run() {
+        const RwPipelineExecParams params{&atomic, nullptr};
+        return RwD3D9AtomicAllInOneNodeBody(&node, &params);
+    }
+
+    static uint32_t State(uint32_t state) {
+        uint32_t value = 0;
+        RwD3D9GetRenderStateCached(state, &value);
+        return value;
+    }
+
+    CountedMaterial material;
+    FakeAtomic atomic;
+    RwD3D9AllInOnePrivateData steps{};
+    RwPipelineNode node{};
+};
+
+TEST_F(AtomicNode, OneStreamStrideFollowsTheNormalType) {
+    Start({0, 0, D3D9::D3DDTCAPS_DEC3N});
+    Triangle();
+    ASSERT_TRUE(Run());
+    ASSERT_NE(atomic.geometry->repEntry, nullptr);
+    const RwD3D9InstanceData* data = RwD3D9EntryInstanceData(atomic.geometry->repEntry);
+    EXPECT_EQ(data->streams[0].stride, 24u);
+    EXPECT_EQ(data->streams[1].stride, 0u);
+    EXPECT_EQ(g_renders, 1);
+    EXPECT_EQ(atomic.geometry->lockedSinceLastInst, 0);
+}
+
+TEST_F(AtomicNode, OneStreamWithoutDec3nHasFloatNormals) {
+    Start({0, 0, 0});
+    Triangle();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(RwD3D9EntryInstanceData(atomic.geometry->repEntry)->streams[0].stride, 32u);
+}
+
+TEST_F(AtomicNode, MorphingGeometryOnHardwareSplitsDynamicAndStaticStreams) {
+    Start({D3D9::D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3D9::D3DDEVCAPS2_STREAMOFFSET, D3D9::D3DDTCAPS_DEC3N});
+    Triangle(2);
+    ASSERT_TRUE(Run());
+    ASSERT_NE(atomic.entry, nullptr);
+    EXPECT_EQ(atomic.geometry->repEntry, nullptr);
+    const RwD3D9InstanceData* data = RwD3D9EntryInstanceData(atomic.entry);
+    EXPECT_EQ(data->streams[0].stride, 16u);
+    EXPECT_EQ(data->streams[1].stride, 8u);
+    EXPECT_TRUE(data->useStreamOffsets);
+    EXPECT_EQ(data->streams[1].pooled, 1);
+    EXPECT_EQ(data->streams[0].pooled, 0);
+    // A changed interpolation re-instances the same entry and clears the change bit.
+    RwResEntry* entry = atomic.entry;
+    atomic.interpolator = {1, 0, 1, 0.5f, 1.0f};
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(atomic.entry, entry);
+    EXPECT_EQ(atomic.interpolator.flags & 1, 0);
+}
+
+TEST_F(AtomicNode, NothingToDrawIsSuccess) {
+    Start({0, 0, 0});
+    atomic.geometry = RpGeometryCreateEmpty(1.0f);
+    RpGeometryUnlock(atomic.geometry);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(g_renders, 0);
+    EXPECT_EQ(atomic.geometry->repEntry, nullptr);
+}
+
+TEST_F(AtomicNode, InstanceOnlyGeometryIsNotDrawn) {
+    Start({0, 0, 0});
+    Triangle(1, rpGEOMETRYNORMALS | rpGEOMETRYNATIVEINSTANCE);
+    EXPECT_TRUE(Run());
+    EXPECT_NE(atomic.geometry->repEntry, nullptr);
+    EXPECT_EQ(g_renders, 0);
+}
+
+TEST_F(AtomicNode, NewMeshSerialRebuildsTheInstanceData) {
+    Start({0, 0, 0});
+    Triangle();
+    ASSERT_TRUE(Run());
+    const uint16_t serial = atomic.geometry->mesh->serialNum;
+    RpGeometryLock(atomic.geometry, rpGEOMETRYLOCKPOLYGONS);
+    RpGeometryUnlock(atomic.geometry);
+    ASSERT_NE(atomic.geometry->mesh->serialNum, serial);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(RwD3D9EntryInstanceData(atomic.geometry->repEntry)->serialNumber, atomic.geometry->mesh->serialNum);
+}
+
+struct NormalizeRow {
+    const char* name;
+    uint32_t lighting;
+    float scale;  // 0: no frame scaling
+    uint32_t expected;
+};
+
+TEST_F(AtomicNode, NormalizeNormalsOnlyForLitScaledFrames) {
+    Start({0, 0, 0});
+    Triangle();
+    const NormalizeRow rows[] = {
+        {"identity", 1, 0.0f, 0},
+        {"scaled", 1, 2.0f, 1},
+        {"scaled unlit", 0, 2.0f, 0},
+        {"barely scaled", 1, 1.02f, 0},
+    };
+    for (const NormalizeRow& row : rows) {
+        if (atomic.frame)
+            RwFrameDestroy(atomic.frame);
+        atomic.frame = RwFrameCreate();
+        if (row.scale != 0.0f) {
+            const RwV3d scale{row.scale, row.scale, row.scale};
+            RwFrameScale(atomic.frame, &scale, RwCombineReplace);
+        }
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_LIGHTING, row.lighting);
+        ASSERT_TRUE(Run()) << row.name;
+        EXPECT_EQ(State(D3D9::D3DRS_NORMALIZENORMALS), row.expected) << row.name;
+    }
+}
+
+// A point light of the lighting test, with its slot and its mark.
+struct PointLight {
+    RpLightInfo info{rpLIGHTPOINT, rpLIGHTLIGHTATOMICS, 1.0f, 1.0f, 1.0f, 5.0f, 0.0f, nullptr};
+    alignas(8) uint8_t slot[16] = {};
+    uint16_t mark = 0;
+};
+
+PointLight* g_sectorLight = nullptr;
+
+TEST_F(AtomicNode, ALightInTwoSectorsIsSetOnce) {
+    Start({0, 0, 0});
+    static RwPluginObjectConstructor construct = nullptr;
+    RpLightService lights{};
+    lights.lightInfo = [](const RpLight* light, RpLightInfo* info) {
+        *info = reinterpret_cast<const PointLight*>(light)->info;
+        return true;
+    };
+    lights.lightRegisterPlugin = [](int32_t, uint32_t, RwPluginObjectConstructor constructCB, RwPluginObjectDestructor,
+                                    RwPluginObjectCopy) {
+        construct = constructCB;
+        return int32_t(offsetof(PointLight, slot));
+    };
+    RpSetLightService(&lights);
+    ASSERT_TRUE(RwD3D9LightSlotPluginAttach());
+    RwD3D9LightSlotsOpen();
+    PointLight light;
+    construct(&light, offsetof(PointLight, slot), 16);
+    light.info.frame = RwFrameCreate();
+    g_sectorLight = &light;
+    RpAtomicService service{};
+    service.geometry = [](RpAtomic* atomic) { return Fake(atomic).geometry; };
+    service.instanceData = [](RpAtomic* atomic) { return &Fake(atomic).entry; };
+    service.worldBoundingSphere = [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic).sphere; };
+    service.worldCurrent = [] { return true; };
+    service.lightMark = [](RpLight* l) { return &reinterpret_cast<PointLight*>(l)->mark; };
+    service.forAllSectorLights = [](RpAtomic*, RpSectorLightCallBack callback, void* data) {
+        callback(reinterpret_cast<RpLight*>(g_sectorLight), data);
+        callback(reinterpret_cast<RpLight*>(g_sectorLight), data);
+    };
+    RpSetAtomicService(&service);
+    Triangle(1, rpGEOMETRYNORMALS | rpGEOMETRYLIGHT);
+    const uint64_t before = Log().CountOf(D3D9::Call::SetLight);
+    RwD3D9AtomicDefaultLightingCallBack(&atomic);
+    EXPECT_EQ(Log().CountOf(D3D9::Call::SetLight), before + 1);
+    EXPECT_EQ(State(D3D9::D3DRS_LIGHTING), 1u);
+    // Out of reach: the sphere's centre 7 away from a light of radius 5 with a sphere of radius 1.
+    atomic.sphere.center = {7, 0, 0};
+    RwD3D9AtomicDefaultLightingCallBack(&atomic);
+    EXPECT_EQ(State(D3D9::D3DRS_LIGHTING), 0u);
+    RwFrameDestroy(light.info.frame);
+    RwD3D9LightSlotsRelease();
+    RpSetLightService(nullptr);
+}
+
+}  // namespace
