@@ -12,6 +12,7 @@
 #include "render/core/RwTexture.h"
 #include "render/core/RwWorldServices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -186,7 +187,9 @@ bool ReadMorphTargets(RwStream* stream, RpGeometry* geometry, int32_t count, uin
 // What the struct chunk's counts need at least, checked before anything is allocated.
 bool CountsFit(uint32_t format, int32_t triangles, int32_t vertices, int32_t morphs, int32_t sets,
                uint64_t left) {
-    if (triangles < 0 || vertices < 0 || morphs < 0 || sets > RpGeometryMaxTexCoordSets) {
+    // Triangles of a plain geometry without vertices would index vertices that do not exist.
+    const bool trianglesWithoutVertices = !(format & rpGEOMETRYNATIVE) && triangles > 0 && vertices == 0;
+    if (triangles < 0 || vertices < 0 || morphs < 0 || sets > RpGeometryMaxTexCoordSets || trianglesWithoutVertices) {
         RwErrorRaise(0, RwErrBadValue, "geometry counts %d triangles %d vertices %d morph targets %d sets",
                      triangles, vertices, morphs, sets);
         return false;
@@ -351,7 +354,8 @@ RpGeometry* RpGeometryLock(RpGeometry* geometry, uint32_t lockMode) {
 RpGeometry* RpGeometryUnlock(RpGeometry* geometry) {
     if (geometry->mesh)
         return geometry;
-    RpBuildMesh* build = MeshBuildListCreate(uint32_t(geometry->numTriangles));
+    // A native geometry has a triangle count but no triangles to build from.
+    RpBuildMesh* build = MeshBuildListCreate(geometry->triangles ? uint32_t(geometry->numTriangles) : 0u);
     if (!build)
         return nullptr;
     const RpMaterialList& list = geometry->matList;
@@ -450,7 +454,8 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream, uint32_t chunkLength) {
         return ReadFailed(geometry);
     uint32_t listLength = 0;
     if (!RwStreamFindChunk(stream, RpChunkMaterialList, &listLength, &version) ||
-        !RpMaterialListRead(stream, &geometry->matList, listLength) || !MaterialIndicesValid(geometry) ||
+        !RpMaterialListRead(stream, &geometry->matList, std::min(listLength, chunkLength)) ||
+        !MaterialIndicesValid(geometry) ||
         !RwPluginRegistryReadDataChunks(&g_registry, stream, geometry) || !RpGeometryUnlock(geometry))
         return ReadFailed(geometry);
     return geometry;

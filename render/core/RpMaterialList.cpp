@@ -67,7 +67,7 @@ RpMaterialList* RpMaterialListRead(RwStream* stream, RpMaterialList* list, uint3
     if (count <= 0)
         return count == 0 ? list : nullptr;
     // Every entry takes four bytes of the struct chunk.
-    if (uint64_t(count) * 4 + 4 > length || uint64_t(count) * 4 > maximumBytes) {
+    if (uint64_t(count) * 4 + 4 > length || length > maximumBytes) {
         RwErrorRaise(0, RwErrStreamRead, "material list of %d entries in %u bytes", count, length);
         return nullptr;
     }
