@@ -1,6 +1,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/DiplomacyEvents.h"
+#include "logic/game/PlayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,23 @@ TEST_F(Diplomacy, LaterPlayerMakesEveryPairNeutralWithOneEventPerChange) {
         for (SDiplomacyData* b : {&one, &two, &four})
             EXPECT_EQ(a->GetState(b->playerId), a == b ? GGL::DiplomacyNone : GGL::DiplomacyNeutral)
                 << a->playerId << " " << b->playerId;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Diplomacy, NewPlayerStatusesMeetThePresentPlayers) {
+    GGL::CPlayerManager players;
+    players.CreatePlayer(2);
+    players.CreatePlayer(5);
+    EXPECT_EQ(m_triggers.events, (std::vector<std::string>{"5>2=2", "2>5=2"}));
+    EXPECT_EQ(players.GetPlayer(2)->GetDiplomacy().GetState(5), GGL::DiplomacyNeutral);
+    EXPECT_EQ(players.GetPlayer(5)->GetDiplomacy().GetState(2), GGL::DiplomacyNeutral);
+    EXPECT_EQ(players.GetPlayer(5)->GetDiplomacy().GetState(5), GGL::DiplomacyNone);
+    EXPECT_EQ(players.GetPlayer(5)->GetSerfManager().GetPlayerID(), 5);
+    for (int player : {0, 9, 3})
+        EXPECT_EQ(players.GetPlayer(player), nullptr) << player;
 }
 
 }  // namespace
