@@ -20,6 +20,10 @@ CPlayerStatus* CPlayerManager::CreatePlayer(int player) {
     if (!IsPlayerID(player) || m_players[player])
         return nullptr;
     m_players[player] = std::make_unique<CPlayerStatus>(player);
+    SDiplomacyData* present[MaxPlayer + 1] = {};
+    for (int other = 1; other <= MaxPlayer; ++other)
+        present[other] = m_players[other] ? &m_players[other]->GetDiplomacy() : nullptr;
+    m_players[player]->GetDiplomacy().MeetPresentPlayers(present);
     return m_players[player].get();
 }
 

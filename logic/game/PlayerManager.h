@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Signal.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/SerfManager.h"
 
 #include <memory>
 
@@ -13,17 +15,22 @@ class CNetEventEventTechnologyPlayerIDAndEntityID;
 // turn, which runs the player's parts of the turn services.
 class CPlayerStatus {
 public:
-    explicit CPlayerStatus(int player) : m_player(player) {}
+    explicit CPlayerStatus(int player) : m_player(player), m_diplomacy(player), m_serfManager(player) {}
     CPlayerStatus(const CPlayerStatus&) = delete;
     CPlayerStatus& operator=(const CPlayerStatus&) = delete;
 
     int GetPlayerID() const { return m_player; }
+    SDiplomacyData& GetDiplomacy() { return m_diplomacy; }
+    const SDiplomacyData& GetDiplomacy() const { return m_diplomacy; }
+    const CSerfManager& GetSerfManager() const { return m_serfManager; }
     void Tick();
 
     QN::TSignal<const CNetEventEventTechnologyPlayerIDAndEntityID&> TechnologyResearched;
 
 private:
     int m_player;
+    SDiplomacyData m_diplomacy;
+    CSerfManager m_serfManager;
 };
 
 // One status per present player 1-8, made and removed through the engine
@@ -32,7 +39,8 @@ class CPlayerManager {
 public:
     static constexpr int MaxPlayer = 8;
 
-    // Null when the id is outside 1-8 or the player is present already.
+    // Null when the id is outside 1-8 or the player is present already. The
+    // new player and every present one become Neutral towards each other.
     CPlayerStatus* CreatePlayer(int player);
     void RemovePlayer(int player);
     CPlayerStatus* GetPlayer(int player) const;

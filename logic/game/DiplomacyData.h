@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace GGL {
+
+enum EDiplomacyState : int32_t {
+    DiplomacyNone = 0,
+    DiplomacyFriendly = 1,
+    DiplomacyNeutral = 2,
+    DiplomacyHostile = 3,
+};
+
+// One player's state towards each player 1-8 (index 0 is never used). The
+// record is one-sided: callers set both directions. Each change posts a
+// CEventDiplomacyChanged to the current world's trigger system.
+struct SDiplomacyData {
+    static constexpr int MaxPlayer = 8;
+
+    // Every state 0; the factory makes it with player 0 for loading.
+    explicit SDiplomacyData(int32_t player = 0) : playerId(player) {}
+
+    // 0 outside 1-8.
+    int32_t GetState(int player) const;
+    // False, without an event, outside 1-8 or when the state is already held.
+    bool SetState(int player, int32_t state);
+
+    // A new player meets the present players (their records by id, null for
+    // absent ones): both directions become Neutral, each through SetState.
+    void MeetPresentPlayers(SDiplomacyData* const (&others)[MaxPlayer + 1]);
+
+    int32_t playerId = 0;
+    int32_t states[MaxPlayer + 1] = {};
+};
+
+}  // namespace GGL
