@@ -26,6 +26,7 @@ void RegisterFrameworkScriptTables(EScr::CLuaState* state, bool withGame) {
         return;
     }
     EScr::RegisterLuaFunctionList(FrameworkTableList(), state, nullptr);
+    EScr::RegisterLuaFunctionList(GDBTableList(), state, nullptr);
     if (withGame) {
         EScr::RegisterLuaFunctionList(GameTableList(), state, nullptr);
     }

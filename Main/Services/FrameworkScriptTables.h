@@ -19,6 +19,7 @@ namespace Framework {
 // gets every table but "Game"; game states get all of them.
 EScr::CLuaFunctionEntry*& FrameworkTableList();
 EScr::CLuaFunctionEntry*& GameTableList();
+EScr::CLuaFunctionEntry*& GDBTableList();
 
 // Binds the lists into a state; a null state does nothing.
 void RegisterFrameworkScriptTables(EScr::CLuaState* state, bool withGame);
