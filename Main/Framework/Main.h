@@ -73,6 +73,7 @@ public:
     const CEngineStartRecord& GetEngineStartRecord() const { return m_engineRecord; }
     EScr::CLuaState* GetScriptState() const { return m_scriptState; }
     IGameMode* GetGameMode() const { return m_gameMode.get(); }
+    IFrameworkPartsService* GetFrameworkParts() const { return m_services.parts; }
     bool IsSavePending() const { return m_savePending; }
     bool GetSpecialVideos() const { return m_specialVideos; }
     // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu,

@@ -51,6 +51,7 @@ public:
     void SetFixedStep(double milliseconds) override { m_clock.SetFixedUpdateStep(milliseconds); }
     // The real time in seconds, where a GUI replay's playback starts.
     double GetTime() override { return GetRealTimeSeconds(); }
+    double GetSpeed() override { return m_clock.GetSpeed(); }
     void SetHideGui(bool hide) override { m_hideGui = hide; }
     int32_t GetCurrentTurn() override { return m_engine ? m_engine->GetTurn() : 0; }
     void SetShowGui(bool show) { m_showGui = show; }

@@ -1,7 +1,7 @@
 #include "Main/Services/EScrScriptService.h"
 
 #include "Main/Services/EScrInputHandler.h"
-#include "core/Log.h"
+#include "Main/Services/FrameworkScriptTables.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 
@@ -19,11 +19,8 @@ void CEScrScriptService::DestroyState(EScr::CLuaState* state) {
     EScr::CloseLuaState(state);
 }
 
-void CEScrScriptService::RegisterFrameworkTables(EScr::CLuaState*, bool) {
-    if (!m_tablesLogged) {
-        m_tablesLogged = true;
-        QN::Log("The framework's script tables are not there yet.\n");
-    }
+void CEScrScriptService::RegisterFrameworkTables(EScr::CLuaState* state, bool withGame) {
+    RegisterFrameworkScriptTables(state, withGame);
 }
 
 bool CEScrScriptService::RunFile(EScr::CLuaState* state, const char* path) {

@@ -26,7 +26,6 @@ public:
     void SetCutsceneCallbacks(ICutsceneCallbacks* callbacks) override;
 
 private:
-    bool m_tablesLogged = false;
     CCutsceneCallbackBridge m_cutsceneBridge;
 };
 

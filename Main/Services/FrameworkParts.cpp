@@ -98,6 +98,18 @@ void CFrameworkParts::WriteOptionString(const char* key, const std::string& valu
     m_options.SetStringByPath(key, value);
 }
 
+bool CFrameworkParts::HasOption(const char* key) {
+    return m_options.ExistsByPath(key);
+}
+
+float CFrameworkParts::ReadOptionValue(const char* key) {
+    return m_options.GetValueByPath(key);
+}
+
+void CFrameworkParts::WriteOptionValue(const char* key, float value) {
+    m_options.SetValueByPath(key, value);
+}
+
 void CFrameworkParts::SetCursorDisplayMode(int mode) {
     if (g_MouseCursorManager != nullptr)
         g_MouseCursorManager->SetDisplayMode(mode);

@@ -40,6 +40,9 @@ public:
     void WriteOptionInt(const char* key, int32_t value) override;
     bool ReadOptionString(const char* key, std::string& value) override;
     void WriteOptionString(const char* key, const std::string& value) override;
+    bool HasOption(const char* key) override;
+    float ReadOptionValue(const char* key) override;
+    void WriteOptionValue(const char* key, float value) override;
     GDB::CList& GetOptions() { return m_options; }
 
     // The cursor manager and the loading progress.

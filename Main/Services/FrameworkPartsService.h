@@ -55,6 +55,10 @@ public:
     // A text of the options database; false when missing (or no database).
     virtual bool ReadOptionString(const char* /*key*/, std::string& /*value*/) { return false; }
     virtual void WriteOptionString(const char* /*key*/, const std::string& /*value*/) {}
+    // Whether the key exists; a value (a 32-bit float), 0 when missing.
+    virtual bool HasOption(const char* /*key*/) { return false; }
+    virtual float ReadOptionValue(const char* /*key*/) { return 0.0f; }
+    virtual void WriteOptionValue(const char* /*key*/, float /*value*/) {}
 
     // Map lists.
     virtual void BuildMapLists() = 0;

@@ -45,6 +45,8 @@ public:
     virtual void SetFixedStep(double milliseconds) = 0;
     // The clock's real time in seconds, where a GUI replay's playback starts.
     virtual double GetTime() = 0;
+    // The clock's speed factor (game per real time).
+    virtual double GetSpeed() { return 1.0; }
     virtual void SetHideGui(bool hide) = 0;
     // Logic turns run so far in this game; 0 before the first.
     virtual int32_t GetCurrentTurn() { return 0; }

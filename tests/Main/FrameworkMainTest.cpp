@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Main/GameModes/GameModeEvents.h"
 #include "Main/GameModes/GameModeProvider.h"
+#include "Main/Services/FrameworkScriptTables.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/NullGameLogic.h"
@@ -14,6 +16,7 @@
 #include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "script/LuaCompat.h"
+#include "script/LuaState.h"
 #include "script/ScriptRun.h"
 
 namespace {
@@ -42,7 +45,15 @@ public:
             onUpdate();
         }
     }
-    void PostEvent(const QN::CEvent&) override { m_log.push_back("mode event"); }
+    void PostEvent(const QN::CEvent& event) override {
+        if (event.GetEventType() == Framework::EventIdGameSpeed) {
+            speed = static_cast<const Framework::CEventGameSpeed&>(event).GetSpeed();
+            m_log.push_back("speed " + std::to_string(speed));
+            return;
+        }
+        m_log.push_back("mode event");
+    }
+    double GetSpeed() override { return speed; }
     void SetScreenshotMode(int mode) override { m_log.push_back("screenshots " + std::to_string(mode)); }
     void SetFixedStep(double ms) override { m_log.push_back("step " + std::to_string(static_cast<int>(ms))); }
     double GetTime() override { return 0.0; }
@@ -50,6 +61,7 @@ public:
     int32_t GetCurrentTurn() override { return turn; }
     std::function<void()> onUpdate;
     int32_t turn = 0;
+    double speed = 1.0;
 
 private:
     CallLog& m_log;
@@ -649,6 +661,70 @@ TEST_F(FrameworkMain, QuitAskedByScriptDuringFrameEndsLoopAfterIt) {
     EXPECT_FALSE(quitBeforeFrameEnded);
     EXPECT_EQ(parts.quitCode, 0);
     EXPECT_EQ(main->GetRequest(), CMain::RequestNone);
+}
+
+TEST_F(FrameworkMain, ScriptRequestsLastOneOfFrameWins) {
+    Framework::CEScrScriptService realScript;
+    services.script = &realScript;
+    auto main = Start();
+    EScr::CLuaState* state = main->GetScriptState();
+    ASSERT_NE(state, nullptr);
+    gui.onUpdate = [&] { realScript.RunText(state, "Framework.StartMap('HILLS', 0, '') Framework.ExitGame()"); };
+    main->Update();
+    EXPECT_EQ(parts.quitCode, 0);
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+    EXPECT_FALSE(Saw("mode start maps\\HILLS"));
+    // The map named by the script stays the start map.
+    EXPECT_EQ(main->GetStartOptions().startMap.mapName, "HILLS");
+    // An empty name requests nothing.
+    EXPECT_TRUE(realScript.RunText(state, "Framework.StartMap('', 0, '') Framework.LoadGame()"));
+    EXPECT_EQ(main->GetRequest(), CMain::RequestNone);
+    EXPECT_TRUE(realScript.RunText(state, "Framework.StartMap('Grove', 1, 'Saga')"));
+    EXPECT_EQ(main->GetRequest(), CMain::RequestStartSinglePlayerMap);
+    EXPECT_EQ(main->GetStartOptions().startMap.campaignName, "Saga");
+    EXPECT_EQ(main->GetStartOptions().startMap.mapType, 1);
+    // The application state has no "Game" table.
+    EXPECT_TRUE(EScr::DoString(state, "assert(Game == nil and type(Framework.GetMapNames) == 'function')"));
+}
+
+TEST_F(FrameworkMain, ScriptSpeedChangesPostOnlyChanges) {
+    auto main = Start();
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    ASSERT_NE(gameModes.lastMode, nullptr);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    Framework::RegisterFrameworkScriptTables(state, true);
+    const struct {
+        double before;
+        const char* call;
+        double after;
+        bool posted;
+    } rows[] = {
+        {0.05, "Game.GameTimeSlowDown()", 0.05, false},
+        {0.04, "Game.GameTimeSlowDown()", 0.04, false},
+        {0.95, "Game.GameTimeSpeedUp()", 0.95 + static_cast<double>(0.05f), true},
+        {1.0, "Game.GameTimeSpeedUp()", 1.5, true},
+        {1.5, "Game.GameTimeSlowDown()", 1.0, true},
+        {1.0, "Game.GameTimeSetFactor(25)", 20.0, true},
+        {1.0, "Game.GameTimeSetFactor(-3)", 0.0, true},
+        {20.0, "Game.GameTimeSetFactor(25)", 20.0, false},
+        {3.0, "Game.GameTimeReset()", 1.0, true},
+        {1.0, "Game.GameTimeReset()", 1.0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        gameModes.lastMode->speed = row.before;
+        log.clear();
+        EXPECT_TRUE(EScr::DoString(state, row.call));
+        EXPECT_DOUBLE_EQ(gameModes.lastMode->speed, row.after);
+        EXPECT_EQ(log.size(), row.posted ? 1u : 0u);
+    }
+    // From 0.95 up twice: 1.0 as double arithmetic gives it, then 1.5.
+    gameModes.lastMode->speed = 0.95;
+    EXPECT_TRUE(EScr::DoString(state, "Game.GameTimeSpeedUp() Game.GameTimeSpeedUp()"));
+    EXPECT_NEAR(gameModes.lastMode->speed, 1.5, 1e-6);
+    EXPECT_TRUE(EScr::DoString(state, "assert(Game.GameTimeGetFactor() > 1.49)"));
+    EScr::CloseLuaState(state);
 }
 
 }  // namespace

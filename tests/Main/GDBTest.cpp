@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Main/Services/FrameworkScriptTables.h"
+#include "script/LuaState.h"
+#include "script/ScriptRun.h"
+
 #include <filesystem>
 
 #include <cstdlib>
@@ -440,6 +444,65 @@ TEST(GDBFrameworkMain, OptionsAreReadFromAndWrittenToTheUserDataFolder) {
     ASSERT_TRUE(GDB::LoadFile(reread, file.c_str()));
     EXPECT_EQ(reread.GetValueByPath("Config\\Display\\TextureResolution"), 3.0f);
     EXPECT_EQ(reread.GetValueByPath("Config\\Display\\ShadowMapSize"), 1024.0f);
+}
+
+}  // namespace
+}  // namespace QNTest
+
+namespace QNTest {
+namespace {
+
+// Counts the saves of the options database.
+class CountingParts : public Framework::CFrameworkParts {
+public:
+    using CFrameworkParts::CFrameworkParts;
+    void SaveOptions(const char* path) override {
+        ++saves;
+        CFrameworkParts::SaveOptions(path);
+    }
+    int saves = 0;
+};
+
+TEST(GDBScriptTable, ScriptsReadWriteAndSaveTheOptions) {
+    TempDir home;
+    EnvGuard documents("XDG_DOCUMENTS_DIR", (home.Path() / "Docs").string());
+    GK3VTools::CUserFolders folders;
+    folders.SetupUserFolders("Sub");
+    const std::string file = (home.Path() / "Docs" / "Sub" / "Data" / "GDB.bin").string();
+    Framework::CNullServices nulls;
+    CountingParts parts(folders);
+    Framework::CMainServices services = nulls.Services();
+    services.parts = &parts;
+    Framework::CMain main([] { return true; }, services);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    Framework::RegisterFrameworkScriptTables(state, false);
+    const struct {
+        const char* script;
+        int saves;
+    } rows[] = {
+        {"GDB.SetValueNoSave('Config\\\\A', 1.5) GDB.SetValueNoSave('Config\\\\B', 2) GDB.Save()", 1},
+        {"GDB.SetValue('Config\\\\C', 0.1)", 1},
+        {"GDB.SetStringNoSave('Config\\\\Name', 'Ada')", 0},
+        {"GDB.SetString('Config\\\\Other', 'x')", 1},
+        {"assert(GDB.GetValue('Config\\\\A') == 1.5 and GDB.GetValue('Config\\\\Missing') == 0)", 0},
+        {"assert(GDB.GetString('Config\\\\Name') == 'Ada' and GDB.GetString('Missing') == '')", 0},
+        {"assert(GDB.IsKeyValid('Config\\\\B') and not GDB.IsKeyValid('Config\\\\Missing'))", 0},
+        // A value is stored as a 32-bit float.
+        {"assert(GDB.GetValue('Config\\\\C') ~= 0.1 and math.abs(GDB.GetValue('Config\\\\C') - 0.1) < 1e-6)", 0},
+        {"GDB.SetValue() GDB.GetValue() GDB.IsKeyValid()", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.script);
+        parts.saves = 0;
+        EXPECT_TRUE(EScr::DoString(state, row.script));
+        EXPECT_EQ(parts.saves, row.saves);
+    }
+    GDB::CList reread;
+    ASSERT_TRUE(GDB::LoadFile(reread, file.c_str()));
+    EXPECT_EQ(reread.GetValueByPath("Config\\A"), 1.5f);
+    EXPECT_EQ(reread.GetValueByPath("Config\\B"), 2.0f);
+    EXPECT_EQ(reread.GetStringByPath("Config\\Name"), "Ada");
+    EScr::CloseLuaState(state);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "Main/GameModes/SinglePlayerMode.h"
 #include "Main/Maps/MapList.h"
+#include "Main/Framework/Main.h"
 #include "Main/Maps/PackedMapMount.h"
+#include "Main/Services/FrameworkScriptTables.h"
+#include "Main/Services/NullFrameworkParts.h"
+#include "Main/Services/NullServices.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/UserFolders.h"
 #include "core/BinarySerializer.h"
@@ -10,6 +14,8 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
+#include "script/LuaState.h"
+#include "script/ScriptRun.h"
 #include "support/TempDir.h"
 #include "tools/qna/QnaWriter.h"
 
@@ -348,6 +354,69 @@ TEST_F(MapLists, SinglePlayerStartChecksTheMapAndMountsAPackedOne) {
         }
     }
     CFakeGameLogic::s_onLoadMap = nullptr;
+}
+
+// Map lists as the framework's parts hand them out.
+class ListParts : public Framework::CNullFrameworkParts {
+public:
+    const GK3VTools::CMapList* GetMapLists() override { return lists; }
+    const GK3VTools::CMapList* lists = nullptr;
+};
+
+TEST_F(MapLists, ScriptMapFunctionsReadTheSelectedList) {
+    CMapList lists;
+    lists.BuildAll(0);
+    const GK3VTools::CMapEntries& singlePlayer = lists.GetList(0);
+    ASSERT_GE(singlePlayer.size(), 2u);
+    EXPECT_EQ(Framework::SelectMapList(&lists, 0, nullptr), &singlePlayer);
+    EXPECT_EQ(Framework::SelectMapList(&lists, -1, "Saga"), &lists.FindCampaign("Saga")->mapList);
+    EXPECT_EQ(Framework::SelectMapList(&lists, -1, "Nope"), nullptr);
+    EXPECT_EQ(Framework::SelectMapList(&lists, -1, nullptr), nullptr);
+    EXPECT_EQ(Framework::SelectMapList(&lists, 4, ""), nullptr);
+    EXPECT_EQ(Framework::SelectMapList(nullptr, 0, ""), nullptr);
+
+    Framework::CNullServices nulls;
+    ListParts parts;
+    parts.lists = &lists;
+    Framework::CMainServices services = nulls.Services();
+    services.parts = &parts;
+    Framework::CMain main([] { return true; }, services);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    Framework::RegisterFrameworkScriptTables(state, false);
+    const std::string size = std::to_string(singlePlayer.size());
+    const std::string first = "'" + singlePlayer[0].name + "'";
+    const std::string second = "'" + singlePlayer[1].name + "'";
+    const GK3VTools::CMapEntries& saga = lists.FindCampaign("Saga")->mapList;
+    ASSERT_FALSE(saga.empty());
+    const std::string checks[] = {
+        // Past the end, a bad start, no count or no list: 0 alone.
+        "assert(select('#', Framework.GetMapNames(" + size + ", 5, 0, '')) == 1)",
+        "assert(Framework.GetMapNames(" + size + ", 5, 0, '') == 0)",
+        "assert(select('#', Framework.GetMapNames(-1, 5, 0, '')) == 1)",
+        "assert(select('#', Framework.GetMapNames(0, 0, 0, '')) == 1)",
+        "assert(select('#', Framework.GetMapNames(0, 5, 7, '')) == 1)",
+        "assert(select('#', Framework.GetMapNames(0, 5, -1, 'Nope')) == 1)",
+        "local n, a, b = Framework.GetMapNames(0, 2, 0, '') assert(n == 2 and a == " + first + " and b == " +
+            second + ")",
+        "local n, a = Framework.GetMapNames(1, 1, 0, '') assert(n == 1 and a == " + second + ")",
+        "assert(select('#', Framework.GetMapNames(0, 1000, 0, '')) == " + size + " + 1)",
+        "local n, a = Framework.GetMapNames(0, 5, -1, 'Saga') assert(n == " + std::to_string(saga.size()) +
+            " and a == '" + saga[0].name + "')",
+        "assert(Framework.GetIndexOfMapName(string.upper(" + second + "), 0, '') == " +
+            std::to_string(CMapList::FindMap(singlePlayer, singlePlayer[1].name)) + ")",
+        "assert(Framework.GetIndexOfMapName('Nowhere', 0, '') == -1)",
+        "assert(Framework.GetIndexOfMapName('Nowhere', 9, '') == 0)",
+        "assert(Framework.GetNumberOfMaps(0, '') == " + size + ")",
+        "assert(Framework.GetNumberOfMaps(-1, 'Saga') == " + std::to_string(saga.size()) + ")",
+        "assert(Framework.GetNumberOfMaps(-1, 'Nope') == 0)",
+    };
+    for (const std::string& check : checks) {
+        EXPECT_TRUE(EScr::DoString(state, check.c_str())) << check;
+    }
+    parts.lists = nullptr;
+    EXPECT_TRUE(EScr::DoString(state, "assert(Framework.GetIndexOfMapName('Nowhere', 0, '') == 0)"));
+    EXPECT_TRUE(EScr::DoString(state, "assert(Framework.GetNumberOfMaps(0, '') == 0)"));
+    EScr::CloseLuaState(state);
 }
 
 }  // namespace
