@@ -119,8 +119,10 @@ int WaterSetType(EScr::CLuaState* L) {
     return 0;
 }
 
-// Old type 0 stands for every type.
-int ExchangeTerrainType(EScr::CLuaState* L) {
+// Replaces old type (args 5; 0 stands for every type) by new type (arg 6) in the cells of the
+// rectangle of args 1-4, through the low-resolution terrain's getter and setter of one type.
+int ExchangeType(EScr::CLuaState* L, uint8_t (CGLETerrainLowRes::*get)(int32_t, int32_t) const,
+                 void (CGLETerrainLowRes::*set)(int32_t, int32_t, uint8_t)) {
     CLogicFPMode fpMode;
     CNodeRect rect;
     if (!GetNodeRectFromLuaArgs(L, 1, rect))
@@ -129,25 +131,18 @@ int ExchangeTerrainType(EScr::CLuaState* L) {
     const auto oldType = static_cast<uint8_t>(EScr::LuaGetInt(L, 5));
     const auto newType = static_cast<uint8_t>(EScr::LuaGetInt(L, 6));
     ForEachCellUnder(lowRes, rect, [&](int32_t cx, int32_t cy) {
-        if (oldType == 0 || lowRes.GetTerrainType(cx, cy) == oldType)
-            lowRes.SetTerrainType(cx, cy, newType);
+        if (oldType == 0 || (lowRes.*get)(cx, cy) == oldType)
+            (lowRes.*set)(cx, cy, newType);
     });
     return 0;
 }
 
+int ExchangeTerrainType(EScr::CLuaState* L) {
+    return ExchangeType(L, &CGLETerrainLowRes::GetTerrainType, &CGLETerrainLowRes::SetTerrainType);
+}
+
 int ExchangeWaterType(EScr::CLuaState* L) {
-    CLogicFPMode fpMode;
-    CNodeRect rect;
-    if (!GetNodeRectFromLuaArgs(L, 1, rect))
-        return 0;
-    CGLETerrainLowRes& lowRes = GetScriptLandscape()->GetTerrainLowRes();
-    const auto oldType = static_cast<uint8_t>(EScr::LuaGetInt(L, 5));
-    const auto newType = static_cast<uint8_t>(EScr::LuaGetInt(L, 6));
-    ForEachCellUnder(lowRes, rect, [&](int32_t cx, int32_t cy) {
-        if (oldType == 0 || lowRes.GetWaterType(cx, cy) == oldType)
-            lowRes.SetWaterType(cx, cy, newType);
-    });
-    return 0;
+    return ExchangeType(L, &CGLETerrainLowRes::GetWaterType, &CGLETerrainLowRes::SetWaterType);
 }
 
 int UpdateBlocking(EScr::CLuaState* L) {
