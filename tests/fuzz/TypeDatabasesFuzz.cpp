@@ -1,10 +1,11 @@
-// Type-property databases: the first byte picks one file of "Data\Config" (an
-// entity type's own file or one of the lists), the rest is its text; every
-// other file holds a small valid set. Loading must fail cleanly or succeed
-// with every table entry filled.
+// Type-property databases and the rules: the first byte picks one file of
+// "Data\Config" (an entity type's own file, one of the lists or "Logic.xml"),
+// the rest is its text; every other file holds a small valid set. Loading must
+// fail cleanly or succeed with every table entry filled.
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EntityProps.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
@@ -37,6 +38,7 @@ const CFile ConfigFiles[] = {
     {"RaceList.xml", "<root/>"},
     {"Technologies.xml", "<root/>"},
     {"BuildingBanners.xml", "<root/>"},
+    {"Logic.xml", "<root/>"},
 };
 constexpr size_t FileCount = sizeof ConfigFiles / sizeof ConfigFiles[0];
 
@@ -90,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GGlue::CGluePropsMgr props;
         props.CreateManagers();
         CheckTables(props);
+        // The rules read their names through the databases' id managers.
+        GGL::CLogicProperties::LoadFromFile();
     } catch (const QN::CException&) {
     }
     WriteDefault(target);
