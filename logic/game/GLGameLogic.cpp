@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -10,6 +11,7 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
+#include "logic/engine/PlayerExploration.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/TaskListMgr.h"
@@ -226,20 +228,6 @@ void CGLGameLogic::Tick() {
     profile.timer.AddElapsed();
 }
 
-// Hook: the saved parts and the checksum come with the game logic's saves.
-bool CGLGameLogic::Save(const char*) {
-    return false;
-}
-
-bool CGLGameLogic::Load(const char*) {
-    return false;
-}
-
-void CGLGameLogic::GetSyncChecksum(uint32_t* checksum) {
-    if (checksum)
-        *checksum = 0;
-}
-
 void CGLGameLogic::PrintProfile(char* buffer, size_t size) {
     m_profile->Print(buffer, size);
 }
@@ -302,6 +290,31 @@ void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
         status->TechnologyResearched.DisconnectTarget(logic);
     logic->m_playerManager->RemovePlayer(player);
     record.playerData = nullptr;
+}
+
+int32_t CGLGameLogic::GetTurn() const {
+    return static_cast<int32_t>(m_engine->GetCurrentTurn());
+}
+
+QN::IPostEvent& CGLGameLogic::GetEventSink() {
+    return *m_engine;
+}
+
+bool CGLGameLogic::LoadMap(const char* path) {
+    try {
+        m_engine->LoadMap(path);
+        return true;
+    } catch (const QN::CException& e) {
+        char message[512] = {};
+        e.GetMessage(message, sizeof(message));
+        QN::Log("The map could not be loaded: %s\n", message);
+        return false;
+    }
+}
+
+void CGLGameLogic::SetValidPlayerRange(int32_t first, int32_t last) {
+    if (EGL::CGLEPlayers* players = m_engine->GetPlayers())
+        players->GetExplorationUpdate().SetPlayerRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
 }
 
 }  // namespace GGL

@@ -30,8 +30,9 @@ class CNetEventEventTechnologyPlayerIDAndEntityID;
 // logic (the engine logic hands them here first), runs the logic turn and
 // keeps its cycle profile. Its parts that land with their own subsystems
 // (rules, interfaces, technologies, scripting, weather) join the
-// construction, the turn and the destruction in their places.
-class CGLGameLogic final : public IGLGameLogic, public QN::IPostEvent {
+// construction, the turn and the destruction in their places. The game
+// modes drive the engine logic through it (EGL::IEngineLogic).
+class CGLGameLogic final : public IGLGameLogic, public EGL::IEngineLogic, public QN::IPostEvent {
 public:
     // The new game logic with its engine logic, player hooks installed; null,
     // with nothing changed, while one exists. A step that throws (a data file
@@ -47,7 +48,10 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
+    // False (logged) when a part could not be written.
     bool Save(const char* folder) override;
+    // Into a logic made for it; after a false answer the logic is not to be
+    // used and the caller ends the game.
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
     CWeatherHandler* GetWeatherHandler() override { return nullptr; }
@@ -58,6 +62,15 @@ public:
     // Calls a copy of the id's handler list in table order, so handlers added
     // meanwhile wait for the next event. An id without handlers does nothing.
     void PostEvent(const QN::CEvent& event) override;
+
+    // EGL::IEngineLogic.
+    int32_t GetTurn() const override;
+    QN::IPostEvent& GetEventSink() override;
+    // False (logged) when the map cannot be read.
+    bool LoadMap(const char* path) override;
+    void ActivateUpdateOfExplorationForAllPlayers() override {}
+    // The players the exploration update cycles through.
+    void SetValidPlayerRange(int32_t first, int32_t last) override;
 
     CLogicProfile& GetProfile() { return *m_profile; }
     CPlayerManager& GetPlayerManager() { return *m_playerManager; }

@@ -1,3 +1,7 @@
+// The game logic on the sample map Greenvale, made as the game modes make it:
+// the game's environment (type databases, display, animation props) first,
+// then GGL::CGLGameLogic from its records.
+#include "Main/GameModes/GameEnvironment.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
@@ -8,14 +12,19 @@
 #include "logic/engine/EntitiesSound.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityProps.h"
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
-#include "logic/engine/ParticleEffectBehaviors.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/ParticleEffectBehaviors.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TerrainHiRes.h"
-#include "logic/host/EngineHost.h"
-#include "logic/host/HostTypeData.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/glue/GlueIDManagers.h"
+#include "logic/glue/GluePropsMgr.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
@@ -32,11 +41,11 @@
 
 namespace {
 
-using GGL::CEngineHost;
+using GGL::CGLGameLogic;
 
-// The game tree's data archive mounted as the game mounts it, and a script
-// state for the host; the log goes to a temporary folder.
-class EngineHost : public testing::Test {
+// The game tree's data archive mounted as the game mounts it; the log goes to
+// a temporary folder.
+class GreenvaleGameLogic : public testing::Test {
 protected:
     void SetUp() override {
         QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
@@ -51,19 +60,24 @@ protected:
         QN::CloseLogFile();
     }
 
-    CEngineHost* Start() {
+    // Enters a game: the environment, a script state, the game logic.
+    CGLGameLogic* Start() {
+        m_environment = std::make_unique<Framework::CGameEnvironment>();
         m_script = EScr::CreateLuaState(nullptr, false);
         GGL::SGameLogicInitData init;
+        m_environment->FillGameLogicInitData(init);
         init.callbackScriptState = m_script;
         init.secondScriptState = m_script;
-        m_host = CEngineHost::Create(init);
-        return m_host;
+        m_logic = CGLGameLogic::Create(init);
+        return m_logic;
     }
 
+    // Leaves it in reverse order.
     void End() {
-        if (m_host)
-            m_host->Release();
-        m_host = nullptr;
+        if (m_logic)
+            m_logic->Release();
+        m_logic = nullptr;
+        m_environment.reset();
         if (m_script)
             EScr::CloseLuaState(m_script);
         m_script = nullptr;
@@ -72,9 +86,9 @@ protected:
     std::vector<uint32_t> Run(int turns) {
         std::vector<uint32_t> checksums;
         for (int i = 0; i < turns; ++i) {
-            m_host->Tick();
+            m_logic->Tick();
             uint32_t checksum = 0;
-            m_host->GetSyncChecksum(&checksum);
+            m_logic->GetSyncChecksum(&checksum);
             checksums.push_back(checksum);
         }
         return checksums;
@@ -90,45 +104,78 @@ protected:
     }
 
     QNTest::TempDir m_dir;
+    std::unique_ptr<Framework::CGameEnvironment> m_environment;
     EScr::CLuaState* m_script = nullptr;
-    CEngineHost* m_host = nullptr;
+    CGLGameLogic* m_logic = nullptr;
 };
 
-TEST_F(EngineHost, ReadsTheSampleTypes) {
-    GGL::CHostTypeData data;
-    EXPECT_NE(data.EntityTypes().GetIDByName("PU_Walker"), 0u);
-    EXPECT_NE(data.Entities().GetProps(data.EntityTypes().GetIDByName("PU_Walker")), nullptr);
-    EXPECT_EQ(data.Entities().GetProps(data.EntityTypes().GetIDByName("PU_Walker"))->GetBehaviorProps().size(), 1u);
-    const uint32_t cliff = data.TerrainTypes().GetIDByName("Cliff");
+TEST_F(GreenvaleGameLogic, TheEnvironmentReadsTheSampleTypes) {
+    Framework::CGameEnvironment environment;
+    GGlue::CEntitiesPropsMgr& entities = *environment.GetProps().GetEntities();
+    const uint32_t walker = entities.GetTypeIDManager()->GetIDByName("PU_Walker");
+    ASSERT_NE(walker, 0u);
+    ASSERT_NE(entities.GetEntityProps(walker), nullptr);
+    EXPECT_EQ(entities.GetEntityProps(walker)->GetBehaviorProps().size(), 1u);
+
+    GGL::SGameLogicInitData init;
+    environment.FillGameLogicInitData(init);
+    const auto* terrain = static_cast<const EGL::CTerrainTypeLogicProps*>(init.terrainTypeProps);
+    const uint32_t cliff = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::TerrainTypes)->GetIDByName("Cliff");
     EXPECT_EQ(cliff, 5u);
-    EXPECT_EQ(data.TerrainTypeBytes()[cliff].blocksWalking, 1);
-    EXPECT_EQ(data.TerrainTypeBytes()[1].blocksWalking, 0);
-    EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Lake")], 1);
-    EXPECT_EQ(data.WaterTypeBytes()[data.WaterTypes().GetIDByName("Sea")], 0);
-    const EGL::CGLEGameLogicParams params = data.Params();
-    const auto& animations = *static_cast<const EGL::CGLEAnimPropsVector*>(params.animationProps);
-    const uint32_t walk = EGL::GetIDTable(EGL::EIDTable::Animations)->GetIDByName("PU_Walker_Walk");
-    const uint32_t look = EGL::GetIDTable(EGL::EIDTable::Animations)->GetIDByName("PU_Walker_Look");
-    ASSERT_GT(animations.size(), std::max(walk, look));
+    EXPECT_EQ(terrain[cliff].blocksWalking, 1);
+    EXPECT_EQ(terrain[1].blocksWalking, 0);
+    const QN::IIDManager* water = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::WaterTypes);
+    EXPECT_EQ(init.waterTypeProps[water->GetIDByName("Lake")], 1);
+    EXPECT_EQ(init.waterTypeProps[water->GetIDByName("Sea")], 0);
+    EXPECT_EQ(init.animSetIds->GetIDByName("AS_Walker"), 1u);
+
+    // The display answers the animation file's lengths; the names say which follow the movement.
+    const auto& animations = *static_cast<const EGL::CGLEAnimPropsVector*>(init.animationProps);
+    const QN::IIDManager* names = EGL::GetIDTable(EGL::EIDTable::Animations);
+    struct Row {
+        const char* name;
+        int32_t length;
+        bool movement;
+    };
+    for (const Row& row : {Row{"PU_Traveller_Walk", 8, true}, Row{"PU_Traveller_Look", 15, false},
+                           Row{"XD_Beacon_Embers", 30, false}, Row{"PU_Serf_Run", 0, true}}) {
+        const uint32_t id = names->GetIDByName(row.name);
+        ASSERT_GT(id, 0u) << row.name;
+        ASSERT_LT(id, animations.size()) << row.name;
+        EXPECT_EQ(animations[id]->length, row.length) << row.name;
+        EXPECT_EQ(animations[id]->movement, row.movement) << row.name;
+    }
     EXPECT_EQ(animations[0], nullptr);
-    EXPECT_EQ(animations[walk]->length, 8);
-    EXPECT_TRUE(animations[walk]->movement);
-    EXPECT_EQ(animations[look]->length, 15);
-    EXPECT_FALSE(animations[look]->movement);
-    EXPECT_EQ(params.animSetIds->GetIDByName("AS_Walker"), 1u);
 }
 
-TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
+TEST_F(GreenvaleGameLogic, LeavingTheGameUnpublishesItsTypes) {
     ASSERT_NE(Start(), nullptr);
-    EXPECT_EQ(CEngineHost::Create(GGL::SGameLogicInitData()), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    EGL::CGLEGameLogic& world = m_host->GetWorld();
+    EXPECT_NE(EGL::GetIDTable(EGL::EIDTable::EntityTypes), nullptr);
+    EXPECT_NE(EGL::GetIDTable(EGL::EIDTable::AmbientSounds), nullptr);
+    EXPECT_EQ(GGL::GetGameLogic(), m_logic);
+    End();
+    EXPECT_EQ(GGL::GetGameLogic(), nullptr);
+    for (EGL::EIDTable table : {EGL::EIDTable::EntityTypes, EGL::EIDTable::Animations, EGL::EIDTable::TaskLists,
+                                EGL::EIDTable::EffectTypes, EGL::EIDTable::AmbientSounds})
+        EXPECT_EQ(EGL::GetIDTable(table), nullptr) << static_cast<int>(table);
+    // A second game is entered the same way.
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+}
+
+TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
+    ASSERT_NE(Start(), nullptr);
+    GGL::SGameLogicInitData none;
+    EXPECT_EQ(CGLGameLogic::Create(none), nullptr);
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EGL::CGLEGameLogic& world = m_logic->GetEngine();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
     EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 47);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
+    EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(1), nullptr);
     const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
-    EXPECT_EQ(m_host->GetTurn(), 300);
+    EXPECT_EQ(m_logic->GetTurn(), 300);
     // The script's every-second trigger ran 30 times and sent, made and removed walkers.
     lua_getglobal(m_script, "Seconds");
     EXPECT_EQ(lua_tonumber(m_script, -1), 31.0);
@@ -138,6 +185,10 @@ TEST_F(EngineHost, GreenvaleRunsThreeHundredTurns) {
     lua_pop(m_script, 1);
     EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), walkers - 16 + listed);
     EXPECT_NE(listed, 16);
+    char profile[256] = {};
+    m_logic->PrintProfile(profile, sizeof profile);
+    EXPECT_EQ(std::string(profile).rfind("[EGL] EnM: ", 0), 0u) << profile;
+    EXPECT_NE(std::string(profile).find("[GGL] WH: "), std::string::npos) << profile;
     const std::string log = LogText();
     EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading map Maps\\SinglePlayer\\Greenvale."), std::string::npos);
@@ -154,10 +205,10 @@ T* Find(uint32_t id) {
     return nullptr;
 }
 
-TEST_F(EngineHost, GreenvalesBeaconsAndWatchmenAnimate) {
+TEST_F(GreenvaleGameLogic, GreenvalesBeaconsAndWatchmenAnimate) {
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    EGL::CGLEGameLogic& world = m_host->GetWorld();
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EGL::CGLEGameLogic& world = m_logic->GetEngine();
     const EGL::CGLEAnimSet* walkerSet = world.GetAnimSetMgr().GetAnimSet(1);
     ASSERT_NE(walkerSet, nullptr);
     EXPECT_EQ(walkerSet->GetCategoryCount(), 3u);
@@ -209,52 +260,37 @@ std::vector<uint32_t> AnimationState(EGL::CGLEGameLogic& world) {
     return words;
 }
 
-TEST_F(EngineHost, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
+TEST_F(GreenvaleGameLogic, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     Run(80);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    m_host->Save(save.string().c_str());
+    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
     const std::vector<uint32_t> straight = Run(120);
-    const std::vector<uint32_t> state = AnimationState(m_host->GetWorld());
+    const std::vector<uint32_t> state = AnimationState(m_logic->GetEngine());
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     Run(80);
     EXPECT_EQ(Run(120), straight);
-    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
+    EXPECT_EQ(AnimationState(m_logic->GetEngine()), state);
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    EXPECT_EQ(m_logic->GetTurn(), 80);
     EXPECT_EQ(Run(120), straight);
-    EXPECT_EQ(AnimationState(m_host->GetWorld()), state);
-}
-
-TEST_F(EngineHost, ASavedGreenvaleGoesOnAsTheOneNeverSaved) {
-    ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    Run(100);
-    const std::filesystem::path save = m_dir.Path() / "Save";
-    std::filesystem::create_directories(save);
-    m_host->Save(save.string().c_str());
-    const std::vector<uint32_t> straight = Run(200);
-    End();
-
-    ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->Load(save.string().c_str()));
-    EXPECT_EQ(m_host->GetTurn(), 100);
-    EXPECT_EQ(Run(200), straight);
+    EXPECT_EQ(AnimationState(m_logic->GetEngine()), state);
 }
 
 // The forest's ambient sound source: its type by name, range and volume, before and after a save.
-TEST_F(EngineHost, GreenvaleKeepsItsAmbientSoundThroughASave) {
+TEST_F(GreenvaleGameLogic, GreenvaleKeepsItsAmbientSoundThroughASave) {
     const auto sources = [this] {
         std::vector<std::string> found;
         std::unique_ptr<EGL::IEntitySoundIterator> it =
-            m_host->GetWorld().GetEntitiesSound()->CreateAmbientSoundIterator();
+            m_logic->GetEngine().GetEntitiesSound()->CreateAmbientSoundIterator();
         while (it->Next()) {
             EGL::CEntitySoundInfo info;
             if (it->Current())
@@ -267,21 +303,22 @@ TEST_F(EngineHost, GreenvaleKeepsItsAmbientSoundThroughASave) {
     };
     const std::vector<std::string> expected = {"AmbientForest 250.000000 90"};
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EXPECT_EQ(sources(), expected);
     Run(20);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    m_host->Save(save.string().c_str());
+    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
     End();
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_host->Load(save.string().c_str()));
+    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
     EXPECT_EQ(sources(), expected);
 }
 
-TEST_F(EngineHost, AMapThatCannotBeReadIsRefused) {
+TEST_F(GreenvaleGameLogic, AMapThatCannotBeReadIsRefused) {
     ASSERT_NE(Start(), nullptr);
-    EXPECT_FALSE(m_host->LoadMap("Maps\\SinglePlayer\\Nowhere"));
+    EXPECT_FALSE(m_logic->LoadMap("Maps\\SinglePlayer\\Nowhere"));
+    EXPECT_NE(LogText().find("The map could not be loaded: "), std::string::npos);
 }
 
 }  // namespace
