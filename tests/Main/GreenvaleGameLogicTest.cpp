@@ -2,6 +2,9 @@
 // the game's environment (type databases, display, animation props) first,
 // then GGL::CGLGameLogic from its records.
 #include "Main/GameModes/GameEnvironment.h"
+#include "Main/GameModes/GameScriptHost.h"
+#include "Main/GameModes/SinglePlayerMode.h"
+#include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
@@ -170,9 +173,20 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_logic->GetEngine();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 47);
-    EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(8));
-    EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(1), nullptr);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 70);
+    EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(2));
+    EXPECT_FALSE(world.GetPlayers()->IsPlayerPresent(3));
+    EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(2), nullptr);
+    // Each player has a village of the sample types.
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    for (int player = 1; player <= 2; ++player) {
+        const std::string name = "HQ" + std::to_string(player);
+        const EGL::CGLEEntity* headquarters =
+            EGL::GetEntityByID(world.GetEntityManager().GetEntityIDByName(name.c_str()));
+        ASSERT_NE(headquarters, nullptr) << name;
+        EXPECT_STREQ(types->GetNameByID(headquarters->GetType()), "PB_Headquarters");
+        EXPECT_EQ(headquarters->GetPlayer(), player);
+    }
     const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
     Run(300);
     EXPECT_EQ(m_logic->GetTurn(), 300);
@@ -319,6 +333,39 @@ TEST_F(GreenvaleGameLogic, AMapThatCannotBeReadIsRefused) {
     ASSERT_NE(Start(), nullptr);
     EXPECT_FALSE(m_logic->LoadMap("Maps\\SinglePlayer\\Nowhere"));
     EXPECT_NE(LogText().find("The map could not be loaded: "), std::string::npos);
+}
+
+// A type file that is missing stops entering the game: its path is logged,
+// nothing stays published and no game logic is made.
+TEST_F(GreenvaleGameLogic, AMissingTypeFileStopsEnteringTheGame) {
+    // A list naming a type without a file, in front of the game's data.
+    const std::filesystem::path config = m_dir.Path() / "mods" / "config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Entities.xml") << "<root><Entity>XD_Tree</Entity><Entity>PU_Nowhere</Entity></root>";
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    files->EnableDataPrefixStripping();
+    files->AddDirectory((m_dir.Path() / "mods").string().c_str(), false, {});
+    files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
+    EXPECT_THROW(Framework::CGameEnvironment(), QN::CFileException);
+    for (EGL::EIDTable table : {EGL::EIDTable::EntityTypes, EGL::EIDTable::AmbientSounds})
+        EXPECT_EQ(EGL::GetIDTable(table), nullptr) << static_cast<int>(table);
+
+    Framework::CGameScriptHost scripts;
+    Framework::CGameModeServices services;
+    services.scripts = &scripts;
+    Framework::CSinglePlayerMode mode(nullptr, services, Framework::GameLogicFactory());
+    Framework::CStartOptions options;
+    options.startMap.mapName = "Greenvale";
+    Framework::CGameStartRecord record;
+    record.options = &options;
+    record.mapFolder = "Maps\\SinglePlayer";
+    EXPECT_FALSE(mode.Start(record));
+    EXPECT_EQ(mode.GetGameLogic(), nullptr);
+    EXPECT_EQ(GGL::GetGameLogic(), nullptr);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("The game's type data could not be read: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Entities\\PU_Nowhere.xml"), std::string::npos) << log;
 }
 
 }  // namespace
