@@ -49,15 +49,16 @@ CGameEnvironment::CGameEnvironment() : m_ambientSounds(QN::CIDManagerEx::Create(
         LoadAmbientSoundTypes();
         m_props = std::make_unique<GGlue::CGluePropsMgr>();
         m_props->CreateManagers();
+        GD::SDisplayInitData display;
+        m_props->FillDisplayInitData(display);
+        m_display = std::make_unique<CNullDisplay>(display);
+        m_props->InitAnimProps(m_display.get());
     } catch (...) {
+        m_display.reset();
         m_props.reset();
         EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
         throw;
     }
-    GD::SDisplayInitData display;
-    m_props->FillDisplayInitData(display);
-    m_display = std::make_unique<CNullDisplay>(display);
-    m_props->InitAnimProps(m_display.get());
 }
 
 CGameEnvironment::~CGameEnvironment() {
