@@ -14,8 +14,10 @@
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/engine/PlayerFeedback.h"
 #include "logic/engine/Players.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameEvents.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/UpgradeProps.h"
 #include "support/TempDir.h"
@@ -65,6 +67,25 @@ TEST(LogicUtilities, PositionsAreNearWithinEpsilonOnBothAxes) {
     EXPECT_EQ(sum.y, 2.0f);
 }
 
+TEST(LogicUtilities, EventClassesAnswerTheirIds) {
+    const GGL::CEventPlayerIDInteger playerInteger(0x17027, 2, 5);
+    const GGL::CEventTransaction transaction(1, 3, 4, 10.0f);
+    const GGL::CEventPositionAnd2EntityTypes types(1, {1.0f, 2.0f}, 7, 8);
+    const GGL::CFeedbackEventBattling battling(0x13005, 1, 44, {3.0f, 4.0f}, 2);
+    const GGL::CFeedbackEventPlayerIDMapPositionInteger quest(0x1300B, 1, {5.0f, 6.0f}, 9);
+    const GGL::CEventChangeMotivation motivation(0.5f, 0);
+    const struct {
+        const QN::CEvent* event;
+        uint32_t classId;
+    } rows[] = {{&playerInteger, 0x1C477393}, {&transaction, 0x86EF8F47}, {&types, 0x5FF4D28D},
+                {&battling, 0xFA523F5E},      {&quest, 0xBE263E46},       {&motivation, 0x992A8BCD}};
+    for (const auto& row : rows)
+        EXPECT_EQ(row.event->GetClassIdentifier(), row.classId);
+    EXPECT_EQ(motivation.GetEventType(), 0x13019u);
+    EXPECT_EQ(playerInteger.GetPlayerID(), 2u);
+    EXPECT_EQ(EGL::CNetEventPlayerIDAndPosition(1, 2, {}).GetClassIdentifier(), 0x21C8A376u);
+}
+
 TEST(LogicUtilities, DebugModeToggles) {
     const bool start = GGL::IsDebugMode();
     EXPECT_EQ(GGL::ToggleDebugMode(), !start);
@@ -111,7 +132,8 @@ public:
 class LogicUtilitiesWorld : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir.WriteFile("Data/Config/Logic.xml", "<root/>");
+        m_dir.WriteFile("Data/Config/Logic.xml", "<root><FeedbackHandlerUpdateFrequency>7</FeedbackHandlerUpdateFrequency>"
+                                                 "<FeedbackHandlerTimeStaysInSystem>30</FeedbackHandlerTimeStaysInSystem></root>");
         QN::CFileSystemMgr::DestroyInstance();
         QN::CFileSystemMgr::CreateInstance()->AddDirectory(m_dir.Path().string().c_str(), false, {});
         m_unit = m_types->AddID("PU_Unit", 0);
@@ -158,6 +180,22 @@ protected:
     std::vector<std::unique_ptr<CUnitStub>> m_stubs;
     std::vector<int> m_changes;
 };
+
+TEST_F(LogicUtilitiesWorld, NewPlayersGetTheRulesFeedbackSettingsAndAStatus) {
+    EGL::CGLEPlayers& players = *m_logic->GetEngine().GetPlayers();
+    players.RemovePlayer(5);
+    EXPECT_EQ(Players().GetPlayer(5), nullptr);
+    ASSERT_TRUE(players.AddPlayer(5));
+    for (int player : {1, 5}) {
+        const EGL::CPlayerFeedbackHandler* feedback = players.GetFeedbackHandler(player);
+        ASSERT_NE(feedback, nullptr);
+        EXPECT_EQ(feedback->updateFrequency, 7u) << player;
+        EXPECT_EQ(feedback->timeStaysInSystem, 30u) << player;
+        ASSERT_NE(Players().GetPlayer(player), nullptr) << player;
+        // Every pair of present players is Neutral.
+        EXPECT_EQ(Players().GetPlayer(player)->GetDiplomacy().GetState(player == 1 ? 5 : 1), GGL::DiplomacyNeutral);
+    }
+}
 
 TEST_F(LogicUtilitiesWorld, RelationsReadTheFirstPlayersRecord) {
     Players().GetPlayer(1)->GetDiplomacy().SetState(2, GGL::DiplomacyHostile);
