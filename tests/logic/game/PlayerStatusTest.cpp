@@ -345,6 +345,55 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
     }
 }
 
+// The manager's saved bytes, as a fingerprint of every saved field.
+std::string Fingerprint(const GGL::CPlayerManager& players) {
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::CBinarySerializer> writer(QN::CBinarySerializer::Create(
+        QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+    GGL::CPlayerManager::CSaved saved;
+    players.FillSave(saved);
+    writer->SerializeStruct(&stream, &saved, GGL::CPlayerManager::GetSaveFieldTable(), 0);
+    const uint8_t* bytes = stream.GetBuffer();
+    return std::string(bytes, bytes + stream.GetSize());
+}
+
+// One turn of status changes, the same for every run.
+void Turn(GGL::CPlayerManager& players, int turn) {
+    for (int player = 1; player <= 3; ++player) {
+        CPlayerStatus* status = players.GetPlayer(player);
+        status->resources.Add(1 + turn % 17, 0.5f * static_cast<float>(player));
+        if (turn % 3 == player)
+            status->SetWorkerAlarmMode(!status->workerAlarmMode);
+        status->AddQuest(turn % 4, (turn + player) % 3, "q", "d", nullptr, false);
+    }
+    players.Tick();
+}
+
+TEST_F(PlayerStatus, SameTurnsGiveTheSameStateAndASaveMidRunGoesOnAlike) {
+    m_rules.alarmRechargeTime = 450;
+    GGL::CPlayerManager& straight = m_players;
+    GGL::CPlayerManager again;
+    for (int player = 1; player <= 3; ++player) {
+        straight.CreatePlayerStatus(player);
+        again.CreatePlayerStatus(player);
+    }
+    std::unique_ptr<GGL::CPlayerManager> resumed;
+    for (int turn = 0; turn < 12; ++turn) {
+        Turn(straight, turn);
+        Turn(again, turn);
+        if (resumed)
+            Turn(*resumed, turn);
+        if (turn == 5) {
+            resumed = std::make_unique<GGL::CPlayerManager>();
+            ASSERT_TRUE(RoundTrip(straight, *resumed, QN::IBinarySerializer::ReferenceCopies));
+        }
+        EXPECT_EQ(Fingerprint(again), Fingerprint(straight)) << turn;
+        if (resumed) {
+            EXPECT_EQ(Fingerprint(*resumed), Fingerprint(straight)) << turn;
+        }
+    }
+}
+
 TEST_F(PlayerStatus, LoadingDropsStatusesOfTheWrongSlotOrClass) {
     GGL::CPlayerManager::CSaved saved;
     saved.player.resize(9);
