@@ -22,6 +22,7 @@
 #include "logic/game/TechnologyResearchedEvent.h"
 #include "script/ScriptCallbacks.h"
 
+#include <cstdint>
 #include <set>
 
 namespace GGL {
@@ -36,6 +37,18 @@ const CLogicProperties& Rules() {
     static const CLogicProperties defaults;
     const CLogicProperties* rules = GetLogicProperties();
     return rules ? *rules : defaults;
+}
+
+// Truncated toward zero; amounts beyond the int32 range (a damaged save) are
+// held at its ends and NaN reads 0, as a float-to-int conversion must not overflow.
+int32_t Truncate(float value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 uint32_t CurrentTurn() {
@@ -186,7 +199,7 @@ bool CPlayerStatus::SetGameState(int32_t state) {
 }
 
 int32_t CPlayerStatus::GetTaxAmountPerWorker() const {
-    return static_cast<int32_t>(static_cast<float>(Rules().taxAmount) * taxAmountFactor);
+    return Truncate(static_cast<float>(Rules().taxAmount) * taxAmountFactor);
 }
 
 int32_t CPlayerStatus::GetTaxIncome() const {
@@ -275,7 +288,7 @@ bool CPlayerStatus::HasResources(const CResourceRecord& costs, bool withFeedback
             EGL::CNetEventPlayerIDGoodTypeAndInteger feedback(FeedbackNotEnoughResources);
             feedback.playerId = playerId;
             feedback.goodType = static_cast<uint32_t>(missing.front().first);
-            feedback.value = static_cast<int32_t>(missing.front().second);
+            feedback.value = Truncate(missing.front().second);
             EGL::CGlobalEventPoster::GetInstance().Post(feedback);
         }
     }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,13 @@ TEST_F(PlayerStatus, TaxesComeFromTheRulesAndTheLevel) {
     status.taxAmountFactor = -1.5f;
     EXPECT_EQ(status.GetTaxAmountPerWorker(), -10);
     EXPECT_EQ(status.GetTaxIncome(), 0);  // no attraction handler: no workers counted
+    // Factors of a damaged save give the int32 ends, NaN 0.
+    status.taxAmountFactor = 1e30f;
+    EXPECT_EQ(status.GetTaxAmountPerWorker(), INT32_MAX);
+    status.taxAmountFactor = -1e30f;
+    EXPECT_EQ(status.GetTaxAmountPerWorker(), INT32_MIN);
+    status.taxAmountFactor = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(status.GetTaxAmountPerWorker(), 0);
     const struct {
         int32_t level;
         int32_t tax;
