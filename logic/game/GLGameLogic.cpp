@@ -18,6 +18,7 @@
 #include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticGameIDs.h"
@@ -102,7 +103,8 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     Step(2);
     m_profile = std::make_unique<CLogicProfile>();
     Step(3);
-    // Hook: the rules are read from "Data\Config\Logic.xml" and published.
+    m_logicProperties = CLogicProperties::LoadFromFile();
+    published.logicProperties = m_logicProperties.get();
     Step(4);
     published.headSetTable = init.headSetTable;
     m_engine = EGL::CGLEGameLogic::Create(EngineParams(init));
@@ -190,8 +192,8 @@ void CGLGameLogic::TearDown() {
     // Hook: the OPE interface, then the GUI interface are destroyed.
     if (published.gameLogic == this)
         published.gameLogic = nullptr;
-    // Hook: the rules are destroyed.
     published.logicProperties = nullptr;
+    m_logicProperties.reset();
     m_profile.reset();
     for (auto& [id, handler] : m_handlers)
         delete handler;
@@ -275,7 +277,7 @@ void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
     if (!logic || !logic->m_playerManager)
         return;
-    CPlayerStatus* status = logic->m_playerManager->CreatePlayer(player);
+    CPlayerStatus* status = OnPlayerCreated(*logic->m_playerManager, player, record);
     if (!status)
         return;
     status->TechnologyResearched.Connect(logic, &CGLGameLogic::OnTechnologyResearched);
@@ -288,7 +290,7 @@ void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
         return;
     if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
         status->TechnologyResearched.DisconnectTarget(logic);
-    logic->m_playerManager->RemovePlayer(player);
+    OnPlayerDestroyed(*logic->m_playerManager, player);
     record.playerData = nullptr;
 }
 

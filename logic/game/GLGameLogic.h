@@ -21,6 +21,7 @@ struct CGLEPlayerRecord;
 namespace GGL {
 
 struct CLogicProfile;
+class CLogicProperties;
 class CPlayerManager;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
 
@@ -96,6 +97,7 @@ private:
     std::multimap<uint32_t, EGL::IEventHandler*> m_handlers;
     bool m_handlersInitialised = false;
     std::unique_ptr<CLogicProfile> m_profile;
+    std::unique_ptr<CLogicProperties> m_logicProperties;
     std::unique_ptr<CPlayerManager> m_playerManager;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
