@@ -375,3 +375,73 @@ TEST_F(TechnologyStates, GameServicesCountReadyEntitiesUpToEnough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The states' entries as one comparable text.
+std::string Describe(const CTechnologyStates& states) {
+    std::string text;
+    for (const CTechnologyStates::SEntry& entry : states.GetEntries())
+        text += std::to_string(entry.state) + "/" + std::to_string(entry.elapsed) + "/" +
+                std::to_string(entry.startTime) + "/" + std::to_string(entry.entity) + " ";
+    for (uint32_t id : states.GetAutomaticList())
+        text += "a" + std::to_string(id);
+    return text;
+}
+
+// Turns 1-120 of a player that starts, works on, cancels and sets research;
+// with `saveAt`, the states are saved after that turn and the run goes on
+// with the loaded copy. Answers the digest and entries after every turn.
+std::vector<std::string> ScriptedRun(TechnologyTest::CFakeTechnologyServices& services, uint32_t saveAt) {
+    services.resources[2].Set(GGL::GoodGold, 1000.0f);
+    auto states = std::make_unique<CTechnologyStates>();
+    states->Initialize(2);
+    std::vector<std::string> turns;
+    for (uint32_t turn = 1; turn <= 120; ++turn) {
+        services.turn = turn;
+        if (turn == 3)
+            states->StartResearch(1, 5);
+        if (turn == 4)
+            states->StartResearch(2, 6);
+        if (turn == 10)
+            states->StartResearch(3, 7);
+        if (turn % 7 == 0)
+            states->AddProgress(3, 0.35f);
+        if (turn == 30)
+            states->CancelResearch(2);
+        if (turn == 31)
+            states->StartResearch(2, 8);
+        if (turn == 90)
+            states->SetResearched(4);
+        states->Tick();
+        turns.push_back(std::to_string(states->GetDigest()) + " " + Describe(*states));
+        if (turn == saveAt) {
+            QN::CMemoryStream stream;
+            QN::TReleasePtr<QN::IXmlSerializer> xml(QN::CXmlSerializer::Create(false));
+            xml->SerializeStruct(&stream, states.get(), CTechnologyStates::GetFieldTable(), "TechnologyStates");
+            stream.SetPosition(0);
+            states = std::make_unique<CTechnologyStates>();
+            EXPECT_TRUE(xml->DeserializeStruct(&stream, states.get(), CTechnologyStates::GetFieldTable()));
+        }
+    }
+    return turns;
+}
+
+}  // namespace
+
+TEST_F(TechnologyStates, SameCommandsGiveTheSameStatesTwiceAndAcrossASave) {
+    for (float seconds : {2.0f, 5.5f, 3.0f, 1.0f})
+        AddTechnology(0, seconds);
+    Technology(1).resourceCosts.Set(GGL::GoodGold, 100.0f);
+    Technology(2).resourceCosts.Set(GGL::GoodGold, 50.0f);
+    Technology(3).automaticResearch = false;
+    const std::vector<std::string> first = ScriptedRun(m_services, 0);
+    m_services.researched.clear();
+    const std::vector<std::string> second = ScriptedRun(m_services, 0);
+    EXPECT_EQ(first, second);
+    const auto researchedStraight = m_services.researched;
+    m_services.researched.clear();
+    EXPECT_EQ(ScriptedRun(m_services, 50), first);
+    EXPECT_EQ(m_services.researched, researchedStraight);
+    EXPECT_EQ(researchedStraight.size(), 4u);
+}
