@@ -22,7 +22,9 @@
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/game/TechnologyTables.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -127,7 +129,9 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     published.abilityIds = m_abilityIds;
     StaticHeroAbilityList().ResolveAll();
     Step(8);
-    // Hook: the technology categories and technologies are loaded and their id managers published.
+    m_technologies = std::make_unique<CTechnologies>();
+    m_technologies->Load();
+    published.technologyIds = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::Technologies);
     published.entityCategoryIds = init.entitiesProps ? init.entitiesProps->GetCategoryIDs() : nullptr;
     Step(9);
     m_engine->GetTaskListMgr().LoadAll();
@@ -182,9 +186,10 @@ void CGLGameLogic::TearDown() {
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
     m_playerManager.reset();
-    // Hook: the scripting, the technologies and their categories are destroyed.
+    // Hook: the scripting is destroyed.
     published.technologyIds = nullptr;
     published.technologyCategoryIds = nullptr;
+    m_technologies.reset();
     published.attachmentTypeIds = nullptr;
     ReleaseManager(m_attachmentTypeIds);
     published.abilityIds = nullptr;
@@ -228,6 +233,10 @@ void CGLGameLogic::Tick() {
     services.UpdateComputerPlayers();
     profile.timer.Update64(profile.laps[CLogicProfile::ComputerPlayers]);
     profile.timer.AddElapsed();
+}
+
+const CTechnologyTable* CGLGameLogic::GetTechnologies() const {
+    return m_technologies ? &m_technologies->GetTable() : nullptr;
 }
 
 void CGLGameLogic::PrintProfile(char* buffer, size_t size) {
