@@ -1,6 +1,11 @@
 #include "EntitiesTestSupport.h"
 
+#include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
+#include "core/Log.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
+#include "core/XmlSerializer.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -12,8 +17,54 @@
 #include "logic/game/StaticGameIDs.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace EntitiesTest {
+
+bool ReadXml(const std::string& xml, QN::IObject& object) {
+    QN::CMemoryStream stream;
+    stream.Write(xml.data(), static_cast<uint32_t>(xml.size()));
+    stream.SetPosition(0);
+    QN::TReleasePtr<QN::IXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
+    return serializer->Deserialize(&stream, &object);
+}
+
+std::string WriteXml(QN::IObject& object) {
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::IXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
+    serializer->Serialize(&stream, &object);
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+}
+
+std::vector<uint8_t> Save(QN::IObject& object) {
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    writer->Serialize(&stream, &object);
+    const uint8_t* bytes = static_cast<const uint8_t*>(stream.GetBuffer());
+    return {bytes, bytes + stream.GetSize()};
+}
+
+CLogCapture::CLogCapture() {
+    QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
+}
+
+CLogCapture::~CLogCapture() {
+    if (!m_closed)
+        QN::CloseLogFile();
+}
+
+std::string CLogCapture::Text() {
+    if (!m_closed) {
+        QN::CloseLogFile();
+        m_closed = true;
+    }
+    std::ifstream file(m_dir.Path() / "test.log", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;

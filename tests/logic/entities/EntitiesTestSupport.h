@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IDManager.h"
+#include "support/TempDir.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
@@ -15,6 +16,24 @@
 #include <vector>
 
 namespace EntitiesTest {
+
+// The object read from XML; false when the XML is malformed.
+bool ReadXml(const std::string& xml, QN::IObject& object);
+std::string WriteXml(QN::IObject& object);
+// The binary object stream of an object, and an object of the class read from it (null when refused).
+std::vector<uint8_t> Save(QN::IObject& object);
+
+// What the log gets while it lives.
+class CLogCapture {
+public:
+    CLogCapture();
+    ~CLogCapture();
+    std::string Text();
+
+private:
+    QNTest::TempDir m_dir;
+    bool m_closed = false;
+};
 
 // What the journal behaviours saw: "<entity> <event hex> <payload entity>".
 std::vector<std::string>& Journal();
