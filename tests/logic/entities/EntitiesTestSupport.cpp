@@ -15,6 +15,7 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticGameIDs.h"
+#include "script/LuaState.h"
 
 #include <cstdio>
 #include <fstream>
@@ -92,8 +93,10 @@ void EntitiesWorld::SetUp() {
     m_attachmentIds = QN::CIDManagerEx::Create();
     GGL::PublishedAccessors().attachmentTypeIds = m_attachmentIds;
     GGL::StaticAttachmentTypeList().ResolveAll();
+    m_script = EScr::CreateLuaState(nullptr, false);
     EGL::CGLEGameLogicParams params;
     params.entitiesProps = &m_props;
+    params.logicScriptState = m_script;
     m_world = EGL::CGLEGameLogic::Create(params);
     ASSERT_NE(m_world, nullptr);
     m_world->NewMap(64, 64);
@@ -102,6 +105,7 @@ void EntitiesWorld::SetUp() {
 
 void EntitiesWorld::TearDown() {
     EGL::IGLEGameLogic::Release(m_world);
+    EScr::CloseLuaState(m_script);
     GGL::PublishedAccessors().attachmentTypeIds = nullptr;
     m_attachmentIds->Release();
 }

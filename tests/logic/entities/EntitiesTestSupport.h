@@ -8,6 +8,7 @@
 #include "logic/entities/EvadeBehaviorBase.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
+#include "script/ScriptTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ protected:
     EGL::CGLEEntitiesProps m_props{nullptr, nullptr};
     uint32_t m_nextType = 1;
     QN::CIDManagerEx* m_attachmentIds = nullptr;
+    EScr::CLuaState* m_script = nullptr;  // the logic's script state
     EGL::CGLEGameLogic* m_world = nullptr;
 };
 
