@@ -12,6 +12,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvasionEvents.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace GGL {
 
 using QN::CFieldInfo;
@@ -97,7 +100,9 @@ void CEvadeExecutionBehavior::OnMadeWayFor(QN::CEvent*) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!canEvade || !entity)
         return;
-    ++priority;
+    // A saved game may hold any priority.
+    if (priority < std::numeric_limits<int32_t>::max())
+        ++priority;
     if (state == 0) {
         QN::CEvent makeWay(EvasionEvent::MakeWay);
         entity->DispatchEvent(makeWay);
@@ -150,7 +155,8 @@ void CEvadeExecutionBehavior::OnGetStateAndPriority(CEventGetEvadeStateAndPriori
     }
     EGL::CEventGetValueBool worker(EvasionEvent::IsWorker);
     entity->DispatchEvent(worker);
-    event->priority = priority + (worker.GetValue() ? WorkerPriorityBonus : 0);
+    const int64_t answer = static_cast<int64_t>(priority) + (worker.GetValue() ? WorkerPriorityBonus : 0);
+    event->priority = static_cast<int32_t>(std::min<int64_t>(answer, std::numeric_limits<int32_t>::max()));
 }
 
 void CEvadeExecutionBehavior::OnCanEvade(QN::CEvent* event) {

@@ -108,10 +108,13 @@ void CEvadingEntity::TickWaits() {
     size_t index = 0;
     while (index < m_waits.size()) {
         CEvaderWaitRecord& wait = m_waits[index];
-        if (--wait.turns >= 1) {
+        // Counted down without going below what a saved game may hold.
+        if (wait.turns > 1) {
+            --wait.turns;
             ++index;
             continue;
         }
+        wait.turns = 0;
         const uint32_t evader = wait.evaderId;
         EGL::CGLEEntity* unit = EGL::GetEntityByID(evader);
         if (!unit) {
