@@ -262,6 +262,47 @@ INSTANTIATE_TEST_SUITE_P(
                                 GGL::CEvadeExecutionBehavior::ClassId}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return info.param.name; });
 
+// Requests and waits of 12 units over turns [from, to): each unit's state,
+// priority, waits and links per turn.
+std::vector<int64_t> RunEvasion(EGL::CGLEGameLogic& world, const std::vector<uint32_t>& units, int from, int to) {
+    std::vector<int64_t> trace;
+    for (int turn = from; turn < to; ++turn) {
+        if (turn % 3 == 0) {
+            QN::CEvent start(GGL::EvasionEvent::StartRequest);
+            EGL::GetEntityByID(units[static_cast<size_t>(turn * 7 % 12)])->DispatchEvent(start);
+        }
+        world.Tick(nullptr);
+        for (uint32_t id : units) {
+            auto* unit = dynamic_cast<GGL::CEvadingEntity*>(EGL::GetEntityByID(id));
+            auto* evasion = dynamic_cast<GGL::CEvadeExecutionBehavior*>(unit->GetBehavior(0));
+            trace.push_back(evasion->state);
+            trace.push_back(evasion->priority);
+            for (const GGL::CEvaderWaitRecord& wait : unit->GetWaits())
+                trace.push_back(static_cast<int64_t>(wait.evaderId) << 8 | wait.turns);
+            trace.push_back(static_cast<int64_t>(unit->GetAttachable().LinksToEntities().size()));
+        }
+    }
+    return trace;
+}
+
+TEST_F(SavedWorld, EvasionLoadedMidwayGoesOnAsTheStraightRun) {
+    const uint32_t low = NamedUnitType("PU_Serf", 1);
+    const uint32_t high = NamedUnitType("PU_Hero1", 3);
+    std::vector<uint32_t> units;
+    for (int i = 0; i < 12; ++i)
+        units.push_back(Create(i % 5 == 0 ? high : low, {1000.0f + 45.0f * static_cast<float>(i % 4),
+                                                         1000.0f + 60.0f * static_cast<float>(i / 4)}));
+    RunEvasion(*m_world, units, 0, 14);
+    QNTest::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+    const std::vector<int64_t> straight = RunEvasion(*m_world, units, 14, 40);
+    std::string log;
+    ASSERT_TRUE(LoadInto(folder, log)) << log;
+    EXPECT_EQ(RunEvasion(*m_world, units, 14, 40), straight);
+}
+
 }  // namespace
 
 }  // namespace EntitiesTest
