@@ -176,6 +176,49 @@ TEST_F(AtomicNode, MorphingGeometryOnHardwareSplitsDynamicAndStaticStreams) {
     EXPECT_EQ(atomic.interpolator.flags & 1, 0);
 }
 
+struct MorphRow {
+    const char* name;
+    int16_t start;
+    int16_t end;
+    float time;
+    float recipTime;
+    float z;  // of every position written
+};
+
+TEST_F(AtomicNode, MorphTargetsBlendByTheInterpolator) {
+    Start({0, 0, 0});
+    // Target 1 lies 2 behind target 0.
+    RpGeometry* geometry = Triangle(2);
+    for (int i = 0; i < 3; ++i) {
+        geometry->morphTarget[0].verts[i] = {float(i), 1.0f, 0.0f};
+        geometry->morphTarget[1].verts[i] = {float(i), 1.0f, 2.0f};
+    }
+    const MorphRow rows[] = {
+        {"halfway", 0, 1, 1.0f, 0.5f, 1.0f},
+        {"a quarter back", 1, 0, 0.25f, 1.0f, 1.5f},
+        {"factor 0", 0, 1, 0.0f, 1.0f, 0.0f},
+        {"one target", 1, 1, 0.5f, 1.0f, 2.0f},
+        {"end beyond the targets", 1, 2, 0.5f, 1.0f, 0.0f},
+        {"negative start", -1, 1, 0.5f, 1.0f, 0.0f},
+    };
+    for (const MorphRow& row : rows) {
+        atomic.interpolator = {1, row.start, row.end, row.time, row.recipTime};
+        ASSERT_TRUE(Run()) << row.name;
+        ASSERT_NE(atomic.entry, nullptr);
+        const RwD3D9VertexStream& stream = RwD3D9EntryInstanceData(atomic.entry)->streams[0];
+        void* bytes = nullptr;
+        ASSERT_EQ(stream.vertexBuffer->Lock(stream.offset, stream.stride * 3, &bytes, D3D9::D3DLOCK_READONLY),
+                  D3D9::D3D_OK);
+        for (int i = 0; i < 3; ++i) {
+            float position[3];
+            std::memcpy(position, static_cast<uint8_t*>(bytes) + i * stream.stride, sizeof(position));
+            EXPECT_EQ(position[0], float(i)) << row.name;
+            EXPECT_EQ(position[2], row.z) << row.name << " vertex " << i;
+        }
+        stream.vertexBuffer->Unlock();
+    }
+}
+
 TEST_F(AtomicNode, NothingToDrawIsSuccess) {
     Start({0, 0, 0});
     atomic.geometry = RpGeometryCreateEmpty(1.0f);

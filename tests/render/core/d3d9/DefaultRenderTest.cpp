@@ -175,6 +175,24 @@ TEST_F(DefaultRender, LitMeshesTakeTheirSurfaceProperties) {
     EXPECT_EQ(Stage(0, D3D9::D3DTSS_COLORARG2), uint32_t(D3D9::D3DTA_DIFFUSE));
 }
 
+TEST_F(DefaultRender, WithoutAnIndexBufferEachMeshDrawsFromItsBaseVertex) {
+    CountedMaterial a, b, c;
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_LIGHTING, 1);
+    const size_t from = Log().Entries().size();
+    RwD3D9DefaultRenderCallBack(Instance({&a, &b, &c}), &m_atomic, RpObjectKindAtomic, 0x20);
+    std::vector<uint32_t> starts;
+    for (size_t i = from; i < Log().Entries().size(); ++i) {
+        const D3D9::CallEntry& entry = Log().Entries()[i];
+        EXPECT_NE(entry.call, D3D9::Call::DrawIndexedPrimitive);
+        if (entry.call == D3D9::Call::DrawPrimitive) {
+            EXPECT_EQ(entry.args[0], uint32_t(D3D9::D3DPT_TRIANGLELIST));
+            EXPECT_EQ(entry.args[2], 1u);
+            starts.push_back(entry.args[1]);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0, 3, 6}));
+}
+
 // Materials of the stage-mode tests: by texture and by colour.
 enum class Kind { PlainWhite, PlainRed, TexturedWhite, TexturedRed };
 
