@@ -1,0 +1,54 @@
+#include "logic/entities/BuildingServices.h"
+
+#include "core/Log.h"
+
+namespace GGL {
+
+namespace {
+
+class CNullBuildingServices final : public IBuildingServices {
+public:
+    int32_t GetWeatherState() override {
+        Missing();
+        return 1;
+    }
+    float ApplyModifiers(int32_t, const CModifierRecord&, float value) override {
+        Missing();
+        return value;
+    }
+    void EnterAttraction(CBuilding&) override { Missing(); }
+    void LeaveAttraction(CBuilding&) override { Missing(); }
+    void CancelResearch(CBuilding&) override { Missing(); }
+
+private:
+    void Missing() {
+        if (!m_logged)
+            QN::Log("Buildings: weather, technology modifiers and attraction are not there yet.\n");
+        m_logged = true;
+    }
+
+    bool m_logged = false;
+};
+
+CNullBuildingServices& NullServices() {
+    static CNullBuildingServices services;
+    return services;
+}
+
+IBuildingServices*& Installed() {
+    static IBuildingServices* services = nullptr;
+    return services;
+}
+
+}  // namespace
+
+IBuildingServices& GetBuildingServices() {
+    IBuildingServices* services = Installed();
+    return services ? *services : NullServices();
+}
+
+void SetBuildingServices(IBuildingServices* services) {
+    Installed() = services;
+}
+
+}  // namespace GGL

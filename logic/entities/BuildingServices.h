@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace GGL {
+
+class CBuilding;
+struct CModifierRecord;
+
+// What buildings need of game parts that are not there yet: the weather
+// state, the technology modifiers of a player, the attraction bookkeeping and
+// research at a building. The installed service is not owned; without one a
+// null service answers weather state 1, leaves values unmodified and does
+// nothing else, and logs once that it stands in.
+class IBuildingServices {
+public:
+    virtual ~IBuildingServices() = default;
+    // 1 normal, 2 rain, 3 snow.
+    virtual int32_t GetWeatherState() = 0;
+    // The value passed through the player's researched technologies of the record.
+    virtual float ApplyModifiers(int32_t player, const CModifierRecord& modifiers, float value) = 0;
+    virtual void EnterAttraction(CBuilding& building) = 0;
+    virtual void LeaveAttraction(CBuilding& building) = 0;
+    virtual void CancelResearch(CBuilding& building) = 0;
+};
+
+IBuildingServices& GetBuildingServices();
+// Null restores the null service.
+void SetBuildingServices(IBuildingServices* services);
+
+}  // namespace GGL
