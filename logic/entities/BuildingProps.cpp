@@ -118,8 +118,10 @@ const CFieldInfo* CBuildBlockProperties::GetFieldTable() {
 
 bool CBuildBlockProperties::IsRightAngle(float orientation) {
     constexpr double HalfPi = std::numbers::pi / 2.0;
+    // Against the angles as the float orientation holds them: pi / 2 stored in a float is a right angle.
     for (int quarter = 0; quarter < 4; ++quarter) {
-        if (std::fabs(static_cast<double>(orientation) - quarter * HalfPi) <= AngleTolerance)
+        const float right = static_cast<float>(quarter * HalfPi);
+        if (std::fabs(static_cast<double>(orientation) - static_cast<double>(right)) <= AngleTolerance)
             return true;
     }
     return false;
