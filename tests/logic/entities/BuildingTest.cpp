@@ -1,5 +1,6 @@
 #include "BuildingTestSupport.h"
 #include "EntitiesTestSupport.h"
+#include "support/TempDir.h"
 
 #include "core/Event.h"
 #include "logic/engine/EngineEvents.h"
@@ -10,6 +11,7 @@
 #include "logic/entities/AttachmentTypes.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 // The building entity: construction and its completion, repair, exploration,
@@ -335,6 +337,61 @@ TEST_F(Buildings, TheSlotsAreSavedAsIndexAndSerfRecords) {
     EXPECT_LT(second, xml.find("<SerfID>17</SerfID>"));
     EXPECT_LT(xml.find("<ApproachPosition>"), xml.find("<IsActive>"));
     EXPECT_LT(xml.find("<OvertimeRechargeTime>"), xml.find("<Slots>"));
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest
+
+namespace EntitiesTest {
+
+namespace {
+
+// Places, damages, repairs and destroys buildings among units; the checksum of every turn.
+std::vector<uint32_t> RunBuildingWorld(int reloadTurn = -1) {
+    QNTest::TempDir dir;
+    CBuildingWorld world;
+    uint32_t type = 0;
+    world.NewBuildingType(type).constructionInfo.builderSlots.push_back({{-400.0f, 0.0f}, 0.0f});
+    const uint32_t unitType = world.UnitType();
+    for (int i = 0; i < 20; ++i)
+        world.Create(unitType, {2500.0f + 50.0f * static_cast<float>(i % 5), 2500.0f + 60.0f * static_cast<float>(i / 5)});
+    std::vector<uint32_t> sums;
+    std::vector<uint32_t> buildings;
+    for (int turn = 0; turn < 30; ++turn) {
+        if (turn % 5 == 0)
+            buildings.push_back(world.Create(type, {2600.0f + 150.0f * static_cast<float>(turn), 2700.0f},
+                                             turn % 10 == 0 ? 2u : 0u, 1, 0.5f * static_cast<float>(turn % 3)));
+        if (turn % 7 == 3 && !buildings.empty()) {
+            GGL::CBuilding& building = world.Building(buildings.back());
+            building.Hurt(200);
+            building.GetAttackPosition(false);
+        }
+        if (turn == 20) {
+            world.Building(buildings.front()).OnDestroyed();
+            world.Building(buildings.front()).Kill(false);
+        }
+        if (turn == reloadTurn) {
+            const std::filesystem::path folder = dir.Path() / "Save";
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(world.SaveAndReload(folder.string().c_str()));
+        }
+        world.Ticks(1);
+        uint32_t sum = 0;
+        world.world->ComputeChecksum(sum);
+        sums.push_back(sum);
+    }
+    return sums;
+}
+
+TEST(BuildingChecksums, PlacingAndDestroyingBuildingsTwiceGivesEqualChecksums) {
+    const std::vector<uint32_t> first = RunBuildingWorld();
+    const std::vector<uint32_t> second = RunBuildingWorld();
+    EXPECT_EQ(first, second);
+}
+
+TEST(BuildingChecksums, SavingMidRunAndLoadingGoesOnAlike) {
+    EXPECT_EQ(RunBuildingWorld(), RunBuildingWorld(17));
 }
 
 }  // namespace

@@ -125,6 +125,20 @@ void CBuildingWorld::Ticks(int turns) {
         world->Tick(nullptr);
 }
 
+bool CBuildingWorld::SaveAndReload(const char* folder) {
+    if (!world->Save(folder))
+        return false;
+    EGL::IGLEGameLogic::Release(world);
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = props;
+    params.logicScriptState = script;
+    world = EGL::CGLEGameLogic::Create(params);
+    if (!world->Load(folder))
+        return false;
+    world->GetEntityManager().AttachAllBehaviors();
+    return true;
+}
+
 int CBuildingWorld::Completed() {
     return EScr::CallFunction2NumbersReturningInt(script, "CompletedCount", 0, 0);
 }

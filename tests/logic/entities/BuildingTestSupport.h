@@ -68,6 +68,8 @@ public:
                     float orientation = 0.0f);
     GGL::CBuilding& Building(uint32_t id);
     void Ticks(int turns);
+    // Saves the world into the folder and loads it into a fresh world with the same types; false when refused.
+    bool SaveAndReload(const char* folder);
     int Completed();
     uint8_t Cell(int32_t x, int32_t y);
 
