@@ -21,6 +21,7 @@ struct CGLEPlayerRecord;
 namespace GGL {
 
 struct CLogicProfile;
+class CLogicProperties;
 class CPlayerManager;
 class CTechnologies;
 class CTechnologyTable;
@@ -32,8 +33,9 @@ class CNetEventEventTechnologyPlayerIDAndEntityID;
 // logic (the engine logic hands them here first), runs the logic turn and
 // keeps its cycle profile. Its parts that land with their own subsystems
 // (rules, interfaces, technologies, scripting, weather) join the
-// construction, the turn and the destruction in their places.
-class CGLGameLogic final : public IGLGameLogic, public QN::IPostEvent {
+// construction, the turn and the destruction in their places. The game
+// modes drive the engine logic through it (EGL::IEngineLogic).
+class CGLGameLogic final : public IGLGameLogic, public EGL::IEngineLogic, public QN::IPostEvent {
 public:
     // The new game logic with its engine logic, player hooks installed; null,
     // with nothing changed, while one exists. A step that throws (a data file
@@ -49,7 +51,10 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
+    // False (logged) when a part could not be written.
     bool Save(const char* folder) override;
+    // Into a logic made for it; after a false answer the logic is not to be
+    // used and the caller ends the game.
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
     CWeatherHandler* GetWeatherHandler() override { return nullptr; }
@@ -60,6 +65,15 @@ public:
     // Calls a copy of the id's handler list in table order, so handlers added
     // meanwhile wait for the next event. An id without handlers does nothing.
     void PostEvent(const QN::CEvent& event) override;
+
+    // EGL::IEngineLogic.
+    int32_t GetTurn() const override;
+    QN::IPostEvent& GetEventSink() override;
+    // False (logged) when the map cannot be read.
+    bool LoadMap(const char* path) override;
+    void ActivateUpdateOfExplorationForAllPlayers() override {}
+    // The players the exploration update cycles through.
+    void SetValidPlayerRange(int32_t first, int32_t last) override;
 
     CLogicProfile& GetProfile() { return *m_profile; }
     CPlayerManager& GetPlayerManager() { return *m_playerManager; }
@@ -87,6 +101,7 @@ private:
     std::multimap<uint32_t, EGL::IEventHandler*> m_handlers;
     bool m_handlersInitialised = false;
     std::unique_ptr<CLogicProfile> m_profile;
+    std::unique_ptr<CLogicProperties> m_logicProperties;
     std::unique_ptr<CPlayerManager> m_playerManager;
     std::unique_ptr<CTechnologies> m_technologies;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
