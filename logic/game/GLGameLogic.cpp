@@ -18,10 +18,13 @@
 #include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/game/TechnologyTables.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -102,7 +105,8 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     Step(2);
     m_profile = std::make_unique<CLogicProfile>();
     Step(3);
-    // Hook: the rules are read from "Data\Config\Logic.xml" and published.
+    m_logicProperties = CLogicProperties::LoadFromFile();
+    published.logicProperties = m_logicProperties.get();
     Step(4);
     published.headSetTable = init.headSetTable;
     m_engine = EGL::CGLEGameLogic::Create(EngineParams(init));
@@ -125,7 +129,9 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     published.abilityIds = m_abilityIds;
     StaticHeroAbilityList().ResolveAll();
     Step(8);
-    // Hook: the technology categories and technologies are loaded and their id managers published.
+    m_technologies = std::make_unique<CTechnologies>();
+    m_technologies->Load();
+    published.technologyIds = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::Technologies);
     published.entityCategoryIds = init.entitiesProps ? init.entitiesProps->GetCategoryIDs() : nullptr;
     Step(9);
     m_engine->GetTaskListMgr().LoadAll();
@@ -180,9 +186,10 @@ void CGLGameLogic::TearDown() {
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
     m_playerManager.reset();
-    // Hook: the scripting, the technologies and their categories are destroyed.
+    // Hook: the scripting is destroyed.
     published.technologyIds = nullptr;
     published.technologyCategoryIds = nullptr;
+    m_technologies.reset();
     published.attachmentTypeIds = nullptr;
     ReleaseManager(m_attachmentTypeIds);
     published.abilityIds = nullptr;
@@ -190,8 +197,8 @@ void CGLGameLogic::TearDown() {
     // Hook: the OPE interface, then the GUI interface are destroyed.
     if (published.gameLogic == this)
         published.gameLogic = nullptr;
-    // Hook: the rules are destroyed.
     published.logicProperties = nullptr;
+    m_logicProperties.reset();
     m_profile.reset();
     for (auto& [id, handler] : m_handlers)
         delete handler;
@@ -226,6 +233,10 @@ void CGLGameLogic::Tick() {
     services.UpdateComputerPlayers();
     profile.timer.Update64(profile.laps[CLogicProfile::ComputerPlayers]);
     profile.timer.AddElapsed();
+}
+
+const CTechnologyTable* CGLGameLogic::GetTechnologies() const {
+    return m_technologies ? &m_technologies->GetTable() : nullptr;
 }
 
 void CGLGameLogic::PrintProfile(char* buffer, size_t size) {
@@ -275,7 +286,7 @@ void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
     if (!logic || !logic->m_playerManager)
         return;
-    CPlayerStatus* status = logic->m_playerManager->CreatePlayer(player);
+    CPlayerStatus* status = OnPlayerCreated(*logic->m_playerManager, player, record);
     if (!status)
         return;
     status->TechnologyResearched.Connect(logic, &CGLGameLogic::OnTechnologyResearched);
@@ -288,7 +299,7 @@ void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
         return;
     if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
         status->TechnologyResearched.DisconnectTarget(logic);
-    logic->m_playerManager->RemovePlayer(player);
+    OnPlayerDestroyed(*logic->m_playerManager, player);
     record.playerData = nullptr;
 }
 

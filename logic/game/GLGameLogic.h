@@ -21,7 +21,10 @@ struct CGLEPlayerRecord;
 namespace GGL {
 
 struct CLogicProfile;
+class CLogicProperties;
 class CPlayerManager;
+class CTechnologies;
+class CTechnologyTable;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
 
 // The one game logic of a running game. It makes and owns the engine logic
@@ -75,6 +78,8 @@ public:
     CLogicProfile& GetProfile() { return *m_profile; }
     CPlayerManager& GetPlayerManager() { return *m_playerManager; }
     EGL::CGLEGameLogic& GetEngine() { return *m_engine; }
+    // The technologies by id; null while they are not loaded.
+    const CTechnologyTable* GetTechnologies() const;
     bool GetGlobalInvulnerability() const { return m_globalInvulnerability; }
     void SetGlobalInvulnerability(bool on) { m_globalInvulnerability = on; }
     bool AreWeatherMachineEffectsActive() const { return m_weatherMachineEffectsActive; }
@@ -96,7 +101,9 @@ private:
     std::multimap<uint32_t, EGL::IEventHandler*> m_handlers;
     bool m_handlersInitialised = false;
     std::unique_ptr<CLogicProfile> m_profile;
+    std::unique_ptr<CLogicProperties> m_logicProperties;
     std::unique_ptr<CPlayerManager> m_playerManager;
+    std::unique_ptr<CTechnologies> m_technologies;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;
