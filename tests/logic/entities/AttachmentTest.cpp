@@ -1,11 +1,10 @@
 #include "EntitiesTestSupport.h"
 
+#include "core/FileSystemMgr.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
-#include "core/FileSystemMgr.h"
-#include "support/TempDir.h"
 
 #include <algorithm>
 
@@ -15,10 +14,11 @@ namespace EntitiesTest {
 namespace {
 
 TEST(AttachmentTypes, TheGameLogicRegistersTheSeventyOneNamesUnderTheirFixedIds) {
-    QNTest::TempDir rules;  // the game logic reads its rules; an empty root gives the defaults
-    rules.WriteFile("Data/Config/Logic.xml", "<root/>");
+    // The game logic reads its rules first: an empty "Logic.xml" gives their defaults.
+    QNTest::TempDir dir;
+    dir.WriteFile("Data/Config/Logic.xml", "<root/>");
     QN::CFileSystemMgr::DestroyInstance();
-    QN::CFileSystemMgr::CreateInstance()->AddDirectory(rules.Path().string().c_str(), false, {});
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(dir.Path().string().c_str(), false, {});
     GGL::SGameLogicInitData init;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create(init);
     ASSERT_NE(logic, nullptr);
