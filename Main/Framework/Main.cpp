@@ -1,5 +1,6 @@
 #include "Main/Framework/Main.h"
 
+#include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "core/Log.h"
 
@@ -165,6 +166,11 @@ void CMain::Update() {
         break;
     }
     CarryOutRequest();
+    if (!m_pendingError.empty()) {
+        const std::string message = std::move(m_pendingError);
+        m_pendingError.clear();
+        throw QN::CMessageException(message.c_str());
+    }
 }
 
 void CMain::UpdateMainMenu() {
@@ -283,6 +289,7 @@ void CMain::RegisterTables(EScr::CLuaState* first, EScr::CLuaState* second) {
             m_sound->RegisterTables(state);
         }
         m_services.script->RegisterFrameworkTables(state, true);
+        m_services.script->AttachDebugger(state, m_debugger.get());
     }
 }
 

@@ -16,17 +16,15 @@ EScr::CLuaFunctionEntry*& FrameworkTableList() {
     return head;
 }
 
-EScr::CLuaFunctionEntry*& GameTableList() {
-    static EScr::CLuaFunctionEntry* head = nullptr;
-    return head;
-}
-
 void RegisterFrameworkScriptTables(EScr::CLuaState* state, bool withGame) {
     if (state == nullptr) {
         return;
     }
-    EScr::RegisterLuaFunctionList(FrameworkTableList(), state, nullptr);
-    EScr::RegisterLuaFunctionList(GDBTableList(), state, nullptr);
+    for (EScr::CLuaFunctionEntry* list :
+         {FrameworkTableList(), ScriptTableList(), LuaDebuggerTableList(), MouseTableList(), GDBTableList(),
+          DisplayOptionsTableList(), SoundOptionsTableList()}) {
+        EScr::RegisterLuaFunctionList(list, state, nullptr);
+    }
     if (withGame) {
         EScr::RegisterLuaFunctionList(GameTableList(), state, nullptr);
     }
@@ -207,62 +205,6 @@ int GetVName(EScr::CLuaState* L) {
     return 1;
 }
 
-IGameMode* CurrentGameMode() {
-    CMain* main = CMain::GetInstance();
-    return main != nullptr ? main->GetGameMode() : nullptr;
-}
-
-// Posts the new factor to the game mode, only when it changes.
-void ChangeSpeed(double (*change)(double), double argument, bool absolute) {
-    IGameMode* mode = CurrentGameMode();
-    if (mode == nullptr) {
-        return;
-    }
-    const double current = mode->GetSpeed();
-    const double next = absolute ? ClampSpeedFactor(argument) : change(current);
-    if (next != current) {
-        mode->PostEvent(CEventGameSpeed(next));
-    }
-}
-
-int GameTimeSpeedUp(EScr::CLuaState*) {
-    ChangeSpeed(&SpeedUpFactor, 0.0, false);
-    return 0;
-}
-
-int GameTimeSlowDown(EScr::CLuaState*) {
-    ChangeSpeed(&SlowDownFactor, 0.0, false);
-    return 0;
-}
-
-int GameTimeReset(EScr::CLuaState*) {
-    ChangeSpeed(nullptr, 1.0, true);
-    return 0;
-}
-
-int GameTimeSetFactor(EScr::CLuaState* L) {
-    ChangeSpeed(nullptr, static_cast<double>(EScr::LuaGetFloat(L, 1)), true);
-    return 0;
-}
-
-int GameTimeGetFactor(EScr::CLuaState* L) {
-    IGameMode* mode = CurrentGameMode();
-    EScr::LuaPushDouble(L, mode != nullptr ? mode->GetSpeed() : 1.0);
-    return 1;
-}
-
-int GameTimeSetFixedUpdateTime(EScr::CLuaState* L) {
-    if (IGameMode* mode = CurrentGameMode()) {
-        mode->SetFixedStep(std::max(0.0, static_cast<double>(EScr::LuaGetFloat(L, 1))));
-    }
-    return 0;
-}
-
-int IsDebugVersion(EScr::CLuaState* L) {
-    EScr::LuaPushInt(L, 0);
-    return 1;
-}
-
 EScr::CLuaFunctionEntry s_framework[] = {
     {FrameworkTableList(), "Framework", "StartMap", &StartMap, "Starts a map (name, type, campaign) after this frame."},
     {FrameworkTableList(), "Framework", "GetMapNames", &GetMapNames,
@@ -285,16 +227,6 @@ EScr::CLuaFunctionEntry s_framework[] = {
     {FrameworkTableList(), "Framework", "DbgError", &Nothing, "Does nothing."},
 };
 
-EScr::CLuaFunctionEntry s_game[] = {
-    {GameTableList(), "Game", "GameTimeSpeedUp", &GameTimeSpeedUp, "Speeds the game clock up."},
-    {GameTableList(), "Game", "GameTimeSlowDown", &GameTimeSlowDown, "Slows the game clock down."},
-    {GameTableList(), "Game", "GameTimeReset", &GameTimeReset, "The game clock at normal speed."},
-    {GameTableList(), "Game", "GameTimeSetFactor", &GameTimeSetFactor, "The game clock's speed, 0..20."},
-    {GameTableList(), "Game", "GameTimeGetFactor", &GameTimeGetFactor, "The game clock's speed."},
-    {GameTableList(), "Game", "GameTimeSetFixedUpdateTime", &GameTimeSetFixedUpdateTime,
-     "The game clock's fixed step in milliseconds."},
-    {GameTableList(), "Game", "IsDebugVersion", &IsDebugVersion, "Always 0."},
-};
 
 }  // namespace
 

@@ -45,13 +45,14 @@ public:
             onUpdate();
         }
     }
-    void PostEvent(const QN::CEvent& event) override {
+    void PostEvent(const QN::CEvent&) override { m_log.push_back("mode event"); }
+    void PostCommand(const QN::CEvent& event) override {
         if (event.GetEventType() == Framework::EventIdGameSpeed) {
             speed = static_cast<const Framework::CEventGameSpeed&>(event).GetSpeed();
             m_log.push_back("speed " + std::to_string(speed));
             return;
         }
-        m_log.push_back("mode event");
+        m_log.push_back("command " + std::to_string(event.GetEventType()));
     }
     double GetSpeed() override { return speed; }
     void SetScreenshotMode(int mode) override { m_log.push_back("screenshots " + std::to_string(mode)); }
@@ -197,7 +198,7 @@ public:
         return map;
     }
     bool SaveGame(const std::string& name, const std::string&, const GK3VTools::CMapData&,
-                  GGL::IGLGameLogic*) override {
+                  GGL::IGLGameLogic*, bool) override {
         m_log.push_back("save " + name);
         return true;
     }
