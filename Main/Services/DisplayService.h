@@ -68,6 +68,12 @@ public:
         return options;
     }
     virtual void ApplyOptions(const CDisplayOptions& /*options*/) {}
+    // The main camera of the game display; null without one.
+    virtual void* GetMainRwCamera() { return nullptr; }
+    // The landscape's height at a world position; 0 without a landscape.
+    virtual float GetTerrainHeight(float /*x*/, float /*y*/) { return 0.0f; }
+    // The position of what the camera follows; false when nothing answers it.
+    virtual bool GetFollowedPosition(float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
     // The limits of option 0 ice reflections, 1 ornamental objects, 2 occlusion,
     // 3 shadow map size, 4 terrain detail for the device; false without a display.
     virtual bool GetHardwareMinMax(int /*option*/, bool /*fixedFunction*/, int32_t& /*max*/, int32_t& /*min*/) {

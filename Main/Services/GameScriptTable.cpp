@@ -10,6 +10,7 @@
 #include "core/Event.h"
 #include "core/FileSystemMgr.h"
 #include "core/PlatformUtils.h"
+#include "core/TextFunctions.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 #include "script/cutscene/CutsceneManager.h"
@@ -29,7 +30,9 @@ std::string NextScreenshotPath(const std::string& folder) {
     int highest = 0;
     for (const std::string& name : names) {
         // "K3V?????.bmp": five digits after the prefix.
-        if (name.size() != 12 || name.compare(0, 3, "K3V") != 0 || name.compare(8, 4, ".bmp") != 0 ||
+        // The file-system manager lists names in lower case.
+        if (name.size() != 12 || !QN::StrEqualNoCase(name.substr(0, 3).c_str(), "K3V") ||
+            !QN::StrEqualNoCase(name.substr(8).c_str(), ".bmp") ||
             !std::all_of(name.begin() + 3, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) {
             continue;
         }
