@@ -223,7 +223,14 @@ void CMain::CheckAutoShutDown() {
 }
 
 void CMain::CarryOutRequest() {
-    switch (m_request) {
+    const int32_t request = m_request;
+    if (request < RequestStartSinglePlayerMap || request > RequestQuit) {
+        return;  // other values wait
+    }
+    // Cleared first: a script run while the request is carried out (a game's
+    // user script) may ask for the next one.
+    m_request = RequestNone;
+    switch (request) {
     case RequestStartSinglePlayerMap:
         StartSinglePlayerMap();
         break;
@@ -244,9 +251,8 @@ void CMain::CarryOutRequest() {
         m_services.parts->PostQuitMessage(0);
         break;
     default:
-        return;  // other values wait
+        break;
     }
-    m_request = RequestNone;
 }
 
 void CMain::PostEvent(const QN::CEvent& event) {
