@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +34,7 @@ public:
         EXPECT_EQ(m_game.Wait(180.0), 0) << m_game.Stderr();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    std::string Stderr() const { return m_game.Stderr(); }
     std::string Log() const {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
@@ -59,10 +61,13 @@ TEST(UserScriptRun, MenuScriptStartsGreenvaleAndTheGameScriptSavesAndQuits) {
             if string.lower(list[i]) == 'greenvale' then found = list[i] end
         end
         GDB.SetString('Test\\MapNames', names)
+        GDB.SetValueNoSave('Test\\MenuUpdate', Framework.StartAutoupdate())
         GDB.Save()
         if found then Framework.StartMap(found, 0, '') end
     )");
     scripted.WriteUserScript("UserScript.lua", R"(
+        -- A game's state may not start the update tool.
+        GDB.SetValue('Test\\GameUpdate', Framework.StartAutoupdate())
         Framework.SaveGame('Scripted', 'saved by the user script', 0)
         Framework.ExitGame()
     )");
@@ -75,6 +80,12 @@ TEST(UserScriptRun, MenuScriptStartsGreenvaleAndTheGameScriptSavesAndQuits) {
     ASSERT_TRUE(GDB::LoadFile(options, (scripted.UserFolder() / "Data" / "GDB.bin").string().c_str())) << log;
     EXPECT_NE(options.GetStringByPath("Test\\MapNames").find("greenvale;"), std::string::npos)
         << options.GetStringByPath("Test\\MapNames");
+    // The menu started our update tool, which tells on standard error that there is no update.
+    EXPECT_EQ(options.GetValueByPath("Test\\MenuUpdate"), 0.0f);
+    EXPECT_EQ(options.GetValueByPath("Test\\GameUpdate"), -1.0f);
+    for (int wait = 0; wait < 100 && scripted.Stderr().find("No update is available") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(scripted.Stderr().find("No update is available"), std::string::npos) << scripted.Stderr();
     const fs::path save = scripted.UserFolder() / "SaveGames" / "Scripted";
     ASSERT_TRUE(fs::exists(save / "MapData.bin")) << log;
 
