@@ -59,7 +59,9 @@ public:
     bool GetShowGui() override { return m_showGui; }
     bool GetShowDebugStatistics() override { return m_showDebugStatistics; }
     void PostCommand(const QN::CEvent& event) override { GetCommandSink().PostEvent(event); }
-    bool WriteScreenshot(const char* path) override { return m_services.camera && m_services.camera->WriteScreenshot(path); }
+    bool WriteScreenshot(const char* path) override {
+        return m_services.camera && m_services.camera->WriteScreenshot(path);
+    }
     void DumpLoopCounters() override { m_statistics.DumpHistory(); }
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
 

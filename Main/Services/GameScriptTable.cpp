@@ -187,7 +187,8 @@ int DumpLoopCounters(EScr::CLuaState*) {
 int IsMapDebugSet(EScr::CLuaState* L) {
     CMain* main = CMain::GetInstance();
     uint32_t value = 0;
-    const bool set = main != nullptr && main->GetFrameworkParts()->ReadDevelopmentDword("MapDebug", value) && value != 0;
+    const bool set =
+        main != nullptr && main->GetFrameworkParts()->ReadDevelopmentDword("MapDebug", value) && value != 0;
     EScr::LuaPushBool(L, set ? 1 : 0);
     return 1;
 }

@@ -29,7 +29,8 @@ CLuaDebuggerLibrary& CLuaDebuggerLibrary::Instance() {
     return library;
 }
 
-CLuaDebuggerLibrary::CLuaDebuggerLibrary(std::string path, bool allowed) : m_path(std::move(path)), m_allowed(allowed) {}
+CLuaDebuggerLibrary::CLuaDebuggerLibrary(std::string path, bool allowed)
+    : m_path(std::move(path)), m_allowed(allowed) {}
 
 CLuaDebuggerLibrary::~CLuaDebuggerLibrary() = default;
 

@@ -801,3 +801,21 @@ TEST_F(FrameworkMain, ScriptGameFunctionsReachTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Framework.DbgCppException" asks for a fatal error; it is thrown after the
+// frame, outside every script call, and only once.
+TEST_F(FrameworkMain, ErrorAskedDuringFrameIsThrownAfterIt) {
+    auto main = Start();
+    main->ThrowAfterFrame("Debug error");
+    try {
+        main->Update();
+        ADD_FAILURE() << "nothing was thrown";
+    } catch (const QN::CMessageException& exception) {
+        EXPECT_STREQ(exception.Message(), "Debug error");
+    }
+    EXPECT_NO_THROW(main->Update());
+}
+
+}  // namespace

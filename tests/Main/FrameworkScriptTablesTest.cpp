@@ -205,7 +205,8 @@ TEST_F(FrameworkTables, ResolutionNamesAnswerTwoOutsideTheModes) {
         "local a, b = DisplayOptions.GetResolutionNames(0) assert(a == 1 and b == '1024 x 768 x 32')",
         "local a, b = DisplayOptions.GetResolutionNames(1) assert(a == 1 and b == '1280 x 1024 x 32')",
         "assert(select('#', DisplayOptions.GetResolutionNames(2)) == 1 and DisplayOptions.GetResolutionNames(2) == 2)",
-        "assert(select('#', DisplayOptions.GetResolutionNames(-1)) == 1 and DisplayOptions.GetResolutionNames(-1) == 2)",
+        "assert(select('#', DisplayOptions.GetResolutionNames(-1)) == 1 and "
+        "DisplayOptions.GetResolutionNames(-1) == 2)",
         // Without a display the limits are 0 and 0.
         "local a, b = DisplayOptions.GetHardwareMinMax_ShadowMapSize() assert(a == 0 and b == 0)",
         "DisplayOptions.Update() SoundOptions.UpdateSound()",
