@@ -5,6 +5,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Maps/MapList.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -25,6 +26,7 @@ const GK3VTools::CMapEntry* FindMapEntry(EScr::CLuaState* L) {
 }
 
 int GetMapPreviewMapTextureName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const GK3VTools::CMapEntry* entry = FindMapEntry(L);
     // A packed map's preview lies in its archive; the GUI loads it under this name.
     const char* packedPreview = "data\\graphics\\Textures\\GUI\\MapPics\\externalmap";
@@ -35,6 +37,7 @@ int GetMapPreviewMapTextureName(EScr::CLuaState* L) {
 }
 
 int GetMapNameAndDescription(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const GK3VTools::CMapEntry* entry = FindMapEntry(L);
     std::string name;
     std::string description;
@@ -49,6 +52,7 @@ int GetMapNameAndDescription(EScr::CLuaState* L) {
 }
 
 int GetMapMultiplayerInformation(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const GK3VTools::CMapEntry* entry = FindMapEntry(L);
     if (entry == nullptr) {
         EScr::LuaPushInt(L, 0);

@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/SystemInfo.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -83,6 +84,7 @@ bool DevelopmentMachine() {
 }
 
 int SpecialVideosExisting(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     EScr::LuaPushBool(L, main == nullptr || main->GetSpecialVideos() ? 1 : 0);
     return 1;
@@ -91,6 +93,7 @@ int SpecialVideosExisting(EScr::CLuaState* L) {
 // Starts our update tool, which tells that no update exists. Only the menu's
 // own state may start it: a map's script answers -1 and starts nothing.
 int StartAutoupdate(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const std::string folder = ExecutableFolder();
     int32_t result = -1;
@@ -104,6 +107,7 @@ int StartAutoupdate(EScr::CLuaState* L) {
 }
 
 int GetShowAutoupdate(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     std::string text;
     const std::string folder = ExecutableFolder();
     if (!folder.empty()) {
@@ -120,6 +124,7 @@ int GetShowAutoupdate(EScr::CLuaState* L) {
 }
 
 int ShouldPlayVideos(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     uint32_t value = 1;
     if (main == nullptr || !main->GetFrameworkParts()->ReadDevelopmentDword("PlayIntroVideos", value)) {
@@ -135,6 +140,7 @@ bool IsDataFile(const char* path) {
 }
 
 int PlayVideo(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* path = EScr::LuaGetString(L, 1);
     if (main == nullptr || path == nullptr || path[0] == '\0') {
@@ -157,6 +163,7 @@ int PlayVideo(EScr::CLuaState* L) {
 }
 
 int GetProgramVersion(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     char version[64];
     QN::GetVersionString(version, sizeof version);
     CMain* main = CMain::GetInstance();
@@ -166,6 +173,7 @@ int GetProgramVersion(EScr::CLuaState* L) {
 }
 
 int DbgCppException(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     if (main != nullptr && DevelopmentMachine()) {
         main->ThrowAfterFrame("Debug error");
@@ -174,6 +182,7 @@ int DbgCppException(EScr::CLuaState*) {
 }
 
 int DbgException(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (DevelopmentMachine()) {
         std::raise(SIGSEGV);
     }
@@ -195,6 +204,7 @@ public:
 };
 
 int DbgPureVirtualFunctionCall(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (DevelopmentMachine()) {
         CPureCallee callee;
     }
@@ -202,6 +212,7 @@ int DbgPureVirtualFunctionCall(EScr::CLuaState*) {
 }
 
 int GetSystemTimeDateString(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const Win32::SYSTEMTIME now = Win32::GetLocalTime();
     char text[64];
     std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d-%.2d-%.2d-%.2d", now.wYear, now.wMonth, now.wDay, now.wHour,
@@ -211,6 +222,7 @@ int GetSystemTimeDateString(EScr::CLuaState* L) {
 }
 
 int GameResultUpdate(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CMain* main = CMain::GetInstance()) {
         main->GetServices().gameLogic->CollectGameResults();
     }

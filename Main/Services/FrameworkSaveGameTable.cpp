@@ -7,6 +7,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Maps/MapList.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -14,6 +15,7 @@ namespace Framework {
 namespace {
 
 int SaveGame(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* name = EScr::LuaGetString(L, 1);
     const char* description = EScr::LuaGetString(L, 2);
@@ -29,6 +31,7 @@ int SaveGame(EScr::CLuaState* L) {
 }
 
 int IsSaveGameValid(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* name = EScr::LuaGetString(L, 1);
     bool valid = false;
@@ -44,6 +47,7 @@ int IsSaveGameValid(EScr::CLuaState* L) {
 }
 
 int GetSaveGameString(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* name = EScr::LuaGetString(L, 1);
     GK3VTools::CMapData map;
@@ -56,6 +60,7 @@ int GetSaveGameString(EScr::CLuaState* L) {
 }
 
 int GetSaveGameNames(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const int32_t first = EScr::LuaGetInt(L, 1);
     const int32_t count = EScr::LuaGetInt(L, 2);
     CMain* main = CMain::GetInstance();

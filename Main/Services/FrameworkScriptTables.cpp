@@ -92,14 +92,17 @@ int Request(int32_t request) {
 }
 
 int CloseGame(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestLeaveGame);
 }
 
 int RestartMap(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestRestart);
 }
 
 int ExitGame(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestQuit);
 }
 
@@ -124,14 +127,17 @@ bool SetStartMap(EScr::CLuaState* L, bool withCampaign) {
 }
 
 int StartMap(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return SetStartMap(L, true) ? Request(CMain::RequestStartSinglePlayerMap) : 0;
 }
 
 int StartMultiPlayer(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return SetStartMap(L, false) ? Request(CMain::RequestStartMultiPlayerMap) : 0;
 }
 
 int LoadGame(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* name = EScr::LuaGetString(L, 1);
     if (main == nullptr || name == nullptr || name[0] == '\0') {
@@ -142,6 +148,7 @@ int LoadGame(EScr::CLuaState* L) {
 }
 
 int GetMapNames(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const int32_t first = EScr::LuaGetInt(L, 1);
     const int32_t count = EScr::LuaGetInt(L, 2);
     const GK3VTools::CMapEntries* list = SelectedList(L, 3);
@@ -158,6 +165,7 @@ int GetMapNames(EScr::CLuaState* L) {
 }
 
 int GetIndexOfMapName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* name = EScr::LuaGetString(L, 1);
     const GK3VTools::CMapEntries* list = SelectedList(L, 2);
     if (list == nullptr) {
@@ -169,18 +177,21 @@ int GetIndexOfMapName(EScr::CLuaState* L) {
 }
 
 int GetNumberOfMaps(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const GK3VTools::CMapEntries* list = SelectedList(L, 1);
     EScr::LuaPushInt(L, list != nullptr ? static_cast<int32_t>(list->size()) : 0);
     return 1;
 }
 
 int GetCurrentMapName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     EScr::LuaPushString(L, main != nullptr ? main->GetStartOptions().startMap.mapName.c_str() : "");
     return 1;
 }
 
 int GetCurrentMapTypeAndCampaignName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     if (main == nullptr) {
         EScr::LuaPushInt(L, -1);
@@ -193,6 +204,7 @@ int GetCurrentMapTypeAndCampaignName(EScr::CLuaState* L) {
 }
 
 int Nothing(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return 0;
 }
 
@@ -202,11 +214,13 @@ int SetFloatingPointModeOnly(EScr::CLuaState*) {
 }
 
 int CheckIDV(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     EScr::LuaPushBool(L, 0);
     return 1;
 }
 
 int GetVName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     EScr::LuaPushString(L, "");
     return 1;
 }

@@ -64,32 +64,38 @@ void ChangeSpeed(double (*change)(double), double argument, bool absolute) {
 }
 
 int GameTimeSpeedUp(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     ChangeSpeed(&SpeedUpFactor, 0.0, false);
     return 0;
 }
 
 int GameTimeSlowDown(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     ChangeSpeed(&SlowDownFactor, 0.0, false);
     return 0;
 }
 
 int GameTimeReset(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     ChangeSpeed(nullptr, 1.0, true);
     return 0;
 }
 
 int GameTimeSetFactor(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     ChangeSpeed(nullptr, static_cast<double>(EScr::LuaGetFloat(L, 1)), true);
     return 0;
 }
 
 int GameTimeGetFactor(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     IGameMode* mode = CurrentGameMode();
     EScr::LuaPushDouble(L, mode != nullptr ? mode->GetSpeed() : 1.0);
     return 1;
 }
 
 int GameTimeSetFixedUpdateTime(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (IGameMode* mode = CurrentGameMode()) {
         mode->SetFixedStep(std::max(0.0, static_cast<double>(EScr::LuaGetFloat(L, 1))));
     }
@@ -97,6 +103,7 @@ int GameTimeSetFixedUpdateTime(EScr::CLuaState* L) {
 }
 
 int IsDebugVersion(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     EScr::LuaPushInt(L, 0);
     return 1;
 }
@@ -109,6 +116,7 @@ bool FlagFromNumber(bool current, int32_t number) {
 }
 
 int GUIActivate(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (IGameMode* mode = CurrentGameMode()) {
         mode->SetShowGui(FlagFromNumber(mode->GetShowGui(), EScr::LuaGetInt(L, 1)));
     }
@@ -116,6 +124,7 @@ int GUIActivate(EScr::CLuaState* L) {
 }
 
 int ShowFPS(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (IGameMode* mode = CurrentGameMode()) {
         mode->SetShowDebugStatistics(FlagFromNumber(mode->GetShowDebugStatistics(), EScr::LuaGetInt(L, 1)));
     }
@@ -123,12 +132,14 @@ int ShowFPS(EScr::CLuaState* L) {
 }
 
 int RealTimeGetMs(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     IGameMode* mode = CurrentGameMode();
     EScr::LuaPushDouble(L, mode != nullptr ? mode->GetTime() * 1000.0 : 0.0);
     return 1;
 }
 
 int SaveScreenShot(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     IGameMode* mode = CurrentGameMode();
     if (main == nullptr || mode == nullptr) {
@@ -143,6 +154,7 @@ int SaveScreenShot(EScr::CLuaState*) {
 }
 
 int ShowTriggerDlg(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CMain* main = CMain::GetInstance()) {
         main->GetFrameworkParts()->ShowDebugView();
     }
@@ -150,6 +162,7 @@ int ShowTriggerDlg(EScr::CLuaState*) {
 }
 
 int HideTriggerDlg(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CMain* main = CMain::GetInstance()) {
         main->GetFrameworkParts()->HideDebugView();
     }
@@ -157,6 +170,7 @@ int HideTriggerDlg(EScr::CLuaState*) {
 }
 
 int SaveCutscenes(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     ECS::ICutsceneManager* cutscenes = ECS::GetCutsceneManager();
     if (main == nullptr || cutscenes == nullptr) {
@@ -171,6 +185,7 @@ int SaveCutscenes(EScr::CLuaState*) {
 }
 
 int Escape(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (IGameMode* mode = CurrentGameMode()) {
         mode->PostCommand(QN::CEvent(EventIdEscape));
     }
@@ -178,6 +193,7 @@ int Escape(EScr::CLuaState*) {
 }
 
 int DumpLoopCounters(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (IGameMode* mode = CurrentGameMode()) {
         mode->DumpLoopCounters();
     }
@@ -185,6 +201,7 @@ int DumpLoopCounters(EScr::CLuaState*) {
 }
 
 int IsMapDebugSet(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     uint32_t value = 0;
     const bool set =

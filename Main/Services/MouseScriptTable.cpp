@@ -1,6 +1,7 @@
 // The script table "Mouse": the cursor manager's visibility, cursor and display mode.
 #include "Main/Framework/MouseCursorManager.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -14,6 +15,7 @@ EScr::CLuaFunctionEntry*& MouseTableList() {
 namespace {
 
 int CursorHide(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (g_MouseCursorManager != nullptr) {
         g_MouseCursorManager->SetVisible(false);
     }
@@ -21,6 +23,7 @@ int CursorHide(EScr::CLuaState*) {
 }
 
 int CursorShow(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (g_MouseCursorManager != nullptr) {
         g_MouseCursorManager->SetVisible(true);
     }
@@ -28,6 +31,7 @@ int CursorShow(EScr::CLuaState*) {
 }
 
 int CursorSet(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (g_MouseCursorManager != nullptr) {
         g_MouseCursorManager->SetCursor(EScr::LuaGetInt(L, 1));
     }
@@ -35,6 +39,7 @@ int CursorSet(EScr::CLuaState* L) {
 }
 
 int CursorSetDisplayMode(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (g_MouseCursorManager != nullptr) {
         g_MouseCursorManager->SetDisplayMode(EScr::LuaGetInt(L, 1));
     }

@@ -7,6 +7,7 @@
 #include "Main/Framework/VideoModes.h"
 #include "Main/ProgramState.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -67,6 +68,7 @@ CSoundOptions ReadSoundVolumes(IFrameworkPartsService& parts) {
 namespace {
 
 int InitDefaultValues(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CMain* main = CMain::GetInstance()) {
         main->SaveDisplayOptions();
     }
@@ -74,6 +76,7 @@ int InitDefaultValues(EScr::CLuaState*) {
 }
 
 int Update(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     if (main == nullptr || !main->GetServices().display->Exists()) {
         return 0;
@@ -84,6 +87,7 @@ int Update(EScr::CLuaState*) {
 }
 
 int GetResolutionNames(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const int32_t index = EScr::LuaGetInt(L, 1);
     const std::vector<std::string> texts = GetUsableModeTexts();
     if (index < 0 || static_cast<size_t>(index) >= texts.size()) {
@@ -110,26 +114,32 @@ int PushMinMax(EScr::CLuaState* L, int option) {
 }
 
 int IceReflectionMinMax(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return PushMinMax(L, 0);
 }
 
 int ObjectQualityMinMax(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return PushMinMax(L, 1);
 }
 
 int OcclusionEffectMinMax(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return PushMinMax(L, 2);
 }
 
 int ShadowMapSizeMinMax(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return PushMinMax(L, 3);
 }
 
 int TerrainQualityMinMax(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return PushMinMax(L, 4);
 }
 
 int InitSoundDefaultValues(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CMain* main = CMain::GetInstance()) {
         main->SaveSoundOptions();
     }
@@ -137,6 +147,7 @@ int InitSoundDefaultValues(EScr::CLuaState*) {
 }
 
 int UpdateSound(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     ISoundSystem* sound = main != nullptr ? main->GetSoundSystem() : nullptr;
     if (sound == nullptr) {

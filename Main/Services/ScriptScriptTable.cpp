@@ -10,6 +10,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "core/TextFunctions.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 #include "script/ScriptListing.h"
@@ -49,6 +50,7 @@ void RunFileQuietly(EScr::CLuaState* L, const std::string& path) {
 }
 
 int Load(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* path = EScr::LuaGetString(L, 1);
     if (path == nullptr || path[0] == '\0' || !CheckScriptPath(path, "Load")) {
         return 0;
@@ -58,6 +60,7 @@ int Load(EScr::CLuaState* L) {
 }
 
 int DumpVariables(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (const char* text = EScr::LuaGetString(L, 1)) {
         QN::Log("%s\n", text);
     }
@@ -70,6 +73,7 @@ bool IsLuaFile(const std::string& name) {
 }
 
 int LoadFolder(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* folder = EScr::LuaGetString(L, 1);
     QN::IFileSystemMgr* files = QN::CFileSystemMgr::Instance();
     if (folder == nullptr || folder[0] == '\0' || files == nullptr || !CheckScriptPath(folder, "LoadFolder")) {
@@ -91,6 +95,7 @@ CLuaDebuggerPort* Port() {
 }
 
 int Show(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CLuaDebuggerPort* port = Port()) {
         port->Show();
     }
@@ -98,6 +103,7 @@ int Show(EScr::CLuaState*) {
 }
 
 int Break(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (CLuaDebuggerPort* port = Port()) {
         port->Break(EScr::LuaGetInt(L, 1));
     }
@@ -105,6 +111,7 @@ int Break(EScr::CLuaState* L) {
 }
 
 int ShowExecuteLineDialog(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     if (CLuaDebuggerPort* port = Port()) {
         port->ShowExecuteLine();
     }
