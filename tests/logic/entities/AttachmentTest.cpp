@@ -4,6 +4,8 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "core/FileSystemMgr.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 
@@ -13,6 +15,10 @@ namespace EntitiesTest {
 namespace {
 
 TEST(AttachmentTypes, TheGameLogicRegistersTheSeventyOneNamesUnderTheirFixedIds) {
+    QNTest::TempDir rules;  // the game logic reads its rules; an empty root gives the defaults
+    rules.WriteFile("Data/Config/Logic.xml", "<root/>");
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(rules.Path().string().c_str(), false, {});
     GGL::SGameLogicInitData init;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create(init);
     ASSERT_NE(logic, nullptr);
@@ -34,6 +40,7 @@ TEST(AttachmentTypes, TheGameLogicRegistersTheSeventyOneNamesUnderTheirFixedIds)
     EXPECT_EQ(named + 1, GGL::AttachmentTypeCount);
     logic->Release();
     EXPECT_EQ(GGL::GetAttachmentTypeIDManager(), nullptr);
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 class Links : public EntitiesWorld {
