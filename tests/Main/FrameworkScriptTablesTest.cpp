@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,57 @@ public:
     GK3VTools::CMapList lists;
 };
 
+// Plays a video by calling the pump once; records what it was asked.
+class CFakeVideoPlayer : public Framework::IVideoPlayer {
+public:
+    explicit CFakeVideoPlayer(std::vector<std::string>& log) : m_log(log) {}
+    bool Open(const char* path) override {
+        m_log.push_back(std::string("open ") + path);
+        return true;
+    }
+    void Play(const std::function<bool()>& pump) override {
+        Framework::CMain* main = Framework::CMain::GetInstance();
+        m_log.push_back(std::string("play") + (pump() ? "" : " ended") +
+                        (main != nullptr && main->GetSoundSystem() == nullptr ? "" : " with sound"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class CFakeSound : public Framework::ISoundService {
+public:
+    std::unique_ptr<Framework::ISoundSystem> CreateSoundManager(const Framework::CSoundOptions&) override {
+        return nullptr;
+    }
+    void StopVideo() override {}
+    std::unique_ptr<Framework::IVideoPlayer> CreateVideoPlayer() override {
+        return std::make_unique<CFakeVideoPlayer>(log);
+    }
+    std::vector<std::string> log;
+};
+
+// A game display that takes the options and has limits.
+class CFakeDisplay : public Framework::IDisplayService {
+public:
+    void* GetFrameCallback() override { return nullptr; }
+    std::unique_ptr<Framework::IMainMenuDisplay> CreateMainMenuDisplay(int, int, int) override { return nullptr; }
+    Framework::IDisplayCamera* GetGameCamera() override { return nullptr; }
+    void SetGameDisplayFlag(bool) override {}
+    int GetCameraCount() override { return 0; }
+    void RegisterTables(EScr::CLuaState*) override {}
+    void PositionCamera(const void*) override {}
+    void ShutDown() override {}
+    bool Exists() override { return true; }
+    void ApplyOptions(const Framework::CDisplayOptions& options) override { applied = options; }
+    bool GetHardwareMinMax(int option, bool, int32_t& max, int32_t& min) override {
+        max = 10 + option;
+        min = option;
+        return true;
+    }
+    Framework::CDisplayOptions applied;
+};
+
 class FrameworkTables : public ::testing::Test {
 protected:
     FrameworkTables() {
@@ -68,6 +120,8 @@ protected:
         m_parts->lists.BuildAll(0);
         m_services = m_nulls.Services();
         m_services.parts = m_parts.get();
+        m_services.sound = &m_sound;
+        m_services.display = &m_display;
         m_main = std::make_unique<Framework::CMain>([] { return true; }, m_services);
         m_state = EScr::CreateLuaState(nullptr, false);
         Framework::RegisterFrameworkScriptTables(m_state, false);
@@ -102,6 +156,8 @@ protected:
     GK3VTools::CUserFolders m_folders;
     std::unique_ptr<CTestParts> m_parts;
     Framework::CNullServices m_nulls;
+    CFakeSound m_sound;
+    CFakeDisplay m_display;
     Framework::CMainServices m_services;
     std::unique_ptr<Framework::CMain> m_main;
     EScr::CLuaState* m_state = nullptr;
@@ -207,9 +263,9 @@ TEST_F(FrameworkTables, ResolutionNamesAnswerTwoOutsideTheModes) {
         "assert(select('#', DisplayOptions.GetResolutionNames(2)) == 1 and DisplayOptions.GetResolutionNames(2) == 2)",
         "assert(select('#', DisplayOptions.GetResolutionNames(-1)) == 1 and "
         "DisplayOptions.GetResolutionNames(-1) == 2)",
-        // Without a display the limits are 0 and 0.
-        "local a, b = DisplayOptions.GetHardwareMinMax_ShadowMapSize() assert(a == 0 and b == 0)",
-        "DisplayOptions.Update() SoundOptions.UpdateSound()",
+        "local a, b = DisplayOptions.GetHardwareMinMax_ShadowMapSize() assert(a == 13 and b == 3)",
+        "local a, b = DisplayOptions.GetHardwareMinMax_IceReflection() assert(a == 10 and b == 0)",
+        "SoundOptions.UpdateSound()",
     };
     for (const char* check : checks)
         EXPECT_TRUE(Run(check)) << check;
@@ -237,6 +293,37 @@ TEST_F(FrameworkTables, OptionRecordsStartFromTheirDefaults) {
     m_parts->WriteOptionInt("Config\\Sound\\VoiceVolume", 40);
     volumes = Framework::ReadSoundVolumes(*m_parts);
     EXPECT_FLOAT_EQ(volumes.voice, 0.4f);
+}
+
+TEST_F(FrameworkTables, DisplayUpdateAppliesTheStoredOptions) {
+    m_parts->WriteOptionInt("Config\\Display\\TerrainDetail", 1);
+    ASSERT_TRUE(Run("DisplayOptions.Update()"));
+    EXPECT_EQ(m_display.applied.terrainDetail, 1);
+    EXPECT_EQ(m_display.applied.shadowMapSize, 2);
+}
+
+TEST_F(FrameworkTables, VideosPlayOnlyFromTheData) {
+    WriteData("videos/intro.bik", "video");
+    const struct {
+        const char* call;
+        const char* opened;
+    } rows[] = {
+        {"Framework.PlayVideo('videos\\\\intro.bik', true)", "open videos\\intro.bik"},
+        {"Framework.PlayVideo('videos\\\\missing.bik', true)", nullptr},
+        {"Framework.PlayVideo('videos\\\\missing.bik', false)", "open videos\\missing.bik"},
+        {"Framework.PlayVideo('', false)", nullptr},
+        {"Framework.PlayVideo('/etc/passwd', false)", nullptr},
+        {"Framework.PlayVideo('..\\\\outside.bik', false)", nullptr},
+    };
+    for (const auto& row : rows) {
+        m_sound.log.clear();
+        ASSERT_TRUE(Run(row.call)) << row.call;
+        if (row.opened == nullptr) {
+            EXPECT_TRUE(m_sound.log.empty()) << row.call;
+        } else {
+            EXPECT_EQ(m_sound.log, (std::vector<std::string>{row.opened, "play"})) << row.call;
+        }
+    }
 }
 
 TEST(FrameworkProgram, AutoUpdateSettingAndVersion) {
@@ -268,7 +355,6 @@ TEST_F(FrameworkTables, GameStatesCannotStartTheUpdateTool) {
         "assert(type(Framework.GetProgramVersion()) == 'string')",
         "assert(string.find(Framework.GetSystemTimeDateString(), '^%d%d%d%d%-%d%d%-%d%d%-%d%d%-%d%d%-%d%d$'))",
         "assert(Framework.ShouldPlayVideos() == true and Framework.SpecialVideosExisting() == true)",
-        "Framework.PlayVideo('videos\\\\intro.bik', true) Framework.PlayVideo('/etc/passwd', false)",
         "Framework.DbgCppException() Framework.DbgException() Framework.DbgPureVirtualFunctionCall()",
         "Framework.GameResult_Update() Mouse.CursorHide() Mouse.CursorSetDisplayMode(1)",
     };
