@@ -241,6 +241,7 @@ const GoldenRow GoldenRows[] = {
      Make([](Features& f) { f.bones = 4, f.directional = 2, f.normal = true; })},
     {"four_bones_lit_vs2x", D3DVS_VERSION(3, 0), false,
      Make([](Features& f) { f.bones = 4, f.directional = 2, f.normal = true; })},
+    {"two_bones_unlit_vs11", D3DVS_VERSION(1, 1), false, Make([](Features& f) { f.bones = 2; })},
     {"three_bones_unlit_vs11", D3DVS_VERSION(1, 1), false, Make([](Features& f) { f.bones = 3, f.sets = 2; })},
     {"three_bones_unlit_vs2x", D3DVS_VERSION(3, 0), false, Make([](Features& f) { f.bones = 3, f.sets = 2; })},
     {"morph_bones_point", D3DVS_VERSION(2, 0), false,
