@@ -8,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<D3D9::DWORD> tokens(size / sizeof(D3D9::DWORD));
-    std::memcpy(tokens.data(), data, tokens.size() * sizeof(D3D9::DWORD));
+    if (!tokens.empty()) {
+        std::memcpy(tokens.data(), data, tokens.size() * sizeof(D3D9::DWORD));
+    }
     D3D9::VertexShaderCode code;
     if (D3D9::DecodeVertexShader(tokens.data(), tokens.size(), code)) {
         D3D9::FixedFunctionKey key;
