@@ -73,9 +73,10 @@ std::vector<DWORD> GeneratedShader(const char* name) {
     return tokens;
 }
 
+// Takes vs_1_1 and vs_2_0 shaders.
 AdapterProfile ShaderProfile() {
     AdapterProfile profile = StartingProfile();
-    profile.caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    profile.caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
     profile.caps.MaxVertexShaderConst = 256;
     return profile;
 }
@@ -236,5 +237,76 @@ TEST_F(ShaderOpenGl, TwoBonesBlendThePositions) {
     shader->Release();
     declaration->Release();
 }
+
+struct NumericCase {
+    const char* name;
+    const char* body;  // after the version, the position declaration and "mov oPos, v0"
+    const char* version;
+    int red, green, blue;
+};
+
+class ShaderNumericsOpenGl : public ShaderOpenGl, public testing::WithParamInterface<NumericCase> {};
+
+// Each shader writes its result as the colour of a quad over the whole target.
+TEST_P(ShaderNumericsOpenGl, FollowTheDeviceRules) {
+    const NumericCase& row = GetParam();
+    const std::string text = std::string(row.version) + "\ndcl_position0 v0\nmov oPos, v0\n" + row.body;
+    D3DX9::ID3DXBuffer* code = nullptr;
+    D3DX9::ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DX9::D3DXAssembleShader(text.data(), UINT(text.size()), nullptr, nullptr, 0, &code, &errors), D3D_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(Device().CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader), D3D_OK);
+    code->Release();
+    IDirect3DVertexDeclaration9* declaration =
+        MakeDeclaration({{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}});
+    m_fixture.BeginFrame(Clear);
+    // c0 is not 0, so that a read clamped into the file would show.
+    SetConstant(0, 0.1f, 0.1f, 0.1f, 0.1f);
+    SetConstant(10, -4.0f, 0.0f, 1.0f, 0.0f);
+    SetConstant(11, 1.5f, -1.0f, 0.0f, 0.0f);
+    SetConstant(12, 1.0f, 2.0f, -3.0f, 4.0f);
+    SetConstant(13, 2.0f, 2.0f, -3.0f, 5.0f);
+    SetConstant(14, 1.6f, -0.6f, 2.4f, 0.5f);
+    SetConstant(20, 0.2f, 0.2f, 0.2f, 1.0f);
+    SetConstant(21, 0.4f, 0.4f, 0.4f, 1.0f);
+    SetConstant(22, 0.6f, 0.6f, 0.6f, 1.0f);
+    SetConstant(255, 0.8f, 0.8f, 0.8f, 1.0f);
+    const float quad[4][3] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}};
+    ASSERT_EQ(Device().SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(Device().SetVertexShader(shader), D3D_OK);
+    ASSERT_EQ(Device().DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(quad[0])), D3D_OK);
+    ASSERT_EQ(Device().SetVertexShader(nullptr), D3D_OK);
+    const Image frame = m_fixture.FinishFrame();
+    EXPECT_NEAR(frame.At(32, 32)[0], row.red, 1);
+    EXPECT_NEAR(frame.At(32, 32)[1], row.green, 1);
+    EXPECT_NEAR(frame.At(32, 32)[2], row.blue, 1);
+    shader->Release();
+    declaration->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ShaderNumericsOpenGl,
+    testing::Values(
+        // rsq of -4 reads |x|: 0.5; rcp and rsq of 0 are +infinity (clamped to 1).
+        NumericCase{"RsqOfNegative", "rsq r0, c[10].x\nmov oD0, r0\n", "vs_1_1", 128, 128, 128},
+        NumericCase{"RcpAndRsqOfZero", "rcp r0.x, c[10].y\nrsq r0.y, c[10].y\nmov r0.z, c[10].y\nmov oD0, r0\n",
+                    "vs_1_1", 255, 255, 0},
+        // The first version's expp: 2^floor, the fraction, 2^x, 1.
+        NumericCase{"ExppFourParts", "expp r0, c[11].x\nmul oD0, r0, c[14].w\n", "vs_1_1", 255, 64, 255},
+        // Later versions: 2^x everywhere (2^-1).
+        NumericCase{"ExppReplicated", "expp r0, c[11].y\nmov oD0, r0\n", "vs_2_0", 128, 128, 128},
+        NumericCase{"SltGivesZeroOrOne", "slt oD0, c[12], c[13]\n", "vs_1_1", 255, 0, 0},
+        // Address loads round to nearest: 1.6 to 2, -0.6 to -1, 2.4 to 2.
+        NumericCase{"AddressRoundsToNearest", "mova a0.xyz, c[14]\nmov oD0.x, c[a0.x + 20].x\n"
+                                              "mov oD0.y, c[a0.y + 22].y\nmov oD0.z, c[a0.z + 19].z\n",
+                    "vs_2_0", 153, 102, 102},
+        NumericCase{"FirstVersionMovRounds", "mov a0.x, c[14].x\nmov oD0, c[a0.x + 19]\n", "vs_1_1", 102, 102, 102},
+        // Relative reads past either end of the file give 0.
+        NumericCase{"ConstantsOutOfRangeAreZero", "mov a0.x, c[14].x\nmov r0, c[a0.x + 254]\n"
+                                                  "mov a0.x, c[14].y\nadd r0, r0, c[a0.x + 0]\n"
+                                                  "add oD0, r0, c[255].xxxx\n",
+                    "vs_1_1", 204, 204, 204}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
