@@ -20,6 +20,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticGameIDs.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/WeatherHandler.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -134,7 +135,7 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     published.secondScriptState = init.secondScriptState;
     // Hook: the scripting is made for the two states.
     Step(12);
-    // Hook: the weather handler is made.
+    m_weatherHandler = std::make_unique<CWeatherHandler>();
     m_playerManager = std::make_unique<CPlayerManager>();
     Step(13);
     m_globalInvulnerability = false;
@@ -173,7 +174,7 @@ void CGLGameLogic::TearDown() {
         EGL::IGLEGameLogic::Release(m_engine);
         m_engine = nullptr;
     }
-    // Hook: the weather handler is destroyed.
+    m_weatherHandler.reset();
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapLoaded, this);
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
@@ -212,16 +213,13 @@ void CGLGameLogic::Tick() {
     uint64_t engineTurn = 0;
     profile.timer.Update64(engineTurn);
 
-    ILogicTurnServices& services = GetLogicTurnServices();
-    services.TickWeather();
+    m_weatherHandler->Tick();
     profile.timer.Update64(profile.laps[CLogicProfile::Weather]);
-    if (m_weatherMachineEffectsActive && !services.IsWeatherChangePending()) {
-        services.EndWeatherMachineEffect();
-        m_weatherMachineEffectsActive = false;
-    }
+    if (m_weatherMachineEffectsActive && !m_weatherHandler->IsBlendPending())
+        DeactivateWeatherMachineEffects();
     m_playerManager->Tick();
     profile.timer.Update64(profile.laps[CLogicProfile::Players]);
-    services.UpdateComputerPlayers();
+    GetLogicTurnServices().UpdateComputerPlayers();
     profile.timer.Update64(profile.laps[CLogicProfile::ComputerPlayers]);
     profile.timer.AddElapsed();
 }

@@ -50,7 +50,7 @@ public:
     bool Save(const char* folder) override;
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
-    CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    CWeatherHandler* GetWeatherHandler() override { return m_weatherHandler.get(); }
     void PrintProfile(char* buffer, size_t size) override;
     void ResetProfile() override;
     // After the handlers of equal id; the table takes the handler.
@@ -66,6 +66,11 @@ public:
     void SetGlobalInvulnerability(bool on) { m_globalInvulnerability = on; }
     bool AreWeatherMachineEffectsActive() const { return m_weatherMachineEffectsActive; }
     void SetWeatherMachineEffectsActive(bool on) { m_weatherMachineEffectsActive = on; }
+    // Switches the particle effects 0 and 1 and the rules' "WeatherTowerAnim"
+    // of every present player's "PB_WeatherTower1" on, and sets the flag.
+    void ActivateWeatherMachineEffects();
+    // Switches them off again (animation 0) and clears the flag.
+    void DeactivateWeatherMachineEffects();
 
     // Tests: called with each construction step's number (1-13) before it runs.
     static void SetConstructionStepHook(void (*hook)(int step));
@@ -84,6 +89,7 @@ private:
     bool m_handlersInitialised = false;
     std::unique_ptr<CLogicProfile> m_profile;
     std::unique_ptr<CPlayerManager> m_playerManager;
+    std::unique_ptr<CWeatherHandler> m_weatherHandler;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;
