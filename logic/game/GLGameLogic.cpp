@@ -32,6 +32,7 @@ namespace {
 constexpr uint32_t SoldierQuery = 0x18005;
 constexpr uint32_t LeaderQuery = 0x18004;
 constexpr uint32_t TechnologyResearchedFeedback = 0x13007;
+constexpr uint32_t SyncChecksumQuery = 0x1D002;
 
 bool s_exists = false;
 void (*s_stepHook)(int) = nullptr;
@@ -130,6 +131,8 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     m_engine->GetTaskListMgr().LoadAll();
     Step(10);
     // Hook: the player-command handlers are registered.
+    AddEventHandler(SyncChecksumQuery, new EGL::TEventHandler<SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
+                                           this, &CGLGameLogic::OnSyncChecksumQuery));
     Step(11);
     published.callbackScriptState = init.callbackScriptState;
     published.secondScriptState = init.secondScriptState;
@@ -268,6 +271,16 @@ void CGLGameLogic::PostEvent(const QN::CEvent& event) {
     QN::CEvent& changeable = const_cast<QN::CEvent&>(event);
     for (EGL::IEventHandler* handler : handlers)
         handler->Handle(&changeable);
+}
+
+void CGLGameLogic::OnSyncChecksumQuery(QN::CEvent* event) {
+    // The id alone does not make the class: an event of another class under this id is left alone.
+    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    if (!query)
+        return;
+    uint32_t checksum = 0;
+    GetSyncChecksum(&checksum);
+    query->SetValue(static_cast<int>(checksum));
 }
 
 void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event) {

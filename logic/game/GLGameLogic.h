@@ -82,6 +82,8 @@ private:
     void TearDown();
     void RemoveUnitsAnswering(uint32_t queryId);
     void OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event);
+    // The network's query 0x1D002 (an EGL::CEventGetValueInt): answers the sync checksum.
+    void OnSyncChecksumQuery(QN::CEvent* event);
     static void OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record);
     static void OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record);
 

@@ -279,10 +279,10 @@ TEST_F(GameLogic, EventsPostedToTheEngineReachTheGameLogicFirstThenTheEngine) {
     CJournalHandler game{"game"}, engine{"engine"};
     m_logic->AddEventHandler(0x11002, CJournalHandler::Make(game));
     m_logic->GetEngine().AddEventHandler(0x11002, CJournalHandler::Make(engine));
-    m_logic->GetEngine().AddEventHandler(0x1D002, CJournalHandler::Make(engine));
+    m_logic->GetEngine().AddEventHandler(0x1D003, CJournalHandler::Make(engine));
     m_logic->GetEngine().PostEvent(QN::CEvent(0x11002));
-    m_logic->GetEngine().PostEvent(QN::CEvent(0x1D002));  // none in the game logic
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 69634", "engine 69634", "engine 118786"}));
+    m_logic->GetEngine().PostEvent(QN::CEvent(0x1D003));  // none in the game logic
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 69634", "engine 69634", "engine 118787"}));
 }
 
 TEST_F(GameLogic, TurnRunsEngineWeatherPlayersAndComputerPlayersInOrder) {
