@@ -1,12 +1,15 @@
 #include "logic/game/GameLogicSaveFiles.h"
 
+#include "core/BinarySerializer.h"
 #include "core/Exception.h"
 #include "core/FieldTable.h"
 #include "core/FileReplace.h"
 #include "core/FileStreamEx.h"
 #include "core/Log.h"
 #include "core/StreamOpenMode.h"
+#include "core/ReleasePtr.h"
 #include "core/TypeHandler.h"
+#include "logic/game/WeatherHandler.h"
 
 #include <cstdio>
 
@@ -22,7 +25,40 @@ std::string PartPath(const char* folder, const char* name) {
     return path;
 }
 
+using Serializer = QN::TReleasePtr<QN::CBinarySerializer>;
+
+// "WeatherHandler.bin" and "GGL.bin": no object references.
+Serializer PlainSerializer() {
+    return Serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+}
+
+bool ReadPart(QN::CBinarySerializer& reader, QN::IStream& file, void* data, const QN::CFieldInfo* table) {
+    if (reader.DeserializeStruct(&file, data, table))
+        return true;
+    const char* name = file.GetName();
+    QN::Log("Load: %s is damaged\n", name ? name : "a game logic part");
+    return false;
+}
+
 }  // namespace
+
+SGameLogicParts::SGameLogicParts() : weather(std::make_unique<CWeatherHandler>()) {}
+
+SGameLogicParts::~SGameLogicParts() = default;
+
+void WriteGameLogicParts(const CWeatherHandler& weather, const SGameLogicFlags& flags, QN::IStream& weatherFile,
+                         QN::IStream& flagsFile) {
+    Serializer plain = PlainSerializer();
+    plain->SerializeStruct(&weatherFile, &weather, CWeatherHandler::GetFieldTable(), 0);
+    plain->SerializeStruct(&flagsFile, &flags, SGameLogicFlags::GetFieldTable(), 0);
+}
+
+bool ReadGameLogicParts(QN::IStream& weatherFile, QN::IStream& flagsFile, SGameLogicParts& parts) {
+    Serializer plain = PlainSerializer();
+    return ReadPart(*plain, weatherFile, parts.weather.get(), CWeatherHandler::GetFieldTable()) &&
+           ReadPart(*plain, flagsFile, &parts.flags, SGameLogicFlags::GetFieldTable());
+}
 
 const QN::CFieldInfo* SGameLogicFlags::GetFieldTable() {
     using QN::CFieldInfo;

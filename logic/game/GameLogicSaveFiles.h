@@ -3,10 +3,12 @@
 #include "core/MemoryStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QN {
 struct CFieldInfo;
+class IStream;
 }
 
 // The game logic's files of a saved game: "WeatherHandler.bin",
@@ -26,6 +28,26 @@ struct SGameLogicFlags {
     // "GlobalInvulnerability", "AreWeatherMachineEffectsActive".
     static const QN::CFieldInfo* GetFieldTable();
 };
+
+class CWeatherHandler;
+
+// The content of the files, read into fresh objects that Load puts in place.
+struct SGameLogicParts {
+    SGameLogicParts();
+    ~SGameLogicParts();
+    SGameLogicParts(const SGameLogicParts&) = delete;
+    SGameLogicParts& operator=(const SGameLogicParts&) = delete;
+
+    std::unique_ptr<CWeatherHandler> weather;
+    SGameLogicFlags flags;
+};
+
+// Writes the parts, each as one segment, into the streams of their files.
+void WriteGameLogicParts(const CWeatherHandler& weather, const SGameLogicFlags& flags, QN::IStream& weatherFile,
+                         QN::IStream& flagsFile);
+// Reads the files' streams in file order into `parts`; false at the first
+// damaged one, with a log line naming it (the stream's name).
+bool ReadGameLogicParts(QN::IStream& weatherFile, QN::IStream& flagsFile, SGameLogicParts& parts);
 
 // One file of a saved game held whole in memory; the stream's name is the
 // file's path ("<folder>\<name>"), so a read error names the file.
