@@ -8,6 +8,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Framework/MouseCursorManager.h"
 #include "Main/Framework/VideoModes.h"
+#include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameModeProvider.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/MainWindow.h"
@@ -26,7 +27,8 @@
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
-#include "logic/host/EngineHost.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageQueue.h"
@@ -179,11 +181,12 @@ public:
     CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
         : m_parts(folders),
           m_gameScripts(debugScripts),
-          m_gameModes(GameModeServices(folders), GGL::CEngineHost::Factory()),
+          m_gameModes(GameModeServices(folders), GameLogicFactory()),
           m_services(m_nulls.Services()) {
         m_services.parts = &m_parts;
         m_services.script = &m_script;
         m_services.gameModes = &m_gameModes;
+        m_services.gameLogic = &m_gameLogic;
         SetVideoModeEngine(&m_engine);
     }
     ~CServiceSet() { SetVideoModeEngine(nullptr); }
@@ -215,7 +218,14 @@ private:
         return services;
     }
 
+    // The game logic of the running game, as the framework hands it on.
+    class CGameLogicService final : public IGameLogicService {
+    public:
+        void* GetGameLogic() override { return static_cast<GGL::IGLGameLogic*>(GGL::GetGameLogic()); }
+    };
+
     CNullServices m_nulls;
+    CGameLogicService m_gameLogic;
     CNullRwEngine m_engine;
     CProgramResources m_resources;
     CFrameworkParts m_parts;

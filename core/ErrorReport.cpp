@@ -113,10 +113,9 @@ void MinimiseFullScreenWindow() {
         Win32::ShowWindow(window, Win32::SW_MINIMIZE);
 }
 
-// Class id to the class id of its registered properties class. Nothing
-// registers properties classes, so every check takes the first branch.
-const std::map<uint32_t, uint32_t>& PropsRegistry() {
-    static const std::map<uint32_t, uint32_t> registry;
+// Class id to the class id of its registered properties class.
+std::map<uint32_t, uint32_t>& PropsRegistry() {
+    static std::map<uint32_t, uint32_t> registry;
     return registry;
 }
 
@@ -235,6 +234,10 @@ bool AreErrorReportsSuppressed() {
 
 void SetErrorReportToolPath(const char* path) {
     StrCopy(g_report.toolPath, sizeof g_report.toolPath, path);
+}
+
+void RegisterPropsClass(uint32_t classId, uint32_t propsClassId) {
+    PropsRegistry()[classId] = propsClassId;
 }
 
 bool CheckPropsClass(const char* prefix, uint32_t classId, uint32_t expectedPropsClassId) {

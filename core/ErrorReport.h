@@ -39,6 +39,10 @@ bool AreErrorReportsSuppressed();
 // "Support/QNErrorReport" in the game tree, the folder above the executable's.
 void SetErrorReportToolPath(const char* path);
 
+// Registers the properties class that a class is made from (from static
+// initialisers); the later registration of a class wins.
+void RegisterPropsClass(uint32_t classId, uint32_t propsClassId);
+
 // Checks that a class has a properties class registered and that it is the
 // expected one; complains to the data-check manager otherwise.
 bool CheckPropsClass(const char* prefix, uint32_t classId, uint32_t expectedPropsClassId);

@@ -1,11 +1,13 @@
 #include "Main/GameModes/GameModeBase.h"
 
 #include "Main/Framework/GameCallBacks.h"
+#include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Maps/MapList.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "Main/Services/NetworkService.h"
 #include "core/ErrorReport.h"
+#include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 
@@ -42,7 +44,14 @@ void AGameModeBase::EndGame() {
     if (m_services.replays)
         m_services.replays->StopPlayback();
     m_engine = nullptr;
+    if (m_logic) {
+        char profile[256] = {};
+        m_logic->PrintProfile(profile, sizeof profile);
+        profile[sizeof profile - 1] = '\0';
+        QN::Log("Game logic profile: %s\n", m_logicStatistics[0] ? m_logicStatistics : profile);
+    }
     m_logic.reset();
+    m_environment.reset();
     GAI::CManager::GetInstance().Destroy();
     GAI::CManager::FreeInstance();
     if (m_callbacks)
@@ -157,6 +166,11 @@ bool AGameModeBase::CreateGameLogic() {
     if (!m_logicFactory.create || !m_logicFactory.getEngineLogic)
         return false;
     GGL::SGameLogicInitData init;
+    if (m_logicFactory.withTypeDatabases) {
+        if (!EnterEnvironment())
+            return false;
+        m_environment->FillGameLogicInitData(init);
+    }
     init.callbackScriptState = m_scriptState;
     init.secondScriptState = m_scriptState;
     QN::SetFloatingPointMode();
@@ -170,6 +184,20 @@ bool AGameModeBase::CreateGameLogic() {
     }
     GAI::CManager::GetInstance().Create();
     return true;
+}
+
+bool AGameModeBase::EnterEnvironment() {
+    if (m_environment)
+        return true;
+    try {
+        m_environment = std::make_unique<CGameEnvironment>();
+        return true;
+    } catch (const QN::CException& e) {
+        char message[512] = {};
+        e.GetMessage(message, sizeof(message));
+        QN::Log("The game's type data could not be read: %s\n", message);
+        return false;
+    }
 }
 
 void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {

@@ -14,6 +14,7 @@
 
 namespace Framework {
 
+class CGameEnvironment;
 class IGameCallBacks;
 
 // What single player and multiplayer share while a map is played: the game's
@@ -75,7 +76,8 @@ protected:
     void RegisterFolderVariables();
     // Sets "Folders".Map to "<mapFolder>\<mapName>\".
     void RegisterMapFolder(const std::string& mapName, const std::string& mapFolder);
-    // Creates the game logic and the computer players' implementation; false when none is made.
+    // Creates the game logic and the computer players' implementation, after
+    // the game's environment when the factory asks for it; false when none is made.
     bool CreateGameLogic();
     // Tells the framework, connects the game GUI and builds the chain of sinks.
     void ConnectGame(const GK3VTools::CMapData& map);
@@ -83,7 +85,7 @@ protected:
     // script (in multiplayer only on a development machine) and restarts the
     // clock and the statistics.
     void StartScripts(bool multiPlayer = false);
-    // Ends the game: GUI, game logic, computer players, script state. A mode
+    // Ends the game: GUI, game logic, environment, computer players, script state. A mode
     // calls it from its own destructor while its command sink still exists;
     // later calls do nothing.
     void EndGame();
@@ -98,6 +100,8 @@ protected:
     EScr::CLuaState* m_scriptState = nullptr;
     // The key bindings of the game's script state.
     std::unique_ptr<IScriptInputHandler> m_inputHandler;
+    // The type-property databases and the display; they outlive m_logic.
+    std::unique_ptr<CGameEnvironment> m_environment;
     GGL::GameLogicPtr m_logic;
     // The engine logic of m_logic; null without one.
     EGL::IEngineLogic* m_engine = nullptr;
@@ -117,6 +121,8 @@ protected:
     GK3VTools::CPackedMapMount m_packedMap;
 
 private:
+    // Makes the environment unless it exists; false (logged) when it cannot be made.
+    bool EnterEnvironment();
     void RunTurn(int32_t turn);
     void DrawFrame(int32_t turn);
     // Places the listener at the camera (unless a cutscene runs) and updates the sound.

@@ -4,6 +4,8 @@
 #include "Main/UserFolders.h"
 #include "core/Exception.h"
 #include "core/Log.h"
+#include "logic/game/FloatingPointScriptRecords.h"
+#include "script/LuaFunctionEntry.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
 #include "script/ScriptListing.h"
@@ -12,7 +14,9 @@
 namespace Framework {
 
 EScr::CLuaState* CGameScriptHost::CreateState() {
-    return EScr::CreateLuaState(nullptr, m_reportErrors);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, m_reportErrors);
+    EScr::RegisterLuaFunctionList(GGL::FloatingPointScriptRecords(), state, nullptr);
+    return state;
 }
 
 void CGameScriptHost::CloseState(EScr::CLuaState* state) {

@@ -6,6 +6,7 @@
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Maps/MapList.h"
 #include "Main/Services/FrameworkPartsService.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -197,6 +198,11 @@ int Nothing(EScr::CLuaState*) {
     return 0;
 }
 
+int SetFloatingPointModeOnly(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
+    return 0;
+}
+
 int CheckIDV(EScr::CLuaState* L) {
     EScr::LuaPushBool(L, 0);
     return 1;
@@ -269,7 +275,8 @@ EScr::CLuaFunctionEntry s_framework[] = {
      "Count, then names of a map list (first, count, type, campaign)."},
     {FrameworkTableList(), "Framework", "CloseGame", &CloseGame, "Leaves the game after this frame."},
     {FrameworkTableList(), "Framework", "RestartMap", &RestartMap, "Starts the map again after this frame."},
-    {FrameworkTableList(), "Framework", "OpenDemoPostScreenUrl", &Nothing, "Does nothing."},
+    {FrameworkTableList(), "Framework", "OpenDemoPostScreenUrl", &SetFloatingPointModeOnly,
+     "Sets the floating-point mode."},
     {FrameworkTableList(), "Framework", "CheckIDV", &CheckIDV, "Always false."},
     {FrameworkTableList(), "Framework", "LoadGame", &LoadGame, "Loads a saved game after this frame."},
     {FrameworkTableList(), "Framework", "GetCurrentMapName", &GetCurrentMapName, "The start map's name."},

@@ -102,10 +102,13 @@ using GameLogicPtr = std::unique_ptr<IGLGameLogic, CReleaseGameLogic>;
 
 // How a game mode makes its game logic: `create` answers the new one (null
 // when one exists or none can be made); `getEngineLogic` the framework's view
-// of its engine logic while it lives (null otherwise).
+// of its engine logic while it lives (null otherwise); `withTypeDatabases`
+// whether entering a game makes the type-property databases and the display
+// first, whose records fill the game logic's words.
 struct CGameLogicFactory {
     IGLGameLogic* (*create)(const SGameLogicInitData& init) = nullptr;
     EGL::IEngineLogic* (*getEngineLogic)() = nullptr;
+    bool withTypeDatabases = false;
 };
 using GameLogicFactory = CGameLogicFactory;
 

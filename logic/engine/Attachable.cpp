@@ -6,6 +6,9 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventPosting.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace EGL {
 
 namespace {
@@ -56,6 +59,69 @@ void CGLEAttachableBase::DetachEffect(uint32_t type, uint32_t effectId) {
     if (RemoveFirst(m_toEffects, type, effectId, &removed) && m_notify)
         NotifyEffect(removed.id, removed.eventId);
     m_notify = false;
+}
+
+void CGLEAttachableBase::DetachEntity(uint32_t type, uint32_t entityId, bool sendEvent) {
+    m_notify = sendEvent;
+    DetachEntity(type, entityId);
+}
+
+void CGLEAttachableBase::DetachEffect(uint32_t type, uint32_t effectId, bool sendEvent) {
+    m_notify = sendEvent;
+    DetachEffect(type, effectId);
+}
+
+namespace {
+
+void ReplaceID(CAttachmentMap& links, uint32_t oldId, uint32_t newId) {
+    for (auto& [type, link] : links) {
+        if (link.id == oldId)
+            link.id = newId;
+    }
+}
+
+// The distinct far ends of the lists, in list order.
+std::vector<uint32_t> FarEnds(const CAttachmentMap& a, const CAttachmentMap& b) {
+    std::vector<uint32_t> ids;
+    for (const CAttachmentMap* links : {&a, &b}) {
+        for (const auto& [type, link] : *links) {
+            if (std::find(ids.begin(), ids.end(), link.id) == ids.end())
+                ids.push_back(link.id);
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+void CGLEAttachableBase::ReplaceEntityID(uint32_t oldId, uint32_t newId) {
+    ReplaceID(m_fromEntities, oldId, newId);
+    ReplaceID(m_toEntities, oldId, newId);
+}
+
+void CGLEAttachableBase::HandOverTo(CGLEAttachableBase& successor) {
+    const uint32_t oldId = GetOwnerID();
+    const uint32_t newId = successor.GetOwnerID();
+    if (&successor == this)
+        return;
+    if (!m_ownerIsEffect) {
+        for (uint32_t id : FarEnds(m_fromEntities, m_toEntities)) {
+            if (CGLEAttachableBase* far = EntityEnd(id))
+                far->ReplaceEntityID(oldId, newId);
+        }
+        for (uint32_t id : FarEnds(m_fromEffects, m_toEffects)) {
+            if (CGLEAttachableBase* far = EffectAttachmentProxyOf(id))
+                far->ReplaceEntityID(oldId, newId);
+        }
+    }
+    successor.m_fromEntities = m_fromEntities;
+    successor.m_fromEffects = m_fromEffects;
+    successor.m_toEntities = m_toEntities;
+    successor.m_toEffects = m_toEffects;
+    m_fromEntities.clear();
+    m_fromEffects.clear();
+    m_toEntities.clear();
+    m_toEffects.clear();
 }
 
 bool CGLEAttachableBase::HasLinkToEntity(uint32_t type, uint32_t entityId) const {

@@ -40,6 +40,10 @@ public:
     // destroyed the entity gets the link's event.
     virtual void DetachEntity(uint32_t type, uint32_t entityId);
     virtual void DetachEffect(uint32_t type, uint32_t effectId);
+    // Removes my link to the entity at both ends; with sendEvent the entity
+    // gets the link's event (when it still exists and the link has one).
+    void DetachEntity(uint32_t type, uint32_t entityId, bool sendEvent);
+    void DetachEffect(uint32_t type, uint32_t effectId, bool sendEvent);
     virtual bool HasLinkToEntity(uint32_t type, uint32_t entityId) const;
     virtual bool HasLinkToEffect(uint32_t type, uint32_t effectId) const;
 
@@ -53,13 +57,22 @@ public:
     // Dissolves every link when the owner is destroyed; each surviving far end
     // is told once per link, by the event stored for it.
     void DetachAll();
+    // Gives every link to the owner that replaces this one (the entity
+    // `successorId` with the links `successor`): the far ends name the
+    // successor instead of this owner, the successor's lists become copies of
+    // these, and these are emptied without events.
+    void HandOverTo(CGLEAttachableBase& successor);
+    // Every link to or from the entity `oldId`, of every type, names `newId` instead.
+    void ReplaceEntityID(uint32_t oldId, uint32_t newId);
 
     const CAttachmentMap& LinksFromEntities() const { return m_fromEntities; }
     const CAttachmentMap& LinksFromEffects() const { return m_fromEffects; }
     const CAttachmentMap& LinksToEntities() const { return m_toEntities; }
     const CAttachmentMap& LinksToEffects() const { return m_toEffects; }
 
-    // The four link lists, each element {"Type", "ID", "EventID"}; saved with the owner.
+    // "SendEvent", then the four link lists "ObserverEntities", "ObserverEffects",
+    // "ObservedEntities", "ObservedEffects", each a record whose "Items" are
+    // {"AttachmentType", "AttachmentInfo": {"ID", "EventID"}}; saved with the owner.
     static const QN::CFieldInfo* GetFieldTable();
 
 private:
@@ -74,11 +87,12 @@ private:
     void DetachFromAll(CAttachmentMap& links, CGLEAttachableBase* (*farEnd)(uint32_t),
                        void (CGLEAttachableBase::*notify)(uint32_t, uint32_t));
 
+    // Declared first: the binary stream writes members in the order of their places.
+    bool m_notify = false;  // "SendEvent": the next removal of a link of mine tells its far end
     CAttachmentMap m_fromEntities;
     CAttachmentMap m_fromEffects;
     CAttachmentMap m_toEntities;
     CAttachmentMap m_toEffects;
-    bool m_notify = false;  // set only while the owner is being destroyed
     bool m_ownerIsEffect;
 };
 

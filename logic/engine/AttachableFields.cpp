@@ -73,19 +73,39 @@ constexpr QN::CFieldListHandler LinkListHandler = {
     &LinkDestroyIterator, &LinkAfterAdd, &LinkSize,
 };
 
+const QN::CFieldInfo* LinkInfoFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("ID", QN_FIELD_OFFSET(CAttachmentLink, id), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("EventID", QN_FIELD_OFFSET(CAttachmentLink, eventId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
 const QN::CFieldInfo* LinkFieldTable() {
     using QN::CFieldInfo;
     static const CFieldInfo table[] = {
-        CFieldInfo::Member("Type", QN_FIELD_OFFSET(CStoredLink, type), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("ID", QN_FIELD_OFFSET(CStoredLink, link.id), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("EventID", QN_FIELD_OFFSET(CStoredLink, link.eventId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("AttachmentType", QN_FIELD_OFFSET(CStoredLink, type), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Embedded("AttachmentInfo", QN_FIELD_OFFSET(CStoredLink, link), sizeof(CAttachmentLink),
+                             LinkInfoFieldTable()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+// A link list is saved as a record of its own whose one field "Items" holds the links.
+const QN::CFieldInfo* LinkListFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Embedded("Items", 0, sizeof(CStoredLink), LinkFieldTable(), &LinkListHandler),
         CFieldInfo::End(),
     };
     return table;
 }
 
 QN::CFieldInfo Links(const char* name, uint32_t offset) {
-    return QN::CFieldInfo::Embedded(name, offset, sizeof(CStoredLink), LinkFieldTable(), &LinkListHandler);
+    return QN::CFieldInfo::Embedded(name, offset, sizeof(CAttachmentMap), LinkListFieldTable());
 }
 
 }  // namespace
@@ -93,10 +113,11 @@ QN::CFieldInfo Links(const char* name, uint32_t offset) {
 const QN::CFieldInfo* CGLEAttachableBase::GetFieldTable() {
     using QN::CFieldInfo;
     static const CFieldInfo table[] = {
-        Links("LinksFromEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEntities)),
-        Links("LinksFromEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEffects)),
-        Links("LinksToEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEntities)),
-        Links("LinksToEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEffects)),
+        CFieldInfo::Member("SendEvent", QN_FIELD_OFFSET(CGLEAttachableBase, m_notify), 1, &QN::BoolFieldHandler),
+        Links("ObserverEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEntities)),
+        Links("ObserverEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_fromEffects)),
+        Links("ObservedEntities", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEntities)),
+        Links("ObservedEffects", QN_FIELD_OFFSET(CGLEAttachableBase, m_toEffects)),
         CFieldInfo::End(),
     };
     return table;

@@ -359,6 +359,20 @@ CGLEBehavior* CGLEEntity::GetBehavior(size_t index) const {
     return index < m_behaviors.size() ? AsBehavior(m_behaviors[index]) : nullptr;
 }
 
+size_t CGLEEntity::RemoveForeignBehaviors() {
+    size_t removed = 0;
+    for (auto it = m_behaviors.begin(); it != m_behaviors.end();) {
+        if (AsBehavior(*it)) {
+            ++it;
+            continue;
+        }
+        delete *it;
+        it = m_behaviors.erase(it);
+        ++removed;
+    }
+    return removed;
+}
+
 void CGLEEntity::AddBehavior(CGLEBehavior* behavior) {
     if (!behavior)
         return;

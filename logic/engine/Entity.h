@@ -257,6 +257,10 @@ public:
     size_t GetBehaviorCount() const { return m_behaviors.size(); }
     // The behaviour at the index; null past the end or for a foreign object.
     CGLEBehavior* GetBehavior(size_t index) const;
+    // After reading a saved entity: deletes what its "Behaviours" hold that is
+    // no behaviour (a saved game names each object's class) and answers how
+    // many there were; a load that finds any is refused.
+    size_t RemoveForeignBehaviors();
     // The entity's attachments (links to and from other entities and effects).
     CGLEAttachableBase& GetAttachable() { return m_attachable; }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace EGL {
 
@@ -20,13 +21,18 @@ namespace {
 
 constexpr float LargestFloat = 3.4028235e38f;
 
-// The vector list handler, refusing elements past the model count.
+// The vector list handler of a model set, refusing elements past the model
+// count; the first model read replaces the default model 0.
 const QN::CFieldListHandler* ModelListHandler() {
     static const QN::CFieldListHandler handler = [] {
         QN::CFieldListHandler capped = *QN::GetVectorListHandler<uint32_t>();
         capped.AddElement = [](void* container) -> void* {
-            auto& models = *static_cast<std::vector<uint32_t>*>(container);
-            return models.size() < CGLEEntityProps::ModelCount ? &models.emplace_back() : nullptr;
+            auto& set = *static_cast<CGLEModelSet*>(container);
+            if (set.holdsDefault) {
+                set.models.clear();
+                set.holdsDefault = false;
+            }
+            return set.models.size() < CGLEEntityProps::ModelCount ? &set.models.emplace_back() : nullptr;
         };
         return capped;
     }();
@@ -35,10 +41,10 @@ const QN::CFieldListHandler* ModelListHandler() {
 
 const CFieldInfo* BlockingRectFieldTable() {
     static const CFieldInfo table[] = {
-        CFieldInfo::Member("X1", QN_FIELD_OFFSET(CBlockingRect, low.x), 4, &QN::FloatFieldHandler),
-        CFieldInfo::Member("Y1", QN_FIELD_OFFSET(CBlockingRect, low.y), 4, &QN::FloatFieldHandler),
-        CFieldInfo::Member("X2", QN_FIELD_OFFSET(CBlockingRect, high.x), 4, &QN::FloatFieldHandler),
-        CFieldInfo::Member("Y2", QN_FIELD_OFFSET(CBlockingRect, high.y), 4, &QN::FloatFieldHandler),
+        CFieldInfo::Embedded("Blocked1", QN_FIELD_OFFSET(CBlockingRect, low), sizeof(C2DVector),
+                             GetPositionFieldTable()),
+        CFieldInfo::Embedded("Blocked2", QN_FIELD_OFFSET(CBlockingRect, high), sizeof(C2DVector),
+                             GetPositionFieldTable()),
         CFieldInfo::End(),
     };
     return table;
@@ -94,9 +100,9 @@ const CFieldInfo* CGLEEntityProps::GetFieldTable() {
         Bool("NeedsPlayer", QN_PROPS_OFFSET(needsPlayer)),
         Bool("ForceNoPlayer", QN_PROPS_OFFSET(forceNoPlayer)),
         Int("MaxHealth", QN_PROPS_OFFSET(maxHealth)),
-        CFieldInfo::Member("Models", QN_PROPS_OFFSET(models), 4, &ModelFieldHandler, ModelListHandler()),
+        CFieldInfo::Embedded("Models", QN_PROPS_OFFSET(modelSet), sizeof(CGLEModelSet), CGLEModelSet::GetFieldTable()),
         Bool("AdjustWalkAnimSpeed", QN_PROPS_OFFSET(adjustWalkAnimSpeed)),
-        Int("Exploration", QN_PROPS_OFFSET(exploration)),
+        Float("Exploration", QN_PROPS_OFFSET(exploration)),
         Int("ExperiencePoints", QN_PROPS_OFFSET(experiencePoints)),
         Bool("Visible", QN_PROPS_OFFSET(visible)),
         CFieldInfo::Member("AccessCategory", QN_PROPS_OFFSET(accessCategory), 4, &AccessCategoryFieldHandler),
@@ -109,6 +115,16 @@ const CFieldInfo* CGLEEntityProps::GetFieldTable() {
 }
 
 #undef QN_PROPS_OFFSET
+
+const CFieldInfo* CGLEModelSet::GetFieldTable() {
+    // The list handler works on the whole set, which starts with its vector.
+    static_assert(offsetof(CGLEModelSet, models) == 0);
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("Model", 0, 4, &ModelFieldHandler, ModelListHandler()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
 
 void CGLEEntityProps::GetBoundingBox(C2DVector& min, C2DVector& max) const {
     if (blockingArea.empty()) {

@@ -23,10 +23,21 @@ struct CBlockingRect {
     C2DVector high;
 };
 
+// The models of an entity type ("Model": model ids, written as model names).
+// A new set holds one entry, model 0.
+struct CGLEModelSet {
+    static constexpr uint32_t ClassId = 0x21D80520;
+    static const QN::CFieldInfo* GetFieldTable();
+
+    std::vector<uint32_t> models{0};  // at most CGLEEntityProps::ModelCount
+    // True until a model is read: the first one read takes the place of model 0.
+    bool holdsDefault = true;
+};
+
 // The logic props of one entity type, shared by every entity of the type.
 // Fields are read from the type's file by the field table (names as in the
-// files); the behaviour props are added by the game's type files. Owns its
-// behaviour props.
+// files, in this order; a missing element keeps its default); the behaviour
+// props are added by the game's type files. Owns its behaviour props.
 class CGLEEntityProps : public QN::IObject, public ECore::ICheckData {
 public:
     static constexpr uint32_t ClassId = 0x23962D3D;
@@ -61,20 +72,21 @@ public:
     int32_t numBlockedPoints = 0;
     float snapTolerance = 0.0f;
     bool canFloat = false;
-    bool canDrown = false;
+    bool canDrown = true;
     bool mapFileDontSave = false;
     uint32_t race = 0;
     bool needsPlayer = false;
     bool forceNoPlayer = false;
-    int32_t maxHealth = 0;
-    std::vector<uint32_t> models;  // at most ModelCount
+    int32_t maxHealth = 100;
+    CGLEModelSet modelSet;  // "Models"
+    std::vector<uint32_t>& models = modelSet.models;
     bool adjustWalkAnimSpeed = false;
-    int32_t exploration = 0;
+    float exploration = 0.0f;
     int32_t experiencePoints = 0;
-    bool visible = false;
+    bool visible = true;
     int32_t accessCategory = 0;
     bool doNotExecute = false;
-    bool deleteWhenBuiltOn = false;
+    bool deleteWhenBuiltOn = true;
     bool dividesTwoSectors = false;
     // Behaviour slots of an entity: at least one per behaviour props; the type
     // loader counts display-only behaviours too.

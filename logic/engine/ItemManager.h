@@ -73,19 +73,27 @@ public:
     // Saved-game reading: while loading, ids come from the file. FinishLoading
     // ends it and recounts the counters from the slots read, so that a damaged
     // file cannot point scans past the array.
+    // A slot read with an object of another class is emptied (the object is
+    // deleted) and counted: a saved game names the class of each item, and
+    // one that is no item refuses the load.
     void BeginLoading();
     void FinishLoading();
     bool IsLoading() const { return m_loading; }
+    // The slots emptied by the last FinishLoading.
+    int32_t GetRefusedItemCount() const { return m_refusedItems; }
 
     // "HighestUsedSlot", "FreeSlot", "NumberOfItems", "ItemSlot" (all slots: "ID", "Item").
     static const QN::CFieldInfo* GetFieldTable();
 
 protected:
+    void RefuseForeignItems();
+
     int32_t m_highestUsedSlot = 0;
     int32_t m_freeSlot = 1;
     int32_t m_numberOfItems = 0;
     TGLEItemSlotArray<T, MaxSlot> m_slots;
     bool m_loading = false;
+    int32_t m_refusedItems = 0;
 };
 
 }  // namespace EGL

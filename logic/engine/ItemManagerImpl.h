@@ -4,8 +4,11 @@
 // instantiates a store explicitly.
 
 #include "core/FieldTable.h"
+#include "core/Object.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/ItemManager.h"
+
+#include <cstring>
 
 namespace EGL {
 
@@ -89,6 +92,7 @@ template <class T, int MaxSlot>
 void TGLEItemManager<T, MaxSlot>::BeginLoading() {
     m_loading = true;
     m_slots.listCount = 0;
+    m_refusedItems = 0;
 }
 
 template <class T, int MaxSlot>
@@ -97,6 +101,7 @@ void TGLEItemManager<T, MaxSlot>::FinishLoading() {
     m_highestUsedSlot = 0;
     m_freeSlot = MaxSlot + 1;
     m_numberOfItems = 0;
+    RefuseForeignItems();
     m_slots.slots[0] = Slot{};
     for (int32_t s = 1; s <= MaxSlot; ++s) {
         Slot& slot = m_slots.slots[s];
@@ -108,6 +113,24 @@ void TGLEItemManager<T, MaxSlot>::FinishLoading() {
         } else if (s < m_freeSlot) {
             m_freeSlot = s;
         }
+    }
+}
+
+template <class T, int MaxSlot>
+void TGLEItemManager<T, MaxSlot>::RefuseForeignItems() {
+    // The reader stores the objects it makes as QN::IObject pointers.
+    for (int32_t s = 0; s <= MaxSlot; ++s) {
+        Slot& slot = m_slots.slots[s];
+        if (!slot.item)
+            continue;
+        QN::IObject* object = nullptr;
+        std::memcpy(&object, &slot.item, sizeof(object));
+        T* item = dynamic_cast<T*>(object);
+        if (item && static_cast<void*>(item) == static_cast<void*>(object) && s != 0)
+            continue;
+        slot.item = nullptr;
+        delete object;
+        ++m_refusedItems;
     }
 }
 

@@ -270,6 +270,22 @@ void ReadObject(QN::CBinarySerializer& reader, CPartStream& file, const std::str
     }
 }
 
+// A saved game names the class of every object it holds: an entity slot
+// whose object is no entity, or a behaviour list holding something that is no
+// behaviour, refuses the load (the foreign objects are deleted).
+void RefuseForeignObjects(CGLEEntityManager& store, const std::string& path) {
+    size_t foreign = static_cast<size_t>(store.GetRefusedItemCount());
+    for (int32_t s = 1; s <= store.GetHighestUsedSlot(); ++s) {
+        if (CGLEEntity* entity = store.GetSlot(s).item)
+            foreign += entity->RemoveForeignBehaviors();
+    }
+    if (foreign == 0)
+        return;
+    QN::Log("Load: %s holds %u objects of classes that do not belong where they stand\n", path.c_str(),
+            static_cast<unsigned>(foreign));
+    throw CPartError(path);
+}
+
 // Ends the store's loading however the read ends, so its counters come from the slots read.
 template <class Store>
 class CLoadingScope {
@@ -530,8 +546,11 @@ void CGLEGameLogic::LoadParts(const char* folder) {
         const std::string path = PartPath(folder, "EntityItemMgr.bin");
         CPartStream file(path);
         file.FetchRequired();
-        CLoadingScope<CGLEEntityManager> loading(*m_entityManager);
-        ReadStruct(*reader, file, path, m_entityManager.get(), CGLEEntityManager::GetFieldTable());
+        {
+            CLoadingScope<CGLEEntityManager> loading(*m_entityManager);
+            ReadStruct(*reader, file, path, m_entityManager.get(), CGLEEntityManager::GetFieldTable());
+        }
+        RefuseForeignObjects(*m_entityManager, path);
     }
     // 6. The effects likewise.
     {
@@ -539,8 +558,15 @@ void CGLEGameLogic::LoadParts(const char* folder) {
         CPartStream file(path);
         file.FetchRequired();
         CGLEEffectManager& effects = *GetEffectManager();
-        CLoadingScope<CGLEEffectManager> loading(effects);
-        ReadStruct(*reader, file, path, &effects, CGLEEffectManager::GetFieldTable());
+        {
+            CLoadingScope<CGLEEffectManager> loading(effects);
+            ReadStruct(*reader, file, path, &effects, CGLEEffectManager::GetFieldTable());
+        }
+        if (effects.GetRefusedItemCount() > 0) {
+            QN::Log("Load: %s holds %d objects that are no effects\n", path.c_str(),
+                    static_cast<int>(effects.GetRefusedItemCount()));
+            throw CPartError(path);
+        }
     }
     // 7. The player manager.
     {

@@ -1,5 +1,7 @@
 #include "logic/game/DiplomacyData.h"
 
+#include "core/FieldTable.h"
+#include "core/TypeHandler.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/DiplomacyEvents.h"
 
@@ -27,6 +29,17 @@ void SDiplomacyData::MeetPresentPlayers(SDiplomacyData* const (&others)[MaxPlaye
         SetState(other, DiplomacyNeutral);
         theirs->SetState(playerId, DiplomacyNeutral);
     }
+}
+
+const QN::CFieldInfo* SDiplomacyData::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(SDiplomacyData, playerId), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("DiplomacyState", QN_FIELD_OFFSET(SDiplomacyData, states), 4, &QN::IntFieldHandler,
+                           decltype(states)::ListHandler()),
+        CFieldInfo::End(),
+    };
+    return table;
 }
 
 }  // namespace GGL

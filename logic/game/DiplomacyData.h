@@ -1,6 +1,12 @@
 #pragma once
 
+#include "logic/engine/FixedListArray.h"
+
 #include <cstdint>
+
+namespace QN {
+struct CFieldInfo;
+}
 
 namespace GGL {
 
@@ -29,8 +35,11 @@ struct SDiplomacyData {
     // absent ones): both directions become Neutral, each through SetState.
     void MeetPresentPlayers(SDiplomacyData* const (&others)[MaxPlayer + 1]);
 
+    // "PlayerID", then "DiplomacyState", nine int32 by player id.
+    static const QN::CFieldInfo* GetFieldTable();
+
     int32_t playerId = 0;
-    int32_t states[MaxPlayer + 1] = {};
+    EGL::TFixedListArray<int32_t, MaxPlayer + 1> states;
 };
 
 }  // namespace GGL

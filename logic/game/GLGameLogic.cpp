@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -10,17 +11,21 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapSignals.h"
+#include "logic/engine/PlayerExploration.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/game/TechnologyTables.h"
 #include "logic/game/TechnologyResearchedEvent.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -102,7 +107,8 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     Step(2);
     m_profile = std::make_unique<CLogicProfile>();
     Step(3);
-    // Hook: the rules are read from "Data\Config\Logic.xml" and published.
+    m_logicProperties = CLogicProperties::LoadFromFile();
+    published.logicProperties = m_logicProperties.get();
     Step(4);
     published.headSetTable = init.headSetTable;
     m_engine = EGL::CGLEGameLogic::Create(EngineParams(init));
@@ -125,7 +131,9 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     published.abilityIds = m_abilityIds;
     StaticHeroAbilityList().ResolveAll();
     Step(8);
-    // Hook: the technology categories and technologies are loaded and their id managers published.
+    m_technologies = std::make_unique<CTechnologies>();
+    m_technologies->Load();
+    published.technologyIds = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::Technologies);
     published.entityCategoryIds = init.entitiesProps ? init.entitiesProps->GetCategoryIDs() : nullptr;
     Step(9);
     m_engine->GetTaskListMgr().LoadAll();
@@ -182,9 +190,10 @@ void CGLGameLogic::TearDown() {
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
     m_playerManager.reset();
-    // Hook: the scripting, the technologies and their categories are destroyed.
+    // Hook: the scripting is destroyed.
     published.technologyIds = nullptr;
     published.technologyCategoryIds = nullptr;
+    m_technologies.reset();
     published.attachmentTypeIds = nullptr;
     ReleaseManager(m_attachmentTypeIds);
     published.abilityIds = nullptr;
@@ -192,8 +201,8 @@ void CGLGameLogic::TearDown() {
     // Hook: the OPE interface, then the GUI interface are destroyed.
     if (published.gameLogic == this)
         published.gameLogic = nullptr;
-    // Hook: the rules are destroyed.
     published.logicProperties = nullptr;
+    m_logicProperties.reset();
     m_profile.reset();
     for (auto& [id, handler] : m_handlers)
         delete handler;
@@ -227,18 +236,8 @@ void CGLGameLogic::Tick() {
     profile.timer.AddElapsed();
 }
 
-// Hook: the saved parts and the checksum come with the game logic's saves.
-bool CGLGameLogic::Save(const char*) {
-    return false;
-}
-
-bool CGLGameLogic::Load(const char*) {
-    return false;
-}
-
-void CGLGameLogic::GetSyncChecksum(uint32_t* checksum) {
-    if (checksum)
-        *checksum = 0;
+const CTechnologyTable* CGLGameLogic::GetTechnologies() const {
+    return m_technologies ? &m_technologies->GetTable() : nullptr;
 }
 
 void CGLGameLogic::PrintProfile(char* buffer, size_t size) {
@@ -298,7 +297,7 @@ void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
     if (!logic || !logic->m_playerManager)
         return;
-    CPlayerStatus* status = logic->m_playerManager->CreatePlayer(player);
+    CPlayerStatus* status = OnPlayerCreated(*logic->m_playerManager, player, record);
     if (!status)
         return;
     status->TechnologyResearched.Connect(logic, &CGLGameLogic::OnTechnologyResearched);
@@ -311,8 +310,33 @@ void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
         return;
     if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
         status->TechnologyResearched.DisconnectTarget(logic);
-    logic->m_playerManager->RemovePlayer(player);
+    OnPlayerDestroyed(*logic->m_playerManager, player);
     record.playerData = nullptr;
+}
+
+int32_t CGLGameLogic::GetTurn() const {
+    return static_cast<int32_t>(m_engine->GetCurrentTurn());
+}
+
+QN::IPostEvent& CGLGameLogic::GetEventSink() {
+    return *m_engine;
+}
+
+bool CGLGameLogic::LoadMap(const char* path) {
+    try {
+        m_engine->LoadMap(path);
+        return true;
+    } catch (const QN::CException& e) {
+        char message[512] = {};
+        e.GetMessage(message, sizeof(message));
+        QN::Log("The map could not be loaded: %s\n", message);
+        return false;
+    }
+}
+
+void CGLGameLogic::SetValidPlayerRange(int32_t first, int32_t last) {
+    if (EGL::CGLEPlayers* players = m_engine->GetPlayers())
+        players->GetExplorationUpdate().SetPlayerRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
 }
 
 }  // namespace GGL

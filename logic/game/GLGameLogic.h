@@ -21,7 +21,10 @@ struct CGLEPlayerRecord;
 namespace GGL {
 
 struct CLogicProfile;
+class CLogicProperties;
 class CPlayerManager;
+class CTechnologies;
+class CTechnologyTable;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
 
 // The one game logic of a running game. It makes and owns the engine logic
@@ -30,8 +33,9 @@ class CNetEventEventTechnologyPlayerIDAndEntityID;
 // logic (the engine logic hands them here first), runs the logic turn and
 // keeps its cycle profile. Its parts that land with their own subsystems
 // (rules, interfaces, technologies, scripting, weather) join the
-// construction, the turn and the destruction in their places.
-class CGLGameLogic final : public IGLGameLogic, public QN::IPostEvent {
+// construction, the turn and the destruction in their places. The game
+// modes drive the engine logic through it (EGL::IEngineLogic).
+class CGLGameLogic final : public IGLGameLogic, public EGL::IEngineLogic, public QN::IPostEvent {
 public:
     // The new game logic with its engine logic, player hooks installed; null,
     // with nothing changed, while one exists. A step that throws (a data file
@@ -47,7 +51,10 @@ public:
     CGLGUIInterface* GetGUIInterface() override { return nullptr; }
     COPEInterface* GetOPEInterface() override { return nullptr; }
     void Tick() override;
+    // False (logged) when a part could not be written.
     bool Save(const char* folder) override;
+    // Into a logic made for it; after a false answer the logic is not to be
+    // used and the caller ends the game.
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
     CWeatherHandler* GetWeatherHandler() override { return m_weatherHandler.get(); }
@@ -59,9 +66,20 @@ public:
     // meanwhile wait for the next event. An id without handlers does nothing.
     void PostEvent(const QN::CEvent& event) override;
 
+    // EGL::IEngineLogic.
+    int32_t GetTurn() const override;
+    QN::IPostEvent& GetEventSink() override;
+    // False (logged) when the map cannot be read.
+    bool LoadMap(const char* path) override;
+    void ActivateUpdateOfExplorationForAllPlayers() override {}
+    // The players the exploration update cycles through.
+    void SetValidPlayerRange(int32_t first, int32_t last) override;
+
     CLogicProfile& GetProfile() { return *m_profile; }
     CPlayerManager& GetPlayerManager() { return *m_playerManager; }
     EGL::CGLEGameLogic& GetEngine() { return *m_engine; }
+    // The technologies by id; null while they are not loaded.
+    const CTechnologyTable* GetTechnologies() const;
     bool GetGlobalInvulnerability() const { return m_globalInvulnerability; }
     void SetGlobalInvulnerability(bool on) { m_globalInvulnerability = on; }
     bool AreWeatherMachineEffectsActive() const { return m_weatherMachineEffectsActive; }
@@ -90,8 +108,10 @@ private:
     std::multimap<uint32_t, EGL::IEventHandler*> m_handlers;
     bool m_handlersInitialised = false;
     std::unique_ptr<CLogicProfile> m_profile;
+    std::unique_ptr<CLogicProperties> m_logicProperties;
     std::unique_ptr<CPlayerManager> m_playerManager;
     std::unique_ptr<CWeatherHandler> m_weatherHandler;
+    std::unique_ptr<CTechnologies> m_technologies;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;

@@ -1,48 +1,57 @@
 #pragma once
 
-#include "core/Signal.h"
-#include "logic/game/DiplomacyData.h"
-#include "logic/game/SerfManager.h"
+#include "logic/game/PlayerStatus.h"
 
 #include <memory>
+#include <vector>
+
+namespace QN {
+class IObject;
+struct CFieldInfo;
+}
+
+namespace EGL {
+struct CGLEPlayerRecord;
+}
 
 namespace GGL {
 
-class CNetEventEventTechnologyPlayerIDAndEntityID;
-
-// The game-side state of one present player. For now it carries the signal
-// its technology research fires when a technology is researched, and its
-// turn, which runs the player's parts of the turn services.
-class CPlayerStatus {
-public:
-    explicit CPlayerStatus(int player) : m_player(player), m_diplomacy(player), m_serfManager(player) {}
-    CPlayerStatus(const CPlayerStatus&) = delete;
-    CPlayerStatus& operator=(const CPlayerStatus&) = delete;
-
-    int GetPlayerID() const { return m_player; }
-    SDiplomacyData& GetDiplomacy() { return m_diplomacy; }
-    const SDiplomacyData& GetDiplomacy() const { return m_diplomacy; }
-    const CSerfManager& GetSerfManager() const { return m_serfManager; }
-    void Tick();
-
-    QN::TSignal<const CNetEventEventTechnologyPlayerIDAndEntityID&> TechnologyResearched;
-
-private:
-    int m_player;
-    SDiplomacyData m_diplomacy;
-    CSerfManager m_serfManager;
-};
-
-// One status per present player 1-8, made and removed through the engine
-// logic's player hooks. Ids outside 1-8 and absent players answer null.
+// One status per present player 1-8 (slot 0 is never used), made and removed
+// through the engine logic's player hooks. A status is answered only while
+// the current engine logic reports its player present; ids outside 1-8
+// answer null.
 class CPlayerManager {
 public:
     static constexpr int MaxPlayer = 8;
 
-    // Null when the id is outside 1-8 or the player is present already. The
-    // new player and every present one become Neutral towards each other.
-    CPlayerStatus* CreatePlayer(int player);
-    void RemovePlayer(int player);
+    // What "GGLPlayerManager.bin" holds: "Player", a list of exactly nine
+    // entries (ids 0-8), each with "GameStatus", the slot's status as an
+    // object with its class id, null for slot 0 and absent players. The
+    // pointers of a record filled by FillSave belong to the manager; those of
+    // a loaded one to the record until AdoptLoaded takes them.
+    struct CSavedSlot {
+        QN::IObject* gameStatus = nullptr;
+    };
+    struct CSaved {
+        CSaved() = default;
+        CSaved(const CSaved&) = delete;
+        CSaved& operator=(const CSaved&) = delete;
+        // Deletes loaded statuses nobody adopted.
+        ~CSaved();
+        std::vector<CSavedSlot> player;
+        bool owned = true;
+    };
+    static const QN::CFieldInfo* GetSaveFieldTable();
+    void FillSave(CSaved& saved) const;
+    // Takes the loaded statuses into the slots, dropping anything that is no
+    // status of its slot's player (a damaged save): false then.
+    bool AdoptLoaded(CSaved& saved);
+
+    // When the engine reports the player present: a new status in its slot,
+    // meeting the statuses of the other present players. Null otherwise.
+    CPlayerStatus* CreatePlayerStatus(int player);
+    // When the player is present: destroys its status and empties the slot.
+    void DeletePlayerStatus(int player);
     CPlayerStatus* GetPlayer(int player) const;
     // The status turn of each present player, 1 to 8.
     void Tick();
@@ -50,5 +59,13 @@ public:
 private:
     std::unique_ptr<CPlayerStatus> m_players[MaxPlayer + 1];
 };
+
+// The engine's player-created hook: the player's feedback handler takes the
+// rules' "FeedbackHandlerUpdateFrequency" and "FeedbackHandlerTimeStaysInSystem",
+// then the manager makes its status. Answers the status for the game logic
+// to subscribe to (null when none was made).
+CPlayerStatus* OnPlayerCreated(CPlayerManager& manager, int player, EGL::CGLEPlayerRecord& record);
+// The player-destroyed hook, once the game logic let go of the status.
+void OnPlayerDestroyed(CPlayerManager& manager, int player);
 
 }  // namespace GGL

@@ -1,8 +1,10 @@
 #include "Main/GameModes/GameScriptHost.h"
+#include "Main/Services/FrameworkScriptTables.h"
 
 #include "core/Log.h"
 #include "support/TempDir.h"
 
+#include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
 #include "script/ScriptRun.h"
@@ -33,6 +35,23 @@ TEST(GameScriptHost, CallsTheGameStatesCallbacks) {
     EXPECT_GT(count, 0);
     EXPECT_GE(threshold, 0);
     EXPECT_TRUE(host.RunFile(state, "Data\\Script\\NoSuchScript.lua"));  // a missing file runs nothing
+    host.CloseState(state);
+}
+
+// A game state has the game logic's functions of the display and GUI tables;
+// the framework's table has its own, which sets the floating-point mode too.
+TEST(GameScriptHost, GameStatesHaveTheGameLogicsFunctionsOfOtherTables) {
+    Framework::CGameScriptHost host;
+    EScr::CLuaState* state = host.CreateState();
+    ASSERT_TRUE(state);
+    Framework::RegisterFrameworkScriptTables(state, true);
+    ASSERT_TRUE(EScr::DoString(state,
+                               "function Kinds() return type(Display.SetSnowStatusVelocity) .. type(GUI.LockVillageCenters) "
+                               ".. type(Framework.OpenDemoPostScreenUrl) .. select('#', GUI.LockVillageCenters()) end"));
+    lua_getglobal(state, "Kinds");
+    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
+    EXPECT_STREQ(lua_tostring(state, -1), "functionfunctionfunction0");
+    lua_pop(state, 1);
     host.CloseState(state);
 }
 

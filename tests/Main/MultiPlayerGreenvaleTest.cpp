@@ -1,8 +1,9 @@
 // The multiplayer mode over the loopback network against the single-player
-// mode, both running the engine host on the sample map Greenvale.
+// mode, both running the game logic on the sample map Greenvale.
 #include "GameModeFakes.h"
 #include "LoopbackNetwork.h"
 
+#include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/GameModes/MultiPlayerMode.h"
 #include "Main/GameModes/SinglePlayerMode.h"
@@ -11,7 +12,6 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
-#include "logic/host/EngineHost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -104,12 +104,12 @@ protected:
 TEST_F(MultiPlayerGreenvale, EveryTickAllowedGivesTheSinglePlayerChecksums) {
     std::vector<uint32_t> single;
     {
-        Framework::CSinglePlayerMode mode(nullptr, m_services, GGL::CEngineHost::Factory(), &FakeSeconds);
+        Framework::CSinglePlayerMode mode(nullptr, m_services, Framework::GameLogicFactory(), &FakeSeconds);
         single = Play(mode);
     }
     std::vector<uint32_t> multi;
     {
-        Framework::CMultiPlayerMode mode(nullptr, m_services, GGL::CEngineHost::Factory(), &FakeSeconds);
+        Framework::CMultiPlayerMode mode(nullptr, m_services, Framework::GameLogicFactory(), &FakeSeconds);
         multi = Play(mode);
     }
     EXPECT_EQ(multi, single);
@@ -117,7 +117,7 @@ TEST_F(MultiPlayerGreenvale, EveryTickAllowedGivesTheSinglePlayerChecksums) {
     // The commands change the world.
     std::vector<uint32_t> none;
     {
-        Framework::CSinglePlayerMode quiet(nullptr, m_services, GGL::CEngineHost::Factory(), &FakeSeconds);
+        Framework::CSinglePlayerMode quiet(nullptr, m_services, Framework::GameLogicFactory(), &FakeSeconds);
         none = Play(quiet, false);
     }
     EXPECT_NE(none, single);

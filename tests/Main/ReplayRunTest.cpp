@@ -1,4 +1,5 @@
-// Headless games on the sample map Greenvale: a recorded replay plays back
+// Headless games on the sample map Greenvale: two runs record equal
+// checksums, a recorded replay plays back
 // with equal checksums, a changed checksum is found, and a save made by
 // "-SAVEAFTERXSECONDS:" loads with "-SAVEGAME:" and goes on as the straight run.
 #include "Main/GameProcess.h"
@@ -110,6 +111,36 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     EXPECT_EQ(Count(desyncLog, "Checksum in replay is not same as current logic checksum!Async!"), 1u) << desyncLog;
     EXPECT_EQ(Count(desyncLog, "*** REPLAY DESYNC ***"), 1u) << desyncLog;
     EXPECT_NE(desyncLog.find("Game turn 20 (0:02)"), std::string::npos) << desyncLog;
+}
+
+// "-MAP:" runs the game logic with the type databases: its profile line is
+// logged, and two runs record the same checksums.
+TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
+    CGameRun first, second;
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:6"};
+    first.Start(args);
+    second.Start(args);
+    first.Finish();
+    second.Finish();
+    for (const CGameRun* run : {&first, &second}) {
+        const std::string log = run->Log();
+        const size_t profile = log.find("Game logic profile: [EGL] EnM: ");
+        ASSERT_NE(profile, std::string::npos) << log;
+        EXPECT_NE(log.find(" [GGL] WH: ", profile), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be"), std::string::npos) << log;
+    }
+    const std::map<int32_t, int32_t> checksums = Checksums(first.Replay());
+    ASSERT_GE(checksums.size(), 3u);
+    const std::map<int32_t, int32_t> again = Checksums(second.Replay());
+    size_t compared = 0;
+    for (const auto& [turn, value] : checksums) {
+        const auto found = again.find(turn);
+        if (found == again.end())
+            continue;
+        EXPECT_EQ(value, found->second) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3u);
 }
 
 TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {

@@ -21,7 +21,15 @@
 #include "core/TextFunctions.h"
 #include "core/XmlSerializer.h"
 #include "core/XmlTestClasses.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityCreator.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/EvadeExecutionBehavior.h"
+#include "logic/entities/EvadingEntity.h"
+#include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
 #include "RwD3D9FuzzEngine.h"
@@ -327,6 +335,40 @@ void WorldLoadSeeds() {
     }
 }
 
+// Units of the evading-entity harness's type: one free, one waiting for the other.
+void EvadingEntitySeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLDorvainProps>();
+    props->entityClass = GGL::CEvadingEntity::ClassId;
+    props->accessCategory = 1;
+    auto evasion = std::make_unique<GGL::CEvadeExecutionBehaviorProps>();
+    evasion->behaviorClass = GGL::CEvadeExecutionBehavior::ClassId;
+    props->AddBehaviorProps(std::move(evasion));
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    const uint32_t first = world->CreateEntity(creator, true);
+    creator.position = {560.0f, 500.0f};
+    const uint32_t second = world->CreateEntity(creator, true);
+    EGL::CEvent1Entity aside(GGL::EvasionEvent::StepAsideFor, first);
+    EGL::GetEntityByID(second)->DispatchEvent(aside);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> units[] = {{"made-way-for.bin", first}, {"waiting.bin", second}};
+    for (const auto& [name, id] : units) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("EvadingEntitySave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
 // Native textures written by the driver over a recording device, with a pattern in every level.
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
@@ -522,6 +564,7 @@ int main(int argc, char** argv) {
     TextureReadSeeds();
     EngineSavePartsSeeds();
     WorldLoadSeeds();
+    EvadingEntitySeeds();
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();

@@ -1,11 +1,13 @@
-// Type-property databases and the rules: the first byte picks one file of
-// "Data\Config" (an entity type's own file, one of the lists or "Logic.xml"),
+// Type-property databases, the rules and the technologies: the first byte
+// picks one file of "Data\Config" (an entity type's or a technology's own
+// file, one of the lists, "Logic.xml" or "TechnologyCategories.xml"),
 // the rest is its text; every other file holds a small valid set. Loading must
 // fail cleanly or succeed with every table entry filled.
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/game/TechnologyTables.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
@@ -36,9 +38,13 @@ const CFile ConfigFiles[] = {
     {"TLList.xml", "<root/>"},
     {"AnimSets.xml", "<root/>"},
     {"RaceList.xml", "<root/>"},
-    {"Technologies.xml", "<root/>"},
+    {"Technologies.xml", "<root><Technology>T_A</Technology></root>"},
     {"BuildingBanners.xml", "<root/>"},
     {"Logic.xml", "<root/>"},
+    {"Technologies/T_A.xml", "<root><TecCategoryType>C</TecCategoryType><Conditions><TecCondition>"
+                             "<TecType>T_A</TecType></TecCondition></Conditions></root>"},
+    {"TechnologyCategories.xml", "<root><TechnologyCategory><TechnologyCategoryType>C</TechnologyCategoryType>"
+                                 "</TechnologyCategory></root>"},
 };
 constexpr size_t FileCount = sizeof ConfigFiles / sizeof ConfigFiles[0];
 
@@ -94,6 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckTables(props);
         // The rules read their names through the databases' id managers.
         GGL::CLogicProperties::LoadFromFile();
+        GGL::CTechnologies technologies;
+        technologies.Load();
+        const GGL::CTechnologyTable& table = technologies.GetTable();
+        for (uint32_t id = 1; id < table.GetCount(); ++id)
+            QnFuzz::Check(table.Get(id) != nullptr);
     } catch (const QN::CException&) {
     }
     WriteDefault(target);

@@ -1,3 +1,5 @@
+#include "BenchRules.h"
+
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/GLGameLogic.h"
@@ -11,6 +13,7 @@ namespace {
 
 // The game logic's share of a turn: 8 players, no entities.
 void BM_GameLogicTurnEightPlayers(benchmark::State& state) {
+    QNBench::CMountedRules rules;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create({});
     logic->GetEngine().NewMap(64, 64);
     for (auto _ : state)
@@ -28,6 +31,7 @@ struct CCounter {
 // 10^5 events through a handler table of 75 command ids (one handler each),
 // as the player commands and the checksum query fill it.
 void BM_GameLogicDispatch100k(benchmark::State& state) {
+    QNBench::CMountedRules rules;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create({});
     CCounter counter;
     constexpr uint32_t FirstId = 0x11002;

@@ -132,9 +132,10 @@ TEST_F(EntityPropsTest, ModelsStopAtFiveAndUnknownAccessCategoriesKeepTheValue) 
     EGL::CGLEEntityProps props;
     props.accessCategory = 5;
     std::string xml = "<CGLEEntityProps><AccessCategory>AccessCategoryUnderground</AccessCategory>";
+    xml += "<Models>";
     for (int i = 0; i < 7; ++i)
-        xml += "<Models>PB_Tower1</Models>";
-    xml += "</CGLEEntityProps>";
+        xml += "<Model>PB_Tower1</Model>";
+    xml += "</Models></CGLEEntityProps>";
     ASSERT_TRUE(EngineTest::ReadXml(xml, props));
     EXPECT_EQ(props.models.size(), 5u);
     EXPECT_EQ(props.accessCategory, 5);

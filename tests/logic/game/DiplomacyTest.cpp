@@ -2,6 +2,7 @@
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/DiplomacyEvents.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/SerfManager.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,17 @@ TEST_F(Diplomacy, LaterPlayerMakesEveryPairNeutralWithOneEventPerChange) {
 namespace {
 
 TEST_F(Diplomacy, NewPlayerStatusesMeetThePresentPlayers) {
+    m_world->NewMap(16, 16);
+    m_triggers.events.clear();
     GGL::CPlayerManager players;
-    players.CreatePlayer(2);
-    players.CreatePlayer(5);
+    players.CreatePlayerStatus(2);
+    players.CreatePlayerStatus(5);
     EXPECT_EQ(m_triggers.events, (std::vector<std::string>{"5>2=2", "2>5=2"}));
     EXPECT_EQ(players.GetPlayer(2)->GetDiplomacy().GetState(5), GGL::DiplomacyNeutral);
     EXPECT_EQ(players.GetPlayer(5)->GetDiplomacy().GetState(2), GGL::DiplomacyNeutral);
     EXPECT_EQ(players.GetPlayer(5)->GetDiplomacy().GetState(5), GGL::DiplomacyNone);
-    EXPECT_EQ(players.GetPlayer(5)->GetSerfManager().GetPlayerID(), 5);
+    ASSERT_NE(players.GetPlayer(5)->GetSerfManager(), nullptr);
+    EXPECT_EQ(players.GetPlayer(5)->GetSerfManager()->GetPlayerID(), 5);
     for (int player : {0, 9, 3})
         EXPECT_EQ(players.GetPlayer(player), nullptr) << player;
 }

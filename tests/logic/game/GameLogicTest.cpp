@@ -1,6 +1,7 @@
 #include "logic/game/GLGameLogic.h"
 
 #include "core/Exception.h"
+#include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EngineIDManagers.h"
@@ -19,6 +20,7 @@
 #include "logic/game/WeatherHandler.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,25 @@ public:
     }
 };
 
+// A mounted folder with an empty "Data\Config\Logic.xml": the rules' defaults.
+class CMountedRules {
+public:
+    CMountedRules() {
+        m_dir.WriteFile("Data/Config/Logic.xml", "<root/>");
+        QN::CFileSystemMgr::DestroyInstance();
+        QN::CFileSystemMgr::CreateInstance()->AddDirectory(m_dir.Path().string().c_str(), false, {});
+    }
+    ~CMountedRules() { QN::CFileSystemMgr::DestroyInstance(); }
+
+private:
+    QNTest::TempDir m_dir;
+};
+
+class GameLogicCreation : public testing::Test {
+protected:
+    CMountedRules m_rules;
+};
+
 class GameLogic : public testing::Test {
 protected:
     void SetUp() override {
@@ -140,6 +161,7 @@ protected:
         m_logic = nullptr;
     }
 
+    CMountedRules m_rules;
     GGL::SGameLogicInitData m_init;
     CRecordingTurnServices m_services;
     CGLGameLogic* m_logic = nullptr;
@@ -170,7 +192,7 @@ TEST_F(GameLogic, AbilitiesHaveTheirFixedIds) {
     EXPECT_NE(GGL::GetAttachmentTypeIDManager(), abilities);
 }
 
-TEST(GameLogicCreation, PublishesTheInitWordsAndClearsEverythingAtRelease) {
+TEST_F(GameLogicCreation, PublishesTheInitWordsAndClearsEverythingAtRelease) {
     QN::IIDManager goods, damageClasses, entityTypes, categories;
     CTableWithIds goodsTable{&goods}, damageTable{&damageClasses};
     EGL::CGLEEntitiesProps entities(&entityTypes, &categories);
@@ -370,7 +392,7 @@ TEST_F(GameLogic, NullHandlerIsIgnored) {
 
 // A construction that throws at any step leaves nothing behind (the
 // sanitizers report any leak) and a later creation succeeds.
-TEST(GameLogicCreation, ThrowingStepLeavesNothing) {
+TEST_F(GameLogicCreation, ThrowingStepLeavesNothing) {
     for (int failing = 1; failing <= 13; ++failing) {
         static int s_failing;
         s_failing = failing;
@@ -387,7 +409,7 @@ TEST(GameLogicCreation, ThrowingStepLeavesNothing) {
     }
 }
 
-TEST(GameLogicCreation, NeedsANewEngineLogicAndReadableTaskLists) {
+TEST_F(GameLogicCreation, NeedsANewEngineLogicAndReadableTaskLists) {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
     EXPECT_THROW(CGLGameLogic::Create({}), QN::CMessageException);
     EXPECT_EQ(EGL::CGLEGameLogic::GetCurrent(), world);  // the other world is left alone
@@ -399,6 +421,17 @@ TEST(GameLogicCreation, NeedsANewEngineLogicAndReadableTaskLists) {
     EGL::SetIDTable(EGL::EIDTable::TaskLists, &taskLists);
     EXPECT_THROW(CGLGameLogic::Create({}), QN::CFileException);
     EGL::SetIDTable(EGL::EIDTable::TaskLists, nullptr);
+    ExpectNothingPublished();
+}
+
+TEST_F(GameLogicCreation, ReadsAndPublishesTheRulesOrThrowsWithoutThem) {
+    CGLGameLogic* logic = CGLGameLogic::Create({});
+    ASSERT_NE(logic, nullptr);
+    ASSERT_NE(GGL::GetLogicProperties(), nullptr);
+    logic->Release();
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr::CreateInstance();
+    EXPECT_THROW(CGLGameLogic::Create({}), QN::CFileException);
     ExpectNothingPublished();
 }
 

@@ -168,7 +168,7 @@ TEST_F(EntityTypes, ReloadReplacesTheTypeAndKeepsTheOldProps) {
     db.ReloadType("xd_plain");
     ASSERT_NE(db.GetEntityProps(1), before);
     EXPECT_EQ(db.GetEntityProps(1)->maxHealth, 7);
-    EXPECT_EQ(before->maxHealth, 0);  // still alive for entities that hold it
+    EXPECT_EQ(before->maxHealth, 100);  // the default, still alive for entities that hold it
 }
 
 TEST_F(EntityTypes, CategoriesOfTypesAreTheNamedIds) {

@@ -1,5 +1,6 @@
--- Greenvale: the walkers wander the valley. Every second one of them is sent
--- to a random point; now and then a walker joins a player or leaves again.
+-- Greenvale: two villages, and walkers that wander the valley. Every second
+-- one of them is sent to a random point; now and then a walker joins one of
+-- the two players or leaves again.
 -- Two watchmen keep watch by two beacons, whose glow the script switches.
 -- Lists are walked by index, never with pairs, so that every machine walks
 -- them alike.
@@ -9,8 +10,8 @@ Seconds = 0
 DrawTotal = 0
 
 function GameCallback_NewGame()
-	for player = 1, 8 do
-		for n = 1, 2 do
+	for player = 1, 2 do
+		for n = 1, 8 do
 			local id = Logic.GetEntityIDByName("Walker" .. player .. "_" .. n)
 			if id ~= 0 then
 				table.insert(Walkers, id)
@@ -71,7 +72,7 @@ function Greenvale_EverySecond()
 	end
 	if draw < 25 and count < 40 then
 		local x, y = Greenvale_RandomPoint()
-		local id = Logic.CreateEntity(Entities.PU_Walker, x, y, 0, 1 + Logic.GetRandom(8))
+		local id = Logic.CreateEntity(Entities.PU_Walker, x, y, 0, 1 + Logic.GetRandom(2))
 		if id ~= 0 then
 			table.insert(Walkers, id)
 		end

@@ -1,0 +1,100 @@
+#include "Main/GameModes/GameEnvironment.h"
+
+#include "Main/GameModes/NullDisplay.h"
+#include "core/Exception.h"
+#include "core/FileStreamEx.h"
+#include "core/Log.h"
+#include "core/StreamOpenMode.h"
+#include "core/VectorListHandler.h"
+#include "core/XmlSerializer.h"
+#include "logic/engine/EngineFieldTypes.h"
+#include "logic/engine/EngineIDManagers.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/glue/DisplayServices.h"
+#include "logic/glue/GluePropsMgr.h"
+
+#include <vector>
+
+namespace Framework {
+
+namespace {
+
+GGL::IGLGameLogic* CreateGameLogic(const GGL::SGameLogicInitData& init) {
+    try {
+        return GGL::CGLGameLogic::Create(init);
+    } catch (const QN::CException& e) {
+        char message[512] = {};
+        e.GetMessage(message, sizeof(message));
+        QN::Log("The game logic could not be made: %s\n", message);
+        return nullptr;
+    }
+}
+
+EGL::IEngineLogic* CurrentEngineLogic() {
+    return GGL::GetGameLogic();
+}
+
+}  // namespace
+
+GGL::CGameLogicFactory GameLogicFactory() {
+    GGL::CGameLogicFactory factory{&CreateGameLogic, &CurrentEngineLogic};
+    factory.withTypeDatabases = true;
+    return factory;
+}
+
+CGameEnvironment::CGameEnvironment() : m_ambientSounds(QN::CIDManagerEx::Create()) {
+    EGL::SetIDTable(EGL::EIDTable::AmbientSounds, m_ambientSounds.get());
+    try {
+        LoadAmbientSoundTypes();
+        m_props = std::make_unique<GGlue::CGluePropsMgr>();
+        m_props->CreateManagers();
+        GD::SDisplayInitData display;
+        m_props->FillDisplayInitData(display);
+        m_display = std::make_unique<CNullDisplay>(display);
+        m_props->InitAnimProps(m_display.get());
+    } catch (...) {
+        m_display.reset();
+        m_props.reset();
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+        throw;
+    }
+}
+
+CGameEnvironment::~CGameEnvironment() {
+    m_display.reset();
+    m_props.reset();
+    EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+}
+
+void CGameEnvironment::FillGameLogicInitData(GGL::SGameLogicInitData& init) const {
+    m_props->FillGameLogicInitData(init);
+}
+
+// The n-th "AmbientSound" element's "AmbientSoundType" is type n: the field
+// enters each name in the published table as it is read.
+void CGameEnvironment::LoadAmbientSoundTypes() {
+    struct CAmbientSoundRecord {
+        uint32_t type = 0;
+    };
+    static const QN::CFieldInfo record[] = {
+        QN::CFieldInfo::Member("AmbientSoundType", QN_FIELD_OFFSET(CAmbientSoundRecord, type), 4,
+                               &EGL::AmbientSoundTypeFieldHandler),
+        QN::CFieldInfo::End(),
+    };
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Embedded("AmbientSound", 0, sizeof(CAmbientSoundRecord), record,
+                                 QN::GetVectorListHandler<CAmbientSoundRecord>()),
+        QN::CFieldInfo::End(),
+    };
+    const char* path = "Data\\Config\\AmbientSounds.xml";
+    QN::CFileStreamEx file;
+    if (!file.Open(path, QN::OpenMode::ReadExistingSilent))
+        return;
+    std::vector<CAmbientSoundRecord> records;
+    QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
+    if (!reader->DeserializeStruct(&file, &records, table))
+        QN::Log("%s was not read whole\n", path);
+}
+
+}  // namespace Framework

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Main/Services/GameLogic.h"
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+
+#include <memory>
+
+namespace GGlue {
+class CGluePropsMgr;
+}
+
+namespace Framework {
+
+class CNullDisplay;
+
+// What entering a game makes before its game logic, in this order: the
+// ambient sound types ("Data\Config\AmbientSounds.xml", optional; published
+// for the engine's field types), the type-property databases
+// (GGlue::CGluePropsMgr::CreateManagers), the display made from them and the
+// animation props built from the display. Every game logic of the game is
+// made from its records; it ends after them, in reverse order.
+class CGameEnvironment {
+public:
+    // Throws what CreateManagers throws (a missing file: QN::CFileException
+    // naming the path); nothing stays published then.
+    CGameEnvironment();
+    ~CGameEnvironment();
+    CGameEnvironment(const CGameEnvironment&) = delete;
+    CGameEnvironment& operator=(const CGameEnvironment&) = delete;
+
+    // The databases' words; the script states and word 7 are the caller's.
+    void FillGameLogicInitData(GGL::SGameLogicInitData& init) const;
+    GGlue::CGluePropsMgr& GetProps() { return *m_props; }
+
+private:
+    void LoadAmbientSoundTypes();
+
+    QN::TReleasePtr<QN::CIDManagerEx> m_ambientSounds;
+    std::unique_ptr<GGlue::CGluePropsMgr> m_props;
+    std::unique_ptr<CNullDisplay> m_display;
+};
+
+// Makes the game logic GGL::CGLGameLogic from the environment's records;
+// null (logged) while one exists or when it cannot be made.
+GGL::CGameLogicFactory GameLogicFactory();
+
+}  // namespace Framework

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "logic/game/StaticGameIDs.h"
+
+#include <cstdint>
+
+// The game's attachment types: named links between entities and effects with
+// fixed ids (2-72 without 50, and 0x20001). Each registers its name under its
+// id into the attachment-type id manager when the game logic is made; ids 1
+// and 50 have no name.
+namespace GGL {
+
+// The link of evasion: the unit made way for is attached to the one that stepped aside.
+inline constexpr uint32_t AttachmentEvasion = 50;
+
+// The number of named attachment types.
+inline constexpr int AttachmentTypeCount = 71;
+
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_SOURCE_PILE;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_DESTINATION_PILE;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_COLLECT_GOOD_RESOURCE;
+extern const CStaticAttachmentTypeID ATTACHMENT_GATHERER_RESOURCE_DOODAD;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_EMPLOYING_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_TARGET_FIRE;
+extern const CStaticAttachmentTypeID ATTACHMENT_CROP_FIELD;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_ENTERED_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_FIELD;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_RESOURCE_DOODAD;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_HARBOR;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_ENTITY_TO_DESTROY;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_TARGET_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_WORKPLACE;
+extern const CStaticAttachmentTypeID ATTACHMENT_HUNTER_PREY;
+extern const CStaticAttachmentTypeID ATTACHMENT_MILITIA_ENEMY;
+extern const CStaticAttachmentTypeID ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE;
+extern const CStaticAttachmentTypeID ATTACHMENT_SERF_CONSTRUCTION_SITE;
+extern const CStaticAttachmentTypeID ATTACHMENT_CONSTRUCTION_SITE_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_WORKER_FARM;
+extern const CStaticAttachmentTypeID ATTACHMENT_WORKER_RESIDENCE;
+extern const CStaticAttachmentTypeID ATTACHMENT_WORKER_WORKPLACE;
+extern const CStaticAttachmentTypeID ATTACHMENT_MINE_RESOURCE;
+extern const CStaticAttachmentTypeID ATTACHMENT_MINE_LORRY;
+extern const CStaticAttachmentTypeID ATTACHMENT_MINE_LORRY_STORE;
+extern const CStaticAttachmentTypeID ATTACHMENT_CONSUMER_LORRY;
+extern const CStaticAttachmentTypeID ATTACHMENT_MARKET_LORRY_STORE;
+extern const CStaticAttachmentTypeID ATTACHMENT_SERF_MARKET;
+extern const CStaticAttachmentTypeID ATTACHMENT_MARKET_MARKET;
+extern const CStaticAttachmentTypeID ATTACHMENT_LEADER_SOLDIER;
+extern const CStaticAttachmentTypeID ATTACHMENT_ATTACKER_TARGET;
+extern const CStaticAttachmentTypeID ATTACHMENT_ATTACKED_DEAD;
+extern const CStaticAttachmentTypeID ATTACHMENT_CAMP_DORVAIN;
+extern const CStaticAttachmentTypeID ATTACHMENT_ATTACKER_COMMAND_TARGET;
+extern const CStaticAttachmentTypeID ATTACHMENT_BUILDING_BASE;
+extern const CStaticAttachmentTypeID ATTACHMENT_FOLLOWER_FOLLOWED;
+extern const CStaticAttachmentTypeID ATTACHMENT_WORKER_VILLAGE_CENTER;
+extern const CStaticAttachmentTypeID ATTACHMENT_PLACEHOLDER_BUILDING_CONSTRUCTION_SITE;
+extern const CStaticAttachmentTypeID ATTACHMENT_SERF_RESOURCE;
+extern const CStaticAttachmentTypeID ATTACHMENT_GUARD_GUARDED;
+extern const CStaticAttachmentTypeID ATTACHMENT_FIGHTER_BARRACKS;
+extern const CStaticAttachmentTypeID ATTACHMENT_BOMBER_BOMB;
+extern const CStaticAttachmentTypeID ATTACHMENT_SERF_BATTLE_SERF;
+extern const CStaticAttachmentTypeID ATTACHMENT_HERO_HAWK;
+extern const CStaticAttachmentTypeID ATTACHMENT_TOP_ENTITY_FOUNDATION;
+extern const CStaticAttachmentTypeID ATTACHMENT_BUILDER_FOUNDATION;
+extern const CStaticAttachmentTypeID ATTACHMENT_DEFENDER_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_APPROACHING_DEFENDER_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_LEADER_TARGET;
+extern const CStaticAttachmentTypeID ATTACHMENT_WORKER_SUPPLIER;
+extern const CStaticAttachmentTypeID ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE;
+extern const CStaticAttachmentTypeID ATTACHMENT_SUMMONER_SUMMONED;
+extern const CStaticAttachmentTypeID ATTACHMENT_FOUNDATION_TOP_ENTITY;
+extern const CStaticAttachmentTypeID ATTACHMENT_FOUNDATION_BUILDER;
+extern const CStaticAttachmentTypeID ATTACHMENT_BUILDING_UPGRADE_SITE;
+extern const CStaticAttachmentTypeID ATTACHMENT_HERO_AFFECTED;
+extern const CStaticAttachmentTypeID ATTACHMENT_HERO_NPC;
+extern const CStaticAttachmentTypeID ATTACHMENT_CONVERTER_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_INFLICTOR_TERRORIZED;
+extern const CStaticAttachmentTypeID ATTACHMENT_CONVERTER_DORVAIN;
+extern const CStaticAttachmentTypeID ATTACHMENT_MERCHANT_TRADER;
+extern const CStaticAttachmentTypeID ATTACHMENT_BUILDER_BRIDGE;
+extern const CStaticAttachmentTypeID ATTACHMENT_APPROACHING_BUILDER_BRIDGE;
+extern const CStaticAttachmentTypeID ATTACHMENT_SCOUT_EXPLORATION;
+extern const CStaticAttachmentTypeID ATTACHMENT_THIEF_TARGET_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_THIEF_SECURE_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_KEG_TARGET_BUILDING;
+extern const CStaticAttachmentTypeID ATTACHMENT_ARMING_THIEF_KEG;
+extern const CStaticAttachmentTypeID ATTACHMENT_DISARMING_THIEF_KEG;
+extern const CStaticAttachmentTypeID ATTACHMENT_THIEF_KEG_TARGET;
+extern const CStaticAttachmentTypeID ATTACHMENT_FIRE_BURNING_ENTITY;
+
+}  // namespace GGL

@@ -1,0 +1,170 @@
+#include "logic/entities/EvadeExecutionBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/TypeHandler.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/EvasionEvents.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace GGL {
+
+using QN::CFieldInfo;
+
+namespace {
+
+const struct CPropsRegistration {
+    CPropsRegistration() {
+        QN::RegisterPropsClass(CEvadeExecutionBehavior::ClassId, CEvadeExecutionBehaviorProps::ClassId);
+    }
+} s_propsRegistration;
+
+}  // namespace
+
+const CFieldInfo* CEvadeExecutionBehaviorProps::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(EGL::CGLEBehaviorProps), EGL::CGLEBehaviorProps::GetFieldTable()),
+        CFieldInfo::Member("BasePriority", QN_FIELD_OFFSET(CEvadeExecutionBehaviorProps, basePriority), 4,
+                           &QN::IntFieldHandler),
+        CFieldInfo::Member("ShouldEvade", QN_FIELD_OFFSET(CEvadeExecutionBehaviorProps, shouldEvade), 1,
+                           &QN::BoolFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const CFieldInfo* CEvadeExecutionBehavior::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        CFieldInfo::Member("State", QN_FIELD_OFFSET(CEvadeExecutionBehavior, state), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("Priority", QN_FIELD_OFFSET(CEvadeExecutionBehavior, priority), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("CanEvade", QN_FIELD_OFFSET(CEvadeExecutionBehavior, canEvade), 1, &QN::BoolFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CEvadeExecutionBehavior::AddHandlers(uint32_t id) {
+    EGL::CGLEBehavior::AddHandlers(id);
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    using Self = CEvadeExecutionBehavior;
+    using namespace EvasionEvent;
+    entity->AddEventHandler(MadeWayFor, new EGL::TEventHandler<MadeWayFor, QN::CEvent, Self>(this, &Self::OnMadeWayFor));
+    entity->AddEventHandler(StepAsideFor, new EGL::TEventHandler<StepAsideFor, EGL::CEvent1Entity, Self>(
+                                              this, &Self::OnStepAsideFor));
+    entity->AddEventHandler(Resume, new EGL::TEventHandler<Resume, QN::CEvent, Self>(this, &Self::OnResume));
+    entity->AddEventHandler(WaiterGone, new EGL::TEventHandler<WaiterGone, QN::CEvent, Self>(this, &Self::OnWaiterGone));
+    entity->AddEventHandler(GetStateAndPriority,
+                            new EGL::TEventHandler<GetStateAndPriority, CEventGetEvadeStateAndPriority, Self>(
+                                this, &Self::OnGetStateAndPriority));
+    entity->AddEventHandler(CanEvade, new EGL::TEventHandler<CanEvade, QN::CEvent, Self>(this, &Self::OnCanEvade));
+}
+
+void CEvadeExecutionBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
+    m_props = dynamic_cast<const CEvadeExecutionBehaviorProps*>(props);
+    priority = BasePriority();
+    canEvade = m_props ? m_props->shouldEvade : true;
+}
+
+void CEvadeExecutionBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    m_props = dynamic_cast<const CEvadeExecutionBehaviorProps*>(props);
+}
+
+void CEvadeExecutionBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
+    if (!oldEntity)
+        return;
+    CEventGetEvadeStateAndPriority query;
+    oldEntity->DispatchEvent(query);
+    state = query.state;
+    priority = query.priority;
+    EGL::CEventGetValueBool can(EvasionEvent::CanEvade);
+    oldEntity->DispatchEvent(can);
+    canEvade = can.GetValue();
+}
+
+int32_t CEvadeExecutionBehavior::BasePriority() const {
+    return m_props ? m_props->basePriority : CEvadeExecutionBehaviorProps().basePriority;
+}
+
+void CEvadeExecutionBehavior::OnMadeWayFor(QN::CEvent*) {
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!canEvade || !entity)
+        return;
+    // A saved game may hold any priority.
+    if (priority < std::numeric_limits<int32_t>::max())
+        ++priority;
+    if (state == 0) {
+        QN::CEvent makeWay(EvasionEvent::MakeWay);
+        entity->DispatchEvent(makeWay);
+    }
+}
+
+void CEvadeExecutionBehavior::OnStepAsideFor(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* entity = GetEntity();
+    EGL::CGLEEntity* other = EGL::GetEntityByID(event->GetEntityID());
+    if (!canEvade || !entity || !other)
+        return;
+    if (state == 0) {
+        QN::CEvent stepAside(EvasionEvent::MovementStepAside);
+        entity->DispatchEvent(stepAside);
+        state = 1;
+    }
+    EGL::AttachEntity(&other->GetAttachable(), AttachmentEvasion, entity->GetID(), EvasionEvent::RemoveWait,
+                      EvasionEvent::WaiterGone);
+    EGL::CEvent1Entity wait(EvasionEvent::AddWait, other->GetID());
+    entity->DispatchEvent(wait);
+}
+
+void CEvadeExecutionBehavior::OnResume(QN::CEvent*) {
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!canEvade || !entity)
+        return;
+    state = 0;
+    QN::CEvent resume(EvasionEvent::MovementResume);
+    entity->DispatchEvent(resume);
+}
+
+void CEvadeExecutionBehavior::OnWaiterGone(QN::CEvent*) {
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!canEvade || !entity)
+        return;
+    if (entity->GetAttachable().LinksToEntities().count(AttachmentEvasion) == 0)
+        priority = BasePriority();
+}
+
+void CEvadeExecutionBehavior::OnGetStateAndPriority(CEventGetEvadeStateAndPriority* event) {
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    event->state = state;
+    const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(entity);
+    if (moving && moving->GetMovementState() == EGL::CMovingEntity::MovementMoving) {
+        EGL::CEventGetValueBool movement(EvasionEvent::MovementQuery);
+        entity->DispatchEvent(movement);
+        return;
+    }
+    EGL::CEventGetValueBool worker(EvasionEvent::IsWorker);
+    entity->DispatchEvent(worker);
+    const int64_t answer = static_cast<int64_t>(priority) + (worker.GetValue() ? WorkerPriorityBonus : 0);
+    event->priority = static_cast<int32_t>(std::min<int64_t>(answer, std::numeric_limits<int32_t>::max()));
+}
+
+void CEvadeExecutionBehavior::OnCanEvade(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+        query->SetValue(canEvade);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CEvadeExecutionBehaviorProps);
+QN_REGISTER_CLASS(GGL::CEvadeExecutionBehavior);

@@ -1,0 +1,87 @@
+#include "logic/game/TechnologyServices.h"
+
+#include "core/Log.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/PlayerEntityIterator.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/TechnologyTables.h"
+
+namespace GGL {
+
+namespace {
+
+void LogOnce(bool& logged, const char* what) {
+    if (logged)
+        return;
+    logged = true;
+    QN::Log("Research: %s is not there yet.\n", what);
+}
+
+CGameTechnologyServices s_gameServices;
+ITechnologyServices* s_services = &s_gameServices;
+
+}  // namespace
+
+const STechnology* CGameTechnologyServices::GetTechnology(uint32_t technology) {
+    const CGLGameLogic* logic = GetGameLogic();
+    const CTechnologyTable* table = logic ? logic->GetTechnologies() : nullptr;
+    return table ? table->Get(technology) : nullptr;
+}
+
+uint32_t CGameTechnologyServices::GetTechnologyCount() {
+    const CGLGameLogic* logic = GetGameLogic();
+    const CTechnologyTable* table = logic ? logic->GetTechnologies() : nullptr;
+    return table ? table->GetCount() : 0;
+}
+
+CResourceRecord* CGameTechnologyServices::GetResources(int) {
+    static bool logged = false;
+    LogOnce(logged, "the players' goods");
+    return nullptr;
+}
+
+uint32_t CGameTechnologyServices::GetCurrentTurn() {
+    const EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
+    return engine ? engine->GetCurrentTurn() : 0;
+}
+
+int32_t CGameTechnologyServices::GetTurnMilliseconds() {
+    EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
+    return engine ? static_cast<int32_t>(engine->GetGameTime().turnLength) : 100;
+}
+
+int32_t CGameTechnologyServices::CountReadyEntities(int player, const std::vector<uint32_t>& types,
+                                                    int32_t enough) {
+    if (types.empty() || enough <= 0)
+        return 0;
+    int32_t count = 0;
+    EGL::CPlayerEntityIterator it(player, types);
+    while (count < enough && it.Next()) {
+        if (it.Current()->IsComplete())
+            ++count;
+    }
+    return count;
+}
+
+void CGameTechnologyServices::GetUpgradeCategoryTypes(int, uint32_t, std::vector<uint32_t>& types) {
+    static bool logged = false;
+    LogOnce(logged, "the building upgrade manager");
+    types.clear();
+}
+
+void CGameTechnologyServices::AddResearchedTechnology(int, uint32_t) {
+    static bool logged = false;
+    LogOnce(logged, "the players' statistics");
+}
+
+ITechnologyServices& GetTechnologyServices() {
+    return *s_services;
+}
+
+void SetTechnologyServices(ITechnologyServices* services) {
+    s_services = services ? services : &s_gameServices;
+}
+
+}  // namespace GGL

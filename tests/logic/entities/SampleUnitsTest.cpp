@@ -1,0 +1,61 @@
+#include "EntitiesTestSupport.h"
+
+#include "core/DataCheck.h"
+#include "core/FileSystemMgr.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/EvadeExecutionBehavior.h"
+#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/glue/GluePropsMgr.h"
+
+// The unit types of the game's sample data.
+namespace EntitiesTest {
+
+namespace {
+
+TEST(SampleUnits, AreEvadingPersonUnitsWithTheEvasionBehaviour) {
+    CLogCapture log;
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
+    {
+        ECore::CDataCheckMgr::CreateInstance();
+        GGlue::CGluePropsMgr props;
+        props.CreateManagers();
+        const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
+        struct Row {
+            const char* name;
+            uint32_t armorClass;
+            int32_t basePriority;
+            bool convertible;
+        };
+        const Row rows[] = {{"PU_Serf", 1, 1, true},     {"PU_Farmer", 1, 1, true},    {"PU_Scholar", 1, 1, true},
+                            {"PU_Walker", 1, 1, true},   {"PU_BattleSerf", 2, 2, true}, {"PU_Watchman", 3, 2, true},
+                            {"PU_Hero1", 6, 3, false}};
+        for (const Row& row : rows) {
+            const uint32_t type = entities.GetTypeIDManager()->GetIDByName(row.name);
+            const auto* unit = dynamic_cast<const GGL::CGLDorvainProps*>(entities.GetEntityProps(type));
+            ASSERT_NE(unit, nullptr) << row.name;
+            EXPECT_EQ(unit->entityClass, GGL::CEvadingEntity::ClassId) << row.name;
+            EXPECT_EQ(unit->armorClass, row.armorClass) << row.name;
+            EXPECT_EQ(unit->attractionSlots, 1) << row.name;
+            EXPECT_EQ(unit->convertible, row.convertible) << row.name;
+            EXPECT_EQ(unit->accessCategory, 1) << row.name;
+            const GGL::CEvadeExecutionBehaviorProps* evasion = nullptr;
+            for (const auto& behavior : unit->GetBehaviorProps()) {
+                if (auto* found = dynamic_cast<const GGL::CEvadeExecutionBehaviorProps*>(behavior.get()))
+                    evasion = found;
+            }
+            ASSERT_NE(evasion, nullptr) << row.name;
+            EXPECT_EQ(evasion->behaviorClass, GGL::CEvadeExecutionBehavior::ClassId) << row.name;
+            EXPECT_EQ(evasion->basePriority, row.basePriority) << row.name;
+            EXPECT_TRUE(evasion->shouldEvade) << row.name;
+        }
+        ECore::CDataCheckMgr::DestroyInstance();
+    }
+    QN::CFileSystemMgr::DestroyInstance();
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("Wrong property class"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot be made"), std::string::npos) << text;
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest
