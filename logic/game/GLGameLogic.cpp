@@ -295,7 +295,7 @@ void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerID
 
 void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
-    if (!logic || !logic->m_playerManager)
+    if (!logic || !logic->m_playerManager || logic->m_engineLoading)
         return;
     CPlayerStatus* status = OnPlayerCreated(*logic->m_playerManager, player, record);
     if (!status)
@@ -306,7 +306,7 @@ void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
 
 void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
-    if (!logic || !logic->m_playerManager)
+    if (!logic || !logic->m_playerManager || logic->m_engineLoading)
         return;
     if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
         status->TechnologyResearched.DisconnectTarget(logic);

@@ -117,6 +117,8 @@ private:
     EGL::CGLEGameLogic* m_engine = nullptr;
     bool m_globalInvulnerability = false;
     bool m_weatherMachineEffectsActive = false;
+    // While the engine logic loads, its player hooks leave the player manager alone.
+    bool m_engineLoading = false;
 };
 
 }  // namespace GGL

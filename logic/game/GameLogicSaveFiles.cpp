@@ -9,6 +9,7 @@
 #include "core/StreamOpenMode.h"
 #include "core/ReleasePtr.h"
 #include "core/TypeHandler.h"
+#include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
 
 #include <cstdio>
@@ -33,31 +34,60 @@ Serializer PlainSerializer() {
         QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
 }
 
-bool ReadPart(QN::CBinarySerializer& reader, QN::IStream& file, void* data, const QN::CFieldInfo* table) {
-    if (reader.DeserializeStruct(&file, data, table))
-        return true;
+// "GGLPlayerManager.bin": the statuses are objects named by class id, written
+// once each with their keys.
+Serializer ReferenceWriter() {
+    return Serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceNumbered));
+}
+
+// The statuses own what they point to, so they are read as a tree: a valid
+// file has the same bytes in both modes, and one naming an object twice fails.
+Serializer ReferenceReader() {
+    return Serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+}
+
+bool Damaged(const QN::IStream& file) {
     const char* name = file.GetName();
     QN::Log("Load: %s is damaged\n", name ? name : "a game logic part");
     return false;
 }
 
+bool ReadPart(QN::CBinarySerializer& reader, QN::IStream& file, void* data, const QN::CFieldInfo* table) {
+    return reader.DeserializeStruct(&file, data, table) || Damaged(file);
+}
+
+bool ReadPlayers(QN::IStream& file, CPlayerManager& players) {
+    CPlayerManager::CSaved saved;
+    const bool read = ReferenceReader()->DeserializeStruct(&file, &saved, CPlayerManager::GetSaveFieldTable());
+    // The manager takes, or frees, what a damaged file gave too.
+    const bool adopted = players.AdoptLoaded(saved);
+    return (read && adopted) || Damaged(file);
+}
+
 }  // namespace
 
-SGameLogicParts::SGameLogicParts() : weather(std::make_unique<CWeatherHandler>()) {}
+SGameLogicParts::SGameLogicParts()
+    : weather(std::make_unique<CWeatherHandler>()), players(std::make_unique<CPlayerManager>()) {}
 
 SGameLogicParts::~SGameLogicParts() = default;
 
-void WriteGameLogicParts(const CWeatherHandler& weather, const SGameLogicFlags& flags, QN::IStream& weatherFile,
-                         QN::IStream& flagsFile) {
+void WriteGameLogicParts(const CWeatherHandler& weather, const CPlayerManager& players, const SGameLogicFlags& flags,
+                         const SGameLogicFiles& files) {
     Serializer plain = PlainSerializer();
-    plain->SerializeStruct(&weatherFile, &weather, CWeatherHandler::GetFieldTable(), 0);
-    plain->SerializeStruct(&flagsFile, &flags, SGameLogicFlags::GetFieldTable(), 0);
+    plain->SerializeStruct(&files.weather, &weather, CWeatherHandler::GetFieldTable(), 0);
+    CPlayerManager::CSaved saved;
+    players.FillSave(saved);
+    ReferenceWriter()->SerializeStruct(&files.players, &saved, CPlayerManager::GetSaveFieldTable(), 0);
+    plain->SerializeStruct(&files.flags, &flags, SGameLogicFlags::GetFieldTable(), 0);
 }
 
-bool ReadGameLogicParts(QN::IStream& weatherFile, QN::IStream& flagsFile, SGameLogicParts& parts) {
+bool ReadGameLogicParts(const SGameLogicFiles& files, SGameLogicParts& parts) {
     Serializer plain = PlainSerializer();
-    return ReadPart(*plain, weatherFile, parts.weather.get(), CWeatherHandler::GetFieldTable()) &&
-           ReadPart(*plain, flagsFile, &parts.flags, SGameLogicFlags::GetFieldTable());
+    return ReadPart(*plain, files.weather, parts.weather.get(), CWeatherHandler::GetFieldTable()) &&
+           ReadPlayers(files.players, *parts.players) &&
+           ReadPart(*plain, files.flags, &parts.flags, SGameLogicFlags::GetFieldTable());
 }
 
 const QN::CFieldInfo* SGameLogicFlags::GetFieldTable() {
@@ -76,10 +106,15 @@ CSavePartFile::CSavePartFile(const char* folder, const char* name) : m_path(Part
 
 void CSavePartFile::WriteTemporary() const {
     const std::string temporary = m_path + ".tmp";
-    QN::CFileStreamEx out;
-    if (!out.Open(temporary.c_str(), QN::OpenMode::WriteNew))
-        throw QN::CFileException(QN::CFileException::KindSystem, m_path.c_str());
-    out.Write(GetBuffer(), GetSize());
+    try {
+        QN::CFileStreamEx out;
+        if (!out.Open(temporary.c_str(), QN::OpenMode::WriteNew))
+            throw QN::CFileException(QN::CFileException::KindSystem, temporary.c_str());
+        out.Write(GetBuffer(), GetSize());
+    } catch (const QN::CFileException& e) {
+        // Named after the file the save is about, not its temporary.
+        throw QN::CFileException(e.GetKind(), m_path.c_str());
+    }
 }
 
 void CSavePartFile::ReplaceWithTemporary() const {

@@ -29,6 +29,7 @@ struct SGameLogicFlags {
     static const QN::CFieldInfo* GetFieldTable();
 };
 
+class CPlayerManager;
 class CWeatherHandler;
 
 // The content of the files, read into fresh objects that Load puts in place.
@@ -39,15 +40,25 @@ struct SGameLogicParts {
     SGameLogicParts& operator=(const SGameLogicParts&) = delete;
 
     std::unique_ptr<CWeatherHandler> weather;
+    std::unique_ptr<CPlayerManager> players;
     SGameLogicFlags flags;
 };
 
-// Writes the parts, each as one segment, into the streams of their files.
-void WriteGameLogicParts(const CWeatherHandler& weather, const SGameLogicFlags& flags, QN::IStream& weatherFile,
-                         QN::IStream& flagsFile);
+// The streams of the three files, in file order.
+struct SGameLogicFiles {
+    QN::IStream& weather;
+    QN::IStream& players;
+    QN::IStream& flags;
+};
+
+// Writes the parts, each as one segment, into the streams of their files;
+// the player manager's statuses as objects with their class ids.
+void WriteGameLogicParts(const CWeatherHandler& weather, const CPlayerManager& players, const SGameLogicFlags& flags,
+                         const SGameLogicFiles& files);
 // Reads the files' streams in file order into `parts`; false at the first
-// damaged one, with a log line naming it (the stream's name).
-bool ReadGameLogicParts(QN::IStream& weatherFile, QN::IStream& flagsFile, SGameLogicParts& parts);
+// damaged one, with a log line naming it (the stream's name). The player
+// statuses are made anew through the class factory.
+bool ReadGameLogicParts(const SGameLogicFiles& files, SGameLogicParts& parts);
 
 // One file of a saved game held whole in memory; the stream's name is the
 // file's path ("<folder>\<name>"), so a read error names the file.

@@ -1,10 +1,13 @@
 // libFuzzer harness: the game logic's files of a saved game ("WeatherHandler.bin",
-// "GGL.bin") read as Load reads them, into fresh objects. The first byte picks
-// the file (modulo two), the rest is its bytes; the other file is a valid one.
-// A read that succeeds drives the weather for a while, asks every question of
-// it, and what was read is written again and must read back. Seeds: qn_fuzz_seeds.
+// "GGLPlayerManager.bin", "GGL.bin") read as Load reads them, into fresh
+// objects. The first byte picks the file (modulo three), the rest is its bytes;
+// the other files are valid ones of a game with three statuses. A read that
+// succeeds is written again and must read back, and the weather is driven for
+// a while with every question asked of it. Seeds: qn_fuzz_seeds.
 #include "core/MemoryStream.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/game/GameLogicSaveFiles.h"
+#include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
 #include "support/FuzzSupport.h"
 
@@ -12,21 +15,28 @@
 
 namespace {
 
-// The valid files the input replaces one of.
+// The valid files the input replaces one of, and an engine logic with players
+// 1-8 (statuses are made, and written, for players the engine logic has).
 struct CBase {
-    std::string files[2];
+    std::string files[3];
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
 
     CBase() {
+        world->NewMap(16, 16);
+        GGL::CPlayerManager players;
+        for (int player = 1; player <= 3; ++player)
+            players.CreatePlayerStatus(player)->resources.Set(player * 3, 12.5f);
         GGL::CWeatherHandler weather;
         weather.AddElement(1, 10, true, 2, 1, 4);
         weather.AddElement(2, 8, true, 3, 2, 0);
         weather.AddElement(3, 5, false, 1, 3, 2);
-        GGL::SGameLogicFlags flags{true, false};
-        QN::CMemoryStream weatherFile, flagsFile;
-        GGL::WriteGameLogicParts(weather, flags, weatherFile, flagsFile);
-        files[0] = QnFuzz::Contents(weatherFile);
-        files[1] = QnFuzz::Contents(flagsFile);
+        QN::CMemoryStream streams[3];
+        GGL::WriteGameLogicParts(weather, players, GGL::SGameLogicFlags{true, false},
+                                 {streams[0], streams[1], streams[2]});
+        for (int i = 0; i < 3; ++i)
+            files[i] = QnFuzz::Contents(streams[i]);
     }
+    ~CBase() { EGL::IGLEGameLogic::Release(world); }
 };
 
 const CBase& Base() {
@@ -56,20 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const CBase& base = Base();
-    QN::CMemoryStream files[2];
-    for (int i = 0; i < 2; ++i)
+    QN::CMemoryStream files[3];
+    for (int i = 0; i < 3; ++i)
         Fill(files[i], base.files[i]);
-    QnFuzz::Fill(files[data[0] % 2], data + 1, size - 1);
+    QnFuzz::Fill(files[data[0] % 3], data + 1, size - 1);
 
     GGL::SGameLogicParts parts;
-    if (!GGL::ReadGameLogicParts(files[0], files[1], parts))
+    if (!GGL::ReadGameLogicParts({files[0], files[1], files[2]}, parts))
         return 0;
-    QN::CMemoryStream written[2];
-    GGL::WriteGameLogicParts(*parts.weather, parts.flags, written[0], written[1]);
-    written[0].SetPosition(0);
-    written[1].SetPosition(0);
+    QN::CMemoryStream written[3];
+    GGL::WriteGameLogicParts(*parts.weather, *parts.players, parts.flags, {written[0], written[1], written[2]});
+    for (QN::CMemoryStream& stream : written)
+        stream.SetPosition(0);
     GGL::SGameLogicParts again;
-    if (!GGL::ReadGameLogicParts(written[0], written[1], again))
+    if (!GGL::ReadGameLogicParts({written[0], written[1], written[2]}, again))
         QnFuzz::Violated("game logic parts the writer wrote do not read back");
     Drive(*parts.weather);
     return 0;

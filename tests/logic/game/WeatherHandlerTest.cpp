@@ -17,6 +17,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherEvents.h"
+#include "RulesFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,10 @@ protected:
         m_logic = GGL::CGLGameLogic::Create(init);
         ASSERT_NE(m_logic, nullptr);
         m_logic->GetEngine().NewMap(16, 16);
-        m_rules.weatherMoveSpeedRainFactor = 0.75f;
-        m_rules.weatherMoveSpeedSnowFactor = 0.5f;
-        m_rules.weatherTowerAnim = 7;
-        GGL::PublishedAccessors().logicProperties = &m_rules;
+        GGL::CLogicProperties& rules = *GGL::GetLogicProperties();
+        rules.weatherMoveSpeedRainFactor = 0.75f;
+        rules.weatherMoveSpeedSnowFactor = 0.5f;
+        rules.weatherTowerAnim = 7;
         m_logic->GetEngine().SetTriggerSystem(&m_recorder);
         EGL::CGlobalEventPoster::GetInstance().AddListener(&m_recorder);
     }
@@ -121,9 +122,9 @@ protected:
         return tower;
     }
 
+    GameLogicTest::CRulesFolder m_rulesFolder;
     QN::IIDManager m_entityTypes, m_categories;
     EGL::CGLEEntitiesProps m_entities;
-    GGL::CLogicProperties m_rules;
     CWeatherRecorder m_recorder;
     GGL::CGLGameLogic* m_logic = nullptr;
 };
@@ -409,7 +410,7 @@ TEST_F(Weather, MachineEffectsSwitchEveryPresentPlayersTowers) {
     EXPECT_EQ(first->received, (std::vector<std::string>{"2001B 0", "2001B 1", "20004 anim 0 start 0 0 1"}));
     EXPECT_TRUE(second->received.empty());
     // Without a tower animation in the rules only the effects switch.
-    m_rules.weatherTowerAnim = 0;
+    GGL::GetLogicProperties()->weatherTowerAnim = 0;
     first->received.clear();
     m_logic->ActivateWeatherMachineEffects();
     EXPECT_EQ(first->received, (std::vector<std::string>{"2001A 0", "2001A 1"}));
