@@ -179,6 +179,20 @@ TEST_F(GameLogicSaves, ADamagedPartFailsTheLoadNamingTheFile) {
     }
 }
 
+// The engine's players and the statuses of another save: a present player without one fails the load.
+TEST_F(GameLogicSaves, APresentPlayerWithoutStatusFailsTheLoad) {
+    ASSERT_TRUE(m_logic->Save(m_save.c_str()));
+    const fs::path other = m_dir.Path() / "Other";
+    fs::create_directories(other);
+    m_logic->GetEngine().GetPlayers()->RemovePlayer(5);
+    ASSERT_TRUE(m_logic->Save(other.c_str()));
+    fs::copy_file(other / "GGLPlayerManager.bin", m_save / "GGLPlayerManager.bin",
+                  fs::copy_options::overwrite_existing);
+    LogText();
+    EXPECT_FALSE(m_logic->Load(m_save.c_str()));
+    EXPECT_NE(LogText().find("GGLPlayerManager.bin has no status of the present player 5"), std::string::npos);
+}
+
 TEST_F(GameLogicSaves, AFailedSaveKeepsThePreviousFiles) {
     Play();
     ASSERT_TRUE(m_logic->Save(m_save.c_str()));
