@@ -4,6 +4,7 @@
 #include "logic/engine/Handlers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/ResourceRecord.h"
+#include "RulesFolder.h"
 
 #include <benchmark/benchmark.h>
 
