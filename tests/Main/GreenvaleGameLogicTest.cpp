@@ -118,7 +118,7 @@ TEST_F(GreenvaleGameLogic, TheEnvironmentReadsTheSampleTypes) {
     const uint32_t walker = entities.GetTypeIDManager()->GetIDByName("PU_Walker");
     ASSERT_NE(walker, 0u);
     ASSERT_NE(entities.GetEntityProps(walker), nullptr);
-    EXPECT_EQ(entities.GetEntityProps(walker)->GetBehaviorProps().size(), 1u);
+    EXPECT_EQ(entities.GetEntityProps(walker)->GetBehaviorProps().size(), 2u);  // movement, evasion
 
     GGL::SGameLogicInitData init;
     environment.FillGameLogicInitData(init);

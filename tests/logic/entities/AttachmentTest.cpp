@@ -1,5 +1,6 @@
 #include "EntitiesTestSupport.h"
 
+#include "core/FileSystemMgr.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
@@ -13,6 +14,11 @@ namespace EntitiesTest {
 namespace {
 
 TEST(AttachmentTypes, TheGameLogicRegistersTheSeventyOneNamesUnderTheirFixedIds) {
+    // The game logic reads its rules first: an empty "Logic.xml" gives their defaults.
+    QNTest::TempDir dir;
+    dir.WriteFile("Data/Config/Logic.xml", "<root/>");
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(dir.Path().string().c_str(), false, {});
     GGL::SGameLogicInitData init;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create(init);
     ASSERT_NE(logic, nullptr);
@@ -34,6 +40,7 @@ TEST(AttachmentTypes, TheGameLogicRegistersTheSeventyOneNamesUnderTheirFixedIds)
     EXPECT_EQ(named + 1, GGL::AttachmentTypeCount);
     logic->Release();
     EXPECT_EQ(GGL::GetAttachmentTypeIDManager(), nullptr);
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 class Links : public EntitiesWorld {

@@ -277,6 +277,7 @@ TEST_F(TechnologyTables, GameLogicLoadsThemAtConstructionAndPublishesTheirIdMana
     Write("TechnologyCategories.xml",
           "<root><TechnologyCategory><TechnologyCategoryType>TC_A</TechnologyCategoryType></TechnologyCategory></root>");
     Write("Technologies/T_A.xml", "<root><TimeToResearch>3</TimeToResearch></root>");
+    Write("Logic.xml", "<root/>");
     Mount();
     GGL::SGameLogicInitData init;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create(init);
@@ -293,6 +294,7 @@ TEST_F(TechnologyTables, GameLogicLoadsThemAtConstructionAndPublishesTheirIdMana
 
 TEST_F(TechnologyTables, GameLogicConstructionFailsOnAMissingTechnologyAndLeavesNothing) {
     Name({"T_Missing"});
+    Write("Logic.xml", "<root/>");
     Mount();
     GGL::SGameLogicInitData init;
     EXPECT_THROW(GGL::CGLGameLogic::Create(init), QN::CFileException);

@@ -10,11 +10,17 @@
 #include "render/core/RwPipeline.h"
 #include "render/core/RwResources.h"
 #include "render/core/d3d9/RwD3D9AtomicAllInOne.h"
+#include "render/core/d3d9/RwD3D9Converters.h"
+#include "render/core/d3d9/RwD3D9DefaultRender.h"
+#include "render/core/d3d9/RwD3D9InstanceFlags.h"
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
 #include <cstddef>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +77,9 @@ protected:
             RwResourcesFreeEntry(atomic.entry);
         if (atomic.geometry)
             RpGeometryDestroy(atomic.geometry);
+        for (RpGeometry* geometry : earlier)
+            if (geometry != atomic.geometry)
+                RpGeometryDestroy(geometry);
         if (atomic.frame)
             RwFrameDestroy(atomic.frame);
         RpSetAtomicService(nullptr);
@@ -88,10 +97,31 @@ protected:
         return geometry;
     }
 
-    RwBool Run() {
-        const RwPipelineExecParams params{&atomic, nullptr};
+    // A unit square in the xy plane facing -z, u along x and v along -y.
+    RpGeometry* Square(uint32_t instanceFlags, uint32_t format) {
+        RpGeometry* geometry = RpGeometryCreate(4, 2, format);
+        const RwV3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            geometry->morphTarget[0].verts[i] = corners[i];
+            geometry->morphTarget[0].normals[i] = {0, 0, -1};
+            if (geometry->numTexCoordSets > 0)
+                geometry->texCoords[0][i] = {corners[i].x, 1 - corners[i].y};
+        }
+        geometry->triangles[0] = {{0, 1, 2}, -1};
+        geometry->triangles[1] = {{0, 2, 3}, -1};
+        for (int i = 0; i < 2; ++i)
+            RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[i], AsMaterial(material));
+        RpD3D9GeometrySetInstanceFlags(geometry, instanceFlags);
+        RpGeometryUnlock(geometry);
+        atomic.geometry = geometry;
+        return geometry;
+    }
+
+    RwBool Run(FakeAtomic& which) {
+        const RwPipelineExecParams params{&which, nullptr};
         return RwD3D9AtomicAllInOneNodeBody(&node, &params);
     }
+    RwBool Run() { return Run(atomic); }
 
     static uint32_t State(uint32_t state) {
         uint32_t value = 0;
@@ -100,7 +130,9 @@ protected:
     }
 
     CountedMaterial material;
+    CountedMaterial secondMaterial;
     FakeAtomic atomic;
+    std::vector<RpGeometry*> earlier;  // other geometries of a test
     RwD3D9AllInOnePrivateData steps{};
     RwPipelineNode node{};
 };
@@ -142,6 +174,49 @@ TEST_F(AtomicNode, MorphingGeometryOnHardwareSplitsDynamicAndStaticStreams) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(atomic.entry, entry);
     EXPECT_EQ(atomic.interpolator.flags & 1, 0);
+}
+
+struct MorphRow {
+    const char* name;
+    int16_t start;
+    int16_t end;
+    float time;
+    float recipTime;
+    float z;  // of every position written
+};
+
+TEST_F(AtomicNode, MorphTargetsBlendByTheInterpolator) {
+    Start({0, 0, 0});
+    // Target 1 lies 2 behind target 0.
+    RpGeometry* geometry = Triangle(2);
+    for (int i = 0; i < 3; ++i) {
+        geometry->morphTarget[0].verts[i] = {float(i), 1.0f, 0.0f};
+        geometry->morphTarget[1].verts[i] = {float(i), 1.0f, 2.0f};
+    }
+    const MorphRow rows[] = {
+        {"halfway", 0, 1, 1.0f, 0.5f, 1.0f},
+        {"a quarter back", 1, 0, 0.25f, 1.0f, 1.5f},
+        {"factor 0", 0, 1, 0.0f, 1.0f, 0.0f},
+        {"one target", 1, 1, 0.5f, 1.0f, 2.0f},
+        {"end beyond the targets", 1, 2, 0.5f, 1.0f, 0.0f},
+        {"negative start", -1, 1, 0.5f, 1.0f, 0.0f},
+    };
+    for (const MorphRow& row : rows) {
+        atomic.interpolator = {1, row.start, row.end, row.time, row.recipTime};
+        ASSERT_TRUE(Run()) << row.name;
+        ASSERT_NE(atomic.entry, nullptr);
+        const RwD3D9VertexStream& stream = RwD3D9EntryInstanceData(atomic.entry)->streams[0];
+        void* bytes = nullptr;
+        ASSERT_EQ(stream.vertexBuffer->Lock(stream.offset, stream.stride * 3, &bytes, D3D9::D3DLOCK_READONLY),
+                  D3D9::D3D_OK);
+        for (int i = 0; i < 3; ++i) {
+            float position[3];
+            std::memcpy(position, static_cast<uint8_t*>(bytes) + i * stream.stride, sizeof(position));
+            EXPECT_EQ(position[0], float(i)) << row.name;
+            EXPECT_EQ(position[2], row.z) << row.name << " vertex " << i;
+        }
+        stream.vertexBuffer->Unlock();
+    }
 }
 
 TEST_F(AtomicNode, NothingToDrawIsSuccess) {
@@ -255,6 +330,130 @@ TEST_F(AtomicNode, ALightInTwoSectorsIsSetOnce) {
     RwFrameDestroy(light.info.frame);
     RwD3D9LightSlotsRelease();
     RpSetLightService(nullptr);
+}
+
+struct TangentRow {
+    const char* name;
+    CapsRow caps;
+    uint32_t instanceFlags;
+    uint32_t format;
+    uint32_t strides[2];
+    int tangentStream;  // -1: no tangent element
+    uint32_t tangentType;
+};
+
+class AtomicNodeTangents : public AtomicNode, public testing::WithParamInterface<TangentRow> {};
+
+constexpr uint32_t Hardware = D3D9::D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+constexpr uint32_t Offsets = D3D9::D3DDEVCAPS2_STREAMOFFSET;
+constexpr uint32_t Textured = rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AtomicNodeTangents,
+    testing::Values(
+        TangentRow{"FloatVectors", {0, 0, 0}, 0x10000, Textured, {44, 0}, 0, D3D9::D3DDECLTYPE_FLOAT3},
+        TangentRow{"PackedVectors", {0, 0, D3D9::D3DDTCAPS_DEC3N}, 0x10000, Textured, {28, 0}, 0,
+                   D3D9::D3DDECLTYPE_DEC3N},
+        TangentRow{"NoTexCoords", {0, 0, 0}, 0x10000, rpGEOMETRYNORMALS, {24, 0}, -1, 0},
+        TangentRow{"NotAskedFor", {0, 0, 0}, 0, Textured, {32, 0}, -1, 0},
+        // Dynamic positions put the tangent in the dynamic stream beside them.
+        TangentRow{"DynamicPositions", {Hardware, Offsets, D3D9::D3DDTCAPS_DEC3N}, 0x10002, Textured, {16, 12}, 0,
+                   D3D9::D3DDECLTYPE_DEC3N}),
+    [](const testing::TestParamInfo<TangentRow>& info) { return std::string(info.param.name); });
+
+TEST_P(AtomicNodeTangents, FollowTheLastTexCoordSetInTheirStream) {
+    const TangentRow& row = GetParam();
+    Start(row.caps);
+    Square(row.instanceFlags, row.format);
+    ASSERT_TRUE(Run());
+    RwResEntry* entry = atomic.geometry->repEntry;
+    ASSERT_NE(entry, nullptr);
+    const RwD3D9InstanceData* data = RwD3D9EntryInstanceData(entry);
+    EXPECT_EQ(data->streams[0].stride, row.strides[0]);
+    EXPECT_EQ(data->streams[1].stride, row.strides[1]);
+    D3D9::D3DVERTEXELEMENT9 elements[16];
+    D3D9::UINT count = 16;
+    ASSERT_EQ(data->vertexDeclaration->GetDeclaration(elements, &count), D3D9::D3D_OK);
+    const D3D9::D3DVERTEXELEMENT9* tangent = nullptr;
+    for (D3D9::UINT i = 0; i < count && elements[i].Stream != 0xFF; ++i)
+        if (elements[i].Usage == D3D9::D3DDECLUSAGE_TANGENT)
+            tangent = &elements[i];
+    if (row.tangentStream < 0) {
+        EXPECT_EQ(tangent, nullptr);
+    } else {
+        ASSERT_NE(tangent, nullptr);
+        EXPECT_EQ(tangent->Stream, row.tangentStream);
+        EXPECT_EQ(tangent->Type, row.tangentType);
+        // u grows along x: every vertex's tangent is +x.
+        const RwD3D9VertexStream& stream = data->streams[tangent->Stream];
+        void* bytes = nullptr;
+        ASSERT_EQ(stream.vertexBuffer->Lock(stream.offset, stream.stride * 4, &bytes, D3D9::D3DLOCK_READONLY),
+                  D3D9::D3D_OK);
+        for (uint32_t v = 0; v < 4; ++v) {
+            RwV3d decoded{};
+            RwD3D9DecodeVector(tangent->Type, &decoded, static_cast<uint8_t*>(bytes) + v * stream.stride +
+                                                             tangent->Offset);
+            EXPECT_NEAR(decoded.x, 1.0f, 0.01f) << v;
+            EXPECT_NEAR(decoded.y, 0.0f, 0.01f) << v;
+            EXPECT_NEAR(decoded.z, 0.0f, 0.01f) << v;
+        }
+        stream.vertexBuffer->Unlock();
+    }
+}
+
+struct ShiftRow {
+    const char* name;
+    int before;  // triangles instanced into the pool first
+};
+
+class AtomicNodeShift : public AtomicNode, public testing::WithParamInterface<ShiftRow> {};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AtomicNodeShift,
+                         testing::Values(ShiftRow{"FirstInThePool", 0}, ShiftRow{"AfterOneTriangle", 1},
+                                         ShiftRow{"AfterTwoTriangles", 2}),
+                         [](const testing::TestParamInfo<ShiftRow>& info) { return std::string(info.param.name); });
+
+TEST_P(AtomicNodeShift, PooledVerticesShiftEveryMeshsBaseVertex) {
+    const ShiftRow& row = GetParam();
+    Start({0, 0, 0});
+    RwD3D9AllInOneNodeSetRenderCallBack(&node, RwD3D9DefaultRenderCallBack);
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_LIGHTING, 1);
+    // Geometries of one vertex layout (stride 32) before the one drawn.
+    for (int i = 0; i < row.before; ++i) {
+        FakeAtomic other;
+        other.geometry = Triangle();
+        earlier.push_back(other.geometry);
+        ASSERT_TRUE(Run(other));
+    }
+    // Two triangles of two materials: two meshes, first vertices 0 and 3.
+    RpGeometry* geometry = RpGeometryCreate(6, 2, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED);
+    geometry->triangles[0] = {{0, 1, 2}, -1};
+    geometry->triangles[1] = {{3, 4, 5}, -1};
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[0], AsMaterial(material));
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[1], AsMaterial(secondMaterial));
+    RpGeometryUnlock(geometry);
+    atomic.geometry = geometry;
+    const size_t from = Log().Entries().size();
+    ASSERT_TRUE(Run());
+    const RwD3D9InstanceData* data = RwD3D9EntryInstanceData(geometry->repEntry);
+    ASSERT_EQ(data->streams[0].stride, 32u);
+    EXPECT_EQ(data->streams[0].pooled, 1);
+    const uint32_t shift = data->streams[0].offset / 32;
+    EXPECT_EQ(shift, uint32_t(3 * row.before));
+    const RwD3D9MeshInstance* meshes = RwD3D9InstanceDataMeshes(data);
+    std::set<uint32_t> firstVertices;
+    ASSERT_EQ(data->numMeshes, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(meshes[i].baseVertex, shift + meshes[i].firstVertex) << i;
+        firstVertices.insert(meshes[i].firstVertex);
+    }
+    EXPECT_EQ(firstVertices, (std::set<uint32_t>{0, 3}));
+    // The draws start at the shifted base vertices.
+    std::set<uint32_t> drawn;
+    for (size_t i = from; i < Log().Entries().size(); ++i)
+        if (Log().Entries()[i].call == D3D9::Call::DrawIndexedPrimitive)
+            drawn.insert(Log().Entries()[i].args[1]);
+    EXPECT_EQ(drawn, (std::set<uint32_t>{shift, shift + 3}));
 }
 
 }  // namespace
