@@ -29,12 +29,6 @@ void FeedWord(uint32_t& crc, uint32_t word) {
     QN::CRC32Update(crc, bytes, sizeof bytes);
 }
 
-// The digest of the player's research states (CTechnologyStates::GetDigest).
-// The player status holds none: the digest of no entries.
-uint32_t TechnologyDigest(const CPlayerStatus&) {
-    return CTechnologyStates().GetDigest();
-}
-
 // Set while the engine logic loads; its player hooks then leave the player manager alone.
 class CEngineLoadingScope {
 public:
@@ -129,7 +123,7 @@ void CGLGameLogic::GetSyncChecksum(uint32_t* checksum) {
             continue;
         for (int32_t good = 1; good <= GoodCount; ++good)
             FeedWord(crc, std::bit_cast<uint32_t>(status->resources.GetAmount(good, true)));
-        FeedWord(crc, TechnologyDigest(*status));
+        FeedWord(crc, status->technologyStates.GetDigest());
     }
     *checksum = crc;
 }

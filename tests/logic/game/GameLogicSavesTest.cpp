@@ -245,8 +245,15 @@ TEST_F(GameLogicSaves, ChecksumFeedsGoodsAsFloatBytesAndTheTechnologyDigest) {
                                   static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
         QN::CRC32Update(expected, bytes, 4);
     }
-    const uint8_t emptyDigest[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    QN::CRC32Update(expected, emptyDigest, 4);
+    uint32_t digest = 0xFFFFFFFFu;
+    for (const GGL::CTechnologyStates::SEntry& entry : Player(2).technologyStates.GetEntries()) {
+        const uint8_t state[4] = {static_cast<uint8_t>(entry.state), static_cast<uint8_t>(entry.state >> 8),
+                                  static_cast<uint8_t>(entry.state >> 16), static_cast<uint8_t>(entry.state >> 24)};
+        QN::CRC32Update(digest, state, 4);
+    }
+    const uint8_t digestBytes[4] = {static_cast<uint8_t>(digest), static_cast<uint8_t>(digest >> 8),
+                                    static_cast<uint8_t>(digest >> 16), static_cast<uint8_t>(digest >> 24)};
+    QN::CRC32Update(expected, digestBytes, 4);
     EXPECT_EQ(Checksum(), expected);
 }
 
