@@ -4,7 +4,6 @@
 #include "logic/engine/Handlers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/ResourceRecord.h"
-#include "RulesFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "logic/game/GameLogicSaveFiles.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
-#include "RulesFolder.h"
+#include "BenchRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ GGL::CGLGameLogic* EightPlayers() {
 
 // The sync checksum of 8 players on a world without entities (limit: 20 µs).
 void BM_SyncChecksumEightPlayers(benchmark::State& state) {
-    GameLogicBench::CRulesFolder rules;
+    QNBench::CMountedRules rules;
     GGL::CGLGameLogic* logic = EightPlayers();
     uint32_t checksum = 0;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_SyncChecksumEightPlayers)->Unit(benchmark::kMicrosecond);
 // The game logic's three files of 8 players written (temporary, then put in
 // place) and read back into fresh objects (limit: 20 ms).
 void BM_GameLogicFilesEightPlayers(benchmark::State& state) {
-    GameLogicBench::CRulesFolder rules;
+    QNBench::CMountedRules rules;
     GGL::CGLGameLogic* logic = EightPlayers();
     const fs::path folder = fs::temp_directory_path() /
                             ("qn_ggl_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
