@@ -32,6 +32,9 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
+#include "logic/game/GameLogicSaveFiles.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
 #include "RwMeshFuzzWorld.h"
 #include "render/core/RpMeshBuild.h"
@@ -322,6 +325,37 @@ void EngineSavePartsSeeds() {
 }
 
 // Every part of a small world's saved game behind the byte that picks it in WorldLoadFuzz.
+// The game logic's files behind the byte that picks them in GameLogicPartsFuzz:
+// a weather cycle with a one-off, in the middle of a change, eight players
+// with goods, names and a tribute, and the flags.
+void GameLogicPartsSeeds() {
+    // Statuses are made for players the engine logic has.
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
+    world->NewMap(16, 16);
+    GGL::CPlayerManager players;
+    for (int player = 1; player <= 8; ++player) {
+        GGL::CPlayerStatus& status = *players.CreatePlayerStatus(player);
+        status.resources.Set(player * 2, 10.5f * static_cast<float>(player));
+        status.playerNameStringRaw = "Player " + std::to_string(player);
+    }
+    GGL::CResourceRecord costs;
+    costs.Set(1, 50.0f);
+    players.GetPlayer(2)->AddTribute(7, costs, 0, 3, "Tribute_Key");
+    GGL::CWeatherHandler weather;
+    weather.AddElement(1, 10, true, 2, 1, 4);
+    weather.AddElement(3, 6, true, 3, 2, 2);
+    for (int turn = 0; turn < 11; ++turn)
+        weather.Tick();
+    weather.AddElement(2, 5, false, 1, 3, 0);
+    weather.Tick();
+    QN::CMemoryStream streams[3];
+    GGL::WriteGameLogicParts(weather, players, GGL::SGameLogicFlags{true, true}, {streams[0], streams[1], streams[2]});
+    const char* const names[] = {"weather", "players", "flags"};
+    for (int i = 0; i < 3; ++i)
+        Seed("GameLogicParts", names[i], std::string(1, static_cast<char>(i)) + QnFuzz::Contents(streams[i]));
+    EGL::IGLEGameLogic::Release(world);
+}
+
 void WorldLoadSeeds() {
     QnFuzz::CSmallWorldTypes types;
     const fs::path folder = QnFuzz::ScratchFolder() / "world";
@@ -582,6 +616,7 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();
+    GameLogicPartsSeeds();
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();
