@@ -26,6 +26,8 @@ struct SceneLight {
 // A world sector of the stand-in world, its kind byte first as the engine's objects.
 struct FakeSector {
     uint8_t kind = 255;
+    uint8_t header[15] = {};
+    uint8_t plugins[64] = {};  // the sector registry's plugin data from offset 16
     std::vector<RwV3d> vertices;
     std::vector<int8_t> normals;  // four a vertex
     std::vector<RwV2d> texCoords[2];
