@@ -88,6 +88,10 @@ FakeWorldRecord& SectorFixture::CurrentWorld() {
 void SectorFixture::SetUp() {
     profile.caps.DeclTypes = declTypes;
     GeometryFixture::SetUp();
+    InstallWorld();
+}
+
+void SectorFixture::InstallWorld() {
     CurrentWorld() = FakeWorldRecord{};
     InstallServices();
     g_rwEngineInstance->currentWorld = &CurrentWorld();

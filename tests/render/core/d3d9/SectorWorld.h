@@ -65,6 +65,8 @@ protected:
     void TearDown() override;
 
 public:
+    // The services over the stand-in world and the light slots, on a started engine.
+    void InstallWorld();
     // Gives the light its slot; the light must outlive the test.
     void AddLightSlot(SceneLight& light);
     // Frees the sector's instance data and mesh header.
