@@ -1,19 +1,19 @@
 #include "logic/game/GameStatisticsServices.h"
 
-#include "core/Log.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
 
 namespace GGL {
 
 namespace {
 
-void LogOnce(bool& logged, const char* what) {
-    if (logged)
-        return;
-    logged = true;
-    QN::Log("Statistics: %s is not there yet.\n", what);
+const CPlayerStatus* Player(int player) {
+    CGLGameLogic* logic = GetGameLogic();
+    return logic ? logic->GetPlayerManager().GetPlayer(player) : nullptr;
 }
 
 CGameStatisticsServices s_gameServices;
@@ -37,16 +37,14 @@ uint32_t CGameStatisticsServices::CountEntities(int player, uint32_t category) {
     return count;
 }
 
-float CGameStatisticsServices::GetAverageMotivation(int) {
-    static bool logged = false;
-    LogOnce(logged, "the players' motivation");
-    return 0.0f;
+float CGameStatisticsServices::GetAverageMotivation(int player) {
+    const CPlayerStatus* status = Player(player);
+    return status ? status->GetAverageMotivation(0) : 0.0f;
 }
 
-float CGameStatisticsServices::GetResourceAmount(int, int32_t) {
-    static bool logged = false;
-    LogOnce(logged, "the players' goods");
-    return 0.0f;
+float CGameStatisticsServices::GetResourceAmount(int player, int32_t good) {
+    const CPlayerStatus* status = Player(player);
+    return status ? status->resources.GetAmount(good, true) : 0.0f;
 }
 
 IGameStatisticsServices& GetGameStatisticsServices() {

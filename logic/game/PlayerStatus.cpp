@@ -67,10 +67,13 @@ int32_t AttractedWorkers(const QN::IObject* attractionHandler) {
 
 CPlayerStatus::CPlayerStatus() {
     Reset();
+    technologyStates.Researched.Connect(this, &CPlayerStatus::ForwardResearched);
 }
 
-CPlayerStatus::CPlayerStatus(int32_t player) : tributes(player), quests(player), diplomacyData(player) {
+CPlayerStatus::CPlayerStatus(int32_t player)
+    : tributes(player), quests(player), statistics(player), diplomacyData(player) {
     Reset();
+    technologyStates.Researched.Connect(this, &CPlayerStatus::ForwardResearched);
     taxAmountFactor = 1.0f;
     playerId = player;
     const CLogicProperties& rules = Rules();
@@ -79,7 +82,7 @@ CPlayerStatus::CPlayerStatus(int32_t player) : tributes(player), quests(player),
     // Serf manager, attraction handler, building and unit upgrade managers,
     // trade manager: the others join as their classes do.
     serfManager = new CSerfManager(player);
-    // The research states are initialised for the player here once they join.
+    technologyStates.Initialize(player);
 }
 
 CPlayerStatus::~CPlayerStatus() {
@@ -148,11 +151,12 @@ bool CPlayerStatus::AfterLoad() {
 }
 
 void CPlayerStatus::Tick() {
-    // The attraction handler's turn, the research and the statistics come
-    // through the turn services until their classes join.
+    // The attraction handler's turn comes through the turn services until its class joins.
     GetLogicTurnServices().TickPlayerStatus(playerId);
+    technologyStates.Tick();
     tributes.Tick();
     quests.Tick();
+    statistics.Tick();
     if (alarmRechargeTime > 0)
         alarmRechargeTime -= TurnMilliseconds;
     else
@@ -363,10 +367,12 @@ const QN::CFieldInfo* CPlayerStatus::GetFieldTable() {
         CFieldInfo::Embedded("Tributes", QN_FIELD_OFFSET(S, tributes), sizeof(CTributeList),
                              CTributeList::GetFieldTable()),
         CFieldInfo::Embedded("Quests", QN_FIELD_OFFSET(S, quests), sizeof(CQuestList), CQuestList::GetFieldTable()),
-        // "Statistics" goes here.
+        CFieldInfo::Embedded("Statistics", QN_FIELD_OFFSET(S, statistics), sizeof(CGameStatistics),
+                             CGameStatistics::GetFieldTable()),
         CFieldInfo::Embedded("DiplomacyData", QN_FIELD_OFFSET(S, diplomacyData), sizeof(SDiplomacyData),
                              SDiplomacyData::GetFieldTable()),
-        // "TechnologyStates" goes here.
+        CFieldInfo::Embedded("TechnologyStates", QN_FIELD_OFFSET(S, technologyStates), sizeof(CTechnologyStates),
+                             CTechnologyStates::GetFieldTable()),
         CFieldInfo::Pointer("SerfManager", QN_FIELD_OFFSET(S, serfManager)),
         CFieldInfo::Pointer("AttractionHandler", QN_FIELD_OFFSET(S, attractionHandler)),
         CFieldInfo::Pointer("BuildingUpgradeManager", QN_FIELD_OFFSET(S, buildingUpgradeManager)),

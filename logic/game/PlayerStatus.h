@@ -4,8 +4,10 @@
 #include "core/Signal.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/game/DiplomacyData.h"
+#include "logic/game/GameStatistics.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/game/TechnologyStates.h"
 #include "logic/game/TributeList.h"
 
 #include <cstdint>
@@ -127,6 +129,11 @@ public:
     bool RemoveQuest(int32_t id, bool notify) { return quests.Remove(id, notify); }
     void GetAllQuests(std::vector<int32_t>& ids) const { quests.GetAll(ids); }
 
+    // Appends (technology, current turn / 10) to the statistics; called when a research completes.
+    void AddResearchedTechnology(uint32_t technology) { statistics.AddResearchedTechnology(technology); }
+    // Appends (type, current turn / 10) to the statistics; called when a building upgrade completes.
+    void AddUpgradedBuilding(uint32_t entityType) { statistics.AddUpgradedBuilding(entityType); }
+
     // Fired when the player researched a technology; not saved.
     QN::TSignal<const CNetEventEventTechnologyPlayerIDAndEntityID&> TechnologyResearched;
 
@@ -151,11 +158,10 @@ public:
     int32_t playerColorB = 255;
     CTributeList tributes;
     CQuestList quests;
-    // Place of "Statistics" (the player statistics), between the quests and
-    // the diplomacy record, once that class joins.
+    CGameStatistics statistics;
     SDiplomacyData diplomacyData;
-    // Place of "TechnologyStates" (the research states), after the diplomacy
-    // record, once that class joins; they are initialised last in construction.
+    // Initialised last in construction; their researched signal reaches TechnologyResearched.
+    CTechnologyStates technologyStates;
     // The five managers, owned; null until their classes join (serf manager:
     // always made for a player), and callers skip null ones.
     QN::IObject* serfManager = nullptr;
@@ -168,6 +174,9 @@ private:
     // The scalars as the status is made and ended with; the managers' slots null.
     void Reset();
     void ReleaseManagers();
+    void ForwardResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event) {
+        TechnologyResearched.Raise(event);
+    }
     // Workers (category "Worker") of the player, in the engine's order.
     std::vector<uint32_t> GetWorkers() const;
 };

@@ -6,6 +6,7 @@
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
 #include "logic/game/TechnologyTables.h"
 
 namespace GGL {
@@ -17,6 +18,11 @@ void LogOnce(bool& logged, const char* what) {
         return;
     logged = true;
     QN::Log("Research: %s is not there yet.\n", what);
+}
+
+CPlayerStatus* Player(int player) {
+    CGLGameLogic* logic = GetGameLogic();
+    return logic ? logic->GetPlayerManager().GetPlayer(player) : nullptr;
 }
 
 CGameTechnologyServices s_gameServices;
@@ -36,10 +42,9 @@ uint32_t CGameTechnologyServices::GetTechnologyCount() {
     return table ? table->GetCount() : 0;
 }
 
-CResourceRecord* CGameTechnologyServices::GetResources(int) {
-    static bool logged = false;
-    LogOnce(logged, "the players' goods");
-    return nullptr;
+CResourceRecord* CGameTechnologyServices::GetResources(int player) {
+    CPlayerStatus* status = Player(player);
+    return status ? &status->resources : nullptr;
 }
 
 uint32_t CGameTechnologyServices::GetCurrentTurn() {
@@ -71,9 +76,9 @@ void CGameTechnologyServices::GetUpgradeCategoryTypes(int, uint32_t, std::vector
     types.clear();
 }
 
-void CGameTechnologyServices::AddResearchedTechnology(int, uint32_t) {
-    static bool logged = false;
-    LogOnce(logged, "the players' statistics");
+void CGameTechnologyServices::AddResearchedTechnology(int player, uint32_t technology) {
+    if (CPlayerStatus* status = Player(player))
+        status->AddResearchedTechnology(technology);
 }
 
 ITechnologyServices& GetTechnologyServices() {

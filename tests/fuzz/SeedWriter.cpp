@@ -42,6 +42,7 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
+#include "platform/d3dx9/ShaderAssembler.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -548,6 +549,22 @@ void MapInfoSeeds() {
     Seed("MapInfo", "campaigninfo.xml", std::string(1, '\1') + QnFuzz::Contents(text));
 }
 
+// Token streams of a few generated shaders (the generator's golden texts).
+void VertexShaderSeeds() {
+    const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
+    for (const char* name : {"fog_linear", "two_bones_unlit_vs11", "skinned_effect11", "effect8_point_bone"}) {
+        std::ifstream in(folder / (std::string(name) + ".vsh"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        D3DX9::ID3DXBuffer* code = nullptr;
+        if (D3DX9::D3DXAssembleShader(text.data(), D3D9::UINT(text.size()), nullptr, nullptr, 0, &code, nullptr) !=
+            D3D9::D3D_OK)
+            continue;
+        Seed("VertexShaderTokens", std::string(name) + ".bin",
+             std::string(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize()));
+        code->Release();
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -569,6 +586,7 @@ int main(int argc, char** argv) {
     MeshSeeds();
     MapInfoSeeds();
     ReplaySeeds();
+    VertexShaderSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

@@ -84,8 +84,8 @@ TEST_F(PlayerStatus, FieldTableHasTheSavedNamesInOrder) {
         "PlayerID", "PlayerNameStringTableKey", "PlayerNameStringRaw", "Resources", "TaxAmountFactor", "TaxLevel",
         "CurrentMaxMotivation", "DurationOfWeatherChange", "NumberOfBuyableHeros", "WorkerAlarmMode",
         "AlarmRechargeTime", "PlayerGameState", "PlayerHasLeftGameFlag", "PlayerGameStateChangeGameTurn",
-        "PlayerIsHumanFlag", "PlayerColorR", "PlayerColorG", "PlayerColorB", "Tributes", "Quests", "DiplomacyData",
-        "SerfManager", "AttractionHandler", "BuildingUpgradeManager", "DorvainUpgradeManager", "TradeManager",
+        "PlayerIsHumanFlag", "PlayerColorR", "PlayerColorG", "PlayerColorB", "Tributes", "Quests", "Statistics",
+        "DiplomacyData", "TechnologyStates", "SerfManager", "AttractionHandler", "BuildingUpgradeManager", "DorvainUpgradeManager", "TradeManager",
     };
     EXPECT_EQ(names, expected);
 }
