@@ -9,6 +9,7 @@
 #include "render/core/d3d9/RwD3D9AtomicAllInOne.h"
 #include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/core/d3d9/RwD3D9Lights.h"
+#include "render/core/d3d9/RwD3D9Shaders.h"
 #include "render/core/d3d9/RwD3D9WorldSectorAllInOne.h"
 
 #include <algorithm>
@@ -153,6 +154,8 @@ RwBool WorldDriverOpen() {
     if (ok)
         *RwPipelineDefaultAtomic() = g_atomicPipeline;
     ok = ok && RwD3D9LightSlotsOpen();
+    if (ok)
+        RwD3D9ShaderSupportOpen();
     if (ok) {
         g_sectorPipeline = BuildPipeline(RwD3D9GetWorldSectorAllInOneNode());
         ok = g_sectorPipeline != nullptr;
@@ -172,6 +175,7 @@ void WorldDriverClose() {
     RwPipelineDestroy(g_sectorPipeline);
     g_sectorPipeline = nullptr;
     RwD3D9ReleaseDynamicGeometry();
+    RwD3D9ShaderCacheClear();
     RwD3D9LightSlotsRelease();
     if (PipelinesOpen())
         *RwPipelineDefaultAtomic() = nullptr;

@@ -2,6 +2,7 @@
 // the display, the GUI and the media subsystems name of the engine core and its
 // Direct3D 9 back end is reachable by that name; the accessors under other
 // names behave as the functions they forward to.
+
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -73,13 +74,17 @@
 #include "render/core/d3d9/RwD3D9RasterExt.h"
 #include "render/core/d3d9/RwD3D9RasterInternal.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwD3D9ShaderDraw.h"
+#include "render/core/d3d9/RwD3D9ShaderLights.h"
+#include "render/core/d3d9/RwD3D9ShaderSupport.h"
+#include "render/core/d3d9/RwD3D9ShaderTransforms.h"
+#include "render/core/d3d9/RwD3D9Shaders.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "render/core/d3d9/RwD3D9WorldDriver.h"
 #include "render/core/d3d9/RwD3D9WorldSectorAllInOne.h"
-
 #include "DriverFixture.h"
 #include "platform/d3d9/CallLog.h"
 
@@ -178,6 +183,7 @@ TEST(ServiceNames, EveryNamedOperationIsReachable) {
         Address(&RwD3D9FlushStates),
         Address(&RwD3D9GeometryAddToRestoreList),
         Address(&RwD3D9GetAtomicAllInOneNode),
+        Address(&RwD3D9GetCachedVertexShader),
         Address(&RwD3D9GetCaps),
         Address(&RwD3D9GetDeclTypeSize),
         Address(&RwD3D9GetDeviceReleaseCallBack),
@@ -187,6 +193,7 @@ TEST(ServiceNames, EveryNamedOperationIsReachable) {
         Address(&RwD3D9GetTexCoordDeclType),
         Address(&RwD3D9GetTextureStageStateCached),
         Address(&RwD3D9GetTransformCached),
+        Address(&RwD3D9GetVertexShaderConstantCount),
         Address(&RwD3D9GetWorldSectorAllInOneNode),
         Address(&RwD3D9IndexRange),
         Address(&RwD3D9InstanceColors),
@@ -228,10 +235,19 @@ TEST(ServiceNames, EveryNamedOperationIsReachable) {
         Address(&RwD3D9SetTransformCached),
         Address(&RwD3D9SetVertexDeclarationCached),
         Address(&RwD3D9SetVertexShaderCached),
+        Address(&RwD3D9SetVertexShaderColor),
+        Address(&RwD3D9SetVertexShaderFog),
         Address(&RwD3D9SetWorldMatrixCached),
         Address(&RwD3D9SortTriangles),
         Address(&RwD3D9TextureHasAlpha),
         Address(&RwD3D9UpdateClipping),
+        Address(&RwD3D9VertexShaderDrawMesh),
+        Address(&RwD3D9VertexShaderGetInverseWorld),
+        Address(&RwD3D9VertexShaderGetShader),
+        Address(&RwD3D9VertexShaderRescaleLights),
+        Address(&RwD3D9VertexShaderSetWorldMatrix),
+        Address(&RwD3D9VertexShaderSetupLights),
+        Address(&RwD3D9VertexShaderWriteTransforms),
         Address(&RwEngineClose),
         Address(&RwEngineDirtyFrameList),
         Address(&RwEngineGetCurrentCamera),
@@ -400,6 +416,8 @@ TEST(ServiceNames, EveryNamedRecordIsReachable) {
         static_cast<const RwD3D9InstancedData*>(nullptr),
         static_cast<const RwD3D9InstancedMesh*>(nullptr),
         static_cast<const RwD3D9RasterExtension*>(nullptr),
+        static_cast<const RwD3D9VertexShaderDescriptor*>(nullptr),
+        static_cast<const RwD3D9ViewProjectionCache*>(nullptr),
         static_cast<const RwEngineInstance*>(nullptr),
         static_cast<const RwFrame*>(nullptr),
         static_cast<const RwImage*>(nullptr),
@@ -412,7 +430,7 @@ TEST(ServiceNames, EveryNamedRecordIsReachable) {
         static_cast<const RwV2d*>(nullptr),
         static_cast<const RwV3d*>(nullptr),
     };
-    EXPECT_EQ(records.size(), 21u);
+    EXPECT_EQ(records.size(), 23u);
 }
 
 class Accessors : public RenderTest::DriverFixture {

@@ -172,8 +172,9 @@ TEST_P(PipelineExtensionRead, ConsumesExactlyTheSubChunk) {
         uint32_t data = 0;
         RpPipelineExtLastRead(&id, &data);
         EXPECT_EQ(id, row.pluginId);
-        if (row.length >= 8)
+        if (row.length >= 8) {
             EXPECT_EQ(data, row.pluginData);
+        }
         uint8_t marker = 0;
         ASSERT_EQ(RwStreamRead(reader.Stream(), &marker, 1), 1u);
         EXPECT_EQ(marker, 0xEE);  // in step with what follows
