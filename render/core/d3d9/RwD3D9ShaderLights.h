@@ -45,4 +45,5 @@ RwBool RwD3D9GatherSectorLights(RwD3D9ShaderLightLists* lists, RpWorldSector* se
 float* RwD3D9ShaderLightConstants(void* object, int32_t kind, float* image, RwD3D9ShaderFeatures* features);
 // Scales c4 by the ambient factor and the light colours by the diffuse one,
 // and loads c4 up to the last light register; the device's result.
-D3D9::HRESULT RwD3D9ShaderApplySurface(float* image, const RwD3D9ShaderFeatures* features, float ambient, float diffuse);
+D3D9::HRESULT RwD3D9ShaderApplySurface(float* image, const RwD3D9ShaderFeatures* features, float ambient,
+                                       float diffuse);

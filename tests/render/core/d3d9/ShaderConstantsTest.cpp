@@ -95,12 +95,12 @@ protected:
 
     void AddLights(const std::vector<LightSpec>& specs) {
         lights.reserve(specs.size());
-        for (const LightSpec& spec : specs) {
+        for (const LightSpec& wanted : specs) {
             SceneLight& light = lights.emplace_back();
-            light.info = {spec.kind, spec.flags, spec.red, 0.5f, 0.25f, spec.radius, std::acos(spec.cosine),
+            light.info = {wanted.kind, wanted.flags, wanted.red, 0.5f, 0.25f, wanted.radius, std::acos(wanted.cosine),
                           RwFrameCreate()};
-            RwFrameTranslate(light.info.frame, &spec.position, RwCombineReplace);
-            if (spec.global)
+            RwFrameTranslate(light.info.frame, &wanted.position, RwCombineReplace);
+            if (wanted.global)
                 CurrentWorld().globalLights.push_back(&light);
             else
                 atomic.sectorLights.push_back(&light);
@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantsRow{"UnlitPrelit", rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, {}, {0, 0, 0, 0}, 0, 0, 0, 1},
         ConstantsRow{"AmbientOnly",
                      Lit,
-                     {{rpLIGHTAMBIENT, Atomics, 0.25f, {}, 0, 1, true}, {rpLIGHTAMBIENT, Atomics, 0.5f, {}, 0, 1, true}},
+                     {{rpLIGHTAMBIENT, Atomics, 0.25f, {}, 0, 1, true},
+                      {rpLIGHTAMBIENT, Atomics, 0.5f, {}, 0, 1, true}},
                      {0.75f, 1.0f, 0.5f, 1},
                      0, 0, 0, 1},
         ConstantsRow{"DirectionalWithoutNormalsIsNotListed",

@@ -82,8 +82,8 @@ protected:
         atomics.lightMark = [](RpLight* light) { return &reinterpret_cast<SceneLight*>(light)->mark; };
         RpSetAtomicService(&atomics);
 
-        for (RwPipelineNode* node : {&m_sectorNode, &m_atomicNode})
-            node->definition = node == &m_sectorNode ? RwD3D9GetWorldSectorAllInOneNode() : RwD3D9GetAtomicAllInOneNode();
+        m_sectorNode.definition = RwD3D9GetWorldSectorAllInOneNode();
+        m_atomicNode.definition = RwD3D9GetAtomicAllInOneNode();
         m_sectorNode.privateData = &m_sectorSteps;
         m_atomicNode.privateData = &m_atomicSteps;
         RwD3D9WorldSectorAllInOneNodeInit(&m_sectorNode);
