@@ -20,6 +20,7 @@
 #include "logic/game/SerfManager.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/TradeManager.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cstdint>
@@ -82,6 +83,7 @@ CPlayerStatus::CPlayerStatus(int32_t player)
     // Serf manager, attraction handler, building and unit upgrade managers,
     // trade manager: the others join as their classes do.
     serfManager = new CSerfManager(player);
+    tradeManager = new CTradeManager(player);
     technologyStates.Initialize(player);
 }
 
@@ -121,6 +123,10 @@ CSerfManager* CPlayerStatus::GetSerfManager() const {
     return QN::CastByClassId<CSerfManager>(serfManager);
 }
 
+CTradeManager* CPlayerStatus::GetTradeManager() const {
+    return QN::CastByClassId<CTradeManager>(tradeManager);
+}
+
 bool CPlayerStatus::AfterLoad() {
     bool whole = true;
     std::set<QN::IObject*> taken{this};
@@ -140,11 +146,11 @@ bool CPlayerStatus::AfterLoad() {
         }
     };
     keep(serfManager, CSerfManager::ClassId);
+    keep(tradeManager, CTradeManager::ClassId);
     // No class is known for these yet: whatever a save holds there is dropped.
     keep(attractionHandler, 0);
     keep(buildingUpgradeManager, 0);
     keep(dorvainUpgradeManager, 0);
-    keep(tradeManager, 0);
     for (QN::IObject* object : dropped)
         delete object;
     return whole;

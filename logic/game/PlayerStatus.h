@@ -21,6 +21,7 @@ struct CFieldInfo;
 namespace GGL {
 
 class CSerfManager;
+class CTradeManager;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
 
 // Game states of a player ("PlayerGameState").
@@ -63,6 +64,7 @@ public:
     const SDiplomacyData& GetDiplomacy() const { return diplomacyData; }
     // Null while the player has none (a status made for loading).
     CSerfManager* GetSerfManager() const;
+    CTradeManager* GetTradeManager() const;
 
     // Once per logic turn: attraction, research, tributes and quests,
     // statistics, then the alarm's recharge time goes down by 100 ms.

@@ -10,6 +10,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/SerfManager.h"
+#include "logic/game/TradeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,10 @@ TEST_F(PlayerStatus, NewStatusTakesTheRulesAndResetsTheRest) {
     EXPECT_EQ(status.diplomacyData.playerId, 4);
     ASSERT_NE(status.GetSerfManager(), nullptr);
     EXPECT_EQ(status.GetSerfManager()->GetPlayerID(), 4);
+    ASSERT_NE(status.GetTradeManager(), nullptr);
+    EXPECT_EQ(status.GetTradeManager()->GetPlayerID(), 4);
     for (QN::IObject* manager : {status.attractionHandler, status.buildingUpgradeManager,
-                                 status.dorvainUpgradeManager, status.tradeManager})
+                                 status.dorvainUpgradeManager})
         EXPECT_EQ(manager, nullptr);
 
     std::unique_ptr<QN::IObject> loaded(QN::GetClassFactory()->CreateObject(CPlayerStatus::ClassId));
@@ -300,7 +303,13 @@ bool RoundTrip(const GGL::CPlayerManager& from, GGL::CPlayerManager& to, uint32_
 }
 
 TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
+    GGL::CLogicProperties::STradeResource iron;
+    iron.resourceType = 7;
+    iron.basePrice = 1.2f;
+    m_rules.tradeResources.push_back(iron);
     CPlayerStatus& two = Make(2);
+    two.GetTradeManager()->SetCurrentPrice(7, 1.75f);
+    two.GetTradeManager()->SetCanBeSold(7, false);
     Make(5);
     two.playerNameStringTableKey = "Names/Player2";
     two.playerNameStringRaw = "Ann";
@@ -351,6 +360,11 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
         EXPECT_EQ(quest.position.y, 800.0f);
         ASSERT_NE(back->GetSerfManager(), nullptr);
         EXPECT_EQ(back->GetSerfManager()->GetPlayerID(), 2);
+        ASSERT_NE(back->GetTradeManager(), nullptr);
+        EXPECT_EQ(back->GetTradeManager()->GetPlayerID(), 2);
+        EXPECT_EQ(back->GetTradeManager()->GetCurrentPrice(7), 1.75f);
+        EXPECT_FALSE(back->GetTradeManager()->CanBeSold(7));
+        EXPECT_TRUE(back->GetTradeManager()->CanBeBought(7));
     }
 }
 
@@ -409,7 +423,9 @@ TEST_F(PlayerStatus, LoadingDropsStatusesOfTheWrongSlotOrClass) {
     saved.player[3].gameStatus = new CPlayerStatus(4);    // another player's status
     saved.player[4].gameStatus = new GGL::CSerfManager(4);  // no status at all
     saved.player[6].gameStatus = new CPlayerStatus(6);
-    static_cast<CPlayerStatus*>(saved.player[6].gameStatus)->tradeManager = new GGL::CSerfManager(6);
+    auto* six = static_cast<CPlayerStatus*>(saved.player[6].gameStatus);
+    delete six->tradeManager;
+    six->tradeManager = new GGL::CSerfManager(6);
     GGL::CPlayerManager loaded;
     EXPECT_FALSE(loaded.AdoptLoaded(saved));
     EXPECT_EQ(loaded.GetPlayer(3), nullptr);
