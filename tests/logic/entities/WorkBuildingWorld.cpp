@@ -2,6 +2,7 @@
 
 #include "core/FileSystemMgr.h"
 #include "logic/engine/BehaviorProps.h"
+#include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -10,6 +11,8 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/StaticEntry.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/BuildingProps.h"
 #include "logic/entities/MarketBehavior.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
@@ -87,6 +90,26 @@ uint32_t WorkBuildingWorld::AddType(const char* name, std::unique_ptr<EGL::CGLEB
     if (behavior)
         props->AddBehaviorProps(std::move(behavior));
     m_props->SetProps(type, std::move(props));
+    EGL::RebuildCategoryTable(m_props.get());
+    return type;
+}
+
+uint32_t WorkBuildingWorld::AddBuildingType(const char* name, std::unique_ptr<EGL::CGLEBehaviorProps> behavior,
+                                            std::vector<uint32_t> categories) {
+    const uint32_t type = m_types->AddID(name, 0);
+    auto building = std::make_unique<GGL::CGLBuildingProps>();
+    building->entityClass = GGL::CBuilding::ClassId;
+    building->accessCategory = 3;
+    building->maxHealth = 1000;
+    building->terrainPos1 = {-300.0f, -300.0f};
+    building->terrainPos2 = {300.0f, 300.0f};
+    building->blockingArea.push_back({{-200.0f, -200.0f}, {200.0f, 200.0f}});
+    building->approachPos = {0.0f, -400.0f};
+    building->categories = std::move(categories);
+    if (behavior)
+        building->AddBehaviorProps(std::move(behavior));
+    m_props->SetProps(type, std::move(building));
+    EGL::RebuildCategoryTable(m_props.get());
     return type;
 }
 
@@ -95,7 +118,10 @@ uint32_t WorkBuildingWorld::Create(uint32_t type, EGL::C2DVector position, int p
     creator.type = type;
     creator.playerId = player;
     creator.position = position;
-    return m_logic->GetEngine().CreateEntity(creator, true);
+    const uint32_t id = m_logic->GetEngine().CreateEntity(creator, true);
+    if (auto* building = dynamic_cast<GGL::CBuilding*>(EGL::GetEntityByID(id)))
+        building->SetConstructionProgress(1.0f);
+    return id;
 }
 
 GGL::CPlayerStatus& WorkBuildingWorld::Player(int player) {

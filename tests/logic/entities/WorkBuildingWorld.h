@@ -38,6 +38,10 @@ protected:
     // A type of plain entities with the behaviour props (their "Class" set by the caller).
     uint32_t AddType(const char* name, std::unique_ptr<EGL::CGLEBehaviorProps> behavior,
                      std::vector<uint32_t> categories = {});
+    // A building type (MaxHealth 1000, blocking -200..200, approach (0, -400))
+    // with the behaviour props; its buildings are made finished.
+    uint32_t AddBuildingType(const char* name, std::unique_ptr<EGL::CGLEBehaviorProps> behavior,
+                             std::vector<uint32_t> categories = {});
     uint32_t Create(uint32_t type, EGL::C2DVector position, int player = 1);
     GGL::CPlayerStatus& Player(int player);
     // Trade resources of the rules; the players' trade managers are made anew from them.

@@ -1,0 +1,53 @@
+#include "logic/entities/ResourceGain.h"
+
+#include "core/PlatformUtils.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "script/ScriptCallbacks.h"
+
+namespace GGL {
+
+namespace {
+
+constexpr uint32_t FeedbackResourceMined = 0x13001;
+
+// The feedback of a gain until the pile's feedback class joins: player and
+// entity of the work, the good and its amount.
+class CResourceGainFeedback : public EGL::CNetEventEntityIDAndPlayerID {
+public:
+    explicit CResourceGainFeedback(uint32_t eventId) : EGL::CNetEventEntityIDAndPlayerID(eventId) {}
+    int32_t resourceType = 0;
+    float amount = 0.0f;
+};
+
+}  // namespace
+
+void CallGainedResources(int32_t player, int32_t good, int32_t amount) {
+    EScr::CLuaState* L = GetCallbackScriptState();
+    if (!L)
+        return;
+    EScr::CallFunction3Numbers(L, "GameCallback_GainedResources", player, good, amount);
+    QN::SetFloatingPointMode();
+}
+
+void PostResourceMined(int32_t player, uint32_t entity, int32_t good, float amount) {
+    CResourceGainFeedback feedback(FeedbackResourceMined);
+    feedback.playerId = player;
+    feedback.entityId = entity;
+    feedback.resourceType = good;
+    feedback.amount = amount;
+    EGL::CGlobalEventPoster::GetInstance().Post(feedback);
+}
+
+int32_t TruncateAmount(float amount) {
+    if (!(amount == amount))
+        return 0;
+    if (amount >= 2147483520.0f)
+        return INT32_MAX;
+    if (amount <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(amount);
+}
+
+}  // namespace GGL
