@@ -359,4 +359,39 @@ TEST_F(DamageRule, AreaVictimsAreFixedFirstAndTheDeadAreSkipped) {
     EXPECT_EQ(Calls(), "unit 0 2;");
 }
 
+// The rule keeps no state of its own: health, experience and the saved
+// statistics carry everything, and the same hits give the same game.
+TEST_F(DamageRule, TheSameHitsGiveTheSameGame) {
+    auto play = [this] {
+        SetDiplomacy(1, 2, GGL::DiplomacyHostile);
+        const EGL::C2DVector centre{1600.0f, 1600.0f};
+        CUnitStub& attacker = Create("PU_Unit", 1, centre);
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 12; ++i) {
+            CUnitStub& unit = Create(i % 3 ? "PU_Unit" : "PB_Tower", 2 + i % 2,
+                                     {centre.x + 15.0f * static_cast<float>(i), centre.y - 9.0f * static_cast<float>(i)});
+            unit.armorClass = i % 3;
+            unit.armorAmount = i % 4;
+            ids.push_back(unit.id);
+        }
+        for (int round = 0; round < 4; ++round) {
+            GGL::HurtEntitiesInArea(Entity(attacker), centre, 180.0f, 35 + round, 0, 1);
+            GGL::HurtEntitiesInArea(nullptr, centre, 120.0f, 20, 0, 0);
+        }
+        std::string game = Calls() + " xp " + std::to_string(attacker.experience);
+        for (uint32_t id : ids)
+            game += " " + std::to_string(Entity(id) ? Entity(id)->GetHealth() : -1);
+        for (int player = 1; player <= 3; ++player) {
+            const SKills kills = Kills(player);
+            game += " | " + std::to_string(kills.killed) + "," + std::to_string(kills.died) + "," +
+                    std::to_string(kills.destroyed) + "," + std::to_string(kills.lost);
+        }
+        return game;
+    };
+    const std::string first = play();
+    Restart();
+    EXPECT_EQ(play(), first);
+    EXPECT_NE(first.find("unit 1 2;"), std::string::npos) << first;
+}
+
 }  // namespace

@@ -159,9 +159,24 @@ void DamageWorld::TearDown() {
         m_logic->GetEngine().SetTriggerSystem(m_ownTriggers);
         m_logic->Release();
     }
+    m_logic = nullptr;
     if (m_lua)
         EScr::CloseLuaState(m_lua);
+    m_lua = nullptr;
     QN::CFileSystemMgr::DestroyInstance();
+}
+
+void DamageWorld::Restart() {
+    TearDown();
+    m_stubs.clear();
+    m_told.clear();
+    m_feedback.lines.clear();
+    m_triggers.lines.clear();
+    m_props.reset();
+    m_damageClasses.props.clear();
+    m_types.reset(QN::CIDManagerEx::Create());
+    m_categories.reset(QN::CIDManagerEx::Create());
+    SetUp();
 }
 
 CUnitStub& DamageWorld::Create(const char* type, int player, EGL::C2DVector position) {

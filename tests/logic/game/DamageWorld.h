@@ -77,6 +77,8 @@ protected:
     // The script's Calls text.
     std::string Calls();
     void ClearLogs();
+    // A fresh game, as SetUp makes it.
+    void Restart();
 
     QNTest::TempDir m_dir;
     QN::TReleasePtr<QN::CIDManagerEx> m_types{QN::CIDManagerEx::Create()};
