@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace GGL {
@@ -152,7 +151,8 @@ int32_t SaturatedAdd(int64_t a, int64_t b) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// killed units: the target's kind, the attacker's gain and the target's loss.
+// Counts the kills for the attacker's player and tells the script (only with
+// an attacker), then the losses of the target's player; absent players count nothing.
 void CountKills(int32_t attackerPlayer, bool hasAttacker, int32_t targetPlayer, bool building, uint32_t killed) {
     if (hasAttacker) {
         if (CPlayerStatus* status = PresentPlayer(attackerPlayer)) {
