@@ -1,6 +1,9 @@
 #include "EntitiesTestSupport.h"
 #include "WorkBuildingWorld.h"
 
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
@@ -149,6 +152,35 @@ TEST_F(Market, NewOrderDropsTheRunningOneAndCancelRefundsTheOpenOne) {
     Send(m_market, 0x1700B);
     EXPECT_EQ(Player(1).resources.Get(Iron), 120.0f);
     EXPECT_EQ(Player(1).resources.Get(Stone), 0.0f);
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest
+
+namespace EntitiesTest {
+
+namespace {
+
+TEST_F(Market, RunningTransactionComesBackFromTheBinaryStream) {
+    Player(1).resources.Set(Iron, 200.0f);
+    Order(Iron, Stone, 40.0f);
+    Send(m_market, 0x17007);
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    writer->Serialize(&stream, &Behavior());
+    stream.SetPosition(0);
+    GGL::CMarketBehavior loaded;
+    ASSERT_TRUE(writer->Deserialize(&stream, &loaded));
+    const GGL::CTransaction& back = loaded.GetTransaction();
+    EXPECT_EQ(back.playerId, 1);
+    EXPECT_EQ(back.sellResourceType, Iron);
+    EXPECT_EQ(back.buyResourceType, Stone);
+    EXPECT_EQ(back.buyAmount, 40.0f);
+    EXPECT_EQ(back.sellAmount, 80.0f);
+    EXPECT_EQ(back.progress, 30.0f);
+    EXPECT_EQ(loaded.GetEntityID(), m_market);
 }
 
 }  // namespace
