@@ -188,6 +188,12 @@ TEST_F(Mine, WithoutAPileOrAPresentPlayerAStepDoesNothing) {
     EXPECT_EQ(Player(1).resources.Get(StoneRaw), 0.0f);
     EXPECT_TRUE(m_posted.lines.empty());
     EXPECT_EQ(Amount(mine), 0);
+    // A mine of no present player leaves its pile alone.
+    const uint32_t pile = Pile({4000.0f, 4000.0f}, 30);
+    const uint32_t unowned = Create(MineType(6), {4000.0f, 4000.0f}, 0);
+    Send(unowned, 0x10004);
+    EXPECT_EQ(m_piles.piles[pile].amount, 30);
+    EXPECT_TRUE(m_posted.lines.empty());
 }
 
 }  // namespace

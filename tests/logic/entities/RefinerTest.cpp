@@ -89,7 +89,11 @@ TEST_F(Refiner, GoodWithoutRawFormNeverRefines) {
         Player(1).resources.Set(good, 100.0f);
     Send(library, 0x1000B);
     EXPECT_EQ(Player(1).resources.Get(Knowledge), 100.0f);
+    // A refinery of no present player does nothing either.
+    const uint32_t unowned = Create(m_stone, {4000.0f, 4000.0f}, 0);
+    Send(unowned, 0x1000B);
     EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(m_posted.lines.empty());
 }
 
 TEST_F(Refiner, NearestIdleSupplierOfThePlayerWinsAndTheFirstListedOnATie) {
