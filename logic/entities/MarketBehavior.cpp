@@ -157,7 +157,9 @@ void CMarketBehavior::OnTradeStep(QN::CEvent*) {
     if (!status)
         return;
     const float total = transaction.GetTotalWork();
-    transaction.progress += m_props ? m_props->GetWorkAmount(transaction.playerId) : 0.0f;
+    const EGL::CGLEEntity* market = GetEntity();
+    const int32_t owner = market ? market->GetPlayer() : transaction.playerId;
+    transaction.progress += m_props ? m_props->GetWorkAmount(owner) : 0.0f;
     if (total > transaction.progress)
         return;
     transaction.progress = total;
