@@ -19,6 +19,15 @@ CGLEAttachableBase* EntityEnd(uint32_t entityId) {
 
 }  // namespace
 
+uint32_t GetFirst(const CAttachmentMap& links, uint32_t type) {
+    const auto found = links.lower_bound(type);
+    return found != links.end() && found->first == type ? found->second.id : 0;
+}
+
+uint32_t Count(const CAttachmentMap& links, uint32_t type) {
+    return static_cast<uint32_t>(links.count(type));
+}
+
 void CGLEAttachableBase::AddLinkFromEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {
     m_fromEntities.insert({type, {entityId, eventId}});
 }

@@ -18,6 +18,11 @@ struct CAttachmentLink {
 // Attachment type to links; equal types keep the order they were made in.
 using CAttachmentMap = std::multimap<uint32_t, CAttachmentLink>;
 
+// The id of the first link of the type (the first made); 0 when there is none.
+uint32_t GetFirst(const CAttachmentMap& links, uint32_t type);
+// The number of links of the type.
+uint32_t Count(const CAttachmentMap& links, uint32_t type);
+
 // The attachments of one entity or effect: typed links stored on both ends.
 // A link made by A to B with the events (eA, eB) is {B, eA} in A's links to
 // entities and {A, eB} in B's links from entities: B gets eA with A's id when

@@ -87,12 +87,13 @@ const CFieldInfo* CEntityFields::Table() {
                            CappedVectorHandler<uint32_t, ScriptingValueCount>()),
         Bool("IsVisible", QN_ENTITY_OFFSET(m_visible)),
         Bool("OnlySetTaskListWhenAlive", QN_ENTITY_OFFSET(m_onlyWhenAlive)),
-        CFieldInfo::Member("TaskListToSet", QN_ENTITY_OFFSET(m_pendingTaskList), 4, &TaskListFieldHandler),
+        // Written as a number, unlike "CurrentTaskListID".
+        UInt("TaskListToSet", QN_ENTITY_OFFSET(m_pendingTaskList)),
         UInt("StateChangeCounter", QN_ENTITY_OFFSET(m_stateChangeCounter)),
         UInt("TaskListChangeCounter", QN_ENTITY_OFFSET(m_taskListChangeCounter)),
         UInt("NumberOfAuras", QN_ENTITY_OFFSET(m_numberOfAuras)),
         CFieldInfo::Member("EntityType", QN_ENTITY_OFFSET(m_type), 4, &EntityTypeFieldHandler),
-        CFieldInfo::Member("ModelID", QN_ENTITY_OFFSET(m_model), 4, &ModelFieldHandler),
+        UInt("ModelID", QN_ENTITY_OFFSET(m_model)),
         Int("PlayerID", QN_ENTITY_OFFSET(m_player)),
         CFieldInfo::End(),
     };

@@ -9,6 +9,7 @@
 #include "logic/engine/ItemManager.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace EGL {
 
@@ -118,7 +119,10 @@ void TGLEItemManager<T, MaxSlot>::FinishLoading() {
 
 template <class T, int MaxSlot>
 void TGLEItemManager<T, MaxSlot>::RefuseForeignItems() {
-    // The reader stores the objects it makes as QN::IObject pointers.
+    // Only stores of objects are read from saved games; the reader stores the
+    // objects it makes as QN::IObject pointers.
+    if constexpr (!std::is_base_of_v<QN::IObject, T>)
+        return;
     for (int32_t s = 0; s <= MaxSlot; ++s) {
         Slot& slot = m_slots.slots[s];
         if (!slot.item)

@@ -138,7 +138,7 @@ void CEvadeExecutionBehavior::OnWaiterGone(QN::CEvent*) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!canEvade || !entity)
         return;
-    if (entity->GetAttachable().LinksToEntities().count(AttachmentEvasion) == 0)
+    if (EGL::Count(entity->GetAttachable().LinksToEntities(), AttachmentEvasion) == 0)
         priority = BasePriority();
 }
 

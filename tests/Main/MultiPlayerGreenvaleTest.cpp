@@ -10,8 +10,10 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
+#include "logic/game/GameLogicAccessors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,10 @@ TEST_F(MultiPlayerGreenvale, EveryTickAllowedGivesTheSinglePlayerChecksums) {
         none = Play(quiet, false);
     }
     EXPECT_NE(none, single);
+    // Leaving a game ends its game logic and its type databases.
+    EXPECT_EQ(GGL::GetGameLogic(), nullptr);
+    EXPECT_EQ(EGL::GetIDTable(EGL::EIDTable::EntityTypes), nullptr);
+    EXPECT_EQ(EGL::GetIDTable(EGL::EIDTable::AmbientSounds), nullptr);
 }
 
 }  // namespace
