@@ -12,11 +12,11 @@ namespace GGL {
 
 namespace {
 
-void LogMissingOnce(bool& logged, const char* what) {
+void LogAttractionMissingOnce(bool& logged) {
     if (logged)
         return;
     logged = true;
-    QN::Log("%s is not there yet: nothing done\n", what);
+    QN::Log("The attraction handler is not there yet.\n");
 }
 
 CPlayerStatus* PlayerStatusOf(int player) {
@@ -40,9 +40,9 @@ public:
     const STechnology* GetTechnology(uint32_t technology) override {
         return GetTechnologyServices().GetTechnology(technology);
     }
-    void AddToAttraction(int, uint32_t) override { LogMissingOnce(m_attractionLogged, "The attraction handler"); }
-    void RemoveFromAttraction(int, uint32_t) override { LogMissingOnce(m_attractionLogged, "The attraction handler"); }
-    void NoteEntityTypeLeft(int, uint32_t) override { LogMissingOnce(m_attractionLogged, "The attraction handler"); }
+    void AddToAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    void RemoveFromAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    void NoteEntityTypeLeft(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
     bool IsBuilding(EGL::CGLEEntity&) override { return false; }
     EGL::C2DVector GetDoorOffset(EGL::CGLEEntity&) override { return {}; }
     EGL::C2DVector GetLeaveOffset(EGL::CGLEEntity&) override { return {}; }

@@ -28,6 +28,10 @@
 #include "logic/engine/MapProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
+#include "logic/entities/AnimationBehaviorExProps.h"
+#include "logic/entities/BehaviorAnimationEx.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/engine/TaskArgs.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
@@ -369,6 +373,53 @@ void EvadingEntitySeeds() {
     EGL::IGLEGameLogic::Release(world);
 }
 
+// Person units: one waiting and blessed with a head, one with the animation
+// behaviour suspended in a category animation.
+void DorvainSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLDorvainProps>();
+    props->entityClass = GGL::CDorvain::ClassId;
+    props->accessCategory = 1;
+    auto anim = std::make_unique<GGL::CGLAnimationBehaviorExProps>();
+    anim->behaviorClass = GGL::CGLBehaviorAnimationEx::ClassId;
+    props->AddBehaviorProps(std::move(anim));
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    GGL::CGLDorvainCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    creator.headIndex = 2;
+    const uint32_t waiting = world->CreateEntity(creator, true);
+    EGL::CGLETaskArgsThousandths wait;
+    wait.taskType = 7;
+    wait.thousandths = 2500;
+    EGL::GetEntityByID(waiting)->ExecuteTask(wait);
+    QN::CEvent bless(0x13015);
+    EGL::GetEntityByID(waiting)->DispatchEvent(bless);
+    creator.position = {800.0f, 500.0f};
+    const uint32_t animated = world->CreateEntity(creator, true);
+    EGL::CGLETaskArgsAnimation play;
+    play.taskType = 3;
+    play.category = 2;
+    EGL::GetEntityByID(animated)->ExecuteTask(play);
+    EGL::CEventAnimation suspend(0x2001D, 4, 0, true);
+    EGL::GetEntityByID(animated)->DispatchEvent(suspend);
+    world->Tick(nullptr);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> units[] = {{"waiting.bin", waiting}, {"suspended.bin", animated}};
+    for (const auto& [name, id] : units) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("DorvainSave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
 // Native textures written by the driver over a recording device, with a pattern in every level.
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
@@ -565,6 +616,7 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();
+    DorvainSeeds();
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();

@@ -1,6 +1,6 @@
 // The turn of 2,000 idle person units (target 1 ms, no allocation after the
 // first turn), and 10^6 cached profile answers.
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
