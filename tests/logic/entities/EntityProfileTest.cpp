@@ -175,6 +175,40 @@ TEST_F(EntityProfileTest, EarlyQueryBeforeJoiningChangesNothingLater) {
     EXPECT_FLOAT_EQ(runs[1][0].first, 4.0f);
 }
 
+// Experience tables with one record: level 4 of the Sword class.
+class CFakeTables : public GGL::IExperienceTables {
+public:
+    void EnsureLoaded() override { ++loads; }
+    const GGL::CExperienceLevel* GetLevel(int32_t experienceClass, int32_t level) override {
+        return experienceClass == 0 && level == 4 ? &record : nullptr;
+    }
+    GGL::CExperienceLevel record;
+    int loads = 0;
+};
+
+TEST_F(EntityProfileTest, ExperienceBonusAddsTheSetFieldsOfTheLevel) {
+    CFakeTables tables;
+    tables.record.damageAmount = 5.0f;
+    tables.record.speed = 40.0f;
+    GGL::SetExperienceTables(&tables);
+    const uint32_t veteran = Leader(1000, GGL::CategorySword);
+    const uint32_t novice = Leader(0, GGL::CategorySword);
+    EXPECT_FLOAT_EQ(Modify(veteran, CEntityProfile::Damage, 10.0f), 15.0f);
+    EXPECT_FLOAT_EQ(Modify(veteran, CEntityProfile::Speed, 300.0f), 340.0f);
+    EXPECT_FLOAT_EQ(Modify(veteran, CEntityProfile::Dodge, 7.0f), 7.0f);  // not set (-1)
+    EXPECT_FLOAT_EQ(Modify(novice, CEntityProfile::Damage, 10.0f), 10.0f);
+    EXPECT_GT(tables.loads, 0);
+    GGL::SetExperienceTables(nullptr);
+}
+
+TEST_F(EntityProfileTest, GroupValuesWithoutLeaderAreZero) {
+    const uint32_t id = ArmourUnit({});
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Soldiers, 5.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::LeaderValue, 5.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Experience, 5.0f), -1.0f);
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::ExperienceLevel, 5.0f), 0.0f);  // no class
+}
+
 TEST_F(EntityProfileTest, CurrentTaskListNameIsEmptyWithoutList) {
     const uint32_t id = ArmourUnit({});
     EXPECT_EQ(Dorvain(id).GetProfile().GetCurrentTaskListName(), "");
