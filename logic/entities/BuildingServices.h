@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace GGL {
+
+class CBuilding;
+struct CModifierRecord;
+
+// What buildings need of other game parts: the weather state, the technology
+// modifiers of a player, the attraction bookkeeping and research at a
+// building. The installed service is not owned; without one the default
+// service answers the game logic's weather state (1 without a game logic),
+// leaves values unmodified and does nothing else, and logs once that those
+// parts are not there yet.
+class IBuildingServices {
+public:
+    virtual ~IBuildingServices() = default;
+    // 1 normal, 2 rain, 3 snow.
+    virtual int32_t GetWeatherState() = 0;
+    // The value passed through the player's researched technologies of the record.
+    virtual float ApplyModifiers(int32_t player, const CModifierRecord& modifiers, float value) = 0;
+    virtual void EnterAttraction(CBuilding& building) = 0;
+    virtual void LeaveAttraction(CBuilding& building) = 0;
+    virtual void CancelResearch(CBuilding& building) = 0;
+};
+
+IBuildingServices& GetBuildingServices();
+// Null restores the null service.
+void SetBuildingServices(IBuildingServices* services);
+
+}  // namespace GGL
