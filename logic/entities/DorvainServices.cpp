@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/entities/Building.h"
 #include "logic/entities/ExperienceTables.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/TechnologyServices.h"
+#include "logic/game/WeatherHandler.h"
 
 namespace GGL {
 
@@ -24,11 +26,19 @@ CPlayerStatus* PlayerStatusOf(int player) {
     return game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
 }
 
-// The running game's services; the attraction bookkeeping, the weather and
-// the buildings join as their subsystems land.
+CBuilding* BuildingOf(EGL::CGLEEntity& entity) {
+    return dynamic_cast<CBuilding*>(&entity);
+}
+
+// The running game's services; the attraction bookkeeping and the departure
+// schedule of buildings stand in until their parts join.
 class CGameDorvainServices final : public IDorvainServices {
 public:
-    int32_t GetWeatherState() override { return 1; }
+    int32_t GetWeatherState() override {
+        CGLGameLogic* game = GetGameLogic();
+        const CWeatherHandler* weather = game ? game->GetWeatherHandler() : nullptr;
+        return weather ? weather->GetCurrentWeatherState() : 1;
+    }
     bool IsHostile(int player, int other) override {
         const CPlayerStatus* status = PlayerStatusOf(player);
         return status && status->GetDiplomacy().GetState(other) == DiplomacyHostile;
@@ -43,13 +53,32 @@ public:
     void AddToAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
     void RemoveFromAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
     void NoteEntityTypeLeft(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
-    bool IsBuilding(EGL::CGLEEntity&) override { return false; }
-    EGL::C2DVector GetDoorOffset(EGL::CGLEEntity&) override { return {}; }
-    EGL::C2DVector GetLeaveOffset(EGL::CGLEEntity&) override { return {}; }
-    EGL::C2DVector GetLeavePosition(EGL::CGLEEntity&) override { return {}; }
-    EGL::C2DVector GetApproachPosition(EGL::CGLEEntity&) override { return {}; }
-    bool IsLeavePositionClear(EGL::CGLEEntity&) override { return true; }
-    uint32_t ScheduleDeparture(EGL::CGLEEntity&) override { return 0; }
+    bool IsBuilding(EGL::CGLEEntity& entity) override { return BuildingOf(entity) != nullptr; }
+    EGL::C2DVector GetDoorOffset(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetDoorOffset() : EGL::C2DVector{};
+    }
+    EGL::C2DVector GetLeaveOffset(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetLeaveOffset() : EGL::C2DVector{};
+    }
+    EGL::C2DVector GetLeavePosition(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetLeavePosition() : entity.GetPosition();
+    }
+    EGL::C2DVector GetApproachPosition(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetApproachPosition() : entity.GetPosition();
+    }
+    bool IsLeavePositionClear(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return !building || building->IsLeavePositionClear();
+    }
+    // Until the buildings' departure schedule joins, a unit may leave at once.
+    uint32_t ScheduleDeparture(EGL::CGLEEntity&) override {
+        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        return world ? world->GetCurrentTurn() : 0;
+    }
 
 private:
     bool m_attractionLogged = false;
