@@ -5,6 +5,8 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/GameTaskArgs.h"
@@ -100,6 +102,39 @@ TEST_F(DorvainBuildingTest, LeavingWaitsForTheTurnAndAClearExit) {
     EXPECT_EQ(LinkOf(m_worker, ToLeave), 0u);
     EXPECT_EQ(Dorvain(m_worker).IsInsideBuilding(), 0u);
     EXPECT_EQ(Task(m_worker, 27), 0);
+}
+
+// The game's services with a building of the game: in by the door, out by the leave position.
+TEST_F(DorvainBuildingTest, GameBuildingTakesTheUnitInAndLetsItOut) {
+    GGL::SetDorvainServices(nullptr);
+    auto props = std::make_unique<GGL::CGLBuildingProps>();
+    props->entityClass = GGL::CBuilding::ClassId;
+    props->accessCategory = 3;
+    props->maxHealth = 1000;
+    props->terrainPos1 = {-300.0f, -300.0f};
+    props->terrainPos2 = {300.0f, 300.0f};
+    props->approachPos = {0.0f, -400.0f};
+    props->doorPos = {0.0f, -250.0f};
+    props->leavePos = {0.0f, -450.0f};
+    const uint32_t buildingType = m_nextType++;
+    m_props.SetProps(buildingType, std::move(props));
+    EGL::CGLEEntityCreator creator;
+    creator.type = buildingType;
+    creator.playerId = 1;
+    creator.position = {3000, 3000};
+    const uint32_t building = m_world->CreateEntity(creator, true);
+    ASSERT_NE(dynamic_cast<GGL::CBuilding*>(EGL::GetEntityByID(building)), nullptr);
+    const uint32_t unit = CreateUnit(DorvainType(), {3000, 2000});
+    EGL::AttachEntity(&Dorvain(unit).GetAttachable(), Workplace, building, 0, 0);
+    Task(unit, 26, Workplace);
+    ASSERT_EQ(LinkOf(unit, Entered), building);
+    EXPECT_EQ(Dorvain(unit).GetSector(), EGL::GetEntityByID(building)->GetSector());
+    EXPECT_EQ(Task(unit, 27), 1);
+    EXPECT_NEAR(Dorvain(unit).GetPosition().x, 3000.0f, 0.01f);
+    EXPECT_NEAR(Dorvain(unit).GetPosition().y, 2750.0f, 0.01f);
+    Ticks(2);
+    EXPECT_EQ(LinkOf(unit, Entered), 0u);
+    EXPECT_EQ(LinkOf(unit, ToLeave), building);
 }
 
 TEST_F(DorvainBuildingTest, SetPosPlacesRelativeToTheWorkplaceUnturned) {
