@@ -225,8 +225,12 @@ float CBuilding::GetExploration() const {
 // The turn.
 
 void CBuilding::Tick() {
-    if (isBeingUpgraded)
+    if (isBeingUpgraded) {
         AdvanceUpgrade(0.1f);
+        // A completed upgrade has replaced the building.
+        if (m_destroyed)
+            return;
+    }
     if (IsConstructionFinished() && m_health < GetMaxHealth()) {
         RepairStep();
         if (m_health == GetMaxHealth())
@@ -332,9 +336,10 @@ void CBuilding::MoveInhabitantsOut() {
 
 void CBuilding::RemoveWorker(uint32_t workerId) {
     EGL::CGLEEntity* worker = EGL::GetEntityByID(workerId);
-    if (!worker || !EGL::HasLinkToEntity(&worker->GetAttachable(), ATTACHMENT_WORKER_WORKPLACE, m_id))
+    if (!worker)
         return;
-    worker->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, m_id, false);
+    if (EGL::GetFirst(worker->GetAttachable().LinksToEntities(), ATTACHMENT_WORKER_WORKPLACE) == m_id)
+        worker->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, m_id, false);
     EGL::CEvent1Entity removed(BuildingEvent::WorkerRemoved, workerId);
     DispatchEvent(removed);
 }
@@ -389,21 +394,6 @@ uint32_t CBuilding::GetIdleWorker() {
             return *it;
     }
     return 0;
-}
-
-// Replacement.
-
-void CBuilding::CopyStateFrom(EGL::CGLEEntity& other) {
-    EGL::CGLEEntity::CopyStateFrom(other);
-    const auto* building = dynamic_cast<const CBuilding*>(&other);
-    if (!building)
-        return;
-    isActive = building->isActive;
-    workerAlarmModeActive = building->workerAlarmModeActive;
-    latestAttackTurn = building->latestAttackTurn;
-    mostRecentDepartureTurn = building->mostRecentDepartureTurn;
-    isOvertimeActive = building->isOvertimeActive;
-    overtimeRechargeTime = building->overtimeRechargeTime;
 }
 
 // Type reads.
