@@ -1,6 +1,8 @@
 #include "GameBuildingWorld.h"
 
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/BuildingPlacement.h"
@@ -100,6 +102,19 @@ TEST_F(Placement, OwnAndAlliedUnitsAllowThePlaceOthersInsideDoNot) {
         EGL::GetEntityByID(unit)->Kill(false);
         Ticks(1);
     }
+}
+
+// A unit whose battle behaviour says it blocks building places.
+class CBlocksPlaces : public EGL::IEventHandler {
+public:
+    void Handle(QN::CEvent* event) override { static_cast<EGL::CEventGetValueBool*>(event)->SetValue(true); }
+};
+
+TEST_F(Placement, AUnitAnsweringThatItBlocksRefusesThePlaceEvenOutsideTheRectangle) {
+    const uint32_t unit = Create(m_unit, {3350.0f, 3000.0f}, 0, 1);
+    ASSERT_TRUE(GGL::CanPlaceBuildingAt(m_type, 1, {3000.0f, 3000.0f}, 0.0f));
+    EGL::GetEntityByID(unit)->AddEventHandler(0x15049, new CBlocksPlaces);
+    EXPECT_FALSE(GGL::CanPlaceBuildingAt(m_type, 1, {3000.0f, 3000.0f}, 0.0f));
 }
 
 TEST_F(Placement, VillageCentresSnapToTheGridMinesDoNot) {

@@ -2,12 +2,15 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyStates.h"
 
+#include <algorithm>
 #include <vector>
 
 // A building's workers, departures, overtime and research.
@@ -168,6 +171,56 @@ TEST_F(Workers, ResearchStartsWhenResearchableAndCancelsWhileInResearch) {
     states.SetState(1, GGL::CTechnologyStates::StateResearched);
     building.StartResearch(1);
     EXPECT_EQ(building.currentTechnology, 0u);
+}
+
+// Answers the storage queries of thieves: holds goods, and which.
+class CStorageStub : public EGL::IEventHandler {
+public:
+    void Handle(QN::CEvent* event) override {
+        if (event->GetEventType() == 0x1800C)
+            static_cast<EGL::CEventGetValueBool*>(event)->SetValue(true);
+        else
+            static_cast<EGL::CEventGetValueInt*>(event)->SetValue(7);
+    }
+};
+
+TEST_F(Workers, AThiefTakesASuppliedOrStoredGoodElseGoldEachOrItsRawGood) {
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> categories;
+        bool storage;
+        int32_t stockedGood;  // the owner holds 5 of it; 0: nothing
+        std::vector<uint32_t> expected;  // any of them
+    };
+    const uint32_t workplace = GGL::CategoryWorkplace.GetID();
+    const Row rows[] = {
+        {"gold", {}, false, 1, {1}},
+        {"raw gold", {}, false, 0, {2}},
+        {"stone", {workplace, GGL::CategoryStoneSupplier.GetID()}, false, 5, {5}},
+        {"raw stone", {workplace, GGL::CategoryStoneSupplier.GetID()}, false, 0, {6}},
+        {"clay or wood", {workplace, GGL::CategoryClaySupplier.GetID(), GGL::CategoryWoodSupplier.GetID()}, false, 0,
+         {12, 14}},
+        {"supplier without workplace", {GGL::CategoryStoneSupplier.GetID()}, false, 1, {1}},
+        {"stored iron", {workplace}, true, 7, {7}},
+        {"stored raw iron", {}, true, 0, {8}},
+    };
+    for (const Row& row : rows) {
+        uint32_t type = 0;
+        NewBuildingType(type).categories = row.categories;
+        GGL::CBuilding& building = Building(Create(type, {3000.0f, 3000.0f}));
+        if (row.storage) {
+            building.AddEventHandler(0x1800C, new CStorageStub);
+            building.AddEventHandler(0x1301E, new CStorageStub);
+        }
+        Player(1).resources = GGL::CResourceRecord();
+        if (row.stockedGood != 0)
+            Player(1).resources.Set(row.stockedGood, 5.0f);
+        const uint32_t good = building.GetGoodToSteal();
+        EXPECT_NE(std::find(row.expected.begin(), row.expected.end(), good), row.expected.end())
+            << row.name << ": " << good;
+        building.Kill(false);
+        Ticks(1);
+    }
 }
 
 }  // namespace
