@@ -71,7 +71,7 @@ void CBuilding::StartUpgrade() {
 }
 
 void CBuilding::SetUpgradeProgress(float progress) {
-    upgradeProgress = std::max(std::min(progress, 1.0f), 0.0f);
+    upgradeProgress = progress > 0.0f ? std::min(progress, 1.0f) : 0.0f;
     if (upgradeProgress == 1.0f)
         CompleteUpgrade();
 }
@@ -118,6 +118,7 @@ void CBuilding::CompleteUpgrade() {
     }
     const CGLBuildingProps* props = GetProps();
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    CBuilding* successor = nullptr;
     if (props && props->upgrade.type != 0 && world) {
         EGL::CGLEEntityCreator creator;
         creator.type = props->upgrade.type;
@@ -127,7 +128,8 @@ void CBuilding::CompleteUpgrade() {
         creator.name = m_name;
         creator.flags = 2;
         const uint32_t newId = world->CreateEntity(creator, true);
-        if (auto* successor = dynamic_cast<CBuilding*>(EGL::GetEntityByID(newId))) {
+        successor = dynamic_cast<CBuilding*>(EGL::GetEntityByID(newId));
+        if (successor) {
             if (buildOn)
                 successor->ReleaseBase();
             successor->GetAttachable().DetachAll();
@@ -147,6 +149,11 @@ void CBuilding::CompleteUpgrade() {
         }
     }
     Kill(false);
+    // Going, the old building cleared its build block once more, which the new one shares.
+    if (successor && !buildOn) {
+        if (const CGLBuildingProps* successorProps = successor->GetProps())
+            successorProps->SetBuildBlock(*successor);
+    }
 }
 
 void CBuilding::CopyStateFrom(EGL::CGLEEntity& other) {

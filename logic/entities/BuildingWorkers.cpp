@@ -13,6 +13,8 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 // The people a building employs: workers and their limit, the task lists
@@ -108,10 +110,10 @@ int32_t CBuilding::ScheduleDeparture() {
         return mostRecentDepartureTurn;
     const int32_t spacing = 10 + static_cast<int32_t>((world->RandomDraw() >> 16) % 3);
     const int32_t now = static_cast<int32_t>(world->GetCurrentTurn());
-    if (mostRecentDepartureTurn != 0 && mostRecentDepartureTurn >= now - spacing)
-        mostRecentDepartureTurn += spacing;
-    else
-        mostRecentDepartureTurn = now + 1;
+    // In 64 bits: a saved turn near the end of the range must not overflow.
+    const int64_t last = mostRecentDepartureTurn;
+    const int64_t next = last != 0 && last >= int64_t{now} - spacing ? last + spacing : int64_t{now} + 1;
+    mostRecentDepartureTurn = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
     return mostRecentDepartureTurn;
 }
 

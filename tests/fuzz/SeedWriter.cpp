@@ -26,6 +26,8 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
@@ -404,6 +406,43 @@ void EvadingEntitySeeds() {
     EGL::IGLEGameLogic::Release(world);
 }
 
+// Buildings of the building harness's type: finished with a builder slot taken, and under construction.
+void BuildingSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLBuildingProps>();
+    props->entityClass = GGL::CBuilding::ClassId;
+    props->accessCategory = 3;
+    props->maxHealth = 1000;
+    props->terrainPos1 = {-300.0f, -300.0f};
+    props->terrainPos2 = {300.0f, 300.0f};
+    props->approachPos = {0.0f, -400.0f};
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(32, 32);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {1000.0f, 1000.0f};
+    const uint32_t finished = world->CreateEntity(creator, true);
+    auto* building = dynamic_cast<GGL::CBuilding*>(EGL::GetEntityByID(finished));
+    building->slots.slots[0] = 7;
+    building->GetApproachOffset();
+    creator.position = {2000.0f, 2000.0f};
+    creator.flags = 2;
+    const uint32_t site = world->CreateEntity(creator, true);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> buildings[] = {{"finished.bin", finished}, {"site.bin", site}};
+    for (const auto& [name, id] : buildings) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("BuildingSave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
 // Native textures written by the driver over a recording device, with a pattern in every level.
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
@@ -616,6 +655,7 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();
+    BuildingSeeds();
     GameLogicPartsSeeds();
     NativeTextureSeeds();
     MeshSeeds();

@@ -2,6 +2,8 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/Landscape.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/PlayerStatus.h"
@@ -109,6 +111,11 @@ TEST_F(Upgrade, WithTimeZeroOneAdvanceReplacesTheBuildingWithItsLinksAndState) {
     Ticks(2);
     EXPECT_EQ(EGL::GetEntityByID(oldId), nullptr);
     EXPECT_NE(EGL::GetEntityByID(newId), nullptr);
+    // The new building keeps its ground: build block and blocking.
+    const EGL::CGrid& grid = m_world->GetLandscape()->GetGrid();
+    for (int32_t x : {27, 30, 33})
+        EXPECT_NE(grid.Get(x, 30) & EGL::CGrid::Bit4, 0) << x;
+    EXPECT_NE(grid.Get(30, 30) & EGL::CGrid::Blocked, 0);
 }
 
 TEST_F(Upgrade, TheTurnAdvancesARunningUpgradeUntilItCompletes) {
