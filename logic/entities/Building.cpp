@@ -256,10 +256,7 @@ void CBuilding::Tick() {
 void CBuilding::Destroy(bool keepLinks) {
     if (m_destroyed)
         return;
-    if (const uint32_t site = GetAttachedTo(ATTACHMENT_BUILDING_UPGRADE_SITE)) {
-        if (EGL::CGLEEntity* entity = EGL::GetEntityByID(site))
-            entity->Kill(false);
-    }
+    RemoveUpgradeSite();
     LeaveAttraction();
     if (!keepLinks) {
         if (HasBuildOnTypes(m_type))

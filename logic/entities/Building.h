@@ -193,6 +193,8 @@ public:
     void CompleteUpgrade();
     float GetRemainingUpgradeTime() const;
     int32_t GetUpgradeLevel() const;
+    // Cuts the link to the upgrade site (type 57), then kills the site.
+    void RemoveUpgradeSite();
 
     // The entities attached to the building under a type, in link order.
     std::vector<uint32_t> GetAttachedEntities(uint32_t type) const;

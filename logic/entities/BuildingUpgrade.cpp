@@ -84,8 +84,7 @@ void CBuilding::AdvanceUpgrade(float seconds) {
 void CBuilding::CancelUpgrade() {
     SetUpgradeProgress(0.0f);
     isBeingUpgraded = false;
-    if (EGL::CGLEEntity* site = EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_BUILDING_UPGRADE_SITE)))
-        site->Kill(false);
+    RemoveUpgradeSite();
     QN::CEvent cancelled(BuildingEvent::UpgradeCancelled);
     DispatchEvent(cancelled);
 }
@@ -104,10 +103,22 @@ int32_t CBuilding::GetUpgradeLevel() const {
     return found != types.end() ? static_cast<int32_t>(found - types.begin()) : 0;
 }
 
+void CBuilding::RemoveUpgradeSite() {
+    const uint32_t site = GetAttachedTo(ATTACHMENT_BUILDING_UPGRADE_SITE);
+    if (site == 0)
+        return;
+    // Unlinked first: a saved game may link the site back to this building,
+    // or the building to itself, and the kills must not go round.
+    GetAttachable().DetachEntity(ATTACHMENT_BUILDING_UPGRADE_SITE, site, false);
+    if (site == m_id)
+        return;
+    if (EGL::CGLEEntity* entity = EGL::GetEntityByID(site))
+        entity->Kill(false);
+}
+
 void CBuilding::CompleteUpgrade() {
-    if (EGL::CGLEEntity* site = EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_BUILDING_UPGRADE_SITE)))
-        site->Kill(false);
-    if (IsDestroyedBuilding())
+    RemoveUpgradeSite();
+    if (IsDestroyedBuilding() || m_destroyed)
         return;
     const bool buildOn = HasBuildOnTypes(m_type);
     if (buildOn) {

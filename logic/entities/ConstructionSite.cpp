@@ -75,7 +75,11 @@ void CConstructionSite::CreateBuilding() {
 }
 
 CBuilding* CConstructionSite::GetBuilding() const {
-    return dynamic_cast<CBuilding*>(EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_CONSTRUCTION_SITE_BUILDING)));
+    auto* building =
+        dynamic_cast<CBuilding*>(EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_CONSTRUCTION_SITE_BUILDING)));
+    // A saved game may link a site to itself or to another site: the slot
+    // operations passed on would never end.
+    return building && !building->IsConstructionSite() ? building : nullptr;
 }
 
 const CGLBuildingProps* CConstructionSite::GetBuildingProps() const {

@@ -42,7 +42,7 @@ public:
 
     // Makes the building (flags 2) and attaches the site to it under type 20.
     void CreateBuilding();
-    // The entity the site is attached to under type 20, when it is a building.
+    // The entity the site is attached to under type 20, when it is a building and no site.
     CBuilding* GetBuilding() const;
     const CGLBuildingProps* GetBuildingProps() const;
     // Progress per serf and step: 1 / (Time x "BuildFactor" of "PU_Serf" x 10); 0 when that is not above 0.
