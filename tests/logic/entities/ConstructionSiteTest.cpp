@@ -1,12 +1,16 @@
 #include "GameBuildingWorld.h"
 
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/NearestEntities.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/ConstructionSite.h"
+
+#include <vector>
 
 // Construction sites, the creation of buildings and the builder slots.
 namespace EntitiesTest {
@@ -135,6 +139,34 @@ TEST_F(Sites, SerfsTakeFreeSlotsApproachThenWorkAndAreReleased) {
     site.AssignSerfToSlot(serf, 0);
     site.RemoveSerfFromSlot(serf);
     EXPECT_TRUE(site.IsSlotFree(0));
+}
+
+// Notes the id of the building that sends 0x13002.
+class CReleaseRecorder : public EGL::IEventHandler {
+public:
+    explicit CReleaseRecorder(std::vector<uint32_t>& from) : m_from(from) {}
+    void Handle(QN::CEvent* event) override { m_from.push_back(static_cast<EGL::CEvent1Entity*>(event)->GetEntityID()); }
+
+private:
+    std::vector<uint32_t>& m_from;
+};
+
+TEST_F(Sites, RepairersAreReleasedOnceTheBuildingIsWholeAgain) {
+    uint32_t plain = 0;
+    NewBuildingType(plain).constructionInfo.builderSlots = {{{-500.0f, 0.0f}, 0.0f}};
+    GGL::CBuilding& building = Building(Create(plain, {3000.0f, 3000.0f}));
+    building.Hurt(5);
+    const uint32_t serf = Serf({2400.0f, 3000.0f});
+    std::vector<uint32_t> releasedBy;
+    EGL::GetEntityByID(serf)->AddEventHandler(GGL::BuildingEvent::Dismissed, new CReleaseRecorder(releasedBy));
+    building.AssignSerfToSlot(serf, building.FindNearestFreeSlot({2400.0f, 3000.0f}));
+    building.SerfArrivedAtSlot(serf, 0);
+    ASSERT_TRUE(building.IsSerfAtConstructionSite(serf));
+    Ticks(100);  // a tenth of a point per turn
+    EXPECT_EQ(building.GetHealth(), 1000);
+    EXPECT_EQ(releasedBy, std::vector<uint32_t>{building.GetID()});
+    EXPECT_TRUE(building.slots.slots.empty());
+    EXPECT_FALSE(building.IsSerfAtConstructionSite(serf));
 }
 
 TEST_F(Sites, NoReachableSlotAnswersMinusOne) {
