@@ -1,6 +1,7 @@
 #include "GameBuildingWorld.h"
 
 #include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
@@ -77,7 +78,12 @@ TEST_F(Upgrade, ASecondStartWhileAnUpgradeRunsDoesNothing) {
 
 TEST_F(Upgrade, WithTimeZeroOneAdvanceReplacesTheBuildingWithItsLinksAndState) {
     Props().upgrade.time = 0.0f;
-    const uint32_t oldId = Create(m_type, {3000.0f, 3000.0f});
+    EGL::CGLEEntityCreator creator;
+    creator.type = m_type;
+    creator.playerId = 1;
+    creator.position = {3000.0f, 3000.0f};
+    creator.name = "Mill";
+    const uint32_t oldId = m_world->CreateEntity(creator, true);
     GGL::CBuilding& old = Building(oldId);
     const uint32_t worker = Create(m_unit, {1500.0f, 1500.0f});
     ASSERT_EQ(old.AddWorker(worker), 0);
@@ -104,6 +110,7 @@ TEST_F(Upgrade, WithTimeZeroOneAdvanceReplacesTheBuildingWithItsLinksAndState) {
     EXPECT_EQ(successor.mostRecentDepartureTurn, 77);
     EXPECT_FALSE(successor.isBeingUpgraded);
     EXPECT_FALSE(successor.isOvertimeActive);
+    EXPECT_EQ(m_world->GetEntityManager().GetEntityIDByName("Mill"), newId);
     EXPECT_EQ(ScriptString("upgrades"), std::to_string(oldId) + ">" + std::to_string(newId) + ";");
     EXPECT_EQ(ScriptInt("completed"), completedBefore + 1);
     ASSERT_EQ(Player(1).statistics.upgradedBuildings.size(), 1u);
