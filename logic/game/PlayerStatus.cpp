@@ -20,6 +20,7 @@
 #include "logic/game/SerfManager.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/UpgradeManager.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cstdint>
@@ -82,6 +83,10 @@ CPlayerStatus::CPlayerStatus(int32_t player)
     // Serf manager, attraction handler, building and unit upgrade managers,
     // trade manager: the others join as their classes do.
     serfManager = new CSerfManager(player);
+    buildingUpgradeManager = new CBuildingUpgradeManager(player);
+    dorvainUpgradeManager = new CDorvainUpgradeManager(player);
+    for (QN::IObject* manager : {buildingUpgradeManager, dorvainUpgradeManager})
+        static_cast<CUpgradeManager*>(manager)->SetOwnerResources(&resources);
     technologyStates.Initialize(player);
 }
 
@@ -142,11 +147,16 @@ bool CPlayerStatus::AfterLoad() {
     keep(serfManager, CSerfManager::ClassId);
     // No class is known for these yet: whatever a save holds there is dropped.
     keep(attractionHandler, 0);
-    keep(buildingUpgradeManager, 0);
-    keep(dorvainUpgradeManager, 0);
+    keep(buildingUpgradeManager, CBuildingUpgradeManager::ClassId);
+    keep(dorvainUpgradeManager, CDorvainUpgradeManager::ClassId);
     keep(tradeManager, 0);
     for (QN::IObject* object : dropped)
         delete object;
+    for (QN::IObject* manager : {buildingUpgradeManager, dorvainUpgradeManager})
+        if (manager) {
+            static_cast<CUpgradeManager*>(manager)->AfterLoad();
+            static_cast<CUpgradeManager*>(manager)->SetOwnerResources(&resources);
+        }
     return whole;
 }
 

@@ -9,6 +9,7 @@
 #include "logic/engine/Players.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/game/SerfManager.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,9 @@ TEST_F(PlayerStatus, NewStatusTakesTheRulesAndResetsTheRest) {
     EXPECT_EQ(status.diplomacyData.playerId, 4);
     ASSERT_NE(status.GetSerfManager(), nullptr);
     EXPECT_EQ(status.GetSerfManager()->GetPlayerID(), 4);
-    for (QN::IObject* manager : {status.attractionHandler, status.buildingUpgradeManager,
-                                 status.dorvainUpgradeManager, status.tradeManager})
+    EXPECT_EQ(QN::CastByClassId<GGL::CBuildingUpgradeManager>(status.buildingUpgradeManager)->GetPlayerID(), 4);
+    EXPECT_EQ(QN::CastByClassId<GGL::CDorvainUpgradeManager>(status.dorvainUpgradeManager)->GetPlayerID(), 4);
+    for (QN::IObject* manager : {status.attractionHandler, status.tradeManager})
         EXPECT_EQ(manager, nullptr);
 
     std::unique_ptr<QN::IObject> loaded(QN::GetClassFactory()->CreateObject(CPlayerStatus::ClassId));
@@ -317,6 +319,12 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
     const EGL::C2DVector where{1200.0f, 800.0f};
     two.AddQuest(4, 3, "Quest/Name", "Quest/Text", &where, false);
     two.SetSubQuestDoneFlag(4, 19, true, false);
+    auto* buildings = QN::CastByClassId<GGL::CBuildingUpgradeManager>(two.buildingUpgradeManager);
+    buildings->AddCategory(9, 1);
+    buildings->AddCategory(3, 2);
+    buildings->categoryData[0].info.currentLevel = 2;  // category 3 sorts first
+    buildings->StartUpgradeJob(3);
+    buildings->AddProgress(3, 0.25f);
 
     for (uint32_t mode : {QN::IBinarySerializer::ReferenceCopies, QN::IBinarySerializer::ReferenceInline}) {
         GGL::CPlayerManager loaded;
@@ -351,6 +359,15 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
         EXPECT_EQ(quest.position.y, 800.0f);
         ASSERT_NE(back->GetSerfManager(), nullptr);
         EXPECT_EQ(back->GetSerfManager()->GetPlayerID(), 2);
+        const auto* upgrades = QN::CastByClassId<GGL::CBuildingUpgradeManager>(back->buildingUpgradeManager);
+        ASSERT_NE(upgrades, nullptr);
+        ASSERT_NE(QN::CastByClassId<GGL::CDorvainUpgradeManager>(back->dorvainUpgradeManager), nullptr);
+        EXPECT_EQ(upgrades->GetPlayerID(), 2);
+        EXPECT_EQ(upgrades->GetCurrentLevel(9), 0);
+        EXPECT_EQ(upgrades->GetCurrentLevel(3), 2);
+        EXPECT_EQ(upgrades->categoryData[0].info.level0TypeID, 2u);
+        EXPECT_EQ(upgrades->GetJobProgress(3), 0.25f);
+        EXPECT_EQ(upgrades->GetJobProgress(9), -1.0f);
     }
 }
 
