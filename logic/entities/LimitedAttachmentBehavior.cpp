@@ -9,7 +9,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
-#include "logic/entities/AttachmentEvents.h"
+#include "logic/game/AttachmentEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 
 #include <algorithm>

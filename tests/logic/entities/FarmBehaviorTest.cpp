@@ -4,7 +4,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/entities/AttachmentEvents.h"
+#include "logic/game/AttachmentEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"

@@ -5,7 +5,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
-#include "logic/entities/AttachmentEvents.h"
+#include "logic/game/AttachmentEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadingEntity.h"

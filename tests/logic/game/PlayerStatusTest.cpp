@@ -8,6 +8,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Players.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 #include "logic/game/SerfManager.h"
@@ -65,8 +66,9 @@ TEST_F(PlayerStatus, NewStatusTakesTheRulesAndResetsTheRest) {
     EXPECT_EQ(status.GetSerfManager()->GetPlayerID(), 4);
     EXPECT_EQ(QN::CastByClassId<GGL::CBuildingUpgradeManager>(status.buildingUpgradeManager)->GetPlayerID(), 4);
     EXPECT_EQ(QN::CastByClassId<GGL::CDorvainUpgradeManager>(status.dorvainUpgradeManager)->GetPlayerID(), 4);
-    for (QN::IObject* manager : {status.attractionHandler, status.tradeManager})
-        EXPECT_EQ(manager, nullptr);
+    ASSERT_NE(QN::CastByClassId<GGL::CPlayerAttractionHandler>(status.attractionHandler), nullptr);
+    EXPECT_EQ(QN::CastByClassId<GGL::CPlayerAttractionHandler>(status.attractionHandler)->playerId, 4);
+    EXPECT_EQ(status.tradeManager, nullptr);
 
     std::unique_ptr<QN::IObject> loaded(QN::GetClassFactory()->CreateObject(CPlayerStatus::ClassId));
     auto* empty = QN::CastByClassId<CPlayerStatus>(loaded.get());
