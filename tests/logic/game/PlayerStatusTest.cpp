@@ -327,6 +327,13 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
     buildings->categoryData[0].info.currentLevel = 2;  // category 3 sorts first
     buildings->StartUpgradeJob(3);
     buildings->AddProgress(3, 0.25f);
+    auto* attraction = QN::CastByClassId<GGL::CPlayerAttractionHandler>(two.attractionHandler);
+    attraction->paydayActive = true;
+    attraction->paydayFirstOccuraceGameTurn = 40;
+    attraction->workersWithoutEatPlace = 3;
+    attraction->freeWorkerArray = {17, 33};
+    attraction->entityInSystem = {{17, 3}, {33, 4}};
+    attraction->entityTypeThatLeft = {{m_other, 30}};
 
     for (uint32_t mode : {QN::IBinarySerializer::ReferenceCopies, QN::IBinarySerializer::ReferenceInline}) {
         GGL::CPlayerManager loaded;
@@ -370,6 +377,15 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
         EXPECT_EQ(upgrades->categoryData[0].info.level0TypeID, 2u);
         EXPECT_EQ(upgrades->GetJobProgress(3), 0.25f);
         EXPECT_EQ(upgrades->GetJobProgress(9), -1.0f);
+        const auto* handler = QN::CastByClassId<GGL::CPlayerAttractionHandler>(back->attractionHandler);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_TRUE(handler->paydayActive);
+        EXPECT_EQ(handler->paydayFirstOccuraceGameTurn, 40);
+        EXPECT_EQ(handler->workersWithoutEatPlace, 3);
+        EXPECT_EQ(handler->freeWorkerArray, (std::vector<uint32_t>{17, 33}));
+        ASSERT_EQ(handler->entityInSystem.size(), 2u);
+        EXPECT_EQ(handler->entityInSystem[1].gameTurn, 4);
+        EXPECT_EQ(handler->GetTimeEntityTypeLeft(m_other), 30);
     }
 }
 
