@@ -64,15 +64,7 @@ void AcquireProps() {
     } catch (const QN::CException&) {
         QN::Log("PlayerAttraction.xml not read: defaults apply\n");
     }
-    // A period of 0 turns would divide by zero.
-    for (int32_t* frequency : {&g_props->attractionFrequency, &g_props->paydayFrequency}) {
-        if (*frequency < 1) {
-            QN::Log("PlayerAttraction: frequency %d read as 1\n", *frequency);
-            *frequency = 1;
-        }
-    }
-    if (g_props->reAttachWorkerFrequency < 0)
-        g_props->reAttachWorkerFrequency = 0;
+    g_props->Sanitize();
 }
 
 void ReleaseProps() {
@@ -164,6 +156,17 @@ const QN::CFieldInfo* CPlayerAttractionProps::GetFieldTable() {
         CFieldInfo::End(),
     };
     return table;
+}
+
+void CPlayerAttractionProps::Sanitize() {
+    for (int32_t* frequency : {&attractionFrequency, &paydayFrequency}) {
+        if (*frequency < 1) {
+            QN::Log("PlayerAttraction: frequency %d read as 1\n", *frequency);
+            *frequency = 1;
+        }
+    }
+    if (reAttachWorkerFrequency < 0)
+        reAttachWorkerFrequency = 0;
 }
 
 const QN::CFieldInfo* CGLPlayerProps::GetFieldTable() {
@@ -673,6 +676,10 @@ void CPlayerAttractionHandler::AttractWorker() {
         EGL::CGLEEntity* unit = Entity(worker);
         if (!unit)
             continue;
+        // A unit that did not enter the settlement by itself is entered here.
+        if (std::none_of(entityInSystem.begin(), entityInSystem.end(),
+                         [worker](const SEntityInSystem& e) { return e.entityId == static_cast<int32_t>(worker); }))
+            AddEntity(worker);
         EGL::AttachEntity(&unit->GetAttachable(), AttachmentEnteredBuilding, spawn->GetID(), 0, 0);
         if (AttachWorkerToWorkplace(worker, demand.building))
             return;

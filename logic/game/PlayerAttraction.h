@@ -26,6 +26,9 @@ public:
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t) override { return nullptr; }
     static const QN::CFieldInfo* GetFieldTable();
+    // Frequencies of 0 or below are read as 1 (a period of 0 turns divides
+    // by zero), with a log line; re-attachment below 0 as 0 (every turn).
+    void Sanitize();
 
     int32_t attractionFrequency = 10;  // seconds
     int32_t paydayFrequency = 120;

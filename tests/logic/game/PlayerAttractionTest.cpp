@@ -5,6 +5,8 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
+#include "logic/game/AttachmentEvents.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,8 +31,11 @@ public:
         return buildings.count(entity.GetID()) ? Building : PersonUnit;
     }
     int32_t GetAttractableDorvains(EGL::CGLEEntity& b) override { return b.GetID() == villageCenter ? 10 : 0; }
-    uint32_t GetWorkerType(EGL::CGLEEntity&) override { return 0; }
-    int32_t GetMaxWorkers(EGL::CGLEEntity&) override { return 0; }
+    uint32_t GetWorkerType(EGL::CGLEEntity& b) override { return maxWorkers.count(b.GetID()) ? workerType : 0; }
+    int32_t GetMaxWorkers(EGL::CGLEEntity& b) override {
+        auto it = maxWorkers.find(b.GetID());
+        return it == maxWorkers.end() ? 0 : it->second;
+    }
     bool IsReadyForWorkers(EGL::CGLEEntity&) override { return true; }
     bool IsBelowClosedHealth(EGL::CGLEEntity&) override { return false; }
     bool IsWorkerAlarmModeActive(EGL::CGLEEntity&) override { return false; }
@@ -41,6 +47,8 @@ public:
 
     std::set<uint32_t> buildings;
     uint32_t villageCenter = 0;
+    uint32_t workerType = 0;
+    std::map<uint32_t, int32_t> maxWorkers;
 };
 
 // Answers the leader query and the leader's upkeep.
@@ -90,6 +98,33 @@ protected:
                 eventId, new EGL::TEventHandler<0, QN::CEvent, CLeaderStub>(m_leaders.back().get(), &CLeaderStub::OnEvent));
         EXPECT_TRUE(m_handler->AddEntity(id));
         return id;
+    }
+    // A work building for `most` workers with `employed` of them at work.
+    uint32_t WorkBuilding(int32_t most, int employed, EGL::C2DVector at) {
+        const uint32_t id = CreateOther(1);
+        EGL::GetEntityByID(id)->SetPosition(at);
+        m_services.buildings.insert(id);
+        m_services.maxWorkers[id] = most;
+        for (int i = 0; i < employed; ++i)
+            EGL::AttachEntity(&EGL::GetEntityByID(CreateWorker(1, 1.0f))->GetAttachable(), 23, id, 0, 0);
+        EXPECT_TRUE(m_handler->AddEntity(id));
+        return id;
+    }
+    uint32_t VillageCenter() {
+        const uint32_t id = CreateOther(1);
+        m_services.buildings.insert(id);
+        m_services.villageCenter = id;
+        EXPECT_TRUE(m_handler->AddEntity(id));
+        return id;
+    }
+    int Employed(uint32_t building) {
+        return static_cast<int>(EGL::Count(EGL::GetEntityByID(building)->GetAttachable().LinksFromEntities(), 23));
+    }
+    // Ticks to the next turn that is a multiple of 100 (the attraction period).
+    void ToAttractionTurn() {
+        do
+            m_world->Tick(nullptr);
+        while (Turn() % 100 != 0);
     }
     int32_t Turn() const { return static_cast<int32_t>(m_world->GetCurrentTurn()); }
     int Count(const std::string& line) const {
@@ -185,6 +220,112 @@ TEST_F(PlayerAttraction, QueriesCountUnitsAndPaydayTime) {
         m_world->Tick(nullptr);
     EXPECT_EQ(m_handler->GetPaydayTimeLeft(), 120000 - 1500);
     EXPECT_TRUE(m_handler->HasFreeAttraction());
+}
+
+TEST_F(PlayerAttraction, TheBuildingLackingMostIsServedFirstOneWorkerAPeriod) {
+    m_services.workerType = m_worker;
+    VillageCenter();
+    const uint32_t half = WorkBuilding(2, 1, {600.0f, 600.0f});   // priority 50
+    const uint32_t third = WorkBuilding(3, 1, {900.0f, 900.0f});  // about 66.7
+    ToAttractionTurn();
+    m_handler->AttractWorker();
+    EXPECT_EQ(Employed(third), 2);
+    EXPECT_EQ(Employed(half), 1);
+    EXPECT_EQ(m_handler->employedWorkerArray.size(), 1u);
+    m_world->Tick(nullptr);
+    m_handler->AttractWorker();  // not an attraction turn
+    EXPECT_EQ(m_handler->employedWorkerArray.size(), 1u);
+    ToAttractionTurn();
+    m_handler->AttractWorker();  // equal priorities: the earlier building
+    EXPECT_EQ(Employed(half), 2);
+}
+
+TEST_F(PlayerAttraction, ATypeThatLeftIsBannedForItsTime) {
+    m_services.workerType = m_worker;
+    VillageCenter();
+    const uint32_t building = WorkBuilding(2, 0, {600.0f, 600.0f});
+    for (int turn = 0; turn < 100; ++turn)
+        m_world->Tick(nullptr);
+    m_handler->NoteEntityTypeLeft(m_worker);
+    for (int turn = 0; turn < 200; ++turn)
+        m_world->Tick(nullptr);
+    ASSERT_EQ(Turn() % 100, 0);
+    m_handler->AttractWorker();  // left 200 turns ago, banned for 300
+    EXPECT_EQ(Employed(building), 0);
+    ToAttractionTurn();
+    m_handler->AttractWorker();
+    EXPECT_EQ(Employed(building), 1);
+}
+
+TEST_F(PlayerAttraction, AComputerPlayerAttractsAtItsHeadquartersAPersonPlayerDoesNot) {
+    m_services.workerType = m_worker;
+    const uint32_t keep = CreateOther(1);
+    m_services.buildings.insert(keep);
+    m_handler->headquarterArray.push_back(keep);
+    const uint32_t building = WorkBuilding(1, 0, {600.0f, 600.0f});
+    ToAttractionTurn();
+    m_handler->AttractWorker();
+    EXPECT_EQ(Employed(building), 0);
+    m_handler->aiPlayerFlag = true;
+    m_handler->AttractWorker();
+    EXPECT_EQ(Employed(building), 1);
+    EXPECT_TRUE(m_handler->HasFreeAttraction());
+}
+
+TEST(PlayerAttractionProps, ZeroFrequenciesReadAsOneAndReAttachingEveryTurnStays) {
+    // attraction, payday, re-attach before; the same after.
+    const int32_t rows[][6] = {{0, 0, 0, 1, 1, 0}, {-4, 120, 10, 1, 120, 10}, {10, 120, -1, 10, 120, 0}};
+    for (const auto& row : rows) {
+        GGL::CPlayerAttractionProps props;
+        props.attractionFrequency = row[0];
+        props.paydayFrequency = row[1];
+        props.reAttachWorkerFrequency = row[2];
+        props.Sanitize();
+        EXPECT_EQ(props.attractionFrequency, row[3]);
+        EXPECT_EQ(props.paydayFrequency, row[4]);
+        EXPECT_EQ(props.reAttachWorkerFrequency, row[5]);
+    }
+}
+
+// Answers the residence queries with a fixed number of places and notes the requests.
+struct CResidenceStub {
+    int32_t places = 4;
+    std::vector<uint32_t> requests;
+    void OnEvent(QN::CEvent* event) {
+        if (auto* query = dynamic_cast<GGL::CEventAttachmentTypeGetInteger*>(event))
+            query->answer = query->attachmentType == 22 ? places : 0;
+        else if (auto* request = dynamic_cast<GGL::CEventEntityAttachment*>(event))
+            requests.push_back(request->entityId);
+    }
+};
+
+TEST_F(PlayerAttraction, AResidenceBeyondTheDistanceIsNeverChosen) {
+    m_props->maximumDistanceWorkerToResidence = 1000.0f;
+    m_props->reAttachWorkerFrequency = 0;
+    const uint32_t worker = CreateWorker(1, 1.0f);  // at (500, 500)
+    ASSERT_NE(EGL::CGLEGameLogic::GetCurrent()->GetLandscape()->GetSectorAt({500.0f, 500.0f}), 0u);
+    std::vector<CResidenceStub> stubs(2);
+    std::vector<uint32_t> residences;
+    for (float x : {2000.0f, 1200.0f}) {  // far first, then near enough
+        const uint32_t id = CreateOther(1);
+        EGL::GetEntityByID(id)->SetPosition({x, 500.0f});
+        m_services.buildings.insert(id);
+        CResidenceStub& stub = stubs[residences.size()];
+        for (uint32_t eventId : {0x1A007u, 0x1A008u, 0x1A002u})
+            EGL::GetEntityByID(id)->AddEventHandler(
+                eventId, new EGL::TEventHandler<0, QN::CEvent, CResidenceStub>(&stub, &CResidenceStub::OnEvent));
+        residences.push_back(id);
+    }
+    ASSERT_TRUE(m_handler->AddEntity(residences[0]));
+    ASSERT_TRUE(m_handler->AddEntity(worker));
+    m_handler->ReAttachAllWorkers(true);
+    EXPECT_TRUE(stubs[0].requests.empty());  // the only residence, but 1500 away
+    EXPECT_EQ(m_handler->workersWithoutSleepPlace, 1);
+    ASSERT_TRUE(m_handler->AddEntity(residences[1]));
+    EXPECT_EQ(m_handler->GetSleepPlacesLimit(), 8);
+    m_handler->ReAttachAllWorkers(true);
+    EXPECT_TRUE(stubs[0].requests.empty());
+    EXPECT_EQ(stubs[1].requests, std::vector<uint32_t>{worker});
 }
 
 }  // namespace
