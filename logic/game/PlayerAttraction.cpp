@@ -563,10 +563,15 @@ uint32_t CPlayerAttractionHandler::ChoosePlace(const EGL::C2DVector& from, uint3
         EGL::CGLEEntity* building = Entity(id);
         if (!building)
             continue;
+        // The cheap tests first; all must hold.
         const EGL::C2DVector at = g_services->GetApproachPosition(*building);
-        if (Sector(at) != sector || AskAttachment(*building, AttachmentEventId::GetFreePlaces, attachmentType) == 0)
+        const float straight = SquaredDistance(from, at);
+        if (!(straight < maximumSquared))
             continue;
-        if (!(SquaredDistance(from, at) < maximumSquared))
+        // A route is never shorter than the straight line: such a candidate cannot win.
+        if (best != 0 && straight > bestSquared)
+            continue;
+        if (Sector(at) != sector || AskAttachment(*building, AttachmentEventId::GetFreePlaces, attachmentType) == 0)
             continue;
         const float path = SquaredPathDistance(from, at);
         if (!(path < maximumSquared))
