@@ -328,4 +328,26 @@ TEST_F(PlayerAttraction, AResidenceBeyondTheDistanceIsNeverChosen) {
     EXPECT_EQ(stubs[1].requests, std::vector<uint32_t>{worker});
 }
 
+TEST_F(PlayerAttraction, AResidenceInAnotherSectorIsNeverChosen) {
+    m_props->maximumDistanceWorkerToResidence = 5000.0f;
+    EGL::CGLELandscape& land = *m_world->GetLandscape();
+    for (int32_t y = 0; y <= 32; ++y)
+        land.SetCellBlocking(10, y, 1);
+    land.BuildTiling();
+    const uint32_t worker = CreateWorker(1, 1.0f);  // at (500, 500), left of the wall
+    ASSERT_NE(land.GetSectorAt({500.0f, 500.0f}), land.GetSectorAt({1500.0f, 500.0f}));
+    CResidenceStub stub;
+    const uint32_t residence = CreateOther(1);
+    EGL::GetEntityByID(residence)->SetPosition({1500.0f, 500.0f});
+    m_services.buildings.insert(residence);
+    for (uint32_t eventId : {0x1A007u, 0x1A008u, 0x1A002u})
+        EGL::GetEntityByID(residence)->AddEventHandler(
+            eventId, new EGL::TEventHandler<0, QN::CEvent, CResidenceStub>(&stub, &CResidenceStub::OnEvent));
+    ASSERT_TRUE(m_handler->AddEntity(residence));
+    ASSERT_TRUE(m_handler->AddEntity(worker));
+    m_handler->ReAttachAllWorkers(true);
+    EXPECT_TRUE(stub.requests.empty());
+    EXPECT_EQ(m_handler->workersWithoutSleepPlace, 1);
+}
+
 }  // namespace
