@@ -256,7 +256,8 @@ bool CUpgradeManager::AddProgress(uint32_t category, float progress) {
         return false;
     entry->job.upgradeProgress += progress;
     if (entry->job.upgradeProgress >= 1.0f) {
-        entry->job.upgradeProgress = 1.0f;
+        // A finished job goes, or it would hold up the category's next upgrade.
+        RemoveJob(category);
         CompleteLevel(category);
     }
     return true;

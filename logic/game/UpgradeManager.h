@@ -79,7 +79,7 @@ public:
     bool PayUpgrade(uint32_t category);
     void StartUpgradeJob(uint32_t category);
     void UpgradeCategory(uint32_t category);
-    // Adds to the category's job; at 1.0 the category reaches its next level.
+    // Adds to the category's job; at 1.0 the job ends and the category reaches its next level.
     // False without a job.
     bool AddProgress(uint32_t category, float progress);
     // The job's progress; a negative value without job.

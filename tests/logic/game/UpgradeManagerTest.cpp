@@ -124,6 +124,7 @@ TEST_F(UpgradeManager, JobsArePaidOnceAndCompleteAtFullProgress) {
     EXPECT_TRUE(m_manager.AddProgress(Workers, 0.5f));
     EXPECT_EQ(m_manager.GetCurrentLevel(Workers), 1);
     EXPECT_EQ(m_manager.upgraded, (std::vector<uint32_t>{a}));
+    EXPECT_LT(m_manager.GetJobProgress(Workers), 0.0f);  // done: the next upgrade can start
     EXPECT_FALSE(m_manager.AddProgress(Chain, 1.0f));
 
     // A running job finished by the command is not paid twice.
