@@ -14,6 +14,7 @@
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
+#include "Main/Services/AppCameraService.h"
 #include "Main/Services/CutsceneService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
@@ -211,6 +212,7 @@ private:
         CGameModeServices services;
         services.scripts = &m_gameScripts;
         services.cutscenes = &m_cutscenes;
+        services.camera = &m_camera;
         services.network = m_nulls.Services().network;
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
@@ -232,6 +234,8 @@ private:
     CEScrScriptService m_script;
     CGameScriptHost m_gameScripts;
     CCutsceneService m_cutscenes;
+    // No camera tools until the rendering extension's tools exist.
+    CAppCameraService m_camera{nullptr, m_nulls.Services().display, nullptr};
     CGameModeProvider m_gameModes;
     CMainServices m_services;
 };

@@ -39,6 +39,8 @@ public:
     const char* GetDescription(const char* key) const;
 
     ILuaDebugger* Debugger() const { return m_debugger; }
+    // A debugger for a state made without one; it is told of the state's end.
+    void SetDebugger(ILuaDebugger* debugger) { m_debugger = debugger; }
     bool ReportErrors() const { return m_reportErrors; }
 
     // The references bound to the state (not owned); each is listed once.

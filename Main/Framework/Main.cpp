@@ -1,5 +1,6 @@
 #include "Main/Framework/Main.h"
 
+#include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "core/Log.h"
 
@@ -165,6 +166,11 @@ void CMain::Update() {
         break;
     }
     CarryOutRequest();
+    if (!m_pendingError.empty()) {
+        const std::string message = std::move(m_pendingError);
+        m_pendingError.clear();
+        throw QN::CMessageException(message.c_str());
+    }
 }
 
 void CMain::UpdateMainMenu() {
@@ -217,7 +223,14 @@ void CMain::CheckAutoShutDown() {
 }
 
 void CMain::CarryOutRequest() {
-    switch (m_request) {
+    const int32_t request = m_request;
+    if (request < RequestStartSinglePlayerMap || request > RequestQuit) {
+        return;  // other values wait
+    }
+    // Cleared first: a script run while the request is carried out (a game's
+    // user script) may ask for the next one.
+    m_request = RequestNone;
+    switch (request) {
     case RequestStartSinglePlayerMap:
         StartSinglePlayerMap();
         break;
@@ -238,9 +251,8 @@ void CMain::CarryOutRequest() {
         m_services.parts->PostQuitMessage(0);
         break;
     default:
-        return;  // other values wait
+        break;
     }
-    m_request = RequestNone;
 }
 
 void CMain::PostEvent(const QN::CEvent& event) {
@@ -283,6 +295,7 @@ void CMain::RegisterTables(EScr::CLuaState* first, EScr::CLuaState* second) {
             m_sound->RegisterTables(state);
         }
         m_services.script->RegisterFrameworkTables(state, true);
+        m_services.script->AttachDebugger(state, m_debugger.get());
     }
 }
 

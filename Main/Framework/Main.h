@@ -65,6 +65,9 @@ public:
     // Set while a video plays inside a script call.
     void SetVideoPlaying(bool playing) { m_videoPlaying = playing; }
 
+    // A QN::CMessageException thrown at the end of the current frame, outside
+    // any script call (a C++ exception must not cross a script frame).
+    void ThrowAfterFrame(const char* message) { m_pendingError = message; }
     // A request carried out at the end of the current frame.
     void SetRequest(int32_t request) { m_request = request; }
     int32_t GetRequest() const { return m_request; }
@@ -74,6 +77,12 @@ public:
     EScr::CLuaState* GetScriptState() const { return m_scriptState; }
     IGameMode* GetGameMode() const { return m_gameMode.get(); }
     IFrameworkPartsService* GetFrameworkParts() const { return m_services.parts; }
+    const CMainServices& GetServices() const { return m_services; }
+    // The debugger port (null before the start-up) and the sound system (null without one).
+    IServiceObject* GetDebuggerPort() const { return m_debugger.get(); }
+    ISoundSystem* GetSoundSystem() const { return m_sound.get(); }
+    // Dispatches waiting window messages; false when a video's end was asked for.
+    bool PumpMessages() { return m_messagePump ? m_messagePump() : false; }
     bool IsSavePending() const { return m_savePending; }
     bool GetSpecialVideos() const { return m_specialVideos; }
     // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu,
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<IScriptInputHandler> m_inputHandler;
     CCutsceneCallBackReceiver m_cutsceneReceiver;
     bool m_shutDownInMainMenu = false;
+    std::string m_pendingError;
 };
 
 }  // namespace Framework

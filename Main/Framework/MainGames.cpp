@@ -158,7 +158,7 @@ void CMain::SaveGameAs(const std::string& name) {
         return;
     }
     m_services.parts->SaveGame(name, std::string(), m_options.startMap,
-                               m_gameMode ? m_gameMode->GetGameLogic() : nullptr);
+                               m_gameMode ? m_gameMode->GetGameLogic() : nullptr, false);
 }
 
 void CMain::LeaveGame() {

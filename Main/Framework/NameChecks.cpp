@@ -29,6 +29,13 @@ bool IsAllowedReplayPath(const std::string& path) {
     return true;
 }
 
+bool IsRelativeDataPath(const std::string& path) {
+    if (path.empty() || path[0] == '\\' || path[0] == '/' || path.find(':') != std::string::npos) {
+        return false;
+    }
+    return IsAllowedReplayPath(path);
+}
+
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && QN::StrEqualNoCase(text.substr(0, prefix.size()).c_str(), prefix.c_str());
 }

@@ -13,6 +13,10 @@ bool IsSingleComponent(const std::string& name);
 // given, a relative one only when no ".." lifts it out of the data folder.
 bool IsAllowedReplayPath(const std::string& path);
 
+// A file or folder that a script names within the mounted data: not empty,
+// relative (no leading "\" or "/", no ":") and without a ".." component.
+bool IsRelativeDataPath(const std::string& path);
+
 // True when `text` starts with `prefix`, compared without ASCII case.
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 

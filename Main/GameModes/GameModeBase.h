@@ -55,8 +55,15 @@ public:
     double GetSpeed() override { return m_clock.GetSpeed(); }
     void SetHideGui(bool hide) override { m_hideGui = hide; }
     int32_t GetCurrentTurn() override { return m_engine ? m_engine->GetTurn() : 0; }
-    void SetShowGui(bool show) { m_showGui = show; }
-    void SetShowDebugStatistics(bool show) { m_showDebugStatistics = show; }
+    void SetShowGui(bool show) override { m_showGui = show; }
+    void SetShowDebugStatistics(bool show) override { m_showDebugStatistics = show; }
+    bool GetShowGui() override { return m_showGui; }
+    bool GetShowDebugStatistics() override { return m_showDebugStatistics; }
+    void PostCommand(const QN::CEvent& event) override { GetCommandSink().PostEvent(event); }
+    bool WriteScreenshot(const char* path) override {
+        return m_services.camera && m_services.camera->WriteScreenshot(path);
+    }
+    void DumpLoopCounters() override { m_statistics.DumpHistory(); }
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
 
 protected:

@@ -154,6 +154,22 @@ bool CSaveGameManager::ReadSaveGameInfo(const std::string& name) {
     return true;
 }
 
+bool CSaveGameManager::PeekSaveGameInfo(const std::string& name, CMapData& map, std::string& additionalInfo) const {
+    const std::string folder = GetFolder(name);
+    if (folder.empty() || !Exists(name))
+        return false;
+    CSaveGameInfo info;
+    try {
+        if (!ReadPartOrThrow(folder, "MapData.bin", &info, CSaveGameInfo::GetFieldTable()))
+            return false;
+    } catch (const QN::CException&) {
+        return false;
+    }
+    map = info.mapData;
+    additionalInfo = info.additionalInfo;
+    return true;
+}
+
 CSaveGameManager& GetSaveGameManager() {
     static CSaveGameManager manager;
     return manager;

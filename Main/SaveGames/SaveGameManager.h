@@ -36,6 +36,9 @@ public:
     // QN::CFileException when it cannot be opened; false (logged) when damaged
     // or the name is no save's name.
     bool ReadSaveGameInfo(const std::string& name);
+    // Reads the save's map identity and additional information without
+    // touching the current information; false when missing or unreadable.
+    bool PeekSaveGameInfo(const std::string& name, CMapData& map, std::string& additionalInfo) const;
     // Null until a save's information was read.
     const CSaveGameInfo* GetCurrentInfo() const { return m_current.get(); }
     // Whether a save of the name exists.

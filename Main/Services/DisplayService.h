@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "Main/Services/ServiceTypes.h"
@@ -24,6 +25,16 @@ public:
     virtual IDisplayCamera* GetCamera() = 0;
 };
 
+// The display options, in the order the display takes them.
+struct CDisplayOptions {
+    int32_t iceReflections = 0;
+    int32_t ornamental = 2;
+    int32_t occlusion = 0;
+    int32_t shadowMapSize = 2;
+    int32_t displayDefault = 0;  // the display's own field, never stored
+    int32_t terrainDetail = 2;
+};
+
 // The display as the framework uses it. Answers null when there is nothing.
 // Never throws.
 class IDisplayService {
@@ -45,6 +56,29 @@ public:
     virtual void PositionCamera(const void* cutsceneCamera) = 0;
     // The display's own step of the framework's teardown.
     virtual void ShutDown() = 0;
+    // Whether the game display exists.
+    virtual bool Exists() { return false; }
+    // The display's defaults for its options, with the fixed-function flag.
+    virtual CDisplayOptions GetDefaultOptions(bool fixedFunction) {
+        CDisplayOptions options;
+        if (fixedFunction) {
+            options.ornamental = 0;
+            options.terrainDetail = 0;
+        }
+        return options;
+    }
+    virtual void ApplyOptions(const CDisplayOptions& /*options*/) {}
+    // The main camera of the game display; null without one.
+    virtual void* GetMainRwCamera() { return nullptr; }
+    // The landscape's height at a world position; 0 without a landscape.
+    virtual float GetTerrainHeight(float /*x*/, float /*y*/) { return 0.0f; }
+    // The position of what the camera follows; false when nothing answers it.
+    virtual bool GetFollowedPosition(float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
+    // The limits of option 0 ice reflections, 1 ornamental objects, 2 occlusion,
+    // 3 shadow map size, 4 terrain detail for the device; false without a display.
+    virtual bool GetHardwareMinMax(int /*option*/, bool /*fixedFunction*/, int32_t& /*max*/, int32_t& /*min*/) {
+        return false;
+    }
 };
 
 }  // namespace Framework

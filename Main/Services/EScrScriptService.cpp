@@ -2,17 +2,28 @@
 
 #include "Main/Services/EScrInputHandler.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "Main/Services/LuaDebuggerPort.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 
 namespace Framework {
 
 std::unique_ptr<IServiceObject> CEScrScriptService::CreateDebuggerPort() {
-    return nullptr;
+    return std::make_unique<CLuaDebuggerPort>();
 }
 
-EScr::CLuaState* CEScrScriptService::CreateState(IServiceObject*, bool debugScripts) {
-    return EScr::CreateLuaState(nullptr, debugScripts);
+EScr::CLuaState* CEScrScriptService::CreateState(IServiceObject* debugger, bool debugScripts) {
+    return EScr::CreateLuaState(dynamic_cast<EScr::ILuaDebugger*>(debugger), debugScripts);
+}
+
+void CEScrScriptService::AttachDebugger(EScr::CLuaState* state, IServiceObject* debugger) {
+    EScr::CLuaStateRecord* record = EScr::GetLuaStateRecord(state);
+    auto* port = dynamic_cast<EScr::ILuaDebugger*>(debugger);
+    if (record == nullptr || port == nullptr || record->Debugger() != nullptr) {
+        return;
+    }
+    record->SetDebugger(port);
+    port->AddLuaState(state);
 }
 
 void CEScrScriptService::DestroyState(EScr::CLuaState* state) {

@@ -6,8 +6,8 @@
 namespace Framework {
 
 // Scripting over the script states of EScr, with its key bindings and the
-// game's cutscene manager. The framework's own tables and the debugger port
-// are not built yet: registering them logs once, and they answer null.
+// game's cutscene manager, the framework's own script tables and the
+// debugger port.
 class CEScrScriptService : public IScriptService {
 public:
     CEScrScriptService() = default;
@@ -19,6 +19,7 @@ public:
     EScr::CLuaState* CreateState(IServiceObject* debugger, bool debugScripts) override;
     void DestroyState(EScr::CLuaState* state) override;
     void RegisterFrameworkTables(EScr::CLuaState* state, bool withGame) override;
+    void AttachDebugger(EScr::CLuaState* state, IServiceObject* debugger) override;
     bool RunFile(EScr::CLuaState* state, const char* path) override;
     bool RunText(EScr::CLuaState* state, const char* text) override;
     std::unique_ptr<IScriptInputHandler> CreateInputHandler(EScr::CLuaState* state) override;

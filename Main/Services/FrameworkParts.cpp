@@ -10,9 +10,11 @@
 #include "Main/Mounts.h"
 #include "Main/Replay/ReplayFiles.h"
 #include "Main/SaveGames/SaveGameManager.h"
+#include "Main/Services/FrameworkScriptTables.h"
 #include "Main/ProgramState.h"
 #include "Main/UserFolders.h"
 #include "core/Exception.h"
+#include "core/FileSystemMgr.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
@@ -26,6 +28,7 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders)
     m_folders.script = folders.GetScriptFolder();
     m_folders.saveGames = folders.GetSaveGameFolder();
     m_folders.debugSave = folders.GetDebugSaveFolder();
+    m_folders.screenshots = folders.GetScreenshotFolder();
     m_folders.replays = folders.GetReplayFolder();
     m_folders.networkLogs = folders.GetNetworkLogFolder();
     m_folders.online = folders.GetOnlineLogFolder();
@@ -55,6 +58,10 @@ void CFrameworkParts::PostVideoEndMessage() {
     Win32::PostMessage(g_MainWindow, WM_BREAK_PUMP, 0, 0);
 }
 
+bool CFrameworkParts::ReadDevelopmentDword(const char* name, uint32_t& value) {
+    return QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, "Development", name, value);
+}
+
 bool CFrameworkParts::ReadDevelopmentString(const char* name, std::string& value) {
     char buffer[260];
     if (!QN::ReadRegistryString(QN::RegistryLocalMachine, ProductKey, "Development", name, buffer, sizeof buffer)) {
@@ -70,6 +77,10 @@ void CFrameworkParts::LoadOptions(const char* path) {
 
 void CFrameworkParts::SaveOptions(const char* path) {
     GDB::SaveFile(m_options, path);
+}
+
+CSoundOptions CFrameworkParts::ReadSoundOptions() {
+    return ReadSoundVolumes(*this);
 }
 
 bool CFrameworkParts::ReadOptionInt(const char* key, int32_t& value) {
@@ -183,8 +194,20 @@ GK3VTools::CMapData CFrameworkParts::GetSavedGameMapData() {
 }
 
 bool CFrameworkParts::SaveGame(const std::string& name, const std::string& description,
-                               const GK3VTools::CMapData& map, GGL::IGLGameLogic* logic) {
-    return GK3VTools::GetSaveGameManager().SaveGame(name, map, description.c_str(), false, logic);
+                               const GK3VTools::CMapData& map, GGL::IGLGameLogic* logic, bool debug) {
+    return GK3VTools::GetSaveGameManager().SaveGame(name, map, description.c_str(), debug, logic);
+}
+
+bool CFrameworkParts::PeekSavedGame(const std::string& name, GK3VTools::CMapData& map, std::string& description) {
+    return GK3VTools::GetSaveGameManager().PeekSaveGameInfo(name, map, description);
+}
+
+std::vector<std::string> CFrameworkParts::ListSavedGames() {
+    QN::FileNameSet names;
+    if (QN::IFileSystemMgr* files = QN::CFileSystemMgr::Instance(); files != nullptr && !m_folders.saveGames.empty()) {
+        files->FindFiles(names, m_folders.saveGames.c_str(), 0);
+    }
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 bool CFrameworkParts::ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) {

@@ -32,11 +32,13 @@ public:
     void PostQuitMessage(int exitCode) override;
     void PostVideoEndMessage() override;
     bool ReadDevelopmentString(const char* name, std::string& value) override;
+    bool ReadDevelopmentDword(const char* name, uint32_t& value) override;
 
     // The options database, read from and written to "GDB.bin".
     void LoadOptions(const char* path) override;
     void SaveOptions(const char* path) override;
     bool ReadOptionInt(const char* key, int32_t& value) override;
+    CSoundOptions ReadSoundOptions() override;
     void WriteOptionInt(const char* key, int32_t value) override;
     bool ReadOptionString(const char* key, std::string& value) override;
     void WriteOptionString(const char* key, const std::string& value) override;
@@ -66,7 +68,9 @@ public:
     bool SavedGameExists(const std::string& name) override;
     GK3VTools::CMapData GetSavedGameMapData() override;
     bool SaveGame(const std::string& name, const std::string& description, const GK3VTools::CMapData& map,
-                  GGL::IGLGameLogic* logic) override;
+                  GGL::IGLGameLogic* logic, bool debug) override;
+    bool PeekSavedGame(const std::string& name, GK3VTools::CMapData& map, std::string& description) override;
+    std::vector<std::string> ListSavedGames() override;
 
     // Game replays (manager 0).
     bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) override;

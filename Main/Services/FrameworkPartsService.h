@@ -23,6 +23,7 @@ struct CUserFolderPaths {
     std::string script;
     std::string saveGames;
     std::string debugSave;
+    std::string screenshots;
     std::string replays;
     std::string networkLogs;
     std::string online;
@@ -44,6 +45,8 @@ public:
     virtual void PostVideoEndMessage() = 0;
     // A string under the product key's "Development"; false when missing.
     virtual bool ReadDevelopmentString(const char* name, std::string& value) = 0;
+    // A DWORD under the product key's "Development"; false when missing.
+    virtual bool ReadDevelopmentDword(const char* /*name*/, uint32_t& /*value*/) { return false; }
     virtual const CUserFolderPaths& GetUserFolders() = 0;
 
     // Options database.
@@ -76,9 +79,19 @@ public:
     virtual void SetSaveFolders(const char* saveGames, const char* debugSave) = 0;
     virtual bool SavedGameExists(const std::string& name) = 0;
     virtual GK3VTools::CMapData GetSavedGameMapData() = 0;
-    // Saves the running game (its map identity and game logic); false (logged) when it was not saved.
+    // Saves the running game (its map identity and game logic) below the
+    // save-games folder, or the debug-save folder with `debug`; false (logged)
+    // when it was not saved.
     virtual bool SaveGame(const std::string& name, const std::string& description, const GK3VTools::CMapData& map,
-                          GGL::IGLGameLogic* logic) = 0;
+                          GGL::IGLGameLogic* logic, bool debug) = 0;
+    // The map identity and description recorded in a saved game; false when
+    // it is missing or unreadable. Leaves the current saved game as it is.
+    virtual bool PeekSavedGame(const std::string& /*name*/, GK3VTools::CMapData& /*map*/,
+                               std::string& /*description*/) {
+        return false;
+    }
+    // The entries of the save-games folder, sorted.
+    virtual std::vector<std::string> ListSavedGames() { return {}; }
 
     // Replays: reads the header of a named replay.
     virtual bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) = 0;

@@ -17,17 +17,15 @@ EScr::CLuaFunctionEntry*& FrameworkTableList() {
     return head;
 }
 
-EScr::CLuaFunctionEntry*& GameTableList() {
-    static EScr::CLuaFunctionEntry* head = nullptr;
-    return head;
-}
-
 void RegisterFrameworkScriptTables(EScr::CLuaState* state, bool withGame) {
     if (state == nullptr) {
         return;
     }
-    EScr::RegisterLuaFunctionList(FrameworkTableList(), state, nullptr);
-    EScr::RegisterLuaFunctionList(GDBTableList(), state, nullptr);
+    for (EScr::CLuaFunctionEntry* list :
+         {FrameworkTableList(), ScriptTableList(), LuaDebuggerTableList(), MouseTableList(), GDBTableList(),
+          DisplayOptionsTableList(), SoundOptionsTableList()}) {
+        EScr::RegisterLuaFunctionList(list, state, nullptr);
+    }
     if (withGame) {
         EScr::RegisterLuaFunctionList(GameTableList(), state, nullptr);
     }
@@ -94,14 +92,17 @@ int Request(int32_t request) {
 }
 
 int CloseGame(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestLeaveGame);
 }
 
 int RestartMap(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestRestart);
 }
 
 int ExitGame(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return Request(CMain::RequestQuit);
 }
 
@@ -126,14 +127,17 @@ bool SetStartMap(EScr::CLuaState* L, bool withCampaign) {
 }
 
 int StartMap(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return SetStartMap(L, true) ? Request(CMain::RequestStartSinglePlayerMap) : 0;
 }
 
 int StartMultiPlayer(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     return SetStartMap(L, false) ? Request(CMain::RequestStartMultiPlayerMap) : 0;
 }
 
 int LoadGame(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     const char* name = EScr::LuaGetString(L, 1);
     if (main == nullptr || name == nullptr || name[0] == '\0') {
@@ -144,6 +148,7 @@ int LoadGame(EScr::CLuaState* L) {
 }
 
 int GetMapNames(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const int32_t first = EScr::LuaGetInt(L, 1);
     const int32_t count = EScr::LuaGetInt(L, 2);
     const GK3VTools::CMapEntries* list = SelectedList(L, 3);
@@ -160,6 +165,7 @@ int GetMapNames(EScr::CLuaState* L) {
 }
 
 int GetIndexOfMapName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* name = EScr::LuaGetString(L, 1);
     const GK3VTools::CMapEntries* list = SelectedList(L, 2);
     if (list == nullptr) {
@@ -171,18 +177,21 @@ int GetIndexOfMapName(EScr::CLuaState* L) {
 }
 
 int GetNumberOfMaps(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const GK3VTools::CMapEntries* list = SelectedList(L, 1);
     EScr::LuaPushInt(L, list != nullptr ? static_cast<int32_t>(list->size()) : 0);
     return 1;
 }
 
 int GetCurrentMapName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     EScr::LuaPushString(L, main != nullptr ? main->GetStartOptions().startMap.mapName.c_str() : "");
     return 1;
 }
 
 int GetCurrentMapTypeAndCampaignName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     CMain* main = CMain::GetInstance();
     if (main == nullptr) {
         EScr::LuaPushInt(L, -1);
@@ -195,6 +204,7 @@ int GetCurrentMapTypeAndCampaignName(EScr::CLuaState* L) {
 }
 
 int Nothing(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     return 0;
 }
 
@@ -204,68 +214,14 @@ int SetFloatingPointModeOnly(EScr::CLuaState*) {
 }
 
 int CheckIDV(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     EScr::LuaPushBool(L, 0);
     return 1;
 }
 
 int GetVName(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     EScr::LuaPushString(L, "");
-    return 1;
-}
-
-IGameMode* CurrentGameMode() {
-    CMain* main = CMain::GetInstance();
-    return main != nullptr ? main->GetGameMode() : nullptr;
-}
-
-// Posts the new factor to the game mode, only when it changes.
-void ChangeSpeed(double (*change)(double), double argument, bool absolute) {
-    IGameMode* mode = CurrentGameMode();
-    if (mode == nullptr) {
-        return;
-    }
-    const double current = mode->GetSpeed();
-    const double next = absolute ? ClampSpeedFactor(argument) : change(current);
-    if (next != current) {
-        mode->PostEvent(CEventGameSpeed(next));
-    }
-}
-
-int GameTimeSpeedUp(EScr::CLuaState*) {
-    ChangeSpeed(&SpeedUpFactor, 0.0, false);
-    return 0;
-}
-
-int GameTimeSlowDown(EScr::CLuaState*) {
-    ChangeSpeed(&SlowDownFactor, 0.0, false);
-    return 0;
-}
-
-int GameTimeReset(EScr::CLuaState*) {
-    ChangeSpeed(nullptr, 1.0, true);
-    return 0;
-}
-
-int GameTimeSetFactor(EScr::CLuaState* L) {
-    ChangeSpeed(nullptr, static_cast<double>(EScr::LuaGetFloat(L, 1)), true);
-    return 0;
-}
-
-int GameTimeGetFactor(EScr::CLuaState* L) {
-    IGameMode* mode = CurrentGameMode();
-    EScr::LuaPushDouble(L, mode != nullptr ? mode->GetSpeed() : 1.0);
-    return 1;
-}
-
-int GameTimeSetFixedUpdateTime(EScr::CLuaState* L) {
-    if (IGameMode* mode = CurrentGameMode()) {
-        mode->SetFixedStep(std::max(0.0, static_cast<double>(EScr::LuaGetFloat(L, 1))));
-    }
-    return 0;
-}
-
-int IsDebugVersion(EScr::CLuaState* L) {
-    EScr::LuaPushInt(L, 0);
     return 1;
 }
 
@@ -292,16 +248,6 @@ EScr::CLuaFunctionEntry s_framework[] = {
     {FrameworkTableList(), "Framework", "DbgError", &Nothing, "Does nothing."},
 };
 
-EScr::CLuaFunctionEntry s_game[] = {
-    {GameTableList(), "Game", "GameTimeSpeedUp", &GameTimeSpeedUp, "Speeds the game clock up."},
-    {GameTableList(), "Game", "GameTimeSlowDown", &GameTimeSlowDown, "Slows the game clock down."},
-    {GameTableList(), "Game", "GameTimeReset", &GameTimeReset, "The game clock at normal speed."},
-    {GameTableList(), "Game", "GameTimeSetFactor", &GameTimeSetFactor, "The game clock's speed, 0..20."},
-    {GameTableList(), "Game", "GameTimeGetFactor", &GameTimeGetFactor, "The game clock's speed."},
-    {GameTableList(), "Game", "GameTimeSetFixedUpdateTime", &GameTimeSetFixedUpdateTime,
-     "The game clock's fixed step in milliseconds."},
-    {GameTableList(), "Game", "IsDebugVersion", &IsDebugVersion, "Always 0."},
-};
 
 }  // namespace
 

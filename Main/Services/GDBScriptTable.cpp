@@ -3,6 +3,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Services/FrameworkPartsService.h"
 #include "Main/Services/FrameworkScriptTables.h"
+#include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -26,6 +27,7 @@ IFrameworkPartsService* Options(EScr::CLuaState* L, const char*& key) {
 }
 
 int GetValue(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* key = nullptr;
     IFrameworkPartsService* options = Options(L, key);
     EScr::LuaPushDouble(L, options != nullptr ? static_cast<double>(options->ReadOptionValue(key)) : 0.0);
@@ -60,6 +62,7 @@ void SaveOptions() {
 }
 
 int SetValue(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (SetValueOnly(L)) {
         SaveOptions();
     }
@@ -67,11 +70,13 @@ int SetValue(EScr::CLuaState* L) {
 }
 
 int SetValueNoSave(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     SetValueOnly(L);
     return 0;
 }
 
 int GetString(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* key = nullptr;
     IFrameworkPartsService* options = Options(L, key);
     std::string text;
@@ -83,6 +88,7 @@ int GetString(EScr::CLuaState* L) {
 }
 
 int SetString(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     if (SetStringOnly(L)) {
         SaveOptions();
     }
@@ -90,11 +96,13 @@ int SetString(EScr::CLuaState* L) {
 }
 
 int SetStringNoSave(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     SetStringOnly(L);
     return 0;
 }
 
 int IsKeyValid(EScr::CLuaState* L) {
+    QN::SetFloatingPointMode();
     const char* key = nullptr;
     IFrameworkPartsService* options = Options(L, key);
     EScr::LuaPushBool(L, options != nullptr && options->HasOption(key) ? 1 : 0);
@@ -102,6 +110,7 @@ int IsKeyValid(EScr::CLuaState* L) {
 }
 
 int Save(EScr::CLuaState*) {
+    QN::SetFloatingPointMode();
     SaveOptions();
     return 0;
 }

@@ -52,6 +52,18 @@ public:
     virtual int32_t GetCurrentTurn() { return 0; }
     // The game's logic, which a save writes; null when there is none.
     virtual GGL::IGLGameLogic* GetGameLogic() { return nullptr; }
+    // Posts a command or speed change to the game's event sink (the command
+    // chain), where the clock and the logic take it.
+    virtual void PostCommand(const QN::CEvent& /*event*/) {}
+    // The flags of the GUI and of the debug statistics line.
+    virtual bool GetShowGui() { return true; }
+    virtual void SetShowGui(bool /*show*/) {}
+    virtual bool GetShowDebugStatistics() { return false; }
+    virtual void SetShowDebugStatistics(bool /*show*/) {}
+    // Writes the current frame as a bitmap file; false without a camera.
+    virtual bool WriteScreenshot(const char* /*path*/) { return false; }
+    // Writes the frame-statistics history to the log.
+    virtual void DumpLoopCounters() {}
 };
 
 // The game environment and the game modes.

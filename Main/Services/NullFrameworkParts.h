@@ -37,7 +37,8 @@ public:
     void SetSaveFolders(const char*, const char*) override {}
     bool SavedGameExists(const std::string&) override { return false; }
     GK3VTools::CMapData GetSavedGameMapData() override { return GK3VTools::CMapData(); }
-    bool SaveGame(const std::string&, const std::string&, const GK3VTools::CMapData&, GGL::IGLGameLogic*) override {
+    bool SaveGame(const std::string&, const std::string&, const GK3VTools::CMapData&, GGL::IGLGameLogic*,
+                  bool) override {
         return false;
     }
     bool ReadReplayHeader(const std::string&, GK3VTools::CMapData&) override { return false; }

@@ -36,6 +36,8 @@ public:
     // "Framework", "Script", "LuaDebugger", "Mouse", "GDB", "DisplayOptions",
     // "SoundOptions", and "Game" when withGame is set.
     virtual void RegisterFrameworkTables(EScr::CLuaState* state, bool withGame) = 0;
+    // Hands a state made elsewhere (a game's) to the debugger port, when it has none yet.
+    virtual void AttachDebugger(EScr::CLuaState* /*state*/, IServiceObject* /*debugger*/) {}
     // Runs a script file; throws QN::CFileException when it cannot be read.
     virtual bool RunFile(EScr::CLuaState* state, const char* path) = 0;
     virtual bool RunText(EScr::CLuaState* state, const char* text) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Main/Services/ServiceTypes.h"
@@ -33,6 +34,19 @@ public:
     virtual void Update(double seconds) = 0;
     // The game logic and the ambient sound info at a game's start; null and null at its end.
     virtual void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) = 0;
+    // Volume 0 main, 1 sound effects, 2 music, 3 voice, 4 feedback; 0.0 to 1.0.
+    virtual void SetVolume(int /*index*/, float /*volume*/) {}
+};
+
+// A video player made over the sound system's driver.
+class IVideoPlayer {
+public:
+    virtual ~IVideoPlayer() = default;
+    // Opens a video file of the data; false when it cannot be played.
+    virtual bool Open(const char* path) = 0;
+    // Plays it to its end or until `pump` answers false; `pump` is called
+    // between frames and dispatches the window's messages.
+    virtual void Play(const std::function<bool()>& pump) = 0;
 };
 
 // Sound and video as the framework uses them. Never throws.
@@ -43,6 +57,8 @@ public:
     virtual std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions& options) = 0;
     // Stops the global video object, when one exists.
     virtual void StopVideo() = 0;
+    // A video player on the sound system's driver; null without a driver or a display to play on.
+    virtual std::unique_ptr<IVideoPlayer> CreateVideoPlayer() { return nullptr; }
 };
 
 }  // namespace Framework

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -45,23 +48,36 @@ public:
             onUpdate();
         }
     }
-    void PostEvent(const QN::CEvent& event) override {
+    void PostEvent(const QN::CEvent&) override { m_log.push_back("mode event"); }
+    void PostCommand(const QN::CEvent& event) override {
         if (event.GetEventType() == Framework::EventIdGameSpeed) {
             speed = static_cast<const Framework::CEventGameSpeed&>(event).GetSpeed();
             m_log.push_back("speed " + std::to_string(speed));
             return;
         }
-        m_log.push_back("mode event");
+        m_log.push_back("command " + std::to_string(event.GetEventType()));
     }
     double GetSpeed() override { return speed; }
+    bool GetShowGui() override { return showGui; }
+    void SetShowGui(bool show) override { showGui = show; }
+    bool GetShowDebugStatistics() override { return showStatistics; }
+    void SetShowDebugStatistics(bool show) override { showStatistics = show; }
+    bool WriteScreenshot(const char* path) override {
+        m_log.push_back(std::string("screenshot ") + path);
+        return true;
+    }
+    void DumpLoopCounters() override { m_log.push_back("dump counters"); }
     void SetScreenshotMode(int mode) override { m_log.push_back("screenshots " + std::to_string(mode)); }
     void SetFixedStep(double ms) override { m_log.push_back("step " + std::to_string(static_cast<int>(ms))); }
-    double GetTime() override { return 0.0; }
+    double GetTime() override { return time; }
     void SetHideGui(bool) override {}
     int32_t GetCurrentTurn() override { return turn; }
     std::function<void()> onUpdate;
     int32_t turn = 0;
     double speed = 1.0;
+    double time = 0.0;
+    bool showGui = true;
+    bool showStatistics = false;
 
 private:
     CallLog& m_log;
@@ -161,6 +177,17 @@ public:
 class FakeParts : public Framework::CNullFrameworkParts {
 public:
     explicit FakeParts(CallLog& log) : m_log(log) { m_folders.script = "user\\script"; }
+    void SetScreenshotFolder(const std::string& folder) { m_folders.screenshots = folder; }
+    void ShowDebugView() override { m_log.push_back("show debug view"); }
+    bool ReadDevelopmentDword(const char* name, uint32_t& value) override {
+        const auto found = dwords.find(name);
+        if (found == dwords.end()) {
+            return false;
+        }
+        value = found->second;
+        return true;
+    }
+    std::map<std::string, uint32_t> dwords;
     double GetTimeSeconds() override { return now; }
     void PostQuitMessage(int code) override {
         m_log.push_back("quit " + std::to_string(code));
@@ -197,7 +224,7 @@ public:
         return map;
     }
     bool SaveGame(const std::string& name, const std::string&, const GK3VTools::CMapData&,
-                  GGL::IGLGameLogic*) override {
+                  GGL::IGLGameLogic*, bool) override {
         m_log.push_back("save " + name);
         return true;
     }
@@ -725,6 +752,70 @@ TEST_F(FrameworkMain, ScriptSpeedChangesPostOnlyChanges) {
     EXPECT_NEAR(gameModes.lastMode->speed, 1.5, 1e-6);
     EXPECT_TRUE(EScr::DoString(state, "assert(Game.GameTimeGetFactor() > 1.49)"));
     EScr::CloseLuaState(state);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameworkMain, ScriptGameFunctionsReachTheMode) {
+    QNTest::TempDir folder;
+    const std::string shots = (folder.Path() / "Shots").string();
+    parts.SetScreenshotFolder(shots);
+    auto main = Start();
+    main->SetRequest(CMain::RequestStartSinglePlayerMap);
+    main->Update();
+    FakeMode* mode = gameModes.lastMode;
+    ASSERT_NE(mode, nullptr);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    Framework::RegisterFrameworkScriptTables(state, true);
+    mode->time = 2.5;
+    const struct {
+        const char* call;
+        bool gui;
+        bool statistics;
+    } flags[] = {
+        {"Game.GUIActivate(0)", false, false},  {"Game.GUIActivate(-1)", true, false},
+        {"Game.GUIActivate(-1)", false, false}, {"Game.GUIActivate(3)", true, false},
+        {"Game.ShowFPS(1)", true, true},        {"Game.ShowFPS(-1)", true, false},
+        {"Game.ShowFPS(0)", true, false},
+    };
+    for (const auto& row : flags) {
+        SCOPED_TRACE(row.call);
+        EXPECT_TRUE(EScr::DoString(state, row.call));
+        EXPECT_EQ(mode->showGui, row.gui);
+        EXPECT_EQ(mode->showStatistics, row.statistics);
+    }
+    log.clear();
+    EXPECT_TRUE(EScr::DoString(state, "assert(Game.RealTimeGetMs() == 2500) Game.Escape() Game.DbgDumpLoopCounters() "
+                                      "Game.ShowTriggerDlg() Game.SaveScreenShot()"));
+    EXPECT_TRUE(Saw("command " + std::to_string(Framework::EventIdEscape)));
+    EXPECT_TRUE(Saw("dump counters"));
+    EXPECT_TRUE(Saw("show debug view"));
+    EXPECT_TRUE(Saw("screenshot " + shots + "\\K3V00001.bmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_TRUE(EScr::DoString(state, "assert(Game.IsMapDebugSet() == false and Game.IsDebugVersion() == 0)"));
+    parts.dwords["MapDebug"] = 1;
+    EXPECT_TRUE(EScr::DoString(state, "assert(Game.IsMapDebugSet() == true)"));
+    EScr::CloseLuaState(state);
+}
+
+}  // namespace
+
+namespace {
+
+// "Framework.DbgCppException" asks for a fatal error; it is thrown after the
+// frame, outside every script call, and only once.
+TEST_F(FrameworkMain, ErrorAskedDuringFrameIsThrownAfterIt) {
+    auto main = Start();
+    main->ThrowAfterFrame("Debug error");
+    try {
+        main->Update();
+        ADD_FAILURE() << "nothing was thrown";
+    } catch (const QN::CMessageException& exception) {
+        EXPECT_STREQ(exception.Message(), "Debug error");
+    }
+    EXPECT_NO_THROW(main->Update());
 }
 
 }  // namespace

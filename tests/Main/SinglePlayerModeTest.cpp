@@ -418,3 +418,24 @@ TEST(GameModeProvider, MakesBothModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script table "Game" reaches the clock and the escape handler through
+// the mode's command sink, not its input road.
+TEST_F(SinglePlayerMode, CommandsOfTheFrameworkReachTheChain) {
+    auto mode = StartMode();
+    Framework::IGameMode& asGameMode = *mode;
+    Calls().clear();
+    asGameMode.PostCommand(Framework::CEventGameSpeed(2.0));
+    EXPECT_EQ(mode->GetClock().GetSpeed(), 2.0);
+    EXPECT_EQ(asGameMode.GetSpeed(), 2.0);
+    asGameMode.PostCommand(QN::CEvent(Framework::EventIdEscape));
+    EXPECT_EQ(Calls(), (CallLog{"script.call GameCallback_GameSpeedChanged 2", "script.call GameCallback_Escape"}));
+    asGameMode.SetShowGui(false);
+    EXPECT_FALSE(asGameMode.GetShowGui());
+    asGameMode.SetShowDebugStatistics(true);
+    EXPECT_TRUE(asGameMode.GetShowDebugStatistics());
+}
+
+}  // namespace
