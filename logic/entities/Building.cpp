@@ -49,6 +49,13 @@ CPlayerStatus* PresentPlayer(int32_t player) {
     return game && player != 0 ? game->GetPlayerManager().GetPlayer(player) : nullptr;
 }
 
+// Truncates toward zero; values from files and saves beyond the int range (or NaN) are held in it.
+int32_t Truncate(float value) {
+    if (!(value > -2.0e9f))
+        return value < 0.0f ? -2000000000 : 0;
+    return value < 2.0e9f ? static_cast<int32_t>(value) : 2000000000;
+}
+
 float Clamp01(float value) {
     if (!(value > 0.0f))
         return 0.0f;
@@ -90,8 +97,8 @@ void CBuilding::InitFromCreator(const EGL::CGLEEntityCreator& creator) {
         const bool offGrid = std::fabs(std::fmod(record.position.x, 100.0f)) > 1e-8f ||
                              std::fabs(std::fmod(record.position.y, 100.0f)) > 1e-8f;
         if (offGrid) {
-            record.position.x = std::floor(record.position.x * 0.01f + 0.5f) * 100.0f;
-            record.position.y = std::floor(record.position.y * 0.01f + 0.5f) * 100.0f;
+            record.position.x = static_cast<float>(Truncate(std::floor(record.position.x * 0.01f + 0.5f))) * 100.0f;
+            record.position.y = static_cast<float>(Truncate(std::floor(record.position.y * 0.01f + 0.5f))) * 100.0f;
         }
     }
     EGL::CGLEEntity::InitFromCreator(record);
@@ -135,8 +142,9 @@ void CBuilding::SetConstructionProgress(float progress) {
 void CBuilding::Complete() {
     const int32_t maxHealth = GetMaxHealth();
     if (m_health < maxHealth) {
-        const int32_t siteHealth = static_cast<int32_t>(static_cast<float>(maxHealth) * Rules().constructionSiteHealthFactor);
-        SetHealth(std::min(maxHealth, maxHealth - (siteHealth - m_health)));
+        const int32_t siteHealth = Truncate(static_cast<float>(maxHealth) * Rules().constructionSiteHealthFactor);
+        const int64_t health = static_cast<int64_t>(maxHealth) - (static_cast<int64_t>(siteHealth) - m_health);
+        SetHealth(static_cast<int32_t>(std::clamp<int64_t>(health, 0, maxHealth)));
     }
     if (!IsConstructionSite() && m_type != EntityTypeGenericMine.GetID()) {
         if (EScr::CLuaState* L = GetCallbackScriptState()) {
@@ -184,7 +192,7 @@ int32_t CBuilding::GetMaxHealthNow() const {
     const int32_t maxHealth = GetMaxHealth();
     if (IsConstructionFinished())
         return maxHealth;
-    return static_cast<int32_t>(static_cast<float>(maxHealth) * Rules().constructionSiteHealthFactor);
+    return Truncate(static_cast<float>(maxHealth) * Rules().constructionSiteHealthFactor);
 }
 
 void CBuilding::OnHealthChanged(int32_t oldHealth) {
@@ -197,14 +205,15 @@ void CBuilding::RepairStep() {
     if (maxHealth <= 0)
         return;
     const float max = static_cast<float>(maxHealth);
-    if (static_cast<int32_t>(max * repairProgress) != m_health)
+    repairProgress = Clamp01(repairProgress);
+    if (Truncate(max * repairProgress) != m_health)
         repairProgress = static_cast<float>(m_health) / max;
     const size_t serfs = GetAttachedEntities(ATTACHMENT_SERF_CONSTRUCTION_SITE).size();
     const CGLDorvainProps* serf = GetDorvainPropsOfType(EntityTypeSerf);
     const float product = max * (serf ? serf->repairFactor : 0.0f) * 10.0f;
     const float rate = product > 0.0f ? 1.0f / product : 0.0f;
     repairProgress = Clamp01(repairProgress + static_cast<float>(serfs) * rate);
-    SetHealth(static_cast<int32_t>(max * repairProgress));
+    SetHealth(Truncate(max * repairProgress));
 }
 
 float CBuilding::GetExploration() const {
@@ -455,7 +464,7 @@ void CBuilding::OnArmorAmount(QN::CEvent* event) {
     const float armor = props ? GetBuildingServices().ApplyModifiers(m_player, props->modifyArmor,
                                                                     static_cast<float>(props->armorAmount))
                               : 0.0f;
-    static_cast<EGL::CEventGetValueInt*>(event)->SetValue(static_cast<int>(armor));
+    static_cast<EGL::CEventGetValueInt*>(event)->SetValue(Truncate(armor));
 }
 
 void CBuilding::OnAttacked(EGL::CEvent1Entity*) {

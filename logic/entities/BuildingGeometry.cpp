@@ -9,9 +9,11 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/engine/RotatedArea.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -39,8 +41,32 @@ EGL::CGLELandscape* Landscape() {
     return world ? world->GetLandscape() : nullptr;
 }
 
+// Positions from saves may be anything: cells are held within +-2e9 (NaN gives 0).
 int32_t CellNearest(float v) {
-    return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));
+    const float cell = std::floor(v * 0.01f + 0.5f);
+    if (!(cell > -2.0e9f))
+        return cell < 0.0f ? -2000000000 : 0;
+    return cell < 2.0e9f ? static_cast<int32_t>(cell) : 2000000000;
+}
+
+int32_t CellClamped(float cell, int32_t limit) {
+    if (!(cell > static_cast<float>(-limit)))
+        return cell < 0.0f ? -limit : 0;
+    return cell < static_cast<float>(limit) ? static_cast<int32_t>(cell) : limit;
+}
+
+// The cells of the building's rectangle; corners are held within the landscape's
+// rectangle limit and the base well inside the int range, so no input makes
+// unbounded work or overflows.
+EGL::CGridAreaWalker RectWalker(const C2DVector& pos, const C2DVector& lower, const C2DVector& upper, float angle) {
+    constexpr int32_t CornerLimit = EGL::CGLELandscape::MaxRectCells;
+    constexpr int32_t BaseLimit = 1000000000;
+    return EGL::CGridAreaWalker(CellClamped(std::floor(pos.x * 0.01f + 0.5f), BaseLimit),
+                                CellClamped(std::floor(pos.y * 0.01f + 0.5f), BaseLimit),
+                                CellClamped(std::floor(lower.x * 0.01f), CornerLimit),
+                                CellClamped(std::floor(lower.y * 0.01f), CornerLimit),
+                                CellClamped(std::ceil(upper.x * 0.01f), CornerLimit),
+                                CellClamped(std::ceil(upper.y * 0.01f), CornerLimit), EGL::RadiansToAngle256(angle));
 }
 
 float RoundDownToCell(float v) {
@@ -298,7 +324,7 @@ C2DVector CBuilding::GetFreePositionNear(const C2DVector& target) {
     for (uint32_t id : GetAttachedEntities(ATTACHMENT_THIEF_KEG_TARGET))
         attackers.push_back(id);
     const CGrid& grid = landscape->GetGrid();
-    for (EGL::CGridAreaWalker walker = EGL::CGridAreaWalker::FromRect(m_position, lower, upper, m_orientation);
+    for (EGL::CGridAreaWalker walker = RectWalker(m_position, lower, upper, m_orientation);
          walker.HasMore(); walker.Next()) {
         int32_t x = 0;
         int32_t y = 0;

@@ -1,16 +1,21 @@
 #include "logic/entities/BuildingServices.h"
 
 #include "core/Log.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/WeatherHandler.h"
 
 namespace GGL {
 
 namespace {
 
+// The game logic's weather; the rest stands in until its parts join.
 class CNullBuildingServices final : public IBuildingServices {
 public:
     int32_t GetWeatherState() override {
-        Missing();
-        return 1;
+        CGLGameLogic* game = GetGameLogic();
+        const CWeatherHandler* weather = game ? game->GetWeatherHandler() : nullptr;
+        return weather ? weather->GetCurrentWeatherState() : 1;
     }
     float ApplyModifiers(int32_t, const CModifierRecord&, float value) override {
         Missing();
@@ -23,7 +28,7 @@ public:
 private:
     void Missing() {
         if (!m_logged)
-            QN::Log("Buildings: weather, technology modifiers and attraction are not there yet.\n");
+            QN::Log("Buildings: technology modifiers, attraction and research are not there yet.\n");
         m_logged = true;
     }
 

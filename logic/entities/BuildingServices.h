@@ -7,11 +7,12 @@ namespace GGL {
 class CBuilding;
 struct CModifierRecord;
 
-// What buildings need of game parts that are not there yet: the weather
-// state, the technology modifiers of a player, the attraction bookkeeping and
-// research at a building. The installed service is not owned; without one a
-// null service answers weather state 1, leaves values unmodified and does
-// nothing else, and logs once that it stands in.
+// What buildings need of other game parts: the weather state, the technology
+// modifiers of a player, the attraction bookkeeping and research at a
+// building. The installed service is not owned; without one the default
+// service answers the game logic's weather state (1 without a game logic),
+// leaves values unmodified and does nothing else, and logs once that those
+// parts are not there yet.
 class IBuildingServices {
 public:
     virtual ~IBuildingServices() = default;

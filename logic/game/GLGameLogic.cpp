@@ -24,6 +24,7 @@
 #include "logic/game/StaticGameIDs.h"
 #include "logic/game/TechnologyTables.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/WeatherHandler.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "script/ScriptCallbacks.h"
 
@@ -36,6 +37,7 @@ namespace {
 constexpr uint32_t SoldierQuery = 0x18005;
 constexpr uint32_t LeaderQuery = 0x18004;
 constexpr uint32_t TechnologyResearchedFeedback = 0x13007;
+constexpr uint32_t SyncChecksumQuery = 0x1D002;
 
 bool s_exists = false;
 void (*s_stepHook)(int) = nullptr;
@@ -137,12 +139,14 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     m_engine->GetTaskListMgr().LoadAll();
     Step(10);
     // Hook: the player-command handlers are registered.
+    AddEventHandler(SyncChecksumQuery, new EGL::TEventHandler<SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
+                                           this, &CGLGameLogic::OnSyncChecksumQuery));
     Step(11);
     published.callbackScriptState = init.callbackScriptState;
     published.secondScriptState = init.secondScriptState;
     // Hook: the scripting is made for the two states.
     Step(12);
-    // Hook: the weather handler is made.
+    m_weatherHandler = std::make_unique<CWeatherHandler>();
     m_playerManager = std::make_unique<CPlayerManager>();
     Step(13);
     m_globalInvulnerability = false;
@@ -181,7 +185,7 @@ void CGLGameLogic::TearDown() {
         EGL::IGLEGameLogic::Release(m_engine);
         m_engine = nullptr;
     }
-    // Hook: the weather handler is destroyed.
+    m_weatherHandler.reset();
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapLoaded, this);
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
@@ -221,16 +225,13 @@ void CGLGameLogic::Tick() {
     uint64_t engineTurn = 0;
     profile.timer.Update64(engineTurn);
 
-    ILogicTurnServices& services = GetLogicTurnServices();
-    services.TickWeather();
+    m_weatherHandler->Tick();
     profile.timer.Update64(profile.laps[CLogicProfile::Weather]);
-    if (m_weatherMachineEffectsActive && !services.IsWeatherChangePending()) {
-        services.EndWeatherMachineEffect();
-        m_weatherMachineEffectsActive = false;
-    }
+    if (m_weatherMachineEffectsActive && !m_weatherHandler->IsBlendPending())
+        DeactivateWeatherMachineEffects();
     m_playerManager->Tick();
     profile.timer.Update64(profile.laps[CLogicProfile::Players]);
-    services.UpdateComputerPlayers();
+    GetLogicTurnServices().UpdateComputerPlayers();
     profile.timer.Update64(profile.laps[CLogicProfile::ComputerPlayers]);
     profile.timer.AddElapsed();
 }
@@ -271,6 +272,16 @@ void CGLGameLogic::PostEvent(const QN::CEvent& event) {
         handler->Handle(&changeable);
 }
 
+void CGLGameLogic::OnSyncChecksumQuery(QN::CEvent* event) {
+    // The id alone does not make the class: an event of another class under this id is left alone.
+    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    if (!query)
+        return;
+    uint32_t checksum = 0;
+    GetSyncChecksum(&checksum);
+    query->SetValue(static_cast<int>(checksum));
+}
+
 void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event) {
     if (EScr::CLuaState* L = GetCallbackScriptState()) {
         EScr::CallFunction3Numbers(L, "GameCallback_OnTechnologyResearched", event.playerId,
@@ -284,7 +295,7 @@ void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerID
 
 void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
-    if (!logic || !logic->m_playerManager)
+    if (!logic || !logic->m_playerManager || logic->m_engineLoading)
         return;
     CPlayerStatus* status = OnPlayerCreated(*logic->m_playerManager, player, record);
     if (!status)
@@ -295,7 +306,7 @@ void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {
 
 void CGLGameLogic::OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record) {
     CGLGameLogic* logic = GetGameLogic();
-    if (!logic || !logic->m_playerManager)
+    if (!logic || !logic->m_playerManager || logic->m_engineLoading)
         return;
     if (CPlayerStatus* status = logic->m_playerManager->GetPlayer(player))
         status->TechnologyResearched.DisconnectTarget(logic);

@@ -57,7 +57,7 @@ public:
     // used and the caller ends the game.
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
-    CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    CWeatherHandler* GetWeatherHandler() override { return m_weatherHandler.get(); }
     void PrintProfile(char* buffer, size_t size) override;
     void ResetProfile() override;
     // After the handlers of equal id; the table takes the handler.
@@ -84,6 +84,11 @@ public:
     void SetGlobalInvulnerability(bool on) { m_globalInvulnerability = on; }
     bool AreWeatherMachineEffectsActive() const { return m_weatherMachineEffectsActive; }
     void SetWeatherMachineEffectsActive(bool on) { m_weatherMachineEffectsActive = on; }
+    // Switches the particle effects 0 and 1 and the rules' "WeatherTowerAnim"
+    // of every present player's "PB_WeatherTower1" on, and sets the flag.
+    void ActivateWeatherMachineEffects();
+    // Switches them off again (animation 0) and clears the flag.
+    void DeactivateWeatherMachineEffects();
 
     // Tests: called with each construction step's number (1-13) before it runs.
     static void SetConstructionStepHook(void (*hook)(int step));
@@ -95,6 +100,8 @@ private:
     void TearDown();
     void RemoveUnitsAnswering(uint32_t queryId);
     void OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event);
+    // The network's query 0x1D002 (an EGL::CEventGetValueInt): answers the sync checksum.
+    void OnSyncChecksumQuery(QN::CEvent* event);
     static void OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record);
     static void OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record);
 
@@ -103,12 +110,15 @@ private:
     std::unique_ptr<CLogicProfile> m_profile;
     std::unique_ptr<CLogicProperties> m_logicProperties;
     std::unique_ptr<CPlayerManager> m_playerManager;
+    std::unique_ptr<CWeatherHandler> m_weatherHandler;
     std::unique_ptr<CTechnologies> m_technologies;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;
     bool m_globalInvulnerability = false;
     bool m_weatherMachineEffectsActive = false;
+    // While the engine logic loads, its player hooks leave the player manager alone.
+    bool m_engineLoading = false;
 };
 
 }  // namespace GGL

@@ -8,18 +8,15 @@ namespace {
 
 class CNullLogicTurnServices final : public ILogicTurnServices {
 public:
-    void TickWeather() override { LogOnce(); }
-    bool IsWeatherChangePending() override { return false; }
-    void EndWeatherMachineEffect() override {}
     void TickPlayerStatus(int) override {}
-    void UpdateComputerPlayers() override {}
+    void UpdateComputerPlayers() override { LogOnce(); }
 
 private:
     void LogOnce() {
         if (m_logged)
             return;
         m_logged = true;
-        QN::Log("The weather, the players' status turns and the computer players are not there yet.\n");
+        QN::Log("The players' status turns and the computer players are not there yet.\n");
     }
 
     bool m_logged = false;

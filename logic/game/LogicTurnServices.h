@@ -3,18 +3,13 @@
 namespace GGL {
 
 // The parts of the logic turn that land with their own subsystems, in the
-// order the game logic's turn calls them: the weather handler's turn, the
-// weather-machine end check, each present player's status turn (attraction,
-// payday, statistics, research) and the computer players' turn. Until those
-// subsystems land the null service does nothing (and says so once in the log).
+// order the game logic's turn calls them: each present player's status turn
+// (attraction, payday, statistics, research) and the computer players' turn.
+// Until those subsystems land the null service does nothing (and says so once
+// in the log).
 class ILogicTurnServices {
 public:
     virtual ~ILogicTurnServices() = default;
-    virtual void TickWeather() = 0;
-    // Whether the weather's change record still has a graphics-set blend target pending.
-    virtual bool IsWeatherChangePending() = 0;
-    // Ends the weather-machine effect on the players' weather towers.
-    virtual void EndWeatherMachineEffect() = 0;
     virtual void TickPlayerStatus(int player) = 0;
     virtual void UpdateComputerPlayers() = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/d3d9/PixelConvert.h"
 #include "platform/d3d9/PngWriter.h"
 #include "platform/d3d9/Shader.h"
+#include "platform/d3d9/ShaderTokens.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/SwapChain.h"
 #include "platform/d3d9/Texture.h"
@@ -1090,12 +1091,22 @@ bool ReadTokens(const DWORD* function, std::vector<DWORD>& tokens) {
     return false;
 }
 
+// vs_2_x (2.1) needs a 2.0 device with dynamic flow control, or a newer one.
+bool TakesVertexShader(const D3DCAPS9& caps, uint32_t version) {
+    const uint32_t device = caps.VertexShaderVersion & 0xFFFF;
+    if (version == 0x0201) {
+        return device >= 0x300 || (device >= 0x200 && caps.VS20Caps.DynamicFlowControlDepth >= 1);
+    }
+    return version <= device;
+}
+
 }  // namespace
 
 HRESULT CDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
     std::vector<DWORD> tokens;
+    VertexShaderCode code;
     if (!function || !shader || m_caps.VertexShaderVersion < D3DVS_VERSION(1, 1) || !ReadTokens(function, tokens) ||
-        tokens[0] > m_caps.VertexShaderVersion || (tokens[0] & 0xFFFF0000u) != 0xFFFE0000u) {
+        !DecodeVertexShader(tokens.data(), tokens.size(), code) || !TakesVertexShader(m_caps, code.version)) {
         return Logged(Call::CreateVertexShader, D3DERR_INVALIDCALL);
     }
     auto* made = new CShader<IDirect3DVertexShader9>(*this, std::move(tokens));

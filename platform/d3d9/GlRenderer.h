@@ -3,6 +3,7 @@
 #include "platform/d3d9/GlContext.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/GlMapping.h"
+#include "platform/d3d9/GlShaderPrograms.h"
 #include "platform/d3d9/GlTransforms.h"
 #include "platform/d3d9/Renderer.h"
 
@@ -106,6 +107,8 @@ private:
     uint8_t BindStage(const DeviceState& state, uint32_t stage);
     Program* ProgramFor(const FixedFunctionKey& key);
     void SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key);
+    // Binds the program, constants and inputs of the state's vertex shader; false when it cannot draw.
+    bool UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key);
     // Points the vertex array at the draw's vertices and indices; answers the indices' offset.
     int64_t BindVertices(const DrawCall& draw);
     void SetAttributes(const VertexLayout& layout);
@@ -137,6 +140,7 @@ private:
     std::unordered_map<uint32_t, GlImage> m_images;
     std::unordered_map<uint32_t, GlBuffer> m_buffers;
     std::unordered_map<std::string, Program> m_programs;
+    GlShaderPrograms m_shaderPrograms;
     RendererStats m_stats;
     bool m_warnedProgram = false;
     // What the last draw left set, so that unchanged state is not sent again.

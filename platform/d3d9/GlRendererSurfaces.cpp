@@ -325,6 +325,10 @@ bool COpenGlRenderer::Fill(const CSurface& surface, const RECT& rect, D3DCOLOR c
 }
 
 void COpenGlRenderer::Forget(uint32_t objectId) {
+    if (m_shaderPrograms.code.count(objectId) && m_context->MakeCurrent()) {
+        m_shaderPrograms.Forget(objectId);
+        m_appliedProgram = 0;
+    }
     const auto image = m_images.find(objectId);
     const auto buffer = m_buffers.find(objectId);
     if ((image == m_images.end() && buffer == m_buffers.end()) || !m_context->MakeCurrent()) {

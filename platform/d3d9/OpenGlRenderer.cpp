@@ -1,6 +1,7 @@
 #include "platform/d3d9/OpenGlRenderer.h"
 
 #include "platform/d3d9/EglContext.h"
+#include "platform/d3d9/GlProgram.h"
 #include "platform/d3d9/GlRenderer.h"
 #include "platform/d3d9/SdlGlContext.h"
 #include "platform/d3d9/Surface.h"
@@ -16,68 +17,6 @@ namespace D3D9 {
 namespace {
 
 float FloatState(DWORD value) { return std::bit_cast<float>(value); }
-
-GLuint Compile(GLenum type, const std::string& source) {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        std::fprintf(stderr, "OpenGL shader: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const std::string& vertexSource, const std::string& fragmentSource) {
-    GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
-}
-
-// How an element type feeds an attribute: components, type, normalised.
-void AttributeFormat(uint8_t type, GLint& size, GLenum& glType, GLboolean& normalised) {
-    normalised = GL_FALSE;
-    switch (type) {
-    case D3DDECLTYPE_FLOAT1: size = 1, glType = GL_FLOAT; break;
-    case D3DDECLTYPE_FLOAT2: size = 2, glType = GL_FLOAT; break;
-    case D3DDECLTYPE_FLOAT3: size = 3, glType = GL_FLOAT; break;
-    case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA, glType = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_UBYTE4: size = 4, glType = GL_UNSIGNED_BYTE; break;
-    case D3DDECLTYPE_SHORT2: size = 2, glType = GL_SHORT; break;
-    case D3DDECLTYPE_SHORT4: size = 4, glType = GL_SHORT; break;
-    case D3DDECLTYPE_UBYTE4N: size = 4, glType = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_SHORT2N: size = 2, glType = GL_SHORT, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_SHORT4N: size = 4, glType = GL_SHORT, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_USHORT2N: size = 2, glType = GL_UNSIGNED_SHORT, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_USHORT4N: size = 4, glType = GL_UNSIGNED_SHORT, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_UDEC3: size = 4, glType = GL_UNSIGNED_INT_2_10_10_10_REV; break;
-    case D3DDECLTYPE_DEC3N: size = 4, glType = GL_INT_2_10_10_10_REV, normalised = GL_TRUE; break;
-    case D3DDECLTYPE_FLOAT16_2: size = 2, glType = GL_HALF_FLOAT; break;
-    case D3DDECLTYPE_FLOAT16_4: size = 4, glType = GL_HALF_FLOAT; break;
-    default: size = 4, glType = GL_FLOAT; break;
-    }
-}
 
 }  // namespace
 
@@ -109,6 +48,7 @@ COpenGlRenderer::~COpenGlRenderer() {
     for (auto& [key, program] : m_programs) {
         glDeleteProgram(program.name);
     }
+    m_shaderPrograms.DeleteAll();
     DropTargets();
     glDeleteFramebuffers(1, &m_drawFramebuffer);
     glDeleteFramebuffers(1, &m_frontFramebuffer);
@@ -359,7 +299,7 @@ Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     }
     ++m_stats.programsBuilt;
     Program& program = m_programs[bytes];
-    program.name = Link(VertexSource(key), FragmentSource(key));
+    program.name = GlLinkProgram(VertexSource(key), FragmentSource(key));
     if (!program.name) {
         if (!m_warnedProgram) {
             std::fprintf(stderr, "OpenGL device: a fixed-function program did not link\n");
@@ -547,13 +487,19 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         kinds[stage] = BindStage(state, stage);
     }
     const FixedFunctionKey key = MakeKey(state, layout, kinds);
-    Program* program = ProgramFor(key);
-    if (!program) {
-        return;
-    }
-    SetUniforms(state, *program, key);
-    if (!m_layoutValid || !(m_appliedLayout == layout)) {
-        SetAttributes(layout);
+    if (state.vertexShader && !layout.pretransformed) {
+        if (!UseVertexShader(state, layout, key)) {
+            return;
+        }
+    } else {
+        Program* program = ProgramFor(key);
+        if (!program) {
+            return;
+        }
+        SetUniforms(state, *program, key);
+        if (!m_layoutValid || !(m_appliedLayout == layout)) {
+            SetAttributes(layout);
+        }
     }
     const int64_t indexOffset = BindVertices(draw);
     const GLenum mode = GlPrimitive(draw.type);
@@ -583,10 +529,14 @@ void COpenGlRenderer::SetAttributes(const VertexLayout& layout) {
         GLint size = 0;
         GLenum type = 0;
         GLboolean normalised = GL_FALSE;
-        AttributeFormat(attribute.type, size, type, normalised);
+        GlAttributeFormat(attribute.type, size, type, normalised);
         glVertexArrayAttribFormat(m_vertexArray, location, size, type, normalised, GLuint(attribute.offset));
         glVertexArrayAttribBinding(m_vertexArray, location, attribute.stream);
         glEnableVertexArrayAttrib(m_vertexArray, location);
+    }
+    // Inputs only vertex shaders read.
+    for (GLuint location = 4 + kMaxTexCoordSets; location < kShaderInputs; ++location) {
+        glDisableVertexArrayAttrib(m_vertexArray, location);
     }
 }
 

@@ -450,6 +450,13 @@ enum : DWORD {
 constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor) { return 0xFFFE0000u | (major << 8) | minor; }
 constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | (major << 8) | minor; }
 
+struct D3DVSHADERCAPS2_0 {
+    DWORD Caps = 0;
+    int32_t DynamicFlowControlDepth = 0;
+    int32_t NumTemps = 0;
+    int32_t StaticFlowControlDepth = 0;
+};
+
 struct D3DCAPS9 {
     D3DDEVTYPE DeviceType = D3DDEVTYPE_HAL;
     UINT AdapterOrdinal = 0;
@@ -471,6 +478,7 @@ struct D3DCAPS9 {
     DWORD DevCaps2 = 0;
     DWORD DeclTypes = 0;
     DWORD StretchRectFilterCaps = 0;
+    D3DVSHADERCAPS2_0 VS20Caps;
 };
 
 struct LARGE_INTEGER {

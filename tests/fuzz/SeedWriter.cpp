@@ -26,12 +26,17 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
+#include "logic/game/GameLogicSaveFiles.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
 #include "RwMeshFuzzWorld.h"
 #include "render/core/RpMeshBuild.h"
@@ -42,6 +47,7 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
+#include "platform/d3dx9/ShaderAssembler.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -321,6 +327,37 @@ void EngineSavePartsSeeds() {
 }
 
 // Every part of a small world's saved game behind the byte that picks it in WorldLoadFuzz.
+// The game logic's files behind the byte that picks them in GameLogicPartsFuzz:
+// a weather cycle with a one-off, in the middle of a change, eight players
+// with goods, names and a tribute, and the flags.
+void GameLogicPartsSeeds() {
+    // Statuses are made for players the engine logic has.
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
+    world->NewMap(16, 16);
+    GGL::CPlayerManager players;
+    for (int player = 1; player <= 8; ++player) {
+        GGL::CPlayerStatus& status = *players.CreatePlayerStatus(player);
+        status.resources.Set(player * 2, 10.5f * static_cast<float>(player));
+        status.playerNameStringRaw = "Player " + std::to_string(player);
+    }
+    GGL::CResourceRecord costs;
+    costs.Set(1, 50.0f);
+    players.GetPlayer(2)->AddTribute(7, costs, 0, 3, "Tribute_Key");
+    GGL::CWeatherHandler weather;
+    weather.AddElement(1, 10, true, 2, 1, 4);
+    weather.AddElement(3, 6, true, 3, 2, 2);
+    for (int turn = 0; turn < 11; ++turn)
+        weather.Tick();
+    weather.AddElement(2, 5, false, 1, 3, 0);
+    weather.Tick();
+    QN::CMemoryStream streams[3];
+    GGL::WriteGameLogicParts(weather, players, GGL::SGameLogicFlags{true, true}, {streams[0], streams[1], streams[2]});
+    const char* const names[] = {"weather", "players", "flags"};
+    for (int i = 0; i < 3; ++i)
+        Seed("GameLogicParts", names[i], std::string(1, static_cast<char>(i)) + QnFuzz::Contents(streams[i]));
+    EGL::IGLEGameLogic::Release(world);
+}
+
 void WorldLoadSeeds() {
     QnFuzz::CSmallWorldTypes types;
     const fs::path folder = QnFuzz::ScratchFolder() / "world";
@@ -365,6 +402,43 @@ void EvadingEntitySeeds() {
         QN::CMemoryStream stream;
         writer->Serialize(&stream, EGL::GetEntityByID(id));
         Seed("EvadingEntitySave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
+// Buildings of the building harness's type: finished with a builder slot taken, and under construction.
+void BuildingSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLBuildingProps>();
+    props->entityClass = GGL::CBuilding::ClassId;
+    props->accessCategory = 3;
+    props->maxHealth = 1000;
+    props->terrainPos1 = {-300.0f, -300.0f};
+    props->terrainPos2 = {300.0f, 300.0f};
+    props->approachPos = {0.0f, -400.0f};
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(32, 32);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {1000.0f, 1000.0f};
+    const uint32_t finished = world->CreateEntity(creator, true);
+    auto* building = dynamic_cast<GGL::CBuilding*>(EGL::GetEntityByID(finished));
+    building->slots.slots[0] = 7;
+    building->GetApproachOffset();
+    creator.position = {2000.0f, 2000.0f};
+    creator.flags = 2;
+    const uint32_t site = world->CreateEntity(creator, true);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> buildings[] = {{"finished.bin", finished}, {"site.bin", site}};
+    for (const auto& [name, id] : buildings) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("BuildingSave", name, QnFuzz::Contents(stream));
     }
     EGL::IGLEGameLogic::Release(world);
 }
@@ -548,6 +622,22 @@ void MapInfoSeeds() {
     Seed("MapInfo", "campaigninfo.xml", std::string(1, '\1') + QnFuzz::Contents(text));
 }
 
+// Token streams of a few generated shaders (the generator's golden texts).
+void VertexShaderSeeds() {
+    const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
+    for (const char* name : {"fog_linear", "two_bones_unlit_vs11", "skinned_effect11", "effect8_point_bone"}) {
+        std::ifstream in(folder / (std::string(name) + ".vsh"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        D3DX9::ID3DXBuffer* code = nullptr;
+        if (D3DX9::D3DXAssembleShader(text.data(), D3D9::UINT(text.size()), nullptr, nullptr, 0, &code, nullptr) !=
+            D3D9::D3D_OK)
+            continue;
+        Seed("VertexShaderTokens", std::string(name) + ".bin",
+             std::string(static_cast<const char*>(code->GetBufferPointer()), code->GetBufferSize()));
+        code->Release();
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -565,10 +655,13 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();
+    BuildingSeeds();
+    GameLogicPartsSeeds();
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();
     ReplaySeeds();
+    VertexShaderSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

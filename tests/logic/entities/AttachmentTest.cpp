@@ -87,6 +87,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetachWithEvents,
                                          DetachCase{"gone_with_events", false, true, false}),
                          [](const testing::TestParamInfo<DetachCase>& info) { return info.param.name; });
 
+TEST_F(Links, TheFirstLinkOfATypeIsTheFirstMade) {
+    const uint32_t type = UnitType();
+    const uint32_t owner = Create(type, {1000.0f, 1000.0f});
+    const uint32_t first = Create(type, {1100.0f, 1000.0f});
+    const uint32_t second = Create(type, {1200.0f, 1000.0f});
+    const uint32_t workplace = GGL::ATTACHMENT_DORVAIN_WORKPLACE.GetID();
+    EXPECT_EQ(EGL::GetFirst(Part(owner).LinksToEntities(), workplace), 0u);
+    EGL::AttachEntity(&Part(owner), workplace + 1, second, 0, 0);
+    EGL::AttachEntity(&Part(owner), workplace, second, 0, 0);
+    EGL::AttachEntity(&Part(owner), workplace, first, 0, 0);
+    EXPECT_EQ(EGL::GetFirst(Part(owner).LinksToEntities(), workplace), second);
+    EXPECT_EQ(EGL::Count(Part(owner).LinksToEntities(), workplace), 2u);
+    EXPECT_EQ(EGL::GetFirst(Part(first).LinksFromEntities(), workplace), owner);
+    EXPECT_EQ(EGL::Count(Part(first).LinksFromEntities(), workplace + 1), 0u);
+}
+
 TEST_F(Links, AfterAHandOverThePartnersNameTheNewEntityAndTheOldOneGoesSilently) {
     const uint32_t type = UnitType();
     const uint32_t old = Create(type, {1000.0f, 1000.0f});

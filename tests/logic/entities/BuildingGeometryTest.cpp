@@ -172,3 +172,44 @@ TEST_F(BuildingGeometry, FreePositionNearIsTheClosestFreeCellOfTheRectangle) {
 }  // namespace
 
 }  // namespace EntitiesTest
+
+namespace EntitiesTest {
+
+namespace {
+
+TEST_F(BuildingGeometry, BuildingOverRemovesOnlyUnblockingDecorations) {
+    auto decoration = [&](bool deleteWhenBuiltOn, bool blocking) {
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->accessCategory = 6;
+        props->deleteWhenBuiltOn = deleteWhenBuiltOn;
+        if (blocking)
+            props->blockingArea.push_back({{-50.0f, -50.0f}, {50.0f, 50.0f}});
+        static uint32_t next = 100;
+        const uint32_t type = next++;
+        m_world->props->SetProps(type, std::move(props));
+        return type;
+    };
+    const uint32_t grass = m_world->Create(decoration(true, false), {3400.0f, 3000.0f});
+    const uint32_t kept = m_world->Create(decoration(false, false), {3000.0f, 3400.0f});
+    const uint32_t rock = m_world->Create(decoration(true, true), {2600.0f, 3000.0f});
+    const uint32_t far = m_world->Create(decoration(true, false), {4000.0f, 3000.0f});
+    Make();
+    EXPECT_EQ(EGL::GetEntityByID(grass), nullptr);
+    EXPECT_NE(EGL::GetEntityByID(kept), nullptr);
+    EXPECT_NE(EGL::GetEntityByID(rock), nullptr);
+    EXPECT_NE(EGL::GetEntityByID(far), nullptr);
+}
+
+TEST_F(BuildingGeometry, TheLeavePointIsNotClearWhileAUnitThereWaitsInEvasion) {
+    CBuilding& building = Make();
+    const uint32_t unitType = m_world->UnitType();
+    const uint32_t waiting = m_world->Create(unitType, building.GetLeavePosition());
+    const uint32_t other = m_world->Create(unitType, {1000.0f, 1000.0f});
+    EXPECT_TRUE(building.IsLeavePositionClear());
+    EGL::AttachEntity(&EGL::GetEntityByID(other)->GetAttachable(), GGL::AttachmentEvasion, waiting, 0, 0);
+    EXPECT_FALSE(building.IsLeavePositionClear());
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest

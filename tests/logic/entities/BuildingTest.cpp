@@ -266,14 +266,17 @@ TEST_F(Buildings, HealthZeroMarksTheBuildingDestroyedInItsTurn) {
     EXPECT_TRUE(building.IsDestroyedBuilding());
 }
 
-TEST_F(Buildings, DestroyClearsTheBuildBlock) {
+TEST_F(Buildings, DestroyClearsTheBuildBlockAndKillsTheUpgradeSite) {
     CBuilding& building = Make(0);
+    const uint32_t site = m_world->Create(m_world->ObjectType(), {1000.0f, 1000.0f});
+    EGL::AttachEntity(&building.GetAttachable(), GGL::ATTACHMENT_BUILDING_UPGRADE_SITE, site, 0, 0);
     EXPECT_NE(m_world->Cell(30, 30) & 4, 0);
     EXPECT_NE(m_world->Cell(27, 27) & 4, 0);
     building.Kill(false);
     EXPECT_EQ(m_world->Cell(30, 30) & 4, 0);
     EXPECT_EQ(m_world->Cell(27, 27) & 4, 0);
     EXPECT_EQ(m_world->services.left, 1);
+    EXPECT_EQ(EGL::GetEntityByID(site), nullptr);
 }
 
 TEST_F(Buildings, AnOffGridPositionSnapsToTheNearestGridPoint) {

@@ -17,6 +17,7 @@
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/WeatherHandler.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
@@ -57,19 +58,19 @@ struct CTableWithIds {
     QN::IIDManager* ids;
 };
 
-// Records the turn's parts in order, with the engine's turn at the weather.
+// Records the turn's parts in order; the first player's turn notes the
+// engine's and the weather's turn counters.
 class CRecordingTurnServices : public GGL::ILogicTurnServices {
 public:
-    void TickWeather() override {
-        Journal().push_back("weather after engine turn " +
-                            std::to_string(EGL::CGLEGameLogic::GetCurrent()->GetCurrentTurn()));
+    void TickPlayerStatus(int player) override {
+        std::string line = "player " + std::to_string(player);
+        if (player == 1)
+            line += " after engine turn " + std::to_string(EGL::CGLEGameLogic::GetCurrent()->GetCurrentTurn()) +
+                    " and weather turn " +
+                    std::to_string(GGL::GetGameLogic()->GetWeatherHandler()->GetPeriodTurn());
+        Journal().push_back(line);
     }
-    bool IsWeatherChangePending() override { return pending; }
-    void EndWeatherMachineEffect() override { Journal().push_back("weather machine end"); }
-    void TickPlayerStatus(int player) override { Journal().push_back("player " + std::to_string(player)); }
     void UpdateComputerPlayers() override { Journal().push_back("ai"); }
-
-    bool pending = false;
 };
 
 // A unit that answers the soldier or leader query and notes its destruction.
@@ -300,36 +301,22 @@ TEST_F(GameLogic, EventsPostedToTheEngineReachTheGameLogicFirstThenTheEngine) {
     CJournalHandler game{"game"}, engine{"engine"};
     m_logic->AddEventHandler(0x11002, CJournalHandler::Make(game));
     m_logic->GetEngine().AddEventHandler(0x11002, CJournalHandler::Make(engine));
-    m_logic->GetEngine().AddEventHandler(0x1D002, CJournalHandler::Make(engine));
+    m_logic->GetEngine().AddEventHandler(0x1D003, CJournalHandler::Make(engine));
     m_logic->GetEngine().PostEvent(QN::CEvent(0x11002));
-    m_logic->GetEngine().PostEvent(QN::CEvent(0x1D002));  // none in the game logic
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 69634", "engine 69634", "engine 118786"}));
+    m_logic->GetEngine().PostEvent(QN::CEvent(0x1D003));  // none in the game logic
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 69634", "engine 69634", "engine 118787"}));
 }
 
 TEST_F(GameLogic, TurnRunsEngineWeatherPlayersAndComputerPlayersInOrder) {
     m_logic->GetEngine().NewMap(16, 16);
     m_logic->GetEngine().GetPlayers()->RemovePlayer(6);
+    m_logic->GetWeatherHandler()->AddElement(1, 10, true, 0, 0, 0);
     m_logic->Tick();
     const std::vector<std::string> expected = {
-        "weather after engine turn 1", "player 1", "player 2", "player 3", "player 4",
+        "player 1 after engine turn 1 and weather turn 1", "player 2", "player 3", "player 4",
         "player 5", "player 7", "player 8", "ai",
     };
     EXPECT_EQ(Journal(), expected);
-}
-
-TEST_F(GameLogic, WeatherMachineEffectEndsOnceNoChangeIsPending) {
-    m_logic->SetWeatherMachineEffectsActive(true);
-    m_services.pending = true;
-    m_logic->Tick();
-    EXPECT_TRUE(m_logic->AreWeatherMachineEffectsActive());
-    m_services.pending = false;
-    Journal().clear();
-    m_logic->Tick();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"weather after engine turn 2", "weather machine end", "ai"}));
-    EXPECT_FALSE(m_logic->AreWeatherMachineEffectsActive());
-    Journal().clear();
-    m_logic->Tick();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"weather after engine turn 3", "ai"}));
 }
 
 TEST_F(GameLogic, ProfileLineRawBeforeAnyTurnZeroAfterReset) {

@@ -1,0 +1,6 @@
+vs_1_1
+dcl_position0 v0
+dcl_texcoord1 v6
+m4x4 oPos.xyzw, v0, c[0]
+mov oD0, c[4]
+mov oT0.xy, v6

@@ -1,0 +1,7 @@
+vs_1_1
+dcl_position0 v0
+dcl_texcoord0 v5
+m4x4 oPos.xyzw, v0, c[0]
+mov oD0, c[4]
+dp4 oT0.x, v5, c[5]
+dp4 oT0.y, v5, c[6]
