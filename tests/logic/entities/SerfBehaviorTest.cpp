@@ -309,39 +309,55 @@ TEST_F(Serfs, ASecondBuildOrderReleasesTheFirstSlot) {
     EXPECT_EQ(m_world->posted.lines.back(), "23003 1 " + std::to_string(serf) + " 5 0");
 }
 
-TEST_F(Serfs, TwentySerfsAtTenPilesRunAlikeTwice) {
+// 20 serfs of two players ordered to 10 piles of stone and wood.
+void Populate(CSerfWorld& world) {
+    std::vector<uint32_t> piles;
+    for (int i = 0; i < 10; ++i)
+        piles.push_back(world.Pile(i % 2 ? CSerfWorld::Stone : CSerfWorld::WoodPile,
+                                   {800.0f + 500.0f * static_cast<float>(i), 3000.0f}, 20 + static_cast<uint32_t>(i)));
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t serf = world.Create(CSerfWorld::Serf, {600.0f + 250.0f * static_cast<float>(i), 1500.0f}, 1 + i % 2);
+        EGL::CEvent1Entity order(GGL::ResourceEvent::WorkResource, piles[static_cast<size_t>(i) % piles.size()]);
+        world.Send(serf, order);
+    }
+}
+
+// The checksum of every turn, then the four stocks.
+std::vector<uint32_t> RunTurns(CSerfWorld& world, int turns) {
+    std::vector<uint32_t> trace;
+    for (int turn = 0; turn < turns; ++turn) {
+        world.Ticks(1);
+        trace.push_back(world.Checksum());
+    }
+    for (int player : {1, 2}) {
+        for (int32_t good : {CSerfWorld::GoodStone, GGL::GoodWoodRaw})
+            trace.push_back(static_cast<uint32_t>(world.Stock(player, good)));
+    }
+    return trace;
+}
+
+TEST_F(Serfs, TwentySerfsAtTenPilesRunAlikeTwiceAndAcrossASave) {
     m_world.reset();
-    auto run = [](std::vector<uint32_t>& checksums, std::vector<float>& stocks) {
+    std::vector<uint32_t> straight;
+    {
         CSerfWorld world(2500.0f);
-        std::vector<uint32_t> piles;
-        for (int i = 0; i < 10; ++i)
-            piles.push_back(world.Pile(i % 2 ? CSerfWorld::Stone : CSerfWorld::WoodPile,
-                                       {800.0f + 500.0f * static_cast<float>(i), 3000.0f},
-                                       20 + static_cast<uint32_t>(i)));
-        for (int i = 0; i < 20; ++i) {
-            const uint32_t serf = world.Create(CSerfWorld::Serf, {600.0f + 250.0f * static_cast<float>(i), 1500.0f},
-                                               1 + i % 2);
-            EGL::CEvent1Entity order(GGL::ResourceEvent::WorkResource, piles[static_cast<size_t>(i) % piles.size()]);
-            world.Send(serf, order);
-        }
-        for (int turn = 0; turn < 500; ++turn) {
-            world.Ticks(1);
-            checksums.push_back(world.Checksum());
-        }
-        for (int player : {1, 2})
-            for (int32_t good : {CSerfWorld::GoodStone, GGL::GoodWoodRaw})
-                stocks.push_back(world.Stock(player, good));
-    };
-    std::vector<uint32_t> checksumsA, checksumsB;
-    std::vector<float> stocksA, stocksB;
-    run(checksumsA, stocksA);
-    run(checksumsB, stocksB);
-    EXPECT_EQ(checksumsA, checksumsB);
-    EXPECT_EQ(stocksA, stocksB);
-    float total = 0.0f;
-    for (float stock : stocksA)
-        total += stock;
-    EXPECT_GT(total, 0.0f) << "the serfs extracted something";
+        Populate(world);
+        straight = RunTurns(world, 500);
+        const std::vector<uint32_t> stocks(straight.end() - 4, straight.end());
+        EXPECT_GT(stocks[0] + stocks[1] + stocks[2] + stocks[3], 0u) << "the serfs extracted something";
+    }
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> resumed;
+    {
+        CSerfWorld world(2500.0f);
+        Populate(world);
+        first = RunTurns(world, 200);
+        ASSERT_TRUE(world.SaveAndReload());
+        resumed = RunTurns(world, 300);
+    }
+    std::vector<uint32_t> again(first.begin(), first.end() - 4);
+    again.insert(again.end(), resumed.begin(), resumed.end());
+    EXPECT_EQ(again, straight);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "script/ScriptRun.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 
@@ -271,16 +272,7 @@ CSerfWorld::CSerfWorld(float searchRadius) {
                     "SerfTest");
     GGL::SetResourceFinderFactory(&MakeFinder);
     noFreeSlot = false;
-    GGL::SGameLogicInitData init;
-    init.entitiesProps = m_props.get();
-    init.callbackScriptState = m_script;
-    init.secondScriptState = m_script;
-    game = GGL::CGLGameLogic::Create(init);
-    if (!game) {
-        ADD_FAILURE() << "no game logic";
-        std::abort();
-    }
-    world = &game->GetEngine();
+    MakeGame();
     world->NewMap(64, 64);
     EGL::CGlobalEventPoster::GetInstance().AddListener(&posted);
 }
@@ -298,6 +290,29 @@ CSerfWorld::~CSerfWorld() {
     EGL::StaticTaskListList().ResolveAll();
     m_taskLists->Release();
     QN::CFileSystemMgr::DestroyInstance();
+}
+
+void CSerfWorld::MakeGame() {
+    GGL::SGameLogicInitData init;
+    init.entitiesProps = m_props.get();
+    init.callbackScriptState = m_script;
+    init.secondScriptState = m_script;
+    game = GGL::CGLGameLogic::Create(init);
+    if (!game) {
+        ADD_FAILURE() << "no game logic";
+        std::abort();
+    }
+    world = &game->GetEngine();
+}
+
+bool CSerfWorld::SaveAndReload() {
+    const std::filesystem::path folder = m_dir.Path() / "Save";
+    std::filesystem::create_directories(folder);
+    if (!game->Save(folder.string().c_str()))
+        return false;
+    game->Release();
+    MakeGame();
+    return game->Load(folder.string().c_str());
 }
 
 uint32_t CSerfWorld::Create(uint32_t type, C2DVector at, int player, float orientation) {

@@ -98,6 +98,8 @@ public:
     std::string Gained();
     void Ticks(int turns);
     uint32_t Checksum();
+    // Saves the game into the world's folder and loads it into a fresh game logic; false when refused.
+    bool SaveAndReload();
     // The attachment of the serf under the type; 0 when none.
     uint32_t AttachedTo(uint32_t serf, uint32_t type);
 
@@ -107,6 +109,8 @@ public:
     EGL::CGLEGameLogic* world = nullptr;
 
 private:
+    void MakeGame();
+
     QNTest::TempDir m_dir;
     QN::CIDManagerEx* m_types = nullptr;
     QN::CIDManagerEx* m_taskLists = nullptr;
