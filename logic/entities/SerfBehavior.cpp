@@ -9,6 +9,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
@@ -286,6 +287,10 @@ uint32_t CSerfBehavior::TurnIntoPile(EGL::CGLEEntity& resource) {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     if (!props || props->resourceEntity == 0 || !world)
         return 0;
+    // A type that makes no pile leaves the tree standing.
+    const auto* pileType = dynamic_cast<const CResourceDoodadProperties*>(EGL::GetEntityTypeProps(props->resourceEntity));
+    if (!pileType || pileType->entityClass != CResourceDoodad::ClassId)
+        return 0;
     CResourceDoodadCreator creator;
     creator.type = props->resourceEntity;
     creator.resourceAmount = props->resourceAmount;
@@ -299,7 +304,7 @@ uint32_t CSerfBehavior::TurnIntoPile(EGL::CGLEEntity& resource) {
     resource.Kill(false);
     const uint32_t pileId = world->CreateEntity(creator, true);
     EGL::CGLEEntity* pile = EGL::GetEntityByID(pileId);
-    if (!pile || !CResourceDoodad::FromEntity(pile))
+    if (!pile)
         return 0;
     EGL::CEventValueInt takeOver(ResourceEvent::TakeOverTree, treeType);
     pile->DispatchEvent(takeOver);

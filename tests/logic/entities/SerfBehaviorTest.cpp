@@ -156,6 +156,22 @@ TEST_F(Serfs, FaultsLeaveNothingHalfDone) {
     // No free work position: no work either.
     CSerfWorld::noFreeSlot = true;
     EXPECT_FALSE(CanWork(worker, pile));
+    CSerfWorld::noFreeSlot = false;
+
+    // A tree whose pile type makes no pile stays, and the serf links to nothing.
+    const uint32_t oddTree = m_world->Create(CSerfWorld::OddTree, {3000.0f, 3000.0f}, 0);
+    Work(worker, oddTree);
+    EXPECT_NE(EGL::GetEntityByID(oddTree), nullptr);
+    EXPECT_EQ(Pile(worker), 0u);
+
+    // Orders naming nothing, or the pile worked already, change nothing.
+    Work(worker, pile);
+    const uint32_t lists = EGL::GetEntityByID(worker)->GetTaskListChangeCounter();
+    for (uint32_t same : {0u, pile}) {
+        Work(worker, same);
+        EXPECT_EQ(Pile(worker), pile);
+        EXPECT_EQ(EGL::GetEntityByID(worker)->GetTaskListChangeCounter(), lists);
+    }
 }
 
 TEST_F(Serfs, ATreeOrderedForWorkBecomesAPileInItsPlace) {

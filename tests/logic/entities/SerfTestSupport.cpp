@@ -203,7 +203,7 @@ CSerfWorld::CSerfWorld(float searchRadius) {
 
     m_types = QN::CIDManagerEx::Create();
     for (const char* name : {"PU_Serf", "PU_BattleSerf", "XD_Stone", "XD_WoodPile", "XD_Tree", "PB_Building",
-                             "XD_StoneNoInfo", "XD_Pointless"})
+                             "XD_StoneNoInfo", "XD_Pointless", "XD_OddTree"})
         m_types->AddID(name, 0);
     m_categories = GGL::CreateEntityCategoryIDManager();
     EGL::SetIDTable(EGL::EIDTable::EntityCategories, m_categories);
@@ -254,6 +254,11 @@ CSerfWorld::CSerfWorld(float searchRadius) {
     tree->resourceEntity = WoodPile;
     tree->resourceAmount = 25;
     m_props->SetProps(Tree, std::move(tree));
+    auto oddTree = std::make_unique<GGL::CEntityProperties>();
+    oddTree->accessCategory = 5;
+    oddTree->resourceEntity = BattleSerf;
+    oddTree->resourceAmount = 25;
+    m_props->SetProps(OddTree, std::move(oddTree));
 
     auto building = std::make_unique<GGL::CGLBuildingProps>();
     building->entityClass = GGL::CBuilding::ClassId;

@@ -66,7 +66,8 @@ private:
 // (walks straight, runs task lists), battle serf 2, stone piles 3 (amount 5
 // and 1.5 s per extraction), wood piles 4 (amount 2, tree behaviour), tree 5,
 // building 6 (two builder slots, conversion building), stone piles without an
-// extraction record 7, linear piles without line 8.
+// extraction record 7, linear piles without line 8, a tree that names the battle
+// serf as its pile 9.
 class CSerfWorld {
 public:
     static constexpr uint32_t Serf = 1;
@@ -77,6 +78,7 @@ public:
     static constexpr uint32_t Building = 6;
     static constexpr uint32_t StoneNoInfo = 7;
     static constexpr uint32_t Pointless = 8;
+    static constexpr uint32_t OddTree = 9;
     static constexpr int32_t GoodStone = 6;
 
     explicit CSerfWorld(float searchRadius = 0.0f);
