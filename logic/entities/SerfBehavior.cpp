@@ -176,7 +176,7 @@ void CSerfBehavior::AddHandlers(uint32_t id) {
     entity->AddEventHandler(BuildingLinkBroke, new EGL::TEventHandler<BuildingLinkBroke, QN::CEvent, Self>(
                                                    this, &Self::OnBuildingLinkBroke));
     entity->AddEventHandler(BuildOrder,
-                            new EGL::TEventHandler<BuildOrder, CEventEntityIndex, Self>(this, &Self::OnBuildOrder));
+                            new EGL::TEventHandler<BuildOrder, QN::CEvent, Self>(this, &Self::OnBuildOrder));
     entity->AddEventHandler(CallToArms, new EGL::TEventHandler<CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
     entity->AddEventHandler(CallToArmsEnded, new EGL::TEventHandler<CallToArmsEnded, QN::CEvent, Self>(
                                                  this, &Self::OnCallToArmsEnded));
@@ -481,9 +481,9 @@ int CSerfBehavior::OnExtractResource(EGL::CGLETaskArgs*) {
     const int32_t player = serf->GetPlayer();
     const uint32_t pileId = pile->GetID();
     const int32_t good = pile->GetResourceType();
-    const auto wanted = static_cast<int32_t>(m_props ? m_props->GetExtractionAmount(pile->GetType()) : 0);
-    const int32_t remaining = pile->GetAmount();
-    const int32_t taken = wanted >= remaining ? remaining : (wanted > 0 ? wanted : 0);
+    const uint32_t wanted = m_props ? m_props->GetExtractionAmount(pile->GetType()) : 0;
+    const int32_t remaining = pile->GetAmount() > 0 ? pile->GetAmount() : 0;
+    const int32_t taken = wanted >= static_cast<uint32_t>(remaining) ? remaining : static_cast<int32_t>(wanted);
     pile->SetAmount(remaining - taken);
     status->resources.Add(good, static_cast<float>(taken));
     EScr::CallFunction3Numbers(GetCallbackScriptState(), "GameCallback_GainedResources", player, good, taken);
@@ -563,13 +563,16 @@ void CSerfBehavior::OnBuildingLinkBroke(QN::CEvent*) {
     GoIdle();
 }
 
-void CSerfBehavior::OnBuildOrder(CEventEntityIndex* event) {
+void CSerfBehavior::OnBuildOrder(QN::CEvent* event) {
     AbandonJobs();
-    auto* building = dynamic_cast<CBuilding*>(EGL::GetEntityByID(event->GetEntityID()));
+    const auto* order = dynamic_cast<const CEventEntityIndex*>(event);
+    if (!order)
+        return;
+    auto* building = dynamic_cast<CBuilding*>(EGL::GetEntityByID(order->GetEntityID()));
     EGL::CGLEEntity* serf = GetEntity();
     if (!building || building->IsDestroyed() || !serf)
         return;
-    constructionSiteSlotIndex = event->GetIndex();
+    constructionSiteSlotIndex = order->GetIndex();
     AssignSerfToSlot(*building, serf->GetID(), constructionSiteSlotIndex);
     if (m_props)
         serf->SetTaskListByID(m_props->approachConstructionSiteTaskList, true);

@@ -24,7 +24,6 @@ class CMovingEntity;
 namespace GGL {
 
 class CBuilding;
-class CEventEntityIndex;
 class CResourceDoodad;
 
 // What a serf takes from a pile type: the wait (seconds) and the amount per extraction.
@@ -123,7 +122,7 @@ private:
     void OnWorkResource(EGL::CEvent1Entity* event);
     void OnCanWork(EGL::CEventEntityGetBool* event);
     void OnBuildingLinkBroke(QN::CEvent* event);
-    void OnBuildOrder(CEventEntityIndex* event);
+    void OnBuildOrder(QN::CEvent* event);
     void OnCallToArms(QN::CEvent* event);
     void OnCallToArmsEnded(QN::CEvent* event);
     void OnQueryResourceSlot(QN::CEvent* event);
