@@ -325,6 +325,46 @@ TEST_F(Serfs, ASecondBuildOrderReleasesTheFirstSlot) {
     EXPECT_EQ(m_world->posted.lines.back(), "23003 1 " + std::to_string(serf) + " 5 0");
 }
 
+TEST_F(Serfs, BuildingTasksMoveTheSerfOntoTheSlotOrEndTheJob) {
+    const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
+    const uint32_t site = m_world->Create(CSerfWorld::Building, {3000.0f, 3000.0f});
+    GGL::CEventEntityIndex order(BuildOrder, site, 0);
+    m_world->Send(serf, order);
+    m_world->Task(serf, 93);
+    EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE), 0u);
+    EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE), site);
+
+    // The attack order abandons the building job; tasks without a building end it with feedback 5.
+    EGL::CEvent1Entity attack(Attack, site);
+    m_world->Send(serf, attack);
+    EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE), 0u);
+    for (int task : {91, 93, 140}) {
+        SCOPED_TRACE(task);
+        const size_t before = m_world->posted.lines.size();
+        dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(serf))->SetMovementState(1);  // no failed walk
+        m_world->Task(serf, task);
+        ASSERT_EQ(m_world->posted.lines.size(), before + 1);
+        EXPECT_EQ(m_world->posted.lines.back(), "23003 1 " + std::to_string(serf) + " 5 0");
+    }
+    m_world->Task(serf, 61);
+    EXPECT_EQ(EGL::GetEntityByID(serf), nullptr);
+}
+
+TEST_F(Serfs, AWalkThatEndedShortAbandonsThePile) {
+    const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
+    const uint32_t pile = m_world->Pile(CSerfWorld::Stone, {1500.0f, 1000.0f}, 9);
+    Work(serf, pile);
+    auto* moving = dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(serf));
+    int& idle = m_world->Count(serf, GoIdle);
+    moving->SetMovementState(1);
+    m_world->Task(serf, 136);
+    EXPECT_EQ(Pile(serf), pile) << "arrived";
+    moving->SetMovementState(2);
+    m_world->Task(serf, 136);
+    EXPECT_EQ(Pile(serf), 0u);
+    EXPECT_EQ(idle, 1);
+}
+
 // 20 serfs of two players ordered to 10 piles of stone and wood.
 void Populate(CSerfWorld& world) {
     std::vector<uint32_t> piles;
