@@ -54,8 +54,8 @@ void CResourceDoodadBehavior::AddHandlers(uint32_t id) {
     EGL::CGLEBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity()) {
         using Self = CResourceDoodadBehavior;
-        entity->AddEventHandler(ResourceEvent::TakeOne, new EGL::TEventHandler<ResourceEvent::TakeOne, QN::CEvent, Self>(
-                                                            this, &Self::OnTakeOne));
+        using ResourceEvent::TakeOne;
+        entity->AddEventHandler(TakeOne, new EGL::TEventHandler<TakeOne, QN::CEvent, Self>(this, &Self::OnTakeOne));
     }
 }
 

@@ -133,7 +133,8 @@ const CFieldInfo* CSerfBehavior::GetFieldTable() {
         CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
         CFieldInfo::Member("ConstructionSiteSlotIndex", QN_FIELD_OFFSET(S, constructionSiteSlotIndex), 4,
                            &QN::IntFieldHandler),
-        CFieldInfo::Member("ExtractionDelayCounter", QN_FIELD_OFFSET(S, extractionDelayCounter), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("ExtractionDelayCounter", QN_FIELD_OFFSET(S, extractionDelayCounter), 4,
+                           &QN::IntFieldHandler),
         CFieldInfo::Member("LastResourceType", QN_FIELD_OFFSET(S, lastResourceType), 4, &QN::IntFieldHandler),
         CFieldInfo::Member("JobMemoryResourceID", QN_FIELD_OFFSET(S, jobMemoryResourceId), 4, &QN::IntFieldHandler),
         CFieldInfo::Member("ResourceSlot", QN_FIELD_OFFSET(S, resourceSlot), 4, &QN::FloatFieldHandler),
@@ -168,7 +169,8 @@ void CSerfBehavior::AddHandlers(uint32_t id) {
     using ResourceEvent::CanWork;
     using ResourceEvent::PileGone;
     using ResourceEvent::WorkResource;
-    entity->AddEventHandler(PileGone, new EGL::TEventHandler<PileGone, EGL::CEvent1Entity, Self>(this, &Self::OnPileGone));
+    entity->AddEventHandler(PileGone,
+                            new EGL::TEventHandler<PileGone, EGL::CEvent1Entity, Self>(this, &Self::OnPileGone));
     entity->AddEventHandler(WorkResource, new EGL::TEventHandler<WorkResource, EGL::CEvent1Entity, Self>(
                                               this, &Self::OnWorkResource));
     entity->AddEventHandler(CanWork,
@@ -177,7 +179,8 @@ void CSerfBehavior::AddHandlers(uint32_t id) {
                                                    this, &Self::OnBuildingLinkBroke));
     entity->AddEventHandler(BuildOrder,
                             new EGL::TEventHandler<BuildOrder, QN::CEvent, Self>(this, &Self::OnBuildOrder));
-    entity->AddEventHandler(CallToArms, new EGL::TEventHandler<CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
+    entity->AddEventHandler(CallToArms,
+                            new EGL::TEventHandler<CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
     entity->AddEventHandler(CallToArmsEnded, new EGL::TEventHandler<CallToArmsEnded, QN::CEvent, Self>(
                                                  this, &Self::OnCallToArmsEnded));
     entity->AddEventHandler(QueryResourceSlot, new EGL::TEventHandler<QueryResourceSlot, QN::CEvent, Self>(
@@ -259,7 +262,8 @@ void CSerfBehavior::AbandonJobs() {
     if (!serf)
         return;
     EGL::CGLEAttachableBase& links = serf->GetAttachable();
-    for (uint32_t type : {ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE.GetID(), ATTACHMENT_SERF_CONSTRUCTION_SITE.GetID()}) {
+    const uint32_t buildingJobs[] = {ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, ATTACHMENT_SERF_CONSTRUCTION_SITE};
+    for (uint32_t type : buildingJobs) {
         const uint32_t building = AttachedTo(type);
         if (building != 0 && EGL::GetEntityByID(building))
             links.DetachEntity(type, building, true);
@@ -288,7 +292,8 @@ uint32_t CSerfBehavior::TurnIntoPile(EGL::CGLEEntity& resource) {
     if (!props || props->resourceEntity == 0 || !world)
         return 0;
     // A type that makes no pile leaves the tree standing.
-    const auto* pileType = dynamic_cast<const CResourceDoodadProperties*>(EGL::GetEntityTypeProps(props->resourceEntity));
+    const auto* pileType =
+        dynamic_cast<const CResourceDoodadProperties*>(EGL::GetEntityTypeProps(props->resourceEntity));
     if (!pileType || pileType->entityClass != CResourceDoodad::ClassId)
         return 0;
     CResourceDoodadCreator creator;
@@ -631,7 +636,8 @@ int CSerfBehavior::OnSearchState(int) {
         return StateDone;
     if (lastResourceType != 0) {
         const float radius = m_props ? m_props->resourceSearchRadius : 0.0f;
-        const uint32_t found = FindNearestResourceProvider(serf->GetPosition(), radius, lastResourceType, serf->GetID());
+        const uint32_t found =
+            FindNearestResourceProvider(serf->GetPosition(), radius, lastResourceType, serf->GetID());
         lastResourceType = 0;
         if (found != 0 && IsFreePile(found)) {
             TakeResourceJob(found);

@@ -38,7 +38,9 @@ void BM_FindNearestResourceProviderAmong500Piles(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
         EGL::CGLEEntityCreator creator;
         creator.type = i % 2 ? StoneType : ClayType;
-        creator.position = {8000.0f + 300.0f * static_cast<float>(i % 25), 8000.0f + 300.0f * static_cast<float>(i / 25)};
+        const float column = static_cast<float>(i % 25);
+        const float row = static_cast<float>(i / 25);
+        creator.position = {8000.0f + 300.0f * column, 8000.0f + 300.0f * row};
         world->CreateEntity(creator, true);
     }
     const EGL::C2DVector centre{11500.0f, 10900.0f};

@@ -8,6 +8,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/Players.h"
+#include "logic/entities/AgentHandle.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ResourceDoodad.h"
@@ -114,7 +115,9 @@ TEST_F(Serfs, APileTypeWithoutRecordWaitsNothingAndYieldsNothing) {
     EXPECT_EQ(m_world->Behavior(serf).resourceSlot, 0.0f) << "task 106 chose the work position";
 
     struct CWaitRecorder final : EGL::IEventHandler {
-        void Handle(QN::CEvent* event) override { waits.push_back(static_cast<EGL::CEventValueInt*>(event)->GetValue()); }
+        void Handle(QN::CEvent* event) override {
+            waits.push_back(static_cast<EGL::CEventValueInt*>(event)->GetValue());
+        }
         std::vector<int> waits;
     };
     auto* recorder = new CWaitRecorder;
@@ -365,6 +368,24 @@ TEST_F(Serfs, AWalkThatEndedShortAbandonsThePile) {
     EXPECT_EQ(idle, 1);
 }
 
+TEST_F(Serfs, TheComputerPlayersHaveAnAgentWhileTheSerfLives) {
+    struct CRegistry final : GAI::IAgentRegistry {
+        void RegisterAgent(uint32_t id, int32_t player) override {
+            log.push_back("+" + std::to_string(id) + ":" + std::to_string(player));
+        }
+        void UnregisterAgent(uint32_t id) override { log.push_back("-" + std::to_string(id)); }
+        std::vector<std::string> log;
+    } registry;
+    const uint32_t before = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
+    EXPECT_FALSE(m_world->Behavior(before).HasAgent()) << "no computer players";
+    GAI::SetAgentRegistry(&registry);
+    const uint32_t serf = m_world->Create(CSerfWorld::Serf, {2000.0f, 1000.0f}, 3);
+    EXPECT_TRUE(m_world->Behavior(serf).HasAgent());
+    EGL::GetEntityByID(serf)->Kill(false);
+    EXPECT_EQ(registry.log, (std::vector<std::string>{"+" + std::to_string(serf) + ":3", "-" + std::to_string(serf)}));
+    GAI::SetAgentRegistry(nullptr);
+}
+
 // 20 serfs of two players ordered to 10 piles of stone and wood.
 void Populate(CSerfWorld& world) {
     std::vector<uint32_t> piles;
@@ -372,7 +393,8 @@ void Populate(CSerfWorld& world) {
         piles.push_back(world.Pile(i % 2 ? CSerfWorld::Stone : CSerfWorld::WoodPile,
                                    {800.0f + 500.0f * static_cast<float>(i), 3000.0f}, 20 + static_cast<uint32_t>(i)));
     for (int i = 0; i < 20; ++i) {
-        const uint32_t serf = world.Create(CSerfWorld::Serf, {600.0f + 250.0f * static_cast<float>(i), 1500.0f}, 1 + i % 2);
+        const C2DVector at{600.0f + 250.0f * static_cast<float>(i), 1500.0f};
+        const uint32_t serf = world.Create(CSerfWorld::Serf, at, 1 + i % 2);
         EGL::CEvent1Entity order(GGL::ResourceEvent::WorkResource, piles[static_cast<size_t>(i) % piles.size()]);
         world.Send(serf, order);
     }

@@ -273,7 +273,9 @@ CSerfWorld::CSerfWorld(float searchRadius) {
     m_script = EScr::CreateLuaState(nullptr, false);
     EScr::RunString(m_script,
                     "gained = ''\n"
-                    "function GameCallback_GainedResources(p, g, a) gained = gained .. p .. ':' .. g .. ':' .. a .. ' ' end\n",
+                    "function GameCallback_GainedResources(p, g, a)\n"
+                    "    gained = gained .. p .. ':' .. g .. ':' .. a .. ' '\n"
+                    "end\n",
                     "SerfTest");
     GGL::SetResourceFinderFactory(&MakeFinder);
     noFreeSlot = false;
