@@ -43,8 +43,7 @@ public:
     EGL::C2DVector GetDoorPosition(EGL::CGLEEntity& building) override {
         return AsBuilding(building).GetDoorPosition();
     }
-    // The building's own worker list joins with the workers' step.
-    void AddWorker(EGL::CGLEEntity&, uint32_t) override {}
+    void AddWorker(EGL::CGLEEntity& building, uint32_t worker) override { AsBuilding(building).AddWorker(worker); }
     bool IsSerf(EGL::CGLEEntity& unit) override {
         return EntityTypeSerf.GetID() != 0 && unit.GetType() == EntityTypeSerf.GetID();
     }

@@ -6,6 +6,7 @@
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/entities/Building.h"
 #include "logic/game/WeatherHandler.h"
 
@@ -34,6 +35,16 @@ public:
             handler->RemoveEntity(building.GetID(), false);
     }
     void CancelResearch(CBuilding&) override { Missing(); }
+    std::vector<uint32_t> GetUpgradeCategoryTypes(int32_t player, uint32_t category) override {
+        CGLGameLogic* game = GetGameLogic();
+        CPlayerStatus* status = game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
+        const auto* upgrades =
+            status ? QN::CastByClassId<CBuildingUpgradeManager>(status->buildingUpgradeManager) : nullptr;
+        std::vector<uint32_t> types;
+        if (upgrades)
+            upgrades->GetTypesInCategory(category, types);
+        return types;
+    }
 
 private:
     static CPlayerAttractionHandler* AttractionOf(CBuilding& building) {

@@ -1,3 +1,4 @@
+#include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/UpgradeManager.h"
@@ -14,8 +15,8 @@ void Copy(const CUpgradeRecord& record, SUpgradeInfo& info) {
 }
 
 // The upgrade records of unit and building types for the players' upgrade
-// managers. Upgrading one entity is the unit's and the building's own step;
-// until those steps exist the level rises and the entities keep their type.
+// managers, and the building's upgrade step. The unit's own upgrade step joins
+// with the person unit; until then units keep their type.
 class CUpgradeEntityServices : public IUpgradeEntityServices {
 public:
     CUpgradeEntityServices() { SetUpgradeEntityServices(this); }
@@ -34,7 +35,11 @@ public:
         return true;
     }
     void UpgradeDorvain(EGL::CGLEEntity&) override {}
-    void UpgradeBuilding(EGL::CGLEEntity&) override {}
+    void UpgradeBuilding(EGL::CGLEEntity& entity) override {
+        auto* building = dynamic_cast<CBuilding*>(&entity);
+        if (building && building->IsUpgradePossible())
+            building->CompleteUpgrade();
+    }
 };
 
 const CUpgradeEntityServices g_services;
