@@ -3,6 +3,11 @@
 #include "core/Log.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerAttraction.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
+#include "logic/entities/Building.h"
 #include "logic/game/WeatherHandler.h"
 
 namespace GGL {
@@ -21,14 +26,35 @@ public:
         Missing();
         return value;
     }
-    void EnterAttraction(CBuilding&) override { Missing(); }
-    void LeaveAttraction(CBuilding&) override { Missing(); }
+    void EnterAttraction(CBuilding& building) override {
+        if (CPlayerAttractionHandler* handler = AttractionOf(building))
+            handler->AddEntity(building.GetID());
+    }
+    void LeaveAttraction(CBuilding& building) override {
+        if (CPlayerAttractionHandler* handler = AttractionOf(building))
+            handler->RemoveEntity(building.GetID(), false);
+    }
     void CancelResearch(CBuilding&) override { Missing(); }
+    std::vector<uint32_t> GetUpgradeCategoryTypes(int32_t player, uint32_t category) override {
+        CGLGameLogic* game = GetGameLogic();
+        CPlayerStatus* status = game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
+        const auto* upgrades =
+            status ? QN::CastByClassId<CBuildingUpgradeManager>(status->buildingUpgradeManager) : nullptr;
+        std::vector<uint32_t> types;
+        if (upgrades)
+            upgrades->GetTypesInCategory(category, types);
+        return types;
+    }
 
 private:
+    static CPlayerAttractionHandler* AttractionOf(CBuilding& building) {
+        CGLGameLogic* game = GetGameLogic();
+        CPlayerStatus* player = game ? game->GetPlayerManager().GetPlayer(building.GetPlayer()) : nullptr;
+        return player ? QN::CastByClassId<CPlayerAttractionHandler>(player->attractionHandler) : nullptr;
+    }
     void Missing() {
         if (!m_logged)
-            QN::Log("Buildings: technology modifiers, attraction and research are not there yet.\n");
+            QN::Log("Buildings: technology modifiers and research are not there yet.\n");
         m_logged = true;
     }
 

@@ -17,9 +17,11 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/SerfManager.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/game/TradeManager.h"
 #include "script/ScriptCallbacks.h"
 
@@ -57,11 +59,10 @@ uint32_t CurrentTurn() {
     return world ? world->GetCurrentTurn() : 0;
 }
 
-// The number of workers (free and employed) of the attraction handler; the
-// handler is not there yet, so none.
+// The number of workers (free and employed) of the attraction handler; none without one.
 int32_t AttractedWorkers(const QN::IObject* attractionHandler) {
-    (void)attractionHandler;
-    return 0;
+    const auto* handler = QN::CastByClassId<CPlayerAttractionHandler>(attractionHandler);
+    return handler ? handler->GetNumberOfWorkers() : 0;
 }
 
 }  // namespace
@@ -83,6 +84,13 @@ CPlayerStatus::CPlayerStatus(int32_t player)
     // Serf manager, attraction handler, building and unit upgrade managers,
     // trade manager: the others join as their classes do.
     serfManager = new CSerfManager(player);
+    auto* attraction = new CPlayerAttractionHandler(player);
+    attraction->SetOwner(this);
+    attractionHandler = attraction;
+    buildingUpgradeManager = new CBuildingUpgradeManager(player);
+    dorvainUpgradeManager = new CDorvainUpgradeManager(player);
+    for (QN::IObject* manager : {buildingUpgradeManager, dorvainUpgradeManager})
+        static_cast<CUpgradeManager*>(manager)->SetOwnerResources(&resources);
     tradeManager = new CTradeManager(player);
     technologyStates.Initialize(player);
 }
@@ -146,18 +154,25 @@ bool CPlayerStatus::AfterLoad() {
         }
     };
     keep(serfManager, CSerfManager::ClassId);
+    keep(attractionHandler, CPlayerAttractionHandler::ClassId);
+    keep(buildingUpgradeManager, CBuildingUpgradeManager::ClassId);
+    keep(dorvainUpgradeManager, CDorvainUpgradeManager::ClassId);
     keep(tradeManager, CTradeManager::ClassId);
-    // No class is known for these yet: whatever a save holds there is dropped.
-    keep(attractionHandler, 0);
-    keep(buildingUpgradeManager, 0);
-    keep(dorvainUpgradeManager, 0);
     for (QN::IObject* object : dropped)
         delete object;
+    if (auto* attraction = QN::CastByClassId<CPlayerAttractionHandler>(attractionHandler))
+        attraction->SetOwner(this);
+    for (QN::IObject* manager : {buildingUpgradeManager, dorvainUpgradeManager})
+        if (manager) {
+            static_cast<CUpgradeManager*>(manager)->AfterLoad();
+            static_cast<CUpgradeManager*>(manager)->SetOwnerResources(&resources);
+        }
     return whole;
 }
 
 void CPlayerStatus::Tick() {
-    // The attraction handler's turn comes through the turn services until its class joins.
+    if (auto* attraction = QN::CastByClassId<CPlayerAttractionHandler>(attractionHandler))
+        attraction->Tick();
     GetLogicTurnServices().TickPlayerStatus(playerId);
     technologyStates.Tick();
     tributes.Tick();

@@ -8,7 +8,9 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Players.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/game/SerfManager.h"
 #include "logic/game/TradeManager.h"
 
@@ -63,11 +65,12 @@ TEST_F(PlayerStatus, NewStatusTakesTheRulesAndResetsTheRest) {
     EXPECT_EQ(status.diplomacyData.playerId, 4);
     ASSERT_NE(status.GetSerfManager(), nullptr);
     EXPECT_EQ(status.GetSerfManager()->GetPlayerID(), 4);
+    EXPECT_EQ(QN::CastByClassId<GGL::CBuildingUpgradeManager>(status.buildingUpgradeManager)->GetPlayerID(), 4);
+    EXPECT_EQ(QN::CastByClassId<GGL::CDorvainUpgradeManager>(status.dorvainUpgradeManager)->GetPlayerID(), 4);
+    ASSERT_NE(QN::CastByClassId<GGL::CPlayerAttractionHandler>(status.attractionHandler), nullptr);
+    EXPECT_EQ(QN::CastByClassId<GGL::CPlayerAttractionHandler>(status.attractionHandler)->playerId, 4);
     ASSERT_NE(status.GetTradeManager(), nullptr);
     EXPECT_EQ(status.GetTradeManager()->GetPlayerID(), 4);
-    for (QN::IObject* manager : {status.attractionHandler, status.buildingUpgradeManager,
-                                 status.dorvainUpgradeManager})
-        EXPECT_EQ(manager, nullptr);
 
     std::unique_ptr<QN::IObject> loaded(QN::GetClassFactory()->CreateObject(CPlayerStatus::ClassId));
     auto* empty = QN::CastByClassId<CPlayerStatus>(loaded.get());
@@ -326,6 +329,19 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
     const EGL::C2DVector where{1200.0f, 800.0f};
     two.AddQuest(4, 3, "Quest/Name", "Quest/Text", &where, false);
     two.SetSubQuestDoneFlag(4, 19, true, false);
+    auto* buildings = QN::CastByClassId<GGL::CBuildingUpgradeManager>(two.buildingUpgradeManager);
+    buildings->AddCategory(9, 1);
+    buildings->AddCategory(3, 2);
+    buildings->categoryData[0].info.currentLevel = 2;  // category 3 sorts first
+    buildings->StartUpgradeJob(3);
+    buildings->AddProgress(3, 0.25f);
+    auto* attraction = QN::CastByClassId<GGL::CPlayerAttractionHandler>(two.attractionHandler);
+    attraction->paydayActive = true;
+    attraction->paydayFirstOccuraceGameTurn = 40;
+    attraction->workersWithoutEatPlace = 3;
+    attraction->freeWorkerArray = {17, 33};
+    attraction->entityInSystem = {{17, 3}, {33, 4}};
+    attraction->entityTypeThatLeft = {{m_other, 30}};
 
     for (uint32_t mode : {QN::IBinarySerializer::ReferenceCopies, QN::IBinarySerializer::ReferenceInline}) {
         GGL::CPlayerManager loaded;
@@ -360,6 +376,24 @@ TEST_F(PlayerStatus, SavedManagerComesBackWithEveryField) {
         EXPECT_EQ(quest.position.y, 800.0f);
         ASSERT_NE(back->GetSerfManager(), nullptr);
         EXPECT_EQ(back->GetSerfManager()->GetPlayerID(), 2);
+        const auto* upgrades = QN::CastByClassId<GGL::CBuildingUpgradeManager>(back->buildingUpgradeManager);
+        ASSERT_NE(upgrades, nullptr);
+        ASSERT_NE(QN::CastByClassId<GGL::CDorvainUpgradeManager>(back->dorvainUpgradeManager), nullptr);
+        EXPECT_EQ(upgrades->GetPlayerID(), 2);
+        EXPECT_EQ(upgrades->GetCurrentLevel(9), 0);
+        EXPECT_EQ(upgrades->GetCurrentLevel(3), 2);
+        EXPECT_EQ(upgrades->categoryData[0].info.level0TypeID, 2u);
+        EXPECT_EQ(upgrades->GetJobProgress(3), 0.25f);
+        EXPECT_EQ(upgrades->GetJobProgress(9), -1.0f);
+        const auto* handler = QN::CastByClassId<GGL::CPlayerAttractionHandler>(back->attractionHandler);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_TRUE(handler->paydayActive);
+        EXPECT_EQ(handler->paydayFirstOccuraceGameTurn, 40);
+        EXPECT_EQ(handler->workersWithoutEatPlace, 3);
+        EXPECT_EQ(handler->freeWorkerArray, (std::vector<uint32_t>{17, 33}));
+        ASSERT_EQ(handler->entityInSystem.size(), 2u);
+        EXPECT_EQ(handler->entityInSystem[1].gameTurn, 4);
+        EXPECT_EQ(handler->GetTimeEntityTypeLeft(m_other), 30);
         ASSERT_NE(back->GetTradeManager(), nullptr);
         EXPECT_EQ(back->GetTradeManager()->GetPlayerID(), 2);
         EXPECT_EQ(back->GetTradeManager()->GetCurrentPrice(7), 1.75f);
