@@ -2,7 +2,7 @@
 
 #include "core/PlatformUtils.h"
 #include "logic/engine/GlobalEventPoster.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/entities/SerfEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "script/ScriptCallbacks.h"
 
@@ -11,15 +11,6 @@ namespace GGL {
 namespace {
 
 constexpr uint32_t FeedbackResourceMined = 0x13001;
-
-// The feedback of a gain until the pile's feedback class joins: player and
-// entity of the work, the good and its amount.
-class CResourceGainFeedback : public EGL::CNetEventEntityIDAndPlayerID {
-public:
-    explicit CResourceGainFeedback(uint32_t eventId) : EGL::CNetEventEntityIDAndPlayerID(eventId) {}
-    int32_t resourceType = 0;
-    float amount = 0.0f;
-};
 
 }  // namespace
 
@@ -32,7 +23,7 @@ void CallGainedResources(int32_t player, int32_t good, int32_t amount) {
 }
 
 void PostResourceMined(int32_t player, uint32_t entity, int32_t good, float amount) {
-    CResourceGainFeedback feedback(FeedbackResourceMined);
+    CFeedbackEventResource feedback(FeedbackResourceMined);
     feedback.playerId = player;
     feedback.entityId = entity;
     feedback.resourceType = good;

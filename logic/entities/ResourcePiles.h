@@ -6,9 +6,9 @@
 
 namespace GGL {
 
-// What mines need of resource piles, by entity id. The pile entity's own
-// class answers it once it is there; until then a null service finds no pile
-// (and says so once in the log). SetAmount 0 removes the pile.
+// What mines need of resource piles, by entity id; the world's
+// GGL::CResourceDoodad entities answer it unless a test installs its own.
+// SetAmount 0 removes the pile.
 class IResourcePiles {
 public:
     virtual ~IResourcePiles() = default;
@@ -19,9 +19,9 @@ public:
     virtual void SetAmount(uint32_t pile, int32_t amount) = 0;
 };
 
-// The installed service, or the null one.
+// The installed service, or the one over the world's piles.
 IResourcePiles& GetResourcePiles();
-// Not owned; null puts the null service back.
+// Not owned; null puts the world's piles back.
 void SetResourcePiles(IResourcePiles* piles);
 
 }  // namespace GGL
