@@ -12,7 +12,10 @@
 #include "logic/engine/Players.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/MineBehavior.h"
+#include "logic/entities/ResourceDoodad.h"
+#include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/ResourcePiles.h"
+#include "logic/engine/CategoryTable.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 
@@ -194,6 +197,49 @@ TEST_F(Mine, WithoutAPileOrAPresentPlayerAStepDoesNothing) {
     Send(unowned, 0x10004);
     EXPECT_EQ(m_piles.piles[pile].amount, 30);
     EXPECT_TRUE(m_posted.lines.empty());
+}
+
+// The world's own piles: a mine on a stone pile of 10 mines it away and falls.
+class MineOnPile : public Mine {
+protected:
+    void SetUp() override {
+        Mine::SetUp();
+        GGL::SetResourcePiles(nullptr);
+        auto pile = std::make_unique<GGL::CResourceDoodadProperties>();
+        pile->entityClass = GGL::CResourceDoodad::ClassId;
+        pile->accessCategory = 4;
+        pile->terrainPos1 = {-100.0f, -100.0f};
+        pile->terrainPos2 = {100.0f, 100.0f};
+        auto behavior = std::make_unique<GGL::CGLResourceDoodadBehaviorProps>();
+        behavior->behaviorClass = GGL::CResourceDoodadBehavior::ClassId;
+        behavior->resource.good = StoneRaw;
+        behavior->resource.amount = 10;
+        pile->AddBehaviorProps(std::move(behavior));
+        m_stonePile = m_types->AddID("XD_StonePile", 0);
+        m_props->SetProps(m_stonePile, std::move(pile));
+        EGL::RebuildCategoryTable(m_props.get());
+    }
+    uint32_t m_stonePile = 0;
+};
+
+TEST_F(MineOnPile, MinesTheClaimedPileAwayAndFalls) {
+    GGL::GetLogicProperties()->resourceDoodadWarnAmount = 0;
+    GGL::CResourceDoodadCreator creator;
+    creator.type = m_stonePile;
+    creator.position = {2000.0f, 2000.0f};
+    creator.resourceAmount = 10;
+    const uint32_t pile = m_logic->GetEngine().CreateEntity(creator, true);
+    ASSERT_NE(GGL::CResourceDoodad::FromEntity(EGL::GetEntityByID(pile)), nullptr);
+    const uint32_t mine = MakeMine(4, {2000.0f, 2000.0f});
+    EXPECT_EQ(Behavior(mine).GetClaimedPile(), pile);
+    Send(mine, 0x10004);
+    EXPECT_EQ(Amount(mine), 6);
+    Send(mine, 0x10004);
+    Send(mine, 0x10004);
+    EXPECT_EQ(Player(1).resources.Get(StoneRaw), 12.0f);
+    EXPECT_EQ(GGL::CResourceDoodad::FromEntity(EGL::GetEntityByID(pile)), nullptr);
+    EXPECT_EQ(m_falls, 1);
+    m_logic->Tick();
 }
 
 }  // namespace
