@@ -2,10 +2,10 @@
 // through EGL at 1024 × 768: one lit, textured geometry of 500 triangles
 // shared by every atomic, a directional light and a point light; frames per
 // second, draw calls and state changes per frame.
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -31,7 +31,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -139,22 +138,9 @@ RwBool AttachPlugins() {
 class SceneEngine {
 public:
     SceneEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "AtomicSceneBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_world = &m_world;
         InstallWorldServices();
-        m_window = Win32::CreateWindow("AtomicSceneBench", "Atomics", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart() &&
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateOpenGl, AttachPlugins, 1 << 22) &&
                     RwD3D9LightSlotPluginAttach() && RwD3D9LightSlotsOpen();
         if (m_started)
             m_started = MakeCamera() && MakeGeometry() && MakeLights() && MakeAtomics();
@@ -179,17 +165,10 @@ public:
             if (frame)
                 RwFrameDestroy(frame);
         RwD3D9LightSlotsRelease();
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetLightService(nullptr);
         RpSetAtomicService(nullptr);
         RpSetWorldObjectService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
         g_world = nullptr;
     }
     SceneEngine(const SceneEngine&) = delete;
@@ -306,7 +285,7 @@ private:
         return true;
     }
 
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{Width, Height};
     bool m_started = false;
     World m_world;
     std::vector<Atomic> m_atomics;

@@ -3,10 +3,10 @@
 // world-sector all-in-one node, and 200 atomics standing on them through the
 // atomic node, under one directional light; frames per second and draw calls
 // per frame.
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -186,23 +185,10 @@ RwTexture* PatternTexture(uint8_t seed) {
 class WorldEngine {
 public:
     WorldEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "WorldSceneBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_world = &m_world;
         g_sectors = RwPluginRegistryOf(16);
         InstallWorldServices();
-        m_window = Win32::CreateWindow("WorldSceneBench", "World", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 24) && RwEngineOpen(&params) && RwEngineStart() &&
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateOpenGl, AttachPlugins, 1 << 24) &&
                     RwD3D9LightSlotPluginAttach() && RwD3D9LightSlotsOpen();
         if (m_started) {
             g_rwEngineInstance->currentWorld = &m_world;
@@ -238,18 +224,11 @@ public:
         RwD3D9LightSlotsRelease();
         if (g_rwEngineInstance)
             g_rwEngineInstance->currentWorld = nullptr;
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetLightService(nullptr);
         RpSetAtomicService(nullptr);
         RpSetWorldSectorService(nullptr);
         RpSetWorldObjectService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
         g_world = nullptr;
     }
     WorldEngine(const WorldEngine&) = delete;
@@ -411,7 +390,7 @@ private:
         return true;
     }
 
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{Width, Height};
     bool m_started = false;
     World m_world;
     std::vector<Sector> m_sectors;
