@@ -3,6 +3,7 @@
 // world-sector all-in-one node, and 200 atomics standing on them through the
 // atomic node, under one directional light; frames per second and draw calls
 // per frame.
+#include "BenchScene.h"
 #include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -169,18 +170,6 @@ RwBool AttachPlugins() {
     return RwD3D9RasterPluginAttach() && RpMeshPluginAttach() && RpD3D9InstanceFlagsPluginAttach();
 }
 
-RwTexture* PatternTexture(uint8_t seed) {
-    RwRaster* raster = RwRasterCreate(64, 64, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    if (!raster)
-        return nullptr;
-    if (uint8_t* bits = RwRasterLock(raster, 0, rwRASTERLOCKWRITE)) {
-        for (int32_t at = 0; at < raster->stride * raster->height; ++at)
-            bits[at] = uint8_t(at * seed | 0x40);
-        RwRasterUnlock(raster);
-    }
-    return RwTextureCreate(raster);
-}
-
 // The engine on OpenGL with the stand-in world and a camera looking down on it.
 class WorldEngine {
 public:
@@ -212,12 +201,8 @@ public:
         for (Material* material : {&m_world.ground, &m_world.boxMaterial})
             if (material->texture)
                 RwTextureDestroy(material->texture);
-        if (m_camera) {
-            RwRasterDestroy(m_camera->frameBuffer);
-            RwRasterDestroy(m_camera->zBuffer);
-            m_camera->frameBuffer = m_camera->zBuffer = nullptr;
-            RwCameraDestroy(m_camera);
-        }
+        if (m_camera)
+            RenderBench::DestroyBenchCamera(m_camera);
         for (RwFrame* frame : {m_cameraFrame, m_world.sun.info.frame})
             if (frame)
                 RwFrameDestroy(frame);
@@ -256,17 +241,8 @@ public:
 
 private:
     bool MakeCamera() {
-        m_cameraFrame = RwFrameCreate();
-        m_camera = RwCameraCreate();
-        if (!m_cameraFrame || !m_camera)
+        if (!RenderBench::MakeBenchCamera(Width, Height, 1.0f, 400.0f, m_cameraFrame, m_camera))
             return false;
-        RwCameraSetFrame(m_camera, m_cameraFrame);
-        m_camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        m_camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(m_camera, &window);
-        RwCameraSetNearClipPlane(m_camera, 1.0f);
-        RwCameraSetFarClipPlane(m_camera, 400.0f);
         // High above the middle of the near edge, looking down over the whole world.
         const RwV3d right{1, 0, 0};
         const RwV3d eye{0.0f, 90.0f, -40.0f};
@@ -294,7 +270,7 @@ private:
 
     // 20 × 10 sectors of 8 × 8 in the plane y = 0, gently waved.
     bool MakeSectors() {
-        m_world.ground.texture = PatternTexture(13);
+        m_world.ground.texture = RenderBench::PatternTexture(13);
         if (!m_world.ground.texture)
             return false;
         m_sectors.resize(SectorColumns * SectorRows);
@@ -336,7 +312,7 @@ private:
 
     // A box of 12 triangles, 1 wide.
     bool MakeBox() {
-        m_world.boxMaterial.texture = PatternTexture(29);
+        m_world.boxMaterial.texture = RenderBench::PatternTexture(29);
         RpGeometry* geometry = RpGeometryCreate(24, 12, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
         if (!geometry || !m_world.boxMaterial.texture)
             return false;
