@@ -338,11 +338,15 @@ void CBehaviorDefaultMovement::OnForgetPath(QN::CEvent* /*event*/) {
 const QN::CFieldInfo* CBehaviorDefaultMovement::GetFieldTable() {
     using QN::CFieldInfo;
     using Ring = EGL::CCoarsePath;
-    // The ring of 32 cells, saved as 32 "CacheItem" values in ring order.
+    // The ring of 32 cells in ring order; stored tables need a name per row.
+    static const char* const cellNames[Ring::Capacity] = {
+        "Cell0",  "Cell1",  "Cell2",  "Cell3",  "Cell4",  "Cell5",  "Cell6",  "Cell7",  "Cell8",  "Cell9",  "Cell10",
+        "Cell11", "Cell12", "Cell13", "Cell14", "Cell15", "Cell16", "Cell17", "Cell18", "Cell19", "Cell20", "Cell21",
+        "Cell22", "Cell23", "Cell24", "Cell25", "Cell26", "Cell27", "Cell28", "Cell29", "Cell30", "Cell31"};
     static const auto itemRows = [] {
         std::array<CFieldInfo, Ring::Capacity + 1> rows{};
         for (uint32_t i = 0; i < Ring::Capacity; ++i)
-            rows[i] = CFieldInfo::Member("CacheItem", QN_FIELD_OFFSET(Ring, points) + 4 * i, 4, &QN::UIntFieldHandler);
+            rows[i] = CFieldInfo::Member(cellNames[i], 4 * i, 4, &QN::UIntFieldHandler);
         rows[Ring::Capacity] = CFieldInfo::End();
         return rows;
     }();
@@ -352,7 +356,7 @@ const QN::CFieldInfo* CBehaviorDefaultMovement::GetFieldTable() {
         CFieldInfo::Member("WaypointsCount", QN_FIELD_OFFSET(Ring, pushed), 4, &QN::UIntFieldHandler),
         CFieldInfo::Member("CacheCount", QN_FIELD_OFFSET(Ring, count), 4, &QN::UIntFieldHandler),
         CFieldInfo::Member("CacheTail", QN_FIELD_OFFSET(Ring, index), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Embedded("CacheItems", 0, sizeof(Ring), itemRows.data()),
+        CFieldInfo::Embedded("CacheItem", QN_FIELD_OFFSET(Ring, points), sizeof(Ring::points), itemRows.data()),
         CFieldInfo::Member("GoalCached", QN_FIELD_OFFSET(Ring, complete), 1, &QN::BoolFieldHandler),
         CFieldInfo::End(),
     };

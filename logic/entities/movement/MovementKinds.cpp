@@ -1,6 +1,7 @@
 #include "logic/entities/movement/MovementKinds.h"
 
 #include "core/ClassFactory.h"
+#include "core/FieldTable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskList.h"
@@ -27,6 +28,36 @@ bool RunsFormationList(const EGL::CGLEEntity& entity) {
 }
 
 }  // namespace
+
+namespace {
+
+// One table per kind (a template instance each).
+template <class TKind>
+const QN::CFieldInfo* KindTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(CBehaviorDefaultMovement), CBehaviorDefaultMovement::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CDorvainMovement::GetFieldTable() {
+    return KindTable<CDorvainMovement>();
+}
+
+const QN::CFieldInfo* CSoldierMovement::GetFieldTable() {
+    return KindTable<CSoldierMovement>();
+}
+
+const QN::CFieldInfo* CLeaderMovement::GetFieldTable() {
+    return KindTable<CLeaderMovement>();
+}
+
+const QN::CFieldInfo* CBehaviorAnimalMovement::GetFieldTable() {
+    return KindTable<CBehaviorAnimalMovement>();
+}
 
 EGL::CPath* CDorvainMovement::CreatePath() {
     return BoundPath<CWorkerPath>(entityId);

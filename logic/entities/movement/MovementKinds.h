@@ -9,7 +9,8 @@ class CDorvainMovement final : public CBehaviorDefaultMovement {
 public:
     static constexpr uint32_t ClassId = 0x0786A407;
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable() { return CBehaviorDefaultMovement::GetFieldTable(); }
+    // The shared table under a base row: saved objects are told apart by their table.
+    static const QN::CFieldInfo* GetFieldTable();
 
 protected:
     EGL::CPath* CreatePath() override;
@@ -23,7 +24,8 @@ public:
     static constexpr uint32_t FormationPlaceQuery = 0x1101E;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     EGL::C2DVector GetNextWayPoint() override;
-    static const QN::CFieldInfo* GetFieldTable() { return CBehaviorDefaultMovement::GetFieldTable(); }
+    // The shared table under a base row: saved objects are told apart by their table.
+    static const QN::CFieldInfo* GetFieldTable();
 
 protected:
     EGL::CPath* CreatePath() override;
@@ -34,7 +36,8 @@ class CLeaderMovement final : public CBehaviorDefaultMovement {
 public:
     static constexpr uint32_t ClassId = 0xE66510C3;
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable() { return CBehaviorDefaultMovement::GetFieldTable(); }
+    // The shared table under a base row: saved objects are told apart by their table.
+    static const QN::CFieldInfo* GetFieldTable();
 
 protected:
     EGL::CPath* CreatePath() override;
@@ -45,7 +48,8 @@ class CBehaviorAnimalMovement final : public CBehaviorDefaultMovement {
 public:
     static constexpr uint32_t ClassId = 0x29093B37;
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable() { return CBehaviorDefaultMovement::GetFieldTable(); }
+    // The shared table under a base row: saved objects are told apart by their table.
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 }  // namespace GGL

@@ -220,6 +220,32 @@ const QN::CFieldInfo* CPath::GetFieldTable() {
     return table;
 }
 
+namespace {
+
+// One table per path kind (a template instance each): saved objects are told apart by their table.
+template <class TKind>
+const QN::CFieldInfo* KindTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(CPath), CPath::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CWorkerPath::GetFieldTable() {
+    return KindTable<CWorkerPath>();
+}
+
+const QN::CFieldInfo* CSoldierPath::GetFieldTable() {
+    return KindTable<CSoldierPath>();
+}
+
+const QN::CFieldInfo* CLeaderPath::GetFieldTable() {
+    return KindTable<CLeaderPath>();
+}
+
 void CWorkerPath::Find(uint32_t startCell, uint32_t goalCell) {
     FindWith(*this, s_worker, ESearchKind::Worker, startCell, goalCell);
 }

@@ -78,7 +78,7 @@ public:
     static constexpr uint32_t ClassId = 0x9B502593;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Find(uint32_t startCell, uint32_t goalCell) override;
-    static const QN::CFieldInfo* GetFieldTable() { return CPath::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 class CSoldierPath final : public CPath {
@@ -86,7 +86,7 @@ public:
     static constexpr uint32_t ClassId = 0x88B81313;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Find(uint32_t startCell, uint32_t goalCell) override;
-    static const QN::CFieldInfo* GetFieldTable() { return CPath::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 class CLeaderPath final : public CPath {
@@ -94,7 +94,7 @@ public:
     static constexpr uint32_t ClassId = 0xE762FFB3;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Find(uint32_t startCell, uint32_t goalCell) override;
-    static const QN::CFieldInfo* GetFieldTable() { return CPath::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 };
 
 }  // namespace GGL
