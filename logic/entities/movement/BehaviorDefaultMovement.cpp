@@ -15,6 +15,7 @@
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/movement/UnitPaths.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -62,7 +63,13 @@ using THandlerOf = EGL::TEventHandler<Id, Payload, CBehaviorDefaultMovement>;
 }  // namespace
 
 CBehaviorDefaultMovement::~CBehaviorDefaultMovement() {
-    delete m_finePath;
+    delete m_pathObject;
+}
+
+void CBehaviorDefaultMovement::ReplacePath(EGL::CPath* path) {
+    delete m_pathObject;
+    m_pathObject = path;
+    m_finePath = path;
 }
 
 EGL::CPath* CBehaviorDefaultMovement::CreatePath() {
@@ -88,15 +95,19 @@ void CBehaviorDefaultMovement::AddHandlers(uint32_t id) {
 
 void CBehaviorDefaultMovement::SetProps(const EGL::CGLEBehaviorProps* props) {
     CMovementBehavior::SetProps(props);
-    delete m_finePath;
-    m_finePath = CreatePath();
+    ReplacePath(CreatePath());
     m_finePath->ReserveRoom();
 }
 
 void CBehaviorDefaultMovement::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
     CMovementBehavior::SetProps(props);
+    // A saved game may name an object of another class as the path.
+    m_finePath = dynamic_cast<EGL::CPath*>(m_pathObject);
     if (!m_finePath)
-        m_finePath = CreatePath();
+        ReplacePath(CreatePath());
+    // A saved game is untrusted: the ring holds at most its capacity.
+    m_coarsePath.count = std::min(m_coarsePath.count, EGL::CCoarsePath::Capacity);
+    m_coarsePath.index %= EGL::CCoarsePath::Capacity;
 }
 
 void CBehaviorDefaultMovement::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
@@ -364,7 +375,7 @@ const QN::CFieldInfo* CBehaviorDefaultMovement::GetFieldTable() {
     static const CFieldInfo table[] = {
         CFieldInfo::BaseClass(sizeof(EGL::CMovementBehavior), EGL::CMovementBehavior::GetFieldTable()),
         CFieldInfo::Member("IsPathingUsed", QN_FIELD_OFFSET(Self, m_pathingUsed), 1, &QN::BoolFieldHandler),
-        CFieldInfo::Pointer("FinePath", QN_FIELD_OFFSET(Self, m_finePath)),
+        CFieldInfo::Pointer("FinePath", QN_FIELD_OFFSET(Self, m_pathObject)),
         CFieldInfo::Embedded("CoarsePath", QN_FIELD_OFFSET(Self, m_coarsePath), sizeof(Ring), coarseTable),
         CFieldInfo::Member("FineWayPointIndex", QN_FIELD_OFFSET(Self, m_fineWayPointIndex), 4, &QN::IntFieldHandler),
         CFieldInfo::Member("MovedFineWaypoints", QN_FIELD_OFFSET(Self, m_movedFineWaypoints), 4,

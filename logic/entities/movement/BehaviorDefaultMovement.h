@@ -76,8 +76,11 @@ private:
     EGL::C2DVector OwnPosition() const;
     EGL::C2DVector PlannedWayPoint() const;
     void EndMoveInPlace();
+    void ReplacePath(EGL::CPath* path);
 
-    // Owned; a raw pointer because the saved field table stores it as an object pointer.
+    // The saved object pointer (owned; a raw pointer as the field table stores
+    // it) and its view as a path, checked after loading.
+    QN::IObject* m_pathObject = nullptr;
     EGL::CPath* m_finePath = nullptr;
     EGL::CCoarsePath m_coarsePath;
     int32_t m_fineWayPointIndex = -1;

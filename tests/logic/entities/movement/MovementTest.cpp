@@ -1,6 +1,9 @@
 #include "../EntitiesTestSupport.h"
 
+#include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/MovementBehaviorProps.h"
@@ -13,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -185,6 +190,56 @@ TEST_F(MovementWorld, SeventeenthAdvanceReplansAndResetsTheCount) {
     }
     EXPECT_TRUE(reset);
     EXPECT_EQ(highest, 16);
+}
+
+}  // namespace
+
+namespace {
+
+GGL::CEvadingEntity* ReadUnit(const std::vector<uint8_t>& bytes) {
+    QN::CMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.SetPosition(0);
+    auto* unit = new GGL::CEvadingEntity;
+    QN::TReleasePtr<QN::CBinarySerializer> reader(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    if (!reader->Deserialize(&stream, unit) || unit->RemoveForeignBehaviors() > 0) {
+        unit->Kill(false);
+        return nullptr;
+    }
+    return unit;
+}
+
+TEST_F(MovementWorld, AUnitSavedMidWalkReadsBackWithItsPaths) {
+    for (uint32_t kind : {GGL::CDorvainMovement::ClassId, GGL::CSoldierMovement::ClassId,
+                          GGL::CLeaderMovement::ClassId, GGL::CBehaviorAnimalMovement::ClassId}) {
+        const uint32_t id = Create(MoverType(kind, 300.0f), {1050.0f, 1050.0f}, 3);
+        MoveTo(id, {5050.0f, 4050.0f});
+        Ticks(5);
+        const GGL::CBehaviorDefaultMovement& walking = Movement(id);
+        const std::vector<uint8_t> bytes = EntitiesTest::Save(Unit(id));
+        GGL::CEvadingEntity* read = ReadUnit(bytes);
+        ASSERT_NE(read, nullptr) << std::hex << kind;
+        auto* movement = dynamic_cast<GGL::CBehaviorDefaultMovement*>(read->GetBehavior(0));
+        ASSERT_NE(movement, nullptr);
+        movement->SetPropsAfterLoad(nullptr);
+        EXPECT_EQ(movement->GetClassIdentifier(), kind);
+        ASSERT_NE(movement->GetFinePath(), nullptr);
+        EXPECT_EQ(movement->GetFinePath()->GetClassIdentifier(), walking.GetFinePath()->GetClassIdentifier());
+        EXPECT_EQ(movement->GetFinePath()->wayPoints.size(), walking.GetFinePath()->wayPoints.size());
+        EXPECT_EQ(movement->GetFineWayPointIndex(), walking.GetFineWayPointIndex());
+        EXPECT_EQ(movement->GetMovedFineWaypoints(), walking.GetMovedFineWaypoints());
+        EXPECT_EQ(movement->GetCoarsePath().count, walking.GetCoarsePath().count);
+        EXPECT_EQ(movement->GetCoarsePath().index, walking.GetCoarsePath().index);
+        EXPECT_EQ(std::memcmp(movement->GetCoarsePath().points, walking.GetCoarsePath().points,
+                              sizeof(walking.GetCoarsePath().points)),
+                  0);
+        if (const auto* bound = dynamic_cast<const GGL::CPath*>(movement->GetFinePath())) {
+            EXPECT_EQ(bound->entityId, static_cast<int32_t>(id));
+            EXPECT_EQ(bound->playerId, 3);
+        }
+        read->Kill(false);
+    }
 }
 
 }  // namespace
