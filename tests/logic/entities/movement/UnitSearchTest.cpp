@@ -173,9 +173,11 @@ protected:
         const uint32_t workers = Type(GGL::CDorvainMovement::ClassId, 400.0f);
         const uint32_t soldiers = Type(GGL::CSoldierMovement::ClassId, 350.0f);
         std::vector<uint32_t> units;
-        for (int i = 0; i < 40; ++i) {
-            const float x = 250.0f + 130.0f * static_cast<float>(i % 10);
-            const float y = 150.0f + 100.0f * static_cast<float>(i / 10);
+        // 200 units in four rows between the walls, each bound for the far end.
+        const int32_t rows[] = {1, 2, 5, 7};
+        for (int i = 0; i < 200; ++i) {
+            const float x = 250.0f + 100.0f * static_cast<float>(i % 50);
+            const float y = 150.0f + 100.0f * static_cast<float>(rows[i / 50]);
             units.push_back(Create(i % 3 == 0 ? soldiers : workers, {x, y}));
             MoveTo(units.back(), {5950.0f - 100.0f * static_cast<float>(i % 7), 6150.0f - 40.0f * static_cast<float>(i % 5)});
         }
@@ -212,6 +214,33 @@ TEST_F(SavedWalk, AMazeWalkLoadedMidwayGoesOnAsTheStraightRun) {
     for (size_t i = 1; i < straight.size(); i += 2)
         best = std::max(best, straight[i]);
     EXPECT_GT(best, 1500.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedWalk, TwoRunsOfTheMazeWalkGiveTheSameChecksums) {
+    std::vector<uint32_t> checksums[2];
+    std::vector<float> positions[2];
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            EGL::IGLEGameLogic::Release(m_world);
+            EGL::CGLEGameLogicParams params;
+            params.entitiesProps = &m_props;
+            params.logicScriptState = m_script;
+            m_world = EGL::CGLEGameLogic::Create(params);
+            m_world->NewMap(64, 64);
+        }
+        const std::vector<uint32_t> units = Start();
+        for (int part = 0; part < 4; ++part) {
+            uint32_t checksum = 0;
+            positions[run] = Run(units, 60, checksum);
+            checksums[run].push_back(checksum);
+        }
+    }
+    EXPECT_EQ(checksums[0], checksums[1]);
+    EXPECT_EQ(positions[0], positions[1]);
 }
 
 }  // namespace
