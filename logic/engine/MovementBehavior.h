@@ -84,6 +84,8 @@ public:
     bool KeepsToBlocking() const { return m_keepToBlocking; }
     bool IsPauseRequested() const { return m_pauseRequested; }
     bool IsPauseInEffect() const { return m_pauseInEffect; }
+    // The last step ran into a blocked cell.
+    bool IsObstructed() const { return m_blockedAtWaypoint; }
     const SSlotArgsMovingEntity& GetTurnStart() const { return m_turnStart; }
 
     // The base's table, then the movement state.

@@ -3,70 +3,30 @@
 // every tenth turn, and a game saved at turn 500 and loaded into a fresh game
 // logic gives the straight run's checksums for turns 500-1000. The weather,
 // which the checksum leaves out, is compared beside it.
-#include "Main/GameModes/GameEnvironment.h"
-#include "core/FileSystemMgr.h"
-#include "core/Log.h"
+#include "GreenvaleGame.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/WeatherHandler.h"
-#include "script/LuaState.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using GGL::CGLGameLogic;
-
-class GreenvaleChecksums : public testing::Test {
+class GreenvaleChecksums : public QNTest::GreenvaleGame {
 protected:
-    void SetUp() override {
-        QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
-    }
-    void TearDown() override {
-        End();
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
-
-    // Enters a game as the game modes do: the environment, a script state, the game logic.
-    void Start() {
-        m_environment = std::make_unique<Framework::CGameEnvironment>();
-        m_script = EScr::CreateLuaState(nullptr, false);
-        GGL::SGameLogicInitData init;
-        m_environment->FillGameLogicInitData(init);
-        init.callbackScriptState = m_script;
-        init.secondScriptState = m_script;
-        m_logic = CGLGameLogic::Create(init);
-        ASSERT_NE(m_logic, nullptr);
-    }
     // Greenvale with a weather cycle of dry, rain and snow, each with its graphics set.
     void StartGreenvale() {
-        Start();
+        ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
         GGL::CWeatherHandler& weather = *m_logic->GetWeatherHandler();
         weather.AddElement(GGL::WeatherStateDry, 90, true, 10, 1, 20);
         weather.AddElement(GGL::WeatherStateRain, 80, true, 20, 2, 30);
         weather.AddElement(GGL::WeatherStateSnow, 70, true, 10, 3, 15);
     }
-    void End() {
-        if (m_logic)
-            m_logic->Release();
-        m_logic = nullptr;
-        m_environment.reset();
-        if (m_script)
-            EScr::CloseLuaState(m_script);
-        m_script = nullptr;
-    }
-
     // Runs to `last`, taking the checksum before every tenth turn as the game
     // modes do, with the weather's state, turn and the movement's speed factor.
     std::vector<std::string> RunTo(int32_t last) {
@@ -85,11 +45,6 @@ protected:
         }
         return records;
     }
-
-    QNTest::TempDir m_dir;
-    std::unique_ptr<Framework::CGameEnvironment> m_environment;
-    EScr::CLuaState* m_script = nullptr;
-    CGLGameLogic* m_logic = nullptr;
 };
 
 TEST_F(GreenvaleChecksums, AlikeTwiceAndAcrossASaveAtTurn500) {
@@ -105,7 +60,7 @@ TEST_F(GreenvaleChecksums, AlikeTwiceAndAcrossASaveAtTurn500) {
     EXPECT_EQ(RunTo(500), first);
     End();
 
-    Start();
+    ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(m_logic->Load(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 500);
     EXPECT_EQ(m_logic->GetWeatherHandler()->GetPeriodDuration(), 280u);

@@ -1,6 +1,7 @@
 // The game logic on the sample map Greenvale, made as the game modes make it:
 // the game's environment (type databases, display, animation props) first,
 // then GGL::CGLGameLogic from its records.
+#include "GreenvaleGame.h"
 #include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/GameModes/SinglePlayerMode.h"
@@ -30,7 +31,6 @@
 #include "logic/glue/GluePropsMgr.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,46 +46,8 @@ namespace {
 
 using GGL::CGLGameLogic;
 
-// The game tree's data archive mounted as the game mounts it; the log goes to
-// a temporary folder.
-class GreenvaleGameLogic : public testing::Test {
+class GreenvaleGameLogic : public QNTest::GreenvaleGame {
 protected:
-    void SetUp() override {
-        QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
-    }
-
-    void TearDown() override {
-        End();
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
-
-    // Enters a game: the environment, a script state, the game logic.
-    CGLGameLogic* Start() {
-        m_environment = std::make_unique<Framework::CGameEnvironment>();
-        m_script = EScr::CreateLuaState(nullptr, false);
-        GGL::SGameLogicInitData init;
-        m_environment->FillGameLogicInitData(init);
-        init.callbackScriptState = m_script;
-        init.secondScriptState = m_script;
-        m_logic = CGLGameLogic::Create(init);
-        return m_logic;
-    }
-
-    // Leaves it in reverse order.
-    void End() {
-        if (m_logic)
-            m_logic->Release();
-        m_logic = nullptr;
-        m_environment.reset();
-        if (m_script)
-            EScr::CloseLuaState(m_script);
-        m_script = nullptr;
-    }
-
     std::vector<uint32_t> Run(int turns) {
         std::vector<uint32_t> checksums;
         for (int i = 0; i < turns; ++i) {
@@ -105,11 +67,6 @@ protected:
         QN::InitLog((m_dir.Path() / "test2.log").c_str(), 0);
         return text.str();
     }
-
-    QNTest::TempDir m_dir;
-    std::unique_ptr<Framework::CGameEnvironment> m_environment;
-    EScr::CLuaState* m_script = nullptr;
-    CGLGameLogic* m_logic = nullptr;
 };
 
 TEST_F(GreenvaleGameLogic, TheEnvironmentReadsTheSampleTypes) {

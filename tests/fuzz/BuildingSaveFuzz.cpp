@@ -4,12 +4,7 @@
 // behaviours is refused, as the saved game's loader does; what is kept gets
 // its behaviours attached, its geometry asked, its construction completed
 // and twelve turns. Seeds: buildings written by qn_fuzz_seeds.
-#include "core/BinarySerializer.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
-#include "logic/engine/EntityCreator.h"
-#include "logic/engine/EntityManager.h"
-#include "logic/engine/GameLogic.h"
+#include "EntitySaveFuzzWorld.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
@@ -45,25 +40,11 @@ EGL::CGLEEntitiesProps* MakeTypes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EGL::CGLEEntitiesProps* types = MakeTypes();
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = types;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
-    world->NewMap(32, 32);
-    EGL::CGLEEntityCreator creator;
-    creator.type = 2;
-    creator.playerId = 1;
-    creator.position = {1500.0f, 1500.0f};
-    world->CreateEntity(creator, true);
-    QN::CMemoryStream stream;
-    stream.Write(data, static_cast<uint32_t>(size));
-    stream.SetPosition(0);
+    QnFuzz::CEntitySaveFuzzWorld world(types, 32);
+    world.AddEntity(2, {1500.0f, 1500.0f});
     auto* building = new GGL::CBuilding;
     const uint32_t id = building->GetID();
-    QN::TReleasePtr<QN::CBinarySerializer> reader(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    if (!reader->Deserialize(&stream, building) || building->RemoveForeignBehaviors() > 0) {
-        building->Kill(false);
-    } else {
+    if (QnFuzz::CEntitySaveFuzzWorld::ReadOrKill(building, data, size)) {
         building->AttachBehaviors();
         building->GetApproachPosition();
         building->GetLeavePosition();
@@ -74,12 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         building->GetEntitiesInArea(0x7E, 100.0f);
         building->SetConstructionProgress(1.0f);
         // The building may go in a turn (and be deleted at its end): it is reached by id from here.
-        for (int turn = 0; turn < 12; ++turn)
-            world->Tick(nullptr);
-        if (EGL::CGLEEntity* left = EGL::GetEntityByID(id))
-            left->Kill(false);
+        world.Turns(12);
+        QnFuzz::CEntitySaveFuzzWorld::KillIfLeft(id);
     }
-    world->Tick(nullptr);
-    EGL::IGLEGameLogic::Release(world);
     return 0;
 }

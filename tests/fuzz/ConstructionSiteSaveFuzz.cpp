@@ -5,12 +5,8 @@
 // does; what is kept gets its behaviours attached, its builder slots, steps,
 // workers, departures, overtime, upgrade and thief good asked, and twelve
 // turns. Seeds: sites written by qn_fuzz_seeds.
-#include "core/BinarySerializer.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
-#include "logic/engine/EntityCreator.h"
+#include "EntitySaveFuzzWorld.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/DorvainProps.h"
@@ -57,25 +53,11 @@ EGL::CGLEEntitiesProps* MakeTypes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EGL::CGLEEntitiesProps* types = MakeTypes();
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = types;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
-    world->NewMap(32, 32);
-    EGL::CGLEEntityCreator creator;
-    creator.type = 1;
-    creator.playerId = 1;
-    creator.position = {1500.0f, 1500.0f};
-    const uint32_t serf = world->CreateEntity(creator, true);
-    QN::CMemoryStream stream;
-    stream.Write(data, static_cast<uint32_t>(size));
-    stream.SetPosition(0);
+    QnFuzz::CEntitySaveFuzzWorld world(types, 32);
+    const uint32_t serf = world.AddEntity(1, {1500.0f, 1500.0f});
     auto* site = new GGL::CConstructionSite;
     const uint32_t id = site->GetID();
-    QN::TReleasePtr<QN::CBinarySerializer> reader(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    if (!reader->Deserialize(&stream, site) || site->RemoveForeignBehaviors() > 0) {
-        site->Kill(false);
-    } else {
+    if (QnFuzz::CEntitySaveFuzzWorld::ReadOrKill(site, data, size)) {
         site->AttachBehaviors();
         site->GetBuilding();
         const int32_t slot = site->FindNearestFreeSlot({1500.0f, 1500.0f});
@@ -97,17 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 left->ConstructionStep();
                 left->IsBuildingFinished();
             }
-            world->Tick(nullptr);
+            world.Turns(1);
         }
         if (auto* left = dynamic_cast<GGL::CConstructionSite*>(EGL::GetEntityByID(id))) {
             left->ReleaseBuilders();
             left->StartUpgrade();
             left->AdvanceUpgrade(100.0f);
         }
-        if (EGL::CGLEEntity* left = EGL::GetEntityByID(id))
-            left->Kill(false);
+        QnFuzz::CEntitySaveFuzzWorld::KillIfLeft(id);
     }
-    world->Tick(nullptr);
-    EGL::IGLEGameLogic::Release(world);
     return 0;
 }

@@ -5,14 +5,10 @@
 // saved game's loader does; what is kept gets its behaviours attached, its
 // armour and dodge asked, a wait and twelve turns. Seeds: units written by
 // qn_fuzz_seeds.
-#include "core/BinarySerializer.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
+#include "EntitySaveFuzzWorld.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventIds.h"
-#include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AnimationBehaviorExProps.h"
 #include "logic/entities/BehaviorAnimationEx.h"
@@ -38,20 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         table->SetProps(1, std::move(props));
         return table;
     }();
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = types;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
-    world->NewMap(16, 16);
-    QN::CMemoryStream stream;
-    stream.Write(data, static_cast<uint32_t>(size));
-    stream.SetPosition(0);
+    QnFuzz::CEntitySaveFuzzWorld world(types, 16);
     auto* unit = new GGL::CDorvain;
     const uint32_t id = unit->GetID();
-    QN::TReleasePtr<QN::CBinarySerializer> reader(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    if (!reader->Deserialize(&stream, unit) || unit->RemoveForeignBehaviors() > 0) {
-        unit->Kill(false);
-    } else {
+    if (QnFuzz::CEntitySaveFuzzWorld::ReadOrKill(unit, data, size)) {
         unit->AttachBehaviors();
         GGL::DorvainEvent::AskInt(unit, GGL::DorvainEvent::Armor);
         unit->GetDodgeChance();
@@ -62,12 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QN::CEvent resume(EGL::EventId::EndAnimation);
         unit->DispatchEvent(resume);
         // The unit may go in a turn (and be deleted at its end): it is reached by id from here.
-        for (int turn = 0; turn < 12; ++turn)
-            world->Tick(nullptr);
-        if (EGL::CGLEEntity* left = EGL::GetEntityByID(id))
-            left->Kill(false);
+        world.Turns(12);
+        QnFuzz::CEntitySaveFuzzWorld::KillIfLeft(id);
     }
-    world->Tick(nullptr);
-    EGL::IGLEGameLogic::Release(world);
     return 0;
 }

@@ -2,11 +2,8 @@
 // object stream, self-describing, pointed objects inline) into a world with a
 // walking type; what is read gets its behaviours attached and one tick. Seeds:
 // entities written by SavedEntityTest (tests/logic/engine).
-#include "core/BinarySerializer.h"
-#include "core/MemoryStream.h"
-#include "core/ReleasePtr.h"
+#include "EntitySaveFuzzWorld.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/StandInBehaviors.h"
@@ -28,22 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         table->SetProps(1, std::move(props));
         return table;
     }();
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = types;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
-    world->NewMap(16, 16);
-    QN::CMemoryStream stream;
-    stream.Write(data, static_cast<uint32_t>(size));
-    stream.SetPosition(0);
+    QnFuzz::CEntitySaveFuzzWorld world(types, 16);
     auto* entity = new EGL::CMovingEntity;
-    QN::TReleasePtr<QN::CBinarySerializer> reader(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    if (reader->Deserialize(&stream, entity)) {
+    if (QnFuzz::CEntitySaveFuzzWorld::Read(entity, data, size)) {
         entity->AttachBehaviors();
         entity->Tick();
     }
     entity->Kill(false);
-    world->Tick(nullptr);
-    EGL::IGLEGameLogic::Release(world);
     return 0;
 }

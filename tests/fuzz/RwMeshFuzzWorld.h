@@ -52,7 +52,6 @@ inline void InstallMeshWorld() {
         [](const RpMaterial*) -> const RwRGBA* { return nullptr; },
         [](const RpMaterial*) -> RwTexture* { return nullptr; },
         [](const void*, int32_t) -> uint32_t { return 0; },
-        [](void*, uint8_t) {},
         nullptr,
         nullptr,
         nullptr,

@@ -2,10 +2,11 @@
 // through EGL at 1024 × 768: one lit, textured geometry of 500 triangles
 // shared by every atomic, a directional light and a point light; frames per
 // second, draw calls and state changes per frame.
+#include "BenchScene.h"
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -31,7 +32,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -139,22 +139,9 @@ RwBool AttachPlugins() {
 class SceneEngine {
 public:
     SceneEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "AtomicSceneBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_world = &m_world;
         InstallWorldServices();
-        m_window = Win32::CreateWindow("AtomicSceneBench", "Atomics", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart() &&
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateOpenGl, AttachPlugins, 1 << 22) &&
                     RwD3D9LightSlotPluginAttach() && RwD3D9LightSlotsOpen();
         if (m_started)
             m_started = MakeCamera() && MakeGeometry() && MakeLights() && MakeAtomics();
@@ -169,27 +156,16 @@ public:
             RpGeometryDestroy(m_world.geometry);
         if (m_world.material.texture)
             RwTextureDestroy(m_world.material.texture);
-        if (m_camera) {
-            RwRasterDestroy(m_camera->frameBuffer);
-            RwRasterDestroy(m_camera->zBuffer);
-            m_camera->frameBuffer = m_camera->zBuffer = nullptr;
-            RwCameraDestroy(m_camera);
-        }
+        if (m_camera)
+            RenderBench::DestroyBenchCamera(m_camera);
         for (RwFrame* frame : {m_cameraFrame, m_world.directional.info.frame, m_world.point.info.frame})
             if (frame)
                 RwFrameDestroy(frame);
         RwD3D9LightSlotsRelease();
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetLightService(nullptr);
         RpSetAtomicService(nullptr);
         RpSetWorldObjectService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
         g_world = nullptr;
     }
     SceneEngine(const SceneEngine&) = delete;
@@ -213,17 +189,8 @@ public:
 
 private:
     bool MakeCamera() {
-        m_cameraFrame = RwFrameCreate();
-        m_camera = RwCameraCreate();
-        if (!m_cameraFrame || !m_camera)
+        if (!RenderBench::MakeBenchCamera(Width, Height, 0.5f, 200.0f, m_cameraFrame, m_camera))
             return false;
-        RwCameraSetFrame(m_camera, m_cameraFrame);
-        m_camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        m_camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(m_camera, &window);
-        RwCameraSetNearClipPlane(m_camera, 0.5f);
-        RwCameraSetFarClipPlane(m_camera, 200.0f);
         m_node.definition = RwD3D9GetAtomicAllInOneNode();
         m_node.privateData = &m_steps;
         RwD3D9AtomicAllInOneNodeInit(&m_node);
@@ -232,15 +199,9 @@ private:
 
     // A sheet of 25 × 10 quads bent into half a tube of radius 1, normals outwards.
     bool MakeGeometry() {
-        RwRaster* raster = RwRasterCreate(64, 64, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-        if (!raster)
+        m_world.material.texture = RenderBench::PatternTexture(13);
+        if (!m_world.material.texture)
             return false;
-        if (uint8_t* bits = RwRasterLock(raster, 0, rwRASTERLOCKWRITE)) {
-            for (int32_t at = 0; at < raster->stride * raster->height; ++at)
-                bits[at] = uint8_t(at * 13 | 0x40);
-            RwRasterUnlock(raster);
-        }
-        m_world.material.texture = RwTextureCreate(raster);
         constexpr int Across = QuadsAcross + 1;
         constexpr int Down = QuadsDown + 1;
         RpGeometry* geometry = RpGeometryCreate(Across * Down, 2 * QuadsAcross * QuadsDown,
@@ -306,7 +267,7 @@ private:
         return true;
     }
 
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{Width, Height};
     bool m_started = false;
     World m_world;
     std::vector<Atomic> m_atomics;

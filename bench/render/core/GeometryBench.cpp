@@ -3,9 +3,9 @@
 // and two materials, read and its mesh header built; bytes per second. And
 // re-instancing a morphing atomic of 5,000 vertices through the atomic node
 // in every frame (two streams on a device with hardware transform).
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RpWorldObjectServices.h"
@@ -25,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -73,15 +72,6 @@ RwBool AttachPlugins() {
 class GeometryEngine {
 public:
     GeometryEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "GeometryBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         RpWorldObjectService service{};
         service.geometryOwner = RpGeometryMeshOwner;
         service.geometryRegistry = RpGeometryRegistry();
@@ -98,30 +88,19 @@ public:
                RwPluginDataChunkGetSizeCallBack) { return int32_t(-1); },
             SkipExtension};
         RwSetPluginStreamService(&stream);
-        m_window = Win32::CreateWindow("GeometryBench", "Geometry", 0, 0, 0, 64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateRecording, AttachPlugins, 1 << 22);
     }
     ~GeometryEngine() {
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetWorldObjectService(nullptr);
         RwSetPluginStreamService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
     }
     GeometryEngine(const GeometryEngine&) = delete;
     GeometryEngine& operator=(const GeometryEngine&) = delete;
     bool Started() const { return m_started; }
 
 private:
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{64, 48};
     bool m_started = false;
 };
 

@@ -2,9 +2,9 @@
 // mesh headers for 10,000 triangles as lists and as strips, the vertex
 // converters per million vertices of each declaration type, tangents for
 // 5,000 and 20,000 vertices, and reading a native-data chunk of 50,000 vertices.
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpMaterialList.h"
 #include "render/core/RpMeshBuild.h"
 #include "render/core/RpMeshHeader.h"
@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -43,37 +42,17 @@ RwBool AttachPlugins() {
 class MeshEngine {
 public:
     MeshEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "MeshBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
-        m_window = Win32::CreateWindow("MeshBench", "Mesh", 0, 0, 0, 64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateRecording, AttachPlugins, 0);
     }
     ~MeshEngine() {
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        RenderBench::EndD3D9Engine(m_started);
     }
     MeshEngine(const MeshEngine&) = delete;
     MeshEngine& operator=(const MeshEngine&) = delete;
     bool Started() const { return m_started; }
 
 private:
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{64, 48};
     bool m_started = false;
 };
 

@@ -2,10 +2,10 @@
 // light constants of an atomic reached by two directional, four point and two
 // spot lights through a scaling world matrix, and the surface factors applied
 // and loaded for each material.
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -77,22 +76,9 @@ RwBool AttachPlugins() {
 class ConstantsEngine {
 public:
     ConstantsEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "ShaderConstantsBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_scene = &m_scene;
         InstallServices();
-        m_window = Win32::CreateWindow("ShaderConstantsBench", "Constants", 0, 0, 0, 64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 16) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateRecording, AttachPlugins, 1 << 16);
         if (m_started) {
             g_rwEngineInstance->currentWorld = &m_scene.world;
             m_started = MakeScene();
@@ -106,16 +92,9 @@ public:
             RpGeometryDestroy(m_scene.geometry);
         if (g_rwEngineInstance)
             g_rwEngineInstance->currentWorld = nullptr;
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetLightService(nullptr);
         RpSetAtomicService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
         g_scene = nullptr;
     }
     ConstantsEngine(const ConstantsEngine&) = delete;
@@ -152,7 +131,7 @@ private:
         return true;
     }
 
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{64, 48};
     bool m_started = false;
     Scene m_scene;
     RwMatrix m_world{};

@@ -3,10 +3,11 @@
 // world-sector all-in-one node, and 200 atomics standing on them through the
 // atomic node, under one directional light; frames per second and draw calls
 // per frame.
+#include "BenchScene.h"
+#include "D3D9BenchEngine.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -170,39 +170,14 @@ RwBool AttachPlugins() {
     return RwD3D9RasterPluginAttach() && RpMeshPluginAttach() && RpD3D9InstanceFlagsPluginAttach();
 }
 
-RwTexture* PatternTexture(uint8_t seed) {
-    RwRaster* raster = RwRasterCreate(64, 64, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    if (!raster)
-        return nullptr;
-    if (uint8_t* bits = RwRasterLock(raster, 0, rwRASTERLOCKWRITE)) {
-        for (int32_t at = 0; at < raster->stride * raster->height; ++at)
-            bits[at] = uint8_t(at * seed | 0x40);
-        RwRasterUnlock(raster);
-    }
-    return RwTextureCreate(raster);
-}
-
 // The engine on OpenGL with the stand-in world and a camera looking down on it.
 class WorldEngine {
 public:
     WorldEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "WorldSceneBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_world = &m_world;
         g_sectors = RwPluginRegistryOf(16);
         InstallWorldServices();
-        m_window = Win32::CreateWindow("WorldSceneBench", "World", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        RwEngineSetDriver(RwD3D9System, AttachPlugins);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 24) && RwEngineOpen(&params) && RwEngineStart() &&
+        m_started = RenderBench::StartD3D9Engine(m_window.Handle(), CreateOpenGl, AttachPlugins, 1 << 24) &&
                     RwD3D9LightSlotPluginAttach() && RwD3D9LightSlotsOpen();
         if (m_started) {
             g_rwEngineInstance->currentWorld = &m_world;
@@ -226,30 +201,19 @@ public:
         for (Material* material : {&m_world.ground, &m_world.boxMaterial})
             if (material->texture)
                 RwTextureDestroy(material->texture);
-        if (m_camera) {
-            RwRasterDestroy(m_camera->frameBuffer);
-            RwRasterDestroy(m_camera->zBuffer);
-            m_camera->frameBuffer = m_camera->zBuffer = nullptr;
-            RwCameraDestroy(m_camera);
-        }
+        if (m_camera)
+            RenderBench::DestroyBenchCamera(m_camera);
         for (RwFrame* frame : {m_cameraFrame, m_world.sun.info.frame})
             if (frame)
                 RwFrameDestroy(frame);
         RwD3D9LightSlotsRelease();
         if (g_rwEngineInstance)
             g_rwEngineInstance->currentWorld = nullptr;
-        if (m_started)
-            RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
+        RenderBench::EndD3D9Engine(m_started);
         RpSetLightService(nullptr);
         RpSetAtomicService(nullptr);
         RpSetWorldSectorService(nullptr);
         RpSetWorldObjectService(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
         g_world = nullptr;
     }
     WorldEngine(const WorldEngine&) = delete;
@@ -277,17 +241,8 @@ public:
 
 private:
     bool MakeCamera() {
-        m_cameraFrame = RwFrameCreate();
-        m_camera = RwCameraCreate();
-        if (!m_cameraFrame || !m_camera)
+        if (!RenderBench::MakeBenchCamera(Width, Height, 1.0f, 400.0f, m_cameraFrame, m_camera))
             return false;
-        RwCameraSetFrame(m_camera, m_cameraFrame);
-        m_camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        m_camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(m_camera, &window);
-        RwCameraSetNearClipPlane(m_camera, 1.0f);
-        RwCameraSetFarClipPlane(m_camera, 400.0f);
         // High above the middle of the near edge, looking down over the whole world.
         const RwV3d right{1, 0, 0};
         const RwV3d eye{0.0f, 90.0f, -40.0f};
@@ -315,7 +270,7 @@ private:
 
     // 20 × 10 sectors of 8 × 8 in the plane y = 0, gently waved.
     bool MakeSectors() {
-        m_world.ground.texture = PatternTexture(13);
+        m_world.ground.texture = RenderBench::PatternTexture(13);
         if (!m_world.ground.texture)
             return false;
         m_sectors.resize(SectorColumns * SectorRows);
@@ -357,7 +312,7 @@ private:
 
     // A box of 12 triangles, 1 wide.
     bool MakeBox() {
-        m_world.boxMaterial.texture = PatternTexture(29);
+        m_world.boxMaterial.texture = RenderBench::PatternTexture(29);
         RpGeometry* geometry = RpGeometryCreate(24, 12, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
         if (!geometry || !m_world.boxMaterial.texture)
             return false;
@@ -411,7 +366,7 @@ private:
         return true;
     }
 
-    HWND m_window = nullptr;
+    RenderBench::BenchWindow m_window{Width, Height};
     bool m_started = false;
     World m_world;
     std::vector<Sector> m_sectors;

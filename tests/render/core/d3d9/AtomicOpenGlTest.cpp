@@ -2,6 +2,7 @@
 // default render step on the OpenGL device: a lit, textured cube against its
 // golden frame, and the black path of an unlit cube without prelit colours.
 #include "GeometryWorld.h"
+#include "OpenGlScene.h"
 
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpLightServices.h"
@@ -21,13 +22,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 using namespace D3D9;
 using QNTest::Image;
+using RenderTest::Checker;
 using RenderTest::CountedMaterial;
 
 constexpr int32_t Width = 160;
@@ -87,23 +88,6 @@ void InstallWorld() {
     RpSetLightService(&lights);
 }
 
-// A texture of 4 x 4 texels in two colours (ARGB), checkered by texel.
-RwTexture* Checker(uint32_t format, uint32_t even, uint32_t odd) {
-    RwRaster* raster = RwRasterCreate(4, 4, 32, int32_t(rwRASTERTYPETEXTURE | format));
-    if (!raster)
-        return nullptr;
-    uint8_t* bits = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
-    for (int32_t y = 0; bits && y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) {
-            const uint32_t texel = (x + y) % 2 ? odd : even;
-            std::memcpy(bits + y * raster->stride + 4 * x, &texel, 4);
-        }
-    RwRasterUnlock(raster);
-    RwTexture* texture = RwTextureCreate(raster);
-    texture->filterAddressing = 0x1101;  // nearest, wrapped
-    return texture;
-}
-
 class AtomicOpenGl : public RenderTest::GeometryFixture {
 protected:
     void SetUp() override {
@@ -121,15 +105,8 @@ protected:
         m_node.privateData = &m_steps;
         RwD3D9AtomicAllInOneNodeInit(&m_node);
 
-        m_cameraFrame = RwFrameCreate();
-        m_camera = RwCameraCreate();
+        m_camera = RenderTest::CreateSceneCamera(Width, Height, m_cameraFrame);
         ASSERT_NE(m_camera, nullptr);
-        RwCameraSetFrame(m_camera, m_cameraFrame);
-        m_camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        m_camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(m_camera, &window);
-        RwCameraSetNearClipPlane(m_camera, 0.5f);
 
         // The cube turned to show three faces, 6 in front of the camera.
         m_scene.frame = RwFrameCreate();
@@ -157,12 +134,8 @@ protected:
             RwResourcesFreeEntry(m_scene.entry);
         if (m_scene.geometry)
             RpGeometryDestroy(m_scene.geometry);
-        if (m_camera) {
-            RwRasterDestroy(m_camera->frameBuffer);
-            RwRasterDestroy(m_camera->zBuffer);
-            m_camera->frameBuffer = m_camera->zBuffer = nullptr;
-            RwCameraDestroy(m_camera);
-        }
+        if (m_camera)
+            RenderTest::DestroySceneCamera(m_camera);
         for (RwFrame* frame : {m_scene.frame, m_cameraFrame, m_directional.info.frame, m_point.info.frame})
             if (frame)
                 RwFrameDestroy(frame);
@@ -174,40 +147,10 @@ protected:
         g_scene = nullptr;
     }
 
-    // A cube of side 2 around its origin: four vertices a face with the face's
-    // normal and the corners of the texture, one material.
+    // A cube of side 2 around its origin in the material.
     void MakeCube(uint32_t format) {
-        RpGeometry* geometry = RpGeometryCreate(24, 12, format);
-        ASSERT_NE(geometry, nullptr);
-        const RwV3d faces[6][3] = {
-            {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-            {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        };
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        RpMorphTarget& target = geometry->morphTarget[0];
-        for (int face = 0; face < 6; ++face) {
-            const RwV3d& n = faces[face][0];
-            const RwV3d& u = faces[face][1];
-            const RwV3d& v = faces[face][2];
-            for (int corner = 0; corner < 4; ++corner) {
-                const int i = face * 4 + corner;
-                const float s = corners[corner][0];
-                const float t = corners[corner][1];
-                target.verts[i] = {n.x + s * u.x + t * v.x, n.y + s * u.y + t * v.y, n.z + s * u.z + t * v.z};
-                if (target.normals)
-                    target.normals[i] = n;
-                geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
-            }
-            const auto first = uint16_t(face * 4);
-            geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};
-            geometry->triangles[2 * face + 1] = {{first, uint16_t(first + 2), uint16_t(first + 3)}, -1};
-        }
-        for (int i = 0; i < 12; ++i)
-            RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[i], AsMaterial(m_material));
-        target.boundingSphere = {{0, 0, 0}, 1.75f};
-        ASSERT_NE(RpGeometryUnlock(geometry), nullptr);
-        m_scene.geometry = geometry;
+        m_scene.geometry = RenderTest::CreateCube(format, 1.0f, 1.75f, AsMaterial(m_material));
+        ASSERT_NE(m_scene.geometry, nullptr);
     }
 
     Image Draw(const std::vector<SceneLight*>& globalLights, const std::vector<SceneLight*>& sectorLights,

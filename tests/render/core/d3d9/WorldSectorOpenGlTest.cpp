@@ -3,6 +3,7 @@
 // sectors lit by a directional light, with an atomic standing on them,
 // against their golden frame.
 #include "SectorWorld.h"
+#include "OpenGlScene.h"
 
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
@@ -44,23 +45,6 @@ struct Standing {
 
 Standing* g_atomic = nullptr;
 
-// A texture of 4 x 4 texels in two colours (ARGB), checkered by texel.
-RwTexture* Checker(uint32_t even, uint32_t odd) {
-    RwRaster* raster = RwRasterCreate(4, 4, 32, int32_t(rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
-    if (!raster)
-        return nullptr;
-    uint8_t* bits = RwRasterLock(raster, 0, rwRASTERLOCKWRITE);
-    for (int32_t y = 0; bits && y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) {
-            const uint32_t texel = (x + y) % 2 ? odd : even;
-            std::memcpy(bits + y * raster->stride + 4 * x, &texel, 4);
-        }
-    RwRasterUnlock(raster);
-    RwTexture* texture = RwTextureCreate(raster);
-    texture->filterAddressing = 0x1101;  // nearest, wrapped
-    return texture;
-}
-
 class WorldSectorOpenGl : public SectorFixture {
 protected:
     void SetUp() override {
@@ -89,15 +73,8 @@ protected:
         RwD3D9WorldSectorAllInOneNodeInit(&m_sectorNode);
         RwD3D9AtomicAllInOneNodeInit(&m_atomicNode);
 
-        m_cameraFrame = RwFrameCreate();
-        m_camera = RwCameraCreate();
+        m_camera = RenderTest::CreateSceneCamera(Width, Height, m_cameraFrame);
         ASSERT_NE(m_camera, nullptr);
-        RwCameraSetFrame(m_camera, m_cameraFrame);
-        m_camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        m_camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(m_camera, &window);
-        RwCameraSetNearClipPlane(m_camera, 0.5f);
         // Above and behind the sectors, looking down on them.
         const RwV3d right{1, 0, 0};
         const RwV3d eye{0, 3.5f, -2.5f};
@@ -114,9 +91,9 @@ protected:
         CurrentWorld().globalLights = {&m_sun};
         CurrentWorld().flags = rpGEOMETRYPRELIT | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTEXTURED;
 
-        m_grass.texture = Checker(0xFF60B040, 0xFF408830);
-        m_stone.texture = Checker(0xFFC0B8A8, 0xFF908878);
-        m_box.texture = Checker(0xFFF0C850, 0xFF50A0F0);
+        m_grass.texture = Checker(rwRASTERFORMAT8888, 0xFF60B040, 0xFF408830);
+        m_stone.texture = Checker(rwRASTERFORMAT8888, 0xFFC0B8A8, 0xFF908878);
+        m_box.texture = Checker(rwRASTERFORMAT8888, 0xFFF0C850, 0xFF50A0F0);
         MakeGrid(m_left, 8, 4.0f, {-4, 0, 0}, AsMaterial(m_grass), {70, 60, 40, 255});
         MakeGrid(m_right, 8, 4.0f, {0, 0, 0}, AsMaterial(m_stone), {30, 40, 70, 255});
         MakeBox();
@@ -129,12 +106,8 @@ protected:
             RwResourcesFreeEntry(m_atomic.entry);
         if (m_atomic.geometry)
             RpGeometryDestroy(m_atomic.geometry);
-        if (m_camera) {
-            RwRasterDestroy(m_camera->frameBuffer);
-            RwRasterDestroy(m_camera->zBuffer);
-            m_camera->frameBuffer = m_camera->zBuffer = nullptr;
-            RwCameraDestroy(m_camera);
-        }
+        if (m_camera)
+            RenderTest::DestroySceneCamera(m_camera);
         for (RwFrame* frame : {m_atomic.frame, m_cameraFrame, m_sun.info.frame})
             if (frame)
                 RwFrameDestroy(frame);
@@ -145,41 +118,11 @@ protected:
         SectorFixture::TearDown();
     }
 
-    // A box 1 wide standing on the boundary of the two sectors: four vertices a
-    // face with the face's normal, one material.
+    // A box 1 wide standing on the boundary of the two sectors, in its material.
     void MakeBox() {
-        RpGeometry* geometry =
-            RpGeometryCreate(24, 12, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
-        ASSERT_NE(geometry, nullptr);
-        const RwV3d faces[6][3] = {
-            {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-            {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        };
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        RpMorphTarget& target = geometry->morphTarget[0];
-        for (int face = 0; face < 6; ++face) {
-            const RwV3d& n = faces[face][0];
-            const RwV3d& u = faces[face][1];
-            const RwV3d& v = faces[face][2];
-            for (int corner = 0; corner < 4; ++corner) {
-                const int i = face * 4 + corner;
-                const float s = corners[corner][0];
-                const float t = corners[corner][1];
-                target.verts[i] = {0.5f * (n.x + s * u.x + t * v.x), 0.5f * (n.y + s * u.y + t * v.y),
-                                   0.5f * (n.z + s * u.z + t * v.z)};
-                target.normals[i] = n;
-                geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
-            }
-            const auto first = uint16_t(face * 4);
-            geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};
-            geometry->triangles[2 * face + 1] = {{first, uint16_t(first + 2), uint16_t(first + 3)}, -1};
-        }
-        for (int i = 0; i < 12; ++i)
-            RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[i], AsMaterial(m_box));
-        target.boundingSphere = {{0, 0, 0}, 0.9f};
-        ASSERT_NE(RpGeometryUnlock(geometry), nullptr);
-        m_atomic.geometry = geometry;
+        m_atomic.geometry = RenderTest::CreateCube(rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT, 0.5f,
+                                                   0.9f, AsMaterial(m_box));
+        ASSERT_NE(m_atomic.geometry, nullptr);
         m_atomic.frame = RwFrameCreate();
         const RwV3d up{0, 1, 0};
         const RwV3d position{0, 0.5f, 2};

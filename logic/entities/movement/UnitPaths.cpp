@@ -1,0 +1,266 @@
+#include "logic/entities/movement/UnitPaths.h"
+
+#include "core/ClassFactory.h"
+#include "core/FieldTable.h"
+#include "core/TypeHandler.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityQueries.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/PathFinder.h"
+#include "logic/engine/Tiling.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GGL {
+
+namespace {
+
+constexpr uint32_t LeaderSoldierLink = 31;
+constexpr uint32_t IsSoldierQuery = 0x18005;
+constexpr uint32_t IsFightingQuery = 0x15049;
+constexpr int32_t Hostile = 3;
+constexpr int32_t Closed = 1000;
+constexpr int32_t StandingCost = 100;
+constexpr int32_t HostileCost = 200;
+constexpr uint32_t PersonUnitsMask = 2;
+
+enum class ESearchKind { Worker, Soldier, Leader };
+
+SUnitSearchContext s_context;
+ESearchKind s_kind = ESearchKind::Worker;
+
+bool Ask(EGL::CGLEEntity& entity, uint32_t eventId) {
+    EGL::CEventGetValueBool query(eventId);
+    entity.DispatchEvent(query);
+    return query.GetValue();
+}
+
+bool IsHostile(int32_t searcherPlayer, int32_t player) {
+    CGLGameLogic* game = GetGameLogic();
+    CPlayerStatus* status = game && searcherPlayer != 0 ? game->GetPlayerManager().GetPlayer(searcherPlayer) : nullptr;
+    return status && status->GetDiplomacy().GetState(player) == Hostile;
+}
+
+// The leader of the searcher's group: the searcher itself when it leads one.
+uint32_t GroupLeader(const EGL::CGLEEntity& searcher) {
+    if (s_kind == ESearchKind::Leader)
+        return searcher.GetID();
+    return EGL::GetFirst(const_cast<EGL::CGLEEntity&>(searcher).GetAttachable().LinksFromEntities(),
+                         LeaderSoldierLink);
+}
+
+bool IsInGroup(uint32_t leaderId, uint32_t entityId) {
+    if (leaderId == 0)
+        return false;
+    EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
+    return leader && leader->GetAttachable().HasLinkToEntity(LeaderSoldierLink, entityId);
+}
+
+int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
+    const bool hostile = IsHostile(s_context.searcherPlayer, entity.GetPlayer());
+    switch (s_kind) {
+        case ESearchKind::Worker:
+            if (!hostile)
+                return StandingCost;
+            return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
+        case ESearchKind::Soldier:
+            return IsInGroup(leaderId, entity.GetID()) ? 0 : StandingCost;
+        case ESearchKind::Leader:
+            if (IsInGroup(leaderId, entity.GetID()))
+                return 0;
+            return hostile && Ask(entity, IsSoldierQuery) && Ask(entity, IsFightingQuery) ? Closed : StandingCost;
+    }
+    return 0;
+}
+
+void BuildGrid(uint32_t cellIndex) {
+    SUnitSearchContext& c = s_context;
+    c.buildGrid = false;
+    c.gridWidth = EGL::CTiling::GetWidth();
+    const uint32_t width = std::max<uint32_t>(c.gridWidth, 1);
+    c.x0 = static_cast<int32_t>(cellIndex % width);
+    c.y0 = static_cast<int32_t>(cellIndex / width);
+    c.centreX = static_cast<float>(c.x0) * 100.0f;
+    c.centreY = static_cast<float>(c.y0) * 100.0f;
+    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
+    EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
+    const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
+    EGL::CEntityAccessCategoryPredicate persons(PersonUnitsMask);
+    EGL::CGLEEntityDistanceIterator nearby({c.centreX, c.centreY}, SUnitSearchContext::Radius, &persons);
+    while (nearby.Next()) {
+        EGL::CGLEEntity* entity = EGL::GetEntityByID(nearby.Current());
+        if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
+            continue;
+        // Moving units never count; those that do not answer stand.
+        if (Ask(*entity, EGL::EventId::HasLeftStartPosition))
+            continue;
+        const int32_t penalty = PenaltyOf(*entity, leaderId);
+        if (penalty <= 0)
+            continue;
+        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
+        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+        c.Raise(cx, cy, penalty);
+    }
+}
+
+int32_t PenaltyAt(uint32_t cellIndex) {
+    if (s_context.buildGrid)
+        BuildGrid(cellIndex);
+    const uint32_t width = std::max<uint32_t>(s_context.gridWidth, 1);
+    return s_context.Penalty(static_cast<int32_t>(cellIndex % width), static_cast<int32_t>(cellIndex / width));
+}
+
+EGL::CAStar64::PassableFunction s_enginePassable = nullptr;
+
+bool PassableClosedAt1000(uint32_t cellIndex) {
+    return s_enginePassable(cellIndex) && PenaltyAt(cellIndex) < Closed;
+}
+
+int CostWithPenalty(uint32_t cellIndex, uint32_t) {
+    return 8 + PenaltyAt(cellIndex);
+}
+
+// The engine's fine search with one of the unit searches, expanded as the engine expands its moves.
+void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t startCell, uint32_t goalCell) {
+    s_context.searcherId = path.entityId;
+    s_context.searcherPlayer = path.playerId;
+    s_context.buildGrid = true;
+    s_kind = kind;
+    EGL::CMoveRing moves;
+    const bool found = search.Search(startCell, goalCell, moves);
+    s_context.buildGrid = false;
+    if (!found) {
+        path.wayPoints.clear();
+        return;
+    }
+    int32_t x = static_cast<int32_t>(startCell & 0xFFFF);
+    int32_t y = static_cast<int32_t>(startCell >> 16);
+    path.wayPoints.push_back(EGL::CellToWorld(EGL::PackCell(x, y)));
+    for (uint32_t i = 0; i < moves.count; ++i) {
+        x += EGL::MoveDX[moves.Move(i)];
+        y += EGL::MoveDY[moves.Move(i)];
+        path.wayPoints.push_back(EGL::CellToWorld(EGL::PackCell(x, y)));
+    }
+}
+
+CAStarWorker s_worker;
+CAStarSoldier s_soldier;
+CAStarLeader s_leader;
+
+}  // namespace
+
+int32_t SUnitSearchContext::Penalty(int32_t x, int32_t y) const {
+    const int32_t column = x - x0 + Half;
+    const int32_t row = y - y0 + Half;
+    if (column < 0 || column >= Size || row < 0 || row >= Size)
+        return 0;
+    return penalties[row * Size + column];
+}
+
+void SUnitSearchContext::Raise(int32_t cx, int32_t cy, int32_t penalty) {
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            const int32_t column = cx + dx - x0 + Half;
+            const int32_t row = cy + dy - y0 + Half;
+            if (column < 0 || column >= Size || row < 0 || row >= Size)
+                continue;
+            int32_t& cell = penalties[row * Size + column];
+            cell = std::max(cell, penalty);
+        }
+    }
+}
+
+SUnitSearchContext& GetUnitSearchContext() {
+    return s_context;
+}
+
+bool CAStarWorker::GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) {
+    if (!CAStar64Normal::GetCallbacks(passable, stepCost))
+        return false;
+    s_enginePassable = passable;
+    passable = &PassableClosedAt1000;
+    stepCost = &CostWithPenalty;
+    return true;
+}
+
+bool CAStarSoldier::GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) {
+    if (!CAStar64Normal::GetCallbacks(passable, stepCost))
+        return false;
+    stepCost = &CostWithPenalty;
+    return true;
+}
+
+bool CAStarLeader::GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) {
+    return CAStarWorker{}.GetCallbacks(passable, stepCost);
+}
+
+void CPath::SetEntity(uint32_t id) {
+    entityId = static_cast<int32_t>(id);
+    const EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
+    playerId = entity ? entity->GetPlayer() : 0;
+}
+
+const QN::CFieldInfo* CPath::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(EGL::CPath), EGL::CPath::GetFieldTable()),
+        CFieldInfo::Member("EntityID", QN_FIELD_OFFSET(CPath, entityId), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(CPath, playerId), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+namespace {
+
+// One table per path kind (a template instance each): saved objects are told apart by their table.
+template <class TKind>
+const QN::CFieldInfo* KindTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(CPath), CPath::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CWorkerPath::GetFieldTable() {
+    return KindTable<CWorkerPath>();
+}
+
+const QN::CFieldInfo* CSoldierPath::GetFieldTable() {
+    return KindTable<CSoldierPath>();
+}
+
+const QN::CFieldInfo* CLeaderPath::GetFieldTable() {
+    return KindTable<CLeaderPath>();
+}
+
+void CWorkerPath::Find(uint32_t startCell, uint32_t goalCell) {
+    FindWith(*this, s_worker, ESearchKind::Worker, startCell, goalCell);
+}
+
+void CSoldierPath::Find(uint32_t startCell, uint32_t goalCell) {
+    FindWith(*this, s_soldier, ESearchKind::Soldier, startCell, goalCell);
+}
+
+void CLeaderPath::Find(uint32_t startCell, uint32_t goalCell) {
+    FindWith(*this, s_leader, ESearchKind::Leader, startCell, goalCell);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CPath);
+QN_REGISTER_CLASS(GGL::CWorkerPath);
+QN_REGISTER_CLASS(GGL::CSoldierPath);
+QN_REGISTER_CLASS(GGL::CLeaderPath);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Main/GameModes/GameEnvironment.h"
+#include "logic/game/GLGameLogic.h"
+#include "script/LuaState.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace QNTest {
+
+// The game tree's data archive mounted as the game mounts it, the log in a
+// temporary folder, and a game entered as the game modes enter it.
+class GreenvaleGame : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Enters a game: the environment, a script state, the game logic; null if
+    // the game logic could not be made.
+    GGL::CGLGameLogic* Start();
+    // Leaves it in reverse order.
+    void End();
+
+    QNTest::TempDir m_dir;
+    std::unique_ptr<Framework::CGameEnvironment> m_environment;
+    EScr::CLuaState* m_script = nullptr;
+    GGL::CGLGameLogic* m_logic = nullptr;
+};
+
+}  // namespace QNTest

@@ -1,0 +1,245 @@
+#include "../EntitiesTestSupport.h"
+
+#include "core/BinarySerializer.h"
+#include "core/ClassFactory.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/movement/GridPosition.h"
+#include "logic/entities/movement/MovementKinds.h"
+#include "logic/entities/movement/UnitPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using EntitiesTest::EntitiesWorld;
+
+constexpr uint32_t PathMove = 0x1100D;
+constexpr uint32_t GetWayPoint = 0x1100E;
+
+class MovementWorld : public EntitiesWorld {
+protected:
+    // A unit type with the movement kind given; props when speed > 0.
+    uint32_t MoverType(uint32_t movementClass, float speed = 60.0f) {
+        auto props = std::make_unique<GGL::CGLDorvainProps>();
+        props->entityClass = GGL::CEvadingEntity::ClassId;
+        props->accessCategory = 1;
+        if (speed > 0.0f) {
+            auto movement = std::make_unique<EGL::CMovementBehaviorProps>();
+            movement->behaviorClass = movementClass;
+            movement->speed = speed;
+            movement->rotationSpeed = 18.0f;
+            props->AddBehaviorProps(std::move(movement));
+        } else {
+            auto movement = std::make_unique<EGL::CGLEBehaviorProps>();
+            movement->behaviorClass = movementClass;
+            props->AddBehaviorProps(std::move(movement));
+        }
+        const uint32_t type = m_nextType++;
+        m_props.SetProps(type, std::move(props));
+        return type;
+    }
+    GGL::CBehaviorDefaultMovement& Movement(uint32_t id) {
+        auto* entity = EGL::GetEntityByID(id);
+        for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i) {
+            if (auto* movement = dynamic_cast<GGL::CBehaviorDefaultMovement*>(entity->GetBehavior(i)))
+                return *movement;
+        }
+        ADD_FAILURE() << "no movement on " << id;
+        static GGL::CBehaviorDefaultMovement none;
+        return none;
+    }
+    EGL::CMovingEntity& Mover(uint32_t id) { return *dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(id)); }
+    void MoveTo(uint32_t id, EGL::C2DVector target) {
+        EGL::CEventPosition move(PathMove, target);
+        EGL::GetEntityByID(id)->DispatchEvent(move);
+    }
+};
+
+TEST(MovementKinds, ClassIdsAndPathObjects) {
+    const struct {
+        uint32_t classId;
+        uint32_t pathClass;
+    } rows[] = {
+        {GGL::CBehaviorDefaultMovement::ClassId, EGL::CPath::ClassId},
+        {GGL::CDorvainMovement::ClassId, GGL::CWorkerPath::ClassId},
+        {GGL::CSoldierMovement::ClassId, GGL::CSoldierPath::ClassId},
+        {GGL::CLeaderMovement::ClassId, GGL::CLeaderPath::ClassId},
+        {GGL::CBehaviorAnimalMovement::ClassId, EGL::CPath::ClassId},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<QN::IObject> object(QN::GetClassFactory()->CreateObject(row.classId));
+        auto* movement = dynamic_cast<GGL::CBehaviorDefaultMovement*>(object.get());
+        ASSERT_NE(movement, nullptr) << std::hex << row.classId;
+        EXPECT_EQ(movement->GetClassIdentifier(), row.classId);
+        EXPECT_EQ(movement->GetFineWayPointIndex(), -1);
+        EXPECT_EQ(movement->GetCoarsePath().count, 0u);
+        EXPECT_EQ(movement->GetCoarsePath().index, 31u);
+        movement->SetProps(nullptr);
+        ASSERT_NE(movement->GetFinePath(), nullptr);
+        EXPECT_EQ(movement->GetFinePath()->GetClassIdentifier(), row.pathClass);
+        EXPECT_FLOAT_EQ(movement->GetRotationSpeed(), 1.8f);
+    }
+}
+
+TEST(MovementProps, RotationSpeedReadInDegrees) {
+    const struct {
+        const char* text;
+        float radians;
+    } rows[] = {{"90", 1.5707964f}, {"-90", 4.712389f}, {"360", 6.2831855f}, {"-360", 0.0f},
+                {"400", 0.0f},      {"-400", 0.0f},     {"0", 0.0f}};
+    for (const auto& row : rows) {
+        EGL::CMovementBehaviorProps props;
+        const std::string xml = std::string("<root><Speed>320</Speed><RotationSpeed>") + row.text +
+                                "</RotationSpeed></root>";
+        ASSERT_TRUE(EntitiesTest::ReadXml(xml, props)) << row.text;
+        EXPECT_NEAR(props.rotationSpeed, row.radians, 1e-5f) << row.text;
+        EXPECT_FLOAT_EQ(props.speed, 320.0f);
+    }
+}
+
+TEST(GridPosition, ModesAndRandom) {
+    const struct {
+        float v;
+        int mode;
+        int32_t cell;
+    } rows[] = {{149.0f, 0, 1}, {150.0f, 0, 2}, {101.0f, 1, 2}, {100.0f, 1, 1},
+                {199.0f, 2, 1}, {-1.0f, 2, -1}, {-49.0f, 0, 0}, {-51.0f, 7, -1}};
+    for (const auto& row : rows)
+        EXPECT_EQ(GGL::WorldToGridCoordinate(row.v, row.mode), row.cell) << row.v << " " << row.mode;
+    int32_t x = 0;
+    int32_t y = 0;
+    GGL::WorldToGridPosition({250.0f, 349.0f}, x, y, 0);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(GGL::GetRandomFloat(), 0.0f);
+}
+
+TEST(UnitSearchContext, RaisesOnlyCellsInsideTheGrid) {
+    GGL::SUnitSearchContext grid;
+    grid.x0 = 20;
+    grid.y0 = 20;
+    grid.Raise(20 + 15, 20, 100);  // column 15: its right neighbour lies outside
+    EXPECT_EQ(grid.Penalty(35, 20), 100);
+    EXPECT_EQ(grid.Penalty(35, 21), 100);
+    EXPECT_EQ(grid.Penalty(36, 20), 0);
+    grid.Raise(20 - 17, 20, 1000);  // column -17 and -16: only -16 is inside
+    EXPECT_EQ(grid.Penalty(3, 20), 0);
+    EXPECT_EQ(grid.Penalty(4, 20), 1000);
+    grid.Raise(35, 20, 50);  // never lowered
+    EXPECT_EQ(grid.Penalty(35, 20), 100);
+    grid.Raise(100, 100, 1000);
+    EXPECT_EQ(grid.Penalty(100, 100), 0);
+}
+
+TEST_F(MovementWorld, SpeedSixtyCoversSixUnitsPerTurn) {
+    for (float speed : {60.0f, 0.0f}) {  // 0: no movement props, the constructor's 60
+        const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId, speed), {1050.0f, 1050.0f});
+        MoveTo(id, {2050.0f, 1050.0f});
+        EXPECT_TRUE(Movement(id).IsPathingUsed());
+        EXPECT_EQ(Mover(id).GetTaskState(), GGL::CBehaviorDefaultMovement::PathMovingState);
+        const EGL::C2DVector before = Mover(id).GetPosition();
+        Ticks(1);
+        EXPECT_NEAR(Mover(id).GetPosition().Distance(before), 6.0f, 1e-3f) << speed;
+    }
+}
+
+TEST_F(MovementWorld, WalksToTheTargetExactly) {
+    const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId, 600.0f), {1050.0f, 1050.0f});
+    const EGL::C2DVector target{2230.0f, 1770.0f};
+    MoveTo(id, target);
+    Ticks(60);
+    EXPECT_FLOAT_EQ(Mover(id).GetPosition().x, target.x);
+    EXPECT_FLOAT_EQ(Mover(id).GetPosition().y, target.y);
+    EXPECT_NE(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementMoving);
+}
+
+TEST_F(MovementWorld, TargetOutsideTheWorldEndsTheMoveInPlace) {
+    const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId), {1050.0f, 1050.0f});
+    MoveTo(id, {99999.0f, 1050.0f});
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Mover(id).GetPosition().x, 1050.0f);
+    EXPECT_FLOAT_EQ(Mover(id).GetTargetPosition().x, 1050.0f);
+    EXPECT_EQ(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementArrived);
+    EGL::CEventGetPosition wayPoint(GetWayPoint);
+    EGL::GetEntityByID(id)->DispatchEvent(wayPoint);
+    EXPECT_FLOAT_EQ(wayPoint.GetPosition().x, 1050.0f);
+}
+
+TEST_F(MovementWorld, SeventeenthAdvanceReplansAndResetsTheCount) {
+    const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId, 60.0f), {1050.0f, 1050.0f});
+    MoveTo(id, {5050.0f, 1050.0f});
+    Ticks(1);
+    int32_t highest = 0;
+    bool reset = false;
+    for (int turn = 0; turn < 400 && !reset; ++turn) {
+        const int32_t before = Movement(id).GetMovedFineWaypoints();
+        Ticks(1);
+        highest = std::max(highest, Movement(id).GetMovedFineWaypoints());
+        reset = before == 16 && Movement(id).GetMovedFineWaypoints() == 0;
+    }
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(highest, 16);
+}
+
+}  // namespace
+
+namespace {
+
+GGL::CEvadingEntity* ReadUnit(const std::vector<uint8_t>& bytes) {
+    QN::CMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.SetPosition(0);
+    auto* unit = new GGL::CEvadingEntity;
+    QN::TReleasePtr<QN::CBinarySerializer> reader(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    if (!reader->Deserialize(&stream, unit) || unit->RemoveForeignBehaviors() > 0) {
+        unit->Kill(false);
+        return nullptr;
+    }
+    return unit;
+}
+
+TEST_F(MovementWorld, AUnitSavedMidWalkReadsBackWithItsPaths) {
+    for (uint32_t kind : {GGL::CDorvainMovement::ClassId, GGL::CSoldierMovement::ClassId,
+                          GGL::CLeaderMovement::ClassId, GGL::CBehaviorAnimalMovement::ClassId}) {
+        const uint32_t id = Create(MoverType(kind, 300.0f), {1050.0f, 1050.0f}, 3);
+        MoveTo(id, {5050.0f, 4050.0f});
+        Ticks(5);
+        const GGL::CBehaviorDefaultMovement& walking = Movement(id);
+        const std::vector<uint8_t> bytes = EntitiesTest::Save(Unit(id));
+        GGL::CEvadingEntity* read = ReadUnit(bytes);
+        ASSERT_NE(read, nullptr) << std::hex << kind;
+        auto* movement = dynamic_cast<GGL::CBehaviorDefaultMovement*>(read->GetBehavior(0));
+        ASSERT_NE(movement, nullptr);
+        movement->SetPropsAfterLoad(nullptr);
+        EXPECT_EQ(movement->GetClassIdentifier(), kind);
+        ASSERT_NE(movement->GetFinePath(), nullptr);
+        EXPECT_EQ(movement->GetFinePath()->GetClassIdentifier(), walking.GetFinePath()->GetClassIdentifier());
+        EXPECT_EQ(movement->GetFinePath()->wayPoints.size(), walking.GetFinePath()->wayPoints.size());
+        EXPECT_EQ(movement->GetFineWayPointIndex(), walking.GetFineWayPointIndex());
+        EXPECT_EQ(movement->GetMovedFineWaypoints(), walking.GetMovedFineWaypoints());
+        EXPECT_EQ(movement->GetCoarsePath().count, walking.GetCoarsePath().count);
+        EXPECT_EQ(movement->GetCoarsePath().index, walking.GetCoarsePath().index);
+        EXPECT_EQ(std::memcmp(movement->GetCoarsePath().points, walking.GetCoarsePath().points,
+                              sizeof(walking.GetCoarsePath().points)),
+                  0);
+        if (const auto* bound = dynamic_cast<const GGL::CPath*>(movement->GetFinePath())) {
+            EXPECT_EQ(bound->entityId, static_cast<int32_t>(id));
+            EXPECT_EQ(bound->playerId, 3);
+        }
+        read->Kill(false);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "../EntitiesTestSupport.h"
+
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/PathFinder.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/movement/MovementKinds.h"
+#include "logic/entities/movement/UnitPaths.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using EntitiesTest::EntitiesWorld;
+
+constexpr uint32_t PathMove = 0x1100D;
+constexpr uint32_t LeaderSoldier = 31;
+
+class UnitSearches : public EntitiesWorld {
+protected:
+    uint32_t Type(uint32_t movementClass, float speed = 300.0f) {
+        auto props = std::make_unique<GGL::CGLDorvainProps>();
+        props->entityClass = GGL::CEvadingEntity::ClassId;
+        props->accessCategory = 1;
+        auto movement = std::make_unique<EGL::CMovementBehaviorProps>();
+        movement->behaviorClass = movementClass;
+        movement->speed = speed;
+        movement->rotationSpeed = 18.0f;
+        props->AddBehaviorProps(std::move(movement));
+        const uint32_t type = m_nextType++;
+        m_props.SetProps(type, std::move(props));
+        return type;
+    }
+    void MoveTo(uint32_t id, EGL::C2DVector target) {
+        EGL::CEventPosition move(PathMove, target);
+        EGL::GetEntityByID(id)->DispatchEvent(move);
+    }
+    EGL::CGLELandscape& Land() { return *m_world->GetLandscape(); }
+    // Walls on rows y = 10 and y = 12 across the whole map: row 11 is a corridor.
+    void Corridor() {
+        for (int32_t x = 0; x < 64; ++x) {
+            Land().SetCellBlocking(x, 10, EGL::CGrid::Blocked);
+            Land().SetCellBlocking(x, 12, EGL::CGrid::Blocked);
+        }
+    }
+    template <class TPath>
+    std::vector<EGL::C2DVector> Search(uint32_t searcher, uint32_t from, uint32_t to) {
+        TPath path;
+        path.SetEntity(searcher);
+        path.FindAgain(from, to);
+        return path.wayPoints;
+    }
+    static bool Visits(const std::vector<EGL::C2DVector>& points, int32_t x, int32_t y) {
+        for (const EGL::C2DVector& p : points) {
+            if (std::lround(p.x / 100.0f) == x && std::lround(p.y / 100.0f) == y)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(UnitSearches, StandingUnitsRaiseTheirTwoByTwoCellsMovingOnesNot) {
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
+    const uint32_t searcher = Create(type, {1000.0f, 1100.0f});
+    const uint32_t standing = Create(type, {1550.0f, 1150.0f});
+    const uint32_t walking = Create(type, {1550.0f, 2150.0f});
+    MoveTo(walking, {3550.0f, 2150.0f});
+    Ticks(1);
+    const auto points = Search<GGL::CWorkerPath>(searcher, EGL::PackCell(10, 11), EGL::PackCell(22, 11));
+    ASSERT_GE(points.size(), 2u);
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    for (int32_t x : {15, 16})
+        for (int32_t y : {11, 12})
+            EXPECT_EQ(grid.Penalty(x, y), 100) << x << "," << y;
+    EXPECT_EQ(grid.Penalty(17, 11), 0);
+    EXPECT_EQ(grid.Penalty(14, 11), 0);
+    EXPECT_EQ(grid.Penalty(16, 21), 0);  // the walking unit counts for nothing
+    EXPECT_EQ(grid.Penalty(10, 11), 0);  // the searcher itself
+    EXPECT_FALSE(Visits(points, 15, 11));
+    EXPECT_FALSE(Visits(points, 16, 11));
+    (void)standing;
+}
+
+TEST_F(UnitSearches, OwnStandingWorkersInAOneCellCorridorCostButDoNotBlock) {
+    Corridor();
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
+    const uint32_t searcher = Create(type, {600.0f, 1100.0f});
+    Create(type, {1450.0f, 1120.0f});
+    Create(type, {1850.0f, 1120.0f});
+    const auto points = Search<GGL::CWorkerPath>(searcher, EGL::PackCell(6, 11), EGL::PackCell(28, 11));
+    ASSERT_FALSE(points.empty());
+    EXPECT_TRUE(Visits(points, 14, 11));
+    EXPECT_TRUE(Visits(points, 18, 11));
+    EXPECT_EQ(GGL::GetUnitSearchContext().Penalty(14, 11), 100);
+    EXPECT_EQ(GGL::GetUnitSearchContext().Penalty(19, 11), 100);
+}
+
+TEST_F(UnitSearches, ASoldierIgnoresItsOwnGroupAndPaysForOthers) {
+    const uint32_t type = Type(GGL::CSoldierMovement::ClassId);
+    const uint32_t leader = Create(type, {500.0f, 500.0f});
+    const uint32_t searcher = Create(type, {1000.0f, 1100.0f});
+    const uint32_t mate = Create(type, {1350.0f, 1150.0f});
+    const uint32_t other = Create(type, {1750.0f, 1150.0f});
+    for (uint32_t soldier : {searcher, mate})
+        EGL::AttachEntity(&EGL::GetEntityByID(leader)->GetAttachable(), LeaderSoldier, soldier, 0, 0);
+    Search<GGL::CSoldierPath>(searcher, EGL::PackCell(10, 11), EGL::PackCell(22, 11));
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    EXPECT_EQ(grid.Penalty(13, 11), 0);
+    EXPECT_EQ(grid.Penalty(17, 11), 100);
+    EXPECT_EQ(grid.Penalty(5, 5), 100);  // the leader is not of its own group
+    (void)other;
+}
+
+TEST_F(UnitSearches, AWayPointBlockedByANewBuildingReplansOnTheNextStep) {
+    const uint32_t id = Create(Type(GGL::CDorvainMovement::ClassId, 60.0f), {1000.0f, 1000.0f});
+    MoveTo(id, {4000.0f, 1000.0f});
+    const auto* mover = dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(id));
+    EGL::C2DVector blocked;
+    for (int turn = 0; turn < 100; ++turn) {
+        Ticks(1);
+        EGL::CEventGetPosition ask(0x1100E);
+        EGL::GetEntityByID(id)->DispatchEvent(ask);
+        blocked = ask.GetPosition();
+        if (blocked.Distance(mover->GetPosition()) > 70.0f && blocked.x < 3500.0f)
+            break;
+    }
+    Land().SetCellBlockingAt(blocked, EGL::CGrid::Blocked);
+    Ticks(1);
+    EGL::CEventGetPosition again(0x1100E);
+    EGL::GetEntityByID(id)->DispatchEvent(again);
+    EXPECT_FALSE(Land().IsPositionBlocked(again.GetPosition(), EGL::CGrid::Blocked));
+    EXPECT_GT(again.GetPosition().Distance(blocked), 1.0f);
+    Ticks(600);
+    EXPECT_FLOAT_EQ(mover->GetPosition().x, 4000.0f);
+    EXPECT_FLOAT_EQ(mover->GetPosition().y, 1000.0f);
+}
+
+class SavedWalk : public UnitSearches {
+protected:
+    std::vector<float> Run(const std::vector<uint32_t>& units, int turns, uint32_t& checksum) {
+        std::vector<float> out;
+        for (int t = 0; t < turns; ++t)
+            m_world->Tick(nullptr);
+        for (uint32_t id : units) {
+            const EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
+            out.push_back(entity ? entity->GetPosition().x : -1.0f);
+            out.push_back(entity ? entity->GetPosition().y : -1.0f);
+        }
+        m_world->ComputeChecksum(checksum);
+        return out;
+    }
+    // Walls across the map with gaps at alternate ends; cell blocking is not
+    // part of a saved landscape, so the loaded world gets them again.
+    void Walls() {
+        for (int32_t y = 4; y < 60; y += 6)
+            for (int32_t x = (y / 6) % 2 == 0 ? 8 : 0; x < ((y / 6) % 2 == 0 ? 64 : 56); ++x)
+                Land().SetCellBlocking(x, y, EGL::CGrid::Blocked);
+        Land().BuildTiling();
+    }
+    std::vector<uint32_t> Start() {
+        Walls();
+        const uint32_t workers = Type(GGL::CDorvainMovement::ClassId, 400.0f);
+        const uint32_t soldiers = Type(GGL::CSoldierMovement::ClassId, 350.0f);
+        std::vector<uint32_t> units;
+        // 200 units in four rows between the walls, each bound for the far end.
+        const int32_t rows[] = {1, 2, 5, 7};
+        for (int i = 0; i < 200; ++i) {
+            const float x = 250.0f + 100.0f * static_cast<float>(i % 50);
+            const float y = 150.0f + 100.0f * static_cast<float>(rows[i / 50]);
+            units.push_back(Create(i % 3 == 0 ? soldiers : workers, {x, y}));
+            MoveTo(units.back(), {5950.0f - 100.0f * static_cast<float>(i % 7), 6150.0f - 40.0f * static_cast<float>(i % 5)});
+        }
+        return units;
+    }
+};
+
+TEST_F(SavedWalk, AMazeWalkLoadedMidwayGoesOnAsTheStraightRun) {
+    const std::vector<uint32_t> units = Start();
+    uint32_t checksum = 0;
+    Run(units, 150, checksum);
+    QNTest::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+    uint32_t straightChecksum = 0;
+    const std::vector<float> straight = Run(units, 200, straightChecksum);
+
+    EGL::IGLEGameLogic::Release(m_world);
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &m_props;
+    params.logicScriptState = m_script;
+    m_world = EGL::CGLEGameLogic::Create(params);
+    EntitiesTest::CLogCapture capture;
+    const bool loaded = m_world->Load(folder.string().c_str());
+    ASSERT_TRUE(loaded) << capture.Text();
+    m_world->GetEntityManager().AttachAllBehaviors();
+    Walls();
+    uint32_t loadedChecksum = 0;
+    EXPECT_EQ(Run(units, 200, loadedChecksum), straight);
+    EXPECT_EQ(loadedChecksum, straightChecksum);
+    // Somebody made real progress through the maze.
+    float best = 0.0f;
+    for (size_t i = 1; i < straight.size(); i += 2)
+        best = std::max(best, straight[i]);
+    EXPECT_GT(best, 1500.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedWalk, TwoRunsOfTheMazeWalkGiveTheSameChecksums) {
+    std::vector<uint32_t> checksums[2];
+    std::vector<float> positions[2];
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            EGL::IGLEGameLogic::Release(m_world);
+            EGL::CGLEGameLogicParams params;
+            params.entitiesProps = &m_props;
+            params.logicScriptState = m_script;
+            m_world = EGL::CGLEGameLogic::Create(params);
+            m_world->NewMap(64, 64);
+        }
+        const std::vector<uint32_t> units = Start();
+        for (int part = 0; part < 4; ++part) {
+            uint32_t checksum = 0;
+            positions[run] = Run(units, 60, checksum);
+            checksums[run].push_back(checksum);
+        }
+    }
+    EXPECT_EQ(checksums[0], checksums[1]);
+    EXPECT_EQ(positions[0], positions[1]);
+}
+
+}  // namespace
