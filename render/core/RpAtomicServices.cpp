@@ -33,13 +33,9 @@ uint16_t* NullLightMark(RpLight*) {
     return nullptr;
 }
 
-void NullAddDynamicGeometry(RpGeometry*) {
-    LogMissing();
-}
-
 const RpAtomicService g_nullService = {Null<RpGeometry>,       Null<RwFrame>,          Null<RwResEntry*>,
                                        Null<RpInterpolator>,   Null<const RwSphere>,   NullForAllSectorLights,
-                                       NullWorldCurrent,       NullLightMark,          NullAddDynamicGeometry};
+                                       NullWorldCurrent,       NullLightMark};
 RpAtomicService g_service = g_nullService;
 
 template <typename F>
@@ -60,7 +56,6 @@ void RpSetAtomicService(const RpAtomicService* service) {
     FillIn(g_service.forAllSectorLights, g_nullService.forAllSectorLights);
     FillIn(g_service.worldCurrent, g_nullService.worldCurrent);
     FillIn(g_service.lightMark, g_nullService.lightMark);
-    FillIn(g_service.addDynamicGeometry, g_nullService.addDynamicGeometry);
 }
 
 const RpAtomicService& RpAtomics() {

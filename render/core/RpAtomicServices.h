@@ -36,8 +36,6 @@ struct RpAtomicService {
     bool (*worldCurrent)();
     // The light's mark against the engine's light-frame counter.
     uint16_t* (*lightMark)(RpLight* light);
-    // Puts a geometry on the list of geometries with dynamic vertex streams.
-    void (*addDynamicGeometry)(RpGeometry* geometry);
 };
 
 // Null restores the null service; null calls answer as the null service does.

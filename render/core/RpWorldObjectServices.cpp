@@ -38,10 +38,6 @@ uint32_t NullTriangleCount(const void*, int32_t) {
     return 0;
 }
 
-void NullRemoveDynamicGeometry(void*, uint8_t) {
-    LogMissing();
-}
-
 void NullMaterialReference(RpMaterial*) {
     LogMissing();
 }
@@ -72,7 +68,7 @@ const RwBBox* NullBoundingBox(const void*) {
 }
 
 const RpWorldObjectService g_nullService = {NullGeometryOwner,     NullWorldSectorOwner,      NullMaterialColour,
-                                            NullMaterialTexture,   NullTriangleCount,         NullRemoveDynamicGeometry,
+                                            NullMaterialTexture,   NullTriangleCount,
                                             nullptr,               nullptr,                   NullMaterialReference,
                                             NullMaterialReference, NullMaterialStreamRead,    NullMaterialPipeline,
                                             NullSurfaceProperties, NullBoundingSphere,        NullBoundingBox};
@@ -93,7 +89,6 @@ void RpSetWorldObjectService(const RpWorldObjectService* service) {
     FillIn(g_service.materialColour, g_nullService.materialColour);
     FillIn(g_service.materialTexture, g_nullService.materialTexture);
     FillIn(g_service.triangleCount, g_nullService.triangleCount);
-    FillIn(g_service.removeDynamicGeometry, g_nullService.removeDynamicGeometry);
     FillIn(g_service.materialAddRef, g_nullService.materialAddRef);
     FillIn(g_service.materialDestroy, g_nullService.materialDestroy);
     FillIn(g_service.materialStreamRead, g_nullService.materialStreamRead);

@@ -48,9 +48,6 @@ struct RpWorldObjectService {
     RwTexture* (*materialTexture)(const RpMaterial* material);
     // An atomic's geometry triangle count (kind 1) or a sector's (kind 255).
     uint32_t (*triangleCount)(const void* object, int32_t kind);
-    // Takes a geometry (kind 8) or an atomic's geometry (kind 1) off the list of
-    // geometries with dynamic vertex streams.
-    void (*removeDynamicGeometry)(void* owner, uint8_t kind);
     RwPluginRegistry* geometryRegistry;
     RwPluginRegistry* worldSectorRegistry;
     // Material references: one more, one less (destroying at zero), and the

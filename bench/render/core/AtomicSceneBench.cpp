@@ -99,7 +99,6 @@ void InstallWorldServices() {
     objects.atomicWorldBoundingSphere = [](void* atomic) -> const RwSphere* {
         return &AtomicOf(static_cast<RpAtomic*>(atomic)).sphere;
     };
-    objects.removeDynamicGeometry = [](void*, uint8_t) {};
     RpSetWorldObjectService(&objects);
     RpAtomicService atomics{};
     atomics.geometry = [](RpAtomic*) { return g_world->geometry; };
@@ -111,7 +110,6 @@ void InstallWorldServices() {
     atomics.forAllSectorLights = [](RpAtomic*, RpSectorLightCallBack callback, void* data) {
         callback(reinterpret_cast<RpLight*>(&g_world->point), data);
     };
-    atomics.addDynamicGeometry = [](RpGeometry*) {};
     RpSetAtomicService(&atomics);
     RpLightService lights{};
     lights.lightInfo = [](const RpLight* light, RpLightInfo* info) {

@@ -235,7 +235,6 @@ void BM_MorphingAtomicReinstance(benchmark::State& state) {
     service.geometry = [](RpAtomic* atomic) { return AtomicOf(atomic).geometry; };
     service.instanceData = [](RpAtomic* atomic) { return &AtomicOf(atomic).entry; };
     service.interpolator = [](RpAtomic* atomic) { return &AtomicOf(atomic).interpolator; };
-    service.addDynamicGeometry = [](RpGeometry*) {};
     RpSetAtomicService(&service);
     constexpr int32_t Columns = 100;
     constexpr int32_t Vertices = Columns * 50;

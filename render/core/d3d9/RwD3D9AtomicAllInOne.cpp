@@ -15,6 +15,7 @@
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9InstanceFlags.h"
+#include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/core/d3d9/RwD3D9Lights.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -219,7 +220,7 @@ RwBool FirstInstance(RpAtomic* atomic, RpGeometry* geometry, RwD3D9InstanceData*
         dynamicFlags = instanceFlags & AllParts;
         if (geometry->numMorphTargets > 1)
             dynamicFlags |= PositionsAndNormals;
-        RpAtomics().addDynamicGeometry(geometry);
+        RwD3D9AddDynamicGeometry(geometry);
     }
     const std::vector<D3DVERTEXELEMENT9> elements = Layout(geometry, data, dynamicFlags, twoStreams, instanceFlags);
     const int streams = twoStreams && data->streams[1].stride == 0 ? 1 : (twoStreams ? 2 : 1);

@@ -1,9 +1,11 @@
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 
+#include "render/core/RpAtomicServices.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RpWorldObjectServices.h"
 #include "render/core/RwError.h"
 #include "render/core/RwMemory.h"
+#include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 
 #include <algorithm>
@@ -222,7 +224,9 @@ void RwD3D9DestroyInstanceData(RwResEntry* entry) {
         const uint8_t kind = static_cast<const uint8_t*>(entry->owner)[0];
         if ((kind == RpObjectKindGeometry || kind == RpObjectKindAtomic) &&
             (!data->streams[0].pooled || !data->streams[1].pooled))
-            RpWorldObjects().removeDynamicGeometry(entry->owner, kind);
+            RwD3D9RemoveDynamicGeometry(kind == RpObjectKindAtomic
+                                            ? RpAtomics().geometry(static_cast<RpAtomic*>(entry->owner))
+                                            : static_cast<RpGeometry*>(entry->owner));
     }
     if (data->indexBuffer) {
         data->indexBuffer->Release();

@@ -6,6 +6,7 @@
 #include "render/core/d3d9/RwD3D9FinishStart.h"
 #include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9ImageConvert.h"
+#include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
@@ -214,6 +215,7 @@ RwBool RwD3D9System(int32_t request, void* out, void* inOut, int32_t number) {
         return Close();
     case RwRequestStop:
         RwD3D9StopDevice();
+        RwD3D9ReleaseDynamicGeometry();
         return 1;
     case RwRequestDeviceBlock:
         return DeviceBlock(static_cast<RwDevice*>(out), static_cast<RwMemoryFunctions*>(inOut));

@@ -9,9 +9,12 @@ namespace {
 MemoryCounts g_counts;
 
 void* Allocate(size_t size, uint32_t hint) {
-    ++g_counts.allocations;
+    ++g_counts.attempts;
     g_counts.hints.push_back(hint);
-    return size == g_counts.failSize ? nullptr : std::malloc(size);
+    if (size == g_counts.failSize || g_counts.attempts == g_counts.failAt)
+        return nullptr;
+    ++g_counts.allocations;
+    return std::malloc(size);
 }
 
 void Free(void* block) {
@@ -21,6 +24,8 @@ void Free(void* block) {
 }
 
 void* Reallocate(void* block, size_t size, uint32_t hint) {
+    if (!block)
+        return Allocate(size, hint);
     g_counts.hints.push_back(hint);
     return std::realloc(block, size);
 }

@@ -13,6 +13,8 @@ struct MemoryCounts {
     int64_t frees = 0;
     std::vector<uint32_t> hints;
     size_t failSize = 0;  // allocations of this many bytes fail (0: none)
+    int64_t attempts = 0;  // allocations asked for, failed ones included
+    int64_t failAt = 0;    // the attempt with this count fails (0: none)
 };
 
 MemoryCounts& Counts();

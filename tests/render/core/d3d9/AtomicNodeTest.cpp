@@ -60,7 +60,6 @@ protected:
         service.instanceData = [](RpAtomic* atomic) { return &Fake(atomic).entry; };
         service.interpolator = [](RpAtomic* atomic) { return &Fake(atomic).interpolator; };
         service.worldBoundingSphere = [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic).sphere; };
-        service.addDynamicGeometry = [](RpGeometry*) {};
         RpSetAtomicService(&service);
         node.definition = RwD3D9GetAtomicAllInOneNode();
         node.privateData = &steps;

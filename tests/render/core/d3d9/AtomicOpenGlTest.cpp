@@ -70,7 +70,6 @@ void InstallWorld() {
         for (SceneLight* light : g_scene->sectorLights)
             callback(AsLight(light), data);
     };
-    atomics.addDynamicGeometry = [](RpGeometry*) {};
     RpSetAtomicService(&atomics);
     RpLightService lights{};
     lights.lightInfo = [](const RpLight* light, RpLightInfo* info) {

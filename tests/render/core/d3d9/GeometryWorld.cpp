@@ -53,7 +53,6 @@ GeometryFixture::GeometryFixture() {
     service.geometryOwner = RpGeometryMeshOwner;
     service.materialColour = [](const RpMaterial* material) -> const RwRGBA* { return &Fake(material).colour; };
     service.materialTexture = [](const RpMaterial* material) { return Fake(material).texture; };
-    service.removeDynamicGeometry = [](void*, uint8_t) {};
     service.geometryRegistry = RpGeometryRegistry();
     service.worldSectorRegistry = &g_sectors;
     service.materialAddRef = [](RpMaterial* material) { ++Fake(material).refs; };

@@ -5,6 +5,7 @@
 #include "render/core/d3d9/RwD3D9DriverState.h"
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 #include "render/core/d3d9/RwD3D9InstanceFlags.h"
+#include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 
 #include <vector>
@@ -160,6 +161,8 @@ TEST_F(InstanceData, DestructionReturnsBuffersAndTellsTheDynamicGeometryList) {
                                                  Succeed, 1);
     ASSERT_NE(entry, nullptr);
     entry->owner = &object;  // as the arena would record it
+    RpGeometry* asGeometry = reinterpret_cast<RpGeometry*>(&object);
+    RwD3D9AddDynamicGeometry(asGeometry);
     RwD3D9InstanceData* data = RwD3D9EntryInstanceData(entry);
     data->totalVertices = 3;
     ASSERT_TRUE(RwD3D9CreateVertexBuffer(20, 60, &data->streams[0].vertexBuffer, &data->streams[0].offset));
@@ -169,8 +172,7 @@ TEST_F(InstanceData, DestructionReturnsBuffersAndTellsTheDynamicGeometryList) {
     RwResourcesFreeEntry(entry);
     object.instanceData = nullptr;
     EXPECT_LE(RwD3D9VertexPoolFreeRegionCount(20), freeBefore);
-    ASSERT_EQ(World().removedDynamic.size(), 1u);  // stream 1 holds nothing and is not pooled
-    EXPECT_EQ(World().removedDynamic[0], &object);
+    EXPECT_FALSE(RwD3D9IsDynamicGeometry(asGeometry));  // stream 1 holds nothing and is not pooled
     RpMeshHeaderFree(header);
 }
 

@@ -34,10 +34,6 @@ uint32_t Triangles(const void* object, int32_t) {
     return static_cast<const FakeMeshOwner*>(object)->triangles;
 }
 
-void RemoveDynamic(void* owner, uint8_t) {
-    World().removedDynamic.push_back(owner);
-}
-
 RwBool AttachPlugins() {
     return RwD3D9RasterPluginAttach() && RpMeshPluginAttach() && RpD3D9InstanceFlagsPluginAttach();
 }
@@ -50,11 +46,10 @@ FakeWorld& World() {
 }
 
 MeshFixture::MeshFixture() {
-    World().removedDynamic.clear();
     World().geometryRegistry = RwPluginRegistryOf(16);
     World().sectorRegistry = RwPluginRegistryOf(16);
     const RpWorldObjectService service = {GeometryOwner, SectorOwner,   Colour,
-                                          Texture,       Triangles,     RemoveDynamic,
+                                          Texture,       Triangles,
                                           &World().geometryRegistry, &World().sectorRegistry,
                                           nullptr, nullptr, nullptr, nullptr,
                                           nullptr, nullptr, nullptr};

@@ -45,7 +45,6 @@ struct FakeMeshOwner {
 
 // What the fake world service saw.
 struct FakeWorld {
-    std::vector<void*> removedDynamic;
     RwPluginRegistry geometryRegistry = RwPluginRegistryOf(16);
     RwPluginRegistry sectorRegistry = RwPluginRegistryOf(16);
 };
