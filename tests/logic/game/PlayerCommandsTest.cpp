@@ -6,6 +6,8 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
+#include "core/TypeHandler.h"
+#include "core/FieldTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -424,6 +426,85 @@ TEST_F(PlayerCommands, ScriptsTakeTheTrustedPath) {
     Journal().clear();
     Send(ability, 1);
     EXPECT_TRUE(Journal().empty());
+}
+
+// A recorded game: commands of two players, some refused, read back from
+// their bytes with their senders and played into a fresh world twice.
+struct CRecorded {
+    int32_t sender = 0;
+    QN::CEvent* event = nullptr;
+};
+
+const QN::CFieldInfo* RecordedTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Member("Sender", QN_FIELD_OFFSET(CRecorded, sender), 4, &QN::IntFieldHandler),
+        QN::CFieldInfo::Pointer("Event", QN_FIELD_OFFSET(CRecorded, event)),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
+TEST_F(PlayerCommands, RecordedCommandsPlayTwiceToEqualChecksumsAndSpareOtherPlayers) {
+    QN::TReleasePtr<QN::CBinarySerializer> serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    QN::CMemoryStream recording;
+    auto record = [&](QN::CEvent& event, int32_t sender) {
+        CRecorded entry{sender, &event};
+        serializer->SerializeStruct(&recording, &entry, RecordedTable(), 0);
+    };
+    GGL::CNetEventPlayerResourceDonation steal(0x1103B);  // player 1 "gives" player 2's goods
+    steal.playerId1 = 2;
+    steal.playerId2 = 1;
+    steal.resourceType = 5;
+    steal.resourceAmount = 70;
+    record(steal, 1);
+    GGL::CNetEventPlayerResourceDonation give(0x1103B);
+    give.playerId1 = 1;
+    give.playerId2 = 3;
+    give.resourceType = 5;
+    give.resourceAmount = 20;
+    record(give, 1);
+    EGL::CNetEventIntegerAndPlayerID weather(0x11036);
+    weather.playerId = 1;
+    record(weather, 1);
+    EGL::CNetEventPlayerIDAndInteger wrongClass(0x11036);
+    wrongClass.playerId = 1;
+    record(wrongClass, 1);
+
+    auto play = [&]() {
+        Player(1).resources.Set(5, 100.0f);
+        Player(2).resources.Set(5, 100.0f);
+        Player(2).resources.Set(15, 40.0f);
+        Rules().energyDeductedFromOtherPlayers = 0.0f;
+        recording.SetPosition(0);
+        std::vector<uint32_t> checksums;
+        while (recording.GetPosition() < recording.GetSize()) {
+            CRecorded entry;
+            const bool read = serializer->DeserializeStruct(&recording, &entry, RecordedTable());
+            std::unique_ptr<QN::CEvent> event(entry.event);
+            if (!read || !event) {
+                ADD_FAILURE() << "unreadable recording";
+                break;
+            }
+            event->SetSender(entry.sender);
+            m_logic->PostEvent(*event);
+            Turn();
+            uint32_t checksum = 0;
+            m_logic->GetSyncChecksum(&checksum);
+            checksums.push_back(checksum);
+        }
+        EXPECT_EQ(Player(2).resources.Get(5), 100.0f);
+        EXPECT_EQ(Player(2).resources.Get(15), 40.0f);
+        EXPECT_EQ(Player(1).resources.Get(5), 80.0f);
+        EXPECT_EQ(Player(3).resources.Get(5), 20.0f);
+        return checksums;
+    };
+    const std::vector<uint32_t> first = play();
+    TearDown();
+    SetUp();
+    const std::vector<uint32_t> second = play();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.size(), 4u);
 }
 
 // Every game command class is made by its class id and names its members in order.
