@@ -11,6 +11,7 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/MovingEntity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/PlayerEntityIterator.h"
@@ -287,6 +288,12 @@ void CCommandHandlers::Move(EGL::CNetEventEntityAndPosArray* command) {
     EGL::CGLEEntity* unit = Usable(command->entityId);
     if (!unit || command->positions.empty() || !IsFree(*unit))
         return;
+    if (auto* moving = dynamic_cast<EGL::CMovingEntity*>(unit)) {
+        if (command->orientation >= 0.0f)
+            moving->SetTargetOrientation(command->orientation);
+        else
+            moving->StopTurning();
+    }
     const EGL::C2DVector target = command->positions.front();
     unit->QueueEvent(new EGL::CEventPosition(0x11002, target), false);
     if (unit->GetPlayer() != 0)
