@@ -19,6 +19,7 @@
 #include "platform/win32/Process.h"
 #include "platform/win32/SystemInfo.h"
 #include "core/PlatformUtils.h"
+#include "logic/game/GameResult.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -223,9 +224,7 @@ int GetSystemTimeDateString(EScr::CLuaState* L) {
 
 int GameResultUpdate(EScr::CLuaState*) {
     QN::SetFloatingPointMode();
-    if (CMain* main = CMain::GetInstance()) {
-        main->GetServices().gameLogic->CollectGameResults();
-    }
+    GGL::CGameResult::Collect();
     return 0;
 }
 

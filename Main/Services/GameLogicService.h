@@ -9,8 +9,6 @@ public:
     virtual ~IGameLogicService() = default;
     // The one game logic object, handed to the sound system at a game's start.
     virtual void* GetGameLogic() = 0;
-    // Collects the game statistics of every present player.
-    virtual void CollectGameResults() {}
 };
 
 }  // namespace Framework

@@ -15,6 +15,7 @@
 #include "Main/UserFolders.h"
 #include "core/ErrorReport.h"
 #include "core/FileSystemMgr.h"
+#include "logic/game/GameResult.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 #include "support/TempDir.h"
@@ -360,6 +361,15 @@ TEST_F(FrameworkTables, GameStatesCannotStartTheUpdateTool) {
     };
     for (const char* check : checks)
         EXPECT_TRUE(Run(check)) << check;
+}
+
+TEST_F(FrameworkTables, GameResultUpdateTakesTheResultSnapshot) {
+    GGL::CGameResult::Clear();
+    EXPECT_TRUE(Run("Framework.GameResult_Update()"));
+    // No game runs here: a valid snapshot without players.
+    EXPECT_EQ(GGL::CGameResult::Get().valid, 1u);
+    EXPECT_FALSE(GGL::CGameResult::Get().players[1].present);
+    GGL::CGameResult::Clear();
 }
 
 }  // namespace
