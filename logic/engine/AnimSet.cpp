@@ -156,6 +156,15 @@ void CGLEAnimSetMgr::LoadAll() {
     }
 }
 
+void CGLEAnimSetMgr::SetAnimSet(std::unique_ptr<CGLEAnimSet> set) {
+    const uint32_t id = set ? set->GetID() : 0;
+    if (id == 0)
+        return;
+    if (m_sets.size() <= id)
+        m_sets.resize(id + 1);
+    m_sets[id] = std::move(set);
+}
+
 const CGLEAnimSet* CGLEAnimSetMgr::GetAnimSet(uint32_t id) const {
     return id >= 1 && id < m_sets.size() ? m_sets[id].get() : nullptr;
 }

@@ -48,6 +48,9 @@ public:
     // The first record of the category; null when the set has none.
     const CGLEAnimCategory* FindCategory(uint32_t category) const;
 
+    // Appends a category made in code (tools and tests).
+    void AddCategory(std::unique_ptr<CGLEAnimCategory> category) { m_categories.push_back(category.release()); }
+
     uint32_t GetID() const { return m_id; }
     void SetID(uint32_t id) { m_id = id; }
     size_t GetCategoryCount() const { return m_categories.size(); }
@@ -74,6 +77,8 @@ public:
     void LoadAll();
     // Null for 0 and unknown ids.
     const CGLEAnimSet* GetAnimSet(uint32_t id) const;
+    // Files a set made in code under its id (1 and up; tools and tests).
+    void SetAnimSet(std::unique_ptr<CGLEAnimSet> set);
     size_t GetCount() const { return m_sets.size(); }
 
 private:

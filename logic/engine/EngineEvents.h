@@ -192,13 +192,19 @@ private:
 class CEventAnimation : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0x3369F3D7;
-    CEventAnimation(uint32_t eventId = 0, uint32_t animationId = 0) : QN::CEvent(eventId), m_animationId(animationId) {}
+    CEventAnimation(uint32_t eventId = 0, uint32_t animationId = 0, uint32_t category = 0, bool backwards = false)
+        : QN::CEvent(eventId), m_animationId(animationId), m_category(category), m_backwards(backwards) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     uint32_t GetAnimationID() const { return m_animationId; }
+    // The animation category; 0 for none.
+    uint32_t GetCategory() const { return m_category; }
+    bool IsBackwards() const { return m_backwards; }
     const uint8_t* GetSettings() const { return m_settings; }
 
 private:
     uint32_t m_animationId;
+    uint32_t m_category;
+    bool m_backwards;
     uint8_t m_settings[5] = {};
 };
 

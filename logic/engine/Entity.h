@@ -59,6 +59,8 @@ public:
     virtual void GetEntityInfo(CEntityInfo& out) const = 0;
     virtual void GetPlacement(CEntityPlacement& out) const = 0;
     virtual int32_t GetDisplayReserved() const { return 0; }
+    // Extra data the display asks for by a key; null for keys the entity does not know.
+    virtual const void* GetDisplayData(uint32_t /*key*/) const { return nullptr; }
 };
 
 // The base of every thing that stands in the world. An entity registers itself

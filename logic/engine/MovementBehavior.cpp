@@ -61,7 +61,7 @@ void CMovementBehavior::AddHandlers(uint32_t id) {
     entity->AddEventHandler(EventId::MoveToEntityRelative,
                             new THandlerOf<EventId::MoveToEntityRelative, CEventPositionAndEntity>(
                                 this, &CMovementBehavior::OnMoveToEntityRelative));
-    entity->AddEventHandler(EventId::MoveToPosition, new THandlerOf<EventId::MoveToPosition, CEventPosition>(
+    entity->AddEventHandler(EventId::MoveToPosition, new THandlerOf<EventId::MoveToPosition, QN::CEvent>(
                                                          this, &CMovementBehavior::OnMoveToPosition));
     entity->AddEventHandler(EventId::MoveToPositionInState,
                             new THandlerOf<EventId::MoveToPositionInState, CEventPositionAndTaskState>(
@@ -216,8 +216,12 @@ void CMovementBehavior::OnMoveToEntityRelative(CEventPositionAndEntity* event) {
     StartMoving(target, false, MovingState);
 }
 
-void CMovementBehavior::OnMoveToPosition(CEventPosition* event) {
-    StartMoving(event->GetPosition(), true, MovingState);
+void CMovementBehavior::OnMoveToPosition(QN::CEvent* event) {
+    // Serfs name the building they walk to beside the position.
+    if (const auto* withEntity = dynamic_cast<const CEventPositionAndEntity*>(event))
+        StartMoving(withEntity->GetPosition(), true, MovingState);
+    else if (const auto* position = dynamic_cast<const CEventPosition*>(event))
+        StartMoving(position->GetPosition(), true, MovingState);
 }
 
 void CMovementBehavior::OnMoveToPositionInState(CEventPositionAndTaskState* event) {

@@ -101,7 +101,8 @@ protected:
 private:
     void OnMoveToEntity(CEvent1Entity* event);
     void OnMoveToEntityRelative(CEventPositionAndEntity* event);
-    void OnMoveToPosition(CEventPosition* event);
+    // CEventPosition, or CEventPositionAndEntity.
+    void OnMoveToPosition(QN::CEvent* event);
     void OnMoveToPositionInState(CEventPositionAndTaskState* event);
     void OnAdvanceMovement(CEventThousandthsGetInteger* event);
     void OnAdvanceTurning(CEventThousandthsGetInteger* event);

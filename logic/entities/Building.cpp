@@ -234,8 +234,12 @@ float CBuilding::GetExploration() const {
 // The turn.
 
 void CBuilding::Tick() {
-    if (isBeingUpgraded)
+    if (isBeingUpgraded) {
         AdvanceUpgrade(0.1f);
+        // A completed upgrade has replaced the building.
+        if (m_destroyed)
+            return;
+    }
     if (IsConstructionFinished() && m_health < GetMaxHealth()) {
         RepairStep();
         if (m_health == GetMaxHealth())
@@ -252,10 +256,7 @@ void CBuilding::Tick() {
 void CBuilding::Destroy(bool keepLinks) {
     if (m_destroyed)
         return;
-    if (const uint32_t site = GetAttachedTo(ATTACHMENT_BUILDING_UPGRADE_SITE)) {
-        if (EGL::CGLEEntity* entity = EGL::GetEntityByID(site))
-            entity->Kill(false);
-    }
+    RemoveUpgradeSite();
     LeaveAttraction();
     if (!keepLinks) {
         if (HasBuildOnTypes(m_type))
@@ -341,9 +342,10 @@ void CBuilding::MoveInhabitantsOut() {
 
 void CBuilding::RemoveWorker(uint32_t workerId) {
     EGL::CGLEEntity* worker = EGL::GetEntityByID(workerId);
-    if (!worker || !EGL::HasLinkToEntity(&worker->GetAttachable(), ATTACHMENT_WORKER_WORKPLACE, m_id))
+    if (!worker)
         return;
-    worker->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, m_id, false);
+    if (EGL::GetFirst(worker->GetAttachable().LinksToEntities(), ATTACHMENT_WORKER_WORKPLACE) == m_id)
+        worker->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, m_id, false);
     EGL::CEvent1Entity removed(BuildingEvent::WorkerRemoved, workerId);
     DispatchEvent(removed);
 }
@@ -398,21 +400,6 @@ uint32_t CBuilding::GetIdleWorker() {
             return *it;
     }
     return 0;
-}
-
-// Replacement.
-
-void CBuilding::CopyStateFrom(EGL::CGLEEntity& other) {
-    EGL::CGLEEntity::CopyStateFrom(other);
-    const auto* building = dynamic_cast<const CBuilding*>(&other);
-    if (!building)
-        return;
-    isActive = building->isActive;
-    workerAlarmModeActive = building->workerAlarmModeActive;
-    latestAttackTurn = building->latestAttackTurn;
-    mostRecentDepartureTurn = building->mostRecentDepartureTurn;
-    isOvertimeActive = building->isOvertimeActive;
-    overtimeRechargeTime = building->overtimeRechargeTime;
 }
 
 // Type reads.

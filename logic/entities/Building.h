@@ -124,7 +124,7 @@ public:
     void NotifyInhabitants();
     // Called by the building behaviour when the building is destroyed.
     void OnDestroyed();
-    // Cuts a worker's workplace link and tells both sides.
+    // Cuts a worker's workplace link; 0x17004 tells the building once the worker exists.
     void RemoveWorker(uint32_t workerId);
     // One repair step (serfs attached under type 19 raise RepairProgress).
     void RepairStep();
@@ -149,10 +149,52 @@ public:
     EGL::C2DVector ToWorld(const EGL::C2DVector& offset) const;
     EGL::C2DVector ToFrame(const EGL::C2DVector& world) const;
 
-    // Hooks of the worker, builder and upgrade steps.
-    virtual void ReleaseBuilders() {}
-    virtual void AdvanceUpgrade(float /*amount*/) {}
-    virtual void TickOvertime() {}
+    // Workers, departures, overtime, research and thieves (BuildingWorkers.cpp).
+    // AddWorker answers 0 when attached, else the number of workers (full)
+    // or the id of the worker's present workplace.
+    int32_t AddWorker(uint32_t workerId);
+    void SetCurrentMaxNumWorkers(int32_t count);
+    uint32_t GetFreeWorkTaskList() const;
+    // The turn at which the next worker leaves; one random draw.
+    int32_t ScheduleDeparture();
+    void StartOvertime();
+    void StopOvertime();
+    int32_t GetOvertimeRechargeTime() const { return overtimeRechargeTime; }
+    virtual void TickOvertime();
+    void StartResearch(uint32_t technology);
+    void CancelResearch();
+    uint32_t GetTechnologyInResearch() const;
+    bool CanGoodsBeStolen() const;
+    bool CanSecureStolenGoods() const;
+    uint32_t GetGoodToSteal();
+
+    // Builder slots (BuildingSlots.cpp). They act on the entity they are
+    // called for: the site while the building is built, else the building.
+    bool IsSerfApproaching(uint32_t serfId) const;
+    bool IsSerfAtConstructionSite(uint32_t serfId) const;
+    bool HasSerfsWorkingAtSite() const;
+    bool IsSlotFree(int32_t index) const;
+    // The free slot nearest the position that a path reaches; -1 for none.
+    int32_t FindNearestFreeSlot(const EGL::C2DVector& position);
+    void AssignSerfToSlot(uint32_t serfId, int32_t index);
+    void SerfArrivedAtSlot(uint32_t serfId, int32_t index);
+    void RemoveSerfFromSlot(uint32_t serfId);
+    virtual void ReleaseBuilders();
+
+    // Upgrade (BuildingUpgrade.cpp).
+    bool IsUpgradePossible() const;
+    bool CanStartUpgrade();
+    void StartUpgrade();
+    void CancelUpgrade();
+    // Clamped to 0..1; 1.0 completes the upgrade.
+    void SetUpgradeProgress(float progress);
+    virtual void AdvanceUpgrade(float seconds);
+    // Replaces the building by the next type of its upgrade category.
+    void CompleteUpgrade();
+    float GetRemainingUpgradeTime() const;
+    int32_t GetUpgradeLevel() const;
+    // Cuts the link to the upgrade site (type 57), then kills the site.
+    void RemoveUpgradeSite();
 
     // The entities attached to the building under a type, in link order.
     std::vector<uint32_t> GetAttachedEntities(uint32_t type) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace GGL {
 
@@ -23,6 +24,9 @@ public:
     virtual void EnterAttraction(CBuilding& building) = 0;
     virtual void LeaveAttraction(CBuilding& building) = 0;
     virtual void CancelResearch(CBuilding& building) = 0;
+    // The types of an upgrade category in order, from the player's building
+    // upgrade manager; none until that manager exists.
+    virtual std::vector<uint32_t> GetUpgradeCategoryTypes(int32_t /*player*/, uint32_t /*category*/) { return {}; }
 };
 
 IBuildingServices& GetBuildingServices();

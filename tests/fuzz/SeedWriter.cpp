@@ -28,8 +28,13 @@
 #include "logic/engine/MapProps.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/entities/ConstructionSite.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
+#include "logic/entities/AnimationBehaviorExProps.h"
+#include "logic/entities/BehaviorAnimationEx.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/engine/TaskArgs.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
@@ -491,6 +496,103 @@ void BuildingSeeds() {
     EGL::IGLEGameLogic::Release(world);
 }
 
+// Person units: one waiting and blessed with a head, one with the animation
+// behaviour suspended in a category animation.
+void DorvainSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLDorvainProps>();
+    props->entityClass = GGL::CDorvain::ClassId;
+    props->accessCategory = 1;
+    auto anim = std::make_unique<GGL::CGLAnimationBehaviorExProps>();
+    anim->behaviorClass = GGL::CGLBehaviorAnimationEx::ClassId;
+    props->AddBehaviorProps(std::move(anim));
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    GGL::CGLDorvainCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    creator.headIndex = 2;
+    const uint32_t waiting = world->CreateEntity(creator, true);
+    EGL::CGLETaskArgsThousandths wait;
+    wait.taskType = 7;
+    wait.thousandths = 2500;
+    EGL::GetEntityByID(waiting)->ExecuteTask(wait);
+    QN::CEvent bless(0x13015);
+    EGL::GetEntityByID(waiting)->DispatchEvent(bless);
+    creator.position = {800.0f, 500.0f};
+    const uint32_t animated = world->CreateEntity(creator, true);
+    EGL::CGLETaskArgsAnimation play;
+    play.taskType = 3;
+    play.category = 2;
+    EGL::GetEntityByID(animated)->ExecuteTask(play);
+    EGL::CEventAnimation suspend(0x2001D, 4, 0, true);
+    EGL::GetEntityByID(animated)->DispatchEvent(suspend);
+    world->Tick(nullptr);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> units[] = {{"waiting.bin", waiting}, {"suspended.bin", animated}};
+    for (const auto& [name, id] : units) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("DorvainSave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
+// Sites of the construction-site harness's types: just placed, and with a serf at a slot after steps.
+void ConstructionSiteSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto serf = std::make_unique<GGL::CGLDorvainProps>();
+    serf->entityClass = GGL::CEvadingEntity::ClassId;
+    serf->accessCategory = 1;
+    types.SetProps(1, std::move(serf));
+    auto props = std::make_unique<GGL::CGLBuildingProps>();
+    props->entityClass = GGL::CBuilding::ClassId;
+    props->accessCategory = 3;
+    props->maxHealth = 1000;
+    props->terrainPos1 = {-300.0f, -300.0f};
+    props->terrainPos2 = {300.0f, 300.0f};
+    props->constructionInfo.builderSlots = {{{-400.0f, 0.0f}, 0.0f}, {{400.0f, 0.0f}, 0.0f}};
+    props->constructionInfo.time = 3;
+    props->constructionInfo.constructionSite = 3;
+    types.SetProps(2, std::move(props));
+    auto siteProps = std::make_unique<GGL::CGLBuildingProps>();
+    siteProps->entityClass = GGL::CConstructionSite::ClassId;
+    siteProps->accessCategory = 3;
+    siteProps->maxHealth = 100;
+    types.SetProps(3, std::move(siteProps));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(32, 32);
+    const uint32_t placed = GGL::CreateBuildingEntity({1000.0f, 1000.0f}, 0.0f, 2, 1);
+    const uint32_t working = GGL::CreateBuildingEntity({2000.0f, 2000.0f}, 0.0f, 2, 1);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {2000.0f, 1500.0f};
+    const uint32_t serfId = world->CreateEntity(creator, true);
+    if (auto* site = dynamic_cast<GGL::CConstructionSite*>(EGL::GetEntityByID(working))) {
+        site->AssignSerfToSlot(serfId, 0);
+        site->SerfArrivedAtSlot(serfId, 0);
+        site->ConstructionStep();
+        site->ConstructionStep();
+    }
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const std::pair<const char*, uint32_t> sites[] = {{"placed.bin", placed}, {"working.bin", working}};
+    for (const auto& [name, id] : sites) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed("ConstructionSiteSave", name, QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
 // Native textures written by the driver over a recording device, with a pattern in every level.
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
@@ -703,7 +805,9 @@ int main(int argc, char** argv) {
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();
+    DorvainSeeds();
     BuildingSeeds();
+    ConstructionSiteSeeds();
     GameLogicPartsSeeds();
     PlayerCommandSeeds();
     NativeTextureSeeds();

@@ -4,8 +4,11 @@
 #include "core/FileSystemMgr.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/entities/ConstructionSite.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
+
+#include <string>
 
 // The building types of the game's sample data.
 namespace EntitiesTest {
@@ -51,7 +54,16 @@ TEST(SampleBuildings, AreBuildingsWithBlocksSlotsCostsAndUpgrades) {
             EXPECT_GT(props->constructionInfo.cost.GetAmount(13, false) + props->constructionInfo.cost.GetAmount(1, false),
                       0.0f)
                 << row.name;
-            EXPECT_EQ(props->constructionInfo.constructionSite, type("ZB_ConstructionSite1")) << row.name;
+            const std::string site = std::string("ZB_ConstructionSite_") + (row.name + 3);
+            EXPECT_EQ(props->constructionInfo.constructionSite, type(site.c_str())) << row.name;
+            if (const GGL::CGLBuildingProps* siteProps = building(site.c_str())) {
+                EXPECT_EQ(siteProps->entityClass, GGL::CConstructionSite::ClassId) << site;
+                EXPECT_FALSE(siteProps->HasBuildBlock()) << site;
+            } else {
+                ADD_FAILURE() << site;
+            }
+            EXPECT_EQ(props->upgradeSite, row.next ? type("ZB_UpgradeSite1") : 0u) << row.name;
+            EXPECT_EQ(props->workTaskList.empty(), row.worker == nullptr) << row.name;
             EXPECT_EQ(props->worker, row.worker ? type(row.worker) : 0u) << row.name;
             EXPECT_EQ(props->upgrade.type, row.next ? type(row.next) : 0u) << row.name;
             EXPECT_EQ(!props->buildOn.empty(), row.buildOn) << row.name;

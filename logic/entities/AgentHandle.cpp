@@ -1,0 +1,33 @@
+#include "logic/entities/AgentHandle.h"
+
+namespace GAI {
+
+namespace {
+
+IAgentRegistry* s_registry = nullptr;
+
+}  // namespace
+
+IAgentRegistry* GetAgentRegistry() {
+    return s_registry;
+}
+
+void SetAgentRegistry(IAgentRegistry* registry) {
+    s_registry = registry;
+}
+
+void CAgentHandle::Create(uint32_t entityId, int32_t player) {
+    Release();
+    if (!s_registry || entityId == 0)
+        return;
+    s_registry->RegisterAgent(entityId, player);
+    m_entityId = entityId;
+}
+
+void CAgentHandle::Release() {
+    if (m_entityId != 0 && s_registry)
+        s_registry->UnregisterAgent(m_entityId);
+    m_entityId = 0;
+}
+
+}  // namespace GAI

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// What entities need of the computer players: an agent registered for an
+// entity while it lives.
+namespace GAI {
+
+// The computer players' side; installed while they run, not owned.
+class IAgentRegistry {
+public:
+    virtual ~IAgentRegistry() = default;
+    virtual void RegisterAgent(uint32_t entityId, int32_t player) = 0;
+    virtual void UnregisterAgent(uint32_t entityId) = 0;
+};
+
+IAgentRegistry* GetAgentRegistry();
+void SetAgentRegistry(IAgentRegistry* registry);
+
+// Registers an agent for an entity when computer players run; Release (and
+// the destructor) unregisters it.
+class CAgentHandle {
+public:
+    CAgentHandle() = default;
+    ~CAgentHandle() { Release(); }
+    CAgentHandle(const CAgentHandle&) = delete;
+    CAgentHandle& operator=(const CAgentHandle&) = delete;
+
+    void Create(uint32_t entityId, int32_t player);
+    void Release();
+    bool IsRegistered() const { return m_entityId != 0; }
+
+private:
+    uint32_t m_entityId = 0;
+};
+
+}  // namespace GAI

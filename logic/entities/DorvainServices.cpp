@@ -1,0 +1,116 @@
+#include "logic/entities/DorvainServices.h"
+
+#include "core/Log.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/ExperienceTables.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/TechnologyServices.h"
+#include "logic/game/WeatherHandler.h"
+
+namespace GGL {
+
+namespace {
+
+void LogAttractionMissingOnce(bool& logged) {
+    if (logged)
+        return;
+    logged = true;
+    QN::Log("The attraction handler is not there yet.\n");
+}
+
+CPlayerStatus* PlayerStatusOf(int player) {
+    CGLGameLogic* game = GetGameLogic();
+    return game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
+}
+
+CBuilding* BuildingOf(EGL::CGLEEntity& entity) {
+    return dynamic_cast<CBuilding*>(&entity);
+}
+
+// The running game's services; the attraction bookkeeping and the departure
+// schedule of buildings stand in until their parts join.
+class CGameDorvainServices final : public IDorvainServices {
+public:
+    int32_t GetWeatherState() override {
+        CGLGameLogic* game = GetGameLogic();
+        const CWeatherHandler* weather = game ? game->GetWeatherHandler() : nullptr;
+        return weather ? weather->GetCurrentWeatherState() : 1;
+    }
+    bool IsHostile(int player, int other) override {
+        const CPlayerStatus* status = PlayerStatusOf(player);
+        return status && status->GetDiplomacy().GetState(other) == DiplomacyHostile;
+    }
+    uint32_t GetResearchState(int player, uint32_t technology) override {
+        const CPlayerStatus* status = PlayerStatusOf(player);
+        return status ? status->technologyStates.GetState(technology) : 0;
+    }
+    const STechnology* GetTechnology(uint32_t technology) override {
+        return GetTechnologyServices().GetTechnology(technology);
+    }
+    void AddToAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    void RemoveFromAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    void NoteEntityTypeLeft(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    bool IsBuilding(EGL::CGLEEntity& entity) override { return BuildingOf(entity) != nullptr; }
+    EGL::C2DVector GetDoorOffset(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetDoorOffset() : EGL::C2DVector{};
+    }
+    EGL::C2DVector GetLeaveOffset(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetLeaveOffset() : EGL::C2DVector{};
+    }
+    EGL::C2DVector GetLeavePosition(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetLeavePosition() : entity.GetPosition();
+    }
+    EGL::C2DVector GetApproachPosition(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return building ? building->GetApproachPosition() : entity.GetPosition();
+    }
+    bool IsLeavePositionClear(EGL::CGLEEntity& entity) override {
+        CBuilding* building = BuildingOf(entity);
+        return !building || building->IsLeavePositionClear();
+    }
+    // Until the buildings' departure schedule joins, a unit may leave at once.
+    uint32_t ScheduleDeparture(EGL::CGLEEntity&) override {
+        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        return world ? world->GetCurrentTurn() : 0;
+    }
+
+private:
+    bool m_attractionLogged = false;
+};
+
+class CNullExperienceTables final : public IExperienceTables {
+public:
+    void EnsureLoaded() override {}
+    const CExperienceLevel* GetLevel(int32_t, int32_t) override { return nullptr; }
+};
+
+CGameDorvainServices s_gameServices;
+IDorvainServices* s_services = &s_gameServices;
+CNullExperienceTables s_nullTables;
+IExperienceTables* s_tables = &s_nullTables;
+
+}  // namespace
+
+IDorvainServices& GetDorvainServices() {
+    return *s_services;
+}
+
+void SetDorvainServices(IDorvainServices* services) {
+    s_services = services ? services : &s_gameServices;
+}
+
+IExperienceTables& GetExperienceTables() {
+    return *s_tables;
+}
+
+void SetExperienceTables(IExperienceTables* tables) {
+    s_tables = tables ? tables : &s_nullTables;
+}
+
+}  // namespace GGL

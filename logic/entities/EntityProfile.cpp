@@ -1,0 +1,291 @@
+#include "logic/entities/EntityProfile.h"
+
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/TaskListMgr.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/DorvainQueries.h"
+#include "logic/entities/DorvainServices.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/LogicProperties.h"
+#include "logic/game/StaticCategoryIDs.h"
+#include "logic/game/Technology.h"
+#include "logic/game/TechnologyStates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GGL {
+
+namespace {
+
+constexpr int CachedKinds[] = {107, 108, 0, 103, 114, 111, 110, 112, 113, 104, 102, 105, 115, 116, 117};
+
+// The technology modifier that a modifier record's kind selects.
+int TechnologyModifierOf(int32_t recordKind) {
+    switch (recordKind) {
+    case CModifierRecord::Speed: return STechnology::Speed;
+    case CModifierRecord::Exploration: return STechnology::Exploration;
+    case CModifierRecord::Hitpoints: return STechnology::Hitpoint;
+    case CModifierRecord::Damage: return STechnology::Damage;
+    case CModifierRecord::Armor: return STechnology::Armor;
+    case CModifierRecord::Dodge: return STechnology::Dodge;
+    case CModifierRecord::MaxRange: return STechnology::MaxRange;
+    case CModifierRecord::MinRange: return STechnology::MinRange;
+    case CModifierRecord::DamageBonus: return STechnology::DamageBonus;
+    case CModifierRecord::GroupLimit: return STechnology::GroupLimit;
+    default: return -1;
+    }
+}
+
+// The first of these categories of the leader's type decides its class.
+int32_t ExperienceClassOf(const EGL::CGLEEntity& leader) {
+    const struct {
+        const CStaticCategoryID& category;
+        int32_t experienceClass;
+    } classes[] = {
+        {CategoryBow, 1},   {CategorySword, 0},        {CategoryRifle, 6},        {CategoryThief, 6}, {CategoryScout, 6},
+        {CategorySpear, 2}, {CategoryCavalryLight, 3}, {CategoryCavalryHeavy, 4}, {CategoryCannon, 5},
+    };
+    for (const auto& row : classes) {
+        if (row.category.GetID() != 0 && leader.IsInCategory(row.category.GetID()))
+            return row.experienceClass;
+    }
+    return -1;
+}
+
+uint32_t LinkUnder(EGL::CGLEEntity& entity, uint32_t type) {
+    const auto& links = entity.GetAttachable().LinksToEntities();
+    const auto found = links.find(type);
+    return found == links.end() ? 0 : found->second.id;
+}
+
+float Weathered(float value, float rainFactor, float snowFactor) {
+    switch (GetDorvainServices().GetWeatherState()) {
+    case 2: return value * rainFactor;
+    case 3: return value * snowFactor;
+    default: return value;
+    }
+}
+
+}  // namespace
+
+CEntityProfile::CEntityProfile(uint32_t entityId) : m_entityId(entityId) {
+    EGL::CHandlerMap::Install(entityId, this);
+}
+
+CEntityProfile::~CEntityProfile() {
+    EGL::CHandlerMap::Remove(m_entityId, this);
+}
+
+void CEntityProfile::MarkDirty() {
+    for (CCached& cached : m_cached)
+        cached.dirty = true;
+}
+
+int CEntityProfile::SlotOf(int kind) {
+    for (int slot = 0; slot < CachedCount; ++slot) {
+        if (CachedKinds[slot] == kind)
+            return slot;
+    }
+    return -1;
+}
+
+int32_t CEntityProfile::LevelOf(float experience, float maxPoints) {
+    // Without a maximum there is no scale (0 / 0): the lowest level.
+    if (!(maxPoints > 0.0f))
+        return -1;
+    const float t = std::min(experience, maxPoints) / maxPoints;
+    const float e = std::exp(-1.7f * t * (t + 0.4f));
+    const float scaled = -6.0f * (1.0f - e);
+    return -1 - static_cast<int32_t>(scaled);
+}
+
+float CEntityProfile::ApplyTechnologies(const CModifierRecord& record, int player, float v) {
+    const int modifier = TechnologyModifierOf(record.kind);
+    if (modifier < 0)
+        return v;
+    IDorvainServices& services = GetDorvainServices();
+    for (uint32_t id : record.technologies) {
+        if (services.GetResearchState(player, id) != CTechnologyStates::StateResearched)
+            continue;
+        if (const STechnology* technology = services.GetTechnology(id))
+            v = technology->modifiers[modifier].Apply(v);
+    }
+    return v;
+}
+
+void CEntityProfile::RefreshGroup(CDorvain& unit) {
+    GetExperienceTables().EnsureLoaded();
+    m_group.dirty = false;
+    m_group.kind = KindNone;
+    m_group.leaderId = 0;
+    m_group.recordedLink = LinkUnder(unit, ATTACHMENT_LEADER_SOLDIER.GetFixedID());
+    EGL::CGLEEntity* leader = nullptr;
+    if (DorvainEvent::AskBool(&unit, DorvainEvent::IsSoldier)) {
+        m_group.kind = KindSoldier;
+        m_group.leaderId = m_group.recordedLink;
+        leader = EGL::GetEntityByID(m_group.leaderId);
+    } else if (DorvainEvent::AskBool(&unit, DorvainEvent::IsLeader)) {
+        m_group.kind = KindLeader;
+        m_group.leaderId = m_entityId;
+        leader = &unit;
+    }
+    if (DorvainEvent::AskBool(&unit, DorvainEvent::IsSerf))
+        m_group.kind = KindSerf;
+    else if (DorvainEvent::AskBool(&unit, DorvainEvent::IsWorker))
+        m_group.kind = KindWorker;
+    m_group.experienceClass = leader ? ExperienceClassOf(*leader) : -1;
+    if (!leader)
+        m_group.leaderId = 0;
+}
+
+EGL::CGLEEntity* CEntityProfile::Leader() {
+    if (m_group.leaderId == 0)
+        return nullptr;
+    EGL::CGLEEntity* leader = EGL::GetEntityByID(m_group.leaderId);
+    if (!leader)
+        m_group.leaderId = 0;
+    return leader;
+}
+
+bool CEntityProfile::GroupValid() {
+    return Leader() != nullptr;
+}
+
+float CEntityProfile::ExperiencePoints() {
+    EGL::CGLEEntity* leader = Leader();
+    if (!leader)
+        return -1.0f;
+    return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+}
+
+float CEntityProfile::Level() {
+    if (m_group.experienceClass == -1)
+        return 0.0f;
+    if (!GroupValid())
+        return -1.0f;
+    const CLogicProperties* rules = GetLogicProperties();
+    const float maxPoints = rules ? static_cast<float>(rules->maxExperiencePoints) : 0.0f;
+    return static_cast<float>(LevelOf(Modify(Experience, 0.0f), maxPoints));
+}
+
+float CEntityProfile::BonusOf(float CExperienceLevel::*field) {
+    if (m_group.experienceClass == -1 || !GroupValid())
+        return 0.0f;
+    const auto level = static_cast<int32_t>(Modify(ExperienceLevel, 0.0f));
+    if (level <= 0)
+        return 0.0f;
+    const CExperienceLevel* record = GetExperienceTables().GetLevel(m_group.experienceClass, level);
+    if (!record || record->*field == -1.0f)
+        return 0.0f;
+    return record->*field;
+}
+
+float CEntityProfile::Modify(int kind, float value) {
+    auto* unit = CDorvain::FromEntity(EGL::GetEntityByID(m_entityId));
+    if (!unit)
+        return value;
+    if (unit->GetHealth() <= 0) {
+        const CLogicProperties* rules = GetLogicProperties();
+        if (kind == Exploration && rules && DorvainEvent::AskBool(unit, DorvainEvent::IsHero))
+            return static_cast<float>(rules->heroComatoseExploration);
+        return 0.0f;
+    }
+    // A soldier that joins or changes its leader gets its group anew, so a
+    // query made before it joined fixes nothing.
+    if (m_group.dirty || LinkUnder(*unit, ATTACHMENT_LEADER_SOLDIER.GetFixedID()) != m_group.recordedLink)
+        RefreshGroup(*unit);
+    const int slot = SlotOf(kind);
+    if (slot < 0)
+        return Compute(kind, value, *unit);
+    CCached& cached = m_cached[slot];
+    if (cached.dirty) {
+        cached.value = Compute(kind, value, *unit);
+        cached.dirty = false;
+    }
+    return cached.value;
+}
+
+float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
+    const CGLDorvainProps* props = unit.GetProps();
+    const CLogicProperties* rules = GetLogicProperties();
+    static const CLogicProperties defaults;
+    const CLogicProperties& r = rules ? *rules : defaults;
+    const int player = unit.GetPlayer();
+    auto techs = [&](const CModifierRecord CGLDorvainProps::*record, float v) {
+        return props ? ApplyTechnologies(props->*record, player, v) : v;
+    };
+    switch (kind) {
+    case Speed: {
+        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        float v = value * (world ? world->GetGameTime().globalMoveSpeedModifier : 1.0f);
+        v += BonusOf(&CExperienceLevel::speed);
+        v = Weathered(v, r.weatherMoveSpeedRainFactor, r.weatherMoveSpeedSnowFactor);
+        return techs(&CGLDorvainProps::modifySpeed, v);
+    }
+    case Health:
+        m_health = static_cast<float>(unit.GetHealth());
+        return m_health;
+    case MaxHealth:
+        m_maxHealth = static_cast<float>(unit.GetMaxHealth());
+        return m_maxHealth;
+    case Exploration: {
+        float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration);
+        return Weathered(v, r.weatherExplorationDorvainRainFactor, r.weatherExplorationDorvainSnowFactor);
+    }
+    case Damage:
+        return techs(&CGLDorvainProps::modifyDamage, value) + BonusOf(&CExperienceLevel::damageAmount);
+    case DamageBonus:
+        return techs(&CGLDorvainProps::modifyDamageBonus, value) + BonusOf(&CExperienceLevel::damageBonus);
+    case MaxRange:
+        return techs(&CGLDorvainProps::modifyMaxRange, value) + BonusOf(&CExperienceLevel::maxRange);
+    case MinRange:
+        m_minRange = techs(&CGLDorvainProps::modifyMinRange, value);
+        return m_minRange;
+    case Experience:
+        return ExperiencePoints();
+    case ExperienceLevel:
+        return Level();
+    case Truncate:
+        return std::trunc(value);
+    case Armor:
+        return techs(&CGLDorvainProps::modifyArmor, value);
+    case WorkValue: {
+        EGL::CEventGetValueFloat motivation(DorvainEvent::Motivation);
+        motivation.SetValue(10000.0f);
+        unit.DispatchEvent(motivation);
+        return motivation.GetValue();
+    }
+    case Soldiers:
+        return static_cast<float>(DorvainEvent::AskInt(Leader(), DorvainEvent::NumberOfSoldiers));
+    case LeaderValue:
+        return static_cast<float>(DorvainEvent::AskInt(Leader(), DorvainEvent::LeaderValue));
+    case Dodge:
+        return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance));
+    case AutoAttackRange:
+        return value + BonusOf(&CExperienceLevel::autoAttackRange);
+    case HealingPoints:
+        return value + BonusOf(&CExperienceLevel::healingPoints);
+    case MissChance:
+        return value + BonusOf(&CExperienceLevel::missChance);
+    default:
+        return -1.0f;
+    }
+}
+
+const std::string& CEntityProfile::GetCurrentTaskListName() {
+    m_taskListName.clear();
+    EGL::CGLEEntity* unit = EGL::GetEntityByID(m_entityId);
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    if (unit && world && unit->GetTaskListID() != 0) {
+        if (const char* name = world->GetTaskListMgr().GetTaskListName(unit->GetTaskListID()))
+            m_taskListName = name;
+    }
+    return m_taskListName;
+}
+
+}  // namespace GGL

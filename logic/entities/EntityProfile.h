@@ -1,0 +1,106 @@
+#pragma once
+
+#include "logic/engine/HandlerMap.h"
+#include "logic/entities/ExperienceTables.h"
+
+#include <cstdint>
+#include <string>
+
+namespace EGL {
+class CGLEEntity;
+}
+
+namespace GGL {
+
+class CDorvain;
+class CGLDorvainProps;
+struct CModifierRecord;
+
+// The modified values of one person unit. Filed in the global modifier map
+// under the unit's id while it lives; Modify(kind, value) answers the value
+// changed by the researched technologies of the type's modifier records, the
+// experience level of the unit's group, the weather and a few behaviour
+// answers. Fifteen kinds are cached until MarkDirty (once per unit turn). A
+// dead unit answers 0.0 (a dead hero's exploration: the rule
+// "HeroComatoseExploration"). Nothing here allocates after construction.
+class CEntityProfile final : public EGL::IEntityValueModifier {
+public:
+    // Cached kinds.
+    enum EKind : int32_t {
+        Speed = 0,
+        Health = 100,
+        MaxHealth = 101,
+        Exploration = 102,
+        Damage = 103,
+        DamageBonus = 104,
+        MaxRange = 105,
+        MinRange = 106,
+        Experience = 107,
+        ExperienceLevel = 108,
+        Truncate = 109,
+        Armor = 110,
+        WorkValue = 111,
+        Soldiers = 112,
+        LeaderValue = 113,
+        Dodge = 114,
+        AutoAttackRange = 115,
+        HealingPoints = 116,
+        MissChance = 117,
+    };
+    // Unit kinds of the group record.
+    enum EUnitKind : int32_t { KindNone = 0, KindSerf = 1, KindWorker = 2, KindLeader = 3, KindSoldier = 4 };
+
+    explicit CEntityProfile(uint32_t entityId);
+    ~CEntityProfile() override;
+    CEntityProfile(const CEntityProfile&) = delete;
+    CEntityProfile& operator=(const CEntityProfile&) = delete;
+
+    float Modify(int kind, float value) override;
+    // Every cached value is computed anew at its next use.
+    void MarkDirty();
+    // The name of the unit's current task list; empty without one.
+    const std::string& GetCurrentTaskListName();
+
+    int32_t GetUnitKind() const { return m_group.kind; }
+    int32_t GetExperienceClass() const { return m_group.experienceClass; }
+    uint32_t GetGroupLeaderID() const { return m_group.leaderId; }
+
+    // The level of x experience points of at most maxPoints: -1 .. 4; -1 when maxPoints <= 0.
+    static int32_t LevelOf(float experience, float maxPoints);
+    // The technologies of the record researched by the player applied to v in list order.
+    static float ApplyTechnologies(const CModifierRecord& record, int player, float v);
+
+private:
+    static constexpr int CachedCount = 15;
+    struct CCached {
+        bool dirty = true;
+        float value = -1.0f;
+    };
+    struct CGroup {
+        bool dirty = true;
+        int32_t kind = KindNone;
+        int32_t experienceClass = -1;
+        uint32_t leaderId = 0;
+        uint32_t recordedLink = 0;  // the type-31 link at the last refresh
+    };
+
+    static int SlotOf(int kind);
+    float Compute(int kind, float value, CDorvain& unit);
+    void RefreshGroup(CDorvain& unit);
+    bool GroupValid();
+    EGL::CGLEEntity* Leader();
+    float ExperiencePoints();
+    float Level();
+    // The set value of the field in the record of the group's level; 0 without one.
+    float BonusOf(float CExperienceLevel::*field);
+
+    uint32_t m_entityId;
+    CCached m_cached[CachedCount];
+    float m_minRange = 0.0f;
+    float m_health = 0.0f;
+    float m_maxHealth = 0.0f;
+    std::string m_taskListName;
+    CGroup m_group;
+};
+
+}  // namespace GGL

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace GGL {
+
+// One level of an experience class: nine values, -1 = not set.
+struct CExperienceLevel {
+    float damageAmount = -1.0f;
+    float damageBonus = -1.0f;
+    float healingPoints = -1.0f;
+    float dodgeChance = -1.0f;
+    float autoAttackRange = -1.0f;
+    float maxRange = -1.0f;
+    float speed = -1.0f;
+    float exploration = -1.0f;
+    float missChance = -1.0f;
+};
+
+// Experience classes: Sword 0, Bow 1, Spear 2, CavalryLight 3,
+// CavalryHeavy 4, Cannon 5, Rifle 6.
+// The experience tables of the fighting units. Until the behaviours that
+// own them are there, the null tables answer null for every level (no
+// bonus); the owner sets its tables and loads them on first use.
+class IExperienceTables {
+public:
+    virtual ~IExperienceTables() = default;
+    // Loads the tables when they are not yet loaded.
+    virtual void EnsureLoaded() = 0;
+    // The record of the level of the class; null when there is none.
+    virtual const CExperienceLevel* GetLevel(int32_t experienceClass, int32_t level) = 0;
+};
+
+// The tables in use; the null tables while none were set. Not owned.
+IExperienceTables& GetExperienceTables();
+// Null sets the null tables again.
+void SetExperienceTables(IExperienceTables* tables);
+
+}  // namespace GGL

@@ -1,0 +1,73 @@
+// libFuzzer harness: the input bytes are read as a saved person unit (binary
+// object stream, self-describing, pointed objects inline) into a world with a
+// person-unit type that has a head set and the game's animation behaviour; a
+// read with objects of foreign classes in its behaviours is refused, as the
+// saved game's loader does; what is kept gets its behaviours attached, its
+// armour and dodge asked, a wait and twelve turns. Seeds: units written by
+// qn_fuzz_seeds.
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/TaskArgs.h"
+#include "logic/entities/AnimationBehaviorExProps.h"
+#include "logic/entities/BehaviorAnimationEx.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/DorvainQueries.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static EGL::CGLEEntitiesProps* types = [] {
+        auto* table = new EGL::CGLEEntitiesProps(nullptr, nullptr);
+        auto props = std::make_unique<GGL::CGLDorvainProps>();
+        props->entityClass = GGL::CDorvain::ClassId;
+        props->accessCategory = 1;
+        props->headSet = 1;
+        props->armorAmount = 3;
+        auto anim = std::make_unique<GGL::CGLAnimationBehaviorExProps>();
+        anim->behaviorClass = GGL::CGLBehaviorAnimationEx::ClassId;
+        props->AddBehaviorProps(std::move(anim));
+        table->SetProps(1, std::move(props));
+        return table;
+    }();
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    QN::CMemoryStream stream;
+    stream.Write(data, static_cast<uint32_t>(size));
+    stream.SetPosition(0);
+    auto* unit = new GGL::CDorvain;
+    const uint32_t id = unit->GetID();
+    QN::TReleasePtr<QN::CBinarySerializer> reader(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    if (!reader->Deserialize(&stream, unit) || unit->RemoveForeignBehaviors() > 0) {
+        unit->Kill(false);
+    } else {
+        unit->AttachBehaviors();
+        GGL::DorvainEvent::AskInt(unit, GGL::DorvainEvent::Armor);
+        unit->GetDodgeChance();
+        EGL::CGLETaskArgsThousandths wait;
+        wait.taskType = 7;
+        wait.thousandths = 300;
+        unit->ExecuteTask(wait);
+        QN::CEvent resume(EGL::EventId::EndAnimation);
+        unit->DispatchEvent(resume);
+        // The unit may go in a turn (and be deleted at its end): it is reached by id from here.
+        for (int turn = 0; turn < 12; ++turn)
+            world->Tick(nullptr);
+        if (EGL::CGLEEntity* left = EGL::GetEntityByID(id))
+            left->Kill(false);
+    }
+    world->Tick(nullptr);
+    EGL::IGLEGameLogic::Release(world);
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "DorvainTestSupport.h"
+
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/TaskArgs.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/DorvainQueries.h"
+
+#include <cmath>
+
+namespace EntitiesTest {
+namespace {
+
+using GGL::CDorvain;
+namespace Ev = GGL::DorvainEvent;
+
+class DorvainTest : public DorvainWorld {
+protected:
+    int Execute(uint32_t id, int taskId, int32_t thousandths) {
+        EGL::CGLETaskArgsThousandths task;
+        task.taskType = static_cast<uint32_t>(taskId);
+        task.thousandths = thousandths;
+        return Dorvain(id).ExecuteTask(task);
+    }
+    uint32_t HeadedType() {
+        return DorvainType([](GGL::CGLDorvainProps& props) { props.headSet = 1; });
+    }
+};
+
+TEST_F(DorvainTest, HeadIndexZeroOrTypeWithoutHeadSetDrawsNothing) {
+    const uint32_t seed = m_world->GetRandomSeed();
+    const uint32_t none = CreateUnit(HeadedType(), {500, 500}, 0);
+    EXPECT_EQ(Dorvain(none).GetHeadIndex(), 0);
+    EXPECT_EQ(Dorvain(none).GetHeadModel(), 0u);
+    const uint32_t bare = CreateUnit(DorvainType(), {600, 500}, -1);
+    EXPECT_EQ(Dorvain(bare).GetHeadIndex(), -1);
+    EXPECT_EQ(Dorvain(bare).GetHeadModel(), 0u);
+    EXPECT_EQ(m_world->GetRandomSeed(), seed);
+}
+
+TEST_F(DorvainTest, GivenHeadWrapsAndIsShownToTheDisplay) {
+    const uint32_t id = CreateUnit(HeadedType(), {500, 500}, 5);
+    EXPECT_EQ(Dorvain(id).GetHeadModel(), 12u);  // (5 - 1) mod 3 + 1 = column 2
+    const auto* params = static_cast<const CDorvain::CHeadParams*>(Dorvain(id).GetDisplayData(CDorvain::HeadDisplayKey));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->headModel, 12u);
+    EXPECT_EQ(Dorvain(id).GetDisplayData(0x22222222), nullptr);
+}
+
+TEST_F(DorvainTest, SameSeedGivesSameHeads) {
+    const uint32_t type = HeadedType();
+    std::vector<std::pair<int32_t, uint32_t>> heads[2];
+    for (auto& run : heads) {
+        m_world->SetRandomSeed(1234);
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t id = CreateUnit(type, {100.0f + 100.0f * static_cast<float>(i), 500}, -1);
+            run.emplace_back(Dorvain(id).GetHeadIndex(), Dorvain(id).GetHeadModel());
+        }
+    }
+    EXPECT_EQ(heads[0], heads[1]);
+    for (const auto& [index, model] : heads[0]) {
+        EXPECT_GT(index, 0);
+        EXPECT_GE(model, 11u);
+        EXPECT_LE(model, 13u);
+    }
+}
+
+struct WaitCase {
+    const char* name;
+    int32_t milliseconds;
+    std::vector<int> answers;
+};
+
+class DorvainWaitTest : public DorvainTest, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(DorvainWaitTest, BudgetRunsDown) {
+    const uint32_t id = CreateUnit(DorvainType(), {500, 500});
+    EXPECT_EQ(Execute(id, 7, GetParam().milliseconds), 1);
+    EXPECT_EQ(Dorvain(id).GetTaskState(), CDorvain::WaitingState);
+    EXPECT_EQ(Dorvain(id).GetTimeToWait(), GetParam().milliseconds * 10);
+    std::vector<int> answers;
+    for (size_t i = 0; i < GetParam().answers.size(); ++i)
+        answers.push_back(Dorvain(id).OnWaitingState(1000));
+    EXPECT_EQ(answers, GetParam().answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, DorvainWaitTest,
+                         testing::Values(WaitCase{"Ms250", 250, {-1, -1, 500}}, WaitCase{"Ms300", 300, {-1, -1, -2}},
+                                         WaitCase{"Ms50", 50, {500}}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+TEST_F(DorvainTest, WaitUntilAfterItsTimeDoesNotWait) {
+    const uint32_t id = CreateUnit(DorvainType(), {500, 500});
+    const uint32_t start = Dorvain(id).GetTaskListStart();
+    Ticks(6);
+    ASSERT_EQ(m_world->GetCurrentTurn() - start, 6u);
+    EXPECT_EQ(Execute(id, 58, 500), 0);
+    EXPECT_EQ(Dorvain(id).GetTimeToWait(), 0);
+    EXPECT_EQ(Execute(id, 58, 700), 1);
+    EXPECT_EQ(Dorvain(id).GetTimeToWait(), 1000);
+}
+
+TEST_F(DorvainTest, BlessCountsDownToZero) {
+    const uint32_t id = CreateUnit(DorvainType(), {500, 500});
+    QN::CEvent bless(Ev::Bless);
+    Dorvain(id).DispatchEvent(bless);
+    std::vector<int32_t> turns{Dorvain(id).GetBlessTurns()};
+    for (int i = 0; i < 12; ++i) {
+        Ticks(1);
+        turns.push_back(Dorvain(id).GetBlessTurns());
+    }
+    EXPECT_EQ(turns, (std::vector<int32_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}));
+}
+
+TEST_F(DorvainTest, ExpelledLeaderWithSoldiersStays) {
+    const uint32_t type = DorvainType();
+    const uint32_t leader = CreateUnit(type, {500, 500});
+    AnswerBool(leader, Ev::IsLeader, true);
+    AnswerInt(leader, Ev::NumberOfSoldiers, 3);
+    std::vector<uint32_t>& expel = Note(leader, Ev::ExpelSoldiers);
+    Dorvain(leader).Expel(true);
+    EXPECT_EQ(expel, std::vector<uint32_t>{Ev::ExpelSoldiers});
+    EXPECT_NE(EGL::GetEntityByID(leader), nullptr);
+    EXPECT_TRUE(m_services.typesLeft.empty());
+}
+
+TEST_F(DorvainTest, ExpelledLeaderWithoutSoldiersIsRemoved) {
+    const uint32_t type = DorvainType();
+    const uint32_t leader = CreateUnit(type, {500, 500});
+    AnswerBool(leader, Ev::IsLeader, true);
+    std::vector<uint32_t>& expel = Note(leader, Ev::ExpelSoldiers);
+    Dorvain(leader).Expel(true);
+    EXPECT_TRUE(expel.empty());
+    EXPECT_EQ(EGL::GetEntityByID(leader), nullptr);
+    EXPECT_EQ(m_services.typesLeft, std::vector<uint32_t>{type});
+    EXPECT_EQ(m_services.attraction, (std::vector<int32_t>{static_cast<int32_t>(leader), -static_cast<int32_t>(leader)}));
+}
+
+TEST_F(DorvainTest, UpgradeWithoutSuccessorRemovesUnit) {
+    const uint32_t id = CreateUnit(DorvainType(), {500, 500});
+    std::vector<uint32_t>& replaced = Note(id, Ev::Upgraded);
+    Dorvain(id).Upgrade();
+    EXPECT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(EGL::GetEntityByID(id), nullptr);
+}
+
+TEST_F(DorvainTest, UpgradeHandsOverToTheNextType) {
+    const uint32_t next = HeadedType();
+    const uint32_t type = DorvainType([next](GGL::CGLDorvainProps& props) { props.upgrade.type = next; });
+    const uint32_t id = CreateUnit(type, {500, 500});
+    Dorvain(id).SetName("hans");
+    Dorvain(id).Upgrade();
+    EXPECT_EQ(EGL::GetEntityByID(id), nullptr);
+    CDorvain* successor = CDorvain::FromEntity(EGL::GetEntityByID(id + 1));
+    ASSERT_NE(successor, nullptr);
+    EXPECT_EQ(successor->GetType(), next);
+    EXPECT_EQ(successor->GetName(), "hans");
+    EXPECT_EQ(successor->GetHeadIndex(), 0);  // taken over from the old unit
+}
+
+TEST_F(DorvainTest, BlockedUnitInsideBuildingThatIsGoneStays) {
+    const uint32_t building = CreateUnit(DorvainType(), {1500, 1500});
+    m_services.buildings.insert(building);
+    const uint32_t id = CreateUnit(DorvainType(), {505, 505});
+    EGL::AttachEntity(&Dorvain(id).GetAttachable(), GGL::ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetFixedID(), building, 0,
+                      0);
+    Dorvain(building).Kill(true);
+    m_world->GetLandscape()->SetCellBlocking(5, 5, EGL::CGrid::Blocked);
+    Dorvain(id).ResolveBlockedPosition();
+    EXPECT_FLOAT_EQ(Dorvain(id).GetPosition().x, 505.0f);
+    EXPECT_FLOAT_EQ(Dorvain(id).GetPosition().y, 505.0f);
+}
+
+TEST_F(DorvainTest, BlockedUnitMovesToAFreePosition) {
+    const uint32_t id = CreateUnit(DorvainType(), {505, 505});
+    m_world->GetLandscape()->SetCellBlocking(5, 5, EGL::CGrid::Blocked);
+    Dorvain(id).ResolveBlockedPosition();
+    EXPECT_FALSE(m_world->GetLandscape()->IsPositionBlocked(Dorvain(id).GetPosition(), EGL::CGrid::Blocked));
+}
+
+TEST_F(DorvainTest, DrowningUnitNextToLandIsRescuedOntoCellCorner) {
+    const uint32_t id = CreateUnit(DorvainType(), {550, 550});
+    m_world->GetLandscape()->SetCellBlocking(5, 5, EGL::CGrid::Blocked);
+    Dorvain(id).Drown();
+    ASSERT_NE(EGL::GetEntityByID(id), nullptr);
+    const EGL::C2DVector at = Dorvain(id).GetPosition();
+    EXPECT_EQ(std::fmod(at.x, 100.0f), 0.0f);
+    EXPECT_EQ(std::fmod(at.y, 100.0f), 0.0f);
+    EXPECT_LE(std::abs(at.x - 500.0f), 100.0f);
+    EXPECT_LE(std::abs(at.y - 500.0f), 100.0f);
+    EXPECT_GT(Dorvain(id).GetHealth(), 0);
+}
+
+TEST_F(DorvainTest, ArmourOfSoldierWithoutLeaderKillsIt) {
+    const uint32_t id = CreateUnit(DorvainType([](GGL::CGLDorvainProps& p) { p.armorAmount = 4; }), {500, 500});
+    AnswerBool(id, Ev::IsSoldier, true);
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 0);
+    EXPECT_EQ(Dorvain(id).GetHealth(), 0);
+}
+
+TEST_F(DorvainTest, ArmourCountsAurasOfHeroes) {
+    const uint32_t id = CreateUnit(DorvainType([](GGL::CGLDorvainProps& p) { p.armorAmount = 4; }), {500, 500});
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 4);
+    const uint32_t hero = CreateUnit(DorvainType(), {700, 500}, 0, 2);
+    Dorvain(hero).AddEventHandler(Ev::AuraArmorFactor, new CFunctionHandler([](QN::CEvent* event) {
+        static_cast<EGL::CEventGetValueFloat*>(event)->SetValue(1.5f);
+    }));
+    EGL::AttachEntity(&Dorvain(hero).GetAttachable(), GGL::ATTACHMENT_HERO_AFFECTED.GetFixedID(), id, 0, 0);
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 6);
+    Ticks(1);
+    EXPECT_EQ(Dorvain(id).GetNumberOfAuras(), 1u);
+    m_services.hostile.insert({1, 2});
+    Ticks(1);
+    EXPECT_EQ(Dorvain(id).GetNumberOfAuras(), 0u);
+}
+
+TEST_F(DorvainTest, CreationAndSavedFieldsRoundTrip) {
+    const uint32_t id = CreateUnit(HeadedType(), {500, 500}, 2);
+    Dorvain(id).SetScriptInformation(77);
+    QN::CEvent bless(Ev::Bless);
+    Dorvain(id).DispatchEvent(bless);
+    const std::vector<uint8_t> bytes = Save(Dorvain(id));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(m_services.attraction, std::vector<int32_t>{static_cast<int32_t>(id)});
+}
+
+}  // namespace
+}  // namespace EntitiesTest
