@@ -21,12 +21,17 @@ public:
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     uint32_t GetEventType() const { return m_eventType; }
+    // The player who sent a player command (1-8), 0 when unknown. Not a saved
+    // member: command queues and replays carry it beside the event.
+    int32_t GetSender() const { return m_sender; }
+    void SetSender(int32_t player) { m_sender = player; }
 
     // "EventType", stored at offset 4.
     static const CFieldInfo* GetFieldTable();
 
 private:
     uint32_t m_eventType;
+    int32_t m_sender = 0;
 };
 
 // A sink for events. The caller keeps ownership of the event.

@@ -3,18 +3,21 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/Log.h"
+#include "core/TypeHandler.h"
 
 namespace Framework {
 
 namespace {
 
-// One queued command: a pointer to a polymorphic event, written with its class id.
+// One queued command: its sender and a pointer to a polymorphic event, written with its class id.
 struct CQueuedCommand {
+    int32_t sender = 0;
     QN::CEvent* event = nullptr;
 };
 
 const QN::CFieldInfo* QueuedCommandTable() {
     static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Member("Sender", QN_FIELD_OFFSET(CQueuedCommand, sender), 4, &QN::IntFieldHandler),
         QN::CFieldInfo::Pointer("Event", QN_FIELD_OFFSET(CQueuedCommand, event)),
         QN::CFieldInfo::End(),
     };
@@ -42,14 +45,14 @@ CCommandQueue::CCommandQueue()
 
 CCommandQueue::~CCommandQueue() = default;
 
-bool CCommandQueue::Append(const QN::CEvent& event) {
+bool CCommandQueue::Append(const QN::CEvent& event, int32_t sender) {
     const uint32_t classId = event.GetClassIdentifier();
     if (!IsEventTable(QN::GetClassFactory()->GetMemberDescription(classId))) {
         QN::Log("Command of class 0x%08X cannot be queued.\n", classId);
         return false;
     }
     // The serializer only reads the event.
-    CQueuedCommand command{const_cast<QN::CEvent*>(&event)};
+    CQueuedCommand command{sender, const_cast<QN::CEvent*>(&event)};
     m_stream->SetPosition(m_stream->GetSize());
     m_serializer->SerializeStruct(m_stream.get(), &command, QueuedCommandTable(), 0);
     return true;
@@ -70,7 +73,9 @@ void CCommandQueue::Deliver(QN::IPostEvent& sink) {
             QN::Log("Queued command of class 0x%08X is no event.\n", object->GetClassIdentifier());
             break;
         }
-        sink.PostEvent(static_cast<const QN::CEvent&>(*object));
+        auto& delivered = static_cast<QN::CEvent&>(*object);
+        delivered.SetSender(command.sender);
+        sink.PostEvent(delivered);
     }
 }
 

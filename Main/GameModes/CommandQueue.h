@@ -20,9 +20,10 @@ public:
     CCommandQueue(const CCommandQueue&) = delete;
     CCommandQueue& operator=(const CCommandQueue&) = delete;
 
-    // Serialises the event at the end of the queue; false (and logged) when its class has no field table.
-    bool Append(const QN::CEvent& event);
-    // Hands every queued command, in order, as a fresh copy to `sink`, stopping
+    // Serialises the event with its sender (the player who gave it) at the end
+    // of the queue; false (and logged) when its class has no field table.
+    bool Append(const QN::CEvent& event, int32_t sender = 0);
+    // Hands every queued command, in order, as a fresh copy carrying its sender to `sink`, stopping
     // at the first that cannot be read, then empties the queue. Commands
     // posted meanwhile wait for the next delivery.
     void Deliver(QN::IPostEvent& sink);

@@ -22,7 +22,8 @@ void CSinglePlayerMode::CNetworkEvent::PostEvent(const QN::CEvent& event) {
     // Commands given while the game is paused are dropped, not delayed.
     if (m_clock && m_clock->GetSpeed() == 0.0)
         return;
-    m_queue.Append(event);
+    // Whatever the GUI sent comes from the local player.
+    m_queue.Append(event, m_localPlayer);
 }
 
 void CSinglePlayerMode::CNetworkEvent::DeliverQueued() {

@@ -25,12 +25,15 @@ public:
         }
         // Hands the queued commands to the next sink in posting order.
         void DeliverQueued();
+        // The player the GUI's commands are sent by (1 unless a game says otherwise).
+        void SetLocalPlayer(int32_t player) { m_localPlayer = player; }
         const CCommandQueue& GetQueue() const { return m_queue; }
 
     private:
         QN::IPostEvent* m_next = nullptr;
         const CTimeManager* m_clock = nullptr;
         CCommandQueue m_queue;
+        int32_t m_localPlayer = 1;
     };
 
     CSinglePlayerMode(IGameCallBacks* callbacks, const CGameModeServices& services,

@@ -7,11 +7,13 @@
 namespace ECore {
 
 // An event carrying one int32 "Value". With the id TurnMarkerId it is the turn
-// marker of a replay stream, its Value the turn number.
+// marker of a replay stream, its Value the turn number; with SenderMarkerId it
+// names the player who sent the event that follows it.
 class CECoreEventInteger : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0xC35CA433;
     static constexpr uint32_t TurnMarkerId = 0x30001;
+    static constexpr uint32_t SenderMarkerId = 0x30002;
 
     CECoreEventInteger() : QN::CEvent(0) {}
     CECoreEventInteger(uint32_t eventId, int32_t value) : QN::CEvent(eventId), m_value(value) {}
@@ -21,6 +23,7 @@ public:
 
     int32_t GetValue() const { return m_value; }
     bool IsTurnMarker() const { return GetEventType() == TurnMarkerId; }
+    bool IsSenderMarker() const { return GetEventType() == SenderMarkerId; }
 
 private:
     int32_t m_value = 0;

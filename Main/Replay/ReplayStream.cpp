@@ -50,6 +50,8 @@ void CReplayWriter::Write(const QN::CEvent& event) {
         WriteObject(CECoreEventInteger(CECoreEventInteger::TurnMarkerId, m_currentTurn));
         m_lastMarker = m_currentTurn;
     }
+    if (event.GetSender() != 0)
+        WriteObject(CECoreEventInteger(CECoreEventInteger::SenderMarkerId, event.GetSender()));
     WriteObject(event);
 }
 
@@ -65,6 +67,26 @@ bool CReplayReader::AtEnd() const {
 }
 
 std::unique_ptr<QN::CEvent> CReplayReader::ReadObject() {
+    std::unique_ptr<QN::CEvent> event = ReadOneObject();
+    const auto* marker = event ? dynamic_cast<const CECoreEventInteger*>(event.get()) : nullptr;
+    if (!marker || !marker->IsSenderMarker())
+        return event;
+    const int32_t sender = marker->GetValue();
+    // A sender marker belongs to the one event after it; a second marker in a row is malformed.
+    event = ReadOneObject();
+    marker = event ? dynamic_cast<const CECoreEventInteger*>(event.get()) : nullptr;
+    if (marker && marker->IsSenderMarker()) {
+        QN::Log("Replay \"%s\": two sender markers in a row at %u; playback ends there.\n",
+                m_stream->GetName() ? m_stream->GetName() : "", m_stream->GetPosition());
+        m_stream->SetPosition(m_stream->GetSize());
+        return nullptr;
+    }
+    if (event)
+        event->SetSender(sender);
+    return event;
+}
+
+std::unique_ptr<QN::CEvent> CReplayReader::ReadOneObject() {
     CReplayObject object;
     const bool read = m_serializer->DeserializeStruct(m_stream, &object, ReplayObjectTable());
     std::unique_ptr<QN::IObject> owned(object.event);

@@ -15,7 +15,10 @@ namespace ECore {
 // The objects of a replay stream: after the header, each event is one segment
 // of the binary object stream through the one-row table {"Event": pointer to a
 // polymorphic QN::CEvent}. Events of a turn follow that turn's marker
-// (CECoreEventInteger, id 0x30001); turns without events have no marker.
+// (CECoreEventInteger, id 0x30001); turns without events have no marker. An
+// event with a sender is preceded by a sender marker (id 0x30002) naming it;
+// replays written before senders were recorded have none, and their events
+// carry sender 0.
 
 // Writes events into a stream (not owned), putting a turn marker in front of
 // the first event of each turn. A turn marker given to Write only moves the
@@ -57,7 +60,9 @@ public:
     std::unique_ptr<QN::CEvent> ReadUpTo(int32_t turn);
 
 private:
+    // The next event, with the sender of a sender marker in front of it.
     std::unique_ptr<QN::CEvent> ReadObject();
+    std::unique_ptr<QN::CEvent> ReadOneObject();
     void SeekBack(uint32_t position);
 
     QN::IStream* m_stream;

@@ -71,7 +71,7 @@ public:
 
     uint32_t entityId = 0;
     std::vector<C2DVector> positions;
-    float orientation = 0.0f;
+    float orientation = -1.0f;  // negative: no final orientation
 };
 
 class CNetEvent2Entities : public QN::CEvent {

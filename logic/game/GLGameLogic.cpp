@@ -15,6 +15,9 @@
 #include "logic/engine/Players.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/game/CommandCheck.h"
+#include "logic/game/CommandEvents.h"
+#include "logic/game/CommandHandlers.h"
 #include "logic/game/EntityGameSpecifics.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
@@ -138,9 +141,7 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     Step(9);
     m_engine->GetTaskListMgr().LoadAll();
     Step(10);
-    // Hook: the player-command handlers are registered.
-    AddEventHandler(SyncChecksumQuery, new EGL::TEventHandler<SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
-                                           this, &CGLGameLogic::OnSyncChecksumQuery));
+    RegisterNetHandlers();
     Step(11);
     published.callbackScriptState = init.callbackScriptState;
     published.secondScriptState = init.secondScriptState;
@@ -207,6 +208,7 @@ void CGLGameLogic::TearDown() {
     for (auto& [id, handler] : m_handlers)
         delete handler;
     m_handlers.clear();
+    m_commandHandlers.reset();
     m_handlersInitialised = false;
     // What belongs to the type-property databases and the game mode is not
     // answered any more either: it may end before them.
@@ -257,7 +259,29 @@ void CGLGameLogic::AddEventHandler(uint32_t eventId, EGL::IEventHandler* handler
         m_handlers.emplace(eventId, handler);  // a multimap puts it after those of equal id
 }
 
+void CGLGameLogic::RegisterNetHandlers() {
+    m_commandHandlers = std::make_unique<CCommandHandlers>(*this);
+    m_commandHandlers->Register();
+    AddEventHandler(SyncChecksumQuery, new EGL::TEventHandler<SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
+                                           this, &CGLGameLogic::OnSyncChecksumQuery));
+}
+
 void CGLGameLogic::PostEvent(const QN::CEvent& event) {
+    const uint32_t id = event.GetEventType();
+    if (id >= FirstCommandId && id <= LastCommandId && !IsCommandAllowed(event, event.GetSender()))
+        return;
+    Dispatch(event);
+}
+
+void CGLGameLogic::PostTrustedCommand(const QN::CEvent& command) {
+    if (m_commandHandlers)
+        m_commandHandlers->SetTrusted(true);
+    Dispatch(command);
+    if (m_commandHandlers)
+        m_commandHandlers->SetTrusted(false);
+}
+
+void CGLGameLogic::Dispatch(const QN::CEvent& event) {
     if (!m_handlersInitialised)
         return;
     const auto [first, last] = m_handlers.equal_range(event.GetEventType());

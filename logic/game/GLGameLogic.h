@@ -25,6 +25,7 @@ class CLogicProperties;
 class CPlayerManager;
 class CTechnologies;
 class CTechnologyTable;
+class CCommandHandlers;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
 
 // The one game logic of a running game. It makes and owns the engine logic
@@ -64,7 +65,12 @@ public:
     void AddEventHandler(uint32_t eventId, EGL::IEventHandler* handler) override;
     // Calls a copy of the id's handler list in table order, so handlers added
     // meanwhile wait for the next event. An id without handlers does nothing.
+    // A player command (ids 0x11002-0x1104C) first passes the check against
+    // its sender (CommandCheck.h); a refused one is dropped with a log line.
     void PostEvent(const QN::CEvent& event) override;
+    // The trusted path of scripts and computer players: the command acts
+    // without the sender check, as its payload says.
+    void PostTrustedCommand(const QN::CEvent& command);
 
     // EGL::IEngineLogic.
     int32_t GetTurn() const override;
@@ -102,6 +108,9 @@ private:
     void OnTechnologyResearched(const CNetEventEventTechnologyPlayerIDAndEntityID& event);
     // The network's query 0x1D002 (an EGL::CEventGetValueInt): answers the sync checksum.
     void OnSyncChecksumQuery(QN::CEvent* event);
+    // One handler per player-command id, and the checksum query's.
+    void RegisterNetHandlers();
+    void Dispatch(const QN::CEvent& event);
     static void OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record);
     static void OnPlayerRemoved(int player, EGL::CGLEPlayerRecord& record);
 
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<CPlayerManager> m_playerManager;
     std::unique_ptr<CWeatherHandler> m_weatherHandler;
     std::unique_ptr<CTechnologies> m_technologies;
+    std::unique_ptr<CCommandHandlers> m_commandHandlers;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;

@@ -13,12 +13,14 @@ class CNetEventEventTechnologyPlayerIDAndEntityID : public EGL::CNetEventEntityI
 public:
     static constexpr uint32_t ClassId = 0x003F0173;
 
+    CNetEventEventTechnologyPlayerIDAndEntityID() : EGL::CNetEventEntityIDAndPlayerID(0) {}
     CNetEventEventTechnologyPlayerIDAndEntityID(uint32_t eventId, int32_t player, uint32_t entity, uint32_t technology)
         : EGL::CNetEventEntityIDAndPlayerID(eventId), technologyType(technology) {
         playerId = player;
         entityId = entity;
     }
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
 
     uint32_t technologyType = 0;
 };

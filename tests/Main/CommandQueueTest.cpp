@@ -20,10 +20,12 @@ public:
         if (auto* value = QN::CastByClassId<EGL::CEventValueInt>(&event))
             text += " value " + std::to_string(value->GetValue());
         received.push_back(text);
+        senders.push_back(event.GetSender());
         if (onReceive)
             onReceive();
     }
     std::vector<std::string> received;
+    std::vector<int32_t> senders;
     std::function<void()> onReceive;
 };
 
@@ -52,6 +54,18 @@ TEST(CommandQueue, DeliversFreshCopiesInPostingOrder) {
     EXPECT_TRUE(queue.IsEmpty());
     queue.Deliver(recorder);
     EXPECT_EQ(recorder.received.size(), 4u);
+}
+
+TEST(CommandQueue, EachCommandKeepsTheSenderItWasQueuedWith) {
+    Framework::CCommandQueue queue;
+    QN::CEvent forged(0x11005);
+    forged.SetSender(2);  // what the event claims does not count
+    queue.Append(forged, 3);
+    queue.Append(EGL::CEventValueInt(0x70001, 1), 1);
+    queue.Append(QN::CEvent(0x50003));
+    CRecorder recorder;
+    queue.Deliver(recorder);
+    EXPECT_EQ(recorder.senders, (std::vector<int32_t>{3, 1, 0}));
 }
 
 TEST(CommandQueue, CommandsPostedDuringDeliveryWaitForTheNext) {

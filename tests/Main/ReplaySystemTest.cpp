@@ -164,6 +164,41 @@ TEST(ReplayStream, CommandsKeepTheirSender) {
     EXPECT_EQ(played.players, (std::vector<int32_t>{3, 7}));
 }
 
+// The sender travels beside the event (a sender marker in front of it) and
+// comes back with it; an event without one plays back with sender 0.
+TEST(ReplayStream, TheRecordedSenderComesBackWithItsEvent) {
+    class CSenders : public QN::IPostEvent {
+    public:
+        void PostEvent(const QN::CEvent& event) override { senders.push_back(event.GetSender()); }
+        std::vector<int32_t> senders;
+    };
+    QNTest::TempDir folder;
+    const std::string file = (folder.Path() / "game.rpl").string();
+    {
+        ECore::CReplayMgr recorder;
+        GK3VTools::CMapDataHeader header;
+        CSenders live;
+        QN::IPostEvent* handler = recorder.CreateHandler(&live, &header, file.c_str(), 0);
+        for (int32_t sender : {3, 0, 8}) {
+            EGL::CNetEventPlayerID command(0x11005);
+            command.playerId = sender;
+            command.SetSender(sender);
+            handler->PostEvent(command);
+            handler->PostEvent(command);
+            recorder.BeginTurn();
+        }
+    }
+    ECore::CReplayMgr player;
+    GK3VTools::CMapDataHeader header;
+    CSenders played;
+    player.CreateHandler(&played, &header, nullptr, 0);
+    ASSERT_TRUE(player.LoadReplay(file.c_str(), &header));
+    player.StartPlayback();
+    for (int turn = 0; turn < 4; ++turn)
+        player.BeginTurn();
+    EXPECT_EQ(played.senders, (std::vector<int32_t>{3, 3, 0, 0, 8, 8}));
+}
+
 // Turns without events have no marker; a marker posted from outside only moves the turn.
 TEST(ReplayStream, WritesMarkersOnlyInFrontOfEvents) {
     QNTest::TempDir folder;

@@ -39,6 +39,7 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/PlayerFeedback.h"
+#include "logic/game/CommandEvents.h"
 #include "logic/game/GameLogicSaveFiles.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
@@ -332,6 +333,53 @@ void EngineSavePartsSeeds() {
 }
 
 // Every part of a small world's saved game behind the byte that picks it in WorldLoadFuzz.
+// Player commands behind their sender byte, as PlayerCommandFuzz reads them:
+// one object of the self-describing stream through a one-pointer table.
+struct CSeedCommand {
+    QN::CEvent* event = nullptr;
+};
+
+void CommandSeed(const char* name, int sender, QN::CEvent& event) {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::Pointer("Event", QN_FIELD_OFFSET(CSeedCommand, event)),
+        QN::CFieldInfo::End(),
+    };
+    QN::TReleasePtr<QN::CBinarySerializer> serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    QN::CMemoryStream stream;
+    CSeedCommand command{&event};
+    serializer->SerializeStruct(&stream, &command, table, 0);
+    Seed("PlayerCommand", name, std::string(1, static_cast<char>(sender)) + QnFuzz::Contents(stream));
+}
+
+void PlayerCommandSeeds() {
+    EGL::CNetEventEntityAndPosArray patrol(0x11025);
+    patrol.entityId = 1;
+    patrol.positions = {{100.0f, 100.0f}, {300.0f, 200.0f}};
+    CommandSeed("patrol", 1, patrol);
+    GGL::CNetEventBuildingCreator place(0x11003);
+    place.playerId = 1;
+    place.entityType = 2;
+    place.serfs = {1, 2};
+    CommandSeed("place", 1, place);
+    GGL::CNetEventPlayerResourceDonation donation(0x1103B);
+    donation.playerId1 = 2;
+    donation.playerId2 = 1;
+    donation.resourceType = 5;
+    donation.resourceAmount = 40;
+    CommandSeed("donation", 2, donation);
+    EGL::CNetEventIntegerAndPlayerID weather(0x11036);
+    weather.playerId = 1;
+    weather.value = 2;
+    CommandSeed("weather", 1, weather);
+    GGL::CNetEventTransaction trade(0x1101C);
+    trade.marketId = 3;
+    trade.sellResource = 1;
+    trade.buyResource = 3;
+    trade.buyAmount = 50.0f;
+    CommandSeed("trade", 2, trade);
+}
+
 // The game logic's files behind the byte that picks them in GameLogicPartsFuzz:
 // a weather cycle with a one-off, in the middle of a change, eight players
 // with goods, names and a tribute, and the flags.
@@ -761,6 +809,7 @@ int main(int argc, char** argv) {
     BuildingSeeds();
     ConstructionSiteSeeds();
     GameLogicPartsSeeds();
+    PlayerCommandSeeds();
     NativeTextureSeeds();
     MeshSeeds();
     MapInfoSeeds();

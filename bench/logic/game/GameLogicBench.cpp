@@ -28,13 +28,13 @@ struct CCounter {
     void OnEvent(QN::CEvent*) { ++calls; }
 };
 
-// 10^5 events through a handler table of 75 command ids (one handler each),
+// 10^5 events through a handler table of 75 ids (one handler each), as many
 // as the player commands and the checksum query fill it.
 void BM_GameLogicDispatch100k(benchmark::State& state) {
     QNBench::CMountedRules rules;
     GGL::CGLGameLogic* logic = GGL::CGLGameLogic::Create({});
     CCounter counter;
-    constexpr uint32_t FirstId = 0x11002;
+    constexpr uint32_t FirstId = 0x70002;  // no player commands: those are checked first
     constexpr uint32_t IdCount = 75;
     for (uint32_t id = FirstId; id < FirstId + IdCount; ++id)
         logic->AddEventHandler(id, new EGL::TEventHandler<0, QN::CEvent, CCounter>(&counter, &CCounter::OnEvent));

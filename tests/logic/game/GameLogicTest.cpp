@@ -284,27 +284,27 @@ TEST_F(GameLogic, WithoutCallbackStateOnlyTheFeedbackIsPosted) {
 TEST_F(GameLogic, HandlersOfOneIdRunInAddOrderAndLateOnesWaitForTheNextEvent) {
     CJournalHandler first{"first"}, second{"second"}, other{"other"};
     first.addOnCall = m_logic;
-    m_logic->AddEventHandler(0x11002, CJournalHandler::Make(first));
-    m_logic->AddEventHandler(0x11003, CJournalHandler::Make(other));
-    m_logic->AddEventHandler(0x11002, CJournalHandler::Make(second));
-    m_logic->PostEvent(QN::CEvent(0x11002));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"first 69634", "second 69634"}));
+    m_logic->AddEventHandler(0x70002, CJournalHandler::Make(first));
+    m_logic->AddEventHandler(0x70003, CJournalHandler::Make(other));
+    m_logic->AddEventHandler(0x70002, CJournalHandler::Make(second));
+    m_logic->PostEvent(QN::CEvent(0x70002));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"first 458754", "second 458754"}));
     Journal().clear();
-    m_logic->PostEvent(QN::CEvent(0x11002));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"first 69634", "second 69634", "late 69634"}));
+    m_logic->PostEvent(QN::CEvent(0x70002));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"first 458754", "second 458754", "late 458754"}));
     Journal().clear();
-    m_logic->PostEvent(QN::CEvent(0x11999));  // no handler: nothing
+    m_logic->PostEvent(QN::CEvent(0x70999));  // no handler: nothing
     EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(GameLogic, EventsPostedToTheEngineReachTheGameLogicFirstThenTheEngine) {
     CJournalHandler game{"game"}, engine{"engine"};
-    m_logic->AddEventHandler(0x11002, CJournalHandler::Make(game));
-    m_logic->GetEngine().AddEventHandler(0x11002, CJournalHandler::Make(engine));
+    m_logic->AddEventHandler(0x70002, CJournalHandler::Make(game));
+    m_logic->GetEngine().AddEventHandler(0x70002, CJournalHandler::Make(engine));
     m_logic->GetEngine().AddEventHandler(0x1D003, CJournalHandler::Make(engine));
-    m_logic->GetEngine().PostEvent(QN::CEvent(0x11002));
+    m_logic->GetEngine().PostEvent(QN::CEvent(0x70002));
     m_logic->GetEngine().PostEvent(QN::CEvent(0x1D003));  // none in the game logic
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 69634", "engine 69634", "engine 118787"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"game 458754", "engine 458754", "engine 118787"}));
 }
 
 TEST_F(GameLogic, TurnRunsEngineWeatherPlayersAndComputerPlayersInOrder) {
