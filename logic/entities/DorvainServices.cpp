@@ -6,7 +6,9 @@
 #include "logic/entities/ExperienceTables.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyServices.h"
 #include "logic/game/WeatherHandler.h"
 
@@ -14,24 +16,21 @@ namespace GGL {
 
 namespace {
 
-void LogAttractionMissingOnce(bool& logged) {
-    if (logged)
-        return;
-    logged = true;
-    QN::Log("The attraction handler is not there yet.\n");
-}
-
 CPlayerStatus* PlayerStatusOf(int player) {
     CGLGameLogic* game = GetGameLogic();
     return game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
+}
+
+CPlayerAttractionHandler* AttractionOf(int player) {
+    CPlayerStatus* status = PlayerStatusOf(player);
+    return status ? QN::CastByClassId<CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
 }
 
 CBuilding* BuildingOf(EGL::CGLEEntity& entity) {
     return dynamic_cast<CBuilding*>(&entity);
 }
 
-// The running game's services; the attraction bookkeeping and the departure
-// schedule of buildings stand in until their parts join.
+// The running game's services.
 class CGameDorvainServices final : public IDorvainServices {
 public:
     int32_t GetWeatherState() override {
@@ -50,9 +49,18 @@ public:
     const STechnology* GetTechnology(uint32_t technology) override {
         return GetTechnologyServices().GetTechnology(technology);
     }
-    void AddToAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
-    void RemoveFromAttraction(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
-    void NoteEntityTypeLeft(int, uint32_t) override { LogAttractionMissingOnce(m_attractionLogged); }
+    void AddToAttraction(int player, uint32_t entityId) override {
+        if (CPlayerAttractionHandler* handler = AttractionOf(player))
+            handler->AddEntity(entityId);
+    }
+    void RemoveFromAttraction(int player, uint32_t entityId) override {
+        if (CPlayerAttractionHandler* handler = AttractionOf(player))
+            handler->RemoveEntity(entityId, false);
+    }
+    void NoteEntityTypeLeft(int player, uint32_t entityType) override {
+        if (CPlayerAttractionHandler* handler = AttractionOf(player))
+            handler->NoteEntityTypeLeft(entityType);
+    }
     bool IsBuilding(EGL::CGLEEntity& entity) override { return BuildingOf(entity) != nullptr; }
     EGL::C2DVector GetDoorOffset(EGL::CGLEEntity& entity) override {
         CBuilding* building = BuildingOf(entity);
@@ -74,14 +82,13 @@ public:
         CBuilding* building = BuildingOf(entity);
         return !building || building->IsLeavePositionClear();
     }
-    // Until the buildings' departure schedule joins, a unit may leave at once.
-    uint32_t ScheduleDeparture(EGL::CGLEEntity&) override {
+    // A unit leaving something that is no building may leave at once.
+    uint32_t ScheduleDeparture(EGL::CGLEEntity& entity) override {
+        if (CBuilding* building = BuildingOf(entity))
+            return static_cast<uint32_t>(building->ScheduleDeparture());
         EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
         return world ? world->GetCurrentTurn() : 0;
     }
-
-private:
-    bool m_attractionLogged = false;
 };
 
 class CNullExperienceTables final : public IExperienceTables {

@@ -1,0 +1,48 @@
+#include "GameBuildingWorld.h"
+
+#include "core/Object.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/game/PlayerAttraction.h"
+#include "logic/game/PlayerStatus.h"
+
+#include <memory>
+
+// Person units of a running game keep their player's settlement count.
+namespace EntitiesTest {
+
+namespace {
+
+class DorvainAttraction : public GameBuildings {
+protected:
+    uint32_t DorvainType() {
+        auto unit = std::make_unique<GGL::CGLDorvainProps>();
+        unit->entityClass = GGL::CDorvain::ClassId;
+        unit->accessCategory = 1;
+        const uint32_t type = m_nextType++;
+        m_props->SetProps(type, std::move(unit));
+        return type;
+    }
+    GGL::CPlayerAttractionHandler& Attraction(int player) {
+        auto* handler = QN::CastByClassId<GGL::CPlayerAttractionHandler>(Player(player).attractionHandler);
+        EXPECT_NE(handler, nullptr);
+        return *handler;
+    }
+};
+
+TEST_F(DorvainAttraction, APersonUnitJoinsItsPlayersSettlementAndLeavesIt) {
+    const uint32_t type = DorvainType();
+    const int32_t before = Attraction(2).GetNumberOfUnits();
+    const uint32_t unit = Create(type, {2000.0f, 2000.0f}, 0, 2);
+    ASSERT_NE(dynamic_cast<GGL::CDorvain*>(EGL::GetEntityByID(unit)), nullptr);
+    EXPECT_EQ(Attraction(2).GetNumberOfUnits(), before + 1);
+    EXPECT_EQ(Attraction(1).GetNumberOfUnits(), 0);
+    EGL::GetEntityByID(unit)->Kill(false);
+    Ticks(1);
+    EXPECT_EQ(Attraction(2).GetNumberOfUnits(), before);
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest
