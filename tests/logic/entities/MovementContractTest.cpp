@@ -7,10 +7,13 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/MovingEntity.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -162,6 +165,35 @@ TEST_F(BuildingContract, PositionsAroundTheBuildingAreTurnedWithIt) {
         // Rectangle -300..300: half the side less a cell.
         EXPECT_FLOAT_EQ(building.GetInnerRadius(), 200.0f);
     }
+}
+
+TEST_F(BuildingContract, AttackersGetTheNearestFreeCellOfTheRectangleNotTakenByAnother) {
+    uint32_t type = 0;
+    m_world->NewBuildingType(type);
+    GGL::CBuilding& building = m_world->Building(m_world->Create(type, {3000.0f, 3000.0f}));
+    struct Row {
+        const char* name;
+        C2DVector attacker;
+        C2DVector expected;
+    };
+    const Row rows[] = {{"below", {3000.0f, 1000.0f}, {3000.0f, 2700.0f}},
+                        {"left", {1000.0f, 3000.0f}, {2700.0f, 3000.0f}},
+                        {"above right", {5000.0f, 5000.0f}, {3300.0f, 3300.0f}}};
+    for (const Row& row : rows) {
+        const C2DVector p = building.GetFreePositionNear(row.attacker);
+        EXPECT_NEAR(p.x, row.expected.x, 0.5f) << row.name;
+        EXPECT_NEAR(p.y, row.expected.y, 0.5f) << row.name;
+    }
+
+    // A moving attacker heading for the best cell makes the next one win.
+    const uint32_t attacker = m_world->Create(m_world->UnitType(), {3000.0f, 1500.0f});
+    auto* mover = dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(attacker));
+    ASSERT_NE(mover, nullptr);
+    mover->SetTargetPosition({3000.0f, 2700.0f});
+    EGL::AttachEntity(&mover->GetAttachable(), GGL::ATTACHMENT_ATTACKER_TARGET.GetFixedID(), building.GetID(), 0, 0);
+    const C2DVector next = building.GetFreePositionNear({3000.0f, 1000.0f});
+    EXPECT_NEAR(std::fabs(next.x - 3000.0f), 100.0f, 0.5f);
+    EXPECT_NEAR(next.y, 2700.0f, 0.5f);
 }
 
 TEST_F(BuildingContract, IdleOnlyWhenFinishedWholeAndStanding) {
