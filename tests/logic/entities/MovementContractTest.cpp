@@ -2,6 +2,7 @@
 // buildings: the answers to their events and the positions they walk to.
 #include "BuildingTestSupport.h"
 #include "DorvainTestSupport.h"
+#include "GameBuildingWorld.h"
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventIds.h"
@@ -10,8 +11,10 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/ConstructionSite.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
+#include "logic/entities/ResourceDoodad.h"
 
 #include <cmath>
 #include <functional>
@@ -207,6 +210,46 @@ TEST_F(BuildingContract, IdleOnlyWhenFinishedWholeAndStanding) {
     GGL::CBuilding& hurt = m_world->Building(m_world->Create(type, {5000.0f, 3000.0f}));
     hurt.SetHealth(100);
     EXPECT_FALSE(hurt.IsIdle());
+}
+
+TEST_F(DorvainContract, CastsAnswerNullForNullAndOtherClasses) {
+    GGL::CDorvain& unit = Dorvain(CreateUnit(DorvainType(), {500.0f, 500.0f}));
+    EXPECT_EQ(GGL::CDorvain::FromEntity(&unit), &unit);
+    EXPECT_EQ(GGL::CBuilding::FromEntity(&unit), nullptr);
+    EXPECT_EQ(GGL::CConstructionSite::FromEntity(&unit), nullptr);
+    EXPECT_EQ(GGL::CResourceDoodad::FromEntity(&unit), nullptr);
+    EXPECT_EQ(GGL::CDorvain::FromEntity(nullptr), nullptr);
+    EXPECT_EQ(GGL::CBuilding::FromEntity(nullptr), nullptr);
+    EXPECT_EQ(GGL::CConstructionSite::FromEntity(nullptr), nullptr);
+    EXPECT_EQ(GGL::CResourceDoodad::FromEntity(nullptr), nullptr);
+}
+
+class SiteContract : public GameBuildings {};
+
+TEST_F(SiteContract, ASiteCannotBeHurtAndLeadsToItsUnfinishedBuilding) {
+    uint32_t siteType = 0;
+    GGL::CGLBuildingProps& site = NewBuildingType(siteType);
+    site.entityClass = GGL::CConstructionSite::ClassId;
+    uint32_t type = 0;
+    NewBuildingType(type).constructionInfo.constructionSite = siteType;
+    auto* placed = GGL::CConstructionSite::FromEntity(
+        EGL::GetEntityByID(GGL::CreateBuildingEntity({3000.0f, 3000.0f}, 0.0f, type, 1)));
+    ASSERT_NE(placed, nullptr);
+    GGL::CBuilding* building = placed->GetBuilding();
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->GetConstructionSite(), placed);
+
+    struct Row {
+        const char* name;
+        GGL::CBuilding* entity;
+        bool canBeHurt;
+    };
+    const Row rows[] = {{"site", placed, false}, {"unfinished building", building, true}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Ev::AskBool(row.entity, GGL::BuildingEvent::QueryCanBeHurt), row.canBeHurt) << row.name;
+    EXPECT_FALSE(building->IsIdle());
+    building->SetConstructionProgress(1.0f);
+    EXPECT_TRUE(building->IsIdle());
 }
 
 }  // namespace
