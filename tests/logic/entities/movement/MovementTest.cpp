@@ -305,4 +305,19 @@ TEST_F(FormationWorld, SoldierInFormationListTakesItsPlaceWithoutASearch) {
     }
 }
 
+TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
+    const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1000.0f, 1000.0f});
+    EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+    MoveTo(id, {1000.0f, 5000.0f});
+    Movement(id).PlanFinePath();
+    ASSERT_GE(Movement(id).GetFineWayPointIndex(), 0);
+    unit->SetTaskListByID(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), false);
+    ASSERT_GE(Movement(id).GetFineWayPointIndex(), 0);
+    int asked = 0;
+    unit->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+                          new EntitiesTest::CFunctionHandler([&asked](QN::CEvent*) { ++asked; }));
+    Movement(id).GetNextWayPoint();
+    EXPECT_EQ(asked, 0);
+}
+
 }  // namespace
