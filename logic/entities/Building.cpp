@@ -80,6 +80,10 @@ CBuilding::CBuilding() {
 
 CBuilding::~CBuilding() = default;
 
+CBuilding* CBuilding::FromEntity(EGL::CGLEEntity* entity) {
+    return dynamic_cast<CBuilding*>(entity);
+}
+
 const CGLBuildingProps* CBuilding::GetProps() const {
     return dynamic_cast<const CGLBuildingProps*>(GetTypeProps());
 }

@@ -69,6 +69,9 @@ public:
     CBuilding();
     ~CBuilding() override;
 
+    // The entity as a building (sites included); null for null and other classes.
+    static CBuilding* FromEntity(EGL::CGLEEntity* entity);
+
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Destroy(bool keepLinks) override;
     void InitFromCreator(const EGL::CGLEEntityCreator& creator) override;

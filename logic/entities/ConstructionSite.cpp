@@ -74,6 +74,10 @@ void CConstructionSite::CreateBuilding() {
         EGL::AttachEntity(&GetAttachable(), ATTACHMENT_CONSTRUCTION_SITE_BUILDING, building, SiteOfBuilding, 0);
 }
 
+CConstructionSite* CConstructionSite::FromEntity(EGL::CGLEEntity* entity) {
+    return dynamic_cast<CConstructionSite*>(entity);
+}
+
 CBuilding* CConstructionSite::GetBuilding() const {
     auto* building =
         dynamic_cast<CBuilding*>(EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_CONSTRUCTION_SITE_BUILDING)));

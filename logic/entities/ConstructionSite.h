@@ -40,6 +40,8 @@ public:
     int32_t GetNumberOfBuilderSlots() const override;
     bool IsConstructionSite() const override { return true; }
 
+    // The entity as a construction site; null for null and other classes.
+    static CConstructionSite* FromEntity(EGL::CGLEEntity* entity);
     // Makes the building (flags 2) and attaches the site to it under type 20.
     void CreateBuilding();
     // The entity the site is attached to under type 20, when it is a building and no site.

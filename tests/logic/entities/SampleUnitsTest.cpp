@@ -2,6 +2,8 @@
 
 #include "core/DataCheck.h"
 #include "core/FileSystemMgr.h"
+#include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/MovementBehaviorProps.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
@@ -28,10 +30,16 @@ TEST(SampleUnits, AreEvadingPersonUnitsWithTheEvasionBehaviour) {
             uint32_t armorClass;
             int32_t basePriority;
             bool convertible;
+            bool moveIdleAnim;
         };
-        const Row rows[] = {{"PU_Serf", 1, 1, true},     {"PU_Farmer", 1, 1, true},    {"PU_Scholar", 1, 1, true},
-                            {"PU_Walker", 1, 1, true},   {"PU_BattleSerf", 2, 2, true}, {"PU_Watchman", 3, 2, true},
-                            {"PU_Hero1", 6, 3, false}};
+        const Row rows[] = {{"PU_Serf", 1, 1, true, true},        {"PU_Farmer", 1, 1, true, true},
+                            {"PU_Scholar", 1, 1, true, false},    {"PU_Walker", 1, 1, true, true},
+                            {"PU_BattleSerf", 2, 2, true, false}, {"PU_Watchman", 3, 2, true, true},
+                            {"PU_Hero1", 6, 3, false, false}};
+        const QN::IIDManager* lists = EGL::GetIDTable(EGL::EIDTable::TaskLists);
+        ASSERT_NE(lists, nullptr);
+        const uint32_t walkList = lists->GetIDByName("TL_DORVAIN_WALK");
+        ASSERT_NE(walkList, 0u);
         for (const Row& row : rows) {
             const uint32_t type = entities.GetTypeIDManager()->GetIDByName(row.name);
             const auto* unit = dynamic_cast<const GGL::CGLDorvainProps*>(entities.GetEntityProps(type));
@@ -44,10 +52,16 @@ TEST(SampleUnits, AreEvadingPersonUnitsWithTheEvasionBehaviour) {
             EXPECT_EQ(unit->convertible, row.convertible) << row.name;
             EXPECT_EQ(unit->accessCategory, 1) << row.name;
             const GGL::CEvadeExecutionBehaviorProps* evasion = nullptr;
+            const EGL::CMovementBehaviorProps* movement = nullptr;
             for (const auto& behavior : unit->GetBehaviorProps()) {
                 if (auto* found = dynamic_cast<const GGL::CEvadeExecutionBehaviorProps*>(behavior.get()))
                     evasion = found;
+                if (auto* found = dynamic_cast<const EGL::CMovementBehaviorProps*>(behavior.get()))
+                    movement = found;
             }
+            ASSERT_NE(movement, nullptr) << row.name;
+            EXPECT_EQ(movement->moveTaskList, walkList) << row.name;
+            EXPECT_EQ(movement->moveIdleAnim != 0, row.moveIdleAnim) << row.name;
             ASSERT_NE(evasion, nullptr) << row.name;
             EXPECT_EQ(evasion->behaviorClass, GGL::CEvadeExecutionBehavior::ClassId) << row.name;
             EXPECT_EQ(evasion->basePriority, row.basePriority) << row.name;

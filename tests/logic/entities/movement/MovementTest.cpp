@@ -1,17 +1,24 @@
+#include "../DorvainTestSupport.h"
 #include "../EntitiesTestSupport.h"
 
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
+#include "core/FileSystemMgr.h"
+#include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/EngineEvents.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/TaskListMgr.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
+
+#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +247,77 @@ TEST_F(MovementWorld, AUnitSavedMidWalkReadsBackWithItsPaths) {
         }
         read->Kill(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The movement world with the task list "TL_FORMATION" read from the test data.
+class FormationWorld : public MovementWorld {
+protected:
+    void SetUp() override {
+        QN::CFileSystemMgr::CreateInstance()->AddDirectory(
+            (QNTest::TestDataDir() / "logic" / "entities").string().c_str(), false, {});
+        m_listNames->AddID("TL_FORMATION", 0);
+        EGL::SetIDTable(EGL::EIDTable::TaskLists, m_listNames.get());
+        MovementWorld::SetUp();
+    }
+    void TearDown() override {
+        MovementWorld::TearDown();
+        EGL::SetIDTable(EGL::EIDTable::TaskLists, nullptr);
+        QN::CFileSystemMgr::DestroyInstance();
+    }
+
+    QN::TReleasePtr<QN::CIDManagerEx> m_listNames{QN::CIDManagerEx::Create()};
+};
+
+TEST_F(FormationWorld, SoldierInFormationListTakesItsPlaceWithoutASearch) {
+    const uint32_t formation = EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION");
+    ASSERT_NE(formation, 0u);
+    const EGL::C2DVector place{2500.0f, 1800.0f};
+    const struct {
+        const char* name;
+        uint32_t movementClass;
+        bool inFormation;
+        bool expectPlace;
+    } rows[] = {{"soldier in formation", GGL::CSoldierMovement::ClassId, true, true},
+                {"soldier without the list", GGL::CSoldierMovement::ClassId, false, false},
+                {"leader in formation", GGL::CLeaderMovement::ClassId, true, false}};
+    float x = 1000.0f;
+    for (const auto& row : rows) {
+        const uint32_t id = Create(MoverType(row.movementClass), {x, 1000.0f});
+        x += 500.0f;
+        ASSERT_NE(id, 0u) << row.name;
+        EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+        int asked = 0;
+        unit->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+                              new EntitiesTest::CFunctionHandler([&asked, place](QN::CEvent* event) {
+                                  ++asked;
+                                  static_cast<EGL::CEventGetPosition*>(event)->SetPosition(place);
+                              }));
+        if (row.inFormation)
+            unit->SetTaskListByID(formation, false);
+        ASSERT_LT(Movement(id).GetFineWayPointIndex(), 0) << row.name;
+        const EGL::C2DVector next = Movement(id).GetNextWayPoint();
+        EXPECT_EQ(asked, row.expectPlace ? 1 : 0) << row.name;
+        EXPECT_EQ(next.x == place.x && next.y == place.y, row.expectPlace) << row.name;
+    }
+}
+
+TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
+    const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1000.0f, 1000.0f});
+    EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+    MoveTo(id, {1000.0f, 5000.0f});
+    Movement(id).PlanFinePath();
+    ASSERT_GE(Movement(id).GetFineWayPointIndex(), 0);
+    unit->SetTaskListByID(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), false);
+    ASSERT_GE(Movement(id).GetFineWayPointIndex(), 0);
+    int asked = 0;
+    unit->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+                          new EntitiesTest::CFunctionHandler([&asked](QN::CEvent*) { ++asked; }));
+    Movement(id).GetNextWayPoint();
+    EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
