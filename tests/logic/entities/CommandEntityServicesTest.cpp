@@ -1,0 +1,159 @@
+#include "GameBuildingWorld.h"
+
+#include "logic/engine/NetEvents.h"
+#include "logic/game/CommandEvents.h"
+#include "logic/game/CommandHandlers.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/Goods.h"
+#include "logic/game/LogicProperties.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
+
+// The building commands as the entities carry them out.
+namespace EntitiesTest {
+
+namespace {
+
+constexpr uint32_t Category = 7;
+
+class BuildingCommands : public GameBuildings {
+protected:
+    void SetUp() override {
+        GameBuildings::SetUp();
+        GGL::CGLBuildingProps& next = NewBuildingType(m_next);
+        next.maxWorkers = 6;
+        next.upgrade.category = Category;
+        GGL::CGLBuildingProps& props = NewBuildingType(m_type);
+        props.maxWorkers = 4;
+        props.upgrade.type = m_next;
+        props.upgrade.time = 10.0f;
+        props.upgrade.category = Category;
+        props.upgrade.cost.Add(GGL::GoodWood, 100.0f);
+        props.constructionInfo.cost.Add(GGL::GoodWood, 200.0f);
+        props.upgradeSite = ObjectType();
+    }
+
+    void Send(const QN::CEvent& command, bool fromCommand = true) {
+        GGL::GetCommandEntityServices().HandleCommand(command, fromCommand);
+    }
+    void SendEntity(uint32_t id, uint32_t entity) {
+        EGL::CNetEventEntityID command(id);
+        command.entityId = entity;
+        Send(command);
+    }
+    float Wood() { return Player(1).resources.GetAmount(GGL::GoodWood, false); }
+    GGL::CUpgradeManager& Manager() {
+        return *dynamic_cast<GGL::CUpgradeManager*>(Player(1).buildingUpgradeManager);
+    }
+
+    uint32_t m_next = 0;
+    uint32_t m_type = 0;
+};
+
+TEST_F(BuildingCommands, ResearchStartsAndCancelsOnlyAtBuildings) {
+    GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
+    GGL::CNetEventTechnologyAndEntityID research(0x1101A);
+    research.entityId = building.GetID();
+    research.technologyType = 1;
+    Send(research);
+    EXPECT_EQ(building.GetTechnologyInResearch(), 1u);
+    SendEntity(0x1101B, building.GetID());
+    EXPECT_EQ(building.GetTechnologyInResearch(), 0u);
+    EXPECT_EQ(Player(1).technologyStates.GetState(1), GGL::CTechnologyStates::StateResearchable);
+
+    research.entityId = Create(UnitType(), {1000.0f, 1000.0f});
+    Send(research);
+    SendEntity(0x1101B, research.entityId);
+    EXPECT_EQ(Player(1).technologyStates.GetState(1), GGL::CTechnologyStates::StateResearchable);
+}
+
+TEST_F(BuildingCommands, OvertimeTogglesAndWorkerLimitApplies) {
+    GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
+    SendEntity(0x11033, building.GetID());
+    EXPECT_TRUE(building.isOvertimeActive);
+    SendEntity(0x11033, building.GetID());
+    EXPECT_FALSE(building.isOvertimeActive);
+
+    EGL::CNetEventEntityIDAndInteger workers(0x11028);
+    workers.entityId = building.GetID();
+    workers.value = 2;
+    Send(workers);
+    EXPECT_EQ(building.maxNumWorkers, 2);
+}
+
+TEST_F(BuildingCommands, SingleUpgradeStartsOnlyWhenPaidAndCancelRefunds) {
+    GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
+    Player(1).resources.Add(GGL::GoodWood, 50.0f);
+    SendEntity(0x11008, building.GetID());
+    EXPECT_FALSE(building.isBeingUpgraded);
+    EXPECT_FLOAT_EQ(Wood(), 50.0f);
+
+    Player(1).resources.Add(GGL::GoodWood, 100.0f);
+    SendEntity(0x11008, building.GetID());
+    ASSERT_TRUE(building.isBeingUpgraded);
+    EXPECT_FLOAT_EQ(Wood(), 50.0f);
+
+    SendEntity(0x1101E, building.GetID());  // no progress yet: nothing
+    EXPECT_TRUE(building.isBeingUpgraded);
+    building.SetUpgradeProgress(0.5f);
+    SendEntity(0x1101E, building.GetID());
+    EXPECT_FALSE(building.isBeingUpgraded);
+    EXPECT_FLOAT_EQ(Wood(), 150.0f);
+}
+
+TEST_F(BuildingCommands, CategoryUpgradeFromACommandNeedsThePayment) {
+    Manager().AddCategory(Category, m_type);
+    EGL::CNetEventIntegerAndPlayerID upgrade(0x11009);
+    upgrade.playerId = 1;
+    upgrade.value = static_cast<int32_t>(Category);
+    Send(upgrade);
+    EXPECT_EQ(Manager().GetCurrentLevel(Category), 0);
+
+    Player(1).resources.Add(GGL::GoodWood, 120.0f);
+    Send(upgrade);
+    EXPECT_EQ(Manager().GetCurrentLevel(Category), 1);
+    EXPECT_FLOAT_EQ(Wood(), 20.0f);
+}
+
+TEST_F(BuildingCommands, CategoryUpgradeFromAScriptKeepsItsFreeUpgrade) {
+    Manager().AddCategory(Category, m_type);
+    EGL::CNetEventIntegerAndPlayerID upgrade(0x11009);
+    upgrade.playerId = 1;
+    upgrade.value = static_cast<int32_t>(Category);
+    Send(upgrade, false);
+    EXPECT_EQ(Manager().GetCurrentLevel(Category), 1);
+}
+
+TEST_F(BuildingCommands, FollowingACategoryFromACommandNeedsThePayment) {
+    Manager().AddCategory(Category, m_type);
+    const uint32_t id = Create(m_type, {3000.0f, 3000.0f});
+    EGL::CNetEventEntityIDAndPlayerID follow(0x11007);
+    follow.playerId = 1;
+    follow.entityId = id;
+    Send(follow);
+    EXPECT_LT(Manager().GetJobProgress(Category), 0.0f);
+
+    Player(1).resources.Add(GGL::GoodWood, 100.0f);
+    Send(follow);
+    EXPECT_GE(Manager().GetJobProgress(Category), 0.0f);
+    EXPECT_FLOAT_EQ(Wood(), 0.0f);
+}
+
+TEST_F(BuildingCommands, SaleOfAnyLevelPaysTheFirstLevelsCompensation) {
+    GGL::CLogicProperties::SBuildingUpgradeCategory record;
+    record.category = Category;
+    record.firstBuilding = m_type;
+    GGL::GetLogicProperties()->buildingUpgrades.push_back(record);
+    GGL::GetLogicProperties()->compensationOnBuildingSale = 50;
+    GGL::CBuilding& building = Building(Create(m_next, {3000.0f, 3000.0f}));
+    EGL::CNetEventEntityIDAndPlayerID sale(0x11006);
+    sale.playerId = 1;
+    sale.entityId = building.GetID();
+    Send(sale);
+    EXPECT_FLOAT_EQ(Wood(), 100.0f);
+    EXPECT_EQ(building.GetHealth(), 0);
+}
+
+}  // namespace
+
+}  // namespace EntitiesTest
