@@ -3,11 +3,16 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/engine/PathFinder.h"
 #include "logic/engine/Players.h"
 #include "logic/entities/Building.h"
+#include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/entities/ConstructionSite.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/entities/SerfEvents.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/GLGameLogic.h"
@@ -19,12 +24,69 @@
 #include "logic/game/ResourceRecord.h"
 #include "logic/game/UpgradeManager.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
 namespace GGL {
 
 namespace {
 
 constexpr uint32_t HealthToZero = 0x2000A;
 constexpr uint32_t AttachmentSellable = 55;
+constexpr uint32_t AttachmentInBuilding = 9;
+constexpr uint32_t AttachmentLeavingBuilding = 53;
+constexpr uint32_t SerfToSlot = 0x14003;
+constexpr uint32_t FeedbackCannotAfford = 0x1300D;
+constexpr uint32_t KindAcknowledged = 0;
+constexpr uint32_t KindRefused = 1;
+
+EGL::CGLEEntity* Usable(uint32_t id) {
+    return id != 0 ? EGL::GetEntityByIDChecked(id) : nullptr;
+}
+
+bool IsInsideBuilding(EGL::CGLEEntity& entity) {
+    const EGL::CAttachmentMap& links = entity.GetAttachable().LinksToEntities();
+    return EGL::Count(links, AttachmentInBuilding) != 0 || EGL::Count(links, AttachmentLeavingBuilding) != 0;
+}
+
+// Sends a free serf to the nearest free builder slot of the site it can reach.
+void SendSerfToSite(uint32_t serfId, uint32_t siteId) {
+    EGL::CGLEEntity* serf = Usable(serfId);
+    if (!serf)
+        return;
+    if (IsInsideBuilding(*serf)) {
+        serf->PostFeedbackEventSimple(KindRefused, 0);
+        return;
+    }
+    auto* site = dynamic_cast<CConstructionSite*>(Usable(siteId));
+    if (!site)
+        return;
+    const int32_t slot = site->FindNearestFreeSlot(serf->GetPosition());
+    if (slot >= 0) {
+        CEventEntityIndex toSlot(SerfToSlot, site->GetID(), slot);
+        serf->DispatchEvent(toSlot);
+        serf->PostFeedbackEventSimple(KindAcknowledged, 0);
+        return;
+    }
+    const bool there = site->IsSerfApproaching(serfId) || site->IsSerfAtConstructionSite(serfId);
+    serf->PostFeedbackEventSimple(there ? KindAcknowledged : KindRefused, 0);
+}
+
+// The serfs nearest the site by path go first; vanished ones last.
+std::vector<uint32_t> SortedByPath(std::vector<uint32_t> serfs, CBuilding& site) {
+    const EGL::C2DVector goal = site.GetApproachPosition();
+    std::vector<std::pair<float, uint32_t>> keyed;
+    keyed.reserve(serfs.size());
+    for (uint32_t id : serfs) {
+        EGL::CGLEEntity* serf = id != 0 ? EGL::GetEntityByID(id) : nullptr;
+        keyed.emplace_back(serf ? EGL::GetPathLength(serf->GetPosition(), goal).length : FLT_MAX, id);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        serfs[i] = keyed[i].second;
+    return serfs;
+}
 
 CPlayerStatus* PresentPlayer(int32_t player) {
     CGLGameLogic* logic = GetGameLogic();
@@ -65,6 +127,21 @@ public:
 
     void HandleCommand(const QN::CEvent& command, bool fromCommand) override {
         switch (command.GetEventType()) {
+        case 0x11003:
+            return PlaceBuilding(static_cast<const CNetEventBuildingCreator&>(command));
+        case 0x11017: {
+            const auto& construct = static_cast<const EGL::CNetEvent2Entities&>(command);
+            EGL::CGLEEntity* serf = Usable(construct.entityId1);
+            if (serf && IsInsideBuilding(*serf)) {
+                serf->PostFeedbackEventSimple(KindRefused, 0);
+                return;
+            }
+            CBuilding* building = BuildingOf(construct.entityId2);
+            if (building && !building->IsConstructionFinished())
+                if (CBuilding* site = building->GetConstructionSite())
+                    SendSerfToSite(construct.entityId1, site->GetID());
+            return;
+        }
         case 0x11006:
             return SellBuilding(static_cast<const EGL::CNetEventEntityIDAndPlayerID&>(command));
         case 0x11007:
@@ -122,6 +199,45 @@ private:
     static EGL::CGLEEntity* Entity(const QN::CEvent& command) {
         uint32_t id = static_cast<const EGL::CNetEventEntityID&>(command).entityId;
         return id != 0 ? EGL::GetEntityByIDChecked(id) : nullptr;
+    }
+
+    static void PlaceBuilding(const CNetEventBuildingCreator& command) {
+        auto builder = std::find_if(command.serfs.begin(), command.serfs.end(), [](uint32_t id) {
+            EGL::CGLEEntity* serf = Usable(id);
+            return serf && !IsInsideBuilding(*serf);
+        });
+        if (builder == command.serfs.end()) {
+            if (EGL::CGLEEntity* first = command.serfs.empty() ? nullptr : Usable(command.serfs.front()))
+                first->PostFeedbackEventSimple(KindRefused, 0);
+            return;
+        }
+        CPlayerStatus* status = PresentPlayer(command.playerId);
+        auto* manager = status ? dynamic_cast<CUpgradeManager*>(status->buildingUpgradeManager) : nullptr;
+        if (!manager)
+            return;
+        const uint32_t type = manager->GetTypeOfCategory(command.entityType);
+        if (!CanPlayerAffordBuilding(type, command.playerId)) {
+            EGL::CNetEventPlayerID feedback(FeedbackCannotAfford);
+            feedback.playerId = command.playerId;
+            EGL::CGlobalEventPoster::GetInstance().Post(feedback);
+            return;
+        }
+        const CGLBuildingProps* props = GetBuildingPropsOfType(type);
+        if (!props || !CanPlaceBuildingAt(type, command.playerId, command.position, command.orientation))
+            return;
+        const uint32_t id = CreateBuildingEntity(command.position, command.orientation, type, command.playerId);
+        if (id == 0)
+            return;  // nothing made, nothing paid
+        status->resources.Pay(props->constructionInfo.cost);
+        CBuilding* site = dynamic_cast<CConstructionSite*>(EGL::GetEntityByID(id));
+        if (!site)
+            if (CBuilding* building = BuildingOf(id))
+                site = building->GetConstructionSite();
+        if (!site)
+            return;
+        const uint32_t siteId = site->GetID();
+        for (uint32_t serf : SortedByPath(command.serfs, *site))
+            SendSerfToSite(serf, siteId);
     }
 
     // The compensation always comes from the first level of the category.

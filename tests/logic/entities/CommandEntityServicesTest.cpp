@@ -1,6 +1,11 @@
 #include "GameBuildingWorld.h"
 
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/entities/BuildingPlacement.h"
+#include "logic/entities/ConstructionSite.h"
+#include "logic/entities/SerfEvents.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/GameLogicAccessors.h"
@@ -9,12 +14,29 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 
+#include <utility>
+#include <vector>
+
 // The building commands as the entities carry them out.
 namespace EntitiesTest {
 
 namespace {
 
 constexpr uint32_t Category = 7;
+constexpr uint32_t PlaceCategory = 8;
+
+// Notes which serf was sent to which slot.
+class CSlotOrders : public EGL::IEventHandler {
+public:
+    CSlotOrders(uint32_t serf, std::vector<std::pair<uint32_t, int32_t>>& orders) : m_serf(serf), m_orders(orders) {}
+    void Handle(QN::CEvent* event) override {
+        m_orders.emplace_back(m_serf, static_cast<GGL::CEventEntityIndex*>(event)->GetIndex());
+    }
+
+private:
+    uint32_t m_serf;
+    std::vector<std::pair<uint32_t, int32_t>>& m_orders;
+};
 
 class BuildingCommands : public GameBuildings {
 protected:
@@ -152,6 +174,67 @@ TEST_F(BuildingCommands, SaleOfAnyLevelPaysTheFirstLevelsCompensation) {
     Send(sale);
     EXPECT_FLOAT_EQ(Wood(), 100.0f);
     EXPECT_EQ(building.GetHealth(), 0);
+}
+
+class PlaceCommand : public BuildingCommands {
+protected:
+    void SetUp() override {
+        BuildingCommands::SetUp();
+        GGL::CGLBuildingProps& site = NewBuildingType(m_siteType);
+        site.entityClass = GGL::CConstructionSite::ClassId;
+        site.maxHealth = 100;
+        GGL::CGLBuildingProps& props = NewBuildingType(m_placed);
+        props.constructionInfo.time = 30;
+        props.constructionInfo.constructionSite = m_siteType;
+        props.constructionInfo.builderSlots = {{{-500.0f, 0.0f}, 0.0f}, {{500.0f, 0.0f}, 0.0f}};
+        props.constructionInfo.cost.Add(GGL::GoodWood, 200.0f);
+        props.upgrade.category = PlaceCategory;
+        Manager().AddCategory(PlaceCategory, m_placed);
+    }
+    uint32_t Serf(EGL::C2DVector position) {
+        const uint32_t id = Create(1, position);
+        EGL::GetEntityByID(id)->AddEventHandler(0x14003, new CSlotOrders(id, m_orders));
+        return id;
+    }
+    GGL::CNetEventBuildingCreator Command(std::vector<uint32_t> serfs) {
+        GGL::CNetEventBuildingCreator command(0x11003);
+        command.playerId = 1;
+        command.entityType = PlaceCategory;
+        command.position = {3000.0f, 3000.0f};
+        command.serfs = std::move(serfs);
+        return command;
+    }
+
+    uint32_t m_siteType = 0;
+    uint32_t m_placed = 0;
+    std::vector<std::pair<uint32_t, int32_t>> m_orders;
+};
+
+TEST_F(PlaceCommand, PaysAndSendsTheSerfsNearestByPathFirst) {
+    const uint32_t far = Serf({1000.0f, 1000.0f});
+    const uint32_t near = Serf({3000.0f, 1800.0f});
+    Player(1).resources.Add(GGL::GoodWood, 250.0f);
+    Send(Command({far, 0, near}));
+    EXPECT_FLOAT_EQ(Wood(), 50.0f);
+    ASSERT_EQ(m_orders.size(), 2u);
+    EXPECT_EQ(m_orders[0].first, near);
+    EXPECT_EQ(m_orders[1].first, far);
+    EXPECT_FALSE(GGL::CanPlaceBuildingAt(m_placed, 1, {3000.0f, 3000.0f}, 0.0f));
+}
+
+TEST_F(PlaceCommand, AnUnaffordableOrMisfitPlacementMakesNothing) {
+    const uint32_t serf = Serf({1000.0f, 1000.0f});
+    Player(1).resources.Add(GGL::GoodWood, 150.0f);
+    Send(Command({serf}));
+    EXPECT_FLOAT_EQ(Wood(), 150.0f);
+    EXPECT_TRUE(GGL::CanPlaceBuildingAt(m_placed, 1, {3000.0f, 3000.0f}, 0.0f));
+
+    Player(1).resources.Add(GGL::GoodWood, 100.0f);
+    auto command = Command({serf});
+    command.position = {-5000.0f, 3000.0f};  // off the map
+    Send(command);
+    EXPECT_FLOAT_EQ(Wood(), 250.0f);
+    EXPECT_TRUE(m_orders.empty());
 }
 
 }  // namespace
