@@ -237,6 +237,23 @@ TEST_F(PlaceCommand, AnUnaffordableOrMisfitPlacementMakesNothing) {
     EXPECT_TRUE(m_orders.empty());
 }
 
+TEST_F(PlaceCommand, ASerfIsSentToTheSiteOfAnUnfinishedBuilding) {
+    auto* site = dynamic_cast<GGL::CConstructionSite*>(
+        EGL::GetEntityByID(GGL::CreateBuildingEntity({3000.0f, 3000.0f}, 0.0f, m_placed, 1)));
+    ASSERT_NE(site, nullptr);
+    const uint32_t serf = Serf({1000.0f, 1000.0f});
+    EGL::CNetEvent2Entities construct(0x11017);
+    construct.entityId1 = serf;
+    construct.entityId2 = site->GetBuilding()->GetID();
+    Send(construct);
+    ASSERT_EQ(m_orders.size(), 1u);
+    EXPECT_EQ(m_orders[0].first, serf);
+
+    construct.entityId2 = Create(m_type, {1000.0f, 3000.0f});  // finished: nothing
+    Send(construct);
+    EXPECT_EQ(m_orders.size(), 1u);
+}
+
 }  // namespace
 
 }  // namespace EntitiesTest
