@@ -12,6 +12,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainProps.h"
 #include "logic/entities/SerfEvents.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
@@ -22,6 +23,8 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/game/SerfManager.h"
+#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/UpgradeManager.h"
 
 #include <algorithm>
@@ -142,6 +145,8 @@ public:
                     SendSerfToSite(construct.entityId1, site->GetID());
             return;
         }
+        case 0x11005:
+            return SellSerf(static_cast<const EGL::CNetEventPlayerID&>(command).playerId);
         case 0x11006:
             return SellBuilding(static_cast<const EGL::CNetEventEntityIDAndPlayerID&>(command));
         case 0x11007:
@@ -238,6 +243,20 @@ private:
         const uint32_t siteId = site->GetID();
         for (uint32_t serf : SortedByPath(command.serfs, *site))
             SendSerfToSite(serf, siteId);
+    }
+
+    static void SellSerf(int32_t player) {
+        CPlayerStatus* status = PresentPlayer(player);
+        auto* manager = status ? dynamic_cast<CSerfManager*>(status->serfManager) : nullptr;
+        if (!manager || manager->GetNumberOfSerfs() < 1)
+            return;
+        const uint32_t id = manager->GetSerfToRemove();
+        EGL::CGLEEntity* serf = id != 0 ? EGL::GetEntityByID(id) : nullptr;
+        if (!serf)
+            return;
+        serf->Kill(false);
+        if (const CResourceRecord* cost = GetDorvainCostOfType(EntityTypeSerf.GetID()))
+            status->resources.AddAll(*cost);
     }
 
     // The compensation always comes from the first level of the category.

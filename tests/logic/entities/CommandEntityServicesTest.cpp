@@ -176,6 +176,17 @@ TEST_F(BuildingCommands, SaleOfAnyLevelPaysTheFirstLevelsCompensation) {
     EXPECT_EQ(building.GetHealth(), 0);
 }
 
+TEST_F(BuildingCommands, SellingASerfRemovesOneOfThePlayers) {
+    EGL::CNetEventPlayerID sale(0x11005);
+    sale.playerId = 1;
+    Send(sale);  // none: nothing
+    const uint32_t foreign = Create(1, {2000.0f, 1000.0f}, 0, 2);
+    const uint32_t serf = Create(1, {1000.0f, 1000.0f});
+    Send(sale);
+    EXPECT_EQ(EGL::GetEntityByID(serf), nullptr);
+    EXPECT_NE(EGL::GetEntityByID(foreign), nullptr);
+}
+
 class PlaceCommand : public BuildingCommands {
 protected:
     void SetUp() override {
