@@ -1,5 +1,6 @@
 #include "core/Log.h"
 #include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -12,6 +13,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/SerfEvents.h"
 #include "logic/game/CommandEvents.h"
@@ -40,6 +42,8 @@ constexpr uint32_t AttachmentSellable = 55;
 constexpr uint32_t AttachmentInBuilding = 9;
 constexpr uint32_t AttachmentLeavingBuilding = 53;
 constexpr uint32_t SerfToSlot = 0x14003;
+constexpr uint32_t SerfExtract = 0x10009;
+constexpr float ExtractRadius = 100.0f;
 constexpr uint32_t FeedbackCannotAfford = 0x1300D;
 constexpr uint32_t KindAcknowledged = 0;
 constexpr uint32_t KindRefused = 1;
@@ -53,6 +57,20 @@ bool IsInsideBuilding(EGL::CGLEEntity& entity) {
     return EGL::Count(links, AttachmentInBuilding) != 0 || EGL::Count(links, AttachmentLeavingBuilding) != 0;
 }
 
+// Sends the serf to the nearest free slot a path reaches; a serf already
+// on its way or at work there is acknowledged too.
+void SendSerfToSlot(EGL::CGLEEntity& serf, CBuilding& target) {
+    const int32_t slot = target.FindNearestFreeSlot(serf.GetPosition());
+    if (slot >= 0) {
+        CEventEntityIndex toSlot(SerfToSlot, target.GetID(), slot);
+        serf.DispatchEvent(toSlot);
+        serf.PostFeedbackEventSimple(KindAcknowledged, 0);
+        return;
+    }
+    const bool there = target.IsSerfApproaching(serf.GetID()) || target.IsSerfAtConstructionSite(serf.GetID());
+    serf.PostFeedbackEventSimple(there ? KindAcknowledged : KindRefused, 0);
+}
+
 // Sends a free serf to the nearest free builder slot of the site it can reach.
 void SendSerfToSite(uint32_t serfId, uint32_t siteId) {
     EGL::CGLEEntity* serf = Usable(serfId);
@@ -62,18 +80,8 @@ void SendSerfToSite(uint32_t serfId, uint32_t siteId) {
         serf->PostFeedbackEventSimple(KindRefused, 0);
         return;
     }
-    auto* site = dynamic_cast<CConstructionSite*>(Usable(siteId));
-    if (!site)
-        return;
-    const int32_t slot = site->FindNearestFreeSlot(serf->GetPosition());
-    if (slot >= 0) {
-        CEventEntityIndex toSlot(SerfToSlot, site->GetID(), slot);
-        serf->DispatchEvent(toSlot);
-        serf->PostFeedbackEventSimple(KindAcknowledged, 0);
-        return;
-    }
-    const bool there = site->IsSerfApproaching(serfId) || site->IsSerfAtConstructionSite(serfId);
-    serf->PostFeedbackEventSimple(there ? KindAcknowledged : KindRefused, 0);
+    if (auto* site = dynamic_cast<CConstructionSite*>(Usable(siteId)))
+        SendSerfToSlot(*serf, *site);
 }
 
 // The serfs nearest the site by path go first; vanished ones last.
@@ -145,6 +153,10 @@ public:
                     SendSerfToSite(construct.entityId1, site->GetID());
             return;
         }
+        case 0x11018:
+            return Repair(static_cast<const EGL::CNetEvent2Entities&>(command));
+        case 0x11019:
+            return Extract(static_cast<const CNetEventExtractResource&>(command));
         case 0x11005:
             return SellSerf(static_cast<const EGL::CNetEventPlayerID&>(command).playerId);
         case 0x11006:
@@ -243,6 +255,34 @@ private:
         const uint32_t siteId = site->GetID();
         for (uint32_t serf : SortedByPath(command.serfs, *site))
             SendSerfToSite(serf, siteId);
+    }
+
+    static void Repair(const EGL::CNetEvent2Entities& command) {
+        EGL::CGLEEntity* serf = Usable(command.entityId1);
+        if (!serf)
+            return;
+        CBuilding* building = IsInsideBuilding(*serf) ? nullptr : BuildingOf(command.entityId2);
+        if (building && building->GetHealth() < building->GetMaxHealth())
+            SendSerfToSlot(*serf, *building);
+        else if (building || IsInsideBuilding(*serf))
+            serf->PostFeedbackEventSimple(KindRefused, 0);
+    }
+
+    static void Extract(const CNetEventExtractResource& command) {
+        EGL::CGLEEntity* serf = Usable(command.serfId);
+        if (!serf)
+            return;
+        if (IsInsideBuilding(*serf)) {
+            serf->PostFeedbackEventSimple(KindRefused, 0);
+            return;
+        }
+        const uint32_t provider = FindNearestResourceProvider(
+            command.position, ExtractRadius, static_cast<int32_t>(command.resourceType), command.serfId);
+        if (!Usable(provider))
+            return;
+        EGL::CEvent1Entity extract(SerfExtract, provider);
+        serf->DispatchEvent(extract);
+        serf->PostFeedbackEventSimple(KindAcknowledged, 0);
     }
 
     static void SellSerf(int32_t player) {

@@ -248,6 +248,22 @@ TEST_F(PlaceCommand, AnUnaffordableOrMisfitPlacementMakesNothing) {
     EXPECT_TRUE(m_orders.empty());
 }
 
+TEST_F(PlaceCommand, ASerfRepairsOnlyAHurtBuilding) {
+    const_cast<GGL::CGLBuildingProps*>(GGL::GetBuildingPropsOfType(m_type))->constructionInfo.builderSlots = {
+        {{-500.0f, 0.0f}, 0.0f}};
+    GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
+    const uint32_t serf = Serf({1000.0f, 1000.0f});
+    EGL::CNetEvent2Entities repair(0x11018);
+    repair.entityId1 = serf;
+    repair.entityId2 = building.GetID();
+    Send(repair);
+    EXPECT_TRUE(m_orders.empty()) << "full health";
+    building.SetHealth(building.GetMaxHealth() / 2);
+    Send(repair);
+    ASSERT_EQ(m_orders.size(), 1u);
+    EXPECT_EQ(m_orders[0], std::make_pair(serf, 0));
+}
+
 TEST_F(PlaceCommand, ASerfIsSentToTheSiteOfAnUnfinishedBuilding) {
     auto* site = dynamic_cast<GGL::CConstructionSite*>(
         EGL::GetEntityByID(GGL::CreateBuildingEntity({3000.0f, 3000.0f}, 0.0f, m_placed, 1)));
