@@ -276,8 +276,9 @@ private:
             serf->PostFeedbackEventSimple(KindRefused, 0);
             return;
         }
-        const uint32_t provider = FindNearestResourceProvider(
-            command.position, ExtractRadius, static_cast<int32_t>(command.resourceType), command.serfId);
+        // Nearest by straight distance to the clicked position.
+        const uint32_t provider =
+            FindNearestResourceProvider(command.position, ExtractRadius, static_cast<int32_t>(command.resourceType), 0);
         if (!Usable(provider))
             return;
         EGL::CEvent1Entity extract(SerfExtract, provider);

@@ -1,5 +1,6 @@
 #include "GameBuildingWorld.h"
 
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/NetEvents.h"
