@@ -2,6 +2,9 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EntityCreator.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
@@ -16,6 +19,7 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/SerfEvents.h"
+#include "logic/game/AttachmentEvents.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/GLGameLogic.h"
@@ -44,6 +48,29 @@ constexpr uint32_t AttachmentLeavingBuilding = 53;
 constexpr uint32_t SerfToSlot = 0x14003;
 constexpr uint32_t SerfExtract = 0x10009;
 constexpr float ExtractRadius = 100.0f;
+constexpr uint32_t AttachmentInTraining = 42;
+constexpr uint32_t AttachmentSoldier = 31;
+constexpr uint32_t AttachmentAttacking = 32;
+constexpr uint32_t QueryIsLeader = 0x18004;
+constexpr uint32_t QueryIsSoldier = 0x18005;
+constexpr uint32_t QueryMaxAttachments = 0x1A007;
+constexpr uint32_t QuerySoldierGroup = 0x15013;
+constexpr uint32_t QuerySoldierType = 0x1501E;
+constexpr uint32_t AttachSoldier = 0x15009;
+constexpr uint32_t SoldierJoined = 0x15017;
+constexpr float SoldierRangeSquared = 16000000.0f;
+
+bool AskBool(EGL::CGLEEntity& entity, uint32_t queryId) {
+    EGL::CEventGetValueBool query(queryId);
+    entity.DispatchEvent(query);
+    return query.GetValue();
+}
+
+int AskInt(EGL::CGLEEntity& entity, uint32_t queryId) {
+    EGL::CEventGetValueInt query(queryId);
+    entity.DispatchEvent(query);
+    return query.GetValue();
+}
 constexpr uint32_t FeedbackCannotAfford = 0x1300D;
 constexpr uint32_t KindAcknowledged = 0;
 constexpr uint32_t KindRefused = 1;
@@ -157,6 +184,8 @@ public:
             return Repair(static_cast<const EGL::CNetEvent2Entities&>(command));
         case 0x11019:
             return Extract(static_cast<const CNetEventExtractResource&>(command));
+        case 0x11013:
+            return TakeSoldier(static_cast<const EGL::CNetEventEntityID&>(command).entityId);
         case 0x11005:
             return SellSerf(static_cast<const EGL::CNetEventPlayerID&>(command).playerId);
         case 0x11006:
@@ -284,6 +313,64 @@ private:
         EGL::CEvent1Entity extract(SerfExtract, provider);
         serf->DispatchEvent(extract);
         serf->PostFeedbackEventSimple(KindAcknowledged, 0);
+    }
+
+    // The leader takes the nearest free soldier of its group, of the right type.
+    static void TakeSoldier(uint32_t leaderId) {
+        EGL::CGLEEntity* leader = Usable(leaderId);
+        if (!leader)
+            return;
+        const EGL::CAttachmentMap& links = leader->GetAttachable().LinksToEntities();
+        if (EGL::Count(links, AttachmentInTraining) != 0)
+            return leader->PostFeedbackEventSimple(KindRefused, 0);
+        if (!AskBool(*leader, QueryIsLeader))
+            return;
+        CEventAttachmentTypeGetInteger maximum(QueryMaxAttachments, AttachmentSoldier);
+        leader->DispatchEvent(maximum);
+        // Soldiers link to their leader.
+        const EGL::CAttachmentMap& soldiers = leader->GetAttachable().LinksFromEntities();
+        if (static_cast<int64_t>(EGL::Count(soldiers, AttachmentSoldier)) >= maximum.answer ||
+            EGL::Count(links, AttachmentAttacking) != 0)
+            return leader->PostFeedbackEventSimple(KindRefused, 0);
+        const int group = AskInt(*leader, QuerySoldierGroup);
+        EGL::CGLEEntity* best = nullptr;
+        float bestDistance = 0.0f;
+        EGL::CPlayerEntityIterator it(leader->GetPlayer(), 0u);
+        while (it.Next()) {
+            EGL::CGLEEntity* candidate = it.Current();
+            if (!dynamic_cast<CDorvain*>(candidate) || !AskBool(*candidate, QueryIsSoldier) ||
+                AskInt(*candidate, QuerySoldierGroup) != group ||
+                EGL::Count(candidate->GetAttachable().LinksToEntities(), AttachmentSoldier) != 0)
+                continue;
+            const EGL::C2DVector delta = candidate->GetPosition() - leader->GetPosition();
+            const float distance = delta.x * delta.x + delta.y * delta.y;
+            if (!best || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        if (!best || bestDistance > SoldierRangeSquared)
+            return leader->PostFeedbackEventSimple(KindRefused, 0);
+        const auto wanted = static_cast<uint32_t>(AskInt(*leader, QuerySoldierType));
+        if (best->GetType() != wanted) {
+            EGL::CGLEEntityCreator creator;
+            best->FillCreator(creator);
+            best->Kill(false);
+            creator.type = wanted;
+            EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+            const uint32_t replaced = world ? world->CreateEntity(creator, true) : 0;
+            best = replaced != 0 ? EGL::GetEntityByID(replaced) : nullptr;
+            if (!best)
+                return;
+        }
+        const uint32_t soldierId = best->GetID();
+        EGL::CEvent1Entity attach(AttachSoldier, soldierId);
+        leader->DispatchEvent(attach);
+        if (!EGL::HasLinkToEntity(&best->GetAttachable(), AttachmentSoldier, leaderId))
+            return;
+        QN::CEvent joined(SoldierJoined);
+        best->DispatchEvent(joined);
+        leader->PostFeedbackEventSimple(KindAcknowledged, 0);
     }
 
     static void SellSerf(int32_t player) {
