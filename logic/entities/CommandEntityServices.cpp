@@ -157,6 +157,40 @@ bool CanPayCategory(CUpgradeManager& manager, const CPlayerStatus& status, uint3
     return status.resources.HasEnough(info.cost);
 }
 
+// The class each handled id is read as; 0 for ids left to the log.
+uint32_t ClassOfCommand(uint32_t id) {
+    switch (id) {
+    case 0x11003:
+        return CNetEventBuildingCreator::ClassId;
+    case 0x11005:
+        return EGL::CNetEventPlayerID::ClassId;
+    case 0x11006:
+    case 0x11007:
+        return EGL::CNetEventEntityIDAndPlayerID::ClassId;
+    case 0x11009:
+    case 0x1100A:
+        return EGL::CNetEventIntegerAndPlayerID::ClassId;
+    case 0x11008:
+    case 0x1100F:
+    case 0x11013:
+    case 0x1101B:
+    case 0x1101E:
+    case 0x11033:
+        return EGL::CNetEventEntityID::ClassId;
+    case 0x11017:
+    case 0x11018:
+        return EGL::CNetEvent2Entities::ClassId;
+    case 0x11019:
+        return CNetEventExtractResource::ClassId;
+    case 0x1101A:
+        return CNetEventTechnologyAndEntityID::ClassId;
+    case 0x11028:
+        return EGL::CNetEventEntityIDAndInteger::ClassId;
+    default:
+        return 0;
+    }
+}
+
 // The buildings' part of the player commands. Ids not carried out here yet
 // are logged and change nothing.
 class CCommandEntityServices final : public ICommandEntityServices {
@@ -164,6 +198,11 @@ public:
     CCommandEntityServices() { SetCommandEntityServices(this); }
 
     void HandleCommand(const QN::CEvent& command, bool fromCommand) override {
+        const uint32_t expected = ClassOfCommand(command.GetEventType());
+        if (expected != 0 && command.GetClassIdentifier() != expected) {
+            QN::Log("Command 0x%05X: dropped, its class does not match.\n", command.GetEventType());
+            return;
+        }
         switch (command.GetEventType()) {
         case 0x11003:
             return PlaceBuilding(static_cast<const CNetEventBuildingCreator&>(command));

@@ -90,6 +90,16 @@ TEST_F(BuildingCommands, ResearchStartsAndCancelsOnlyAtBuildings) {
     EXPECT_EQ(Player(1).technologyStates.GetState(1), GGL::CTechnologyStates::StateResearchable);
 }
 
+TEST_F(BuildingCommands, ACommandOfAnotherClassThanItsIdIsDropped) {
+    GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
+    SendEntity(0x1101A, building.GetID());  // research without its technology field
+    EXPECT_EQ(building.GetTechnologyInResearch(), 0u);
+    GGL::CNetEventTechnologyAndEntityID overtime(0x11033);
+    overtime.entityId = building.GetID();
+    Send(overtime);
+    EXPECT_FALSE(building.isOvertimeActive);
+}
+
 TEST_F(BuildingCommands, OvertimeTogglesAndWorkerLimitApplies) {
     GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
     SendEntity(0x11033, building.GetID());
