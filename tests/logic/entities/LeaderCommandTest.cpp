@@ -2,6 +2,7 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainQueries.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/engine/NetEvents.h"
@@ -70,6 +71,15 @@ TEST_F(LeaderCommand, NoSoldierInRangeTakesNothing) {
     std::vector<uint32_t>& joined = Note(beyond, 0x15017);
     Take();
     EXPECT_TRUE(joined.empty());
+}
+
+TEST_F(LeaderCommand, ExpellingALeaderWithSoldiersSendsThemAway) {
+    AnswerInt(m_leader, GGL::DorvainEvent::NumberOfSoldiers, 1);
+    std::vector<uint32_t>& expel = Note(m_leader, GGL::DorvainEvent::ExpelSoldiers);
+    EGL::CNetEventEntityID command(0x1100F);
+    command.entityId = m_leader;
+    GGL::GetCommandEntityServices().HandleCommand(command, true);
+    EXPECT_EQ(expel.size(), 1u);
 }
 
 }  // namespace
