@@ -1,24 +1,19 @@
 #include "logic/game/TechnologyServices.h"
 
-#include "core/Log.h"
+#include "core/Object.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/game/TechnologyTables.h"
 
 namespace GGL {
 
 namespace {
-
-void LogOnce(bool& logged, const char* what) {
-    if (logged)
-        return;
-    logged = true;
-    QN::Log("Research: %s is not there yet.\n", what);
-}
 
 CPlayerStatus* Player(int player) {
     CGLGameLogic* logic = GetGameLogic();
@@ -70,10 +65,11 @@ int32_t CGameTechnologyServices::CountReadyEntities(int player, const std::vecto
     return count;
 }
 
-void CGameTechnologyServices::GetUpgradeCategoryTypes(int, uint32_t, std::vector<uint32_t>& types) {
-    static bool logged = false;
-    LogOnce(logged, "the building upgrade manager");
+void CGameTechnologyServices::GetUpgradeCategoryTypes(int player, uint32_t category, std::vector<uint32_t>& types) {
     types.clear();
+    CPlayerStatus* status = Player(player);
+    if (const auto* upgrades = status ? QN::CastByClassId<CBuildingUpgradeManager>(status->buildingUpgradeManager) : nullptr)
+        upgrades->GetTypesInCategory(category, types);
 }
 
 void CGameTechnologyServices::AddResearchedTechnology(int player, uint32_t technology) {
