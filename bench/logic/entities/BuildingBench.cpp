@@ -1,12 +1,8 @@
 // Creating and removing a building with levelling, build block and clearing
 // of the ground among 40 units (target 100 us).
-#include "logic/engine/EntityCreator.h"
+#include "BuildingBenchWorld.h"
+
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/GameLogic.h"
-#include "logic/entities/Building.h"
-#include "logic/entities/BuildingProps.h"
-#include "logic/entities/DorvainProps.h"
-#include "logic/entities/EvadingEntity.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,36 +11,16 @@
 
 namespace {
 
-constexpr uint32_t UnitType = 1;
-constexpr uint32_t BuildingType = 2;
-
-EGL::CGLEEntityCreator Creator(uint32_t type, EGL::C2DVector position) {
-    EGL::CGLEEntityCreator creator;
-    creator.type = type;
-    creator.playerId = 1;
-    creator.position = position;
-    return creator;
-}
+using BuildingBench::BuildingType;
+using BuildingBench::Creator;
+using BuildingBench::AddUnitAndBuildingTypes;
+using BuildingBench::MakeWorld;
+using BuildingBench::UnitType;
 
 void BM_CreateAndRemoveBuildingAmong40Units(benchmark::State& state) {
     EGL::CGLEEntitiesProps props(nullptr, nullptr);
-    auto unit = std::make_unique<GGL::CGLDorvainProps>();
-    unit->entityClass = GGL::CEvadingEntity::ClassId;
-    unit->accessCategory = 1;
-    props.SetProps(UnitType, std::move(unit));
-    auto building = std::make_unique<GGL::CGLBuildingProps>();
-    building->entityClass = GGL::CBuilding::ClassId;
-    building->accessCategory = 3;
-    building->maxHealth = 1000;
-    building->terrainPos1 = {-400.0f, -400.0f};
-    building->terrainPos2 = {400.0f, 400.0f};
-    building->blockingArea.push_back({{-300.0f, -300.0f}, {300.0f, 300.0f}});
-    building->approachPos = {0.0f, -500.0f};
-    props.SetProps(BuildingType, std::move(building));
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = &props;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
-    world->NewMap(128, 128);
+    AddUnitAndBuildingTypes(props);
+    EGL::CGLEGameLogic* world = MakeWorld(props);
     std::vector<uint32_t> units;
     for (int i = 0; i < 40; ++i) {
         const float x = 5000.0f + 150.0f * static_cast<float>(i % 8 - 4);
