@@ -4,7 +4,10 @@
 #include "Main/DataFolder.h"
 #include "Main/DataFolderLanguage.h"
 #include "Main/FatalError.h"
+#include "Main/Framework/DisplayStartUp.h"
 #include "Main/Framework/Main.h"
+#include "Main/Framework/MouseCursorManager.h"
+#include "Main/Framework/VideoModes.h"
 #include "Main/GameModes/GameModeProvider.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/MainWindow.h"
@@ -13,6 +16,7 @@
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/NullGameLogic.h"
+#include "Main/Services/NullRwEngine.h"
 #include "Main/Services/NullServices.h"
 #include "Main/UserFolders.h"
 #include "core/CrashReporter.h"
@@ -37,6 +41,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace Framework {
@@ -178,9 +183,22 @@ public:
         m_services.parts = &m_parts;
         m_services.script = &m_script;
         m_services.gameModes = &m_gameModes;
+        SetVideoModeEngine(&m_engine);
     }
+    ~CServiceSet() { SetVideoModeEngine(nullptr); }
+    CServiceSet(const CServiceSet&) = delete;
+    CServiceSet& operator=(const CServiceSet&) = delete;
 
     const CMainServices& Services() const { return m_services; }
+    IRwEngine& Engine() { return m_engine; }
+    IProgramResources& Resources() { return m_resources; }
+    // "Config\Display\Resolution" of the loaded options, when present.
+    std::optional<std::string> OptionResolution() {
+        constexpr const char* Key = "Config\\Display\\Resolution";
+        if (!m_parts.GetOptions().ExistsByPath(Key))
+            return std::nullopt;
+        return m_parts.GetOptions().GetStringByPath(Key);
+    }
 
 private:
     CGameModeServices GameModeServices(const GK3VTools::CUserFolders& folders) {
@@ -193,6 +211,8 @@ private:
     }
 
     CNullServices m_nulls;
+    CNullRwEngine m_engine;
+    CProgramResources m_resources;
     CFrameworkParts m_parts;
     CEScrScriptService m_script;
     CGameScriptHost m_gameScripts;
@@ -274,9 +294,21 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     std::unique_ptr<CMain> main = CreateMain(values, commandLine, services.Services());
     if (!OpenMainWindow(*main))
         return ExitFailed;
+    CreateCursorManager(services.Resources());
+    g_MouseCursorManager->SetCursor(2);
+    g_MouseCursorManager->SetVisible(true);
     main->LoadOptions();
-    main->StartUp(CEngineStartRecord(), values.specialVideos);
+    CEngineStartRecord record;
+    bool userLeft = false;
+    if (!InitDisplay(g_MainWindow, services.Engine(), services.OptionResolution(), record, g_ForceFFP, userLeft)) {
+        Win32::DestroyWindow(g_MainWindow);
+        g_MainWindow = nullptr;
+        // Leaving the device dialog is the user's choice; any other failure is a failed start.
+        return userLeft ? ExitNormal : ExitFailed;
+    }
+    main->StartUp(record, values.specialVideos);
     QN::LogLocalTime();
+    g_MouseCursorManager->SetCursor(10);
 
     const int exitCode = RunFrames(*main);
     shutDownReached = true;

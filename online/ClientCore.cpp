@@ -3,7 +3,6 @@
 #include "online/Connection.h"
 #include "online/CurMessage.h"
 #include "online/DataList.h"
-#include "online/DebugTrace.h"
 #include "online/LobbyCallbacks.h"
 #include "online/LobbyModule.h"
 #include "online/LobbySrvConnectionList.h"
@@ -180,6 +179,8 @@ void CClientCore::SetClock(clSecondsClock* clock) {
     m_clock = clock;
     if (m_lobbyModule)
         m_lobbyModule->SetClock(clock);
+    if (m_persistentModule)
+        m_persistentModule->SetClock(clock);
 }
 
 bool CClientCore::LobbyConnect(const char* games, int32_t flag, int32_t value) {
@@ -220,13 +221,42 @@ bool CClientCore::MatchResultsDelete() {
     return true;
 }
 
-bool CClientCore::LadderRequestCreate(const char* /*game*/, int32_t /*start*/, int32_t /*kind*/) {
+bool CClientCore::LadderRequestCreate(const char* game, int32_t value, int32_t ladder) {
     if (!m_routerConnected || !m_routerConnection || !m_persistentModule)
         return false;
     m_serviceConnected = m_persistentModule->Attach(m_routerConnection, &m_serviceQueue, m_proxyHandler,
                                                     m_userName, m_version);
-    DebugTrace("CClientCore: no ladder query\n");
-    return false;
+    return m_persistentModule->LadderRequestCreate(game, static_cast<uint32_t>(value),
+                                                   static_cast<uint32_t>(ladder));
+}
+
+bool CClientCore::LadderRequestAddPlayers(const char* const* names, int32_t count, int32_t byName) {
+    return m_persistentModule && count > 0 &&
+           m_persistentModule->LadderRequestAddPlayers(names, static_cast<uint32_t>(count),
+                                                       static_cast<uint32_t>(byName));
+}
+
+uint32_t CClientCore::LadderRequestSend() {
+    return m_persistentModule ? m_persistentModule->LadderRequestSend() : 0;
+}
+
+bool CClientCore::LadderResultSelectRow(uint32_t request, uint32_t row) {
+    return m_persistentModule && m_persistentModule->LadderResultSelectRow(request, row);
+}
+
+bool CClientCore::LadderResultGetLong(uint32_t request, const char* field, int32_t& number) {
+    return m_persistentModule && m_persistentModule->LadderResultGetLong(request, field, number);
+}
+
+bool CClientCore::LadderResultGetString(uint32_t request, const char* field, char* buffer) {
+    return m_persistentModule && m_persistentModule->LadderResultGetString(request, field, buffer);
+}
+
+bool CClientCore::LadderResultRelease(uint32_t request) {
+    if (!m_persistentModule)
+        return false;
+    m_persistentModule->LadderResultRelease(request);
+    return true;
 }
 
 bool CClientCore::SetLoginCallbacks(clLoginCallbacks* target) {
@@ -402,7 +432,9 @@ bool CClientCore::LobbyEngine(int32_t receiveBudget, int32_t dispatchBudget) {
     return false;
 }
 
-bool CClientCore::PersistentEngine(int32_t /*receiveBudget*/, int32_t dispatchBudget) {
+bool CClientCore::PersistentEngine(int32_t receiveBudget, int32_t dispatchBudget) {
+    if (m_serviceConnected && m_persistentModule)
+        m_persistentModule->LadderStep(receiveBudget);
     return ServicePump(dispatchBudget);
 }
 

@@ -27,9 +27,6 @@ class clSecondsClock;
 // replies to the module's handlers for about its dispatch budget; each phase
 // handles at least one message when one waits and overruns its budget by at
 // most its last message.
-//
-// The ladder query is not part of this library yet: LadderRequestCreate
-// attaches the persistent-data and ladder module to the router and answers false.
 class CClientCore : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr uint32_t kUserSize = 16;
@@ -58,7 +55,16 @@ public:
                        const char* name2, const char* email, const char* country);
     bool RequestMOTD(const char* language);
     bool LobbyConnect(const char* games, int32_t flag, int32_t value);
-    bool LadderRequestCreate(const char* game, int32_t start, int32_t kind);
+    // Attaches the persistent-data and ladder module when needed and creates
+    // the pending ladder request; the other ladder operations forward to it.
+    bool LadderRequestCreate(const char* game, int32_t value, int32_t ladder);
+    bool LadderRequestAddPlayers(const char* const* names, int32_t count, int32_t byName);
+    uint32_t LadderRequestSend();
+    bool LadderResultSelectRow(uint32_t request, uint32_t row);
+    bool LadderResultGetLong(uint32_t request, const char* field, int32_t& number);
+    // `buffer` holds 129 bytes.
+    bool LadderResultGetString(uint32_t request, const char* field, char* buffer);
+    bool LadderResultRelease(uint32_t request);
     // The pending match results: at most one at a time.
     bool MatchResultsCreate(uint32_t matchId);
     bool MatchResultsSetPlayer(const char* name, uint32_t key, uint32_t value);

@@ -163,6 +163,30 @@ bool clGLClient::PersistentEngine(int32_t receiveBudget, int32_t dispatchBudget)
     return m_core && m_core->PersistentEngine(receiveBudget, dispatchBudget);
 }
 
-bool clGLClient::LadderRequestCreate(const char* game, int32_t start, int32_t kind) {
-    return m_core && m_core->LadderRequestCreate(game, start, kind);
+uint32_t clGLClient::LadderRequestSend() {
+    return m_core ? m_core->LadderRequestSend() : 0;
+}
+
+bool clGLClient::LadderRequestCreate(const char* game, int32_t value, int32_t ladder) {
+    return m_core && m_core->LadderRequestCreate(game, value, ladder);
+}
+
+bool clGLClient::LadderRequestAddPlayers(const char* const* names, int32_t count) {
+    return m_core && m_core->LadderRequestAddPlayers(names, count, 1);
+}
+
+bool clGLClient::LadderResultSelectRow(uint32_t request, uint32_t row) {
+    return m_core && m_core->LadderResultSelectRow(request, row);
+}
+
+bool clGLClient::LadderResultGetLong(uint32_t request, const char* field, int32_t& number) {
+    return m_core && m_core->LadderResultGetLong(request, field, number);
+}
+
+bool clGLClient::LadderResultGetString(uint32_t request, const char* field, char* buffer) {
+    return m_core && m_core->LadderResultGetString(request, field, buffer);
+}
+
+bool clGLClient::LadderResultRelease(uint32_t request) {
+    return m_core && m_core->LadderResultRelease(request);
 }

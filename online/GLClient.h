@@ -66,7 +66,16 @@ public:
     bool LobbyGameStart(int32_t group, int32_t server);
     bool LobbySendBinaryData(const void* data, int32_t length);
     bool PersistentEngine(int32_t receiveBudget, int32_t dispatchBudget);
-    bool LadderRequestCreate(const char* game, int32_t start, int32_t kind);
+    // Ladder requests: one pending request, filled and sent; the results of
+    // each answered request are read by its id until released.
+    uint32_t LadderRequestSend();
+    bool LadderRequestCreate(const char* game, int32_t value, int32_t ladder);
+    bool LadderRequestAddPlayers(const char* const* names, int32_t count);
+    bool LadderResultSelectRow(uint32_t request, uint32_t row);
+    bool LadderResultGetLong(uint32_t request, const char* field, int32_t& number);
+    // `buffer` holds 129 bytes.
+    bool LadderResultGetString(uint32_t request, const char* field, char* buffer);
+    bool LadderResultRelease(uint32_t request);
 
     // The core behind the facade (null when it could not be allocated).
     CClientCore* Core() const { return m_core; }

@@ -3,6 +3,7 @@
 #include "online/Connection.h"
 #include "online/CurMessage.h"
 #include "online/DataList.h"
+#include "online/LadderQuery.h"
 #include "online/LobbyCallbacks.h"
 #include "online/MsgQueue.h"
 #include "online/ProxyManager.h"
@@ -22,11 +23,10 @@ constexpr uint16_t kRefused = 200;
 constexpr uint16_t kClosed = 201;
 constexpr uint16_t kDataReply = 1025;
 constexpr uint16_t kPersistentReply = 1026;
-constexpr uint16_t kLadderReply = 1281;
 constexpr int32_t kLoggedInStatus = 3;
 constexpr int32_t kLoginFailedStatus = 4;
 
-constexpr const char* kLadderService = "ladderquery";
+constexpr const char* kLadderService = CLadderQuery::kService;
 constexpr const char* kPersistentService = "persistantdata";
 constexpr const char* kRemoteService = "remotealgorithm";
 
@@ -42,7 +42,13 @@ clDataList* InnerList(const CCurMessage* reply) {
 }  // namespace
 
 CPersistentModule::CPersistentModule()
-    : m_persistent(new clPersistentCB()), m_ladder(new clLadderQueryCB()), m_remote(new CRemoteAlgorithm()) {}
+    : m_persistent(new clPersistentCB()),
+      m_ladder(new clLadderQueryCB()),
+      m_ladderQuery(new CLadderQuery()),
+      m_remote(new CRemoteAlgorithm()) {
+    if (m_ladderQuery)
+        m_ladderQuery->SetCallbacks(m_ladder);
+}
 
 CPersistentModule::~CPersistentModule() {
     delete m_proxies;
@@ -51,7 +57,7 @@ CPersistentModule::~CPersistentModule() {
         delete static_cast<clPersistentCB*>(m_persistent);
     if (m_ownLadder)
         delete static_cast<clLadderQueryCB*>(m_ladder);
-    m_pendingLadder.Clear();
+    delete m_ladderQuery;
     delete m_remote;
 }
 
@@ -65,6 +71,8 @@ bool CPersistentModule::Attach(CConnection* router, CMsgQueue* serviceQueue, CPr
     m_queue = serviceQueue;
     m_receiver = receiver;
     m_proxies = new CProxyManager(router, receiver, user, version);
+    if (m_proxies && m_clock)
+        m_proxies->SetClock(m_clock);
     return m_proxies != nullptr;
 }
 
@@ -120,6 +128,55 @@ void CPersistentModule::SetLadderQueryCallbacks(clLadderQueryCallbacks* target) 
         delete static_cast<clLadderQueryCB*>(m_ladder);
     m_ladder = target;
     m_ownLadder = false;
+    m_ladderQuery->SetCallbacks(target);
+}
+
+void CPersistentModule::SetClock(clSecondsClock* clock) {
+    m_clock = clock;
+    m_ladderQuery->SetClock(clock);
+    if (m_proxies && clock)
+        m_proxies->SetClock(clock);
+}
+
+uint32_t CPersistentModule::LadderState() const {
+    return m_ladderQuery->GetState();
+}
+
+clPointerMap<uint32_t, clDataList*>& CPersistentModule::PendingLadderRequests() {
+    return m_ladderQuery->Waiting();
+}
+
+bool CPersistentModule::LadderRequestCreate(const char* game, uint32_t value, uint32_t ladder) {
+    return m_proxies && m_ladderQuery->Create(game, value, ladder);
+}
+
+bool CPersistentModule::LadderRequestAddPlayers(const char* const* names, uint32_t count, uint32_t byName) {
+    return m_ladderQuery->AddPlayers(names, count, byName);
+}
+
+uint32_t CPersistentModule::LadderRequestSend() {
+    return m_proxies ? m_ladderQuery->Send(m_proxies) : 0;
+}
+
+bool CPersistentModule::LadderStep(int32_t budget) {
+    m_ladderQuery->Step(m_proxies, budget);
+    return true;
+}
+
+bool CPersistentModule::LadderResultSelectRow(uint32_t request, uint32_t row) {
+    return m_ladderQuery->SelectRow(request, row);
+}
+
+bool CPersistentModule::LadderResultGetLong(uint32_t request, const char* field, int32_t& number) const {
+    return m_ladderQuery->GetLong(request, field, number);
+}
+
+bool CPersistentModule::LadderResultGetString(uint32_t request, const char* field, char* buffer) const {
+    return m_ladderQuery->GetString(request, field, buffer);
+}
+
+void CPersistentModule::LadderResultRelease(uint32_t request) {
+    m_ladderQuery->Release(request);
 }
 
 void CPersistentModule::HandleServiceAnswer() {
@@ -185,7 +242,7 @@ bool CPersistentModule::Dispatch(uint16_t id) {
         if (m_current)
             m_remote->Reply(*m_current);
         return true;
-    case kLadderReply:  // the ladder query is not part of the library yet
+    case CLadderQuery::kRequestKind: HandleLadderReply(); return true;
     default: TakeReply(id); return true;
     }
 }
@@ -218,10 +275,7 @@ void CPersistentModule::HandleLoginWaitModule() {
         m_router->Send(CurMessageIds::kService, kRouterNibble, &list);
     }
     if (std::strcmp(name, kLadderService) == 0) {
-        if (kind == CurMessageIds::kSuccess)
-            m_ladderState = kReady;
-        else
-            LadderFailed(false);
+        m_ladderQuery->LoginAnswer(kind);
     } else if (std::strcmp(name, kPersistentService) == 0) {
         m_persistent->OnPersistentConnect(kind, error);
     } else if (std::strcmp(name, kRemoteService) == 0) {
@@ -238,7 +292,7 @@ bool CPersistentModule::ReadServiceName(char* name, uint32_t size) const {
 
 void CPersistentModule::ServiceUnusable(const char* name) {
     if (std::strcmp(name, kLadderService) == 0)
-        LadderFailed(false);
+        m_ladderQuery->Fail();
     else if (std::strcmp(name, kPersistentService) == 0)
         m_persistent->OnPersistentConnect(CurMessageIds::kFail, kServiceError);
     else if (std::strcmp(name, kRemoteService) == 0)
@@ -259,22 +313,13 @@ bool CPersistentModule::HandleClosed() {
     if (m_current && m_current->GetList() && m_current->GetList()->GetLong(0, kind) && kind == kClosed &&
         ReadServiceName(name, sizeof name)) {
         if (std::strcmp(name, kLadderService) == 0)
-            LadderFailed(true);
+            m_ladderQuery->Fail();
         else if (std::strcmp(name, kPersistentService) == 0)
             m_persistent->OnPersistentDisconnect();
         else if (std::strcmp(name, kRemoteService) == 0)
             m_remote->Fail();
     }
     return m_proxies && m_proxies->AnyProxyLoggedIn();
-}
-
-void CPersistentModule::LadderFailed(bool /*alsoSent*/) {
-    m_ladderState = kNotReady;
-    // Unlinked first: a callback may queue a new request.
-    clPointerMap<uint32_t, clDataList*> pending;
-    pending.swap(m_pendingLadder);
-    for (const auto& [request, body] : pending)
-        m_ladder->OnLadderQueryResult(CurMessageIds::kFail, kServiceError, static_cast<int32_t>(request));
 }
 
 void CPersistentModule::HandleDataReply() {
@@ -313,4 +358,16 @@ void CPersistentModule::HandlePersistentReply() {
         return;
     InnerList(m_current)->GetLong(2, number);
     m_persistent->OnPersistentReply(kind, error, number);
+}
+
+void CPersistentModule::HandleLadderReply() {
+    TakeReply(CLadderQuery::kRequestKind);
+    int32_t kind = 0;
+    int32_t error = 0;
+    int32_t number = 0;
+    if (!ParseResult(CLadderQuery::kRequestKind, kind, error) || !InnerList(m_current)->GetLong(2, number))
+        return;
+    clDataList* data = nullptr;
+    InnerList(m_current)->GetListPtr(1, data);
+    m_ladderQuery->Answer(kind, error, data, static_cast<uint32_t>(number));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CConnection;
+class CLadderQuery;
 class CCurMessage;
 class CMsgQueue;
 class CProxyHandler;
@@ -14,6 +15,7 @@ class CRemoteAlgorithm;
 class clDataList;
 class clLadderQueryCallbacks;
 class clPersistentCallbacks;
+class clSecondsClock;
 
 // The persistent-data and ladder module of the client core: it owns the
 // proxy manager while attached to the router, reads the service replies the
@@ -24,7 +26,6 @@ class CPersistentModule : public virtual ExtAlloc::OverrideAllocOperators {
 public:
     static constexpr int32_t kServiceError = 55;
     static constexpr uint32_t kMaxDataLength = 3000000;
-    enum ServiceState : uint32_t { kNotReady = 1, kReady = 3 };
 
     CPersistentModule();
     CPersistentModule(const CPersistentModule&) = delete;
@@ -49,15 +50,31 @@ public:
     // that left no proxy logged in (the core then detaches the module).
     bool Dispatch(uint16_t id);
 
+    // The ladder query (see online/LadderQuery.h); false or 0 while detached
+    // where the service is needed.
+    bool LadderRequestCreate(const char* game, uint32_t value, uint32_t ladder);
+    bool LadderRequestAddPlayers(const char* const* names, uint32_t count, uint32_t byName);
+    uint32_t LadderRequestSend();
+    // The ladder's pump step (first part of the persistent engine).
+    bool LadderStep(int32_t budget);
+    bool LadderResultSelectRow(uint32_t request, uint32_t row);
+    bool LadderResultGetLong(uint32_t request, const char* field, int32_t& number) const;
+    bool LadderResultGetString(uint32_t request, const char* field, char* buffer) const;
+    void LadderResultRelease(uint32_t request);
+
+    // Tests: the calendar clock of the ladder query and of new proxy connections.
+    void SetClock(clSecondsClock* clock);
+
     void SetPersistentCallbacks(clPersistentCallbacks* target);
     void SetLadderQueryCallbacks(clLadderQueryCallbacks* target);
 
     CProxyManager* ProxyManager() const { return m_proxies; }
     CRemoteAlgorithm& RemoteAlgorithm() { return *m_remote; }
     CCurMessage* CurrentReply() const { return m_current; }
-    uint32_t LadderState() const { return m_ladderState; }
+    CLadderQuery& LadderQuery() { return *m_ladderQuery; }
+    uint32_t LadderState() const;
     // Ladder requests waiting to be sent, by request id.
-    clPointerMap<uint32_t, clDataList*>& PendingLadderRequests() { return m_pendingLadder; }
+    clPointerMap<uint32_t, clDataList*>& PendingLadderRequests();
 
 private:
     void HandleLoginWaitModule();
@@ -65,7 +82,7 @@ private:
     bool HandleClosed();
     void HandleDataReply();
     void HandlePersistentReply();
-    void LadderFailed(bool alsoSent);
+    void HandleLadderReply();
     // Item 1 of the current reply as [name, a, b]; false when not that form.
     bool ReadServiceName(char* name, uint32_t size) const;
     void ServiceUnusable(const char* name);
@@ -79,7 +96,7 @@ private:
     bool m_ownPersistent = true;
     clLadderQueryCallbacks* m_ladder;
     bool m_ownLadder = true;
-    clPointerMap<uint32_t, clDataList*> m_pendingLadder;
-    uint32_t m_ladderState = kNotReady;
+    CLadderQuery* m_ladderQuery;
     CRemoteAlgorithm* m_remote;
+    clSecondsClock* m_clock = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "online/DataList.h"
 #include "online/GSMessage.h"
 #include "online/ProxyHandler.h"
+#include "online/TraceLog.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,8 +12,10 @@
 
 namespace {
 
-constexpr uint32_t kTraceLevel = 5;
+constexpr int32_t kTraceLevel = 5;
 constexpr const char* kModule = "PROXY";
+// Received messages and the connection's own events carry one tag.
+constexpr const char* kReceived = "RCV";
 
 // A text item that fits `size` bytes with its NUL; false when absent or longer.
 bool ReadText(const clDataList& list, uint32_t position, char* buffer, uint32_t size) {
@@ -30,7 +33,7 @@ clProxyMessage::~clProxyMessage() {
 }
 
 clProxyConnection::clProxyConnection(const char* host, uint16_t port, clProxyHandler* receiver,
-                                     clProxyTraceLog* trace, uint16_t connectionId)
+                                     clTraceLog* trace, uint16_t connectionId)
     : clConnectElem(kFlags, kKeepAlive, kSource, kDestination, kTimeout, 0, 0),
       m_port(port),
       m_receiver(receiver),
@@ -130,7 +133,8 @@ bool clProxyConnection::Pump(int32_t budget) {
     // A handler may disconnect (and a move to the wait module reconnects):
     // the loop reads whatever the element holds after each message.
     while (clMessage* message = ReceiveTcpMessage()) {
-        Trace("RCV");
+        if (m_trace)
+            m_trace->TraceMessage(kTraceLevel, "", kModule, kReceived, *message);
         if (auto* service = dynamic_cast<clGSMessage*>(message); service && service->GetBody())
             HandleMessage(service->GetId(), *service->GetBody());
         delete message;
@@ -240,5 +244,5 @@ void clProxyConnection::Trace(const char* format, ...) {
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    m_trace->Write(kTraceLevel, kModule, text);
+    m_trace->TraceText(kTraceLevel, "", kModule, kReceived, text);
 }

@@ -8,13 +8,7 @@
 
 class clDataList;
 class clProxyHandler;
-
-// Where a proxy connection writes its trace lines (none when not attached).
-class clProxyTraceLog {
-public:
-    virtual ~clProxyTraceLog() = default;
-    virtual void Write(uint32_t level, const char* module, const char* text) = 0;
-};
+class clTraceLog;
 
 // A request waiting in a proxy connection's outbox; owns its body.
 class clProxyMessage : public virtual ExtAlloc::OverrideAllocOperators {
@@ -35,7 +29,8 @@ private:
 // proxy, JOINWAITMODULE for a ticket and a wait module, a move to the wait
 // module and LOGINWAITMODULE there. Once logged in (state 2) the queued
 // service requests (204) go out in order from `Pump`, and every result and
-// service reply goes to the reply receiver. No thread: the owner pumps.
+// service reply goes to the reply receiver. With a trace log (not owned)
+// every received message and event is written to it. No thread: the owner pumps.
 class clProxyConnection : public clConnectElem {
 public:
     static constexpr uint32_t kFlags = 0x22;
@@ -52,7 +47,7 @@ public:
 
     enum State : uint32_t { kNotLoggedIn = 0, kLoggingIn = 1, kLoggedIn = 2 };
 
-    clProxyConnection(const char* host, uint16_t port, clProxyHandler* receiver, clProxyTraceLog* trace,
+    clProxyConnection(const char* host, uint16_t port, clProxyHandler* receiver, clTraceLog* trace,
                       uint16_t connectionId);
     ~clProxyConnection() override;
 
@@ -93,7 +88,7 @@ private:
     clProxyHandler* m_receiver;
     uint32_t m_nextRequestId = 1;
     clPointerList<clProxyMessage*> m_outbox;
-    clProxyTraceLog* m_trace;
+    clTraceLog* m_trace;
     uint16_t m_connectionId;
     clStopwatch m_stopwatch;
 };

@@ -3,6 +3,8 @@
 #include "online/CurMessage.h"
 #include "online/DataList.h"
 
+#include <utility>
+
 void CRemoteAlgorithm::LoginAnswer(int32_t kind) {
     if (kind == CurMessageIds::kSuccess)
         m_state = kReady;
@@ -13,27 +15,28 @@ void CRemoteAlgorithm::LoginAnswer(int32_t kind) {
 void CRemoteAlgorithm::Fail() {
     m_state = kNotReady;
     // Unlinked first, so that a completion may add requests of its own.
-    clPointerList<Request*> waiting;
-    waiting.splice(waiting.end(), m_waiting);
-    clPointerMap<uint32_t, Request*> sent;
+    ExtAlloc::list<clSharedHandle<Request>> waiting;
+    waiting.swap(m_waiting);
+    ExtAlloc::map<uint32_t, clSharedHandle<Request>> sent;
     sent.swap(m_sent);
-    for (const Request* request : waiting)
+    for (const clSharedHandle<Request>& request : waiting)
         if (request)
             request->Complete(kServiceGone, nullptr, 0);
     for (const auto& [number, request] : sent)
-        request->Complete(kServiceGone, nullptr, 0);
+        if (request)
+            request->Complete(kServiceGone, nullptr, 0);
 }
 
 bool CRemoteAlgorithm::AddSent(uint32_t number, Completion completion, void* context, uint32_t requestValue) {
     if (m_sent.count(number))
         return false;
-    auto* request = new Request();
+    clSharedHandle<Request> request(new Request());
     if (!request)
         return false;
     request->completion = completion;
     request->context = context;
     request->value = requestValue;
-    m_sent[number] = request;
+    m_sent[number] = std::move(request);
     return true;
 }
 
@@ -47,8 +50,11 @@ void CRemoteAlgorithm::Reply(const CCurMessage& reply) {
     const auto found = m_sent.find(static_cast<uint32_t>(number));
     if (found == m_sent.end())
         return;
-    Request request = *found->second;
-    m_sent.Erase(found);
+    const clSharedHandle<Request> held = found->second;
+    m_sent.erase(found);
+    if (!held)
+        return;
+    const Request& request = *held.Get();
 
     int32_t kind = 0;
     int32_t subId = 0;

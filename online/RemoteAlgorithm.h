@@ -1,8 +1,7 @@
 #pragma once
 
 #include "online/ExtAlloc.h"
-#include "online/PointerList.h"
-#include "online/PointerMap.h"
+#include "online/SharedHandle.h"
 
 #include <cstdint>
 
@@ -45,7 +44,9 @@ public:
     size_t SentCount() const { return m_sent.size(); }
 
 private:
-    struct Request : public virtual ExtAlloc::OverrideAllocOperators {
+    // Shared by the collections and a completion in progress, so that a
+    // completion that clears the collections leaves its own request alive.
+    struct Request : public clSharedObject {
         Completion completion = nullptr;
         void* context = nullptr;
         uint32_t value = 0;
@@ -56,6 +57,6 @@ private:
     };
 
     uint32_t m_state = kNotReady;
-    clPointerList<Request*> m_waiting;
-    clPointerMap<uint32_t, Request*> m_sent;
+    ExtAlloc::list<clSharedHandle<Request>> m_waiting;
+    ExtAlloc::map<uint32_t, clSharedHandle<Request>> m_sent;
 };

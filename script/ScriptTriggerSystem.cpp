@@ -1,6 +1,7 @@
 #include "script/ScriptTriggerSystem.h"
 
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
@@ -9,6 +10,7 @@
 #include "script/ScriptTrigger.h"
 
 #include <algorithm>
+#include <set>
 
 namespace EScr {
 
@@ -214,20 +216,15 @@ QN::CEvent* CScriptTriggerSystem::GetWriteEvent() {
 
 CScriptTriggerSystem::CScriptTriggerSystem() = default;
 
-const QN::CFieldInfo* CScriptTriggerSystem::GetFieldTable() {
-    static const QN::CFieldInfo table[] = {
-        QN::CFieldInfo::Member("UniqueTriggerID", QN_FIELD_OFFSET(CScriptTriggerSystem, m_nextUniqueId), 4,
-                               &QN::UIntFieldHandler),
-        QN::CFieldInfo::Member("TriggerSystemDisabled", QN_FIELD_OFFSET(CScriptTriggerSystem, m_disabled), 1,
-                               &QN::BoolFieldHandler),
-        QN::CFieldInfo::End(),
-    };
-    return table;
-}
-
 CScriptTriggerSystem::~CScriptTriggerSystem() {
     if (s_system == this)
         s_system = nullptr;
+    // Rows never taken: each object once, and never the system itself.
+    std::set<QN::IObject*> deleted{this};
+    for (const CTriggerRow& row : m_loadedRows) {
+        if (row.data && deleted.insert(row.data).second)
+            delete row.data;
+    }
 }
 
 CScriptTriggerSystem* CScriptTriggerSystem::CreateInstance(CLuaState* L) {
@@ -430,7 +427,34 @@ void CScriptTriggerSystem::CallScriptFunction(const char* name, QN::CEvent* even
     CallFunction(m_state, name);
 }
 
+void CScriptTriggerSystem::AdoptLoadedRows() {
+    std::vector<CTriggerRow> rows;
+    rows.swap(m_loadedRows);
+    // A damaged save may name one object in two rows, or the system itself.
+    std::set<QN::IObject*> taken{this};
+    for (const CTriggerRow& row : rows) {
+        if (!row.data || !taken.insert(row.data).second)
+            continue;
+        std::unique_ptr<CScriptTrigger> trigger(QN::CastByClassId<CScriptTrigger>(row.data));
+        if (!trigger) {
+            QN::Log("Trigger system: saved trigger %u is an object of class 0x%08X and is left out\n", row.uniqueId,
+                    row.data->GetClassIdentifier());
+            delete row.data;
+            continue;
+        }
+        if (row.uniqueId == 0) {
+            QN::Log("Trigger system: a saved trigger without an id is left out\n");
+            continue;
+        }
+        // The row's id is the trigger's key in the map.
+        trigger->uniqueId = row.uniqueId;
+        trigger->finished = false;
+        AddLoadedTrigger(std::move(trigger));
+    }
+}
+
 void CScriptTriggerSystem::RebindAfterLoad() {
+    AdoptLoadedRows();
     m_listeners.clear();
     for (auto& [id, trigger] : m_triggers) {
         trigger->condition.SetLuaState(m_state);

@@ -50,7 +50,9 @@ public:
     void Destroy();
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    // "UniqueTriggerID" and "TriggerSystemDisabled".
+    // "Trigger" (rows {"UniqueID", "Data"} in id order), "UniqueTriggerID" and
+    // "TriggerSystemDisabled". Triggers read wait beside the map until
+    // RebindAfterLoad takes them.
     static const QN::CFieldInfo* GetFieldTable();
     void* CastToIdentifier(uint32_t /*interfaceId*/) override { return nullptr; }
     void PostEvent(const QN::CEvent& event) override;
@@ -59,7 +61,9 @@ public:
     void RegisterEventSetter(const char* name, EventSetter setter);
     // Calls the global function `name` with `event` as the read and the write event.
     void CallScriptFunction(const char* name, QN::CEvent* event);
-    // Binds every trigger to the state and attaches the enabled ones with an action, in id order.
+    // Takes the triggers read from a save into the map (a row that holds no
+    // trigger is logged and left out), binds every trigger to the state and
+    // attaches the enabled ones with an action, in id order.
     void RebindAfterLoad();
     std::unique_ptr<ITriggerDebugDataIterator> CreateDebugDataIterator() const;
 
@@ -84,7 +88,16 @@ public:
     static QN::CEvent* GetReadEvent();
     static QN::CEvent* GetWriteEvent();
 
+    // One saved "Trigger" row.
+    struct CTriggerRow {
+        uint32_t uniqueId = 0;
+        QN::IObject* data = nullptr;
+    };
+
 private:
+    friend struct CTriggerSystemFields;
+
+    void AdoptLoadedRows();
     bool HasFunction(const std::string& name) const;
     void Attach(CScriptTrigger* trigger);
     CScriptTrigger* Find(uint32_t id) const;
@@ -100,6 +113,8 @@ private:
     // Postings running; triggers removed inside a nested one are deleted when the outermost ends.
     int m_depth = 0;
     std::vector<std::unique_ptr<CScriptTrigger>> m_removed;
+    // Rows read from a save, owned here until RebindAfterLoad.
+    std::vector<CTriggerRow> m_loadedRows;
 };
 
 // The one system, or null.

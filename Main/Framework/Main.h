@@ -49,6 +49,11 @@ public:
 
     void LoadOptions();
     void SaveOptions();
+    // Validate and write the display options (a usable resolution, else the
+    // default mode; throws "ErrNoValidVideoMode" without one) and the sound
+    // options (volumes as percent), then save the database.
+    void SaveDisplayOptions();
+    void SaveSoundOptions();
     // Game start-up: script state, sound, rendering engine, map lists, first screen.
     void StartUp(const CEngineStartRecord& record, bool specialVideos);
     // One frame.

@@ -1,5 +1,9 @@
 #include "Main/Services/FrameworkParts.h"
 
+#include "Main/Framework/LoadingProgress.h"
+#include "Main/Framework/Main.h"
+#include "Main/Framework/MouseCursorManager.h"
+#include "Main/Framework/TriggerDebugView.h"
 #include "Main/GDBFile.h"
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
@@ -7,6 +11,7 @@
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
 #include "platform/win32/MessageQueue.h"
+#include "script/ScriptTriggerSystem.h"
 
 namespace Framework {
 
@@ -18,6 +23,14 @@ CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) {
     m_folders.replays = folders.GetReplayFolder();
     m_folders.networkLogs = folders.GetNetworkLogFolder();
     m_folders.online = folders.GetOnlineLogFolder();
+    CreateLoadingProgress([] {
+        CMain* main = CMain::GetInstance();
+        return main != nullptr ? main->GetScriptState() : nullptr;
+    });
+}
+
+CFrameworkParts::~CFrameworkParts() {
+    DestroyLoadingProgress();
 }
 
 double CFrameworkParts::GetTimeSeconds() {
@@ -61,6 +74,43 @@ bool CFrameworkParts::ReadOptionInt(const char* key, int32_t& value) {
 
 void CFrameworkParts::WriteOptionInt(const char* key, int32_t value) {
     m_options.SetValueByPath(key, static_cast<float>(value));
+}
+
+bool CFrameworkParts::ReadOptionString(const char* key, std::string& value) {
+    if (!m_options.ExistsByPath(key)) {
+        return false;
+    }
+    value = m_options.GetStringByPath(key);
+    return true;
+}
+
+void CFrameworkParts::WriteOptionString(const char* key, const std::string& value) {
+    m_options.SetStringByPath(key, value);
+}
+
+void CFrameworkParts::SetCursorDisplayMode(int mode) {
+    if (g_MouseCursorManager != nullptr)
+        g_MouseCursorManager->SetDisplayMode(mode);
+}
+
+void CFrameworkParts::DestroyCursorManager() {
+    Framework::DestroyCursorManager();
+}
+
+void CFrameworkParts::ResetLoadingProgress() {
+    if (CLoadingProgress* progress = CLoadingProgress::GetInstance())
+        progress->Reset();
+}
+
+void CFrameworkParts::ShowDebugView() {
+    if (!m_debugView)
+        m_debugView = std::make_unique<CTriggerDebugView>([] { return EScr::GetScriptTriggerSystem(); });
+    m_debugView->Show();
+}
+
+void CFrameworkParts::HideDebugView() {
+    if (m_debugView)
+        m_debugView->Hide();
 }
 
 }  // namespace Framework

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Main/GDB.h"
 #include "Main/Services/NullFrameworkParts.h"
 
@@ -9,11 +11,17 @@ class CUserFolders;
 
 namespace Framework {
 
+class CTriggerDebugView;
+
 // The framework's pieces that are built: the clock, the window's messages,
 // the registry and the user folders; the rest stands in as null.
 class CFrameworkParts : public CNullFrameworkParts {
 public:
+    // Creates the loading progress; the destructor destroys it.
     explicit CFrameworkParts(const GK3VTools::CUserFolders& folders);
+    ~CFrameworkParts() override;
+    CFrameworkParts(const CFrameworkParts&) = delete;
+    CFrameworkParts& operator=(const CFrameworkParts&) = delete;
 
     double GetTimeSeconds() override;
     void PostQuitMessage(int exitCode) override;
@@ -25,10 +33,21 @@ public:
     void SaveOptions(const char* path) override;
     bool ReadOptionInt(const char* key, int32_t& value) override;
     void WriteOptionInt(const char* key, int32_t value) override;
+    bool ReadOptionString(const char* key, std::string& value) override;
+    void WriteOptionString(const char* key, const std::string& value) override;
     GDB::CList& GetOptions() { return m_options; }
+
+    // The cursor manager and the loading progress.
+    void SetCursorDisplayMode(int mode) override;
+    void DestroyCursorManager() override;
+    void ResetLoadingProgress() override;
+    // The trigger debug view, made hidden on its first use.
+    void ShowDebugView() override;
+    void HideDebugView() override;
 
 private:
     GDB::CList m_options;
+    std::unique_ptr<CTriggerDebugView> m_debugView;
 };
 
 }  // namespace Framework

@@ -44,6 +44,9 @@ public:
     virtual bool ReadOptionInt(const char* key, int32_t& value) = 0;
     virtual void WriteOptionInt(const char* key, int32_t value) = 0;
     virtual CSoundOptions ReadSoundOptions() = 0;
+    // A text of the options database; false when missing (or no database).
+    virtual bool ReadOptionString(const char* /*key*/, std::string& /*value*/) { return false; }
+    virtual void WriteOptionString(const char* /*key*/, const std::string& /*value*/) {}
 
     // Map lists.
     virtual void BuildMapLists() = 0;
@@ -80,6 +83,7 @@ public:
     virtual void DestroyCursorManager() = 0;
     virtual void ResetLoadingProgress() = 0;
     virtual void HideDebugView() = 0;
+    virtual void ShowDebugView() {}
 };
 
 }  // namespace Framework

@@ -41,6 +41,25 @@ protected:
     ~IEventPlayerID() = default;
 };
 
+// The players of an event between two players (the game logic's diplomacy and trade events).
+class IEventSourcePlayerID {
+public:
+    static constexpr uint32_t InterfaceId = 0x0CA98953;
+    virtual uint32_t GetSourcePlayerID() const = 0;
+
+protected:
+    ~IEventSourcePlayerID() = default;
+};
+
+class IEventTargetPlayerID {
+public:
+    static constexpr uint32_t InterfaceId = 0x9CCC2873;
+    virtual uint32_t GetTargetPlayerID() const = 0;
+
+protected:
+    ~IEventTargetPlayerID() = default;
+};
+
 class CEvent1Entity : public QN::CEvent, public IEventEntityID {
 public:
     static constexpr uint32_t ClassId = 0x3B55826D;

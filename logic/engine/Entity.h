@@ -234,6 +234,12 @@ public:
     int32_t GetHealth() const { return m_health; }
     bool IsInvulnerable() const { return m_invulnerable; }
     void SetInvulnerable(bool invulnerable) { m_invulnerable = invulnerable; }
+    // The flags and the exploration range scripts set.
+    bool IsStandardBehaviorActive() const { return m_standardBehaviorActive; }
+    void SetStandardBehaviorActive(bool active) { m_standardBehaviorActive = active; }
+    void SetUserSelectable(bool selectable) { m_userSelectable = selectable; }
+    void SetUserControllable(bool controllable) { m_userControllable = controllable; }
+    void SetExplorationRange(float range) { m_exploration = range; }
     int GetTaskState() const { return m_taskState; }
     uint32_t GetEntityState() const { return m_entityState; }
     uint32_t GetTaskListID() const { return m_taskList; }

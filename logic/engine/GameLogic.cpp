@@ -14,6 +14,7 @@
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventIds.h"
 #include "core/Log.h"
+#include "logic/engine/GLEScripting.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/LandscapeLink.h"
@@ -90,14 +91,15 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
         m_ownTriggerSystem = EScr::CScriptTriggerSystem::CreateInstance(m_params.logicScriptState);
         m_triggerSystem = m_ownTriggerSystem;
     }
-    // Hook: the scripting link is made here.
+    m_scripting = CreateGLEScripting(m_params.guiScriptState, m_params.logicScriptState);
     ResolveStaticIDs();
     m_distanceChecks = std::make_unique<CDistanceChecks>();
 }
 
 CGLEGameLogic::~CGLEGameLogic() {
     m_distanceChecks.reset();
-    // Hook: the scripting link is deleted, the landscape's change signal is disconnected.
+    m_scripting.reset();
+    // Hook: the landscape's change signal is disconnected.
     for (int32_t s = 1; s <= m_entityManager->GetHighestUsedSlot(); ++s) {
         CGLEEntity* entity = m_entityManager->GetSlot(s).item;
         if (entity && entity->IsRegistered())
@@ -142,7 +144,7 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     if (CGLEEffectManager* effects = GetEffectManager())
         effects->Update();
     steps.Finished(CGLEProfile::EfM);
-    PostTurnScriptEvents();
+    m_scripting->Tick();
     steps.Finished(CGLEProfile::Scr);
     if (m_players)
         m_players->Tick();
@@ -151,17 +153,6 @@ void CGLEGameLogic::Tick(CGLEProfile* profile) {
     steps.Finished(CGLEProfile::DO);
     m_distanceChecks->Update(m_gameTime->currentTurn, *m_entityManager, m_triggerSystem);
     steps.Finished(CGLEProfile::EDC);
-}
-
-void CGLEGameLogic::PostTurnScriptEvents() {
-    if (!m_triggerSystem)
-        return;
-    m_triggerSystem->PostEvent(QN::CEvent(EventId::EveryTurn));
-    const uint64_t nowMs = static_cast<uint64_t>(m_gameTime->currentTurn) * m_gameTime->turnLength;
-    if (nowMs >= m_nextSecondMs) {
-        m_triggerSystem->PostEvent(QN::CEvent(EventId::EverySecond));
-        m_nextSecondMs += 1000;
-    }
 }
 
 uint32_t CGLEGameLogic::GetCurrentTurn() const {
@@ -200,7 +191,7 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     m_regionArray->Rebuild(sizeX, sizeY);
     if (CGLEEffectManager* effects = GetEffectManager())
         effects->GetBlockLists().Rebuild(sizeX, sizeY);
-    // Hook: the scripting link's CallNewGame runs.
+    m_scripting->CallNewGame();
     m_landscape->ResetTerrainBlocking(true);
     m_landscape->BuildTiling();
     OnMapSizeChanged.Raise(sizeX, sizeY);

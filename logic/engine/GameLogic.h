@@ -35,6 +35,7 @@ class CLandscapeLink;
 class CGLETerrainHiRes;
 class CGLETerrainLowRes;
 class CPlayerExplorationHandler;
+class IGLEScripting;
 struct C2DVector;
 
 // What the game logic hands the world when a game starts: ten words, in this
@@ -171,12 +172,13 @@ public:
     CRegionArray* GetRegionArray() { return m_regionArray.get(); }
     // The scripts' entity-in-range requests, tested in the turn's last step.
     CDistanceChecks& GetDistanceChecks() { return *m_distanceChecks; }
+    // The scripting link: the engine's script tables, the map script and its
+    // callbacks, the every-turn and every-second events.
+    IGLEScripting* GetScripting() { return m_scripting.get(); }
 
 private:
     explicit CGLEGameLogic(const CGLEGameLogicParams& params);
     void RunDeferredDeletions();
-    // The every-turn and every-second script events.
-    void PostTurnScriptEvents();
     // The landscape reports a changed position: terrain and entity blocking around it are brought up to date.
     void OnTerrainChanged(C2DVector position);
 
@@ -194,8 +196,7 @@ private:
     std::unique_ptr<CDistanceChecks> m_distanceChecks;
     // The trigger system made on the logic's script state (null when one existed already).
     EScr::CScriptTriggerSystem* m_ownTriggerSystem = nullptr;
-    // Game time of the next every-second script event.
-    uint32_t m_nextSecondMs = 1000;
+    std::unique_ptr<IGLEScripting> m_scripting;
     uint32_t m_randomSeed = 0;
     std::unique_ptr<CGLEEntityManager> m_entityManager;
     std::unique_ptr<CGLETaskListMgr> m_taskListMgr;

@@ -18,6 +18,11 @@ EScr::CLuaFunctionEntry*& LogicCommandList() {
     return head;
 }
 
+EScr::CLuaFunctionEntry*& LogicDevelopmentList() {
+    static EScr::CLuaFunctionEntry* head = nullptr;
+    return head;
+}
+
 namespace {
 
 uint32_t GameTimeMs(CGLEGameLogic& world) {

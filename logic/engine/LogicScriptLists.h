@@ -12,5 +12,8 @@ namespace EGL {
 // script states registers the lists under "Logic" (RegisterLuaFunctionList).
 EScr::CLuaFunctionEntry*& LogicQueryList();
 EScr::CLuaFunctionEntry*& LogicCommandList();
+// Development functions that change the game from any state; registered with
+// the queries only on a development machine.
+EScr::CLuaFunctionEntry*& LogicDevelopmentList();
 
 }  // namespace EGL

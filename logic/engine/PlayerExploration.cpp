@@ -1,12 +1,15 @@
 #include "logic/engine/PlayerExploration.h"
 
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityVectorMap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace EGL {
 
@@ -17,25 +20,108 @@ CPlayerExplorationHandler::CPlayerExplorationHandler(uint32_t playerId, uint32_t
       shareMask(playerId <= 31 ? 1u << playerId : 0u),
       mapSizeX(sizeX),
       mapSizeY(sizeY),
-      work(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
-      current(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
-      seen(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
-      updateCounter((playerId << 26) | 1) {
+      updateCounter((playerId << 26) | 1),
+      m_work(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
+      m_current(std::make_unique<C2DArray1Bit>(sizeX, sizeY)),
+      m_seen(std::make_unique<C2DArray1Bit>(sizeX, sizeY)) {
     circles.reserve(128);
+    AliasMaps();
 }
 
+CPlayerExplorationHandler::~CPlayerExplorationHandler() {
+    // Objects read and never taken over: each once, never the handler or a map in use.
+    std::set<QN::IObject*> deleted{this, m_work.get(), m_current.get(), m_seen.get()};
+    for (QN::IObject* slot : m_mapSlots) {
+        if (slot && deleted.insert(slot).second)
+            delete slot;
+    }
+}
+
+void CPlayerExplorationHandler::AliasMaps() {
+    m_mapSlots[Work] = m_work.get();
+    m_mapSlots[Current] = m_current.get();
+    m_mapSlots[Seen] = m_seen.get();
+}
+
+std::unique_ptr<C2DArray1Bit>& CPlayerExplorationHandler::Map(int index) {
+    return index == Work ? m_work : index == Current ? m_current : m_seen;
+}
+
+// Reaches the private members for the field table.
+struct CExplorationFields {
+    static const CFieldInfo* Table() {
+        using H = CPlayerExplorationHandler;
+        static const CFieldInfo circle[] = {
+            CFieldInfo::Member("CenterV", QN_FIELD_OFFSET(CExplorationCircle, centerV), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("CenterW", QN_FIELD_OFFSET(CExplorationCircle, centerW), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("Radius", QN_FIELD_OFFSET(CExplorationCircle, radius), 4, &QN::UIntFieldHandler),
+            CFieldInfo::End(),
+        };
+        static const CFieldInfo table[] = {
+            CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(H, playerId), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("ShareExplorationWithPlayersMask", QN_FIELD_OFFSET(H, shareMask), 4,
+                               &QN::UIntFieldHandler),
+            CFieldInfo::Member("ExplorationMapSizeX", QN_FIELD_OFFSET(H, mapSizeX), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("ExplorationMapSizeY", QN_FIELD_OFFSET(H, mapSizeY), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Pointer("ExplorationMapWork", QN_FIELD_OFFSET(H, m_mapSlots[H::Work])),
+            CFieldInfo::Pointer("ExplorationMapCurrent", QN_FIELD_OFFSET(H, m_mapSlots[H::Current])),
+            CFieldInfo::Pointer("ExplorationMapSeen", QN_FIELD_OFFSET(H, m_mapSlots[H::Seen])),
+            CFieldInfo::Embedded("ExplorationCircle", QN_FIELD_OFFSET(H, circles), sizeof(CExplorationCircle), circle,
+                                 QN::GetVectorListHandler<CExplorationCircle>()),
+            CFieldInfo::Member("UpdateCounter", QN_FIELD_OFFSET(H, updateCounter), 4, &QN::UIntFieldHandler),
+            CFieldInfo::End(),
+        };
+        return table;
+    }
+};
+
 const CFieldInfo* CPlayerExplorationHandler::GetFieldTable() {
-    using H = CPlayerExplorationHandler;
-    static const CFieldInfo table[] = {
-        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(H, playerId), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("ShareExplorationWithPlayersMask", QN_FIELD_OFFSET(H, shareMask), 4,
-                           &QN::UIntFieldHandler),
-        CFieldInfo::Member("ExplorationMapSizeX", QN_FIELD_OFFSET(H, mapSizeX), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("ExplorationMapSizeY", QN_FIELD_OFFSET(H, mapSizeY), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("UpdateCounter", QN_FIELD_OFFSET(H, updateCounter), 4, &QN::UIntFieldHandler),
-        CFieldInfo::End(),
-    };
-    return table;
+    return CExplorationFields::Table();
+}
+
+bool CPlayerExplorationHandler::AfterLoad() {
+    bool whole = true;
+    // A damaged save may name one object twice, or this handler.
+    std::set<QN::IObject*> taken{this};
+    for (int i = 0; i < MapCount; ++i) {
+        QN::IObject* slot = m_mapSlots[i];
+        if (slot == Map(i).get())
+            continue;  // nothing read
+        if (!slot || !taken.insert(slot).second) {
+            whole = false;
+            continue;
+        }
+        if (C2DArray1Bit* map = QN::CastByClassId<C2DArray1Bit>(slot)) {
+            Map(i).reset(map);
+        } else {
+            delete slot;
+            whole = false;
+        }
+    }
+    AliasMaps();
+    if (mapSizeX > MaxMapSize || mapSizeY > MaxMapSize) {
+        mapSizeX = 0;
+        mapSizeY = 0;
+        whole = false;
+    }
+    const C2DArray1Bit model(mapSizeX, mapSizeY);
+    for (int i = 0; i < MapCount; ++i) {
+        C2DArray1Bit& map = *Map(i);
+        if (map.sizeX != model.sizeX || map.sizeY != model.sizeY || map.sizeXEx != model.sizeXEx ||
+            map.bufferSize != model.bufferSize || map.valueArray.size() != model.valueArray.size()) {
+            map.Resize(mapSizeX, mapSizeY);
+            whole = false;
+        }
+    }
+    const size_t before = circles.size();
+    std::erase_if(circles, [](const CExplorationCircle& c) {
+        return c.centerV > MaxCircleValue || c.centerW > MaxCircleValue || c.radius > MaxCircleValue;
+    });
+    if (circles.size() != before || playerId < 1 || playerId > MaxPlayer)
+        whole = false;
+    if (!whole)
+        QN::Log("Exploration of player %u: the saved data is damaged\n", playerId);
+    return whole;
 }
 
 void CPlayerExplorationHandler::SetShareExploration(int player, bool on) {
@@ -48,7 +134,7 @@ void CPlayerExplorationHandler::SetShareExploration(int player, bool on) {
 }
 
 void CPlayerExplorationHandler::ResetWork() {
-    work->Clear();
+    m_work->Clear();
     circles.clear();
 }
 
@@ -64,13 +150,14 @@ void CPlayerExplorationHandler::GatherCircles(const CEntityVectorMap* entities) 
             const float value = entity->GetExplorationValue();
             if (!(value >= 1.0f))  // truncates to 0 or less (NaN too)
                 continue;
-            const auto range = static_cast<uint32_t>(std::min(value, 1.0e6f));
+            constexpr float MaxValue = static_cast<float>(MaxCircleValue);
+            const auto range = static_cast<uint32_t>(std::min(value, MaxValue));
             const C2DVector& position = entity->GetPosition();
             // Cells of 100 world units; positions off the map clip to cell 0.
             const float v = std::max(0.0f, std::trunc(position.x * 0.01f + 0.5f));
             const float w = std::max(0.0f, std::trunc(position.y * 0.01f + 0.5f));
-            circles.push_back({static_cast<uint32_t>(std::min(v, 1.0e6f)), static_cast<uint32_t>(std::min(w, 1.0e6f)),
-                               range});
+            circles.push_back({static_cast<uint32_t>(std::min(v, MaxValue)),
+                               static_cast<uint32_t>(std::min(w, MaxValue)), range});
         }
     }
 }
@@ -82,15 +169,16 @@ uint32_t CPlayerExplorationHandler::DrawCircles(const std::vector<CExplorationCi
     const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(from) + budget, source.size());
     for (uint64_t i = from; i < end; ++i) {
         const CExplorationCircle& c = source[static_cast<size_t>(i)];
-        work->FillCircle(static_cast<int32_t>(c.centerV), static_cast<int32_t>(c.centerW),
+        m_work->FillCircle(static_cast<int32_t>(c.centerV), static_cast<int32_t>(c.centerW),
                          static_cast<int32_t>(c.radius));
     }
     return static_cast<uint32_t>(end - from);
 }
 
 void CPlayerExplorationHandler::Publish() {
-    std::swap(work, current);
-    C2DArray1Bit::OrInto(*seen, *current);
+    std::swap(m_work, m_current);
+    AliasMaps();
+    C2DArray1Bit::OrInto(*m_seen, *m_current);
     ++updateCounter;
 }
 

@@ -22,15 +22,33 @@ struct CExplorationCircle {
 // A player's exploration: the map being drawn, the last finished one (what
 // the player sees now) and every cell ever seen. The update object draws the
 // circles of this player and of those it shares with into the work map.
+//
+// Saved through its field table, the three maps as objects. A read leaves the
+// maps it brings beside the handler's own; AfterLoad takes them over.
 class CPlayerExplorationHandler : public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0xEE20FA93;
     static constexpr int MaxPlayer = 8;
+    // Largest map side, and circle centre or radius (a radius that covers
+    // such a map from any cell of it), also for a saved handler.
+    static constexpr uint32_t MaxMapSize = 4096;
+    static constexpr uint32_t MaxCircleValue = 2 * MaxMapSize;
 
     CPlayerExplorationHandler() : CPlayerExplorationHandler(1, 0, 0) {}
     CPlayerExplorationHandler(uint32_t playerId, uint32_t sizeX, uint32_t sizeY);
+    ~CPlayerExplorationHandler() override;
+    CPlayerExplorationHandler(const CPlayerExplorationHandler&) = delete;
+    CPlayerExplorationHandler& operator=(const CPlayerExplorationHandler&) = delete;
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // "PlayerID", "ShareExplorationWithPlayersMask", "ExplorationMapSizeX"/"Y",
+    // "ExplorationMapWork"/"Current"/"Seen", "ExplorationCircle" ("CenterV",
+    // "CenterW", "Radius"), "UpdateCounter".
     static const QN::CFieldInfo* GetFieldTable();
+    // After a read: takes the maps read over and checks what was read. False
+    // (logged) when the data was damaged; the handler is usable either way:
+    // missing or foreign maps keep the handler's own, maps of the wrong size
+    // start empty, and circles out of range are dropped.
+    bool AfterLoad();
 
     // Shares (or stops sharing) player's circles into this player's maps; not for oneself.
     void SetShareExploration(int player, bool on);
@@ -45,21 +63,31 @@ public:
     // The work map becomes current and joins the seen map.
     void Publish();
 
-    const C2DArray1Bit& GetCurrent() const { return *current; }
-    const C2DArray1Bit& GetSeen() const { return *seen; }
-    const C2DArray1Bit& GetWork() const { return *work; }
+    const C2DArray1Bit& GetCurrent() const { return *m_current; }
+    const C2DArray1Bit& GetSeen() const { return *m_seen; }
+    const C2DArray1Bit& GetWork() const { return *m_work; }
 
     uint32_t playerId = 1;
     uint32_t shareMask = 0;
     uint32_t mapSizeX = 0;
     uint32_t mapSizeY = 0;
-    std::unique_ptr<C2DArray1Bit> work;
-    std::unique_ptr<C2DArray1Bit> current;
-    std::unique_ptr<C2DArray1Bit> seen;
     std::vector<CExplorationCircle> circles;
     uint32_t updateCounter = 0;
 
 private:
+    friend struct CExplorationFields;
+    enum { Work, Current, Seen, MapCount };
+
+    // Points the saved slots at the maps in use.
+    void AliasMaps();
+    std::unique_ptr<C2DArray1Bit>& Map(int index);
+
+    std::unique_ptr<C2DArray1Bit> m_work;
+    std::unique_ptr<C2DArray1Bit> m_current;
+    std::unique_ptr<C2DArray1Bit> m_seen;
+    // The maps as the field table writes and reads them: the maps in use, or
+    // objects a read made, owned here until AfterLoad.
+    QN::IObject* m_mapSlots[MapCount] = {};
     std::vector<uint32_t> m_types;  // reused by GatherCircles
 };
 

@@ -60,13 +60,34 @@ const QN::CFieldInfo* CPlayerFeedbackHandler::GetFieldTable() {
         CFieldInfo::Member("GameTurn", QN_FIELD_OFFSET(CResourceRunningOut, gameTurn), 4, &QN::UIntFieldHandler),
         CFieldInfo::End(),
     };
+    static const CFieldInfo mood[] = {
+        CFieldInfo::Member("FeedbackState", QN_FIELD_OFFSET(CMood, state), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("FeedbackReason", QN_FIELD_OFFSET(CMood, reason), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("EntityType", QN_FIELD_OFFSET(CMood, entityType), 4, &EntityTypeFieldHandler),
+        CFieldInfo::Member("GameTurn", QN_FIELD_OFFSET(CMood, gameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    // One list of the seven: the vector itself.
+    static const CFieldInfo moodList[] = {
+        CFieldInfo::Embedded("DorvainFeedBack", 0, sizeof(CMood), mood, QN::GetVectorListHandler<CMood>()),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo message[] = {
+        CFieldInfo::Member("LastGameTurn", QN_FIELD_OFFSET(CGenericMessage, lastGameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("EntityID", QN_FIELD_OFFSET(CGenericMessage, entityId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
     static const CFieldInfo table[] = {
         CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(H, playerId), 4, &QN::UIntFieldHandler),
         CFieldInfo::Member("UpdateFeedbackFrequency", QN_FIELD_OFFSET(H, updateFrequency), 4, &QN::UIntFieldHandler),
         CFieldInfo::Member("TimeFeedbackStaysInSystem", QN_FIELD_OFFSET(H, timeStaysInSystem), 4,
                            &QN::UIntFieldHandler),
+        CFieldInfo::Embedded("DorvainFeedbackList", QN_FIELD_OFFSET(H, moods), sizeof(std::vector<CMood>), moodList,
+                             decltype(H::moods)::ListHandler()),
         CFieldInfo::Embedded("DorvainEntityTypeArrival", QN_FIELD_OFFSET(H, arrivals), sizeof(CArrival), arrival,
                              QN::GetVectorListHandler<CArrival>()),
+        CFieldInfo::Embedded("GenericMessageData", QN_FIELD_OFFSET(H, genericMessages), sizeof(CGenericMessage),
+                             message, decltype(H::genericMessages)::ListHandler()),
         CFieldInfo::Embedded("ResourceRunningOutMessageData", QN_FIELD_OFFSET(H, resources),
                              sizeof(CResourceRunningOut), resource, QN::GetVectorListHandler<CResourceRunningOut>()),
         CFieldInfo::End(),

@@ -3,6 +3,7 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/FixedListArray.h"
 #include "script/ScriptTypes.h"
 
 #include <cstdint>
@@ -63,7 +64,9 @@ public:
     explicit CPlayerFeedbackHandler(uint32_t playerId = 0) : playerId(playerId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     // "PlayerID", "UpdateFeedbackFrequency", "TimeFeedbackStaysInSystem",
-    // "DorvainEntityTypeArrival" and "ResourceRunningOutMessageData".
+    // "DorvainFeedbackList" (seven lists of "DorvainFeedBack"),
+    // "DorvainEntityTypeArrival", "GenericMessageData" (four entries) and
+    // "ResourceRunningOutMessageData". A handler is read once, fresh.
     static const QN::CFieldInfo* GetFieldTable();
 
     // States 0 and above 6 are ignored, as are unknown entities.
@@ -85,9 +88,9 @@ public:
     uint32_t playerId = 0;
     uint32_t updateFrequency = 15;     // seconds
     uint32_t timeStaysInSystem = 60;   // seconds
-    std::vector<CMood> moods[StateCount];
+    TFixedListArray<std::vector<CMood>, StateCount> moods;
     std::vector<CArrival> arrivals;
-    CGenericMessage genericMessages[GenericMessageCount];
+    TFixedListArray<CGenericMessage, GenericMessageCount> genericMessages;
     std::vector<CResourceRunningOut> resources;
 };
 

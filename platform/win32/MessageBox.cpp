@@ -57,4 +57,28 @@ void ShowMessageBox(const char* text, const char* title, unsigned flags) {
     std::fprintf(stderr, "%s: %s\n", utf8Title.c_str(), utf8Text.c_str());
 }
 
+int ShowChoiceBox(const char* text, const char* title, const char* const* labels, int count) {
+    if (IsHeadless() || labels == nullptr || count <= 0 || count > 8)
+        return -1;
+    std::string utf8Text = Utf8FromCp1252(text ? text : "");
+    std::string utf8Title = Utf8FromCp1252(title ? title : "");
+    std::string utf8Labels[8];
+    SDL_MessageBoxButtonData buttons[8] = {};
+    for (int i = 0; i < count; ++i) {
+        utf8Labels[i] = Utf8FromCp1252(labels[i] ? labels[i] : "");
+        buttons[i].buttonid = i;
+        buttons[i].text = utf8Labels[i].c_str();
+    }
+    SDL_MessageBoxData data = {};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.title = utf8Title.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        return -1;
+    return pressed >= 0 && pressed < count ? pressed : -1;
+}
+
 }  // namespace Win32

@@ -18,4 +18,9 @@ bool IsHeadless();
 // shown as UTF-8. Never fails.
 void ShowMessageBox(const char* text, const char* title, unsigned flags);
 
+// Shows a modal box with one button per label (at most 8) and answers the
+// index of the one pressed; -1 when there is no display or the box cannot
+// be shown (headless, nothing is shown). Texts as ShowMessageBox.
+int ShowChoiceBox(const char* text, const char* title, const char* const* labels, int count);
+
 }  // namespace Win32

@@ -1,21 +1,31 @@
 #include "platform/win32/MessageQueue.h"
 
 #include "platform/win32/KeyMap.h"
+#include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowImpl.h"
 
 #include <SDL.h>
 
 #include <deque>
+#include <vector>
 
 namespace Win32 {
 
 namespace {
 
+struct Timer {
+    HWND window;
+    uintptr_t id;
+    uint32_t periodMs;
+    uint32_t startTick;
+};
+
 struct QueueState {
     std::deque<MSG> messages;
     bool quitPosted = false;
     int exitCode = 0;
+    std::vector<Timer> timers;
 };
 
 QueueState& Queue() {
@@ -154,7 +164,40 @@ void PumpSdlEvents() {
         PostSdlEvent(event);
 }
 
+// The first timer whose period has passed; its period starts again when the message is taken.
+bool TakeTimerMessage(QueueState& queue, MSG& message, bool remove) {
+    const uint32_t now = GetTickCount();
+    for (Timer& timer : queue.timers) {
+        if (now - timer.startTick < timer.periodMs)
+            continue;
+        message = MSG{timer.window, WM_TIMER, timer.id, 0};
+        if (remove)
+            timer.startTick = now;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool SetTimer(HWND window, uintptr_t id, uint32_t periodMs) {
+    if (!window)
+        return false;
+    KillTimer(window, id);
+    Queue().timers.push_back(Timer{window, id, periodMs, GetTickCount()});
+    return true;
+}
+
+bool KillTimer(HWND window, uintptr_t id) {
+    std::vector<Timer>& timers = Queue().timers;
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->window == window && it->id == id) {
+            timers.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool PeekMessage(MSG& message, bool remove) {
     QueueState& queue = Queue();
@@ -172,7 +215,7 @@ bool PeekMessage(MSG& message, bool remove) {
             queue.quitPosted = false;
         return true;
     }
-    return false;
+    return TakeTimerMessage(queue, message, remove);
 }
 
 bool TranslateMessage(const MSG& message) {

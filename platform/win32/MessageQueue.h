@@ -18,5 +18,11 @@ LRESULT DispatchMessage(const MSG& message);
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Makes the queue answer WM_QUIT with `exitCode` once it is empty.
 void PostQuitMessage(int exitCode);
+// Starts (or restarts) a timer of a window: once its period has passed and
+// nothing else waits, the queue answers WM_TIMER with the id as wParam, at
+// most one per period. False for a null window.
+bool SetTimer(HWND window, uintptr_t id, uint32_t periodMs);
+// Stops it; false when it did not run.
+bool KillTimer(HWND window, uintptr_t id);
 
 }  // namespace Win32

@@ -96,6 +96,8 @@ bool ShowWindow(HWND window, int command) {
     window->minimised = command == SW_MINIMIZE;
     if (command == SW_MINIMIZE) {
         SDL_MinimizeWindow(window->sdlWindow);
+    } else if (command == SW_HIDE) {
+        SDL_HideWindow(window->sdlWindow);
     } else {
         SDL_ShowWindow(window->sdlWindow);
         SDL_RaiseWindow(window->sdlWindow);

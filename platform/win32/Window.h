@@ -10,7 +10,7 @@ namespace Win32 {
 
 enum : UINT { CS_BYTEALIGNWINDOW = 0x2000 };
 enum : uint32_t { WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000, WS_MAXIMIZE = 0x01000000 };
-enum ShowCommand : int { SW_SHOWNORMAL = 1, SW_MINIMIZE = 6 };
+enum ShowCommand : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_MINIMIZE = 6 };
 enum : int { GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20 };
 enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };

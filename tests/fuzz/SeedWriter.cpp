@@ -4,6 +4,7 @@
 #include "Main/DataFolderLanguage.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
+#include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
 #include "core/Formatter.h"
 #include "core/MemoryStream.h"
@@ -11,9 +12,18 @@
 #include "core/TextFunctions.h"
 #include "core/XmlSerializer.h"
 #include "core/XmlTestClasses.h"
+#include "logic/engine/MapProps.h"
+#include "logic/engine/PlayerExploration.h"
+#include "logic/engine/PlayerFeedback.h"
+#include "RwD3D9FuzzEngine.h"
+#include "render/core/RwRaster.h"
+#include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9NativeRaster.h"
+#include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
+#include "script/ScriptTriggerSystem.h"
 #include "support/FuzzSupport.h"
 #include "tools/qna/QnaWriter.h"
 
@@ -245,6 +255,81 @@ void TextureReadSeeds() {
     Seed("RwTextureRead", "longname", TextureReadInput(0, std::string(40, 'n'), "", 1, 1, 2));
 }
 
+// A saved part behind the byte that picks it in EngineSavePartsFuzz.
+void SavedPartSeed(const std::string& name, char part, QN::IObject& object) {
+    QN::CMemoryStream stream;
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+    writer->Serialize(&stream, &object);
+    Seed("EngineSaveParts", name, std::string(1, part) + QnFuzz::Contents(stream));
+}
+
+void EngineSavePartsSeeds() {
+    EScr::CLuaState* L = EScr::CreateLuaState(nullptr, false);
+    EScr::RunString(L, "function Act(a) return a end", "seed");
+    EScr::CScriptTriggerSystem* system = EScr::CScriptTriggerSystem::CreateInstance(L);
+    EScr::RunString(L,
+                    "Trigger.RequestTrigger(0x30000, 'Cond', 'Act', 1, {1}, {0, 'x'})\n"
+                    "Trigger.RequestTrigger(0, nil, 'Act', 0, {}, {})",
+                    "seed");
+    SavedPartSeed("triggers", 0, *system);
+    system->Destroy();
+    EScr::CloseLuaState(L);
+
+    EGL::CPlayerExplorationHandler exploration(2, 40, 24);
+    exploration.SetShareExploration(3, true);
+    exploration.circles = {{5, 5, 3}, {30, 20, 6}};
+    exploration.DrawCircles(exploration.circles, 0, 2);
+    exploration.Publish();
+    SavedPartSeed("exploration", 1, exploration);
+
+    EGL::CPlayerFeedbackHandler feedback(4);
+    feedback.moods[2].push_back({2, 4, 0, 100});
+    feedback.arrivals.push_back({0, 12});
+    feedback.resources.push_back({5, {1.5f, 2.5f}, 40});
+    feedback.SetGenericMessage(3, 90, 17);
+    SavedPartSeed("feedback", 2, feedback);
+
+    EGL::CMapProps props;
+    props.numberOfPlayer = 4;
+    SavedPartSeed("mapprops", 3, props);
+}
+
+// Native textures written by the driver over a recording device, with a pattern in every level.
+void NativeTextureSeed(const char* name, RwRaster* raster) {
+    if (!raster)
+        return;
+    const int32_t levels = RwRasterGetNumLevels(raster);
+    for (int32_t level = 0; level < levels; ++level) {
+        if (uint8_t* pixels = RwRasterLock(raster, uint8_t(level), rwRASTERLOCKWRITE)) {
+            for (int32_t at = 0; at < raster->stride; ++at)
+                pixels[at] = uint8_t(at * 13 + level);
+            RwRasterUnlock(raster);
+        }
+    }
+    RwTexture* texture = RwTextureCreate(raster);
+    RwTextureSetName(texture, name);
+    RwTextureSetMaskName(texture, "mask");
+    texture->filterAddressing = 0x1102;
+    const std::vector<uint8_t> bytes = RwFuzz::WrittenBy(RwD3D9NativeTextureWrite, texture);
+    Seed("RwNativeTexture", name, std::string(bytes.begin(), bytes.end()));
+    RwTextureDestroy(texture);
+}
+
+void NativeTextureSeeds() {
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "no engine for the native texture seeds\n");
+        return;
+    }
+    const int32_t texture = rwRASTERTYPETEXTURE;
+    NativeTextureSeed("mipped8888", RwRasterCreate(16, 16, 32, texture | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("plain565", RwRasterCreate(8, 4, 16, texture | rwRASTERFORMAT565));
+    NativeTextureSeed("palette8", RwRasterCreate(8, 8, 8, texture | rwRASTERFORMAT888 | rwRASTERFORMATPAL8));
+    NativeTextureSeed("palette4", RwRasterCreate(4, 4, 4, texture | rwRASTERFORMATPAL4));
+    NativeTextureSeed("dxt1", RwD3D9RasterCreateWithFormat(16, 16, D3D9::D3DFMT_DXT1, texture | rwRASTERFORMATMIPMAP));
+    NativeTextureSeed("dxt5", RwD3D9RasterCreateWithFormat(8, 8, D3D9::D3DFMT_DXT5, texture));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -259,5 +344,7 @@ int main(int argc, char** argv) {
     XmlSeeds(data);
     ScriptSeeds(data);
     TextureReadSeeds();
+    EngineSavePartsSeeds();
+    NativeTextureSeeds();
     return 0;
 }

@@ -184,7 +184,7 @@ TEST_F(ClientCoreTest, LobbyAndServicePumpsWaitForTheirModules) {
     EXPECT_EQ(m_core.RouterConnection()->Element()->ReceiveQueue().size(), 1u) << "nothing was polled";
     EXPECT_TRUE(m_calls.calls.empty());
     EXPECT_TRUE(m_core.LobbyConnect("game", 0, 0)) << "the lobby log-in goes to the router";
-    EXPECT_FALSE(m_core.LadderRequestCreate("game", 0, 0));
+    EXPECT_TRUE(m_core.LadderRequestCreate("game", 0, 0)) << "the module attaches to the router";
 }
 
 struct RouteCase {

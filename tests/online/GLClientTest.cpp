@@ -1,6 +1,9 @@
 #include "online/ClientCore.h"
 #include "online/GLClient.h"
+#include "online/LadderQuery.h"
+#include "online/LadderRequest.h"
 #include "online/LoginModule.h"
+#include "online/PersistentModule.h"
 
 #include "NetTestSupport.h"
 #include "TestClient.h"
@@ -65,7 +68,13 @@ TEST_F(GLClientTest, RequestsAndRepliesGoThroughTheCore) {
     ASSERT_TRUE(m_client.LoginRouter("player", "pw", "1.0", 0));
     ASSERT_TRUE(PumpUntil("Login 38 0"));
     EXPECT_TRUE(m_client.LobbyConnect("game", 0, 0));
-    EXPECT_FALSE(m_client.LadderRequestCreate("game", 0, 1));
+    ASSERT_TRUE(m_client.LadderRequestCreate("game", 0, 1));
+    const char* names[] = {"player"};
+    ASSERT_TRUE(m_client.LadderRequestAddPlayers(names, 1));
+    CLadderQuery& query = m_client.Core()->PersistentModule()->LadderQuery();
+    EXPECT_EQ(query.Pending()->Kind(), CLadderRequest::kAccounts) << "the facade asks by account name";
+    EXPECT_EQ(m_client.LadderRequestSend(), 1u);
+    EXPECT_EQ(query.GetState(), CLadderQuery::kAsked);
 }
 
 TEST_F(GLClientTest, FailedLoginReachesOnLogin) {
@@ -96,6 +105,9 @@ TEST(GLClient, WithoutRouterEveryRequestAnswersFalse) {
     EXPECT_FALSE(client.JoinWaitModule());
     EXPECT_FALSE(client.RequestMOTD("en"));
     EXPECT_FALSE(client.LobbyConnect("g", 0, 0));
+    EXPECT_FALSE(client.LadderRequestCreate("g", 0, 1));
+    EXPECT_EQ(client.LadderRequestSend(), 0u);
+    EXPECT_FALSE(client.LadderResultSelectRow(1, 0));
     EXPECT_EQ(CClientCore::Current(), client.Core());
 }
 

@@ -370,7 +370,7 @@ TEST(PersistentEngine, RunsFromTheLadderRequestUntilAClosedServiceLeavesNoProxy)
     core.SetPersistentCallbacks(&calls);
     ASSERT_TRUE(core.ConnectToRouter("127.0.0.1", router.TcpPort()));
     EXPECT_FALSE(core.PersistentEngine(10, 10));
-    EXPECT_FALSE(core.LadderRequestCreate("game", 0, 0));  // no ladder query yet
+    EXPECT_TRUE(core.LadderRequestCreate("game", 0, 0));
     ASSERT_TRUE(core.ServiceConnected());
 
     clDataList entry;

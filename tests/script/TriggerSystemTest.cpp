@@ -201,6 +201,8 @@ TEST_F(TriggerSystemTest, RebindAttachesInIdOrderAndDebugIteratorWalksIds) {
 
 #include "core/BinarySerializer.h"
 #include "core/MemoryStream.h"
+#include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 #include "script/ScriptTrigger.h"
 
 namespace {
@@ -256,6 +258,116 @@ TEST_F(TriggerSystemTest, HugeLoadedParameterListsAreCut) {
     m_system->RebindAfterLoad();
     Post(0x30000);
     EXPECT_EQ(Number("count"), 250.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the system as one object and reads it into `into`.
+bool RoundTrip(CScriptTriggerSystem& from, CScriptTriggerSystem& into, uint32_t references) {
+    std::unique_ptr<QN::CBinarySerializer> serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, references));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, &from);
+    stream.SetPosition(0);
+    return serializer->Deserialize(&stream, &into);
+}
+
+class TriggerSystemSaveTest : public TriggerSystemTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(TriggerSystemSaveTest, TriggersCountersAndSwitchComeBackIntoTheSystemOfANewGame) {
+    Run("runs = ''\nfunction Cond(x) return x == 1 end\n"
+        "function Act(tag) runs = runs .. tag; return 0 end\n"
+        "Trigger.RequestTrigger(0x30000, 'Cond', 'Act', 1, {1}, {'a'})\n"
+        "Trigger.RequestTrigger(0x30000, nil, 'Act', 0, {}, {'b'})\n"
+        "Trigger.RequestTrigger(0x30001, nil, 'Act', 1, {}, {'c'})\n"
+        "Trigger.UnrequestTrigger(3)\n"
+        "Trigger.DisableTriggerSystem(1)");
+
+    // The new game's system, bound to the same script state.
+    CScriptTriggerSystem saved;
+    ASSERT_TRUE(RoundTrip(*m_system, saved, QN::IBinarySerializer::ReferenceInline));
+    m_system->Destroy();
+    m_system = CScriptTriggerSystem::CreateInstance(L);
+    ASSERT_TRUE(RoundTrip(saved, *m_system, GetParam()));
+    // Read but not yet taken: still none in the map.
+    EXPECT_TRUE(m_system->GetTriggers().empty());
+    m_system->RebindAfterLoad();
+
+    ASSERT_EQ(m_system->GetTriggers().size(), 3u);
+    EXPECT_EQ(m_system->GetNextUniqueID(), 4u);
+    EXPECT_TRUE(m_system->IsDisabled());
+    const EScr::CScriptTrigger& second = *m_system->GetTriggers().at(2);
+    EXPECT_EQ(second.uniqueId, 2u);
+    EXPECT_FALSE(second.enabled);
+    EXPECT_FALSE(m_system->GetTriggers().at(3)->finished);  // not saved
+
+    Run("Trigger.DisableTriggerSystem(0)\nTrigger.EnableTrigger(2)");
+    Post(0x30000);
+    Post(0x30001);
+    EXPECT_EQ(Global("runs"), "abc");
+    Run("id = Trigger.RequestTrigger(0x30000, nil, 'Act', 0)");
+    EXPECT_EQ(Number("id"), 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(References, TriggerSystemSaveTest,
+                         ::testing::Values(QN::IBinarySerializer::ReferenceInline,
+                                           QN::IBinarySerializer::ReferenceCopies));
+
+// A system as a damaged save describes it: rows naming the system itself,
+// another class, nothing, a trigger without an id, one trigger twice.
+struct CFakeRow {
+    uint32_t id = 0;
+    QN::IObject* data = nullptr;
+};
+
+struct CFakeSystem : QN::IObject {
+    uint32_t GetClassIdentifier() const override { return CScriptTriggerSystem::ClassId; }
+    std::vector<CFakeRow> rows;
+
+    static const QN::CFieldInfo* Table() {
+        using QN::CFieldInfo;
+        static const CFieldInfo row[] = {
+            CFieldInfo::Member("UniqueID", QN_FIELD_OFFSET(CFakeRow, id), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Pointer("Data", QN_FIELD_OFFSET(CFakeRow, data)),
+            CFieldInfo::End(),
+        };
+        static const CFieldInfo table[] = {
+            CFieldInfo::Embedded("Trigger", QN_FIELD_OFFSET(CFakeSystem, rows), sizeof(CFakeRow), row,
+                                 QN::GetVectorListHandler<CFakeRow>()),
+            CFieldInfo::End(),
+        };
+        return table;
+    }
+};
+
+TEST_F(TriggerSystemTest, SavedRowsWithoutATriggerAreLeftOut) {
+    Run("runs = 0\nfunction Act() runs = runs + 1 end");
+    QN::CEvent event(1);
+    EScr::CScriptTrigger trigger;
+    trigger.eventType = 0x30000;
+    trigger.enabled = true;
+    trigger.action.SetName("Act");
+    EScr::CScriptTrigger unnamed;
+    CFakeSystem fake;
+    fake.rows = {{5, &fake}, {6, &event}, {7, nullptr}, {0, &unnamed}, {9, &trigger}, {10, &trigger}};
+
+    std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+        QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceNumbered));
+    QN::CMemoryStream stream;
+    serializer->SerializeStruct(&stream, &fake, CFakeSystem::Table(), CScriptTriggerSystem::ClassId);
+    stream.SetPosition(0);
+    QNScriptTest::LogCapture log;
+    ASSERT_TRUE(serializer->Deserialize(&stream, m_system));
+    m_system->RebindAfterLoad();
+
+    ASSERT_EQ(m_system->GetTriggers().size(), 1u);
+    EXPECT_EQ(m_system->GetTriggers().begin()->first, 9u);
+    EXPECT_NE(log.Text().find("saved trigger 6 is an object of class"), std::string::npos);
+    EXPECT_NE(log.Text().find("a saved trigger without an id"), std::string::npos);
+    Post(0x30000);
+    EXPECT_EQ(Number("runs"), 1.0);
 }
 
 }  // namespace

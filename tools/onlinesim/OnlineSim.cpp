@@ -1,6 +1,8 @@
 #include "tools/onlinesim/OnlineSim.h"
 
 #include "online/DataList.h"
+#include "online/GSMessage.h"
+#include "online/TraceLog.h"
 #include "online/crypto/CryptoRandom.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@ constexpr uint8_t kEventUdpConnect = 237;
 constexpr int kPortAttempts = 32;
 constexpr size_t kReadPiece = 4096;
 constexpr int kMaxDatagramsPerPump = 256;
+constexpr int32_t kLadderRequest = 1281;
 
 uint32_t Loopback(uint8_t last) {
     return Winsock::InetAddr(last == 1 ? "127.0.0.1" : "127.0.0.2");
@@ -88,6 +91,14 @@ bool Server::Start() {
             return false;
     }
     return true;
+}
+
+void Server::SetTrace(clTraceLog* trace) {
+    m_trace = trace;
+    if (m_waitModule)
+        m_waitModule->SetTrace(trace);
+    if (m_lobbyServer)
+        m_lobbyServer->SetTrace(trace);
 }
 
 void Server::Pump() {
@@ -182,6 +193,10 @@ void Server::Handle(Connection& connection, const Frame& frame) {
         return;
     clDataList list;
     ListFromBytes(received.body, list);
+    if (m_trace) {
+        const clGSMessage message(nullptr, frame.id, 0, frame.source, frame.destination, &list);
+        m_trace->TraceMessage(5, "", "ONLINESIM", "RCV", message);
+    }
     switch (frame.id) {
     case kMsgUdpConnectId: {
         int32_t id = 0;
@@ -318,6 +333,30 @@ void Server::ResultList(uint8_t requestId, const clDataList* data, int32_t error
     list.AddList(failure);
 }
 
+void LadderAnswer(const RouterScenario::LadderTable& table, clDataList& answer) {
+    clDataList columns;
+    for (const auto& [name, attribute] : table.columns) {
+        clDataList column;
+        column.AddString(name.c_str());
+        column.AddString(attribute.c_str());
+        columns.AddList(column);
+    }
+    clDataList rows;
+    for (const std::vector<std::string>& values : table.rows) {
+        clDataList row;
+        for (const std::string& value : values)
+            row.AddString(value.c_str());
+        rows.AddList(row);
+    }
+    clDataList body;
+    body.AddLong(static_cast<int32_t>(table.first));
+    body.AddLong(static_cast<int32_t>(table.second));
+    body.AddList(columns);
+    body.AddList(rows);
+    answer.AddLong(1);
+    answer.AddList(body);
+}
+
 bool Server::HandleService(Connection& connection, const clDataList& body) {
     const RouterScenario& router = m_behaviour.router;
     int32_t kind = 0;
@@ -327,13 +366,23 @@ bool Server::HandleService(Connection& connection, const clDataList& body) {
         return false;
     clDataList reply;
     const auto answer = router.serviceAnswers.find(kind);
-    if (answer != router.serviceAnswers.end()) {
+    const bool ladder = kind == kLadderRequest && answer == router.serviceAnswers.end();
+    if (answer != router.serviceAnswers.end() || ladder) {
         if (!body.GetLong(1, requestId))
             return false;
         clDataList data;
-        ListFromBytes(answer->second.data, data);
+        bool fail = false;
+        if (!ladder) {
+            ListFromBytes(answer->second.data, data);
+            fail = answer->second.fail;
+        } else if (router.ladder.ladderError) {
+            data.AddLong(router.ladder.ladderError);
+            fail = true;
+        } else {
+            LadderAnswer(router.ladder, data);
+        }
         clDataList result;
-        result.AddLong(answer->second.fail ? 39 : 38);
+        result.AddLong(fail ? 39 : 38);
         result.AddList(data);
         reply.AddLong(kind);
         reply.AddLong(requestId);

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class clDataList;
+class clTraceLog;
 
 // The online service's test server, ours: a TCP listener and a UDP socket on
 // 127.0.0.1 with ephemeral ports (the UDP port is the TCP port + 1, as the
@@ -60,7 +62,22 @@ struct RouterScenario {
         Bytes data;
     };
     std::map<int32_t, ServiceAnswer> serviceAnswers;
+    // The "ladderquery" service's table: a 1281 request (unless listed in
+    // serviceAnswers) is answered [1, [first, second, [[name, attribute]...],
+    // [[value...]...]]], or with GSFAIL [ladderError] when that is not 0.
+    struct LadderTable {
+        uint32_t first = 1;
+        uint32_t second = 2;
+        std::vector<std::pair<std::string, std::string>> columns = {
+            {"ALIAS", "text"}, {"GLOBAL_RANK", "int"}, {"SCORE", "int"}};
+        std::vector<std::vector<std::string>> rows = {{"player", "17", "1450"}, {"rival", "18", "1440"}};
+        int32_t ladderError = 0;
+    };
+    LadderTable ladder;
 };
+
+// The ladder answer list of a table (the data S of a 1281 reply).
+void LadderAnswer(const RouterScenario::LadderTable& table, clDataList& answer);
 
 struct Behaviour {
     KeyMode keyMode = KeyMode::Answer;
@@ -141,6 +158,9 @@ public:
     Server* LobbyServer() const { return m_lobbyServer.get(); }
     // A router result: [binary(1) request id, data or [binary(4) error]].
     static void ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list);
+    // Writes every service message received (here, at the wait module and
+    // the lobby server) to the trace log, not owned; null stops it.
+    void SetTrace(clTraceLog* trace);
     // The server's own public key record (made on first use).
     const uint8_t* PublicKey() { return m_keys.PublicKey(); }
 
@@ -174,6 +194,7 @@ private:
     std::unique_ptr<Server> m_waitModule;
     std::unique_ptr<Server> m_lobbyServer;
     LobbyService m_lobby{m_behaviour.lobby};
+    clTraceLog* m_trace = nullptr;
 };
 
 }  // namespace OnlineSim

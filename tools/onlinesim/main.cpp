@@ -3,7 +3,10 @@
 // has passed (default 60). With "router" after the seconds it answers the
 // log-in requests as the router and runs a wait module on a second listener,
 // and the lobby with a lobby server on a third; with "proxy" it is a service's
-// proxy, whose JOINWAITMODULE answer carries a ticket.
+// proxy, whose JOINWAITMODULE answer carries a ticket and whose "ladderquery"
+// service answers from its ladder table. A file name after that gets a trace
+// of every message received (passwords shown as "<redacted>").
+#include "online/TraceLog.h"
 #include "platform/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
@@ -14,7 +17,7 @@
 int main(int argc, char** argv) {
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 60;
     if (seconds <= 0 || seconds > 86400) {
-        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400] [router|proxy]\n");
+        std::fprintf(stderr, "usage: onlinesim [seconds, 1 to 86400] [router|proxy] [trace file]\n");
         return 2;
     }
     OnlineSim::Behaviour behaviour;
@@ -28,6 +31,15 @@ int main(int argc, char** argv) {
     if (!server.Start()) {
         std::fprintf(stderr, "onlinesim: no ports on 127.0.0.1\n");
         return 1;
+    }
+    clTraceLog trace;
+    if (argc > 3) {
+        trace.SetFileName(argv[3]);
+        if (!trace.Open(clTraceLog::kCreate)) {
+            std::fprintf(stderr, "onlinesim: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        server.SetTrace(&trace);
     }
     std::printf("onlinesim: TCP 127.0.0.1:%u, UDP 127.0.0.1:%u\n", server.TcpPort(), server.UdpPort());
     if (const OnlineSim::Server* wait = server.WaitModule())

@@ -89,8 +89,12 @@ RwRaster* RwD3D9RasterCreateWithFormat(int32_t width, int32_t height, D3DFORMAT 
     raster->format |= uint8_t(info.code >> 8);
     if (format == D3DFMT_P8) {
         ext->palette = RwD3D9PaletteTake();
-        if (ext->palette)
+        if (ext->palette) {
             ext->palette->number = RwD3D9PaletteNumberAlloc();
+            // The device forgets palettes at a reset: listed so that it is uploaded again.
+            if (pool != D3DPOOL_DEFAULT)
+                RwD3D9VideoRasterAdd(raster);
+        }
     }
     return raster;
 }

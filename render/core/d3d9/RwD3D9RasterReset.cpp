@@ -55,17 +55,19 @@ HRESULT MakeTexture(RwRaster* raster, RwD3D9RasterExt* ext, DWORD usage, UINT le
 
 // A texture lives on when it is managed; depth and dynamic ones are in the default pool.
 bool RestoreTexture(RwRaster* raster, RwD3D9RasterExt* ext) {
+    bool restored = true;
+    // A dynamic palettised texture needs both its palette and its texture back.
     if (ext->palette && (RwRasterGetFormat(raster) & (rwRASTERFORMATPAL8 | rwRASTERFORMATPAL4)))
-        return SUCCEEDED(RwD3D9State().device->SetPaletteEntries(ext->palette->number, ext->palette->entries));
+        restored = SUCCEEDED(RwD3D9State().device->SetPaletteEntries(ext->palette->number, ext->palette->entries));
     if (ext->texture)
-        return true;
+        return restored;
     if (RwD3D9IsDepthFormat(ext->d3dFormat))
-        return SUCCEEDED(MakeTexture(raster, ext, D3DUSAGE_DEPTHSTENCIL, 1));
+        return SUCCEEDED(MakeTexture(raster, ext, D3DUSAGE_DEPTHSTENCIL, 1)) && restored;
     if (DynamicTexture(raster)) {
         // Contents are lost with the device: the texture comes back cleared.
-        return SUCCEEDED(MakeTexture(raster, ext, AutoMipUsage(ext) | D3DUSAGE_DYNAMIC, Levels(raster)));
+        return SUCCEEDED(MakeTexture(raster, ext, AutoMipUsage(ext) | D3DUSAGE_DYNAMIC, Levels(raster))) && restored;
     }
-    return true;
+    return restored;
 }
 
 D3DFORMAT DepthSurfaceFormat() {

@@ -6,6 +6,7 @@
 #include "render/core/d3d9/RwD3D9FinishStart.h"
 #include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9ImageConvert.h"
+#include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "platform/win32/Window.h"
@@ -263,6 +264,11 @@ void RwD3D9GetStandardFunctions(RwStandardFunc* table, int32_t count) {
         table[RwSlotCameraBeginUpdate] = RwD3D9CameraBeginUpdate;
         table[RwSlotCameraEndUpdate] = RwD3D9CameraEndUpdate;
         table[RwSlotCameraClear] = RwD3D9CameraClear;
+    }
+    if (count > RwSlotNativeTextureWrite) {
+        table[RwSlotNativeTextureSize] = RwD3D9NativeTextureGetSize;
+        table[RwSlotNativeTextureRead] = RwD3D9NativeTextureRead;
+        table[RwSlotNativeTextureWrite] = RwD3D9NativeTextureWrite;
     }
 }
 

@@ -131,3 +131,45 @@ TEST(BitGrid, ClassesAreRegisteredWithTheirTables) {
 }
 
 }  // namespace
+
+#include "core/FileStreamEx.h"
+#include "core/StreamOpenMode.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+
+namespace {
+
+TEST(MapProps, SavedPartRoundTripsAndBadFilesChangeNothing) {
+    QNTest::TempDir dir;
+    const std::string folder = dir.Path().string();
+    EGL::CMapProps props;
+    props.numberOfPlayer = 3;
+    ASSERT_TRUE(props.SaveToFolder(folder.c_str()));
+    EGL::CMapProps read;
+    ASSERT_TRUE(read.LoadFromFolder(folder.c_str()));
+    EXPECT_EQ(read.numberOfPlayer, 3u);
+
+    const std::string file = folder + "/MapProps.bin";
+    const struct {
+        const char* name;
+        uint32_t players;  // written, or 0 for a damaged file
+        bool missing;
+    } rows[] = {{"missing", 0, true}, {"damaged", 0, false}, {"nine players", 9, false}};
+    for (const auto& row : rows) {
+        std::filesystem::remove(file);
+        if (row.players != 0) {
+            EGL::CMapProps many;
+            many.numberOfPlayer = row.players;
+            ASSERT_TRUE(many.SaveToFolder(folder.c_str()));
+        } else if (!row.missing) {
+            std::ofstream(file, std::ios::binary) << "not a stream";
+        }
+        EGL::CMapProps untouched;
+        untouched.numberOfPlayer = 5;
+        EXPECT_FALSE(untouched.LoadFromFolder(folder.c_str())) << row.name;
+        EXPECT_EQ(untouched.numberOfPlayer, 5u) << row.name;
+    }
+}
+
+}  // namespace

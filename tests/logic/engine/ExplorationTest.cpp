@@ -120,3 +120,163 @@ TEST(ExplorationUpdate, DrawCirclesCountsWhatItDrew) {
 }
 
 }  // namespace
+
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
+
+namespace {
+
+// Writes `from` by its class's table and reads it into `into`.
+bool RoundTrip(QN::IObject& from, QN::IObject& into, uint32_t references) {
+    std::unique_ptr<QN::CBinarySerializer> serializer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, references));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, &from);
+    stream.SetPosition(0);
+    return serializer->Deserialize(&stream, &into);
+}
+
+class ExplorationSaveTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ExplorationSaveTest, ReadMidCycleGoesOnAsTheHandlersSaved) {
+    CPlayerExplorationHandler one(1, 64, 64);
+    CPlayerExplorationHandler two(2, 64, 64);
+    one.SetShareExploration(2, true);
+    one.DrawCircles({{5, 5, 3}}, 0, 1);
+    one.Publish();  // something seen before
+    CPlayerExplorationHandler* handlers[9] = {nullptr, &one, &two};
+    CPlayerExplorationUpdate update;
+    update.SetPlayerRange(1, 8);
+    update.state = 1;
+    update.Tick(handlers, nullptr);  // reset
+    update.Tick(handlers, nullptr);  // gather (no entities)
+    for (uint32_t i = 0; i < 40; ++i) {
+        one.circles.push_back({i, 2 * i % 64, i % 5});
+        two.circles.push_back({63 - i, i, i % 3});
+    }
+    update.Tick(handlers, nullptr);  // budget
+    update.Tick(handlers, nullptr);  // the first drawing turn
+    ASSERT_EQ(update.state, 4u);
+
+    CPlayerExplorationHandler oneRead;
+    CPlayerExplorationHandler twoRead;
+    CPlayerExplorationUpdate updateRead;
+    ASSERT_TRUE(RoundTrip(one, oneRead, GetParam()));
+    ASSERT_TRUE(RoundTrip(two, twoRead, GetParam()));
+    ASSERT_TRUE(RoundTrip(update, updateRead, GetParam()));
+    EXPECT_TRUE(oneRead.AfterLoad());
+    EXPECT_TRUE(twoRead.AfterLoad());
+    CPlayerExplorationHandler* read[9] = {nullptr, &oneRead, &twoRead};
+
+    for (int turn = 0; turn < 8; ++turn) {
+        update.Tick(handlers, nullptr);
+        updateRead.Tick(read, nullptr);
+    }
+    ASSERT_EQ(one.updateCounter, (1u << 26) | 3);  // this cycle has published
+    const std::pair<CPlayerExplorationHandler*, CPlayerExplorationHandler*> pairs[] = {{&one, &oneRead},
+                                                                                         {&two, &twoRead}};
+    for (const auto& [straight, loaded] : pairs) {
+        EXPECT_EQ(loaded->updateCounter, straight->updateCounter);
+        EXPECT_EQ(loaded->shareMask, straight->shareMask);
+        EXPECT_EQ(loaded->GetCurrent().valueArray, straight->GetCurrent().valueArray);
+        EXPECT_EQ(loaded->GetSeen().valueArray, straight->GetSeen().valueArray);
+        EXPECT_EQ(loaded->GetWork().valueArray, straight->GetWork().valueArray);
+    }
+    EXPECT_EQ(oneRead.GetSeen().Get(5, 5), 1u);
+    EXPECT_GT(CountSet(oneRead.GetCurrent()), CountSet(twoRead.GetCurrent()));  // two's circles too
+}
+
+INSTANTIATE_TEST_SUITE_P(References, ExplorationSaveTest,
+                         ::testing::Values(QN::IBinarySerializer::ReferenceInline,
+                                           QN::IBinarySerializer::ReferenceCopies));
+
+// A handler as a damaged save describes it.
+struct CSavedHandler : QN::IObject {
+    uint32_t GetClassIdentifier() const override { return CPlayerExplorationHandler::ClassId; }
+    uint32_t playerId = 1;
+    uint32_t sizeX = 16;
+    uint32_t sizeY = 16;
+    QN::IObject* work = nullptr;
+    C2DArray1Bit current{16, 16};
+    C2DArray1Bit seen{16, 16};
+    QN::IObject* currentSlot = &current;
+    QN::IObject* seenSlot = &seen;
+    std::vector<EGL::CExplorationCircle> circles;
+
+    static const QN::CFieldInfo* Table() {
+        using QN::CFieldInfo;
+        static const CFieldInfo circle[] = {
+            CFieldInfo::Member("Radius", QN_FIELD_OFFSET(EGL::CExplorationCircle, radius), 4, &QN::UIntFieldHandler),
+            CFieldInfo::End(),
+        };
+        static const CFieldInfo table[] = {
+            CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(CSavedHandler, playerId), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("ExplorationMapSizeX", QN_FIELD_OFFSET(CSavedHandler, sizeX), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Member("ExplorationMapSizeY", QN_FIELD_OFFSET(CSavedHandler, sizeY), 4, &QN::UIntFieldHandler),
+            CFieldInfo::Pointer("ExplorationMapWork", QN_FIELD_OFFSET(CSavedHandler, work)),
+            CFieldInfo::Pointer("ExplorationMapCurrent", QN_FIELD_OFFSET(CSavedHandler, currentSlot)),
+            CFieldInfo::Pointer("ExplorationMapSeen", QN_FIELD_OFFSET(CSavedHandler, seenSlot)),
+            CFieldInfo::Embedded("ExplorationCircle", QN_FIELD_OFFSET(CSavedHandler, circles),
+                                 sizeof(EGL::CExplorationCircle), circle,
+                                 QN::GetVectorListHandler<EGL::CExplorationCircle>()),
+            CFieldInfo::End(),
+        };
+        return table;
+    }
+};
+
+TEST(ExplorationSave, DamagedHandlersAreReportedAndStayUsable) {
+    enum Map { Fitting, Small, Foreign, Null };
+    const struct {
+        const char* name;
+        uint32_t player;
+        uint32_t size;
+        Map work;
+        uint32_t radius;
+        bool whole;
+        uint32_t sizeAfter;
+    } rows[] = {
+        {"whole", 3, 16, Fitting, 4, true, 16},
+        {"map of another size", 3, 16, Small, 4, false, 16},
+        {"map of another class", 3, 16, Foreign, 4, false, 16},
+        {"no map", 3, 16, Null, 4, false, 16},
+        {"circle too large", 3, 16, Fitting, 2000000, false, 16},
+        {"player 9", 9, 16, Fitting, 4, false, 16},
+        {"map too large", 3, 100000, Fitting, 4, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSavedHandler saved;
+        saved.playerId = row.player;
+        saved.sizeX = saved.sizeY = row.size;
+        std::unique_ptr<QN::IObject> work;
+        if (row.work == Fitting)
+            work = std::make_unique<C2DArray1Bit>(16, 16);
+        else if (row.work == Small)
+            work = std::make_unique<C2DArray1Bit>(8, 8);
+        else if (row.work == Foreign)
+            work = std::make_unique<EGL::C2DArray4Bit>();
+        saved.work = work.get();
+        saved.circles.push_back({0, 0, row.radius});
+
+        std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+            QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+        QN::CMemoryStream stream;
+        serializer->SerializeStruct(&stream, &saved, CSavedHandler::Table(), CPlayerExplorationHandler::ClassId);
+        stream.SetPosition(0);
+        CPlayerExplorationHandler read;
+        ASSERT_TRUE(serializer->Deserialize(&stream, &read));
+        EXPECT_EQ(read.AfterLoad(), row.whole);
+        EXPECT_EQ(read.GetWork().sizeX, row.sizeAfter);
+        EXPECT_EQ(read.GetCurrent().sizeX, row.sizeAfter);
+        const bool drawn = row.radius < 1000 && row.sizeAfter > 0;
+        EXPECT_EQ(read.circles.size(), row.radius < 1000 ? 1u : 0u);
+        read.DrawCircles(read.circles, 0, 10);
+        read.Publish();
+        EXPECT_EQ(read.GetSeen().Get(0, 0), drawn ? 1u : 0u);
+    }
+}
+
+}  // namespace

@@ -101,6 +101,8 @@ TEST_F(FeedbackTest, ArrivalsResourcesAndMessages) {
 
 #include "core/BinarySerializer.h"
 #include "core/MemoryStream.h"
+#include "core/TypeHandler.h"
+#include "core/VectorListHandler.h"
 
 namespace {
 
@@ -123,6 +125,102 @@ TEST(Feedback, ArrivalsAndResourcesAreSaved) {
     EXPECT_EQ(read.resources[0].gameTurn, 40u);
     ASSERT_EQ(read.arrivals.size(), 1u);
     EXPECT_EQ(read.arrivals[0].gameTurn, 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// The handler written and read into a fresh one; false when the read fails.
+bool RoundTrip(CPlayerFeedbackHandler& from, CPlayerFeedbackHandler& into) {
+    std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+        QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, &from);
+    stream.SetPosition(0);
+    return serializer->Deserialize(&stream, &into);
+}
+
+TEST(Feedback, MoodListsAndGenericMessagesAreSaved) {
+    CPlayerFeedbackHandler handler(2);
+    handler.moods[2].push_back({2, 4, 0, 100});
+    handler.moods[2].push_back({2, 5, 0, 110});
+    handler.moods[6].push_back({6, 1, 0, 120});
+    handler.SetGenericMessage(EGL::Feedback::MessageAttacked, 90, 17);
+    CPlayerFeedbackHandler read;
+    ASSERT_TRUE(RoundTrip(handler, read));
+
+    uint32_t turn = 0;
+    uint32_t value = 0;
+    ASSERT_TRUE(read.GetFeedback(5, 2, turn, value));
+    EXPECT_EQ(turn, 110u);
+    ASSERT_TRUE(read.GetFeedback(1, 6, turn, value));
+    EXPECT_EQ(turn, 120u);
+    EXPECT_FALSE(read.GetFeedback(4, 3, turn, value));
+    EXPECT_EQ(read.moods[2].size(), 2u);
+    ASSERT_TRUE(read.GetGenericMessage(EGL::Feedback::MessageAttacked, turn, value));
+    EXPECT_EQ(turn, 90u);
+    EXPECT_EQ(value, 17u);
+    EXPECT_FALSE(read.GetGenericMessage(EGL::Feedback::MessageNoMoney, turn, value));
+
+    // Clean-ups go on as in the handler saved.
+    for (CPlayerFeedbackHandler* h : {&handler, &read})
+        h->Update(750);
+    EXPECT_EQ(read.moods[2].size(), handler.moods[2].size());
+    EXPECT_EQ(read.moods[6].size(), handler.moods[6].size());
+}
+
+// A saved handler with another count of lists or messages than the handler keeps.
+struct CLongerLists : QN::IObject {
+    uint32_t GetClassIdentifier() const override { return CPlayerFeedbackHandler::ClassId; }
+    std::vector<std::vector<CPlayerFeedbackHandler::CMood>> lists;
+    std::vector<CPlayerFeedbackHandler::CGenericMessage> messages;
+};
+
+TEST(Feedback, MoreListsOrMessagesThanTheHandlerKeepsFailTheRead) {
+    using QN::CFieldInfo;
+    using Mood = CPlayerFeedbackHandler::CMood;
+    using Message = CPlayerFeedbackHandler::CGenericMessage;
+    static const CFieldInfo mood[] = {
+        CFieldInfo::Member("GameTurn", QN_FIELD_OFFSET(Mood, gameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo list[] = {
+        CFieldInfo::Embedded("DorvainFeedBack", 0, sizeof(Mood), mood, QN::GetVectorListHandler<Mood>()),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo message[] = {
+        CFieldInfo::Member("LastGameTurn", QN_FIELD_OFFSET(Message, lastGameTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    static const CFieldInfo table[] = {
+        CFieldInfo::Embedded("DorvainFeedbackList", QN_FIELD_OFFSET(CLongerLists, lists), sizeof(std::vector<Mood>),
+                             list, QN::GetVectorListHandler<std::vector<Mood>>()),
+        CFieldInfo::Embedded("GenericMessageData", QN_FIELD_OFFSET(CLongerLists, messages), sizeof(Message), message,
+                             QN::GetVectorListHandler<Message>()),
+        CFieldInfo::End(),
+    };
+    const struct {
+        size_t lists;
+        size_t messages;
+        bool reads;
+        bool messageRead;  // the read came as far as the messages
+    } rows[] = {{7, 4, true, true}, {3, 2, true, true}, {8, 4, false, false}, {7, 5, false, true}};
+    for (const auto& row : rows) {
+        CLongerLists saved;
+        saved.lists.resize(row.lists, {Mood{1, 1, 0, 5}});
+        saved.messages.resize(row.messages, Message{3, 4});
+        std::unique_ptr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(
+            QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceCopies));
+        QN::CMemoryStream stream;
+        serializer->SerializeStruct(&stream, &saved, table, CPlayerFeedbackHandler::ClassId);
+        stream.SetPosition(0);
+        CPlayerFeedbackHandler read;
+        EXPECT_EQ(serializer->Deserialize(&stream, &read), row.reads) << row.lists << " " << row.messages;
+        uint32_t turn = 0;
+        uint32_t entity = 0;
+        EXPECT_EQ(read.GetGenericMessage(1, turn, entity), row.messageRead);
+    }
 }
 
 }  // namespace

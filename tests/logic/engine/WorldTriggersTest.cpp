@@ -27,7 +27,7 @@ TEST_F(WorldTriggersTest, TurnPostsEveryTurnEverySecondAndEntityEvents) {
     Create(AddType());
     Ticks(35);
     EXPECT_EQ(EngineTest::ScriptNumber(m_script, "turns"), 35.0);
-    EXPECT_EQ(EngineTest::ScriptNumber(m_script, "seconds"), 3.0);
+    EXPECT_EQ(EngineTest::ScriptNumber(m_script, "seconds"), 4.0);
     EXPECT_EQ(EngineTest::ScriptNumber(m_script, "created"), 1.0);
 }
 

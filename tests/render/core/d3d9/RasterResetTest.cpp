@@ -40,6 +40,10 @@ TEST_F(RasterReset, DynamicAndCameraTexturesAreMadeAgainAfterAReset) {
     uint8_t* pixels = RwRasterLock(dynamic, 0, rwRASTERLOCKWRITE);
     EXPECT_NE(pixels, nullptr);
     RwRasterUnlock(dynamic);
+    // The next frame presents.
+    const uint64_t presents = Log().CountOf(Call::Present);
+    EXPECT_TRUE(RwD3D9RasterShowRaster(nullptr, nullptr, 0));
+    EXPECT_EQ(Log().CountOf(Call::Present), presents + 1);
     RwRasterDestroy(dynamic);
     RwRasterDestroy(target);
 }
@@ -52,6 +56,23 @@ TEST_F(RasterReset, APalettisedTextureKeepsItsTextureAndUploadsItsPaletteAgain) 
     EXPECT_EQ(RwD3D9RasterGetExt(raster)->texture, texture);
     EXPECT_EQ(Log().CountOf(Call::SetPaletteEntries), 1u);
     RwRasterDestroy(raster);
+}
+
+TEST_F(RasterReset, PalettisedTexturesOfADeviceFormatGetTheirPalettesBack) {
+    // Managed (texture kept) and dynamic (texture made again): both palettes are uploaded again.
+    for (const uint32_t flags : {uint32_t(rwRASTERTYPETEXTURE), uint32_t(rwRASTERTYPETEXTURE | RwD3D9RasterDynamic)}) {
+        const uint32_t before = RwD3D9VideoRasterCount();
+        RwRaster* raster = RwD3D9RasterCreateWithFormat(16, 16, D3DFMT_P8, flags);
+        ASSERT_NE(raster, nullptr);
+        ASSERT_NE(RwD3D9RasterGetExt(raster)->palette, nullptr);
+        EXPECT_EQ(RwD3D9VideoRasterCount(), before + 1) << flags;
+        Log().Clear();
+        ASSERT_TRUE(ResetDevice()) << flags;
+        EXPECT_EQ(Log().CountOf(Call::SetPaletteEntries), 1u) << flags;
+        EXPECT_NE(RwD3D9RasterGetExt(raster)->texture, nullptr) << flags;
+        RwRasterDestroy(raster);
+        EXPECT_EQ(RwD3D9VideoRasterCount(), before) << flags;
+    }
 }
 
 TEST_F(RasterReset, ABackBufferCameraRasterScalesWithTheBackBuffer) {
