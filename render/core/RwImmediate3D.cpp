@@ -75,6 +75,9 @@ void* ImmediateModuleOpen(void* instance, int32_t offset, int32_t) {
 void* ImmediateModuleClose(void* instance, int32_t, int32_t) {
     ImmediateGlobals* globals = Globals();
     RwD3D9Im3DClose();
+    // The back end forgets the batch, which lives in this block.
+    const RwPipelineExecParams none{nullptr, nullptr};
+    RwD3D9Im3DInstanceNodeBody(nullptr, &none);
     RwPipeline* render = globals->defaultRenderPipelines[SlotOf(RwPrimTypeTriList)];
     for (int32_t type = RwPrimTypeLineList; type <= RwPrimTypeTriFan; ++type) {
         globals->renderPipelines[SlotOf(type)] = render;

@@ -24,7 +24,7 @@ inline constexpr uint32_t RwD3D9Im3DMaxIndices = 65535;
 
 RwNodeDefinition* RwD3D9GetIm3DInstanceNode();
 RwNodeDefinition* RwD3D9GetIm3DSubmitNode();
-// The parameters' data (the batch) becomes the current batch.
+// The parameters' data (the batch, or null to forget it) becomes the current batch.
 RwBool RwD3D9Im3DInstanceNodeBody(RwPipelineNode* node, const RwPipelineExecParams* params);
 // Draws the current batch.
 RwBool RwD3D9Im3DSubmitNodeBody(RwPipelineNode* node, const RwPipelineExecParams* params);

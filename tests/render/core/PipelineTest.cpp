@@ -1,5 +1,6 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
+#include "render/core/RwMemory.h"
 #include "render/core/RwPipeline.h"
 #include "render/core/RwPipelineHeap.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -454,6 +456,46 @@ TEST_F(Pipeline, EntryRequirementsAreSortedByClusterAddress) {
     EXPECT_EQ(pipeline->entryRequirements[1].cluster, C2);
     EXPECT_EQ(pipeline->entryRequirements[2].cluster, C3);
     EXPECT_EQ(pipeline->numClusterSlots, 3);
+}
+
+TEST_F(Pipeline, ManyEntryRequirementsAreSortedByClusterAddress) {
+    static const std::array<RwClusterDefinition, 12> many{};
+    const int order[12] = {7, 2, 11, 0, 5, 9, 1, 10, 3, 8, 6, 4};
+    RwClusterRef refs[12];
+    uint32_t needs[12];
+    for (int i = 0; i < 12; ++i) {
+        refs[i] = RwClusterRef{&many[size_t(order[i])], 0, 0};
+        needs[i] = RwClusterNeedRequired;
+    }
+    RwNodeDefinition a = Definition("a", 0);
+    a.numClusters = 12;
+    a.clusters = refs;
+    a.requirements = needs;
+    const Owned owner = Locked();
+    RwPipeline* pipeline = owner.get();
+    ASSERT_EQ(RwPipelineAddNodes(pipeline, nullptr, &a, nullptr), pipeline);
+    ASSERT_EQ(RwPipelineUnlock(pipeline), pipeline);
+    ASSERT_EQ(pipeline->numEntryRequirements, 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(pipeline->entryRequirements[i].cluster, &many[size_t(i)]) << i;
+        EXPECT_EQ(pipeline->nodes[0].slotMap[pipeline->entryRequirements[i].slot]->cluster, &many[size_t(i)]);
+    }
+}
+
+TEST_F(Pipeline, AnAllocatedDefinitionIsFreedOnceWithItsLastNode) {
+    for (bool unlock : {false, true}) {
+        auto* shared = static_cast<RwNodeDefinition*>(RwMalloc(sizeof(RwNodeDefinition), 0));
+        ASSERT_NE(shared, nullptr);
+        *shared = Definition("shared", 1);
+        shared->allocated = 1;
+        Owned owner = Locked();
+        ASSERT_EQ(RwPipelineAddNodes(owner.get(), nullptr, shared, shared, shared, nullptr), owner.get());
+        if (unlock) {
+            ASSERT_EQ(RwPipelineUnlock(owner.get()), owner.get());
+        }
+        // The leak checker and the address checker see a missing or a second free.
+        owner.reset();
+    }
 }
 
 TEST_F(Pipeline, LockAndUnlockOfAnUnchangedPipelineKeepOrderAndSlots) {
