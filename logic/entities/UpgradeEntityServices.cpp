@@ -1,5 +1,6 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/UpgradeManager.h"
 
@@ -34,7 +35,10 @@ public:
         Copy(props->upgrade, info);
         return true;
     }
-    void UpgradeDorvain(EGL::CGLEEntity&) override {}
+    void UpgradeDorvain(EGL::CGLEEntity& entity) override {
+        if (auto* unit = dynamic_cast<CDorvain*>(&entity))
+            unit->Upgrade();
+    }
     void UpgradeBuilding(EGL::CGLEEntity& entity) override {
         auto* building = dynamic_cast<CBuilding*>(&entity);
         if (building && building->IsUpgradePossible())
