@@ -28,7 +28,7 @@ private:
 std::string MakeDocument(size_t bytes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n";
     for (int i = 0; xml.size() < bytes; ++i) {
-        xml += "\t<Entity classname=\"GGL::CSettlerProps\" classid=\"0x12345678\">\r\n";
+        xml += "\t<Entity classname=\"GGL::CPeasantProps\" classid=\"0x12345678\">\r\n";
         xml += "\t\t<Name>Unit" + std::to_string(i) + "</Name>\r\n";
         xml += "\t\t<Speed>3.500000e+02</Speed>\r\n";
         xml += "\t\t<Category>Military</Category>\r\n";

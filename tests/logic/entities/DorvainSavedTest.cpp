@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(DorvainSaved, LoadedMidwayGoesOnAsTheStraightRun) {
-    const uint32_t type = NamedType("PU_Settler");
+    const uint32_t type = NamedType("PU_Peasant");
     std::vector<uint32_t> units;
     for (int i = 0; i < 6; ++i)
         units.push_back(CreateUnit(type, {500.0f + 300.0f * static_cast<float>(i), 800.0f}, -1));
@@ -103,13 +103,13 @@ TEST_F(DorvainSaved, LoadedMidwayGoesOnAsTheStraightRun) {
 }
 
 TEST_F(DorvainSaved, SameCommandsTwiceGiveTheSameTrace) {
-    const uint32_t type = NamedType("PU_Settler");
+    const uint32_t type = NamedType("PU_Peasant");
     std::vector<int64_t> traces[2];
     for (int run = 0; run < 2; ++run) {
         if (run == 1) {
             TearDown();
             SetUp();
-            NamedType("PU_Settler");
+            NamedType("PU_Peasant");
         }
         m_world->SetRandomSeed(99);
         std::vector<uint32_t> units;
