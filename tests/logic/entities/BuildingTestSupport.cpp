@@ -67,16 +67,34 @@ CBuildingWorld::~CBuildingWorld() {
     typeIds->Release();
 }
 
-GGL::CGLBuildingProps& CBuildingWorld::NewBuildingType(uint32_t& type) {
+std::unique_ptr<GGL::CGLBuildingProps> TestBuildingProps() {
     auto building = std::make_unique<GGL::CGLBuildingProps>();
     building->entityClass = GGL::CBuilding::ClassId;
     building->accessCategory = 3;
     building->maxHealth = 1000;
-    building->exploration = 20.0f;
     building->terrainPos1 = {-300.0f, -300.0f};
     building->terrainPos2 = {300.0f, 300.0f};
     building->blockingArea.push_back({{-200.0f, -200.0f}, {200.0f, 200.0f}});
     building->approachPos = {0.0f, -400.0f};
+    return building;
+}
+
+std::unique_ptr<EGL::CGLEEntityProps> TestUnitProps() {
+    auto unit = std::make_unique<GGL::CGLDorvainProps>();
+    unit->entityClass = GGL::CEvadingEntity::ClassId;
+    unit->accessCategory = 1;
+    return unit;
+}
+
+std::unique_ptr<EGL::CGLEEntityProps> TestObjectProps() {
+    auto object = std::make_unique<EGL::CGLEEntityProps>();
+    object->accessCategory = 2;
+    return object;
+}
+
+GGL::CGLBuildingProps& CBuildingWorld::NewBuildingType(uint32_t& type) {
+    auto building = TestBuildingProps();
+    building->exploration = 20.0f;
     GGL::CGLBuildingProps& result = *building;
     type = m_nextType++;
     props->SetProps(type, std::move(building));
@@ -84,19 +102,14 @@ GGL::CGLBuildingProps& CBuildingWorld::NewBuildingType(uint32_t& type) {
 }
 
 uint32_t CBuildingWorld::UnitType() {
-    auto unit = std::make_unique<GGL::CGLDorvainProps>();
-    unit->entityClass = GGL::CEvadingEntity::ClassId;
-    unit->accessCategory = 1;
     const uint32_t type = m_nextType++;
-    props->SetProps(type, std::move(unit));
+    props->SetProps(type, TestUnitProps());
     return type;
 }
 
 uint32_t CBuildingWorld::ObjectType() {
-    auto object = std::make_unique<EGL::CGLEEntityProps>();
-    object->accessCategory = 2;
     const uint32_t type = m_nextType++;
-    props->SetProps(type, std::move(object));
+    props->SetProps(type, TestObjectProps());
     return type;
 }
 

@@ -1,5 +1,7 @@
 #include "GameBuildingWorld.h"
 
+#include "BuildingTestSupport.h"
+
 #include "Main/Services/GameLogic.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EngineIDManagers.h"
@@ -78,14 +80,7 @@ void GameBuildings::TearDown() {
 }
 
 GGL::CGLBuildingProps& GameBuildings::NewBuildingType(uint32_t& type) {
-    auto building = std::make_unique<GGL::CGLBuildingProps>();
-    building->entityClass = GGL::CBuilding::ClassId;
-    building->accessCategory = 3;
-    building->maxHealth = 1000;
-    building->terrainPos1 = {-300.0f, -300.0f};
-    building->terrainPos2 = {300.0f, 300.0f};
-    building->blockingArea.push_back({{-200.0f, -200.0f}, {200.0f, 200.0f}});
-    building->approachPos = {0.0f, -400.0f};
+    auto building = TestBuildingProps();
     GGL::CGLBuildingProps& result = *building;
     type = m_nextType++;
     m_props->SetProps(type, std::move(building));
@@ -93,19 +88,14 @@ GGL::CGLBuildingProps& GameBuildings::NewBuildingType(uint32_t& type) {
 }
 
 uint32_t GameBuildings::UnitType() {
-    auto unit = std::make_unique<GGL::CGLDorvainProps>();
-    unit->entityClass = GGL::CEvadingEntity::ClassId;
-    unit->accessCategory = 1;
     const uint32_t type = m_nextType++;
-    m_props->SetProps(type, std::move(unit));
+    m_props->SetProps(type, TestUnitProps());
     return type;
 }
 
 uint32_t GameBuildings::ObjectType() {
-    auto object = std::make_unique<EGL::CGLEEntityProps>();
-    object->accessCategory = 2;
     const uint32_t type = m_nextType++;
-    m_props->SetProps(type, std::move(object));
+    m_props->SetProps(type, TestObjectProps());
     return type;
 }
 
