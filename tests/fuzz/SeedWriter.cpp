@@ -65,9 +65,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -425,6 +427,17 @@ void WorldLoadSeeds() {
     }
 }
 
+// Each named entity of the current world as one seed of the harness, in the saved games' format.
+void SeedEntities(const char* harness, std::initializer_list<std::pair<const char*, uint32_t>> entities) {
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    for (const auto& [name, id] : entities) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(id));
+        Seed(harness, name, QnFuzz::Contents(stream));
+    }
+}
+
 // Units of the evading-entity harness's type: one free, one waiting for the other.
 void EvadingEntitySeeds() {
     EGL::CGLEEntitiesProps types(nullptr, nullptr);
@@ -448,14 +461,7 @@ void EvadingEntitySeeds() {
     const uint32_t second = world->CreateEntity(creator, true);
     EGL::CEvent1Entity aside(GGL::EvasionEvent::StepAsideFor, first);
     EGL::GetEntityByID(second)->DispatchEvent(aside);
-    QN::TReleasePtr<QN::CBinarySerializer> writer(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    const std::pair<const char*, uint32_t> units[] = {{"made-way-for.bin", first}, {"waiting.bin", second}};
-    for (const auto& [name, id] : units) {
-        QN::CMemoryStream stream;
-        writer->Serialize(&stream, EGL::GetEntityByID(id));
-        Seed("EvadingEntitySave", name, QnFuzz::Contents(stream));
-    }
+    SeedEntities("EvadingEntitySave", {{"made-way-for.bin", first}, {"waiting.bin", second}});
     EGL::IGLEGameLogic::Release(world);
 }
 
@@ -485,14 +491,7 @@ void BuildingSeeds() {
     creator.position = {2000.0f, 2000.0f};
     creator.flags = 2;
     const uint32_t site = world->CreateEntity(creator, true);
-    QN::TReleasePtr<QN::CBinarySerializer> writer(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    const std::pair<const char*, uint32_t> buildings[] = {{"finished.bin", finished}, {"site.bin", site}};
-    for (const auto& [name, id] : buildings) {
-        QN::CMemoryStream stream;
-        writer->Serialize(&stream, EGL::GetEntityByID(id));
-        Seed("BuildingSave", name, QnFuzz::Contents(stream));
-    }
+    SeedEntities("BuildingSave", {{"finished.bin", finished}, {"site.bin", site}});
     EGL::IGLEGameLogic::Release(world);
 }
 
@@ -532,14 +531,7 @@ void DorvainSeeds() {
     EGL::CEventAnimation suspend(0x2001D, 4, 0, true);
     EGL::GetEntityByID(animated)->DispatchEvent(suspend);
     world->Tick(nullptr);
-    QN::TReleasePtr<QN::CBinarySerializer> writer(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    const std::pair<const char*, uint32_t> units[] = {{"waiting.bin", waiting}, {"suspended.bin", animated}};
-    for (const auto& [name, id] : units) {
-        QN::CMemoryStream stream;
-        writer->Serialize(&stream, EGL::GetEntityByID(id));
-        Seed("DorvainSave", name, QnFuzz::Contents(stream));
-    }
+    SeedEntities("DorvainSave", {{"waiting.bin", waiting}, {"suspended.bin", animated}});
     EGL::IGLEGameLogic::Release(world);
 }
 
@@ -582,14 +574,7 @@ void ConstructionSiteSeeds() {
         site->ConstructionStep();
         site->ConstructionStep();
     }
-    QN::TReleasePtr<QN::CBinarySerializer> writer(
-        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
-    const std::pair<const char*, uint32_t> sites[] = {{"placed.bin", placed}, {"working.bin", working}};
-    for (const auto& [name, id] : sites) {
-        QN::CMemoryStream stream;
-        writer->Serialize(&stream, EGL::GetEntityByID(id));
-        Seed("ConstructionSiteSave", name, QnFuzz::Contents(stream));
-    }
+    SeedEntities("ConstructionSiteSave", {{"placed.bin", placed}, {"working.bin", working}});
     EGL::IGLEGameLogic::Release(world);
 }
 
