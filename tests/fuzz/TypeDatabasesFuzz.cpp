@@ -1,12 +1,14 @@
 // Type-property databases, the rules and the technologies: the first byte
 // picks one file of "Data\Config" (an entity type's or a technology's own
-// file, one of the lists, "Logic.xml" or "TechnologyCategories.xml"),
+// file, one of the lists, "Logic.xml", "TechnologyCategories.xml" or
+// "PlayerAttraction.xml"),
 // the rest is its text; every other file holds a small valid set. Loading must
 // fail cleanly or succeed with every table entry filled.
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/TechnologyTables.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
@@ -45,6 +47,7 @@ const CFile ConfigFiles[] = {
                              "<TecType>T_A</TecType></TecCondition></Conditions></root>"},
     {"TechnologyCategories.xml", "<root><TechnologyCategory><TechnologyCategoryType>C</TechnologyCategoryType>"
                                  "</TechnologyCategory></root>"},
+    {"PlayerAttraction.xml", "<root/>"},
 };
 constexpr size_t FileCount = sizeof ConfigFiles / sizeof ConfigFiles[0];
 
@@ -105,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const GGL::CTechnologyTable& table = technologies.GetTable();
         for (uint32_t id = 1; id < table.GetCount(); ++id)
             QnFuzz::Check(table.Get(id) != nullptr);
+        // A missing or malformed attraction file leaves its defaults.
+        GGL::CPlayerAttractionHandler attraction(1);
+        QnFuzz::Check(GGL::CPlayerAttractionHandler::GetProps() != nullptr);
     } catch (const QN::CException&) {
     }
     WriteDefault(target);
