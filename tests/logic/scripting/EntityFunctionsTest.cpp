@@ -115,7 +115,7 @@ TEST_F(EntityFunctions, RoleQueriesAnswerZeroAndValueQueriesNothingForStaleIds) 
     EXPECT_EQ(Eval("Logic.IsWorker(" + Id(unit) + ")"), "1");
     EXPECT_EQ(Eval("Logic.IsSerf(" + Id(unit) + ")"), "0");
     EXPECT_EQ(Eval("Logic.GetEntityDamage(" + Id(unit) + ")"), "12");
-    Entity(unit)->Destroy(false);
+    Entity(unit)->Kill(false);
     for (const char* role : {"IsWorker", "IsSerf", "IsLeader", "IsHero", "IsDorvain"})
         EXPECT_EQ(Eval(Call(role, Id(unit))), "0") << role;
     for (const char* value : {"GetEntityDamage", "GetEntityArmor", "SentinelGetUrgency", "GetBattleSerfSecondsLeft",
