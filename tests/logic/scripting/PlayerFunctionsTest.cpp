@@ -8,6 +8,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/TributeList.h"
+#include "support/TempDir.h"
 
 #include <string>
 #include <vector>
@@ -153,6 +154,23 @@ TEST_F(PlayerFunctions, BuyableHerosAndTaxFactor) {
     Run("Logic.SetPlayerPaysLeaderFlag(3, 2)");
     EXPECT_EQ(Eval("Logic.GetPlayerPaysLeaderFlag(3)"), "1");
     EXPECT_EQ(Eval("select('#', Logic.WriteStatisticsToLogFile(3))"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerFunctions, TheSampleMapScriptSetsUpItsPlayers) {
+    const std::string script = QNTest::ReadFile(std::string(QN_SOURCE_DIR) + "/data/maps/singleplayer/Greenvale/MapScript.lua");
+    ASSERT_FALSE(script.empty());
+    Run(script);
+    Run("Greenvale_SetupPlayers()");
+    EXPECT_EQ(Player(1).playerNameStringRaw, "Eastfold");
+    EXPECT_EQ(Player(2).playerNameStringRaw, "Westmoor");
+    EXPECT_TRUE(Player(1).playerIsHumanFlag);
+    EXPECT_FALSE(Player(2).playerIsHumanFlag);
+    EXPECT_EQ(Player(2).playerColorR, 200);
+    EXPECT_EQ(Eval("Logic.PlayerGetGameState(1), Logic.PlayerGetGameState(2), Logic.PlayerGetGameState(3)"), "1,1,0");
 }
 
 }  // namespace
