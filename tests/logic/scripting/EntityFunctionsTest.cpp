@@ -6,6 +6,8 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Dorvain.h"
@@ -34,6 +36,19 @@ private:
 std::string Call(const std::string& function, const std::string& args) {
     return "Logic." + function + "(" + args + ")";
 }
+
+// Notes the entity id of every entity command it handles.
+class CCommandEntityRecorder : public EGL::IEventHandler {
+public:
+    explicit CCommandEntityRecorder(std::vector<uint32_t>& ids) : m_ids(ids) {}
+    void Handle(QN::CEvent* event) override {
+        if (auto* command = dynamic_cast<EGL::CNetEventEntityID*>(event))
+            m_ids.push_back(command->entityId);
+    }
+
+private:
+    std::vector<uint32_t>& m_ids;
+};
 
 class EntityFunctions : public ScriptWorld {
 protected:
@@ -251,6 +266,78 @@ TEST_F(EntityFunctions, ScriptInformationAndTaskListName) {
     MakeBusy(serf);
     EXPECT_EQ(Eval(Call("GetCurrentTaskList", Id(serf))), "TL_BUSY");
     EXPECT_EQ(Eval("select('#', " + Call("GetCurrentTaskList", Id(rock)) + ")"), "0");
+}
+
+TEST_F(EntityFunctions, ChangeAllEntitiesPlayerIDMovesLeadersFirstAndRejoinsTheirSoldiers) {
+    const uint32_t serf = Create("PU_Serf");
+    const uint32_t leader = Create("PU_Leader");
+    const uint32_t soldiers[] = {Create("PU_Worker"), Create("PU_Worker")};
+    const uint32_t rock = Create("XD_Rock");
+    m_props->GetProps(Type("XD_Rock"))->mapFileDontSave = true;
+    AnswerBool(leader, 0x18004, true);
+    for (uint32_t soldier : soldiers)
+        EGL::AttachEntity(&Entity(soldier)->GetAttachable(), 31, leader, 0, 0);
+    std::vector<uint32_t> joins;
+    m_logic->AddEventHandler(0x11013, new CCommandEntityRecorder(joins));
+    m_world->GetPlayers()->RemovePlayer(5);
+    Run("Logic.ChangeAllEntitiesPlayerID(1, 5)");
+    EXPECT_NE(Entity(serf), nullptr);
+    Run("Logic.ChangeAllEntitiesPlayerID(1, 2)");
+    EXPECT_EQ(Entity(serf), nullptr);
+    EXPECT_EQ(Entity(leader), nullptr);
+    ASSERT_NE(Entity(rock), nullptr);
+    EXPECT_EQ(Entity(rock)->GetPlayer(), 1);
+    std::vector<uint32_t> types;
+    EGL::CPlayerEntityIterator it(2, 0u);
+    uint32_t newLeader = 0;
+    while (it.Next()) {
+        types.push_back(it.Current()->GetType());
+        if (it.Current()->GetType() == Type("PU_Leader"))
+            newLeader = it.Current()->GetID();
+    }
+    EXPECT_EQ(types.size(), 4u);
+    ASSERT_NE(newLeader, 0u);
+    EXPECT_EQ(joins, (std::vector<uint32_t>{newLeader, newLeader}));
+}
+
+TEST_F(EntityFunctions, MoveDorvainQueuesTheWalkToAFreePosition) {
+    const uint32_t unit = Create("PU_Serf");
+    std::vector<EGL::C2DVector> targets;
+    OnEvent(unit, 0x11002, [&](QN::CEvent& event) {
+        targets.push_back(static_cast<EGL::CEventPosition&>(event).GetPosition());
+    });
+    Run("Logic.MoveDorvain(" + Id(unit) + ", 3000, 2000) Logic.MoveDorvain(0, 3000, 2000)");
+    EXPECT_TRUE(targets.empty());
+    m_logic->Tick();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_NEAR(targets[0].x, 3000.0f, 200.0f);
+    EXPECT_NEAR(targets[0].y, 2000.0f, 200.0f);
+}
+
+TEST_F(EntityFunctions, ModelAnimSetSpeedAndWorkEventsReachTheEntity) {
+    const uint32_t unit = Create("PU_Worker");
+    std::vector<std::string> seen;
+    auto note = [&](uint32_t eventId) {
+        OnEvent(unit, eventId, [&seen, eventId](QN::CEvent& event) {
+            std::string line = std::to_string(eventId);
+            if (auto* value = dynamic_cast<EGL::CEventValueInt*>(&event))
+                line += "=" + std::to_string(value->GetValue());
+            if (auto* value = dynamic_cast<EGL::CEventValueFloat*>(&event))
+                line += "=" + std::to_string(static_cast<int>(value->GetValue() * 10));
+            seen.push_back(line);
+        });
+    };
+    for (uint32_t eventId : {0x12007u, 0x12002u, 0x2000Eu, 0x1300Bu, 0x13014u})
+        note(eventId);
+    Run("Logic.SetModelAndAnimSet(" + Id(unit) + ", 42, 7)");
+    EXPECT_EQ(Entity(unit)->GetModel(), 42u);
+    Run("Logic.SetSpeedFactor(" + Id(unit) + ", 1.5) Logic.ForceWorkerToWork(" + Id(unit) + ")");
+    Run("Logic.SetWorkTaskListsPerCycle(1, " + std::to_string(Type("PU_Worker")) + ", 3)");
+    Run("Logic.SetWorkTaskListsPerCycle(2, " + std::to_string(Type("PU_Worker")) + ", 4)");
+    const std::vector<std::string> expected = {std::to_string(0x12007) + "=7", std::to_string(0x12002),
+                                               std::to_string(0x2000E) + "=15", std::to_string(0x1300B),
+                                               std::to_string(0x13014) + "=3"};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
