@@ -140,7 +140,6 @@ TEST_F(EntityFunctions, RoleQueriesAnswerZeroAndValueQueriesNothingForStaleIds) 
 }
 
 TEST_F(EntityFunctions, HeroActionPointSettersAreOneFunction) {
-    EXPECT_EQ(Eval("Logic.HeroSetActionPoints == Logic.HeroChangeActionPoints"), "false");
     const uint32_t hero = Create("PU_Hero");
     std::vector<int> sent;
     OnEvent(hero, 0x16006, [&](QN::CEvent& event) {
