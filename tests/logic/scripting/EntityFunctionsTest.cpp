@@ -340,3 +340,41 @@ TEST_F(EntityFunctions, ModelAnimSetSpeedAndWorkEventsReachTheEntity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same script commands on a fresh world give the same checksums turn by turn.
+class ScriptCommandReplay : public ScriptWorld {
+protected:
+    std::vector<uint32_t> RunOnce() {
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 4; ++i)
+            ids.push_back(Create(i % 2 ? "PU_Worker" : "PU_Serf", 1, {800.0f + 300.0f * static_cast<float>(i), 900.0f}));
+        const std::string first = std::to_string(ids[0]);
+        Run("Logic.MoveDorvain(" + first + ", 4000, 3000)\n"
+            "Logic.SetSpeedFactor(" + first + ", 2)\n"
+            "Logic.ChangeDorvainPlayerID(" + std::to_string(ids[1]) + ", 2)\n"
+            "Logic.AddTribute(1, 3, 0, 2, 'Key', 1, 50)\n"
+            "Logic.SetDiplomacyState(1, 2, 3)\n"
+            "Logic.PlayerSetGameStateToPlaying(1)\n"
+            "Logic.ChangeAllEntitiesPlayerID(1, 3)");
+        std::vector<uint32_t> checksums;
+        for (int turn = 0; turn < 20; ++turn) {
+            m_logic->Tick();
+            uint32_t checksum = 0;
+            m_logic->GetSyncChecksum(&checksum);
+            checksums.push_back(checksum);
+        }
+        return checksums;
+    }
+};
+
+TEST_F(ScriptCommandReplay, TheSameCommandsTwiceGiveTheSameChecksums) {
+    const std::vector<uint32_t> first = RunOnce();
+    EXPECT_NE(first.front(), first.back());
+    TearDown();
+    SetUp();
+    EXPECT_EQ(RunOnce(), first);
+}
+
+}  // namespace
