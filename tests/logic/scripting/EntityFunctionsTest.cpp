@@ -12,7 +12,9 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/HeroAbilityEvents.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 
@@ -375,6 +377,43 @@ TEST_F(ScriptCommandReplay, TheSameCommandsTwiceGiveTheSameChecksums) {
     TearDown();
     SetUp();
     EXPECT_EQ(RunOnce(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityFunctions, RuleValuesAndTheBlessCost) {
+    GGL::CLogicProperties& rules = *GGL::GetLogicProperties();
+    rules.battleSerfMaxSeconds = 45;
+    rules.maximumFaith = 5000.0f;
+    rules.blessCategories.emplace_back();
+    rules.blessCategories.back().name = 3;
+    rules.blessCategories.back().requiredFaith = 1250.0f;
+    EXPECT_EQ(Eval("Logic.GetBattleSerfMaxSeconds()"), "45");
+    EXPECT_EQ(Eval("Logic.GetMaximumFaith()"), "5000");
+    EXPECT_EQ(Eval("Logic.GetBlessCostByBlessCategory(3)"), "1250");
+    EXPECT_EQ(Eval("Logic.GetBlessCostByBlessCategory(4)"), "0");
+}
+
+TEST_F(EntityFunctions, MerchantBuildingByIdOrScriptName) {
+    const uint32_t trader = Create("PU_Worker");
+    Entity(trader)->SetName("Trader");
+    AnswerInt(trader, 0x1302A, 77);
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId('Trader')"), "77");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId(" + Id(trader) + ")"), "77");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId('Nobody')"), "0");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId(nil)"), "0");
+}
+
+TEST_F(EntityFunctions, StandIsQueuedForTheNextTurn) {
+    const uint32_t unit = Create("PU_Leader");
+    int stands = 0;
+    OnEvent(unit, 0x1502F, [&](QN::CEvent&) { ++stands; });
+    Run("Logic.DorvainStand(" + Id(unit) + ") Logic.DorvainStand(0)");
+    EXPECT_EQ(stands, 0);
+    m_logic->Tick();
+    EXPECT_EQ(stands, 1);
 }
 
 }  // namespace
