@@ -57,6 +57,19 @@ uint16_t TileAt(const EGL::C2DVector& pos) {
     return landscape ? landscape->GetTileIndexAt(pos) : 0;
 }
 
+// Both cells walkable and in different sectors: no walk joins them. A target
+// on a blocked cell is left to the coarse search, which heads for the
+// reachable tile nearest it.
+bool OnOtherIsland(const EGL::C2DVector& position, const EGL::C2DVector& target) {
+    const auto sector = [](const EGL::C2DVector& pos) {
+        const uint16_t tile = EGL::CTiling::TileAt(EGL::PackCell(EGL::PathCellNearest(pos.x), EGL::PathCellNearest(pos.y)));
+        return tile != 0 ? EGL::CTiling::GetTile(tile).sector : 0u;
+    };
+    const uint32_t from = sector(position);
+    const uint32_t to = sector(target);
+    return from != 0 && to != 0 && from != to;
+}
+
 template <uint32_t Id, class Payload>
 using THandlerOf = EGL::TEventHandler<Id, Payload, CBehaviorDefaultMovement>;
 
@@ -227,7 +240,7 @@ EGL::C2DVector CBehaviorDefaultMovement::Replan() {
     const EGL::C2DVector position = entity->GetPosition();
     const EGL::C2DVector target = entity->GetTargetPosition();
     if (!SameWithin(position, target)) {
-        if (!landscape->IsInWorld(position) || !landscape->IsInWorld(target) ||
+        if (!landscape->IsInWorld(position) || !landscape->IsInWorld(target) || OnOtherIsland(position, target) ||
             !EGL::FindCoarsePath(m_coarsePath, position, target, true)) {
             EndMoveInPlace();
             return {};

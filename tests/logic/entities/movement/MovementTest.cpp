@@ -32,7 +32,6 @@ namespace {
 using EntitiesTest::EntitiesWorld;
 
 constexpr uint32_t PathMove = 0x1100D;
-constexpr uint32_t GetWayPoint = 0x1100E;
 
 class MovementWorld : public EntitiesWorld {
 protected:
@@ -169,18 +168,6 @@ TEST_F(MovementWorld, WalksToTheTargetExactly) {
     EXPECT_FLOAT_EQ(Mover(id).GetPosition().x, target.x);
     EXPECT_FLOAT_EQ(Mover(id).GetPosition().y, target.y);
     EXPECT_NE(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementMoving);
-}
-
-TEST_F(MovementWorld, TargetOutsideTheWorldEndsTheMoveInPlace) {
-    const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId), {1050.0f, 1050.0f});
-    MoveTo(id, {99999.0f, 1050.0f});
-    Ticks(2);
-    EXPECT_FLOAT_EQ(Mover(id).GetPosition().x, 1050.0f);
-    EXPECT_FLOAT_EQ(Mover(id).GetTargetPosition().x, 1050.0f);
-    EXPECT_EQ(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementArrived);
-    EGL::CEventGetPosition wayPoint(GetWayPoint);
-    EGL::GetEntityByID(id)->DispatchEvent(wayPoint);
-    EXPECT_FLOAT_EQ(wayPoint.GetPosition().x, 1050.0f);
 }
 
 TEST_F(MovementWorld, SeventeenthAdvanceReplansAndResetsTheCount) {

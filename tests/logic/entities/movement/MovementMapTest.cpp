@@ -1,0 +1,169 @@
+#include "logic/world/AsciiWorld.h"
+
+#include "../DorvainTestSupport.h"
+
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/TaskListMgr.h"
+#include "logic/entities/movement/MovementKinds.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/PlayerStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using LogicTest::CAsciiWorld;
+
+constexpr uint32_t GetWayPoint = 0x1100E;
+
+EGL::CMovingEntity& Mover(CAsciiWorld& world, uint32_t id) {
+    return *dynamic_cast<EGL::CMovingEntity*>(world.Entity(id));
+}
+
+GGL::CBehaviorDefaultMovement& Movement(CAsciiWorld& world, uint32_t id) {
+    EGL::CGLEEntity* entity = world.Entity(id);
+    for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i) {
+        if (auto* movement = dynamic_cast<GGL::CBehaviorDefaultMovement*>(entity->GetBehavior(i)))
+            return *movement;
+    }
+    ADD_FAILURE() << "no movement on " << id;
+    static GGL::CBehaviorDefaultMovement none;
+    return none;
+}
+
+// Two islands parted by a channel.
+const std::vector<std::string> Islands = {
+    "############################################################",
+    "#.A...........................C.........~~~~~.....B........#",
+    "#.......................................~~~~~..............#",
+    "#.......................................~~~~~..............#",
+    "#.......................................~~~~~..............#",
+    "#.......................................~~~~~..............#",
+    "############################################################",
+};
+
+TEST(AsciiWorld, DrawsWallsWaterAndPlaces) {
+    CAsciiWorld world({
+        "#####",
+        "#.#~#",
+        "#Z..#",
+        "#####",
+    });
+    EXPECT_EQ(world.Width(), 5);
+    EXPECT_EQ(world.Height(), 4);
+    const EGL::C2DVector z = world.Place('Z');
+    EXPECT_FLOAT_EQ(z.x, 100.0f);
+    EXPECT_FLOAT_EQ(z.y, 200.0f);
+    EXPECT_FLOAT_EQ(world.Place('Y').x, -1.0f);
+    EGL::CGLELandscape& land = world.Landscape();
+    EXPECT_TRUE(land.IsPositionBlocked({200.0f, 100.0f}, 1));
+    EXPECT_TRUE(land.IsBelowWater(3, 1));
+    EXPECT_TRUE(land.IsPositionBlocked({300.0f, 100.0f}, 1));
+    EXPECT_FALSE(land.IsBelowWater(2, 2));
+    EXPECT_FALSE(land.IsPositionBlocked({200.0f, 200.0f}, 1));
+    EXPECT_TRUE(land.IsPositionBlocked({1000.0f, 1000.0f}, 1));  // not drawn
+    world.SetDiplomacy(1, 2, GGL::DiplomacyHostile);
+    EXPECT_EQ(world.Player(2).GetDiplomacy().GetState(1), GGL::DiplomacyHostile);
+    EXPECT_NE(world.Player(3).GetDiplomacy().GetState(1), GGL::DiplomacyHostile);
+}
+
+TEST(AsciiWorld, AChannelPartsTheIslands) {
+    CAsciiWorld world(Islands);
+    EGL::CGLELandscape& land = world.Landscape();
+    EXPECT_NE(land.GetSectorAt(world.Place('A')), 0u);
+    EXPECT_NE(land.GetSectorAt(world.Place('B')), 0u);
+    EXPECT_NE(land.GetSectorAt(world.Place('A')), land.GetSectorAt(world.Place('B')));
+    EXPECT_EQ(land.GetSectorAt(world.Place('A')), land.GetSectorAt(world.Place('C')));
+}
+
+TEST(MovementTargets, OutsideTheWorldOrOnAnotherIslandEndTheMoveInPlace) {
+    const struct {
+        const char* name;
+        EGL::C2DVector target;
+        bool arrives;
+    } rows[] = {{"outside the world", {99999.0f, 150.0f}, false},
+                {"below the world", {250.0f, -800.0f}, false},
+                {"another island", {5030.0f, 180.0f}, false},
+                {"the same island", {3030.0f, 180.0f}, true}};
+    for (const auto& row : rows) {
+        CAsciiWorld world(Islands);
+        const EGL::C2DVector start = world.Place('A');
+        const uint32_t id = world.Create(world.UnitType(GGL::CDorvainMovement::ClassId, 600.0f), start);
+        world.Walk(id, row.target);
+        world.Ticks(row.arrives ? 80 : 2);
+        const EGL::CMovingEntity& unit = Mover(world, id);
+        const EGL::C2DVector end = row.arrives ? row.target : start;
+        EXPECT_FLOAT_EQ(unit.GetPosition().x, end.x) << row.name;
+        EXPECT_FLOAT_EQ(unit.GetPosition().y, end.y) << row.name;
+        EXPECT_FLOAT_EQ(unit.GetTargetPosition().x, end.x) << row.name;
+        EXPECT_FLOAT_EQ(unit.GetTargetPosition().y, end.y) << row.name;
+        if (!row.arrives) {
+            EXPECT_EQ(unit.GetMovementState(), 2) << row.name;
+            EGL::CEventGetPosition wayPoint(GetWayPoint);
+            world.Entity(id)->DispatchEvent(wayPoint);
+            EXPECT_FLOAT_EQ(wayPoint.GetPosition().x, start.x) << row.name;
+        }
+    }
+}
+
+// A soldier in "TL_FORMATION" heads straight for its place until a wall
+// obstructs it; then it plans and walks its own fine path.
+TEST(FormationMovement, AnObstructedSoldierWalksByItsOwnFinePath) {
+    const struct {
+        const char* name;
+        char wall;
+    } rows[] = {{"open ground", '.'}, {"a wall in the way", '#'}};
+    for (const auto& row : rows) {
+        const std::string wall(1, row.wall);
+        const std::vector<std::string> map = {
+            "################",
+            "#...............",
+            "#....." + wall + ".........",
+            "#.S..." + wall + "....P....",
+            "#....." + wall + ".........",
+            "#...............",
+        };
+        CAsciiWorld world(map, {"TL_FORMATION"});
+        const EGL::C2DVector place = world.Place('P');
+        const uint32_t id = world.Create(world.UnitType(GGL::CSoldierMovement::ClassId, 200.0f), world.Place('S'));
+        EGL::CGLEEntity* soldier = world.Entity(id);
+        int asked = 0;
+        soldier->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+                                 new EntitiesTest::CFunctionHandler([&asked, place](QN::CEvent* event) {
+                                     ++asked;
+                                     static_cast<EGL::CEventGetPosition*>(event)->SetPosition(place);
+                                 }));
+        soldier->SetTaskListByID(world.Engine().GetTaskListMgr().GetTaskListID("TL_FORMATION"), false);
+        world.Walk(id, place);
+        bool obstructed = false;
+        bool finePath = false;
+        int askedWhenObstructed = -1;
+        for (int turn = 0; turn < 200; ++turn) {
+            world.Ticks(1);
+            const GGL::CBehaviorDefaultMovement& movement = Movement(world, id);
+            if (movement.IsObstructed() && !obstructed) {
+                obstructed = true;
+                askedWhenObstructed = asked;
+            }
+            finePath = finePath || movement.GetFineWayPointIndex() >= 0;
+        }
+        EXPECT_GT(asked, 0) << row.name;
+        EXPECT_EQ(obstructed, row.wall == '#') << row.name;
+        EXPECT_EQ(finePath, row.wall == '#') << row.name;
+        if (obstructed) {
+            EXPECT_EQ(asked, askedWhenObstructed) << row.name;  // no more formation way points
+        }
+        EXPECT_NEAR(soldier->GetPosition().x, place.x, 1e-3f) << row.name;
+        EXPECT_NEAR(soldier->GetPosition().y, place.y, 1e-3f) << row.name;
+    }
+}
+
+}  // namespace
