@@ -57,15 +57,7 @@ CAsciiWorld::CAsciiWorld(const std::vector<std::string>& rows, const std::vector
     QN::CFileSystemMgr::DestroyInstance();
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(m_dir.Path().string().c_str(), false, {});
     m_script = EScr::CreateLuaState(nullptr, true);
-    GGL::SGameLogicInitData init;
-    init.entitiesProps = m_props.get();
-    init.callbackScriptState = m_script;
-    init.secondScriptState = m_script;
-    m_logic = GGL::CGLGameLogic::Create(init);
-    if (!m_logic) {
-        ADD_FAILURE() << "no game logic";
-        std::abort();
-    }
+    MakeLogic();
     // The tiling covers whole blocks of 32 cells.
     const int32_t side = (std::max(m_width, m_height) + 1 + 31) / 32 * 32;
     Engine().NewMap(side, side);
@@ -84,6 +76,18 @@ CAsciiWorld::~CAsciiWorld() {
     EGL::SetIDTable(EGL::EIDTable::TaskLists, nullptr);
     m_props.reset();
     EGL::ResolveStaticIDs();
+}
+
+void CAsciiWorld::MakeLogic() {
+    GGL::SGameLogicInitData init;
+    init.entitiesProps = m_props.get();
+    init.callbackScriptState = m_script;
+    init.secondScriptState = m_script;
+    m_logic = GGL::CGLGameLogic::Create(init);
+    if (!m_logic) {
+        ADD_FAILURE() << "no game logic";
+        std::abort();
+    }
 }
 
 void CAsciiWorld::DrawMap() {
@@ -211,7 +215,13 @@ bool CAsciiWorld::SaveAndLoad(std::string* log) {
     const std::filesystem::path logFile = m_dir.Path() / ("load" + std::to_string(m_saves) + ".log");
     if (log)
         QN::InitLog(logFile.c_str(), 0);
-    const bool done = m_logic->Save(folder.string().c_str()) && m_logic->Load(folder.string().c_str());
+    bool done = m_logic->Save(folder.string().c_str());
+    if (done) {
+        // A game loads into a logic made for it.
+        m_logic->Release();
+        MakeLogic();
+        done = m_logic->Load(folder.string().c_str());
+    }
     if (log) {
         QN::CloseLogFile();
         std::ifstream file(logFile, std::ios::binary);

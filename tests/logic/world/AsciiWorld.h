@@ -44,8 +44,8 @@ namespace LogicTest {
 // Players 1-8 exist, all neutral to each other until SetDiplomacy. Types are
 // made in code (AddType, UnitType, ObjectType) and keep their ids for the
 // world's life. SaveAndLoad writes the game into a temporary folder and reads
-// it back into the same logic, drawing the map's walls again (the tiling is
-// rebuilt from them). Not copyable; one at a time (the logic is a singleton).
+// it back into a new game logic (the script state stays), drawing the map's
+// walls again (the tiling is rebuilt from them). Not copyable; one at a time (the logic is a singleton).
 class CAsciiWorld {
 public:
     explicit CAsciiWorld(const std::vector<std::string>& rows, const std::vector<std::string>& taskLists = {});
@@ -90,6 +90,7 @@ public:
     EScr::CLuaState* Script() { return m_script; }
 
 private:
+    void MakeLogic();
     void DrawMap();
 
     std::vector<std::string> m_rows;

@@ -5,8 +5,6 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/Grid.h"
-#include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/movement/MovementKinds.h"
@@ -164,6 +162,76 @@ TEST(FormationMovement, AnObstructedSoldierWalksByItsOwnFinePath) {
         EXPECT_NEAR(soldier->GetPosition().x, place.x, 1e-3f) << row.name;
         EXPECT_NEAR(soldier->GetPosition().y, place.y, 1e-3f) << row.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A maze of 64 x 64 cells: walls every sixth row with a gap at alternate ends.
+std::vector<std::string> Maze() {
+    std::vector<std::string> rows(64, std::string(64, '.'));
+    for (int32_t y = 0; y < 64; ++y) {
+        std::string& row = rows[static_cast<size_t>(y)];
+        row[0] = row[63] = '#';
+        if (y == 0 || y == 63)
+            row.assign(64, '#');
+        else if (y % 6 == 4)
+            for (int32_t x = (y / 6) % 2 == 0 ? 8 : 1; x < ((y / 6) % 2 == 0 ? 63 : 56); ++x)
+                row[static_cast<size_t>(x)] = '#';
+    }
+    return rows;
+}
+
+// 200 workers and soldiers of two hostile players, each bound for the far end.
+std::vector<uint32_t> StartMazeWalk(CAsciiWorld& world) {
+    world.SetDiplomacy(1, 2, GGL::DiplomacyHostile);
+    const uint32_t workers = world.UnitType(GGL::CDorvainMovement::ClassId, 400.0f);
+    const uint32_t soldiers = world.UnitType(GGL::CSoldierMovement::ClassId, 350.0f);
+    std::vector<uint32_t> units;
+    const int32_t rows[] = {1, 2, 5, 7};
+    for (int i = 0; i < 200; ++i) {
+        const float x = 250.0f + 100.0f * static_cast<float>(i % 50);
+        const float y = 150.0f + 100.0f * static_cast<float>(rows[i / 50]);
+        units.push_back(world.Create(i % 3 == 0 ? soldiers : workers, {x, y}, 1 + i % 2));
+        world.Walk(units.back(), {5950.0f - 100.0f * static_cast<float>(i % 7),
+                                  6150.0f - 40.0f * static_cast<float>(i % 5)});
+    }
+    return units;
+}
+
+// Checksums every ten turns up to `turns`; with `saveAt`, saved and loaded then.
+std::vector<uint32_t> RunMaze(int turns, int saveAt, std::vector<float>& positions) {
+    CAsciiWorld world(Maze());
+    const std::vector<uint32_t> units = StartMazeWalk(world);
+    std::vector<uint32_t> checksums;
+    for (int turn = 1; turn <= turns; ++turn) {
+        world.Ticks(1);
+        if (turn == saveAt) {
+            std::string log;
+            EXPECT_TRUE(world.SaveAndLoad(&log)) << log;
+        }
+        if (turn % 10 == 0)
+            checksums.push_back(world.Checksum());
+    }
+    positions = world.Positions(units);
+    return checksums;
+}
+
+TEST(MazeWalk, TwoRunsAndASaveAtTurn150GiveTheSameChecksums) {
+    std::vector<float> straight;
+    std::vector<float> again;
+    std::vector<float> loaded;
+    const std::vector<uint32_t> first = RunMaze(300, 0, straight);
+    EXPECT_EQ(RunMaze(300, 0, again), first);
+    EXPECT_EQ(again, straight);
+    EXPECT_EQ(RunMaze(300, 150, loaded), first);
+    EXPECT_EQ(loaded, straight);
+    // Somebody made real progress through the maze.
+    float best = 0.0f;
+    for (size_t i = 1; i < straight.size(); i += 2)
+        best = std::max(best, straight[i]);
+    EXPECT_GT(best, 1500.0f);
 }
 
 }  // namespace
