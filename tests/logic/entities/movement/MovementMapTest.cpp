@@ -7,7 +7,9 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/engine/PathFinder.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/entities/movement/UnitPaths.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
 
@@ -232,6 +234,51 @@ TEST(MazeWalk, TwoRunsAndASaveAtTurn150GiveTheSameChecksums) {
     for (size_t i = 1; i < straight.size(); i += 2)
         best = std::max(best, straight[i]);
     EXPECT_GT(best, 1500.0f);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> OpenGround(int32_t side) {
+    std::vector<std::string> rows(static_cast<size_t>(side), "#" + std::string(static_cast<size_t>(side - 2), '.') + "#");
+    rows.front().assign(static_cast<size_t>(side), '#');
+    rows.back().assign(static_cast<size_t>(side), '#');
+    return rows;
+}
+
+// Units standing in the columns around the grid's edges, all within 3200 of its centre.
+TEST(UnitSearchGrid, OnlyCellsInsideTheGridAreRaised) {
+    CAsciiWorld world(OpenGround(64));
+    const uint32_t type = world.UnitType(GGL::CDorvainMovement::ClassId);
+    const uint32_t searcher = world.Create(type, CAsciiWorld::CellPoint(30, 30));
+    GGL::CWorkerPath path;
+    path.SetEntity(searcher);
+    path.FindAgain(EGL::PackCell(30, 30), EGL::PackCell(40, 30));
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    const int32_t x0 = grid.x0;
+    const int32_t y0 = grid.y0;
+    const struct {
+        int32_t column;  // of the unit's cell, from the centre
+        int raised;      // grid cells raised by it
+    } rows[] = {{15, 2}, {16, 0}, {-17, 2}, {-18, 0}, {0, 4}};
+    int32_t y = y0 - 12;
+    for (const auto& row : rows) {
+        world.Create(type, {static_cast<float>(x0 + row.column) * 100.0f + 50.0f, static_cast<float>(y) * 100.0f + 50.0f});
+        y += 6;
+    }
+    path.FindAgain(EGL::PackCell(30, 30), EGL::PackCell(40, 30));
+    ASSERT_EQ(grid.x0, x0);
+    ASSERT_EQ(grid.y0, y0);
+    y = y0 - 12;
+    for (const auto& row : rows) {
+        int raised = 0;
+        for (int32_t dx = -1; dx <= 2; ++dx)
+            for (int32_t dy = -1; dy <= 2; ++dy)
+                raised += grid.Penalty(x0 + row.column + dx, y + dy) == 100 ? 1 : 0;
+        EXPECT_EQ(raised, row.raised) << row.column;
+        y += 6;
+    }
 }
 
 }  // namespace
