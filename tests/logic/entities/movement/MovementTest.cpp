@@ -308,3 +308,16 @@ TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing answers the formation query: the soldier stays where it is rather than heading for (0, 0).
+TEST_F(FormationWorld, AnUnansweredFormationQueryKeepsTheSoldierInPlace) {
+    const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1200.0f, 1300.0f});
+    EGL::GetEntityByID(id)->SetTaskListByID(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), false);
+    const EGL::C2DVector next = Movement(id).GetNextWayPoint();
+    EXPECT_FLOAT_EQ(next.x, 1200.0f);
+    EXPECT_FLOAT_EQ(next.y, 1300.0f);
+}
+
+}  // namespace
