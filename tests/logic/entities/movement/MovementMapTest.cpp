@@ -1,4 +1,5 @@
 #include "logic/world/AsciiWorld.h"
+#include "logic/world/TestTypes.h"
 
 #include "../DorvainTestSupport.h"
 
@@ -279,6 +280,41 @@ TEST(UnitSearchGrid, OnlyCellsInsideTheGridAreRaised) {
         EXPECT_EQ(raised, row.raised) << row.column;
         y += 6;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockedWayPoint, ABuildingPlacedOnTheWayPointMakesTheUnitReplanOnTheNextStep) {
+    CAsciiWorld world(OpenGround(64));
+    const uint32_t building = world.AddType("PB_TestBlock", EntitiesTest::TestBuildingProps());
+    const uint32_t id = world.Create(world.UnitType(GGL::CDorvainMovement::ClassId, 60.0f), {1000.0f, 3000.0f});
+    const EGL::C2DVector target{5000.0f, 3000.0f};
+    world.Walk(id, target);
+    const EGL::CMovingEntity& unit = Mover(world, id);
+    EGL::C2DVector blocked;
+    for (int turn = 0; turn < 200; ++turn) {
+        world.Ticks(1);
+        EGL::CEventGetPosition ask(GetWayPoint);
+        world.Entity(id)->DispatchEvent(ask);
+        blocked = ask.GetPosition();
+        if (blocked.Distance(unit.GetPosition()) > 90.0f && blocked.x > 1700.0f)
+            break;
+    }
+    // The building's blocking (-200..200 around it) covers the way point, not the unit.
+    ASSERT_GT(blocked.Distance(unit.GetPosition()), 90.0f);
+    ASSERT_NE(world.Create(building, {blocked.x + 190.0f, blocked.y}, 2), 0u);
+    ASSERT_TRUE(world.Landscape().IsPositionBlocked(blocked, 1));
+    ASSERT_FALSE(world.Landscape().IsPositionBlocked(unit.GetPosition(), 1));
+    world.Ticks(1);
+    EGL::CEventGetPosition again(GetWayPoint);
+    world.Entity(id)->DispatchEvent(again);
+    EXPECT_FALSE(world.Landscape().IsPositionBlocked(again.GetPosition(), 1));
+    EXPECT_GT(again.GetPosition().Distance(blocked), 1.0f);
+    world.Ticks(900);
+    EXPECT_FLOAT_EQ(unit.GetPosition().x, target.x);
+    EXPECT_FLOAT_EQ(unit.GetPosition().y, target.y);
 }
 
 }  // namespace
