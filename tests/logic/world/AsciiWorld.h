@@ -41,11 +41,22 @@ namespace LogicTest {
 //
 // Task lists named at construction exist (empty lists, in the world's own
 // data folder, with the task list id table published while the world lives).
-// Players 1-8 exist, all neutral to each other until SetDiplomacy. Types are
+// Players 1-8 exist, none hostile to another until SetDiplomacy. Types are
 // made in code (AddType, UnitType, ObjectType) and keep their ids for the
 // world's life. SaveAndLoad writes the game into a temporary folder and reads
 // it back into a new game logic (the script state stays), drawing the map's
-// walls again (the tiling is rebuilt from them). Not copyable; one at a time (the logic is a singleton).
+// walls again (the tiling is rebuilt from them). Not copyable; one at a time
+// (the game logic is a singleton). A test binary links qn_test_logic_world
+// beside the game entities' library.
+//
+//   CAsciiWorld world({"#######",
+//                      "#A.#.B#",
+//                      "#..#..#",
+//                      "#.....#",
+//                      "#######"});
+//   const uint32_t id = world.Create(world.UnitType(GGL::CDorvainMovement::ClassId), world.Place('A'));
+//   world.Walk(id, world.Place('B'));
+//   world.Ticks(100);
 class CAsciiWorld {
 public:
     explicit CAsciiWorld(const std::vector<std::string>& rows, const std::vector<std::string>& taskLists = {});
