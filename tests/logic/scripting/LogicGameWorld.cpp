@@ -123,9 +123,10 @@ uint32_t LogicGameWorld::AddBuildingType(const char* name, std::unique_ptr<GGL::
     return type;
 }
 
-uint32_t LogicGameWorld::AddUnitType(const char* name) {
+uint32_t LogicGameWorld::AddUnitType(const char* name, float gold) {
     const uint32_t type = m_types->AddID(name, 0);
     auto unit = std::make_unique<GGL::CGLDorvainProps>();
+    unit->cost.Set(1, gold);
     unit->entityClass = GGL::CEvadingEntity::ClassId;
     unit->accessCategory = 1;
     m_props->SetProps(type, std::move(unit));

@@ -43,8 +43,8 @@ protected:
 
     // A building type (blocking -200..200, approach (0, -400), MaxHealth 1000).
     uint32_t AddBuildingType(const char* name, std::unique_ptr<GGL::CGLBuildingProps> props = nullptr);
-    // A person-unit type (a moving entity).
-    uint32_t AddUnitType(const char* name);
+    // A person-unit type (a moving entity) costing `gold`.
+    uint32_t AddUnitType(const char* name, float gold = 0.0f);
     uint32_t Create(uint32_t type, EGL::C2DVector position, int player = 1);
     GGL::CBuilding& Building(uint32_t id);
     GGL::CPlayerStatus& Player(int player);
