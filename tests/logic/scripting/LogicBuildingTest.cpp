@@ -5,9 +5,12 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/Players.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/game/GLGameLogic.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/GameEvents.h"
 #include "logic/game/OfferEvents.h"
@@ -163,6 +166,19 @@ TEST_P(LogicCategoryOfType, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LogicCategoryOfType, testing::ValuesIn(CategoryOfTypeRows),
                          [](const testing::TestParamInfo<CategoryOfTypeRow>& row) { return row.param.name; });
+
+// Questions about types read the first present player's manager.
+TEST_F(LogicBuildings, TypeQuestionsWithoutPlayerOneAskTheNextPresentPlayer) {
+    auto* upgrades = dynamic_cast<GGL::CUpgradeManager*>(Player(2).buildingUpgradeManager);
+    upgrades->AddCategory(Category, m_building);
+    ASSERT_TRUE(m_logic->GetEngine().GetPlayers()->RemovePlayer(1));
+    const std::string type = std::to_string(m_building);
+    EXPECT_EQ(Eval("Logic.GetUpgradeCategoryByBuildingType(" + type + ")"), "4");
+    EXPECT_EQ(Eval("Logic.GetBuildingTypesInUpgradeCategory(4)"), "1," + type);
+    m_logic->GetEngine().GetPlayers()->RemoveAllPlayers();
+    EXPECT_EQ(Eval("Logic.GetUpgradeCategoryByBuildingType(" + type + "), Logic.GetBuildingTypesInUpgradeCategory(4)"),
+              "0,0");
+}
 
 TEST_F(LogicBuildings, TypesOfACategoryAndWorkerFigures) {
     auto* upgrades = dynamic_cast<GGL::CUpgradeManager*>(Player(1).buildingUpgradeManager);
