@@ -31,11 +31,11 @@ const char* ArgString(EScr::CLuaState* L, int index) {
 }
 
 bool ArgFlag(EScr::CLuaState* L, int index) {
-    return lua_tonumber(L, index) != 0.0;
+    return ArgInt(L, index) != 0;
 }
 
 bool ArgOptionalFlag(EScr::CLuaState* L, int index) {
-    return lua_type(L, index) == LUA_TNUMBER && lua_tonumber(L, index) != 0.0;
+    return lua_type(L, index) == LUA_TNUMBER && ArgInt(L, index) != 0;
 }
 
 EGL::CGLEEntity* ArgEntity(EScr::CLuaState* L, int index) {

@@ -33,9 +33,9 @@ int32_t ArgInt(EScr::CLuaState* L, int index);
 uint32_t ArgID(EScr::CLuaState* L, int index);  // an id or type: the integer's 32 bits
 float ArgFloat(EScr::CLuaState* L, int index);
 const char* ArgString(EScr::CLuaState* L, int index);
-// A flag: a number other than 0.
+// A flag: an integer other than 0.
 bool ArgFlag(EScr::CLuaState* L, int index);
-// An optional trailing flag: true only when the argument is a number other than 0.
+// An optional trailing flag: true only when the argument is a number whose integer is not 0.
 bool ArgOptionalFlag(EScr::CLuaState* L, int index);
 
 // The live entity of an id argument; null for 0 or an id whose slot holds another entity.

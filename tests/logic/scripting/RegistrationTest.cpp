@@ -86,6 +86,12 @@ TEST(ScriptingNames, EveryRegisteredNameIsListedOnItsListOnce) {
     }
 }
 
+TEST(ScriptingNames, EveryListedNameIsRegistered) {
+    const std::map<std::string, bool> registered = RegisteredNames();
+    for (const CLogicName& name : AllLogicNames())
+        EXPECT_EQ(registered.count(name.name), 1u) << name.name << " is listed but not registered";
+}
+
 TEST(ScriptingNames, NoNameIsAlsoInTheEngineHalf) {
     const std::map<std::string, bool> ours = RegisteredNames();
     for (auto* head : {EGL::LogicQueryList(), EGL::LogicCommandList(), EGL::LogicDevelopmentList()})
