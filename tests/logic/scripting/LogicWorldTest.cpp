@@ -1,14 +1,19 @@
 // The weather, technology and goods functions of "Logic".
 #include "LogicGameWorld.h"
 
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/scripting/WeatherEffectService.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +66,30 @@ TEST_F(LogicWorld, AWeatherCycleRunsFromTheScript) {
     Run("Logic.SetWeatherOffset(6)");
     EXPECT_EQ(m_logic->GetWeatherHandler()->GetPeriodTurn(), 60);
     EXPECT_EQ(Eval("Logic.GetWeatherState()"), "2");
+}
+
+class CNotedWeatherEffects final : public GGL::IWeatherEffectService {
+public:
+    void StartGlobalWeatherEffect(uint32_t effectType) override { notes.push_back("start " + std::to_string(effectType)); }
+    void StopGlobalWeatherEffect() override { notes.push_back("stop"); }
+    void StartLightning(const EGL::C2DVector& at) override {
+        notes.push_back("lightning " + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)));
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(LogicWorld, PrecipitationAndLightningGoToTheWeatherEffects) {
+    QN::TReleasePtr<QN::CIDManagerEx> effects{QN::CIDManagerEx::Create()};
+    effects->AddID("FXSnow", 4);
+    effects->AddID("FXRain", 9);
+    EGL::SetIDTable(EGL::EIDTable::EffectTypes, effects.get());
+    CNotedWeatherEffects noted;
+    GGL::SetWeatherEffectService(&noted);
+    Run("Logic.StartRain()\nLogic.StartSnow()\nLogic.StopPrecipitation()\nLogic.Lightning(1200, 3400)");
+    GGL::SetWeatherEffectService(nullptr);
+    EGL::SetIDTable(EGL::EIDTable::EffectTypes, nullptr);
+    EXPECT_EQ(noted.notes, (std::vector<std::string>{"start 9", "start 4", "stop", "lightning 1200,3400"}));
+    Run("Logic.StartRain()");
 }
 
 TEST_F(LogicWorld, DurationOfWeatherChangeForPlayerZeroReachesAll) {
