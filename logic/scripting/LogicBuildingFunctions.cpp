@@ -57,8 +57,8 @@ uint32_t EntityTypeCount() {
 int LuaFunc_CreateConstructionSite(EScr::CLuaState* L) {
     const EGL::C2DVector position{EScr::LuaGetFloat(L, 1), EScr::LuaGetFloat(L, 2)};
     const float orientation = EScr::LuaGetFloat(L, 3) * EGL::DegreesToRadians;
-    const uint32_t id = GetGameLogic() ? CreateBuildingEntity(position, orientation, TypeArg(L, 4), EScr::LuaGetInt(L, 5))
-                                       : 0;
+    const uint32_t type = TypeArg(L, 4);
+    const uint32_t id = GetGameLogic() ? CreateBuildingEntity(position, orientation, type, EScr::LuaGetInt(L, 5)) : 0;
     EGL::PushEntityID(L, id);
     return 1;
 }

@@ -73,7 +73,8 @@ int32_t UsedPlaces(EGL::CGLEEntity& entity, uint32_t type) {
 int32_t Percent(int32_t remaining, int32_t total) {
     if (total <= 0)
         return 0;
-    return EScr::LuaNumberToInt(static_cast<double>(static_cast<float>(remaining) / static_cast<float>(total) * 100.0f));
+    const float percent = static_cast<float>(remaining) / static_cast<float>(total) * 100.0f;
+    return EScr::LuaNumberToInt(static_cast<double>(percent));
 }
 
 // Sends an offer query with the 0-based index of a script's offer number
@@ -283,7 +284,8 @@ int LuaFunc_GetNumerOfMerchantOffers(EScr::CLuaState* L) {
 
 int LuaFunc_BuyMerchantOffer(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
-        CEventPlayerIDInteger buy(Id::BuyOffer, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)), EScr::LuaGetInt(L, 3) - 1);
+        const uint32_t player = static_cast<uint32_t>(EScr::LuaGetInt(L, 2));
+        CEventPlayerIDInteger buy(Id::BuyOffer, player, EScr::LuaGetInt(L, 3) - 1);
         entity->DispatchEvent(buy);
     }
     return 0;

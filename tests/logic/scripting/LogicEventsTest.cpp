@@ -44,7 +44,8 @@ const EventsRow EventsRows[] = {
     {"LOGIC_EVENT_GOODS_TRADED", 0x1C005, "Script Trigger Event that is send after goods are traded with a markplace"},
     {"LOGIC_EVENT_WEATHER_STATE_CHANGED", 0x1C006,
      "Script Trigger Event that is send after weather state has changed"},
-    {"LOGIC_EVENT_ENTITY_HURT_ENTITY", 0x1C007, "Script Trigger Event that is send after an entity has hurt another one"},
+    {"LOGIC_EVENT_ENTITY_HURT_ENTITY", 0x1C007,
+     "Script Trigger Event that is send after an entity has hurt another one"},
 };
 
 TEST_F(LogicEvents, TheTableHoldsTheSixIdsWithTheirHelpTexts) {

@@ -70,10 +70,11 @@ TEST_F(LogicWorld, AWeatherCycleRunsFromTheScript) {
 
 class CNotedWeatherEffects final : public GGL::IWeatherEffectService {
 public:
-    void StartGlobalWeatherEffect(uint32_t effectType) override { notes.push_back("start " + std::to_string(effectType)); }
+    void StartGlobalWeatherEffect(uint32_t type) override { notes.push_back("start " + std::to_string(type)); }
     void StopGlobalWeatherEffect() override { notes.push_back("stop"); }
     void StartLightning(const EGL::C2DVector& at) override {
-        notes.push_back("lightning " + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)));
+        notes.push_back("lightning " + std::to_string(static_cast<int>(at.x)) + "," +
+                        std::to_string(static_cast<int>(at.y)));
     }
     std::vector<std::string> notes;
 };
