@@ -12,7 +12,9 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/HeroAbilityEvents.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 
@@ -337,6 +339,81 @@ TEST_F(EntityFunctions, ModelAnimSetSpeedAndWorkEventsReachTheEntity) {
                                                std::to_string(0x2000E) + "=15", std::to_string(0x1300B),
                                                std::to_string(0x13014) + "=3"};
     EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The same script commands on a fresh world give the same checksums turn by turn.
+class ScriptCommandReplay : public ScriptWorld {
+protected:
+    std::vector<uint32_t> RunOnce() {
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 4; ++i)
+            ids.push_back(Create(i % 2 ? "PU_Worker" : "PU_Serf", 1, {800.0f + 300.0f * static_cast<float>(i), 900.0f}));
+        const std::string first = std::to_string(ids[0]);
+        Run("Logic.MoveDorvain(" + first + ", 4000, 3000)\n"
+            "Logic.SetSpeedFactor(" + first + ", 2)\n"
+            "Logic.ChangeDorvainPlayerID(" + std::to_string(ids[1]) + ", 2)\n"
+            "Logic.AddTribute(1, 3, 0, 2, 'Key', 1, 50)\n"
+            "Logic.SetDiplomacyState(1, 2, 3)\n"
+            "Logic.PlayerSetGameStateToPlaying(1)\n"
+            "Logic.ChangeAllEntitiesPlayerID(1, 3)");
+        std::vector<uint32_t> checksums;
+        for (int turn = 0; turn < 20; ++turn) {
+            m_logic->Tick();
+            uint32_t checksum = 0;
+            m_logic->GetSyncChecksum(&checksum);
+            checksums.push_back(checksum);
+        }
+        return checksums;
+    }
+};
+
+TEST_F(ScriptCommandReplay, TheSameCommandsTwiceGiveTheSameChecksums) {
+    const std::vector<uint32_t> first = RunOnce();
+    EXPECT_NE(first.front(), first.back());
+    TearDown();
+    SetUp();
+    EXPECT_EQ(RunOnce(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityFunctions, RuleValuesAndTheBlessCost) {
+    GGL::CLogicProperties& rules = *GGL::GetLogicProperties();
+    rules.battleSerfMaxSeconds = 45;
+    rules.maximumFaith = 5000.0f;
+    rules.blessCategories.emplace_back();
+    rules.blessCategories.back().name = 3;
+    rules.blessCategories.back().requiredFaith = 1250.0f;
+    EXPECT_EQ(Eval("Logic.GetBattleSerfMaxSeconds()"), "45");
+    EXPECT_EQ(Eval("Logic.GetMaximumFaith()"), "5000");
+    EXPECT_EQ(Eval("Logic.GetBlessCostByBlessCategory(3)"), "1250");
+    EXPECT_EQ(Eval("Logic.GetBlessCostByBlessCategory(4)"), "0");
+}
+
+TEST_F(EntityFunctions, MerchantBuildingByIdOrScriptName) {
+    const uint32_t trader = Create("PU_Worker");
+    Entity(trader)->SetName("Trader");
+    AnswerInt(trader, 0x1302A, 77);
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId('Trader')"), "77");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId(" + Id(trader) + ")"), "77");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId('Nobody')"), "0");
+    EXPECT_EQ(Eval("Logic.GetMerchantBuildingId(nil)"), "0");
+}
+
+TEST_F(EntityFunctions, StandIsQueuedForTheNextTurn) {
+    const uint32_t unit = Create("PU_Leader");
+    int stands = 0;
+    OnEvent(unit, 0x1502F, [&](QN::CEvent&) { ++stands; });
+    Run("Logic.DorvainStand(" + Id(unit) + ") Logic.DorvainStand(0)");
+    EXPECT_EQ(stands, 0);
+    m_logic->Tick();
+    EXPECT_EQ(stands, 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "logic/engine/Players.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GameEvents.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/TributeList.h"
@@ -171,6 +173,33 @@ TEST_F(PlayerFunctions, TheSampleMapScriptSetsUpItsPlayers) {
     EXPECT_FALSE(Player(2).playerIsHumanFlag);
     EXPECT_EQ(Player(2).playerColorR, 200);
     EXPECT_EQ(Eval("Logic.PlayerGetGameState(1), Logic.PlayerGetGameState(2), Logic.PlayerGetGameState(3)"), "1,1,0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerFunctions, RuleValuesAndMotivation) {
+    GGL::CLogicProperties& rules = *GGL::GetLogicProperties();
+    rules.taxAmount = 12;
+    rules.motivationThresholdHappy = 1.5f;
+    rules.motivationThresholdSad = 0.75f;
+    rules.motivationThresholdAngry = 0.5f;
+    rules.motivationThresholdLeave = 0.25f;
+    rules.averageMotivationVillageCenterLockThreshold = 0.625f;
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"GetTaxAmountOfWorker", "12"},
+        {"GetLogicPropertiesMotivationThresholdHappy", "1.5"},
+        {"GetLogicPropertiesMotivationThresholdSad", "0.75"},
+        {"GetLogicPropertiesMotivationThresholdAngry", "0.5"},
+        {"GetLogicPropertiesMotivationThresholdLeave", "0.25"},
+        {"GetLogicPropertiesMotivationThresholdVCLock", "0.625"},
+    };
+    for (const auto& [function, value] : rows)
+        EXPECT_EQ(Eval(std::string("Logic.") + function + "()"), value) << function;
+    rules.motivationAbsoluteMaxMotivation = 3.0f;
+    Player(2).SetCurrentMaxMotivation(0.875f);
+    EXPECT_EQ(Eval("Logic.GetAverageMotivation(2)"), "0.875");
 }
 
 }  // namespace
