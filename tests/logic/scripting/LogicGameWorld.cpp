@@ -169,6 +169,10 @@ void LogicGameWorld::On(uint32_t entity, uint32_t eventId, std::function<void(QN
     target->AddEventHandler(eventId, new CFunctionHandler(std::move(handle)));
 }
 
+void LogicGameWorld::OnCommand(uint32_t commandId, std::function<void(QN::CEvent&)> handle) {
+    m_logic->AddEventHandler(commandId, new CFunctionHandler(std::move(handle)));
+}
+
 void LogicGameWorld::Run(const std::string& chunk) {
     EXPECT_EQ(ScriptingTest::Run(m_lua, chunk), "") << chunk;
 }

@@ -50,6 +50,8 @@ protected:
     GGL::CPlayerStatus& Player(int player);
     // Calls `handle` with every event of the id the entity gets (queries may be answered there).
     void On(uint32_t entity, uint32_t eventId, std::function<void(QN::CEvent&)> handle);
+    // The same for the commands of the id the game logic carries out, after its own handlers.
+    void OnCommand(uint32_t commandId, std::function<void(QN::CEvent&)> handle);
     // Runs a chunk, failing the test on an error.
     void Run(const std::string& chunk);
     // The results of "return <expression>" joined by "," (see ScriptingTestSupport.h).

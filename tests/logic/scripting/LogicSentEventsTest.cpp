@@ -5,7 +5,9 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventValue.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/engine/NetEvents.h"
 #include "logic/game/AlphaBlendingEvent.h"
+#include "logic/game/CommandEvents.h"
 #include "logic/game/GameEvents.h"
 #include "logic/game/OfferEvents.h"
 
@@ -31,6 +33,14 @@ std::string Describe(QN::CEvent& event) {
     else if (auto* sub = dynamic_cast<EGL::CEventSubAnim*>(&event))
         std::snprintf(text, sizeof text, "%X %u %u %d%d", id, sub->GetAnimationID(), sub->GetSlot(), sub->GetFlag1(),
                       sub->GetFlag2());
+    else if (auto* buy = dynamic_cast<GGL::CNetEventEntityIDAndUpgradeCategory*>(&event))
+        std::snprintf(text, sizeof text, "%X %u %u", id, buy->entityId, buy->upgradeCategory);
+    else if (auto* entity = dynamic_cast<EGL::CNetEventEntityID*>(&event))
+        std::snprintf(text, sizeof text, "%X %u", id, entity->entityId);
+    else if (auto* formation = dynamic_cast<EGL::CNetEventEntityIDAndInteger*>(&event))
+        std::snprintf(text, sizeof text, "%X %u %d", id, formation->entityId, formation->value);
+    else if (auto* category = dynamic_cast<EGL::CNetEventIntegerAndPlayerID*>(&event))
+        std::snprintf(text, sizeof text, "%X %d %d", id, category->playerId, category->value);
     else if (auto* one = dynamic_cast<EGL::CEvent1Entity*>(&event))
         std::snprintf(text, sizeof text, "%X %u", id, one->GetEntityID());
     else if (auto* at = dynamic_cast<EGL::CEventPosition*>(&event))
@@ -88,5 +98,46 @@ TEST_P(LogicSentEvents, ReachTheEntity) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LogicSentEvents, testing::ValuesIn(SentRows),
                          [](const testing::TestParamInfo<SentRow>& row) { return row.param.name; });
+
+struct CommandRow {
+    const char* name;
+    const char* call;  // "E" stands for the building's id
+    uint32_t command;
+    const char* posted;  // "E" again the building's id
+};
+
+const CommandRow CommandRows[] = {
+    {"LeaderGetOneSoldier", "Logic.LeaderGetOneSoldier(E)", 0x11013, "11013 E"},
+    {"LeaderChangeFormationType", "Logic.LeaderChangeFormationType(E, 4)", 0x11015, "11015 E 4"},
+    {"UpgradeBuildingCategory", "Logic.UpgradeBuildingCategory(6, 2)", 0x11009, "11009 2 6"},
+    {"BarracksBuyLeader", "Logic.BarracksBuyLeader(E, 3)", 0x1100B, "1100B E 3"},
+};
+
+class LogicPostedCommands : public LogicGameWorld, public testing::WithParamInterface<CommandRow> {};
+
+TEST_P(LogicPostedCommands, ReachTheGameLogic) {
+    const std::string building = std::to_string(Create(AddBuildingType("PB_Barracks"), {3000.0f, 3000.0f}));
+    std::string posted;
+    OnCommand(GetParam().command, [&posted](QN::CEvent& event) { posted += Describe(event); });
+    std::string call = GetParam().call;
+    if (const auto at = call.find('E'); at != std::string::npos)
+        call.replace(at, 1, building);
+    Run(call);
+    std::string expected = GetParam().posted;
+    if (const auto at = expected.find('E'); at != std::string::npos)
+        expected.replace(at, 1, building);
+    EXPECT_EQ(posted, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LogicPostedCommands, testing::ValuesIn(CommandRows),
+                         [](const testing::TestParamInfo<CommandRow>& row) { return row.param.name; });
+
+TEST_F(LogicGameWorld, OnlyABuildingBuysALeader) {
+    const uint32_t unit = Create(AddUnitType("PU_NoBarracks"), {3000.0f, 3000.0f});
+    std::string posted;
+    OnCommand(0x1100B, [&posted](QN::CEvent& event) { posted += Describe(event); });
+    Run("Logic.BarracksBuyLeader(0, 3)\nLogic.BarracksBuyLeader(" + std::to_string(unit) + ", 3)");
+    EXPECT_EQ(posted, "");
+}
 
 }  // namespace
