@@ -138,6 +138,22 @@ uint32_t RangedTarget(uint32_t heroId, uint32_t targetId, int32_t player, uint32
     return targetId;
 }
 
+// The entity's sector. A building works out its approach point on first use
+// and keeps it (saved); asking must not fix it earlier than the game would, so
+// every building's stored point is put back afterwards.
+int32_t SectorOf(EGL::CGLEEntity& entity) {
+    std::vector<std::pair<CBuilding*, C2DVector>> kept;
+    EGL::CGLEEntityManager* store = EGL::GetEntityManager();
+    for (int32_t slot = 1; store && slot <= store->GetHighestUsedSlot(); ++slot) {
+        if (CBuilding* building = CBuilding::FromEntity(store->GetSlot(slot).item))
+            kept.emplace_back(building, building->approachPosition);
+    }
+    const int32_t sector = entity.GetSector();
+    for (auto& [building, approach] : kept)
+        building->approachPosition = approach;
+    return sector;
+}
+
 // The class id a class name is registered under; 0 while no such class exists.
 uint32_t ClassIdOf(const char* name) {
     QN::IClassFactory* factory = QN::GetClassFactory();
@@ -633,7 +649,7 @@ bool CGLGUIInterface::IsFreePlacementBuildingType(uint32_t type) {
 int32_t CGLGUIInterface::GetSector(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
     EGL::CGLEEntity* entity = Entity(entityId);
-    return entity ? entity->GetSector() : 0;
+    return entity ? SectorOf(*entity) : 0;
 }
 
 int32_t CGLGUIInterface::GetSectorAt(const C2DVector& position) {
@@ -665,7 +681,7 @@ C2DVector CGLGUIInterface::GetFreePositionNear(const C2DVector& position, uint32
     EGL::CGLELandscape* landscape = Landscape();
     if (!entity || !landscape)
         return NoFreePosition;
-    EGL::CUnblockedInSectorPredicate sameSector(WalkMask, static_cast<uint32_t>(entity->GetSector()), *landscape);
+    EGL::CUnblockedInSectorPredicate sameSector(WalkMask, static_cast<uint32_t>(SectorOf(*entity)), *landscape);
     C2DVector found;
     if (!landscape->FindFreePositionNear(position, FreePositionRadius, sameSector, found))
         return NoFreePosition;
