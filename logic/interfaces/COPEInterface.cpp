@@ -59,7 +59,7 @@ void Staff(CBuilding& building, CDorvain& worker) {
     worker.DispatchEvent(goToWork);
     building.AddWorker(worker.GetID());
     EGL::AttachEntity(&worker.GetAttachable(), ATTACHMENT_DORVAIN_ENTERED_BUILDING, building.GetID(), 0, 0);
-    worker.SetTaskListByID(list, false);
+    worker.SetTaskListByID(list, true);
 }
 
 }  // namespace

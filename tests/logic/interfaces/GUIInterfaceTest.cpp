@@ -1,6 +1,9 @@
 #include "GameBuildingWorld.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainProps.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -27,6 +30,27 @@ namespace {
 
 constexpr int32_t StoneRaw = 12;
 
+// Answers one query with a fixed value, as a behaviour would.
+class CAnswer final : public EGL::IEventHandler {
+public:
+    explicit CAnswer(float value) : m_value(value) {}
+    void Handle(QN::CEvent* event) override {
+        if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+            query->SetValue(m_value != 0.0f);
+        else if (auto* number = dynamic_cast<EGL::CEventGetValueInt*>(event))
+            number->SetValue(static_cast<int>(m_value));
+        else if (auto* real = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+            real->SetValue(m_value);
+    }
+
+private:
+    float m_value;
+};
+
+void Answer(uint32_t entity, uint32_t query, float value) {
+    EGL::GetEntityByID(entity)->AddEventHandler(query, new CAnswer(value));
+}
+
 class GuiInterface : public GameBuildings {
 protected:
     void SetUp() override {
@@ -49,6 +73,15 @@ protected:
         props->accessCategory = 2;
         const uint32_t type = m_nextType++;
         m_props->SetProps(type, std::move(props));
+        return type;
+    }
+    uint32_t DorvainType(int32_t maxHealth = 100) {
+        auto unit = std::make_unique<GGL::CGLDorvainProps>();
+        unit->entityClass = GGL::CDorvain::ClassId;
+        unit->accessCategory = 1;
+        unit->maxHealth = maxHealth;
+        const uint32_t type = m_nextType++;
+        m_props->SetProps(type, std::move(unit));
         return type;
     }
     GGL::CConstructionSite& Site(uint32_t id) {
@@ -209,17 +242,92 @@ TEST_F(GuiInterface, EntityInfoOfBuildingsFillsTheirMembersAndKeepsTheOthers) {
 }
 
 TEST_F(GuiInterface, EntityInfoOfAUnitWithoutMaxHealthHasFractionZero) {
-    const uint32_t type = UnitType();
-    const_cast<EGL::CGLEEntityProps*>(EGL::GetEntityByID(Create(type, {900.0f, 900.0f}))->GetTypeProps())->maxHealth =
-        0;
-    const uint32_t unit = Create(type, {1000.0f, 1000.0f});
+    const uint32_t unit = Create(DorvainType(0), {1000.0f, 1000.0f});
+    ASSERT_NE(GGL::CDorvain::FromEntity(EGL::GetEntityByID(unit)), nullptr);
     GGL::SGUIEntityInfo info;
     info.entityId = unit;
     info.overtime = true;
     m_gui->GetEntityInfo(1, info);
     EXPECT_EQ(info.healthFraction, 0.0f);
+    EXPECT_EQ(info.heroResurrectionTime, 1.0f) << "a unit down shows the rules' resurrection time";
     EXPECT_EQ(info.building, nullptr);
     EXPECT_TRUE(info.overtime) << "kept";
+}
+
+// Units whose behaviours answer the role queries: the info panel shows the
+// role's members and keeps the rest.
+TEST_F(GuiInterface, EntityInfoOfUnitsFollowsTheirRole) {
+    struct Row {
+        const char* name;
+        uint32_t roleQuery;
+        bool worker;
+        bool serf;
+        bool leader;
+    };
+    const Row rows[] = {
+        {"plain unit", 0, false, false, false},
+        {"worker", 0x18003, true, false, false},
+        {"serf", 0x18002, false, true, false},
+        {"leader", 0x18004, false, false, true},
+    };
+    const uint32_t type = DorvainType();
+    for (const Row& row : rows) {
+        const uint32_t unit = Create(type, {1000.0f, 1000.0f});
+        ASSERT_NE(GGL::CDorvain::FromEntity(EGL::GetEntityByID(unit)), nullptr) << row.name;
+        if (row.roleQuery != 0)
+            Answer(unit, row.roleQuery, 1.0f);
+        Answer(unit, 0x1301A, 40.0f);       // work time
+        Answer(unit, 0x1301B, 10.0f);       // work time left
+        Answer(unit, 0x10112, 1.0f);        // keg placer: done, then
+        Answer(unit, 0x10113, 0.5f);        // the second progress
+        Answer(unit, 0x1602A, 8.0f);        // lifespan
+        Answer(unit, 0x16029, 2.0f);        // seconds left
+        GGL::SGUIEntityInfo info;
+        info.entityId = unit;
+        info.workTimeFraction = -1.0f;
+        info.kegPlacerProgress = -1.0f;
+        info.constructionProgress = 0.125f;
+        m_gui->GetEntityInfo(1, info);
+        EXPECT_EQ(info.unit, GGL::CDorvain::FromEntity(EGL::GetEntityByID(unit))) << row.name;
+        EXPECT_EQ(info.building, nullptr) << row.name;
+        EXPECT_EQ(info.isWorker, row.worker) << row.name;
+        EXPECT_EQ(info.isSerf, row.serf) << row.name;
+        EXPECT_EQ(info.isLeader, row.leader) << row.name;
+        EXPECT_FALSE(info.isSoldier) << row.name;
+        EXPECT_FLOAT_EQ(info.healthFraction, 1.0f) << row.name;
+        EXPECT_FLOAT_EQ(info.lifespanFraction, 0.25f) << row.name;
+        EXPECT_FLOAT_EQ(info.workTimeFraction, row.worker ? 0.25f : -1.0f) << row.name;
+        EXPECT_FLOAT_EQ(info.kegPlacerProgress, row.leader ? 0.5f : -1.0f) << row.name;
+        EXPECT_EQ(info.sizeValue, 200.0f) << row.name;
+        EXPECT_EQ(info.experienceLevel, 0) << row.name;
+        EXPECT_EQ(info.constructionProgress, 0.125f) << row.name << ": kept";
+        EXPECT_EQ(m_gui->IsWorker(unit), row.worker) << row.name;
+        EXPECT_EQ(m_gui->IsSerf(unit), row.serf) << row.name;
+        EXPECT_EQ(m_gui->IsLeader(unit), row.leader) << row.name;
+        EXPECT_TRUE(m_gui->IsDorvain(unit)) << row.name;
+    }
+}
+
+// A market's trade progress shows while neither upgrade nor research does.
+TEST_F(GuiInterface, EntityInfoOfAMarketShowsItsTradeProgress) {
+    struct Row {
+        float trade;
+        float shown;
+    };
+    for (const Row& row : {Row{0.4f, 0.4f}, Row{1.0f, 0.0f}}) {
+        const uint32_t market = Create(m_finishedType, {3000.0f, 3000.0f});
+        Answer(market, 0x17009, row.trade);
+        Answer(market, 0x1702A, 1.0f);
+        GGL::SGUIEntityInfo info;
+        info.entityId = market;
+        m_gui->GetEntityInfo(1, info);
+        EXPECT_FLOAT_EQ(info.progress, row.shown) << row.trade;
+        EXPECT_TRUE(info.isMerchant);
+        Building(market).upgradeProgress = 0.3f;
+        m_gui->GetEntityInfo(1, info);
+        EXPECT_FLOAT_EQ(info.progress, 0.3f) << row.trade;
+        EGL::GetEntityByID(market)->Kill(false);
+    }
 }
 
 TEST_F(GuiInterface, TaskListIdsAndStaffingWithoutBuildings) {
@@ -247,20 +355,33 @@ TEST_F(GuiInterface, TaskListIdsAndStaffingWithoutBuildings) {
 }
 
 TEST_F(GuiInterface, StaffingTakesOnlyPlayerOnesUnitsOfTheWorkerType) {
-    const uint32_t workerType = UnitType();
+    const uint32_t workerType = DorvainType();
     uint32_t type = 0;
     GGL::CGLBuildingProps& props = NewBuildingType(type);
     props.worker = workerType;
     props.maxWorkers = 4;
+    props.doorPos = {0.0f, -300.0f};
     const uint32_t building = Create(type, {3000.0f, 3000.0f});
+    const uint32_t farther = Create(type, {6000.0f, 6000.0f});
     const uint32_t own = Create(workerType, {1000.0f, 1000.0f}, 0, 1);
     const uint32_t foreign = Create(workerType, {1100.0f, 1000.0f}, 0, 2);
     GGL::COPEInterface* ope = m_logic->GetOPEInterface();
     EXPECT_EQ(ope->StaffNearestBuilding(), building);
     // Without work task lists and no answer to 0x13009 nobody is taken.
     EXPECT_EQ(EGL::GetEntityByID(own)->GetPosition().x, 1000.0f);
-    EXPECT_EQ(EGL::GetEntityByID(foreign)->GetPosition().x, 1100.0f);
     EXPECT_TRUE(Building(building).GetAttachedEntities(GGL::ATTACHMENT_WORKER_WORKPLACE).empty());
+
+    // A worker that names its work list is put at the door and taken on.
+    Answer(own, 0x13009, 1.0f);
+    Answer(foreign, 0x13009, 1.0f);
+    EXPECT_EQ(ope->StaffNearestBuilding(), building);
+    EXPECT_EQ(EGL::GetEntityByID(own)->GetPosition().x, 3000.0f);
+    EXPECT_EQ(EGL::GetEntityByID(own)->GetPosition().y, 2700.0f);
+    EXPECT_EQ(Building(building).GetAttachedEntities(GGL::ATTACHMENT_WORKER_WORKPLACE), std::vector<uint32_t>{own});
+    EXPECT_EQ(Building(building).GetAttachedEntities(GGL::ATTACHMENT_DORVAIN_ENTERED_BUILDING),
+              std::vector<uint32_t>{own});
+    EXPECT_EQ(EGL::GetEntityByID(foreign)->GetPosition().x, 1100.0f);
+    EXPECT_TRUE(Building(farther).GetAttachedEntities(GGL::ATTACHMENT_WORKER_WORKPLACE).empty());
 }
 
 }  // namespace
