@@ -276,6 +276,8 @@ int32_t CGLGUIInterface::GetResourceTypeOfEntity(uint32_t entityId) {
 void CGLGUIInterface::GetMerchantInfo(SGUIMerchantInfo& info) {
     EGL::CLogicFPMode fpMode;
     EGL::CGLEEntity* building = Entity(info.buildingId);
+    if (!building)
+        return;
     info.offersLeft = AskBool(building, MerchantOffersLeft);
     info.currentPlayer = AskInt(building, MerchantCurrentPlayer);
     // The texts come from the merchant behaviour's properties (0x17023);
