@@ -41,16 +41,9 @@ float Fraction(float part, float whole) {
     return whole != 0.0f ? part / whole : 0.0f;
 }
 
-int32_t AttachmentLimitOf(CBuilding& building, uint32_t type) {
-    CEventAttachmentTypeGetInteger query(GUIQuery::AttachmentLimit, type);
-    building.DispatchEvent(query);
-    return query.answer;
-}
-
-void FillUnit(CDorvain& unit, SGUIEntityInfo& info) {
-    CEntityProfile& profile = unit.GetProfile();
+void FillUnitFromProfile(CDorvain& unit, CEntityProfile& profile, SGUIEntityInfo& info) {
     info.unit = &unit;
-    // The first profile value fixes the unit's group record.
+    // The first profile value refreshes the unit's group record.
     const float health = profile.Modify(CEntityProfile::Health, 0.0f);
     info.healthFraction = Fraction(health, static_cast<float>(unit.GetMaxHealth()));
     info.isHero = AskBool(&unit, GUIQuery::IsHero);
@@ -90,6 +83,20 @@ void FillUnit(CDorvain& unit, SGUIEntityInfo& info) {
     const int32_t experienceClass = profile.GetExperienceClass();
     info.sizeValue =
         experienceClass == ClassCavalryLight || experienceClass == ClassCavalryHeavy ? CavalrySize : UnitSize;
+}
+
+int32_t AttachmentLimitOf(CBuilding& building, uint32_t type) {
+    CEventAttachmentTypeGetInteger query(GUIQuery::AttachmentLimit, type);
+    building.DispatchEvent(query);
+    return query.answer;
+}
+
+// The profile keeps its cache as the game left it.
+void FillUnit(CDorvain& unit, SGUIEntityInfo& info) {
+    CEntityProfile& profile = unit.GetProfile();
+    const CEntityProfile::CCacheState kept = profile.GetCacheState();
+    FillUnitFromProfile(unit, profile, info);
+    profile.SetCacheState(kept);
 }
 
 float BuildingProgress(CBuilding& building) {

@@ -160,14 +160,24 @@ const SOperation Operations[] = {
     {"IsArmedKeg", [](GGL::IGLGUIInterface& gui, const SSample& s) { gui.IsArmedKeg(s.id); }},
 };
 
+std::vector<uint32_t> RunTurns(GGL::CGLGameLogic& logic, int turns) {
+    std::vector<uint32_t> checksums;
+    for (int turn = 0; turn < turns; ++turn) {
+        logic.Tick();
+        uint32_t checksum = 0;
+        logic.GetSyncChecksum(&checksum);
+        checksums.push_back(checksum);
+    }
+    return checksums;
+}
+
 // Every operation with the world's entities and with ids, players, types and
 // positions that name nothing leaves the checksum, the random seed and every
-// saved byte as they were.
+// saved byte as they were, and the game goes on as it would have without them.
 TEST_F(GreenvaleGame, GuiInterfaceChangesNothingInARunningWorld) {
     ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    for (int turn = 0; turn < 60; ++turn)
-        m_logic->Tick();
+    RunTurns(*m_logic, 60);
     const std::filesystem::path before = m_dir.Path() / "Before";
     std::filesystem::create_directories(before);
     ASSERT_TRUE(m_logic->Save(before.string().c_str()));
@@ -214,6 +224,13 @@ TEST_F(GreenvaleGame, GuiInterfaceChangesNothingInARunningWorld) {
         std::filesystem::remove_all(after);
     }
     EXPECT_EQ(gui->IsDebugMode(), debugMode);
+    const std::vector<uint32_t> asked = RunTurns(*m_logic, 60);
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    RunTurns(*m_logic, 60);
+    EXPECT_EQ(RunTurns(*m_logic, 60), asked);
 }
 
 // The game logic hands out both interfaces while it lives.

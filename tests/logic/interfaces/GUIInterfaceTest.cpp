@@ -4,6 +4,7 @@
 #include "logic/engine/EventValue.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/entities/EntityProfile.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -306,6 +307,27 @@ TEST_F(GuiInterface, EntityInfoOfUnitsFollowsTheirRole) {
         EXPECT_EQ(m_gui->IsLeader(unit), row.leader) << row.name;
         EXPECT_TRUE(m_gui->IsDorvain(unit)) << row.name;
     }
+}
+
+// Asking leaves the unit's profile cache as the game left it: the logic's
+// next question is answered from the state at that time, not at the GUI's.
+TEST_F(GuiInterface, EntityInfoLeavesTheProfileCacheAlone) {
+    const uint32_t leader = Create(DorvainType(), {1000.0f, 1000.0f});
+    Answer(leader, 0x18004, 1.0f);
+    int soldiers = 3;
+    struct CSoldiers final : EGL::IEventHandler {
+        explicit CSoldiers(int& count) : count(count) {}
+        void Handle(QN::CEvent* event) override { static_cast<EGL::CEventGetValueInt*>(event)->SetValue(count); }
+        int& count;
+    };
+    EGL::GetEntityByID(leader)->AddEventHandler(0x15016, new CSoldiers(soldiers));
+    GGL::SGUIEntityInfo info;
+    info.entityId = leader;
+    m_gui->GetEntityInfo(1, info);
+    EXPECT_EQ(info.soldierCount, 3);
+    soldiers = 5;
+    GGL::CEntityProfile& profile = GGL::CDorvain::FromEntity(EGL::GetEntityByID(leader))->GetProfile();
+    EXPECT_EQ(profile.Modify(GGL::CEntityProfile::Soldiers, 0.0f), 5.0f);
 }
 
 // A market's trade progress shows while neither upgrade nor research does.
