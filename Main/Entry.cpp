@@ -10,6 +10,7 @@
 #include "Main/Framework/VideoModes.h"
 #include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameModeProvider.h"
+#include "Main/GameModes/NullGameGui.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
@@ -213,6 +214,7 @@ private:
         services.scripts = &m_gameScripts;
         services.cutscenes = &m_cutscenes;
         services.camera = &m_camera;
+        services.gameGui = &m_gameGui;
         services.network = m_nulls.Services().network;
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
@@ -234,6 +236,7 @@ private:
     CEScrScriptService m_script;
     CGameScriptHost m_gameScripts;
     CCutsceneService m_cutscenes;
+    CNullGameGui m_gameGui;
     // No camera tools until the rendering extension's tools exist.
     CAppCameraService m_camera{nullptr, m_nulls.Services().display, nullptr};
     CGameModeProvider m_gameModes;

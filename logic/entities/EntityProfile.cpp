@@ -16,6 +16,7 @@
 #include "logic/game/TechnologyStates.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace GGL {
@@ -79,6 +80,24 @@ CEntityProfile::CEntityProfile(uint32_t entityId) : m_entityId(entityId) {
 
 CEntityProfile::~CEntityProfile() {
     EGL::CHandlerMap::Remove(m_entityId, this);
+}
+
+CEntityProfile::CCacheState CEntityProfile::GetCacheState() const {
+    CCacheState state;
+    std::copy(std::begin(m_cached), std::end(m_cached), std::begin(state.cached));
+    state.minRange = m_minRange;
+    state.health = m_health;
+    state.maxHealth = m_maxHealth;
+    state.group = m_group;
+    return state;
+}
+
+void CEntityProfile::SetCacheState(const CCacheState& state) {
+    std::copy(std::begin(state.cached), std::end(state.cached), std::begin(m_cached));
+    m_minRange = state.minRange;
+    m_health = state.health;
+    m_maxHealth = state.maxHealth;
+    m_group = state.group;
 }
 
 void CEntityProfile::MarkDirty() {

@@ -84,6 +84,23 @@ private:
         uint32_t recordedLink = 0;  // the type-31 link at the last refresh
     };
 
+public:
+    // The cached values and the group record. A reader outside the logic
+    // turn (the game GUI) puts them back after asking, so that asking fixes
+    // nothing earlier than the game would.
+    class CCacheState {
+        friend class CEntityProfile;
+        CCached cached[CachedCount];
+        float minRange = 0.0f;
+        float health = 0.0f;
+        float maxHealth = 0.0f;
+        CGroup group;
+    };
+    CCacheState GetCacheState() const;
+    void SetCacheState(const CCacheState& state);
+
+private:
+
     static int SlotOf(int kind);
     float Compute(int kind, float value, CDorvain& unit);
     void RefreshGroup(CDorvain& unit);

@@ -22,6 +22,7 @@
 #include "logic/game/GLScriptingHook.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
+#include "logic/game/LogicInterfaceFactory.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
@@ -127,7 +128,10 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     published.damageClassIds = FirstWordManager(init.damageClassTable);
     published.damageClassTable = init.damageClassTable;
     Step(6);
-    // Hook: the OPE interface, then the GUI interface are made.
+    if (const CLogicInterfaceFactory* interfaces = GetLogicInterfaceFactory()) {
+        m_opeInterface = interfaces->createOPEInterface();
+        m_guiInterface = interfaces->createGUIInterface();
+    }
     Step(7);
     m_attachmentTypeIds = QN::CIDManagerEx::Create();
     published.attachmentTypeIds = m_attachmentTypeIds;
@@ -201,7 +205,14 @@ void CGLGameLogic::TearDown() {
     ReleaseManager(m_attachmentTypeIds);
     published.abilityIds = nullptr;
     ReleaseManager(m_abilityIds);
-    // Hook: the OPE interface, then the GUI interface are destroyed.
+    if (const CLogicInterfaceFactory* interfaces = GetLogicInterfaceFactory()) {
+        if (m_opeInterface)
+            interfaces->destroyOPEInterface(m_opeInterface);
+        if (m_guiInterface)
+            interfaces->destroyGUIInterface(m_guiInterface);
+    }
+    m_opeInterface = nullptr;
+    m_guiInterface = nullptr;
     if (published.gameLogic == this)
         published.gameLogic = nullptr;
     published.logicProperties = nullptr;

@@ -50,8 +50,9 @@ public:
 
     // Destroys the object, then removes the player hooks from the engine logic.
     void Release() override;
-    CGLGUIInterface* GetGUIInterface() override { return nullptr; }
-    COPEInterface* GetOPEInterface() override { return nullptr; }
+    // Null when no interface library installed its factory.
+    CGLGUIInterface* GetGUIInterface() override { return m_guiInterface; }
+    COPEInterface* GetOPEInterface() override { return m_opeInterface; }
     void Tick() override;
     // False (logged) when a part could not be written.
     bool Save(const char* folder) override;
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<CTechnologies> m_technologies;
     std::unique_ptr<CCommandHandlers> m_commandHandlers;
     std::unique_ptr<IGLScripting> m_scripting;
+    // Made and ended through the interface factory (LogicInterfaceFactory.h).
+    CGLGUIInterface* m_guiInterface = nullptr;
+    COPEInterface* m_opeInterface = nullptr;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;
