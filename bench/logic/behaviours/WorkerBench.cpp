@@ -1,7 +1,8 @@
 // 500 workers going round their cycle in 150 buildings (50 workplaces,
 // farms and residences): one game-logic turn. Every two seconds a command
 // sets their work times alternately low and high, so that they change steps.
-// Allocations per turn are reported (expected 0), never asserted.
+// Allocations per turn are reported, never asserted; the turn without workers
+// gives what the rest of the game logic's turn allocates.
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "logic/behaviours/workers/WorkerBehavior.h"
@@ -50,7 +51,7 @@ std::string WaitAndAdvance(int thousandths) {
 
 class CWorkerBench {
 public:
-    CWorkerBench() {
+    explicit CWorkerBench(int workerCount = 500, bool commands = true) : m_commands(commands) {
         m_dir = std::filesystem::temp_directory_path() / ("qn_worker_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "Data/Config/TaskLists");
         std::ofstream(m_dir / "Data/Config/Logic.xml") << "<root/>";
@@ -118,7 +119,7 @@ public:
         for (int i = 0; i < 150; ++i)
             buildings.push_back(Create("PB_Building", {1000.0f + 1500.0f * static_cast<float>(i % 15),
                                                        1000.0f + 1500.0f * static_cast<float>(i / 15)}));
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < workerCount; ++i) {
             const uint32_t worker = Create("PU_Worker", {1500.0f + 100.0f * static_cast<float>(i % 200),
                                                          20000.0f + 200.0f * static_cast<float>(i / 200)});
             EGL::CGLEEntity* entity = EGL::GetEntityByID(worker);
@@ -148,7 +149,7 @@ public:
     // One turn; every 20th turn the work-time command first.
     void Turn() {
         const uint32_t turn = m_world->GetCurrentTurn();
-        if (turn % 20 == 0) {
+        if (m_commands && turn % 20 == 0) {
             EGL::CEventValueInt set(0x13029, (turn / 20) % 2 ? 400 : 20);
             for (uint32_t id : workers)
                 if (EGL::CGLEEntity* worker = EGL::GetEntityByID(id))
@@ -168,6 +169,7 @@ private:
         return m_world->CreateEntity(creator, true);
     }
 
+    bool m_commands = true;
     std::filesystem::path m_dir;
     QN::CIDManagerEx* m_lists = nullptr;
     QN::CIDManagerEx* m_types = nullptr;
@@ -189,5 +191,17 @@ void BM_FiveHundredWorkersCycleInOneHundredFiftyBuildings(benchmark::State& stat
         benchmark::Counter(double(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FiveHundredWorkersCycleInOneHundredFiftyBuildings)->Unit(benchmark::kMicrosecond);
+// The same game turn without workers: what the rest of the turn takes and allocates.
+void BM_GameTurnWithoutWorkers(benchmark::State& state) {
+    CWorkerBench bench(0, false);
+    for (int i = 0; i < 100; ++i)
+        bench.Turn();
+    const uint64_t before = AllocationCount();
+    for (auto _ : state)
+        bench.Turn();
+    state.counters["allocs_per_turn"] =
+        benchmark::Counter(double(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GameTurnWithoutWorkers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
