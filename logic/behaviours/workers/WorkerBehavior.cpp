@@ -82,6 +82,10 @@ constexpr uint8_t WalkMask = 1;
 
 const EGL::CStaticTaskListID TaskListJoin("TL_JOIN_SETTLEMENT");
 
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CWorkerBehavior::ClassId, CWorkerBehaviorProps::ClassId); }
+} s_propsRegistration;
+
 const CLogicProperties& Rules() {
     static const CLogicProperties defaults;
     const CLogicProperties* rules = GetLogicProperties();
