@@ -36,12 +36,10 @@ void CBuildingBehavior::CSlotBuilding::GetArgs(SSlotArgsBuilding* args) {
     const int32_t maxHealth = b.GetMaxHealthNow();
     args->healthFraction = maxHealth != 0 ? static_cast<float>(b.GetHealth()) / static_cast<float>(maxHealth) : 0.0f;
     args->destroyed = b.IsDestroyedBuilding() ? 1 : 0;
-    const CBuilding* site = b.GetConstructionSite();
-    args->beingWorkedOn =
-        site && EGL::Count(const_cast<CBuilding*>(site)->GetAttachable().LinksFromEntities(),
-                           ATTACHMENT_SERF_CONSTRUCTION_SITE) > 0
-            ? 1
-            : 0;
+    CBuilding* site = b.GetConstructionSite();
+    const bool serfsAtSite =
+        site && EGL::Count(site->GetAttachable().LinksFromEntities(), ATTACHMENT_SERF_CONSTRUCTION_SITE) > 0;
+    args->beingWorkedOn = serfsAtSite ? 1 : 0;
 }
 
 CBuildingBehavior::CBuildingBehavior() = default;

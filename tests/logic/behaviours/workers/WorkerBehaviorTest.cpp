@@ -248,6 +248,39 @@ TEST_F(Workers, LosingTheCurrentStepsBuildingEndsTheStep) {
     EXPECT_EQ(w.Step(worker), CWorkerBehavior::StepRest);
 }
 
+TEST_F(Workers, ABuildingThatClosesOrReopensTellsItsWorkers) {
+    struct Row {
+        bool closed;
+        bool inside;
+    };
+    for (const Row row : {Row{true, true}, Row{true, false}, Row{false, true}}) {
+        const uint32_t worker = w.Worker();
+        const uint32_t farm = w.Building(w.farmType, {6000.0f, 6000.0f});
+        w.Link(worker, farm, GGL::ATTACHMENT_WORKER_FARM);
+        EGL::CGLEEntity& unit = *EGL::GetEntityByID(worker);
+        if (row.inside)
+            EGL::AttachEntity(&unit.GetAttachable(), GGL::ATTACHMENT_DORVAIN_ENTERED_BUILDING, farm, 0, 0);
+        if (row.closed)
+            w.BuildingOf(farm).SetHealth(100);  // below 0.2 of 1000
+        EGL::CEvent1Entity notice(0x1301D, farm);
+        unit.DispatchEvent(notice);
+        const bool linked = EGL::HasLinkToEntity(&unit.GetAttachable(), GGL::ATTACHMENT_WORKER_FARM, farm);
+        if (row.closed && row.inside) {
+            EXPECT_EQ(unit.GetHealth(), 0);
+        } else if (row.closed) {
+            EXPECT_FALSE(linked);
+            EXPECT_GT(unit.GetHealth(), 0);
+        } else {
+            EXPECT_TRUE(linked);
+            EXPECT_EQ(unit.GetPosition().x, 6000.0f);
+            EXPECT_EQ(unit.GetPosition().y, 5700.0f);  // the door
+        }
+        w.BuildingOf(farm).Kill(false);
+        if (EGL::CGLEEntity* left = EGL::GetEntityByID(worker))
+            left->Kill(false);
+    }
+}
+
 TEST_F(Workers, QueriesAndDirectChanges) {
     const uint32_t worker = SettledWorker();
     EGL::CGLEEntity& e = *EGL::GetEntityByID(worker);
