@@ -24,6 +24,14 @@ void CAgentHandle::Create(uint32_t entityId, int32_t player) {
     m_entityId = entityId;
 }
 
+void CAgentHandle::CreateForBuilding(uint32_t buildingId, int32_t player) {
+    Release();
+    if (!s_registry || buildingId == 0)
+        return;
+    if (s_registry->RegisterStaticEntity(buildingId, player))
+        m_entityId = buildingId;
+}
+
 void CAgentHandle::Release() {
     if (m_entityId != 0 && s_registry)
         s_registry->UnregisterAgent(m_entityId);

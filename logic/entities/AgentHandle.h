@@ -12,13 +12,19 @@ public:
     virtual ~IAgentRegistry() = default;
     virtual void RegisterAgent(uint32_t entityId, int32_t player) = 0;
     virtual void UnregisterAgent(uint32_t entityId) = 0;
+    // A building as a static entity of its player; false when the computer
+    // players skip it (they choose which kinds of buildings they leave out).
+    virtual bool RegisterStaticEntity(uint32_t buildingId, int32_t player) {
+        RegisterAgent(buildingId, player);
+        return true;
+    }
 };
 
 IAgentRegistry* GetAgentRegistry();
 void SetAgentRegistry(IAgentRegistry* registry);
 
-// Registers an agent for an entity when computer players run; Release (and
-// the destructor) unregisters it.
+// Registers an agent for an entity when computer players run (nothing while
+// none do); Release (and the destructor) unregisters it.
 class CAgentHandle {
 public:
     CAgentHandle() = default;
@@ -27,6 +33,8 @@ public:
     CAgentHandle& operator=(const CAgentHandle&) = delete;
 
     void Create(uint32_t entityId, int32_t player);
+    // The same for a building, kept only when the computer players take it.
+    void CreateForBuilding(uint32_t buildingId, int32_t player);
     void Release();
     bool IsRegistered() const { return m_entityId != 0; }
 

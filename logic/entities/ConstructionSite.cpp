@@ -70,8 +70,9 @@ void CConstructionSite::CreateBuilding() {
     creator.playerId = m_player;
     creator.flags = FlagUnderConstruction;
     const uint32_t building = world->CreateEntity(creator, true);
+    // The site hears when its building goes (0x1700D); the building hears nothing of the site.
     if (building != 0)
-        EGL::AttachEntity(&GetAttachable(), ATTACHMENT_CONSTRUCTION_SITE_BUILDING, building, SiteOfBuilding, 0);
+        EGL::AttachEntity(&GetAttachable(), ATTACHMENT_CONSTRUCTION_SITE_BUILDING, building, 0, SiteOfBuilding);
 }
 
 CConstructionSite* CConstructionSite::FromEntity(EGL::CGLEEntity* entity) {
@@ -128,7 +129,8 @@ void CConstructionSite::ConstructionStep() {
     CBuilding* building = GetBuilding();
     if (!building)
         return;
-    const float serfs = static_cast<float>(GetAttachedEntities(ATTACHMENT_SERF_CONSTRUCTION_SITE).size());
+    const float serfs =
+        static_cast<float>(EGL::Count(GetAttachable().LinksFromEntities(), ATTACHMENT_SERF_CONSTRUCTION_SITE));
     building->SetConstructionProgress(building->GetConstructionProgress() + GetConstructionRate() * serfs);
 }
 

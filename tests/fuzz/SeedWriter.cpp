@@ -26,6 +26,8 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/behaviours/workers/WorkerBehavior.h"
+#include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
@@ -579,6 +581,47 @@ void ConstructionSiteSeeds() {
 }
 
 // Native textures written by the driver over a recording device, with a pattern in every level.
+// Workers of the worker harness's type: one joining, one eating after overtime work.
+void WorkerSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<GGL::CGLDorvainProps>();
+    props->entityClass = GGL::CDorvain::ClassId;
+    props->accessCategory = 1;
+    auto behavior = std::make_unique<GGL::CWorkerBehaviorProps>();
+    behavior->behaviorClass = GGL::CWorkerBehavior::ClassId;
+    props->AddBehaviorProps(std::move(behavior));
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    const uint32_t joining = world->CreateEntity(creator, true);
+    creator.position = {800.0f, 500.0f};
+    const uint32_t eating = world->CreateEntity(creator, true);
+    for (size_t i = 0; i < 4; ++i) {
+        auto* worker = dynamic_cast<GGL::CWorkerBehavior*>(EGL::GetEntityByID(joining)->GetBehavior(i));
+        if (worker) {
+            worker->motivation = 1.5f;
+            worker->workTimeRemaining = 80;
+        }
+        worker = dynamic_cast<GGL::CWorkerBehavior*>(EGL::GetEntityByID(eating)->GetBehavior(i));
+        if (worker) {
+            worker->motivation = 0.8f;
+            worker->workTimeRemaining = -5;
+            worker->targetWorkTime = 40;
+            worker->cycleIndex = 1;
+            worker->timesNoFood = 2;
+            worker->carriedResourceAmount = 1.5f;
+        }
+    }
+    SeedEntities("WorkerSave", {{"joining.bin", joining}, {"eating.bin", eating}});
+    EGL::IGLEGameLogic::Release(world);
+}
+
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
         return;
@@ -793,6 +836,7 @@ int main(int argc, char** argv) {
     DorvainSeeds();
     BuildingSeeds();
     ConstructionSiteSeeds();
+    WorkerSeeds();
     GameLogicPartsSeeds();
     PlayerCommandSeeds();
     NativeTextureSeeds();

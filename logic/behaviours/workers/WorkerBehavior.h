@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/FieldTable.h"
+#include "logic/engine/Behavior.h"
+
+#include <cstdint>
+
+namespace QN {
+class CEvent;
+}
+
+namespace EGL {
+class CEvent1Entity;
+class CGLEEntity;
+class CGLETaskArgs;
+}  // namespace EGL
+
+namespace GGL {
+
+class CBuilding;
+class CLogicProperties;
+class CPlayerStatus;
+class CWorkerBehaviorProps;
+
+// Runs a worker through its cycle: work at the workplace, eat at the farm,
+// rest at the residence (a camp fire without farm or residence, idling
+// without a workplace). The work time is used up by work and restored by
+// eating and resting; the motivation falls with taxes, overwork and forced
+// work and rises with blessings. A worker whose motivation falls below the
+// leave threshold, or who stays jobless too long, leaves the settlement. The
+// task lists are data: each step's list goes on until one of its
+// TASK_ADVANCE_IN_CYCLE tasks finds the step done.
+class CWorkerBehavior : public EGL::CGLEBehavior {
+public:
+    static constexpr uint32_t ClassId = 0xDCDBAB9D;
+    static constexpr int JoinState = 13;
+    static constexpr int CycleLength = 6;
+    // Step codes: 1 work, 2 eat, 3 rest, 0 end of the cycle, -1 join.
+    static constexpr int32_t Cycle[CycleLength] = {1, 2, 3, 0, -1, 0};
+    enum Step : int32_t { StepJoin = -1, StepEnd = 0, StepWork = 1, StepEat = 2, StepRest = 3 };
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    void AddHandlers(uint32_t entityId) override;
+    // Takes the initial motivation and work time, then joins the settlement.
+    void SetProps(const EGL::CGLEBehaviorProps* props) override;
+    void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
+
+    const CWorkerBehaviorProps* GetProps() const { return m_props; }
+    int32_t GetCurrentStep() const;
+
+    // Operations of the cycle (the task handlers use them too).
+    int32_t GetMaxWorkTime() const;
+    int32_t GetWorkTimeShare(float fraction) const;
+    // 0: the step goes on; 1: the worker waits or joins; 2: a new list started (or leaving).
+    int AdvanceInCycle();
+    void StartCycleStep();
+    // False when the worker leaves or has left.
+    bool CheckMotivation(uint32_t reason);
+    void LeaveSettlement();
+    bool IsAfraid() const;
+    void WaitForAttackToPass();
+    void EndStepOnLoss(int32_t step);
+    void ReleaseBuilding(uint32_t buildingId);
+    void VacateBuilding(uint32_t buildingId);
+    void PayTax();
+    void ReceiveBlessing();
+    void ForceToWork();
+    void OnBuildingStateChanged(uint32_t buildingId);
+    uint32_t GetWorkTaskList() const;
+    CBuilding* GetAttachedBuilding(uint32_t attachmentType) const;
+    CBuilding* GetWorkplaceOrReport();
+    CBuilding* GetFarmOrReport();
+    CBuilding* GetResidenceOrReport();
+    bool IsBuildingUsable(uint32_t buildingId) const;
+    bool HasUsableWorkplace();
+    bool HasUsableFarm() const;
+    bool HasUsableResidence() const;
+    bool IsAlarmModeOn() const;
+    bool MoveFailed() const;
+
+    // The behaviour's table, then the fields below in saved order.
+    static const QN::CFieldInfo* GetFieldTable();
+
+    int32_t workTimeRemaining = 0;
+    int32_t targetWorkTime = 0;
+    float motivation = 0.0f;
+    int32_t cycleIndex = 0;
+    int32_t timesWorked = 0;
+    int32_t timesNoWork = 0;
+    int32_t timesNoFood = 0;
+    int32_t timesNoRest = 0;
+    int32_t timesNoPay = 0;
+    int32_t joblessSinceTurn = 0;
+    bool couldConsumeResource = false;
+    bool isLeaving = false;
+    float carriedResourceAmount = 0.0f;
+
+    // Not saved: the foundry wait of the task handlers.
+    int32_t foundryWaitCounter = 0;
+
+private:
+    CPlayerStatus* GetPlayer() const;
+    int32_t Now() const;
+    uint32_t LinkOf(uint32_t attachmentType) const;
+    // Leaves when jobless longer than the rules allow.
+    void CheckJobless();
+    bool IsStepDone(int32_t step) const;
+    void StartList(uint32_t listId);
+    void SendSelf(uint32_t eventId);
+    void Refile();
+    // A wrongly typed props record is logged once per entity type.
+    void ReportWrongProps(const EGL::CGLEBehaviorProps* props) const;
+
+    // Tasks, events and states.
+    int OnAdvanceInCycleTask(EGL::CGLETaskArgs* task);
+    void OnWorkplaceLost(EGL::CEvent1Entity* event);
+    void OnFarmLost(EGL::CEvent1Entity* event);
+    void OnResidenceLost(EGL::CEvent1Entity* event);
+    void OnQueryMotivation(QN::CEvent* event);
+    void OnChangeMotivation(QN::CEvent* event);
+    void OnQueryIsWorker(QN::CEvent* event);
+    void OnQueryWorkWaitUntil(QN::CEvent* event);
+    void OnQueryWorkTaskList(QN::CEvent* event);
+    void OnPayDay(QN::CEvent* event);
+    void OnOvertime(QN::CEvent* event);
+    void OnLeave(QN::CEvent* event);
+    void OnBlessing(QN::CEvent* event);
+    void OnIgnored(QN::CEvent* event);
+    void OnQueryStep(QN::CEvent* event);
+    void OnAdvance(QN::CEvent* event);
+    void OnRestartCycle(QN::CEvent* event);
+    void OnQueryWorkTime(QN::CEvent* event);
+    void OnSetWorkTime(QN::CEvent* event);
+    void OnQueryMaxWorkTime(QN::CEvent* event);
+    void OnQueryResourceToRefine(QN::CEvent* event);
+    void OnSupplierGone(EGL::CEvent1Entity* event);
+    void OnBuildingNotice(EGL::CEvent1Entity* event);
+    void OnQueryAfraid(QN::CEvent* event);
+    void OnQueryLeaving(QN::CEvent* event);
+    void OnQueryFreeSector(QN::CEvent* event);
+    void OnQueryCarrying(QN::CEvent* event);
+    int OnJoinState(int thousandths);
+
+    const CWorkerBehaviorProps* m_props = nullptr;
+};
+
+}  // namespace GGL
