@@ -33,10 +33,9 @@ CPotentialCampSitePredicate::CPotentialCampSitePredicate(const EGL::CGLELandscap
     : m_landscape(landscape), m_sector(sector), m_campType(GetCampEntityType()) {}
 
 bool CPotentialCampSitePredicate::Test(int32_t x, int32_t y) {
-    if (!m_grid || m_grid->IsSquareBlocked(x, y, HalfSize, Mask))
-        return false;
+    // All tests must hold; the sector is the cheapest, so it goes first.
     const EGL::C2DVector cell{static_cast<float>(x) * CellSize, static_cast<float>(y) * CellSize};
-    if (m_landscape.GetSectorAt(cell) != m_sector)
+    if (!m_grid || m_landscape.GetSectorAt(cell) != m_sector || m_grid->IsSquareBlocked(x, y, HalfSize, Mask))
         return false;
     return IsDryAndFree(x, y);
 }
