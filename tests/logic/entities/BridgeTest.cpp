@@ -170,6 +170,22 @@ TEST_F(Bridges, AtHealthZeroAnimalsOnItDieButAHerosHawkAndObjectsStay) {
     EXPECT_NE(w.Entity(away), nullptr);
 }
 
+TEST_F(Bridges, ABridgeComesBackFromASaveAsABridge) {
+    const uint32_t finished = NewBridge(true);
+    const uint32_t built = NewBridge(false);
+    Bridge(built).SetConstructionProgress(0.5f);
+    const uint32_t before = w.Checksum();
+    ASSERT_TRUE(w.SaveAndReload());
+    EXPECT_EQ(w.Checksum(), before);
+    ASSERT_NE(dynamic_cast<GGL::CBridgeEntity*>(w.Entity(finished)), nullptr);
+    ASSERT_NE(dynamic_cast<GGL::CBridgeEntity*>(w.Entity(built)), nullptr);
+    EXPECT_EQ(Cell(30, 30) & 2, 2);
+    EXPECT_EQ(Bridge(built).GetModel(), 12u);
+    EXPECT_EQ(Bridge(built).GetConstructionProgress(), 1.0f);
+    Bridge(built).SetTaskState(GGL::CBuilding::DestroyedTaskState);
+    EXPECT_FLOAT_EQ(Bridge(built).GetConstructionProgress(), 0.5f);
+}
+
 // A neutral bridge at (3000, 3000) with two builder places per shore:
 // shore A (-100, -500) and (100, -500), shore B the same turned half round.
 class NeutralBridge : public testing::Test {
