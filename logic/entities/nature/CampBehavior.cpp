@@ -18,6 +18,8 @@
 #include "logic/entities/SerfEvents.h"
 #include "logic/entities/movement/GridPosition.h"
 
+#include <cstdint>
+
 namespace GGL {
 
 namespace {
@@ -150,7 +152,9 @@ void CCampBehavior::OnFirstFreeSlot(QN::CEvent* event) {
 
 void CCampBehavior::OnSlotPosition(QN::CEvent* event) {
     auto* query = static_cast<CEventGetPositionFromID*>(event);
-    const EGL::C2DVector position = GetSlotPosition(static_cast<size_t>(query->index < 0 ? 0 : query->index));
+    // An index that names no slot answers the camp's own position.
+    const size_t index = query->index >= 0 ? static_cast<size_t>(query->index) : SIZE_MAX;
+    const EGL::C2DVector position = GetSlotPosition(index);
     query->x = position.x;
     query->y = position.y;
 }
