@@ -31,6 +31,11 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/entities/SerfEvents.h"
+#include "logic/entities/buildings/BridgeEntity.h"
+#include "logic/entities/buildings/BridgeProperties.h"
+#include "logic/entities/buildings/NeutralBridgeBehavior.h"
+#include "logic/entities/nature/CampBehavior.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/AnimationBehaviorExProps.h"
@@ -497,6 +502,66 @@ void BuildingSeeds() {
     EGL::IGLEGameLogic::Release(world);
 }
 
+// A camp with a camper, a neutral bridge with progress and a taken place, and
+// a finished bridge, each after its kind's byte (0, 1, 2) as the harness reads them.
+void BridgeCampSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto camp = std::make_unique<EGL::CGLEEntityProps>();
+    camp->accessCategory = 5;
+    auto campBehavior = std::make_unique<GGL::CCampBehaviorProperties>();
+    campBehavior->behaviorClass = GGL::CCampBehavior::ClassId;
+    campBehavior->slot = {{-200.0f, 0.0f}, {200.0f, 0.0f}};
+    camp->AddBehaviorProps(std::move(campBehavior));
+    types.SetProps(1, std::move(camp));
+    auto neutral = std::make_unique<EGL::CGLEEntityProps>();
+    neutral->accessCategory = 5;
+    auto neutralBehavior = std::make_unique<GGL::CNeutralBridgeBehaviorProperties>();
+    neutralBehavior->behaviorClass = GGL::CNeutralBridgeBehavior::ClassId;
+    neutralBehavior->constructionInfo.builderSlots = {{{-100.0f, -500.0f}, 0.0f}, {{100.0f, -500.0f}, 0.0f}};
+    neutral->AddBehaviorProps(std::move(neutralBehavior));
+    types.SetProps(2, std::move(neutral));
+    auto bridge = std::make_unique<GGL::CBridgeProperties>();
+    bridge->entityClass = GGL::CBridgeEntity::ClassId;
+    bridge->accessCategory = 3;
+    bridge->maxHealth = 1000;
+    bridge->bridgeArea.push_back({{-100.0f, -300.0f}, {100.0f, 300.0f}});
+    types.SetProps(3, std::move(bridge));
+    auto unit = std::make_unique<EGL::CGLEEntityProps>();
+    unit->accessCategory = 1;
+    types.SetProps(4, std::move(unit));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(32, 32);
+    EGL::CGLEEntityCreator creator;
+    creator.playerId = 1;
+    creator.type = 4;
+    creator.position = {1500.0f, 1500.0f};
+    const uint32_t unitId = world->CreateEntity(creator, true);
+    uint32_t made[3] = {};
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+        creator.type = kind + 1;
+        creator.position = {1000.0f + 500.0f * static_cast<float>(kind), 1000.0f};
+        made[kind] = world->CreateEntity(creator, true);
+    }
+    GGL::CEventEntityIndex occupy(GGL::CampEvent::Occupy, unitId, 1);
+    EGL::GetEntityByID(made[0])->DispatchEvent(occupy);
+    EGL::CEventGetValue<GGL::CNeutralBridgeBehavior*, 1150290935> ask(0x13027);
+    EGL::GetEntityByID(made[1])->DispatchEvent(ask);
+    ask.GetValue()->AttachBuilder(unitId, 1, GGL::CNeutralBridgeBehavior::ShoreB);
+    GGL::CEventBridgeProgress step(0x13026, 3, 0.25f);
+    EGL::GetEntityByID(made[1])->DispatchEvent(step);
+    QN::TReleasePtr<QN::CBinarySerializer> writer(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    const char* names[3] = {"camp.bin", "neutral-bridge.bin", "bridge.bin"};
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+        QN::CMemoryStream stream;
+        writer->Serialize(&stream, EGL::GetEntityByID(made[kind]));
+        Seed("BridgeCampSave", names[kind], std::string(1, static_cast<char>(kind)) + QnFuzz::Contents(stream));
+    }
+    EGL::IGLEGameLogic::Release(world);
+}
+
 // Person units: one waiting and blessed with a head, one with the animation
 // behaviour suspended in a category animation.
 void DorvainSeeds() {
@@ -837,6 +902,7 @@ int main(int argc, char** argv) {
     BuildingSeeds();
     ConstructionSiteSeeds();
     WorkerSeeds();
+    BridgeCampSeeds();
     GameLogicPartsSeeds();
     PlayerCommandSeeds();
     NativeTextureSeeds();
