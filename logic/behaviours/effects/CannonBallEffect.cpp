@@ -1,6 +1,7 @@
 #include "logic/behaviours/effects/CannonBallEffect.h"
 
 #include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/behaviours/effects/ProjectileEffectProps.h"
@@ -9,6 +10,12 @@
 #include "logic/game/DamageRule.h"
 
 namespace GGL {
+
+namespace {
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CCannonBallEffect::ClassId, CCannonBallEffectProps::ClassId); }
+} s_propsRegistration;
+}  // namespace
 
 const QN::CFieldInfo* CCannonBallEffect::GetFieldTable() {
     using QN::CFieldInfo;

@@ -1,6 +1,7 @@
 #include "logic/entities/nature/BehaviorDying.h"
 
 #include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
@@ -13,6 +14,12 @@
 #include "logic/engine/TaskArgs.h"
 
 namespace GGL {
+
+namespace {
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CGLBehaviorDying::ClassId, CGLBehaviorPropsDying::ClassId); }
+} s_propsRegistration;
+}  // namespace
 
 const QN::CFieldInfo* CGLBehaviorPropsDying::GetFieldTable() {
     using QN::CFieldInfo;
