@@ -14,8 +14,8 @@
 
 namespace {
 
-// An engine world on a 64 x 64 map whose only effect type is an arrow flying
-// 100 units a turn.
+// An engine world on a 64 x 64 map with arrows flying 100 units a turn
+// (type 1) and crawling a tenth of a unit a turn (type 2).
 class CArrowWorld {
 public:
     CArrowWorld() {
@@ -25,6 +25,11 @@ public:
         arrow->gravityFactor = 300.0f;
         arrow->damage = 10;
         m_effects.SetProps(1, std::move(arrow));
+        // A crawling arrow that stays in flight over the map for a long run.
+        auto slow = std::make_unique<GGL::CArrowEffectProps>();
+        slow->effectClass = GGL::CArrowEffect::ClassId;
+        slow->speed = 1.0f;
+        m_effects.SetProps(2, std::move(slow));
         EGL::CGLEGameLogicParams params;
         params.entitiesProps = &m_entities;
         params.effectsProps = &m_effects;
@@ -36,15 +41,17 @@ public:
     CArrowWorld& operator=(const CArrowWorld&) = delete;
 
     // `count` arrows of `turns` turns' flight, fanned out over the map; they hurt nobody.
-    void Launch(int count, int turns) {
+    void Launch(int count, int turns, uint32_t type = 1) {
         for (int i = 0; i < count; ++i) {
             const float x = 300.0f + static_cast<float>((m_launched * 37) % 5600);
             const float y = 300.0f + static_cast<float>((m_launched * 91) % 5000);
             CProjectileEffectCreator shot;
-            shot.effectType = 1;
+            shot.effectType = type;
             shot.position = {x, y};
             shot.startPosition = {x, y};
-            shot.targetPosition = {x + 60.0f * static_cast<float>(turns), y + 80.0f * static_cast<float>(turns)};
+            const float step = type == 1 ? 1.0f : 0.001f;
+            shot.targetPosition = {x + 60.0f * step * static_cast<float>(turns),
+                                   y + 80.0f * step * static_cast<float>(turns)};
             m_world->CreateEffect(shot);
             ++m_launched;
         }
@@ -62,7 +69,9 @@ private:
 // landing each turn. A turn is the launches plus the world's turn.
 void BM_ProjectileTurn(benchmark::State& state) {
     CArrowWorld arrows;
-    for (int turn = 0; turn < 10; ++turn) {
+    // Long enough for the effect blocks to have grown to their steady sizes
+    // (the launch places repeat every 1,400 turns).
+    for (int turn = 0; turn < 3000; ++turn) {
         arrows.Launch(100, 10);
         arrows.World().Tick(nullptr);
     }
@@ -83,10 +92,12 @@ void BM_ProjectileTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectileTurn)->Unit(benchmark::kMicrosecond);
 
-// The flight alone: 1,000 arrows moving one turn, none landing.
+// The flight alone: 1,000 arrows moving one turn over the map, none landing.
 void BM_ProjectileFlightTick(benchmark::State& state) {
     CArrowWorld arrows;
-    arrows.Launch(1000, 1000000);
+    arrows.Launch(1000, 1000000, 2);
+    for (int turn = 0; turn < 10; ++turn)
+        EGL::GetEffectManager()->Update();
     uint64_t allocations = 0;
     for (auto _ : state) {
         const uint64_t before = AllocationCount();
