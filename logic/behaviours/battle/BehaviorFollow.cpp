@@ -186,7 +186,7 @@ void CBehaviorFollow::OnGetStatus(QN::CEvent* event) {
 
 void CBehaviorFollow::OnResumed(QN::CEvent* event) {
     if (const auto* turns = dynamic_cast<const EGL::CEventValueInt*>(event))
-        startTurn += turns->GetValue();
+        startTurn = static_cast<int32_t>(static_cast<uint32_t>(startTurn) + static_cast<uint32_t>(turns->GetValue()));
 }
 
 void CBehaviorFollow::OnStep(QN::CEvent* event) {
@@ -251,7 +251,9 @@ int CBehaviorFollow::FollowStep(int thousandths) {
         End();
         return -2;
     }
-    const bool timedOut = timeOutTime >= 1 && CurrentTurn() - startTurn > timeOutTime;
+    // In 64 bits: a saved game may hold any start turn.
+    const bool timedOut =
+        timeOutTime >= 1 && static_cast<int64_t>(CurrentTurn()) - static_cast<int64_t>(startTurn) > timeOutTime;
     const EGL::C2DVector own = entity->GetPosition();
     const EGL::C2DVector goal = followed->GetPosition();
     const float distance = own.Distance(goal);

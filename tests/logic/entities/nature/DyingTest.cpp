@@ -352,6 +352,22 @@ TEST_F(NatureWorld, DyingListsSavedMidwayFinishOnTheSameTurn) {
     EXPECT_EQ(DeathTrace(*this, m_world, units, 10, 50, rubble, effects), straight);
 }
 
+TEST_F(NatureWorld, SameDeathsTwiceGiveTheSameTrace) {
+    std::vector<int64_t> traces[2];
+    for (auto& trace : traces) {
+        if (&trace != &traces[0]) {
+            TearDown();
+            SetUp();
+        }
+        std::vector<uint32_t> units;
+        for (int i = 0; i < 4; ++i)
+            units.push_back(Create(i % 2 ? "PU_Slow" : "PU_Fast", {900.0f + 300.0f * static_cast<float>(i), 700.0f}));
+        trace = DeathTrace(*this, m_world, units, 0, 40, [this] { return OfType("XD_Rubble"); },
+                           [this] { return Effects().size(); });
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
 GGL::SSlotArgsAlphaBlending Published(EGL::CGLEEntity& entity) {
     GGL::SSlotArgsAlphaBlending args;
     for (size_t i = 0; i < entity.GetBehaviorCount(); ++i) {
