@@ -19,6 +19,7 @@
 #include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/EntityGameSpecifics.h"
+#include "logic/game/GLScriptingHook.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProfile.h"
 #include "logic/game/LogicProperties.h"
@@ -145,7 +146,7 @@ void CGLGameLogic::Construct(const SGameLogicInitData& init) {
     Step(11);
     published.callbackScriptState = init.callbackScriptState;
     published.secondScriptState = init.secondScriptState;
-    // Hook: the scripting is made for the two states.
+    m_scripting.reset(CreateGLScripting(init.secondScriptState, init.callbackScriptState));
     Step(12);
     m_weatherHandler = std::make_unique<CWeatherHandler>();
     m_playerManager = std::make_unique<CPlayerManager>();
@@ -191,7 +192,7 @@ void CGLGameLogic::TearDown() {
     EGL::CGLEGameLogic::RemoveListener(EGL::OnMapSizeChanged, this);
     published.engineLogic = nullptr;
     m_playerManager.reset();
-    // Hook: the scripting is destroyed.
+    m_scripting.reset();
     published.technologyIds = nullptr;
     published.technologyCategoryIds = nullptr;
     m_technologies.reset();

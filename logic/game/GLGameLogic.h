@@ -27,6 +27,7 @@ class CTechnologies;
 class CTechnologyTable;
 class CCommandHandlers;
 class CNetEventEventTechnologyPlayerIDAndEntityID;
+class IGLScripting;
 
 // The one game logic of a running game. It makes and owns the engine logic
 // and the game's parts above it, publishes them through the accessors of
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<CWeatherHandler> m_weatherHandler;
     std::unique_ptr<CTechnologies> m_technologies;
     std::unique_ptr<CCommandHandlers> m_commandHandlers;
+    std::unique_ptr<IGLScripting> m_scripting;
     QN::CIDManagerEx* m_attachmentTypeIds = nullptr;
     QN::CIDManagerEx* m_abilityIds = nullptr;
     EGL::CGLEGameLogic* m_engine = nullptr;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 namespace GGL {
@@ -55,6 +56,19 @@ bool IsNeighbourTile(uint16_t tile, uint16_t other) {
 uint16_t TileAt(const EGL::C2DVector& pos) {
     const EGL::CGLELandscape* landscape = EGL::CTiling::GetLandscape();
     return landscape ? landscape->GetTileIndexAt(pos) : 0;
+}
+
+// Both cells walkable and in different sectors: no walk joins them. A target
+// on a blocked cell is left to the coarse search, which heads for the
+// reachable tile nearest it.
+bool OnOtherIsland(const EGL::C2DVector& position, const EGL::C2DVector& target) {
+    const auto sector = [](const EGL::C2DVector& pos) {
+        const uint16_t tile = EGL::CTiling::TileAt(EGL::PackCell(EGL::PathCellNearest(pos.x), EGL::PathCellNearest(pos.y)));
+        return tile != 0 ? EGL::CTiling::GetTile(tile).sector : 0u;
+    };
+    const uint32_t from = sector(position);
+    const uint32_t to = sector(target);
+    return from != 0 && to != 0 && from != to;
 }
 
 template <uint32_t Id, class Payload>
@@ -108,6 +122,10 @@ void CBehaviorDefaultMovement::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* p
     // A saved game is untrusted: the ring holds at most its capacity.
     m_coarsePath.count = std::min(m_coarsePath.count, EGL::CCoarsePath::Capacity);
     m_coarsePath.index %= EGL::CCoarsePath::Capacity;
+    const auto wayPoints = static_cast<int32_t>(std::min<size_t>(m_finePath->wayPoints.size(), INT32_MAX));
+    if (m_fineWayPointIndex < -1 || m_fineWayPointIndex >= wayPoints)
+        m_fineWayPointIndex = -1;
+    m_movedFineWaypoints = std::clamp(m_movedFineWaypoints, 0, ReplanAfter - 1);
 }
 
 void CBehaviorDefaultMovement::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
@@ -227,7 +245,7 @@ EGL::C2DVector CBehaviorDefaultMovement::Replan() {
     const EGL::C2DVector position = entity->GetPosition();
     const EGL::C2DVector target = entity->GetTargetPosition();
     if (!SameWithin(position, target)) {
-        if (!landscape->IsInWorld(position) || !landscape->IsInWorld(target) ||
+        if (!landscape->IsInWorld(position) || !landscape->IsInWorld(target) || OnOtherIsland(position, target) ||
             !EGL::FindCoarsePath(m_coarsePath, position, target, true)) {
             EndMoveInPlace();
             return {};
@@ -357,18 +375,24 @@ const QN::CFieldInfo* CBehaviorDefaultMovement::GetFieldTable() {
     static const auto itemRows = [] {
         std::array<CFieldInfo, Ring::Capacity + 1> rows{};
         for (uint32_t i = 0; i < Ring::Capacity; ++i)
-            rows[i] = CFieldInfo::Member(cellNames[i], 4 * i, 4, &QN::UIntFieldHandler);
+            rows[i] = CFieldInfo::Member(cellNames[i], 4 * i, 4, &QN::IntFieldHandler);
         rows[Ring::Capacity] = CFieldInfo::End();
         return rows;
     }();
-    static const CFieldInfo coarseTable[] = {
-        CFieldInfo::Member("Goal", QN_FIELD_OFFSET(Ring, end), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("GoalDistance", QN_FIELD_OFFSET(Ring, cost), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("WaypointsCount", QN_FIELD_OFFSET(Ring, pushed), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("CacheCount", QN_FIELD_OFFSET(Ring, count), 4, &QN::UIntFieldHandler),
-        CFieldInfo::Member("CacheTail", QN_FIELD_OFFSET(Ring, index), 4, &QN::UIntFieldHandler),
+    // Signed as saved games hold them: the goal of an empty ring is -1.
+    static const CFieldInfo wayPointsTable[] = {
+        CFieldInfo::Member("Goal", QN_FIELD_OFFSET(Ring, end), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("GoalDistance", QN_FIELD_OFFSET(Ring, cost), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("WaypointsCount", QN_FIELD_OFFSET(Ring, pushed), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("CacheCount", QN_FIELD_OFFSET(Ring, count), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("CacheTail", QN_FIELD_OFFSET(Ring, index), 4, &QN::IntFieldHandler),
         CFieldInfo::Embedded("CacheItem", QN_FIELD_OFFSET(Ring, points), sizeof(Ring::points), itemRows.data()),
         CFieldInfo::Member("GoalCached", QN_FIELD_OFFSET(Ring, complete), 1, &QN::BoolFieldHandler),
+        CFieldInfo::End(),
+    };
+    // The coarse path's one record.
+    static const CFieldInfo coarseTable[] = {
+        CFieldInfo::Embedded("WayPoints", 0, sizeof(Ring), wayPointsTable),
         CFieldInfo::End(),
     };
     using Self = CBehaviorDefaultMovement;

@@ -100,15 +100,18 @@ void BuildGrid(uint32_t cellIndex) {
         EGL::CGLEEntity* entity = EGL::GetEntityByID(nearby.Current());
         if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
             continue;
+        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
+        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+        // One whose 2 x 2 cells all lie outside the grid changes nothing: not asked.
+        if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
+            cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
+            continue;
         // Moving units never count; those that do not answer stand.
         if (Ask(*entity, EGL::EventId::HasLeftStartPosition))
             continue;
         const int32_t penalty = PenaltyOf(*entity, leaderId);
-        if (penalty <= 0)
-            continue;
-        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
-        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
-        c.Raise(cx, cy, penalty);
+        if (penalty > 0)
+            c.Raise(cx, cy, penalty);
     }
 }
 

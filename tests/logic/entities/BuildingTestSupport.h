@@ -9,6 +9,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/BuildingServices.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/world/TestTypes.h"
 #include "script/ScriptTypes.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace EntitiesTest {
-
-// The test types of the building worlds: a building (build block -300..300,
-// blocking -200..200, approach (0, -400), MaxHealth 1000), a unit (access
-// category 1) and an object (access category 2).
-std::unique_ptr<GGL::CGLBuildingProps> TestBuildingProps();
-std::unique_ptr<EGL::CGLEEntityProps> TestUnitProps();
-std::unique_ptr<EGL::CGLEEntityProps> TestObjectProps();
 
 // Counts the events of one id an entity gets.
 class CEventCounter : public EGL::IEventHandler {

@@ -9,7 +9,24 @@ Walkers = {}
 Seconds = 0
 DrawTotal = 0
 
+-- The two villages: their names and colours, who plays them, and both in the game.
+Greenvale_Players = {
+	{name = "Eastfold", human = 1, r = 40, g = 90, b = 200},
+	{name = "Westmoor", human = 0, r = 200, g = 50, b = 40},
+}
+
+function Greenvale_SetupPlayers()
+	for player = 1, table.getn(Greenvale_Players) do
+		local setup = Greenvale_Players[player]
+		Logic.SetPlayerRawName(player, setup.name)
+		Logic.PlayerSetPlayerColor(player, setup.r, setup.g, setup.b)
+		Logic.PlayerSetIsHumanFlag(player, setup.human)
+		Logic.PlayerSetGameStateToPlaying(player)
+	end
+end
+
 function GameCallback_NewGame()
+	Greenvale_SetupPlayers()
 	for player = 1, 2 do
 		for n = 1, 8 do
 			local id = Logic.GetEntityIDByName("Walker" .. player .. "_" .. n)

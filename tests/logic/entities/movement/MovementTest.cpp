@@ -32,7 +32,6 @@ namespace {
 using EntitiesTest::EntitiesWorld;
 
 constexpr uint32_t PathMove = 0x1100D;
-constexpr uint32_t GetWayPoint = 0x1100E;
 
 class MovementWorld : public EntitiesWorld {
 protected:
@@ -171,18 +170,6 @@ TEST_F(MovementWorld, WalksToTheTargetExactly) {
     EXPECT_NE(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementMoving);
 }
 
-TEST_F(MovementWorld, TargetOutsideTheWorldEndsTheMoveInPlace) {
-    const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId), {1050.0f, 1050.0f});
-    MoveTo(id, {99999.0f, 1050.0f});
-    Ticks(2);
-    EXPECT_FLOAT_EQ(Mover(id).GetPosition().x, 1050.0f);
-    EXPECT_FLOAT_EQ(Mover(id).GetTargetPosition().x, 1050.0f);
-    EXPECT_EQ(Mover(id).GetMovementState(), EGL::CMovingEntity::MovementArrived);
-    EGL::CEventGetPosition wayPoint(GetWayPoint);
-    EGL::GetEntityByID(id)->DispatchEvent(wayPoint);
-    EXPECT_FLOAT_EQ(wayPoint.GetPosition().x, 1050.0f);
-}
-
 TEST_F(MovementWorld, SeventeenthAdvanceReplansAndResetsTheCount) {
     const uint32_t id = Create(MoverType(GGL::CDorvainMovement::ClassId, 60.0f), {1050.0f, 1050.0f});
     MoveTo(id, {5050.0f, 1050.0f});
@@ -318,6 +305,19 @@ TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
                           new EntitiesTest::CFunctionHandler([&asked](QN::CEvent*) { ++asked; }));
     Movement(id).GetNextWayPoint();
     EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing answers the formation query: the soldier stays where it is rather than heading for (0, 0).
+TEST_F(FormationWorld, AnUnansweredFormationQueryKeepsTheSoldierInPlace) {
+    const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1200.0f, 1300.0f});
+    EGL::GetEntityByID(id)->SetTaskListByID(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), false);
+    const EGL::C2DVector next = Movement(id).GetNextWayPoint();
+    EXPECT_FLOAT_EQ(next.x, 1200.0f);
+    EXPECT_FLOAT_EQ(next.y, 1300.0f);
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+namespace ScriptingTest {
+
+// One function of the game logic's "Logic" table and the list it is on.
+struct CLogicName {
+    const char* name;
+    bool command;
+};
+
+// Every function the game logic registers, one table per group of functions
+// (LogicFunctionNames.cpp); a group adds its table there.
+const std::vector<CLogicName>& AllLogicNames();
+
+}  // namespace ScriptingTest
