@@ -25,6 +25,7 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/ResearchDoneEvent.h"
 #include "logic/game/StaticGameIDs.h"
 #include "logic/game/TechnologyTables.h"
 #include "logic/game/TechnologyResearchedEvent.h"
@@ -316,6 +317,9 @@ void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerID
     const CNetEventEventTechnologyPlayerIDAndEntityID feedback(TechnologyResearchedFeedback, event.playerId,
                                                               event.entityId, event.technologyType);
     EGL::CGlobalEventPoster::GetInstance().Post(feedback);
+    // "LOGIC_EVENT_RESEARCH_DONE" for the map scripts' triggers.
+    if (QN::IPostEvent* triggers = m_engine ? m_engine->GetTriggerSystem() : nullptr)
+        triggers->PostEvent(CEventResearchDone(event.playerId, event.technologyType));
 }
 
 void CGLGameLogic::OnPlayerAdded(int player, EGL::CGLEPlayerRecord& record) {

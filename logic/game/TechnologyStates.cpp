@@ -80,8 +80,10 @@ uint32_t CTechnologyStates::GetState(uint32_t technology) const {
 }
 
 void CTechnologyStates::SetState(uint32_t technology, uint32_t state) {
-    if (SEntry* entry = FindEntry(technology))
+    if (SEntry* entry = FindEntry(technology)) {
         entry->state = state;
+        entry->entity = 0;
+    }
 }
 
 void CTechnologyStates::RemoveFromAutomaticList(uint32_t technology) {

@@ -88,7 +88,7 @@ public:
 
     // The stored state; 0 for an id outside the entries.
     uint32_t GetState(uint32_t technology) const;
-    // Sets the stored state (scripts); nothing for an invalid id.
+    // Sets the stored state with no researching building (scripts); nothing for an invalid id.
     void SetState(uint32_t technology, uint32_t state);
     // The entry; null for an invalid id.
     const SEntry* GetEntry(uint32_t technology) const;

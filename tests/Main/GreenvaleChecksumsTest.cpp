@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ namespace {
 
 class GreenvaleChecksums : public QNTest::GreenvaleGame {
 protected:
-    // Greenvale with a weather cycle of dry, rain and snow, each with its graphics set.
+    // Greenvale with its map script's weather cycle of dry, rain and snow, each with its graphics set.
     void StartGreenvale() {
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-        GGL::CWeatherHandler& weather = *m_logic->GetWeatherHandler();
-        weather.AddElement(GGL::WeatherStateDry, 90, true, 10, 1, 20);
-        weather.AddElement(GGL::WeatherStateRain, 80, true, 20, 2, 30);
-        weather.AddElement(GGL::WeatherStateSnow, 70, true, 10, 3, 15);
+        const auto& elements = m_logic->GetWeatherHandler()->GetElements();
+        ASSERT_EQ(elements.size(), 3u);
+        const GGL::SWeatherElement& rain = std::next(elements.begin())->second;
+        EXPECT_EQ(rain.weatherState, GGL::WeatherStateRain);
+        EXPECT_EQ(rain.duration, 80u);
+        EXPECT_EQ(rain.transitionForeRun, 20u);
     }
     // Runs to `last`, taking the checksum before every tenth turn as the game
     // modes do, with the weather's state, turn and the movement's speed factor.

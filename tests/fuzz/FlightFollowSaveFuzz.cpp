@@ -11,6 +11,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/game/AlphaBlendingEvent.h"
 #include "support/FlightFollowWorld.h"
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
+#include "logic/game/AlphaBlendingEvent.h"
 
 namespace GGL {
 
@@ -32,9 +33,8 @@ void CAlphaBlendingBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CAlphaBlendingBehavior;
-    entity->AddEventHandler(CEventStartAlphaBlending::EventId,
-                            new EGL::TEventHandler<CEventStartAlphaBlending::EventId, QN::CEvent, Self>(
-                                this, &Self::OnStart));
+    entity->AddEventHandler(EventStartAlphaBlending,
+                            new EGL::TEventHandler<EventStartAlphaBlending, QN::CEvent, Self>(this, &Self::OnStart));
     entity->SetBehaviorSlot(this, slotIndex);
 }
 
@@ -52,8 +52,8 @@ void CAlphaBlendingBehavior::OnStart(QN::CEvent* event) {
     if (!start)
         return;
     startAlpha = targetAlpha;
-    targetAlpha = start->targetAlpha;
-    blendingTime = start->blendingTime;
+    targetAlpha = static_cast<uint32_t>(start->alpha);
+    blendingTime = start->value;
     const EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     const int64_t turn = world ? world->GetCurrentTurn() : 0;
     startTimeStamp = static_cast<float>(turn * MillisecondsPerTurn) * 0.001f;

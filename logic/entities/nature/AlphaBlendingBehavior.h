@@ -1,10 +1,13 @@
 #pragma once
 
-#include "core/Event.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorSlot.h"
 
 #include <cstdint>
+
+namespace QN {
+class CEvent;
+}
 
 namespace GGL {
 
@@ -17,22 +20,10 @@ struct SSlotArgsAlphaBlending {
     float startTimeStamp = 0.0f;
 };
 
-// Starts a fade (0x1D003): the target opacity (0..254) and the time in seconds.
-class CEventStartAlphaBlending : public QN::CEvent {
-public:
-    static constexpr uint32_t EventId = 0x1D003;
-    static constexpr uint32_t ClassId = 0x3F1D7A2D;
-    CEventStartAlphaBlending(uint32_t targetAlpha = 0, float blendingTime = 0.0f)
-        : QN::CEvent(EventId), targetAlpha(targetAlpha), blendingTime(blendingTime) {}
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-
-    uint32_t targetAlpha;
-    float blendingTime;
-};
-
 // Records fades of its entity for the display, which computes the opacity
 // from the published values each frame; the logic never does. A new fade
 // starts from the last fade's target, stamped with the turn's game time.
+// Fades start with GGL::CEventStartAlphaBlending (0x1D003, logic/game/AlphaBlendingEvent.h).
 class CAlphaBlendingBehavior : public EGL::CGLEBehavior, public EGL::TSlot<SSlotArgsAlphaBlending, 765384995> {
 public:
     static constexpr uint32_t ClassId = 0x5251FC33;

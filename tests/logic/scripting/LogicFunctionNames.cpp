@@ -72,6 +72,7 @@ const std::vector<CLogicName>& AllLogicNames() {
         std::vector<CLogicName> names;
         Append(names, EntityNames);
         Append(names, PlayerNames);
+        names.insert(names.end(), MarketBuildingWorldNames().begin(), MarketBuildingWorldNames().end());
         return names;
     }();
     return all;

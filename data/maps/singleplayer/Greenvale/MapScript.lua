@@ -40,6 +40,15 @@ function GameCallback_NewGame()
 		Logic.SetTaskList(Logic.GetEntityIDByName("Watchman" .. n), TaskLists.TL_WATCHMAN_IDLE)
 	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
+	Greenvale_WeatherCycle()
+end
+
+-- The valley's weather: 9 seconds dry, 8 of rain, 7 of snow, over and over.
+-- Arguments: state, seconds, periodic, graphics set, fore-run and blend in seconds.
+function Greenvale_WeatherCycle()
+	Logic.AddWeatherElement(1, 9, 1, 1, 1, 2)
+	Logic.AddWeatherElement(2, 8, 1, 2, 2, 3)
+	Logic.AddWeatherElement(3, 7, 1, 3, 1, 1.5)
 end
 
 -- The map's cutscenes are loaded once the map is: the opening flight starts here.

@@ -23,6 +23,7 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
 #include "logic/entities/nature/BehaviorDying.h"
+#include "logic/game/AlphaBlendingEvent.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "logic/engine/C2DVector.h"
+
+#include <cstdint>
+
+namespace GGL {
+
+// What the script functions of rain, snow and lightning need of the
+// behaviours' weather effects. The global weather effect is one effect at a
+// time: starting one of another type replaces the running one, starting the
+// running type keeps it alive; stopping makes its duration the time it has
+// run. Until the behaviours register theirs, a null service logs once and
+// does nothing. Nothing here throws.
+class IWeatherEffectService {
+public:
+    virtual ~IWeatherEffectService() = default;
+    virtual void StartGlobalWeatherEffect(uint32_t effectType) = 0;
+    virtual void StopGlobalWeatherEffect() = 0;
+    // Makes a lightning effect at the position and starts it.
+    virtual void StartLightning(const EGL::C2DVector& position) = 0;
+};
+
+// Not owned; null puts the null service back.
+void SetWeatherEffectService(IWeatherEffectService* service);
+IWeatherEffectService& GetWeatherEffectService();
+
+}  // namespace GGL
