@@ -2,11 +2,14 @@
 
 #include "core/ClassFactory.h"
 #include "core/Event.h"
+#include "core/TypeHandler.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityLandscape.h"
+#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/NetEvents.h"
 
 #include <cmath>
 #include <vector>
@@ -108,6 +111,31 @@ void CEffect::GetDisplayTimeAndPosition(uint32_t& startTurn, int32_t& extra, C2D
     startTurn = m_startTurn;
     extra = m_displayExtra;
     position = m_position;
+}
+
+struct CEffectFields {
+    static const QN::CFieldInfo* Table();
+};
+
+const QN::CFieldInfo* CEffectFields::Table() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::Embedded("TGLEAttachable", QN_FIELD_OFFSET(CEffect, m_attachable), sizeof(CEffectAttachmentProxy),
+                             CGLEAttachableBase::GetFieldTable()),
+        CFieldInfo::Embedded("Position", QN_FIELD_OFFSET(CEffect, m_position), sizeof(C2DVector),
+                             GetPositionFieldTable()),
+        CFieldInfo::Member("StartTurn", QN_FIELD_OFFSET(CEffect, m_startTurn), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("Duration", QN_FIELD_OFFSET(CEffect, m_displayExtra), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("EffectType", QN_FIELD_OFFSET(CEffect, m_type), 4, &EffectTypeFieldHandler),
+        CFieldInfo::Member("EffectFlags", QN_FIELD_OFFSET(CEffect, m_flags), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("PlayerID", QN_FIELD_OFFSET(CEffect, m_player), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const QN::CFieldInfo* CEffect::GetFieldTable() {
+    return CEffectFields::Table();
 }
 
 CEffect* GetEffectByIDChecked(uint32_t id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/C2DVector.h"
@@ -107,6 +108,10 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     CGLEAttachableBase& GetAttachable() { return m_attachable; }
 
+    // The saved fields: "TGLEAttachable", "Position", "StartTurn", "Duration",
+    // "EffectType", "EffectFlags", "PlayerID".
+    static const QN::CFieldInfo* GetFieldTable();
+
     // IEffectDisplay
     uint32_t GetDisplayEffectType() const override { return m_type; }
     void GetDisplayTypeAndID(uint32_t& type, uint32_t& id) const override;
@@ -119,6 +124,8 @@ protected:
     void SetStartTurn(uint32_t turn) { m_startTurn = turn; }
 
 private:
+    friend struct CEffectFields;
+
     CEffectAttachmentProxy m_attachable;
     C2DVector m_position;
     uint32_t m_startTurn = 0;
