@@ -1,5 +1,6 @@
 #include "BattleWorld.h"
 
+#include "core/ClassFactory.h"
 #include "core/FileSystemMgr.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
@@ -12,7 +13,9 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehaviorProps.h"
@@ -40,6 +43,31 @@
 
 namespace BattleTest {
 
+// A fighter alone in its group: the group's share of a hit (0x15023) is all its own.
+class CLoneGroupBehavior : public EGL::CGLEBehavior {
+public:
+    static constexpr uint32_t ClassId = 0x7E57B471;
+    static constexpr uint32_t GroupDamage = 0x15023;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    void AddHandlers(uint32_t id) override {
+        CGLEBehavior::AddHandlers(id);
+        GetEntity()->AddEventHandler(GroupDamage, new EGL::TEventHandler<GroupDamage, QN::CEvent, CLoneGroupBehavior>(
+                                                      this, &CLoneGroupBehavior::OnGroupDamage));
+    }
+    static const QN::CFieldInfo* GetFieldTable() { return CGLEBehavior::GetFieldTable(); }
+
+private:
+    void OnGroupDamage(QN::CEvent* event) {
+        GetEntity()->Hurt(static_cast<EGL::CEventValueInt*>(event)->GetValue());
+    }
+};
+
+}  // namespace BattleTest
+
+QN_REGISTER_CLASS(BattleTest::CLoneGroupBehavior);
+
+namespace BattleTest {
+
 namespace {
 
 constexpr uint32_t ArrowType = 1;
@@ -54,6 +82,12 @@ std::string List(std::initializer_list<const char*> tasks) {
     for (const char* task : tasks)
         xml += Task(task);
     return xml + "</CGLETaskList>\n";
+}
+
+std::unique_ptr<EGL::CGLEBehaviorProps> LoneGroup() {
+    auto group = std::make_unique<EGL::CGLEBehaviorProps>();
+    group->behaviorClass = CLoneGroupBehavior::ClassId;
+    return group;
 }
 
 std::unique_ptr<GGL::CGLDorvainProps> UnitProps(int32_t health, uint32_t armorClass, int32_t armor) {
@@ -130,6 +164,7 @@ CBattleWorld::CBattleWorld(bool wall) : m_wall(wall) {
     swordBattle->damageClass = 1;
     swordBattle->battleWaitUntil = 1000;
     sword->AddBehaviorProps(std::move(swordBattle));
+    sword->AddBehaviorProps(LoneGroup());
     m_props->SetProps(TypeId("PU_Sword"), std::move(sword));
 
     auto bow = UnitProps(150, 2, 1);
@@ -143,6 +178,7 @@ CBattleWorld::CBattleWorld(bool wall) : m_wall(wall) {
     bowBattle->projectileOffsetFront = 50.0f;
     bowBattle->projectileOffsetHeight = 150.0f;
     bow->AddBehaviorProps(std::move(bowBattle));
+    bow->AddBehaviorProps(LoneGroup());
     m_props->SetProps(TypeId("PU_Bow"), std::move(bow));
 
     auto worker = UnitProps(100, 1, 0);

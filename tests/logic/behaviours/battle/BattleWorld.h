@@ -39,6 +39,8 @@ namespace BattleTest {
 //                damage 5, range 150, "TL_BATTLE"
 //   "PU_Dummy"   a person unit without battle behaviour, 1000 health
 //   "PB_Target"  a building of 1000 health
+// The fighting types carry a stand-in group that takes the group's share of
+// a hit alone (the leader's part in the game).
 // Damage class 1 hits armour classes 1..7 at 1.0, 1.0, 1.5, 0.75, 1, 1, 1;
 // class 2 at 1.0 throughout. The rules: "CivilianDefenseRadius" 1000,
 // "MilitaryDefendRange" 1500, "AttackMoveRange" 2000, rain factor 0.5,
