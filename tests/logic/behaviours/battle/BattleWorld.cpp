@@ -5,6 +5,7 @@
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/effects/ArrowEffect.h"
+#include "logic/behaviours/effects/CannonBallEffect.h"
 #include "logic/behaviours/effects/ProjectileEffectProps.h"
 #include "logic/behaviours/workers/WorkerBattleBehavior.h"
 #include "logic/behaviours/workers/WorkerBattleBehaviorProps.h"
@@ -71,6 +72,7 @@ namespace BattleTest {
 namespace {
 
 constexpr uint32_t ArrowType = 1;
+constexpr uint32_t BallType = 2;
 constexpr int32_t WallColumn = 30;
 
 std::string Task(const char* name) {
@@ -209,6 +211,13 @@ CBattleWorld::CBattleWorld(bool wall) : m_wall(wall) {
     arrow->speed = 1000.0f;
     arrow->damage = 8;
     m_effects->SetProps(ArrowType, std::move(arrow));
+    m_effectTypes->AddID("FXBall", BallType);
+    auto ball = std::make_unique<GGL::CCannonBallEffectProps>();
+    ball->effectClass = GGL::CCannonBallEffect::ClassId;
+    ball->speed = 1000.0f;
+    ball->damage = 30;
+    ball->radius = 300.0f;
+    m_effects->SetProps(BallType, std::move(ball));
     m_effects->ComputeDurationTurns();
 
     m_damageClasses.props.push_back(nullptr);

@@ -34,7 +34,8 @@ namespace BattleTest {
 //                "TL_BATTLE", waits 1000 ms
 //   "PU_Bow"     ranged (Military), 150 health, armour class 2; damage 8,
 //                class 2, range 1500, miss 10 %, arrows of effect type 1
-//                (1000 a second), "TL_BATTLE_BOW", waits 1500 ms
+//                (1000 a second), "TL_BATTLE_BOW", waits 1500 ms; effect type 2
+//                is a cannon ball (1000 a second, damage 30, radius 300)
 //   "PU_Worker"  a civilian with the worker battle behaviour, 100 health,
 //                damage 5, range 150, "TL_BATTLE"
 //   "PU_Dummy"   a person unit without battle behaviour, 1000 health

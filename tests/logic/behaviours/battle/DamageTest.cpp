@@ -7,6 +7,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventValue.h"
+#include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
@@ -161,6 +162,20 @@ TEST_F(DamageOfHit, ProjectileRecordCarriesTheShooterAndItsSide) {
     GGL::FillProjectile(props, *battle.Entity(attacker), *battle.Entity(target), plain);
     EXPECT_EQ(plain.overrideDamage, -1);
     EXPECT_FLOAT_EQ(plain.overrideDamageRange, -1.0f);
+}
+
+TEST_F(DamageOfHit, ABallWhoseShooterDiedStillSparesItsSide) {
+    Arm(20, 0, 0, 1, 0);
+    props.projectileEffectId = 2;
+    battle.TypeProps("PU_Dummy").categories.push_back(battle.CategoryId("SplashDamage"));
+    const uint32_t ally = battle.Create("PU_Dummy", {2150.0f, 2000.0f}, 1);
+    CProjectileEffectCreator record;
+    GGL::FillProjectile(props, *battle.Entity(attacker), *battle.Entity(target), record);
+    battle.world->CreateEffect(record);
+    battle.Entity(attacker)->Kill(false);
+    battle.Ticks(10);
+    EXPECT_LT(battle.Health(target), 1000);
+    EXPECT_EQ(battle.Health(ally), 1000);
 }
 
 TEST_F(DamageOfHit, ProjectilesMissUnitsByChanceAndRainButNeverBuildings) {

@@ -30,7 +30,7 @@ const GGL::CBattleBehaviorProps* FindBattle(const EGL::CGLEEntityProps* type, ui
     return nullptr;
 }
 
-TEST(SampleBattle, SwordSpearBowAndTheBattleSerfCarryTheirBattleProps) {
+TEST(SampleBattle, SwordSpearBowTheBattleSerfAndTheFarmerCarryTheirBattleProps) {
     QNTest::TempDir logDir;
     QN::InitLog((logDir.Path() / "test.log").c_str(), 0);
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
@@ -61,6 +61,10 @@ TEST(SampleBattle, SwordSpearBowAndTheBattleSerfCarryTheirBattleProps) {
         ASSERT_NE(serf, nullptr);
         EXPECT_NE(dynamic_cast<const GGL::CWorkerBattleBehaviorProps*>(serf), nullptr);
         EXPECT_EQ(serf->battleTaskList, melee->battleTaskList);
+        const auto* farmer = FindBattle(type("PU_Farmer"), GGL::CWorkerBattleBehavior::ClassId);
+        ASSERT_NE(farmer, nullptr);
+        EXPECT_NE(farmer->battleWalkAnim, 0u);
+        EXPECT_EQ(farmer->battleTaskList, melee->battleTaskList);
         ECore::CDataCheckMgr::DestroyInstance();
     }
     QN::CFileSystemMgr::DestroyInstance();
