@@ -22,6 +22,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/Attachable.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/StandInBehaviors.h"
 #include "logic/engine/StaticEntry.h"
@@ -83,7 +84,9 @@ std::string List(std::initializer_list<const char*> tasks) {
 
 class CBattleBench {
 public:
-    CBattleBench() {
+    // With archers: 100 swordsmen and 100 archers a side, the fronts 600
+    // apart; without: 200 swordsmen a side, face to face in range.
+    explicit CBattleBench(bool archers) {
         m_dir = std::filesystem::temp_directory_path() / ("qn_battle_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "Data/Config/TaskLists");
         std::ofstream(m_dir / "Data/Config/Logic.xml") << "<root/>";
@@ -134,20 +137,26 @@ public:
         m_game->GetPlayerManager().GetPlayer(2)->GetDiplomacy().SetState(1, GGL::DiplomacyHostile);
         GGL::GetLogicProperties()->militaryDefendRange = 3000.0f;
 
-        // Two fronts 600 apart: swordsmen in front, archers 500 behind them.
+        // Swordsmen in front, archers 500 behind them.
         std::vector<uint32_t> sides[2];
         for (int side = 0; side < 2; ++side) {
-            const float front = side == 0 ? 5700.0f : 6300.0f;
+            const float gap = archers ? 300.0f : 50.0f;
+            const float front = side == 0 ? 6000.0f - gap : 6000.0f + gap;
             const float back = side == 0 ? 5200.0f : 6800.0f;
             for (int i = 0; i < PerKind; ++i) {
                 const float y = 3000.0f + 60.0f * static_cast<float>(i);
                 sides[side].push_back(Create("PU_Sword", {front, y}, side + 1));
-                sides[side].push_back(Create("PU_Bow", {back, y}, side + 1));
+                if (archers)
+                    sides[side].push_back(Create("PU_Bow", {back, y}, side + 1));
+                else
+                    sides[side].push_back(Create("PU_Sword", {front + (side == 0 ? -100.0f : 100.0f), y + 30.0f},
+                                                 side + 1));
             }
         }
         for (int side = 0; side < 2; ++side) {
             const std::vector<uint32_t>& enemies = sides[1 - side];
             for (size_t i = 0; i < sides[side].size(); ++i) {
+                m_fighters.push_back(sides[side][i]);
                 EGL::CGLEEntity* unit = EGL::GetEntityByID(sides[side][i]);
                 EGL::CEvent1Entity target(GGL::BattleEvent::SetTarget, enemies[i]);
                 unit->DispatchEvent(target);
@@ -180,10 +189,36 @@ public:
     // Fighters of both sides that still hold a target.
     int Fighting() const {
         int count = 0;
-        EGL::CGLEEntityIterator all;
-        while (all.Next())
-            count += EGL::GetFirst(all.Current()->GetAttachable().LinksToEntities(), 32) != 0 ? 1 : 0;
+        for (uint32_t id : m_fighters)
+            if (EGL::CGLEEntity* unit = EGL::GetEntityByID(id))
+                count += EGL::GetFirst(unit->GetAttachable().LinksToEntities(), 32) != 0 ? 1 : 0;
         return count;
+    }
+
+    // Every fighter's target questions once; answers how many kept their target.
+    int HandleTargets() {
+        int kept = 0;
+        for (uint32_t id : m_fighters) {
+            EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+            if (!unit)
+                continue;
+            GGL::CEventGetValueBattle query(GGL::BattleEvent::GetBehavior);
+            unit->DispatchEvent(query);
+            GGL::CBattleBehavior* battle = query.GetValue();
+            EGL::CGLEEntity* target = battle ? battle->GetCurrentTarget() : nullptr;
+            if (!target)
+                continue;
+            const bool inRange = battle->IsTargetInRange(target);
+            const bool inZone = battle->IsTargetInCommandZone(target);
+            benchmark::DoNotOptimize(battle->GetEngageRangeSquared());
+            benchmark::DoNotOptimize(battle->MayAutoAttack());
+            benchmark::DoNotOptimize(battle->ShouldSwitchTarget(target->GetID(), target->GetID()));
+            battle->SetAttackTarget(target->GetID());
+            EGL::CEvent1Entity attacked(GGL::BattleEvent::Attacked, target->GetID());
+            unit->DispatchEvent(attacked);
+            kept += inRange && inZone && battle->GetCurrentTarget() == target ? 1 : 0;
+        }
+        return kept;
     }
 
 private:
@@ -225,6 +260,7 @@ private:
     }
 
     std::filesystem::path m_dir;
+    std::vector<uint32_t> m_fighters;
     QN::CIDManagerEx* m_lists = nullptr;
     QN::CIDManagerEx* m_types = nullptr;
     QN::CIDManagerEx* m_categories = nullptr;
@@ -236,7 +272,7 @@ private:
 };
 
 void BM_BattleTurn200Against200(benchmark::State& state) {
-    CBattleBench battle;
+    CBattleBench battle(state.range(0) != 0);
     // The fronts meet and the archers' arrows are in flight.
     for (int turn = 0; turn < 100; ++turn)
         battle.Tick();
@@ -250,7 +286,28 @@ void BM_BattleTurn200Against200(benchmark::State& state) {
     state.counters["fighting"] = static_cast<double>(battle.Fighting());
     state.counters["allocs_per_turn"] = static_cast<double>(allocations) / turns;
 }
-BENCHMARK(BM_BattleTurn200Against200)->Unit(benchmark::kMillisecond);
+// Argument 1: swordsmen and archers; 0: swordsmen only, so that the
+// allocations are those of the melee cycle and its hits alone.
+BENCHMARK(BM_BattleTurn200Against200)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The target handling of one turn for every fighter of the melee battle:
+// its target, range, chase zone, engage range, whether it may attack by
+// itself, setting the same target again and being attacked by it.
+void BM_BattleTargetHandling(benchmark::State& state) {
+    CBattleBench battle(false);
+    for (int turn = 0; turn < 100; ++turn)
+        battle.Tick();
+    uint64_t allocations = 0;
+    int kept = 0;
+    for (auto _ : state) {
+        const uint64_t before = AllocationCount();
+        kept += battle.HandleTargets();
+        allocations += AllocationCount() - before;
+    }
+    state.counters["kept_targets"] = static_cast<double>(kept) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_turn"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BattleTargetHandling)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace BattleBench
