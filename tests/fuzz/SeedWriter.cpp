@@ -26,6 +26,10 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/behaviours/battle/BattleBehavior.h"
+#include "logic/behaviours/battle/BattleBehaviorProps.h"
+#include "logic/behaviours/workers/WorkerBattleBehavior.h"
+#include "logic/behaviours/workers/WorkerBattleBehaviorProps.h"
 #include "logic/behaviours/workers/WorkerBehavior.h"
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/entities/Building.h"
@@ -687,6 +691,55 @@ void WorkerSeeds() {
     EGL::IGLEGameLogic::Release(world);
 }
 
+// Fighters of the battle harness's types: one waiting between hits after a
+// hit, one civilian that fixed its territory centre and waits to go home.
+void BattleSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto fighter = std::make_unique<GGL::CGLDorvainProps>();
+    fighter->entityClass = GGL::CDorvain::ClassId;
+    fighter->accessCategory = 1;
+    auto battle = std::make_unique<GGL::CBattleBehaviorProps>();
+    battle->behaviorClass = GGL::CBattleBehavior::ClassId;
+    fighter->AddBehaviorProps(std::move(battle));
+    types.SetProps(1, std::move(fighter));
+    auto civilian = std::make_unique<GGL::CGLDorvainProps>();
+    civilian->entityClass = GGL::CDorvain::ClassId;
+    civilian->accessCategory = 1;
+    auto defence = std::make_unique<GGL::CWorkerBattleBehaviorProps>();
+    defence->behaviorClass = GGL::CWorkerBattleBehavior::ClassId;
+    civilian->AddBehaviorProps(std::move(defence));
+    types.SetProps(2, std::move(civilian));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    const uint32_t waiting = world->CreateEntity(creator, true);
+    creator.type = 2;
+    creator.position = {800.0f, 500.0f};
+    const uint32_t defending = world->CreateEntity(creator, true);
+    for (size_t i = 0; i < 4; ++i) {
+        if (auto* b = dynamic_cast<GGL::CBattleBehavior*>(EGL::GetEntityByID(waiting)->GetBehavior(i))) {
+            b->SetCommand(GGL::CBattleBehavior::CommandAggressive);
+            b->battleStatus = GGL::CBattleBehavior::StatusHitting;
+            b->milliSecondsToWait = 700;
+            b->latestAttackTurn = 3;
+            b->latestHitTurn = 2;
+            b->helping = true;
+        }
+        if (auto* w = dynamic_cast<GGL::CWorkerBattleBehavior*>(EGL::GetEntityByID(defending)->GetBehavior(i))) {
+            w->territoryCenter = {300.0f, 400.0f};
+            w->msToPlayHitAnimation = 300;
+            w->hitPlayed = true;
+        }
+    }
+    SeedEntities("BattleSave", {{"waiting.bin", waiting}, {"defending.bin", defending}});
+    EGL::IGLEGameLogic::Release(world);
+}
+
 void NativeTextureSeed(const char* name, RwRaster* raster) {
     if (!raster)
         return;
@@ -902,6 +955,7 @@ int main(int argc, char** argv) {
     BuildingSeeds();
     ConstructionSiteSeeds();
     WorkerSeeds();
+    BattleSeeds();
     BridgeCampSeeds();
     GameLogicPartsSeeds();
     PlayerCommandSeeds();
