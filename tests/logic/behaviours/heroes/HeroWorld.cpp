@@ -72,6 +72,7 @@ void AddList(EGL::CGLETaskListMgr& lists, const char* name, const std::vector<ui
 }  // namespace
 
 CHeroWorld::CHeroWorld() : world(Map, {"TL_SUMMON", "TL_WALK", "TL_DIE_HERO", "TL_NPC_INTERACTION"}) {
+    categories.reset(GGL::CreateEntityCategoryIDManager());
     MakeTaskLists();
     SetRules();
     EGL::CGLETaskListMgr& lists = world.Engine().GetTaskListMgr();
@@ -120,6 +121,10 @@ CHeroWorld::CHeroWorld() : world(Map, {"TL_SUMMON", "TL_WALK", "TL_DIE_HERO", "T
         props->AddBehaviorProps(std::move(sentinel));
         return props;
     }());
+}
+
+CHeroWorld::~CHeroWorld() {
+    GGL::PublishEntityCategoryIDs(nullptr);
 }
 
 void CHeroWorld::MakeTaskLists() {

@@ -2,6 +2,8 @@
 
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
 #include "logic/world/AsciiWorld.h"
 
 #include <cstdint>
@@ -29,6 +31,7 @@ namespace HeroesTest {
 class CHeroWorld {
 public:
     CHeroWorld();
+    ~CHeroWorld();
 
     uint32_t Hero(EGL::C2DVector at, int player = 1);
     uint32_t Soldier(EGL::C2DVector at, int player = 1);
@@ -43,6 +46,8 @@ public:
     std::vector<uint32_t> OfType(uint32_t type) const;
 
     LogicTest::CAsciiWorld world;
+    // The game's category names ("Hero", "Military"), resolved for the static ids.
+    QN::TReleasePtr<QN::CIDManagerEx> categories;
     uint32_t heroType = 0;
     uint32_t summonedType = 0;
     uint32_t soldierType = 0;
