@@ -80,6 +80,15 @@ void CUniversityBehavior::OnGetProgress(QN::CEvent* event) {
     query->SetValue(static_cast<float>(status->technologyStates.GetProgressPercent(technology)) * 0.01f);
 }
 
+const QN::CFieldInfo* CUniversityBehavior::GetFieldTable() {
+    // A table of its own: the saved class is found by it.
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
 }  // namespace GGL
 
 QN_REGISTER_CLASS(GGL::CUniversityBehavior);

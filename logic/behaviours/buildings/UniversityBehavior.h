@@ -26,7 +26,7 @@ public:
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     void SetProps(const EGL::CGLEBehaviorProps* props) override;
-    static const QN::CFieldInfo* GetFieldTable() { return EGL::CGLEBehavior::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 
     // The amount one step adds for the building's player.
     float GetWorkAmount() const;

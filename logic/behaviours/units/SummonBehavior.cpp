@@ -113,6 +113,15 @@ int CSummonBehavior::OnSummon(EGL::CGLETaskArgs* /*task*/) {
     return 0;
 }
 
+const QN::CFieldInfo* CSummonBehavior::GetFieldTable() {
+    // A table of its own: the saved class is found by it.
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
 }  // namespace GGL
 
 QN_REGISTER_CLASS(GGL::CSummonBehaviorProps);

@@ -39,7 +39,7 @@ public:
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    static const QN::CFieldInfo* GetFieldTable() { return CHeroAbility::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 
 private:
     void OnOrder(QN::CEvent* event);

@@ -31,6 +31,15 @@ void CSummonedBehavior::OnSummonerGone(QN::CEvent* /*event*/) {
         entity->Hurt(entity->GetHealth());
 }
 
+const QN::CFieldInfo* CSummonedBehavior::GetFieldTable() {
+    // A table of its own: the saved class is found by it.
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
 }  // namespace GGL
 
 QN_REGISTER_CLASS(GGL::CSummonedBehaviorProps);

@@ -26,7 +26,7 @@ public:
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
-    static const QN::CFieldInfo* GetFieldTable() { return EGL::CGLEBehavior::GetFieldTable(); }
+    static const QN::CFieldInfo* GetFieldTable();
 
 private:
     void OnSummonerGone(QN::CEvent* event);

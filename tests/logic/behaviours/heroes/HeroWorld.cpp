@@ -9,6 +9,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
@@ -169,9 +170,12 @@ uint32_t CHeroWorld::Sentinel(EGL::C2DVector at, int player) {
 
 std::vector<uint32_t> CHeroWorld::OfType(uint32_t type) const {
     std::vector<uint32_t> ids;
-    for (uint32_t id = 1; id < 4096; ++id)
-        if (const EGL::CGLEEntity* entity = EGL::GetEntityByID(id); entity && entity->GetType() == type)
-            ids.push_back(id);
+    for (int player = 0; player <= 8; ++player) {
+        EGL::CPlayerEntityIterator it(player, type);
+        while (it.Next())
+            ids.push_back(it.Current()->GetID());
+    }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

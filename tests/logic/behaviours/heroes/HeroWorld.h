@@ -42,7 +42,7 @@ public:
     void SetRules();
     // The test task lists again (a load reads the empty files).
     void MakeTaskLists();
-    // All entities of the type, in id order.
+    // All entities of the type (players 0-8), in id order.
     std::vector<uint32_t> OfType(uint32_t type) const;
 
     LogicTest::CAsciiWorld world;
