@@ -1,0 +1,610 @@
+#include "logic/behaviours/battle/BattleBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/Log.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/battle/BattleBehaviorProps.h"
+#include "logic/behaviours/battle/BattleSupport.h"
+#include "logic/behaviours/battle/DamageOfHit.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/HandlerMap.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/TaskArgs.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/EntityProfile.h"
+#include "logic/game/LogicProperties.h"
+#include "logic/game/LogicUtilities.h"
+#include "logic/game/StaticCategoryIDs.h"
+
+#include <set>
+
+namespace GGL {
+
+namespace {
+
+using namespace BattleSupport;
+
+constexpr int SetAnimTask = 3;
+constexpr uint32_t QueryCamouflaged = 0x1504A;
+// Bounds the detach loops should a link refuse to go.
+constexpr int MaxDetaches = 1024;
+
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CBattleBehavior::ClassId, CBattleBehaviorProps::ClassId); }
+} s_propsRegistration;
+
+uint32_t TargetType() {
+    return ATTACHMENT_ATTACKER_TARGET.GetID();
+}
+
+template <uint32_t Id, class Payload = QN::CEvent>
+using THandlerOf = EGL::TEventHandler<Id, Payload, CBattleBehavior>;
+template <int Id>
+using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBattleBehavior>;
+
+float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The exploration of the unit truncated, in world units.
+float ExplorationRange(const EGL::CGLEEntity& entity) {
+    return static_cast<float>(Truncate(entity.GetExplorationValue())) * 100.0f;
+}
+
+void ReportWrongProps(const EGL::CGLEEntity* entity, const EGL::CGLEBehaviorProps* props) {
+    // Once per entity type: a type without battle props would fill the log otherwise.
+    static std::set<uint32_t> reported;
+    const uint32_t type = entity ? entity->GetType() : 0;
+    if (reported.insert(type).second)
+        QN::Log("Entity type %u: the battle behaviour needs GGL::CBattleBehaviorProps (got class 0x%08X); the "
+                "units of the type do not fight.\n",
+                static_cast<unsigned>(type), props ? static_cast<unsigned>(props->GetClassIdentifier()) : 0u);
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CBattleBehavior::GetFieldTable() {
+    using QN::CFieldInfo;
+    using Self = CBattleBehavior;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CBehaviorFollow), CBehaviorFollow::GetFieldTable()),
+        CFieldInfo::Member("LatestHitTurn", QN_FIELD_OFFSET(Self, latestHitTurn), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("LatestAttackerID", QN_FIELD_OFFSET(Self, latestAttackerId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::Member("BattleStatus", QN_FIELD_OFFSET(Self, battleStatus), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("NoMoveNecessary", QN_FIELD_OFFSET(Self, noMoveNecessary), 1, &QN::BoolFieldHandler),
+        CFieldInfo::Member("NormalRangeCheckNecessary", QN_FIELD_OFFSET(Self, normalRangeCheckNecessary), 1,
+                           &QN::BoolFieldHandler),
+        CFieldInfo::Member("Command", QN_FIELD_OFFSET(Self, command), 4, &QN::IntFieldHandler),
+        CFieldInfo::Embedded("AttackMoveTarget", QN_FIELD_OFFSET(Self, attackMoveTarget), sizeof(EGL::C2DVector),
+                             EGL::GetPositionFieldTable()),
+        CFieldInfo::Member("Helping", QN_FIELD_OFFSET(Self, helping), 1, &QN::BoolFieldHandler),
+        CFieldInfo::Member("MilliSecondsToWait", QN_FIELD_OFFSET(Self, milliSecondsToWait), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("MSToPlayHitAnimation", QN_FIELD_OFFSET(Self, msToPlayHitAnimation), 4,
+                           &QN::IntFieldHandler),
+        CFieldInfo::Member("HitPlayed", QN_FIELD_OFFSET(Self, hitPlayed), 1, &QN::BoolFieldHandler),
+        CFieldInfo::Member("LatestAttackTurn", QN_FIELD_OFFSET(Self, latestAttackTurn), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CBattleBehavior::AddHandlers(uint32_t id) {
+    CBehaviorFollow::AddHandlers(id);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    using Self = CBattleBehavior;
+    using E1 = EGL::CEvent1Entity;
+    e->AddTaskHandler(95, new TTaskOf<95>(this, &Self::OnMoveToTarget));
+    e->AddTaskHandler(104, new TTaskOf<104>(this, &Self::OnCheckRange));
+    e->AddTaskHandler(96, new TTaskOf<96>(this, &Self::OnSetOrientationToTarget));
+    e->AddTaskHandler(97, new TTaskOf<97>(this, &Self::OnSetAttackAnim));
+    e->AddTaskHandler(94, new TTaskOf<94>(this, &Self::OnHurt));
+    e->AddTaskHandler(110, new TTaskOf<110>(this, &Self::OnFireProjectile));
+    e->AddTaskHandler(98, new TTaskOf<98>(this, &Self::OnSetBattleIdleAnim));
+    e->AddTaskHandler(129, new TTaskOf<129>(this, &Self::OnBattleWaitUntil));
+    e->AddTaskHandler(174, new TTaskOf<174>(this, &Self::OnSetLatestAttackTurn));
+    e->AddTaskHandler(175, new TTaskOf<175>(this, &Self::OnWaitForLatestAttack));
+    e->AddTaskHandler(176, new TTaskOf<176>(this, &Self::OnResolveBattleCollision));
+    using namespace BattleEvent;
+    e->AddEventHandler(CallForHelp, new THandlerOf<CallForHelp, E1>(this, &Self::OnCallForHelp));
+    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(SetTarget, new THandlerOf<SetTarget, E1>(this, &Self::OnSetTarget));
+    e->AddEventHandler(GetDamageClass, new THandlerOf<GetDamageClass>(this, &Self::OnGetDamageClass));
+    e->AddEventHandler(GetBattleStatus, new THandlerOf<GetBattleStatus>(this, &Self::OnGetBattleStatus));
+    e->AddEventHandler(SetBattleStatus, new THandlerOf<SetBattleStatus>(this, &Self::OnSetBattleStatus));
+    e->AddEventHandler(EnterBattle, new THandlerOf<EnterBattle>(this, &Self::OnEnterBattle));
+    e->AddEventHandler(GetLatestAttacker, new THandlerOf<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
+    e->AddEventHandler(GetLatestHitTurn, new THandlerOf<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
+    e->AddEventHandler(EGL::EventId::Resumed, new THandlerOf<EGL::EventId::Resumed>(this, &Self::OnResumed));
+    e->AddEventHandler(GetDamage, new THandlerOf<GetDamage>(this, &Self::OnGetDamage));
+    e->AddEventHandler(GetBehavior, new THandlerOf<GetBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(PlayWalkAnimation, new THandlerOf<PlayWalkAnimation>(this, &Self::OnPlayWalkAnimation));
+    e->AddEventHandler(HasBattleBehavior, new THandlerOf<HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
+    e->AddEventHandler(IsInBattleList, new THandlerOf<IsInBattleList>(this, &Self::OnIsInBattleList));
+    e->AddStateHandler(BattleFollowState, new EGL::TStateHandler<Self>(this, &Self::OnBattleFollowState));
+    e->AddStateHandler(WaitState, new EGL::TStateHandler<Self>(this, &Self::OnWaitState));
+}
+
+void CBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
+    CBehaviorFollow::SetProps(props);
+    m_battleProps = dynamic_cast<const CBattleBehaviorProps*>(props);
+    if (!m_battleProps)
+        ReportWrongProps(GetEntity(), props);
+}
+
+void CBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    CBattleBehavior::SetProps(props);
+}
+
+// Commands and ranges.
+
+void CBattleBehavior::SetCommand(int32_t value) {
+    if (command == CommandAbility)
+        if (EGL::CGLEEntity* e = GetEntity())
+            Send(*e, BattleEvent::AbilityInterrupted);
+    command = value;
+}
+
+void CBattleBehavior::GetBattlePosition(EGL::C2DVector& position) {
+    if (const EGL::CGLEEntity* e = GetEntity())
+        position = e->GetPosition();
+}
+
+bool CBattleBehavior::IsInTerritory(const EGL::C2DVector& position, float radius) {
+    EGL::CGLEEntity* e = GetEntity();
+    EGL::CGLEEntity* leader = e ? EGL::GetEntityByID(HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID())) : nullptr;
+    if (!leader)
+        return false;
+    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    leader->DispatchEvent(query);
+    CBattleBehavior* battle = query.GetValue();
+    return battle && battle != this && battle->IsInTerritory(position, radius);
+}
+
+float CBattleBehavior::GetAttackRange() {
+    const EGL::CGLEEntity* e = GetEntity();
+    if (!e || !m_battleProps)
+        return 0.0f;
+    float r = EGL::CHandlerMap::Call(e->GetID(), CEntityProfile::MaxRange, m_battleProps->maxRange);
+    if (e->IsInCategory(CategoryMelee.GetID())) {
+        switch (WeatherState()) {
+        case 2: r = r * Rules().weatherExplorationBuildingRainFactor; break;
+        case 3: r = r * Rules().weatherExplorationBuildingSnowFactor; break;
+        default: break;
+        }
+    }
+    return r;
+}
+
+float CBattleBehavior::GetEngageRangeSquared() {
+    const EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return 0.0f;
+    float range = 0.0f;
+    switch (command) {
+    case CommandAttack:
+    case CommandPatrol:
+    case CommandGuard: range = ExplorationRange(*e); break;
+    case CommandAggressive: return -1.0f;
+    case CommandDefend: range = Rules().militaryDefendRange; break;
+    case CommandAttackMove: range = Rules().attackMoveRange; break;
+    case CommandStand: range = GetAttackRange(); break;
+    case CommandCivilianDefense: range = Rules().civilianDefenseRadius; break;
+    default: range = 0.0f; break;
+    }
+    return range < 0.0f ? range : range * range;
+}
+
+bool CBattleBehavior::IsTargetInCommandZone(EGL::CGLEEntity* target) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !target)
+        return false;
+    const uint32_t leaderId = HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID());
+    if (EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId)) {
+        CEventGetValueBattle query(BattleEvent::GetBehavior);
+        leader->DispatchEvent(query);
+        CBattleBehavior* battle = query.GetValue();
+        if (battle && battle != this)
+            return battle->IsTargetInCommandZone(target);
+    }
+    const float distance = e->GetPosition().Distance(target->GetPosition());
+    if (HeldBy(*e, ATTACHMENT_INFLICTOR_TERRORIZED.GetID()) != 0)
+        return distance <= GetAttackRange();
+    switch (command) {
+    case CommandDefend: return distance <= Rules().militaryDefendRange;
+    case CommandPatrol: return IsInTerritory(target->GetPosition(), ExplorationRange(*e) + GetAttackRange());
+    case CommandGuard: {
+        EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
+        EGL::CGLEEntity& guard = leader ? *leader : *e;
+        const EGL::CGLEEntity* guarded = EGL::GetEntityByID(Holding(guard, ATTACHMENT_GUARD_GUARDED.GetID()));
+        if (!guarded)
+            return false;
+        return guarded->GetPosition().Distance(target->GetPosition()) <= ExplorationRange(*e) + GetAttackRange();
+    }
+    case CommandStand: return distance <= GetAttackRange();
+    default: return true;
+    }
+}
+
+bool CBattleBehavior::IsTargetInRange(EGL::CGLEEntity* target) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !target)
+        return false;
+    const float r = GetAttackRange();
+    if (CBuilding* building = CBuilding::FromEntity(target)) {
+        if (e->GetPosition().Distance(building->GetPosition()) - building->GetInnerRadius() <= r)
+            return true;
+        return building->IsPositionInArea(e->GetPosition());
+    }
+    if (IsPersonUnit(*target))
+        return DistanceSquared(e->GetPosition(), target->GetPosition()) <= r * r;
+    return false;
+}
+
+// Targets.
+
+uint32_t CBattleBehavior::HeldUnder(uint32_t attachmentType) const {
+    EGL::CGLEEntity* e = GetEntity();
+    return e ? Holding(*e, attachmentType) : 0;
+}
+
+void CBattleBehavior::DetachAllUnder(uint32_t attachmentType) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    for (int i = 0; i < MaxDetaches; ++i) {
+        const uint32_t held = Holding(*e, attachmentType);
+        if (held == 0)
+            break;
+        e->GetAttachable().DetachEntity(attachmentType, held);
+    }
+}
+
+EGL::CGLEEntity* CBattleBehavior::GetCurrentTarget() const {
+    const uint32_t id = HeldUnder(TargetType());
+    return id ? EGL::GetEntityByID(id) : nullptr;
+}
+
+void CBattleBehavior::SetAttackTarget(uint32_t entityId) {
+    EGL::CGLEEntity* e = GetEntity();
+    EGL::CGLEEntity* named = entityId ? EGL::GetEntityByID(entityId) : nullptr;
+    if (!e || !named)
+        return;
+    const uint32_t foundation = Holding(*named, ATTACHMENT_TOP_ENTITY_FOUNDATION.GetID());
+    const uint32_t effective = foundation ? foundation : entityId;
+    EGL::CGLEAttachableBase& links = e->GetAttachable();
+    if (links.HasLinkToEntity(TargetType(), effective))
+        return;
+    if (const uint32_t current = HeldUnder(TargetType()))
+        links.DetachEntity(TargetType(), current);
+    EGL::AttachEntity(&links, TargetType(), effective, 0, BattleEvent::TargetLost);
+}
+
+void CBattleBehavior::ReleaseAttachedTargets() {
+    DetachAllUnder(TargetType());
+    DetachAllUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID());
+    DetachAllUnder(ATTACHMENT_FOLLOWER_FOLLOWED.GetID());
+}
+
+void CBattleBehavior::EnterBattleTaskList() {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !m_battleProps)
+        return;
+    const bool inBattleList = e->GetTaskListID() == m_battleProps->battleTaskList;
+    if (!(battleStatus == StatusHitting && inBattleList) && Holding(*e, ATTACHMENT_FIGHTER_BARRACKS.GetID()) == 0)
+        e->SetTaskListByID(m_battleProps->battleTaskList, true);
+    helping = false;
+}
+
+void CBattleBehavior::PostTargetLost() {
+    if (EGL::CGLEEntity* e = GetEntity())
+        SendEntity(*e, BattleEvent::TargetLost, HeldUnder(TargetType()));
+}
+
+void CBattleBehavior::DropTarget(EGL::CGLEEntity& target) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    const uint32_t id = target.GetID();
+    e->GetAttachable().DetachEntity(TargetType(), id);
+    SendEntity(*e, BattleEvent::TargetLost, id);
+}
+
+// Questions.
+
+bool CBattleBehavior::IsMelee(const EGL::CGLEEntity* entity) {
+    return entity && (entity->IsInCategory(CategoryMelee.GetID()) || entity->IsInCategory(CategorySword.GetID()) ||
+                      entity->IsInCategory(CategorySpear.GetID()));
+}
+
+bool CBattleBehavior::IsOwnerMelee() const {
+    return IsMelee(GetEntity());
+}
+
+float CBattleBehavior::GetMinRange() const {
+    return m_battleProps ? m_battleProps->minRange : 0.0f;
+}
+
+bool CBattleBehavior::HasFreeTargetChoice() const {
+    return command == CommandAttack || command == CommandAggressive || command == CommandDefend;
+}
+
+bool CBattleBehavior::IsFreeToFight() {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || command == CommandAttack || command == CommandMove || command == CommandAbility)
+        return false;
+    return e->GetHealth() >= 1 && HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID()) == 0;
+}
+
+bool CBattleBehavior::MayAutoAttack() {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || HeldBy(*e, ATTACHMENT_INFLICTOR_TERRORIZED.GetID()) != 0)
+        return false;
+    if (command == CommandAttack || command == CommandGuard || command == CommandMove || command == CommandAbility)
+        return false;
+    return e->GetHealth() != 0 && !AskBool(*e, QueryCamouflaged);
+}
+
+// Animations and positions.
+
+void CBattleBehavior::RunAnimationTask(uint32_t animation) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    EGL::CGLETaskArgsAnimation task;
+    task.taskType = SetAnimTask;
+    task.animId = animation;
+    e->ExecuteTask(task);
+}
+
+void CBattleBehavior::RunPlainTask(int taskId) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    EGL::CGLETaskArgs task;
+    task.taskType = static_cast<uint32_t>(taskId);
+    e->ExecuteTask(task);
+}
+
+void CBattleBehavior::PlayBattleWalkAnimation() {
+    const EGL::CGLEEntity* e = GetEntity();
+    if (e && m_battleProps && e->GetModel() == 0)
+        RunAnimationTask(m_battleProps->battleWalkAnim);
+}
+
+void CBattleBehavior::PlayBattleIdleAnimation() {
+    if (m_battleProps && m_battleProps->battleIdleAnim != 0)
+        RunAnimationTask(m_battleProps->battleIdleAnim);
+}
+
+void CBattleBehavior::FindFreePositionNear(EGL::C2DVector& position) {
+    EGL::CGLEEntity* e = GetEntity();
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
+    if (!landscape)
+        return;
+    if (landscape->IsInWorld(position) && !landscape->IsPositionBlocked(position, EGL::CGrid::Blocked))
+        return;
+    position = landscape->FindFreePosition(position, EGL::CGrid::Blocked, e);
+}
+
+void CBattleBehavior::FreeAttackMoveTarget() {
+    FindFreePositionNear(attackMoveTarget);
+}
+
+void CBattleBehavior::GetProjectileStartPosition(EGL::C2DVector& position) const {
+    const EGL::CGLEEntity* e = GetEntity();
+    if (!e || !m_battleProps)
+        return;
+    const EGL::C2DVector offset =
+        EGL::C2DVector{m_battleProps->projectileOffsetFront, -m_battleProps->projectileOffsetRight}.Rotated(
+            e->GetOrientation());
+    position = {e->GetPosition().x + offset.x, e->GetPosition().y + offset.y};
+}
+
+int32_t CBattleBehavior::ComputeDamage(EGL::CGLEEntity& target) {
+    EGL::CGLEEntity* e = GetEntity();
+    return e && m_battleProps ? GGL::ComputeDamage(*m_battleProps, *e, target) : 0;
+}
+
+float CBattleBehavior::GetDamageClassFactor(EGL::CGLEEntity& target) {
+    return m_battleProps ? GGL::GetDamageClassFactor(*m_battleProps, target) : 1.0f;
+}
+
+bool CBattleBehavior::ShouldSwitchTarget(uint32_t attackerId, uint32_t targetId) {
+    if (attackerId == 0 || !EGL::GetEntityByID(attackerId))
+        return false;
+    EGL::CGLEEntity* target = targetId ? EGL::GetEntityByID(targetId) : nullptr;
+    if (!target)
+        return true;
+    if (CBuilding::FromEntity(target))
+        return Holding(*target, ATTACHMENT_FOUNDATION_TOP_ENTITY.GetID()) == 0;
+    return !target->IsInCategory(CategoryMilitary.GetID());
+}
+
+// Events.
+
+void CBattleBehavior::OnCallForHelp(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event || e->GetHealth() <= 0 || Holding(*e, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0)
+        return;
+    if (GetCurrentTarget() || HeldUnder(TargetType()) != 0 || !IsFreeToFight())
+        return;
+    EGL::CGLEEntity* enemy = EGL::GetEntityByID(event->GetEntityID());
+    if (!enemy)
+        return;
+    const float engage = GetEngageRangeSquared();
+    if (engage >= 0.0f && DistanceSquared(e->GetPosition(), enemy->GetPosition()) > engage)
+        return;
+    SetAttackTarget(enemy->GetID());
+    EnterBattleTaskList();
+    helping = true;
+}
+
+void CBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event || e->GetHealth() <= 0 || Holding(*e, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0)
+        return;
+    const uint32_t attackerId = event->GetEntityID();
+    latestHitTurn = CurrentTurn();
+    latestAttackerId = attackerId;
+    hitPlayed = false;
+    if (!IsFreeToFight())
+        return;
+    const uint32_t current = HeldUnder(TargetType());
+    if (current != 0 && !helping && !ShouldSwitchTarget(attackerId, current))
+        return;
+    EGL::CGLEEntity* attacker = EGL::GetEntityByID(attackerId);
+    if (!attacker)
+        return;
+    if (e->IsInCategory(CategoryMelee.GetID()) && attacker->GetSector() != e->GetSector())
+        return;
+    // Hostile only: not the own side, not an absent player, not friends or neutrals.
+    if (attacker->GetPlayer() == e->GetPlayer() || !ArePlayersHostile(e->GetPlayer(), attacker->GetPlayer()))
+        return;
+    EGL::C2DVector own;
+    GetBattlePosition(own);
+    const float engage = GetEngageRangeSquared();
+    if (engage >= 0.0f && DistanceSquared(own, attacker->GetPosition()) > engage)
+        return;
+    if (current != 0)
+        ReleaseAttachedTargets();
+    SetAttackTarget(attackerId);
+    EnterBattleTaskList();
+}
+
+void CBattleBehavior::OnSetTarget(EGL::CEvent1Entity* event) {
+    if (event)
+        SetAttackTarget(event->GetEntityID());
+}
+
+void CBattleBehavior::OnGetDamageClass(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(m_battleProps ? static_cast<int>(m_battleProps->damageClass) : 0);
+}
+
+void CBattleBehavior::OnGetBattleStatus(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(battleStatus);
+}
+
+void CBattleBehavior::OnSetBattleStatus(QN::CEvent* event) {
+    if (const auto* value = dynamic_cast<const EGL::CEventValueInt*>(event))
+        battleStatus = value->GetValue();
+}
+
+void CBattleBehavior::OnEnterBattle(QN::CEvent* /*event*/) {
+    EnterBattleTaskList();
+}
+
+void CBattleBehavior::OnGetLatestAttacker(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(static_cast<int>(latestAttackerId));
+}
+
+void CBattleBehavior::OnGetLatestHitTurn(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(latestHitTurn);
+}
+
+void CBattleBehavior::OnResumed(QN::CEvent* event) {
+    if (const auto* turns = dynamic_cast<const EGL::CEventValueInt*>(event))
+        latestHitTurn =
+            static_cast<int32_t>(static_cast<uint32_t>(latestHitTurn) + static_cast<uint32_t>(turns->GetValue()));
+}
+
+void CBattleBehavior::OnGetDamage(QN::CEvent* event) {
+    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    EGL::CGLEEntity* e = GetEntity();
+    if (query && e && m_battleProps)
+        query->SetValue(GetDamageWithoutChance(*m_battleProps, *e));
+}
+
+void CBattleBehavior::OnGetBehavior(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<CEventGetValueBattle*>(event))
+        query->SetValue(this);
+}
+
+void CBattleBehavior::OnPlayWalkAnimation(QN::CEvent* /*event*/) {
+    PlayBattleWalkAnimation();
+}
+
+void CBattleBehavior::OnHasBattleBehavior(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+        query->SetValue(true);
+}
+
+void CBattleBehavior::OnIsInBattleList(QN::CEvent* event) {
+    auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event);
+    const EGL::CGLEEntity* e = GetEntity();
+    if (query && e && m_battleProps)
+        query->SetValue(m_battleProps->battleTaskList != 0 && e->GetTaskListID() == m_battleProps->battleTaskList);
+}
+
+// Replacement.
+
+void CBattleBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
+    CBehaviorFollow::CopyStateFrom(oldEntity);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!oldEntity || !e)
+        return;
+    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    oldEntity->DispatchEvent(query);
+    const CBattleBehavior* old = query.GetValue();
+    if (!old || old == this)
+        return;
+    latestHitTurn = old->latestHitTurn;
+    latestAttackerId = old->latestAttackerId;
+    battleStatus = old->battleStatus;
+    noMoveNecessary = old->noMoveNecessary;
+    normalRangeCheckNecessary = old->normalRangeCheckNecessary;
+    command = old->command;
+    attackMoveTarget = old->attackMoveTarget;
+    helping = old->helping;
+    milliSecondsToWait = old->milliSecondsToWait;
+    msToPlayHitAnimation = old->msToPlayHitAnimation;
+    latestAttackTurn = -1;
+    hitPlayed = false;
+    const CBattleBehaviorProps* from = old->m_battleProps;
+    const CBattleBehaviorProps* to = m_battleProps;
+    if (!from || !to)
+        return;
+    const uint32_t playing = static_cast<uint32_t>(AskInt(*oldEntity, EGL::EventId::GetAnimation));
+    // The roles in the order they are compared.
+    const uint32_t CBattleBehaviorProps::*roles[] = {
+        &CBattleBehaviorProps::battleIdleAnim,    &CBattleBehaviorProps::battleWalkAnim,
+        &CBattleBehaviorProps::counterAttackAnim, &CBattleBehaviorProps::finishingMoveAnim,
+        &CBattleBehaviorProps::missAttackAnim,    &CBattleBehaviorProps::normalAttackAnim1,
+        &CBattleBehaviorProps::normalAttackAnim2,
+    };
+    for (const auto role : roles) {
+        if (playing != 0 && playing == from->*role) {
+            if (to->*role != 0)
+                RunAnimationTask(to->*role);
+            break;
+        }
+    }
+    if (from->battleTaskList == 0 || oldEntity->GetTaskListID() != from->battleTaskList)
+        return;
+    if (to->battleTaskList != from->battleTaskList)
+        e->SetTaskListByID(to->battleTaskList, true);
+    else
+        e->CopyTaskState(*oldEntity);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CBattleBehavior);

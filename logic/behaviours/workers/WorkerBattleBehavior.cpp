@@ -1,0 +1,230 @@
+#include "logic/behaviours/workers/WorkerBattleBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/battle/BattleSupport.h"
+#include "logic/behaviours/workers/WorkerBattleBehaviorProps.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/game/LogicProperties.h"
+
+namespace GGL {
+
+namespace {
+
+using namespace BattleSupport;
+
+namespace Event {
+constexpr uint32_t MoveOrder = 0x11002;
+constexpr uint32_t SetTerritoryCenter = 0x11003;
+constexpr uint32_t GoIdle = 0x12002;
+constexpr uint32_t RestartCycle = 0x13017;
+constexpr uint32_t Advance = 0x13016;
+constexpr uint32_t GetCommandTarget = 0x15021;
+constexpr uint32_t BackToDefault = 0x1503C;
+constexpr uint32_t IsSoldier = 0x18005;
+constexpr uint32_t IsWorkerOrSerfInBattle = 0x18009;
+}  // namespace Event
+
+constexpr int SetDefaultReactionTypeTask = 112;
+
+const struct CPropsRegistration {
+    CPropsRegistration() {
+        QN::RegisterPropsClass(CWorkerBattleBehavior::ClassId, CWorkerBattleBehaviorProps::ClassId);
+    }
+} s_propsRegistration;
+
+uint32_t CommandTargetType() {
+    return ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID();
+}
+
+template <uint32_t Id, class Payload = QN::CEvent>
+using THandlerOf = EGL::TEventHandler<Id, Payload, CWorkerBattleBehavior>;
+
+float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CWorkerBattleBehavior::GetFieldTable() {
+    using QN::CFieldInfo;
+    using Self = CWorkerBattleBehavior;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CBattleBehavior), CBattleBehavior::GetFieldTable()),
+        CFieldInfo::Embedded("TerritoryCenter", QN_FIELD_OFFSET(Self, territoryCenter), sizeof(EGL::C2DVector),
+                             EGL::GetPositionFieldTable()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CWorkerBattleBehavior::AddHandlers(uint32_t id) {
+    CBattleBehavior::AddHandlers(id);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    using Self = CWorkerBattleBehavior;
+    using E1 = EGL::CEvent1Entity;
+    e->AddTaskHandler(SetDefaultReactionTypeTask,
+                      new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
+                          this, &Self::OnSetDefaultReactionType));
+    using namespace Event;
+    using BattleEvent::AttackOrder;
+    using BattleEvent::Attacked;
+    using BattleEvent::CommandTargetLost;
+    using BattleEvent::TargetLost;
+    e->AddEventHandler(MoveOrder, new THandlerOf<MoveOrder>(this, &Self::OnMoveOrder));
+    e->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(BackToDefault, new THandlerOf<BackToDefault>(this, &Self::OnBackToDefault));
+    e->AddEventHandler(CommandTargetLost, new THandlerOf<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(TargetLost, new THandlerOf<TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(EGL::EventId::EverySecond,
+                       new THandlerOf<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
+    e->AddEventHandler(SetTerritoryCenter, new THandlerOf<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(IsWorkerOrSerfInBattle, new THandlerOf<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+}
+
+void CWorkerBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
+    CBattleBehavior::SetProps(props);
+    m_workerBattleProps = dynamic_cast<const CWorkerBattleBehaviorProps*>(props);
+    SetCommand(CommandCivilianDefense);
+}
+
+void CWorkerBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    CBattleBehavior::SetProps(props);
+    m_workerBattleProps = dynamic_cast<const CWorkerBattleBehaviorProps*>(props);
+}
+
+int CWorkerBattleBehavior::OnSetDefaultReactionType(EGL::CGLETaskArgs* /*task*/) {
+    SetCommand(CommandCivilianDefense);
+    return 0;
+}
+
+void CWorkerBattleBehavior::OnMoveOrder(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    if (const uint32_t commandTarget = HeldUnder(CommandTargetType()))
+        e->GetAttachable().DetachEntity(CommandTargetType(), commandTarget);
+    if (const uint32_t target = HeldUnder(ATTACHMENT_ATTACKER_TARGET.GetID()))
+        e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), target);
+    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    e->DispatchEvent(status);
+    SetCommand(CommandMove);
+}
+
+void CWorkerBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event)
+        return;
+    uint32_t target = event->GetEntityID();
+    if (target != 0 && e->GetAttachable().HasLinkToEntity(CommandTargetType(), target))
+        return;
+    if (const uint32_t held = HeldUnder(CommandTargetType()))
+        e->GetAttachable().DetachEntity(CommandTargetType(), held);
+    EGL::CGLEEntity* named = target ? EGL::GetEntityByID(target) : nullptr;
+    if (!named)
+        return;
+    if (AskBool(*named, Event::IsSoldier)) {
+        const uint32_t leader = HeldBy(*named, ATTACHMENT_LEADER_SOLDIER.GetID());
+        if (leader != 0 && EGL::GetEntityByID(leader))
+            target = leader;
+    }
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
+    SetAttackTarget(target);
+    EnterBattleTaskList();
+    SetCommand(CommandAttack);
+}
+
+void CWorkerBattleBehavior::OnBackToDefault(QN::CEvent* /*event*/) {
+    if (EGL::CGLEEntity* e = GetEntity())
+        Send(*e, Event::GoIdle);
+    SetCommand(CommandCivilianDefense);
+}
+
+void CWorkerBattleBehavior::OnCommandTargetLost(EGL::CEvent1Entity* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || GetCommand() != CommandCivilianDefense)
+        return;
+    Send(*e, Event::RestartCycle);
+    Send(*e, Event::Advance);
+    SetCommand(CommandCivilianDefense);
+}
+
+void CWorkerBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    if (e->GetTaskState() == FollowState)
+        Send(*e, FollowEvent::Cancel);
+    EGL::CGLEAttachableBase& links = e->GetAttachable();
+    if (const uint32_t target = HeldUnder(ATTACHMENT_ATTACKER_TARGET.GetID()))
+        links.DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), target);
+    const uint32_t commandTarget = HeldUnder(CommandTargetType());
+    if (commandTarget != 0)
+        links.DetachEntity(CommandTargetType(), commandTarget);
+    SendEntity(*e, BattleEvent::CommandTargetLost, commandTarget);
+}
+
+void CWorkerBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
+    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    if (!query)
+        return;
+    const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
+    query->SetValue(target && target->GetHealth() > 0 ? static_cast<int>(target->GetID()) : 0);
+}
+
+void CWorkerBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) != 0)
+        return;
+    const uint32_t attacker = event->GetEntityID();
+    if (attacker == 0 || !EGL::GetEntityByID(attacker))
+        return;
+    territoryCenter = e->GetPosition();
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvent::CommandTargetLost);
+}
+
+void CWorkerBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) == 0 || e->GetHealth() <= 0)
+        return;
+    const float r = Rules().civilianDefenseRadius;
+    const float r2 = r * r;
+    if (DistanceSquared(e->GetPosition(), territoryCenter) <= r2)
+        return;
+    const EGL::CMovingEntity* moving = GetMovingEntity();
+    if (!moving || DistanceSquared(moving->GetTargetPosition(), territoryCenter) <= r2)
+        return;
+    const int32_t remembered = GetCommand();
+    EGL::CEventPosition home(Event::MoveOrder, territoryCenter);
+    e->DispatchEvent(home);
+    SetCommand(remembered);
+}
+
+void CWorkerBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
+    if (const auto* position = dynamic_cast<const EGL::CEventPosition*>(event))
+        territoryCenter = position->GetPosition();
+}
+
+void CWorkerBattleBehavior::OnIsInBattle(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+        query->SetValue(true);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CWorkerBattleBehavior);
