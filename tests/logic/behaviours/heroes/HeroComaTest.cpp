@@ -2,7 +2,10 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroWorld.h"
 #include "logic/engine/Attachable.h"
+#include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/engine/EngineEvents.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/game/GLGameLogic.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -169,6 +172,40 @@ TEST(HeroTalk, TheCallbackNeedsAScriptCharacterWithinTheDistance) {
         // The character is let go either way.
         EXPECT_EQ(EGL::GetFirst(hero->GetAttachable().LinksToEntities(), GGL::ATTACHMENT_HERO_NPC.GetFixedID()), 0u);
     }
+}
+
+TEST(HeroTalk, TheTalkCommandWalksToTheCharacterAndCallsTheScript) {
+    CHeroWorld w;
+    ASSERT_TRUE(EScr::DoString(w.world.Script(),
+                               "calls = 0\nfunction GameCallback_NPCInteraction(h, n) calls = calls + 1 "
+                               "hero = h npc = n end"));
+    const uint32_t heroId = w.Hero(HeroAt);
+    const uint32_t npcId = w.Soldier({HeroAt.x + 1500.0f, HeroAt.y}, 5);
+    GGL::CDorvain::FromEntity(w.Entity(npcId))->SetScriptInformation(1);
+    const auto talk = [&](uint32_t hero, uint32_t npc, int sender) {
+        EGL::CNetEvent2Entities command(0x11038);
+        command.entityId1 = hero;
+        command.entityId2 = npc;
+        command.SetSender(sender);
+        w.world.Logic().PostEvent(command);
+    };
+    // Another player's order, a character of id 0 or a stale one: no order.
+    talk(heroId, npcId, 2);
+    talk(heroId, 0, 1);
+    talk(heroId, 77777, 1);
+    EXPECT_EQ(EGL::GetFirst(w.Entity(heroId)->GetAttachable().LinksToEntities(),
+                            GGL::ATTACHMENT_HERO_NPC.GetFixedID()), 0u);
+    talk(heroId, npcId, 1);
+    EXPECT_EQ(BehaviorOf<GGL::CBattleBehavior>(w.Entity(heroId))->GetCommand(), GGL::HeroEvent::CommandTalk);
+    EXPECT_EQ(EGL::GetFirst(w.Entity(heroId)->GetAttachable().LinksToEntities(),
+                            GGL::ATTACHMENT_HERO_NPC.GetFixedID()), npcId);
+    w.world.Ticks(60);
+    lua_getglobal(w.world.Script(), "calls");
+    EXPECT_EQ(lua_tonumber(w.world.Script(), -1), 1.0);
+    lua_getglobal(w.world.Script(), "npc");
+    EXPECT_EQ(lua_tonumber(w.world.Script(), -1), static_cast<double>(npcId));
+    lua_pop(w.world.Script(), 2);
+    EXPECT_LT(w.Entity(heroId)->GetPosition().Distance(w.Entity(npcId)->GetPosition()), 300.0f);
 }
 
 }  // namespace HeroesTest

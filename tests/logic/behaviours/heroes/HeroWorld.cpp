@@ -1,5 +1,7 @@
 #include "logic/behaviours/heroes/HeroWorld.h"
 
+#include "logic/behaviours/battle/BattleBehavior.h"
+#include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/heroes/CamouflageBehavior.h"
 #include "logic/behaviours/heroes/HeroBehavior.h"
 #include "logic/behaviours/units/BehaviorWalkCommand.h"
@@ -104,6 +106,7 @@ CHeroWorld::CHeroWorld() : world(Map, {"TL_SUMMON", "TL_WALK", "TL_DIE_HERO", "T
         auto dying = Behavior<GGL::CGLBehaviorPropsDying>(GGL::CGLBehaviorDying::ClassId);
         dying->dyingTaskList = lists.GetTaskListID("TL_DIE_HERO");
         props->AddBehaviorProps(std::move(dying));
+        props->AddBehaviorProps(Behavior<GGL::CBattleBehaviorProps>(GGL::CBattleBehavior::ClassId));
         return props;
     }());
 

@@ -20,7 +20,8 @@ namespace HeroesTest {
 //   hero:     a person unit (601 health) with the hero behaviour, camouflage
 //             (recharge 30 s, 10 s hidden, discovery range 1000), summon
 //             (recharge 60 s, 3 of "summoned" by "TL_SUMMON"), the walk
-//             command and the dying list "TL_DIE_HERO" (TASK_BECOME_COMATOSE);
+//             command, the dying list "TL_DIE_HERO" (TASK_BECOME_COMATOSE) and
+//             a battle behaviour;
 //   summoned: a person unit with the summoned behaviour and an instant death;
 //   soldier:  a military person unit with the walk command;
 //   sentinel: an object with a sentinel of range 1000.

@@ -1,3 +1,4 @@
+#include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroWorld.h"
 #include "logic/behaviours/units/SummonBehavior.h"
@@ -56,6 +57,7 @@ TEST(Summon, CallsUpTiedEntitiesNearTheHeroFromTwoDrawsEach) {
 
     Order(hero);
     EXPECT_EQ(Charge(hero), 0);
+    EXPECT_EQ(BehaviorOf<GGL::CBattleBehavior>(hero)->GetCommand(), GGL::HeroEvent::CommandAbility);
     const std::vector<uint32_t> summoned = w.OfType(w.summonedType);
     ASSERT_EQ(summoned.size(), 3u);
     for (size_t i = 0; i < summoned.size(); ++i) {
