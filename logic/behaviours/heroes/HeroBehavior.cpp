@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/PlatformUtils.h"
 #include "core/Event.h"
+#include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
@@ -177,6 +178,7 @@ int CHeroBehavior::OnBecomeComatose(EGL::CGLETaskArgs* /*task*/) {
     if (EGL::CGLEEntity* hero = GetEntity()) {
         hero->SetTaskState(ComaState);
         hero->SetEntityState(EGL::CGLEEntity::StateDead);
+        QN::Log("Hero %u of player %d falls into a coma.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer());
     }
     return 1;
 }
@@ -238,6 +240,8 @@ void CHeroBehavior::Wake() {
     DetachAllOf(*hero, ATTACHMENT_ATTACKER_TARGET.GetFixedID());
     DetachAllOf(*hero, ATTACHMENT_ATTACKER_COMMAND_TARGET.GetFixedID());
     hero->SetEntityState(EGL::CGLEEntity::StateDefault);
+    QN::Log("Hero %u of player %d wakes with %d health.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
+            hero->GetHealth());
     QN::CEvent woke(HeroEvent::HeroWoke);
     hero->DispatchEvent(woke);
     QN::CEvent idle(HeroEvent::GoIdle);

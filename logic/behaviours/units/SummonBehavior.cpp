@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/Event.h"
+#include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
@@ -97,6 +98,7 @@ int CSummonBehavior::OnSummon(EGL::CGLETaskArgs* /*task*/) {
         m_summonProps->summonedEntityType == 0)
         return 0;
     const EGL::CGLELandscape* landscape = world->GetLandscape();
+    int32_t made = 0;
     for (int32_t i = 0; i < m_summonProps->numberOfSummonedEntities; ++i) {
         // The y offset is drawn first.
         const float dy = world->RandomRange(-Spread, Spread);
@@ -107,9 +109,13 @@ int CSummonBehavior::OnSummon(EGL::CGLETaskArgs* /*task*/) {
         creator.position = landscape ? landscape->FindFreePosition(point, EGL::CGrid::Blocked, nullptr) : point;
         creator.playerId = hero->GetPlayer();
         const uint32_t id = world->CreateEntity(creator, true);
-        if (id != 0)
-            EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvent::SummonerGone, 0);
+        if (id == 0)
+            continue;
+        EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvent::SummonerGone, 0);
+        ++made;
     }
+    QN::Log("Hero %u of player %d calls up %d of %d.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(), made,
+            m_summonProps->numberOfSummonedEntities);
     return 0;
 }
 
