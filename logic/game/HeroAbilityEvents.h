@@ -12,8 +12,11 @@ namespace GGL {
 class CEventHeroAbilityGetInteger : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0x8A68CFDD;
-    CEventHeroAbilityGetInteger(uint32_t eventId, uint32_t abilityId) : QN::CEvent(eventId), ability(abilityId) {}
+    explicit CEventHeroAbilityGetInteger(uint32_t eventId = 0, uint32_t abilityId = 0)
+        : QN::CEvent(eventId), ability(abilityId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // The event's fields, then "Value" and "AbilityID".
+    static const QN::CFieldInfo* GetFieldTable();
 
     int32_t value = 0;
     uint32_t ability = 0;
@@ -22,9 +25,11 @@ public:
 class CEventHeroAbilityInteger : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0x1AF5F87D;
-    CEventHeroAbilityInteger(uint32_t eventId, int32_t sentValue, uint32_t abilityId)
+    explicit CEventHeroAbilityInteger(uint32_t eventId = 0, int32_t sentValue = 0, uint32_t abilityId = 0)
         : QN::CEvent(eventId), value(sentValue), ability(abilityId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // The event's fields, then "Value" and "AbilityID".
+    static const QN::CFieldInfo* GetFieldTable();
 
     int32_t value = 0;
     uint32_t ability = 0;

@@ -32,6 +32,14 @@ const QN::CFieldInfo* CGLBehaviorPropsDying::GetFieldTable() {
     return table;
 }
 
+const QN::CFieldInfo* CGLBehaviorDying::GetFieldTable() {
+    static const QN::CFieldInfo table[] = {
+        QN::CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        QN::CFieldInfo::End(),
+    };
+    return table;
+}
+
 void CGLBehaviorDying::AddHandlers(uint32_t id) {
     CGLEBehavior::AddHandlers(id);
     EGL::CGLEEntity* entity = GetEntity();

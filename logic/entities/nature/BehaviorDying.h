@@ -45,7 +45,8 @@ public:
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     void SetProps(const EGL::CGLEBehaviorProps* props) override;
-    static const QN::CFieldInfo* GetFieldTable() { return CGLEBehavior::GetFieldTable(); }
+    // A table of its own: a saved object's class is written by its table.
+    static const QN::CFieldInfo* GetFieldTable();
 
 private:
     void OnHealthZero(QN::CEvent* event);

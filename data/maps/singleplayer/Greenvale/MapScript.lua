@@ -41,6 +41,7 @@ function GameCallback_NewGame()
 	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
 	Greenvale_WeatherCycle()
+	Greenvale_Heroes()
 end
 
 -- The valley's weather: 9 seconds dry, 8 of rain, 7 of snow, over and over.
@@ -89,6 +90,7 @@ end
 function Greenvale_EverySecond()
 	Seconds = Seconds + 1
 	Greenvale_SwitchGlow()
+	Greenvale_HeroesEverySecond()
 	local draw = Logic.GetRandom(100)
 	DrawTotal = DrawTotal + draw
 	local count = table.getn(Walkers)
@@ -108,4 +110,23 @@ function Greenvale_EverySecond()
 		table.remove(Walkers, index)
 	end
 	return false
+end
+
+-- Heroes: Eastfold's knight "Hero1" and a ranger, "Hero5", who calls up
+-- wolves. The ranger is sent to the knight; at 12 seconds the knight falls
+-- into a coma, and the serfs and the ranger beside it wake it again after
+-- "HeroResurrectionTime". The knight's camouflage starts empty and fills.
+function Greenvale_Heroes()
+	local ranger = Logic.CreateEntity(Entities.PU_Hero5, 3400, 5000, 0, 1)
+	Logic.SetEntityName(ranger, "Hero5")
+	Logic.HeroSetAbilityChargeSeconds(Logic.GetEntityIDByName("Hero1"), Abilities.AbilityCamouflage, 0)
+end
+
+function Greenvale_HeroesEverySecond()
+	if Seconds == 3 then
+		Logic.MoveDorvain(Logic.GetEntityIDByName("Hero5"), 2900, 5500)
+	elseif Seconds == 12 then
+		local knight = Logic.GetEntityIDByName("Hero1")
+		Logic.HurtEntity(knight, Logic.GetEntityHealth(knight))
+	end
 end

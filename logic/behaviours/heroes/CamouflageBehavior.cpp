@@ -1,0 +1,189 @@
+#include "logic/behaviours/heroes/CamouflageBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/Event.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/heroes/HeroBattleLink.h"
+#include "logic/behaviours/heroes/HeroEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/RegionLists.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/LogicProperties.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/game/StaticCategoryIDs.h"
+#include "logic/game/WeatherHandler.h"
+
+namespace GGL {
+
+namespace {
+
+constexpr uint32_t PersonUnitMask = 2;
+constexpr int32_t WeatherRain = 2;
+constexpr int32_t WeatherSnow = 3;
+
+struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CCamouflageBehavior::ClassId, CCamouflageBehaviorProps::ClassId); }
+} s_propsRegistration;
+
+template <uint32_t Id>
+using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CCamouflageBehavior>;
+
+const CPlayerStatus* PresentPlayer(int32_t player) {
+    CGLGameLogic* logic = GetGameLogic();
+    return logic && player >= 1 && player <= CPlayerManager::MaxPlayer ? logic->GetPlayerManager().GetPlayer(player)
+                                                                        : nullptr;
+}
+
+// The owner's view: anything but friendly.
+bool IsNotFriendly(int32_t owner, int32_t other) {
+    const CPlayerStatus* status = PresentPlayer(owner);
+    return !status || status->GetDiplomacy().GetState(other) != DiplomacyFriendly;
+}
+
+float WeatherFactor() {
+    CGLGameLogic* logic = GetGameLogic();
+    const CLogicProperties* rules = GetLogicProperties();
+    const CWeatherHandler* weather = logic ? logic->GetWeatherHandler() : nullptr;
+    if (!weather || !rules)
+        return 1.0f;
+    switch (weather->GetCurrentWeatherState()) {
+    case WeatherRain: return rules->weatherExplorationBuildingRainFactor;
+    case WeatherSnow: return rules->weatherExplorationBuildingSnowFactor;
+    default: return 1.0f;
+    }
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CCamouflageBehaviorProps::GetFieldTable() {
+    using QN::CFieldInfo;
+    using P = CCamouflageBehaviorProps;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CHeroAbilityProps), CHeroAbilityProps::GetFieldTable()),
+        CFieldInfo::Member("DurationSeconds", QN_FIELD_OFFSET(P, durationSeconds), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("DiscoveryRange", QN_FIELD_OFFSET(P, discoveryRange), 4, &QN::FloatFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const QN::CFieldInfo* CCamouflageBehavior::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
+        CFieldInfo::Member("SecondsLeftCamouflaged", QN_FIELD_OFFSET(CCamouflageBehavior, secondsLeftCamouflaged), 4,
+                           &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CCamouflageBehavior::AddHandlers(uint32_t id) {
+    CHeroAbility::AddHandlers(id);
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    using namespace HeroEvent;
+    using EGL::EventId::EverySecond;
+    using Self = CCamouflageBehavior;
+    entity->AddEventHandler(Camouflage, new THandlerOf<Camouflage>(this, &Self::OnOrder));
+    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &Self::OnSecond));
+    entity->AddEventHandler(BattleAsksCamouflage, new THandlerOf<BattleAsksCamouflage>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(HeroEvent::IsCamouflaged,
+                            new THandlerOf<HeroEvent::IsCamouflaged>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder>(this, &Self::OnReveal));
+    entity->AddEventHandler(WasHurt, new THandlerOf<WasHurt>(this, &Self::OnReveal));
+    entity->AddEventHandler(CamouflageDuration, new THandlerOf<CamouflageDuration>(this, &Self::OnGetDuration));
+    entity->AddEventHandler(CamouflageLeft, new THandlerOf<CamouflageLeft>(this, &Self::OnGetSecondsLeft));
+    entity->SetBehaviorSlot(static_cast<CCamouflageSlot*>(this), GetSlotIndex());
+}
+
+void CCamouflageBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    CHeroAbility::SetPropsAfterLoad(props);
+    m_camouflageProps = dynamic_cast<const CCamouflageBehaviorProps*>(props);
+}
+
+void CCamouflageBehavior::OnOrder(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* hero = GetEntity();
+    if (!hero || !TryUseCharge())
+        return;
+    HeroBattle::ReleaseTargets(*hero);
+    secondsLeftCamouflaged = m_camouflageProps ? m_camouflageProps->durationSeconds : 0;
+    QN::CEvent idle(HeroEvent::GoIdle);
+    hero->DispatchEvent(idle);
+}
+
+void CCamouflageBehavior::OnSecond(QN::CEvent* /*event*/) {
+    OnSecondPassed();
+}
+
+void CCamouflageBehavior::OnSecondPassed() {
+    if (secondsLeftCamouflaged < 1)
+        return;
+    --secondsLeftCamouflaged;
+    if (IsDiscovererNear())
+        secondsLeftCamouflaged = 0;
+}
+
+bool CCamouflageBehavior::IsDiscovererNear() const {
+    const EGL::CGLEEntity* hero = GetEntity();
+    const uint32_t military = CategoryMilitary.GetID();
+    if (!hero || !m_camouflageProps || military == 0)
+        return false;
+    const float range = m_camouflageProps->discoveryRange * WeatherFactor();
+    if (!(range > 0.0f))
+        return false;
+    const int32_t owner = hero->GetPlayer();
+    EGL::CNearbyEntityIterator search(hero->GetPosition(), range, PersonUnitMask, nullptr, 0);
+    while (search.Next()) {
+        const EGL::CGLEEntity* other = search.Current();
+        if (!other || !other->IsInCategory(military))
+            continue;
+        const int32_t player = other->GetPlayer();
+        if (player != 0 && player != owner && IsNotFriendly(owner, player) &&
+            other->GetPosition().DistanceSquared(hero->GetPosition()) <= range * range)
+            return true;
+    }
+    return false;
+}
+
+void CCamouflageBehavior::FillSlotArgs(SSlotArgsCamouflage* args) const {
+    const EGL::CGLEEntity* hero = GetEntity();
+    if (!args || !hero || secondsLeftCamouflaged < 1)
+        return;
+    if (args->askingPlayer == hero->GetPlayer())
+        args->askerIsOwner = true;
+    else if (PresentPlayer(args->askingPlayer) && IsNotFriendly(hero->GetPlayer(), args->askingPlayer))
+        args->hiddenFromPlayer = true;
+}
+
+void CCamouflageBehavior::OnAskCamouflaged(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+        query->SetValue(IsCamouflaged());
+}
+
+void CCamouflageBehavior::OnReveal(QN::CEvent* /*event*/) {
+    secondsLeftCamouflaged = 0;
+}
+
+void CCamouflageBehavior::OnGetDuration(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(m_camouflageProps ? m_camouflageProps->durationSeconds : 0);
+}
+
+void CCamouflageBehavior::OnGetSecondsLeft(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+        query->SetValue(secondsLeftCamouflaged);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CCamouflageBehaviorProps);
+QN_REGISTER_CLASS(GGL::CCamouflageBehavior);

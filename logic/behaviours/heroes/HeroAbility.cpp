@@ -1,0 +1,110 @@
+#include "logic/behaviours/heroes/HeroAbility.h"
+
+#include "core/TypeHandler.h"
+#include "logic/behaviours/heroes/HeroAbilityProps.h"
+#include "logic/behaviours/heroes/HeroEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/Handlers.h"
+#include "logic/game/HeroAbilityEvents.h"
+
+#include <algorithm>
+
+namespace GGL {
+
+namespace {
+
+template <uint32_t Id>
+using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CHeroAbility>;
+
+}  // namespace
+
+const QN::CFieldInfo* CHeroAbility::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        CFieldInfo::Member("SecondsCharged", QN_FIELD_OFFSET(CHeroAbility, secondsCharged), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CHeroAbility::AddHandlers(uint32_t id) {
+    CGLEBehavior::AddHandlers(id);
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    using namespace HeroEvent;
+    using EGL::EventId::EverySecond;
+    using EGL::EventId::HealthReachedZero;
+    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &CHeroAbility::OnSecond));
+    entity->AddEventHandler(RechargeTime, new THandlerOf<RechargeTime>(this, &CHeroAbility::OnGetRechargeTime));
+    entity->AddEventHandler(ChargeSeconds, new THandlerOf<ChargeSeconds>(this, &CHeroAbility::OnGetCharge));
+    entity->AddEventHandler(SetChargeSeconds, new THandlerOf<SetChargeSeconds>(this, &CHeroAbility::OnSetCharge));
+    entity->AddEventHandler(AbilitySupported, new THandlerOf<AbilitySupported>(this, &CHeroAbility::OnSupported));
+    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &CHeroAbility::OnHealthZero));
+}
+
+void CHeroAbility::SetProps(const EGL::CGLEBehaviorProps* props) {
+    SetPropsAfterLoad(props);
+    secondsCharged = GetRechargeTime();
+}
+
+void CHeroAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    m_abilityProps = dynamic_cast<const CHeroAbilityProps*>(props);
+}
+
+int32_t CHeroAbility::GetRechargeTime() const {
+    return m_abilityProps ? m_abilityProps->rechargeTimeSeconds : 0;
+}
+
+bool CHeroAbility::IsRechargeDone() const {
+    return secondsCharged >= GetRechargeTime();
+}
+
+bool CHeroAbility::TryUseCharge() {
+    if (!IsRechargeDone())
+        return false;
+    secondsCharged = 0;
+    return true;
+}
+
+void CHeroAbility::ResetRecharge() {
+    secondsCharged = GetRechargeTime();
+}
+
+void CHeroAbility::OnSecond(QN::CEvent* /*event*/) {
+    const EGL::CGLEEntity* entity = GetEntity();
+    if (entity && entity->GetHealth() >= 1 && secondsCharged < GetRechargeTime())
+        ++secondsCharged;
+}
+
+void CHeroAbility::OnGetRechargeTime(QN::CEvent* event) {
+    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    if (query && IsAbility(query->ability))
+        query->value = GetRechargeTime();
+}
+
+void CHeroAbility::OnGetCharge(QN::CEvent* event) {
+    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    if (query && IsAbility(query->ability))
+        query->value = secondsCharged;
+}
+
+void CHeroAbility::OnSetCharge(QN::CEvent* event) {
+    const auto* order = dynamic_cast<const CEventHeroAbilityInteger*>(event);
+    if (order && IsAbility(order->ability))
+        secondsCharged = std::clamp(order->value, 0, std::max(0, GetRechargeTime()));
+}
+
+void CHeroAbility::OnSupported(QN::CEvent* event) {
+    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    if (query && IsAbility(query->ability))
+        query->value = 1;
+}
+
+void CHeroAbility::OnHealthZero(QN::CEvent* /*event*/) {
+    secondsCharged = 0;
+}
+
+}  // namespace GGL
