@@ -1,4 +1,5 @@
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/game/StaticGameIDs.h"
 
 #include "core/IDManager.h"
 
@@ -58,8 +59,7 @@ QN::IIDManager* GetEntityCategoryIDs() {
 
 QN::CIDManagerEx* CreateArmorClassIDManager() {
     QN::CIDManagerEx* manager = QN::CIDManagerEx::Create();
-    for (uint32_t i = 0; i < ArmorClassCount; ++i)
-        manager->AddID(ArmorClassNames[i], i + 1);
+    RegisterArmorClasses(manager);
     return manager;
 }
 

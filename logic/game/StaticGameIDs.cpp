@@ -8,9 +8,39 @@ namespace GGL {
 CStaticFixedID::CStaticFixedID(const char* name, uint32_t fixedId, ManagerGetter manager)
     : EGL::CStaticEntry(name), m_fixedId(fixedId), m_manager(manager) {}
 
-void CStaticFixedID::Resolve() {
+uint32_t CStaticFixedID::Register() {
     QN::IIDManager* manager = m_manager ? m_manager() : nullptr;
-    SetResolvedID(manager ? manager->AddID(GetName(), m_fixedId) : 0);
+    return manager ? manager->AddID(GetName(), m_fixedId) : 0;
+}
+
+void CStaticFixedID::Resolve() {
+    SetResolvedID(Register());
+}
+
+namespace {
+
+QN::IIDManager* s_armorClassesInMaking = nullptr;
+
+}  // namespace
+
+QN::IIDManager* GetArmorClassIDManagerInMaking() {
+    return s_armorClassesInMaking;
+}
+
+EGL::CStaticListEx& StaticArmorClassList() {
+    static EGL::CStaticListEx list;
+    return list;
+}
+
+CStaticArmorClassID::CStaticArmorClassID(const char* name, uint32_t fixedId)
+    : CStaticFixedID(name, fixedId, &GetArmorClassIDManagerInMaking) {
+    StaticArmorClassList().Add(this);
+}
+
+void RegisterArmorClasses(QN::IIDManager* manager) {
+    s_armorClassesInMaking = manager;
+    StaticArmorClassList().ResolveAll();
+    s_armorClassesInMaking = nullptr;
 }
 
 EGL::CStaticListEx& StaticHeroAbilityList() {
@@ -32,6 +62,14 @@ CStaticAttachmentTypeID::CStaticAttachmentTypeID(const char* name, uint32_t fixe
     : CStaticFixedID(name, fixedId, &GetAttachmentTypeIDManager) {
     StaticAttachmentTypeList().Add(this);
 }
+
+const CStaticArmorClassID ArmorClassNone("ArmorClassNone", 1);
+const CStaticArmorClassID ArmorClassJerkin("ArmorClassJerkin", 2);
+const CStaticArmorClassID ArmorClassLeather("ArmorClassLeather", 3);
+const CStaticArmorClassID ArmorClassIron("ArmorClassIron", 4);
+const CStaticArmorClassID ArmorClassFortification("ArmorClassFortification", 5);
+const CStaticArmorClassID ArmorClassHero("ArmorClassHero", 6);
+const CStaticArmorClassID ArmorClassFur("ArmorClassFur", 7);
 
 const CStaticHeroAbilityID AbilitySendHawk("AbilitySendHawk", 1);
 const CStaticHeroAbilityID AbilityPlaceBomb("AbilityPlaceBomb", 2);

@@ -76,7 +76,6 @@ constexpr uint32_t QueryHasBattle = 0x18007;
 constexpr uint32_t QueryFreeSector = 0x20024;
 }  // namespace Event
 
-constexpr int AdvanceInCycleTask = 62;
 constexpr int32_t GoldRaw = 2;
 constexpr uint8_t WalkMask = 1;
 
@@ -147,8 +146,7 @@ void CWorkerBehavior::AddHandlers(uint32_t id) {
     using Self = CWorkerBehavior;
     using E1 = EGL::CEvent1Entity;
     using QN::CEvent;
-    e->AddTaskHandler(AdvanceInCycleTask, new EGL::TTaskHandler<AdvanceInCycleTask, EGL::CGLETaskArgs, Self>(
-                                              this, &Self::OnAdvanceInCycleTask));
+    AddTaskHandlers(*e);
     using namespace Event;
     e->AddEventHandler(WorkplaceLost, new EGL::TEventHandler<WorkplaceLost, E1, Self>(this, &Self::OnWorkplaceLost));
     e->AddEventHandler(FarmLost, new EGL::TEventHandler<FarmLost, E1, Self>(this, &Self::OnFarmLost));
@@ -186,6 +184,7 @@ void CWorkerBehavior::AddHandlers(uint32_t id) {
     e->AddEventHandler(QueryCarrying, new EGL::TEventHandler<QueryCarrying, CEvent, Self>(this, &Self::OnQueryCarrying));
     e->AddEventHandler(Ignored2, new EGL::TEventHandler<Ignored2, CEvent, Self>(this, &Self::OnIgnored));
     e->AddStateHandler(JoinState, new EGL::TStateHandler<Self>(this, &Self::OnJoinState));
+    e->AddStateHandler(FoundryWaitState, new EGL::TStateHandler<Self>(this, &Self::OnFoundryWaitState));
 }
 
 void CWorkerBehavior::ReportWrongProps(const EGL::CGLEBehaviorProps* props) const {

@@ -16,6 +16,10 @@ class CGLETaskArgs;
 }  // namespace EGL
 
 namespace GGL {
+class CNeutralBridgeBehavior;
+}
+
+namespace GGL {
 
 class CBuilding;
 class CLogicProperties;
@@ -34,6 +38,7 @@ class CWorkerBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0xDCDBAB9D;
     static constexpr int JoinState = 13;
+    static constexpr int FoundryWaitState = 21;
     static constexpr int CycleLength = 6;
     // Step codes: 1 work, 2 eat, 3 rest, 0 end of the cycle, -1 join.
     static constexpr int32_t Cycle[CycleLength] = {1, 2, 3, 0, -1, 0};
@@ -77,6 +82,13 @@ public:
     bool HasUsableResidence() const;
     bool IsAlarmModeOn() const;
     bool MoveFailed() const;
+    // Without a workplace building: reports the loss, advances and answers
+    // true; otherwise whether the workplace researches.
+    bool IsWorkplaceResearchingOrLost();
+    // The neutral bridge with the shortest path from the workplace's approach
+    // position to a shore with a free place, within "MaximumDistanceToBridge";
+    // the first in entity order wins a tie. 0 without a workplace building.
+    uint32_t FindNearestBridge();
 
     // The behaviour's table, then the fields below in saved order.
     static const QN::CFieldInfo* GetFieldTable();
@@ -110,6 +122,64 @@ private:
     void Refile();
     // A wrongly typed props record is logged once per entity type.
     void ReportWrongProps(const EGL::CGLEBehaviorProps* props) const;
+
+    // The task handlers (WorkerCycleTasks.cpp, WorkerPlaceTasks.cpp,
+    // WorkerWorkTasks.cpp, WorkerBridgeTasks.cpp).
+    void AddTaskHandlers(EGL::CGLEEntity& entity);
+    void AddCycleTasks(EGL::CGLEEntity& entity);
+    void AddPlaceTasks(EGL::CGLEEntity& entity);
+    void AddWorkTasks(EGL::CGLEEntity& entity);
+    void AddBridgeTasks(EGL::CGLEEntity& entity);
+    int32_t GetPlayerId() const;
+    void SendToEntity(uint32_t entityId, QN::CEvent& event) const;
+    // Runs one of the unit's own tasks with these arguments.
+    int RunUnitTask(EGL::CGLETaskArgs& task);
+    // Cycle and leaving, goods, work time.
+    int OnLeaveSettlementTask(EGL::CGLETaskArgs* task);
+    int OnReturnToCycle(EGL::CGLETaskArgs* task);
+    int OnCheckFear(EGL::CGLETaskArgs* task);
+    int OnIncreaseGood(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeAbsolute(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeRelative(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeWork(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeFarm(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeResidence(EGL::CGLETaskArgs* task);
+    int OnChangeWorkTimeCamp(EGL::CGLETaskArgs* task);
+    // Going to places, waits, animations at buildings.
+    int OnGoToPos(EGL::CGLETaskArgs* task);
+    int OnGoToWorkBuilding(EGL::CGLETaskArgs* task);
+    int OnGoToEatBuilding(EGL::CGLETaskArgs* task);
+    int OnGoToRestBuilding(EGL::CGLETaskArgs* task);
+    int OnGoToLeaveBuilding(EGL::CGLETaskArgs* task);
+    int OnCheckGoToWorkBuilding(EGL::CGLETaskArgs* task);
+    int OnCheckGoToEatOrRestBuilding(EGL::CGLETaskArgs* task);
+    int OnCheckGoToVillageCenter(EGL::CGLETaskArgs* task);
+    int OnStartWorkIfAtWorkplace(EGL::CGLETaskArgs* task);
+    int OnWorkWaitUntil(EGL::CGLETaskArgs* task);
+    int OnEatWait(EGL::CGLETaskArgs* task);
+    int OnRestWait(EGL::CGLETaskArgs* task);
+    int OnSetAnimAtWorkplace(EGL::CGLETaskArgs* task);
+    int OnSetAnimAtResidence(EGL::CGLETaskArgs* task);
+    int OnSetAnimAtVillageCenter(EGL::CGLETaskArgs* task);
+    int OnSetAnimAtFarm(EGL::CGLETaskArgs* task);
+    int OnActivateUVAnim(EGL::CGLETaskArgs* task);
+    int OnActivateParticleEffect(EGL::CGLETaskArgs* task);
+    int OnDeactivateParticleEffect(EGL::CGLETaskArgs* task);
+    // Work steps, the foundry and the refiner's supply.
+    int OnWorkStep(EGL::CGLETaskArgs* task);
+    int OnCreateCannon(EGL::CGLETaskArgs* task);
+    int OnSetCannonProgress(EGL::CGLETaskArgs* task);
+    int OnDoWorkAtFoundry(EGL::CGLETaskArgs* task);
+    int OnFoundryWaitState(int thousandths);
+    int OnGoToSupplier(EGL::CGLETaskArgs* task);
+    int OnTakeFromStock(EGL::CGLETaskArgs* task);
+    int OnSetCarrierModel(EGL::CGLETaskArgs* task);
+    int OnCheckGoToSupplier(EGL::CGLETaskArgs* task);
+    // Neutral bridges.
+    CNeutralBridgeBehavior* BridgeBehaviorOf(uint32_t bridgeId) const;
+    int OnGoToNearestNeutralBridge(EGL::CGLETaskArgs* task);
+    int OnCheckGoToBridge(EGL::CGLETaskArgs* task);
+    int OnIncreaseBridgeProgress(EGL::CGLETaskArgs* task);
 
     // Tasks, events and states.
     int OnAdvanceInCycleTask(EGL::CGLETaskArgs* task);

@@ -59,8 +59,11 @@ std::string TaskList(std::initializer_list<const char*> tasks, const char* next 
 // Work positions 150 east of the resource, one for everyone.
 class CFinderDouble final : public GGL::CPositionAtResourceFinder {
 public:
-    explicit CFinderDouble(C2DVector at) : m_at(at) {}
+    explicit CFinderDouble(C2DVector at) : GGL::CPositionAtResourceFinder(nullptr), m_at(at) {}
     float FindFreeParameter(EGL::CGLEEntity&) override { return CSerfWorld::noFreeSlot ? -1.0f : 0.0f; }
+    C2DVector GetLocalPosition(float parameter) const override {
+        return parameter < 0.0f ? C2DVector{-100.0f, -100.0f} : C2DVector{150.0f, 0.0f};
+    }
     C2DVector GetPositionAt(float parameter) override {
         return parameter < 0.0f ? C2DVector{-100.0f, -100.0f} : C2DVector{m_at.x + 150.0f, m_at.y};
     }

@@ -17,12 +17,16 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/entities/buildings/NeutralBridgeBehavior.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "script/LuaCompat.h"
+#include "script/LuaState.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +60,12 @@ std::unique_ptr<GGL::CGLBuildingProps> BuildingProps() {
 }
 
 const char* const ListNames[] = {"TL_JOIN_SETTLEMENT", "TL_WORK", "TL_WORK_IDLE", "TL_EAT", "TL_EAT_IDLE",
-                                 "TL_REST", "TL_REST_IDLE", "TL_LEAVE"};
+                                 "TL_REST", "TL_REST_IDLE", "TL_LEAVE", "TL_FOUNDRY", "TL_HOLD"};
+
+std::string LongWait() {
+    return "<Task classname=\"EGL::CGLETaskArgsThousandths\"><TaskType>TASK_WAIT</TaskType>"
+           "<Thousandths>100000</Thousandths></Task>";
+}
 
 }  // namespace
 
@@ -87,18 +96,26 @@ CWorkerWorld::CWorkerWorld() {
     list("TL_EAT_IDLE", WaitAndAdvance(1000));
     list("TL_REST", WaitAndAdvance(1000));
     list("TL_REST_IDLE", WaitAndAdvance(1000));
-    list("TL_LEAVE", "<CGLETaskList><Task classname=\"EGL::CGLETaskArgsThousandths\"><TaskType>TASK_WAIT</TaskType>"
-                     "<Thousandths>100000</Thousandths></Task></CGLETaskList>");
+    list("TL_LEAVE", "<CGLETaskList>" + LongWait() + "</CGLETaskList>");
+    list("TL_FOUNDRY", "<CGLETaskList><Task classname=\"EGL::CGLETaskArgs\"><TaskType>TASK_DO_WORK_AT_FOUNDRY"
+                       "</TaskType></Task>" + LongWait() + "</CGLETaskList>");
+    list("TL_HOLD", "<CGLETaskList>" + LongWait() + "</CGLETaskList>");
+    m_dir.WriteFile("Data/Config/Technologies/T_Test.xml",
+                    "<root><TimeToResearch>100</TimeToResearch><AutomaticResearch>false</AutomaticResearch></root>");
+    m_technologies = QN::CIDManagerEx::Create();
+    m_technologies->AddID("T_Test", 0);
+    GGlue::SetGlueIDTable(GGlue::EGlueIDTable::Technologies, m_technologies);
     QN::CFileSystemMgr::DestroyInstance();
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(m_dir.Path().string().c_str(), false, {});
 
     m_types = QN::CIDManagerEx::Create();
-    for (const char* name : {"PU_Worker", "PB_Work", "PB_Farm", "PB_Residence"})
+    for (const char* name : {"PU_Worker", "PB_Work", "PB_Farm", "PB_Residence", "XD_Bridge"})
         m_types->AddID(name, 0);
     workerType = m_types->GetIDByName("PU_Worker");
     workType = m_types->GetIDByName("PB_Work");
     farmType = m_types->GetIDByName("PB_Farm");
     residenceType = m_types->GetIDByName("PB_Residence");
+    bridgeType = m_types->GetIDByName("XD_Bridge");
     m_categories = GGL::CreateEntityCategoryIDManager();
     EGL::SetIDTable(EGL::EIDTable::EntityTypes, m_types);
     EGL::SetIDTable(EGL::EIDTable::EntityCategories, m_categories);
@@ -125,7 +142,23 @@ CWorkerWorld::CWorkerWorld() {
     m_props->SetProps(workType, BuildingProps());
     m_props->SetProps(farmType, BuildingProps());
     m_props->SetProps(residenceType, BuildingProps());
+    auto bridge = std::make_unique<EGL::CGLEEntityProps>();
+    bridge->accessCategory = 5;
+    bridge->categories.push_back(m_categories->GetIDByName("NeutralBridge"));
+    auto bridgeBehavior = std::make_unique<GGL::CNeutralBridgeBehaviorProperties>();
+    bridgeBehavior->behaviorClass = GGL::CNeutralBridgeBehavior::ClassId;
+    bridgeBehavior->constructionInfo.builderSlots = {{{0.0f, -500.0f}, 0.0f}};
+    bridge->AddBehaviorProps(std::move(bridgeBehavior));
+    m_props->SetProps(bridgeType, std::move(bridge));
 
+    m_lua = EScr::CreateLuaState(nullptr, true);
+    if (!m_lua || lua_dostring(m_lua, "Gained = ''\n"
+                                      "function GameCallback_GainedResources(p, g, n)\n"
+                                      "  Gained = Gained .. p .. ',' .. g .. ',' .. n .. ';'\n"
+                                      "end\n") != 0) {
+        ADD_FAILURE() << "no script state";
+        std::abort();
+    }
     MakeGame();
     world->NewMap(64, 64);
     for (int player = 1; player <= 8; ++player)
@@ -137,6 +170,7 @@ CWorkerWorld::CWorkerWorld() {
 CWorkerWorld::~CWorkerWorld() {
     EGL::CGlobalEventPoster::GetInstance().RemoveListener(&posted);
     game->Release();
+    EScr::CloseLuaState(m_lua);
     m_props.reset();
     EGL::SetIDTable(EGL::EIDTable::EntityTypes, nullptr);
     EGL::SetIDTable(EGL::EIDTable::TaskLists, nullptr);
@@ -147,12 +181,16 @@ CWorkerWorld::~CWorkerWorld() {
     m_types->Release();
     m_categories->Release();
     m_taskLists->Release();
+    GGlue::SetGlueIDTable(GGlue::EGlueIDTable::Technologies, nullptr);
+    m_technologies->Release();
     QN::CFileSystemMgr::DestroyInstance();
 }
 
 void CWorkerWorld::MakeGame() {
     GGL::SGameLogicInitData init;
     init.entitiesProps = m_props.get();
+    init.callbackScriptState = m_lua;
+    init.secondScriptState = m_lua;
     game = GGL::CGLGameLogic::Create(init);
     if (!game) {
         ADD_FAILURE() << "no game logic";
@@ -260,6 +298,19 @@ bool CWorkerWorld::SaveAndReload() {
     game->Release();
     MakeGame();
     return game->Load(folder.string().c_str());
+}
+
+int CWorkerWorld::RunTask(uint32_t worker, EGL::CGLETaskArgs& task) {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(worker);
+    return entity ? entity->ExecuteTask(task) : -1;
+}
+
+std::string CWorkerWorld::GainedCalls() {
+    lua_getglobal(m_lua, "Gained");
+    const char* text = lua_tostring(m_lua, -1);
+    std::string calls = text ? text : "";
+    lua_pop(m_lua, 1);
+    return calls;
 }
 
 }  // namespace WorkersTest

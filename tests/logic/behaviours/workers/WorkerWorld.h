@@ -4,6 +4,7 @@
 #include "core/IDManager.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
+#include "script/ScriptTypes.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 namespace EGL {
 class CGLEEntity;
 class CGLEGameLogic;
+class CGLETaskArgs;
 }  // namespace EGL
 
 namespace GGL {
@@ -38,7 +40,9 @@ public:
 // "Worker" with the worker behaviour) and the buildings "PB_Work", "PB_Farm"
 // and "PB_Residence". The task lists, each a wait and TASK_ADVANCE_IN_CYCLE:
 // "TL_JOIN_SETTLEMENT" (0.5 s), "TL_WORK" (principal task "Work"), "TL_EAT",
-// "TL_REST" and their idle forms (1 s each), "TL_LEAVE" (a long wait). The
+// "TL_REST" and their idle forms (1 s each), "TL_LEAVE" (a long wait),
+// "TL_FOUNDRY" (TASK_DO_WORK_AT_FOUNDRY, then a long wait) and "TL_HOLD" (a
+// long wait); the technology "T_Test" takes 100 s. The
 // rules: "WorkTimeBase" 100, thresholds work 25, farm 0.5, residence 0.5,
 // camp fire 0.2, motivation sad 1.0, angry 0.7, leave 0.25, 60 s jobless,
 // tax penalty 0.05, blessing bonus 0.3 for 100 faith, force-to-work penalty 1.
@@ -60,11 +64,16 @@ public:
     void Ticks(int turns);
     // Saves, makes a fresh game logic and loads into it.
     bool SaveAndReload();
+    // Runs one task of the worker's with these arguments, as its task list would.
+    int RunTask(uint32_t worker, EGL::CGLETaskArgs& task);
+    // The map script's "GameCallback_GainedResources" calls: "<player>,<good>,<amount>;" each.
+    std::string GainedCalls();
 
     uint32_t workType = 0;
     uint32_t farmType = 0;
     uint32_t residenceType = 0;
     uint32_t workerType = 0;
+    uint32_t bridgeType = 0;  // a neutral bridge with one builder place (0, -500) per shore
     CPostedEvents posted;
     GGL::CGLGameLogic* game = nullptr;
     EGL::CGLEGameLogic* world = nullptr;
@@ -74,9 +83,11 @@ private:
     void SetRules();
 
     QNTest::TempDir m_dir;
+    EScr::CLuaState* m_lua = nullptr;
     QN::CIDManagerEx* m_taskLists = nullptr;
     QN::CIDManagerEx* m_types = nullptr;
     QN::CIDManagerEx* m_categories = nullptr;
+    QN::CIDManagerEx* m_technologies = nullptr;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_props;
 };
 
