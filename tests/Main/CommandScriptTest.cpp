@@ -24,13 +24,13 @@ TEST(CommandScript, MakesEachCommandWithItsTurnAndSender) {
     QNTools::CCommandScript script;
     std::string error;
     ASSERT_TRUE(script.Parse("# a comment\n\n5 build 2 Farm 4200 6300.5 1.5 Serf1_1 Serf1_2  # two builders\n"
-                             "5 extract 2 Serf1_2 WoodRaw 3700 7300\n9 buyserf 2 HQ1\n",
+                             "5 extract 2 Serf1_2 WoodRaw 3700 7300\n9 buyserf 2 HQ1\n9 taxes 2 0\n",
                              error))
         << error;
     EXPECT_EQ(script.LastTurn(), 9);
     std::vector<QNTools::CTimedCommand> commands;
     ASSERT_TRUE(script.Make(CFakeNames(), commands, error)) << error;
-    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(commands.size(), 4u);
 
     const auto* build = dynamic_cast<const GGL::CNetEventBuildingCreator*>(commands[0].event.get());
     ASSERT_NE(build, nullptr);
@@ -56,6 +56,11 @@ TEST(CommandScript, MakesEachCommandWithItsTurnAndSender) {
     EXPECT_EQ(buy->GetEventType(), 0x11004u);
     EXPECT_EQ(buy->entityId, 7u);
     EXPECT_EQ(buy->playerId, 2);
+
+    const auto* taxes = dynamic_cast<const EGL::CNetEventIntegerAndPlayerID*>(commands[3].event.get());
+    ASSERT_NE(taxes, nullptr);
+    EXPECT_EQ(taxes->GetEventType(), 0x1100Eu);
+    EXPECT_EQ(taxes->value, 0);
 }
 
 TEST(CommandScript, RefusesMalformedLinesAndUnknownNames) {
@@ -77,6 +82,7 @@ TEST(CommandScript, RefusesMalformedLinesAndUnknownNames) {
         {"5 build 1 Castle 1 2 0 Serf1_1\n", "no building category \"Castle\"", true},
         {"5 build 1 Farm 1 nan 0 Serf1_1\n", "\"nan\" is no number", true},
         {"5 extract 1 Serf1_1 WoodRaw 1e40 2\n", "is no number", true},
+        {"5 taxes 1 low\n", "\"low\" is no number", true},
     };
     for (const auto& row : rows) {
         QNTools::CCommandScript script;

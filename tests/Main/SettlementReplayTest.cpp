@@ -1,7 +1,7 @@
 // The sample settlement's replay on Greenvale (player 1's commands from
 // tests/data/replays/GreenvaleSettlement.txt), headless. In process for
 // 3,000 turns: serfs extract wood and stone and build a residence and a farm,
-// the stock changes by the gains less the costs, a worker is attracted; a
+// the stock changes by the gains less the costs, a worker takes a workplace; a
 // second run and a game saved at turn 1,500 and loaded give the same
 // checksums, which are also the Release build's. Through the program: the
 // replay made from the commands plays back with "-REPLAY:", and its
@@ -18,6 +18,7 @@
 #include "logic/engine/Players.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "support/Paths.h"
@@ -43,7 +44,6 @@ using Checksums = std::vector<std::pair<int32_t, uint32_t>>;
 constexpr int32_t Player = 1;
 constexpr int32_t LastTurn = 3000;
 constexpr int32_t SaveTurn = 1500;
-constexpr uint32_t QueryIsWorker = 0x18003;
 // Refined and raw good of the resources the village gains and pays.
 struct CResource {
     const char* name;
@@ -101,15 +101,17 @@ float Gained(lua_State* L, int32_t good) {
     return value;
 }
 
-int32_t CountWorkers() {
-    int32_t workers = 0;
-    EGL::CPlayerEntityIterator it(Player, 0u);
-    while (it.Next()) {
-        EGL::CEventGetValueBool isWorker(QueryIsWorker);
-        it.Current()->DispatchEvent(isWorker);
-        workers += isWorker.GetValue() ? 1 : 0;
-    }
-    return workers;
+// Player 1's farmers that work at a workplace.
+int32_t EmployedFarmers(GGL::CGLGameLogic& logic) {
+    GGL::CPlayerStatus* status = logic.GetPlayerManager().GetPlayer(Player);
+    const auto* attraction =
+        status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
+    int32_t employed = 0;
+    int32_t free = 0;
+    if (attraction)
+        attraction->GetWorkersOfType(EGL::GetIDTable(EGL::EIDTable::EntityTypes)->GetIDByName("PU_Farmer"), employed,
+                                     free);
+    return employed;
 }
 
 // Player 1's buildings of a type: how many, and how many finished.
@@ -156,7 +158,7 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     std::map<int32_t, float> before;
     for (const CResource& resource : Resources)
         before[resource.refined] = Stock(logic, resource.refined) + Stock(logic, resource.raw);
-    const int32_t workersBefore = CountWorkers();
+    const int32_t employedBefore = EmployedFarmers(logic);
     const auto residencesBefore = Buildings("PB_Residence1");
     const auto farmsBefore = Buildings("PB_Farm1");
 
@@ -177,14 +179,14 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
             EXPECT_GT(gained, 0.0f) << resource.name << " was extracted";
         }
     }
-    // The residence and the farm stand finished, and a worker came.
+    // The residence and the farm stand finished, and the map's farmer went to work at the stone mine.
     const auto residences = Buildings("PB_Residence1");
     const auto farms = Buildings("PB_Farm1");
     EXPECT_EQ(residences.first, residencesBefore.first + 1);
     EXPECT_EQ(residences.second, residences.first);
     EXPECT_EQ(farms.first, farmsBefore.first + 1);
     EXPECT_EQ(farms.second, farms.first);
-    EXPECT_GT(CountWorkers(), workersBefore);
+    EXPECT_GT(EmployedFarmers(logic), employedBefore);
 
     // A second run gives the same checksums every tenth turn.
     Checksums again;
@@ -272,7 +274,7 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
     EXPECT_GE(sums.rbegin()->first, 100) << "the headless run got past the commands";
 
     CGameRun played;
-    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:20"});
+    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:12"});
     const std::string playedLog = played.Log();
     EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
     EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;

@@ -15,6 +15,7 @@ constexpr int32_t MaxTurn = 1000000;
 constexpr size_t MaxSerfs = 64;
 constexpr uint32_t PlaceBuildingCommand = 0x11003;
 constexpr uint32_t BuySerfCommand = 0x11004;
+constexpr uint32_t TaxLevelCommand = 0x1100E;
 constexpr uint32_t ExtractCommand = 0x11019;
 
 bool ReadInt(const std::string& word, int32_t& value) {
@@ -39,7 +40,7 @@ bool ArgumentsFit(const std::string& verb, size_t count) {
         return count >= 5 && count <= 4 + MaxSerfs;
     if (verb == "extract")
         return count == 4;
-    if (verb == "buyserf")
+    if (verb == "buyserf" || verb == "taxes")
         return count == 1;
     return false;
 }
@@ -55,6 +56,8 @@ public:
             event = Build();
         else if (m_command.verb == "extract")
             event = Extract();
+        else if (m_command.verb == "taxes")
+            event = Taxes();
         else
             event = BuySerf();
         if (!event) {
@@ -119,6 +122,15 @@ private:
         event->playerId = m_command.player;
         event->entityId = Entity(0);
         return event->entityId != 0 ? std::move(event) : nullptr;
+    }
+
+    std::unique_ptr<QN::CEvent> Taxes() {
+        auto event = std::make_unique<EGL::CNetEventIntegerAndPlayerID>(TaxLevelCommand);
+        event->playerId = m_command.player;
+        if (ReadInt(m_command.words[0], event->value))
+            return event;
+        m_fault = "\"" + m_command.words[0] + "\" is no number";
+        return nullptr;
     }
 
     const ICommandNames& m_names;

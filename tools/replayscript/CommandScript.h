@@ -14,6 +14,7 @@ namespace QNTools {
 //   <turn> build <player> <upgrade category> <x> <y> <orientation> <serf>...
 //   <turn> extract <player> <serf> <good> <x> <y>
 //   <turn> buyserf <player> <headquarters>
+//   <turn> taxes <player> <level>
 //
 // Entities are named by their script names, building categories ("Farm",
 // the first building of the category is placed) and goods by their data names; the resolver turns them into ids once the map is loaded. Turns are
