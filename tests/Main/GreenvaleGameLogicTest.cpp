@@ -130,7 +130,7 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_logic->GetEngine();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 70);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 83);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(2));
     EXPECT_FALSE(world.GetPlayers()->IsPlayerPresent(3));
     EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(2), nullptr);

@@ -212,7 +212,7 @@ int CWorkerBehavior::OnTakeFromStock(EGL::CGLETaskArgs*) {
     carriedResourceAmount = std::min(have, static_cast<float>(m_props->transportAmount));
     player->resources.Subtract(good, carriedResourceAmount, 0.0f);
     if (e)
-        LogWorkStep(*e, "took goods from the stock for", GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE)->GetType());
+        LogWorkStep(*e, "carried stock for work", GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE)->GetType());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/TreeBehavior.h"
 
@@ -187,6 +188,26 @@ TEST_F(Trees, LowStateShowsTheSeasonsEffect) {
         pile->SetAmount(8);
         EXPECT_EQ(m_world->Effects().size(), before + 1) << "once";
         pile->Kill(false);
+        m_world->Ticks(1);
+    }
+}
+
+TEST_F(Trees, ATreeWithoutAmountCountsAsWoodAndWithoutEffectsPlaysNone) {
+    m_pileType = m_world->PileType(GoodWood, 1, 200.0f, true);
+    m_treeType = m_world->TreeType(m_pileType, 0, 3);
+    auto& tree = const_cast<GGL::CEntityProperties&>(*GGL::GetEntityPropertiesOfType(m_treeType));
+    tree.summerEffect = 0;
+    tree.winterEffect = 0;
+    EXPECT_EQ(GGL::GetResourceTypeOfEntity(m_world->Create(m_treeType, {3000.0f, 3000.0f}, 0, 0, 0.0f)), GoodWood);
+    for (int weather : {1, 3}) {
+        m_world->services.weather = weather;
+        const uint32_t pile = m_world->MakePile(m_pileType, {2000.0f, 2000.0f}, 20, 0.0f);
+        EGL::CEventValueInt takeOver(TakeOverTree, static_cast<int>(m_treeType));
+        EGL::GetEntityByID(pile)->DispatchEvent(takeOver);
+        const size_t before = m_world->Effects().size();
+        m_world->Pile(pile)->SetAmount(9);
+        EXPECT_EQ(m_world->Effects().size(), before) << weather;
+        m_world->Pile(pile)->Kill(false);
         m_world->Ticks(1);
     }
 }

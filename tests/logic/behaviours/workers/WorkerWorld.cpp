@@ -3,6 +3,7 @@
 #include "core/FileSystemMgr.h"
 #include "logic/behaviours/workers/WorkerBehavior.h"
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
+#include "logic/behaviours/workers/WorkerFleeBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
@@ -138,6 +139,10 @@ CWorkerWorld::CWorkerWorld() {
     behavior->workTimeMaxChangeFarm = 20;
     behavior->workTimeMaxChangeResidence = 10;
     worker->AddBehaviorProps(std::move(behavior));
+    auto flee = std::make_unique<GGL::CWorkerFleeBehaviorProps>();
+    flee->behaviorClass = GGL::CWorkerFleeBehavior::ClassId;
+    flee->flightTaskList = ListId("TL_HOLD");
+    worker->AddBehaviorProps(std::move(flee));
     m_props->SetProps(workerType, std::move(worker));
     m_props->SetProps(workType, BuildingProps());
     m_props->SetProps(farmType, BuildingProps());

@@ -37,7 +37,7 @@ public:
 
 // A game logic on a 64 x 64 map with players 1-8 (motivation maximum 3.0)
 // and types made in code: the worker "PU_Worker" (a person unit of category
-// "Worker" with the worker behaviour) and the buildings "PB_Work", "PB_Farm"
+// "Worker" with the worker behaviour, and the flight behaviour with "TL_HOLD") and the buildings "PB_Work", "PB_Farm"
 // and "PB_Residence". The task lists, each a wait and TASK_ADVANCE_IN_CYCLE:
 // "TL_JOIN_SETTLEMENT" (0.5 s), "TL_WORK" (principal task "Work"), "TL_EAT",
 // "TL_REST" and their idle forms (1 s each), "TL_LEAVE" (a long wait),
