@@ -200,6 +200,6 @@ void BM_SettlementReplay(benchmark::State& state) {
         WriteChecksums(out, sums);
     QN::CloseLogFile();
 }
-BENCHMARK(BM_SettlementReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettlementReplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
