@@ -38,9 +38,12 @@ CStaticArmorClassID::CStaticArmorClassID(const char* name, uint32_t fixedId)
 }
 
 void RegisterArmorClasses(QN::IIDManager* manager) {
-    s_armorClassesInMaking = manager;
+    // Cleared also when an entry's name is held under another number.
+    struct CInMaking {
+        explicit CInMaking(QN::IIDManager* m) { s_armorClassesInMaking = m; }
+        ~CInMaking() { s_armorClassesInMaking = nullptr; }
+    } inMaking(manager);
     StaticArmorClassList().ResolveAll();
-    s_armorClassesInMaking = nullptr;
 }
 
 EGL::CStaticListEx& StaticHeroAbilityList() {

@@ -1,9 +1,9 @@
 // A settlement of 300 workers, 100 serfs and 80 buildings: one game-logic
-// turn while the workers run their real task lists (go to the building, wait,
-// a work step, goods for the player, work time, advance; eat and rest at the
-// farm and residence). The units have no movement, so the walks end at once
-// and the turn measures the task handlers and the cycle. Allocations per turn
-// are reported, never asserted.
+// turn while the workers run task lists of their handlers (wait, a work step
+// of the mine, refiner, market or university, goods for the player, work
+// time, advance; eat and rest with the props' waits). The units have no
+// movement and the lists no walks: the turn measures the task handlers and
+// the cycle. Allocations per turn are reported, never asserted.
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "logic/behaviours/workers/WorkerBehavior.h"
@@ -54,8 +54,7 @@ std::string List(const std::string& tasks) {
 }
 
 std::string WorkList(const char* step) {
-    return List(Task("TASK_GO_TO_WORK_BUILDING") + Task("TASK_CHECK_GO_TO_WORK_BUILDING_SUCCESS") + Wait(500) +
-                Task(step) +
+    return List(Wait(500) + Task(step) +
                 Task("TASK_INCREASE_PLAYER_STONE", "EGL::CTaskArgsInteger", "<Value>1</Value>") +
                 Task("TASK_CHANGE_WORK_TIME_WORK") + Task("TASK_ADVANCE_IN_CYCLE"));
 }
@@ -70,10 +69,8 @@ const struct {
     {"TL_TRADE", WorkList("TASK_DO_TRADE_STEP")},
     {"TL_STUDY", WorkList("TASK_DO_RESEARCH_STEP")},
     {"TL_IDLE", List(Wait(500) + Task("TASK_ADVANCE_IN_CYCLE"))},
-    {"TL_EAT", List(Task("TASK_GO_TO_EAT_BUILDING") + Task("TASK_CHECK_GO_TO_EAT_BUILDING_SUCCESS") +
-                    Task("TASK_EAT_WAIT") + Task("TASK_CHANGE_WORK_TIME_FARM") + Task("TASK_ADVANCE_IN_CYCLE"))},
-    {"TL_REST", List(Task("TASK_GO_TO_REST_BUILDING") + Task("TASK_CHECK_GO_TO_REST_BUILDING_SUCCESS") +
-                     Task("TASK_REST_WAIT") + Task("TASK_CHANGE_WORK_TIME_RESIDENCE") +
+    {"TL_EAT", List(Task("TASK_EAT_WAIT") + Task("TASK_CHANGE_WORK_TIME_FARM") + Task("TASK_ADVANCE_IN_CYCLE"))},
+    {"TL_REST", List(Task("TASK_REST_WAIT") + Task("TASK_CHANGE_WORK_TIME_RESIDENCE") +
                      Task("TASK_ADVANCE_IN_CYCLE"))},
     {"TL_LEAVE", List(Wait(100000))},
 };

@@ -623,9 +623,21 @@ void CWorkerBehavior::ForceToWork() {
 
 // Helpers.
 
+// A list runs at once up to its first task that waits. When its walks fail at
+// once too (a target out of reach), the step ends and the next list starts
+// inside this one: past a few such starts the list waits for the next turn,
+// so that failing steps cannot recurse without end.
 void CWorkerBehavior::StartList(uint32_t listId) {
-    if (EGL::CGLEEntity* e = GetEntity())
-        e->SetTaskListByID(listId, true);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    if (m_nestedStarts >= MaxNestedStarts) {
+        e->SetPendingTaskList(listId, true);
+        return;
+    }
+    ++m_nestedStarts;
+    e->SetTaskListByID(listId, true);
+    --m_nestedStarts;
 }
 
 void CWorkerBehavior::SendSelf(uint32_t eventId) {

@@ -212,6 +212,9 @@ private:
     int OnJoinState(int thousandths);
 
     const CWorkerBehaviorProps* m_props = nullptr;
+    // Lists started inside the start of another list (StartList).
+    static constexpr int MaxNestedStarts = 3;
+    int m_nestedStarts = 0;
 };
 
 }  // namespace GGL

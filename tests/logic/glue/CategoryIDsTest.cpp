@@ -1,4 +1,6 @@
+#include "core/Exception.h"
 #include "core/IDManager.h"
+#include "logic/game/StaticGameIDs.h"
 #include "logic/game/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,20 @@ TEST(ArmorClassIDs, RunFromNoneToFur) {
         EXPECT_STREQ(ids->GetNameByID(id), GGL::ArmorClassNames[id - 1]);
     EXPECT_EQ(ids->GetIDByName("ArmorClassFur"), 7u);
     ids->Release();
+}
+
+// Each entry registers its fixed number into the manager of its kind and
+// answers what the manager holds; a name held under another number is refused.
+TEST(ArmorClassIDs, EntriesRegisterTheirFixedNumbersOnly) {
+    QN::CIDManagerEx* ids = GGL::CreateArmorClassIDManager();
+    EXPECT_EQ(GGL::ArmorClassIron.GetID(), 4u);
+    EXPECT_EQ(GGL::ArmorClassHero.GetFixedID(), 6u);
+    ids->Release();
+    QN::CIDManagerEx* taken = QN::CIDManagerEx::Create();
+    taken->AddID("ArmorClassIron", 9);
+    EXPECT_THROW(GGL::RegisterArmorClasses(taken), QN::CInvalidIDException);
+    EXPECT_EQ(GGL::GetArmorClassIDManagerInMaking(), nullptr);
+    taken->Release();
 }
 
 }  // namespace

@@ -234,6 +234,17 @@ TEST_F(WorkerTasks, AFailedWalkToAVillageCentreExpelsTheWorker) {
     EXPECT_EQ(EGL::GetEntityByID(m_worker), nullptr);
 }
 
+// The worker has no movement: every walk fails at once and ends its step.
+TEST_F(WorkerTasks, StepsWhoseWalksFailAtOnceGoRoundWithoutEnd) {
+    Props().workTaskList = w.ListId("TL_GO_WORK");
+    Props().eatTaskList = w.ListId("TL_GO_EAT");
+    Props().restTaskList = w.ListId("TL_GO_REST");
+    w.Link(m_worker, w.Building(w.farmType, {1000.0f, 1000.0f}), GGL::ATTACHMENT_WORKER_FARM);
+    w.Link(m_worker, w.Building(w.residenceType, {3000.0f, 1000.0f}), GGL::ATTACHMENT_WORKER_RESIDENCE);
+    w.Ticks(30);
+    ASSERT_NE(EGL::GetEntityByID(m_worker), nullptr);
+}
+
 TEST_F(WorkerTasks, TheLeaveTaskRemovesTheWorkerFromTheWorld) {
     Run(61);  // TASK_LEAVE_SETTLEMENT
     EXPECT_EQ(EGL::GetEntityByID(m_worker), nullptr);

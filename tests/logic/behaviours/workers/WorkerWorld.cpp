@@ -61,7 +61,17 @@ std::unique_ptr<GGL::CGLBuildingProps> BuildingProps() {
 }
 
 const char* const ListNames[] = {"TL_JOIN_SETTLEMENT", "TL_WORK", "TL_WORK_IDLE", "TL_EAT", "TL_EAT_IDLE",
-                                 "TL_REST", "TL_REST_IDLE", "TL_LEAVE", "TL_FOUNDRY", "TL_HOLD"};
+                                 "TL_REST", "TL_REST_IDLE", "TL_LEAVE", "TL_FOUNDRY", "TL_HOLD",
+                                 "TL_GO_WORK", "TL_GO_EAT", "TL_GO_REST"};
+
+// Walks to the building, the check after the walk, the advance.
+std::string WalkAndAdvance(const char* building) {
+    const std::string go = std::string("TASK_GO_TO_") + building + "_BUILDING";
+    const std::string check = std::string("TASK_CHECK_GO_TO_") + building + "_BUILDING_SUCCESS";
+    return "<CGLETaskList><Task classname=\"EGL::CGLETaskArgs\"><TaskType>" + go + "</TaskType></Task>" +
+           "<Task classname=\"EGL::CGLETaskArgs\"><TaskType>" + check + "</TaskType></Task>" +
+           "<Task classname=\"EGL::CGLETaskArgs\"><TaskType>TASK_ADVANCE_IN_CYCLE</TaskType></Task></CGLETaskList>";
+}
 
 std::string LongWait() {
     return "<Task classname=\"EGL::CGLETaskArgsThousandths\"><TaskType>TASK_WAIT</TaskType>"
@@ -101,6 +111,9 @@ CWorkerWorld::CWorkerWorld() {
     list("TL_FOUNDRY", "<CGLETaskList><Task classname=\"EGL::CGLETaskArgs\"><TaskType>TASK_DO_WORK_AT_FOUNDRY"
                        "</TaskType></Task>" + LongWait() + "</CGLETaskList>");
     list("TL_HOLD", "<CGLETaskList>" + LongWait() + "</CGLETaskList>");
+    list("TL_GO_WORK", WalkAndAdvance("WORK"));
+    list("TL_GO_EAT", WalkAndAdvance("EAT"));
+    list("TL_GO_REST", WalkAndAdvance("REST"));
     m_dir.WriteFile("Data/Config/Technologies/T_Test.xml",
                     "<root><TimeToResearch>100</TimeToResearch><AutomaticResearch>false</AutomaticResearch></root>");
     m_technologies = QN::CIDManagerEx::Create();

@@ -42,7 +42,8 @@ public:
 // "TL_JOIN_SETTLEMENT" (0.5 s), "TL_WORK" (principal task "Work"), "TL_EAT",
 // "TL_REST" and their idle forms (1 s each), "TL_LEAVE" (a long wait),
 // "TL_FOUNDRY" (TASK_DO_WORK_AT_FOUNDRY, then a long wait) and "TL_HOLD" (a
-// long wait); the technology "T_Test" takes 100 s. The
+// long wait), "TL_GO_WORK", "TL_GO_EAT" and "TL_GO_REST" (the walk to the
+// building, its check and the advance); the technology "T_Test" takes 100 s. The
 // rules: "WorkTimeBase" 100, thresholds work 25, farm 0.5, residence 0.5,
 // camp fire 0.2, motivation sad 1.0, angry 0.7, leave 0.25, 60 s jobless,
 // tax penalty 0.05, blessing bonus 0.3 for 100 faith, force-to-work penalty 1.
