@@ -42,6 +42,28 @@ function GameCallback_NewGame()
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
 	Greenvale_WeatherCycle()
 	Greenvale_Heroes()
+	Greenvale_StartingStock()
+end
+
+-- Each village starts with enough to place a residence and a farm and to buy
+-- a few serfs. Goods by number: 1 gold, 5 stone, 11 clay, 13 wood.
+function Greenvale_StartingStock()
+	for player = 1, 2 do
+		Logic.AddToPlayersGlobalResource(player, 1, 500)
+		Logic.AddToPlayersGlobalResource(player, 5, 100)
+		Logic.AddToPlayersGlobalResource(player, 11, 300)
+		Logic.AddToPlayersGlobalResource(player, 13, 400)
+	end
+end
+
+-- What work has gained, summed by player and good: Gained[player][good].
+Gained = {{}, {}}
+
+function GameCallback_GainedResources(player, good, amount)
+	local gains = Gained[player]
+	if gains ~= nil then
+		gains[good] = (gains[good] or 0) + amount
+	end
 end
 
 -- The valley's weather: 9 seconds dry, 8 of rain, 7 of snow, over and over.

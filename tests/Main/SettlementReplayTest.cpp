@@ -1,0 +1,290 @@
+// The sample settlement's replay on Greenvale (player 1's commands from
+// tests/data/replays/GreenvaleSettlement.txt), headless. In process for
+// 3,000 turns: serfs extract wood and stone and build a residence and a farm,
+// the stock changes by the gains less the costs, a worker takes a workplace; a
+// second run and a game saved at turn 1,500 and loaded give the same
+// checksums, which are also the Release build's. Through the program: the
+// replay made from the commands plays back with "-REPLAY:", and its
+// recording plays back without a checksum mismatch.
+#include "Main/GameProcess.h"
+#include "Main/Replay/ReplayEvents.h"
+#include "Main/ReplayFileReader.h"
+#include "core/IDManager.h"
+#include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/PlayerEntityIterator.h"
+#include "logic/engine/Players.h"
+#include "logic/entities/Building.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/PlayerAttraction.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tools/replayscript/CommandScript.h"
+#include "tools/replayscript/HeadlessGame.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Checksums = std::vector<std::pair<int32_t, uint32_t>>;
+
+constexpr int32_t Player = 1;
+constexpr int32_t LastTurn = 3000;
+constexpr int32_t SaveTurn = 1500;
+// Refined and raw good of the resources the village gains and pays.
+struct CResource {
+    const char* name;
+    int32_t refined;
+    int32_t raw;
+    float paid;  // by the replay's two buildings
+    // The village's stonemason takes raw stone from the stock and refines it,
+    // which the gains do not show: only serfs and costs move clay and wood.
+    bool onlyByGains;
+};
+const CResource Resources[] = {
+    {"stone", 5, 6, 0.0f, false}, {"clay", 11, 12, 150.0f, true}, {"wood", 13, 14, 350.0f, true}};
+
+fs::path DataFile(const char* name) {
+    return QNTest::TestDataDir() / "replays" / name;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+QNTools::CCommandScript SettlementScript() {
+    QNTools::CCommandScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(ReadText(DataFile("GreenvaleSettlement.txt")), error)) << error;
+    return script;
+}
+
+// The checksums the Release build recorded ("turn checksum" lines).
+Checksums ReleaseChecksums() {
+    Checksums sums;
+    std::istringstream lines(ReadText(DataFile("GreenvaleSettlement.sums")));
+    int32_t turn = 0;
+    uint32_t sum = 0;
+    while (lines >> turn >> sum)
+        sums.emplace_back(turn, sum);
+    return sums;
+}
+
+float Stock(GGL::CGLGameLogic& logic, int32_t good) {
+    GGL::CPlayerStatus* status = logic.GetPlayerManager().GetPlayer(Player);
+    return status ? status->resources.GetAmount(good, false) : 0.0f;
+}
+
+// Gained[player][good] of the map script.
+float Gained(lua_State* L, int32_t good) {
+    lua_getglobal(L, "Gained");
+    lua_rawgeti(L, -1, Player);
+    float value = 0.0f;
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, good);
+        value = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return value;
+}
+
+// Player 1's farmers that work at a workplace.
+int32_t EmployedFarmers(GGL::CGLGameLogic& logic) {
+    GGL::CPlayerStatus* status = logic.GetPlayerManager().GetPlayer(Player);
+    const auto* attraction =
+        status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
+    int32_t employed = 0;
+    int32_t free = 0;
+    if (attraction)
+        attraction->GetWorkersOfType(EGL::GetIDTable(EGL::EIDTable::EntityTypes)->GetIDByName("PU_Farmer"), employed,
+                                     free);
+    return employed;
+}
+
+// Player 1's buildings of a type: how many, and how many finished.
+std::pair<int32_t, int32_t> Buildings(const char* type) {
+    std::pair<int32_t, int32_t> counts;
+    const uint32_t typeId = EGL::GetIDTable(EGL::EIDTable::EntityTypes)->GetIDByName(type);
+    EGL::CPlayerEntityIterator it(Player, typeId);
+    while (it.Next()) {
+        ++counts.first;
+        const GGL::CBuilding* building = GGL::CBuilding::FromEntity(it.Current());
+        counts.second += building && building->IsConstructionFinished() ? 1 : 0;
+    }
+    return counts;
+}
+
+class SettlementReplay : public testing::Test {
+protected:
+    void SetUp() override { QN::InitLog((m_dir.Path() / "test.log").c_str(), 0); }
+    void TearDown() override {
+        m_game.reset();
+        QN::CloseLogFile();
+    }
+
+    // A fresh game on Greenvale with the replay's commands.
+    QNTools::CHeadlessGame& StartGreenvale() {
+        m_game.reset();
+        m_game = std::make_unique<QNTools::CHeadlessGame>(QN_TEST_GAME_DIR);
+        EXPECT_TRUE(m_game->Start());
+        EXPECT_TRUE(m_game->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+        std::string error;
+        EXPECT_TRUE(m_game->SetCommands(SettlementScript(), error)) << error;
+        return *m_game;
+    }
+
+    QNTest::TempDir m_dir;
+    std::unique_ptr<QNTools::CHeadlessGame> m_game;
+};
+
+TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
+    QNTools::CHeadlessGame& game = StartGreenvale();
+    ASSERT_NE(game.Logic(), nullptr);
+    GGL::CGLGameLogic& logic = *game.Logic();
+    ASSERT_EQ(game.GetCommands().size(), 5u);
+    std::map<int32_t, float> before;
+    for (const CResource& resource : Resources)
+        before[resource.refined] = Stock(logic, resource.refined) + Stock(logic, resource.raw);
+    const int32_t employedBefore = EmployedFarmers(logic);
+    const auto residencesBefore = Buildings("PB_Residence1");
+    const auto farmsBefore = Buildings("PB_Farm1");
+
+    Checksums straight;
+    game.RunTo(SaveTurn, &straight);
+    const fs::path save = m_dir.Path() / "Save";
+    fs::create_directories(save);
+    ASSERT_TRUE(game.Save(save.string().c_str()));
+    game.RunTo(LastTurn, &straight);
+    ASSERT_EQ(straight.size(), static_cast<size_t>(LastTurn / 10));
+
+    // Extraction: the gains reached the stock, less what the buildings cost.
+    for (const CResource& resource : Resources) {
+        const float gained = Gained(game.Script(), resource.raw) + Gained(game.Script(), resource.refined);
+        const float now = Stock(logic, resource.refined) + Stock(logic, resource.raw);
+        if (resource.onlyByGains) {
+            EXPECT_FLOAT_EQ(now - before[resource.refined] + resource.paid, gained) << resource.name;
+        }
+        if (resource.refined != 11) {
+            EXPECT_GT(gained, 0.0f) << resource.name << " was extracted";
+        }
+    }
+    // The residence and the farm stand finished, and the map's farmer went to work at the stone mine.
+    const auto residences = Buildings("PB_Residence1");
+    const auto farms = Buildings("PB_Farm1");
+    EXPECT_EQ(residences.first, residencesBefore.first + 1);
+    EXPECT_EQ(residences.second, residences.first);
+    EXPECT_EQ(farms.first, farmsBefore.first + 1);
+    EXPECT_EQ(farms.second, farms.first);
+    EXPECT_GT(EmployedFarmers(logic), employedBefore);
+
+    // A second run gives the same checksums every tenth turn.
+    Checksums again;
+    StartGreenvale().RunTo(LastTurn, &again);
+    EXPECT_EQ(again, straight);
+
+    // Loaded at turn 1,500 into a fresh game logic, it goes on as the straight run.
+    m_game->End();
+    ASSERT_TRUE(m_game->Start());
+    ASSERT_TRUE(m_game->Load(save.string().c_str()));
+    ASSERT_EQ(m_game->Turn(), SaveTurn);
+    Checksums loaded;
+    m_game->RunTo(LastTurn, &loaded);
+    const Checksums second(straight.begin() + SaveTurn / 10, straight.end());
+    EXPECT_EQ(loaded, second);
+
+    // The Release build's benchmark recorded the same run.
+    EXPECT_EQ(ReleaseChecksums(), straight)
+        << "tests/data/replays/GreenvaleSettlement.sums holds the checksums of a Release build. After a change "
+           "of the game logic or of Greenvale, write them again: QN_SETTLEMENT_CHECKSUMS=$PWD/tests/data/replays/"
+           "GreenvaleSettlement.sums build/bench/bench/logic/game/bench_logic_game "
+           "--benchmark_filter=SettlementReplay";
+}
+
+// The replay made from the commands: its turn markers, and each command after
+// its turn's marker with its sender.
+QNTest::CReplayContents ReplayOf(std::vector<QNTools::CTimedCommand> commands, int32_t lastTurn) {
+    QNTest::CReplayContents contents;
+    contents.map.mapName = "Greenvale";
+    contents.map.mapType = 0;
+    size_t next = 0;
+    for (int32_t turn = 0; turn <= lastTurn; ++turn) {
+        contents.objects.push_back(
+            std::make_unique<ECore::CECoreEventInteger>(ECore::CECoreEventInteger::TurnMarkerId, turn));
+        for (; next < commands.size() && commands[next].turn == turn; ++next)
+            contents.objects.push_back(std::move(commands[next].event));
+    }
+    return contents;
+}
+
+class CGameRun {
+public:
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    void Run(std::vector<std::string> args) {
+        m_game.SetArgs(std::move(args));
+        ASSERT_TRUE(m_game.Start(QNTest::CGameProcess::Executable(),
+                                 QNTest::CGameProcess::Executable().parent_path().parent_path()));
+        EXPECT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
+    }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    fs::path Replay() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error))
+            if (entry.path().extension() == ".rpl")
+                return entry.path();
+        return fs::path();
+    }
+
+private:
+    QNTest::TempDir m_home;
+    QNTest::CGameProcess m_game{m_home.Path()};
+};
+
+TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
+    QNTools::CHeadlessGame& game = StartGreenvale();
+    const fs::path fixture = m_dir.Path() / "GreenvaleSettlement.rpl";
+    QNTest::WriteReplayFile(fixture, ReplayOf(game.TakeCommands(), 700));
+    m_game.reset();
+
+    CGameRun commanded;
+    commanded.Run({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:20"});
+    const std::string log = commanded.Log();
+    EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
+    const fs::path recorded = commanded.Replay();
+    ASSERT_FALSE(recorded.empty()) << log;
+    QNTest::CReplayContents contents;
+    ASSERT_TRUE(QNTest::ReadReplayFile(recorded, contents));
+    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
+    ASSERT_FALSE(sums.empty()) << log;
+    EXPECT_GE(sums.rbegin()->first, 100) << "the headless run got past the commands";
+
+    CGameRun played;
+    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:12"});
+    const std::string playedLog = played.Log();
+    EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
+    EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;
+    EXPECT_EQ(playedLog.find("Async!"), std::string::npos) << playedLog;
+}
+
+}  // namespace
