@@ -833,8 +833,11 @@ int CLeaderBehavior::OnLeaveBarracks(EGL::CGLETaskArgs* /*task*/) {
         return 0;
     EGL::CGLEEntity* barracks = Barracks();
     const uint32_t barracksId = barracks ? barracks->GetID() : 0;
-    if (barracksId != 0)
+    if (barracksId != 0) {
+        // The leader's own detach tells nobody: it takes the notice of the broken link itself.
         e->GetAttachable().DetachEntity(ATTACHMENT_FIGHTER_BARRACKS.GetID(), barracksId);
+        SendSelf(LeaderEvent::BarracksLinkBroken);
+    }
     if (EGL::CGLELandscape* landscape = Landscape())
         MoveTo(landscape->FindFreePosition(e->GetPosition(), EGL::CGrid::Blocked, e));
     const int32_t n = SoldierAttachmentLimit();

@@ -95,6 +95,50 @@ void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Vi
     }
 }
 
+constexpr int32_t MaxPlayers = 8;
+
+// What an entity type is, asked of the first entity of the type met.
+struct STypeRole {
+    uint32_t type = 0;
+    bool leader = false;
+    bool soldier = false;
+    bool fights = false;
+    bool person = false;
+    bool wall = false;
+};
+
+// The roles of the types met in one search; a fixed table, so a search allocates nothing.
+class CTypeRoles {
+public:
+    explicit CTypeRoles(uint32_t wallCategory) : m_wall(wallCategory) {}
+    const STypeRole& Of(EGL::CGLEEntity& entity) {
+        const uint32_t type = entity.GetType();
+        for (int i = 0; i < m_count; ++i)
+            if (m_roles[i].type == type)
+                return m_roles[i];
+        STypeRole& role = m_count < Capacity ? m_roles[m_count++] : m_spare;
+        role.type = type;
+        role.leader = AskOf(entity, LeaderEvent::IsLeader);
+        role.soldier = AskOf(entity, LeaderEvent::IsSoldier);
+        role.fights = AskOf(entity, BattleEvent::HasBattleBehavior);
+        role.person = dynamic_cast<CDorvain*>(&entity) != nullptr;
+        role.wall = entity.IsInCategory(m_wall);
+        return role;
+    }
+
+private:
+    static constexpr int Capacity = 32;
+    static bool AskOf(EGL::CGLEEntity& entity, uint32_t eventId) {
+        EGL::CEventGetValueBool query(eventId);
+        entity.DispatchEvent(query);
+        return query.GetValue();
+    }
+    STypeRole m_roles[Capacity];
+    STypeRole m_spare;
+    int m_count = 0;
+    uint32_t m_wall;
+};
+
 int32_t WeatherState() {
     CGLGameLogic* game = GetGameLogic();
     const CWeatherHandler* weather = game ? game->GetWeatherHandler() : nullptr;
@@ -152,7 +196,10 @@ float CLeaderBehavior::GetApproachRange(EGL::CGLEEntity& target) {
     return r;
 }
 
-// The target search.
+// The target search. The questions whose answers are per entity type (is it
+// a leader, a soldier, does it fight) are asked once per type and search;
+// those about the entity itself only once it would be chosen, so that a
+// search over many units asks little.
 uint32_t CLeaderBehavior::FindAutoTarget() {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || !EGL::GetRegionArray())
@@ -173,10 +220,17 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
         FindFreePositionNear(territoryCenter);
     const float territory2 = territoryRadius * territoryRadius;
     const int32_t player = e->GetPlayer();
+    bool hostile[MaxPlayers + 1] = {};
+    for (int32_t other = 1; other <= MaxPlayers; ++other)
+        hostile[other] = other != player && ArePlayersHostile(player, other);
     const bool melee = IsOwnerMelee();
     const int32_t ownSector = melee ? e->GetSector() : 0;
     const bool freeChoice = HasFreeTargetChoice();
-    const uint32_t wall = CategoryWall.GetID();
+    CTypeRoles roles(CategoryWall.GetID());
+    // Asked only of an entity that would be chosen: another sector (for melee leaders) or no harm possible skips it.
+    const auto reachable = [&](EGL::CGLEEntity& x) {
+        return (!melee || x.GetSector() == ownSector) && Ask(x, LeaderEvent::CanBeHurt);
+    };
 
     EGL::CGLEEntity* bestLeader = nullptr;
     float bestLeaderD2 = 0.0f;
@@ -190,29 +244,24 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
 
     ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, [&](EGL::CGLEEntity& found) {
         EGL::CGLEEntity* x = &found;
-        if (x == e)
-            return;
         const int32_t owner = x->GetPlayer();
-        if (owner == 0 || owner == player || x->GetHealth() <= 0 || !IsHostileTo(player, *x))
-            return;
-        if (x->IsInCategory(wall))
+        if (x == e || owner < 1 || owner > MaxPlayers || !hostile[owner] || x->GetHealth() <= 0)
             return;
         if (inTerritory && x->GetPosition().DistanceSquared(territoryCenter) > territory2)
             return;
-        if (melee && x->GetSector() != ownSector)
-            return;
-        if (!Ask(*x, LeaderEvent::CanBeHurt) || Ask(*x, LeaderEvent::IsSoldier))
+        const STypeRole& role = roles.Of(*x);
+        if (role.wall || role.soldier)
             return;
         const float d2 = z.DistanceSquared(x->GetPosition());
-        if (Ask(*x, LeaderEvent::IsLeader)) {
-            if (Ask(*x, LeaderEvent::IsCamouflaged))
-                return;
+        if (role.leader) {
             if (d2 >= m2) {
-                if (d2 <= r1s && (!bestLeader || d2 < bestLeaderD2) && IsTargetInCommandZone(x)) {
+                if (d2 <= r1s && (!bestLeader || d2 < bestLeaderD2) && reachable(*x) &&
+                    !Ask(*x, LeaderEvent::IsCamouflaged) && IsTargetInCommandZone(x)) {
                     bestLeader = x;
                     bestLeaderD2 = d2;
                 }
-            } else if (!insideLeader || d2 > insideLeaderD2) {
+            } else if ((!insideLeader || d2 > insideLeaderD2) && reachable(*x) &&
+                       !Ask(*x, LeaderEvent::IsCamouflaged)) {
                 insideLeader = x;
                 insideLeaderD2 = d2;
             }
@@ -225,10 +274,10 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
                 return;
             const float d = z.Distance(x->GetPosition()) - building->GetInnerRadius();
             const float bd2 = d * d;
-            if (bd2 < m2 || bd2 > r2s)
+            // The attack position draws random numbers: every building in range asks for it.
+            if (bd2 < m2 || bd2 > r2s || !reachable(*x))
                 return;
-            const EGL::C2DVector attackAt = building->GetAttackPosition(false);
-            if (EGL::IsNear(attackAt, e->GetPosition(), 1e-10f))
+            if (EGL::IsNear(building->GetAttackPosition(false), e->GetPosition(), 1e-10f))
                 return;
             const bool military = Ask(*x, LeaderEvent::IsMilitaryBuilding);
             const bool better = !bestBuilding || (bd2 < bestBuildingD2 && (!bestBuildingMilitary || military)) ||
@@ -240,13 +289,15 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
             }
             return;
         }
-        if (bestBuilding || !dynamic_cast<CDorvain*>(x))
+        if (bestBuilding || !role.person)
             return;
-        if (Ask(*x, BattleEvent::HasBattleBehavior) && !Ask(*x, LeaderEvent::InCivilianBattle))
+        if (d2 < m2 || d2 > r3s || (bestOther && d2 >= bestOtherD2))
+            return;
+        if (role.fights && !Ask(*x, LeaderEvent::InCivilianBattle))
             return;
         if (EGL::GetFirst(x->GetAttachable().LinksToEntities(), ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetID()) != 0)
             return;
-        if (d2 >= m2 && d2 <= r3s && (!bestOther || d2 < bestOtherD2) && IsTargetInCommandZone(x)) {
+        if (reachable(*x) && IsTargetInCommandZone(x)) {
             bestOther = x;
             bestOtherD2 = d2;
         }

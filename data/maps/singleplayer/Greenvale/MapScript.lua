@@ -41,6 +41,7 @@ function GameCallback_NewGame()
 	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
 	Greenvale_WeatherCycle()
+	Greenvale_Skirmish()
 end
 
 -- The valley's weather: 9 seconds dry, 8 of rain, 7 of snow, over and over.
@@ -49,6 +50,16 @@ function Greenvale_WeatherCycle()
 	Logic.AddWeatherElement(1, 9, 1, 1, 1, 2)
 	Logic.AddWeatherElement(2, 8, 1, 2, 2, 3)
 	Logic.AddWeatherElement(3, 7, 1, 3, 1, 1.5)
+end
+
+-- South of the hill the villages are at war: Eastfold's sword leader attacks
+-- Westmoor's spear leader, who fights back; the log tells who engages whom
+-- and who falls.
+function Greenvale_Skirmish()
+	Logic.SetDiplomacyState(1, 2, Diplomacy.Hostile)
+	local sword = Logic.CreateEntity(Entities.PU_LeaderSword1, 4000, 11000, 0, 1)
+	local spear = Logic.CreateEntity(Entities.PU_LeaderSpear1, 4600, 11650, 180, 2)
+	Logic.GroupAttack(sword, spear)
 end
 
 -- The map's cutscenes are loaded once the map is: the opening flight starts here.
