@@ -1,7 +1,7 @@
-// The skirmish on the sample map Greenvale: Eastfold's sword leader attacks
-// Westmoor's spear leader until one of them falls. Two runs give the same
-// checksums and health every tenth turn, and a game saved at turn 100 and
-// loaded into a fresh game logic goes on alike.
+// The skirmish on the sample map Greenvale: after 35 seconds Eastfold's sword
+// leader attacks Westmoor's spear leader until one of them falls. Two runs
+// give the same checksums and health every tenth turn, and a game saved at
+// turn 400 and loaded into a fresh game logic goes on alike.
 #include "GreenvaleGame.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
@@ -35,6 +35,8 @@ protected:
     void StartSkirmish() {
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+        while (m_logic->GetTurn() < 360)
+            m_logic->Tick();
         m_sword = LeaderOf(1, "PU_LeaderSword1");
         m_spear = LeaderOf(2, "PU_LeaderSpear1");
         ASSERT_NE(m_sword, 0u);
@@ -61,22 +63,22 @@ protected:
 
 TEST_F(GreenvaleSkirmish, LeadersFightUntilOneFallsAlikeTwiceAndAcrossASave) {
     StartSkirmish();
-    const std::vector<std::string> first = RunTo(100);
+    const std::vector<std::string> first = RunTo(400);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
     ASSERT_TRUE(m_logic->Save(save.string().c_str()));
-    const std::vector<std::string> straight = RunTo(900);
+    const std::vector<std::string> straight = RunTo(1300);
     EXPECT_TRUE(HealthOf(m_sword) <= 0 || HealthOf(m_spear) <= 0) << straight.back();
     EXPECT_TRUE(HealthOf(m_sword) < 300 || HealthOf(m_spear) < 280) << "they fought: " << straight.back();
     End();
 
     StartSkirmish();
-    EXPECT_EQ(RunTo(100), first);
+    EXPECT_EQ(RunTo(400), first);
     End();
 
     ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(m_logic->Load(save.string().c_str()));
-    EXPECT_EQ(RunTo(900), straight);
+    EXPECT_EQ(RunTo(1300), straight);
 }
 
 }  // namespace

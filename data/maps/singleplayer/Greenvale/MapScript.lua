@@ -41,7 +41,6 @@ function GameCallback_NewGame()
 	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_EverySecond", 1)
 	Greenvale_WeatherCycle()
-	Greenvale_Skirmish()
 end
 
 -- The valley's weather: 9 seconds dry, 8 of rain, 7 of snow, over and over.
@@ -52,9 +51,9 @@ function Greenvale_WeatherCycle()
 	Logic.AddWeatherElement(3, 7, 1, 3, 1, 1.5)
 end
 
--- South of the hill the villages are at war: Eastfold's sword leader attacks
--- Westmoor's spear leader, who fights back; the log tells who engages whom
--- and who falls.
+-- After 35 seconds the villages go to war south of the hill: Eastfold's sword
+-- leader attacks Westmoor's spear leader, who fights back; the log tells who
+-- engages whom and who falls.
 function Greenvale_Skirmish()
 	Logic.SetDiplomacyState(1, 2, Diplomacy.Hostile)
 	local sword = Logic.CreateEntity(Entities.PU_LeaderSword1, 4000, 11000, 0, 1)
@@ -99,6 +98,9 @@ end
 
 function Greenvale_EverySecond()
 	Seconds = Seconds + 1
+	if Seconds == 35 then
+		Greenvale_Skirmish()
+	end
 	Greenvale_SwitchGlow()
 	local draw = Logic.GetRandom(100)
 	DrawTotal = DrawTotal + draw
