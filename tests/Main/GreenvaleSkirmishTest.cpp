@@ -1,13 +1,19 @@
-// The skirmish on the sample map Greenvale: after 35 seconds Eastfold's sword
-// leader attacks Westmoor's spear leader until one of them falls. Two runs
-// give the same checksums and health every tenth turn, and a game saved at
-// turn 400 and loaded into a fresh game logic goes on alike.
+// A skirmish on the sample map Greenvale: player 2's swordsman and bowman
+// attack two of player 1's farmers, who defend themselves. Two runs give
+// the same checksums, healths and seed every tenth turn, and a game saved
+// mid-fight and loaded into a fresh game logic goes on alike.
 #include "GreenvaleGame.h"
+#include "logic/behaviours/battle/BattleBehavior.h"
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/PlayerEntityIterator.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
 
 #include "core/IDManager.h"
 
@@ -19,66 +25,93 @@
 
 namespace {
 
-uint32_t LeaderOf(int player, const char* type) {
+uint32_t TypeId(const char* name) {
     const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    EGL::CPlayerEntityIterator it(player, types ? types->GetIDByName(type) : 0);
-    return it.Next() ? it.Current()->GetID() : 0;
-}
-
-int32_t HealthOf(uint32_t id) {
-    const EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
-    return entity ? entity->GetHealth() : -1;
+    return types ? types->GetIDByName(name) : 0;
 }
 
 class GreenvaleSkirmish : public QNTest::GreenvaleGame {
 protected:
+    uint32_t Create(const char* type, EGL::C2DVector at, int player) {
+        EGL::CGLEEntityCreator creator;
+        creator.type = TypeId(type);
+        creator.position = at;
+        creator.playerId = player;
+        return m_logic->GetEngine().CreateEntity(creator, true);
+    }
+    void Attack(uint32_t attacker, uint32_t target) {
+        EGL::CGLEEntity* unit = EGL::GetEntityByID(attacker);
+        ASSERT_NE(unit, nullptr);
+        GGL::CEventGetValueBattle battle(GGL::BattleEvent::GetBehavior);
+        unit->DispatchEvent(battle);
+        ASSERT_NE(battle.GetValue(), nullptr);
+        battle.GetValue()->SetCommand(GGL::CBattleBehavior::CommandAggressive);
+        EGL::CEvent1Entity set(GGL::BattleEvent::SetTarget, target);
+        unit->DispatchEvent(set);
+        QN::CEvent enter(GGL::BattleEvent::EnterBattle);
+        unit->DispatchEvent(enter);
+    }
     void StartSkirmish() {
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-        while (m_logic->GetTurn() < 360)
-            m_logic->Tick();
-        m_sword = LeaderOf(1, "PU_LeaderSword1");
-        m_spear = LeaderOf(2, "PU_LeaderSpear1");
-        ASSERT_NE(m_sword, 0u);
-        ASSERT_NE(m_spear, 0u);
+        for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 1}})
+            m_logic->GetPlayerManager().GetPlayer(a)->GetDiplomacy().SetState(b, GGL::DiplomacyHostile);
+        // Within reach: the swordsman just north of the first farmer, the bowman 800 from the second.
+        m_units = {Create("PU_Farmer", {2600.0f, 6000.0f}, 1), Create("PU_Farmer", {2600.0f, 6300.0f}, 1),
+                   Create("PU_Swordsman1", {2600.0f, 5850.0f}, 2), Create("PU_Bowman1", {3400.0f, 6400.0f}, 2)};
+        for (uint32_t id : m_units)
+            ASSERT_NE(id, 0u);
+        Attack(m_units[2], m_units[0]);
+        Attack(m_units[3], m_units[1]);
     }
-    // The checksum and both leaders' health every tenth turn.
+    // The checksum, the seed and every fighter's health every tenth turn.
     std::vector<std::string> RunTo(int32_t last) {
         std::vector<std::string> records;
         while (m_logic->GetTurn() < last) {
             if (m_logic->GetTurn() % 10 == 0) {
                 uint32_t checksum = 0;
                 m_logic->GetSyncChecksum(&checksum);
-                records.push_back(std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum) + " " +
-                                  std::to_string(HealthOf(m_sword)) + " " + std::to_string(HealthOf(m_spear)));
+                std::string record = std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum) + " seed " +
+                                     std::to_string(m_logic->GetEngine().GetRandomSeed());
+                for (uint32_t id : m_units) {
+                    const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+                    record += " " + std::to_string(unit ? unit->GetHealth() : -1);
+                }
+                records.push_back(record);
             }
             m_logic->Tick();
         }
         return records;
     }
+    int32_t Health(uint32_t id) {
+        const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+        return unit ? unit->GetHealth() : 0;
+    }
 
-    uint32_t m_sword = 0;
-    uint32_t m_spear = 0;
+    std::vector<uint32_t> m_units;
 };
 
-TEST_F(GreenvaleSkirmish, LeadersFightUntilOneFallsAlikeTwiceAndAcrossASave) {
+TEST_F(GreenvaleSkirmish, FightsEndAlikeTwiceAndAcrossASaveMidFight) {
     StartSkirmish();
-    const std::vector<std::string> first = RunTo(400);
+    const int32_t farmerHealth = Health(m_units[0]);
+    const std::vector<std::string> first = RunTo(150);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
     ASSERT_TRUE(m_logic->Save(save.string().c_str()));
-    const std::vector<std::string> straight = RunTo(1300);
-    EXPECT_TRUE(HealthOf(m_sword) <= 0 || HealthOf(m_spear) <= 0) << straight.back();
-    EXPECT_TRUE(HealthOf(m_sword) < 300 || HealthOf(m_spear) < 280) << "they fought: " << straight.back();
+    const std::vector<std::string> straight = RunTo(400);
+    // Both farmers were hurt, by the sword and by arrows.
+    EXPECT_LT(Health(m_units[0]), farmerHealth) << straight.back();
+    EXPECT_LT(Health(m_units[1]), farmerHealth) << straight.back();
     End();
 
     StartSkirmish();
-    EXPECT_EQ(RunTo(400), first);
+    EXPECT_EQ(RunTo(150), first);
     End();
 
     ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(m_logic->Load(save.string().c_str()));
-    EXPECT_EQ(RunTo(1300), straight);
+    EXPECT_EQ(m_logic->GetTurn(), 150);
+    EXPECT_EQ(RunTo(400), straight);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void CCannonBallEffect::InitFromCreator(const EGL::CGLEEffectCreator& creator) {
     CFlyingEffect::InitFromCreator(creator);
     if (const auto* projectile = dynamic_cast<const CProjectileEffectCreator*>(&creator)) {
         firingEntityId = projectile->firingEntityId;
-        playerId = projectile->shooterPlayerId;
+        // A record that names no shooter's player still carries the creator's.
+        playerId = projectile->shooterPlayerId != 0 ? projectile->shooterPlayerId : creator.playerId;
         overrideDamage = projectile->overrideDamage;
         overrideDamageRange = projectile->overrideDamageRange;
         damageClass = projectile->damageClass;
