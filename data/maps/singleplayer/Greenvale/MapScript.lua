@@ -74,6 +74,16 @@ function Greenvale_WeatherCycle()
 	Logic.AddWeatherElement(3, 7, 1, 3, 1, 1.5)
 end
 
+-- After 35 seconds the villages go to war south of the hill: Eastfold's sword
+-- leader attacks Westmoor's spear leader, who fights back; the log tells who
+-- engages whom and who falls.
+function Greenvale_Skirmish()
+	Logic.SetDiplomacyState(1, 2, Diplomacy.Hostile)
+	local sword = Logic.CreateEntity(Entities.PU_LeaderSword1, 4000, 11000, 0, 1)
+	local spear = Logic.CreateEntity(Entities.PU_LeaderSpear1, 4600, 11650, 180, 2)
+	Logic.GroupAttack(sword, spear)
+end
+
 -- The map's cutscenes are loaded once the map is: the opening flight starts here.
 function GameCallback_OnGameStart()
 	Cutscene.Start("Overview")
@@ -111,6 +121,9 @@ end
 
 function Greenvale_EverySecond()
 	Seconds = Seconds + 1
+	if Seconds == 35 then
+		Greenvale_Skirmish()
+	end
 	Greenvale_SwitchGlow()
 	Greenvale_HeroesEverySecond()
 	local draw = Logic.GetRandom(100)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace EGL {
+class CGLEEntity;
+class CGLEGameLogic;
+class CGLELandscape;
+}  // namespace EGL
+
+namespace GGL {
+class CLogicProperties;
+}
+
+// Small lookups the leader's parts share.
+namespace GGL::LeaderShared {
+
+EGL::CGLEGameLogic* World();
+EGL::CGLELandscape* Landscape();
+int32_t CurrentTurn();
+// The rules of Logic.xml; null without a game.
+const CLogicProperties* Rules();
+// The id of a named task list; 0 when unknown.
+uint32_t TaskListId(const char* name);
+// The entities the entity holds under the type, in link order.
+std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type);
+// The first entity that holds the entity under the type; 0 when none.
+uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type);
+// The first entity the entity holds under the type; 0 when none.
+uint32_t Holds(EGL::CGLEEntity& entity, uint32_t type);
+// Detaches every entity the entity holds under the type.
+void DetachEverything(EGL::CGLEEntity& entity, uint32_t type);
+
+}  // namespace GGL::LeaderShared
