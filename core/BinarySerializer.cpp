@@ -134,14 +134,15 @@ void CBinarySerializer::AddMember(const CFieldInfo& row, MemberList& list, uint3
 }
 
 uint16_t CBinarySerializer::WriteTypeNumber(const CFieldInfo* table, uint32_t classId, bool root) {
-    if (auto found = m_typeNumbers.find(table); !root && found != m_typeNumbers.end()) {
+    const std::pair<uint32_t, const CFieldInfo*> key(classId, table);
+    if (auto found = m_typeNumbers.find(key); !root && found != m_typeNumbers.end()) {
         return found->second;
     }
     const uint16_t number = m_typeCounter++;
     MemberList list = SortedMemberList(table);
     // The root's type (class id 0) is its alone: an object of its class below it gets a type of its own.
     if (!root) {
-        m_typeNumbers[table] = number;
+        m_typeNumbers[key] = number;
     }
     WriteU16(TagTypeDefinition);
     WriteU16(number);

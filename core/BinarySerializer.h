@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QN {
@@ -202,7 +203,8 @@ private:
     TQNVirtualSerializeMgr<IIDManager, uint16_t> m_idNumbers;
     std::unique_ptr<ITQNSerializeMgr<IObject, uint32_t>> m_references;  // null in mode 2
     uint16_t m_typeCounter = 0;
-    std::map<const CFieldInfo*, uint16_t> m_typeNumbers;
+    // Keyed by class and table: classes sharing their base's table keep their own identity.
+    std::map<std::pair<uint32_t, const CFieldInfo*>, uint16_t> m_typeNumbers;
     std::map<uint16_t, MemberList> m_writeLists;
 
     // Reading.

@@ -18,11 +18,14 @@
 #include "logic/game/GLGameLogic.h"
 
 #include "core/IDManager.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,13 @@ TEST_F(GreenvaleSettlement, SerfsBuildAndWorkersCycleAlikeTwiceAndAcrossASave) {
     EGL::GetEntityByID(m_farmers.front())->DispatchEvent(isWorker);
     EXPECT_TRUE(isWorker.GetValue());
     EXPECT_EQ(RunTo(700), straight);
+    // Every saved behaviour came back as its own class.
+    QN::CloseLogFile();
+    std::ifstream file(m_dir.Path() / "test.log");
+    std::ostringstream log;
+    log << file.rdbuf();
+    QN::InitLog((m_dir.Path() / "test2.log").c_str(), 0);
+    EXPECT_EQ(log.str().find("does not match its type"), std::string::npos) << log.str();
 }
 
 }  // namespace

@@ -376,6 +376,37 @@ TEST(BinarySerializer, CopiesModeWritesSharedObjectPerPointer) {
     delete read.second;
 }
 
+TEST(BinarySerializer, ClassesSharingOneFieldTableKeepTheirOwnClass) {
+    CLeaf leaf;
+    leaf.value = 1;
+    CLeafVariant variant;
+    variant.value = 2;
+    for (const ModeCase mode : {ModeCase{IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceCopies},
+                                ModeCase{IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceNumbered},
+                                ModeCase{IBinarySerializer::SelfDescribing, IBinarySerializer::ReferenceInline},
+                                ModeCase{IBinarySerializer::FixedLayout, IBinarySerializer::ReferenceInline}}) {
+        // Both orders: whichever class is written first must not name the other.
+        for (const bool leafFirst : {true, false}) {
+            PointerPair written{leafFirst ? static_cast<QN::IObject*>(&leaf) : &variant,
+                                leafFirst ? static_cast<QN::IObject*>(&variant) : &leaf};
+            QN::CMemoryStream stream;
+            auto serializer = MakeSerializer(mode.layout, mode.mode);
+            serializer->SerializeStruct(&stream, &written, PointerPairTable(), 0);
+            stream.SetPosition(0);
+            PointerPair read;
+            ASSERT_TRUE(serializer->DeserializeStruct(&stream, &read, PointerPairTable())) << mode.mode;
+            std::unique_ptr<QN::IObject> first(read.first);
+            std::unique_ptr<QN::IObject> second(read.second);
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(first->GetClassIdentifier(), written.first->GetClassIdentifier()) << mode.mode << leafFirst;
+            EXPECT_EQ(second->GetClassIdentifier(), written.second->GetClassIdentifier()) << mode.mode << leafFirst;
+            EXPECT_EQ(static_cast<CLeaf*>(first.get())->value, leafFirst ? 1 : 2);
+            EXPECT_EQ(static_cast<CLeaf*>(second.get())->value, leafFirst ? 2 : 1);
+        }
+    }
+}
+
 TEST(BinarySerializer, TwoSegmentsReadOneCallEach) {
     CLeaf first;
     first.value = 1;

@@ -11,6 +11,7 @@ namespace SerializerTest {
 
 QN_REGISTER_CLASS(SerializerTest::CLeaf);
 QN_REGISTER_CLASS(SerializerTest::CNode);
+QN_REGISTER_CLASS(SerializerTest::CLeafVariant);
 
 using QN::CFieldInfo;
 

@@ -32,6 +32,13 @@ public:
     std::string text;
 };
 
+// A leaf of another class that saves with the leaf's own field table.
+class CLeafVariant : public CLeaf {
+public:
+    static constexpr uint32_t ClassId = 0x5E7A0003;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+};
+
 // An object that owns what it points to: a child and the next node of a chain.
 class CNode : public QN::IObject {
 public:
