@@ -21,6 +21,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/ParticleEffectBehaviors.h"
+#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GLGameLogic.h"
@@ -123,6 +124,19 @@ TEST_F(GreenvaleGameLogic, LeavingTheGameUnpublishesItsTypes) {
     EXPECT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
 }
 
+// Both players' workers: the village centres attract new ones.
+int32_t CountWorkers() {
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    int32_t count = 0;
+    for (int player = 1; player <= 2; ++player)
+        for (const char* type : {"PU_Farmer", "PU_Sage", "PU_Scholar", "PU_Trader"}) {
+            EGL::CPlayerEntityIterator it(player, types->GetIDByName(type));
+            while (it.Next())
+                ++count;
+        }
+    return count;
+}
+
 TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     ASSERT_NE(Start(), nullptr);
     GGL::SGameLogicInitData none;
@@ -145,7 +159,7 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
         EXPECT_STREQ(types->GetNameByID(headquarters->GetType()), "PB_Headquarters");
         EXPECT_EQ(headquarters->GetPlayer(), player);
     }
-    const int32_t walkers = world.GetEntityManager().GetNumberOfItems();
+    const int32_t walkers = world.GetEntityManager().GetNumberOfItems() - CountWorkers();
     Run(300);
     EXPECT_EQ(m_logic->GetTurn(), 300);
     // The script's every-second trigger ran 30 times and sent, made and removed walkers.
@@ -155,7 +169,7 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     lua_getglobal(m_script, "Walkers");
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
     lua_pop(m_script, 1);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), walkers - 16 + listed);
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);

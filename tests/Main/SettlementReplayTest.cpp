@@ -118,7 +118,7 @@ int32_t EmployedFarmers(GGL::CGLGameLogic& logic) {
     return employed;
 }
 
-// Player 1's buildings of a type: how many, and how many finished.
+// Player 1's entities of a type: how many, and how many are finished buildings.
 std::pair<int32_t, int32_t> Buildings(const char* type) {
     std::pair<int32_t, int32_t> counts;
     const uint32_t typeId = EGL::GetIDTable(EGL::EIDTable::EntityTypes)->GetIDByName(type);
@@ -129,6 +129,11 @@ std::pair<int32_t, int32_t> Buildings(const char* type) {
         counts.second += building && building->IsConstructionFinished() ? 1 : 0;
     }
     return counts;
+}
+
+GGL::CPlayerAttractionHandler* Attraction(GGL::CGLGameLogic& logic) {
+    GGL::CPlayerStatus* status = logic.GetPlayerManager().GetPlayer(Player);
+    return status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
 }
 
 class SettlementReplay : public testing::Test {
@@ -165,6 +170,7 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     const int32_t employedBefore = EmployedFarmers(logic);
     const auto residencesBefore = Buildings("PB_Residence1");
     const auto farmsBefore = Buildings("PB_Farm1");
+    const int32_t serfsBefore = Buildings("PU_Serf").first;
 
     Checksums straight;
     game.RunTo(SaveTurn, &straight);
@@ -193,6 +199,11 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     EXPECT_EQ(farms.first, farmsBefore.first + 1);
     EXPECT_EQ(farms.second, farms.first);
     EXPECT_GT(EmployedFarmers(logic), employedBefore);
+    // Every worker type keeps its motivation, so the village centres stay open
+    // and the serf bought at turn 50 came out of the headquarters.
+    ASSERT_NE(Attraction(logic), nullptr);
+    EXPECT_FALSE(Attraction(logic)->AreVillageCentersLocked());
+    EXPECT_EQ(Buildings("PU_Serf").first, serfsBefore + 1);
 
     // A second run gives the same checksums every tenth turn.
     Checksums again;
