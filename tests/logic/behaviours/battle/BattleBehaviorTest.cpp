@@ -7,10 +7,14 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/movement/MovementKinds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace BattleTest {
 namespace {
@@ -199,6 +203,34 @@ TEST_F(BattleBehavior, ChasesAUnitOutOfRangeInTheFollowState) {
     EXPECT_EQ(battle.Entity(unit)->GetTaskState(), CBattleBehavior::BattleFollowState);
     EXPECT_FALSE(battle.Battle(unit).normalRangeCheckNecessary);
     EXPECT_EQ(battle.Held(unit, GGL::ATTACHMENT_FOLLOWER_FOLLOWED.GetID()), enemy);
+}
+
+// The game's own movement (paths over the grid, a tenth of the speed a
+// second per turn) in place of the stand-in one.
+void UseGameMovement(CBattleWorld& world, const char* type) {
+    for (const auto& props : world.TypeProps(type).GetBehaviorProps())
+        if (auto* movement = dynamic_cast<EGL::CMovementBehaviorProps*>(props.get()))
+            movement->behaviorClass = GGL::CDorvainMovement::ClassId;
+}
+
+TEST_F(BattleBehavior, ChasesAFleeingUnitWithTheGameMovementAndHitsIt) {
+    UseGameMovement(battle, "PU_Sword");
+    const uint32_t unit = battle.Create("PU_Sword", {2000.0f, 2000.0f});
+    const uint32_t enemy = battle.Create("PU_Dummy", {2600.0f, 2000.0f}, 2);
+    battle.Battle(unit).SetCommand(CBattleBehavior::CommandAggressive);
+    battle.Battle(unit).SetAttackTarget(enemy);
+    battle.Battle(unit).EnterBattleTaskList();
+    const int32_t start = battle.Health(enemy);
+    float closest = 600.0f;
+    for (int turn = 0; turn < 60; ++turn) {
+        // The target walks away at a third of the chaser's speed.
+        EGL::CGLEEntity* fleeing = battle.Entity(enemy);
+        fleeing->SetPosition({fleeing->GetPosition().x + 10.0f, 2000.0f});
+        battle.Ticks(1);
+        closest = std::min(closest, battle.Entity(unit)->GetPosition().Distance(fleeing->GetPosition()));
+    }
+    EXPECT_LE(closest, 150.0f);
+    EXPECT_LT(battle.Health(enemy), start);
 }
 
 TEST_F(BattleBehavior, AttackOnAFoundationEntityAttacksTheFoundation) {
