@@ -31,10 +31,38 @@ function(qn_link_whole target)
   endforeach()
 endfunction()
 
+# CTest runs a GoogleTest binary as <n> shards (GoogleTest's own sharding)
+# plus one test for the cases drawing through OpenGL, which the leak checker
+# treats apart: one process per case spent most of a sanitizer run starting
+# processes. QN_TEST_PER_CASE=ON registers one CTest test per case instead.
+#   qn_add_gtests(<target> [SHARDS <n>])
+option(QN_TEST_PER_CASE "One CTest test per GoogleTest case" OFF)
+function(qn_add_gtests target)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  set(data "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(QN_TEST_PER_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${data}")
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 4)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}/${i} COMMAND ${target} --gtest_filter=-*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/${i} PROPERTIES ENVIRONMENT
+      "${data};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+  add_test(NAME ${target}/OpenGl COMMAND ${target} --gtest_filter=*OpenGl*
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data}")
+endfunction()
+
 # A GoogleTest binary from every .cpp in the current folder (and below).
-#   qn_test(<target> LIBS <dep>...)
+#   qn_test(<target> [SHARDS <n>] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -43,8 +71,7 @@ function(qn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  qn_add_gtests(${target} SHARDS ${ARG_SHARDS})
 endfunction()
 
 # A Google Benchmark binary from every .cpp in the current folder.

@@ -131,6 +131,7 @@ TEST(FrameStatistics, DumpWritesSixtyFourRowsOldestFirst) {
     g_now = 1.0;
     stats.Update();  // the period's counters become the newest row
 
+    QN::CloseLogFile();  // drops what earlier tests logged with no log open
     QN::InitLog(logPath.string().c_str(), 0);
     stats.DumpHistory();
     QN::CloseLogFile();

@@ -8,6 +8,8 @@
 namespace QNTest {
 
 void GreenvaleGame::SetUp() {
+    // Drops what earlier tests in this process logged with no log open.
+    QN::CloseLogFile();
     QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
     QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
     files->EnableDataPrefixStripping();
