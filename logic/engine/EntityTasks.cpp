@@ -21,6 +21,9 @@ namespace {
 
 constexpr int TurnBudget = 1000;
 constexpr uint32_t GoToPosTask = 2;
+// Lists starting lists within one turn (a list that sets itself, say) go on
+// next turn past this depth instead of recursing without end.
+constexpr int32_t MaxTaskListDepth = 32;
 constexpr uint32_t PlaySoundEvent = 0x22001;
 constexpr uint32_t StopSoundEvent = 0x22002;
 
@@ -191,6 +194,10 @@ void CGLEEntity::SetTaskList(CGLETaskList* list, bool onlyWhenAlive) {
         return;
     if (onlyWhenAlive && (m_entityState == StateDying || m_entityState == StateDead))
         return;
+    if (m_taskListDepth >= MaxTaskListDepth) {
+        SetPendingTaskList(list->GetID(), onlyWhenAlive);
+        return;
+    }
     CGLETaskList* old = GetCurrentTaskList();
     if (old) {
         // The rest of the old list gets its closing tasks (sounds, animations off).

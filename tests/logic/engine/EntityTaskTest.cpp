@@ -246,6 +246,22 @@ TEST_F(EntityTasks, SetTaskListTaskOfTheStandIn) {
     EXPECT_EQ(entity.GetTaskListID(), target);
 }
 
+TEST_F(EntityTasks, AListSettingItselfGoesOnNextTurnInsteadOfRecursing) {
+    CGLEEntity& entity = Entity(Create(AddType()));
+    entity.AddBehavior(new EGL::CSetTaskListBehavior);
+    const uint32_t list = InstallList("TL_WORKER_WORK", Tasks(ModelTask(3)));
+    EGL::GetTaskListMgr()->GetTaskList(list)->AddTask(SetListTask(list));
+    entity.SetTaskListByID(list, false);
+    EXPECT_EQ(entity.GetTaskListID(), list);
+    EXPECT_EQ(entity.GetTaskState(), CGLEEntity::PendingTaskListState);
+    EXPECT_EQ(entity.GetTaskListDepth(), 0);
+    for (int turn = 0; turn < 3; ++turn) {
+        entity.Tick();
+        EXPECT_EQ(entity.GetTaskState(), CGLEEntity::PendingTaskListState);
+    }
+    EXPECT_EQ(entity.GetModel(), 3u);
+}
+
 TEST_F(EntityTasks, ResetTimerAndArgumentsOfAnotherClass) {
     CGLEEntity& entity = Entity(Create(AddType()));
     Ticks(4);
