@@ -15,6 +15,22 @@ struct CExperienceLevel {
     float speed = -1.0f;
     float exploration = -1.0f;
     float missChance = -1.0f;
+
+    // Each copies its value out and answers whether the record sets it (>= 0).
+    bool GetDamageAmount(float& v) const { return Get(damageAmount, v); }
+    bool GetDamageBonus(float& v) const { return Get(damageBonus, v); }
+    bool GetHealingPoints(float& v) const { return Get(healingPoints, v); }
+    bool GetDodgeChance(float& v) const { return Get(dodgeChance, v); }
+    bool GetAutoAttackRange(float& v) const { return Get(autoAttackRange, v); }
+    bool GetMaxRange(float& v) const { return Get(maxRange, v); }
+    bool GetExploration(float& v) const { return Get(exploration, v); }
+    bool GetMissChance(float& v) const { return Get(missChance, v); }
+
+private:
+    static bool Get(float value, float& out) {
+        out = value;
+        return value >= 0.0f;
+    }
 };
 
 // Experience classes: Sword 0, Bow 1, Spear 2, CavalryLight 3,

@@ -132,6 +132,12 @@ int CBattleBehavior::OnCheckRange(EGL::CGLETaskArgs* /*task*/) {
     bool reached = false;
     if (!normalRangeCheckNecessary) {
         const int32_t status = AskInt(*e, FollowEvent::GetStatus);
+        if (status == StatusFollowing && !GetCurrentTarget()) {
+            // Following a target that is gone: restarting the list would find no
+            // target again and come back here for ever.
+            PostTargetLost();
+            return 2;
+        }
         if (status == StatusFollowing) {
             e->SetTaskListByID(e->GetTaskListID(), true);
             return 2;

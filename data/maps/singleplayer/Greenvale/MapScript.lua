@@ -81,6 +81,7 @@ function Greenvale_Skirmish()
 	Logic.SetDiplomacyState(1, 2, Diplomacy.Hostile)
 	local sword = Logic.CreateEntity(Entities.PU_LeaderSword1, 4000, 11000, 0, 1)
 	local spear = Logic.CreateEntity(Entities.PU_LeaderSpear1, 4600, 11650, 180, 2)
+	Greenvale_SkirmishSoldiers(sword, spear)
 	Logic.GroupAttack(sword, spear)
 end
 
@@ -163,5 +164,17 @@ function Greenvale_HeroesEverySecond()
 	elseif Seconds == 12 then
 		local knight = Logic.GetEntityIDByName("Hero1")
 		Logic.HurtEntity(knight, Logic.GetEntityHealth(knight))
+	end
+end
+
+-- Soldiers: each skirmish leader takes three soldiers into its group before
+-- the attack, so that the groups fight in formation. The soldiers stand
+-- behind their leader; each command lets the leader take the nearest free one.
+function Greenvale_SkirmishSoldiers(sword, spear)
+	for n = 1, 3 do
+		Logic.CreateEntity(Entities.PU_SoldierSword1, 3850, 10800 + n * 100, 0, 1)
+		Logic.LeaderGetOneSoldier(sword)
+		Logic.CreateEntity(Entities.PU_SoldierSpear1, 4750, 11450 + n * 100, 180, 2)
+		Logic.LeaderGetOneSoldier(spear)
 	end
 end

@@ -42,7 +42,7 @@ constexpr uint32_t PathMove = 0x1100D;
 constexpr int WalkTask = 44;
 
 const char* const TaskLists[] = {"TL_TEST_WALK", "TL_TEST_BATTLE", "TL_START_BATTLE", "TL_TEST_TRAIN",
-                                 "TL_TEST_LEAVE"};
+                                 "TL_TEST_LEAVE", "TL_FORMATION", "TL_SOLDIER_LEAVE_BARRACKS"};
 
 // Stands in for the walk command: the order starts "TL_TEST_WALK", whose
 // TASK_WALK starts a path move to the ordered point.
@@ -167,6 +167,7 @@ const char* LogicXml() {
            "<GuardMaxDistanceOther>1000.0</GuardMaxDistanceOther>"
            "<GuardMoveDistanceOther>500.0</GuardMoveDistanceOther>"
            "<MilitaryRecentlyAttackedTime>2000</MilitaryRecentlyAttackedTime>"
+           "<MilitaryMaxAttackersPerEntity>2</MilitaryMaxAttackersPerEntity>"
            "</root>";
 }
 
@@ -236,6 +237,11 @@ void CLeaderWorld::WriteData() {
                      List(Task("TASK_GET_CLOSE_TO_TARGET") + Task("TASK_ATTACK")));
     m_data.WriteFile("Data/Config/TaskLists/TL_TEST_TRAIN.xml", List(Task("TASK_TRAIN")));
     m_data.WriteFile("Data/Config/TaskLists/TL_TEST_LEAVE.xml", List(Task("TASK_LEAVE_BARRACKS")));
+    // The soldiers' lists, as the game's data has them.
+    m_data.WriteFile("Data/Config/TaskLists/TL_FORMATION.xml",
+                     List(Task("TASK_ASSUME_POSITION_IN_FORMATION") + Task("TASK_IDLE_IN_FORMATION")));
+    m_data.WriteFile("Data/Config/TaskLists/TL_SOLDIER_LEAVE_BARRACKS.xml",
+                     List(Task("TASK_GO_TO_POS", "EGL::CGLETaskArgsPosition") + Task("TASK_LEAVE_BARRACKS")));
     // The game reads the rules and lists from here from now on, also after a load.
     QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
     files->RemoveAll();

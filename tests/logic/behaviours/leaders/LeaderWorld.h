@@ -36,7 +36,9 @@ namespace LeadersTest {
 //   answers "TrainingTime" 3.0 and the leave list "TL_TEST_LEAVE".
 // The rules: "MilitaryDefendRange" 1500, "MilitaryLeaderAutoAttackRange"
 // 2000, building and civilian factors 1.0, "AttackMoveRange" 2500,
-// "LeaderNudgeCount" 3, "LeaderApproachRange" 200, guard distances 1000/500.
+// "LeaderNudgeCount" 3, "LeaderApproachRange" 200, guard distances 1000/500,
+// "MilitaryMaxAttackersPerEntity" 2. The soldiers' lists "TL_FORMATION" and
+// "TL_SOLDIER_LEAVE_BARRACKS" are those of the game's data.
 class CLeaderWorld {
 public:
     explicit CLeaderWorld(const std::vector<std::string>& rows = DefaultRows());

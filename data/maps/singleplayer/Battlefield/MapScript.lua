@@ -1,0 +1,161 @@
+-- Battlefield: two armies of a thousand units each, raised as groups of a
+-- leader and its soldiers (sword, spear, bow and cavalry in turn), face each
+-- other across the plain. After a second every leader is sent against the
+-- enemy group opposite; a leader whose target has fallen is sent against the
+-- nearest enemy leader every five seconds, until one army is gone: then
+-- "Battle_Winner" holds the winning player, who has won, and the other lost.
+-- Lists are walked by index, never with pairs, so that every machine walks
+-- them alike.
+
+-- The units of each army; a test may set a smaller army before the map loads.
+Battle_UnitsPerSide = Battle_UnitsPerSide or 1000
+
+Battle_Kinds = {
+	{leader = Entities.PU_LeaderSword1, soldier = Entities.PU_SoldierSword1, soldiers = 4},
+	{leader = Entities.PU_LeaderSpear1, soldier = Entities.PU_SoldierSpear1, soldiers = 4},
+	{leader = Entities.PU_LeaderBow1, soldier = Entities.PU_SoldierBow1, soldiers = 3},
+	{leader = Entities.PU_LeaderCavalry1, soldier = Entities.PU_SoldierCavalry1, soldiers = 3},
+}
+
+Battle_Players = {
+	{name = "Eastfold", r = 40, g = 90, b = 200},
+	{name = "Westmoor", r = 200, g = 50, b = 40},
+}
+
+-- Battle_Leaders[player]: the leaders in the order they were raised.
+Battle_Leaders = {{}, {}}
+Battle_Seconds = 0
+Battle_Over = false
+Battle_Winner = 0
+
+function GameCallback_NewGame()
+	for player = 1, 2 do
+		local setup = Battle_Players[player]
+		Logic.SetPlayerRawName(player, setup.name)
+		Logic.PlayerSetPlayerColor(player, setup.r, setup.g, setup.b)
+		Logic.PlayerSetIsHumanFlag(player, 0)
+		Logic.PlayerSetGameStateToPlaying(player)
+	end
+	Logic.SetDiplomacyState(1, 2, Diplomacy.Hostile)
+	for player = 1, 2 do
+		Battle_RaiseArmy(player)
+	end
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Battle_EverySecond", 1)
+end
+
+-- Groups in rows of twelve, 400 apart: Eastfold west of the middle facing
+-- east, Westmoor east of it facing west. Each soldier is taken into its
+-- leader's group by a command, as a leader takes a free soldier.
+function Battle_RaiseArmy(player)
+	local units = 0
+	local n = 0
+	local rows = math.ceil(Battle_UnitsPerSide / 18 * 4 / 12)
+	while units < Battle_UnitsPerSide do
+		local kind = Battle_Kinds[1 + n - math.floor(n / 4) * 4]
+		local soldiers = math.min(kind.soldiers, Battle_UnitsPerSide - units - 1)
+		local column = n - math.floor(n / 12) * 12
+		local row = math.floor(n / 12)
+		local x = 7200 - column * 400
+		local angle = 0
+		local back = -150
+		if player == 2 then
+			x = 8800 + column * 400
+			angle = 180
+			back = 150
+		end
+		local y = 8000 + (row - rows / 2) * 400
+		local leader = Logic.CreateEntity(kind.leader, x, y, angle, player)
+		for s = 1, soldiers do
+			Logic.CreateEntity(kind.soldier, x + back, y - 150 + s * 75, angle, player)
+			Logic.LeaderGetOneSoldier(leader)
+		end
+		table.insert(Battle_Leaders[player], leader)
+		units = units + 1 + soldiers
+		n = n + 1
+	end
+end
+
+-- The living leaders of a player, in the order they were raised.
+function Battle_Living(player)
+	local living = {}
+	local leaders = Battle_Leaders[player]
+	for i = 1, table.getn(leaders) do
+		if Logic.IsEntityAlive(leaders[i]) then
+			table.insert(living, leaders[i])
+		end
+	end
+	return living
+end
+
+function Battle_Nearest(leader, enemies)
+	local x, y = Logic.GetEntityPosition(leader)
+	local best = 0
+	local bestDistance = 0
+	for i = 1, table.getn(enemies) do
+		local ex, ey = Logic.GetEntityPosition(enemies[i])
+		local d = (ex - x) * (ex - x) + (ey - y) * (ey - y)
+		if best == 0 or d < bestDistance then
+			best = enemies[i]
+			bestDistance = d
+		end
+	end
+	return best
+end
+
+-- The first order: each group against the one opposite.
+function Battle_Charge()
+	for player = 1, 2 do
+		local own = Battle_Leaders[player]
+		local enemies = Battle_Leaders[3 - player]
+		for i = 1, table.getn(own) do
+			if i <= table.getn(enemies) then
+				Logic.GroupAttack(own[i], enemies[i])
+			end
+		end
+	end
+end
+
+-- Leaders without an attack order take on the nearest enemy leader.
+function Battle_Reorder(living)
+	for player = 1, 2 do
+		local own = living[player]
+		local enemies = living[3 - player]
+		for i = 1, table.getn(own) do
+			if Logic.LeaderGetCurrentCommand(own[i]) ~= 0 then
+				local target = Battle_Nearest(own[i], enemies)
+				if target ~= 0 then
+					Logic.GroupAttack(own[i], target)
+				end
+			end
+		end
+	end
+end
+
+function Battle_EverySecond()
+	if Battle_Over then
+		return true
+	end
+	Battle_Seconds = Battle_Seconds + 1
+	if Battle_Seconds == 1 then
+		Battle_Charge()
+		return false
+	end
+	local living = {Battle_Living(1), Battle_Living(2)}
+	local count1 = table.getn(living[1])
+	local count2 = table.getn(living[2])
+	if count1 == 0 or count2 == 0 then
+		local winner = 1
+		if count1 == 0 then
+			winner = 2
+		end
+		Battle_Winner = winner
+		Battle_Over = true
+		Logic.PlayerSetGameStateToWon(winner)
+		Logic.PlayerSetGameStateToLost(3 - winner)
+		return true
+	end
+	if Battle_Seconds - math.floor(Battle_Seconds / 5) * 5 == 0 then
+		Battle_Reorder(living)
+	end
+	return false
+end

@@ -1,0 +1,321 @@
+#include "logic/behaviours/leaders/FormationBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/leaders/Formation.h"
+#include "logic/behaviours/leaders/FormationBehaviorProps.h"
+#include "logic/behaviours/leaders/LeaderEvents.h"
+#include "logic/behaviours/leaders/LeaderShared.h"
+#include "logic/engine/AnimProps.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/TaskArgs.h"
+#include "logic/engine/TaskList.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Dorvain.h"
+
+#include <cmath>
+
+namespace GGL {
+
+using namespace LeaderShared;
+
+namespace {
+
+constexpr int TaskAssumePosition = 99;
+constexpr int TaskIdleInFormation = 100;
+constexpr int TaskSetAnim = 3;
+constexpr uint32_t GetWayPoint = 0x1100E;
+constexpr uint32_t GetPlace = 0x1101E;
+constexpr uint32_t WalkingEntityState = 0x10001;
+constexpr uint32_t IdleEntityState = 0x10000;
+constexpr int LeaderWalkState = 6;
+constexpr float NudgeDistance = 200.0f;
+constexpr float BlockedPlaceDistance = 100.0f;
+constexpr float StayDistanceSquared = 625.0f;
+constexpr float SameEpsilon = 1e-10f;
+
+template <uint32_t Id, class Payload = QN::CEvent>
+using THandlerOf = EGL::TEventHandler<Id, Payload, CFormationBehavior>;
+template <int Id>
+using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CFormationBehavior>;
+
+bool IsBlocked(const EGL::C2DVector& position) {
+    const EGL::CGLELandscape* landscape = Landscape();
+    return landscape && landscape->IsPositionBlocked(position, EGL::CGrid::Blocked);
+}
+
+bool Runs(const EGL::CGLEEntity& entity, const char* listName) {
+    const EGL::CGLETaskList* list = entity.GetCurrentTaskList();
+    const uint32_t wanted = TaskListId(listName);
+    return list && wanted != 0 && list->GetID() == wanted;
+}
+
+// The soldier's index among the leader's soldier links and their number,
+// without copying the links; index -1 when it is not among them.
+void IndexInGroup(EGL::CGLEEntity& leader, uint32_t soldierId, int& index, int& count) {
+    index = -1;
+    count = 0;
+    const EGL::CAttachmentMap& links = leader.GetAttachable().LinksToEntities();
+    const auto range = links.equal_range(ATTACHMENT_LEADER_SOLDIER.GetID());
+    for (auto it = range.first; it != range.second; ++it, ++count) {
+        if (it->second.id == soldierId && index < 0)
+            index = count;
+    }
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CFormationBehavior::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(EGL::CGLEBehavior), EGL::CGLEBehavior::GetFieldTable()),
+        CFieldInfo::Member("AnimStartTurn", QN_FIELD_OFFSET(CFormationBehavior, animStartTurn), 4,
+                           &QN::IntFieldHandler),
+        CFieldInfo::Member("AnimDuration", QN_FIELD_OFFSET(CFormationBehavior, animDuration), 4,
+                           &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CFormationBehavior::AddHandlers(uint32_t id) {
+    CGLEBehavior::AddHandlers(id);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    using Self = CFormationBehavior;
+    e->AddTaskHandler(TaskAssumePosition, new TTaskOf<TaskAssumePosition>(this, &Self::OnAssumePosition));
+    e->AddTaskHandler(TaskIdleInFormation, new TTaskOf<TaskIdleInFormation>(this, &Self::OnIdleInFormation));
+    e->AddEventHandler(LeaderEvent::SoldierToFormation,
+                       new THandlerOf<LeaderEvent::SoldierToFormation>(this, &Self::OnTakeUpFormation));
+    e->AddEventHandler(GetPlace, new THandlerOf<GetPlace>(this, &Self::OnGetPlace));
+    e->AddStateHandler(StandingState, new EGL::TStateHandler<Self>(this, &Self::OnStandingState));
+    e->AddStateHandler(WalkingState, new EGL::TStateHandler<Self>(this, &Self::OnWalkingState));
+}
+
+void CFormationBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
+    CGLEBehavior::SetProps(props);
+    m_props = dynamic_cast<const CFormationBehaviorProperties*>(props);
+}
+
+void CFormationBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (e && oldEntity && Runs(*oldEntity, TaskListName))
+        e->SetTaskListByID(TaskListId(TaskListName), true);
+}
+
+EGL::CGLEEntity* CFormationBehavior::Leader() const {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return nullptr;
+    const uint32_t leader = HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID());
+    return leader ? EGL::GetEntityByID(leader) : nullptr;
+}
+
+EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
+    EGL::CEventGetPosition wayPoint(GetWayPoint);
+    wayPoint.SetPosition(leader.GetPosition());
+    leader.DispatchEvent(wayPoint);
+    const EGL::C2DVector base = wayPoint.GetPosition();
+    auto* soldier = dynamic_cast<CDorvain*>(GetEntity());
+    if (!soldier)
+        return base;
+
+    int index = 0;
+    int count = 0;
+    IndexInGroup(leader, soldier->GetID(), index, count);
+    EGL::C2DVector place = base;
+    if (index >= 0) {
+        EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
+        leader.DispatchEvent(type);
+        float facing = leader.GetOrientation();
+        place = Formation::Place(type.GetValue(), index, count, base, leader.GetOrientation(), leader.GetID(), facing);
+        soldier->SetTargetOrientation(facing);
+    }
+
+    const EGL::C2DVector wanted = place;
+    EGL::C2DVector free = place;
+    if (const EGL::CGLELandscape* landscape = Landscape())
+        landscape->GetLastFreePositionOnLine(base, free);
+
+    // A blocked place pushes a standing leader a little towards it.
+    auto* moving = dynamic_cast<EGL::CMovingEntity*>(&leader);
+    if (moving && moving->GetMovementState() != EGL::CMovingEntity::MovementMoving &&
+        leader.GetTaskState() != LeaderWalkState && free.Distance(wanted) > BlockedPlaceDistance) {
+        const EGL::C2DVector away = (wanted - base).Normalized();
+        const EGL::C2DVector nudge{base.x + NudgeDistance * away.x, base.y + NudgeDistance * away.y};
+        if (!IsBlocked(nudge)) {
+            EGL::CEventPosition event(LeaderEvent::Nudge, nudge);
+            leader.DispatchEvent(event);
+            if (soldier->GetTaskState() == WalkingState &&
+                soldier->GetMovementState() == EGL::CMovingEntity::MovementMoving)
+                soldier->SetTaskState(WalkingState);
+        }
+    }
+
+    // Far from a place that moved little, the soldier keeps its old goal.
+    const EGL::C2DVector goal = soldier->GetTargetPosition();
+    const float moved = free.Distance(goal) * 0.01f;
+    if (moved > 0.0f && soldier->GetPosition().Distance(free) * 0.01f > 3.0f &&
+        soldier->GetPosition().Distance(goal) * 0.01f > 2.0f * moved)
+        free = goal;
+
+    if (soldier->GetPosition().DistanceSquared(free) <= StayDistanceSquared && !IsBlocked(soldier->GetPosition()))
+        return soldier->GetPosition();
+    return free;
+}
+
+// Tasks.
+
+int CFormationBehavior::OnAssumePosition(EGL::CGLETaskArgs* /*task*/) {
+    auto* e = GetMovingEntity();
+    EGL::CGLEEntity* leader = Leader();
+    if (!e || !leader || e->IsInWater())
+        return 1;
+    if (e->GetTaskState() == WalkingState && e->GetMovementState() == EGL::CMovingEntity::MovementMoving)
+        return 1;
+    if (IsBlocked(e->GetPosition())) {
+        e->PushAwayFromBlockedCells(true);
+        if (e->IsDestroyed() || !GetEntity())
+            return 1;
+    }
+    EGL::CEventPositionAndTaskState move(EGL::EventId::MoveToPositionInState, FormationPlace(*leader), WalkingState);
+    e->DispatchEvent(move);
+    return 1;
+}
+
+int CFormationBehavior::OnIdleInFormation(EGL::CGLETaskArgs* /*task*/) {
+    if (EGL::CGLEEntity* e = GetEntity()) {
+        e->SetTaskState(StandingState);
+        e->SetEntityState(IdleEntityState);
+    }
+    return 1;
+}
+
+// Events.
+
+void CFormationBehavior::OnTakeUpFormation(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    if (Runs(*e, TaskListName)) {
+        e->SetTaskState(StandingState);
+        e->StartTaskList();
+    } else {
+        e->SetTaskListByID(TaskListId(TaskListName), true);
+    }
+}
+
+void CFormationBehavior::OnGetPlace(QN::CEvent* event) {
+    auto* query = dynamic_cast<EGL::CEventGetPosition*>(event);
+    EGL::CGLEEntity* leader = Leader();
+    if (query && leader)
+        query->SetPosition(FormationPlace(*leader));
+}
+
+// States.
+
+int CFormationBehavior::OnStandingState(int /*thousandths*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return -1;
+    if (e->GetEntityState() == WalkingEntityState) {
+        e->SetEntityState(IdleEntityState);
+        QN::CEvent stop(EGL::EventId::StopMoving);
+        e->DispatchEvent(stop);
+    }
+    if (CurrentTurn() > animStartTurn + animDuration)
+        PlayIdleAnimation();
+    EGL::CGLEEntity* leader = Leader();
+    if (!leader)
+        return -1;
+    const EGL::C2DVector place = FormationPlace(*leader);
+    const EGL::C2DVector& at = e->GetPosition();
+    return place.x == at.x && place.y == at.y ? -1 : -2;
+}
+
+int CFormationBehavior::OnWalkingState(int thousandths) {
+    animStartTurn = 0;
+    animDuration = 0;
+    auto* e = dynamic_cast<CDorvain*>(GetEntity());
+    EGL::CGLEEntity* leader = Leader();
+    if (!e || !leader)
+        return -1;
+    const EGL::C2DVector goal = e->GetTargetPosition();
+    const EGL::C2DVector place = FormationPlace(*leader);
+    const bool blocked = IsBlocked(e->GetPosition());
+    if (blocked && e->GetMovementState() != EGL::CMovingEntity::MovementMoving) {
+        if (const EGL::CGLELandscape* landscape = Landscape())
+            e->SetPosition(landscape->FindFreePosition(e->GetPosition(), EGL::CGrid::Blocked, e));
+    }
+
+    EGL::CEventGetValueFloat speed(EGL::EventId::GetSpeedFactor);
+    e->DispatchEvent(speed);
+    const float factor = speed.GetValue();
+    EGL::CEventValueFloat faster(EGL::EventId::SetSpeedFactor,
+                                 factor * Formation::CatchUpFactor(place.DistanceSquared(e->GetPosition())));
+    e->DispatchEvent(faster);
+
+    if (!blocked && (std::fabs(place.x - goal.x) > SameEpsilon || std::fabs(place.y - goal.y) > SameEpsilon)) {
+        EGL::CEventPositionAndTaskState follow(EGL::EventId::MoveToPositionInState, place, WalkingState);
+        e->DispatchEvent(follow);
+    }
+    int result = -2;
+    const EGL::C2DVector& at = e->GetPosition();
+    if (std::fabs(place.x - at.x) > 0.1f || std::fabs(place.y - at.y) > 0.1f || blocked) {
+        EGL::CEventThousandthsGetInteger step(EGL::EventId::AdvanceMovement, thousandths);
+        e->DispatchEvent(step);
+        result = step.GetValue();
+    } else {
+        e->SetPosition(place);
+        QN::CEvent stop(EGL::EventId::StopMoving);
+        e->DispatchEvent(stop);
+        e->SetMovementState(EGL::CMovingEntity::MovementStanding);
+    }
+    EGL::CEventValueFloat back(EGL::EventId::SetSpeedFactor, factor);
+    e->DispatchEvent(back);
+    if (result == -2 && !e->IsDestroyed() && IsBlocked(e->GetPosition()))
+        e->PushAwayFromBlockedCells(true);
+    return result;
+}
+
+void CFormationBehavior::PlayIdleAnimation() {
+    EGL::CGLEEntity* e = GetEntity();
+    EGL::CGLEGameLogic* world = World();
+    if (!e || !world || !m_props)
+        return;
+    int64_t total = 0;
+    for (const auto& anim : m_props->idleAnims)
+        total += anim.frequency > 0 ? anim.frequency : 0;
+    // Without weights there is nothing to choose: the soldier just stands.
+    if (total <= 0)
+        return;
+    const int64_t draw = static_cast<int64_t>(world->RandomDraw() >> 16) % total;
+    int64_t sum = 0;
+    for (const auto& anim : m_props->idleAnims) {
+        sum += anim.frequency > 0 ? anim.frequency : 0;
+        if (sum <= draw)
+            continue;
+        EGL::CGLETaskArgsAnimation task;
+        task.taskType = TaskSetAnim;
+        task.animId = anim.animId;
+        e->ExecuteTask(task);
+        animStartTurn = CurrentTurn();
+        if (const EGL::CGLEAnimProps* props = EGL::GetAnimProps(anim.animId))
+            animDuration = props->length;
+        return;
+    }
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CFormationBehavior);

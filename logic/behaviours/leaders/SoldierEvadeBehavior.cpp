@@ -1,0 +1,31 @@
+#include "logic/behaviours/leaders/SoldierEvadeBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "logic/behaviours/leaders/LeaderShared.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/EvadingEntity.h"
+
+#include <set>
+
+namespace GGL {
+
+void CSoldierEvadeBehavior::RequestEvasionOfUnit() {
+    std::set<uint32_t> excluded;
+    auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity());
+    if (unit) {
+        unit->CollectAttachedChain(excluded);
+        const uint32_t type = ATTACHMENT_LEADER_SOLDIER.GetID();
+        const uint32_t leaderId = LeaderShared::HeldBy(*unit, type);
+        if (EGL::CGLEEntity* leader = leaderId ? EGL::GetEntityByID(leaderId) : nullptr) {
+            excluded.insert(leaderId);
+            for (const uint32_t soldier : LeaderShared::HeldList(leader, type))
+                excluded.insert(soldier);
+        }
+    }
+    RequestEvasion(excluded);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CSoldierEvadeBehavior);

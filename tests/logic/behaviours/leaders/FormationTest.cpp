@@ -1,0 +1,147 @@
+#include "logic/behaviours/leaders/Formation.h"
+#include "logic/behaviours/leaders/FormationBehavior.h"
+#include "logic/behaviours/leaders/LeaderBehavior.h"
+#include "logic/behaviours/leaders/SoldierWorld.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovingEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace LeadersTest {
+namespace {
+
+using EGL::C2DVector;
+using GGL::Formation::Place;
+
+constexpr float Pi = 3.14159265f;
+
+void ExpectNear(C2DVector actual, C2DVector expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 0.01f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 0.01f) << what;
+}
+
+// Facing along +x, "behind" is -x and "across" is y.
+TEST(FormationPlaces, TheTypesPutTheirSoldiersWhereTheyBelong) {
+    const C2DVector b{1000.0f, 2000.0f};
+    float facing = 0.0f;
+    struct Row {
+        int32_t type;
+        int index;
+        int count;
+        C2DVector offset;
+    };
+    const Row rows[] = {
+        // Rows of four 100 behind, the incomplete last row centred.
+        {1, 0, 6, {-100, -150}}, {1, 1, 6, {-100, -50}}, {1, 2, 6, {-100, 50}}, {1, 3, 6, {-100, 150}},
+        {1, 4, 6, {-200, -50}},  {1, 5, 6, {-200, 50}},
+        // A wedge: places past the sixth row all share one spot.
+        {3, 0, 22, {550, 0}}, {3, 2, 22, {450, 62.5f}}, {3, 21, 22, {550, 62.5f}},
+        // Lines ahead and behind.
+        {4, 1, 3, {200, 0}}, {7, 0, 2, {350, -87.5f}}, {8, 1, 2, {-350, 100}},
+        {6, 0, 3, {300, -125}}, {6, 1, 3, {450, 0}},
+        // Every other type stands on the leader's point.
+        {0, 3, 6, {0, 0}}, {10, 3, 6, {0, 0}}, {-4, 0, 1, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        const C2DVector q = Place(row.type, row.index, row.count, b, 0.0f, 7, facing);
+        ExpectNear(q, {b.x + row.offset.x, b.y + row.offset.y},
+                   ("type " + std::to_string(row.type) + " soldier " + std::to_string(row.index)).c_str());
+    }
+}
+
+TEST(FormationPlaces, TheCircleFacesOutwardsAndTheSquareTurnsWithTheLeader) {
+    const C2DVector b{0.0f, 0.0f};
+    const C2DVector expected[] = {{250, 0}, {0, 250}, {-250, 0}, {0, -250}};
+    for (int i = 0; i < 4; ++i) {
+        float facing = -1.0f;
+        ExpectNear(Place(5, i, 4, b, 0.0f, 1, facing), expected[i], "circle");
+        EXPECT_NEAR(facing, static_cast<float>(i) * Pi / 2.0f, 1e-5f);
+    }
+    // The square's first place (u = 0.625: the middle of the side ahead of
+    // the leader's left), and the same turned by a quarter.
+    float facing = 0.0f;
+    ExpectNear(Place(2, 0, 4, b, 0.0f, 1, facing), {0, 250}, "square");
+    ExpectNear(Place(2, 1, 4, b, 0.0f, 1, facing), {-250, 0}, "square, second");
+    ExpectNear(Place(2, 0, 4, b, Pi / 2.0f, 1, facing), {-250, 0}, "square turned");
+}
+
+TEST(FormationPlaces, ScatteredGroupsShiftByTheirLeadersIds) {
+    const C2DVector b{500.0f, 500.0f};
+    float facing = 0.0f;
+    for (int i = 0; i < 31; ++i) {
+        // Leader 11's soldier i stands where leader 10's soldier i + 1 stands.
+        ExpectNear(Place(9, i, 8, b, 0.0f, 11, facing), Place(9, i + 1, 8, b, 0.0f, 10, facing), "shift");
+    }
+    const C2DVector first = GGL::Formation::ChaoticOffset(0);
+    ExpectNear(Place(9, 0, 8, b, 0.0f, 32, facing), {b.x + first.x, b.y + first.y}, "offset 0");
+    EXPECT_EQ(first.x, -55.0f);
+    EXPECT_EQ(first.y, 65.0f);
+    // Turned with the leader; from the 33rd on, on the leader's point.
+    ExpectNear(Place(9, 0, 40, b, Pi / 2.0f, 32, facing), {b.x - 65.0f, b.y - 55.0f}, "turned");
+    ExpectNear(Place(9, 32, 40, b, 0.0f, 32, facing), b, "past the offsets");
+}
+
+TEST(FormationPlaces, SoldiersFarBehindWalkFaster) {
+    EXPECT_FLOAT_EQ(GGL::Formation::CatchUpFactor(9999.0f), 1.0f);
+    EXPECT_FLOAT_EQ(GGL::Formation::CatchUpFactor(40000.0f), 1.075f);
+    EXPECT_FLOAT_EQ(GGL::Formation::CatchUpFactor(250000.0f), 1.5f);
+    EXPECT_FLOAT_EQ(GGL::Formation::CatchUpFactor(210000.0f), 1.5f);
+}
+
+// A group stands in its rows behind its leader, follows it when it walks and
+// stays where it is when nearly in place. The soldiers' type has no idle
+// animations: they just stand.
+TEST(FormationBehavior, AGroupTakesUpItsRowsAndFollowsItsLeader) {
+    CSoldierWorld w;
+    const uint32_t leader = w.MeleeGroup({2000.0f, 3000.0f}, 6);
+    const std::vector<uint32_t> soldiers = w.Soldiers(leader);
+    ASSERT_EQ(soldiers.size(), 6u);
+    w.Ticks(60);
+    const C2DVector b = w.world.Entity(leader)->GetPosition();
+    float facing = 0.0f;
+    const float t = w.world.Entity(leader)->GetOrientation();
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        const C2DVector place = GGL::Formation::Place(1, static_cast<int>(i), 6, b, t, leader, facing);
+        const C2DVector at = w.world.Entity(soldiers[i])->GetPosition();
+        EXPECT_LE(at.Distance(place), 25.0f) << "soldier " << i;
+        EXPECT_EQ(w.TaskState(soldiers[i]), GGL::CFormationBehavior::StandingState) << "soldier " << i;
+        EXPECT_EQ(w.TaskListName(soldiers[i]), "TL_FORMATION");
+    }
+    // Nearly in place on free ground: the answer is the soldier's own position.
+    const C2DVector before = w.world.Entity(soldiers[0])->GetPosition();
+    EXPECT_EQ(w.Formation(soldiers[0]).FormationPlace(*w.world.Entity(leader)).x, before.x);
+
+    w.SendPosition(leader, 0x11002, {3500.0f, 3000.0f});
+    w.Ticks(100);
+    const C2DVector b2 = w.world.Entity(leader)->GetPosition();
+    EXPECT_NEAR(b2.x, 3500.0f, 50.0f);
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        const C2DVector place = GGL::Formation::Place(1, static_cast<int>(i), 6, b2,
+                                                      w.world.Entity(leader)->GetOrientation(), leader, facing);
+        EXPECT_LE(w.world.Entity(soldiers[i])->GetPosition().Distance(place), 25.0f) << "soldier " << i;
+    }
+}
+
+// A place behind a wall is pulled back along the line to the leader's point.
+TEST(FormationBehavior, ABlockedPlaceIsPulledBackTowardsTheLeader) {
+    std::vector<std::string> rows = CLeaderWorld::DefaultRows();
+    for (size_t y = 1; y + 1 < rows.size(); ++y)
+        rows[y][19] = '#';
+    CSoldierWorld w(rows);
+    const uint32_t leader = w.MeleeGroup({2150.0f, 3050.0f}, 1);
+    const uint32_t soldier = w.Soldiers(leader).front();
+    w.Ticks(40);
+    // Its place 100 behind the leader lies in the wall.
+    const C2DVector at = w.world.Entity(soldier)->GetPosition();
+    EXPECT_GE(at.x, 2000.0f);
+    EXPECT_LT(at.x, 2150.0f);
+    EXPECT_NEAR(at.y, 3050.0f, 30.0f);
+    EXPECT_FALSE(w.world.Landscape().IsPositionBlocked(at, 1));
+}
+
+}  // namespace
+}  // namespace LeadersTest
