@@ -44,8 +44,9 @@ TEST(SampleUnits, AreEvadingPersonUnitsWithTheEvasionBehaviour) {
             const uint32_t type = entities.GetTypeIDManager()->GetIDByName(row.name);
             const auto* unit = dynamic_cast<const GGL::CGLDorvainProps*>(entities.GetEntityProps(type));
             ASSERT_NE(unit, nullptr) << row.name;
-            // Serfs, workers and heroes are made as person units, which evade as well.
-            const bool person = std::string(row.name) == "PU_Serf" || std::string(row.name) == "PU_Farmer" ||
+            // Serfs, battle serfs, workers and heroes are made as person units, which evade as well.
+            const bool person = std::string(row.name) == "PU_Serf" || std::string(row.name) == "PU_BattleSerf" ||
+                                std::string(row.name) == "PU_Farmer" ||
                                 std::string(row.name) == "PU_Scholar" || std::string(row.name) == "PU_Hero1";
             EXPECT_EQ(unit->entityClass, person ? GGL::CDorvain::ClassId : GGL::CEvadingEntity::ClassId) << row.name;
             EXPECT_EQ(unit->armorClass, row.armorClass) << row.name;

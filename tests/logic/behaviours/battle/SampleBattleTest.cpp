@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
+#include "logic/behaviours/nature/BattleSerfBehavior.h"
 #include "logic/behaviours/workers/WorkerBattleBehavior.h"
 #include "logic/behaviours/workers/WorkerBattleBehaviorProps.h"
 #include "logic/engine/BehaviorProps.h"
@@ -57,9 +58,9 @@ TEST(SampleBattle, SwordSpearBowTheBattleSerfAndTheFarmerCarryTheirBattleProps) 
         ASSERT_NE(bow, nullptr);
         EXPECT_NE(bow->projectileEffectId, 0u);
         EXPECT_NE(bow->battleTaskList, melee->battleTaskList);
-        const auto* serf = FindBattle(type("PU_BattleSerf"), GGL::CWorkerBattleBehavior::ClassId);
+        const auto* serf = FindBattle(type("PU_BattleSerf"), GGL::CBattleSerfBehavior::ClassId);
         ASSERT_NE(serf, nullptr);
-        EXPECT_NE(dynamic_cast<const GGL::CWorkerBattleBehaviorProps*>(serf), nullptr);
+        EXPECT_NE(dynamic_cast<const GGL::CBattleSerfBehaviorProps*>(serf), nullptr);
         EXPECT_EQ(serf->battleTaskList, melee->battleTaskList);
         const auto* farmer = FindBattle(type("PU_Farmer"), GGL::CWorkerBattleBehavior::ClassId);
         ASSERT_NE(farmer, nullptr);
