@@ -10,6 +10,7 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyTables.h"
 
@@ -146,6 +147,13 @@ bool CheckSerfs(const QN::CEvent& command, int32_t sender, const std::vector<uin
     return true;
 }
 
+// A sniper's or shuriken thrower's target: the GUI offers only enemies, and
+// the ability itself would strike anyone, so a peer may name nothing else.
+bool IsHostileTarget(uint32_t target, int32_t sender) {
+    const EGL::CGLEEntity* entity = EGL::GetEntityByIDChecked(target);
+    return entity && entity->GetPlayer() != 0 && ArePlayersHostile(sender, entity->GetPlayer());
+}
+
 // The bounds and types of the payload.
 bool CheckValues(const QN::CEvent& command, int32_t sender) {
     switch (command.GetEventType()) {
@@ -184,6 +192,11 @@ bool CheckValues(const QN::CEvent& command, int32_t sender) {
     case 0x1103B:
         if (static_cast<const CNetEventPlayerResourceDonation&>(command).resourceAmount <= 0)
             return Refuse(command, sender, "amount not above 0");
+        return true;
+    case 0x11049:
+    case 0x1104C:
+        if (!IsHostileTarget(static_cast<const EGL::CNetEvent2Entities&>(command).entityId2, sender))
+            return Refuse(command, sender, "a target that is not hostile");
         return true;
     case 0x1103C:
         if (!IsHeroType(static_cast<const EGL::CNetEventEntityIDAndPlayerIDAndEntityType&>(command).entityType))

@@ -11,8 +11,9 @@
 // (units, serfs, heroes, buildings, markets, barracks, foundries) are the
 // sender's, lists and amounts lie within bounds and types name real types.
 // Targets of attacks, guarding, conversion, theft, sniping, shuriken, kegs and
-// talks may be foreign. Every peer and replay runs the same check on the same
-// state, so a refused command never desynchronises a game.
+// talks may be foreign; those of sniping and shuriken must be hostile. Every
+// peer and replay runs the same check on the same state, so a refused command
+// never desynchronises a game.
 namespace GGL {
 
 inline constexpr uint32_t MaxCommandPositions = 64;

@@ -1,0 +1,246 @@
+#include "logic/behaviours/units/ShurikenAbility.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/Log.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/battle/BattleSupport.h"
+#include "logic/behaviours/battle/DamageOfHit.h"
+#include "logic/behaviours/effects/ProjectileEffectCreator.h"
+#include "logic/behaviours/heroes/HeroBattleLink.h"
+#include "logic/behaviours/heroes/HeroEvents.h"
+#include "logic/behaviours/units/AbilitySupport.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/EngineFieldTypes.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/HandlerMap.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/RegionLists.h"
+#include "logic/entities/DorvainQueries.h"
+#include "logic/entities/EntityProfile.h"
+#include "logic/game/DamageRule.h"
+#include "logic/glue/GlueIDManagers.h"
+
+#include <climits>
+#include <cmath>
+
+namespace GGL {
+
+namespace {
+
+constexpr uint32_t PersonUnitMask = 2;
+constexpr float RadiansPerDegree = 0.017453292f;
+
+struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CShurikenAbility::ClassId, CShurikenAbilityProps::ClassId); }
+} s_propsRegistration;
+
+template <uint32_t Id>
+using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CShurikenAbility>;
+template <int Id>
+using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CShurikenAbility>;
+
+}  // namespace
+
+const QN::CFieldInfo* CShurikenAbilityProps::GetFieldTable() {
+    using QN::CFieldInfo;
+    using P = CShurikenAbilityProps;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CHeroAbilityProps), CHeroAbilityProps::GetFieldTable()),
+        CFieldInfo::Member("TaskList", QN_FIELD_OFFSET(P, taskList), 4, &EGL::TaskListFieldHandler),
+        CFieldInfo::Member("Animation", QN_FIELD_OFFSET(P, animation), 4, &EGL::AnimationFieldHandler),
+        CFieldInfo::Member("Range", QN_FIELD_OFFSET(P, range), 4, &QN::FloatFieldHandler),
+        CFieldInfo::Member("MaxArcDegree", QN_FIELD_OFFSET(P, maxArcDegree), 4, &QN::FloatFieldHandler),
+        CFieldInfo::Member("NumberShuriken", QN_FIELD_OFFSET(P, numberShuriken), 4, &QN::IntFieldHandler),
+        CFieldInfo::Member("ProjectileType", QN_FIELD_OFFSET(P, projectileType), 4, &EGL::EffectTypeFieldHandler),
+        CFieldInfo::Member("ProjectileOffsetHeight", QN_FIELD_OFFSET(P, projectileOffsetHeight), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ProjectileOffsetFront", QN_FIELD_OFFSET(P, projectileOffsetFront), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("ProjectileOffsetRight", QN_FIELD_OFFSET(P, projectileOffsetRight), 4,
+                           &QN::FloatFieldHandler),
+        CFieldInfo::Member("DamageClass", QN_FIELD_OFFSET(P, damageClass), 4, &GetDamageClassIdFieldHandler()),
+        CFieldInfo::Member("DamageAmount", QN_FIELD_OFFSET(P, damageAmount), 4, &QN::IntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+const QN::CFieldInfo* CShurikenAbility::GetFieldTable() {
+    using QN::CFieldInfo;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
+        CFieldInfo::Member("TargetID", QN_FIELD_OFFSET(CShurikenAbility, targetId), 4, &QN::UIntFieldHandler),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CShurikenAbility::AddHandlers(uint32_t id) {
+    CHeroAbility::AddHandlers(id);
+    EGL::CGLEEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    using Self = CShurikenAbility;
+    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(RangeQuery, new THandlerOf<RangeQuery>(this, &Self::OnRange));
+    entity->AddTaskHandler(SetAnimTask, new TTaskOf<SetAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(TurnTask, new TTaskOf<TurnTask>(this, &Self::OnTurn));
+    entity->AddTaskHandler(ThrowTask, new TTaskOf<ThrowTask>(this, &Self::OnThrow));
+}
+
+void CShurikenAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    CHeroAbility::SetPropsAfterLoad(props);
+    m_shurikenProps = dynamic_cast<const CShurikenAbilityProps*>(props);
+}
+
+void CShurikenAbility::OnOrder(QN::CEvent* event) {
+    auto* order = dynamic_cast<EGL::CEvent1Entity*>(event);
+    EGL::CGLEEntity* hero = GetEntity();
+    if (!order || !hero || !TryUseCharge())
+        return;
+    if (!HeroBattle::EnterCommand(*hero, HeroEvent::CommandAbility))
+        return;
+    targetId = order->GetEntityID();
+    if (m_shurikenProps && m_shurikenProps->taskList != 0)
+        hero->SetTaskListByID(m_shurikenProps->taskList, true);
+}
+
+void CShurikenAbility::OnRange(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+        query->SetValue(m_shurikenProps ? m_shurikenProps->range : 0.0f);
+}
+
+int CShurikenAbility::OnSetAnim(EGL::CGLETaskArgs* /*task*/) {
+    if (EGL::CGLEEntity* hero = GetEntity(); hero && m_shurikenProps)
+        AbilitySupport::PlayAnimation(*hero, m_shurikenProps->animation);
+    return 0;
+}
+
+bool CShurikenAbility::Passes(EGL::CGLEEntity& entity) const {
+    const EGL::CGLEEntity* hero = GetEntity();
+    return hero && m_shurikenProps && AbilitySupport::IsReachableTarget(*hero, entity, m_shurikenProps->range);
+}
+
+bool CShurikenAbility::InArc(const EGL::CGLEEntity& entity, float direction) const {
+    const float angle = GetEntity()->GetPosition().AngleTo(entity.GetPosition());
+    return std::fabs(AbilitySupport::FoldAngle(angle - direction)) <= m_shurikenProps->maxArcDegree * RadiansPerDegree;
+}
+
+uint32_t CShurikenAbility::ChooseAnother(const EGL::CGLEEntity& oldTarget) const {
+    EGL::CGLEEntity* hero = GetEntity();
+    const float direction = hero->GetPosition().AngleTo(oldTarget.GetPosition());
+    uint32_t best = 0;
+    float bestDifference = 0.0f;
+    for (EGL::CGLEEntity* entity : AbilitySupport::PersonUnitsAround(*hero, m_shurikenProps->range, false)) {
+        if (!AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) || !Passes(*entity) || !InArc(*entity, direction))
+            continue;
+        // The plain difference decides, unfolded.
+        const float difference = std::fabs(direction - hero->GetPosition().AngleTo(entity->GetPosition()));
+        if (best == 0 || difference < bestDifference) {
+            best = entity->GetID();
+            bestDifference = difference;
+        }
+    }
+    return best;
+}
+
+EGL::CGLEEntity* CShurikenAbility::TargetOrReplacement() {
+    EGL::CGLEEntity* hero = GetEntity();
+    EGL::CGLEEntity* target = EGL::GetEntityByID(targetId);
+    if (!hero || !m_shurikenProps || !target) {
+        ResetRecharge();
+        return nullptr;
+    }
+    if (Passes(*target))
+        return target;
+    targetId = ChooseAnother(*target);
+    target = EGL::GetEntityByID(targetId);
+    if (!target)
+        ResetRecharge();
+    return target;
+}
+
+int CShurikenAbility::OnTurn(EGL::CGLETaskArgs* /*task*/) {
+    EGL::CGLEEntity* target = TargetOrReplacement();
+    if (!target)
+        return 0;
+    return AbilitySupport::TurnTowards(*GetEntity(), target->GetPosition());
+}
+
+std::vector<EGL::CGLEEntity*> CShurikenAbility::TargetsAround(EGL::CGLEEntity& target) const {
+    const EGL::CGLEEntity* hero = GetEntity();
+    const float direction = hero->GetPosition().AngleTo(target.GetPosition());
+    const size_t most = static_cast<size_t>(std::max(0, m_shurikenProps->numberShuriken));
+    std::vector<EGL::CGLEEntity*> targets{&target};
+    EGL::CNearbyEntityIterator search(target.GetPosition(), m_shurikenProps->range, PersonUnitMask, nullptr, 0);
+    while (targets.size() < most && search.Next()) {
+        EGL::CGLEEntity* entity = search.Current();
+        if (!entity || entity == &target)
+            continue;
+        if (AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) && Passes(*entity) && InArc(*entity, direction))
+            targets.push_back(entity);
+    }
+    return targets;
+}
+
+int32_t CShurikenAbility::ComputeDamage(EGL::CGLEEntity& target) const {
+    EGL::CGLEEntity* hero = GetEntity();
+    if (!hero || !m_shurikenProps)
+        return 1;
+    float d = EGL::CHandlerMap::Call(hero->GetID(), CEntityProfile::Damage,
+                                     static_cast<float>(m_shurikenProps->damageAmount));
+    const int32_t armorClass = GetArmorClass(target);
+    if (armorClass > 0)
+        d = d * GetDamageClassFactor(m_shurikenProps->damageClass, static_cast<uint32_t>(armorClass));
+    d = d * GetHeroDamageFactor(*hero);
+    const int64_t armor = BattleSupport::AskInt(target, DorvainEvent::Armor);
+    const int64_t result = static_cast<int64_t>(BattleSupport::Truncate(d)) - armor;
+    return result < 1 ? 1 : static_cast<int32_t>(result > INT32_MAX ? INT32_MAX : result);
+}
+
+void CShurikenAbility::FillProjectile(EGL::CGLEEntity& target, CProjectileEffectCreator& record) const {
+    EGL::CGLEEntity* hero = GetEntity();
+    if (!hero || !m_shurikenProps)
+        return;
+    const CShurikenAbilityProps& props = *m_shurikenProps;
+    const EGL::C2DVector offset =
+        EGL::C2DVector{props.projectileOffsetFront, -props.projectileOffsetRight}.Rotated(hero->GetOrientation());
+    const EGL::C2DVector start{hero->GetPosition().x + offset.x, hero->GetPosition().y + offset.y};
+    record.effectType = props.projectileType;
+    record.position = start;
+    record.startPosition = start;
+    record.targetPosition = target.GetPosition();
+    record.extra = props.projectileOffsetHeight;
+    record.firingEntityId = hero->GetID();
+    record.targetEntityId = target.GetID();
+    record.damageClass = props.damageClass;
+    if (props.damageAmount != 0)
+        record.overrideDamage = ComputeDamage(target);
+}
+
+int CShurikenAbility::OnThrow(EGL::CGLETaskArgs* /*task*/) {
+    EGL::CGLEEntity* target = TargetOrReplacement();
+    if (!target)
+        return 0;
+    const std::vector<EGL::CGLEEntity*> targets = TargetsAround(*target);
+    const EGL::CGLEEntity* hero = GetEntity();
+    QN::Log("Hero %u of player %d throws %zu shuriken.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
+            targets.size());
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    for (EGL::CGLEEntity* entity : targets) {
+        CProjectileEffectCreator record;
+        FillProjectile(*entity, record);
+        if (world)
+            world->CreateEffect(record);
+    }
+    return 0;
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CShurikenAbilityProps);
+QN_REGISTER_CLASS(GGL::CShurikenAbility);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "logic/behaviours/heroes/HeroAbility.h"
+#include "logic/behaviours/heroes/HeroAbilityProps.h"
+
+#include <cstdint>
+
+namespace EGL {
+class CGLETaskArgs;
+}
+
+namespace GGL {
+
+class CSniperAbilityProps : public CHeroAbilityProps {
+public:
+    static constexpr uint32_t ClassId = 0x04BE9AED;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
+
+    uint32_t taskList = 0;
+    uint32_t animation = 0;
+    float range = 0.0f;
+    float damageFactor = 0.0f;
+};
+
+// Ability 14: the order (0x1602D with the target) spends the charge, puts the
+// hero's battle behaviour into the ability command, keeps the target and
+// starts "TaskList"; its TASK_SNIPE takes "DamageFactor" of the target's
+// maximum health in one blow, when the target still lives, stands within
+// "Range" and is not hidden. An interrupted shot keeps the charge spent.
+class CSniperAbility : public CHeroAbility {
+public:
+    static constexpr uint32_t ClassId = 0xD167211D;
+    static constexpr uint32_t AbilityId = 14;
+    static constexpr uint32_t OrderEvent = 0x1602D;
+    static constexpr uint32_t RangeQuery = 0x1602E;
+    static constexpr int SetAnimTask = 202;
+    static constexpr int SnipeTask = 203;
+    static constexpr int TurnTask = 209;
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    void AddHandlers(uint32_t entityId) override;
+    void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
+    bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
+
+    // The base's fields, then "TargetID".
+    static const QN::CFieldInfo* GetFieldTable();
+
+    uint32_t targetId = 0;
+
+private:
+    void OnOrder(QN::CEvent* event);
+    void OnRange(QN::CEvent* event);
+    int OnSetAnim(EGL::CGLETaskArgs* task);
+    int OnTurn(EGL::CGLETaskArgs* task);
+    int OnSnipe(EGL::CGLETaskArgs* task);
+    // The target while it may be shot; null otherwise.
+    EGL::CGLEEntity* ValidTarget() const;
+
+    const CSniperAbilityProps* m_sniperProps = nullptr;
+};
+
+}  // namespace GGL
