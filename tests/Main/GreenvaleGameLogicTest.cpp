@@ -144,8 +144,8 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_logic->GetEngine();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    // The map's 83 entities and the ranger hero its script adds.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 84);
+    // The map's 83 entities, the ranger hero its script adds, and the scout with its hawk.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 86);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(2));
     EXPECT_FALSE(world.GetPlayers()->IsPlayerPresent(3));
     EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(2), nullptr);

@@ -178,3 +178,30 @@ function Greenvale_SkirmishSoldiers(sword, spear)
 		Logic.LeaderGetOneSoldier(spear)
 	end
 end
+
+-- Hero abilities: Eastfold's scout "Hero3" comes with its hawk, which circles
+-- it. When the villages are at war, Eastfold's warlord "Hero4" joins the
+-- skirmish, strikes all around at 38 seconds and makes the enemies flee at
+-- 42; the log tells whom it hit and how many ran.
+AbilitySeconds = 0
+Greenvale_NewGameBeforeAbilities = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeAbilities()
+	local scout = Logic.CreateEntity(Entities.PU_Hero3, 3000, 5200, 0, 1)
+	Logic.SetEntityName(scout, "Hero3")
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_AbilitiesEverySecond", 1)
+end
+
+function Greenvale_AbilitiesEverySecond()
+	AbilitySeconds = AbilitySeconds + 1
+	if AbilitySeconds == 37 then
+		local warlord = Logic.CreateEntity(Entities.PU_Hero4, 4300, 11300, 0, 1)
+		Logic.SetEntityName(warlord, "Hero4")
+	elseif AbilitySeconds == 38 then
+		Logic.SetTaskList(Logic.GetEntityIDByName("Hero4"), TaskLists.TL_HERO_CIRCULAR_ATTACK)
+	elseif AbilitySeconds == 42 then
+		Logic.SetTaskList(Logic.GetEntityIDByName("Hero4"), TaskLists.TL_HERO_INFLICT_FEAR)
+	end
+	return false
+end
