@@ -115,6 +115,25 @@ void CBinaryFormatter::ReadBlockHeader(CBlockDesc& descriptor) {
     descriptor = CBlockDesc(header[0], header[2], "");
 }
 
+void CBinaryFormatter::SkipBlock(CBlockDesc& descriptor) {
+    uint32_t header[3] = {};
+    ReadExactly(header, BlockHeaderSize, "block header");
+    descriptor = CBlockDesc(header[0], header[2], "");
+    // The stored length counts the version, the content and the end marker.
+    const uint32_t length = header[1];
+    if (length < 8 || length - 4 > BytesLeft(*m_stream)) {
+        ThrowMessageException("Invalid block length %u (block id: 0x%08x, stream: %s)!", length, header[0],
+                              StreamName());
+    }
+    uint32_t left = length - 4;
+    char buffer[256];
+    while (left > 0) {
+        const uint32_t part = left < sizeof(buffer) ? left : static_cast<uint32_t>(sizeof(buffer));
+        ReadExactly(buffer, part, "skipped block");
+        left -= part;
+    }
+}
+
 void CBinaryFormatter::WriteData(const void* bytes, uint32_t count) {
     if (count) {
         m_stream->Write(bytes, count);

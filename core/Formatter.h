@@ -50,6 +50,10 @@ public:
     virtual void ReadBlockEnd(const CBlockDesc& descriptor) = 0;
     // Reads a block header into `descriptor` (id and version, an empty name).
     virtual void ReadBlockHeader(CBlockDesc& descriptor) = 0;
+    // Reads the next block's header into `descriptor` and passes over the
+    // rest of the block by its stored length, end marker included; throws
+    // when the length is too small for a block or longer than the data.
+    virtual void SkipBlock(CBlockDesc& descriptor) = 0;
     virtual void WriteData(const void* bytes, uint32_t count) = 0;
     virtual void ReadData(void* bytes, uint32_t count) = 0;
     virtual void WriteString(const std::string& text) = 0;
@@ -91,6 +95,7 @@ public:
     uint32_t ReadBlockBegin(const CBlockDesc& descriptor, uint32_t lowestVersion) override;
     void ReadBlockEnd(const CBlockDesc& descriptor) override;
     void ReadBlockHeader(CBlockDesc& descriptor) override;
+    void SkipBlock(CBlockDesc& descriptor) override;
     void WriteData(const void* bytes, uint32_t count) override;
     void ReadData(void* bytes, uint32_t count) override;
     void WriteString(const std::string& text) override;

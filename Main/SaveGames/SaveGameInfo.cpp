@@ -32,8 +32,17 @@ bool CSaveGameInfo::LoadGameLogicParts(GGL::IGLGameLogic& logic) const {
     const bool loaded = logic.Load(folder.c_str());
     if (!loaded)
         QN::Log("The game logic could not be loaded from \"%s\".\n", folder.c_str());
-    GAI::CManager::GetInstance().Load(folder.c_str());
-    return loaded;
+    if (!loaded)
+        return false;
+    try {
+        GAI::CManager::GetInstance().Load(folder.c_str());
+    } catch (const QN::CException& exception) {
+        char message[512] = {};
+        exception.GetMessage(message, sizeof message);
+        QN::Log("The computer players could not be loaded from \"%s\": %s\n", folder.c_str(), message);
+        return false;
+    }
+    return true;
 }
 
 std::string CSaveGameInfo::GetReplayPath() const {

@@ -28,6 +28,12 @@ uint32_t Count(const CAttachmentMap& links, uint32_t type) {
     return static_cast<uint32_t>(links.count(type));
 }
 
+void GetAll(const CAttachmentMap& links, uint32_t type, std::vector<uint32_t>& ids) {
+    const auto [first, last] = links.equal_range(type);
+    for (auto it = first; it != last; ++it)
+        ids.push_back(it->second.id);
+}
+
 void CGLEAttachableBase::AddLinkFromEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {
     m_fromEntities.insert({type, {entityId, eventId}});
 }

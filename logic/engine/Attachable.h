@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace EGL {
 
@@ -22,6 +23,8 @@ using CAttachmentMap = std::multimap<uint32_t, CAttachmentLink>;
 uint32_t GetFirst(const CAttachmentMap& links, uint32_t type);
 // The number of links of the type.
 uint32_t Count(const CAttachmentMap& links, uint32_t type);
+// Appends the ids of every link of the type to `ids`, in the order they were made.
+void GetAll(const CAttachmentMap& links, uint32_t type, std::vector<uint32_t>& ids);
 
 // The attachments of one entity or effect: typed links stored on both ends.
 // A link made by A to B with the events (eA, eB) is {B, eA} in A's links to

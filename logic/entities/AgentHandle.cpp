@@ -20,22 +20,23 @@ void CAgentHandle::Create(uint32_t entityId, int32_t player) {
     Release();
     if (!s_registry || entityId == 0)
         return;
-    s_registry->RegisterAgent(entityId, player);
-    m_entityId = entityId;
+    if (s_registry->CreateRecord(entityId, player, false, m_record))
+        m_entityId = entityId;
 }
 
 void CAgentHandle::CreateForBuilding(uint32_t buildingId, int32_t player) {
     Release();
     if (!s_registry || buildingId == 0)
         return;
-    if (s_registry->RegisterStaticEntity(buildingId, player))
+    if (s_registry->CreateRecord(buildingId, player, true, m_record))
         m_entityId = buildingId;
 }
 
 void CAgentHandle::Release() {
     if (m_entityId != 0 && s_registry)
-        s_registry->UnregisterAgent(m_entityId);
+        s_registry->ReleaseRecord(m_entityId, m_record);
     m_entityId = 0;
+    m_record = nullptr;
 }
 
 }  // namespace GAI

@@ -6,6 +6,8 @@
 // entity while it lives.
 namespace GAI {
 
+class CEntity;
+
 // The computer players' side; installed while they run, not owned.
 class IAgentRegistry {
 public:
@@ -18,6 +20,16 @@ public:
         RegisterAgent(buildingId, player);
         return true;
     }
+    // Makes the entity's record; false when none is kept. `record` is what
+    // ReleaseRecord gets back (null for registries that keep ids only).
+    virtual bool CreateRecord(uint32_t entityId, int32_t player, bool building, CEntity*& record) {
+        record = nullptr;
+        if (building)
+            return RegisterStaticEntity(entityId, player);
+        RegisterAgent(entityId, player);
+        return true;
+    }
+    virtual void ReleaseRecord(uint32_t entityId, CEntity*) { UnregisterAgent(entityId); }
 };
 
 IAgentRegistry* GetAgentRegistry();
@@ -40,6 +52,7 @@ public:
 
 private:
     uint32_t m_entityId = 0;
+    CEntity* m_record = nullptr;
 };
 
 }  // namespace GAI

@@ -6,10 +6,17 @@ namespace GGL {
 
 namespace {
 
+ComputerPlayersTurn s_computerPlayersTurn = nullptr;
+
 class CNullLogicTurnServices final : public ILogicTurnServices {
 public:
     void TickPlayerStatus(int) override {}
-    void UpdateComputerPlayers() override { LogOnce(); }
+    void UpdateComputerPlayers() override {
+        if (s_computerPlayersTurn)
+            s_computerPlayersTurn();
+        else
+            LogOnce();
+    }
 
 private:
     void LogOnce() {
@@ -29,6 +36,10 @@ ILogicTurnServices* s_services = &s_nullServices;
 
 ILogicTurnServices& GetLogicTurnServices() {
     return *s_services;
+}
+
+void SetComputerPlayersTurn(ComputerPlayersTurn turn) {
+    s_computerPlayersTurn = turn;
 }
 
 void SetLogicTurnServices(ILogicTurnServices* services) {

@@ -14,6 +14,11 @@ public:
     virtual void UpdateComputerPlayers() = 0;
 };
 
+// The computer players' turn, run by the null service's UpdateComputerPlayers
+// while set (null: none, and the log says so once).
+using ComputerPlayersTurn = void (*)();
+void SetComputerPlayersTurn(ComputerPlayersTurn turn);
+
 // The services in use: the null service unless others were set. Not owned.
 ILogicTurnServices& GetLogicTurnServices();
 // Null sets the null service again.

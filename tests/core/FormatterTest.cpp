@@ -225,3 +225,47 @@ TEST(BlockFormat, DescriptorNameIsCutTo35Characters) {
 
 }  // namespace
 }  // namespace QNTest
+
+namespace QNTest {
+namespace {
+
+TEST(BlockFormat, SkipBlockPassesOverABlockByItsLength) {
+    QN::CMemoryStream stream;
+    auto writer = StartWriting(stream);
+    writer->WriteBlockBegin(Outer);
+    writer->WriteBlockBegin(Inner);
+    writer->WriteString("skipped");
+    writer->WriteBlockEnd(Inner);
+    writer->WriteUInt32(77);
+    writer->WriteBlockEnd(Outer);
+    writer->EndChunk();
+
+    auto reader = StartReading(stream);
+    reader->ReadBlockBegin(Outer, QN::IFormatter::DescriptorVersion);
+    QN::CBlockDesc skipped;
+    reader->SkipBlock(skipped);
+    EXPECT_EQ(skipped.id, Inner.id);
+    EXPECT_EQ(skipped.version, Inner.version);
+    EXPECT_EQ(reader->ReadUInt32(), 77u);
+    reader->ReadBlockEnd(Outer);
+}
+
+TEST(BlockFormat, SkipBlockRefusesLengthsOutsideTheData) {
+    for (const uint32_t length : {0u, 7u, 1000u}) {
+        QN::CMemoryStream stream;
+        auto writer = StartWriting(stream);
+        writer->WriteBlockBegin(Inner);
+        writer->WriteUInt32(5);
+        writer->WriteBlockEnd(Inner);
+        writer->EndChunk();
+        stream.SetPosition(12);
+        stream.Write(&length, 4);
+        auto reader = StartReading(stream);
+        QN::CBlockDesc header;
+        EXPECT_NE(MessageOf([&] { reader->SkipBlock(header); }).find("Invalid block length"), std::string::npos)
+            << length;
+    }
+}
+
+}  // namespace
+}  // namespace QNTest

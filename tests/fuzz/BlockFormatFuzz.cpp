@@ -95,7 +95,12 @@ void ReadByProgram(QN::IStream& stream, const uint8_t* program, size_t count) {
     try {
         for (size_t i = 0; i < count; ++i) {
             switch (program[i] % 11) {
-            case 0: formatter->ReadBlockHeader(header); break;
+            case 0:
+                if (program[i] & 0x80)
+                    formatter->SkipBlock(header);
+                else
+                    formatter->ReadBlockHeader(header);
+                break;
             case 1: formatter->ReadBlockBegin(Outer, program[i] / 11); break;
             case 2: formatter->ReadBlockEnd(Outer); break;
             case 3: formatter->ReadBlockBegin(Inner, QN::IFormatter::DescriptorVersion); break;

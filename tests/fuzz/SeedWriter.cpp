@@ -2,6 +2,7 @@
 //   qn_fuzz_seeds <corpus folder>   (one sub-folder per harness)
 // Seeds that have no writer of their own (ID lists, scripts) are the sample data's forms.
 #include "Main/DataFolderLanguage.h"
+#include "ai/Manager.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/Maps/CampaignInfo.h"
@@ -421,6 +422,28 @@ void GameLogicPartsSeeds() {
     const char* const names[] = {"weather", "players", "flags"};
     for (int i = 0; i < 3; ++i)
         Seed("GameLogicParts", names[i], std::string(1, static_cast<char>(i)) + QnFuzz::Contents(streams[i]));
+    EGL::IGLEGameLogic::Release(world);
+}
+
+// "ai.bin" of a manager with players 1 and 2, the first with goods targets
+// and rebuild delays, and of one without players.
+void AiFileSeeds() {
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
+    world->NewMap(16, 16);
+    GAI::CManager& manager = GAI::CManager::GetInstance();
+    for (const char* name : {"empty", "players"}) {
+        manager.Create();
+        if (std::string(name) == "players") {
+            GAI::CPlayer* first = manager.CreatePlayer({1, {3.0f, 4.0f}});
+            first->GetResources().SetTarget(0, 500);
+            first->GetRebuild().SetDelay(2.0f, 5.0f);
+            manager.CreatePlayer({2, {10.0f, 8.0f}});
+        }
+        QN::CMemoryStream stream;
+        manager.Save(stream);
+        Seed("AiFile", name, QnFuzz::Contents(stream));
+    }
+    GAI::CManager::FreeInstance();
     EGL::IGLEGameLogic::Release(world);
 }
 
@@ -958,6 +981,7 @@ int main(int argc, char** argv) {
     BattleSeeds();
     BridgeCampSeeds();
     GameLogicPartsSeeds();
+    AiFileSeeds();
     PlayerCommandSeeds();
     NativeTextureSeeds();
     MeshSeeds();

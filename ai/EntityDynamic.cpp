@@ -1,0 +1,149 @@
+#include "ai/EntityDynamic.h"
+
+#include "ai/Player.h"
+#include "core/Exception.h"
+#include "core/Formatter.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventValue.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/DorvainQueries.h"
+#include "logic/game/StaticCategoryIDs.h"
+
+#include <string>
+
+namespace GAI {
+
+namespace {
+
+const QN::CBlockDesc DynamicTag(0xFBC4715E, 1, "GAIEntityDynamic");
+
+// A leader attached so is in training.
+constexpr uint32_t TrainingAttachment = 42;
+
+}  // namespace
+
+const CObjectTypeID CEntityDynamic::TypeID;
+
+int32_t UnitClassOf(uint32_t entityId) {
+    EGL::CGLEEntity* entity = entityId ? EGL::GetEntityByID(entityId) : nullptr;
+    if (!entity)
+        return -1;
+    if (GGL::CDorvain::FromEntity(entity)) {
+        if (RecordWorld::InCategory(entityId, GGL::CategoryBow))
+            return 2;
+        if (RecordWorld::InCategory(entityId, GGL::CategorySword))
+            return 3;
+        if (RecordWorld::InCategory(entityId, GGL::CategorySpear))
+            return 5;
+        if (RecordWorld::InCategory(entityId, GGL::CategoryCavalryLight) ||
+            RecordWorld::InCategory(entityId, GGL::CategoryCavalryHeavy))
+            return 4;
+        if (RecordWorld::InCategory(entityId, GGL::CategoryCannon))
+            return 2;
+        return 3;
+    }
+    if (GGL::CBuilding::FromEntity(entity))
+        return RecordWorld::InCategory(entityId, GGL::CategoryHeadquarters) ? 8 : 7;
+    return -1;
+}
+
+CEntityDynamic::CEntityDynamic() : CEntity(TypeID) {}
+
+void CEntityDynamic::Init(uint32_t entityId, CPlayer* player) {
+    CEntity::Init(entityId, player);
+    m_unitClass = UnitClassOf(entityId);
+    if (RecordWorld::Kind(entityId) == RecordWorld::KindSerf)
+        m_serf.Enable();
+    m_positionValid = false;
+    if (player) {
+        player->GetEntityLists().Add(
+            IsSerf() ? CPlayerComponentEntityLists::Serfs : CPlayerComponentEntityLists::Leaders, this);
+    }
+}
+
+void CEntityDynamic::Deactivate() {
+    if (m_line.IsInLine())
+        m_line.Leave();
+    if (CPlayer* player = GetPlayer()) {
+        player->GetEntityLists().Remove(
+            IsSerf() ? CPlayerComponentEntityLists::Serfs : CPlayerComponentEntityLists::Leaders, this);
+    }
+    CEntity::Deactivate();
+}
+
+bool CEntityDynamic::IsAvailable() const {
+    EGL::CGLEEntity* entity = EGL::GetEntityByID(GetEntityId());
+    if (!entity)
+        return false;
+    if (IsSerf()) {
+        GGL::CDorvain* unit = GGL::CDorvain::FromEntity(entity);
+        return unit && unit->IsInsideBuilding() == 0;
+    }
+    EGL::CEventGetValueBool isLeader(GGL::DorvainEvent::IsLeader);
+    entity->DispatchEvent(isLeader);
+    if (!isLeader.GetValue())
+        return false;
+    const EGL::CGLEAttachableBase& links = entity->GetAttachable();
+    return EGL::Count(links.LinksToEntities(), TrainingAttachment) == 0;
+}
+
+void CEntityDynamic::Update() {
+    if (!RecordWorld::IsEntityValid(GetEntityId()) || !IsAvailable())
+        return;
+    m_movement.SetPosition(RecordWorld::GridCell(GetEntityId()));
+    m_positionValid = true;
+    CPlayer* player = GetPlayer();
+    if (!player || !player->IsAiEnabled() || !m_leaderAiEnabled)
+        return;
+    m_serf.Update();
+    m_fight.Update();
+    m_refresh.Update();
+    m_line.Update();
+    m_movement.Update();
+}
+
+void CEntityDynamic::SetEntityId(uint32_t entityId) {
+    // An army place goes to the new entity's own record with the armies' lines.
+    if (m_line.IsInLine())
+        m_line.Leave();
+    CEntity::SetEntityId(entityId);
+}
+
+void CEntityDynamic::Save(QN::IFormatter& formatter) const {
+    formatter.WriteBlockBegin(DynamicTag);
+    m_fight.Save(formatter);
+    m_movement.Save(formatter);
+    m_line.Save(formatter);
+    m_refresh.Save(formatter);
+    m_serf.Save(formatter);
+    formatter.WriteFloat32(m_armyDistance);
+    formatter.WriteUInt32(m_armySlot);
+    formatter.WriteBool(m_leaderAiEnabled);
+    formatter.WriteBool(m_positionValid);
+    formatter.WriteBlockEnd(DynamicTag);
+}
+
+void CEntityDynamic::Load(QN::IFormatter& formatter) {
+    formatter.ReadBlockBegin(DynamicTag, QN::IFormatter::DescriptorVersion);
+    m_fight.Load(formatter);
+    m_movement.Load(formatter);
+    m_line.Load(formatter);
+    m_refresh.Load(formatter);
+    m_serf.Load(formatter);
+    m_armyDistance = RecordWorld::ReadFiniteFloat(formatter);
+    const uint32_t slot = formatter.ReadUInt32();
+    if (slot != NoArmy && slot >= static_cast<uint32_t>(CPlayer::ArmyCount)) {
+        const std::string message = "Invalid army slot " + std::to_string(slot) + " of entity " +
+                                    std::to_string(GetEntityId()) + "!";
+        throw QN::CMessageException(message.c_str());
+    }
+    m_armySlot = slot;
+    m_leaderAiEnabled = formatter.ReadBool();
+    m_positionValid = formatter.ReadBool();
+    formatter.ReadBlockEnd(DynamicTag);
+}
+
+}  // namespace GAI

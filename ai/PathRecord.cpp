@@ -1,0 +1,10 @@
+#include "ai/PathRecord.h"
+
+namespace GAI {
+
+SPathRecord& GetPathRecord() {
+    static SPathRecord record;
+    return record;
+}
+
+}  // namespace GAI
