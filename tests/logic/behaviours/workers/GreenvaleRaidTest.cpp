@@ -5,10 +5,8 @@
 // and seed every tenth turn, and a game saved mid-raid and loaded into a
 // fresh game logic goes on alike.
 #include "core/FileSystemMgr.h"
+#include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/glue/GluePropsMgr.h"
-#include "script/LuaState.h"
-#include "support/TempDir.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
@@ -23,8 +21,9 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-
-#include "core/IDManager.h"
+#include "logic/glue/GluePropsMgr.h"
+#include "script/LuaState.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

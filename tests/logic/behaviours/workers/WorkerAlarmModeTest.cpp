@@ -82,7 +82,7 @@ TEST(WorkerAlarmMode, TheAlarmSendsWorkersOnTheirWayOrDefendingAtOnce) {
 
 TEST(WorkerAlarmMode, TheAlarmsEndFreesTheWorkersAndScaresOnlyThoseOnTheirWay) {
     CDefenceWorld w;
-    const uint32_t tower = w.Create("PB_Tower", {2000.0f, 2000.0f});
+    w.Create("PB_Tower", {2000.0f, 2000.0f});
     const uint32_t walker = w.Create("PU_Worker", {2000.0f, 5000.0f});
     const uint32_t idle = w.Create("PU_Worker", {5000.0f, 5000.0f});
     w.SetAlarm(1, true);
@@ -97,7 +97,6 @@ TEST(WorkerAlarmMode, TheAlarmsEndFreesTheWorkersAndScaresOnlyThoseOnTheirWay) {
         EXPECT_EQ(w.Held(worker, Approaching()), 0u);
         EXPECT_EQ(w.Held(worker, Defending()), 0u);
     }
-    (void)tower;
 }
 
 TEST(WorkerAlarmMode, ALostBuildingIsReplacedOrTheWorkerGoesBackToItsList) {
