@@ -169,7 +169,8 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     lua_getglobal(m_script, "Walkers");
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
     lua_pop(m_script, 1);
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed);
+    // Beside the walkers, the thrower that joins at 20 seconds.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);

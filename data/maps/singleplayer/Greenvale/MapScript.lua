@@ -127,6 +127,7 @@ function Greenvale_EverySecond()
 	end
 	Greenvale_SwitchGlow()
 	Greenvale_HeroesEverySecond()
+	Greenvale_RangedHeroesEverySecond()
 	local draw = Logic.GetRandom(100)
 	DrawTotal = DrawTotal + draw
 	local count = table.getn(Walkers)
@@ -204,4 +205,15 @@ function Greenvale_AbilitiesEverySecond()
 		Logic.SetTaskList(Logic.GetEntityIDByName("Hero4"), TaskLists.TL_HERO_INFLICT_FEAR)
 	end
 	return false
+end
+-- Ranged heroes: at 20 seconds Eastfold's thrower "Thrower" joins beside the
+-- ranger, and at 25 seconds it rallies the workers around (TL_HERO_MOTIVATE);
+-- the log tells how many it spurred on.
+function Greenvale_RangedHeroesEverySecond()
+	if Seconds == 20 then
+		local thrower = Logic.CreateEntity(Entities.PU_HeroThrower, 3600, 5000, 0, 1)
+		Logic.SetEntityName(thrower, "Thrower")
+	elseif Seconds == 25 then
+		Logic.SetTaskList(Logic.GetEntityIDByName("Thrower"), TaskLists.TL_HERO_MOTIVATE)
+	end
 end
