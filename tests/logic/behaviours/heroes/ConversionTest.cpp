@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace HeroAbilitiesTest {
@@ -94,7 +95,7 @@ TEST(ConvertUnit, MaximumHealth200AtFactor50Takes100TurnsInRange) {
     EXPECT_EQ(w.Held(hero, UnitLink()), 0u);
 }
 
-TEST(ConvertUnit, OutOfRangeTheCountPausesAndKeepsItsTimeAndFactor0ConvertsAtOnce) {
+TEST(ConvertUnit, OutOfRangeTheCountPausesKeepingItsTimeAcrossASaveAndFactor0ConvertsAtOnce) {
     CAbilityWorld w;
     const uint32_t hero = w.Hero({1000.0f, 1000.0f});
     const uint32_t unit = w.Unit({1200.0f, 1000.0f});
@@ -102,6 +103,16 @@ TEST(ConvertUnit, OutOfRangeTheCountPausesAndKeepsItsTimeAndFactor0ConvertsAtOnc
     ASSERT_TRUE(TickInto(w, hero, CConvertDorvainAbility::ConvertState));
     w.world.Ticks(10);
     EXPECT_EQ(Converter(w, hero).timeToConvert, 9000);
+    Converter(w, hero).conversionNotStarted = true;
+    const uint32_t before = w.world.Checksum();
+    std::string log;
+    ASSERT_TRUE(w.world.SaveAndLoad(&log)) << log;
+    w.MakeTaskLists();
+    EXPECT_EQ(w.world.Checksum(), before);
+    EXPECT_EQ(Converter(w, hero).timeToConvert, 9000);
+    EXPECT_TRUE(Converter(w, hero).conversionNotStarted);
+    EXPECT_EQ(w.Held(hero, UnitLink()), unit);
+    Converter(w, hero).conversionNotStarted = false;
     w.Entity(unit)->SetPosition({2500.0f, 1000.0f});  // 1500 away: beyond the maximum range
     w.world.Ticks(3);
     EXPECT_EQ(Converter(w, hero).timeToConvert, 9000);
