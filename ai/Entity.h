@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/Object.h"
-#include "ai/RecordWorld.h"
+#include "ai/Vector.h"
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ public:
     // Takes the entity and its player, and activates the record.
     virtual void Init(uint32_t entityId, CPlayer* player);
     // The record's position in cells.
-    virtual RecordWorld::SVector GetPosition() const = 0;
+    virtual CVector GetPosition() const = 0;
     virtual void SetEntityId(uint32_t entityId) { m_entityId = entityId; }
     // Forgets the entity and the player.
     void Deactivate() override;

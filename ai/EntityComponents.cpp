@@ -1,5 +1,6 @@
 #include "ai/EntityComponents.h"
 
+#include "ai/RecordWorld.h"
 #include "core/Formatter.h"
 
 namespace GAI {
@@ -23,7 +24,7 @@ void CEntityComponentFight::Save(QN::IFormatter& formatter) const {
 
 void CEntityComponentFight::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(FightTag, QN::IFormatter::DescriptorVersion);
-    m_state.Load(formatter);
+    RecordWorld::LoadFinite(m_state, formatter);
     m_firstInLine = formatter.ReadInt32();
     formatter.ReadBlockEnd(FightTag);
 }
@@ -31,18 +32,18 @@ void CEntityComponentFight::Load(QN::IFormatter& formatter) {
 void CEntityComponentMovement::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(MovementTag);
     m_state.Save(formatter);
-    RecordWorld::WriteVector(formatter, m_goal);
-    RecordWorld::WriteVector(formatter, m_position);
-    RecordWorld::WriteVector(formatter, m_previousPosition);
+    WriteVector(formatter, m_goal);
+    WriteVector(formatter, m_position);
+    WriteVector(formatter, m_previousPosition);
     formatter.WriteBlockEnd(MovementTag);
 }
 
 void CEntityComponentMovement::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(MovementTag, QN::IFormatter::DescriptorVersion);
-    m_state.Load(formatter);
-    m_goal = RecordWorld::ReadVector(formatter);
-    m_position = RecordWorld::ReadVector(formatter);
-    m_previousPosition = RecordWorld::ReadVector(formatter);
+    RecordWorld::LoadFinite(m_state, formatter);
+    m_goal = RecordWorld::ReadFiniteVector(formatter);
+    m_position = RecordWorld::ReadFiniteVector(formatter);
+    m_previousPosition = RecordWorld::ReadFiniteVector(formatter);
     formatter.ReadBlockEnd(MovementTag);
 }
 
@@ -70,8 +71,8 @@ void CEntityComponentRefresh::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(RefreshTag, QN::IFormatter::DescriptorVersion);
     m_barracksId = formatter.ReadUInt32();
     m_soldiers = formatter.ReadInt32();
-    m_timer.Load(formatter);
-    m_state.Load(formatter);
+    RecordWorld::LoadFinite(m_timer, formatter);
+    RecordWorld::LoadFinite(m_state, formatter);
     m_maxSoldiers = formatter.ReadInt32();
     formatter.ReadBlockEnd(RefreshTag);
 }
@@ -85,7 +86,7 @@ void CEntityComponentSerf::Save(QN::IFormatter& formatter) const {
 
 void CEntityComponentSerf::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(SerfTag, QN::IFormatter::DescriptorVersion);
-    m_state.Load(formatter);
+    RecordWorld::LoadFinite(m_state, formatter);
     m_enabled = formatter.ReadBool();
     formatter.ReadBlockEnd(SerfTag);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ai/RecordWorld.h"
+#include "ai/State.h"
+#include "ai/Timer.h"
+#include "ai/Vector.h"
 
 #include <cstdint>
 
@@ -23,7 +25,7 @@ public:
     void Load(QN::IFormatter& formatter);
 
 private:
-    RecordWorld::SState m_state;
+    CState m_state;
     int32_t m_firstInLine = 0;
 };
 
@@ -31,18 +33,18 @@ class CEntityComponentMovement {
 public:
     void Update() {}
     // The record's position: the entity's cell.
-    const RecordWorld::SVector& GetPosition() const { return m_position; }
-    void SetPosition(const RecordWorld::SVector& cell) { m_position = cell; }
+    const CVector& GetPosition() const { return m_position; }
+    void SetPosition(const CVector& cell) { m_position = cell; }
     // Block "GAIEntityComponentMovementTag": the state, then goal, position
     // and previous position as vector blocks.
     void Save(QN::IFormatter& formatter) const;
     void Load(QN::IFormatter& formatter);
 
 private:
-    RecordWorld::SState m_state;
-    RecordWorld::SVector m_goal;
-    RecordWorld::SVector m_position;
-    RecordWorld::SVector m_previousPosition;
+    CState m_state;
+    CVector m_goal;
+    CVector m_position;
+    CVector m_previousPosition;
 };
 
 // The link to the line of an army's formation that holds the leader.
@@ -67,8 +69,8 @@ public:
 private:
     uint32_t m_barracksId = 0;
     int32_t m_soldiers = 0;
-    RecordWorld::CIntervalTimer m_timer{3.0f};
-    RecordWorld::SState m_state;
+    CTimer m_timer{3.0f};
+    CState m_state;
     int32_t m_maxSoldiers = 0;
 };
 
@@ -82,7 +84,7 @@ public:
     void Load(QN::IFormatter& formatter);
 
 private:
-    RecordWorld::SState m_state;
+    CState m_state;
     bool m_enabled = false;
 };
 

@@ -1,15 +1,15 @@
 #include "ai/EntityDynamic.h"
 
+#include "ai/EntityKinds.h"
+#include "ai/LogicQueries.h"
 #include "ai/Player.h"
+#include "ai/RecordWorld.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
-#include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
-#include "logic/entities/DorvainQueries.h"
 #include "logic/game/StaticCategoryIDs.h"
 
 #include <string>
@@ -20,9 +20,6 @@ namespace {
 
 const QN::CBlockDesc DynamicTag(0xFBC4715E, 1, "GAIEntityDynamic");
 
-// A leader attached so is in training.
-constexpr uint32_t TrainingAttachment = 42;
-
 }  // namespace
 
 const CObjectTypeID CEntityDynamic::TypeID;
@@ -32,21 +29,21 @@ int32_t UnitClassOf(uint32_t entityId) {
     if (!entity)
         return -1;
     if (GGL::CDorvain::FromEntity(entity)) {
-        if (RecordWorld::InCategory(entityId, GGL::CategoryBow))
+        if (IsInCategory(entityId, GGL::CategoryBow))
             return 2;
-        if (RecordWorld::InCategory(entityId, GGL::CategorySword))
+        if (IsInCategory(entityId, GGL::CategorySword))
             return 3;
-        if (RecordWorld::InCategory(entityId, GGL::CategorySpear))
+        if (IsInCategory(entityId, GGL::CategorySpear))
             return 5;
-        if (RecordWorld::InCategory(entityId, GGL::CategoryCavalryLight) ||
-            RecordWorld::InCategory(entityId, GGL::CategoryCavalryHeavy))
+        if (IsInCategory(entityId, GGL::CategoryCavalryLight) ||
+            IsInCategory(entityId, GGL::CategoryCavalryHeavy))
             return 4;
-        if (RecordWorld::InCategory(entityId, GGL::CategoryCannon))
+        if (IsInCategory(entityId, GGL::CategoryCannon))
             return 2;
         return 3;
     }
     if (GGL::CBuilding::FromEntity(entity))
-        return RecordWorld::InCategory(entityId, GGL::CategoryHeadquarters) ? 8 : 7;
+        return IsInCategory(entityId, GGL::CategoryHeadquarters) ? 8 : 7;
     return -1;
 }
 
@@ -55,7 +52,7 @@ CEntityDynamic::CEntityDynamic() : CEntity(TypeID) {}
 void CEntityDynamic::Init(uint32_t entityId, CPlayer* player) {
     CEntity::Init(entityId, player);
     m_unitClass = UnitClassOf(entityId);
-    if (RecordWorld::Kind(entityId) == RecordWorld::KindSerf)
+    if (GetEntityKind(entityId) == KindSerf)
         m_serf.Enable();
     m_positionValid = false;
     if (player) {
@@ -75,25 +72,13 @@ void CEntityDynamic::Deactivate() {
 }
 
 bool CEntityDynamic::IsAvailable() const {
-    EGL::CGLEEntity* entity = EGL::GetEntityByID(GetEntityId());
-    if (!entity)
-        return false;
-    if (IsSerf()) {
-        GGL::CDorvain* unit = GGL::CDorvain::FromEntity(entity);
-        return unit && unit->IsInsideBuilding() == 0;
-    }
-    EGL::CEventGetValueBool isLeader(GGL::DorvainEvent::IsLeader);
-    entity->DispatchEvent(isLeader);
-    if (!isLeader.GetValue())
-        return false;
-    const EGL::CGLEAttachableBase& links = entity->GetAttachable();
-    return EGL::Count(links.LinksToEntities(), TrainingAttachment) == 0;
+    return IsSerf() ? IsSerfNotInBuilding(GetEntityId()) : RecordWorld::IsAvailableLeader(GetEntityId());
 }
 
 void CEntityDynamic::Update() {
-    if (!RecordWorld::IsEntityValid(GetEntityId()) || !IsAvailable())
+    if (!IsEntityValid(GetEntityId()) || !IsAvailable())
         return;
-    m_movement.SetPosition(RecordWorld::GridCell(GetEntityId()));
+    m_movement.SetPosition(RecordWorld::EntityCell(GetEntityId()));
     m_positionValid = true;
     CPlayer* player = GetPlayer();
     if (!player || !player->IsAiEnabled() || !m_leaderAiEnabled)

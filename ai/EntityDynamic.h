@@ -25,7 +25,7 @@ public:
     // Leaves the army's line and the player's list.
     void Deactivate() override;
     void Update() override;
-    RecordWorld::SVector GetPosition() const override { return m_movement.GetPosition(); }
+    CVector GetPosition() const override { return m_movement.GetPosition(); }
     void SetEntityId(uint32_t entityId) override;
 
     bool IsSerf() const { return m_serf.IsEnabled(); }

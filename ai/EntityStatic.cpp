@@ -1,29 +1,18 @@
 #include "ai/EntityStatic.h"
 
+#include "ai/EntityKinds.h"
+#include "ai/LogicQueries.h"
 #include "ai/Player.h"
+#include "ai/RecordWorld.h"
 #include "ai/Village.h"
 #include "core/Formatter.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/entities/Building.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/game/LogicProperties.h"
 #include "logic/game/StaticCategoryIDs.h"
 
 namespace GAI {
 
 namespace {
-
-// Buildings a destroyed one is built again of: no headquarters, and with an
-// upgrade category the rules list as a building upgrade.
-bool IsUpgradeableBuilding(uint32_t entityId) {
-    if (RecordWorld::InCategory(entityId, GGL::CategoryHeadquarters))
-        return false;
-    const GGL::CBuilding* building = GGL::CBuilding::FromEntity(EGL::GetEntityByID(entityId));
-    const GGL::CLogicProperties* rules = GGL::GetLogicProperties();
-    return building && rules && building->GetUpgradeCategory() != 0 &&
-           rules->HasBuildingUpgradeCategory(building->GetUpgradeCategory());
-}
 
 const QN::CBlockDesc StaticTag(0xFBC4715E, 1, "GAIEntityStatic");
 const QN::CBlockDesc RebuildTag(0x302CCCCE, 1, "GAIEntityComponentRebuildTag");
@@ -36,16 +25,18 @@ CEntityStatic::CEntityStatic() : CEntity(TypeID) {}
 
 void CEntityStatic::Init(uint32_t entityId, CPlayer* player) {
     CEntity::Init(entityId, player);
-    m_kind = RecordWorld::Kind(entityId);
-    if (player && m_kind != RecordWorld::KindConstructionSite && GetPlayerId() != 0) {
+    m_kind = GetEntityKind(entityId);
+    if (player && m_kind != KindConstructionSite && GetPlayerId() != 0) {
         if (m_kind > 0 && m_kind < CPlayerComponentKindCount::KindCount) {
             player->GetKindCount().Increase(m_kind);
             m_countedKind = m_kind;
         }
         const EGL::CGLEEntity* entity = EGL::GetEntityByID(entityId);
         if (entity && player->GetRebuild().IsOn() && IsUpgradeableBuilding(entityId) &&
-            !RecordWorld::InCategory(entityId, GGL::CategoryWall))
+            !IsWall(entityId)) {
             m_rebuild.buildingType = entity->GetType();
+            m_rebuild.upgradeLevel = static_cast<uint32_t>(GetBuildingUpgradeLevel(entityId));
+        }
     }
     if (player) {
         player->GetEntityLists().Add(CPlayerComponentEntityLists::ListOfKind(m_kind), this);
@@ -57,13 +48,13 @@ void CEntityStatic::Init(uint32_t entityId, CPlayer* player) {
 void CEntityStatic::FixPosition() {
     if (m_positionFixed)
         return;
-    m_position = RecordWorld::GridCell(GetEntityId());
+    m_position = RecordWorld::EntityCell(GetEntityId());
     m_positionFixed = true;
 }
 
 void CEntityStatic::Deactivate() {
     CPlayer* player = GetPlayer();
-    if (player && m_kind != RecordWorld::KindConstructionSite) {
+    if (player && m_kind != KindConstructionSite) {
         if (m_rebuild.buildingType != 0 && !player->GetRebuild().IsIgnored(m_rebuild.buildingType) &&
             GetEntityId() == GetInitialEntityId())
             player->GetVillage().AddConstruction(m_rebuild.buildingType, m_position.x, m_position.y,
@@ -82,7 +73,7 @@ void CEntityStatic::Deactivate() {
 
 void CEntityStatic::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(StaticTag);
-    RecordWorld::WriteVector(formatter, m_position);
+    WriteVector(formatter, m_position);
     formatter.WriteBool(m_positionFixed);
     formatter.WriteInt32(m_kind);
     formatter.WriteBlockBegin(RebuildTag);
@@ -94,7 +85,7 @@ void CEntityStatic::Save(QN::IFormatter& formatter) const {
 
 void CEntityStatic::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(StaticTag, QN::IFormatter::DescriptorVersion);
-    m_position = RecordWorld::ReadVector(formatter);
+    m_position = RecordWorld::ReadFiniteVector(formatter);
     m_positionFixed = formatter.ReadBool();
     // The kind stays the entity's: it names the lists and the counter the record sits in.
     formatter.ReadInt32();

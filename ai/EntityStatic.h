@@ -28,7 +28,7 @@ public:
     // Asks for the building again when armed, uncounts and unlists the record.
     void Deactivate() override;
     void Update() override {}
-    RecordWorld::SVector GetPosition() const override { return m_position; }
+    CVector GetPosition() const override { return m_position; }
 
     int32_t GetKind() const { return m_kind; }
     bool IsPositionFixed() const { return m_positionFixed; }
@@ -42,7 +42,7 @@ public:
 
 private:
     CEntityComponentRebuild m_rebuild;
-    RecordWorld::SVector m_position;
+    CVector m_position;
     bool m_positionFixed = false;
     int32_t m_kind = 0;
     // The kind counter Init raised; 0 when it raised none. Shutdown lowers only this one.

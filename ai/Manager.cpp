@@ -3,6 +3,9 @@
 #include "ai/Army.h"
 #include "ai/EntityDynamic.h"
 #include "ai/EntityStatic.h"
+#include "ai/EntityKinds.h"
+#include "ai/RecordWorld.h"
+#include "ai/TimeLine.h"
 #include "core/Exception.h"
 #include "core/FileStreamEx.h"
 #include "core/Formatter.h"
@@ -10,7 +13,6 @@
 #include "core/StreamOpenMode.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <array>
@@ -126,6 +128,7 @@ void CManager::DestroyLists() {
     ShutDownAll(m_lists->statics);
     ShutDownAll(m_lists->players);
     m_lists.reset();
+    GetTimeLine().Clear();
 }
 
 void CManager::Update() {
@@ -175,7 +178,7 @@ CPlayer* CManager::CreatePlayer(const CPlayer::SCreation& creation) {
 CPlayer* CManager::FindOrCreatePlayer(uint32_t playerId, uint32_t entityId) {
     if (CPlayer* player = FindPlayer(playerId))
         return player;
-    return CreatePlayer({playerId, RecordWorld::GridCell(entityId)});
+    return CreatePlayer({playerId, RecordWorld::EntityCell(entityId)});
 }
 
 CEntityDynamic* CManager::CreateDynamicEntityRecord(uint32_t entityId, uint32_t playerId) {
@@ -196,7 +199,7 @@ CEntityStatic* CManager::CreateStaticEntityRecord(uint32_t entityId, uint32_t pl
     record->Init(entityId, player);
     m_lists->statics.push_back(std::move(record));
     CEntityStatic* made = m_lists->statics.back().get();
-    if (made->GetKind() == RecordWorld::KindStonePit) {
+    if (made->GetKind() == KindStonePit) {
         made->FixPosition();
         player->SetAnchor(made->GetPosition());
     }
@@ -262,7 +265,7 @@ bool CManager::CreateRecord(uint32_t entityId, int32_t player, bool building, CE
         record = CreateDynamicEntityRecord(entityId, static_cast<uint32_t>(player));
         return record != nullptr;
     }
-    if (RecordWorld::InCategory(entityId, GGL::CategoryWall) || RecordWorld::InCategory(entityId, GGL::CategoryBridge))
+    if (IsWall(entityId) || IsBridge(entityId))
         return false;
     record = CreateStaticEntityRecord(entityId, static_cast<uint32_t>(player));
     return record != nullptr;
@@ -325,6 +328,7 @@ void CManager::Save(QN::IStream& stream) {
     }
     formatter->WriteBlockEnd(DynamicsTag);
 
+    GetTimeLine().Save(*formatter);
     formatter->WriteBlockEnd(MainTag);
     formatter->EndChunk();
 }
@@ -399,6 +403,7 @@ void CManager::Load(QN::IStream& stream) {
     }
     formatter->ReadBlockEnd(DynamicsTag);
 
+    GetTimeLine().Load(*formatter);
     formatter->ReadBlockEnd(MainTag);
 }
 

@@ -1,6 +1,8 @@
 #include "ai/Player.h"
 
 #include "ai/Army.h"
+#include "ai/LogicQueries.h"
+#include "ai/RecordWorld.h"
 #include "ai/Village.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
@@ -16,9 +18,8 @@ namespace {
 const QN::CBlockDesc PlayerTag(0xED79822E, 1, "GAIEntity");
 const QN::CBlockDesc ArmyIndexTag(0x52AFE4DE, 1, "GAIPlayerArmiesTag");
 
-RecordWorld::SVector TowardCentre(const RecordWorld::SVector& position) {
-    const RecordWorld::SVector centre = RecordWorld::MapCentre();
-    return RecordWorld::Normalized({centre.x - position.x, centre.y - position.y});
+CVector TowardCentre(const CVector& position) {
+    return Difference(RecordWorld::MapCentre(), position);
 }
 
 }  // namespace
@@ -63,13 +64,19 @@ void CPlayer::Update() {
 }
 
 void CPlayer::UpdateAnchor() {
-    m_anchorSector = RecordWorld::SectorAt(m_anchor.position);
+    const CVector& cell = m_anchor.GetPosition();
+    const int32_t sector = GetSectorOfCell(static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    m_anchorSector = static_cast<uint32_t>(sector);
+    if (!m_anchorCheckPending)
+        return;
     m_anchorCheckPending = false;
+    if (IsCellBlocked(cell.x, cell.y))
+        m_anchor.Snap();
 }
 
-void CPlayer::SetAnchor(const RecordWorld::SVector& position) {
-    m_anchor.position = position;
-    m_anchor.direction = TowardCentre(position);
+void CPlayer::SetAnchor(const CVector& position) {
+    m_anchor.SetPosition(position);
+    m_anchor.SetDirection(TowardCentre(position));
 }
 
 void CPlayer::SetAiEnabled(bool enabled) {
@@ -117,7 +124,7 @@ void CPlayer::Load(QN::IFormatter& formatter) {
     m_anchorCheckPending = formatter.ReadBool();
     m_anchorSector = formatter.ReadUInt32();
     m_rebuild.Load(formatter);
-    m_anchor.Load(formatter);
+    RecordWorld::LoadFinite(m_anchor, formatter);
     m_resources.Load(formatter);
     m_strength.Load(formatter);
     m_kindCount.Load(formatter);

@@ -2,7 +2,8 @@
 
 #include "ai/Object.h"
 #include "ai/PlayerComponents.h"
-#include "ai/RecordWorld.h"
+#include "ai/Deployment.h"
+#include "ai/Vector.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     // What a player is made with: its id and start cell.
     struct SCreation {
         uint32_t playerId = 0;
-        RecordWorld::SVector start;
+        CVector start;
     };
 
     CPlayer();
@@ -42,7 +43,7 @@ public:
     void Update() override;
 
     // Moves the anchor and points it at the map centre.
-    void SetAnchor(const RecordWorld::SVector& position);
+    void SetAnchor(const CVector& position);
     // Also the game logic's "AIPlayerFlag" of the player's attraction.
     void SetAiEnabled(bool enabled);
     bool IsAiEnabled() const { return m_aiEnabled; }
@@ -51,7 +52,7 @@ public:
 
     uint32_t GetPlayerId() const { return m_playerId; }
     uint32_t GetAnchorSector() const { return m_anchorSector; }
-    const RecordWorld::SDeployment& GetAnchor() const { return m_anchor; }
+    const CDeployment& GetAnchor() const { return m_anchor; }
     CVillage& GetVillage() { return *m_village; }
     CArmyFighting& GetArmy(int index) { return *m_armies[index]; }
     CPlayerComponentStrength& GetStrength() { return m_strength; }
@@ -81,7 +82,7 @@ private:
     CPlayerComponentKindCount m_kindCount;
     CPlayerComponentEntityLists m_lists;
     CPlayerComponentRebuild m_rebuild;
-    RecordWorld::SDeployment m_anchor;
+    CDeployment m_anchor;
 };
 
 }  // namespace GAI

@@ -1,10 +1,11 @@
 #include "ai/PlayerComponents.h"
 
 #include "ai/Entity.h"
+#include "ai/EntityKinds.h"
+#include "ai/LogicQueries.h"
 #include "ai/Player.h"
+#include "ai/RecordWorld.h"
 #include "core/Formatter.h"
-#include "logic/engine/GameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void CPlayerComponentStrength::Save(QN::IFormatter& formatter) const {
 void CPlayerComponentStrength::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(StrengthTag, QN::IFormatter::DescriptorVersion);
     m_troops = RecordWorld::ReadFiniteFloat(formatter);
-    m_timer.Load(formatter);
+    RecordWorld::LoadFinite(m_timer, formatter);
     formatter.ReadBlockEnd(StrengthTag);
 }
 
@@ -113,7 +114,7 @@ void CPlayerComponentResources::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(ResourcesTag, QN::IFormatter::DescriptorVersion);
     ReadSlots(formatter, m_targets);
     ReadSlots(formatter, m_amounts);
-    m_timer.Load(formatter);
+    RecordWorld::LoadFinite(m_timer, formatter);
     formatter.ReadBlockEnd(ResourcesTag);
 }
 
@@ -157,13 +158,13 @@ void CPlayerComponentKindCount::Load(QN::IFormatter& formatter) {
 
 CPlayerComponentEntityLists::EList CPlayerComponentEntityLists::ListOfKind(int32_t kind) {
     switch (kind) {
-    case RecordWorld::KindBarracks:
+    case KindBarracks:
         return Barracks;
-    case RecordWorld::KindArchery:
+    case KindArchery:
         return Archeries;
-    case RecordWorld::KindStable:
+    case KindStable:
         return Stables;
-    case RecordWorld::KindFoundry:
+    case KindFoundry:
         return Foundries;
     default:
         return ListCount;
@@ -185,10 +186,7 @@ void CPlayerComponentEntityLists::Remove(EList list, CEntity* record) {
 }
 
 float CPlayerComponentRebuild::RandomDelay() const {
-    float fraction = 0.0f;
-    if (EGL::CGLEGameLogic* engine = GGL::GetEngineLogic())
-        fraction = static_cast<float>((engine->RandomDraw() >> 16) % 1000) * 0.001f;
-    return m_minimum + m_range * fraction;
+    return m_minimum + m_range * GetRandomFraction();
 }
 
 void CPlayerComponentRebuild::SetDelay(float minimum, float range) {

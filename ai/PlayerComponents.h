@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/RecordWorld.h"
+#include "ai/Timer.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +26,7 @@ public:
     void Load(QN::IFormatter& formatter);
 
 private:
-    RecordWorld::CIntervalTimer m_timer{1.0f};
+    CTimer m_timer{1.0f};
     float m_troops = 0.0f;
 };
 
@@ -51,7 +51,7 @@ public:
 private:
     std::array<int32_t, SlotCount> m_targets{Off, Off, Off, Off, Off, Off, Off};
     std::array<int32_t, SlotCount> m_amounts{1, 1, 1, 1, 1, 1, 1};
-    RecordWorld::CIntervalTimer m_timer{3.0f};
+    CTimer m_timer{3.0f};
 };
 
 // The number of the player's static records per kind (kinds 1-34).

@@ -8,6 +8,7 @@
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/StaticEntry.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/Dorvain.h"
@@ -77,7 +78,9 @@ protected:
         props->AddBehaviorProps(std::move(behavior));
         if (category)
             props->categories.push_back(category->GetID());
-        return m_world->AddType(name, std::move(props));
+        const uint32_t type = m_world->AddType(name, std::move(props));
+        EGL::ResolveStaticIDs();  // the kinds' named types
+        return type;
     }
     uint32_t Build(uint32_t type, float x, float y, int player) {
         return m_world->Create(type, {x, y}, player);
@@ -106,8 +109,8 @@ TEST_F(ComputerPlayers, APlayerIsMadeAtItsFirstBuildingsCellAndReused) {
     ASSERT_EQ(Manager().GetPlayers().size(), 1u);
     GAI::CPlayer* player = Manager().FindPlayer(2);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetAnchor().position.x, 10.0f);
-    EXPECT_EQ(player->GetAnchor().position.y, 6.0f);
+    EXPECT_EQ(player->GetAnchor().GetPosition().x, 10.0f);
+    EXPECT_EQ(player->GetAnchor().GetPosition().y, 6.0f);
     EXPECT_EQ(Manager().GetStaticRecords().size(), 2u);
     EXPECT_EQ(Manager().FindEntityRecord(first), StaticRecord(first));
     EXPECT_EQ(player->GetEntityLists().Get(GAI::CPlayerComponentEntityLists::Statics).size(), 2u);
@@ -120,10 +123,10 @@ TEST_F(ComputerPlayers, OnlyAKindEightRecordMovesTheAnchor) {
     Build(farm, 2000.0f, 500.0f, 3);
     GAI::CPlayer* player = Manager().FindPlayer(3);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetAnchor().position.x, 10.0f);
+    EXPECT_EQ(player->GetAnchor().GetPosition().x, 10.0f);
     Build(pit, 2500.0f, 1200.0f, 3);
-    EXPECT_EQ(player->GetAnchor().position.x, 25.0f);
-    EXPECT_EQ(player->GetAnchor().position.y, 12.0f);
+    EXPECT_EQ(player->GetAnchor().GetPosition().x, 25.0f);
+    EXPECT_EQ(player->GetAnchor().GetPosition().y, 12.0f);
 }
 
 TEST_F(ComputerPlayers, WallsAndBridgesGetNoRecord) {
@@ -345,7 +348,7 @@ TEST_F(ComputerPlayersFile, LoadingIntoAFreshGameRestoresThePlayers) {
     ASSERT_EQ(LoadError(saved), "");
     ASSERT_EQ(Manager().GetPlayers().size(), 2u);
     EXPECT_EQ(Manager().FindPlayer(1)->GetResources().GetTarget(3), 77);
-    EXPECT_EQ(Manager().FindPlayer(1)->GetAnchor().position.x, 10.0f);
+    EXPECT_EQ(Manager().FindPlayer(1)->GetAnchor().GetPosition().x, 10.0f);
 }
 
 TEST_F(ComputerPlayersFile, DamagedFilesFailWithAMessage) {

@@ -162,4 +162,13 @@ TEST_F(AttachmentTest, LinksFromGoneEffectsAreDropped) {
     EXPECT_TRUE(m_received.empty());
 }
 
+TEST(AttachmentMap, GetAllAppendsTheIdsOfOneTypeInTheOrderMade) {
+    const EGL::CAttachmentMap links = {{Worker, {5, 0}}, {Fire, {6, 0}}, {Worker, {3, 0}}, {Worker, {8, 1}}};
+    std::vector<uint32_t> ids{1};
+    EGL::GetAll(links, Worker, ids);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 5, 3, 8}));
+    EGL::GetAll(links, 40, ids);
+    EXPECT_EQ(ids.size(), 4u);
+}
+
 }  // namespace

@@ -68,7 +68,8 @@ TEST(SampleResources, PilesTreesAndSerfsFitTogether) {
             EXPECT_NE(resource->resource.good, 0) << name;
             EXPECT_GT(resource->resource.amount, 1) << name;
         }
-        EXPECT_EQ(piles, 3);
+        // Stone and clay piles, and the computer players' four deposits.
+        EXPECT_EQ(piles, 7);
 
         const auto* tree = dynamic_cast<const GGL::CEntityProperties*>(entities.GetEntityProps(type("XD_Tree")));
         ASSERT_NE(tree, nullptr);
