@@ -366,9 +366,10 @@ private:
             return;
         CEventAttachmentTypeGetInteger maximum(QueryMaxAttachments, AttachmentSoldier);
         leader->DispatchEvent(maximum);
-        // Soldiers link to their leader.
-        const EGL::CAttachmentMap& soldiers = leader->GetAttachable().LinksFromEntities();
-        if (static_cast<int64_t>(EGL::Count(soldiers, AttachmentSoldier)) >= maximum.answer ||
+        // The leader holds its soldiers; links made the other way round count too.
+        const size_t soldiers = EGL::Count(links, AttachmentSoldier) +
+                                EGL::Count(leader->GetAttachable().LinksFromEntities(), AttachmentSoldier);
+        if (static_cast<int64_t>(soldiers) >= maximum.answer ||
             EGL::Count(links, AttachmentAttacking) != 0)
             return leader->PostFeedbackEventSimple(KindRefused, 0);
         const int group = AskInt(*leader, QuerySoldierGroup);
@@ -379,7 +380,8 @@ private:
             EGL::CGLEEntity* candidate = it.Current();
             if (!dynamic_cast<CDorvain*>(candidate) || !AskBool(*candidate, QueryIsSoldier) ||
                 AskInt(*candidate, QuerySoldierGroup) != group ||
-                EGL::Count(candidate->GetAttachable().LinksToEntities(), AttachmentSoldier) != 0)
+                EGL::Count(candidate->GetAttachable().LinksToEntities(), AttachmentSoldier) != 0 ||
+                EGL::Count(candidate->GetAttachable().LinksFromEntities(), AttachmentSoldier) != 0)
                 continue;
             const EGL::C2DVector delta = candidate->GetPosition() - leader->GetPosition();
             const float distance = delta.x * delta.x + delta.y * delta.y;

@@ -61,7 +61,12 @@ int32_t ExperienceClassOf(const EGL::CGLEEntity& leader) {
 uint32_t LinkUnder(EGL::CGLEEntity& entity, uint32_t type) {
     const auto& links = entity.GetAttachable().LinksToEntities();
     const auto found = links.find(type);
-    return found == links.end() ? 0 : found->second.id;
+    if (found != links.end())
+        return found->second.id;
+    // A leader holds its soldiers: a soldier finds its leader among the links to it.
+    const auto& held = entity.GetAttachable().LinksFromEntities();
+    const auto holder = held.find(type);
+    return holder == held.end() ? 0 : holder->second.id;
 }
 
 float Weathered(float value, float rainFactor, float snowFactor) {

@@ -81,6 +81,8 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     End();
 
     StartBattle();
+    m_logic->Tick();
+    m_logic->Tick();
     EXPECT_EQ(RunTo(SaveTurn), first);
     End();
 

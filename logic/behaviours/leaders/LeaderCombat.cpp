@@ -581,7 +581,10 @@ int CLeaderBehavior::OnCheckMinRadius(EGL::CGLETaskArgs* /*task*/) {
             RunAnimationTask(props ? props->battleWalkAnim : 0);
             EGL::CEventPosition walk(EGL::EventId::MoveToPosition, away);
             SendSelf(walk);
-            if (EGL::CGLETaskList* list = e->GetCurrentTaskList())
+            // Restarted only from the top: a restart from within a list being
+            // started would step away again before moving and never end.
+            EGL::CGLETaskList* list = e->GetCurrentTaskList();
+            if (list && e->GetTaskListDepth() == 0)
                 e->SetTaskList(list, true);
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "logic/behaviours/leaders/SoldierBehavior.h"
 
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/behaviours/leaders/SoldierBehaviorProps.h"
@@ -312,6 +313,7 @@ void CSoldierBehavior::OnHealthReachedZero(QN::CEvent* /*event*/) {
     if (!e)
         return;
     const uint32_t id = e->GetID();
+    QN::Log("Soldier %u of player %d falls.\n", static_cast<unsigned>(id), e->GetPlayer());
     if (EGL::CGLEEntity* leader = Leader())
         leader->GetAttachable().DetachEntity(ATTACHMENT_LEADER_SOLDIER.GetID(), id, false);
     // Copied first: the notices change the links.

@@ -1,8 +1,8 @@
 -- Battlefield: two armies of a thousand units each, raised as groups of a
 -- leader and its soldiers (sword, spear, bow and cavalry in turn), face each
 -- other across the plain. After a second every leader is sent against the
--- enemy group opposite; a leader whose target has fallen is sent against the
--- nearest enemy leader every five seconds, until one army is gone: then
+-- enemy group opposite; every five seconds each leader is sent against the
+-- nearest enemy leader, until one army is gone: then
 -- "Battle_Winner" holds the winning player, who has won, and the other lost.
 -- Lists are walked by index, never with pairs, so that every machine walks
 -- them alike.
@@ -115,17 +115,16 @@ function Battle_Charge()
 	end
 end
 
--- Leaders without an attack order take on the nearest enemy leader.
+-- Every leader takes on the nearest enemy leader (an order for the target
+-- it already has changes nothing).
 function Battle_Reorder(living)
 	for player = 1, 2 do
 		local own = living[player]
 		local enemies = living[3 - player]
 		for i = 1, table.getn(own) do
-			if Logic.LeaderGetCurrentCommand(own[i]) ~= 0 then
-				local target = Battle_Nearest(own[i], enemies)
-				if target ~= 0 then
-					Logic.GroupAttack(own[i], target)
-				end
+			local target = Battle_Nearest(own[i], enemies)
+			if target ~= 0 then
+				Logic.GroupAttack(own[i], target)
 			end
 		end
 	end
