@@ -33,6 +33,8 @@
 #include "logic/glue/TypeProps.h"
 #include "logic/world/TestTypes.h"
 
+#include "logic/behaviours/UnitPropsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,39 +66,10 @@ private:
 const char* const Lists[] = {"TL_WALK",         "TL_DIE_HERO", "TL_NPC_INTERACTION", "TL_CONVERT_UNIT",
                              "TL_CONVERT_BUILDING", "TL_CIRCULAR", "TL_FEAR", "TL_BUILD_CANNON", "TL_HAWK_EXPLORE"};
 
-std::unique_ptr<GGL::CGLDorvainProps> PersonProps(int32_t health) {
-    auto props = std::make_unique<GGL::CGLDorvainProps>();
-    props->entityClass = GGL::CDorvain::ClassId;
-    props->accessCategory = 1;
-    props->maxHealth = health;
-    return props;
-}
-
-template <class P>
-std::unique_ptr<P> Behavior(uint32_t behaviorClass) {
-    auto props = std::make_unique<P>();
-    props->behaviorClass = behaviorClass;
-    return props;
-}
-
-void AddMovement(EGL::CGLEEntityProps& props, uint32_t moveList) {
-    auto movement = Behavior<EGL::CMovementBehaviorProps>(GGL::CDorvainMovement::ClassId);
-    movement->speed = 400.0f;
-    movement->rotationSpeed = 18.0f;
-    movement->moveTaskList = moveList;
-    props.AddBehaviorProps(std::move(movement));
-    props.AddBehaviorProps(Behavior<EGL::CGLEBehaviorProps>(GGL::CBehaviorWalkCommand::ClassId));
-}
-
-void AddList(EGL::CGLETaskListMgr& lists, const char* name, const std::vector<uint32_t>& tasks) {
-    auto list = std::make_unique<EGL::CGLETaskList>();
-    for (uint32_t task : tasks) {
-        auto args = std::make_unique<EGL::CGLETaskArgs>();
-        args->taskType = task;
-        list->AddTask(std::move(args));
-    }
-    lists.ReplaceTaskList(name, std::move(list));
-}
+using BehavioursTest::AddList;
+using BehavioursTest::AddMovement;
+using BehavioursTest::Behavior;
+using BehavioursTest::PersonProps;
 
 }  // namespace
 

@@ -24,6 +24,8 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
+#include "logic/behaviours/UnitPropsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,39 +40,10 @@ const std::vector<std::string> Map = [] {
     return rows;
 }();
 
-std::unique_ptr<GGL::CGLDorvainProps> PersonProps(int32_t health) {
-    auto props = std::make_unique<GGL::CGLDorvainProps>();
-    props->entityClass = GGL::CDorvain::ClassId;
-    props->accessCategory = 1;
-    props->maxHealth = health;
-    return props;
-}
-
-template <class P>
-std::unique_ptr<P> Behavior(uint32_t behaviorClass) {
-    auto props = std::make_unique<P>();
-    props->behaviorClass = behaviorClass;
-    return props;
-}
-
-void AddMovement(EGL::CGLEEntityProps& props, uint32_t moveList) {
-    auto movement = Behavior<EGL::CMovementBehaviorProps>(GGL::CDorvainMovement::ClassId);
-    movement->speed = 400.0f;
-    movement->rotationSpeed = 18.0f;
-    movement->moveTaskList = moveList;
-    props.AddBehaviorProps(std::move(movement));
-    props.AddBehaviorProps(Behavior<EGL::CGLEBehaviorProps>(GGL::CBehaviorWalkCommand::ClassId));
-}
-
-void AddList(EGL::CGLETaskListMgr& lists, const char* name, const std::vector<uint32_t>& tasks) {
-    auto list = std::make_unique<EGL::CGLETaskList>();
-    for (uint32_t task : tasks) {
-        auto args = std::make_unique<EGL::CGLETaskArgs>();
-        args->taskType = task;
-        list->AddTask(std::move(args));
-    }
-    lists.ReplaceTaskList(name, std::move(list));
-}
+using BehavioursTest::AddList;
+using BehavioursTest::AddMovement;
+using BehavioursTest::Behavior;
+using BehavioursTest::PersonProps;
 
 }  // namespace
 

@@ -31,6 +31,8 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
+#include "logic/behaviours/UnitPropsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,45 +55,16 @@ const std::vector<std::string> Map = [] {
 const std::vector<std::string> ListNames = {"TL_WALK",    "TL_SNIPE", "TL_SHURIKEN", "TL_MOTIVATE",
                                             "TL_EXPLORE", "TL_TORCH", "TL_POINT"};
 
-std::unique_ptr<GGL::CGLDorvainProps> PersonProps(int32_t health) {
-    auto props = std::make_unique<GGL::CGLDorvainProps>();
-    props->entityClass = GGL::CDorvain::ClassId;
-    props->accessCategory = 1;
-    props->maxHealth = health;
-    return props;
-}
+using BehavioursTest::AddList;
+using BehavioursTest::AddMovement;
+using BehavioursTest::Behavior;
+using BehavioursTest::PersonProps;
 
 std::unique_ptr<EGL::CGLEEntityProps> ObjectProps(int32_t accessCategory) {
     auto props = EntitiesTest::TestObjectProps();
     props->accessCategory = accessCategory;
     props->maxHealth = 100;
     return props;
-}
-
-template <class P>
-std::unique_ptr<P> Behavior(uint32_t behaviorClass) {
-    auto props = std::make_unique<P>();
-    props->behaviorClass = behaviorClass;
-    return props;
-}
-
-void AddMovement(EGL::CGLEEntityProps& props, uint32_t moveList) {
-    auto movement = Behavior<EGL::CMovementBehaviorProps>(GGL::CDorvainMovement::ClassId);
-    movement->speed = 400.0f;
-    movement->rotationSpeed = 360.0f;
-    movement->moveTaskList = moveList;
-    props.AddBehaviorProps(std::move(movement));
-    props.AddBehaviorProps(Behavior<EGL::CGLEBehaviorProps>(GGL::CBehaviorWalkCommand::ClassId));
-}
-
-void AddList(EGL::CGLETaskListMgr& lists, const char* name, const std::vector<uint32_t>& tasks) {
-    auto list = std::make_unique<EGL::CGLETaskList>();
-    for (uint32_t task : tasks) {
-        auto args = std::make_unique<EGL::CGLETaskArgs>();
-        args->taskType = task;
-        list->AddTask(std::move(args));
-    }
-    lists.ReplaceTaskList(name, std::move(list));
 }
 
 void AddAbilities(EGL::CGLEEntityProps& hero, EGL::CGLETaskListMgr& lists, uint32_t lookout, uint32_t torch) {
@@ -202,7 +175,7 @@ CRangedWorld::CRangedWorld() : world(Map, ListNames) {
     heroType = world.AddType("PU_RangedHero", [&] {
         auto props = PersonProps(600);
         props->categories.push_back(GGL::CategoryHero.GetID());
-        AddMovement(*props, walk);
+        AddMovement(*props, walk, 360.0f);
         props->AddBehaviorProps(Behavior<GGL::CBattleBehaviorProps>(GGL::CBattleBehavior::ClassId));
         AddAbilities(*props, lists, lookoutType, torchType);
         return props;
@@ -210,7 +183,7 @@ CRangedWorld::CRangedWorld() : world(Map, ListNames) {
     targetType = world.AddType("PU_Target", [&] {
         auto props = PersonProps(1000);
         props->categories.push_back(GGL::CategoryMilitary.GetID());
-        AddMovement(*props, walk);
+        AddMovement(*props, walk, 360.0f);
         return props;
     }());
     hiddenType = world.AddType("PU_Hidden", [&] {
