@@ -78,6 +78,31 @@ void ShutDownAll(std::vector<std::unique_ptr<T>>& objects) {
     objects.clear();
 }
 
+// Opens "ai.bin"; a file that cannot be opened throws the file exception of `failure`.
+void OpenOrThrow(QN::CFileStreamEx& file, const std::string& path, uint32_t mode, uint32_t failure) {
+    bool opened = false;
+    try {
+        opened = file.Open(path.c_str(), mode);
+    } catch (const QN::CFileException&) {
+        opened = false;
+    }
+    if (!opened)
+        throw QN::CFileException(failure, path.c_str());
+}
+
+// A block of the count, then each record's id and its own blocks.
+template <class T, class IdGetter>
+void SaveRecords(QN::IFormatter& formatter, const QN::CBlockDesc& tag, const std::vector<std::unique_ptr<T>>& records,
+                 IdGetter id) {
+    formatter.WriteBlockBegin(tag);
+    formatter.WriteUInt32(static_cast<uint32_t>(records.size()));
+    for (const std::unique_ptr<T>& record : records) {
+        formatter.WriteUInt32(((*record).*id)());
+        record->Save(formatter);
+    }
+    formatter.WriteBlockEnd(tag);
+}
+
 }  // namespace
 
 struct CManager::SLists {
@@ -282,14 +307,7 @@ void CManager::Save(const char* folder) {
         return;
     const std::string path = FilePath(folder);
     QN::CFileStreamEx file;
-    bool opened = false;
-    try {
-        opened = file.Open(path.c_str(), QN::OpenMode::WriteNew);
-    } catch (const QN::CFileException&) {
-        opened = false;
-    }
-    if (!opened)
-        throw QN::CFileException(QN::CFileException::KindSystem, path.c_str());
+    OpenOrThrow(file, path, QN::OpenMode::WriteNew, QN::CFileException::KindSystem);
     Save(file);
     QN::Log("Computer players saved: %zu players, %zu unit and %zu building records.\n", m_lists->players.size(),
             m_lists->dynamics.size(), m_lists->statics.size());
@@ -304,29 +322,9 @@ void CManager::Save(QN::IStream& stream) {
     formatter->BeginChunk();
     formatter->WriteBlockBegin(MainTag);
 
-    formatter->WriteBlockBegin(PlayersTag);
-    formatter->WriteUInt32(static_cast<uint32_t>(m_lists->players.size()));
-    for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
-        formatter->WriteUInt32(player->GetPlayerId());
-        player->Save(*formatter);
-    }
-    formatter->WriteBlockEnd(PlayersTag);
-
-    formatter->WriteBlockBegin(StaticsTag);
-    formatter->WriteUInt32(static_cast<uint32_t>(m_lists->statics.size()));
-    for (const std::unique_ptr<CEntityStatic>& record : m_lists->statics) {
-        formatter->WriteUInt32(record->GetEntityId());
-        record->Save(*formatter);
-    }
-    formatter->WriteBlockEnd(StaticsTag);
-
-    formatter->WriteBlockBegin(DynamicsTag);
-    formatter->WriteUInt32(static_cast<uint32_t>(m_lists->dynamics.size()));
-    for (const std::unique_ptr<CEntityDynamic>& record : m_lists->dynamics) {
-        formatter->WriteUInt32(record->GetEntityId());
-        record->Save(*formatter);
-    }
-    formatter->WriteBlockEnd(DynamicsTag);
+    SaveRecords(*formatter, PlayersTag, m_lists->players, &CPlayer::GetPlayerId);
+    SaveRecords(*formatter, StaticsTag, m_lists->statics, &CEntityStatic::GetEntityId);
+    SaveRecords(*formatter, DynamicsTag, m_lists->dynamics, &CEntityDynamic::GetEntityId);
 
     GetTimeLine().Save(*formatter);
     formatter->WriteBlockEnd(MainTag);
@@ -338,14 +336,7 @@ void CManager::Load(const char* folder) {
         return;
     const std::string path = FilePath(folder);
     QN::CFileStreamEx file;
-    bool opened = false;
-    try {
-        opened = file.Open(path.c_str(), QN::OpenMode::ReadExistingSilent);
-    } catch (const QN::CFileException&) {
-        opened = false;
-    }
-    if (!opened)
-        throw QN::CFileException(QN::CFileException::KindNotFound, path.c_str());
+    OpenOrThrow(file, path, QN::OpenMode::ReadExistingSilent, QN::CFileException::KindNotFound);
     Load(file);
     QN::Log("Computer players loaded: %zu players, %zu unit and %zu building records.\n", m_lists->players.size(),
             m_lists->dynamics.size(), m_lists->statics.size());
