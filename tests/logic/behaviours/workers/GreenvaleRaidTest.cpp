@@ -4,6 +4,8 @@
 // and shoot from it. Each way, two runs give the same checksums, healths
 // and seed every tenth turn, and a game saved mid-raid and loaded into a
 // fresh game logic goes on alike.
+#include "SampleGameTest.h"
+
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
@@ -44,39 +46,8 @@ uint32_t TypeId(const char* name) {
     return types ? types->GetIDByName(name) : 0;
 }
 
-class GreenvaleRaid : public testing::TestWithParam<bool> {
+class GreenvaleRaid : public SampleGameTest<testing::TestWithParam<bool>> {
 protected:
-    void SetUp() override {
-        QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
-        m_props = std::make_unique<GGlue::CGluePropsMgr>();
-        m_props->CreateManagers();
-    }
-    void TearDown() override {
-        End();
-        m_props.reset();
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
-    GGL::CGLGameLogic* Start() {
-        m_script = EScr::CreateLuaState(nullptr, false);
-        GGL::SGameLogicInitData init;
-        m_props->FillGameLogicInitData(init);
-        init.callbackScriptState = m_script;
-        init.secondScriptState = m_script;
-        m_logic = GGL::CGLGameLogic::Create(init);
-        return m_logic;
-    }
-    void End() {
-        if (m_logic)
-            m_logic->Release();
-        m_logic = nullptr;
-        if (m_script)
-            EScr::CloseLuaState(m_script);
-        m_script = nullptr;
-    }
     uint32_t Create(const char* type, EGL::C2DVector at, int player) {
         EGL::CGLEEntityCreator creator;
         creator.type = TypeId(type);
@@ -147,10 +118,6 @@ protected:
         }
     }
 
-    QNTest::TempDir m_dir;
-    std::unique_ptr<GGlue::CGluePropsMgr> m_props;
-    EScr::CLuaState* m_script = nullptr;
-    GGL::CGLGameLogic* m_logic = nullptr;
     uint32_t m_tower = 0;
     std::vector<uint32_t> m_units;
     int32_t m_mostDefenders = 0;

@@ -2,6 +2,8 @@
 // centre draws mine, carry raw stone to the stonemason and refine it. Two
 // runs record the same checksums and stocks, and a game saved halfway and
 // loaded into a fresh game logic goes on alike.
+#include "SampleGameTest.h"
+
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
@@ -36,39 +38,8 @@ namespace {
 constexpr int32_t Stone = 5;
 constexpr int32_t StoneRaw = 6;
 
-class SampleSettlement : public testing::Test {
+class SampleSettlement : public SampleGameTest<testing::Test> {
 protected:
-    void SetUp() override {
-        QN::InitLog((m_dir.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
-        m_props = std::make_unique<GGlue::CGluePropsMgr>();
-        m_props->CreateManagers();
-    }
-    void TearDown() override {
-        End();
-        m_props.reset();
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
-    GGL::CGLGameLogic* Start() {
-        m_script = EScr::CreateLuaState(nullptr, false);
-        GGL::SGameLogicInitData init;
-        m_props->FillGameLogicInitData(init);
-        init.callbackScriptState = m_script;
-        init.secondScriptState = m_script;
-        m_logic = GGL::CGLGameLogic::Create(init);
-        return m_logic;
-    }
-    void End() {
-        if (m_logic)
-            m_logic->Release();
-        m_logic = nullptr;
-        if (m_script)
-            EScr::CloseLuaState(m_script);
-        m_script = nullptr;
-    }
     // The checksum and player 1's stone every 50th turn.
     std::vector<std::string> RunTo(int32_t last) {
         std::vector<std::string> records;
@@ -92,11 +63,6 @@ protected:
         QN::InitLog((m_dir.Path() / "test2.log").c_str(), 0);
         return text.str();
     }
-
-    QNTest::TempDir m_dir;
-    std::unique_ptr<GGlue::CGluePropsMgr> m_props;
-    EScr::CLuaState* m_script = nullptr;
-    GGL::CGLGameLogic* m_logic = nullptr;
 };
 
 TEST_F(SampleSettlement, WorkersMineAndRefineAlikeTwiceAndAcrossASave) {
