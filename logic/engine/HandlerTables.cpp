@@ -2,6 +2,8 @@
 
 #include "core/Event.h"
 
+#include <iterator>
+
 namespace EGL {
 
 CEventHandlerTable::~CEventHandlerTable() {
@@ -24,9 +26,10 @@ void CEventHandlerTable::Dispatch(QN::CEvent& event) {
     if (!m_enabled)
         return;
     const uint32_t eventId = event.GetEventType();
-    size_t count = m_handlers.count(eventId);
+    const auto [first, last] = m_handlers.equal_range(eventId);
+    size_t count = static_cast<size_t>(std::distance(first, last));
     // Handlers are never removed singly, so the iterator outlives the calls.
-    for (auto it = m_handlers.lower_bound(eventId); count > 0; --count, ++it)
+    for (auto it = first; count > 0; --count, ++it)
         it->second->Handle(&event);
 }
 
@@ -53,6 +56,8 @@ int CTaskHandlerTable::Call(int taskId, CGLETaskArgs* arguments) {
 }
 
 CStateHandlerTable::~CStateHandlerTable() {
+    for (IGLEStateHandler* handler : m_small)
+        delete handler;
     for (auto& entry : m_handlers)
         delete entry.second;
 }
@@ -60,12 +65,20 @@ CStateHandlerTable::~CStateHandlerTable() {
 void CStateHandlerTable::Add(int taskState, IGLEStateHandler* handler) {
     if (!handler)
         return;
+    if (taskState >= 0 && static_cast<size_t>(taskState) < SmallStates) {
+        if (m_small.empty())
+            m_small.resize(SmallStates, nullptr);
+        IGLEStateHandler*& slot = m_small[static_cast<size_t>(taskState)];
+        delete slot;
+        slot = handler;
+        return;
+    }
     IGLEStateHandler*& slot = m_handlers[taskState];
     delete slot;
     slot = handler;
 }
 
-IGLEStateHandler* CStateHandlerTable::Find(int taskState) const {
+IGLEStateHandler* CStateHandlerTable::FindLarge(int taskState) const {
     const auto it = m_handlers.find(taskState);
     return it == m_handlers.end() ? nullptr : it->second;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace EGL {
 
@@ -62,9 +63,19 @@ public:
 
     void Add(int taskState, IGLEStateHandler* handler);
     // The handler of the state; null when there is none.
-    IGLEStateHandler* Find(int taskState) const;
+    IGLEStateHandler* Find(int taskState) const {
+        if (taskState >= 0 && static_cast<size_t>(taskState) < m_small.size())
+            return m_small[static_cast<size_t>(taskState)];
+        return FindLarge(taskState);
+    }
 
 private:
+    IGLEStateHandler* FindLarge(int taskState) const;
+
+    // Looked up on every state run: the usual small states in a flat table,
+    // any others in the map.
+    static constexpr size_t SmallStates = 64;
+    std::vector<IGLEStateHandler*> m_small;
     std::map<int, IGLEStateHandler*> m_handlers;
 };
 
