@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace EGL {
 
@@ -22,12 +24,17 @@ public:
     // Calls the handlers of the event's id. Their number is taken before the
     // first call, so handlers added meanwhile wait for the next dispatch.
     void Dispatch(QN::CEvent& event);
-    size_t Count(uint32_t eventId) const { return m_handlers.count(eventId); }
+    size_t Count(uint32_t eventId) const;
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
 private:
-    std::multimap<uint32_t, IEventHandler*> m_handlers;
+    using Entry = std::pair<uint32_t, IEventHandler*>;
+    size_t First(uint32_t eventId) const;
+
+    // Sorted by id, each id's handlers in registration order: a dispatch is
+    // one binary search over a flat array, not a walk through tree nodes.
+    std::vector<Entry> m_handlers;
     bool m_enabled = true;
 };
 
@@ -62,9 +69,19 @@ public:
 
     void Add(int taskState, IGLEStateHandler* handler);
     // The handler of the state; null when there is none.
-    IGLEStateHandler* Find(int taskState) const;
+    IGLEStateHandler* Find(int taskState) const {
+        if (taskState >= 0 && static_cast<size_t>(taskState) < m_small.size())
+            return m_small[static_cast<size_t>(taskState)];
+        return FindLarge(taskState);
+    }
 
 private:
+    IGLEStateHandler* FindLarge(int taskState) const;
+
+    // Looked up on every state run: the usual small states in a flat table,
+    // any others in the map.
+    static constexpr size_t SmallStates = 64;
+    std::vector<IGLEStateHandler*> m_small;
     std::map<int, IGLEStateHandler*> m_handlers;
 };
 

@@ -42,6 +42,8 @@ public:
     static constexpr int StartState = 1;
     static constexpr int TrainingState = 17;
     static constexpr int ApproachState = 22;
+    // A person's idle state: without an idle task list it holds the current list.
+    static constexpr int IdleState = 0;
     static constexpr float MinPatrolStepSquared = 90000.0f;
     static constexpr const char* StartBattleTaskList = "TL_START_BATTLE";
 
@@ -73,6 +75,7 @@ public:
     uint32_t FindAutoTarget();
     void AutoEngage();
     void CheckCommandedTarget();
+    void ResumeIdleAttack(uint32_t targetId);
     void AttackKeepingOrder(uint32_t targetId);
     void AttackOrder(uint32_t targetId);
 

@@ -353,11 +353,28 @@ void CLeaderBehavior::CheckCommandedTarget() {
     if (!e || id == 0)
         return;
     const EGL::CGLEEntity* target = EGL::GetEntityByID(id);
-    if (target && IsHostileTo(e->GetPlayer(), *target))
+    if (target && IsHostileTo(e->GetPlayer(), *target)) {
+        ResumeIdleAttack(id);
         return;
+    }
     ReleaseAttachedTargets();
     EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, id);
     SendSelf(gone);
+}
+
+// A leader that went idle (holding its position after losing the group
+// member it fought) keeps its battle list as the current one; an order for
+// the commanded target it still holds then changes nothing, and it would
+// stand for ever. It takes the target up again.
+void CLeaderBehavior::ResumeIdleAttack(uint32_t targetId) {
+    const EGL::CGLEEntity* e = GetEntity();
+    const CBattleBehaviorProps* props = GetBattleProps();
+    if (!e || !props || e->GetTaskState() != IdleState || IsInTraining())
+        return;
+    const bool inBattleList = IsCurrentTaskList(props->battleTaskList);
+    AttackTarget(targetId);
+    if (inBattleList)
+        SendSelf(BattleEvent::EnterBattle);
 }
 
 void CLeaderBehavior::AttackOrder(uint32_t targetId) {

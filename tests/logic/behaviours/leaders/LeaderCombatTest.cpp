@@ -17,6 +17,7 @@ using LeadersTest::CLeaderWorld;
 
 constexpr uint32_t Attack = 0x15004;
 constexpr uint32_t Stand = 0x1502F;
+constexpr uint32_t GoIdle = 0x12002;
 constexpr int GetCloseToTarget = 148;
 
 uint32_t Held(CLeaderWorld& w, uint32_t id, const GGL::CStaticAttachmentTypeID& type) {
@@ -100,6 +101,22 @@ TEST_F(LeaderCombat, ANearTargetIsAttackedAtOnce) {
     EXPECT_EQ(Held(w, leader, GGL::ATTACHMENT_ATTACKER_COMMAND_TARGET), near);
     EXPECT_EQ(Held(w, leader, GGL::ATTACHMENT_LEADER_TARGET), 0u);
     EXPECT_EQ(CurrentList(w, leader), w.ListId("TL_TEST_BATTLE"));
+}
+
+TEST_F(LeaderCombat, AnIdleLeaderTakesUpTheCommandedTargetItStillHolds) {
+    // Gone idle in its battle list (holding its position), the commanded
+    // target kept: a new order for that target changes nothing, so the
+    // leader must notice by itself.
+    const uint32_t near = w.Leader({2430.0f, 2000.0f}, 2);
+    w.SendEntity(leader, Attack, near);
+    w.SendPlain(leader, GoIdle);
+    ASSERT_EQ(w.world.Entity(leader)->GetTaskState(), CLeaderBehavior::IdleState);
+    ASSERT_EQ(CurrentList(w, leader), w.ListId("TL_TEST_BATTLE"));
+    const int32_t before = w.Health(near);
+    w.SendEntity(leader, Attack, near);
+    w.Ticks(30);
+    EXPECT_EQ(Held(w, leader, GGL::ATTACHMENT_ATTACKER_COMMAND_TARGET), near);
+    EXPECT_LT(w.Health(near), before);
 }
 
 TEST_F(LeaderCombat, AFarTargetIsApproachedFirstAndTheSoldiersRecalled) {
