@@ -30,11 +30,15 @@ size_t CEventHandlerTable::First(uint32_t eventId) const {
     return static_cast<size_t>(at - m_handlers.begin());
 }
 
-size_t CEventHandlerTable::Count(uint32_t eventId) const {
+size_t CEventHandlerTable::CountFrom(size_t first, uint32_t eventId) const {
     size_t count = 0;
-    for (size_t i = First(eventId); i < m_handlers.size() && m_handlers[i].first == eventId; ++i)
+    while (first + count < m_handlers.size() && m_handlers[first + count].first == eventId)
         ++count;
     return count;
+}
+
+size_t CEventHandlerTable::Count(uint32_t eventId) const {
+    return CountFrom(First(eventId), eventId);
 }
 
 void CEventHandlerTable::Dispatch(QN::CEvent& event) {
@@ -42,9 +46,7 @@ void CEventHandlerTable::Dispatch(QN::CEvent& event) {
         return;
     const uint32_t eventId = event.GetEventType();
     size_t first = First(eventId);
-    size_t count = 0;
-    while (first + count < m_handlers.size() && m_handlers[first + count].first == eventId)
-        ++count;
+    const size_t count = CountFrom(first, eventId);
     // A handler may add handlers: those of other ids can move this id's
     // entries, those of this id go behind them and wait for the next dispatch.
     for (size_t k = 0; k < count; ++k) {

@@ -31,6 +31,8 @@ public:
 private:
     using Entry = std::pair<uint32_t, IEventHandler*>;
     size_t First(uint32_t eventId) const;
+    // The number of entries of the id from `first` on.
+    size_t CountFrom(size_t first, uint32_t eventId) const;
 
     // Sorted by id, each id's handlers in registration order: a dispatch is
     // one binary search over a flat array, not a walk through tree nodes.

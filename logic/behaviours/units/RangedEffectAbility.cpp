@@ -166,8 +166,8 @@ void CRangedEffectAbility::OnUse(QN::CEvent* /*event*/) {
         return;
     Collect();
     secondsLeft = m_rangedProps->durationInSeconds;
-    QN::Log("Hero %u of player %d spreads its aura over %zu units.\n", static_cast<unsigned>(hero->GetID()),
-            hero->GetPlayer(), EGL::Count(hero->GetAttachable().LinksToEntities(), AffectedType()));
+    QN::Log("Hero %u of player %d spreads its aura over %u units.\n", static_cast<unsigned>(hero->GetID()),
+            hero->GetPlayer(), static_cast<unsigned>(EGL::Count(hero->GetAttachable().LinksToEntities(), AffectedType())));
     if (m_rangedProps->healthRecoveryFactor > 0.0f)
         Heal();
     if (secondsLeft < 1)

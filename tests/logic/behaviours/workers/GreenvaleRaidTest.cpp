@@ -27,6 +27,8 @@
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 
+#include "logic/SampleBattleOrders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,32 +43,12 @@ namespace {
 constexpr uint32_t WorkerAlarmOn = 0x11030;
 constexpr int32_t AlarmTurn = 5;
 
-uint32_t TypeId(const char* name) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    return types ? types->GetIDByName(name) : 0;
-}
-
 class GreenvaleRaid : public SampleGameTest<testing::TestWithParam<bool>> {
 protected:
     uint32_t Create(const char* type, EGL::C2DVector at, int player) {
-        EGL::CGLEEntityCreator creator;
-        creator.type = TypeId(type);
-        creator.position = at;
-        creator.playerId = player;
-        return m_logic->GetEngine().CreateEntity(creator, true);
+        return LogicTest::CreateSampleUnit(*m_logic, type, at, player);
     }
-    void Attack(uint32_t attacker, uint32_t target) {
-        EGL::CGLEEntity* unit = EGL::GetEntityByID(attacker);
-        ASSERT_NE(unit, nullptr);
-        GGL::CEventGetValueBattle battle(GGL::BattleEvent::GetBehavior);
-        unit->DispatchEvent(battle);
-        ASSERT_NE(battle.GetValue(), nullptr);
-        battle.GetValue()->SetCommand(GGL::CBattleBehavior::CommandAggressive);
-        EGL::CEvent1Entity set(GGL::BattleEvent::SetTarget, target);
-        unit->DispatchEvent(set);
-        QN::CEvent enter(GGL::BattleEvent::EnterBattle);
-        unit->DispatchEvent(enter);
-    }
+    void Attack(uint32_t attacker, uint32_t target) { LogicTest::OrderAttack(attacker, target); }
     void StartRaid() {
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
