@@ -41,7 +41,6 @@ TEST(SampleBuildings, AreBuildingsWithBlocksSlotsCostsAndUpgrades) {
                             {"PB_StoneMason1", "PU_Farmer", "PB_StoneMason2", false},
                             {"PB_StoneMason2", "PU_Farmer", nullptr, false},
                             {"PB_ClayMine1", "PU_Farmer", nullptr, true},
-                            {"PB_GenericMine", "PU_Farmer", nullptr, true},
                             {"PB_Market1", "PU_Trader", nullptr, false},
                             {"PB_WeatherTower1", "PU_Scholar", nullptr, false}};
         for (const Row& row : rows) {

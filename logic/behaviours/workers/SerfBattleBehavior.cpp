@@ -1,0 +1,301 @@
+#include "logic/behaviours/workers/SerfBattleBehavior.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "core/TypeHandler.h"
+#include "logic/behaviours/battle/BattleBehaviorProps.h"
+#include "logic/behaviours/battle/BattleSupport.h"
+#include "logic/behaviours/workers/SerfBattleBehaviorProps.h"
+#include "logic/engine/Attachable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/GridPredicates.h"
+#include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/game/LogicProperties.h"
+
+namespace GGL {
+
+namespace {
+
+using namespace BattleSupport;
+
+namespace Event {
+constexpr uint32_t ExtractOrder = 0x10009;
+constexpr uint32_t WalkOrder = 0x11002;
+constexpr uint32_t SetTerritoryCenter = 0x11003;
+constexpr uint32_t GoIdle = 0x12002;
+constexpr uint32_t BuildOrder = 0x14003;
+constexpr uint32_t GetCommandTarget = 0x15021;
+constexpr uint32_t StopFighting = 0x1503C;
+constexpr uint32_t IsSoldier = 0x18005;
+constexpr uint32_t IsWorkerOrSerfInBattle = 0x18009;
+}  // namespace Event
+
+constexpr int SetDefaultReactionTypeTask = 112;
+// How far from the territory centre a serf that lost its sector looks for a new one.
+constexpr float NewCenterRadius = 1000.0f;
+// Walking only: the blocking bit a free position must not have.
+constexpr uint8_t WalkBlocked = 1;
+
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CSerfBattleBehavior::ClassId, CSerfBattleBehaviorProps::ClassId); }
+} s_propsRegistration;
+
+uint32_t CommandTargetType() { return ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(); }
+uint32_t CurrentTargetType() { return ATTACHMENT_ATTACKER_TARGET.GetID(); }
+
+template <uint32_t Id, class Payload = QN::CEvent>
+using THandlerOf = EGL::TEventHandler<Id, Payload, CSerfBattleBehavior>;
+
+float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+EGL::CGLELandscape* Landscape() {
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    return world ? world->GetLandscape() : nullptr;
+}
+
+}  // namespace
+
+const QN::CFieldInfo* CSerfBattleBehavior::GetFieldTable() {
+    using QN::CFieldInfo;
+    using Self = CSerfBattleBehavior;
+    static const CFieldInfo table[] = {
+        CFieldInfo::BaseClass(sizeof(CBattleBehavior), CBattleBehavior::GetFieldTable()),
+        CFieldInfo::Embedded("TerritoryCenter", QN_FIELD_OFFSET(Self, territoryCenter), sizeof(EGL::C2DVector),
+                             EGL::GetPositionFieldTable()),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+void CSerfBattleBehavior::AddHandlers(uint32_t id) {
+    CBattleBehavior::AddHandlers(id);
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    using Self = CSerfBattleBehavior;
+    using E1 = EGL::CEvent1Entity;
+    using namespace Event;
+    using BattleEvent::AttackOrder;
+    using BattleEvent::Attacked;
+    using BattleEvent::CommandTargetLost;
+    using BattleEvent::TargetLost;
+    e->AddTaskHandler(SetDefaultReactionTypeTask,
+                      new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
+                          this, &Self::OnSetDefaultReactionType));
+    e->AddEventHandler(WalkOrder, new THandlerOf<WalkOrder>(this, &Self::OnWalkOrder));
+    e->AddEventHandler(SetTerritoryCenter, new THandlerOf<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(GoIdle, new THandlerOf<GoIdle>(this, &Self::OnIdle));
+    e->AddEventHandler(BuildOrder, new THandlerOf<BuildOrder>(this, &Self::OnJobOrder));
+    e->AddEventHandler(ExtractOrder, new THandlerOf<ExtractOrder>(this, &Self::OnJobOrder));
+    e->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(CommandTargetLost, new THandlerOf<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(TargetLost, new THandlerOf<TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(StopFighting, new THandlerOf<StopFighting>(this, &Self::OnStopFighting));
+    e->AddEventHandler(EGL::EventId::EverySecond,
+                       new THandlerOf<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
+    e->AddEventHandler(IsWorkerOrSerfInBattle, new THandlerOf<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+}
+
+void CSerfBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
+    SetPropsAfterLoad(props);
+    SetCommand(CommandCivilianDefense);
+}
+
+void CSerfBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
+    CBattleBehavior::SetProps(props);
+    m_serfBattleProps = dynamic_cast<const CSerfBattleBehaviorProps*>(props);
+}
+
+bool CSerfBattleBehavior::IsInsideBuilding() const {
+    EGL::CGLEEntity* e = GetEntity();
+    return e && (Holding(*e, ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetFixedID()) != 0 ||
+                 Holding(*e, ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE.GetFixedID()) != 0);
+}
+
+void CSerfBattleBehavior::StartBattleList(EGL::CGLEEntity& serf) {
+    if (!m_battleProps || serf.GetTaskListID() != m_battleProps->battleTaskList)
+        EnterBattleTaskList();
+}
+
+void CSerfBattleBehavior::SendWalkOrder(EGL::CGLEEntity& serf, const EGL::C2DVector& position) {
+    EGL::CEventPosition walk(Event::WalkOrder, position);
+    serf.DispatchEvent(walk);
+}
+
+int CSerfBattleBehavior::OnSetDefaultReactionType(EGL::CGLETaskArgs* /*task*/) {
+    DetachAllUnder(CurrentTargetType());
+    SetCommand(CommandCivilianDefense);
+    return 0;
+}
+
+void CSerfBattleBehavior::OnWalkOrder(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || IsInsideBuilding())
+        return;
+    EGL::CGLEAttachableBase& links = e->GetAttachable();
+    if (const uint32_t commandTarget = HeldUnder(CommandTargetType()))
+        links.DetachEntity(CommandTargetType(), commandTarget, false);
+    if (const uint32_t target = HeldUnder(CurrentTargetType()))
+        links.DetachEntity(CurrentTargetType(), target, false);
+    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    e->DispatchEvent(status);
+    SetCommand(CommandMove);
+}
+
+void CSerfBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
+    if (const auto* position = dynamic_cast<const EGL::CEventPosition*>(event))
+        territoryCenter = position->GetPosition();
+}
+
+void CSerfBattleBehavior::OnIdle(QN::CEvent* /*event*/) {
+    SetCommand(CommandCivilianDefense);
+}
+
+void CSerfBattleBehavior::OnJobOrder(QN::CEvent* /*event*/) {
+    SetCommand(CommandAbility);
+}
+
+void CSerfBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event || HeldBy(*e, ATTACHMENT_INFLICTOR_TERRORIZED.GetID()) != 0 || IsInsideBuilding())
+        return;
+    uint32_t target = event->GetEntityID();
+    if (target != 0 && e->GetAttachable().HasLinkToEntity(CommandTargetType(), target)) {
+        if (m_battleProps && e->GetTaskListID() == m_battleProps->battleTaskList)
+            return;
+        SetCommand(CommandAttack);
+        StartBattleList(*e);
+        return;
+    }
+    DetachAllUnder(CommandTargetType());
+    DetachAllUnder(CurrentTargetType());
+    EGL::CGLEEntity* named = target ? EGL::GetEntityByID(target) : nullptr;
+    if (!named)
+        return;
+    if (AskBool(*named, Event::IsSoldier)) {
+        const uint32_t leader = HeldBy(*named, ATTACHMENT_LEADER_SOLDIER.GetID());
+        if (EGL::CGLEEntity* leaderEntity = leader != 0 ? EGL::GetEntityByID(leader) : nullptr) {
+            target = leader;
+            named = leaderEntity;
+        }
+    }
+    if (named->GetSector() != e->GetSector())
+        return;
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
+    SetAttackTarget(target);
+    SetCommand(CommandAttack);
+    StartBattleList(*e);
+}
+
+void CSerfBattleBehavior::OnCommandTargetLost(EGL::CEvent1Entity* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    switch (GetCommand()) {
+    case CommandAbility:
+        return;
+    case CommandCivilianDefense: {
+        EGL::CGLELandscape* landscape = Landscape();
+        const uint32_t sector = static_cast<uint32_t>(e->GetSector());
+        if (landscape && landscape->GetSectorAt(territoryCenter) != sector) {
+            EGL::CUnblockedInSectorPredicate inSector(WalkBlocked, sector, *landscape);
+            EGL::C2DVector found;
+            territoryCenter = landscape->FindFreePositionNear(territoryCenter, NewCenterRadius, inSector, found)
+                                  ? found
+                                  : e->GetPosition();
+        }
+        SendWalkOrder(*e, territoryCenter);
+        SetCommand(CommandCivilianDefense);
+        return;
+    }
+    default:
+        Send(*e, Event::GoIdle);
+        SetCommand(CommandCivilianDefense);
+        return;
+    }
+}
+
+void CSerfBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e)
+        return;
+    if (e->GetTaskState() == FollowState)
+        Send(*e, FollowEvent::Cancel);
+    EGL::CGLEAttachableBase& links = e->GetAttachable();
+    if (const uint32_t target = HeldUnder(CurrentTargetType()))
+        links.DetachEntity(CurrentTargetType(), target, false);
+    const uint32_t commandTarget = HeldUnder(CommandTargetType());
+    if (commandTarget != 0)
+        links.DetachEntity(CommandTargetType(), commandTarget, false);
+    SendEntity(*e, BattleEvent::CommandTargetLost, commandTarget);
+}
+
+void CSerfBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || !event || IsInsideBuilding() || GetCommand() != CommandCivilianDefense ||
+        HeldUnder(CommandTargetType()) != 0 || e->GetTaskState() != 0)
+        return;
+    const uint32_t attacker = event->GetEntityID();
+    if (attacker == 0 || !EGL::GetEntityByID(attacker))
+        return;
+    territoryCenter = e->GetPosition();
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvent::CommandTargetLost);
+}
+
+void CSerfBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
+    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    if (!query)
+        return;
+    const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
+    query->SetValue(target && target->GetHealth() > 0 ? static_cast<int>(target->GetID()) : 0);
+}
+
+void CSerfBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || IsInsideBuilding())
+        return;
+    DetachAllUnder(CurrentTargetType());
+    Send(*e, Event::GoIdle);
+    SetCommand(CommandCivilianDefense);
+}
+
+void CSerfBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
+    EGL::CGLEEntity* e = GetEntity();
+    if (!e || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) == 0 ||
+        e->GetTaskState() != 0 || e->GetHealth() <= 0 || IsInsideBuilding())
+        return;
+    const float r = Rules().civilianDefenseRadius;
+    const float r2 = r * r;
+    if (DistanceSquared(e->GetPosition(), territoryCenter) <= r2)
+        return;
+    const EGL::CMovingEntity* moving = GetMovingEntity();
+    if (moving && DistanceSquared(moving->GetTargetPosition(), territoryCenter) <= r2)
+        return;
+    const int32_t remembered = GetCommand();
+    SendWalkOrder(*e, territoryCenter);
+    SetCommand(remembered);
+}
+
+void CSerfBattleBehavior::OnIsInBattle(QN::CEvent* event) {
+    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+        query->SetValue(true);
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CSerfBattleBehaviorProps);
+QN_REGISTER_CLASS(GGL::CSerfBattleBehavior);
