@@ -1,6 +1,7 @@
 #include "logic/entities/buildings/BuildingMerchantBehavior.h"
 
 #include "core/ClassFactory.h"
+#include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
@@ -220,10 +221,12 @@ void CBuildingMerchantBehavior::MerchantTick() {
         creator.position = building->GetPosition();
         creator.playerId = building->GetPlayer();
         traderEntityId = m_props->traderEntityType ? world->CreateEntity(creator, true) : 0;
-        if (EGL::CGLEEntity* created = EGL::GetEntityByID(traderEntityId))
+        if (EGL::CGLEEntity* created = EGL::GetEntityByID(traderEntityId)) {
             EGL::AttachEntity(&building->GetAttachable(), ATTACHMENT_MERCHANT_TRADER.GetID(), created->GetID(), 0, 0);
-        else
+            QN::Log("Merchant %u: trader %u made for player %d.\n", building->GetID(), traderEntityId, currentPlayer);
+        } else {
             traderEntityId = 0;
+        }
         return;
     }
     QN::CEvent moveOut(MerchantEvent::TraderMoveOut);
