@@ -1,17 +1,16 @@
 #include "../UnitMakerWorld.h"
 
-#include "logic/engine/GlobalEventPoster.h"
-#include "logic/engine/NetEvents.h"
-
-#include <utility>
-#include <vector>
-
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/NetEvents.h"
 #include "logic/entities/buildings/BarrierBehavior.h"
+
+#include <utility>
+#include <vector>
 
 namespace EntitiesTest {
 
