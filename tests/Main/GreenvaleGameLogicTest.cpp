@@ -144,8 +144,8 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EGL::CGLEGameLogic& world = m_logic->GetEngine();
     EXPECT_EQ(world.GetLandscape()->GetTerrainHiRes().GetSizeX(), 129u);
-    // The map's 83 entities, the ranger hero its script adds, and the scout with its hawk.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 86);
+    // The map's 90 entities, the ranger hero its script adds, and the scout with its hawk.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems(), 93);
     EXPECT_TRUE(world.GetPlayers()->IsPlayerPresent(2));
     EXPECT_FALSE(world.GetPlayers()->IsPlayerPresent(3));
     EXPECT_NE(m_logic->GetPlayerManager().GetPlayer(2), nullptr);
@@ -169,8 +169,8 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     lua_getglobal(m_script, "Walkers");
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
     lua_pop(m_script, 1);
-    // Beside the walkers, the thrower that joins at 20 seconds.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1);
+    // Beside the walkers, the thrower that joins at 20 seconds and the six crops the field plants.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);

@@ -66,6 +66,7 @@ const CLogicName WorldNames[] = {
     {"GetRawResourceType", Q}, {"GetBlessingCosts", Q}, {"GetResourceDoodadGoodType", Q},
     {"GetResourceDoodadGoodAmount", Q}, {"SetResourceDoodadGoodAmount", C},
     {"ToggleDebugMode", Q}, {"DebugDumpDorvainsToAttract", Q},
+    {"SetAnimalTerritoryCenter", C},
 };
 
 }  // namespace

@@ -217,3 +217,31 @@ function Greenvale_RangedHeroesEverySecond()
 		Logic.SetTaskList(Logic.GetEntityIDByName("Thrower"), TaskLists.TL_HERO_MOTIVATE)
 	end
 end
+
+-- Nature and trade: the field plants its crops on the first turn and the
+-- palisade drowns the walker caught on its ground; the deer keeps to its
+-- territory, which moves east at 30 seconds, and both animals flee from the
+-- walkers. The technology trader offers alchemy for 300 gold, twice, and the
+-- mercenary camp sword leaders for 200 gold, without end; each brings out its
+-- trader when a hero comes near. At 40 seconds Eastfold asks to buy from both:
+-- they sell only while their trader stands at its offer position.
+Greenvale_NewGameBeforeNature = GameCallback_NewGame
+NatureSeconds = 0
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeNature()
+	Logic.AddTechOffer(Logic.GetEntityIDByName("TechTrader1"), Technologies.GT_Alchemy, 2, 1, 300)
+	Logic.AddMercenaryOffer(Logic.GetEntityIDByName("MercenaryCamp1"), Entities.PU_LeaderSword1, -1, 1, 200)
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_NatureEverySecond", 1)
+end
+
+function Greenvale_NatureEverySecond()
+	NatureSeconds = NatureSeconds + 1
+	if NatureSeconds == 30 then
+		Logic.SetAnimalTerritoryCenter(Logic.GetEntityIDByName("Deer1"), 9600, 6400)
+	elseif NatureSeconds == 40 then
+		Logic.BuyMerchantOffer(Logic.GetEntityIDByName("TechTrader1"), 1, 1)
+		Logic.BuyMerchantOffer(Logic.GetEntityIDByName("MercenaryCamp1"), 1, 1)
+	end
+	return false
+end
