@@ -133,13 +133,17 @@ void CCamouflageBehavior::OnSecondPassed() {
 }
 
 bool CCamouflageBehavior::IsDiscovererNear() const {
+    return FindDiscoverer() != nullptr;
+}
+
+const EGL::CGLEEntity* CCamouflageBehavior::FindDiscoverer() const {
     const EGL::CGLEEntity* hero = GetEntity();
     const uint32_t military = CategoryMilitary.GetID();
     if (!hero || !m_camouflageProps || military == 0)
-        return false;
+        return nullptr;
     const float range = m_camouflageProps->discoveryRange * WeatherFactor();
     if (!(range > 0.0f))
-        return false;
+        return nullptr;
     const int32_t owner = hero->GetPlayer();
     EGL::CNearbyEntityIterator search(hero->GetPosition(), range, PersonUnitMask, nullptr, 0);
     while (search.Next()) {
@@ -149,9 +153,9 @@ bool CCamouflageBehavior::IsDiscovererNear() const {
         const int32_t player = other->GetPlayer();
         if (player != 0 && player != owner && IsNotFriendly(owner, player) &&
             other->GetPosition().DistanceSquared(hero->GetPosition()) <= range * range)
-            return true;
+            return other;
     }
-    return false;
+    return nullptr;
 }
 
 void CCamouflageBehavior::FillSlotArgs(SSlotArgsCamouflage* args) const {

@@ -55,6 +55,8 @@ public:
 protected:
     // A military unit of a player not friendly to the hero's stands within the range.
     bool IsDiscovererNear() const;
+    // The first such unit the search meets; null when none.
+    const EGL::CGLEEntity* FindDiscoverer() const;
 
     const CCamouflageBehaviorProps* m_camouflageProps = nullptr;
 

@@ -245,3 +245,22 @@ function Greenvale_NatureEverySecond()
 	end
 	return false
 end
+
+-- Bombs: at 45 seconds a bomb of Eastfold's goes off between Westmoor's
+-- headquarters and residence, 4 seconds after it was set; the log tells of
+-- the blast and of the serfs and walkers it hit directly.
+BombSeconds = 0
+Greenvale_NewGameBeforeBombs = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeBombs()
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_BombsEverySecond", 1)
+end
+
+function Greenvale_BombsEverySecond()
+	BombSeconds = BombSeconds + 1
+	if BombSeconds == 41 then
+		Logic.CreateEntity(Entities.XD_Bomb1, 11500, 3800, 0, 1)
+	end
+	return false
+end

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "logic/behaviours/heroes/HeroAbility.h"
+#include "logic/engine/C2DVector.h"
+
+#include <cstdint>
+
+namespace EGL {
+class CGLETaskArgs;
+}
+
+namespace GGL {
+
+// Ability 2: the hero walks to a point, sets down a bomb ("XD_Bomb1") there
+// and walks back to where it stood (the task list "TL_PLACE_BOMB"). A point
+// no path reaches moves to the nearest free cell within 1000 in the hero's
+// sector; without one the order ends with the charge spent. A walk cut short
+// gives the charge back. The type's props are plain hero ability props.
+class CBombPlacerBehavior : public CHeroAbility {
+public:
+    static constexpr uint32_t ClassId = 0x29AF8F97;
+    static constexpr uint32_t AbilityId = 2;
+    static constexpr int PlaceBombTask = 115;
+    static constexpr int GoToTargetTask = 116;
+    static constexpr int RetreatTask = 117;
+    // The order: the event the ability's own description names, and the one
+    // the place-bomb command sends.
+    static constexpr uint32_t PlaceOrder = 0x15043;
+    static constexpr uint32_t CommandPlaceOrder = 0x15033;
+    static constexpr uint32_t Interrupted = 0x1600D;
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    void AddHandlers(uint32_t entityId) override;
+    bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
+
+    // The base's fields, then "StartPosition", "TargetPosition", "PlacedBomb".
+    static const QN::CFieldInfo* GetFieldTable();
+
+    EGL::C2DVector startPosition;
+    EGL::C2DVector targetPosition;
+    bool placedBomb = false;
+
+private:
+    void Walk(const EGL::C2DVector& to);
+    void OnOrder(QN::CEvent* event);
+    void OnInterrupted(QN::CEvent* event);
+    int OnPlaceBomb(EGL::CGLETaskArgs* task);
+    int OnGoToTarget(EGL::CGLETaskArgs* task);
+    int OnRetreat(EGL::CGLETaskArgs* task);
+};
+
+}  // namespace GGL
