@@ -106,6 +106,8 @@ public:
     const C2DVector& GetPosition() const { return m_position; }
     uint32_t GetStartTurn() const { return m_startTurn; }
     uint32_t GetFlags() const { return m_flags; }
+    // "Duration" in turns; -1 (the default) is endless.
+    int32_t GetDuration() const { return m_displayExtra; }
     CGLEAttachableBase& GetAttachable() { return m_attachable; }
 
     // The saved fields: "TGLEAttachable", "Position", "StartTurn", "Duration",
@@ -122,6 +124,7 @@ protected:
     // The type props; null when the type has none.
     const class CGLEEffectProps* GetTypeProps() const;
     void SetStartTurn(uint32_t turn) { m_startTurn = turn; }
+    void SetDuration(int32_t turns) { m_displayExtra = turns; }
 
 private:
     friend struct CEffectFields;

@@ -1,29 +1,25 @@
 #include "logic/scripting/WeatherEffectService.h"
 
-#include "core/Log.h"
+#include "logic/behaviours/effects/WeatherEffects.h"
+
+#include <cstdint>
 
 namespace GGL {
 
 namespace {
 
-class CNullWeatherEffectService final : public IWeatherEffectService {
+// The behaviours' weather effects.
+class CWeatherEffects final : public IWeatherEffectService {
 public:
-    void StartGlobalWeatherEffect(uint32_t /*effectType*/) override { Missing(); }
-    void StopGlobalWeatherEffect() override { Missing(); }
-    void StartLightning(const EGL::C2DVector& /*position*/) override { Missing(); }
-
-private:
-    void Missing() {
-        if (m_told)
-            return;
-        m_told = true;
-        QN::Log("Weather effects: the behaviours' service is not there yet.\n");
+    void StartGlobalWeatherEffect(uint32_t effectType) override {
+        if (effectType <= INT32_MAX)
+            StartWeatherEffect(static_cast<int32_t>(effectType));
     }
-
-    bool m_told = false;
+    void StopGlobalWeatherEffect() override { EndWeatherEffect(); }
+    void StartLightning(const EGL::C2DVector& position) override { GGL::StartLightning(position); }
 };
 
-CNullWeatherEffectService s_null;
+CWeatherEffects s_weatherEffects;
 IWeatherEffectService* s_service = nullptr;
 
 }  // namespace
@@ -33,7 +29,7 @@ void SetWeatherEffectService(IWeatherEffectService* service) {
 }
 
 IWeatherEffectService& GetWeatherEffectService() {
-    return s_service ? *s_service : s_null;
+    return s_service ? *s_service : s_weatherEffects;
 }
 
 }  // namespace GGL

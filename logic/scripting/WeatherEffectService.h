@@ -10,8 +10,8 @@ namespace GGL {
 // behaviours' weather effects. The global weather effect is one effect at a
 // time: starting one of another type replaces the running one, starting the
 // running type keeps it alive; stopping makes its duration the time it has
-// run. Until the behaviours register theirs, a null service logs once and
-// does nothing. Nothing here throws.
+// run. The behaviours' weather effects serve unless a test sets another.
+// Nothing here throws.
 class IWeatherEffectService {
 public:
     virtual ~IWeatherEffectService() = default;
@@ -21,7 +21,7 @@ public:
     virtual void StartLightning(const EGL::C2DVector& position) = 0;
 };
 
-// Not owned; null puts the null service back.
+// Not owned; null puts the behaviours' weather effects back.
 void SetWeatherEffectService(IWeatherEffectService* service);
 IWeatherEffectService& GetWeatherEffectService();
 

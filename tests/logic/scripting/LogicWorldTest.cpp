@@ -3,6 +3,10 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
+#include "logic/behaviours/effects/EffectLightning.h"
+#include "logic/behaviours/effects/WeatherEffects.h"
+#include "logic/engine/Effect.h"
+#include "logic/engine/EffectStore.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
@@ -91,6 +95,31 @@ TEST_F(LogicWorld, PrecipitationAndLightningGoToTheWeatherEffects) {
     EGL::SetIDTable(EGL::EIDTable::EffectTypes, nullptr);
     EXPECT_EQ(noted.notes, (std::vector<std::string>{"start 9", "start 4", "stop", "lightning 1200,3400"}));
     Run("Logic.StartRain()");
+}
+
+TEST_F(LogicWorld, TheScriptWeatherFunctionsDriveTheWorldsWeatherEffect) {
+    QN::TReleasePtr<QN::CIDManagerEx> effects{QN::CIDManagerEx::Create()};
+    effects->AddID("FXSnow", 4);
+    effects->AddID("FXRain", 9);
+    EGL::SetIDTable(EGL::EIDTable::EffectTypes, effects.get());
+    auto weather = [] { return EGL::GetEffectByIDChecked(GGL::GetWeatherEffectID()); };
+    Run("Logic.StartRain()\nLogic.StartRain()");
+    ASSERT_NE(weather(), nullptr);
+    const uint32_t rain = weather()->GetID();
+    EXPECT_EQ(weather()->GetType(), 9u);
+    EXPECT_EQ(weather()->GetDuration(), -1);
+    Run("Logic.StopPrecipitation()");
+    EXPECT_GE(weather()->GetDuration(), 0);
+    Run("Logic.StartSnow()");
+    EXPECT_EQ(weather()->GetType(), 4u);
+    EXPECT_EQ(EGL::GetEffectByIDChecked(rain), nullptr);
+    Run("Logic.Lightning(500, 700)");
+    bool struck = false;
+    EGL::CGLEEffectIterator all;
+    while (all.Next())
+        struck = struck || dynamic_cast<GGL::CEffectLightning*>(EGL::GetEffectByIDChecked(all.Current())) != nullptr;
+    EXPECT_TRUE(struck);
+    EGL::SetIDTable(EGL::EIDTable::EffectTypes, nullptr);
 }
 
 TEST_F(LogicWorld, DurationOfWeatherChangeForPlayerZeroReachesAll) {

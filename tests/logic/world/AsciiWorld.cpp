@@ -48,6 +48,7 @@ CAsciiWorld::CAsciiWorld(const std::vector<std::string>& rows, const std::vector
         m_width = std::max(m_width, static_cast<int32_t>(row.size()));
     EGL::SetIDTable(EGL::EIDTable::EntityTypes, m_types.get());
     m_props = std::make_unique<EGL::CGLEEntitiesProps>(m_types.get(), m_categories.get());
+    m_effects = std::make_unique<EGL::CGLEEffectsProps>(m_effectTypes.get());
     m_dir.WriteFile("Data/Config/Logic.xml", "<root/>");
     for (const std::string& list : taskLists) {
         m_taskLists->AddID(list.c_str(), 0);
@@ -74,6 +75,8 @@ CAsciiWorld::~CAsciiWorld() {
     QN::CFileSystemMgr::DestroyInstance();
     EGL::SetIDTable(EGL::EIDTable::EntityTypes, nullptr);
     EGL::SetIDTable(EGL::EIDTable::TaskLists, nullptr);
+    if (m_effectTypesPublished)
+        EGL::SetIDTable(EGL::EIDTable::EffectTypes, nullptr);
     m_props.reset();
     EGL::ResolveStaticIDs();
 }
@@ -81,6 +84,7 @@ CAsciiWorld::~CAsciiWorld() {
 void CAsciiWorld::MakeLogic() {
     GGL::SGameLogicInitData init;
     init.entitiesProps = m_props.get();
+    init.effectTypeProps = m_effects.get();
     init.callbackScriptState = m_script;
     init.secondScriptState = m_script;
     m_logic = GGL::CGLGameLogic::Create(init);
@@ -88,6 +92,17 @@ void CAsciiWorld::MakeLogic() {
         ADD_FAILURE() << "no game logic";
         std::abort();
     }
+}
+
+uint32_t CAsciiWorld::AddEffectType(const char* name, std::unique_ptr<EGL::CGLEEffectProps> props) {
+    if (!m_effectTypesPublished) {
+        EGL::SetIDTable(EGL::EIDTable::EffectTypes, m_effectTypes.get());
+        m_effectTypesPublished = true;
+    }
+    const uint32_t id = m_effectTypes->AddID(name, 0);
+    props->ComputeDurationTurns();
+    m_effects->SetProps(id, std::move(props));
+    return id;
 }
 
 void CAsciiWorld::DrawMap() {

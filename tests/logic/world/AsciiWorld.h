@@ -3,6 +3,7 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityProps.h"
 #include "script/ScriptTypes.h"
 #include "support/TempDir.h"
@@ -82,6 +83,9 @@ public:
     // class, "Speed" and "RotationSpeed" 18; without movement props when speed is 0.
     uint32_t UnitType(uint32_t movementClass, float speed = 300.0f);
     uint32_t ObjectType();
+    // An effect type of these props under the name; answers its id. The
+    // world's effect-type names are published from the first one on.
+    uint32_t AddEffectType(const char* name, std::unique_ptr<EGL::CGLEEffectProps> props);
 
     uint32_t Create(uint32_t type, EGL::C2DVector position, int player = 1);
     // Starts a path-finding move (0x1100D) of the unit.
@@ -112,6 +116,9 @@ private:
     QN::TReleasePtr<QN::CIDManagerEx> m_categories{QN::CIDManagerEx::Create()};
     QN::TReleasePtr<QN::CIDManagerEx> m_taskLists{QN::CIDManagerEx::Create()};
     std::unique_ptr<EGL::CGLEEntitiesProps> m_props;
+    QN::TReleasePtr<QN::CIDManagerEx> m_effectTypes{QN::CIDManagerEx::Create()};
+    std::unique_ptr<EGL::CGLEEffectsProps> m_effects;
+    bool m_effectTypesPublished = false;
     EScr::CLuaState* m_script = nullptr;
     GGL::CGLGameLogic* m_logic = nullptr;
     uint32_t m_nextType = 1;

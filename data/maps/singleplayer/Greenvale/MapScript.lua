@@ -264,3 +264,30 @@ function Greenvale_BombsEverySecond()
 	end
 	return false
 end
+
+-- Weather effects: rain falls from 5 seconds, a lightning strike hits the
+-- meadow between the villages at 10, the rain stops at 16, snow falls from 22
+-- and stops at 30; the log tells when each effect starts and ends.
+WeatherEffectSeconds = 0
+Greenvale_NewGameBeforeWeatherEffects = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeWeatherEffects()
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Greenvale_WeatherEffectsEverySecond", 1)
+end
+
+function Greenvale_WeatherEffectsEverySecond()
+	WeatherEffectSeconds = WeatherEffectSeconds + 1
+	if WeatherEffectSeconds == 5 then
+		Logic.StartRain()
+	elseif WeatherEffectSeconds == 10 then
+		Logic.Lightning(4200, 6000)
+	elseif WeatherEffectSeconds == 16 then
+		Logic.StopPrecipitation()
+	elseif WeatherEffectSeconds == 22 then
+		Logic.StartSnow()
+	elseif WeatherEffectSeconds == 30 then
+		Logic.StopPrecipitation()
+	end
+	return false
+end

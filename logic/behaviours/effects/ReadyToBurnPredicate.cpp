@@ -1,0 +1,16 @@
+#include "logic/behaviours/effects/ReadyToBurnPredicate.h"
+
+#include "logic/engine/Entity.h"
+#include "logic/engine/EventValue.h"
+
+namespace GGL {
+
+bool CReadyToBurnPredicate::Test(const EGL::CGLEEntity& entity) const {
+    EGL::CEventGetValueBool query(QueryReadyToBurn);
+    query.SetValue(false);
+    // A query: the handlers only write the answer.
+    const_cast<EGL::CGLEEntity&>(entity).DispatchEvent(query);
+    return query.GetValue();
+}
+
+}  // namespace GGL

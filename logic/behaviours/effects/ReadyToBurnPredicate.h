@@ -1,0 +1,17 @@
+#pragma once
+
+#include "logic/engine/EntityPredicate.h"
+
+#include <cstdint>
+
+namespace GGL {
+
+// Passes the entities that answer the query 0x19006 with true; one that does
+// not answer is not ready to burn.
+class CReadyToBurnPredicate : public EGL::IGLEEntityPredicate {
+public:
+    static constexpr uint32_t QueryReadyToBurn = 0x19006;
+    bool Test(const EGL::CGLEEntity& entity) const override;
+};
+
+}  // namespace GGL

@@ -1,0 +1,42 @@
+#include "logic/behaviours/effects/StaticCamouflageSlot.h"
+
+#include "core/ClassFactory.h"
+#include "core/ErrorReport.h"
+#include "logic/engine/Entity.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
+
+namespace GGL {
+
+namespace {
+const struct CPropsRegistration {
+    CPropsRegistration() { QN::RegisterPropsClass(CStaticCamouflageSlot::ClassId, EGL::CGLEBehaviorProps::ClassId); }
+} s_propsRegistration;
+}  // namespace
+
+void CStaticCamouflageSlot::AddHandlers(uint32_t id) {
+    CGLEBehavior::AddHandlers(id);
+    if (EGL::CGLEEntity* entity = GetEntity())
+        entity->SetBehaviorSlot(static_cast<CCamouflageSlot*>(this), GetSlotIndex());
+}
+
+void CStaticCamouflageSlot::GetArgs(SSlotArgsCamouflage* args) {
+    if (!args)
+        return;
+    args->hiddenFromPlayer = false;
+    args->askerIsOwner = false;
+    const EGL::CGLEEntity* entity = GetEntity();
+    const int32_t asking = args->askingPlayer;
+    if (!entity || asking < 1 || asking > CPlayerManager::MaxPlayer)
+        return;
+    CGLGameLogic* logic = GetGameLogic();
+    const CPlayerStatus* owner = logic ? logic->GetPlayerManager().GetPlayer(entity->GetPlayer()) : nullptr;
+    args->hiddenFromPlayer = !owner || owner->GetDiplomacy().GetState(asking) != DiplomacyFriendly;
+}
+
+}  // namespace GGL
+
+QN_REGISTER_CLASS(GGL::CStaticCamouflageSlot);
