@@ -103,6 +103,13 @@ void SaveRecords(QN::IFormatter& formatter, const QN::CBlockDesc& tag, const std
     formatter.WriteBlockEnd(tag);
 }
 
+// The object as an entity record; null for any other object.
+const CEntity* AsEntityRecord(const CObject* object) {
+    if (object->IsOfType(CEntityDynamic::TypeID) || object->IsOfType(CEntityStatic::TypeID))
+        return static_cast<const CEntity*>(object);
+    return nullptr;
+}
+
 }  // namespace
 
 struct CManager::SLists {
@@ -234,6 +241,13 @@ CEntityStatic* CManager::CreateStaticEntityRecord(uint32_t entityId, uint32_t pl
 void CManager::RemoveEntityRecord(CObject* record) {
     if (!m_lists || !record)
         return;
+    // No army keeps a target record that is about to go.
+    if (const CEntity* entity = AsEntityRecord(record)) {
+        for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
+            for (int i = 0; i < CPlayer::ArmyCount; ++i)
+                player->GetArmy(i).GetFormation().GetTarget().Forget(entity);
+        }
+    }
     if (record->IsOfType(CEntityDynamic::TypeID))
         Remove(m_lists->dynamics, record);
     else if (record->IsOfType(CEntityStatic::TypeID))
@@ -348,6 +362,11 @@ void CManager::Load(QN::IStream& stream) {
     std::unique_ptr<QN::IFormatter, void (*)(QN::IFormatter*)> formatter(QN::IFormatter::CreateFromStream(&stream),
                                                                          [](QN::IFormatter* f) { f->Release(); });
     formatter->ReadBlockBegin(MainTag, QN::IFormatter::DescriptorVersion);
+    // The saved lines say who stands where: every member is let go first.
+    for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
+        for (int i = 0; i < CPlayer::ArmyCount; ++i)
+            player->GetArmy(i).GetFormation().ClearLines();
+    }
 
     formatter->ReadBlockBegin(PlayersTag, QN::IFormatter::DescriptorVersion);
     const uint32_t players = formatter->ReadUInt32();
