@@ -62,7 +62,8 @@ void CFormationComponentTarget::Forget(const CEntity* record) {
 void CFormationComponentTarget::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(TargetTag);
     m_timer.Save(formatter);
-    formatter.WriteUInt32(m_record ? m_entityId : 0);
+    formatter.WriteUInt32(m_entityId);
+    formatter.WriteBool(m_record != nullptr);
     formatter.WriteBlockEnd(TargetTag);
 }
 
@@ -72,11 +73,10 @@ void CFormationComponentTarget::Load(QN::IFormatter& formatter) {
     m_record = nullptr;
     m_entityId = 0;
     if (version >= TargetVersionWithId) {
-        const uint32_t id = formatter.ReadUInt32();
-        if (id != 0) {
-            m_record = CManager::GetInstance().FindEntityRecord(id);
-            m_entityId = m_record ? id : 0;
-        }
+        m_entityId = formatter.ReadUInt32();
+        // A dropped target keeps its id until the next search replaces it.
+        if (formatter.ReadBool() && m_entityId != 0)
+            m_record = CManager::GetInstance().FindEntityRecord(m_entityId);
     }
     formatter.ReadBlockEnd(TargetTag);
 }

@@ -20,8 +20,9 @@ class CEntity;
 class CFormation;
 
 // The army's current enemy, searched four times a second around the
-// deployment point (no radius limit, same sector). The entity id is saved
-// with the search timer, so a loaded game goes on with the same target.
+// deployment point (no radius limit, same sector). The entity id and whether
+// its record is held are saved with the search timer, so a loaded game goes
+// on with the same target.
 class CFormationComponentTarget {
 public:
     explicit CFormationComponentTarget(CFormation& formation) : m_formation(formation) {}
@@ -38,7 +39,7 @@ public:
     // Drops the record when it is this one (a record that goes away).
     void Forget(const CEntity* record);
 
-    // Block "GAIFormationComponentTargetTag": the timer, then the entity id.
+    // Block "GAIFormationComponentTargetTag": the timer, the entity id, u8 record held.
     void Save(QN::IFormatter& formatter) const;
     // A file of the first version holds no id: the target is searched again.
     void Load(QN::IFormatter& formatter);

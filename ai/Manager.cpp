@@ -103,13 +103,6 @@ void SaveRecords(QN::IFormatter& formatter, const QN::CBlockDesc& tag, const std
     formatter.WriteBlockEnd(tag);
 }
 
-// The object as an entity record; null for any other object.
-const CEntity* AsEntityRecord(const CObject* object) {
-    if (object->IsOfType(CEntityDynamic::TypeID) || object->IsOfType(CEntityStatic::TypeID))
-        return static_cast<const CEntity*>(object);
-    return nullptr;
-}
-
 }  // namespace
 
 struct CManager::SLists {
@@ -241,16 +234,21 @@ CEntityStatic* CManager::CreateStaticEntityRecord(uint32_t entityId, uint32_t pl
 void CManager::RemoveEntityRecord(CObject* record) {
     if (!m_lists || !record)
         return;
+    // Found by address before anything is read: a record of an earlier game is never touched.
+    const auto same = [record](const auto& held) { return held.get() == record; };
+    const bool dynamic = std::any_of(m_lists->dynamics.begin(), m_lists->dynamics.end(), same);
+    const bool building = !dynamic && std::any_of(m_lists->statics.begin(), m_lists->statics.end(), same);
+    if (!dynamic && !building)
+        return;
     // No army keeps a target record that is about to go.
-    if (const CEntity* entity = AsEntityRecord(record)) {
-        for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
-            for (int i = 0; i < CPlayer::ArmyCount; ++i)
-                player->GetArmy(i).GetFormation().GetTarget().Forget(entity);
-        }
+    const CEntity* entity = static_cast<const CEntity*>(record);
+    for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
+        for (int i = 0; i < CPlayer::ArmyCount; ++i)
+            player->GetArmy(i).GetFormation().GetTarget().Forget(entity);
     }
-    if (record->IsOfType(CEntityDynamic::TypeID))
+    if (dynamic)
         Remove(m_lists->dynamics, record);
-    else if (record->IsOfType(CEntityStatic::TypeID))
+    else
         Remove(m_lists->statics, record);
 }
 

@@ -85,12 +85,13 @@ TEST_F(Armies, WaitsAreDrawnFromTheLogicsGenerator) {
     GAI::CArmyFighting& army = Army();
     for (uint32_t seed : {0u, 1u, 999u, 0x12345678u, 0xFFFFFFFFu, 0x03E70000u}) {
         w.world.Engine().SetRandomSeed(seed);
+        const float r = GAI::GetRandomFraction();
+        w.world.Engine().SetRandomSeed(seed);
         army.Init(&w.AiPlayer(1));
         army.Update();
         army.Update();
-        army.Update();
-        const uint32_t drawn = seed * 0 + w.world.Engine().GetRandomSeed();
-        (void)drawn;
+        army.Update();  // the advance draws once
+        EXPECT_EQ(army.GetState().GetDuration(), 15.0f + 5.0f * r) << seed;
         EXPECT_GE(army.GetState().GetDuration(), 15.0f) << seed;
         EXPECT_LE(army.GetState().GetDuration(), 19.995f) << seed;
     }

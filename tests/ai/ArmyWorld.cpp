@@ -40,12 +40,22 @@ CArmyWorld::~CArmyWorld() {
 }
 
 uint32_t CArmyWorld::LeaderOf(EClass unitClass, float x, float y, int player, int soldiers) {
-    // The record takes its unit class from the type's categories when it is made.
-    auto* props = const_cast<EGL::CGLEEntityProps*>(EGL::GetEntityTypeProps(leaderType));
-    props->categories = {GGL::CategoryLeader.GetID(), CategoryOf(unitClass)};
-    const uint32_t leader = soldiers > 0 ? Group(Cell(x, y), soldiers, player) : Leader(Cell(x, y), player);
+    const uint32_t type = TypeOf(unitClass);
+    const uint32_t leader = Leader(Cell(x, y), player, type);
+    for (int i = 0; i < soldiers; ++i) {
+        const uint32_t soldier = Soldier(Cell(x + 0.5f * static_cast<float>(i + 1), y + 1.0f), player);
+        SendEntity(leader, 0x15009, soldier);
+    }
     AiPlayer(player).SetAiEnabled(true);
     return leader;
+}
+
+uint32_t CArmyWorld::TypeOf(EClass unitClass) {
+    // Spears share the sword's type: a record takes its class when it is made.
+    const uint32_t type = unitClass == Bow ? evilType : unitClass == Cavalry ? cavalryType : leaderType;
+    auto* props = const_cast<EGL::CGLEEntityProps*>(EGL::GetEntityTypeProps(type));
+    props->categories = {GGL::CategoryLeader.GetID(), CategoryOf(unitClass)};
+    return type;
 }
 
 GAI::CEntityDynamic& CArmyWorld::Record(uint32_t leader) {

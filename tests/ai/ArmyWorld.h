@@ -22,8 +22,9 @@ namespace AITest {
 
 // The computer-player test world with the manager running: every leader
 // made gets its record, players 1 and 2 are hostile and their AI is on once
-// they have a record. Leaders of a unit class come from the test leader
-// type with its categories set to Leader and the class's category.
+// they have a record. The leader types get the categories Leader and their
+// class's: swords (and spears, set when each is made) the test leader, bows
+// the evil leader's type, cavalry the cavalry's.
 class CArmyWorld : public CAIWorld {
 public:
     enum EClass { Sword, Bow, Spear, Cavalry };
@@ -33,6 +34,7 @@ public:
 
     // A leader of the class at the cell; its record exists and its player's AI is on.
     uint32_t LeaderOf(EClass unitClass, float x, float y, int player = 1, int soldiers = 0);
+    uint32_t TypeOf(EClass unitClass);
     GAI::CEntityDynamic& Record(uint32_t leader);
     GAI::CPlayer& AiPlayer(int player);
     GAI::CArmyFighting& Army(int player, int index);
