@@ -6,6 +6,8 @@
 #include "ai/LogicQueries.h"
 #include "ai/Manager.h"
 
+#include <array>
+
 namespace GAI {
 
 namespace {
@@ -24,10 +26,13 @@ public:
     CSearch(const CVector& position, uint32_t player, float radius, std::vector<CEntity*>& candidates)
         : m_position(position), m_player(player), m_radius(radius), m_candidates(candidates) {
         m_cellSector = GetSectorOfCell(static_cast<int32_t>(position.x), static_cast<int32_t>(position.y));
+        for (uint32_t other = 0; other < m_hostile.size(); ++other)
+            m_hostile[other] = AreHostile(static_cast<int32_t>(player), static_cast<int32_t>(other));
     }
 
     void Consider(CEntity& record, bool dynamic, bool sameSector) {
-        if (!AreHostile(static_cast<int32_t>(m_player), static_cast<int32_t>(record.GetPlayerId())))
+        const uint32_t owner = record.GetPlayerId();
+        if (owner >= m_hostile.size() || !m_hostile[owner])
             return;
         const float d = DistanceSquared(record.GetPosition(), m_position);
         if (m_radius >= 0.0f && !(d < m_radius * m_radius))
@@ -55,6 +60,7 @@ private:
     uint32_t m_player;
     float m_radius;
     int32_t m_cellSector = 0;
+    std::array<bool, 9> m_hostile{};  // by player id 0-8
     std::vector<CEntity*>& m_candidates;
     CEntity* m_best = nullptr;
     float m_bestDistance = -1.0f;
