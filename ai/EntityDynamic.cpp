@@ -1,6 +1,8 @@
 #include "ai/EntityDynamic.h"
 
+#include "ai/Army.h"
 #include "ai/EntityKinds.h"
+#include "ai/Manager.h"
 #include "ai/LogicQueries.h"
 #include "ai/Player.h"
 #include "ai/RecordWorld.h"
@@ -88,12 +90,27 @@ void CEntityDynamic::Update() {
     m_refresh.Update();
     m_line.Update();
     m_movement.Update();
+    if (const CArmy* army = GetArmy())
+        m_armyDistance = Length(Difference(army->GetFormation().GetDeployment().GetPosition(), GetPosition()));
+}
+
+const CArmy* CEntityDynamic::GetArmy() const {
+    if (const CArmy* army = m_line.GetArmy())
+        return army;
+    CPlayer* player = GetPlayer();
+    if (!player || m_armySlot == NoArmy || m_armySlot >= static_cast<uint32_t>(CPlayer::ArmyCount))
+        return nullptr;
+    return &player->GetArmy(static_cast<int>(m_armySlot));
 }
 
 void CEntityDynamic::SetEntityId(uint32_t entityId) {
-    // An army place goes to the new entity's own record with the armies' lines.
-    if (m_line.IsInLine())
+    // The army place goes to the new entity's own record.
+    if (CFormation* formation = m_line.GetFormation()) {
         m_line.Leave();
+        CEntityDynamic* successor = CManager::GetInstance().FindDynamicEntityRecord(entityId);
+        if (successor && successor != this && !successor->GetLineLink().IsInLine())
+            formation->AddMember(*successor);
+    }
     CEntity::SetEntityId(entityId);
 }
 

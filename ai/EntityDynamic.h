@@ -11,6 +11,8 @@ class IFormatter;
 
 namespace GAI {
 
+class CArmy;
+
 // The record of a serf or a leader: its unit class, its cell, its place in
 // an army and the components that steer it.
 class CEntityDynamic : public CEntity {
@@ -29,6 +31,17 @@ public:
     void SetEntityId(uint32_t entityId) override;
 
     bool IsSerf() const { return m_serf.IsEnabled(); }
+    CEntityComponentFight& GetFight() { return m_fight; }
+    const CEntityComponentFight& GetFight() const { return m_fight; }
+    CEntityComponentMovement& GetMovement() { return m_movement; }
+    const CEntityComponentMovement& GetMovement() const { return m_movement; }
+    CEntityComponentLine& GetLineLink() { return m_line; }
+    const CEntityComponentLine& GetLineLink() const { return m_line; }
+    CEntityComponentRefresh& GetRefresh() { return m_refresh; }
+    const CEntityComponentRefresh& GetRefresh() const { return m_refresh; }
+    // The distance in cells between the army's deployment point and the
+    // record's cell, taken each turn while the leader has an army.
+    float GetArmyDistance() const { return m_armyDistance; }
     bool IsPositionValid() const { return m_positionValid; }
     uint32_t GetArmySlot() const { return m_armySlot; }
     void SetArmySlot(uint32_t slot) { m_armySlot = slot; }
@@ -45,10 +58,13 @@ private:
     // building, a leader not in training.
     bool IsAvailable() const;
 
-    CEntityComponentFight m_fight;
-    CEntityComponentMovement m_movement;
-    CEntityComponentLine m_line;
-    CEntityComponentRefresh m_refresh;
+    // The army whose deployment point the distance is taken to: the line's, else the connected one.
+    const CArmy* GetArmy() const;
+
+    CEntityComponentFight m_fight{*this};
+    CEntityComponentMovement m_movement{*this};
+    CEntityComponentLine m_line{*this};
+    CEntityComponentRefresh m_refresh{*this};
     CEntityComponentSerf m_serf;
     bool m_leaderAiEnabled = true;
     float m_armyDistance = 0.0f;

@@ -234,9 +234,21 @@ CEntityStatic* CManager::CreateStaticEntityRecord(uint32_t entityId, uint32_t pl
 void CManager::RemoveEntityRecord(CObject* record) {
     if (!m_lists || !record)
         return;
-    if (record->IsOfType(CEntityDynamic::TypeID))
+    // Found by address before anything is read: a record of an earlier game is never touched.
+    const auto same = [record](const auto& held) { return held.get() == record; };
+    const bool dynamic = std::any_of(m_lists->dynamics.begin(), m_lists->dynamics.end(), same);
+    const bool building = !dynamic && std::any_of(m_lists->statics.begin(), m_lists->statics.end(), same);
+    if (!dynamic && !building)
+        return;
+    // No army keeps a target record that is about to go.
+    const CEntity* entity = static_cast<const CEntity*>(record);
+    for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
+        for (int i = 0; i < CPlayer::ArmyCount; ++i)
+            player->GetArmy(i).GetFormation().GetTarget().Forget(entity);
+    }
+    if (dynamic)
         Remove(m_lists->dynamics, record);
-    else if (record->IsOfType(CEntityStatic::TypeID))
+    else
         Remove(m_lists->statics, record);
 }
 
@@ -348,6 +360,11 @@ void CManager::Load(QN::IStream& stream) {
     std::unique_ptr<QN::IFormatter, void (*)(QN::IFormatter*)> formatter(QN::IFormatter::CreateFromStream(&stream),
                                                                          [](QN::IFormatter* f) { f->Release(); });
     formatter->ReadBlockBegin(MainTag, QN::IFormatter::DescriptorVersion);
+    // The saved lines say who stands where: every member is let go first.
+    for (const std::unique_ptr<CPlayer>& player : m_lists->players) {
+        for (int i = 0; i < CPlayer::ArmyCount; ++i)
+            player->GetArmy(i).GetFormation().ClearLines();
+    }
 
     formatter->ReadBlockBegin(PlayersTag, QN::IFormatter::DescriptorVersion);
     const uint32_t players = formatter->ReadUInt32();

@@ -66,6 +66,15 @@ float TroopsOf(uint32_t entityId) {
     return static_cast<float>(soldiers.GetValue() + 1);
 }
 
+int32_t SoldiersOf(uint32_t entityId) {
+    EGL::CGLEEntity* entity = entityId ? EGL::GetEntityByID(entityId) : nullptr;
+    if (!entity || !IsLeader(*entity))
+        return -1;
+    EGL::CEventGetValueInt soldiers(GGL::DorvainEvent::NumberOfSoldiers);
+    entity->DispatchEvent(soldiers);
+    return soldiers.GetValue();
+}
+
 bool IsAvailableLeader(uint32_t entityId) {
     EGL::CGLEEntity* entity = entityId ? EGL::GetEntityByID(entityId) : nullptr;
     if (!entity || !IsLeader(*entity))

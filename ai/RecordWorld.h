@@ -30,6 +30,8 @@ CVector MapCentre();
 GGL::CPlayerStatus* PlayerStatus(uint32_t player);
 // Soldiers + 1 of a leader; 0 for an entity that is no leader.
 float TroopsOf(uint32_t entityId);
+// The leader's soldiers; -1 for an entity that is no leader.
+int32_t SoldiersOf(uint32_t entityId);
 // A leader that is not in training.
 bool IsAvailableLeader(uint32_t entityId);
 
