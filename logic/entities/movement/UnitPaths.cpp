@@ -10,6 +10,7 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/PathFinder.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/engine/Tiling.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
@@ -18,6 +19,7 @@
 #include "logic/game/PlayerStatus.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace GGL {
@@ -82,42 +84,65 @@ int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
     return 0;
 }
 
-void BuildGrid(uint32_t cellIndex) {
+// The centre of the fine search's window between two packed cells, placed
+// as the search places its 64 x 64 window.
+void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
+    const auto centre = [](int32_t a, int32_t b) {
+        const int32_t d = std::abs(b - a);
+        return std::max(std::max(std::min(a, b) + d / 2 - 32, 0), std::max(a, b) - 63) + SUnitSearchContext::Half;
+    };
+    s_context.x0 = centre(static_cast<int32_t>(startCell & 0xFFFF), static_cast<int32_t>(goalCell & 0xFFFF));
+    s_context.y0 = centre(static_cast<int32_t>(startCell >> 16), static_cast<int32_t>(goalCell >> 16));
+}
+
+void BuildGrid() {
     SUnitSearchContext& c = s_context;
     c.buildGrid = false;
     c.gridWidth = EGL::CTiling::GetWidth();
-    const uint32_t width = std::max<uint32_t>(c.gridWidth, 1);
-    c.x0 = static_cast<int32_t>(cellIndex % width);
-    c.y0 = static_cast<int32_t>(cellIndex / width);
     c.centreX = static_cast<float>(c.x0) * 100.0f;
     c.centreY = static_cast<float>(c.y0) * 100.0f;
     std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
     EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
     const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
-    EGL::CEntityAccessCategoryPredicate persons(PersonUnitsMask);
-    EGL::CGLEEntityDistanceIterator nearby({c.centreX, c.centreY}, SUnitSearchContext::Radius, &persons);
-    while (nearby.Next()) {
-        EGL::CGLEEntity* entity = EGL::GetEntityByID(nearby.Current());
-        if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
-            continue;
-        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
-        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
-        // One whose 2 x 2 cells all lie outside the grid changes nothing: not asked.
-        if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
-            cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
-            continue;
-        // Moving units never count; those that do not answer stand.
-        if (Ask(*entity, EGL::EventId::HasLeftStartPosition))
-            continue;
-        const int32_t penalty = PenaltyOf(*entity, leaderId);
-        if (penalty > 0)
-            c.Raise(cx, cy, penalty);
+    // Raising takes the maximum, so the order of the units does not matter:
+    // the region lists under the grid are walked, not the whole entity store.
+    EGL::CRegionArray* regions = EGL::GetRegionArray();
+    if (!regions)
+        return;
+    const int32_t low = -SUnitSearchContext::Half - 1;
+    const int32_t high = SUnitSearchContext::Half - 1;
+    const auto region = [](int32_t cell) {
+        return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
+    };
+    for (int32_t row = std::max(region(c.y0 + low), 0); row <= region(c.y0 + high); ++row) {
+        for (int32_t column = std::max(region(c.x0 + low), 0); column <= region(c.x0 + high); ++column) {
+            EGL::CRegionEntityIterator it(column, row, PersonUnitsMask);
+            while (it.Next()) {
+                EGL::CGLEEntity* entity = it.Current();
+                if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
+                    continue;
+                const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
+                const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+                // One whose 2 x 2 cells all lie outside the grid changes nothing: not asked.
+                if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
+                    cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
+                    continue;
+                // Asked only of a unit that would raise a cell: the questions change nothing.
+                const int32_t have = c.LowestOfFour(cx, cy);
+                if (have >= Closed)
+                    continue;
+                const int32_t penalty = PenaltyOf(*entity, leaderId);
+                // Moving units never count; those that do not answer stand.
+                if (penalty > have && !Ask(*entity, EGL::EventId::HasLeftStartPosition))
+                    c.Raise(cx, cy, penalty);
+            }
+        }
     }
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
     if (s_context.buildGrid)
-        BuildGrid(cellIndex);
+        BuildGrid();
     const uint32_t width = std::max<uint32_t>(s_context.gridWidth, 1);
     return s_context.Penalty(static_cast<int32_t>(cellIndex % width), static_cast<int32_t>(cellIndex / width));
 }
@@ -137,6 +162,7 @@ void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t sta
     s_context.searcherId = path.entityId;
     s_context.searcherPlayer = path.playerId;
     s_context.buildGrid = true;
+    CentreOnWindow(startCell, goalCell);
     s_kind = kind;
     EGL::CMoveRing moves;
     const bool found = search.Search(startCell, goalCell, moves);
@@ -167,6 +193,19 @@ int32_t SUnitSearchContext::Penalty(int32_t x, int32_t y) const {
     if (column < 0 || column >= Size || row < 0 || row >= Size)
         return 0;
     return penalties[row * Size + column];
+}
+
+int32_t SUnitSearchContext::LowestOfFour(int32_t cx, int32_t cy) const {
+    int32_t lowest = INT32_MAX;
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            const int32_t column = cx + dx - x0 + Half;
+            const int32_t row = cy + dy - y0 + Half;
+            if (column >= 0 && column < Size && row >= 0 && row < Size)
+                lowest = std::min(lowest, penalties[row * Size + column]);
+        }
+    }
+    return lowest;
 }
 
 void SUnitSearchContext::Raise(int32_t cx, int32_t cy, int32_t penalty) {
