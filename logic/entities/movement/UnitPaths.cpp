@@ -95,17 +95,55 @@ void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
     s_context.y0 = centre(static_cast<int32_t>(startCell >> 16), static_cast<int32_t>(goalCell >> 16));
 }
 
-void BuildGrid() {
-    SUnitSearchContext& c = s_context;
-    c.buildGrid = false;
-    c.gridWidth = EGL::CTiling::GetWidth();
-    c.centreX = static_cast<float>(c.x0) * 100.0f;
-    c.centreY = static_cast<float>(c.y0) * 100.0f;
-    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
-    EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
-    const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
-    // Raising takes the maximum, so the order of the units does not matter:
-    // the region lists under the grid are walked, not the whole entity store.
+// The penalties of a search are found cell by cell as the search reads them:
+// the units under the window are sorted into the cells they stand on once,
+// and a unit is asked its questions only when the search reads a cell it
+// covers, once per search. A cell's penalty is the maximum over the units
+// covering it, so it is the same whatever the order.
+struct SLazyPenalties {
+    static constexpr int32_t Side = SUnitSearchContext::Size + 1;  // units' own cells: one more row and column
+    static constexpr int32_t Capacity = 8192;
+
+    bool active = false;
+    uint32_t leaderId = 0;
+    int16_t head[Side * Side];
+    int16_t next[Capacity];
+    EGL::CGLEEntity* units[Capacity];
+    int16_t answers[Capacity];  // -1 until asked
+    uint8_t known[SUnitSearchContext::Size * SUnitSearchContext::Size];
+};
+
+SLazyPenalties s_lazy;
+
+// Standing units raise by their penalty; moving ones never count, and those
+// that do not answer stand.
+int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
+    return Ask(entity, EGL::EventId::HasLeftStartPosition) ? 0 : PenaltyOf(entity, leaderId);
+}
+
+int32_t LazyPenalty(int32_t column, int32_t row) {
+    const int32_t cell = row * SUnitSearchContext::Size + column;
+    if (s_lazy.known[cell])
+        return s_context.penalties[cell];
+    int32_t best = 0;
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            for (int32_t k = s_lazy.head[(row + dy) * SLazyPenalties::Side + column + dx]; k >= 0 && best < Closed;
+                 k = s_lazy.next[k]) {
+                if (s_lazy.answers[k] < 0)
+                    s_lazy.answers[k] = static_cast<int16_t>(StandingPenalty(*s_lazy.units[k], s_lazy.leaderId));
+                best = std::max<int32_t>(best, s_lazy.answers[k]);
+            }
+        }
+    }
+    s_lazy.known[cell] = 1;
+    s_context.penalties[cell] = best;
+    return best;
+}
+
+// The units of the region lists under the grid whose 2 x 2 cells reach into it.
+template <class Visit>
+void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
     EGL::CRegionArray* regions = EGL::GetRegionArray();
     if (!regions)
         return;
@@ -123,21 +161,56 @@ void BuildGrid() {
                     continue;
                 const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
                 const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
-                // One whose 2 x 2 cells all lie outside the grid changes nothing: not asked.
                 if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
                     cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
                     continue;
-                // Asked only of a unit that would raise a cell: the questions change nothing.
-                const int32_t have = c.LowestOfFour(cx, cy);
-                if (have >= Closed)
-                    continue;
-                const int32_t penalty = PenaltyOf(*entity, leaderId);
-                // Moving units never count; those that do not answer stand.
-                if (penalty > have && !Ask(*entity, EGL::EventId::HasLeftStartPosition))
-                    c.Raise(cx, cy, penalty);
+                visit(*entity, cx, cy);
             }
         }
     }
+}
+
+void BuildGrid() {
+    SUnitSearchContext& c = s_context;
+    c.buildGrid = false;
+    c.gridWidth = EGL::CTiling::GetWidth();
+    c.centreX = static_cast<float>(c.x0) * 100.0f;
+    c.centreY = static_cast<float>(c.y0) * 100.0f;
+    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
+    EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
+    const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
+    s_lazy.active = false;
+    s_lazy.leaderId = leaderId;
+    std::fill(std::begin(s_lazy.head), std::end(s_lazy.head), static_cast<int16_t>(-1));
+    std::fill(std::begin(s_lazy.known), std::end(s_lazy.known), static_cast<uint8_t>(0));
+    int32_t count = 0;
+    bool full = false;
+    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        if (count == SLazyPenalties::Capacity) {
+            full = true;
+            return;
+        }
+        const int32_t at = (cy - c.y0 + SUnitSearchContext::Half + 1) * SLazyPenalties::Side +
+                           (cx - c.x0 + SUnitSearchContext::Half + 1);
+        s_lazy.units[count] = &entity;
+        s_lazy.answers[count] = -1;
+        s_lazy.next[count] = s_lazy.head[at];
+        s_lazy.head[at] = static_cast<int16_t>(count);
+        ++count;
+    });
+    if (!full) {
+        s_lazy.active = true;
+        return;
+    }
+    // More units than the lists hold: every one is asked at once.
+    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        const int32_t have = c.LowestOfFour(cx, cy);
+        if (have >= Closed)
+            return;
+        const int32_t penalty = StandingPenalty(entity, leaderId);
+        if (penalty > have)
+            c.Raise(cx, cy, penalty);
+    });
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
@@ -192,6 +265,8 @@ int32_t SUnitSearchContext::Penalty(int32_t x, int32_t y) const {
     const int32_t row = y - y0 + Half;
     if (column < 0 || column >= Size || row < 0 || row >= Size)
         return 0;
+    if (this == &s_context && s_lazy.active)
+        return LazyPenalty(column, row);
     return penalties[row * Size + column];
 }
 

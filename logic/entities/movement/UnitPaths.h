@@ -25,7 +25,8 @@ public:
 
 // The search context shared by the unit searches: who searches, and the
 // penalties of the cells of the search's 64 x 64 window (centre x0, y0).
-// Built once per search, at the first callback that reads it; never saved.
+// Set up once per search, at the first callback that reads it, each cell
+// found when first read (Penalty of the shared context too); never saved.
 // A grid smaller than the window saw no unit in the window's outer cells:
 // routes slipped round a line of standing units at the grid's edge, and
 // each re-plan, with the grid moved along, chose another side.
