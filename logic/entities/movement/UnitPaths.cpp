@@ -176,7 +176,6 @@ void BuildGrid() {
     c.gridWidth = EGL::CTiling::GetWidth();
     c.centreX = static_cast<float>(c.x0) * 100.0f;
     c.centreY = static_cast<float>(c.y0) * 100.0f;
-    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
     EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
     const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
     s_lazy.active = false;
@@ -203,6 +202,7 @@ void BuildGrid() {
         return;
     }
     // More units than the lists hold: every one is asked at once.
+    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
     ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
         const int32_t have = c.LowestOfFour(cx, cy);
         if (have >= Closed)
