@@ -72,6 +72,29 @@ void ForEachNearby(const C2DVector& centre, float radius, F&& f) {
     }
 }
 
+// True when `test` holds for a filed entity within the radius, of any
+// access category. For tests that change no list: walked in place, no copy.
+template <class Test>
+bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
+    const CRegionArray& regions = *GetRegionArray();
+    const float radiusSquared = radius * radius;
+    const int32_t reach = static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
+    const int32_t col = static_cast<int32_t>(std::clamp(std::floor(centre.x / CRegionArray::RegionSize), -1e6f, 1e6f));
+    const int32_t row = static_cast<int32_t>(std::clamp(std::floor(centre.y / CRegionArray::RegionSize), -1e6f, 1e6f));
+    for (int32_t r = row - reach; r <= row + reach; ++r) {
+        for (int32_t c = col - reach; c <= col + reach; ++c) {
+            const CRegion* region = regions.GetRegion(c, r);
+            for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
+                for (const CGLEEntity* entity : region->GetList(category)) {
+                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // The region coordinate of a world coordinate: 3200 world units a region.
 int32_t RegionOf(float v) {
     const float region = std::floor(v * 0.0003125f);
@@ -217,14 +240,12 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
     constexpr float RangeSquared = MovingTargetRange * MovingTargetRange;
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        ForEachNearby(point, MovingTargetRange, [&](CGLEEntity& entity) {
+        return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity) {
             if (&entity == except)
-                return true;
+                return false;
             const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
-            near = moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
-            return !near;
+            return moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
         });
-        return near;
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {
         if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > RangeSquared)

@@ -10,6 +10,7 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/PathFinder.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/engine/Tiling.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
@@ -18,6 +19,7 @@
 #include "logic/game/PlayerStatus.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace GGL {
@@ -82,42 +84,138 @@ int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
     return 0;
 }
 
-void BuildGrid(uint32_t cellIndex) {
+// The centre of the fine search's window between two packed cells, placed
+// as the search places its 64 x 64 window.
+void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
+    const auto centre = [](int32_t a, int32_t b) {
+        const int32_t d = std::abs(b - a);
+        return std::max(std::max(std::min(a, b) + d / 2 - 32, 0), std::max(a, b) - 63) + SUnitSearchContext::Half;
+    };
+    s_context.x0 = centre(static_cast<int32_t>(startCell & 0xFFFF), static_cast<int32_t>(goalCell & 0xFFFF));
+    s_context.y0 = centre(static_cast<int32_t>(startCell >> 16), static_cast<int32_t>(goalCell >> 16));
+}
+
+// The penalties of a search are found cell by cell as the search reads them:
+// the units under the window are sorted into the cells they stand on once,
+// and a unit is asked its questions only when the search reads a cell it
+// covers, once per search. A cell's penalty is the maximum over the units
+// covering it, so it is the same whatever the order.
+struct SLazyPenalties {
+    static constexpr int32_t Side = SUnitSearchContext::Size + 1;  // units' own cells: one more row and column
+    static constexpr int32_t Capacity = 8192;
+
+    bool active = false;
+    uint32_t leaderId = 0;
+    int16_t head[Side * Side];
+    int16_t next[Capacity];
+    EGL::CGLEEntity* units[Capacity];
+    int16_t answers[Capacity];  // -1 until asked
+    uint8_t known[SUnitSearchContext::Size * SUnitSearchContext::Size];
+};
+
+SLazyPenalties s_lazy;
+
+// Standing units raise by their penalty; moving ones never count, and those
+// that do not answer stand.
+int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
+    return Ask(entity, EGL::EventId::HasLeftStartPosition) ? 0 : PenaltyOf(entity, leaderId);
+}
+
+int32_t LazyPenalty(int32_t column, int32_t row) {
+    const int32_t cell = row * SUnitSearchContext::Size + column;
+    if (s_lazy.known[cell])
+        return s_context.penalties[cell];
+    int32_t best = 0;
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            for (int32_t k = s_lazy.head[(row + dy) * SLazyPenalties::Side + column + dx]; k >= 0 && best < Closed;
+                 k = s_lazy.next[k]) {
+                if (s_lazy.answers[k] < 0)
+                    s_lazy.answers[k] = static_cast<int16_t>(StandingPenalty(*s_lazy.units[k], s_lazy.leaderId));
+                best = std::max<int32_t>(best, s_lazy.answers[k]);
+            }
+        }
+    }
+    s_lazy.known[cell] = 1;
+    s_context.penalties[cell] = best;
+    return best;
+}
+
+// The units of the region lists under the grid whose 2 x 2 cells reach into it.
+template <class Visit>
+void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
+    EGL::CRegionArray* regions = EGL::GetRegionArray();
+    if (!regions)
+        return;
+    const int32_t low = -SUnitSearchContext::Half - 1;
+    const int32_t high = SUnitSearchContext::Half - 1;
+    const auto region = [](int32_t cell) {
+        return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
+    };
+    for (int32_t row = std::max(region(c.y0 + low), 0); row <= region(c.y0 + high); ++row) {
+        for (int32_t column = std::max(region(c.x0 + low), 0); column <= region(c.x0 + high); ++column) {
+            EGL::CRegionEntityIterator it(column, row, PersonUnitsMask);
+            while (it.Next()) {
+                EGL::CGLEEntity* entity = it.Current();
+                if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
+                    continue;
+                const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
+                const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+                if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
+                    cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
+                    continue;
+                visit(*entity, cx, cy);
+            }
+        }
+    }
+}
+
+void BuildGrid() {
     SUnitSearchContext& c = s_context;
     c.buildGrid = false;
     c.gridWidth = EGL::CTiling::GetWidth();
-    const uint32_t width = std::max<uint32_t>(c.gridWidth, 1);
-    c.x0 = static_cast<int32_t>(cellIndex % width);
-    c.y0 = static_cast<int32_t>(cellIndex / width);
     c.centreX = static_cast<float>(c.x0) * 100.0f;
     c.centreY = static_cast<float>(c.y0) * 100.0f;
-    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
     EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
     const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
-    EGL::CEntityAccessCategoryPredicate persons(PersonUnitsMask);
-    EGL::CGLEEntityDistanceIterator nearby({c.centreX, c.centreY}, SUnitSearchContext::Radius, &persons);
-    while (nearby.Next()) {
-        EGL::CGLEEntity* entity = EGL::GetEntityByID(nearby.Current());
-        if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
-            continue;
-        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
-        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
-        // One whose 2 x 2 cells all lie outside the grid changes nothing: not asked.
-        if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
-            cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
-            continue;
-        // Moving units never count; those that do not answer stand.
-        if (Ask(*entity, EGL::EventId::HasLeftStartPosition))
-            continue;
-        const int32_t penalty = PenaltyOf(*entity, leaderId);
-        if (penalty > 0)
-            c.Raise(cx, cy, penalty);
+    s_lazy.active = false;
+    s_lazy.leaderId = leaderId;
+    std::fill(std::begin(s_lazy.head), std::end(s_lazy.head), static_cast<int16_t>(-1));
+    std::fill(std::begin(s_lazy.known), std::end(s_lazy.known), static_cast<uint8_t>(0));
+    int32_t count = 0;
+    bool full = false;
+    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        if (count == SLazyPenalties::Capacity) {
+            full = true;
+            return;
+        }
+        const int32_t at = (cy - c.y0 + SUnitSearchContext::Half + 1) * SLazyPenalties::Side +
+                           (cx - c.x0 + SUnitSearchContext::Half + 1);
+        s_lazy.units[count] = &entity;
+        s_lazy.answers[count] = -1;
+        s_lazy.next[count] = s_lazy.head[at];
+        s_lazy.head[at] = static_cast<int16_t>(count);
+        ++count;
+    });
+    if (!full) {
+        s_lazy.active = true;
+        return;
     }
+    // More units than the lists hold: every one is asked at once.
+    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
+    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        const int32_t have = c.LowestOfFour(cx, cy);
+        if (have >= Closed)
+            return;
+        const int32_t penalty = StandingPenalty(entity, leaderId);
+        if (penalty > have)
+            c.Raise(cx, cy, penalty);
+    });
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
     if (s_context.buildGrid)
-        BuildGrid(cellIndex);
+        BuildGrid();
     const uint32_t width = std::max<uint32_t>(s_context.gridWidth, 1);
     return s_context.Penalty(static_cast<int32_t>(cellIndex % width), static_cast<int32_t>(cellIndex / width));
 }
@@ -137,6 +235,7 @@ void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t sta
     s_context.searcherId = path.entityId;
     s_context.searcherPlayer = path.playerId;
     s_context.buildGrid = true;
+    CentreOnWindow(startCell, goalCell);
     s_kind = kind;
     EGL::CMoveRing moves;
     const bool found = search.Search(startCell, goalCell, moves);
@@ -166,7 +265,22 @@ int32_t SUnitSearchContext::Penalty(int32_t x, int32_t y) const {
     const int32_t row = y - y0 + Half;
     if (column < 0 || column >= Size || row < 0 || row >= Size)
         return 0;
+    if (this == &s_context && s_lazy.active)
+        return LazyPenalty(column, row);
     return penalties[row * Size + column];
+}
+
+int32_t SUnitSearchContext::LowestOfFour(int32_t cx, int32_t cy) const {
+    int32_t lowest = INT32_MAX;
+    for (int32_t dy = 0; dy < 2; ++dy) {
+        for (int32_t dx = 0; dx < 2; ++dx) {
+            const int32_t column = cx + dx - x0 + Half;
+            const int32_t row = cy + dy - y0 + Half;
+            if (column >= 0 && column < Size && row >= 0 && row < Size)
+                lowest = std::min(lowest, penalties[row * Size + column]);
+        }
+    }
+    return lowest;
 }
 
 void SUnitSearchContext::Raise(int32_t cx, int32_t cy, int32_t penalty) {

@@ -24,12 +24,15 @@ public:
 };
 
 // The search context shared by the unit searches: who searches, and the
-// penalties of the 32 x 32 cells around the first examined cell. Built once
-// per search, at the first callback that reads it; never saved.
+// penalties of the cells of the search's 64 x 64 window (centre x0, y0).
+// Set up once per search, at the first callback that reads it, each cell
+// found when first read (Penalty of the shared context too); never saved.
+// A grid smaller than the window saw no unit in the window's outer cells:
+// routes slipped round a line of standing units at the grid's edge, and
+// each re-plan, with the grid moved along, chose another side.
 struct SUnitSearchContext {
-    static constexpr int32_t Size = 32;
-    static constexpr int32_t Half = 16;
-    static constexpr float Radius = 3200.0f;
+    static constexpr int32_t Size = 64;
+    static constexpr int32_t Half = 32;
 
     int32_t searcherId = 0;
     int32_t searcherPlayer = 0;
@@ -43,6 +46,8 @@ struct SUnitSearchContext {
 
     // 0 outside the grid.
     int32_t Penalty(int32_t x, int32_t y) const;
+    // The lowest penalty of the 2 x 2 cells from (cx, cy) that lie in the grid.
+    int32_t LowestOfFour(int32_t cx, int32_t cy) const;
     // Raises the 2 x 2 cells from (cx, cy) that lie in the grid to at least `penalty`.
     void Raise(int32_t cx, int32_t cy, int32_t penalty);
 };

@@ -248,9 +248,9 @@ std::vector<std::string> OpenGround(int32_t side) {
     return rows;
 }
 
-// Units standing in the columns around the grid's edges, all within 3200 of its centre.
+// Units standing in the columns around the edges of the grid, which covers the search window.
 TEST(UnitSearchGrid, OnlyCellsInsideTheGridAreRaised) {
-    CAsciiWorld world(OpenGround(64));
+    CAsciiWorld world(OpenGround(128));
     const uint32_t type = world.UnitType(GGL::CDorvainMovement::ClassId);
     const uint32_t searcher = world.Create(type, CAsciiWorld::CellPoint(30, 30));
     GGL::CWorkerPath path;
@@ -262,7 +262,7 @@ TEST(UnitSearchGrid, OnlyCellsInsideTheGridAreRaised) {
     const struct {
         int32_t column;  // of the unit's cell, from the centre
         int raised;      // grid cells raised by it
-    } rows[] = {{15, 2}, {16, 0}, {-17, 2}, {-18, 0}, {0, 4}};
+    } rows[] = {{31, 2}, {32, 0}, {-33, 2}, {-34, 0}, {0, 4}};
     int32_t y = y0 - 12;
     for (const auto& row : rows) {
         world.Create(type, {static_cast<float>(x0 + row.column) * 100.0f + 50.0f, static_cast<float>(y) * 100.0f + 50.0f});

@@ -133,19 +133,21 @@ TEST(GridPosition, ModesAndRandom) {
 
 TEST(UnitSearchContext, RaisesOnlyCellsInsideTheGrid) {
     GGL::SUnitSearchContext grid;
-    grid.x0 = 20;
-    grid.y0 = 20;
-    grid.Raise(20 + 15, 20, 100);  // column 15: its right neighbour lies outside
-    EXPECT_EQ(grid.Penalty(35, 20), 100);
-    EXPECT_EQ(grid.Penalty(35, 21), 100);
-    EXPECT_EQ(grid.Penalty(36, 20), 0);
-    grid.Raise(20 - 17, 20, 1000);  // column -17 and -16: only -16 is inside
-    EXPECT_EQ(grid.Penalty(3, 20), 0);
-    EXPECT_EQ(grid.Penalty(4, 20), 1000);
-    grid.Raise(35, 20, 50);  // never lowered
-    EXPECT_EQ(grid.Penalty(35, 20), 100);
-    grid.Raise(100, 100, 1000);
-    EXPECT_EQ(grid.Penalty(100, 100), 0);
+    grid.x0 = 40;
+    grid.y0 = 40;
+    grid.Raise(40 + 31, 40, 100);  // column 31: its right neighbour lies outside
+    EXPECT_EQ(grid.Penalty(71, 40), 100);
+    EXPECT_EQ(grid.Penalty(71, 41), 100);
+    EXPECT_EQ(grid.Penalty(72, 40), 0);
+    grid.Raise(40 - 33, 40, 1000);  // column -33 and -32: only -32 is inside
+    EXPECT_EQ(grid.Penalty(7, 40), 0);
+    EXPECT_EQ(grid.Penalty(8, 40), 1000);
+    EXPECT_EQ(grid.LowestOfFour(7, 40), 1000);  // of the cells inside
+    EXPECT_EQ(grid.LowestOfFour(70, 40), 0);
+    grid.Raise(71, 40, 50);  // never lowered
+    EXPECT_EQ(grid.Penalty(71, 40), 100);
+    grid.Raise(200, 200, 1000);
+    EXPECT_EQ(grid.Penalty(200, 200), 0);
 }
 
 TEST_F(MovementWorld, SpeedSixtyCoversSixUnitsPerTurn) {

@@ -146,6 +146,24 @@ TEST_F(UnitSearches, AWayPointBlockedByANewBuildingReplansOnTheNextStep) {
     EXPECT_FLOAT_EQ(mover->GetPosition().y, 1000.0f);
 }
 
+// A line of standing workers across the whole map, the goal 40 cells beyond
+// it: no way leads round, so the route crosses the line near the straight
+// one. Penalties only in the middle of the search window once sent it to the
+// penalties' edge, 16 cells aside, and back.
+TEST_F(UnitSearches, PenaltiesCoverTheWholeSearchWindow) {
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
+    const uint32_t searcher = Create(type, {1000.0f, 3200.0f});
+    for (int32_t y = 0; y < 64; y += 2)
+        Create(type, {2050.0f, 100.0f * static_cast<float>(y) + 50.0f});
+    const auto points = Search<GGL::CWorkerPath>(searcher, EGL::PackCell(10, 32), EGL::PackCell(50, 32));
+    ASSERT_EQ(points.size(), 33u);
+    for (const EGL::C2DVector& p : points)
+        EXPECT_NEAR(p.y, 3200.0f, 200.0f) << p.x;
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    for (int32_t y : {1, 32, 62})
+        EXPECT_EQ(grid.Penalty(20, y), 100) << y;
+}
+
 class SavedWalk : public UnitSearches {
 protected:
     std::vector<float> Run(const std::vector<uint32_t>& units, int turns, uint32_t& checksum) {
