@@ -75,7 +75,10 @@ void ForEachNear(const EGL::C2DVector& centre, float radius, Visit&& visit) {
                 for (EGL::CGLEEntity* entity : region->GetList(category)) {
                     if (!entity)
                         continue;
-                    const float d2 = entity->GetPosition().DistanceSquared(centre);
+                    // C2DVector::DistanceSquared, inline: this loop is the search's hot path.
+                    const float dx = entity->GetPosition().x - centre.x;
+                    const float dy = entity->GetPosition().y - centre.y;
+                    const float d2 = dx * dx + dy * dy;
                     if (d2 <= radiusSquared)
                         visit(*entity, d2);
                 }
@@ -83,6 +86,34 @@ void ForEachNear(const EGL::C2DVector& centre, float radius, Visit&& visit) {
         }
     }
 }
+
+// Whether an entity is a building, a person unit or neither, remembered by
+// class id for one search: the casts cost more than the rest of the tests.
+class CKindCache {
+public:
+    enum Kind : uint8_t { Other, Building, Dorvain };
+
+    Kind Of(EGL::CGLEEntity& entity) {
+        const uint32_t id = entity.GetClassIdentifier();
+        for (int32_t i = 0; i < m_count; ++i)
+            if (m_ids[i] == id)
+                return m_kinds[i];
+        const Kind kind =
+            CBuilding::FromEntity(&entity) ? Building : (CDorvain::FromEntity(&entity) ? Dorvain : Other);
+        if (m_count < Size) {
+            m_ids[m_count] = id;
+            m_kinds[m_count] = kind;
+            ++m_count;
+        }
+        return kind;
+    }
+
+private:
+    static constexpr int32_t Size = 16;
+    uint32_t m_ids[Size] = {};
+    Kind m_kinds[Size] = {};
+    int32_t m_count = 0;
+};
 
 // The winner of one target class: the nearest, the first met among equals.
 struct CBest {
@@ -95,6 +126,52 @@ struct CBest {
             distanceSquared = d2;
         }
     }
+};
+
+// A unit that is no fighter, or a worker fighting for its village, and no soldier.
+bool IsUnitTarget(EGL::CGLEEntity& entity) {
+    if (AskBool(entity, IsFighter) && !AskBool(entity, InCivilianBattle))
+        return false;
+    return !AskBool(entity, IsSoldier);
+}
+
+// The unit candidates of one search in the order met, kept on the stack, so
+// that only the nearest few are asked; the rest of a crowd is asked at once.
+class CDeferredUnits {
+public:
+    bool Add(EGL::CGLEEntity& entity, float d2) {
+        if (m_count == Size)
+            return false;
+        m_items[m_count] = {&entity, d2, m_count};
+        ++m_count;
+        return true;
+    }
+    // The nearest that passes (the first met among equals) beats `best`, which
+    // holds only candidates met after these.
+    void OfferNearest(CBest& best) {
+        // In place: nearest first, then in the order met.
+        std::sort(m_items, m_items + m_count,
+                  [](const CItem& a, const CItem& b) { return a.d2 < b.d2 || (a.d2 == b.d2 && a.order < b.order); });
+        for (int32_t i = 0; i < m_count; ++i) {
+            if (best.entity && m_items[i].d2 > best.distanceSquared)
+                return;
+            if (IsUnitTarget(*m_items[i].entity)) {
+                best.entity = m_items[i].entity;
+                best.distanceSquared = m_items[i].d2;
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t Size = 256;
+    struct CItem {
+        EGL::CGLEEntity* entity;
+        float d2;
+        int32_t order;
+    };
+    CItem m_items[Size];
+    int32_t m_count = 0;
 };
 
 }  // namespace
@@ -129,6 +206,8 @@ uint32_t CAutoCannonBehavior::SearchTarget() {
     bool hostile[MaxPlayer + 1] = {};
     for (int32_t other = 1; other <= MaxPlayer; ++other)
         hostile[other] = other != player && ArePlayersHostile(player, other);
+    CKindCache kinds;
+    CDeferredUnits deferred;
     CBest leader;
     CBest building;
     CBest militaryBuilding;
@@ -153,22 +232,25 @@ uint32_t CAutoCannonBehavior::SearchTarget() {
         }
         if (leader.entity)
             return;
-        if (CBuilding* b = CBuilding::FromEntity(&found)) {
-            if (b->IsConstructionSite() || AskBool(found, IsSoldier))
+        const CKindCache::Kind kind = kinds.Of(found);
+        if (kind == CKindCache::Building) {
+            if (static_cast<CBuilding&>(found).IsConstructionSite() || AskBool(found, IsSoldier))
                 return;
             CBest& best = AskBool(found, IsMilitaryBuilding) ? militaryBuilding : building;
             if (!best.entity || d2 < best.distanceSquared)
                 best.Offer(found, d2);
             return;
         }
-        if (building.entity || militaryBuilding.entity || (unit.entity && !(d2 < unit.distanceSquared)) ||
-            !CDorvain::FromEntity(&found))
+        if (building.entity || militaryBuilding.entity || kind != CKindCache::Dorvain)
             return;
-        if (AskBool(found, IsFighter) && !AskBool(found, InCivilianBattle))
+        // Units count only without leaders and buildings: they are asked later, nearest first.
+        if (deferred.Add(found, d2))
             return;
-        if (!AskBool(found, IsSoldier))
+        if ((!unit.entity || d2 < unit.distanceSquared) && IsUnitTarget(found))
             unit.Offer(found, d2);
     });
+    if (!leader.entity && !building.entity && !militaryBuilding.entity)
+        deferred.OfferNearest(unit);
     for (const CBest* best : {&leader, &militaryBuilding, &building, &unit})
         if (best->entity)
             return best->entity->GetID();

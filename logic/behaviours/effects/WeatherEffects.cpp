@@ -1,9 +1,11 @@
 #include "logic/behaviours/effects/WeatherEffects.h"
 
+#include "core/IDManager.h"
 #include "core/Log.h"
 #include "logic/behaviours/effects/EffectLightning.h"
 #include "logic/behaviours/effects/EffectRain.h"
 #include "logic/engine/Effect.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
 
 #include <cmath>
@@ -53,8 +55,10 @@ void StartWeatherEffect(int32_t effectType) {
     creator.effectType = type;
     made->InitFromCreator(creator);
     s_weatherEffectId = made->GetID();
-    QN::Log("Weather effect %u of type %u starts at turn %u.\n", static_cast<unsigned>(s_weatherEffectId),
-            static_cast<unsigned>(type), static_cast<unsigned>(world->GetCurrentTurn()));
+    const QN::IIDManager* names = EGL::GetIDTable(EGL::EIDTable::EffectTypes);
+    const char* name = names ? names->GetNameByID(type) : nullptr;
+    QN::Log("Weather effect %u (%s) starts at turn %u.\n", static_cast<unsigned>(s_weatherEffectId),
+            name ? name : "?", static_cast<unsigned>(world->GetCurrentTurn()));
 }
 
 void EndWeatherEffect() {

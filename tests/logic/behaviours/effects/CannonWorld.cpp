@@ -29,6 +29,7 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -47,29 +48,26 @@ class CQueryAnswers : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x7E57AC01;
     uint32_t GetClassIdentifier() const override { return ClassId; }
+    // Registers a handler only for the queries it answers, as the game's behaviours do. The props
+    // are taken from the type: they may reach the behaviour after its handlers.
     void AddHandlers(uint32_t id) override {
         CGLEBehavior::AddHandlers(id);
-        // The props may come after the handlers: every query is registered and answered by them.
-        for (const uint32_t query : {0x18004u, 0x18005u, 0x18007u, 0x18009u, 0x16013u})
-            if (EGL::CGLEEntity* e = GetEntity())
-                e->AddEventHandler(query,
+        EGL::CGLEEntity* e = GetEntity();
+        const EGL::CGLEEntityProps* type = e ? e->GetTypeProps() : nullptr;
+        for (size_t i = 0; type && i < type->GetBehaviorProps().size(); ++i) {
+            const auto* answers = dynamic_cast<const CQueryAnswersProps*>(type->GetBehaviorProps()[i].get());
+            for (size_t k = 0; answers && k < answers->yes.size(); ++k)
+                e->AddEventHandler(answers->yes[k],
                                    new EGL::TEventHandler<0, QN::CEvent, CQueryAnswers>(this, &CQueryAnswers::OnQuery));
-    }
-    void SetProps(const EGL::CGLEBehaviorProps* props) override {
-        m_props = dynamic_cast<const CQueryAnswersProps*>(props);
+        }
     }
     static const QN::CFieldInfo* GetFieldTable() { return CGLEBehavior::GetFieldTable(); }
 
 private:
     void OnQuery(QN::CEvent* event) {
-        auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event);
-        if (!query || !m_props)
-            return;
-        for (const uint32_t yes : m_props->yes)
-            if (yes == event->GetEventType())
-                query->SetValue(true);
+        if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+            query->SetValue(true);
     }
-    const CQueryAnswersProps* m_props = nullptr;
 };
 
 }  // namespace CannonTest
@@ -94,8 +92,10 @@ std::unique_ptr<EGL::CGLEEntityProps> Person(std::initializer_list<uint32_t> yes
 }
 
 std::vector<std::string> Rows(int cells) {
-    const size_t n = static_cast<size_t>(cells);
-    std::vector<std::string> rows(n, "#" + std::string(n - 2, '.') + "#");
+    const size_t n = static_cast<size_t>(std::max(cells, 3));
+    std::string open(n, '.');
+    open.front() = open.back() = '#';
+    std::vector<std::string> rows(n, open);
     rows.front() = rows.back() = std::string(n, '#');
     return rows;
 }
