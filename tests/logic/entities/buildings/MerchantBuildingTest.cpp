@@ -239,6 +239,11 @@ TEST_F(MerchantBuildings, OffersAreKeptUpToTheSlotCountAndReadBack) {
     EGL::CEventGetValueBool isTrader(0x1702D);
     w.Entity(m_techTrader)->DispatchEvent(isTrader);
     EXPECT_TRUE(isTrader.GetValue());
+    // The GUI reads the props (0x17023).
+    GGL::CEventGetMerchantProps props(0x17023);
+    w.Entity(m_techTrader)->DispatchEvent(props);
+    ASSERT_NE(props.GetValue(), nullptr);
+    EXPECT_EQ(props.GetValue()->maximumSlotCount, 2u);
 }
 
 TEST_F(MerchantBuildings, AHeroNearAnIdleBuildingBringsOutOneTraderForItsPlayer) {
