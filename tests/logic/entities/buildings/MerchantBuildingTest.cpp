@@ -431,6 +431,13 @@ TEST_F(TechTrader, IsSoldOnceToTheCurrentPlayerOnly) {
     EXPECT_EQ(Amount(), 1);
 }
 
+TEST_F(TechTrader, AnUnknownTechnologyIsNotSold) {
+    AddTechOffer(Trader(), 100.0f, 1, 999);
+    TraderAtOffer(Trader());
+    Buy(Trader(), 1, 1);
+    EXPECT_EQ(Gold(1), 1000.0f);
+}
+
 TEST_F(TechTrader, AShortPurseBuysNothing) {
     Player(1).resources.Set(GoodGold, 299.0f);
     TraderAtOffer(Trader());
