@@ -21,6 +21,7 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/FreeBuildingPosPredicate.h"
 #include "logic/entities/ResourceDoodad.h"
+#include "logic/entities/buildings/BuildingMerchantBehavior.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
@@ -284,6 +285,12 @@ void CGLGUIInterface::GetMerchantInfo(SGUIMerchantInfo& info) {
     // without an answer they stay null.
     info.underUseKey = nullptr;
     info.emptyKey = nullptr;
+    GGL::CEventGetMerchantProps props(GGL::MerchantEvent::Props);
+    building->DispatchEvent(props);
+    if (const GGL::CBuildingMerchantBehaviorProps* merchant = props.GetValue()) {
+        info.underUseKey = &merchant->isUnderUseStringKey;
+        info.emptyKey = &merchant->isEmptyStringKey;
+    }
 }
 
 void CGLGUIInterface::GetResourceInfo(SGUIResourceInfo& info) {

@@ -239,6 +239,11 @@ TEST_F(MerchantBuildings, OffersAreKeptUpToTheSlotCountAndReadBack) {
     EGL::CEventGetValueBool isTrader(0x1702D);
     w.Entity(m_techTrader)->DispatchEvent(isTrader);
     EXPECT_TRUE(isTrader.GetValue());
+    // The GUI reads the props (0x17023).
+    GGL::CEventGetMerchantProps props(0x17023);
+    w.Entity(m_techTrader)->DispatchEvent(props);
+    ASSERT_NE(props.GetValue(), nullptr);
+    EXPECT_EQ(props.GetValue()->maximumSlotCount, 2u);
 }
 
 TEST_F(MerchantBuildings, AHeroNearAnIdleBuildingBringsOutOneTraderForItsPlayer) {
@@ -424,6 +429,13 @@ TEST_F(TechTrader, IsSoldOnceToTheCurrentPlayerOnly) {
     Buy(Trader(), 1, 0);
     EXPECT_EQ(Gold(1), 700.0f);
     EXPECT_EQ(Amount(), 1);
+}
+
+TEST_F(TechTrader, AnUnknownTechnologyIsNotSold) {
+    AddTechOffer(Trader(), 100.0f, 1, 999);
+    TraderAtOffer(Trader());
+    Buy(Trader(), 1, 1);
+    EXPECT_EQ(Gold(1), 1000.0f);
 }
 
 TEST_F(TechTrader, AShortPurseBuysNothing) {
