@@ -92,8 +92,11 @@ uint32_t CDorvainMerchantBehavior::GetBuilding() const {
     EGL::CGLEEntity* merchant = GetEntity();
     if (!merchant)
         return 0;
-    const uint32_t building =
-        EGL::GetFirst(merchant->GetAttachable().LinksToEntities(), ATTACHMENT_MERCHANT_TRADER.GetFixedID());
+    // The merchant is attached to its building; a link made from the building's side counts alike.
+    const uint32_t type = ATTACHMENT_MERCHANT_TRADER.GetFixedID();
+    uint32_t building = EGL::GetFirst(merchant->GetAttachable().LinksToEntities(), type);
+    if (building == 0)
+        building = EGL::GetFirst(merchant->GetAttachable().LinksFromEntities(), type);
     return building != 0 && EGL::GetEntityByID(building) ? building : 0;
 }
 

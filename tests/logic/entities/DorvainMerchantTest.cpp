@@ -158,6 +158,13 @@ TEST_F(DorvainMerchant, WalksRelativeToItsBuildingAndStandsAtTheOffer) {
     EXPECT_EQ(Dorvain(merchant).GetScriptInformation(), 0);
     m_world->Tick(nullptr);
     EXPECT_EQ(Dorvain(merchant).GetTaskListID(), 3u);
+
+    // A link made from the building's side names the building too.
+    const uint32_t other = CreateUnit(m_buildingType, {5000.0f, 3000.0f});
+    const uint32_t second = MakeMerchant(0);
+    EGL::AttachEntity(&EGL::GetEntityByID(other)->GetAttachable(), GGL::ATTACHMENT_MERCHANT_TRADER.GetFixedID(),
+                      second, 0, 0);
+    EXPECT_EQ(BuildingOf(second), static_cast<int>(other));
 }
 
 TEST_F(DorvainMerchant, ALoadedMerchantKeepsItsListAndStateAndItsBuilding) {

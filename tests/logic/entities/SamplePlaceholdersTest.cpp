@@ -8,6 +8,7 @@
 #include "logic/entities/DorvainMerchantBehavior.h"
 #include "logic/entities/ReplaceableEntityBehavior.h"
 #include "logic/entities/ResourceDependentBuildingBehavior.h"
+#include "logic/entities/buildings/BuildingMerchantBehavior.h"
 #include "logic/entities/buildings/FoundationBehavior.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
@@ -71,6 +72,9 @@ TEST(SamplePlaceholders, TheTypesNameTheirPartners) {
         EXPECT_NE(merchant->moveOutTaskList, 0u);
         EXPECT_NE(merchant->moveInTaskList, 0u);
         EXPECT_NE(merchant->moveOutTaskList, merchant->moveInTaskList);
+        const auto* camp = Find<GGL::CBuildingMerchantBehaviorProps>(of("PB_MerchantCamp1"));
+        ASSERT_NE(camp, nullptr);
+        EXPECT_EQ(camp->traderEntityType, type("PU_TravellingMerchant"));
 
         const auto* serf = Find<GGL::CSerfBattleBehaviorProps>(of("PU_Serf"));
         ASSERT_NE(serf, nullptr);
