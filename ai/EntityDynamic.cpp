@@ -2,8 +2,8 @@
 
 #include "ai/Army.h"
 #include "ai/EntityKinds.h"
-#include "ai/Manager.h"
 #include "ai/LogicQueries.h"
+#include "ai/Manager.h"
 #include "ai/Player.h"
 #include "ai/RecordWorld.h"
 #include "core/Exception.h"

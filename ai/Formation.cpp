@@ -14,7 +14,6 @@ namespace {
 
 const QN::CBlockDesc FormationTag(0x3B14CB7E, 1, "GAIFormationTag");
 
-constexpr int32_t ClassRanged = 2;
 constexpr int32_t ClassSword = 3;
 constexpr int32_t ClassCavalry = 4;
 constexpr int32_t ClassSpear = 5;

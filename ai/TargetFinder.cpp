@@ -24,7 +24,7 @@ float DistanceSquared(const CVector& a, const CVector& b) {
 class CSearch {
 public:
     CSearch(const CVector& position, uint32_t player, float radius, std::vector<CEntity*>& candidates)
-        : m_position(position), m_player(player), m_radius(radius), m_candidates(candidates) {
+        : m_position(position), m_radius(radius), m_candidates(candidates) {
         m_cellSector = GetSectorOfCell(static_cast<int32_t>(position.x), static_cast<int32_t>(position.y));
         for (uint32_t other = 0; other < m_hostile.size(); ++other)
             m_hostile[other] = AreHostile(static_cast<int32_t>(player), static_cast<int32_t>(other));
@@ -57,7 +57,6 @@ public:
 
 private:
     CVector m_position;
-    uint32_t m_player;
     float m_radius;
     int32_t m_cellSector = 0;
     std::array<bool, 9> m_hostile{};  // by player id 0-8

@@ -53,6 +53,18 @@ TEST_F(Armies, AnAnchoredArmySitsOnItsAnchorAndAdvancesTwoUpdatesLater) {
     EXPECT_LE(army.GetState().GetDuration(), 19.995f);
 }
 
+TEST_F(Armies, AnArmyWithoutMembersDoesNotAdvance) {
+    w.LeaderOf(CArmyWorld::Sword, 3.0f, 3.0f);
+    GAI::CArmyFighting& army = Army();
+    Anchor(army, {6.0f, 6.0f}, 8.0f);
+    for (int update = 0; update < 3; ++update)
+        army.Update();
+    EXPECT_FALSE(army.GetFormation().GetCenter().HasAny());
+    EXPECT_EQ(army.GetState().Get(), GAI::CArmy::Holding);
+    EXPECT_GE(army.GetState().GetDuration(), 15.0f);
+    EXPECT_EQ(Deployment(), (GAI::CVector{6.0f, 6.0f}));
+}
+
 TEST_F(Armies, AnEnemyInsideTheRodeCircleStillDrawsTheArmyToTheEdgeAndTheWaitsStayInRange) {
     const uint32_t leader = w.LeaderOf(CArmyWorld::Sword, 5.0f, 10.0f);
     const uint32_t enemy = w.LeaderOf(CArmyWorld::Sword, 5.0f, 12.0f, 2);

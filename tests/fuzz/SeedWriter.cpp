@@ -2,7 +2,10 @@
 //   qn_fuzz_seeds <corpus folder>   (one sub-folder per harness)
 // Seeds that have no writer of their own (ID lists, scripts) are the sample data's forms.
 #include "Main/DataFolderLanguage.h"
+#include "ai/Army.h"
+#include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
+#include "ai/Player.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/Maps/CampaignInfo.h"
@@ -426,22 +429,44 @@ void GameLogicPartsSeeds() {
 }
 
 // "ai.bin" of a manager with players 1 and 2, the first with goods targets
-// and rebuild delays, and of one without players.
+// and rebuild delays, of one without players, and of one whose armies hold
+// members, an anchor, waypoints with a callback and a target.
 void AiFileSeeds() {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
     world->NewMap(16, 16);
     GAI::CManager& manager = GAI::CManager::GetInstance();
-    for (const char* name : {"empty", "players"}) {
+    for (const std::string name : {"empty", "players", "armies"}) {
         manager.Create();
-        if (std::string(name) == "players") {
+        if (name != "empty") {
             GAI::CPlayer* first = manager.CreatePlayer({1, {3.0f, 4.0f}});
             first->GetResources().SetTarget(0, 500);
             first->GetRebuild().SetDelay(2.0f, 5.0f);
             manager.CreatePlayer({2, {10.0f, 8.0f}});
         }
+        if (name == "armies") {
+            for (uint32_t id : {101u, 102u, 103u}) {
+                GAI::CEntityDynamic* leader = manager.CreateDynamicEntityRecord(id, 1);
+                leader->SetArmySlot(0);
+                manager.FindPlayer(1)->GetArmy(0).GetFormation().AddMember(*leader);
+            }
+            GAI::CArmyFighting& army = manager.FindPlayer(1)->GetArmy(0);
+            army.Update();
+            army.SetAlwaysAggressive();
+            army.GetAnchor().GetPosition().SetPosition({6.0f, 7.0f});
+            army.GetAnchor().SetRodeLength(12.0f);
+            army.GetAnchor().SetAnchored(true);
+            GAI::CFormationComponentWaypoints& waypoints = manager.FindPlayer(2)->GetArmy(3).GetFormation().GetWaypoints();
+            for (float x : {2.0f, 9.0f, 14.0f}) {
+                GAI::CDeployment waypoint(GAI::CDeployment::ModeSnap);
+                waypoint.SetPosition({x, 5.0f});
+                waypoints.Add(waypoint);
+            }
+            waypoints.SetCallback("OnWaypoint");
+            manager.FindPlayer(2)->GetArmy(3).GetFormation().GetConcentration().SetRadius(30.0f);
+        }
         QN::CMemoryStream stream;
         manager.Save(stream);
-        Seed("AiFile", name, QnFuzz::Contents(stream));
+        Seed("AiFile", name.c_str(), QnFuzz::Contents(stream));
     }
     GAI::CManager::FreeInstance();
     EGL::IGLEGameLogic::Release(world);
