@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeinfo>
 
 namespace EGL {
 
@@ -70,6 +72,27 @@ void ForEachNearby(const C2DVector& centre, float radius, F&& f) {
         if (!f(*entity))
             return;
     }
+}
+
+// The entity as a moving entity, or null: dynamic_cast's answer, kept per
+// type_info object (a cast compares type names; the test runs on hundreds of
+// entities per searched cell).
+const CMovingEntity* AsMovingEntity(const CGLEEntity& entity) {
+    struct CKnownType {
+        const std::type_info* type;
+        bool moving;
+    };
+    static CKnownType known[16] = {};
+    static size_t count = 0;
+    const std::type_info& type = typeid(entity);
+    for (size_t i = 0; i < count; ++i) {
+        if (known[i].type == &type)
+            return known[i].moving ? static_cast<const CMovingEntity*>(&entity) : nullptr;
+    }
+    const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
+    if (count < std::size(known))
+        known[count++] = {&type, moving != nullptr};
+    return moving;
 }
 
 // True when `test` holds for a filed entity within the radius, of any
@@ -243,7 +266,7 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
         return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity) {
             if (&entity == except)
                 return false;
-            const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
+            const CMovingEntity* moving = AsMovingEntity(entity);
             return moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
         });
     }
