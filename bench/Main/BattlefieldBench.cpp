@@ -155,6 +155,7 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
         state.counters["end_turn"] = endTurn;
         state.counters["winner"] = winner;
         state.counters["checksums"] = static_cast<double>(straight.size());
+        state.counters["last_checksum"] = straight.empty() ? 0.0 : static_cast<double>(straight.back());
         state.counters["ms_per_turn"] = ms / std::max(1, endTurn);
     }
     std::filesystem::remove_all(folder);

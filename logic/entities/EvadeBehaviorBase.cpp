@@ -76,6 +76,7 @@ void CEvadeBehaviorBase::RequestEvasion(const std::set<uint32_t>& excluded) {
     bool first = true;
     // The units are gathered first: stepping aside may move entities between the lists searched.
     std::vector<uint32_t> around;
+    around.reserve(16);  // one allocation for the usual crowd
     {
         std::unique_ptr<EGL::CNearbyEntityIterator, CIteratorDeleter> search(EGL::CNearbyEntityIterator::Create(
             self->GetPosition(), SearchRadius, SearchCategoryMask, nullptr, 0));

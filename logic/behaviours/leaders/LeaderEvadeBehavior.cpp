@@ -14,8 +14,7 @@ void CLeaderEvadeBehavior::RequestEvasionOfUnit() {
     auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity());
     if (unit) {
         unit->CollectAttachedChain(excluded);
-        for (const uint32_t soldier : LeaderShared::HeldList(unit, ATTACHMENT_LEADER_SOLDIER.GetID()))
-            excluded.insert(soldier);
+        LeaderShared::InsertHeld(unit, ATTACHMENT_LEADER_SOLDIER.GetID(), excluded);
     }
     RequestEvasion(excluded);
 }

@@ -48,6 +48,15 @@ std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type) {
     return ids;
 }
 
+void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, std::set<uint32_t>& ids) {
+    if (!entity)
+        return;
+    const EGL::CAttachmentMap& links = const_cast<EGL::CGLEEntity*>(entity)->GetAttachable().LinksToEntities();
+    const auto range = links.equal_range(type);
+    for (auto it = range.first; it != range.second; ++it)
+        ids.insert(it->second.id);
+}
+
 uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type) {
     return EGL::GetFirst(entity.GetAttachable().LinksFromEntities(), type);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace EGL {
@@ -25,6 +26,8 @@ const CLogicProperties* Rules();
 uint32_t TaskListId(const char* name);
 // The entities the entity holds under the type, in link order.
 std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type);
+// Adds the entities the entity holds under the type to `ids`, without a list in between.
+void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, std::set<uint32_t>& ids);
 // The first entity that holds the entity under the type; 0 when none.
 uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type);
 // The first entity the entity holds under the type; 0 when none.

@@ -19,8 +19,7 @@ void CSoldierEvadeBehavior::RequestEvasionOfUnit() {
         const uint32_t leaderId = LeaderShared::HeldBy(*unit, type);
         if (EGL::CGLEEntity* leader = leaderId ? EGL::GetEntityByID(leaderId) : nullptr) {
             excluded.insert(leaderId);
-            for (const uint32_t soldier : LeaderShared::HeldList(leader, type))
-                excluded.insert(soldier);
+            LeaderShared::InsertHeld(leader, type, excluded);
         }
     }
     RequestEvasion(excluded);

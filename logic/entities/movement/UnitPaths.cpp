@@ -68,10 +68,9 @@ bool IsInGroup(uint32_t leaderId, uint32_t entityId) {
 }
 
 int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
-    const bool hostile = IsHostile(s_context.searcherPlayer, entity.GetPlayer());
     switch (s_kind) {
         case ESearchKind::Worker:
-            if (!hostile)
+            if (!IsHostile(s_context.searcherPlayer, entity.GetPlayer()))
                 return StandingCost;
             return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
         case ESearchKind::Soldier:
@@ -79,9 +78,18 @@ int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
         case ESearchKind::Leader:
             if (IsInGroup(leaderId, entity.GetID()))
                 return 0;
-            return hostile && Ask(entity, IsSoldierQuery) && Ask(entity, IsFightingQuery) ? Closed : StandingCost;
+            return IsHostile(s_context.searcherPlayer, entity.GetPlayer()) && Ask(entity, IsSoldierQuery) &&
+                           Ask(entity, IsFightingQuery)
+                       ? Closed
+                       : StandingCost;
     }
     return 0;
+}
+
+// The highest penalty one unit can give in a search of the current kind:
+// once a cell has it, the cell's other units need not be asked.
+int32_t HighestPenalty() {
+    return s_kind == ESearchKind::Soldier ? StandingCost : Closed;
 }
 
 // The centre of the fine search's window between two packed cells, placed
@@ -125,10 +133,11 @@ int32_t LazyPenalty(int32_t column, int32_t row) {
     const int32_t cell = row * SUnitSearchContext::Size + column;
     if (s_lazy.known[cell])
         return s_context.penalties[cell];
+    const int32_t highest = HighestPenalty();
     int32_t best = 0;
     for (int32_t dy = 0; dy < 2; ++dy) {
         for (int32_t dx = 0; dx < 2; ++dx) {
-            for (int32_t k = s_lazy.head[(row + dy) * SLazyPenalties::Side + column + dx]; k >= 0 && best < Closed;
+            for (int32_t k = s_lazy.head[(row + dy) * SLazyPenalties::Side + column + dx]; k >= 0 && best < highest;
                  k = s_lazy.next[k]) {
                 if (s_lazy.answers[k] < 0)
                     s_lazy.answers[k] = static_cast<int16_t>(StandingPenalty(*s_lazy.units[k], s_lazy.leaderId));
@@ -205,7 +214,7 @@ void BuildGrid() {
     std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
     ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
         const int32_t have = c.LowestOfFour(cx, cy);
-        if (have >= Closed)
+        if (have >= HighestPenalty())
             return;
         const int32_t penalty = StandingPenalty(entity, leaderId);
         if (penalty > have)
@@ -213,11 +222,23 @@ void BuildGrid() {
     });
 }
 
+// The last cell read and its penalty: the search reads a cell's cost right
+// after asking whether it is passable. Forgotten when the grid is built.
+uint32_t s_lastCell = UINT32_MAX;
+int32_t s_lastPenalty = 0;
+
 int32_t PenaltyAt(uint32_t cellIndex) {
-    if (s_context.buildGrid)
+    if (s_context.buildGrid) {
         BuildGrid();
+        s_lastCell = UINT32_MAX;
+    }
+    if (cellIndex == s_lastCell)
+        return s_lastPenalty;
     const uint32_t width = std::max<uint32_t>(s_context.gridWidth, 1);
-    return s_context.Penalty(static_cast<int32_t>(cellIndex % width), static_cast<int32_t>(cellIndex / width));
+    s_lastPenalty =
+        s_context.Penalty(static_cast<int32_t>(cellIndex % width), static_cast<int32_t>(cellIndex / width));
+    s_lastCell = cellIndex;
+    return s_lastPenalty;
 }
 
 EGL::CAStar64::PassableFunction s_enginePassable = nullptr;
