@@ -6,11 +6,13 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 
@@ -109,6 +111,16 @@ void CreateEffectAt(uint32_t effectType, const EGL::C2DVector& position) {
     creator.effectType = effectType;
     creator.position = position;
     world->CreateEffect(creator);
+}
+
+bool AimPlacement(const EGL::CGLEEntity& hero, const EGL::C2DVector& from, EGL::C2DVector& target) {
+    if (EGL::GetPathLength(from, target).found)
+        return true;
+    EGL::C2DVector reachable;
+    if (!FindFreePositionNear(hero, target, reachable))
+        return false;
+    target = reachable;
+    return true;
 }
 
 }  // namespace GGL::AbilitySupport

@@ -36,5 +36,8 @@ int TurnTowards(EGL::CGLEEntity& entity, const EGL::C2DVector& position);
 void SetTargetOrientation(EGL::CGLEEntity& entity, float angle);
 // An effect of the type at the position; nothing for type 0.
 void CreateEffectAt(uint32_t effectType, const EGL::C2DVector& position);
+// Where a placing order sends the hero: the ordered position when a path
+// leads there, else a free cell near it; false when there is none.
+bool AimPlacement(const EGL::CGLEEntity& hero, const EGL::C2DVector& from, EGL::C2DVector& target);
 
 }  // namespace GGL::AbilitySupport

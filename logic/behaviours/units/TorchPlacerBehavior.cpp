@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
+#include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
@@ -86,14 +87,10 @@ void CTorchPlacerBehavior::OnOrder(QN::CEvent* event) {
         return;
     startPosition = hero->GetPosition();
     targetPosition = order->GetPosition();
-    if (!EGL::GetPathLength(startPosition, targetPosition).found) {
-        EGL::C2DVector reachable;
-        if (!FindFreePositionNear(*hero, targetPosition, reachable)) {
-            QN::Log("Hero %u of player %d finds no place for a torch.\n", static_cast<unsigned>(hero->GetID()),
-                    hero->GetPlayer());
-            return;
-        }
-        targetPosition = reachable;
+    if (!AbilitySupport::AimPlacement(*hero, startPosition, targetPosition)) {
+        QN::Log("Hero %u of player %d finds no place for a torch.\n", static_cast<unsigned>(hero->GetID()),
+                hero->GetPlayer());
+        return;
     }
     // Held while the battle behaviour leaves its last ability, so that the
     // interruption it reports does not refund this order.
