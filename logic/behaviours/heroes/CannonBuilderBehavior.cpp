@@ -68,6 +68,19 @@ EGL::CGLELandscape* Landscape() {
     return world ? world->GetLandscape() : nullptr;
 }
 
+// A foundation made finished may have set its own top entity at once; the hero's cannon replaces it on
+// arrival, so that one goes without bringing the foundation down.
+void DropOwnTop(EGL::CGLEEntity& foundation) {
+    const uint32_t topLink = ATTACHMENT_FOUNDATION_TOP_ENTITY.GetFixedID();
+    const uint32_t topId = EGL::GetFirst(foundation.GetAttachable().LinksToEntities(), topLink);
+    EGL::CGLEEntity* top = topId != 0 ? EGL::GetEntityByID(topId) : nullptr;
+    if (!top)
+        return;
+    foundation.GetAttachable().DetachEntity(topLink, topId, false);
+    top->GetAttachable().DetachEntity(ATTACHMENT_TOP_ENTITY_FOUNDATION.GetFixedID(), foundation.GetID(), false);
+    top->Kill(false);
+}
+
 uint32_t Create(uint32_t type, const EGL::C2DVector& position, int32_t player) {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     if (!world)
@@ -157,6 +170,7 @@ void CCannonBuilderBehavior::OnOrder(QN::CEvent* event) {
     cannonType = order->secondType;
     const uint32_t foundation = Create(order->firstType, cannonPosition, hero->GetPlayer());
     if (EGL::CGLEEntity* made = foundation != 0 ? EGL::GetEntityByID(foundation) : nullptr) {
+        DropOwnTop(*made);
         EGL::AttachEntity(&hero->GetAttachable(), FoundationLink(), foundation, HeroEvent::BuilderLinkDropped, 0);
         EGL::AttachEntity(&made->GetAttachable(), ATTACHMENT_FOUNDATION_BUILDER.GetFixedID(), hero->GetID(),
                           HeroEvent::FoundationLinkDropped, 0);

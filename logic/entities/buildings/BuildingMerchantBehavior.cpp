@@ -224,6 +224,9 @@ void CBuildingMerchantBehavior::MerchantTick() {
         if (EGL::CGLEEntity* created = EGL::GetEntityByID(traderEntityId)) {
             EGL::AttachEntity(&building->GetAttachable(), ATTACHMENT_MERCHANT_TRADER.GetID(), created->GetID(), 0, 0);
             QN::Log("Merchant %u: trader %u made for player %d.\n", building->GetID(), traderEntityId, currentPlayer);
+            // It is made standing at the building, never inside it, so it is sent out at once.
+            QN::CEvent moveOut(MerchantEvent::TraderMoveOut);
+            created->DispatchEvent(moveOut);
         } else {
             traderEntityId = 0;
         }

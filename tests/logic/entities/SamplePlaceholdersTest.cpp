@@ -60,6 +60,9 @@ TEST(SamplePlaceholders, TheTypesNameTheirPartners) {
         const auto* foundation = Find<GGL::CFoundationBehaviorProps>(of("PB_TowerBase1"));
         ASSERT_NE(foundation, nullptr);
         EXPECT_EQ(foundation->topEntityType, type("PV_Cannon1"));
+        const auto* cannonBase = Find<GGL::CFoundationBehaviorProps>(of("PB_AutoCannonFoundation1"));
+        ASSERT_NE(cannonBase, nullptr);
+        EXPECT_EQ(cannonBase->topEntityType, type("PV_AutoCannon1"));
 
         const auto* bush = Find<GGL::CReplaceableEntityBehaviorProperties>(of("XD_Bush1"));
         ASSERT_NE(bush, nullptr);
@@ -72,9 +75,11 @@ TEST(SamplePlaceholders, TheTypesNameTheirPartners) {
         EXPECT_NE(merchant->moveOutTaskList, 0u);
         EXPECT_NE(merchant->moveInTaskList, 0u);
         EXPECT_NE(merchant->moveOutTaskList, merchant->moveInTaskList);
-        const auto* camp = Find<GGL::CBuildingMerchantBehaviorProps>(of("PB_MerchantCamp1"));
-        ASSERT_NE(camp, nullptr);
-        EXPECT_EQ(camp->traderEntityType, type("PU_TravellingMerchant"));
+        for (const char* building : {"PB_MerchantCamp1", "PB_TechTrader1", "PB_MercenaryCamp1"}) {
+            const auto* trading = Find<GGL::CBuildingMerchantBehaviorProps>(of(building));
+            ASSERT_NE(trading, nullptr) << building;
+            EXPECT_EQ(trading->traderEntityType, type("PU_TravellingMerchant")) << building;
+        }
 
         const auto* serf = Find<GGL::CSerfBattleBehaviorProps>(of("PU_Serf"));
         ASSERT_NE(serf, nullptr);

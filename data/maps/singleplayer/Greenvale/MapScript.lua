@@ -223,8 +223,9 @@ end
 -- territory, which moves east at 30 seconds, and both animals flee from the
 -- walkers. The technology trader offers alchemy for 300 gold, twice, and the
 -- mercenary camp sword leaders for 200 gold, without end; each brings out its
--- trader when a hero comes near. At 40 seconds Eastfold asks to buy from both:
--- they sell only while their trader stands at its offer position.
+-- trader when a hero comes near. At 45 seconds Eastfold asks to buy from both:
+-- they sell only while their trader stands at its offer position. Alchemy is
+-- bought only once the settlement replay's farm stands (at 200 seconds).
 Greenvale_NewGameBeforeNature = GameCallback_NewGame
 NatureSeconds = 0
 
@@ -239,9 +240,10 @@ function Greenvale_NatureEverySecond()
 	NatureSeconds = NatureSeconds + 1
 	if NatureSeconds == 30 then
 		Logic.SetAnimalTerritoryCenter(Logic.GetEntityIDByName("Deer1"), 9600, 6400)
-	elseif NatureSeconds == 40 then
-		Logic.BuyMerchantOffer(Logic.GetEntityIDByName("TechTrader1"), 1, 1)
+	elseif NatureSeconds == 45 then
 		Logic.BuyMerchantOffer(Logic.GetEntityIDByName("MercenaryCamp1"), 1, 1)
+	elseif NatureSeconds == 200 then
+		Logic.BuyMerchantOffer(Logic.GetEntityIDByName("TechTrader1"), 1, 1)
 	end
 	return false
 end

@@ -258,6 +258,9 @@ TEST_F(MerchantBuildings, AHeroNearAnIdleBuildingBringsOutOneTraderForItsPlayer)
     EXPECT_EQ(w.Entity(trader)->GetPosition().x, 3000.0f);
     EXPECT_TRUE(EGL::HasLinkToEntity(&w.Entity(m_techTrader)->GetAttachable(),
                                      GGL::ATTACHMENT_MERCHANT_TRADER.GetID(), trader));
+    // Made standing at the building, it is sent out at once.
+    EXPECT_EQ(CTestTraderBehavior::orders, "out;");
+    CTestTraderBehavior::orders.clear();
     // Not open until the trader stands at its offer position.
     EGL::CEventPlayerGetBool open(0x17021, 2);
     w.Entity(m_techTrader)->DispatchEvent(open);
