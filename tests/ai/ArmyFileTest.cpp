@@ -112,10 +112,11 @@ TEST_F(ArmyFile, DamagedArmyBlocksFailOrLoseOnlyWhatTheyName) {
         std::vector<uint8_t> bytes = good;
         SetWord(bytes, c.at, c.value);
         const std::string error = LoadError(bytes);
-        if (c.error[0] == 0)
+        if (c.error[0] == 0) {
             EXPECT_EQ(error, "") << c.name;
-        else
+        } else {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
     }
     // A member id naming no record empties its slot.
     std::vector<uint8_t> stranger = good;

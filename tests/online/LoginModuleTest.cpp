@@ -55,10 +55,11 @@ TEST_P(LoginParseTest, CallsBackOnlyForWellFormedReplies) {
     queue.Push(Message(row.id, row.items));
     EXPECT_EQ(Handle(module, row.handler), !row.call.empty());
     EXPECT_EQ(queue.Count(), 0u) << "the handler takes its reply even when it cannot read it";
-    if (row.call.empty())
+    if (row.call.empty()) {
         EXPECT_TRUE(callbacks.calls.empty());
-    else
+    } else {
         EXPECT_EQ(callbacks.calls, std::vector<std::string>{row.call});
+    }
     EXPECT_FALSE(Handle(module, row.handler)) << "nothing queued any more";
 }
 

@@ -164,10 +164,11 @@ TEST_F(DorvainProps, APropsClassThatDoesNotMatchTheEntityClassIsReported) {
         props->CheckData("PU_Test");
         ECore::CDataCheckMgr::DestroyInstance();
         const std::string text = log.Text();
-        if (row.line)
+        if (row.line) {
             EXPECT_NE(text.find(row.line), std::string::npos) << text;
-        else
+        } else {
             EXPECT_EQ(text.find("Data check"), std::string::npos) << text;
+        }
     }
 }
 

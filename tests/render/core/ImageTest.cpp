@@ -49,10 +49,11 @@ TEST_P(ImageStrides, RowsRoundUpToFourBytesAndThePaletteFollowsThePixels) {
     ASSERT_EQ(RwImageAllocatePixels(image), image);
     EXPECT_EQ(image->stride, row.stride);
     EXPECT_EQ(image->flags, RwImageOwnsPixels);
-    if (row.palette)
+    if (row.palette) {
         EXPECT_EQ(reinterpret_cast<uint8_t*>(image->palette), image->pixels + 3 * row.stride);
-    else
+    } else {
         EXPECT_EQ(image->palette, nullptr);
+    }
     EXPECT_TRUE(RwImageDestroy(image));
 }
 

@@ -130,10 +130,11 @@ TEST(AutoCannon, RotationSpeedZeroSnapsInOneStepAndASpeedTurnsStepByStep) {
         }
         EXPECT_EQ(w.Entity(cannon)->GetOrientation(), goal) << speed;
         EXPECT_EQ(w.Behavior(cannon).lastTurnOrientation, goal) << speed;
-        if (speed == 0.0f)
+        if (speed == 0.0f) {
             EXPECT_EQ(turns, 1) << "the first turning step aims";
-        else
+        } else {
             EXPECT_GE(turns, 6) << "pi at 0.5 a turn";
+        }
     }
 }
 

@@ -89,10 +89,11 @@ TEST(HeroComa, SlippageTakesGatheredTimeBackAndZeroSlippageKeepsIt) {
         const uint32_t enemy = w.Hero({HeroAt.x, HeroAt.y + 300.0f}, 2);
         w.world.Ticks(10);
         const int32_t afterEnemy = behavior->resurrectionTimePassed;
-        if (slippage == 0)
+        if (slippage == 0) {
             EXPECT_GE(afterEnemy, gathered);
-        else
+        } else {
             EXPECT_LT(afterEnemy, gathered);
+        }
         EXPECT_TRUE(IsComatose(hero));
         // The enemy goes; counting resumes from what is left.
         w.Entity(enemy)->Kill(false);

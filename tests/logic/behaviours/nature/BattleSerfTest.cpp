@@ -101,10 +101,11 @@ TEST(BattleSerf, ASavedOneKeepsTheSecondsItHadLeft) {
             sums.push_back(w.Checksum());
         }
         EXPECT_FALSE(IsBattleSerf(w, unit));
-        if (reload)
+        if (reload) {
             EXPECT_EQ(sums, straight);
-        else
+        } else {
             straight = sums;
+        }
     }
 }
 

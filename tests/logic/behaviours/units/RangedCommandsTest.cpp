@@ -52,10 +52,11 @@ TEST(RangedCommands, SniperAndShurikenOrdersOfPeersNameOnlyHostileTargets) {
         Command(w, order.command, heroId, enemy);
         EXPECT_EQ(Charge(hero, order.ability), 0) << order.command;
         w.world.Ticks(20);
-        if (order.ability == CSniperAbility::AbilityId)
+        if (order.ability == CSniperAbility::AbilityId) {
             EXPECT_EQ(w.Entity(enemy)->GetHealth(), 750);
-        else
+        } else {
             EXPECT_EQ(w.EffectCount() - effects, 1u);
+        }
     }
 }
 
