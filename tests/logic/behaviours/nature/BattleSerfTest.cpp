@@ -92,8 +92,9 @@ TEST(BattleSerf, ASavedOneKeepsTheSecondsItHadLeft) {
         const uint32_t unit = w.Create("PU_BattleSerf", {2000.0f, 2000.0f});
         w.Ticks(500);
         ASSERT_EQ(w.Ask(unit, SecondsLeft), 10);
-        if (reload)
+        if (reload) {
             ASSERT_TRUE(w.SaveAndLoad());
+        }
         EXPECT_EQ(w.Ask(unit, SecondsLeft), 10);
         std::vector<uint32_t> sums;
         for (int i = 0; i < 12; ++i) {
