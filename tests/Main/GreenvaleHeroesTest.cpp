@@ -123,8 +123,9 @@ TEST_F(GreenvaleHeroes, ComaSummonAndWalkAlikeTwiceAndAcrossASave) {
     EGL::CGLEEntity* knight = EGL::GetEntityByID(Named("Hero1"));
     ASSERT_NE(knight, nullptr);
     for (size_t i = 0; i < knight->GetBehaviorCount(); ++i)
-        if (auto* camouflage = dynamic_cast<GGL::CCamouflageBehavior*>(knight->GetBehavior(i)))
+        if (auto* camouflage = dynamic_cast<GGL::CCamouflageBehavior*>(knight->GetBehavior(i))) {
             EXPECT_FALSE(camouflage->IsCamouflaged()) << "the order came before the charge was full";
+        }
     // The ranger falls: its wolves drop in the same turn.
     EGL::CGLEEntity* ranger = EGL::GetEntityByID(Named("Hero5"));
     ASSERT_NE(ranger, nullptr);

@@ -76,8 +76,9 @@ TEST(Sniper, ATargetThatDiedLeftOrHidMeanwhileIsSparedAndTheChargeStaysSpent) {
         else
             BehaviorOf<GGL::CCamouflageBehavior>(w.Entity(target))->secondsLeftCamouflaged = 10;
         w.world.Ticks(30);
-        if (variant != 0)
+        if (variant != 0) {
             EXPECT_EQ(w.Entity(target)->GetHealth(), 1000) << variant;
+        }
         EXPECT_EQ(w.Entity(bystander)->GetHealth(), 1000) << variant;
         EXPECT_LT(Charge(hero, CSniperAbility::AbilityId), 60) << variant;
     }

@@ -75,8 +75,9 @@ TEST_F(WorkerFlight, OnTheAttackersSpotTheDirectionIsDrawnTwoNumbersAtATime) {
     const EGL::C2DVector to = Flee().flightPosition;
     EXPECT_GE(to.x, 3000.0f - 100.0f);
     EXPECT_GE(to.y, 3000.0f - 100.0f);
-    if (first > 0.1f && second > 0.1f)
+    if (first > 0.1f && second > 0.1f) {
         EXPECT_NEAR((to.y - 3000.0f) / (to.x - 3000.0f), first / second, 0.3f);
+    }
 }
 
 TEST_F(WorkerFlight, AFlightOffTheMapIsPulledInsideFirst) {
