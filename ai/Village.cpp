@@ -24,6 +24,10 @@ void CVillage::Deactivate() {
     CObject::Deactivate();
 }
 
+void CVillage::Update() {
+    m_serf.Update();
+}
+
 void CVillage::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(VillageTag);
     formatter.WriteBlockEnd(VillageTag);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/Object.h"
+#include "ai/VillageComponentSerf.h"
 
 #include <cstdint>
 
@@ -12,8 +13,8 @@ namespace GAI {
 
 class CPlayer;
 
-// A player's village. It holds its owner and its saved block; building,
-// researching and upgrading come with the village's own work.
+// A player's village. Its serf part buys serfs and steers the idle ones;
+// building, researching and upgrading come with the village's own work.
 class CVillage : public CObject {
 public:
     static const CObjectTypeID TypeID;
@@ -21,7 +22,9 @@ public:
     CVillage();
     void Init(CPlayer* owner);
     void Deactivate() override;
-    void Update() override {}
+    void Update() override;
+    CPlayer* GetOwner() const { return m_owner; }
+    CVillageComponentSerf& GetSerf() { return m_serf; }
     // Asks for the type to be built again at the cell (a destroyed building).
     void AddConstruction(uint32_t, float, float, int32_t) {}
 
@@ -31,6 +34,7 @@ public:
 
 private:
     CPlayer* m_owner = nullptr;
+    CVillageComponentSerf m_serf{*this};
 };
 
 }  // namespace GAI
