@@ -26,6 +26,8 @@ public:
     void SetCenter(const CVector& position);
     // 0: the map's extent.
     void SetRadiusLimit(int32_t cells) { m_radiusLimit = cells; }
+    // Back in the queue after a pass without a site.
+    void ResetPasses() { m_passes = 0; }
 
     void Cancel() override { m_type = 0; }
     // True when the cursor holds a new candidate cell.

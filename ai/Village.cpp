@@ -26,6 +26,7 @@ void CVillage::Deactivate() {
 
 void CVillage::Update() {
     m_serf.Update();
+    m_expansion.Update();
 }
 
 void CVillage::Save(QN::IFormatter& formatter) const {

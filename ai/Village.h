@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/Object.h"
+#include "ai/VillageComponentExpansion.h"
 #include "ai/VillageComponentSerf.h"
 
 #include <cstdint>
@@ -13,8 +14,9 @@ namespace GAI {
 
 class CPlayer;
 
-// A player's village. Its serf part buys serfs and steers the idle ones;
-// building, researching and upgrading come with the village's own work.
+// A player's village: its serf part buys serfs and steers the idle ones,
+// its expansion part works through the construction, upgrade and research
+// queues.
 class CVillage : public CObject {
 public:
     static const CObjectTypeID TypeID;
@@ -25,6 +27,7 @@ public:
     void Update() override;
     CPlayer* GetOwner() const { return m_owner; }
     CVillageComponentSerf& GetSerf() { return m_serf; }
+    CVillageComponentExpansion& GetExpansion() { return m_expansion; }
     // Asks for the type to be built again at the cell (a destroyed building).
     void AddConstruction(uint32_t, float, float, int32_t) {}
 
@@ -35,6 +38,7 @@ public:
 private:
     CPlayer* m_owner = nullptr;
     CVillageComponentSerf m_serf{*this};
+    CVillageComponentExpansion m_expansion{*this};
 };
 
 }  // namespace GAI

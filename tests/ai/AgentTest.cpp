@@ -2,6 +2,8 @@
 #include "ai/AgentSearch.h"
 #include "ai/AgentUpgrade.h"
 #include "ai/Manager.h"
+#include "ai/Player.h"
+#include "ai/Village.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
 #include "core/IDManager.h"
@@ -371,6 +373,119 @@ TEST_F(AgentBlocks, ValuesNoSaveCanHoldFailTheLoad) {
     EXPECT_EQ(Load(s, Patched(searchBytes, 1234567, 0)), "");
     EXPECT_EQ(Load(r, Patched(researchBytes, 2u, 0u)), "");
     EXPECT_FALSE(r.IsValid());
+}
+
+// The village's queues of agents.
+class VillageQueues : public AgentBlocks {
+protected:
+    void SetUp() override {
+        AgentBlocks::SetUp();
+        m_player = GAI::CManager::GetInstance().CreatePlayer({1, {5.0f, 5.0f}});
+    }
+    GAI::CVillageComponentExpansion& Expansion() { return m_player->GetVillage().GetExpansion(); }
+    std::vector<uint8_t> SavedExpansion() {
+        QN::CMemoryStream stream;
+        {
+            QN::TReleasePtr<QN::IFormatter> writer(
+                QN::CBinaryFormatter::CreateForID(&stream, QN::IFormatter::BinaryFormatterId));
+            writer->BeginChunk();
+            Expansion().Save(*writer);
+            writer->EndChunk();
+        }
+        return {stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()};
+    }
+    std::string LoadExpansion(const std::vector<uint8_t>& bytes) {
+        QN::CMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        stream.SetPosition(0);
+        QN::TReleasePtr<QN::IFormatter> reader(QN::IFormatter::CreateFromStream(&stream));
+        try {
+            Expansion().Load(*reader);
+        } catch (const QN::CException& e) {
+            return "failed";
+        }
+        return "";
+    }
+
+    GAI::CPlayer* m_player = nullptr;
+};
+
+TEST_F(VillageQueues, ResearchOfKindOneGoesAfterItsFirstAttemptAndUpgradesStopAtTheFirstEnd) {
+    const uint32_t tower = Build(0, 10.0f, 10.0f);
+    Expansion().AddResearch(GAI::CAgentResearch::KindUpgrade, m_tower[0], 0, 1.0f);
+    Expansion().AddResearch(GAI::CAgentResearch::KindUpgrade, m_tower[2], 0, 1.0f);
+    Expansion().AddUpgrade(m_tower[1], {20.0f, 20.0f}, 1);  // nothing there: ends at once
+    Expansion().AddUpgrade(m_tower[1], {25.0f, 25.0f}, 1);
+    SetTurn(1);
+    Expansion().Update();
+    EXPECT_TRUE(Building(tower).isBeingUpgraded);
+    ASSERT_EQ(Expansion().GetResearch().size(), 1u);
+    EXPECT_EQ(Expansion().GetResearch().front().GetValue1(), m_tower[2]);
+    EXPECT_EQ(Expansion().GetUpgrades().size(), 1u) << "one upgrade agent ends per turn";
+    SetTurn(2);
+    Expansion().Update();
+    EXPECT_TRUE(Expansion().GetUpgrades().empty());
+    EXPECT_EQ(Expansion().GetResearch().size(), 1u) << "no building of that type: it waits";
+}
+
+TEST_F(VillageQueues, ARequestNearTheLastSiteWaitsForThePendingSiteAndSurvivesALoad) {
+    Expansion().SetRadiusLimit(77);
+    Expansion().AddConstruction(m_tower[0], {-1.0f, 0.0f}, 0);
+    EXPECT_TRUE(Expansion().HasConstructions());
+    // A saved village whose site stands: the request waits for it.
+    const uint32_t site = Build(0, 12.0f, 12.0f);
+    std::vector<uint8_t> bytes = SavedExpansion();
+    // The pending site stands right before the radius limit.
+    const float limit = 77.0f;
+    for (size_t at = bytes.size() - 4; at >= 4; --at) {
+        if (std::memcmp(bytes.data() + at, &limit, 4) == 0) {
+            std::memcpy(bytes.data() + at - 4, &site, 4);
+            break;
+        }
+    }
+    ASSERT_EQ(LoadExpansion(bytes), "");
+    EXPECT_EQ(Expansion().GetPendingSite(), site);
+    SetTurn(1);
+    Expansion().Update();
+    EXPECT_EQ(Expansion().GetConstructions().front().GetCentre().x, -1.0f);
+    m_world->Entity(site)->Kill(false);
+    Expansion().Update();
+    EXPECT_EQ(Expansion().GetPendingSite(), 0u);
+    // The first turn takes the last site's cell as the centre, the search starts later.
+    EXPECT_EQ(Expansion().GetConstructions().front().GetCentre().x, 0.0f);
+    EXPECT_EQ(Expansion().GetConstructions().front().GetCursor().x, 4.0f);
+    Expansion().ClearQueues();
+    EXPECT_FALSE(Expansion().HasConstructions());
+}
+
+TEST_F(VillageQueues, TheQueuesRoundTripAndDamagedCountsFailTheLoad) {
+    Expansion().SetRadiusLimit(12);
+    Expansion().AddConstruction(m_tower[0], {3.0f, 4.0f}, 2);
+    Expansion().AddConstruction(m_tower[1], {-1.0f, 4.0f}, 0);
+    Expansion().AddUpgrade(m_tower[0], {7.0f, 8.0f}, 2);
+    Expansion().AddResearch(GAI::CAgentResearch::KindResearch, 41, 7, 0.5f);
+    const std::vector<uint8_t> saved = SavedExpansion();
+    ASSERT_EQ(LoadExpansion(saved), "");
+    EXPECT_EQ(SavedExpansion(), saved);
+    EXPECT_EQ(Expansion().GetConstructions().size(), 2u);
+    EXPECT_EQ(Expansion().GetConstructions().front().GetRadiusLimit(), 12);
+
+    EXPECT_NE(LoadExpansion(Patched(saved, 12.0f, -1.0f)), "") << "negative radius limit";
+    EXPECT_NE(LoadExpansion(Patched(saved, 12.0f, std::numeric_limits<float>::infinity())), "");
+    // Counts beyond the agents present: the reads run out and fail, nothing is reserved.
+    std::vector<uint8_t> many = saved;
+    for (size_t at = 0; at + 4 <= many.size(); ++at) {
+        uint32_t word = 0;
+        std::memcpy(&word, many.data() + at, 4);
+        if (word == 2u) {  // the construction count comes first
+            const uint32_t huge = 0x7FFFFFFF;
+            std::memcpy(many.data() + at, &huge, 4);
+            break;
+        }
+    }
+    EXPECT_NE(LoadExpansion(many), "");
+    // A failed load leaves the queues as they were.
+    EXPECT_EQ(SavedExpansion(), saved);
 }
 
 }  // namespace
