@@ -31,7 +31,7 @@ public:
     // Asks for the type to be built again at the cell (a destroyed building).
     void AddConstruction(uint32_t, float, float, int32_t) {}
 
-    // Block "GAIVillageTag".
+    // Block "GAIVillageTag": the serf part's block, then the expansion part's.
     void Save(QN::IFormatter& formatter) const;
     void Load(QN::IFormatter& formatter);
 

@@ -488,4 +488,34 @@ TEST_F(VillageQueues, TheQueuesRoundTripAndDamagedCountsFailTheLoad) {
     EXPECT_EQ(SavedExpansion(), saved);
 }
 
+TEST_F(VillageQueues, AiBinRoundTripsByteForByteWithVillages) {
+    GAI::CVillageComponentSerf& serfs = m_player->GetVillage().GetSerf();
+    serfs.SetSerfLimit(5);
+    serfs.SetResourceFocus(9);
+    serfs.EnableConstructing(false);
+    serfs.NextResourceKind();
+    Expansion().SetRadiusLimit(20);
+    Expansion().AddConstruction(m_tower[0], {6.0f, 9.0f}, 2);
+    Expansion().AddConstruction(m_tower[1], {-1.0f, 0.0f}, 0);
+    Expansion().AddUpgrade(m_tower[2], {4.0f, 4.0f}, 1);
+    Expansion().AddResearch(GAI::CAgentResearch::KindUpgrade, m_tower[0], 0, 0.25f);
+    Expansion().AddResearch(GAI::CAgentResearch::KindResearch, 12, 3, 1.0f);
+    GAI::CManager& manager = GAI::CManager::GetInstance();
+    QN::CMemoryStream first;
+    manager.Save(first);
+    first.SetPosition(0);
+    Expansion().ClearQueues();
+    serfs.SetSerfLimit(0);
+    manager.Load(first);
+    EXPECT_EQ(serfs.GetSerfLimit(), 5);
+    EXPECT_FALSE(serfs.IsConstructing());
+    EXPECT_EQ(serfs.GetResourceStep(), 1);
+    EXPECT_EQ(Expansion().GetConstructions().size(), 2u);
+    EXPECT_EQ(Expansion().GetResearch().size(), 2u);
+    QN::CMemoryStream second;
+    manager.Save(second);
+    ASSERT_EQ(second.GetSize(), first.GetSize());
+    EXPECT_EQ(std::memcmp(second.GetBuffer(), first.GetBuffer(), first.GetSize()), 0);
+}
+
 }  // namespace
