@@ -28,8 +28,6 @@ public:
     CPlayer* GetOwner() const { return m_owner; }
     CVillageComponentSerf& GetSerf() { return m_serf; }
     CVillageComponentExpansion& GetExpansion() { return m_expansion; }
-    // Asks for the type to be built again at the cell (a destroyed building).
-    void AddConstruction(uint32_t, float, float, int32_t) {}
 
     // Block "GAIVillageTag": the serf part's block, then the expansion part's.
     void Save(QN::IFormatter& formatter) const;

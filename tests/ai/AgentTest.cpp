@@ -518,4 +518,33 @@ TEST_F(VillageQueues, AiBinRoundTripsByteForByteWithVillages) {
     EXPECT_EQ(std::memcmp(second.GetBuffer(), first.GetBuffer(), first.GetSize()), 0);
 }
 
+TEST_F(VillageQueues, ADestroyedBuildingIsQueuedAgainAtItsCellAndLevel) {
+    const uint32_t tower = Build(1, 12.0f, 14.0f);
+    const uint32_t aimed = Build(0, 20.0f, 14.0f);
+    Building(aimed).SetConstructionProgress(0.5f);
+    Expansion().AddUpgrade(m_tower[0], {20.0f, 14.0f}, 2);
+    SetTurn(1);
+    Expansion().Update();  // the upgrade agent finds its building and waits
+    ASSERT_EQ(Expansion().GetUpgrades().size(), 1u);
+    m_world->Entity(tower)->Kill(false);
+    m_world->Ticks(1);
+    ASSERT_EQ(Expansion().GetConstructions().size(), 1u);
+    EXPECT_EQ(Expansion().GetConstructions().back().GetType(), m_tower[1]);
+    EXPECT_EQ(Expansion().GetConstructions().back().GetCentre().x, 12.0f);
+    EXPECT_EQ(Expansion().GetConstructions().back().GetCentre().y, 14.0f);
+    EXPECT_EQ(Expansion().GetConstructions().back().GetUpgradeLevels(), 1) << "its former level";
+    m_world->Entity(aimed)->Kill(false);
+    m_world->Ticks(1);
+    ASSERT_EQ(Expansion().GetConstructions().size(), 2u);
+    EXPECT_EQ(Expansion().GetConstructions().back().GetUpgradeLevels(), 2) << "the level its upgrade order aimed at";
+
+    // Rebuilding off when the building came: nothing is queued.
+    m_player->GetRebuild().SetOn(false);
+    const uint32_t unarmed = Build(0, 25.0f, 25.0f);
+    m_player->GetRebuild().SetOn(true);
+    m_world->Entity(unarmed)->Kill(false);
+    m_world->Ticks(1);
+    EXPECT_EQ(Expansion().GetConstructions().size(), 2u);
+}
+
 }  // namespace
