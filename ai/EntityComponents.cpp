@@ -1,6 +1,13 @@
 #include "ai/EntityComponents.h"
 
+#include "ai/EntityDynamic.h"
+#include "ai/FindResource.h"
+#include "ai/LogicCommands.h"
+#include "ai/LogicQueries.h"
+#include "ai/Player.h"
 #include "ai/RecordWorld.h"
+#include "ai/TargetFinder.h"
+#include "ai/Village.h"
 #include "core/Formatter.h"
 
 namespace GAI {
@@ -10,6 +17,41 @@ namespace {
 const QN::CBlockDesc SerfTag(0xD181E02E, 1, "GAIEntityComponentSerfTag");
 
 }  // namespace
+
+void CEntityComponentSerf::Update() {
+    if (!m_enabled)
+        return;
+    if (IsIdle(m_record.GetEntityId()))
+        m_state.Set(StateIdle);
+    const int32_t state = m_state.Get();
+    // Repairing and constructing serfs work until they are idle again.
+    if (state == StateIdle || state == StateExtracting)
+        FindJob(state);
+}
+
+void CEntityComponentSerf::FindJob(int32_t state) {
+    CPlayer* player = m_record.GetPlayer();
+    if (!player)
+        return;
+    const CVillageComponentSerf& village = player->GetVillage().GetSerf();
+    const uint32_t serf = m_record.GetEntityId();
+    int32_t work = CTargetFinder::WorkNone;
+    const CEntity* building = CTargetFinder::GetInstance().FindWork(m_record, work);
+    if (work == CTargetFinder::WorkConstruct) {
+        if (village.IsConstructing() && AssignSerfToConstruction(serf, building->GetEntityId()))
+            m_state.Set(StateConstructing);
+    } else if (work == CTargetFinder::WorkRepair) {
+        if (village.IsRepairing() && SendSerfToBuildingSlot(serf, building->GetEntityId()))
+            m_state.Set(StateRepairing);
+    } else if (village.IsExtracting() && state == StateIdle) {
+        const int32_t kind = player->GetVillage().GetSerf().NextResourceKind();
+        const CVector cell = RecordWorld::EntityCell(serf);
+        if (const uint32_t resource = FindResource(cell.x, cell.y, kind, 0.0f)) {
+            SendEntityEvent10009(serf, resource);
+            m_state.Set(StateExtracting);
+        }
+    }
+}
 
 void CEntityComponentSerf::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(SerfTag);

@@ -31,6 +31,7 @@ public:
     void SetEntityId(uint32_t entityId) override;
 
     bool IsSerf() const { return m_serf.IsEnabled(); }
+    const CEntityComponentSerf& GetSerf() const { return m_serf; }
     CEntityComponentFight& GetFight() { return m_fight; }
     const CEntityComponentFight& GetFight() const { return m_fight; }
     CEntityComponentMovement& GetMovement() { return m_movement; }
@@ -65,7 +66,7 @@ private:
     CEntityComponentMovement m_movement{*this};
     CEntityComponentLine m_line{*this};
     CEntityComponentRefresh m_refresh{*this};
-    CEntityComponentSerf m_serf;
+    CEntityComponentSerf m_serf{*this};
     bool m_leaderAiEnabled = true;
     float m_armyDistance = 0.0f;
     bool m_positionValid = false;

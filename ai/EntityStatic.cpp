@@ -52,13 +52,20 @@ void CEntityStatic::FixPosition() {
     m_positionFixed = true;
 }
 
+void CEntityStatic::RequestRebuild(CPlayer& player) const {
+    CVillageComponentExpansion& expansion = player.GetVillage().GetExpansion();
+    // A pending upgrade order names the level the building was meant to reach.
+    const CAgentUpgrade* upgrade = expansion.FindUpgradeAgent(GetEntityId());
+    const int32_t levels = upgrade ? upgrade->GetLevels() : static_cast<int32_t>(m_rebuild.upgradeLevel);
+    expansion.AddConstruction(m_rebuild.buildingType, m_position, levels);
+}
+
 void CEntityStatic::Deactivate() {
     CPlayer* player = GetPlayer();
     if (player && m_kind != KindConstructionSite) {
         if (m_rebuild.buildingType != 0 && !player->GetRebuild().IsIgnored(m_rebuild.buildingType) &&
             GetEntityId() == GetInitialEntityId())
-            player->GetVillage().AddConstruction(m_rebuild.buildingType, m_position.x, m_position.y,
-                                                 static_cast<int32_t>(m_rebuild.upgradeLevel));
+            RequestRebuild(*player);
         if (m_countedKind != 0)
             player->GetKindCount().Decrease(m_countedKind);
     }

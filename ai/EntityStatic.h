@@ -41,6 +41,9 @@ public:
     void Load(QN::IFormatter& formatter);
 
 private:
+    // Queues the building again in the village, at its former level.
+    void RequestRebuild(CPlayer& player) const;
+
     CEntityComponentRebuild m_rebuild;
     CVector m_position;
     bool m_positionFixed = false;

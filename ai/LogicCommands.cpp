@@ -219,6 +219,14 @@ bool SendSerfToBuildingSlot(uint32_t serfId, uint32_t buildingId) {
     return true;
 }
 
+bool AssignSerfToConstruction(uint32_t serfId, uint32_t buildingId) {
+    const GGL::CBuilding* building = IsEntityValid(buildingId) ? GGL::CBuilding::FromEntity(Entity(buildingId)) : nullptr;
+    if (!building)
+        return false;
+    const GGL::CBuilding* site = building->IsConstructionSite() ? building : building->GetConstructionSite();
+    return site && SendSerfToBuildingSlot(serfId, site->GetID());
+}
+
 void TurnTowards(uint32_t entityId, float directionX, float directionY) {
     if (auto* moving = dynamic_cast<EGL::CMovingEntity*>(Entity(entityId)))
         moving->SetTargetOrientation(EGL::C2DVector{directionX, directionY}.GetAngle());

@@ -34,6 +34,9 @@ void BuyLeader(uint32_t leaderType, uint32_t buildingId);
 void BuildCannon(uint32_t cannonType, uint32_t foundryId);
 // False when the building is gone or has no free slot the serf reaches.
 bool SendSerfToBuildingSlot(uint32_t serfId, uint32_t buildingId);
+// The same at the building's construction site (the building itself when it
+// is one); false without a site.
+bool AssignSerfToConstruction(uint32_t serfId, uint32_t buildingId);
 void TurnTowards(uint32_t entityId, float directionX, float directionY);
 
 // Player commands, each for the player who owns what it names.

@@ -5,6 +5,7 @@
 #include "ai/EntityStatic.h"
 #include "ai/LogicQueries.h"
 #include "ai/Manager.h"
+#include "ai/Player.h"
 
 #include <array>
 
@@ -88,6 +89,30 @@ bool IsHostileTarget(uint32_t player, const CEntity& record) {
     if (!CanBeHurt(id) || IsWall(id))
         return false;
     return AreHostile(static_cast<int32_t>(player), static_cast<int32_t>(record.GetPlayerId()));
+}
+
+CEntity* CTargetFinder::FindWork(const CEntity& serf, int32_t& work) {
+    work = WorkNone;
+    CPlayer* player = serf.GetPlayer();
+    if (!player)
+        return nullptr;
+    const CVector at = serf.GetPosition();
+    CEntity* best = nullptr;
+    float bestDistance = 0.0f;
+    for (CEntity* building : player->GetEntityLists().Get(CPlayerComponentEntityLists::Statics)) {
+        const uint32_t id = building->GetEntityId();
+        if (!IsDamaged(id) && !IsBuildingUnfinished(id))
+            continue;
+        const CVector d = Difference(building->GetPosition(), at);
+        const float distance = d.x * d.x + d.y * d.y;
+        if (!best || distance < bestDistance) {
+            best = building;
+            bestDistance = distance;
+        }
+    }
+    if (best)
+        work = IsBuildingUnfinished(best->GetEntityId()) ? WorkConstruct : WorkRepair;
+    return best;
 }
 
 }  // namespace GAI

@@ -24,6 +24,12 @@ public:
     CEntity* FindEnemy(const CVector& position, uint32_t player, float radius, bool sameSector);
     const std::vector<CEntity*>& GetCandidates() const { return m_candidates; }
 
+    enum EWork { WorkNone = 0, WorkRepair = 1, WorkConstruct = 2 };
+    // The building of the serf's player nearest to the serf that is damaged
+    // or unfinished, and its work (construct when unfinished); null and
+    // WorkNone when none.
+    CEntity* FindWork(const CEntity& serf, int32_t& work);
+
 private:
     CTargetFinder() = default;
 

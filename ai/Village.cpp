@@ -24,13 +24,22 @@ void CVillage::Deactivate() {
     CObject::Deactivate();
 }
 
+void CVillage::Update() {
+    m_serf.Update();
+    m_expansion.Update();
+}
+
 void CVillage::Save(QN::IFormatter& formatter) const {
     formatter.WriteBlockBegin(VillageTag);
+    m_serf.Save(formatter);
+    m_expansion.Save(formatter);
     formatter.WriteBlockEnd(VillageTag);
 }
 
 void CVillage::Load(QN::IFormatter& formatter) {
     formatter.ReadBlockBegin(VillageTag, QN::IFormatter::DescriptorVersion);
+    m_serf.Load(formatter);
+    m_expansion.Load(formatter);
     formatter.ReadBlockEnd(VillageTag);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ai/Object.h"
+#include "ai/VillageComponentExpansion.h"
+#include "ai/VillageComponentSerf.h"
 
 #include <cstdint>
 
@@ -12,8 +14,9 @@ namespace GAI {
 
 class CPlayer;
 
-// A player's village. It holds its owner and its saved block; building,
-// researching and upgrading come with the village's own work.
+// A player's village: its serf part buys serfs and steers the idle ones,
+// its expansion part works through the construction, upgrade and research
+// queues.
 class CVillage : public CObject {
 public:
     static const CObjectTypeID TypeID;
@@ -21,16 +24,19 @@ public:
     CVillage();
     void Init(CPlayer* owner);
     void Deactivate() override;
-    void Update() override {}
-    // Asks for the type to be built again at the cell (a destroyed building).
-    void AddConstruction(uint32_t, float, float, int32_t) {}
+    void Update() override;
+    CPlayer* GetOwner() const { return m_owner; }
+    CVillageComponentSerf& GetSerf() { return m_serf; }
+    CVillageComponentExpansion& GetExpansion() { return m_expansion; }
 
-    // Block "GAIVillageTag".
+    // Block "GAIVillageTag": the serf part's block, then the expansion part's.
     void Save(QN::IFormatter& formatter) const;
     void Load(QN::IFormatter& formatter);
 
 private:
     CPlayer* m_owner = nullptr;
+    CVillageComponentSerf m_serf{*this};
+    CVillageComponentExpansion m_expansion{*this};
 };
 
 }  // namespace GAI

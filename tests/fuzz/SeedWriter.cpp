@@ -6,6 +6,7 @@
 #include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
 #include "ai/Player.h"
+#include "ai/Village.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/Maps/CampaignInfo.h"
@@ -429,13 +430,29 @@ void GameLogicPartsSeeds() {
 }
 
 // "ai.bin" of a manager with players 1 and 2, the first with goods targets
-// and rebuild delays, of one without players, and of one whose armies hold
-// members, an anchor, waypoints with a callback and a target.
+// and rebuild delays, of one without players, of one whose armies hold
+// members, an anchor, waypoints with a callback and a target, and of one
+// whose village has serf settings and agents in its three queues.
+void FillVillage(GAI::CVillage& village) {
+    GAI::CVillageComponentSerf& serfs = village.GetSerf();
+    serfs.SetSerfLimit(5);
+    serfs.SetResourceFocus(9);
+    serfs.EnableConstructing(false);
+    serfs.NextResourceKind();
+    GAI::CVillageComponentExpansion& expansion = village.GetExpansion();
+    expansion.SetRadiusLimit(20);
+    expansion.AddConstruction(7, {6.0f, 9.0f}, 2);
+    expansion.AddConstruction(8, {-1.0f, 0.0f}, 0);
+    expansion.AddUpgrade(9, {4.0f, 4.0f}, 1);
+    expansion.AddResearch(GAI::CAgentResearch::KindUpgrade, 7, 0, 0.25f);
+    expansion.AddResearch(GAI::CAgentResearch::KindResearch, 12, 3, 1.0f);
+}
+
 void AiFileSeeds() {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
     world->NewMap(16, 16);
     GAI::CManager& manager = GAI::CManager::GetInstance();
-    for (const std::string name : {"empty", "players", "armies"}) {
+    for (const std::string name : {"empty", "players", "armies", "villages"}) {
         manager.Create();
         if (name != "empty") {
             GAI::CPlayer* first = manager.CreatePlayer({1, {3.0f, 4.0f}});
@@ -464,6 +481,8 @@ void AiFileSeeds() {
             waypoints.SetCallback("OnWaypoint");
             manager.FindPlayer(2)->GetArmy(3).GetFormation().GetConcentration().SetRadius(30.0f);
         }
+        if (name == "villages")
+            FillVillage(manager.FindPlayer(1)->GetVillage());
         QN::CMemoryStream stream;
         manager.Save(stream);
         Seed("AiFile", name.c_str(), QnFuzz::Contents(stream));
