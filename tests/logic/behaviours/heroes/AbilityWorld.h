@@ -8,6 +8,7 @@
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/glue/GoodsPropsMgr.h"
 #include "logic/world/AsciiWorld.h"
+#include "logic/behaviours/BehaviorLookup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -85,23 +86,8 @@ private:
     GGlue::CDamageClassLogicTable m_damageClasses;
 };
 
-// The entity's behaviour of the class; null when it has none.
-template <class T>
-T* BehaviorOf(EGL::CGLEEntity* entity) {
-    for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i)
-        if (T* found = dynamic_cast<T*>(entity->GetBehavior(i)))
-            return found;
-    return nullptr;
-}
+using BehavioursTest::BehaviorOf;
 
-// The type's behaviour props of the class, to change for a test.
-template <class T>
-T& TypeBehaviorProps(uint32_t type) {
-    const EGL::CGLEEntityProps* props = EGL::GetEntityTypeProps(type);
-    for (size_t i = 0; props && i < props->GetBehaviorProps().size(); ++i)
-        if (auto* found = dynamic_cast<const T*>(props->GetBehaviorProps()[i].get()))
-            return const_cast<T&>(*found);
-    std::abort();
-}
+using BehavioursTest::TypeBehaviorProps;
 
 }  // namespace HeroAbilitiesTest

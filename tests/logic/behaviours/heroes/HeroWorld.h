@@ -5,6 +5,7 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/world/AsciiWorld.h"
+#include "logic/behaviours/BehaviorLookup.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,13 +56,6 @@ public:
     uint32_t sentinelType = 0;
 };
 
-// The entity's behaviour of the class; null when it has none.
-template <class T>
-T* BehaviorOf(EGL::CGLEEntity* entity) {
-    for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i)
-        if (T* found = dynamic_cast<T*>(entity->GetBehavior(i)))
-            return found;
-    return nullptr;
-}
+using BehavioursTest::BehaviorOf;
 
 }  // namespace HeroesTest

@@ -5,6 +5,7 @@
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
 #include "logic/world/AsciiWorld.h"
+#include "logic/behaviours/BehaviorLookup.h"
 
 #include <cstdint>
 #include <vector>
@@ -58,14 +59,7 @@ public:
     uint32_t mineType = 0;
 };
 
-// The entity's behaviour of the class; null when it has none.
-template <class T>
-T* BehaviorOf(EGL::CGLEEntity* entity) {
-    for (size_t i = 0; entity && i < entity->GetBehaviorCount(); ++i)
-        if (T* found = dynamic_cast<T*>(entity->GetBehavior(i)))
-            return found;
-    return nullptr;
-}
+using BehavioursTest::BehaviorOf;
 
 // The hero's charge of the ability.
 int32_t Charge(EGL::CGLEEntity* hero, uint32_t ability);
