@@ -6,6 +6,7 @@
 #include "Main/Maps/MapList.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "Main/Services/NetworkService.h"
+#include "ai/LogicQueries.h"
 #include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -57,6 +58,7 @@ void AGameModeBase::EndGame() {
     if (m_callbacks)
         m_callbacks->OnGameEnded();
     m_clock.SetScriptState(nullptr, nullptr);
+    GAI::SetScriptState(nullptr);
     if (m_scriptState && m_services.network)
         m_services.network->SetGameLuaState(nullptr);
     m_inputHandler.reset();
