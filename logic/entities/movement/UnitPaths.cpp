@@ -3,12 +3,14 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
+#include "logic/engine/AStar64Search.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/Tiling.h"
@@ -251,15 +253,49 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
     return 8 + PenaltyAt(cellIndex);
 }
 
+// The penalty of a cell of the search's window: the grid is the window.
+int32_t WindowPenalty(uint32_t windowIndex) {
+    if (s_context.buildGrid)
+        BuildGrid();
+    const uint32_t cell = EGL::AStar64Window::TableIndex(windowIndex);
+    if (!s_lazy.active || s_lazy.known[cell])
+        return s_context.penalties[cell];
+    return LazyPenalty(static_cast<int32_t>(cell % SUnitSearchContext::Size),
+                       static_cast<int32_t>(cell / SUnitSearchContext::Size));
+}
+
+// The cells of the unit searches as their GetCallbacks give them, the
+// penalties read by window index.
+class CUnitCells {
+public:
+    explicit CUnitCells(bool closedAt1000) : m_closedAt1000(closedAt1000) {}
+    bool Begin() {
+        m_grid = EGL::CTiling::GetBlockingGrid();
+        return m_grid != nullptr;
+    }
+    bool Passable(uint32_t cellIndex, uint32_t windowIndex) const {
+        if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)
+            return false;
+        return !m_closedAt1000 || WindowPenalty(windowIndex) < Closed;
+    }
+    int StepCost(uint32_t, uint32_t windowIndex, uint32_t) const { return 8 + WindowPenalty(windowIndex); }
+
+private:
+    const uint8_t* m_grid = nullptr;
+    bool m_closedAt1000;
+};
+
 // The engine's fine search with one of the unit searches, expanded as the engine expands its moves.
-void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t startCell, uint32_t goalCell) {
+// The search's window and the penalty grid share their origin.
+void FindWith(CPath& path, ESearchKind kind, uint32_t startCell, uint32_t goalCell) {
     s_context.searcherId = path.entityId;
     s_context.searcherPlayer = path.playerId;
     s_context.buildGrid = true;
     CentreOnWindow(startCell, goalCell);
     s_kind = kind;
     EGL::CMoveRing moves;
-    const bool found = search.Search(startCell, goalCell, moves);
+    CUnitCells cells(kind != ESearchKind::Soldier);
+    const bool found = EGL::AStar64Window::Search(startCell, goalCell, moves, cells);
     s_context.buildGrid = false;
     if (!found) {
         path.wayPoints.clear();
@@ -274,10 +310,6 @@ void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t sta
         path.wayPoints.push_back(EGL::CellToWorld(EGL::PackCell(x, y)));
     }
 }
-
-CAStarWorker s_worker;
-CAStarSoldier s_soldier;
-CAStarLeader s_leader;
 
 }  // namespace
 
@@ -385,15 +417,15 @@ const QN::CFieldInfo* CLeaderPath::GetFieldTable() {
 }
 
 void CWorkerPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_worker, ESearchKind::Worker, startCell, goalCell);
+    FindWith(*this, ESearchKind::Worker, startCell, goalCell);
 }
 
 void CSoldierPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_soldier, ESearchKind::Soldier, startCell, goalCell);
+    FindWith(*this, ESearchKind::Soldier, startCell, goalCell);
 }
 
 void CLeaderPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_leader, ESearchKind::Leader, startCell, goalCell);
+    FindWith(*this, ESearchKind::Leader, startCell, goalCell);
 }
 
 }  // namespace GGL
