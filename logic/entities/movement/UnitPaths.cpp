@@ -215,8 +215,8 @@ bool FileRegion(int32_t column, int32_t row) {
 }
 
 // Files the regions that may hold units covering the grid cell (column,
-// row): those of the unit cells one up and left of it, with one cell to
-// spare on each side, should a position's cell and region round apart.
+// row): units on that cell or on the cell before it on either axis, with
+// one cell to spare on each side should a position's cell and region round apart.
 bool FileRegionsAround(int32_t column, int32_t row) {
     const SUnitSearchContext& c = s_context;
     const int32_t x = column + c.x0 - SUnitSearchContext::Half;
