@@ -3,12 +3,14 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
+#include "logic/engine/AStar64Search.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/Tiling.h"
@@ -103,25 +105,68 @@ void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
     s_context.y0 = centre(static_cast<int32_t>(startCell >> 16), static_cast<int32_t>(goalCell >> 16));
 }
 
-// The penalties of a search are found cell by cell as the search reads them:
-// the units under the window are sorted into the cells they stand on once,
-// and a unit is asked its questions only when the search reads a cell it
-// covers, once per search. A cell's penalty is the maximum over the units
-// covering it, so it is the same whatever the order.
+// The penalties of a search are found cell by cell as the search reads them.
+// The units of a region list under the window are sorted into the cells
+// they stand on when the search first reads a cell they may cover, and a
+// unit is asked its questions only when the search reads a cell it covers,
+// once per search. A cell's penalty is the maximum over the units covering
+// it, so it is the same whatever the order.
 struct SLazyPenalties {
     static constexpr int32_t Side = SUnitSearchContext::Size + 1;  // units' own cells: one more row and column
     static constexpr int32_t Capacity = 8192;
+    static constexpr int32_t MaxRegions = 4;  // per axis: the window's 65 cells of units span at most three
 
     bool active = false;
     uint32_t leaderId = 0;
+    int32_t count = 0;
     int16_t head[Side * Side];
     int16_t next[Capacity];
     EGL::CGLEEntity* units[Capacity];
     int16_t answers[Capacity];  // -1 until asked
     uint8_t known[SUnitSearchContext::Size * SUnitSearchContext::Size];
+    // The regions under the window, from (firstColumn, firstRow), and whether each is sorted in.
+    int32_t firstColumn = 0;
+    int32_t firstRow = 0;
+    int32_t lastColumn = -1;
+    int32_t lastRow = -1;
+    bool filed[MaxRegions][MaxRegions];
 };
 
 SLazyPenalties s_lazy;
+
+int32_t RegionOfCell(int32_t cell) {
+    return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
+}
+
+// The units of one region list whose 2 x 2 cells reach into the grid.
+template <class Visit>
+void ForEachUnitOfRegion(const SUnitSearchContext& c, int32_t column, int32_t row, Visit&& visit) {
+    EGL::CRegionEntityIterator it(column, row, PersonUnitsMask);
+    while (it.Next()) {
+        EGL::CGLEEntity* entity = it.Current();
+        if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
+            continue;
+        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
+        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+        if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
+            cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
+            continue;
+        visit(*entity, cx, cy);
+    }
+}
+
+// The units of the region lists under the grid whose 2 x 2 cells reach into it.
+template <class Visit>
+void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
+    if (!EGL::GetRegionArray())
+        return;
+    const int32_t low = -SUnitSearchContext::Half - 1;
+    const int32_t high = SUnitSearchContext::Half - 1;
+    for (int32_t row = std::max(RegionOfCell(c.y0 + low), 0); row <= RegionOfCell(c.y0 + high); ++row) {
+        for (int32_t column = std::max(RegionOfCell(c.x0 + low), 0); column <= RegionOfCell(c.x0 + high); ++column)
+            ForEachUnitOfRegion(c, column, row, visit);
+    }
+}
 
 // Standing units raise by their penalty; moving ones never count, and those
 // that do not answer stand.
@@ -129,10 +174,72 @@ int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
     return Ask(entity, EGL::EventId::HasLeftStartPosition) ? 0 : PenaltyOf(entity, leaderId);
 }
 
+// More units than the lists hold: every one is asked at once.
+void AskAllAtOnce() {
+    SUnitSearchContext& c = s_context;
+    s_lazy.active = false;
+    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
+    ForEachUnitUnderGrid(c, [&c](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        const int32_t have = c.LowestOfFour(cx, cy);
+        if (have >= HighestPenalty())
+            return;
+        const int32_t penalty = StandingPenalty(entity, s_lazy.leaderId);
+        if (penalty > have)
+            c.Raise(cx, cy, penalty);
+    });
+}
+
+// Sorts the units of one region list into their cells, once per search;
+// false when the lists are full.
+bool FileRegion(int32_t column, int32_t row) {
+    bool& filed = s_lazy.filed[row - s_lazy.firstRow][column - s_lazy.firstColumn];
+    if (filed)
+        return true;
+    filed = true;
+    const SUnitSearchContext& c = s_context;
+    bool full = false;
+    ForEachUnitOfRegion(c, column, row, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
+        if (s_lazy.count == SLazyPenalties::Capacity) {
+            full = true;
+            return;
+        }
+        const int32_t at = (cy - c.y0 + SUnitSearchContext::Half + 1) * SLazyPenalties::Side +
+                           (cx - c.x0 + SUnitSearchContext::Half + 1);
+        const int32_t k = s_lazy.count++;
+        s_lazy.units[k] = &entity;
+        s_lazy.answers[k] = -1;
+        s_lazy.next[k] = s_lazy.head[at];
+        s_lazy.head[at] = static_cast<int16_t>(k);
+    });
+    return !full;
+}
+
+// Files the regions that may hold units covering the grid cell (column,
+// row): units on that cell or on the cell before it on either axis, with
+// one cell to spare on each side should a position's cell and region round apart.
+bool FileRegionsAround(int32_t column, int32_t row) {
+    const SUnitSearchContext& c = s_context;
+    const int32_t x = column + c.x0 - SUnitSearchContext::Half;
+    const int32_t y = row + c.y0 - SUnitSearchContext::Half;
+    const int32_t rowHigh = std::min(RegionOfCell(y + 1), s_lazy.lastRow);
+    const int32_t columnHigh = std::min(RegionOfCell(x + 1), s_lazy.lastColumn);
+    for (int32_t r = std::max(RegionOfCell(y - 2), s_lazy.firstRow); r <= rowHigh; ++r) {
+        for (int32_t q = std::max(RegionOfCell(x - 2), s_lazy.firstColumn); q <= columnHigh; ++q) {
+            if (!FileRegion(q, r))
+                return false;
+        }
+    }
+    return true;
+}
+
 int32_t LazyPenalty(int32_t column, int32_t row) {
     const int32_t cell = row * SUnitSearchContext::Size + column;
     if (s_lazy.known[cell])
         return s_context.penalties[cell];
+    if (!FileRegionsAround(column, row)) {
+        AskAllAtOnce();
+        return s_context.penalties[cell];
+    }
     const int32_t highest = HighestPenalty();
     int32_t best = 0;
     for (int32_t dy = 0; dy < 2; ++dy) {
@@ -150,35 +257,6 @@ int32_t LazyPenalty(int32_t column, int32_t row) {
     return best;
 }
 
-// The units of the region lists under the grid whose 2 x 2 cells reach into it.
-template <class Visit>
-void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
-    EGL::CRegionArray* regions = EGL::GetRegionArray();
-    if (!regions)
-        return;
-    const int32_t low = -SUnitSearchContext::Half - 1;
-    const int32_t high = SUnitSearchContext::Half - 1;
-    const auto region = [](int32_t cell) {
-        return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
-    };
-    for (int32_t row = std::max(region(c.y0 + low), 0); row <= region(c.y0 + high); ++row) {
-        for (int32_t column = std::max(region(c.x0 + low), 0); column <= region(c.x0 + high); ++column) {
-            EGL::CRegionEntityIterator it(column, row, PersonUnitsMask);
-            while (it.Next()) {
-                EGL::CGLEEntity* entity = it.Current();
-                if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
-                    continue;
-                const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
-                const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
-                if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
-                    cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
-                    continue;
-                visit(*entity, cx, cy);
-            }
-        }
-    }
-}
-
 void BuildGrid() {
     SUnitSearchContext& c = s_context;
     c.buildGrid = false;
@@ -186,40 +264,21 @@ void BuildGrid() {
     c.centreX = static_cast<float>(c.x0) * 100.0f;
     c.centreY = static_cast<float>(c.y0) * 100.0f;
     EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
-    const uint32_t leaderId = searcher ? GroupLeader(*searcher) : 0;
-    s_lazy.active = false;
-    s_lazy.leaderId = leaderId;
+    s_lazy.leaderId = searcher ? GroupLeader(*searcher) : 0;
+    s_lazy.active = true;
+    s_lazy.count = 0;
     std::fill(std::begin(s_lazy.head), std::end(s_lazy.head), static_cast<int16_t>(-1));
     std::fill(std::begin(s_lazy.known), std::end(s_lazy.known), static_cast<uint8_t>(0));
-    int32_t count = 0;
-    bool full = false;
-    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
-        if (count == SLazyPenalties::Capacity) {
-            full = true;
-            return;
-        }
-        const int32_t at = (cy - c.y0 + SUnitSearchContext::Half + 1) * SLazyPenalties::Side +
-                           (cx - c.x0 + SUnitSearchContext::Half + 1);
-        s_lazy.units[count] = &entity;
-        s_lazy.answers[count] = -1;
-        s_lazy.next[count] = s_lazy.head[at];
-        s_lazy.head[at] = static_cast<int16_t>(count);
-        ++count;
-    });
-    if (!full) {
-        s_lazy.active = true;
-        return;
-    }
-    // More units than the lists hold: every one is asked at once.
-    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
-    ForEachUnitUnderGrid(c, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
-        const int32_t have = c.LowestOfFour(cx, cy);
-        if (have >= HighestPenalty())
-            return;
-        const int32_t penalty = StandingPenalty(entity, leaderId);
-        if (penalty > have)
-            c.Raise(cx, cy, penalty);
-    });
+    std::fill(&s_lazy.filed[0][0], &s_lazy.filed[0][0] + sizeof(s_lazy.filed), false);
+    const int32_t low = -SUnitSearchContext::Half - 1;
+    const int32_t high = SUnitSearchContext::Half - 1;
+    s_lazy.firstColumn = std::max(RegionOfCell(c.x0 + low), 0);
+    s_lazy.firstRow = std::max(RegionOfCell(c.y0 + low), 0);
+    s_lazy.lastColumn = EGL::GetRegionArray() ? RegionOfCell(c.x0 + high) : -1;
+    s_lazy.lastRow = EGL::GetRegionArray() ? RegionOfCell(c.y0 + high) : -1;
+    if (s_lazy.lastColumn - s_lazy.firstColumn >= SLazyPenalties::MaxRegions ||
+        s_lazy.lastRow - s_lazy.firstRow >= SLazyPenalties::MaxRegions)
+        AskAllAtOnce();
 }
 
 // The last cell read and its penalty: the search reads a cell's cost right
@@ -251,15 +310,49 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
     return 8 + PenaltyAt(cellIndex);
 }
 
+// The penalty of a cell of the search's window: the grid is the window.
+int32_t WindowPenalty(uint32_t windowIndex) {
+    if (s_context.buildGrid)
+        BuildGrid();
+    const uint32_t cell = EGL::AStar64Window::TableIndex(windowIndex);
+    if (!s_lazy.active || s_lazy.known[cell])
+        return s_context.penalties[cell];
+    return LazyPenalty(static_cast<int32_t>(cell % SUnitSearchContext::Size),
+                       static_cast<int32_t>(cell / SUnitSearchContext::Size));
+}
+
+// The cells of the unit searches as their GetCallbacks give them, the
+// penalties read by window index.
+class CUnitCells {
+public:
+    explicit CUnitCells(bool closedAt1000) : m_closedAt1000(closedAt1000) {}
+    bool Begin() {
+        m_grid = EGL::CTiling::GetBlockingGrid();
+        return m_grid != nullptr;
+    }
+    bool Passable(uint32_t cellIndex, uint32_t windowIndex) const {
+        if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)
+            return false;
+        return !m_closedAt1000 || WindowPenalty(windowIndex) < Closed;
+    }
+    int StepCost(uint32_t, uint32_t windowIndex, uint32_t) const { return 8 + WindowPenalty(windowIndex); }
+
+private:
+    const uint8_t* m_grid = nullptr;
+    bool m_closedAt1000;
+};
+
 // The engine's fine search with one of the unit searches, expanded as the engine expands its moves.
-void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t startCell, uint32_t goalCell) {
+// The search's window and the penalty grid share their origin.
+void FindWith(CPath& path, ESearchKind kind, uint32_t startCell, uint32_t goalCell) {
     s_context.searcherId = path.entityId;
     s_context.searcherPlayer = path.playerId;
     s_context.buildGrid = true;
     CentreOnWindow(startCell, goalCell);
     s_kind = kind;
     EGL::CMoveRing moves;
-    const bool found = search.Search(startCell, goalCell, moves);
+    CUnitCells cells(kind != ESearchKind::Soldier);
+    const bool found = EGL::AStar64Window::Search(startCell, goalCell, moves, cells);
     s_context.buildGrid = false;
     if (!found) {
         path.wayPoints.clear();
@@ -274,10 +367,6 @@ void FindWith(CPath& path, EGL::CAStar64& search, ESearchKind kind, uint32_t sta
         path.wayPoints.push_back(EGL::CellToWorld(EGL::PackCell(x, y)));
     }
 }
-
-CAStarWorker s_worker;
-CAStarSoldier s_soldier;
-CAStarLeader s_leader;
 
 }  // namespace
 
@@ -385,15 +474,15 @@ const QN::CFieldInfo* CLeaderPath::GetFieldTable() {
 }
 
 void CWorkerPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_worker, ESearchKind::Worker, startCell, goalCell);
+    FindWith(*this, ESearchKind::Worker, startCell, goalCell);
 }
 
 void CSoldierPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_soldier, ESearchKind::Soldier, startCell, goalCell);
+    FindWith(*this, ESearchKind::Soldier, startCell, goalCell);
 }
 
 void CLeaderPath::Find(uint32_t startCell, uint32_t goalCell) {
-    FindWith(*this, s_leader, ESearchKind::Leader, startCell, goalCell);
+    FindWith(*this, ESearchKind::Leader, startCell, goalCell);
 }
 
 }  // namespace GGL

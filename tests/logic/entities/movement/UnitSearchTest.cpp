@@ -106,6 +106,23 @@ TEST_F(UnitSearches, OwnStandingWorkersInAOneCellCorridorCostButDoNotBlock) {
     EXPECT_EQ(GGL::GetUnitSearchContext().Penalty(19, 11), 100);
 }
 
+// Units are filed in region lists of 32 x 32 cells: a unit on the last
+// column of one region raises the first column of the next, which a search
+// coming from that side reads first.
+TEST_F(UnitSearches, AUnitAtARegionsEdgeRaisesTheCellsBeyondIt) {
+    Corridor();
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
+    const uint32_t searcher = Create(type, {4000.0f, 1100.0f});
+    Create(type, {3150.0f, 1120.0f});
+    const auto points = Search<GGL::CWorkerPath>(searcher, EGL::PackCell(40, 11), EGL::PackCell(24, 11));
+    ASSERT_FALSE(points.empty());
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    EXPECT_EQ(grid.Penalty(33, 11), 0);
+    EXPECT_EQ(grid.Penalty(32, 11), 100);
+    EXPECT_EQ(grid.Penalty(31, 11), 100);
+    EXPECT_EQ(grid.Penalty(30, 11), 0);
+}
+
 TEST_F(UnitSearches, ASoldierIgnoresItsOwnGroupAndPaysForOthers) {
     const uint32_t type = Type(GGL::CSoldierMovement::ClassId);
     const uint32_t leader = Create(type, {500.0f, 500.0f});

@@ -1,0 +1,191 @@
+#pragma once
+
+// The fine search's loop as a template over its cells' callbacks, so that a
+// search reading its costs from a table of its own window needs no call
+// through a pointer and no division per cell. CAStar64::Search runs it with
+// the callbacks of GetCallbacks; it is the same search either way.
+
+#include "logic/engine/AStar64.h"
+#include "logic/engine/PathFinder.h"
+#include "logic/engine/PathHeap.h"
+#include "logic/engine/Tiling.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace EGL::AStar64Window {
+
+// The window is 64 x 64 cells, indexed row x 128 + column: a step off the
+// window sets a bit of OutsideMask.
+inline constexpr uint32_t RowStride = 128;
+inline constexpr uint32_t Indices = 64 * RowStride;
+inline constexpr uint32_t OutsideMask = ~0x1FBFu;
+inline constexpr uint32_t NoDirection = 8;
+inline constexpr uint32_t Closed = 0x80;
+inline constexpr uint32_t CodeMask = 0x7F;
+inline constexpr uint32_t MaxG = 0xFFFFFF;
+inline constexpr uint32_t TurnCost[8] = {0, 1, 2, 3, 3, 3, 2, 1};
+
+// The index of the 64 x 64 table entry (row x 64 + column) of a window index.
+inline uint32_t TableIndex(uint32_t windowIndex) {
+    return ((windowIndex >> 1) & ~63u) | (windowIndex & 63u);
+}
+
+inline uint32_t EntryIndex(uint32_t key, uint32_t value) {
+    return ((key & 0xFF) << 8) | (value >> 24);
+}
+
+struct CHeapTracker {
+    template <class Entry>
+    static void Placed(const Entry& entry, uint32_t position);
+};
+
+// The search's static state: one search at a time.
+struct CState {
+    uint32_t nodes[Indices];  // g << 8 | closed | code
+    uint32_t visited[Indices / 32];
+    uint16_t heapPosition[Indices];  // of the open window indices
+    TPathHeap<uint32_t, 64 * 64 + 2, CHeapTracker> heap;
+    int32_t originX;
+    int32_t originY;
+    uint32_t originIndex;
+    uint32_t start;
+    uint32_t goal;
+};
+
+extern CState s_state;
+
+template <class Entry>
+void CHeapTracker::Placed(const Entry& entry, uint32_t position) {
+    s_state.heapPosition[EntryIndex(entry.key, entry.value)] = static_cast<uint16_t>(position);
+}
+
+inline int32_t Offset(uint32_t code) {
+    return MoveDY[code] * static_cast<int32_t>(RowStride) + MoveDX[code];
+}
+
+inline bool IsVisited(uint32_t i) {
+    return (s_state.visited[i >> 5] >> (i & 31) & 1) != 0;
+}
+
+inline void MarkVisited(uint32_t i) {
+    s_state.visited[i >> 5] |= 1u << (i & 31);
+}
+
+inline uint32_t Heuristic(uint32_t i) {
+    const int32_t x = static_cast<int32_t>(i & 63);
+    const int32_t y = static_cast<int32_t>(i >> 7);
+    const int32_t gx = static_cast<int32_t>(s_state.goal & 63);
+    const int32_t gy = static_cast<int32_t>(s_state.goal >> 7);
+    return 8 * Distance(x - gx, y - gy);
+}
+
+inline bool Push(uint32_t i, uint32_t g, uint32_t h) {
+    return s_state.heap.Push(((g + h) << 8) | (i >> 8), (i << 24) | g);
+}
+
+// An open index is in the heap exactly once, where the tracker last saw it.
+inline void RemoveFromHeap(uint32_t index) {
+    const uint32_t p = s_state.heapPosition[index];
+    if (p >= 1 && p <= s_state.heap.GetSize()) {
+        const auto& e = s_state.heap.At(p);
+        if (EntryIndex(e.key, e.value) == index)
+            s_state.heap.RemoveAt(p);
+    }
+}
+
+// The moves from the start to the goal, read back along the directions.
+void BuildMoves(CMoveRing& moves);
+
+// The search of CAStar64::Search. TCells supplies bool Begin() (false aborts),
+// bool Passable(cellIndex, windowIndex) and int StepCost(cellIndex,
+// windowIndex, steps), the cell index being the blocking grid's.
+template <class TCells>
+bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cells) {
+    CState& s = s_state;
+    moves.Clear();
+    const uint32_t width = CTiling::GetWidth();
+    if (!CTiling::GetBlockingGrid() || width == 0)
+        return false;
+    const int32_t ax = static_cast<int32_t>(startCell & 0xFFFF);
+    const int32_t ay = static_cast<int32_t>(startCell >> 16);
+    const int32_t bx = static_cast<int32_t>(goalCell & 0xFFFF);
+    const int32_t by = static_cast<int32_t>(goalCell >> 16);
+    const int32_t dx = std::abs(bx - ax);
+    const int32_t dy = std::abs(by - ay);
+    if ((dx | dy) >= 64)
+        return false;
+    // The far cell of a pair 63 apart would land on column 64, outside the
+    // window: the origin then moves by one so that it is the last column.
+    s.originX = std::max(std::max(std::min(ax, bx) + dx / 2 - 32, 0), std::max(ax, bx) - 63);
+    s.originY = std::max(std::max(std::min(ay, by) + dy / 2 - 32, 0), std::max(ay, by) - 63);
+    s.originIndex = static_cast<uint32_t>(s.originY) * width + static_cast<uint32_t>(s.originX);
+    const auto window = [&s](int32_t x, int32_t y) {
+        return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(RowStride) + (x - s.originX));
+    };
+    s.start = window(ax, ay);
+    s.goal = window(bx, by);
+    std::memset(s.visited, 0, sizeof(s.visited));
+    s.heap.Clear();
+    s.nodes[s.start] = NoDirection;
+    MarkVisited(s.start);
+    Push(s.start, 0, Heuristic(s.start));
+    if (!cells.Begin())
+        return false;
+    // Window columns and rows past these lie beyond the grid.
+    const auto cellsLeft = [width](int32_t origin) {
+        return static_cast<uint32_t>(origin) < width ? width - static_cast<uint32_t>(origin) : 0u;
+    };
+    const uint32_t columns = cellsLeft(s.originX);
+    const uint32_t rows = cellsLeft(s.originY);
+    bool first = true;
+    while (!s.heap.IsEmpty()) {
+        const auto top = s.heap.Pop();
+        const uint32_t p = EntryIndex(top.key, top.value);
+        const uint32_t g = top.value & MaxG;
+        s.nodes[p] |= Closed;
+        const uint32_t reached = s.nodes[p] & CodeMask;
+        const uint32_t steps = first ? 0 : (g & 7);
+        const uint32_t directions = first ? 8 : 5;
+        for (uint32_t j = 0; j < directions; ++j) {
+            const uint32_t k = first ? j : (reached + 6 + j) & 7;
+            const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
+            if ((n & OutsideMask) != 0)
+                continue;
+            if (n == s.goal) {
+                s.nodes[n] = (g << 8) | k;
+                BuildMoves(moves);
+                return true;
+            }
+            const uint32_t column = n & 63;
+            const uint32_t row = n >> 7;
+            if (column >= columns || row >= rows)
+                continue;
+            const uint32_t cell = row * width + column + s.originIndex;
+            if (!cells.Passable(cell, n))
+                continue;
+            const uint32_t turn = first ? 0 : TurnCost[(k - reached) & 7];
+            const int cost = cells.StepCost(cell, n, steps);
+            const uint32_t gn = g + 8 * (static_cast<uint32_t>(std::max(cost, 0)) + turn) + (steps < 7 ? 1 : 0);
+            const uint32_t h = Heuristic(n);
+            if (gn + h > MaxG)
+                continue;
+            if (IsVisited(n)) {
+                if (gn >= (s.nodes[n] >> 8))
+                    continue;
+                if ((s.nodes[n] & Closed) == 0)
+                    RemoveFromHeap(n);
+            }
+            MarkVisited(n);
+            s.nodes[n] = (gn << 8) | k;
+            if (!Push(n, gn, h))
+                return false;
+        }
+        first = false;
+    }
+    return false;
+}
+
+}  // namespace EGL::AStar64Window
