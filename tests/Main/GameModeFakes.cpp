@@ -1,6 +1,7 @@
 #include "GameModeFakes.h"
 
 #include "Main/GameModes/GameModeEvents.h"
+#include "script/LuaCompat.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,9 +121,10 @@ std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler
 
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
-    // Any non-null handle will do; the fakes never look inside.
-    static char state;
-    return reinterpret_cast<EScr::CLuaState*>(&state);
+    // The fakes never look inside, but the computer players' table is
+    // registered into it: one real state, kept for the whole run.
+    static lua_State* state = lua_open();
+    return state;
 }
 
 bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {
