@@ -1,7 +1,7 @@
 #include "GameModeFakes.h"
 
 #include "Main/GameModes/GameModeEvents.h"
-#include "script/LuaCompat.h"
+#include "script/LuaState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,10 +121,13 @@ std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler
 
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
-    // The fakes never look inside, but the computer players' table is
-    // registered into it: one real state, kept for the whole run.
-    static lua_State* state = lua_open();
-    return state;
+    // A real state: the game modes register native tables in it.
+    return EScr::CreateLuaState(nullptr, false);
+}
+
+void CFakeScripts::CloseState(EScr::CLuaState* state) {
+    Record("script.close");
+    EScr::CloseLuaState(state);
 }
 
 bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {
