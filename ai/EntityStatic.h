@@ -32,6 +32,9 @@ public:
 
     int32_t GetKind() const { return m_kind; }
     bool IsPositionFixed() const { return m_positionFixed; }
+    // Stores the building's type and upgrade level to build it again, when
+    // it is an upgradeable building, no wall and no site of a player.
+    void ArmRebuild();
     // Takes the entity's cell unless the position is fixed already.
     void FixPosition();
     const CEntityComponentRebuild& GetRebuild() const { return m_rebuild; }
