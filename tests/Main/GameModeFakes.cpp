@@ -1,6 +1,7 @@
 #include "GameModeFakes.h"
 
 #include "Main/GameModes/GameModeEvents.h"
+#include "script/LuaState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,9 +121,13 @@ std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler
 
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
-    // Any non-null handle will do; the fakes never look inside.
-    static char state;
-    return reinterpret_cast<EScr::CLuaState*>(&state);
+    // A real state: the computer players register their table "AI" in it.
+    return EScr::CreateLuaState(nullptr, false);
+}
+
+void CFakeScripts::CloseState(EScr::CLuaState* state) {
+    Record("script.close");
+    EScr::CloseLuaState(state);
 }
 
 bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {

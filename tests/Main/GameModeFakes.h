@@ -143,7 +143,7 @@ public:
 class CFakeScripts : public Framework::IGameScriptHost {
 public:
     EScr::CLuaState* CreateState() override;
-    void CloseState(EScr::CLuaState*) override { Record("script.close"); }
+    void CloseState(EScr::CLuaState* state) override;
     bool RunFile(EScr::CLuaState*, const char* path) override;
     void Call(EScr::CLuaState*, const char* function) override { Record(std::string("script.call ") + function); }
     void CallNumber(EScr::CLuaState*, const char* function, double value) override;
