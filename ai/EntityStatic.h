@@ -38,6 +38,8 @@ public:
     // Takes the entity's cell unless the position is fixed already.
     void FixPosition();
     const CEntityComponentRebuild& GetRebuild() const { return m_rebuild; }
+    // The building is not built again when it is destroyed.
+    void ForgetRebuild() { m_rebuild = {}; }
 
     // Block "GAIEntityStatic".
     void Save(QN::IFormatter& formatter) const;
