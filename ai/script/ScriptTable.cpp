@@ -93,7 +93,10 @@ int32_t ArmySlot(EScr::CLuaState* L, int index, const char* function) {
 }
 
 uint32_t EntityType(EScr::CLuaState* L, int index, const char* function) {
-    const int32_t id = Int(L, index);
+    return KnownEntityType(Int(L, index), function);
+}
+
+uint32_t KnownEntityType(int32_t id, const char* function) {
     const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
     const uint32_t type = id > 0 ? static_cast<uint32_t>(id) : 0;
     if (type != 0 && types && types->GetNameByID(type) && EGL::GetEntityTypeProps(type))

@@ -54,6 +54,8 @@ int32_t ArmySlot(EScr::CLuaState* L, int index, const char* function);
 // An entity-type argument that the game's id table names and that has
 // props; 0 (and one error) otherwise.
 uint32_t EntityType(EScr::CLuaState* L, int index, const char* function);
+// The same test for an id already read.
+uint32_t KnownEntityType(int32_t id, const char* function);
 
 }  // namespace ScriptArgs
 

@@ -35,12 +35,7 @@ void ErrorWithNumber(const char* function, const char* format, double value) {
 // Scripts name entity types by number; only a type of the game's table
 // that has props reaches the queues.
 bool IsKnownEntityType(int32_t type, const char* function) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    if (type > 0 && types && types->GetNameByID(static_cast<uint32_t>(type)) &&
-        EGL::GetEntityTypeProps(static_cast<uint32_t>(type)))
-        return true;
-    ErrorWithNumber(function, "entity type %.0f is unknown", type);
-    return false;
+    return ScriptArgs::KnownEntityType(type, function) != 0;
 }
 
 // The research states look technologies up by id - 1.
