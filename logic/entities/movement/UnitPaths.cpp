@@ -126,7 +126,7 @@ SLazyPenalties s_lazy;
 // Standing units raise by their penalty; moving ones never count, and those
 // that do not answer stand.
 int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
-    return Ask(entity, EGL::EventId::HasLeftStartPosition) ? 0 : PenaltyOf(entity, leaderId);
+    return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity, leaderId);
 }
 
 int32_t LazyPenalty(int32_t column, int32_t row) {
