@@ -17,6 +17,7 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/MovementBehavior.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionLists.h"
@@ -81,6 +82,7 @@ CGLEEntity::~CGLEEntity() {
 void CGLEEntity::DeleteBehaviors() {
     std::vector<QN::IObject*> behaviors;
     behaviors.swap(m_behaviors);
+    m_movementBehavior = nullptr;
     for (QN::IObject* behavior : behaviors)
         delete behavior;
     m_behaviorSlots.clear();
@@ -353,6 +355,13 @@ void CGLEEntity::DispatchEvent(QN::CEvent& event) {
     if (!IsRegistered() || m_suspended)
         return;
     m_eventHandlers.Dispatch(event);
+}
+
+bool CGLEEntity::HasLeftStartPosition() const {
+    // Asked of every unit a path search passes: no event, as DispatchEvent would answer.
+    if (!IsRegistered() || m_suspended || !m_movementBehavior)
+        return false;
+    return m_movementBehavior->HasLeftStartPosition(*this);
 }
 
 CGLEBehavior* CGLEEntity::GetBehavior(size_t index) const {

@@ -23,6 +23,7 @@ class CGLEEntityCreator;
 class CGLEEntityProps;
 class CGLETaskArgs;
 class CGLETaskList;
+class CMovementBehavior;
 class ISlot;
 
 // What the display writes about an entity: identity, kind and placement.
@@ -263,6 +264,14 @@ public:
     // no behaviour (a saved game names each object's class) and answers how
     // many there were; a load that finds any is refused.
     size_t RemoveForeignBehaviors();
+    // True when the entity has left the place where its movement started this
+    // turn: the answer of its movement behaviour to 0x20009 without the event
+    // (false while unregistered or suspended, or without such a behaviour).
+    bool HasLeftStartPosition() const;
+    // Set by the movement behaviour whose handler answers 0x20009 (the last
+    // one added answers, as with the event).
+    void SetMovementBehavior(const CMovementBehavior* behavior) { m_movementBehavior = behavior; }
+
     // The entity's attachments (links to and from other entities and effects).
     CGLEAttachableBase& GetAttachable() { return m_attachable; }
 
@@ -292,6 +301,9 @@ protected:
     float m_orientation = 0.0f;
     float m_scale = 0.0f;
     void* m_displayProxy = nullptr;
+    // Beside the position: what HasLeftStartPosition reads of the entity in one cache line.
+    const CMovementBehavior* m_movementBehavior = nullptr;  // owned in m_behaviors
+    bool m_suspended = false;
     bool m_standardBehaviorActive = true;
     bool m_destroyed = false;
     bool m_validPosition = true;
@@ -316,7 +328,6 @@ protected:
     uint32_t m_taskListStart = 0;
     bool m_blockingOff = false;
     bool m_invulnerable = false;
-    bool m_suspended = false;
     uint32_t m_suspensionTurn = 0;
     std::vector<uint32_t> m_scriptingValues;  // at most 4; missing ones are 0
     uint32_t m_stateChangeCounter = 0;

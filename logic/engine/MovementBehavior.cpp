@@ -91,6 +91,7 @@ void CMovementBehavior::AddHandlers(uint32_t id) {
     };
     for (const auto& entry : plain)
         entity->AddEventHandler(entry.eventId, new THandlerOf<0, QN::CEvent>(this, entry.method));
+    entity->SetMovementBehavior(this);
     entity->AddTaskHandler(TurnToTargetOrientationTask,
                            new TTaskHandler<TurnToTargetOrientationTask, CGLETaskArgs, CMovementBehavior>(
                                this, &CMovementBehavior::OnTurnToTargetOrientation));
@@ -165,10 +166,12 @@ void CMovementBehavior::RecordTurnStart() {
 
 bool CMovementBehavior::HasLeftStartPosition() const {
     const CGLEEntity* entity = GetEntity();
-    if (!entity)
-        return false;
-    return std::fabs(entity->GetPosition().x - m_turnStart.x) > Epsilon ||
-           std::fabs(entity->GetPosition().y - m_turnStart.y) > Epsilon;
+    return entity && HasLeftStartPosition(*entity);
+}
+
+bool CMovementBehavior::HasLeftStartPosition(const CGLEEntity& entity) const {
+    return std::fabs(entity.GetPosition().x - m_turnStart.x) > Epsilon ||
+           std::fabs(entity.GetPosition().y - m_turnStart.y) > Epsilon;
 }
 
 void CMovementBehavior::StartMoving(const C2DVector& target, bool keepToBlocking, int state) {

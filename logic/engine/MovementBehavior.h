@@ -80,6 +80,9 @@ public:
     // Task state 6: turns towards the target orientation.
     int TurningStateHandler(int thousandths);
 
+    // The entity stands off the position it had at the start of this turn's
+    // movement (0x20009); `entity` is the behaviour's own.
+    bool HasLeftStartPosition(const CGLEEntity& entity) const;
     float GetSpeedFactor() const { return m_speedFactor; }
     bool KeepsToBlocking() const { return m_keepToBlocking; }
     bool IsPauseRequested() const { return m_pauseRequested; }

@@ -285,8 +285,7 @@ bool CNearbyEntityIterator::Next() {
         ++m_index;
         if (m_regions[m_index].column == -1)
             return false;
-        m_regionIterator = std::make_unique<CRegionEntityIterator>(m_regions[m_index].column,
-                                                                   m_regions[m_index].row, m_mask, nullptr);
+        m_regionIterator.emplace(m_regions[m_index].column, m_regions[m_index].row, m_mask, nullptr);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "logic/engine/C2DVector.h"
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace EGL {
@@ -146,7 +146,8 @@ private:
         int32_t row;
     };
 
-    std::unique_ptr<CRegionEntityIterator> m_regionIterator;
+    // The walk of the current region, held in place: a search allocates nothing.
+    std::optional<CRegionEntityIterator> m_regionIterator;
     CRegionCoord m_regions[MaxRegions + 1];
     int32_t m_index = -1;
     uint32_t m_mask;

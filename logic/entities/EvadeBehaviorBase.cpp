@@ -8,8 +8,10 @@
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/entities/EvasionIdSet.h"
 
-#include <memory>
+#include <boost/container/small_vector.hpp>
+
 #include <vector>
 
 namespace GGL {
@@ -22,9 +24,8 @@ std::vector<uint32_t>& Candidates() {
     return candidates;
 }
 
-struct CIteratorDeleter {
-    void operator()(EGL::CNearbyEntityIterator* iterator) const { EGL::CNearbyEntityIterator::Destroy(iterator); }
-};
+// Ids held in place for the usual crowd around a unit; more go to the heap.
+using CIdList = boost::container::small_vector<uint32_t, 32>;
 
 CEventGetEvadeStateAndPriority AskStateAndPriority(EGL::CGLEEntity& entity) {
     CEventGetEvadeStateAndPriority query;
@@ -52,7 +53,7 @@ void CEvadeBehaviorBase::OnStartRequest(QN::CEvent*) {
 }
 
 void CEvadeBehaviorBase::RequestEvasionOfUnit() {
-    std::set<uint32_t> chain;
+    CEvasionIdSet chain;
     if (auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity()))
         unit->CollectAttachedChain(chain);
     RequestEvasion(chain);
@@ -65,7 +66,7 @@ void CEvadeBehaviorBase::OnIsWithinReach(EGL::CEventEntityGetBool* event) {
         event->SetValue(other->GetPosition().Distance(entity->GetPosition()) <= SearchRadius);
 }
 
-void CEvadeBehaviorBase::RequestEvasion(const std::set<uint32_t>& excluded) {
+void CEvadeBehaviorBase::RequestEvasion(const CEvasionIdSet& excluded) {
     EGL::CGLEEntity* self = GetEntity();
     if (!self)
         return;
@@ -75,18 +76,16 @@ void CEvadeBehaviorBase::RequestEvasion(const std::set<uint32_t>& excluded) {
     candidates.clear();
     bool first = true;
     // The units are gathered first: stepping aside may move entities between the lists searched.
-    std::vector<uint32_t> around;
-    around.reserve(16);  // one allocation for the usual crowd
+    CIdList around;
     {
-        std::unique_ptr<EGL::CNearbyEntityIterator, CIteratorDeleter> search(EGL::CNearbyEntityIterator::Create(
-            self->GetPosition(), SearchRadius, SearchCategoryMask, nullptr, 0));
-        while (search && search->Next()) {
-            if (EGL::CGLEEntity* found = search->Current())
+        EGL::CNearbyEntityIterator search(self->GetPosition(), SearchRadius, SearchCategoryMask, nullptr, 0);
+        while (search.Next()) {
+            if (EGL::CGLEEntity* found = search.Current())
                 around.push_back(found->GetID());
         }
     }
     for (uint32_t id : around) {
-        if (id == selfId || excluded.count(id))
+        if (id == selfId || excluded.Contains(id))
             continue;
         EGL::CGLEEntity* other = EGL::GetEntityByID(id);
         if (!other)
@@ -110,7 +109,7 @@ void CEvadeBehaviorBase::RequestEvasion(const std::set<uint32_t>& excluded) {
     if (!first || candidates.empty())
         return;
     // Copied: a candidate's handlers may start another request.
-    const std::vector<uint32_t> chosen = candidates;
+    const CIdList chosen(candidates.begin(), candidates.end());
     for (uint32_t id : chosen) {
         if (EGL::CGLEEntity* other = EGL::GetEntityByID(id)) {
             EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, selfId);

@@ -3,7 +3,6 @@
 #include "logic/engine/Behavior.h"
 
 #include <cstdint>
-#include <set>
 
 namespace EGL {
 class CEventEntityGetBool;
@@ -14,6 +13,8 @@ class CEvent;
 }
 
 namespace GGL {
+
+class CEvasionIdSet;
 
 // The shared part of the evasion requests of workers, soldiers and leaders.
 // It handles 0x1100F (the unit's way is blocked: RequestEvasionOfUnit) and
@@ -34,7 +35,7 @@ public:
     // and the ids of `excluded`: E steps aside for every unit that outranks it
     // (and raises their priority); when none does, every free unit that ranks
     // lower or level and takes part steps aside for E, and E's priority grows.
-    void RequestEvasion(const std::set<uint32_t>& excluded);
+    void RequestEvasion(const CEvasionIdSet& excluded);
 
 private:
     void OnStartRequest(QN::CEvent* event);

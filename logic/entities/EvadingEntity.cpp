@@ -10,6 +10,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/entities/EvasionIdSet.h"
+
+#include <boost/container/small_vector.hpp>
 
 #include <algorithm>
 
@@ -164,13 +167,14 @@ void CEvadingEntity::CopyStateFrom(EGL::CGLEEntity& other) {
     }
 }
 
-void CEvadingEntity::CollectAttachedChain(std::set<uint32_t>& chain) {
-    std::vector<uint32_t> linked;
+void CEvadingEntity::CollectAttachedChain(CEvasionIdSet& chain) {
+    // Copied first: the walk goes on in the linked units. In place for the usual few.
+    boost::container::small_vector<uint32_t, 8> linked;
     const auto [first, last] = GetAttachable().LinksToEntities().equal_range(AttachmentEvasion);
     for (auto it = first; it != last; ++it)
         linked.push_back(it->second.id);
     for (uint32_t id : linked) {
-        if (!chain.insert(id).second)
+        if (!chain.Insert(id))
             continue;
         if (auto* next = dynamic_cast<CEvadingEntity*>(EGL::GetEntityByID(id)))
             next->CollectAttachedChain(chain);

@@ -4,7 +4,6 @@
 #include "logic/engine/MovingEntity.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 namespace EGL {
@@ -16,6 +15,8 @@ class CEvent;
 }
 
 namespace GGL {
+
+class CEvasionIdSet;
 
 // One wait of a unit that stepped aside: the unit it made way for and the
 // turns left before it looks again.
@@ -47,7 +48,7 @@ public:
 
     // Adds, depth first, every entity this one is attached to under type 50
     // that the set does not hold yet, and goes on from each one added.
-    void CollectAttachedChain(std::set<uint32_t>& chain);
+    void CollectAttachedChain(CEvasionIdSet& chain);
 
     const std::vector<CEvaderWaitRecord>& GetWaits() const { return m_waits; }
 

@@ -13,6 +13,7 @@
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/entities/EvasionIdSet.h"
 
 #include <benchmark/benchmark.h>
 

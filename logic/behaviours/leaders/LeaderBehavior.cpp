@@ -319,7 +319,7 @@ EGL::CGLEEntity* CLeaderBehavior::Barracks() const {
     return id ? EGL::GetEntityByID(id) : nullptr;
 }
 
-std::vector<uint32_t> CLeaderBehavior::SoldierIds() const {
+LeaderShared::CIdList CLeaderBehavior::SoldierIds() const {
     return HeldList(GetEntity(), ATTACHMENT_LEADER_SOLDIER.GetID());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/behaviours/battle/BattleBehavior.h"
+#include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/EventValue.h"
 #include "logic/entities/AgentHandle.h"
@@ -87,7 +88,7 @@ public:
     void GroupDamage(int32_t damage);
     void KillOneSoldier();
     // The soldier links in link order (also those whose entity is gone).
-    std::vector<uint32_t> SoldierIds() const;
+    LeaderShared::CIdList SoldierIds() const;
 
     // Orders and shared steps.
     void HoldPosition();

@@ -4,13 +4,12 @@
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvadingEntity.h"
-
-#include <set>
+#include "logic/entities/EvasionIdSet.h"
 
 namespace GGL {
 
 void CLeaderEvadeBehavior::RequestEvasionOfUnit() {
-    std::set<uint32_t> excluded;
+    CEvasionIdSet excluded;
     auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity());
     if (unit) {
         unit->CollectAttachedChain(excluded);

@@ -137,7 +137,7 @@ void CLeaderBehavior::GroupDamage(int32_t damage) {
             return;
         }
         const int64_t h = HealthPerSoldier();
-        const std::vector<uint32_t> soldiers = SoldierIds();
+        const LeaderShared::CIdList soldiers = SoldierIds();
         const int64_t k = static_cast<int64_t>(soldiers.size());
         int64_t a = k;
         for (const uint32_t id : soldiers) {
@@ -207,7 +207,7 @@ void CLeaderBehavior::KillOneSoldier() {
     }
     if (!chosen) {
         // Only links of vanished soldiers: drop one so that the damage goes on.
-        const std::vector<uint32_t> ids = SoldierIds();
+        const LeaderShared::CIdList ids = SoldierIds();
         if (!ids.empty())
             e->GetAttachable().DetachEntity(ATTACHMENT_LEADER_SOLDIER.GetID(), ids.front());
         return;
@@ -243,7 +243,7 @@ void CLeaderBehavior::OnChangePlayer(QN::CEvent* event) {
     e->FillCreator(creator);
     creator.playerId = player->GetValue();
     const int32_t health = e->GetHealth();
-    const std::vector<uint32_t> soldiers = SoldierIds();
+    const LeaderShared::CIdList soldiers = SoldierIds();
     const uint32_t newLeaderId = world->CreateEntity(creator, true);
     EGL::CGLEEntity* newLeader = newLeaderId ? EGL::GetEntityByID(newLeaderId) : nullptr;
     if (!newLeader) {

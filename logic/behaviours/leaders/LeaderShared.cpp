@@ -5,6 +5,7 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/entities/EvasionIdSet.h"
 #include "logic/game/GameLogicAccessors.h"
 
 namespace GGL::LeaderShared {
@@ -37,8 +38,8 @@ uint32_t TaskListId(const char* name) {
     return lists ? lists->GetIDByName(name) : 0;
 }
 
-std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type) {
-    std::vector<uint32_t> ids;
+CIdList HeldList(const EGL::CGLEEntity* entity, uint32_t type) {
+    CIdList ids;
     if (!entity)
         return ids;
     const EGL::CAttachmentMap& links = const_cast<EGL::CGLEEntity*>(entity)->GetAttachable().LinksToEntities();
@@ -48,13 +49,13 @@ std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type) {
     return ids;
 }
 
-void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, std::set<uint32_t>& ids) {
+void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, CEvasionIdSet& ids) {
     if (!entity)
         return;
     const EGL::CAttachmentMap& links = const_cast<EGL::CGLEEntity*>(entity)->GetAttachable().LinksToEntities();
     const auto range = links.equal_range(type);
     for (auto it = range.first; it != range.second; ++it)
-        ids.insert(it->second.id);
+        ids.Insert(it->second.id);
 }
 
 uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -11,8 +13,9 @@ class CGLELandscape;
 }  // namespace EGL
 
 namespace GGL {
+class CEvasionIdSet;
 class CLogicProperties;
-}
+}  // namespace GGL
 
 // Small lookups the leader's parts share.
 namespace GGL::LeaderShared {
@@ -24,10 +27,13 @@ int32_t CurrentTurn();
 const CLogicProperties* Rules();
 // The id of a named task list; 0 when unknown.
 uint32_t TaskListId(const char* name);
+// A group's ids, held in place up to a large group's size: no allocation per use.
+using CIdList = boost::container::small_vector<uint32_t, 16>;
+
 // The entities the entity holds under the type, in link order.
-std::vector<uint32_t> HeldList(const EGL::CGLEEntity* entity, uint32_t type);
+CIdList HeldList(const EGL::CGLEEntity* entity, uint32_t type);
 // Adds the entities the entity holds under the type to `ids`, without a list in between.
-void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, std::set<uint32_t>& ids);
+void InsertHeld(const EGL::CGLEEntity* entity, uint32_t type, CEvasionIdSet& ids);
 // The first entity that holds the entity under the type; 0 when none.
 uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type);
 // The first entity the entity holds under the type; 0 when none.

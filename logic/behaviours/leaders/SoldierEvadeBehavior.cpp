@@ -5,20 +5,19 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvadingEntity.h"
-
-#include <set>
+#include "logic/entities/EvasionIdSet.h"
 
 namespace GGL {
 
 void CSoldierEvadeBehavior::RequestEvasionOfUnit() {
-    std::set<uint32_t> excluded;
+    CEvasionIdSet excluded;
     auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity());
     if (unit) {
         unit->CollectAttachedChain(excluded);
         const uint32_t type = ATTACHMENT_LEADER_SOLDIER.GetID();
         const uint32_t leaderId = LeaderShared::HeldBy(*unit, type);
         if (EGL::CGLEEntity* leader = leaderId ? EGL::GetEntityByID(leaderId) : nullptr) {
-            excluded.insert(leaderId);
+            excluded.Insert(leaderId);
             LeaderShared::InsertHeld(leader, type, excluded);
         }
     }

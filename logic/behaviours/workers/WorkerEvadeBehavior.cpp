@@ -2,16 +2,17 @@
 
 #include "core/ClassFactory.h"
 #include "logic/entities/EvadingEntity.h"
+#include "logic/entities/EvasionIdSet.h"
 
 namespace GGL {
 
-void CWorkerEvadeBehavior::GetEntitiesNotToEvade(std::set<uint32_t>& entities) {
+void CWorkerEvadeBehavior::GetEntitiesNotToEvade(CEvasionIdSet& entities) {
     if (auto* unit = dynamic_cast<CEvadingEntity*>(GetEntity()))
         unit->CollectAttachedChain(entities);
 }
 
 void CWorkerEvadeBehavior::RequestEvasionOfUnit() {
-    std::set<uint32_t> spared;
+    CEvasionIdSet spared;
     GetEntitiesNotToEvade(spared);
     RequestEvasion(spared);
 }

@@ -3,9 +3,10 @@
 #include "logic/entities/EvadeBehaviorBase.h"
 
 #include <cstdint>
-#include <set>
 
 namespace GGL {
+
+class CEvasionIdSet;
 
 // The worker's request to make way: the units around step aside, except the
 // ones chained to the worker under attachment type 50, and nobody else is
@@ -17,7 +18,7 @@ public:
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void RequestEvasionOfUnit() override;
     // The entities this worker never steps aside for.
-    void GetEntitiesNotToEvade(std::set<uint32_t>& entities);
+    void GetEntitiesNotToEvade(CEvasionIdSet& entities);
 
     static const QN::CFieldInfo* GetFieldTable() { return EGL::CGLEBehavior::GetFieldTable(); }
 };

@@ -171,7 +171,7 @@ void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
 // Standing units raise by their penalty; moving ones never count, and those
 // that do not answer stand.
 int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
-    return Ask(entity, EGL::EventId::HasLeftStartPosition) ? 0 : PenaltyOf(entity, leaderId);
+    return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity, leaderId);
 }
 
 // More units than the lists hold: every one is asked at once.

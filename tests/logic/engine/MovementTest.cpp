@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace EngineTest {
 
@@ -229,6 +230,44 @@ TEST_F(Movement, TurningToAnOrientationTakesTurnsAtTheRotationSpeed) {
     EXPECT_FLOAT_EQ(entity.GetOrientation(), 1.2f);
     float target = 0.0f;
     EXPECT_FALSE(entity.GetTargetOrientation(target));
+}
+
+// The path searches ask the entity directly; it must answer as the event 0x20009 does.
+TEST_F(Movement, TheDirectHasLeftStartPositionAnswersAsTheEvent) {
+    const auto byEvent = [](CMovingEntity& entity) {
+        EGL::CEventGetValueBool query(EventId::HasLeftStartPosition);
+        entity.DispatchEvent(query);
+        return query.GetValue();
+    };
+    CMovingEntity& walker = Walker(Create(WalkerType(true, 300.0f), 0, -1, {100.0f, 100.0f}));
+    CMovingEntity& bare = Walker(Create(AddType([] {
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->entityClass = CMovingEntity::ClassId;
+        return props;
+    }()), 0, -1, {200.0f, 100.0f}));
+    const struct {
+        const char* step;
+        std::function<void()> action;
+        bool walkerLeft;
+    } steps[] = {
+        {"standing", [] {}, false},
+        {"moving within the turn", [&] {
+             MoveTo(walker, {1100.0f, 100.0f});
+             Advance(walker, 500);
+         }, true},
+        {"suspended", [&] { walker.Suspend(); }, false},
+        {"resumed", [&] { walker.Resume(); }, false},
+        {"a new turn", [&] { Ticks(1); }, true},
+    };
+    for (const auto& step : steps) {
+        step.action();
+        EXPECT_EQ(walker.HasLeftStartPosition(), step.walkerLeft) << step.step;
+        EXPECT_EQ(walker.HasLeftStartPosition(), byEvent(walker)) << step.step;
+        EXPECT_FALSE(bare.HasLeftStartPosition()) << step.step;
+        EXPECT_EQ(bare.HasLeftStartPosition(), byEvent(bare)) << step.step;
+    }
+    walker.Kill(false);
+    EXPECT_FALSE(walker.HasLeftStartPosition());
 }
 
 TEST_F(Movement, StopMakesTheOwnPositionTheTarget) {

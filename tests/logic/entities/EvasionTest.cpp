@@ -4,9 +4,11 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/entities/EvasionIdSet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 // Evasion: who steps aside in a request, the wait of the unit that stepped
 // aside, and the replacement of a unit by another.
@@ -111,9 +113,9 @@ TEST_F(Evasion, TheChainOfAUnitIsLeftOutOfItsRequest) {
     const uint32_t c = Create(type, {1100.0f, 1000.0f});
     StepAside(b, a);
     StepAside(c, b);
-    std::set<uint32_t> chain;
+    GGL::CEvasionIdSet chain;
     Unit(a).CollectAttachedChain(chain);
-    EXPECT_EQ(chain, (std::set<uint32_t>{b, c}));
+    EXPECT_EQ(std::set<uint32_t>(chain.begin(), chain.end()), (std::set<uint32_t>{b, c}));
     Request(a);
     EXPECT_EQ(WaitsOf(Unit(b)), std::vector<uint32_t>{a});
     EXPECT_EQ(WaitsOf(Unit(c)), std::vector<uint32_t>{b});

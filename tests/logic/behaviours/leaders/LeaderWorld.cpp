@@ -319,7 +319,8 @@ GGL::CBattleBehavior& CLeaderWorld::Battle(uint32_t unit) {
 }
 
 std::vector<uint32_t> CLeaderWorld::Soldiers(uint32_t leader) {
-    return Behavior(leader).SoldierIds();
+    const auto ids = Behavior(leader).SoldierIds();
+    return {ids.begin(), ids.end()};
 }
 
 void CLeaderWorld::Send(uint32_t id, QN::CEvent& event) {
