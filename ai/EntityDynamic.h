@@ -44,6 +44,8 @@ public:
     // record's cell, taken each turn while the leader has an army.
     float GetArmyDistance() const { return m_armyDistance; }
     bool IsPositionValid() const { return m_positionValid; }
+    // Until the next update takes the entity's cell again.
+    void InvalidatePosition() { m_positionValid = false; }
     uint32_t GetArmySlot() const { return m_armySlot; }
     void SetArmySlot(uint32_t slot) { m_armySlot = slot; }
     bool IsLeaderAiEnabled() const { return m_leaderAiEnabled; }

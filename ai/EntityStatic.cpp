@@ -31,18 +31,23 @@ void CEntityStatic::Init(uint32_t entityId, CPlayer* player) {
             player->GetKindCount().Increase(m_kind);
             m_countedKind = m_kind;
         }
-        const EGL::CGLEEntity* entity = EGL::GetEntityByID(entityId);
-        if (entity && player->GetRebuild().IsOn() && IsUpgradeableBuilding(entityId) &&
-            !IsWall(entityId)) {
-            m_rebuild.buildingType = entity->GetType();
-            m_rebuild.upgradeLevel = static_cast<uint32_t>(GetBuildingUpgradeLevel(entityId));
-        }
+        if (player->GetRebuild().IsOn())
+            ArmRebuild();
     }
     if (player) {
         player->GetEntityLists().Add(CPlayerComponentEntityLists::ListOfKind(m_kind), this);
         player->GetEntityLists().Add(CPlayerComponentEntityLists::Statics, this);
     }
     FixPosition();
+}
+
+void CEntityStatic::ArmRebuild() {
+    const uint32_t id = GetEntityId();
+    const EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
+    if (!entity || m_kind == KindConstructionSite || GetPlayerId() == 0 || !IsUpgradeableBuilding(id) || IsWall(id))
+        return;
+    m_rebuild.buildingType = entity->GetType();
+    m_rebuild.upgradeLevel = static_cast<uint32_t>(GetBuildingUpgradeLevel(id));
 }
 
 void CEntityStatic::FixPosition() {

@@ -31,6 +31,11 @@ namespace ScriptArgs {
 
 int32_t Int(EScr::CLuaState* L, int index);
 float Float(EScr::CLuaState* L, int index);
+// A number that must be finite; false (and one error) otherwise.
+bool Finite(EScr::CLuaState* L, int index, const char* function, float& value);
+// A position or length in world units as cells (WorldToGrid); false (and
+// one error) when it is not a finite number.
+bool Cell(EScr::CLuaState* L, int index, const char* function, float& cell);
 // Null when the argument is not a text.
 const char* String(EScr::CLuaState* L, int index);
 
@@ -43,6 +48,11 @@ CPlayer* Player(EScr::CLuaState* L, int index, const char* function);
 CArmyFighting* Army(EScr::CLuaState* L, int playerIndex, int armyIndex, const char* function);
 // The leader or serf record of an entity-id argument; null (and one error) otherwise.
 CEntityDynamic* DynamicRecord(EScr::CLuaState* L, int index, const char* function);
+// An army-slot argument 0-9; -1 (and one error) otherwise.
+int32_t ArmySlot(EScr::CLuaState* L, int index, const char* function);
+// An entity-type argument that the game's id table names and that has
+// props; 0 (and one error) otherwise.
+uint32_t EntityType(EScr::CLuaState* L, int index, const char* function);
 
 }  // namespace ScriptArgs
 
