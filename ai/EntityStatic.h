@@ -40,6 +40,8 @@ public:
     void ArmRebuild();
     // Forgets the type: the building is not built again.
     void DisarmRebuild() { m_rebuild = {}; }
+    // The building is not built again when it is destroyed.
+    void ForgetRebuild() { m_rebuild = {}; }
 
     // Block "GAIEntityStatic".
     void Save(QN::IFormatter& formatter) const;
