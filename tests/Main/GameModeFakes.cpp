@@ -1,6 +1,9 @@
 #include "GameModeFakes.h"
 
 #include "Main/GameModes/GameModeEvents.h"
+#include "script/LuaState.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -118,11 +121,24 @@ std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler
     return std::make_unique<CFakeInputHandler>();
 }
 
+CFakeScripts::~CFakeScripts() {
+    for (EScr::CLuaState* state : m_states)
+        EScr::CloseLuaState(state);
+}
+
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
-    // Any non-null handle will do; the fakes never look inside.
-    static char state;
-    return reinterpret_cast<EScr::CLuaState*>(&state);
+    m_states.push_back(EScr::CreateLuaState(nullptr, false));
+    return m_states.back();
+}
+
+void CFakeScripts::CloseState(EScr::CLuaState* state) {
+    Record("script.close");
+    const auto found = std::find(m_states.begin(), m_states.end(), state);
+    if (found == m_states.end())
+        return;
+    EScr::CloseLuaState(state);
+    m_states.erase(found);
 }
 
 bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {

@@ -142,8 +142,10 @@ public:
 
 class CFakeScripts : public Framework::IGameScriptHost {
 public:
+    ~CFakeScripts() override;
+    // A real, empty state: tables such as "AI" are registered into it.
     EScr::CLuaState* CreateState() override;
-    void CloseState(EScr::CLuaState*) override { Record("script.close"); }
+    void CloseState(EScr::CLuaState* state) override;
     bool RunFile(EScr::CLuaState*, const char* path) override;
     void Call(EScr::CLuaState*, const char* function) override { Record(std::string("script.call ") + function); }
     void CallNumber(EScr::CLuaState*, const char* function, double value) override;
@@ -157,6 +159,9 @@ public:
     }
     void ListGlobals(EScr::CLuaState*) override { Record("script.globals"); }
     std::unique_ptr<Framework::IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) override;
+
+private:
+    std::vector<EScr::CLuaState*> m_states;
 };
 
 // Logs only what the game modes tell it: the game's script state (index 1).

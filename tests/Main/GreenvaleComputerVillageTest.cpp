@@ -49,6 +49,8 @@ struct SSite {
     int32_t placed = 0;
     int32_t gone = 0;
     bool serfsAt = false;
+    uint32_t building = 0;
+    bool built = false;  // its building was finished when the site went
 };
 
 struct SRun {
@@ -57,28 +59,20 @@ struct SRun {
     int32_t serfsBoughtBy = 0;  // the turn the serf limit was reached
     size_t serfs = 0;
     size_t serfsInside = 0;  // serfs still inside a building at the end
-    std::vector<uint32_t> finished;  // player 2's finished residences and farms at the end
 };
 
 class GreenvaleComputerVillage : public QNTest::GreenvaleGame {
 protected:
-    void TearDown() override {
-        End();
-        GAI::CManager::GetInstance().Destroy();
-        GAI::CManager::FreeInstance();
-        QNTest::GreenvaleGame::TearDown();
-    }
-
-    // Greenvale with the computer players' manager; player 2 gets wood and
-    // clay for both buildings, gold for the serfs, a serf limit and a
-    // residence near its keep, then a farm near that site.
+    // Greenvale with its computer player's requests set aside: player 2 gets
+    // wood and clay for both buildings, gold for the serfs, a serf limit and
+    // a residence near its keep, then a farm near that site.
     void StartVillage() {
         ASSERT_NE(Start(), nullptr);
-        GAI::CManager::GetInstance().Create();
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
         GAI::CPlayer* player = GAI::CManager::GetInstance().FindPlayer(2);
         ASSERT_NE(player, nullptr);
         player->SetAiEnabled(true);
+        player->GetVillage().GetExpansion().ClearQueues();
         GAI::AddGood(2, 0, 500.0f);  // gold
         GAI::AddGood(2, 5, 300.0f);  // clay
         GAI::AddGood(2, 6, 500.0f);  // wood
@@ -108,15 +102,21 @@ protected:
                     bool known = false;
                     for (const SSite& site : run.sites)
                         known = known || site.id == id;
-                    if (!known)
-                        run.sites.push_back({id, siteType, turn, 0, false});
+                    if (!known) {
+                        auto* site = GGL::CConstructionSite::FromEntity(EGL::GetEntityByID(id));
+                        const GGL::CBuilding* building = site ? site->GetBuilding() : nullptr;
+                        run.sites.push_back({id, siteType, turn, 0, false, building ? building->GetID() : 0u});
+                    }
                 }
             }
             for (SSite& site : run.sites) {
                 EGL::CGLEEntity* entity = EGL::GetEntityByID(site.id);
                 if (!entity) {
-                    if (site.gone == 0)
+                    if (site.gone == 0) {
                         site.gone = turn;
+                        auto* building = GGL::CBuilding::FromEntity(EGL::GetEntityByID(site.building));
+                        site.built = building && building->GetConstructionProgress() >= 1.0f;
+                    }
                     continue;
                 }
                 for (uint32_t serf : EntitiesOf(2, serfType)) {
@@ -129,13 +129,6 @@ protected:
         }
         for (uint32_t serf : EntitiesOf(2, serfType))
             run.serfsInside += GAI::IsSerfNotInBuilding(serf) ? 0 : 1;
-        for (const char* name : {"PB_Residence1", "PB_Farm1"}) {
-            for (uint32_t id : EntitiesOf(2, TypeId(name))) {
-                auto* building = GGL::CBuilding::FromEntity(EGL::GetEntityByID(id));
-                if (building && building->GetConstructionProgress() >= 1.0f)
-                    run.finished.push_back(building->GetType());
-            }
-        }
         return run;
     }
 };
@@ -149,18 +142,15 @@ TEST_F(GreenvaleComputerVillage, BuysSerfsPlacesBothSitesInTurnAndBuildsThemAlik
     ASSERT_EQ(first.sites.size(), 2u);
     EXPECT_EQ(first.sites[0].type, TypeId("ZB_ConstructionSite_Residence1"));
     EXPECT_EQ(first.sites[1].type, TypeId("ZB_ConstructionSite_Farm1"));
-    EXPECT_GT(first.sites[0].gone, 0) << "the residence was built";
+    EXPECT_TRUE(first.sites[0].built) << "the residence was built";
     EXPECT_GE(first.sites[1].placed, first.sites[0].gone) << "the farm waits for the residence's site";
-    EXPECT_GT(first.sites[1].gone, 0) << "the farm was built";
+    EXPECT_TRUE(first.sites[1].built) << "the farm was built";
     for (const SSite& site : first.sites)
         EXPECT_TRUE(site.serfsAt) << "serfs went to site " << site.id;
-    // Player 2 starts with one finished residence and one farm.
-    EXPECT_EQ(first.finished.size(), 4u);
     GAI::CPlayer* player = GAI::CManager::GetInstance().FindPlayer(2);
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(player->GetVillage().GetExpansion().HasConstructions());
     End();
-    GAI::CManager::GetInstance().Destroy();
 
     StartVillage();
     const SRun second = Run();
