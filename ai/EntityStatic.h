@@ -32,9 +32,6 @@ public:
 
     int32_t GetKind() const { return m_kind; }
     bool IsPositionFixed() const { return m_positionFixed; }
-    // Takes the entity's cell unless the position is fixed already.
-    void FixPosition();
-    const CEntityComponentRebuild& GetRebuild() const { return m_rebuild; }
     // Stores the building's type and upgrade level to build it again, when
     // it is an upgradeable building, no wall and no site of a player.
     void ArmRebuild();
@@ -42,6 +39,9 @@ public:
     void DisarmRebuild() { m_rebuild = {}; }
     // The building is not built again when it is destroyed.
     void ForgetRebuild() { m_rebuild = {}; }
+    // Takes the entity's cell unless the position is fixed already.
+    void FixPosition();
+    const CEntityComponentRebuild& GetRebuild() const { return m_rebuild; }
 
     // Block "GAIEntityStatic".
     void Save(QN::IFormatter& formatter) const;

@@ -1,5 +1,6 @@
-// The "AI" functions that steer an army: its anchor, waypoints, tolerance,
-// layout and aggression, and the leaders bought for it. Every one takes a player and an army slot 0-9.
+// The "AI" functions that steer an army, named by player and army slot 0-9:
+// its anchor, waypoints, tolerance, layout and aggression and the leaders
+// bought for it; and the switch that takes a leader out of the army's hands.
 #include "ai/script/ScriptTable.h"
 
 #include "ai/Army.h"

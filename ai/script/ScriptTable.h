@@ -25,8 +25,9 @@ void RegisterScriptFunctions(EScr::CLuaState* state);
 // The conventions of the "AI" functions: arguments by position (integers
 // truncated toward zero, a missing argument reads 0), positions and lengths
 // in world units. Arguments are untrusted: a player without computer player,
-// an army outside 0-9 or an entity without the record a function needs logs
-// one script error naming the function and the function does nothing.
+// an army outside 0-9, an entity without the record a function needs, an
+// unknown entity type or a position that is not a finite number logs one
+// script error naming the function, and the function does nothing.
 namespace ScriptArgs {
 
 int32_t Int(EScr::CLuaState* L, int index);

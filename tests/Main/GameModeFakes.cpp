@@ -3,8 +3,6 @@
 #include "Main/GameModes/GameModeEvents.h"
 #include "script/LuaState.h"
 
-#include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 
@@ -121,24 +119,15 @@ std::unique_ptr<Framework::IScriptInputHandler> CFakeScripts::CreateInputHandler
     return std::make_unique<CFakeInputHandler>();
 }
 
-CFakeScripts::~CFakeScripts() {
-    for (EScr::CLuaState* state : m_states)
-        EScr::CloseLuaState(state);
-}
-
 EScr::CLuaState* CFakeScripts::CreateState() {
     Record("script.create");
-    m_states.push_back(EScr::CreateLuaState(nullptr, false));
-    return m_states.back();
+    // A real state: the game modes register native tables in it.
+    return EScr::CreateLuaState(nullptr, false);
 }
 
 void CFakeScripts::CloseState(EScr::CLuaState* state) {
     Record("script.close");
-    const auto found = std::find(m_states.begin(), m_states.end(), state);
-    if (found == m_states.end())
-        return;
     EScr::CloseLuaState(state);
-    m_states.erase(found);
 }
 
 bool CFakeScripts::RunFile(EScr::CLuaState*, const char* path) {

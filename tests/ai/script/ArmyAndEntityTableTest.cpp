@@ -275,5 +275,46 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
     EXPECT_TRUE(Army(0).GetFormation().GetWaypoints().IsEmpty());
 }
 
+TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnArmyBeforeItStartsWithDistinctLeaders) {
+    const uint32_t a = w.LeaderOf(CArmyWorld::Sword, 4.0f, 4.0f);
+    const uint32_t b = w.LeaderOf(CArmyWorld::Sword, 5.0f, 4.0f);
+    const uint32_t c = w.LeaderOf(CArmyWorld::Sword, 6.0f, 4.0f);
+    const uint32_t d = w.LeaderOf(CArmyWorld::Sword, 7.0f, 4.0f);
+    // A leader waiting for its army is employed: each call takes the next one.
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), "for i = 1, 3 do AI.Entity_ConnectUnemployedLeaderToArmy(1, 5, 2) end"));
+    for (uint32_t leader : {a, b, c})
+        EXPECT_EQ(Record(leader).GetArmySlot(), 5u);
+    EXPECT_EQ(Record(d).GetArmySlot(), GAI::CEntityDynamic::NoArmy);
+    w.Ticks(3);
+    EXPECT_EQ(Army(5).GetFormation().GetMemberCount(), 3u);
+    EXPECT_EQ(ScriptErrors(), 0);
+}
+
+TEST_F(AIScriptArmyAndEntity, ALeaderConnectedToAnotherArmyLeavesItsLineFirst) {
+    const uint32_t leader = w.LeaderOf(CArmyWorld::Sword, 4.0f, 4.0f, 1, 3);
+    w.Ticks(2);
+    const std::string connect = "AI.Entity_ConnectLeader(" + std::to_string(leader) + ", ";
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), (connect + "0)").c_str()));
+    ASSERT_EQ(Army(0).GetFormation().GetMemberCount(), 1u);
+    // Again to the same army: it stays where it stands.
+    GAI::CLine* line = Record(leader).GetLineLink().GetLine();
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), (connect + "0)").c_str()));
+    EXPECT_EQ(Record(leader).GetLineLink().GetLine(), line);
+    EXPECT_EQ(Army(0).GetFormation().GetMemberCount(), 1u);
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), (connect + "1)").c_str()));
+    EXPECT_EQ(Army(0).GetFormation().GetMemberCount(), 0u);
+    EXPECT_EQ(Army(1).GetFormation().GetMemberCount(), 1u);
+    EXPECT_EQ(Record(leader).GetLineLink().GetArmy(), &Army(1));
+    EXPECT_EQ(Record(leader).GetArmySlot(), 1u);
+    // The record goes with its leader; no line keeps it.
+    w.world.Entity(leader)->Kill(false);
+    w.Ticks(2);
+    EXPECT_EQ(Army(1).GetFormation().GetMemberCount(), 0u);
+    for (int army = 0; army < 2; ++army)
+        for (int index = 0; index < GAI::CLine::Count; ++index)
+            for (int slot = 0; slot < GAI::CLine::SlotCount; ++slot)
+                EXPECT_EQ(Army(army).GetFormation().GetLine(index).Get(slot), nullptr);
+}
+
 }  // namespace
 }  // namespace AITest
