@@ -10,6 +10,7 @@
 #include "ai/script/ScriptTable.h"
 #include "core/IDManager.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/TechnologyServices.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
@@ -31,10 +32,12 @@ void ErrorWithNumber(const char* function, const char* format, double value) {
     ScriptArgs::Error(function, what);
 }
 
-// Scripts name entity types by number; only a type of the game's table reaches the queues.
+// Scripts name entity types by number; only a type of the game's table
+// that has props reaches the queues.
 bool IsKnownEntityType(int32_t type, const char* function) {
     const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    if (type > 0 && types && types->GetNameByID(static_cast<uint32_t>(type)))
+    if (type > 0 && types && types->GetNameByID(static_cast<uint32_t>(type)) &&
+        EGL::GetEntityTypeProps(static_cast<uint32_t>(type)))
         return true;
     ErrorWithNumber(function, "entity type %.0f is unknown", type);
     return false;
