@@ -142,8 +142,6 @@ public:
 
 class CFakeScripts : public Framework::IGameScriptHost {
 public:
-    ~CFakeScripts() override;
-    // A real, empty state: tables such as "AI" are registered into it.
     EScr::CLuaState* CreateState() override;
     void CloseState(EScr::CLuaState* state) override;
     bool RunFile(EScr::CLuaState*, const char* path) override;
@@ -159,9 +157,6 @@ public:
     }
     void ListGlobals(EScr::CLuaState*) override { Record("script.globals"); }
     std::unique_ptr<Framework::IScriptInputHandler> CreateInputHandler(EScr::CLuaState*) override;
-
-private:
-    std::vector<EScr::CLuaState*> m_states;
 };
 
 // Logs only what the game modes tell it: the game's script state (index 1).
