@@ -8,6 +8,7 @@
 #include "ai/RecordWorld.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <vector>
@@ -75,7 +76,9 @@ bool CAgentResearch::StepUpgrade() {
     if (!IsUpgradePossible(building))
         return true;
     // The attempt ends the agent whether the upgrade starts or not.
-    StartUpgrade(building);
+    const bool started = StartUpgrade(building);
+    QN::Log("Computer player %u %s building %u (%s).\n", m_playerId, started ? "upgrades" : "could not upgrade",
+            building, RecordWorld::TypeName(m_value1));
     return false;
 }
 
@@ -86,7 +89,11 @@ bool CAgentResearch::StepResearch() {
         BuildingsOf(m_playerId, [this](uint32_t id) { return GetUpgradeCategory(id) == m_value2; });
     if (ids.empty())
         return true;
-    return !StartResearch(PickRandom(ids), m_value1);
+    const uint32_t building = PickRandom(ids);
+    if (!StartResearch(building, m_value1))
+        return true;
+    QN::Log("Computer player %u researches technology %u in building %u.\n", m_playerId, m_value1, building);
+    return false;
 }
 
 void CAgentResearch::Reset() {

@@ -7,6 +7,7 @@
 #include "ai/RecordWorld.h"
 #include "ai/TargetFinder.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
 
 namespace GAI {
 
@@ -39,8 +40,21 @@ void CArmy::Init(CPlayer* owner) {
 }
 
 void CArmy::AddLeader(CEntityDynamic& record) {
-    if (m_state.Get() != NotStarted && record.IsLeaderAiEnabled())
-        m_formation.AddMember(record);
+    if (m_state.Get() == NotStarted || !record.IsLeaderAiEnabled() || !m_formation.AddMember(record))
+        return;
+    QN::Log("Computer player %u's army %d takes leader %u (%s) into its formation.\n",
+            m_owner ? m_owner->GetPlayerId() : 0, GetSlot(), record.GetEntityId(),
+            RecordWorld::TypeName(GetEntityType(record.GetEntityId())));
+}
+
+int32_t CArmy::GetSlot() const {
+    if (!m_owner)
+        return -1;
+    for (int i = 0; i < CPlayer::ArmyCount; ++i) {
+        if (&m_owner->GetArmy(i) == this)
+            return i;
+    }
+    return -1;
 }
 
 void CArmy::ComputeStartDeployment() {
@@ -106,12 +120,8 @@ void CArmyFighting::Step() {
     CFormationComponentWaypoints& waypoints = m_formation.GetWaypoints();
     if (!waypoints.IsEmpty() && waypoints.IsCurrentValid()) {
         m_formation.Update();
-        if (waypoints.IsEmpty())
-            return;
-        if (m_anchor.IsAnchored())
-            m_formation.GetDeployment().Assign(waypoints.Current());
-        else
-            m_anchor.GetPosition().Assign(waypoints.Current());
+        if (!waypoints.IsEmpty())
+            FollowWaypoint();
         return;
     }
     if (!m_state.IsTimeUp())
@@ -124,15 +134,32 @@ void CArmyFighting::Step() {
     case Holding:
         m_formation.Update();
         m_state.Set(Advancing);
+        // A list that has just started is followed at once: a turn later the
+        // members' distances would still be measured from the old point and
+        // the first waypoint would count as reached.
+        if (waypoints.IsCurrentValid())
+            FollowWaypoint();
         break;
     case Advancing:
         m_formation.Update();
+        if (waypoints.IsCurrentValid()) {
+            FollowWaypoint();
+            break;
+        }
         Advance();
         m_state.SetFor(Holding, WaitBase + WaitRange * GetRandomFraction());
         break;
     default:
         break;
     }
+}
+
+void CArmyFighting::FollowWaypoint() {
+    const CDeployment& current = m_formation.GetWaypoints().Current();
+    if (m_anchor.IsAnchored())
+        m_formation.GetDeployment().Assign(current);
+    else
+        m_anchor.GetPosition().Assign(current);
 }
 
 void CArmyFighting::Advance() {

@@ -38,6 +38,8 @@ public:
     void AddLeader(CEntityDynamic& record);
 
     CPlayer* GetOwner() const { return m_owner; }
+    // The army's slot with its owner (0-9); -1 without owner.
+    int32_t GetSlot() const;
     CFormation& GetFormation() { return m_formation; }
     const CFormation& GetFormation() const { return m_formation; }
     CAnchor& GetAnchor() { return m_anchor; }
@@ -80,6 +82,9 @@ private:
     // One path step of the deployment point toward the target (or 10 cells
     // east), limited to the rode circle when anchored.
     void Advance();
+    // The current waypoint takes the place of the army's own point: the
+    // deployment's when anchored, else the anchor's.
+    void FollowWaypoint();
 };
 
 }  // namespace GAI

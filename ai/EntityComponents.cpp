@@ -9,6 +9,7 @@
 #include "ai/TargetFinder.h"
 #include "ai/Village.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
 
 namespace GAI {
 
@@ -38,8 +39,11 @@ void CEntityComponentSerf::FindJob(int32_t state) {
     int32_t work = CTargetFinder::WorkNone;
     const CEntity* building = CTargetFinder::GetInstance().FindWork(m_record, work);
     if (work == CTargetFinder::WorkConstruct) {
-        if (village.IsConstructing() && AssignSerfToConstruction(serf, building->GetEntityId()))
+        if (village.IsConstructing() && AssignSerfToConstruction(serf, building->GetEntityId())) {
             m_state.Set(StateConstructing);
+            QN::Log("Computer player %u sends serf %u to build %u.\n", player->GetPlayerId(), serf,
+                    building->GetEntityId());
+        }
     } else if (work == CTargetFinder::WorkRepair) {
         if (village.IsRepairing() && SendSerfToBuildingSlot(serf, building->GetEntityId()))
             m_state.Set(StateRepairing);

@@ -35,11 +35,13 @@ public:
     // Stores the building's type and upgrade level to build it again, when
     // it is an upgradeable building, no wall and no site of a player.
     void ArmRebuild();
+    // Forgets the type: the building is not built again.
+    void DisarmRebuild() { m_rebuild = {}; }
+    // The building is not built again when it is destroyed.
+    void ForgetRebuild() { m_rebuild = {}; }
     // Takes the entity's cell unless the position is fixed already.
     void FixPosition();
     const CEntityComponentRebuild& GetRebuild() const { return m_rebuild; }
-    // The building is not built again when it is destroyed.
-    void ForgetRebuild() { m_rebuild = {}; }
 
     // Block "GAIEntityStatic".
     void Save(QN::IFormatter& formatter) const;

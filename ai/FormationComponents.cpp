@@ -10,6 +10,9 @@
 #include "ai/RecordWorld.h"
 #include "ai/TargetFinder.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
+
+#include <string>
 
 namespace GAI {
 
@@ -102,8 +105,17 @@ void CFormationComponentWaypoints::Update() {
         return;
     if (m_index != -1 && !(m_formation.GetConcentration().GetValue() > 0.5f))
         return;
-    if (!m_callback.empty() && CallScriptFunctionWithNumber(m_callback.c_str(), m_index) != 1)
+    if (!m_callback.empty() && CallScriptFunctionWithNumber(m_callback.c_str(), m_index) != 1) {
+        if (m_loggedWait != m_index) {
+            const CArmy& army = m_formation.GetArmy();
+            QN::Log("Computer player %u's army %d waits at waypoint %d of %zu: its callback %s did not answer 1.\n",
+                    army.GetOwner() ? army.GetOwner()->GetPlayerId() : 0, army.GetSlot(), m_index + 1,
+                    m_waypoints.size(), m_callback.c_str());
+            m_loggedWait = m_index;
+        }
         return;
+    }
+    m_loggedWait = NoWait;
     // Wide arithmetic: a loaded index or count may stand at the end of its range.
     const int64_t next = static_cast<int64_t>(m_index) + 1;
     if (next >= static_cast<int64_t>(m_waypoints.size())) {
@@ -112,6 +124,11 @@ void CFormationComponentWaypoints::Update() {
     } else {
         m_index = static_cast<int32_t>(next);
     }
+    const CArmy& army = m_formation.GetArmy();
+    const std::string by = m_callback.empty() ? "" : ", its callback " + m_callback + " answered 1";
+    QN::Log("Computer player %u's army %d heads for waypoint %d of %zu (round %d)%s.\n",
+            army.GetOwner() ? army.GetOwner()->GetPlayerId() : 0, army.GetSlot(), m_index + 1, m_waypoints.size(),
+            m_runs + 1, by.c_str());
 }
 
 void CFormationComponentWaypoints::Save(QN::IFormatter& formatter) const {

@@ -83,6 +83,9 @@ private:
     std::string m_callback;
     int32_t m_runs = 0;
     std::vector<CDeployment> m_waypoints;
+    // The waypoint whose wait the log named last; for the log only, not saved.
+    static constexpr int32_t NoWait = -2;
+    int32_t m_loggedWait = NoWait;
 };
 
 // The members' running centre: each occupied slot in line order moves it

@@ -6,7 +6,9 @@
 #include "ai/Timer.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
+#include "core/IDManager.h"
 #include "logic/engine/Attachable.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
@@ -41,6 +43,12 @@ CVector EntityCell(uint32_t entityId) {
     CVector cell;
     GetEntityGridPosition(entityId, cell.x, cell.y);
     return cell;
+}
+
+const char* TypeName(uint32_t type) {
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    const char* name = types ? types->GetNameByID(type) : nullptr;
+    return name ? name : "?";
 }
 
 CVector MapCentre() {

@@ -26,6 +26,8 @@ namespace RecordWorld {
 CVector EntityCell(uint32_t entityId);
 // The centre of the map in cells.
 CVector MapCentre();
+// The entity type's name for the log; "?" when unknown.
+const char* TypeName(uint32_t type);
 // The player's status (players 1-8), null when absent.
 GGL::CPlayerStatus* PlayerStatus(uint32_t player);
 // Soldiers + 1 of a leader; 0 for an entity that is no leader.

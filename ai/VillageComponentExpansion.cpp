@@ -8,6 +8,7 @@
 #include "ai/Village.h"
 #include "core/Exception.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
 
 #include <cmath>
 
@@ -36,6 +37,9 @@ void CVillageComponentExpansion::Update() {
         return;
     if (m_pendingSite != 0 && IsEntityValid(m_pendingSite))
         return;
+    if (m_pendingSite != 0 && m_village.GetOwner())
+        QN::Log("Computer player %u: construction site %u is gone; the next request may start.\n",
+                m_village.GetOwner()->GetPlayerId(), m_pendingSite);
     m_pendingSite = 0;
     StartNextConstruction();
 }
@@ -77,6 +81,8 @@ void CVillageComponentExpansion::StartNextConstruction() {
     if (m_pendingSite == 0)
         return;
     const int32_t levels = agent.GetUpgradeLevels();
+    QN::Log("Computer player %u places construction site %u of %s at cell (%.0f, %.0f).\n", owner->GetPlayerId(),
+            m_pendingSite, RecordWorld::TypeName(type), placed.x, placed.y);
     m_lastConstruction = candidate;
     m_constructions.pop_front();
     if (levels > 0)

@@ -6,6 +6,7 @@
 #include "ai/RecordWorld.h"
 #include "ai/Village.h"
 #include "core/Formatter.h"
+#include "core/Log.h"
 
 #include <span>
 
@@ -55,6 +56,11 @@ void CVillageComponentSerf::Update() {
     if (!owner)
         return;
     const auto serfs = static_cast<int64_t>(owner->GetEntityLists().Get(CPlayerComponentEntityLists::Serfs).size());
+    if (m_serfLimit > 0 && serfs != m_loggedSerfs) {
+        QN::Log("Computer player %u has %lld of its %d serfs.\n", owner->GetPlayerId(), static_cast<long long>(serfs),
+                m_serfLimit);
+        m_loggedSerfs = serfs;
+    }
     if (serfs < m_serfLimit)
         PostBuySerfCommand(static_cast<int32_t>(owner->GetPlayerId()));
 }

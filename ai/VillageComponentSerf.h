@@ -46,6 +46,7 @@ public:
 private:
     CTimer m_timer{Interval};
     int32_t m_serfLimit = 0;
+    int64_t m_loggedSerfs = -1;  // the count the log last named; not saved
     bool m_constructing = true;
     bool m_repairing = true;
     bool m_extracting = true;

@@ -73,7 +73,7 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     const std::vector<std::string> first = RunTo(SaveTurn);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(LastTurn);
     const int winner = Global("Battle_Winner");
     EXPECT_NE(winner, 0) << "no side was beaten by turn " << LastTurn;
@@ -87,7 +87,7 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(RunTo(LastTurn), straight);
     EXPECT_EQ(Global("Battle_Winner"), winner);
     EXPECT_EQ(m_logic->GetTurn(), endTurn);

@@ -55,7 +55,7 @@ TEST_F(GreenvaleChecksums, AlikeTwiceAndAcrossASaveAtTurn500) {
     const std::vector<std::string> first = RunTo(500);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(1000);
     End();
 
@@ -64,7 +64,7 @@ TEST_F(GreenvaleChecksums, AlikeTwiceAndAcrossASaveAtTurn500) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 500);
     EXPECT_EQ(m_logic->GetWeatherHandler()->GetPeriodDuration(), 280u);
     EXPECT_EQ(RunTo(1000), straight);

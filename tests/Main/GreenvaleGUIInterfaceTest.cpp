@@ -180,7 +180,7 @@ TEST_F(GreenvaleGame, GuiInterfaceChangesNothingInARunningWorld) {
     RunTurns(*m_logic, 60);
     const std::filesystem::path before = m_dir.Path() / "Before";
     std::filesystem::create_directories(before);
-    ASSERT_TRUE(m_logic->Save(before.string().c_str()));
+    ASSERT_TRUE(SaveGame(before.string().c_str()));
     const SavedFiles saved = ReadFolder(before);
     ASSERT_FALSE(saved.empty());
     uint32_t checksum = 0;
@@ -214,7 +214,7 @@ TEST_F(GreenvaleGame, GuiInterfaceChangesNothingInARunningWorld) {
         EXPECT_EQ(m_logic->GetEngine().GetRandomSeed(), seed) << operation.name;
         const std::filesystem::path after = m_dir.Path() / ("After" + std::to_string(round++));
         std::filesystem::create_directories(after);
-        ASSERT_TRUE(m_logic->Save(after.string().c_str()));
+        ASSERT_TRUE(SaveGame(after.string().c_str()));
         const SavedFiles savedAfter = ReadFolder(after);
         ASSERT_EQ(saved.size(), savedAfter.size()) << operation.name;
         for (const auto& [name, bytes] : saved) {

@@ -1,5 +1,8 @@
 #include "GreenvaleGame.h"
 
+#include "ai/LogicQueries.h"
+#include "ai/Manager.h"
+#include "ai/script/ScriptTable.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 
@@ -29,7 +32,11 @@ GGL::CGLGameLogic* GreenvaleGame::Start() {
     m_environment->FillGameLogicInitData(init);
     init.callbackScriptState = m_script;
     init.secondScriptState = m_script;
+    // The computer players run as in the game: the table "AI", then the manager with the logic.
+    GAI::RegisterScriptFunctions(m_script);
     m_logic = GGL::CGLGameLogic::Create(init);
+    if (m_logic)
+        GAI::CManager::GetInstance().Create();
     return m_logic;
 }
 
@@ -37,10 +44,27 @@ void GreenvaleGame::End() {
     if (m_logic)
         m_logic->Release();
     m_logic = nullptr;
+    GAI::CManager::GetInstance().Destroy();
+    GAI::CManager::FreeInstance();
+    GAI::SetScriptState(nullptr);
     m_environment.reset();
     if (m_script)
         EScr::CloseLuaState(m_script);
     m_script = nullptr;
+}
+
+bool GreenvaleGame::SaveGame(const char* folder) {
+    if (!m_logic || !m_logic->Save(folder))
+        return false;
+    GAI::CManager::GetInstance().Save(folder);
+    return true;
+}
+
+bool GreenvaleGame::LoadGame(const char* folder) {
+    if (!m_logic || !m_logic->Load(folder))
+        return false;
+    GAI::CManager::GetInstance().Load(folder);
+    return true;
 }
 
 }  // namespace QNTest

@@ -23,6 +23,10 @@ protected:
     GGL::CGLGameLogic* Start();
     // Leaves it in reverse order.
     void End();
+    // Saves and loads a game as the program does: the logic, then the
+    // computer players' "ai.bin" in the same folder.
+    bool SaveGame(const char* folder);
+    bool LoadGame(const char* folder);
 
     QNTest::TempDir m_dir;
     std::unique_ptr<Framework::CGameEnvironment> m_environment;

@@ -169,8 +169,9 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     lua_getglobal(m_script, "Walkers");
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
     lua_pop(m_script, 1);
-    // Beside the walkers, the thrower that joins at 20 seconds and the six crops the field plants.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6);
+    // Beside the walkers, the thrower that joins at 20 seconds, the six crops the field plants and
+    // the five entities player 2's computer player has bought and built by then.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6 + 5);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);
@@ -253,7 +254,7 @@ TEST_F(GreenvaleGameLogic, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
     Run(80);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<uint32_t> straight = Run(120);
     const std::vector<uint32_t> state = AnimationState(m_logic->GetEngine());
     End();
@@ -266,7 +267,7 @@ TEST_F(GreenvaleGameLogic, GreenvaleAnimatesAlikeTwiceAndAcrossASave) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 80);
     EXPECT_EQ(Run(120), straight);
     EXPECT_EQ(AnimationState(m_logic->GetEngine()), state);
@@ -295,10 +296,10 @@ TEST_F(GreenvaleGameLogic, GreenvaleKeepsItsAmbientSoundThroughASave) {
     Run(20);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     End();
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(sources(), expected);
 }
 

@@ -114,7 +114,7 @@ TEST_F(GreenvaleHeroes, ComaSummonAndWalkAlikeTwiceAndAcrossASave) {
     const std::vector<std::string> first = RunTo(100);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(700);
     EXPECT_EQ(m_foreignWolves, 0u) << "another player's summon order changes nothing";
     EXPECT_EQ(Wolves(), 3u);
@@ -140,7 +140,7 @@ TEST_F(GreenvaleHeroes, ComaSummonAndWalkAlikeTwiceAndAcrossASave) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 100);
     EXPECT_EQ(RunTo(700), straight);
 }

@@ -66,7 +66,7 @@ TEST_F(GreenvaleLeaders, LeadersFightUntilOneFallsAlikeTwiceAndAcrossASave) {
     const std::vector<std::string> first = RunTo(400);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(1300);
     EXPECT_TRUE(HealthOf(m_sword) <= 0 || HealthOf(m_spear) <= 0) << straight.back();
     EXPECT_TRUE(HealthOf(m_sword) < 300 || HealthOf(m_spear) < 280) << "they fought: " << straight.back();
@@ -77,7 +77,7 @@ TEST_F(GreenvaleLeaders, LeadersFightUntilOneFallsAlikeTwiceAndAcrossASave) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(RunTo(1300), straight);
 }
 

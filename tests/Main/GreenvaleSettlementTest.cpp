@@ -107,7 +107,7 @@ TEST_F(GreenvaleSettlement, SerfsBuildAndWorkersCycleAlikeTwiceAndAcrossASave) {
     const std::vector<std::string> first = RunTo(300);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(700);
     EXPECT_EQ(EGL::GetEntityByID(m_site), nullptr) << "the serfs finished the residence";
     auto* built = GGL::CBuilding::FromEntity(EGL::GetEntityByID(m_building));
@@ -125,7 +125,7 @@ TEST_F(GreenvaleSettlement, SerfsBuildAndWorkersCycleAlikeTwiceAndAcrossASave) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 300);
     // Slot and handlers are made again after loading.
     EGL::CGLEEntity* building = EGL::GetEntityByID(m_building);

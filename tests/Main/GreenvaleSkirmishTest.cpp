@@ -79,7 +79,7 @@ TEST_F(GreenvaleSkirmish, FightsEndAlikeTwiceAndAcrossASaveMidFight) {
     const std::vector<std::string> first = RunTo(150);
     const std::filesystem::path save = m_dir.Path() / "Save";
     std::filesystem::create_directories(save);
-    ASSERT_TRUE(m_logic->Save(save.string().c_str()));
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
     const std::vector<std::string> straight = RunTo(400);
     // Both farmers were hurt, by the sword and by arrows.
     EXPECT_LT(Health(m_units[0]), farmerHealth) << straight.back();
@@ -91,7 +91,7 @@ TEST_F(GreenvaleSkirmish, FightsEndAlikeTwiceAndAcrossASaveMidFight) {
     End();
 
     ASSERT_NE(Start(), nullptr);
-    ASSERT_TRUE(m_logic->Load(save.string().c_str()));
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
     EXPECT_EQ(m_logic->GetTurn(), 150);
     EXPECT_EQ(RunTo(400), straight);
 }

@@ -154,5 +154,35 @@ TEST_F(Armies, UnanchoredStartsAtTheHomeOrTheMovingEnemyAndWaypointsMoveOnlyItsA
     EXPECT_EQ(Deployment(2), (GAI::CVector{12.0f, 8.0f}));
 }
 
+TEST_F(Armies, AnAnchoredArmyWalksToItsFirstWaypointBeforeTheSecond) {
+    const uint32_t leader = w.LeaderOf(CArmyWorld::Sword, 6.0f, 6.0f);
+    GAI::CArmyFighting& army = Army();
+    Anchor(army, {6.0f, 6.0f}, 8.0f);
+    GAI::CFormationComponentWaypoints& waypoints = army.GetFormation().GetWaypoints();
+    for (float x : {6.0f, 12.0f}) {
+        GAI::CDeployment waypoint;
+        waypoint.SetPosition({x, 24.0f});
+        waypoints.Add(waypoint);
+    }
+    w.Ticks(1);
+    army.AddLeader(w.Record(leader));
+    // The list starts with the leader at the anchor, and the first waypoint is followed at once.
+    w.Ticks(1);
+    EXPECT_EQ(waypoints.GetIndex(), 0);
+    EXPECT_EQ(Deployment(), (GAI::CVector{6.0f, 24.0f}));
+    // Measured from the first waypoint, the leader is far: the list waits.
+    w.Ticks(2);
+    EXPECT_EQ(waypoints.GetIndex(), 0);
+    EXPECT_EQ(Deployment(), (GAI::CVector{6.0f, 24.0f}));
+    int turns = 0;
+    while (waypoints.GetIndex() == 0 && turns < 1000) {
+        w.Ticks(1);
+        ++turns;
+    }
+    EXPECT_EQ(waypoints.GetIndex(), 1) << "the leader reached the first waypoint";
+    EXPECT_EQ(Deployment(), (GAI::CVector{12.0f, 24.0f}));
+    EXPECT_LT(GAI::Length(GAI::Difference(w.Record(leader).GetPosition(), {6.0f, 24.0f})), 15.0f);
+}
+
 }  // namespace
 }  // namespace AITest

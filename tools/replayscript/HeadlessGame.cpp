@@ -1,6 +1,9 @@
 #include "tools/replayscript/HeadlessGame.h"
 
 #include "Main/GameModes/GameEnvironment.h"
+#include "ai/LogicQueries.h"
+#include "ai/Manager.h"
+#include "ai/script/ScriptTable.h"
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
@@ -70,20 +73,28 @@ bool CHeadlessGame::Start() {
     m_environment->FillGameLogicInitData(init);
     init.callbackScriptState = m_script;
     init.secondScriptState = m_script;
+    // The computer players run as in the game: the table "AI", then the manager with the logic.
+    GAI::RegisterScriptFunctions(m_script);
     try {
         m_logic = GGL::CGLGameLogic::Create(init);
     } catch (const QN::CException&) {
         m_logic = nullptr;
     }
-    if (!m_logic)
+    if (!m_logic) {
         QN::Log("The headless game's logic could not be made.\n");
-    return m_logic != nullptr;
+        return false;
+    }
+    GAI::CManager::GetInstance().Create();
+    return true;
 }
 
 void CHeadlessGame::End() {
     if (m_logic)
         m_logic->Release();
     m_logic = nullptr;
+    GAI::CManager::GetInstance().Destroy();
+    GAI::CManager::FreeInstance();
+    GAI::SetScriptState(nullptr);
     if (m_script)
         EScr::CloseLuaState(m_script);
     m_script = nullptr;
@@ -95,11 +106,17 @@ bool CHeadlessGame::LoadMap(const char* path) {
 }
 
 bool CHeadlessGame::Save(const char* folder) {
-    return m_logic && m_logic->Save(folder);
+    if (!m_logic || !m_logic->Save(folder))
+        return false;
+    GAI::CManager::GetInstance().Save(folder);
+    return true;
 }
 
 bool CHeadlessGame::Load(const char* folder) {
-    return m_logic && m_logic->Load(folder);
+    if (!m_logic || !m_logic->Load(folder))
+        return false;
+    GAI::CManager::GetInstance().Load(folder);
+    return true;
 }
 
 bool CHeadlessGame::SetCommands(const CCommandScript& script, std::string& error) {

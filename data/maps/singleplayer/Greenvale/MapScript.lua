@@ -293,3 +293,94 @@ function Greenvale_WeatherEffectsEverySecond()
 	end
 	return false
 end
+
+-- ======================================================================
+-- Westmoor's computer player: player 2 is given to the computer through
+-- the table AI. It gets goods, levels it is refilled to and refresh rates,
+-- buys serfs up to six, builds a residence west of its headquarters and
+-- then a farm near that site, rebuilds what is destroyed, and at 60
+-- seconds (its time line) upgrades a farm. Its army 0 is anchored south of
+-- the headquarters and takes on unemployed leaders (at 1 and 5 seconds, by
+-- the time line). The army is sent on a round from the deer's pasture to
+-- the field; its callback lets it go on until it has walked the round
+-- twice, then it stays at the field. The log tells what the computer
+-- player does.
+-- ======================================================================
+Westmoor_Player = 2
+Westmoor_Seconds = 0
+Westmoor_WaypointsReached = 0
+Greenvale_NewGameBeforeComputer = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeComputer()
+	Westmoor_Start()
+	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Westmoor_EverySecond", 1)
+end
+
+function Westmoor_Start()
+	local p = Westmoor_Player
+	AI.Player_EnableAi(p)
+	-- Goods in the order gold, clay, iron, sulfur, stone, wood.
+	AI.Player_SetResources(p, 800, 400, 0, 0, 300, 700)
+	AI.Player_SetResourceLimits(p, 800, 400, 50, 50, 300, 700)
+	AI.Player_SetResourceRefreshRates(p, 20, 10, 0, 0, 10, 20, 10)
+	AI.Village_SetSerfLimit(p, 6)
+	-- Its serfs build and repair only: the valley's wood and stone lie in Eastfold's land.
+	AI.Village_EnableExtracting(p, 0)
+	AI.Village_StartConstruction(p, Entities.PB_Residence1, 10000, 3600, 0)
+	AI.Village_StartConstruction(p, Entities.PB_Farm1, -1, 0, 0)
+	AI.Entity_ActivateRebuildBehaviour(p, 5, 10)
+	AI.TimeLine_AddEvent("WestmoorArmy", 1, "Westmoor_Army")
+	AI.TimeLine_AddEvent("WestmoorSpear", 5, "Westmoor_Spear")
+	AI.TimeLine_AddEvent("WestmoorUpgrade", 60, "Westmoor_Upgrade")
+end
+
+-- The army: anchored with a rode of 8 cells and given its round. It is
+-- staffed with the unemployed-leader functions only: leaders made here with
+-- AI.Entity_CreateFormation hold up the other players' units on this map.
+function Westmoor_Army()
+	local p = Westmoor_Player
+	AI.Army_SetAnchor(p, 0, 10500, 6000, 800)
+	AI.Entity_ConnectUnemployedLeaderToArmy(p, 0, 3)
+	-- A waypoint is the cell its entity stands on now.
+	AI.Army_AddWaypoint(p, 0, Logic.GetEntityIDByName("Deer1"))
+	AI.Army_AddWaypoint(p, 0, Logic.GetEntityIDByName("Field1"))
+	AI.Army_SetWaypointCallback(p, 0, "Westmoor_WaypointReached")
+end
+
+-- A leader that has stood for a while: the computer player knows where.
+function Westmoor_Spear()
+	AI.Entity_ConnectUnemployedLeader(Westmoor_Player, 2)
+end
+
+-- Called with the waypoint reached (-1 before the first); 1 goes on. After
+-- one full round the second waypoint ends the walk.
+function Westmoor_WaypointReached(index)
+	if index == 1 and AI.Army_GetWaypointRuns(Westmoor_Player, 0) >= 1 then
+		return 0
+	end
+	Westmoor_WaypointsReached = Westmoor_WaypointsReached + 1
+	return 1
+end
+
+-- The skirmish's spear leader fights as the skirmish has it, not as the
+-- computer player would.
+Greenvale_SkirmishSoldiersBeforeComputer = Greenvale_SkirmishSoldiers
+
+function Greenvale_SkirmishSoldiers(sword, spear)
+	AI.Army_EnableLeaderAi(spear, 0)
+	Greenvale_SkirmishSoldiersBeforeComputer(sword, spear)
+end
+
+-- The time line runs on the script's seconds.
+function Westmoor_EverySecond()
+	Westmoor_Seconds = Westmoor_Seconds + 1
+	AI.TimeLine_Update(Westmoor_Seconds)
+	return false
+end
+
+-- A farm of type PB_Farm1 is upgraded: every 3 seconds a draw with a chance
+-- of 50 % decides whether it is tried now.
+function Westmoor_Upgrade()
+	AI.Village_StartResearch(Westmoor_Player, Entities.PB_Farm1, 50, 0, 0)
+end
