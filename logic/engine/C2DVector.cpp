@@ -49,12 +49,6 @@ float C2DVector::Distance(const C2DVector& other) const {
     return (*this - other).Length();
 }
 
-float C2DVector::DistanceSquared(const C2DVector& other) const {
-    const float dx = x - other.x;
-    const float dy = y - other.y;
-    return dx * dx + dy * dy;
-}
-
 float C2DVector::GetAngle() const {
     if (x * x + y * y <= 1e-10f)
         return 0.0f;
@@ -69,28 +63,6 @@ float C2DVector::GetAngle() const {
 
 float C2DVector::AngleTo(const C2DVector& other) const {
     return (other - *this).GetAngle();
-}
-
-C2DVector C2DVector::Min(const C2DVector& other) const {
-    return {other.x < x ? other.x : x, other.y < y ? other.y : y};
-}
-
-C2DVector C2DVector::Max(const C2DVector& other) const {
-    return {other.x > x ? other.x : x, other.y > y ? other.y : y};
-}
-
-void C2DVector::ClampX(float lo, float hi) {
-    if (x < lo)
-        x = lo;
-    else if (x > hi)
-        x = hi;
-}
-
-void C2DVector::ClampY(float lo, float hi) {
-    if (y < lo)
-        y = lo;
-    else if (y > hi)
-        y = hi;
 }
 
 }  // namespace EGL

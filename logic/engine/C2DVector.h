@@ -6,6 +6,7 @@ namespace EGL {
 // world units (one grid cell is 100 units). Angles are radians, measured from
 // the positive x axis towards the positive y axis. Part of the game's
 // determinism: the formulas are fixed and run in the logic's floating-point mode.
+// The short ones stand here so that the hot searches inline them.
 struct C2DVector {
     float x = 0.0f;
     float y = 0.0f;
@@ -17,16 +18,34 @@ struct C2DVector {
     void Rotate(float angle);
     C2DVector Rotated(float angle) const;
     float Distance(const C2DVector& other) const;
-    float DistanceSquared(const C2DVector& other) const;
+    float DistanceSquared(const C2DVector& other) const {
+        const float dx = x - other.x;
+        const float dy = y - other.y;
+        return dx * dx + dy * dy;
+    }
     // In (0, 2 pi]: the positive x axis gives 2 pi; a vector of squared length
     // at most 1e-10 gives 0.
     float GetAngle() const;
     // The angle of (other - this).
     float AngleTo(const C2DVector& other) const;
-    C2DVector Min(const C2DVector& other) const;
-    C2DVector Max(const C2DVector& other) const;
-    void ClampX(float lo, float hi);
-    void ClampY(float lo, float hi);
+    C2DVector Min(const C2DVector& other) const {
+        return {other.x < x ? other.x : x, other.y < y ? other.y : y};
+    }
+    C2DVector Max(const C2DVector& other) const {
+        return {other.x > x ? other.x : x, other.y > y ? other.y : y};
+    }
+    void ClampX(float lo, float hi) {
+        if (x < lo)
+            x = lo;
+        else if (x > hi)
+            x = hi;
+    }
+    void ClampY(float lo, float hi) {
+        if (y < lo)
+            y = lo;
+        else if (y > hi)
+            y = hi;
+    }
 };
 
 inline C2DVector operator-(const C2DVector& a, const C2DVector& b) {

@@ -361,7 +361,7 @@ bool CGLEEntity::HasLeftStartPosition() const {
     // Asked of every unit a path search passes: no event, as DispatchEvent would answer.
     if (!IsRegistered() || m_suspended || !m_movementBehavior)
         return false;
-    return m_movementBehavior->HasLeftStartPosition(*this);
+    return CMovementBehavior::IsOffTurnStart(m_position, m_turnStart);
 }
 
 CGLEBehavior* CGLEEntity::GetBehavior(size_t index) const {

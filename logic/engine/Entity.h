@@ -269,8 +269,16 @@ public:
     // (false while unregistered or suspended, or without such a behaviour).
     bool HasLeftStartPosition() const;
     // Set by the movement behaviour whose handler answers 0x20009 (the last
-    // one added answers, as with the event).
-    void SetMovementBehavior(const CMovementBehavior* behavior) { m_movementBehavior = behavior; }
+    // one added answers, as with the event), with its turn-start position.
+    void SetMovementBehavior(const CMovementBehavior* behavior, const C2DVector& turnStart) {
+        m_movementBehavior = behavior;
+        m_turnStart = turnStart;
+    }
+    // Keeps a copy of the answering behaviour's turn-start position; others are ignored.
+    void SetTurnStart(const CMovementBehavior* behavior, const C2DVector& turnStart) {
+        if (behavior == m_movementBehavior)
+            m_turnStart = turnStart;
+    }
 
     // The entity's attachments (links to and from other entities and effects).
     CGLEAttachableBase& GetAttachable() { return m_attachable; }
@@ -298,10 +306,12 @@ protected:
     int32_t m_player = 0;
     int32_t m_taskListDepth = 0;
     C2DVector m_position;
+    // The movement behaviour's turn-start position, kept beside the position
+    // so that HasLeftStartPosition reads no behaviour.
+    C2DVector m_turnStart;
     float m_orientation = 0.0f;
     float m_scale = 0.0f;
     void* m_displayProxy = nullptr;
-    // Beside the position: what HasLeftStartPosition reads of the entity in one cache line.
     const CMovementBehavior* m_movementBehavior = nullptr;  // owned in m_behaviors
     bool m_suspended = false;
     bool m_standardBehaviorActive = true;

@@ -91,7 +91,7 @@ void CMovementBehavior::AddHandlers(uint32_t id) {
     };
     for (const auto& entry : plain)
         entity->AddEventHandler(entry.eventId, new THandlerOf<0, QN::CEvent>(this, entry.method));
-    entity->SetMovementBehavior(this);
+    entity->SetMovementBehavior(this, {m_turnStart.x, m_turnStart.y});
     entity->AddTaskHandler(TurnToTargetOrientationTask,
                            new TTaskHandler<TurnToTargetOrientationTask, CGLETaskArgs, CMovementBehavior>(
                                this, &CMovementBehavior::OnTurnToTargetOrientation));
@@ -137,7 +137,7 @@ void CMovementBehavior::CopyStateFrom(CGLEEntity* oldEntity) {
     m_speedFactor = old->m_speedFactor;
     m_nextWaypoint = old->m_nextWaypoint;
     m_currentOrientation = old->m_currentOrientation;
-    m_turnStart = old->m_turnStart;
+    SetTurnStart(GetEntity(), old->m_turnStart);
     m_keepToBlocking = old->m_keepToBlocking;
     m_waypointValid = old->m_waypointValid;
     m_savedModel = old->m_savedModel;
@@ -160,8 +160,14 @@ uint32_t CMovementBehavior::GetIdleAnimation() const {
 }
 
 void CMovementBehavior::RecordTurnStart() {
-    if (const CGLEEntity* entity = GetEntity())
-        m_turnStart = {entity->GetPosition().x, entity->GetPosition().y, entity->GetOrientation()};
+    if (CGLEEntity* entity = GetEntity())
+        SetTurnStart(entity, {entity->GetPosition().x, entity->GetPosition().y, entity->GetOrientation()});
+}
+
+void CMovementBehavior::SetTurnStart(CGLEEntity* entity, const SSlotArgsMovingEntity& turnStart) {
+    m_turnStart = turnStart;
+    if (entity)
+        entity->SetTurnStart(this, {turnStart.x, turnStart.y});
 }
 
 bool CMovementBehavior::HasLeftStartPosition() const {
@@ -170,8 +176,11 @@ bool CMovementBehavior::HasLeftStartPosition() const {
 }
 
 bool CMovementBehavior::HasLeftStartPosition(const CGLEEntity& entity) const {
-    return std::fabs(entity.GetPosition().x - m_turnStart.x) > Epsilon ||
-           std::fabs(entity.GetPosition().y - m_turnStart.y) > Epsilon;
+    return IsOffTurnStart(entity.GetPosition(), {m_turnStart.x, m_turnStart.y});
+}
+
+bool CMovementBehavior::IsOffTurnStart(const C2DVector& position, const C2DVector& turnStart) {
+    return std::fabs(position.x - turnStart.x) > Epsilon || std::fabs(position.y - turnStart.y) > Epsilon;
 }
 
 void CMovementBehavior::StartMoving(const C2DVector& target, bool keepToBlocking, int state) {
@@ -183,8 +192,7 @@ void CMovementBehavior::StartMoving(const C2DVector& target, bool keepToBlocking
     // and the move must leave it marked as moving.
     entity->SetTaskState(state);
     if (m_pauseRequested && !m_pauseInEffect) {
-        m_turnStart.x = -1.0f;
-        m_turnStart.y = -1.0f;
+        SetTurnStart(entity, {-1.0f, -1.0f, m_turnStart.orientation});
         QN::CEvent pause(EventId::PauseMovement);
         OnPause(&pause);
     }

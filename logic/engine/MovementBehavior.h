@@ -83,6 +83,8 @@ public:
     // The entity stands off the position it had at the start of this turn's
     // movement (0x20009); `entity` is the behaviour's own.
     bool HasLeftStartPosition(const CGLEEntity& entity) const;
+    // The test of HasLeftStartPosition: `position` off `turnStart` on either axis.
+    static bool IsOffTurnStart(const C2DVector& position, const C2DVector& turnStart);
     float GetSpeedFactor() const { return m_speedFactor; }
     bool KeepsToBlocking() const { return m_keepToBlocking; }
     bool IsPauseRequested() const { return m_pauseRequested; }
@@ -132,6 +134,8 @@ private:
     float Step(float distance, const C2DVector& from, bool& reached);
     bool HasLeftStartPosition() const;
     void RecordTurnStart();
+    // Sets the turn-start record and the entity's copy of its position.
+    void SetTurnStart(CGLEEntity* entity, const SSlotArgsMovingEntity& turnStart);
     uint32_t GetIdleAnimation() const;
     uint32_t CurrentTurn() const;
 
