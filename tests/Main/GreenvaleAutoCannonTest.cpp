@@ -25,11 +25,6 @@
 
 namespace {
 
-uint32_t TypeId(const char* name) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    return types ? types->GetIDByName(name) : 0;
-}
-
 uint32_t Held(uint32_t holder, uint32_t type) {
     EGL::CGLEEntity* entity = EGL::GetEntityByID(holder);
     return entity ? EGL::GetFirst(entity->GetAttachable().LinksToEntities(), type) : 0;
@@ -44,7 +39,7 @@ class GreenvaleAutoCannon : public QNTest::GreenvaleGame {
 protected:
     uint32_t Create(const char* type, EGL::C2DVector at, int player, uint32_t flags = 0) {
         EGL::CGLEEntityCreator creator;
-        creator.type = TypeId(type);
+        creator.type = QNTest::EntityTypeId(type);
         creator.position = at;
         creator.playerId = player;
         creator.flags = flags;
@@ -78,7 +73,7 @@ TEST_F(GreenvaleAutoCannon, TheFinishedFoundationsCannonFiresAndFallsWithIt) {
     building->SetConstructionProgress(1.0f);
     const uint32_t cannon = Held(foundation, topLink);
     ASSERT_NE(cannon, 0u);
-    EXPECT_EQ(EGL::GetEntityByID(cannon)->GetType(), TypeId("PV_AutoCannon1"));
+    EXPECT_EQ(EGL::GetEntityByID(cannon)->GetType(), QNTest::EntityTypeId("PV_AutoCannon1"));
     EXPECT_EQ(EGL::GetEntityByID(cannon)->GetPlayer(), 1);
     EXPECT_EQ(Held(cannon, GGL::ATTACHMENT_TOP_ENTITY_FOUNDATION.GetFixedID()), foundation);
 
@@ -106,8 +101,8 @@ TEST_F(GreenvaleAutoCannon, TheCannonHeroSetsTheFoundationAndOneCannonOnIt) {
     ASSERT_NE(hero, 0u);
     GGL::CNetEventCannonCreator order(0x1102F);  // build a cannon
     order.entityId = hero;
-    order.foundationType = TypeId("PB_AutoCannonFoundation1");
-    order.cannonType = TypeId("PV_AutoCannon1");
+    order.foundationType = QNTest::EntityTypeId("PB_AutoCannonFoundation1");
+    order.cannonType = QNTest::EntityTypeId("PV_AutoCannon1");
     order.position = {8000.0f, 1800.0f};
     order.SetSender(1);
     m_logic->PostEvent(order);
@@ -121,9 +116,9 @@ TEST_F(GreenvaleAutoCannon, TheCannonHeroSetsTheFoundationAndOneCannonOnIt) {
         cannon = Held(foundation, GGL::ATTACHMENT_FOUNDATION_TOP_ENTITY.GetFixedID());
     }
     ASSERT_NE(cannon, 0u) << "the hero built no cannon";
-    EXPECT_EQ(EGL::GetEntityByID(cannon)->GetType(), TypeId("PV_AutoCannon1"));
+    EXPECT_EQ(EGL::GetEntityByID(cannon)->GetType(), QNTest::EntityTypeId("PV_AutoCannon1"));
     int cannons = 0;
-    EGL::CPlayerEntityIterator ofPlayer(1, TypeId("PV_AutoCannon1"));
+    EGL::CPlayerEntityIterator ofPlayer(1, QNTest::EntityTypeId("PV_AutoCannon1"));
     while (ofPlayer.Next())
         cannons += Alive(ofPlayer.Current()->GetID()) ? 1 : 0;
     EXPECT_EQ(cannons, 1);

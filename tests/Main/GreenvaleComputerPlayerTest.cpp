@@ -28,15 +28,10 @@ namespace {
 constexpr int32_t SaveTurn = 1500;
 constexpr int32_t LastTurn = 3000;
 
-uint32_t TypeId(const char* name) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    return types ? types->GetIDByName(name) : 0;
-}
-
 // Player 2's finished buildings of the type.
 int Finished(const char* type) {
     int count = 0;
-    EGL::CPlayerEntityIterator it(2, TypeId(type));
+    EGL::CPlayerEntityIterator it(2, QNTest::EntityTypeId(type));
     while (it.Next()) {
         const auto* building = GGL::CBuilding::FromEntity(it.Current());
         count += building && building->GetConstructionProgress() >= 1.0f ? 1 : 0;

@@ -28,11 +28,6 @@ namespace {
 constexpr int32_t Turns = 1500;
 constexpr int32_t SerfLimit = 6;
 
-uint32_t TypeId(const char* name) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    return types ? types->GetIDByName(name) : 0;
-}
-
 std::vector<uint32_t> EntitiesOf(int player, uint32_t type) {
     std::vector<uint32_t> ids;
     EGL::CPlayerEntityIterator it(player, type);
@@ -78,14 +73,14 @@ protected:
         GAI::AddGood(2, 6, 500.0f);  // wood
         player->GetVillage().GetSerf().SetSerfLimit(SerfLimit);
         GAI::CVillageComponentExpansion& expansion = player->GetVillage().GetExpansion();
-        expansion.AddConstruction(TypeId("PB_Residence1"), {100.0f, 36.0f}, 0);
-        expansion.AddConstruction(TypeId("PB_Farm1"), {-1.0f, 0.0f}, 0);
+        expansion.AddConstruction(QNTest::EntityTypeId("PB_Residence1"), {100.0f, 36.0f}, 0);
+        expansion.AddConstruction(QNTest::EntityTypeId("PB_Farm1"), {-1.0f, 0.0f}, 0);
     }
 
     SRun Run() {
         SRun run;
-        const uint32_t serfType = TypeId("PU_Serf");
-        const uint32_t siteTypes[] = {TypeId("ZB_ConstructionSite_Residence1"), TypeId("ZB_ConstructionSite_Farm1")};
+        const uint32_t serfType = QNTest::EntityTypeId("PU_Serf");
+        const uint32_t siteTypes[] = {QNTest::EntityTypeId("ZB_ConstructionSite_Residence1"), QNTest::EntityTypeId("ZB_ConstructionSite_Farm1")};
         while (m_logic->GetTurn() < Turns) {
             m_logic->Tick();
             const int32_t turn = m_logic->GetTurn();
@@ -140,8 +135,8 @@ TEST_F(GreenvaleComputerVillage, BuysSerfsPlacesBothSitesInTurnAndBuildsThemAlik
     EXPECT_EQ(first.serfs, static_cast<size_t>(SerfLimit)) << "and no more";
     EXPECT_EQ(first.serfsInside, 0u) << "bought serfs walk out of the keep";
     ASSERT_EQ(first.sites.size(), 2u);
-    EXPECT_EQ(first.sites[0].type, TypeId("ZB_ConstructionSite_Residence1"));
-    EXPECT_EQ(first.sites[1].type, TypeId("ZB_ConstructionSite_Farm1"));
+    EXPECT_EQ(first.sites[0].type, QNTest::EntityTypeId("ZB_ConstructionSite_Residence1"));
+    EXPECT_EQ(first.sites[1].type, QNTest::EntityTypeId("ZB_ConstructionSite_Farm1"));
     EXPECT_TRUE(first.sites[0].built) << "the residence was built";
     EXPECT_GE(first.sites[1].placed, first.sites[0].gone) << "the farm waits for the residence's site";
     EXPECT_TRUE(first.sites[1].built) << "the farm was built";

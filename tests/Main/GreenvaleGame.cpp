@@ -5,10 +5,16 @@
 #include "ai/script/ScriptTable.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
 
 #include <string>
 
 namespace QNTest {
+
+uint32_t EntityTypeId(const char* name) {
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    return types ? types->GetIDByName(name) : 0;
+}
 
 void GreenvaleGame::SetUp() {
     // Drops what earlier tests in this process logged with no log open.

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace QNTest {
+
+// The id of an entity type of the game's table; 0 when unknown.
+uint32_t EntityTypeId(const char* name);
 
 // The game tree's data archive mounted as the game mounts it, the log in a
 // temporary folder, and a game entered as the game modes enter it.

@@ -31,14 +31,9 @@
 
 namespace {
 
-uint32_t TypeId(const char* name) {
-    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
-    return types ? types->GetIDByName(name) : 0;
-}
-
 std::vector<uint32_t> EntitiesOf(int player, const char* type) {
     std::vector<uint32_t> ids;
-    EGL::CPlayerEntityIterator it(player, TypeId(type));
+    EGL::CPlayerEntityIterator it(player, QNTest::EntityTypeId(type));
     while (it.Next())
         ids.push_back(it.Current()->GetID());
     return ids;
@@ -59,7 +54,7 @@ protected:
     void StartSettlement() {
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
-        m_site = GGL::CreateBuildingEntity({4000.0f, 5000.0f}, 0.0f, TypeId("PB_Residence1"), 1);
+        m_site = GGL::CreateBuildingEntity({4000.0f, 5000.0f}, 0.0f, QNTest::EntityTypeId("PB_Residence1"), 1);
         auto* site = GGL::CConstructionSite::FromEntity(EGL::GetEntityByID(m_site));
         ASSERT_NE(site, nullptr);
         ASSERT_NE(site->GetBuilding(), nullptr);

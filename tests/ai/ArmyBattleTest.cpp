@@ -70,15 +70,10 @@ std::vector<std::string> Battle(int saveAt, std::vector<uint8_t>* saved = nullpt
         if (turn != saveAt)
             continue;
         QN::CMemoryStream stream;
-        GAI::CManager::GetInstance().Save(stream);
-        GAI::CManager::GetInstance().Destroy();
-        GAI::CManager::GetInstance().Create();
-        if (!w.SaveAndLoad()) {
+        if (!w.SaveAndLoadWithComputerPlayers(stream)) {
             ADD_FAILURE() << "the logic did not load";
             return turns;
         }
-        stream.SetPosition(0);
-        GAI::CManager::GetInstance().Load(stream);
         QN::CMemoryStream written;
         GAI::CManager::GetInstance().Save(written);
         if (saved)

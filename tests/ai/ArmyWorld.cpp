@@ -4,6 +4,7 @@
 #include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
 #include "ai/Player.h"
+#include "core/MemoryStream.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/StaticCategoryIDs.h"
 
@@ -96,6 +97,18 @@ std::string CArmyWorld::AiState() {
              << record->GetMovement().GetState().Get() << '/' << record->GetRefresh().GetState() << ' ';
     }
     return text.str();
+}
+
+bool CArmyWorld::SaveAndLoadWithComputerPlayers(QN::CMemoryStream& saved) {
+    GAI::CManager& manager = GAI::CManager::GetInstance();
+    manager.Save(saved);
+    manager.Destroy();
+    manager.Create();
+    if (!SaveAndLoad())
+        return false;
+    saved.SetPosition(0);
+    manager.Load(saved);
+    return true;
 }
 
 }  // namespace AITest

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace QN {
+class CMemoryStream;
+}
+
 namespace GAI {
 class CArmyFighting;
 class CEntityDynamic;
@@ -41,6 +45,9 @@ public:
     // The armies' states, deployments, members and targets and the leaders'
     // component states, as one line of text.
     std::string AiState();
+    // Saves the computer players into `saved`, then saves and loads the
+    // logic and loads the computer players back into a fresh manager.
+    bool SaveAndLoadWithComputerPlayers(QN::CMemoryStream& saved);
 };
 
 }  // namespace AITest

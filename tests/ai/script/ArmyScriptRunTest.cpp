@@ -67,15 +67,10 @@ SRun Play(int saveAt) {
         if (turn != saveAt)
             continue;
         QN::CMemoryStream stream;
-        GAI::CManager::GetInstance().Save(stream);
-        GAI::CManager::GetInstance().Destroy();
-        GAI::CManager::GetInstance().Create();
-        if (!w.SaveAndLoad()) {
+        if (!w.SaveAndLoadWithComputerPlayers(stream)) {
             ADD_FAILURE() << "the logic did not load";
             return run;
         }
-        stream.SetPosition(0);
-        GAI::CManager::GetInstance().Load(stream);
     }
     lua_getglobal(w.world.Script(), "Reached");
     run.reached = lua_tonumber(w.world.Script(), -1);
