@@ -40,8 +40,12 @@ class CCallbackCells {
 public:
     explicit CCallbackCells(CAStar64& search) : m_search(search) {}
     bool Begin() { return m_search.GetCallbacks(m_passable, m_stepCost) && m_passable && m_stepCost; }
-    bool Passable(uint32_t cellIndex, uint32_t) { return m_passable(cellIndex); }
-    int StepCost(uint32_t cellIndex, uint32_t, uint32_t steps) { return m_stepCost(cellIndex, steps); }
+    bool Enter(uint32_t cellIndex, uint32_t, uint32_t steps, int& cost) {
+        if (!m_passable(cellIndex))
+            return false;
+        cost = m_stepCost(cellIndex, steps);
+        return true;
+    }
 
 private:
     CAStar64& m_search;

@@ -62,8 +62,15 @@ void CHeapTracker::Placed(const Entry& entry, uint32_t position) {
     s_state.heapPosition[EntryIndex(entry.key, entry.value)] = static_cast<uint16_t>(position);
 }
 
+inline constexpr int32_t Offsets[8] = {
+    MoveDY[0] * static_cast<int32_t>(RowStride) + MoveDX[0], MoveDY[1] * static_cast<int32_t>(RowStride) + MoveDX[1],
+    MoveDY[2] * static_cast<int32_t>(RowStride) + MoveDX[2], MoveDY[3] * static_cast<int32_t>(RowStride) + MoveDX[3],
+    MoveDY[4] * static_cast<int32_t>(RowStride) + MoveDX[4], MoveDY[5] * static_cast<int32_t>(RowStride) + MoveDX[5],
+    MoveDY[6] * static_cast<int32_t>(RowStride) + MoveDX[6], MoveDY[7] * static_cast<int32_t>(RowStride) + MoveDX[7],
+};
+
 inline int32_t Offset(uint32_t code) {
-    return MoveDY[code] * static_cast<int32_t>(RowStride) + MoveDX[code];
+    return Offsets[code];
 }
 
 inline bool IsVisited(uint32_t i) {
@@ -99,9 +106,9 @@ inline void RemoveFromHeap(uint32_t index) {
 // The moves from the start to the goal, read back along the directions.
 void BuildMoves(CMoveRing& moves);
 
-// The search of CAStar64::Search. TCells supplies bool Begin() (false aborts),
-// bool Passable(cellIndex, windowIndex) and int StepCost(cellIndex,
-// windowIndex, steps), the cell index being the blocking grid's.
+// The search of CAStar64::Search. TCells supplies bool Begin() (false aborts)
+// and bool Enter(cellIndex, windowIndex, steps, int& cost): false where the
+// cell is not passable, else its step cost; the cell index is the blocking grid's.
 template <class TCells>
 bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cells) {
     CState& s = s_state;
@@ -164,10 +171,10 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
             if (column >= columns || row >= rows)
                 continue;
             const uint32_t cell = row * width + column + s.originIndex;
-            if (!cells.Passable(cell, n))
+            int cost = 0;
+            if (!cells.Enter(cell, n, steps, cost))
                 continue;
             const uint32_t turn = first ? 0 : TurnCost[(k - reached) & 7];
-            const int cost = cells.StepCost(cell, n, steps);
             const uint32_t gn = g + 8 * (static_cast<uint32_t>(std::max(cost, 0)) + turn) + (steps < 7 ? 1 : 0);
             const uint32_t h = Heuristic(n);
             if (gn + h > MaxG)

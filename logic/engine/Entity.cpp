@@ -354,6 +354,10 @@ bool CGLEEntity::IsInWater() const {
 void CGLEEntity::DispatchEvent(QN::CEvent& event) {
     if (!IsRegistered() || m_suspended)
         return;
+    if (!m_eventHandlers.HasIndex()) {
+        if (const CGLEEntityProps* props = GetTypeProps())
+            m_eventHandlers.UseIndexFrom(props->eventIndexes);
+    }
     m_eventHandlers.Dispatch(event);
 }
 

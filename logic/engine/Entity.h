@@ -121,6 +121,7 @@ public:
     // Calls the handlers of the event's id; dropped while the entity is not
     // registered or is suspended.
     virtual void DispatchEvent(QN::CEvent& event);
+    const CEventHandlerTable& GetEventHandlers() const { return m_eventHandlers; }
     // Takes the behaviour and calls its AddHandlers; refused (and freed) when
     // one of the same class is there.
     virtual void AddBehavior(CGLEBehavior* behavior);

@@ -4,6 +4,7 @@
 #include "core/Object.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/CheckData.h"
+#include "logic/engine/EventIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,9 @@ public:
     // Behaviour slots of an entity: at least one per behaviour props; the type
     // loader counts display-only behaviours too.
     uint32_t behaviorSlotCount = 0;
+    // The event indexes of the type's entities, shared among them; not read
+    // from the files.
+    mutable CEventIndexCache eventIndexes;
 
 private:
     std::vector<std::unique_ptr<CGLEBehaviorProps>> m_behaviorProps;

@@ -64,8 +64,8 @@ void CGLEEntity::RunStateHandlers() {
     size_t unhandledRounds = 0;
     // An entity destroyed by a handler takes no further rounds.
     while (budget > 0 && IsRegistered()) {
-        IGLEStateHandler* handler = m_stateHandlers.Find(m_taskState);
-        if (!handler) {
+        CStateHandlerTable::CCall handler;
+        if (!m_stateHandlers.FindCall(m_taskState, handler)) {
             const CGLETaskList* list = GetCurrentTaskList();
             const size_t passLimit = list && list->GetTaskCount() > 0 ? list->GetTaskCount() : 1;
             if (m_taskList == 0 || !IsRegistered() || unhandledRounds >= passLimit) {
@@ -77,7 +77,7 @@ void CGLEEntity::RunStateHandlers() {
             continue;
         }
         ++m_taskListDepth;
-        int result = handler->Handle(budget);
+        int result = handler(budget);
         --m_taskListDepth;
         if (result >= 1 && m_taskList != 0) {
             const CGLETaskArgs* task = GetCurrentTask();
@@ -177,11 +177,12 @@ int CGLEEntity::ExecuteTask(CGLETaskArgs& task) {
         GetEntityCallbacks().taskExecuted(list, list ? list->GetTask(m_taskIndex) : nullptr, m_id);
     }
     const int taskId = static_cast<int>(task.taskType);
-    if (!m_taskHandlers.IsEnabled() || !m_taskHandlers.Has(taskId))
+    CTaskHandlerTable::CCall handler;
+    if (!m_taskHandlers.IsEnabled() || !m_taskHandlers.FindCall(taskId, handler))
         return 0;
     const uint32_t states = m_stateChangeCounter;
     const uint32_t lists = m_taskListChangeCounter;
-    m_taskHandlers.Call(taskId, &task);
+    handler(&task);
     if (m_destroyed)
         return 1;
     if (lists != m_taskListChangeCounter)

@@ -6,9 +6,11 @@
 
 namespace EGL {
 
+CEventHandlerTable::CEventHandlerTable() = default;
+
 CEventHandlerTable::~CEventHandlerTable() {
-    for (auto& entry : m_handlers)
-        delete entry.second;
+    for (IEventHandler* handler : m_handlers)
+        delete handler;
 }
 
 void CEventHandlerTable::Add(uint32_t eventId, IEventHandler* handler) {
@@ -19,47 +21,65 @@ void CEventHandlerTable::Add(uint32_t eventId, IEventHandler* handler) {
         return;
     }
     // After the equal ids, which keeps the registration order.
-    const auto at = std::upper_bound(m_handlers.begin(), m_handlers.end(), eventId,
-                                     [](uint32_t id, const Entry& entry) { return id < entry.first; });
-    m_handlers.insert(at, Entry{eventId, handler});
+    const size_t at = static_cast<size_t>(std::upper_bound(m_ids.begin(), m_ids.end(), eventId) - m_ids.begin());
+    CDirectCall call;
+    handler->GetDirectCall(call);
+    m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(at), eventId);
+    m_calls.insert(m_calls.begin() + static_cast<std::ptrdiff_t>(at), call);
+    m_handlers.insert(m_handlers.begin() + static_cast<std::ptrdiff_t>(at), handler);
+    m_index.reset();
 }
 
 size_t CEventHandlerTable::First(uint32_t eventId) const {
-    const auto at = std::lower_bound(m_handlers.begin(), m_handlers.end(), eventId,
-                                     [](const Entry& entry, uint32_t id) { return entry.first < id; });
-    return static_cast<size_t>(at - m_handlers.begin());
-}
-
-size_t CEventHandlerTable::CountFrom(size_t first, uint32_t eventId) const {
-    size_t count = 0;
-    while (first + count < m_handlers.size() && m_handlers[first + count].first == eventId)
-        ++count;
-    return count;
+    return static_cast<size_t>(std::lower_bound(m_ids.begin(), m_ids.end(), eventId) - m_ids.begin());
 }
 
 size_t CEventHandlerTable::Count(uint32_t eventId) const {
-    return CountFrom(First(eventId), eventId);
+    const auto range = std::equal_range(m_ids.begin(), m_ids.end(), eventId);
+    return static_cast<size_t>(range.second - range.first);
+}
+
+void CEventHandlerTable::UseIndexFrom(CEventIndexCache& cache) {
+    BuildIndex(&cache);
+}
+
+void CEventHandlerTable::BuildIndex(CEventIndexCache* cache) {
+    if (cache) {
+        if ((m_index = cache->Find(m_ids)))
+            return;
+    }
+    m_index = std::make_shared<const CEventIndex>(m_ids);
+    if (cache)
+        cache->Keep(m_index);
 }
 
 void CEventHandlerTable::Dispatch(QN::CEvent& event) {
     if (!m_enabled)
         return;
+    if (!m_index)
+        BuildIndex(nullptr);
     const uint32_t eventId = event.GetEventType();
-    size_t first = First(eventId);
-    const size_t count = CountFrom(first, eventId);
+    const CEventIndex::CRange range = m_index->Find(eventId);
+    size_t first = range.first;
     // A handler may add handlers: those of other ids can move this id's
     // entries, those of this id go behind them and wait for the next dispatch.
-    for (size_t k = 0; k < count; ++k) {
-        const size_t size = m_handlers.size();
-        m_handlers[first + k].second->Handle(&event);
-        if (m_handlers.size() != size)
+    for (size_t k = 0; k < range.count; ++k) {
+        const size_t size = m_calls.size();
+        const CDirectCall call = m_calls[first + k];
+        call(&event);
+        if (m_calls.size() != size)
             first = First(eventId);
     }
 }
 
 CTaskHandlerTable::~CTaskHandlerTable() {
-    for (auto& entry : m_handlers)
-        delete entry.second;
+    for (ITaskHandler* handler : m_handlers)
+        delete handler;
+}
+
+size_t CTaskHandlerTable::Find(int taskId) const {
+    const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), taskId);
+    return it != m_ids.end() && *it == taskId ? static_cast<size_t>(it - m_ids.begin()) : m_ids.size();
 }
 
 void CTaskHandlerTable::Add(int taskId, ITaskHandler* handler) {
@@ -69,14 +89,24 @@ void CTaskHandlerTable::Add(int taskId, ITaskHandler* handler) {
         delete handler;
         return;
     }
-    ITaskHandler*& slot = m_handlers[taskId];
-    delete slot;
-    slot = handler;
+    CCall call;
+    handler->GetDirectCall(call);
+    const size_t at = static_cast<size_t>(std::lower_bound(m_ids.begin(), m_ids.end(), taskId) - m_ids.begin());
+    if (at < m_ids.size() && m_ids[at] == taskId) {
+        delete m_handlers[at];
+        m_handlers[at] = handler;
+        m_calls[at] = call;
+        return;
+    }
+    const auto offset = static_cast<std::ptrdiff_t>(at);
+    m_ids.insert(m_ids.begin() + offset, taskId);
+    m_calls.insert(m_calls.begin() + offset, call);
+    m_handlers.insert(m_handlers.begin() + offset, handler);
 }
 
 int CTaskHandlerTable::Call(int taskId, CGLETaskArgs* arguments) {
-    const auto it = m_handlers.find(taskId);
-    return it == m_handlers.end() ? 0 : it->second->Handle(arguments);
+    CCall call;
+    return FindCall(taskId, call) ? call(arguments) : 0;
 }
 
 CStateHandlerTable::~CStateHandlerTable() {
@@ -90,11 +120,14 @@ void CStateHandlerTable::Add(int taskState, IGLEStateHandler* handler) {
     if (!handler)
         return;
     if (taskState >= 0 && static_cast<size_t>(taskState) < SmallStates) {
-        if (m_small.empty())
+        if (m_small.empty()) {
             m_small.resize(SmallStates, nullptr);
-        IGLEStateHandler*& slot = m_small[static_cast<size_t>(taskState)];
-        delete slot;
-        slot = handler;
+            m_smallCalls.resize(SmallStates);
+        }
+        const size_t at = static_cast<size_t>(taskState);
+        delete m_small[at];
+        m_small[at] = handler;
+        handler->GetDirectCall(m_smallCalls[at]);
         return;
     }
     IGLEStateHandler*& slot = m_handlers[taskState];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace QN {
 class CEvent;
@@ -15,12 +16,59 @@ class CGLETaskArgs;
 // (the task is done, the list goes on), 1 (the task put the entity into a
 // state that carries it on) or 2 (the task changed the task list). The table
 // that holds a handler owns it.
+template <class Result, class Parameter>
+struct TDirectCall;
+
 template <class Argument, class Result>
 class IGLEHandler {
 public:
     virtual ~IGLEHandler() = default;
     virtual Result Handle(Argument* argument) = 0;
+    // The call of Handle as a table keeps it beside the handler's id, so that
+    // calling reads no handler object. Handlers bound to a member hand out
+    // the member itself; others a call of their Handle.
+    virtual void GetDirectCall(TDirectCall<Result, Argument*>& call);
 };
+
+// A handler's call as plain data: the object, what to call on it and a
+// function that joins them. Valid while the handler lives.
+template <class Result, class Parameter>
+struct TDirectCall {
+    using Thunk = Result (*)(const TDirectCall& call, Parameter parameter);
+    // Room for a member-function pointer of any class.
+    static constexpr size_t MethodSize = 16;
+
+    void* object = nullptr;
+    Thunk thunk = nullptr;  // null: no handler
+    alignas(void*) unsigned char method[MethodSize] = {};
+
+    Result operator()(Parameter parameter) const { return thunk(*this, parameter); }
+
+    // The call of `method` on `owner`.
+    template <class Owner, class Method>
+    void Bind(Owner* owner, Method member, Thunk joiner) {
+        static_assert(sizeof(Method) <= MethodSize);
+        object = const_cast<void*>(static_cast<const void*>(owner));
+        thunk = joiner;
+        std::memcpy(method, &member, sizeof member);
+    }
+    // The member Bind stored.
+    template <class Method>
+    Method GetMethod() const {
+        Method member;
+        std::memcpy(&member, method, sizeof member);
+        return member;
+    }
+};
+
+template <class Argument, class Result>
+void IGLEHandler<Argument, Result>::GetDirectCall(TDirectCall<Result, Argument*>& call) {
+    call = {};
+    call.object = this;
+    call.thunk = [](const TDirectCall<Result, Argument*>& self, Argument* argument) -> Result {
+        return static_cast<IGLEHandler*>(self.object)->Handle(argument);
+    };
+}
 
 using IEventHandler = IGLEHandler<QN::CEvent, void>;
 using ITaskHandler = IGLEHandler<CGLETaskArgs, int>;
@@ -38,7 +86,13 @@ public:
 
     Result Handle(Base* argument) override { return (m_owner->*m_method)(static_cast<Payload*>(argument)); }
 
+    void GetDirectCall(TDirectCall<Result, Base*>& call) override { call.Bind(m_owner, m_method, &CallMember); }
+
 private:
+    static Result CallMember(const TDirectCall<Result, Base*>& call, Base* argument) {
+        return (static_cast<Owner*>(call.object)->*call.template GetMethod<Method>())(static_cast<Payload*>(argument));
+    }
+
     Owner* m_owner;
     Method m_method;
 };
@@ -57,6 +111,14 @@ class IGLEStateHandler {
 public:
     virtual ~IGLEStateHandler() = default;
     virtual int Handle(int thousandths) = 0;
+    // The call of Handle as plain data, as for the event and task handlers.
+    virtual void GetDirectCall(TDirectCall<int, int>& call) {
+        call = {};
+        call.object = this;
+        call.thunk = [](const TDirectCall<int, int>& self, int thousandths) {
+            return static_cast<IGLEStateHandler*>(self.object)->Handle(thousandths);
+        };
+    }
 };
 
 template <class Owner>
@@ -67,8 +129,13 @@ public:
     TStateHandler(Owner* owner, Method method) : m_owner(owner), m_method(method) {}
 
     int Handle(int thousandths) override { return (m_owner->*m_method)(thousandths); }
+    void GetDirectCall(TDirectCall<int, int>& call) override { call.Bind(m_owner, m_method, &CallMember); }
 
 private:
+    static int CallMember(const TDirectCall<int, int>& call, int thousandths) {
+        return (static_cast<Owner*>(call.object)->*call.template GetMethod<Method>())(thousandths);
+    }
+
     Owner* m_owner;
     Method m_method;
 };

@@ -270,7 +270,7 @@ void CMovementBehavior::OnStop(QN::CEvent* /*event*/) {
 }
 
 void CMovementBehavior::OnSetSpeedFactor(QN::CEvent* event) {
-    m_speedFactor = static_cast<CEventValueFloat*>(event)->GetValue();
+    SetSpeedFactor(static_cast<CEventValueFloat*>(event)->GetValue());
 }
 
 void CMovementBehavior::OnGetSpeedFactor(QN::CEvent* event) {

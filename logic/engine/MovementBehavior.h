@@ -86,6 +86,8 @@ public:
     // The test of HasLeftStartPosition: `position` off `turnStart` on either axis.
     static bool IsOffTurnStart(const C2DVector& position, const C2DVector& turnStart);
     float GetSpeedFactor() const { return m_speedFactor; }
+    // What 0x2000E sets.
+    void SetSpeedFactor(float factor) { m_speedFactor = factor; }
     bool KeepsToBlocking() const { return m_keepToBlocking; }
     bool IsPauseRequested() const { return m_pauseRequested; }
     bool IsPauseInEffect() const { return m_pauseInEffect; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace EGL {
 
@@ -52,16 +53,15 @@ public:
 
     // Moves the last entry to the position and sifts it down.
     void RemoveAt(uint32_t position) {
-        const Entry moving = m_entries[m_size--];
+        const Entry moving = m_entries[m_size];
+        // The freed slot becomes a right child no key is below, so that the
+        // smaller child is chosen without a jump.
+        m_entries[m_size--].key = std::numeric_limits<Key>::max();
         if (position > m_size)
             return;
         uint32_t i = position;
-        for (;;) {
-            uint32_t child = 2 * i;
-            if (child > m_size)
-                break;
-            if (child + 1 <= m_size && m_entries[child + 1].key < m_entries[child].key)
-                ++child;
+        for (uint32_t child = 2 * i; child <= m_size; child = 2 * i) {
+            child += m_entries[child + 1].key < m_entries[child].key ? 1 : 0;
             if (!(m_entries[child].key < moving.key))
                 break;
             Place(i, m_entries[child]);

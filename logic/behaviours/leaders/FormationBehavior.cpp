@@ -16,11 +16,13 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/MovementBehavior.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/entities/movement/MovementKinds.h"
 
 #include <cmath>
 
@@ -115,18 +117,83 @@ void CFormationBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
 
 EGL::CGLEEntity* CFormationBehavior::Leader() const {
     EGL::CGLEEntity* e = GetEntity();
-    if (!e)
-        return nullptr;
-    const uint32_t leader = HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID());
+    return e ? LeaderOf(*e) : nullptr;
+}
+
+EGL::CGLEEntity* CFormationBehavior::LeaderOf(EGL::CGLEEntity& soldier) {
+    const uint32_t leader = HeldBy(soldier, ATTACHMENT_LEADER_SOLDIER.GetID());
     return leader ? EGL::GetEntityByID(leader) : nullptr;
 }
 
+EGL::CMovementBehavior* CFormationBehavior::SoleMovement() {
+    EGL::CGLEEntity* e = GetEntity();
+    return e ? SoleMovement(*e) : nullptr;
+}
+
+EGL::CMovementBehavior* CFormationBehavior::SoleMovement(EGL::CGLEEntity& soldier) {
+    EGL::CGLEEntity* e = &soldier;
+    // A dispatch reaches no handler of an unregistered or suspended entity.
+    if (!e->IsRegistered() || e->IsSuspended())
+        return nullptr;
+    const EGL::CEventHandlerTable& handlers = e->GetEventHandlers();
+    if (!handlers.IsEnabled())
+        return nullptr;
+    // Handlers are only ever added: the same number is the same table.
+    if (handlers.Size() != m_checkedHandlers) {
+        m_checkedHandlers = handlers.Size();
+        m_movement = nullptr;
+        m_soldierMovement = nullptr;
+        // Every movement behaviour registers these events: one handler each
+        // means one movement behaviour, the one that answers 0x20012.
+        namespace Id = EGL::EventId;
+        if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(Id::GetSpeedFactor) == 1 &&
+            handlers.Count(Id::SetSpeedFactor) == 1) {
+            EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
+            e->DispatchEvent(query);
+            m_movement = query.GetValue();
+            m_soldierMovement = dynamic_cast<const CSoldierMovement*>(m_movement);
+        }
+    }
+    return m_movement;
+}
+
+float CFormationBehavior::SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement) {
+    if (movement)
+        return movement->GetSpeedFactor();
+    EGL::CEventGetValueFloat speed(EGL::EventId::GetSpeedFactor);
+    e.DispatchEvent(speed);
+    return speed.GetValue();
+}
+
+void CFormationBehavior::SetSpeedFactor(EGL::CGLEEntity& e, EGL::CMovementBehavior* movement, float factor) {
+    if (movement) {
+        movement->SetSpeedFactor(factor);
+        return;
+    }
+    EGL::CEventValueFloat event(EGL::EventId::SetSpeedFactor, factor);
+    e.DispatchEvent(event);
+}
+
+CDorvain* CFormationBehavior::Person() {
+    EGL::CGLEEntity* e = GetEntity();
+    // The behaviour lives and dies with its entity: the same pointer is the same object.
+    if (e != m_castFor) {
+        m_castFor = e;
+        m_person = dynamic_cast<CDorvain*>(e);
+    }
+    return m_person;
+}
+
 EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
+    SPlaceNotes notes;
+    return FindPlace(leader, Person(), notes);
+}
+
+EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* soldier, SPlaceNotes& notes) {
     EGL::CEventGetPosition wayPoint(GetWayPoint);
     wayPoint.SetPosition(leader.GetPosition());
     leader.DispatchEvent(wayPoint);
     const EGL::C2DVector base = wayPoint.GetPosition();
-    auto* soldier = dynamic_cast<CDorvain*>(GetEntity());
     if (!soldier)
         return base;
 
@@ -147,15 +214,18 @@ EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
     if (const EGL::CGLELandscape* landscape = Landscape())
         landscape->GetLastFreePositionOnLine(base, free);
 
-    // A blocked place pushes a standing leader a little towards it.
-    auto* moving = dynamic_cast<EGL::CMovingEntity*>(&leader);
+    // A blocked place pushes a standing leader a little towards it. The
+    // distance first: most places are free, and the cast costs more.
+    const bool placeBlocked = free.Distance(wanted) > BlockedPlaceDistance;
+    auto* moving = placeBlocked ? dynamic_cast<EGL::CMovingEntity*>(&leader) : nullptr;
     if (moving && moving->GetMovementState() != EGL::CMovingEntity::MovementMoving &&
-        leader.GetTaskState() != LeaderWalkState && free.Distance(wanted) > BlockedPlaceDistance) {
+        leader.GetTaskState() != LeaderWalkState) {
         const EGL::C2DVector away = (wanted - base).Normalized();
         const EGL::C2DVector nudge{base.x + NudgeDistance * away.x, base.y + NudgeDistance * away.y};
         if (!IsBlocked(nudge)) {
             EGL::CEventPosition event(LeaderEvent::Nudge, nudge);
             leader.DispatchEvent(event);
+            notes.nudged = true;
             if (soldier->GetTaskState() == WalkingState &&
                 soldier->GetMovementState() == EGL::CMovingEntity::MovementMoving)
                 soldier->SetTaskState(WalkingState);
@@ -166,11 +236,15 @@ EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
     const EGL::C2DVector goal = soldier->GetTargetPosition();
     const float moved = free.Distance(goal) * 0.01f;
     if (moved > 0.0f && soldier->GetPosition().Distance(free) * 0.01f > 3.0f &&
-        soldier->GetPosition().Distance(goal) * 0.01f > 2.0f * moved)
+        soldier->GetPosition().Distance(goal) * 0.01f > 2.0f * moved) {
         free = goal;
+        notes.keptGoal = true;
+    }
 
-    if (soldier->GetPosition().DistanceSquared(free) <= StayDistanceSquared && !IsBlocked(soldier->GetPosition()))
+    if (soldier->GetPosition().DistanceSquared(free) <= StayDistanceSquared && !IsBlocked(soldier->GetPosition())) {
+        notes.stayed = true;
         return soldier->GetPosition();
+    }
     return free;
 }
 
@@ -217,9 +291,17 @@ void CFormationBehavior::OnTakeUpFormation(QN::CEvent* /*event*/) {
 
 void CFormationBehavior::OnGetPlace(QN::CEvent* event) {
     auto* query = dynamic_cast<EGL::CEventGetPosition*>(event);
-    EGL::CGLEEntity* leader = Leader();
-    if (query && leader)
-        query->SetPosition(FormationPlace(*leader));
+    EGL::CGLEEntity* e = GetEntity();
+    EGL::CGLEEntity* leader = e ? LeaderOf(*e) : nullptr;
+    if (!query || !leader)
+        return;
+    if (m_stepPlace.valid && m_stepPlace.leaderId == leader->GetID() &&
+        e->GetPosition().x == m_stepPlace.from.x && e->GetPosition().y == m_stepPlace.from.y) {
+        m_stepPlace.valid = false;
+        query->SetPosition(m_stepPlace.place);
+        return;
+    }
+    query->SetPosition(FormationPlace(*leader));
 }
 
 // States.
@@ -246,34 +328,44 @@ int CFormationBehavior::OnStandingState(int /*thousandths*/) {
 int CFormationBehavior::OnWalkingState(int thousandths) {
     animStartTurn = 0;
     animDuration = 0;
-    auto* e = dynamic_cast<CDorvain*>(GetEntity());
-    EGL::CGLEEntity* leader = Leader();
+    CDorvain* e = Person();
+    EGL::CGLEEntity* leader = e ? LeaderOf(*e) : nullptr;
     if (!e || !leader)
         return -1;
     const EGL::C2DVector goal = e->GetTargetPosition();
-    const EGL::C2DVector place = FormationPlace(*leader);
+    SPlaceNotes notes;
+    const EGL::C2DVector place = FindPlace(*leader, e, notes);
     const bool blocked = IsBlocked(e->GetPosition());
     if (blocked && e->GetMovementState() != EGL::CMovingEntity::MovementMoving) {
         if (const EGL::CGLELandscape* landscape = Landscape())
             e->SetPosition(landscape->FindFreePosition(e->GetPosition(), EGL::CGrid::Blocked, e));
     }
 
-    EGL::CEventGetValueFloat speed(EGL::EventId::GetSpeedFactor);
-    e->DispatchEvent(speed);
-    const float factor = speed.GetValue();
-    EGL::CEventValueFloat faster(EGL::EventId::SetSpeedFactor,
-                                 factor * Formation::CatchUpFactor(place.DistanceSquared(e->GetPosition())));
-    e->DispatchEvent(faster);
+    // Asked once: the speed-factor calls and the step dispatch nothing in between.
+    EGL::CMovementBehavior* movement = SoleMovement(*e);
+    const float factor = SpeedFactor(*e, movement);
+    SetSpeedFactor(*e, movement, factor * Formation::CatchUpFactor(place.DistanceSquared(e->GetPosition())));
 
+    bool followed = false;
     if (!blocked && (std::fabs(place.x - goal.x) > SameEpsilon || std::fabs(place.y - goal.y) > SameEpsilon)) {
         EGL::CEventPositionAndTaskState follow(EGL::EventId::MoveToPositionInState, place, WalkingState);
         e->DispatchEvent(follow);
+        followed = true;
     }
     int result = -2;
     const EGL::C2DVector& at = e->GetPosition();
     if (std::fabs(place.x - at.x) > 0.1f || std::fabs(place.y - at.y) > 0.1f || blocked) {
+        // The step's first way point is the place (0x1101E), asked before the
+        // soldier moves. Asked again it is this place: nothing it reads has
+        // changed but the goal, which is now this place. Not so after a nudge
+        // (the leader changed), on a blocked cell (the soldier may have been
+        // moved), or when the soldier stayed near a kept goal that is gone.
+        const bool same = !notes.nudged && !blocked && !(followed && notes.keptGoal && notes.stayed) &&
+                          movement && m_soldierMovement && m_soldierMovement->AsksFormationPlace();
+        m_stepPlace = {place, at, leader->GetID(), same};
         EGL::CEventThousandthsGetInteger step(EGL::EventId::AdvanceMovement, thousandths);
         e->DispatchEvent(step);
+        m_stepPlace.valid = false;
         result = step.GetValue();
     } else {
         e->SetPosition(place);
@@ -281,8 +373,7 @@ int CFormationBehavior::OnWalkingState(int thousandths) {
         e->DispatchEvent(stop);
         e->SetMovementState(EGL::CMovingEntity::MovementStanding);
     }
-    EGL::CEventValueFloat back(EGL::EventId::SetSpeedFactor, factor);
-    e->DispatchEvent(back);
+    SetSpeedFactor(*e, SoleMovement(*e), factor);
     if (result == -2 && !e->IsDestroyed() && IsBlocked(e->GetPosition()))
         e->PushAwayFromBlockedCells(true);
     return result;

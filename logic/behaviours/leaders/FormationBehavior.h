@@ -3,6 +3,7 @@
 #include "logic/engine/Behavior.h"
 #include "logic/engine/C2DVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QN {
@@ -11,11 +12,14 @@ class CEvent;
 namespace EGL {
 class CGLEEntity;
 class CGLETaskArgs;
+class CMovementBehavior;
 }  // namespace EGL
 
 namespace GGL {
 
+class CDorvain;
 class CFormationBehaviorProperties;
+class CSoldierMovement;
 
 // Keeps a soldier in its place around its leader ("TL_FORMATION"): the
 // place follows the leader's formation type, way point and orientation; the
@@ -40,6 +44,10 @@ public:
     EGL::C2DVector FormationPlace(EGL::CGLEEntity& leader);
     // The soldier's leader; null when it has none.
     EGL::CGLEEntity* Leader() const;
+    // The soldier's movement when it is its only one and a dispatch would
+    // reach it: then it alone answers the speed-factor events (0x20022,
+    // 0x2000E) and may be called instead. Null otherwise.
+    EGL::CMovementBehavior* SoleMovement();
 
     // The base's table, then "AnimStartTurn", "AnimDuration".
     static const QN::CFieldInfo* GetFieldTable();
@@ -48,6 +56,31 @@ public:
     int32_t animDuration = 0;
 
 private:
+    // What finding the place did beyond answering it.
+    struct SPlaceNotes {
+        bool nudged = false;    // the leader was nudged
+        bool keptGoal = false;  // the old goal was kept
+        bool stayed = false;    // the soldier's own position was answered
+    };
+    // The place found by the walking state, answered to the one question of
+    // the movement step that the state runs next, while the soldier still
+    // stands where it stood (the same question, asked again, finds the same).
+    struct SStepPlace {
+        EGL::C2DVector place;
+        EGL::C2DVector from;
+        uint32_t leaderId = 0;
+        bool valid = false;
+    };
+
+    // FormationPlace for the soldier entity (null when it is no person unit).
+    EGL::C2DVector FindPlace(EGL::CGLEEntity& leader, CDorvain* soldier, SPlaceNotes& notes);
+    // The soldier as a person unit; null when it is none.
+    CDorvain* Person();
+    static EGL::CGLEEntity* LeaderOf(EGL::CGLEEntity& soldier);
+    EGL::CMovementBehavior* SoleMovement(EGL::CGLEEntity& soldier);
+    // 0x20022 and 0x2000E, or the same on `movement` (SoleMovement).
+    float SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement);
+    void SetSpeedFactor(EGL::CGLEEntity& e, EGL::CMovementBehavior* movement, float factor);
     int OnAssumePosition(EGL::CGLETaskArgs* task);
     int OnIdleInFormation(EGL::CGLETaskArgs* task);
     void OnTakeUpFormation(QN::CEvent* event);
@@ -57,6 +90,13 @@ private:
     void PlayIdleAnimation();
 
     const CFormationBehaviorProperties* m_props = nullptr;
+    SStepPlace m_stepPlace;
+    const EGL::CGLEEntity* m_castFor = nullptr;
+    CDorvain* m_person = nullptr;
+    // Found again when the soldier's handlers change; owned by the same entity.
+    size_t m_checkedHandlers = 0;
+    EGL::CMovementBehavior* m_movement = nullptr;
+    const CSoldierMovement* m_soldierMovement = nullptr;
 };
 
 }  // namespace GGL

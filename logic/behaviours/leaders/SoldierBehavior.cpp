@@ -43,16 +43,19 @@ bool AskBool(EGL::CGLEEntity& entity, uint32_t eventId) {
     return query.GetValue();
 }
 
-// The melee units that hold the entity as their attack target.
-int32_t MeleeAttackers(EGL::CGLEEntity& entity) {
+// At least `cap` melee units hold the entity as their attack target; the
+// count stops there.
+bool HasMeleeAttackers(EGL::CGLEEntity& entity, int32_t cap) {
+    if (cap <= 0)
+        return true;
     int32_t count = 0;
     const EGL::CAttachmentMap& links = entity.GetAttachable().LinksFromEntities();
     const auto range = links.equal_range(ATTACHMENT_ATTACKER_TARGET.GetID());
     for (auto it = range.first; it != range.second; ++it) {
-        if (CBattleBehavior::IsMelee(EGL::GetEntityByID(it->second.id)))
-            ++count;
+        if (CBattleBehavior::IsMelee(EGL::GetEntityByID(it->second.id)) && ++count >= cap)
+            return true;
     }
-    return count;
+    return false;
 }
 
 }  // namespace
@@ -144,7 +147,7 @@ uint32_t CSoldierBehavior::ChooseTarget(uint32_t x) {
         const float d = e->GetPosition().DistanceSquared(candidate->GetPosition());
         if (best != 0 && !(d < bestDistance))
             return;
-        if (melee && dynamic_cast<CDorvain*>(candidate) && MeleeAttackers(*candidate) >= maxAttackers)
+        if (melee && dynamic_cast<CDorvain*>(candidate) && HasMeleeAttackers(*candidate, maxAttackers))
             return;
         if (!IsTargetInCommandZone(candidate))
             return;

@@ -71,9 +71,14 @@ EGL::CPath* CLeaderMovement::CreatePath() {
     return BoundPath<CLeaderPath>(entityId);
 }
 
+bool CSoldierMovement::AsksFormationPlace() const {
+    const EGL::CGLEEntity* entity = GetEntity();
+    return entity && GetFineWayPointIndex() < 0 && !IsObstructed() && RunsFormationList(*entity);
+}
+
 EGL::C2DVector CSoldierMovement::GetNextWayPoint() {
     EGL::CGLEEntity* entity = GetEntity();
-    if (entity && GetFineWayPointIndex() < 0 && !IsObstructed() && RunsFormationList(*entity)) {
+    if (entity && AsksFormationPlace()) {
         EGL::CEventGetPosition place(FormationPlaceQuery);
         place.SetPosition(entity->GetPosition());
         entity->DispatchEvent(place);

@@ -24,6 +24,8 @@ public:
     static constexpr uint32_t FormationPlaceQuery = 0x1101E;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     EGL::C2DVector GetNextWayPoint() override;
+    // The next way point will be the place answered to 0x1101E.
+    bool AsksFormationPlace() const;
     // The shared table under a base row: saved objects are told apart by their table.
     static const QN::CFieldInfo* GetFieldTable();
 

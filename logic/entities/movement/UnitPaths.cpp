@@ -35,7 +35,7 @@ constexpr int32_t Hostile = 3;
 constexpr int32_t Closed = 1000;
 constexpr int32_t StandingCost = 100;
 constexpr int32_t HostileCost = 200;
-constexpr uint32_t PersonUnitsMask = 2;
+constexpr int32_t PersonUnitsCategory = 1;
 
 enum class ESearchKind { Worker, Soldier, Leader };
 
@@ -138,16 +138,38 @@ int32_t RegionOfCell(int32_t cell) {
     return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
 }
 
-// The units of one region list whose 2 x 2 cells reach into the grid.
+// floor(v / 100) as an integer, without the library's floor: the quotient
+// truncated, one less where that rounded up a negative quotient.
+int32_t CellOf(float v) {
+    const float q = v / 100.0f;
+    const int32_t t = static_cast<int32_t>(q);
+    return static_cast<float>(t) > q ? t - 1 : t;
+}
+
+// The units of one region list whose 2 x 2 cells reach into the grid, in
+// the list's order. Each unit is read from memory once per search: the units
+// a few places ahead are fetched while one is looked at.
 template <class Visit>
 void ForEachUnitOfRegion(const SUnitSearchContext& c, int32_t column, int32_t row, Visit&& visit) {
-    EGL::CRegionEntityIterator it(column, row, PersonUnitsMask);
-    while (it.Next()) {
-        EGL::CGLEEntity* entity = it.Current();
+    constexpr size_t Ahead = 4;
+    const EGL::CRegionArray* regions = EGL::GetRegionArray();
+    const EGL::CRegion* region = regions ? regions->GetRegion(column, row) : nullptr;
+    if (!region)
+        return;
+    const EGL::CRegion::EntityList& list = region->GetList(PersonUnitsCategory);
+    const size_t size = list.size();
+    for (size_t i = 0; i < std::min(Ahead, size); ++i) {
+        if (list[i])
+            __builtin_prefetch(&list[i]->GetPosition());
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (i + Ahead < size && list[i + Ahead])
+            __builtin_prefetch(&list[i + Ahead]->GetPosition());
+        EGL::CGLEEntity* entity = list[i];
         if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
             continue;
-        const int32_t cx = static_cast<int32_t>(std::floor(entity->GetPosition().x / 100.0f));
-        const int32_t cy = static_cast<int32_t>(std::floor(entity->GetPosition().y / 100.0f));
+        const int32_t cx = CellOf(entity->GetPosition().x);
+        const int32_t cy = CellOf(entity->GetPosition().y);
         if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
             cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
             continue;
@@ -330,12 +352,15 @@ public:
         m_grid = EGL::CTiling::GetBlockingGrid();
         return m_grid != nullptr;
     }
-    bool Passable(uint32_t cellIndex, uint32_t windowIndex) const {
+    bool Enter(uint32_t cellIndex, uint32_t windowIndex, uint32_t, int& cost) const {
         if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)
             return false;
-        return !m_closedAt1000 || WindowPenalty(windowIndex) < Closed;
+        const int32_t penalty = WindowPenalty(windowIndex);
+        if (m_closedAt1000 && penalty >= Closed)
+            return false;
+        cost = 8 + penalty;
+        return true;
     }
-    int StepCost(uint32_t, uint32_t windowIndex, uint32_t) const { return 8 + WindowPenalty(windowIndex); }
 
 private:
     const uint8_t* m_grid = nullptr;

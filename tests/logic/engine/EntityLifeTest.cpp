@@ -1,9 +1,12 @@
+#include "EngineTestSupport.h"
 #include "LiveWorldSupport.h"
 
 #include "core/ClassFactory.h"
 #include "logic/engine/Handlers.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityCreator.h"
@@ -218,6 +221,97 @@ TEST_F(EntityLife, BehavioursComeInTheTypesOrderWithTheirSlotsAndProps) {
     EGL::CEventGetValueFloat speed(EventId::GetMovementSpeed);
     entity.DispatchEvent(speed);
     EXPECT_EQ(speed.GetValue(), 250.0f);
+}
+
+// A moving type whose entities carry the stand-in movement at `speed`.
+std::unique_ptr<EGL::CGLEEntityProps> MovingProps(float speed) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->entityClass = EGL::CMovingEntity::ClassId;
+    auto movement = std::make_unique<EGL::CMovementBehaviorProps>();
+    movement->behaviorClass = EGL::CStraightMovementBehavior::ClassId;
+    movement->speed = speed;
+    props->AddBehaviorProps(std::move(movement));
+    return props;
+}
+
+float SpeedFactorOf(CGLEEntity& entity) {
+    EGL::CEventGetValueFloat query(EventId::GetSpeedFactor);
+    entity.DispatchEvent(query);
+    return query.GetValue();
+}
+
+// Entities of one type share the lookup of their handlers: each must still
+// reach its own behaviours, and a handler or behaviour added to one entity
+// later reaches that entity only, behind those there before.
+TEST_F(EntityLife, EachEntityOfATypeReachesItsOwnHandlersAfterLaterAdditions) {
+    const uint32_t type = AddType(MovingProps(250.0f));
+    CGLEEntity& first = Entity(Create(type));
+    CGLEEntity& second = Entity(Create(type));
+    EGL::CEventValueFloat slow(EventId::SetSpeedFactor, 0.5f);
+    first.DispatchEvent(slow);
+    EXPECT_EQ(SpeedFactorOf(first), 0.5f);
+    EXPECT_EQ(SpeedFactorOf(second), 1.0f);
+
+    struct COrder {
+        std::vector<std::string> seen;
+        void OnFactor(EGL::CEventGetValueFloat* query) {
+            seen.push_back("added saw " + std::to_string(query->GetValue()));
+            query->SetValue(2.0f);
+        }
+    } order;
+    first.AddEventHandler(EventId::GetSpeedFactor,
+                          new EGL::TEventHandler<EventId::GetSpeedFactor, EGL::CEventGetValueFloat, COrder>(
+                              &order, &COrder::OnFactor));
+    EXPECT_EQ(SpeedFactorOf(first), 2.0f) << "the later handler runs after the behaviour's";
+    EXPECT_EQ(order.seen, std::vector<std::string>{"added saw " + std::to_string(0.5f)});
+    EXPECT_EQ(SpeedFactorOf(second), 1.0f);
+    EXPECT_EQ(order.seen.size(), 1u) << "the other entity of the type does not have it";
+
+    // A third entity made after the change has the type's handlers only.
+    CGLEEntity& third = Entity(Create(type));
+    EXPECT_EQ(SpeedFactorOf(third), 1.0f);
+    EXPECT_EQ(order.seen.size(), 1u);
+
+    // A behaviour added at run time to an entity of a type without it.
+    CGLEEntity& plain = Entity(Create(AddType()));
+    EGL::CEventGetValueFloat speed(EventId::GetMovementSpeed);
+    plain.DispatchEvent(speed);
+    EXPECT_EQ(speed.GetValue(), 0.0f);
+    auto* movement = static_cast<EGL::CGLEBehavior*>(
+        QN::GetClassFactory()->CreateObject(EGL::CStraightMovementBehavior::ClassId));
+    plain.AddBehavior(movement);
+    EGL::CMovementBehaviorProps movementProps;
+    movementProps.speed = 120.0f;
+    movement->SetProps(&movementProps);
+    plain.DispatchEvent(speed);
+    EXPECT_EQ(speed.GetValue(), 120.0f);
+    EXPECT_EQ(SpeedFactorOf(plain), 1.0f);
+}
+
+// Handlers of many ids, some with several handlers, added in mixed order:
+// every id reaches its handlers in registration order, other ids none.
+TEST_F(EntityLife, ManyEventIdsEachReachTheirHandlersInOrder) {
+    CGLEEntity& entity = Entity(Create(AddType()));
+    std::vector<int> order;
+    std::vector<std::unique_ptr<CCounter>> counters;
+    const uint32_t ids[] = {0x20005, 0x15013, 0x20005, 0x18005, 0x1100E, 0x15013, 0x20005, 0x2000E, 0x18005};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        counters.push_back(std::make_unique<CCounter>(CCounter{0, &order, static_cast<int>(i)}));
+        entity.AddEventHandler(ids[i], CountingHandler(*counters.back()));
+    }
+    const struct {
+        uint32_t eventId;
+        std::vector<int> expected;
+    } rows[] = {
+        {0x20005, {0, 2, 6}}, {0x15013, {1, 5}}, {0x18005, {3, 8}}, {0x1100E, {4}}, {0x2000E, {7}},
+        {0x20006, {}},        {0, {}},           {0xFFFFFFFF, {}},
+    };
+    for (const auto& row : rows) {
+        order.clear();
+        QN::CEvent event(row.eventId);
+        entity.DispatchEvent(event);
+        EXPECT_EQ(order, row.expected) << std::hex << row.eventId;
+    }
 }
 
 TEST_F(EntityLife, DestroyRunsOnceAndCallbacksSeeTheProxy) {

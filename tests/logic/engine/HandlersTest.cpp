@@ -4,6 +4,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventIds.h"
+#include "logic/engine/EventIndex.h"
 #include "logic/engine/EventPosting.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
@@ -97,6 +98,49 @@ TEST(HandlerTables, SecondTaskHandlerFreesTheFirst) {
     EXPECT_FALSE(table.Has(6));
 }
 
+TEST(HandlerTables, EventIndexFindsTheRunOfEachId) {
+    const EGL::CEventIndex index({3, 3, 7, 0x20005, 0x20005, 0x20005, 0xFFFFFFFF});
+    const struct {
+        uint32_t eventId;
+        uint32_t first;
+        uint32_t count;
+    } rows[] = {{3, 0, 2}, {7, 2, 1}, {0x20005, 3, 3}, {0xFFFFFFFF, 6, 1}, {0, 0, 0}, {4, 0, 0}, {0x20006, 0, 0}};
+    for (const auto& row : rows) {
+        const EGL::CEventIndex::CRange range = index.Find(row.eventId);
+        EXPECT_EQ(range.count, row.count) << row.eventId;
+        if (row.count != 0)
+            EXPECT_EQ(range.first, row.first) << row.eventId;
+    }
+    EXPECT_EQ(EGL::CEventIndex({}).Find(3).count, 0u);
+
+    // The cache hands out an index only for the very same ids.
+    EGL::CEventIndexCache cache;
+    auto kept = std::make_shared<const EGL::CEventIndex>(std::vector<uint32_t>{1, 2, 2});
+    cache.Keep(kept);
+    EXPECT_EQ(cache.Find({1, 2, 2}), kept);
+    EXPECT_EQ(cache.Find({1, 2}), nullptr);
+    EXPECT_EQ(cache.Find({1, 2, 2, 3}), nullptr);
+}
+
+TEST(HandlerTables, TaskCallsFollowTheirReplacement) {
+    bool freed = false;
+    bool replacedFreed = false;
+    EGL::CTaskHandlerTable table;
+    for (int id : {40, 2, 17})
+        table.Add(id, new CFreedTaskHandler(freed, id));
+    EGL::CTaskHandlerTable::CCall call;
+    for (int id : {2, 17, 40}) {
+        ASSERT_TRUE(table.FindCall(id, call)) << id;
+        EXPECT_EQ(call(nullptr), id);
+    }
+    EXPECT_FALSE(table.FindCall(3, call));
+    table.Add(17, new CFreedTaskHandler(replacedFreed, 99));
+    EXPECT_TRUE(freed);
+    ASSERT_TRUE(table.FindCall(17, call));
+    EXPECT_EQ(call(nullptr), 99);
+    EXPECT_EQ(table.Call(40, nullptr), 40);
+}
+
 TEST(HandlerTables, SecondStateHandlerReplacesTheFirst) {
     CAnswerer answerer;
     EGL::CStateHandlerTable table;
@@ -105,6 +149,16 @@ TEST(HandlerTables, SecondStateHandlerReplacesTheFirst) {
     ASSERT_NE(table.Find(3), nullptr);
     EXPECT_EQ(table.Find(3)->Handle(1000), 500);
     EXPECT_EQ(table.Find(4), nullptr);
+    // The calls the entity's turn makes, for small and large states alike.
+    table.Add(1000, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
+    EGL::CStateHandlerTable::CCall call;
+    ASSERT_TRUE(table.FindCall(3, call));
+    EXPECT_EQ(call(600), 300);
+    ASSERT_TRUE(table.FindCall(1000, call));
+    EXPECT_EQ(call(600), 7);
+    EXPECT_FALSE(table.FindCall(4, call));
+    EXPECT_FALSE(table.FindCall(-1, call));
+    EXPECT_FALSE(table.FindCall(999, call));
 }
 
 TEST_F(Handlers, UnansweredQueriesGiveTheirNeutralValue) {
@@ -259,6 +313,32 @@ TEST(HandlerMap, ModifierAnswersForItsEntityOnly) {
     EXPECT_EQ(EGL::CHandlerMap::Call(0x10002, 0, 3.0f), 3.0f);
     EGL::CHandlerMap::Remove(0x10001, &modifier);
     EXPECT_EQ(EGL::CHandlerMap::Call(0x10001, 0, 3.0f), 3.0f);
+}
+
+TEST(HandlerMap, IdsOfOneSlotKeepTheirOwnModifiers) {
+    struct CTimes : EGL::IEntityValueModifier {
+        explicit CTimes(float f) : factor(f) {}
+        float Modify(int, float value) override { return value * factor; }
+        float factor;
+    } twice(2.0f), thrice(3.0f), other(5.0f);
+    // 0x10005 and 0x20005 share slot 5: a stale id must not answer for the live one.
+    EGL::CHandlerMap::Install(0x10005, &twice);
+    EGL::CHandlerMap::Install(0x20005, &thrice);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10005, 0, 1.0f), 2.0f);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 3.0f);
+    EGL::CHandlerMap::Remove(0x20005, &twice);  // not its modifier: kept
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 3.0f);
+    EGL::CHandlerMap::Remove(0x10005, &twice);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10005, 0, 1.0f), 1.0f);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 3.0f);
+    // A new install replaces the id's modifier wherever it stands.
+    EGL::CHandlerMap::Install(0x10005, &other);
+    EGL::CHandlerMap::Install(0x20005, &other);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 5.0f);
+    EGL::CHandlerMap::Remove(0x20005, &other);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 1.0f);
+    EGL::CHandlerMap::Remove(0x10005, &other);
+    EXPECT_EQ(EGL::CHandlerMap::Call(0x10005, 0, 1.0f), 1.0f);
 }
 
 }  // namespace

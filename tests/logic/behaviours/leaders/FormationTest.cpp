@@ -3,8 +3,12 @@
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventIds.h"
+#include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/MovementBehavior.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/entities/movement/MovementKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,39 @@ TEST(FormationBehavior, ABlockedPlaceIsPulledBackTowardsTheLeader) {
     EXPECT_LT(at.x, 2150.0f);
     EXPECT_NEAR(at.y, 3050.0f, 30.0f);
     EXPECT_FALSE(w.world.Landscape().IsPositionBlocked(at, 1));
+}
+
+// The walking state reads and sets the speed factor on the soldier's only
+// movement instead of sending 0x20022 and 0x2000E: both give the same, and a
+// second movement behaviour, which would take the events too, ends the shortcut.
+TEST(FormationBehavior, TheSpeedFactorShortcutAnswersAsTheEvents) {
+    CSoldierWorld w;
+    const uint32_t leader = w.MeleeGroup({2000.0f, 3000.0f}, 2);
+    const uint32_t id = w.Soldiers(leader).front();
+    EGL::CGLEEntity& soldier = *w.world.Entity(id);
+    GGL::CFormationBehavior& formation = w.Formation(id);
+    EGL::CMovementBehavior* movement = formation.SoleMovement();
+    ASSERT_NE(movement, nullptr);
+    const auto asked = [&soldier] {
+        EGL::CEventGetValueFloat query(EGL::EventId::GetSpeedFactor);
+        soldier.DispatchEvent(query);
+        return query.GetValue();
+    };
+    for (const float factor : {1.0f, 1.375f, 0.5f}) {
+        EGL::CEventValueFloat set(EGL::EventId::SetSpeedFactor, factor);
+        soldier.DispatchEvent(set);
+        EXPECT_EQ(movement->GetSpeedFactor(), asked());
+        movement->SetSpeedFactor(factor * 1.5f);
+        EXPECT_EQ(asked(), factor * 1.5f);
+    }
+    // Far behind a walking leader: faster in its steps, the factor set back after each.
+    w.SendPosition(leader, 0x11002, {3500.0f, 3000.0f});
+    w.Ticks(20);
+    EXPECT_EQ(asked(), 0.75f);
+    EXPECT_GT(soldier.GetPosition().x, 2100.0f);
+
+    soldier.AddBehavior(new GGL::CLeaderMovement());
+    EXPECT_EQ(formation.SoleMovement(), nullptr);
 }
 
 }  // namespace

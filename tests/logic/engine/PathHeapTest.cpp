@@ -1,0 +1,127 @@
+#include "logic/engine/PathHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The searches' results hang on the order equal keys leave the heap, so the
+// heap must keep every entry where a plain binary heap with its tie rules
+// (the left child on equal keys, sifting stops at an equal key) puts it.
+class CPlainHeap {
+public:
+    struct Entry {
+        uint32_t key;
+        uint32_t value;
+    };
+
+    void Push(uint32_t key, uint32_t value) {
+        m_entries.push_back({key, value});
+        size_t i = m_entries.size() - 1;
+        while (i > 1 && m_entries[i / 2].key > key) {
+            m_entries[i] = m_entries[i / 2];
+            i /= 2;
+        }
+        m_entries[i] = {key, value};
+    }
+    void RemoveAt(size_t position) {
+        const Entry moving = m_entries.back();
+        m_entries.pop_back();
+        const size_t size = m_entries.size() - 1;
+        if (position > size)
+            return;
+        size_t i = position;
+        for (;;) {
+            size_t child = 2 * i;
+            if (child > size)
+                break;
+            if (child + 1 <= size && m_entries[child + 1].key < m_entries[child].key)
+                ++child;
+            if (!(m_entries[child].key < moving.key))
+                break;
+            m_entries[i] = m_entries[child];
+            i = child;
+        }
+        m_entries[i] = moving;
+    }
+    size_t Size() const { return m_entries.size() - 1; }
+    const Entry& At(size_t position) const { return m_entries[position]; }
+
+private:
+    std::vector<Entry> m_entries{{0, 0}};
+};
+
+constexpr uint32_t Capacity = 300;
+
+// Where the heap says each value went.
+uint32_t s_positions[1u << 16];
+
+struct CTracker {
+    template <class Entry>
+    static void Placed(const Entry& entry, uint32_t position) {
+        s_positions[entry.value] = position;
+    }
+};
+
+using THeap = EGL::TPathHeap<uint32_t, Capacity, CTracker>;
+
+// Same entries in the same places, and the tracker knows every place.
+void ExpectSame(const THeap& heap, const CPlainHeap& plain, int step) {
+    ASSERT_EQ(heap.GetSize(), plain.Size()) << "step " << step;
+    for (uint32_t p = 1; p <= heap.GetSize(); ++p) {
+        ASSERT_EQ(heap.At(p).key, plain.At(p).key) << "step " << step << " position " << p;
+        ASSERT_EQ(heap.At(p).value, plain.At(p).value) << "step " << step << " position " << p;
+        ASSERT_EQ(s_positions[heap.At(p).value], p) << "step " << step;
+    }
+}
+
+TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsIt) {
+    // Few distinct keys, so that most comparisons meet equal keys.
+    for (const uint32_t keys : {3u, 17u, 1000u}) {
+        static THeap heap;
+        heap.Clear();
+        CPlainHeap plain;
+        std::mt19937 random(keys);
+        uint32_t nextValue = 0;
+        for (int step = 0; step < 20000; ++step) {
+            const uint32_t roll = random() % 10;
+            if (heap.GetSize() + 2 < Capacity && (roll < 5 || heap.IsEmpty())) {
+                const uint32_t key = random() % keys;
+                const uint32_t value = nextValue++ & 0xFFFF;
+                ASSERT_TRUE(heap.Push(key, value));
+                plain.Push(key, value);
+            } else if (roll < 8) {
+                const auto top = heap.Pop();
+                EXPECT_EQ(top.key, plain.At(1).key);
+                EXPECT_EQ(top.value, plain.At(1).value);
+                plain.RemoveAt(1);
+            } else {
+                const uint32_t position = 1 + random() % heap.GetSize();
+                heap.RemoveAt(position);
+                plain.RemoveAt(position);
+            }
+            ExpectSame(heap, plain, step);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(PathHeapTest, RefusesThePushPastItsCapacity) {
+    static EGL::TPathHeap<uint32_t, 4> heap;
+    heap.Clear();
+    EXPECT_TRUE(heap.Push(5, 1));
+    EXPECT_TRUE(heap.Push(5, 2));
+    EXPECT_TRUE(heap.Push(1, 3));
+    EXPECT_FALSE(heap.Push(0, 4));
+    EXPECT_EQ(heap.GetSize(), 3u);
+    EXPECT_EQ(heap.Pop().value, 3u);
+    EXPECT_EQ(heap.Pop().value, 1u);  // the entry moved up stays above an equal key
+    EXPECT_EQ(heap.Pop().value, 2u);
+    EXPECT_TRUE(heap.IsEmpty());
+}
+
+}  // namespace
