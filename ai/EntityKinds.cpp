@@ -3,11 +3,10 @@
 #include "core/IDManager.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EntityProps.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/glue/GlueIDManagers.h"
 
 
 namespace GAI {
@@ -159,17 +158,16 @@ struct STroopRow {
     const char* names[4];
 };
 
-// Tested in this order; every other leader type is recruited at a foundry.
+// Upgrade categories of units, tested in this order; every other category is
+// recruited at a foundry.
 const STroopRow TroopRows[] = {
     {KindBarracks, {"LeaderSword", "LeaderPoleArm", "LeaderBarbarian", "BlackKnightLeaderMace1"}},
     {KindArchery, {"LeaderBow", "LeaderRifle"}},
     {KindStable, {"LeaderCavalry", "LeaderHeavyCavalry"}},
 };
 
-const QN::IIDManager* EntityTypeIDs() {
-    const EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
-    const EGL::CGLEEntitiesProps* props = world ? world->GetParams().entitiesProps : nullptr;
-    return props ? props->GetEntityTypeIDs() : nullptr;
+const QN::IIDManager* UpgradeCategoryIDs() {
+    return GGlue::GetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories);
 }
 
 }  // namespace
@@ -207,12 +205,12 @@ int32_t GetTypeOfKind(int32_t kind) {
     return -1;
 }
 
-int32_t GetTroopKind(uint32_t leaderType) {
-    const QN::IIDManager* ids = EntityTypeIDs();
-    if (ids && leaderType != 0)
+int32_t GetTroopKind(uint32_t upgradeCategory) {
+    const QN::IIDManager* ids = UpgradeCategoryIDs();
+    if (ids && upgradeCategory != 0)
         for (const STroopRow& row : TroopRows)
             for (const char* name : row.names)
-                if (name && ids->GetIDByName(name) == leaderType)
+                if (name && ids->GetIDByName(name) == upgradeCategory)
                     return row.troopKind;
     return KindFoundry;
 }

@@ -4,7 +4,7 @@
 
 // How the computer players sort the game's entities: entity kinds (resources,
 // serfs, buildings by their trade), troop kinds (the recruiting building of a
-// leader type) and the category tests they use. The types are named ids,
+// unit upgrade category) and the category tests they use. The types are named ids,
 // bound to their numbers when the game's id tables load.
 namespace GAI {
 
@@ -50,9 +50,10 @@ int32_t GetEntityKind(uint32_t entityId);
 bool IsSerf(uint32_t entityId);
 // An entity type of the kind; -1 for a kind without one.
 int32_t GetTypeOfKind(int32_t kind);
-// The kind of the building that recruits the leader type: 13 barracks,
-// 15 archery, 14 stable, 16 foundry (also every type not listed).
-int32_t GetTroopKind(uint32_t leaderType);
+// The kind of the building that recruits the units of an upgrade category,
+// by the category's name ("LeaderSword", "LeaderBow", "Cannon1", ...):
+// 13 barracks, 15 archery, 14 stable, 16 foundry (also every category not listed).
+int32_t GetTroopKind(uint32_t upgradeCategory);
 
 // Category tests of an entity.
 bool IsWall(uint32_t entityId);

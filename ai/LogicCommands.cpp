@@ -198,8 +198,8 @@ void SetExperience(uint32_t entityId, int32_t points) {
     SendValue(entityId, EventSetExperience, points);
 }
 
-void BuyLeader(uint32_t leaderType, uint32_t buildingId) {
-    SendValue(buildingId, EventBuyLeader, static_cast<int32_t>(leaderType));
+void BuyLeader(uint32_t upgradeCategory, uint32_t buildingId) {
+    SendValue(buildingId, EventBuyLeader, static_cast<int32_t>(upgradeCategory));
 }
 
 void BuildCannon(uint32_t cannonType, uint32_t foundryId) {

@@ -30,7 +30,10 @@ void SendEntityEvent15037(uint32_t entityId, uint32_t targetId);
 void SendEntityEvent15002(uint32_t entityId);
 void SendEntityEvent15003(uint32_t entityId);
 void SetExperience(uint32_t entityId, int32_t points);
-void BuyLeader(uint32_t leaderType, uint32_t buildingId);
+// A barracks, archery or stable trains a leader of the unit upgrade
+// category (at its player's current level); a foundry builds the cannon
+// entity type.
+void BuyLeader(uint32_t upgradeCategory, uint32_t buildingId);
 void BuildCannon(uint32_t cannonType, uint32_t foundryId);
 // False when the building is gone or has no free slot the serf reaches.
 bool SendSerfToBuildingSlot(uint32_t serfId, uint32_t buildingId);

@@ -416,6 +416,12 @@ uint32_t GetUpgradeTypeOfType(uint32_t type) {
     return props ? props->upgrade.type : 0;
 }
 
+uint32_t GetUnitTypeOfUpgradeCategory(int32_t player, uint32_t category) {
+    const GGL::CPlayerStatus* status = Player(player);
+    const auto* upgrades = status ? dynamic_cast<const GGL::CUpgradeManager*>(status->dorvainUpgradeManager) : nullptr;
+    return upgrades && category != 0 ? upgrades->GetTypeOfCategory(category) : 0;
+}
+
 int32_t GetGoodOfResourceSlot(int32_t slot) {
     static constexpr int32_t Goods[] = {1, 9, 3, 7, 5, 11, 13};
     return slot >= 0 && slot < 7 ? Goods[slot] : -1;

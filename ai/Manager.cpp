@@ -58,6 +58,21 @@ T* FindById(const std::vector<std::unique_ptr<T>>& records, uint32_t entityId) {
     return nullptr;
 }
 
+// Moves the record to index `placed` and counts it, unless it stands before
+// that index already (an id the file names twice). The lists are updated in
+// their order, so a loaded game keeps the order of the saved one rather than
+// the order in which loading the entities made the records again.
+template <class T>
+void PlaceInSavedOrder(std::vector<std::unique_ptr<T>>& records, const T* record, size_t& placed) {
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [record](const std::unique_ptr<T>& held) { return held.get() == record; });
+    const auto at = records.begin() + static_cast<std::ptrdiff_t>(std::min(placed, records.size()));
+    if (found == records.end() || found < at)
+        return;
+    std::rotate(at, found, found + 1);
+    ++placed;
+}
+
 // Shuts the record down, deletes it and erases it; false when it is not in the sequence.
 template <class T>
 bool Remove(std::vector<std::unique_ptr<T>>& records, const CObject* record) {
@@ -369,6 +384,7 @@ void CManager::Load(QN::IStream& stream) {
     formatter->ReadBlockBegin(PlayersTag, QN::IFormatter::DescriptorVersion);
     const uint32_t players = formatter->ReadUInt32();
     std::array<bool, MaxPlayerId + 1> seen{};
+    size_t placed = 0;
     for (uint32_t i = 0; i < players; ++i) {
         const uint32_t playerId = formatter->ReadUInt32();
         if (playerId > MaxPlayerId || seen[playerId]) {
@@ -379,15 +395,18 @@ void CManager::Load(QN::IStream& stream) {
         CPlayer* player = FindPlayer(playerId);
         if (!player)
             player = CreatePlayer({playerId, {}});
+        PlaceInSavedOrder(m_lists->players, player, placed);
         player->Load(*formatter);
     }
     formatter->ReadBlockEnd(PlayersTag);
 
     formatter->ReadBlockBegin(StaticsTag, QN::IFormatter::DescriptorVersion);
     const uint32_t statics = formatter->ReadUInt32();
+    placed = 0;
     for (uint32_t i = 0; i < statics; ++i) {
         const uint32_t entityId = formatter->ReadUInt32();
         if (CEntityStatic* record = FindById(m_lists->statics, entityId)) {
+            PlaceInSavedOrder(m_lists->statics, record, placed);
             record->Load(*formatter);
             continue;
         }
@@ -399,9 +418,11 @@ void CManager::Load(QN::IStream& stream) {
 
     formatter->ReadBlockBegin(DynamicsTag, QN::IFormatter::DescriptorVersion);
     const uint32_t dynamics = formatter->ReadUInt32();
+    placed = 0;
     for (uint32_t i = 0; i < dynamics; ++i) {
         const uint32_t entityId = formatter->ReadUInt32();
         if (CEntityDynamic* record = FindById(m_lists->dynamics, entityId)) {
+            PlaceInSavedOrder(m_lists->dynamics, record, placed);
             record->Load(*formatter);
             continue;
         }

@@ -10,8 +10,11 @@
 #include "ai/LogicCommands.h"
 #include "ai/LogicQueries.h"
 #include "ai/Player.h"
+#include "core/IDManager.h"
+#include "core/Log.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -129,13 +132,16 @@ int LuaFunc_Army_SetSize(EScr::CLuaState* L) {
     return 0;
 }
 
+// The script names what to buy by its upgrade category ("LeaderSword", ...),
+// as the barracks reads it: the barracks gets the category and trains the
+// player's current level of it, the foundry the cannon type of that level.
 int LuaFunc_Army_BuyLeader(EScr::CLuaState* L) {
     CArmyFighting* army = ScriptArgs::Army(L, 1, 2, "Army_BuyLeader");
-    const uint32_t type = army ? ScriptArgs::EntityType(L, 3, "Army_BuyLeader") : 0;
-    if (type == 0)
+    const uint32_t category = army ? ScriptArgs::UpgradeCategory(L, 3, "Army_BuyLeader") : 0;
+    if (category == 0)
         return 0;
-    // The buildings that recruit the type; none, nothing is bought.
-    const auto list = CPlayerComponentEntityLists::ListOfKind(GetTroopKind(type));
+    // The buildings that recruit the category; none, nothing is bought.
+    const auto list = CPlayerComponentEntityLists::ListOfKind(GetTroopKind(category));
     const std::vector<CEntity*>& buildings = army->GetOwner()->GetEntityLists().Get(list);
     if (buildings.empty())
         return 0;
@@ -145,10 +151,15 @@ int LuaFunc_Army_BuyLeader(EScr::CLuaState* L) {
     const uint32_t buildingId = building->GetEntityId();
     if (IsBuildingUnfinished(buildingId))
         return 0;
-    if (EGL::IsTypeInCategory(type, GGL::CategoryCannon.GetID()))
+    const uint32_t player = army->GetOwner()->GetPlayerId();
+    const uint32_t type = GetUnitTypeOfUpgradeCategory(static_cast<int32_t>(player), category);
+    const QN::IIDManager* categories = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories);
+    QN::Log("Computer player %u's army %d orders a unit of %s at building %u.\n", player, army->GetSlot(),
+            categories->GetNameByID(category), buildingId);
+    if (type != 0 && EGL::IsTypeInCategory(type, GGL::CategoryCannon.GetID()))
         BuildCannon(type, buildingId);
     else
-        BuyLeader(type, buildingId);
+        BuyLeader(category, buildingId);
     return 0;
 }
 

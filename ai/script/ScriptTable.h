@@ -26,7 +26,7 @@ void RegisterScriptFunctions(EScr::CLuaState* state);
 // truncated toward zero, a missing argument reads 0), positions and lengths
 // in world units. Arguments are untrusted: a player without computer player,
 // an army outside 0-9, an entity without the record a function needs, an
-// unknown entity type or a position that is not a finite number logs one
+// unknown entity type or upgrade category or a position that is not a finite number logs one
 // script error naming the function, and the function does nothing.
 namespace ScriptArgs {
 
@@ -56,6 +56,9 @@ int32_t ArmySlot(EScr::CLuaState* L, int index, const char* function);
 uint32_t EntityType(EScr::CLuaState* L, int index, const char* function);
 // The same test for an id already read.
 uint32_t KnownEntityType(int32_t id, const char* function);
+// An upgrade-category argument that the game's upgrade-category table
+// names; 0 (and one error) otherwise.
+uint32_t UpgradeCategory(EScr::CLuaState* L, int index, const char* function);
 
 }  // namespace ScriptArgs
 

@@ -1,8 +1,9 @@
 // Greenvale's computer player as its map script sets it up through the
 // table AI: player 2 buys serfs up to its limit, builds its residence and
-// farm, anchors its army, whose callback sends it toward its first
-// waypoint. A game saved at turn 1,500 ("ai.bin" with it) and loaded
-// into a fresh game runs to turn 3,000 with the straight run's checksums.
+// farm, anchors its army, staffs it with a leader and soldiers the script
+// made, and walks its waypoints as its callback says. A game saved at turn
+// 1,500 ("ai.bin" with it) and loaded into a fresh game runs to turn 3,000
+// with the straight run's checksums.
 #include "GreenvaleGame.h"
 #include "ai/Army.h"
 #include "ai/Formation.h"
@@ -11,7 +12,10 @@
 #include "ai/Village.h"
 #include "core/IDManager.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EntityManager.h"
+#include "logic/entities/AttachmentTypes.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
@@ -55,18 +59,6 @@ protected:
         }
         return *player;
     }
-    std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            if (m_logic->GetTurn() % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                records.push_back(std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum));
-            }
-            m_logic->Tick();
-        }
-        return records;
-    }
 };
 
 TEST_F(GreenvaleComputerPlayer, DoesWhatTheMapScriptAsksAndGoesOnAlikeAfterALoad) {
@@ -90,9 +82,26 @@ TEST_F(GreenvaleComputerPlayer, DoesWhatTheMapScriptAsksAndGoesOnAlikeAfterALoad
     EXPECT_FALSE(Computer().GetVillage().GetExpansion().HasConstructions());
     GAI::CArmyFighting& army = Computer().GetArmy(0);
     EXPECT_TRUE(army.GetAnchor().IsAnchored());
-    // The callback has let the army set out for its first waypoint.
-    EXPECT_EQ(army.GetFormation().GetWaypoints().GetIndex(), 0);
-    EXPECT_GE(Global("Westmoor_WaypointsReached"), 1);
+    // The formation the script made walked the round twice; its callback
+    // answered 1 four times (before the start, at both waypoints, at the
+    // first again) and keeps it at the field, where its soldiers stand by it.
+    EXPECT_EQ(army.GetFormation().GetMemberCount(), 1u);
+    EXPECT_EQ(army.GetFormation().GetWaypoints().GetRuns(), 1);
+    EXPECT_EQ(army.GetFormation().GetWaypoints().GetIndex(), 1);
+    EXPECT_EQ(Global("Westmoor_WaypointsReached"), 4);
+    EGL::CGLEEntity* leader = EGL::GetEntityByID(static_cast<uint32_t>(Global("Westmoor_Leader")));
+    const EGL::CGLEEntity* field = EGL::GetEntityByID(EGL::GetEntityManager()->GetEntityIDByName("Field1"));
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_LT(leader->GetPosition().Distance(field->GetPosition()), 600.0f);
+    EXPECT_EQ(EGL::Count(leader->GetAttachable().LinksToEntities(), GGL::ATTACHMENT_LEADER_SOLDIER.GetID()), 3u);
+    for (const auto& [type, link] : leader->GetAttachable().LinksToEntities()) {
+        if (type == GGL::ATTACHMENT_LEADER_SOLDIER.GetID()) {
+            const EGL::CGLEEntity* soldier = EGL::GetEntityByID(link.id);
+            ASSERT_NE(soldier, nullptr);
+            EXPECT_LT(soldier->GetPosition().Distance(leader->GetPosition()), 400.0f);
+        }
+    }
     End();
 
     ASSERT_NE(Start(), nullptr);

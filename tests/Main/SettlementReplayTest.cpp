@@ -173,6 +173,10 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     const int32_t serfsBefore = Buildings("PU_Serf").first;
 
     Checksums straight;
+    // The serf bought at turn 50 came out of the headquarters (the war that
+    // starts at 35 seconds may take serfs later).
+    game.RunTo(100, &straight);
+    EXPECT_EQ(Buildings("PU_Serf").first, serfsBefore + 1);
     game.RunTo(SaveTurn, &straight);
     const fs::path save = m_dir.Path() / "Save";
     fs::create_directories(save);
@@ -199,11 +203,9 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     EXPECT_EQ(farms.first, farmsBefore.first + 1);
     EXPECT_EQ(farms.second, farms.first);
     EXPECT_GT(EmployedFarmers(logic), employedBefore);
-    // Every worker type keeps its motivation, so the village centres stay open
-    // and the serf bought at turn 50 came out of the headquarters.
+    // Every worker type keeps its motivation, so the village centres stay open.
     ASSERT_NE(Attraction(logic), nullptr);
     EXPECT_FALSE(Attraction(logic)->AreVillageCentersLocked());
-    EXPECT_EQ(Buildings("PU_Serf").first, serfsBefore + 1);
 
     // A second run gives the same checksums every tenth turn.
     Checksums again;

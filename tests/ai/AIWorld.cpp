@@ -4,6 +4,7 @@
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/glue/GlueIDManagers.h"
 #include "logic/world/TestTypes.h"
 
 namespace AITest {
@@ -38,11 +39,17 @@ CAIWorld::CAIWorld() : CLeaderWorld(Rows()) {
     residence->constructionInfo.constructionSite = residenceSiteType;
     residence->constructionInfo.cost.Set(1, 100.0f);
     residenceType = world.AddType("PB_Residence1", std::move(residence));
-    bowLeaderType = world.AddType("LeaderBow", EntitiesTest::TestUnitProps());
-    cavalryLeaderType = world.AddType("LeaderCavalry", EntitiesTest::TestUnitProps());
-    swordLeaderType = world.AddType("LeaderSword", EntitiesTest::TestUnitProps());
+    swordCategory = m_upgradeCategories->AddID("LeaderSword", 0);
+    bowCategory = m_upgradeCategories->AddID("LeaderBow", 0);
+    cavalryCategory = m_upgradeCategories->AddID("LeaderCavalry", 0);
+    cannonCategory = m_upgradeCategories->AddID("Cannon1", 0);
+    GGlue::SetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories, m_upgradeCategories.get());
     // The named ids learn the types made after the world.
     EGL::ResolveStaticIDs();
+}
+
+CAIWorld::~CAIWorld() {
+    GGlue::SetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories, nullptr);
 }
 
 std::vector<uint32_t> CAIWorld::Near(int player, float x, float y, float radius) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
 #include "logic/behaviours/leaders/LeaderWorld.h"
 
 #include <cstdint>
@@ -12,10 +14,13 @@ namespace AITest {
 // two sectors (a wall across x = 16), with the named types the computer
 // players sort into kinds: "PU_Serf", "XD_IronPit1", "PB_Barracks1" (with the
 // site "ZB_ConstructionSite_Barracks1"), "PB_Residence1" (a site, costs 100
-// of good 1) and the leader names "LeaderBow", "LeaderCavalry", "LeaderSword".
+// of good 1), and the unit upgrade categories "LeaderSword", "LeaderBow",
+// "LeaderCavalry" and "Cannon1" in the published upgrade-category table (no
+// player has them until a test adds them to its unit upgrades).
 class CAIWorld : public LeadersTest::CLeaderWorld {
 public:
     CAIWorld();
+    ~CAIWorld();
 
     static std::vector<std::string> Rows();
     // A cell's world point.
@@ -29,9 +34,13 @@ public:
     uint32_t barracksSiteType = 0;
     uint32_t residenceType = 0;
     uint32_t residenceSiteType = 0;
-    uint32_t bowLeaderType = 0;
-    uint32_t cavalryLeaderType = 0;
-    uint32_t swordLeaderType = 0;
+    uint32_t swordCategory = 0;
+    uint32_t bowCategory = 0;
+    uint32_t cavalryCategory = 0;
+    uint32_t cannonCategory = 0;
+
+private:
+    QN::TReleasePtr<QN::CIDManagerEx> m_upgradeCategories{QN::CIDManagerEx::Create()};
 };
 
 }  // namespace AITest

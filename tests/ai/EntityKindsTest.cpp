@@ -64,14 +64,15 @@ TEST(AIEntityKinds, AnEntityOfASiteIsKind35) {
     EXPECT_FALSE(GAI::IsConstructionSite(barracks));
 }
 
-TEST(AIEntityKinds, LeaderTypesAreRecruitedByTheirBuilding) {
+TEST(AIEntityKinds, UnitUpgradeCategoriesAreRecruitedByTheirBuilding) {
     CAIWorld w;
-    EXPECT_EQ(GAI::GetTroopKind(w.swordLeaderType), GAI::KindBarracks);
-    EXPECT_EQ(GAI::GetTroopKind(w.bowLeaderType), GAI::KindArchery);
-    EXPECT_EQ(GAI::GetTroopKind(w.cavalryLeaderType), GAI::KindStable);
-    // Every other type, named or not, goes to the foundry.
-    EXPECT_EQ(GAI::GetTroopKind(w.leaderType), GAI::KindFoundry);
+    EXPECT_EQ(GAI::GetTroopKind(w.swordCategory), GAI::KindBarracks);
+    EXPECT_EQ(GAI::GetTroopKind(w.bowCategory), GAI::KindArchery);
+    EXPECT_EQ(GAI::GetTroopKind(w.cavalryCategory), GAI::KindStable);
+    EXPECT_EQ(GAI::GetTroopKind(w.cannonCategory), GAI::KindFoundry);
+    // Every other id, named or not, goes to the foundry.
     EXPECT_EQ(GAI::GetTroopKind(0), GAI::KindFoundry);
+    EXPECT_EQ(GAI::GetTroopKind(w.cannonCategory + 1), GAI::KindFoundry);
 }
 
 TEST(AIEntityKinds, CategoryTestsAndRecruitingKinds) {

@@ -351,6 +351,41 @@ TEST_F(ComputerPlayersFile, LoadingIntoAFreshGameRestoresThePlayers) {
     EXPECT_EQ(Manager().FindPlayer(1)->GetAnchor().GetPosition().x, 10.0f);
 }
 
+// Loading makes the records again in the order the entities are read, which
+// need not be the order they were made in: the lists are updated in their
+// order, so the load puts them back into the saved order.
+TEST_F(ComputerPlayersFile, LoadingKeepsTheSavedOrderOfPlayersAndRecords) {
+    const uint32_t second = m_world->Create(m_world->UnitType(0, 0.0f), {2500.0f, 500.0f}, 2);
+    Manager().CreateDynamicEntityRecord(second, 2);
+    const auto ids = [](const auto& records) {
+        std::vector<uint32_t> out;
+        for (const auto& record : records)
+            out.push_back(record->GetEntityId());
+        return out;
+    };
+    const std::vector<uint32_t> statics = ids(Manager().GetStaticRecords());
+    const std::vector<uint32_t> dynamics = ids(Manager().GetDynamicRecords());
+    ASSERT_EQ(statics.size(), 2u);
+    ASSERT_EQ(dynamics, (std::vector<uint32_t>{m_unit, second}));
+    const std::vector<uint8_t> saved = Saved();
+
+    GAI::CManager::FreeInstance();
+    Manager().Create();
+    // Player 2's records first, each list the other way round.
+    Manager().CreateDynamicEntityRecord(second, 2);
+    Manager().CreateDynamicEntityRecord(m_unit, 1);
+    Manager().CreateStaticEntityRecord(statics[1], 2);
+    Manager().CreateStaticEntityRecord(statics[0], 1);
+    ASSERT_EQ(Manager().GetPlayers().front()->GetPlayerId(), 2u);
+    ASSERT_EQ(LoadError(saved), "");
+    ASSERT_EQ(Manager().GetPlayers().size(), 2u);
+    EXPECT_EQ(Manager().GetPlayers()[0]->GetPlayerId(), 1u);
+    EXPECT_EQ(Manager().GetPlayers()[1]->GetPlayerId(), 2u);
+    EXPECT_EQ(ids(Manager().GetStaticRecords()), statics);
+    EXPECT_EQ(ids(Manager().GetDynamicRecords()), dynamics);
+    EXPECT_EQ(Saved(), saved);
+}
+
 TEST_F(ComputerPlayersFile, DamagedFilesFailWithAMessage) {
     const std::vector<uint8_t> good = Saved();
     std::vector<uint8_t> version = good;

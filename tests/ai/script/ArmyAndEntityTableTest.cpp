@@ -8,17 +8,26 @@
 #include "ai/Player.h"
 #include "ai/script/ScriptTable.h"
 #include "core/Log.h"
+#include "core/Object.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/DorvainProps.h"
+#include "logic/entities/buildings/BarrackBehavior.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/game/Goods.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/game/PlayerAttraction.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/game/UpgradeManager.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 #include "script/LuaCompat.h"
@@ -71,11 +80,13 @@ protected:
         QN::CloseLogFile();
     }
 
-    // A cannon, a foundry and three levels of one tower category.
+    // A cannon, a foundry and three levels of one tower category; player 1's
+    // unit upgrades start "LeaderSword" with the test leader and "Cannon1"
+    // with the cannon.
     void AddTypes() {
         auto cannon = EntitiesTest::TestUnitProps();
         cannon->categories = {GGL::CategoryCannon.GetID()};
-        cannonType = w.world.AddType("Cannon1", std::move(cannon));
+        cannonType = w.world.AddType("PV_TestCannon", std::move(cannon));
         foundryType = w.world.AddType("PB_Foundry1", EntitiesTest::TestBuildingProps());
         for (int level = 2; level >= 0; --level) {
             auto props = EntitiesTest::TestBuildingProps();
@@ -92,13 +103,37 @@ protected:
         record.category = TowerCategory;
         record.firstBuilding = tower[0];
         GGL::GetLogicProperties()->buildingUpgrades.push_back(record);
+        auto* units = dynamic_cast<GGL::CUpgradeManager*>(w.world.Player(1).dorvainUpgradeManager);
+        units->AddCategory(w.swordCategory, w.leaderType);
+        units->AddCategory(w.cannonCategory, cannonType);
     }
 
-    // A building of player 1 with its record and the buy orders it gets noted.
-    uint32_t Building(uint32_t type, float x, float y) {
+    // A barracks that trains leaders (one second in "TL_TEST_TRAIN", then
+    // out by "TL_TEST_LEAVE"); its name makes it one to the computer players.
+    uint32_t TrainingBarracksType() {
+        auto behavior = std::make_unique<GGL::CBarrackBehaviorProperties>();
+        behavior->behaviorClass = GGL::CBarrackBehavior::ClassId;
+        for (uint32_t& list : behavior->trainingTaskList)
+            list = w.ListId("TL_TEST_TRAIN");
+        behavior->leaveTaskList = w.ListId("TL_TEST_LEAVE");
+        behavior->trainingTime = 1.0f;
+        auto props = EntitiesTest::TestBuildingProps();
+        props->doorPos = {0.0f, -300.0f};
+        props->leavePos = {0.0f, -500.0f};
+        props->AddBehaviorProps(std::move(behavior));
+        const uint32_t type = w.world.AddType("PB_Barracks2", std::move(props));
+        EGL::ResolveStaticIDs();
+        return type;
+    }
+
+    // A building of player 1 with its record and (unless it answers them
+    // itself) the buy orders it gets noted.
+    uint32_t Building(uint32_t type, float x, float y, bool noted = true) {
         const uint32_t id = w.Create(type, CAIWorld::Cell(x, y));
         if (!GAI::CManager::GetInstance().FindEntityRecord(id))
             GAI::CManager::GetInstance().CreateStaticEntityRecord(id, 1);
+        if (!noted)
+            return id;
         w.world.Entity(id)->AddEventHandler(0x15035, new COrderRecorder(orders, id, "leader"));
         w.world.Entity(id)->AddEventHandler(0x17016, new COrderRecorder(orders, id, "cannon"));
         return id;
@@ -176,8 +211,8 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
 
     for (auto [name, value] : std::vector<std::pair<const char*, double>>{
              {"first", first}, {"second", second}, {"third", third}, {"markA", markA}, {"markB", markB},
-             {"worker", markA}, {"unknown", 9999}, {"leaderType", w.leaderType}, {"swordType", w.swordLeaderType},
-             {"bowType", w.bowLeaderType}, {"cannonType", cannonType}, {"unknownType", 99999}}) {
+             {"worker", markA}, {"unknown", 9999}, {"leaderType", w.leaderType}, {"swordCategory", w.swordCategory},
+             {"bowCategory", w.bowCategory}, {"cannonCategory", w.cannonCategory}, {"unknownType", 99999}}) {
         ASSERT_TRUE(EScr::DoString(w.world.Script(), ("Ids = Ids or {} Ids." + std::string(name) + " = " +
                                                       std::to_string(static_cast<int64_t>(value)))
                                                          .c_str()));
@@ -244,9 +279,10 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
     EXPECT_GT(Number("Distance"), 1.0);
 
     Run("StepBuy");
+    // The barracks get the category, the foundry the cannon type of its level.
     const std::vector<std::string> expected{
-        "leader " + std::to_string(w.swordLeaderType) + " at " + std::to_string(nearBarracks),
-        "leader " + std::to_string(w.swordLeaderType) + " at " + std::to_string(farBarracks),
+        "leader " + std::to_string(w.swordCategory) + " at " + std::to_string(nearBarracks),
+        "leader " + std::to_string(w.swordCategory) + " at " + std::to_string(farBarracks),
         "cannon " + std::to_string(cannonType) + " at " + std::to_string(foundry)};
     EXPECT_EQ(orders, expected);
 
@@ -273,6 +309,71 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
     EXPECT_EQ(Army(0).GetAnchor().GetRodeLength(), 15.0f);
     EXPECT_TRUE(Record(first).IsLeaderAiEnabled());
     EXPECT_TRUE(Army(0).GetFormation().GetWaypoints().IsEmpty());
+}
+
+TEST_F(AIScriptArmyAndEntity, ALeaderBoughtByCategoryIsTrainedAtTheNearestFinishedBarracks) {
+    const uint32_t barracksType = TrainingBarracksType();
+    const uint32_t farBarracks = Building(barracksType, 24.0f, 26.0f, false);
+    const uint32_t nearBarracks = Building(barracksType, 9.0f, 14.0f, false);
+    GGL::CBuilding& near = *GGL::CBuilding::FromEntity(w.world.Entity(nearBarracks));
+    near.SetConstructionProgress(0.5f);
+    // The test leader costs 100 gold here; the player may have units.
+    const_cast<GGL::CGLDorvainProps*>(dynamic_cast<const GGL::CGLDorvainProps*>(EGL::GetEntityTypeProps(w.leaderType)))
+        ->cost.Set(GGL::GoodGold, 100.0f);
+    GGL::CPlayerStatus& player = w.world.Player(1);
+    QN::CastByClassId<GGL::CPlayerAttractionHandler>(player.attractionHandler)->aiPlayerFlag = true;
+    player.resources.Set(GGL::GoodGold, 50.0f);
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), ("Ids = {swordCategory = " + std::to_string(w.swordCategory) +
+                                                  ", bowCategory = " + std::to_string(w.bowCategory) +
+                                                  ", unknownCategory = 999}")
+                                                     .c_str()));
+    auto trained = [&](uint32_t barracks) {
+        return GGL::CBuilding::FromEntity(w.world.Entity(barracks))
+            ->GetAttachedEntities(GGL::ATTACHMENT_FIGHTER_BARRACKS.GetID());
+    };
+    w.AiPlayer(1).SetAiEnabled(true);
+    w.Ticks(2);  // the armies start
+    Run("StepRecruitAnchor");
+
+    // No archery; the nearest barracks unfinished; too little gold: nothing.
+    Run("StepRecruitNoArchery");
+    Run("StepRecruit");
+    near.SetConstructionProgress(1.0f);
+    Run("StepRecruit");
+    EXPECT_TRUE(trained(nearBarracks).empty());
+    EXPECT_TRUE(trained(farBarracks).empty());
+    EXPECT_EQ(player.resources.Get(GGL::GoodGold), 50.0f);
+    EXPECT_EQ(ScriptErrors(), 0);
+
+    player.resources.Set(GGL::GoodGold, 150.0f);
+    QN::InitLog(m_logPath.c_str(), 0);
+    Run("StepRecruit");
+    const std::vector<uint32_t> leaders = trained(nearBarracks);
+    ASSERT_EQ(leaders.size(), 1u);
+    EXPECT_TRUE(trained(farBarracks).empty());
+    const uint32_t leader = leaders.front();
+    EXPECT_EQ(w.world.Entity(leader)->GetType(), w.leaderType);
+    EXPECT_EQ(w.world.Entity(leader)->GetTaskListID(), w.ListId("TL_TEST_TRAIN"));
+    EXPECT_EQ(player.resources.Get(GGL::GoodGold), 50.0f);
+
+    // An unknown category: one error, nothing bought.
+    Run("StepRecruitUnknown");
+    EXPECT_EQ(trained(nearBarracks).size(), 1u);
+    EXPECT_EQ(ScriptErrors(), 1);
+
+    // Trained and out of the barracks, it is one the army can take.
+    auto inBarracks = [&] {
+        const uint32_t list = w.world.Entity(leader)->GetTaskListID();
+        return list == w.ListId("TL_TEST_TRAIN") || list == w.ListId("TL_TEST_LEAVE");
+    };
+    for (int turn = 0; turn < 100 && inBarracks(); ++turn)
+        w.Ticks(1);
+    ASSERT_FALSE(inBarracks());
+    QN::InitLog(m_logPath.c_str(), 0);
+    Run("StepRecruitJoins");
+    EXPECT_EQ(Text("Failures"), "");
+    EXPECT_EQ(Record(leader).GetLineLink().GetArmy(), &Army(0));
+    EXPECT_EQ(ScriptErrors(), 0);
 }
 
 TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnArmyBeforeItStartsWithDistinctLeaders) {

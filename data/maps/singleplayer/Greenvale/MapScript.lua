@@ -301,7 +301,8 @@ end
 -- then a farm near that site, rebuilds what is destroyed, and at 60
 -- seconds (its time line) upgrades a farm. Its army 0 is anchored south of
 -- the headquarters and takes on unemployed leaders (at 1 and 5 seconds, by
--- the time line). The army is sent on a round from the deer's pasture to
+-- the time line), a sword leader with three soldiers made by the script
+-- first. The army is sent on a round from the deer's pasture to
 -- the field; its callback lets it go on until it has walked the round
 -- twice, then it stays at the field. The log tells what the computer
 -- player does.
@@ -335,12 +336,13 @@ function Westmoor_Start()
 	AI.TimeLine_AddEvent("WestmoorUpgrade", 60, "Westmoor_Upgrade")
 end
 
--- The army: anchored with a rode of 8 cells and given its round. It is
--- staffed with the unemployed-leader functions only: leaders made here with
--- AI.Entity_CreateFormation hold up the other players' units on this map.
+-- The army: anchored with a rode of 8 cells and given its round. A sword
+-- leader with three soldiers is made west of the anchor, facing it, at
+-- experience level 1; it stands unemployed until the army takes it on.
 function Westmoor_Army()
 	local p = Westmoor_Player
 	AI.Army_SetAnchor(p, 0, 10500, 6000, 800)
+	Westmoor_Leader = AI.Entity_CreateFormation(p, Entities.PU_LeaderSword1, 0, 3, 10000, 6000, 10500, 6000, 1, 3)
 	AI.Entity_ConnectUnemployedLeaderToArmy(p, 0, 3)
 	-- A waypoint is the cell its entity stands on now.
 	AI.Army_AddWaypoint(p, 0, Logic.GetEntityIDByName("Deer1"))

@@ -115,16 +115,17 @@ function StepEnemy()
     Distance = AI.Army_GetDistanceBetweenAnchorAndEnemy(1, 0)
 end
 
+-- What to buy is named by its unit upgrade category.
 function StepBuy()
     -- Anchored: the barracks nearest the anchor; unanchored: the first one.
-    AI.Army_BuyLeader(1, 0, Ids.swordType)
-    AI.Army_BuyLeader(1, 1, Ids.swordType)
-    AI.Army_BuyLeader(1, 0, Ids.cannonType)
+    AI.Army_BuyLeader(1, 0, Ids.swordCategory)
+    AI.Army_BuyLeader(1, 1, Ids.swordCategory)
+    AI.Army_BuyLeader(1, 0, Ids.cannonCategory)
     -- No archery: nothing.
-    AI.Army_BuyLeader(1, 0, Ids.bowType)
+    AI.Army_BuyLeader(1, 0, Ids.bowCategory)
     -- The nearest barracks is unfinished: nothing.
     AI.Army_SetAnchor(1, 3, 300, 1300, 500)
-    AI.Army_BuyLeader(1, 3, Ids.swordType)
+    AI.Army_BuyLeader(1, 3, Ids.swordCategory)
 end
 
 function StepRebuild()
@@ -163,7 +164,7 @@ function StepErrors()
         function() Expect("rate of 9", AI.Army_GetOccupancyRate(9, 0), 0) end,
         function() Expect("troops of 12", AI.Army_GetNumberOfTroops(1, 12), 0) end,
         function() Expect("refreshing of 9", AI.Army_IsRefreshing(9, 0), false) end,
-        function() AI.Army_BuyLeader(1, 12, Ids.swordType) end,
+        function() AI.Army_BuyLeader(1, 12, Ids.swordCategory) end,
         function() AI.Army_BuyLeader(1, 0, Ids.unknownType) end,
         function() AI.Army_BuyLeader(1, 0, -3) end,
         function() Expect("enemy player of 9", AI.Army_GetPlayerIdOfEnemy(9, 0), 0) end,
@@ -187,4 +188,27 @@ function StepErrors()
         call()
     end
     BadCalls = table.getn(calls)
+end
+
+-- A leader bought at a real barracks: trained there, then taken into the army.
+function StepRecruitAnchor()
+    AI.Army_SetAnchor(1, 0, 900, 1000, 500)
+end
+
+function StepRecruit()
+    AI.Army_BuyLeader(1, 0, Ids.swordCategory)
+end
+
+function StepRecruitNoArchery()
+    AI.Army_BuyLeader(1, 0, Ids.bowCategory)
+end
+
+function StepRecruitUnknown()
+    AI.Army_BuyLeader(1, 0, Ids.unknownCategory)
+end
+
+function StepRecruitJoins()
+    Expect("leaders", AI.Player_GetNumberOfLeaders(1), 1)
+    AI.Entity_ConnectUnemployedLeaderToArmy(1, 0, 0)
+    Expect("recruit in army", AI.Army_GetNumberOfTroops(1, 0), 1)
 end
