@@ -33,20 +33,12 @@ protected:
     // Runs to `last`, taking the checksum before every tenth turn as the game
     // modes do, with the weather's state, turn and the movement's speed factor.
     std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            if (m_logic->GetTurn() % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                const GGL::CWeatherHandler& weather = *m_logic->GetWeatherHandler();
-                records.push_back(std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum) + " weather " +
-                                  std::to_string(weather.GetCurrentWeatherState()) + " at " +
-                                  std::to_string(weather.GetPeriodTurn()) + " speed " +
-                                  std::to_string(m_logic->GetEngine().GetGameTime().globalMoveSpeedModifier));
-            }
-            m_logic->Tick();
-        }
-        return records;
+        return GreenvaleGame::RunTo(last, [this] {
+            const GGL::CWeatherHandler& weather = *m_logic->GetWeatherHandler();
+            return " weather " + std::to_string(weather.GetCurrentWeatherState()) + " at " +
+                   std::to_string(weather.GetPeriodTurn()) + " speed " +
+                   std::to_string(m_logic->GetEngine().GetGameTime().globalMoveSpeedModifier);
+        });
     }
 };
 

@@ -73,4 +73,21 @@ bool GreenvaleGame::LoadGame(const char* folder) {
     return true;
 }
 
+std::vector<std::string> GreenvaleGame::RunTo(int32_t last, const std::function<std::string()>& describe,
+                                               const std::function<void(int32_t)>& before) {
+    std::vector<std::string> records;
+    while (m_logic->GetTurn() < last) {
+        const int32_t turn = m_logic->GetTurn();
+        if (before)
+            before(turn);
+        if (turn % 10 == 0) {
+            uint32_t checksum = 0;
+            m_logic->GetSyncChecksum(&checksum);
+            records.push_back(std::to_string(turn) + ": " + std::to_string(checksum) + (describe ? describe() : ""));
+        }
+        m_logic->Tick();
+    }
+    return records;
+}
+
 }  // namespace QNTest

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QNTest {
 
@@ -31,6 +34,11 @@ protected:
     // computer players' "ai.bin" in the same folder.
     bool SaveGame(const char* folder);
     bool LoadGame(const char* folder);
+    // Runs the game to turn `last`: `before(turn)` ahead of each turn, and
+    // ahead of every tenth turn a record "turn: checksum" (the checksum as the
+    // game modes take it) followed by what `describe()` adds.
+    std::vector<std::string> RunTo(int32_t last, const std::function<std::string()>& describe = {},
+                                   const std::function<void(int32_t)>& before = {});
 
     QNTest::TempDir m_dir;
     std::unique_ptr<Framework::CGameEnvironment> m_environment;

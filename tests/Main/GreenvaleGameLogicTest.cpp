@@ -170,8 +170,9 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
     lua_pop(m_script, 1);
     // Beside the walkers, the thrower that joins at 20 seconds, the six crops the field plants and
-    // the five entities player 2's computer player has bought and built by then.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6 + 5);
+    // the five entities player 2's computer player has bought and built by then, and the
+    // leader with three soldiers its map script made.
+    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6 + 5 + 4);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);

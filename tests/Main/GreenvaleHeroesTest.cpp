@@ -70,37 +70,32 @@ protected:
     // Checksum, both heroes, the wolves and the watchman's urgency every tenth turn;
     // the orders at turns 200 (summon by player 2, then by 1) and 250 (camouflage, not charged).
     std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            const int32_t turn = m_logic->GetTurn();
-            if (turn == 200) {
-                Order(SummonCommand, "Hero5", 2);
-                m_foreignWolves = Wolves();
-                Order(SummonCommand, "Hero5", 1);
-            }
-            if (turn == 250)
-                Order(CamouflageCommand, "Hero1", 1);
-            if (turn % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                std::string record = std::to_string(turn) + ": " + std::to_string(checksum) + Describe("Hero1") +
-                                     Describe("Hero5") + " wolves " + std::to_string(Wolves());
-                if (EGL::CGLEEntity* watchman = EGL::GetEntityByID(Named("Watchman1"))) {
-                    EGL::CEventGetValueInt urgency(UrgencyQuery);
-                    watchman->DispatchEvent(urgency);
-                    record += " urgency " + std::to_string(urgency.GetValue());
-                }
-                records.push_back(record);
-                if (EGL::CGLEEntity* knight = EGL::GetEntityByID(Named("Hero1"))) {
-                    if (knight->GetTaskState() == GGL::CHeroBehavior::ComaState)
-                        m_comaSeen = true;
-                    else if (m_comaSeen && knight->GetHealth() > 0)
-                        m_wokenHealth = knight->GetHealth();
-                }
-            }
-            m_logic->Tick();
+        return GreenvaleGame::RunTo(last, [this] { return Record(); }, [this](int32_t turn) { Orders(turn); });
+    }
+    void Orders(int32_t turn) {
+        if (turn == 200) {
+            Order(SummonCommand, "Hero5", 2);
+            m_foreignWolves = Wolves();
+            Order(SummonCommand, "Hero5", 1);
         }
-        return records;
+        if (turn == 250)
+            Order(CamouflageCommand, "Hero1", 1);
+    }
+    // Also notes the knight's coma and its health on waking.
+    std::string Record() {
+        std::string record = Describe("Hero1") + Describe("Hero5") + " wolves " + std::to_string(Wolves());
+        if (EGL::CGLEEntity* watchman = EGL::GetEntityByID(Named("Watchman1"))) {
+            EGL::CEventGetValueInt urgency(UrgencyQuery);
+            watchman->DispatchEvent(urgency);
+            record += " urgency " + std::to_string(urgency.GetValue());
+        }
+        if (EGL::CGLEEntity* knight = EGL::GetEntityByID(Named("Hero1"))) {
+            if (knight->GetTaskState() == GGL::CHeroBehavior::ComaState)
+                m_comaSeen = true;
+            else if (m_comaSeen && knight->GetHealth() > 0)
+                m_wokenHealth = knight->GetHealth();
+        }
+        return record;
     }
 
     size_t m_foreignWolves = 99;

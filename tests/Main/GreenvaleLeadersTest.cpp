@@ -44,17 +44,8 @@ protected:
     }
     // The checksum and both leaders' health every tenth turn.
     std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            if (m_logic->GetTurn() % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                records.push_back(std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum) + " " +
-                                  std::to_string(HealthOf(m_sword)) + " " + std::to_string(HealthOf(m_spear)));
-            }
-            m_logic->Tick();
-        }
-        return records;
+        return GreenvaleGame::RunTo(
+            last, [this] { return " " + std::to_string(HealthOf(m_sword)) + " " + std::to_string(HealthOf(m_spear)); });
     }
 
     uint32_t m_sword = 0;

@@ -70,25 +70,17 @@ protected:
     }
     // The checksum, the site's and building's state and the farmers' steps every tenth turn.
     std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            if (m_logic->GetTurn() % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                std::string record = std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum);
-                record += EGL::GetEntityByID(m_site) ? " site" : " built";
-                if (auto* building = GGL::CBuilding::FromEntity(EGL::GetEntityByID(m_building)))
-                    record += " " + std::to_string(building->GetConstructionProgress());
-                for (uint32_t farmer : m_farmers) {
-                    const int32_t step = StepOf(farmer);
-                    record += " step " + std::to_string(step);
-                    m_steps.insert(step);
-                }
-                records.push_back(record);
+        return GreenvaleGame::RunTo(last, [this] {
+            std::string record = EGL::GetEntityByID(m_site) ? " site" : " built";
+            if (auto* building = GGL::CBuilding::FromEntity(EGL::GetEntityByID(m_building)))
+                record += " " + std::to_string(building->GetConstructionProgress());
+            for (uint32_t farmer : m_farmers) {
+                const int32_t step = StepOf(farmer);
+                record += " step " + std::to_string(step);
+                m_steps.insert(step);
             }
-            m_logic->Tick();
-        }
-        return records;
+            return record;
+        });
     }
 
     uint32_t m_site = 0;

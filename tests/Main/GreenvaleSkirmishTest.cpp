@@ -48,22 +48,14 @@ protected:
     }
     // The checksum, the seed and every fighter's health every tenth turn.
     std::vector<std::string> RunTo(int32_t last) {
-        std::vector<std::string> records;
-        while (m_logic->GetTurn() < last) {
-            if (m_logic->GetTurn() % 10 == 0) {
-                uint32_t checksum = 0;
-                m_logic->GetSyncChecksum(&checksum);
-                std::string record = std::to_string(m_logic->GetTurn()) + ": " + std::to_string(checksum) + " seed " +
-                                     std::to_string(m_logic->GetEngine().GetRandomSeed());
-                for (uint32_t id : m_units) {
-                    const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
-                    record += " " + std::to_string(unit ? unit->GetHealth() : -1);
-                }
-                records.push_back(record);
+        return GreenvaleGame::RunTo(last, [this] {
+            std::string record = " seed " + std::to_string(m_logic->GetEngine().GetRandomSeed());
+            for (uint32_t id : m_units) {
+                const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+                record += " " + std::to_string(unit ? unit->GetHealth() : -1);
             }
-            m_logic->Tick();
-        }
-        return records;
+            return record;
+        });
     }
     int32_t Health(uint32_t id) {
         const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
