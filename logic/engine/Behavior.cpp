@@ -17,7 +17,8 @@ CGLEEntity* CGLEBehavior::GetEntity() const {
 }
 
 CMovingEntity* CGLEBehavior::GetMovingEntity() const {
-    return dynamic_cast<CMovingEntity*>(GetEntity());
+    CGLEEntity* entity = GetEntity();
+    return entity ? entity->AsMovingEntity() : nullptr;
 }
 
 const QN::CFieldInfo* CGLEBehavior::GetFieldTable() {

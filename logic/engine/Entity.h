@@ -24,6 +24,7 @@ class CGLEEntityProps;
 class CGLETaskArgs;
 class CGLETaskList;
 class CMovementBehavior;
+class CMovingEntity;
 class ISlot;
 
 // What the display writes about an entity: identity, kind and placement.
@@ -154,6 +155,10 @@ public:
     // Takes over the state of an entity this one replaces.
     virtual void CopyStateFrom(CGLEEntity& other);
     virtual void OnHealthChanged(int32_t /*oldHealth*/) {}
+    // The entity as a moving entity; null for other classes. Answers as
+    // dynamic_cast does, without comparing type names on every call.
+    virtual CMovingEntity* AsMovingEntity() { return nullptr; }
+    virtual const CMovingEntity* AsMovingEntity() const { return nullptr; }
 
     // IEntityDisplay
     ISlot* GetBehaviorSlot(uint32_t index) const override;

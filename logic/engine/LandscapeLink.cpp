@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <typeinfo>
 
 namespace EGL {
 
@@ -74,25 +72,16 @@ void ForEachNearby(const C2DVector& centre, float radius, F&& f) {
     }
 }
 
-// The entity as a moving entity, or null: dynamic_cast's answer, kept per
-// type_info object (a cast compares type names; the test runs on hundreds of
-// entities per searched cell).
-const CMovingEntity* AsMovingEntity(const CGLEEntity& entity) {
-    struct CKnownType {
-        const std::type_info* type;
-        bool moving;
-    };
-    static CKnownType known[16] = {};
-    static size_t count = 0;
-    const std::type_info& type = typeid(entity);
-    for (size_t i = 0; i < count; ++i) {
-        if (known[i].type == &type)
-            return known[i].moving ? static_cast<const CMovingEntity*>(&entity) : nullptr;
-    }
-    const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
-    if (count < std::size(known))
-        known[count++] = {&type, moving != nullptr};
-    return moving;
+// True when some point of region (column, row) lies within the radius of the
+// centre. An entity is filed in the region under its position, so a region
+// beyond the radius holds none within it; one unit of slack covers rounding.
+bool RegionReaches(int32_t column, int32_t row, const C2DVector& centre, float radius) {
+    const float lowX = static_cast<float>(column) * CRegionArray::RegionSize;
+    const float lowY = static_cast<float>(row) * CRegionArray::RegionSize;
+    const float dx = std::max({lowX - centre.x, 0.0f, centre.x - (lowX + CRegionArray::RegionSize)});
+    const float dy = std::max({lowY - centre.y, 0.0f, centre.y - (lowY + CRegionArray::RegionSize)});
+    const float reach = radius + 1.0f;
+    return dx * dx + dy * dy <= reach * reach;
 }
 
 // True when `test` holds for a filed entity within the radius, of any
@@ -107,6 +96,8 @@ bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
     for (int32_t r = row - reach; r <= row + reach; ++r) {
         for (int32_t c = col - reach; c <= col + reach; ++c) {
             const CRegion* region = regions.GetRegion(c, r);
+            if (region && !RegionReaches(c, r, centre, radius))
+                continue;
             for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
                 for (const CGLEEntity* entity : region->GetList(category)) {
                     if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity))
@@ -266,14 +257,14 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
         return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity) {
             if (&entity == except)
                 return false;
-            const CMovingEntity* moving = AsMovingEntity(entity);
+            const CMovingEntity* moving = entity.AsMovingEntity();
             return moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
         });
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {
         if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > RangeSquared)
             return;
-        const auto* moving = dynamic_cast<const CMovingEntity*>(&entity);
+        const CMovingEntity* moving = entity.AsMovingEntity();
         near = moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
     });
     return near;

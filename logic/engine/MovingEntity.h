@@ -31,6 +31,8 @@ public:
     void CopyStateFrom(CGLEEntity& other) override;
     // Hurt by its whole health, then feedback 0x23003 with reason 4.
     virtual void Drown();
+    CMovingEntity* AsMovingEntity() override { return this; }
+    const CMovingEntity* AsMovingEntity() const override { return this; }
 
     void SetTargetPosition(const C2DVector& position) { m_targetPosition = position; }
     const C2DVector& GetTargetPosition() const { return m_targetPosition; }

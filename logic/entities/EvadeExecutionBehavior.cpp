@@ -147,7 +147,7 @@ void CEvadeExecutionBehavior::OnGetStateAndPriority(CEventGetEvadeStateAndPriori
     if (!entity)
         return;
     event->state = state;
-    const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(entity);
+    const EGL::CMovingEntity* moving = entity->AsMovingEntity();
     if (moving && moving->GetMovementState() == EGL::CMovingEntity::MovementMoving) {
         EGL::CEventGetValueBool movement(EvasionEvent::MovementQuery);
         entity->DispatchEvent(movement);

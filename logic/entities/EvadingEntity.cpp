@@ -49,7 +49,7 @@ const CFieldInfo* WaitFieldTable() {
 }
 
 bool IsWalking(const EGL::CGLEEntity& entity) {
-    const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(&entity);
+    const EGL::CMovingEntity* moving = entity.AsMovingEntity();
     return moving && moving->GetMovementState() == EGL::CMovingEntity::MovementMoving;
 }
 

@@ -214,10 +214,9 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     if (const EGL::CGLELandscape* landscape = Landscape())
         landscape->GetLastFreePositionOnLine(base, free);
 
-    // A blocked place pushes a standing leader a little towards it. The
-    // distance first: most places are free, and the cast costs more.
+    // A blocked place pushes a standing leader a little towards it.
     const bool placeBlocked = free.Distance(wanted) > BlockedPlaceDistance;
-    auto* moving = placeBlocked ? dynamic_cast<EGL::CMovingEntity*>(&leader) : nullptr;
+    EGL::CMovingEntity* moving = placeBlocked ? leader.AsMovingEntity() : nullptr;
     if (moving && moving->GetMovementState() != EGL::CMovingEntity::MovementMoving &&
         leader.GetTaskState() != LeaderWalkState) {
         const EGL::C2DVector away = (wanted - base).Normalized();

@@ -80,7 +80,7 @@ void CBehaviorWalkCommand::OnWalkOrder(QN::CEvent* event) {
 bool CBehaviorWalkCommand::IsPointTaken(const EGL::CGLEEntity& self, const EGL::C2DVector& point) const {
     EGL::CNearbyEntityIterator search(point, SearchRadius, PersonUnitMask, nullptr, 0);
     while (search.Next()) {
-        const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(search.Current());
+        const EGL::CMovingEntity* moving = search.Current()->AsMovingEntity();
         if (moving && moving != &self && moving->GetTargetPosition().DistanceSquared(point) < TakenDistanceSquared)
             return true;
     }

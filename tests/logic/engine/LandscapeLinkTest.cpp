@@ -183,6 +183,29 @@ TEST_F(LandscapeLink, FreePositionsKeepClearOfOtherWalkersTargets) {
     EXPECT_EQ(far.y, 1000.0f);
 }
 
+// Walkers just within and just beyond 4000 of the cell in eight directions,
+// from a cell near a region corner, so that they stand in several regions.
+TEST_F(LandscapeLink, FreePositionsSeeWalkersUpTo4000AwayInEveryRegionAround) {
+    m_world->NewMap(320, 320);
+    const C2DVector cell{9700.0f, 9700.0f};
+    const uint32_t type = WalkerType(false);
+    const float diagonal = 0.70710678f;
+    const C2DVector directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {diagonal, diagonal}, {-diagonal, diagonal},
+                                    {diagonal, -diagonal}, {-diagonal, -diagonal}};
+    for (const C2DVector& direction : directions) {
+        for (const float distance : {3990.0f, 4010.0f}) {
+            const C2DVector at{cell.x + distance * direction.x, cell.y + distance * direction.y};
+            auto& walker = dynamic_cast<EGL::CMovingEntity&>(Entity(Create(type, 1, -1, at)));
+            walker.SetTargetPosition(cell);
+            const C2DVector found = Land().FindFreePosition(cell, CGrid::Blocked, nullptr);
+            const bool taken = found.x != cell.x || found.y != cell.y;
+            EXPECT_EQ(taken, distance < 4000.0f) << "walker at (" << at.x << ", " << at.y << ")";
+            walker.Kill(false);
+            Ticks(1);
+        }
+    }
+}
+
 TEST_F(LandscapeLink, AWalkerThatCanDrownDrownsOnABlockedCellUnderWater) {
     Flood();
     ASSERT_TRUE(Land().IsBlockedUnderWater({2100.0f, 2100.0f}));
