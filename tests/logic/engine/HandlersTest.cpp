@@ -108,8 +108,9 @@ TEST(HandlerTables, EventIndexFindsTheRunOfEachId) {
     for (const auto& row : rows) {
         const EGL::CEventIndex::CRange range = index.Find(row.eventId);
         EXPECT_EQ(range.count, row.count) << row.eventId;
-        if (row.count != 0)
+        if (row.count != 0) {
             EXPECT_EQ(range.first, row.first) << row.eventId;
+        }
     }
     EXPECT_EQ(EGL::CEventIndex({}).Find(3).count, 0u);
 
