@@ -176,15 +176,16 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
                 continue;
             const uint32_t turn = first ? 0 : TurnCost[(k - reached) & 7];
             const uint32_t gn = g + 8 * (static_cast<uint32_t>(std::max(cost, 0)) + turn) + (steps < 7 ? 1 : 0);
+            // Most neighbours were reached as cheaply before: they are
+            // dropped before the heuristic is worked out.
+            const bool visited = IsVisited(n);
+            if (visited && gn >= (s.nodes[n] >> 8))
+                continue;
             const uint32_t h = Heuristic(n);
             if (gn + h > MaxG)
                 continue;
-            if (IsVisited(n)) {
-                if (gn >= (s.nodes[n] >> 8))
-                    continue;
-                if ((s.nodes[n] & Closed) == 0)
-                    RemoveFromHeap(n);
-            }
+            if (visited && (s.nodes[n] & Closed) == 0)
+                RemoveFromHeap(n);
             MarkVisited(n);
             s.nodes[n] = (gn << 8) | k;
             if (!Push(n, gn, h))

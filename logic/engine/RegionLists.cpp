@@ -84,10 +84,9 @@ void CRegionArray::Add(CGLEEntity& entity) {
     const int32_t category = CategoryOf(entity);
     if (index < 0 || category < 0)
         return;
+    Append(entity, index, category);
     CRegion& region = m_regions[static_cast<size_t>(index)];
-    CRegion::EntityList& list = region.m_lists[category];
-    list.push_back(&entity);
-    entity.SetFiledInRegions(true);
+    const CRegion::EntityList& list = region.m_lists[category];
     if (category == OrnamentalCategory)
         CountChange(region);
     if (category != DuplicateKillCategory)
@@ -103,30 +102,39 @@ void CRegionArray::Add(CGLEEntity& entity) {
     }
 }
 
-bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category) {
+void CRegionArray::Append(CGLEEntity& entity, int32_t index, int32_t category) {
+    m_regions[static_cast<size_t>(index)].m_lists[category].push_back(&entity);
+    entity.SetFiledInRegions(true);
+    if (category == PersonUnitsCategory)
+        m_personCells.Insert(entity, index % m_perRow, index / m_perRow);
+}
+
+bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category, const C2DVector& filedAt) {
     if (!SwapRemoveAndShrink(region.m_lists[category], &entity))
         return false;
+    if (category == PersonUnitsCategory)
+        m_personCells.Remove(entity, filedAt);
     if (category == static_cast<int32_t>(OrnamentalCategory))
         CountChange(region);
     return true;
 }
 
 void CRegionArray::Remove(CGLEEntity& entity) {
-    Unfile(entity, GetRegionIndexAt(entity.GetPosition()));
+    Unfile(entity, GetRegionIndexAt(entity.GetPosition()), entity.GetPosition());
 }
 
-void CRegionArray::Unfile(CGLEEntity& entity, int32_t index) {
+void CRegionArray::Unfile(CGLEEntity& entity, int32_t index, const C2DVector& filedAt) {
     if (!entity.IsFiledInRegions())
         return;
     entity.SetFiledInRegions(false);
     const int32_t category = CategoryOf(entity);
     if (category < 0)
         return;
-    if (index >= 0 && RemoveFrom(m_regions[static_cast<size_t>(index)], entity, category))
+    if (index >= 0 && RemoveFrom(m_regions[static_cast<size_t>(index)], entity, category, filedAt))
         return;
     // Not where its position says: no list may keep a pointer to it.
     for (CRegion& region : m_regions) {
-        if (RemoveFrom(region, entity, category))
+        if (RemoveFrom(region, entity, category, filedAt))
             return;
     }
 }
@@ -138,9 +146,12 @@ bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition) {
     if (newIndex < 0)
         return false;
     const int32_t oldIndex = GetRegionIndexAt(oldPosition);
-    if (oldIndex == newIndex)
+    if (oldIndex == newIndex) {
+        if (CategoryOf(entity) == PersonUnitsCategory)
+            m_personCells.Move(entity, oldPosition);
         return true;
-    Unfile(entity, oldIndex);
+    }
+    Unfile(entity, oldIndex, oldPosition);
     Add(entity);
     return true;
 }
@@ -153,10 +164,7 @@ void CRegionArray::Rebuild(int32_t cellsX, int32_t cellsY) {
                 entity->SetFiledInRegions(false);
         }
     }
-    m_regions.clear();
-    m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
-    m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
-    m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
+    Resize(cellsX, cellsY);
     if (!store)
         return;
     for (int32_t s = 1; s <= store->GetHighestUsedSlot(); ++s) {
@@ -164,6 +172,14 @@ void CRegionArray::Rebuild(int32_t cellsX, int32_t cellsY) {
         if (entity && entity->IsRegistered() && entity->HasValidPosition())
             Add(*entity);
     }
+}
+
+void CRegionArray::Resize(int32_t cellsX, int32_t cellsY) {
+    m_regions.clear();
+    m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
+    m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
+    m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
+    m_personCells.Reset(m_perRow * RegionCells, m_rows * RegionCells);
 }
 
 void CRegionArray::CompactAfterLoad() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/GridCellLists.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,8 @@ class CRegionArray {
 public:
     static constexpr float RegionSize = 3200.0f;
     static constexpr int32_t RegionCells = 32;
+    // The category whose entities are also filed by cell.
+    static constexpr int32_t PersonUnitsCategory = 1;
 
     // The region index of a position; -1 off the regions.
     int32_t GetRegionIndexAt(const C2DVector& position) const;
@@ -54,6 +57,8 @@ public:
     const CRegion* GetRegion(int32_t column, int32_t row) const;
     int32_t GetRegionsPerRow() const { return m_perRow; }
     int32_t GetRows() const { return m_rows; }
+    // The entities of the person units' lists, filed by cell as well.
+    const CGridCellLists& GetPersonCells() const { return m_personCells; }
     // Raised with every change counter of a region (the region information reads it).
     uint32_t GetChangeCounter() const { return m_changeCounter; }
 
@@ -79,12 +84,18 @@ public:
     void DebugOutput() const;
 
 private:
-    bool RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category);
+    // `filedAt` is the position the entity was filed at.
+    bool RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category, const C2DVector& filedAt);
     // Takes a filed entity out of its list, looked for first in the region of the index.
-    void Unfile(CGLEEntity& entity, int32_t index);
+    void Unfile(CGLEEntity& entity, int32_t index, const C2DVector& filedAt);
     void CountChange(CRegion& region);
+    // Sizes the regions (and their cells) to a map of the given cells, all empty.
+    void Resize(int32_t cellsX, int32_t cellsY);
+    // Pushes a filed entity onto its list (and cell list).
+    void Append(CGLEEntity& entity, int32_t index, int32_t category);
 
     std::vector<CRegion> m_regions;
+    CGridCellLists m_personCells;
     int32_t m_perRow = 0;
     int32_t m_rows = 0;
     uint32_t m_changeCounter = 0;

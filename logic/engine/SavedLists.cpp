@@ -36,10 +36,7 @@ void CRegionArray::ImportIds(int32_t cellsX, int32_t cellsY, const std::vector<C
                 entity->SetFiledInRegions(false);
         }
     }
-    m_regions.clear();
-    m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
-    m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
-    m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
+    Resize(cellsX, cellsY);
     if (!store)
         return;
     const size_t count = std::min(saved.size(), m_regions.size());
@@ -53,8 +50,7 @@ void CRegionArray::ImportIds(int32_t cellsX, int32_t cellsY, const std::vector<C
                     entity->GetAccessCategory() != category ||
                     GetRegionIndexAt(entity->GetPosition()) != static_cast<int32_t>(r))
                     continue;
-                region.m_lists[category].push_back(entity);
-                entity->SetFiledInRegions(true);
+                Append(*entity, static_cast<int32_t>(r), category);
             }
         }
     }

@@ -35,7 +35,6 @@ constexpr int32_t Hostile = 3;
 constexpr int32_t Closed = 1000;
 constexpr int32_t StandingCost = 100;
 constexpr int32_t HostileCost = 200;
-constexpr int32_t PersonUnitsCategory = 1;
 
 enum class ESearchKind { Worker, Soldier, Leader };
 
@@ -105,31 +104,29 @@ void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
     s_context.y0 = centre(static_cast<int32_t>(startCell >> 16), static_cast<int32_t>(goalCell >> 16));
 }
 
-// The penalties of a search are found cell by cell as the search reads them.
-// The units of a region list under the window are sorted into the cells
-// they stand on when the search first reads a cell they may cover, and a
-// unit is asked its questions only when the search reads a cell it covers,
-// once per search. A cell's penalty is the maximum over the units covering
-// it, so it is the same whatever the order.
+// The penalties of a search are found cell by cell as the search reads them,
+// from the region lists' cell lists of person units: the units standing on
+// a cell are asked their questions when the search first reads a cell they
+// cover, once per search. A cell's penalty is the maximum over the units
+// covering it, so it is the same whatever the order. The units taken are
+// those filed in the regions under the window's cells and the cells before them.
 struct SLazyPenalties {
     static constexpr int32_t Side = SUnitSearchContext::Size + 1;  // units' own cells: one more row and column
-    static constexpr int32_t Capacity = 8192;
-    static constexpr int32_t MaxRegions = 4;  // per axis: the window's 65 cells of units span at most three
 
     bool active = false;
     uint32_t leaderId = 0;
-    int32_t count = 0;
-    int16_t head[Side * Side];
-    int16_t next[Capacity];
-    EGL::CGLEEntity* units[Capacity];
-    int16_t answers[Capacity];  // -1 until asked
+    const EGL::CGridCellLists* cells = nullptr;
     uint8_t known[SUnitSearchContext::Size * SUnitSearchContext::Size];
-    // The regions under the window, from (firstColumn, firstRow), and whether each is sorted in.
+    // The highest penalty one unit can give in this search.
+    int32_t highest = 0;
+    // The highest penalty of the units standing on each cell, from one cell
+    // before the window; -1 until read.
+    int16_t unitsPenalty[Side * Side];
+    // The regions under the window, from (firstColumn, firstRow).
     int32_t firstColumn = 0;
     int32_t firstRow = 0;
     int32_t lastColumn = -1;
     int32_t lastRow = -1;
-    bool filed[MaxRegions][MaxRegions];
 };
 
 SLazyPenalties s_lazy;
@@ -138,141 +135,43 @@ int32_t RegionOfCell(int32_t cell) {
     return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
 }
 
-// floor(v / 100) as an integer, without the library's floor: the quotient
-// truncated, one less where that rounded up a negative quotient.
-int32_t CellOf(float v) {
-    const float q = v / 100.0f;
-    const int32_t t = static_cast<int32_t>(q);
-    return static_cast<float>(t) > q ? t - 1 : t;
-}
-
-// The units of one region list whose 2 x 2 cells reach into the grid, in
-// the list's order. Each unit is read from memory once per search: the units
-// a few places ahead are fetched while one is looked at.
-template <class Visit>
-void ForEachUnitOfRegion(const SUnitSearchContext& c, int32_t column, int32_t row, Visit&& visit) {
-    constexpr size_t Ahead = 4;
-    const EGL::CRegionArray* regions = EGL::GetRegionArray();
-    const EGL::CRegion* region = regions ? regions->GetRegion(column, row) : nullptr;
-    if (!region)
-        return;
-    const EGL::CRegion::EntityList& list = region->GetList(PersonUnitsCategory);
-    const size_t size = list.size();
-    for (size_t i = 0; i < std::min(Ahead, size); ++i) {
-        if (list[i])
-            __builtin_prefetch(&list[i]->GetPosition());
-    }
-    for (size_t i = 0; i < size; ++i) {
-        if (i + Ahead < size && list[i + Ahead])
-            __builtin_prefetch(&list[i + Ahead]->GetPosition());
-        EGL::CGLEEntity* entity = list[i];
-        if (!entity || entity->GetID() == static_cast<uint32_t>(c.searcherId))
-            continue;
-        const int32_t cx = CellOf(entity->GetPosition().x);
-        const int32_t cy = CellOf(entity->GetPosition().y);
-        if (cx + 1 < c.x0 - SUnitSearchContext::Half || cx >= c.x0 + SUnitSearchContext::Half ||
-            cy + 1 < c.y0 - SUnitSearchContext::Half || cy >= c.y0 + SUnitSearchContext::Half)
-            continue;
-        visit(*entity, cx, cy);
-    }
-}
-
-// The units of the region lists under the grid whose 2 x 2 cells reach into it.
-template <class Visit>
-void ForEachUnitUnderGrid(const SUnitSearchContext& c, Visit&& visit) {
-    if (!EGL::GetRegionArray())
-        return;
-    const int32_t low = -SUnitSearchContext::Half - 1;
-    const int32_t high = SUnitSearchContext::Half - 1;
-    for (int32_t row = std::max(RegionOfCell(c.y0 + low), 0); row <= RegionOfCell(c.y0 + high); ++row) {
-        for (int32_t column = std::max(RegionOfCell(c.x0 + low), 0); column <= RegionOfCell(c.x0 + high); ++column)
-            ForEachUnitOfRegion(c, column, row, visit);
-    }
-}
-
 // Standing units raise by their penalty; moving ones never count, and those
 // that do not answer stand.
 int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
     return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity, leaderId);
 }
 
-// More units than the lists hold: every one is asked at once.
-void AskAllAtOnce() {
-    SUnitSearchContext& c = s_context;
-    s_lazy.active = false;
-    std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
-    ForEachUnitUnderGrid(c, [&c](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
-        const int32_t have = c.LowestOfFour(cx, cy);
-        if (have >= HighestPenalty())
-            return;
-        const int32_t penalty = StandingPenalty(entity, s_lazy.leaderId);
-        if (penalty > have)
-            c.Raise(cx, cy, penalty);
-    });
-}
-
-// Sorts the units of one region list into their cells, once per search;
-// false when the lists are full.
-bool FileRegion(int32_t column, int32_t row) {
-    bool& filed = s_lazy.filed[row - s_lazy.firstRow][column - s_lazy.firstColumn];
-    if (filed)
-        return true;
-    filed = true;
-    const SUnitSearchContext& c = s_context;
-    bool full = false;
-    ForEachUnitOfRegion(c, column, row, [&](EGL::CGLEEntity& entity, int32_t cx, int32_t cy) {
-        if (s_lazy.count == SLazyPenalties::Capacity) {
-            full = true;
-            return;
-        }
-        const int32_t at = (cy - c.y0 + SUnitSearchContext::Half + 1) * SLazyPenalties::Side +
-                           (cx - c.x0 + SUnitSearchContext::Half + 1);
-        const int32_t k = s_lazy.count++;
-        s_lazy.units[k] = &entity;
-        s_lazy.answers[k] = -1;
-        s_lazy.next[k] = s_lazy.head[at];
-        s_lazy.head[at] = static_cast<int16_t>(k);
-    });
-    return !full;
-}
-
-// Files the regions that may hold units covering the grid cell (column,
-// row): units on that cell or on the cell before it on either axis, with
-// one cell to spare on each side should a position's cell and region round apart.
-bool FileRegionsAround(int32_t column, int32_t row) {
-    const SUnitSearchContext& c = s_context;
-    const int32_t x = column + c.x0 - SUnitSearchContext::Half;
-    const int32_t y = row + c.y0 - SUnitSearchContext::Half;
-    const int32_t rowHigh = std::min(RegionOfCell(y + 1), s_lazy.lastRow);
-    const int32_t columnHigh = std::min(RegionOfCell(x + 1), s_lazy.lastColumn);
-    for (int32_t r = std::max(RegionOfCell(y - 2), s_lazy.firstRow); r <= rowHigh; ++r) {
-        for (int32_t q = std::max(RegionOfCell(x - 2), s_lazy.firstColumn); q <= columnHigh; ++q) {
-            if (!FileRegion(q, r))
-                return false;
-        }
+// The highest penalty of the units standing on the window's unit cell `at`
+// (cell (column - 1, row - 1) of the window): up to the highest one unit can give.
+int32_t UnitsPenalty(int32_t at) {
+    const EGL::CGridCellLists& cells = *s_lazy.cells;
+    const uint32_t searcher = static_cast<uint32_t>(s_context.searcherId);
+    const int32_t x = at % SLazyPenalties::Side - 1 + s_context.x0 - SUnitSearchContext::Half;
+    const int32_t y = at / SLazyPenalties::Side - 1 + s_context.y0 - SUnitSearchContext::Half;
+    int32_t best = 0;
+    for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None && best < s_lazy.highest;
+         k = cells.At(k).next) {
+        const EGL::CGridCellLists::CEntry& e = cells.At(k);
+        if (e.regionColumn < s_lazy.firstColumn || e.regionColumn > s_lazy.lastColumn ||
+            e.regionRow < s_lazy.firstRow || e.regionRow > s_lazy.lastRow || e.entity->GetID() == searcher)
+            continue;
+        best = std::max(best, StandingPenalty(*e.entity, s_lazy.leaderId));
     }
-    return true;
+    s_lazy.unitsPenalty[at] = static_cast<int16_t>(best);
+    return best;
 }
 
+// A unit covers its own cell and the next on each axis.
 int32_t LazyPenalty(int32_t column, int32_t row) {
     const int32_t cell = row * SUnitSearchContext::Size + column;
     if (s_lazy.known[cell])
         return s_context.penalties[cell];
-    if (!FileRegionsAround(column, row)) {
-        AskAllAtOnce();
-        return s_context.penalties[cell];
-    }
-    const int32_t highest = HighestPenalty();
+    const int32_t first = row * SLazyPenalties::Side + column;
+    const int32_t covering[4] = {first, first + 1, first + SLazyPenalties::Side, first + SLazyPenalties::Side + 1};
     int32_t best = 0;
-    for (int32_t dy = 0; dy < 2; ++dy) {
-        for (int32_t dx = 0; dx < 2; ++dx) {
-            for (int32_t k = s_lazy.head[(row + dy) * SLazyPenalties::Side + column + dx]; k >= 0 && best < highest;
-                 k = s_lazy.next[k]) {
-                if (s_lazy.answers[k] < 0)
-                    s_lazy.answers[k] = static_cast<int16_t>(StandingPenalty(*s_lazy.units[k], s_lazy.leaderId));
-                best = std::max<int32_t>(best, s_lazy.answers[k]);
-            }
-        }
+    for (int32_t i = 0; i < 4 && best < s_lazy.highest; ++i) {
+        const int32_t known = s_lazy.unitsPenalty[covering[i]];
+        best = std::max(best, known >= 0 ? known : UnitsPenalty(covering[i]));
     }
     s_lazy.known[cell] = 1;
     s_context.penalties[cell] = best;
@@ -287,20 +186,22 @@ void BuildGrid() {
     c.centreY = static_cast<float>(c.y0) * 100.0f;
     EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
     s_lazy.leaderId = searcher ? GroupLeader(*searcher) : 0;
-    s_lazy.active = true;
-    s_lazy.count = 0;
-    std::fill(std::begin(s_lazy.head), std::end(s_lazy.head), static_cast<int16_t>(-1));
+    const EGL::CRegionArray* regions = EGL::GetRegionArray();
+    s_lazy.active = regions != nullptr;
     std::fill(std::begin(s_lazy.known), std::end(s_lazy.known), static_cast<uint8_t>(0));
-    std::fill(&s_lazy.filed[0][0], &s_lazy.filed[0][0] + sizeof(s_lazy.filed), false);
+    std::fill(std::begin(s_lazy.unitsPenalty), std::end(s_lazy.unitsPenalty), static_cast<int16_t>(-1));
+    s_lazy.highest = HighestPenalty();
+    if (!regions) {
+        std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
+        return;
+    }
+    s_lazy.cells = &regions->GetPersonCells();
     const int32_t low = -SUnitSearchContext::Half - 1;
     const int32_t high = SUnitSearchContext::Half - 1;
     s_lazy.firstColumn = std::max(RegionOfCell(c.x0 + low), 0);
     s_lazy.firstRow = std::max(RegionOfCell(c.y0 + low), 0);
-    s_lazy.lastColumn = EGL::GetRegionArray() ? RegionOfCell(c.x0 + high) : -1;
-    s_lazy.lastRow = EGL::GetRegionArray() ? RegionOfCell(c.y0 + high) : -1;
-    if (s_lazy.lastColumn - s_lazy.firstColumn >= SLazyPenalties::MaxRegions ||
-        s_lazy.lastRow - s_lazy.firstRow >= SLazyPenalties::MaxRegions)
-        AskAllAtOnce();
+    s_lazy.lastColumn = RegionOfCell(c.x0 + high);
+    s_lazy.lastRow = RegionOfCell(c.y0 + high);
 }
 
 // The last cell read and its penalty: the search reads a cell's cost right

@@ -8,6 +8,7 @@
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/PathFinder.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -203,6 +206,22 @@ protected:
                 Land().SetCellBlocking(x, y, EGL::CGrid::Blocked);
         Land().BuildTiling();
     }
+    // Saving and loading into a fresh world; the walls are set again.
+    void SaveAndLoad() {
+        QNTest::TempDir dir;
+        const std::filesystem::path folder = dir.Path() / "Save";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+        EGL::IGLEGameLogic::Release(m_world);
+        EGL::CGLEGameLogicParams params;
+        params.entitiesProps = &m_props;
+        params.logicScriptState = m_script;
+        m_world = EGL::CGLEGameLogic::Create(params);
+        EntitiesTest::CLogCapture capture;
+        ASSERT_TRUE(m_world->Load(folder.string().c_str())) << capture.Text();
+        m_world->GetEntityManager().AttachAllBehaviors();
+        Walls();
+    }
     std::vector<uint32_t> Start() {
         Walls();
         const uint32_t workers = Type(GGL::CDorvainMovement::ClassId, 400.0f);
@@ -276,6 +295,82 @@ TEST_F(SavedWalk, TwoRunsOfTheMazeWalkGiveTheSameChecksums) {
     }
     EXPECT_EQ(checksums[0], checksums[1]);
     EXPECT_EQ(positions[0], positions[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Id, cell column and row, region column and row.
+using CellEntry = std::array<int32_t, 5>;
+
+// The person units of the region lists, filed by cell from scratch.
+std::vector<CellEntry> PersonCellsFromScratch() {
+    const EGL::CRegionArray& regions = *EGL::GetRegionArray();
+    std::vector<CellEntry> out;
+    for (int32_t row = 0; row < regions.GetRows(); ++row) {
+        for (int32_t column = 0; column < regions.GetRegionsPerRow(); ++column) {
+            for (EGL::CGLEEntity* entity : regions.GetRegion(column, row)->GetList(1)) {
+                const EGL::C2DVector& p = entity->GetPosition();
+                out.push_back({static_cast<int32_t>(entity->GetID()), EGL::CGridCellLists::CellOf(p.x),
+                               EGL::CGridCellLists::CellOf(p.y), column, row});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<CellEntry> PersonCellsKept() {
+    const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
+    std::vector<CellEntry> out;
+    for (int32_t y = -1; y < cells.GetHeight(); ++y) {
+        for (int32_t x = -1; x < cells.GetWidth(); ++x) {
+            for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None; k = cells.At(k).next) {
+                const EGL::CGridCellLists::CEntry& e = cells.At(k);
+                out.push_back({static_cast<int32_t>(e.entity->GetID()), x, y, e.regionColumn, e.regionRow});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The cell lists the searches read are kept in step with the units walking
+// through the maze (across region borders), dying, appearing, and loading.
+TEST_F(SavedWalk, PersonCellListsMatchAFreshFilingAfterMovesDeathsSpawnsAndLoading) {
+    std::vector<uint32_t> units = Start();
+    uint32_t checksum = 0;
+    const auto expectInStep = [](const char* when) {
+        const std::vector<CellEntry> fresh = PersonCellsFromScratch();
+        EXPECT_EQ(PersonCellsKept(), fresh) << when;
+        EXPECT_EQ(EGL::GetRegionArray()->GetPersonCells().GetCount(), static_cast<int32_t>(fresh.size())) << when;
+    };
+    Run(units, 120, checksum);
+    expectInStep("walking");
+    int killed = 0;
+    for (size_t i = 0; i < units.size(); i += 4) {
+        if (EGL::CGLEEntity* unit = EGL::GetEntityByID(units[i])) {
+            unit->Kill(false);
+            ++killed;
+        }
+    }
+    EXPECT_GT(killed, 20);
+    Run(units, 2, checksum);
+    expectInStep("after deaths");
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId, 400.0f);
+    for (int i = 0; i < 30; ++i) {
+        units.push_back(Create(type, {250.0f + 150.0f * static_cast<float>(i), 350.0f}));
+        MoveTo(units.back(), {5950.0f, 6150.0f});
+    }
+    Run(units, 60, checksum);
+    expectInStep("after spawns");
+    const std::vector<CellEntry> beforeSave = PersonCellsKept();
+    SaveAndLoad();
+    EXPECT_EQ(PersonCellsKept(), beforeSave);
+    expectInStep("loaded");
+    Run(units, 60, checksum);
+    expectInStep("walking on after loading");
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "logic/engine/GridCellLists.h"
+
+#include "logic/engine/Entity.h"
+
+#include <cmath>
+
+namespace EGL {
+
+int32_t CGridCellLists::CellOf(float v) {
+    // The quotient truncated, one less where that rounded up a negative quotient.
+    const float q = v / 100.0f;
+    const int32_t t = static_cast<int32_t>(q);
+    return static_cast<float>(t) > q ? t - 1 : t;
+}
+
+void CGridCellLists::Reset(int32_t cellsX, int32_t cellsY) {
+    m_width = cellsX > 0 && cellsY > 0 ? cellsX : 0;
+    m_height = m_width > 0 ? cellsY : 0;
+    m_heads.assign(m_width > 0 ? static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1) : 0, None);
+    m_entries.clear();
+    m_free = None;
+    m_count = 0;
+}
+
+int32_t CGridCellLists::CellIndexAt(const C2DVector& position) const {
+    // Far positions would overflow the conversion; they lie off the cells anyway.
+    if (!(std::fabs(position.x) < 1.0e9f && std::fabs(position.y) < 1.0e9f))
+        return None;
+    return Index(CellOf(position.x), CellOf(position.y));
+}
+
+void CGridCellLists::Link(int32_t entry, int32_t cell) {
+    CEntry& e = m_entries[static_cast<size_t>(entry)];
+    e.cell = cell;
+    e.next = None;
+    if (cell == None)
+        return;
+    e.next = m_heads[static_cast<size_t>(cell)];
+    m_heads[static_cast<size_t>(cell)] = entry;
+}
+
+void CGridCellLists::Insert(CGLEEntity& entity, int32_t regionColumn, int32_t regionRow) {
+    int32_t entry = m_free;
+    if (entry == None) {
+        entry = static_cast<int32_t>(m_entries.size());
+        m_entries.push_back({});
+    } else {
+        m_free = m_entries[static_cast<size_t>(entry)].next;
+    }
+    CEntry& e = m_entries[static_cast<size_t>(entry)];
+    e.entity = &entity;
+    e.regionColumn = static_cast<int16_t>(regionColumn);
+    e.regionRow = static_cast<int16_t>(regionRow);
+    Link(entry, CellIndexAt(entity.GetPosition()));
+    ++m_count;
+}
+
+int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
+    if (cell != None) {
+        for (int32_t* link = &m_heads[static_cast<size_t>(cell)]; *link != None;
+             link = &m_entries[static_cast<size_t>(*link)].next) {
+            const int32_t entry = *link;
+            if (m_entries[static_cast<size_t>(entry)].entity == &entity) {
+                *link = m_entries[static_cast<size_t>(entry)].next;
+                return entry;
+            }
+        }
+    }
+    // Off the cells, or not where the position says: looked for among all.
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        CEntry& e = m_entries[i];
+        if (e.entity != &entity)
+            continue;
+        if (e.cell != None) {
+            int32_t* link = &m_heads[static_cast<size_t>(e.cell)];
+            while (*link != None && *link != static_cast<int32_t>(i))
+                link = &m_entries[static_cast<size_t>(*link)].next;
+            if (*link != None)
+                *link = e.next;
+        }
+        return static_cast<int32_t>(i);
+    }
+    return None;
+}
+
+bool CGridCellLists::Remove(const CGLEEntity& entity, const C2DVector& at) {
+    const int32_t entry = Unlink(entity, CellIndexAt(at));
+    if (entry == None)
+        return false;
+    CEntry& e = m_entries[static_cast<size_t>(entry)];
+    e.entity = nullptr;
+    e.cell = None;
+    e.next = m_free;
+    m_free = entry;
+    --m_count;
+    return true;
+}
+
+void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
+    const int32_t oldCell = CellIndexAt(from);
+    const int32_t newCell = CellIndexAt(entity.GetPosition());
+    if (oldCell == newCell && oldCell != None)
+        return;
+    const int32_t entry = Unlink(entity, oldCell);
+    if (entry != None)
+        Link(entry, newCell);
+}
+
+}  // namespace EGL

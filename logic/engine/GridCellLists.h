@@ -1,0 +1,71 @@
+#pragma once
+
+#include "logic/engine/C2DVector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace EGL {
+
+class CGLEEntity;
+
+// Entities filed by the map cell (100 x 100 world units) of their position,
+// with the region they are filed in: one singly linked list per cell over a
+// pool of entries, so that a path search reads the units standing on a cell
+// without walking a region. The region lists keep it in step with their
+// person units. Order inside a cell is not meaningful.
+class CGridCellLists {
+public:
+    static constexpr int32_t None = -1;
+
+    struct CEntry {
+        CGLEEntity* entity;
+        int32_t next;
+        int32_t cell;  // None when the position lies off the cells
+        int16_t regionColumn;
+        int16_t regionRow;
+    };
+
+    // floor(v / 100), as the searches compute a position's cell.
+    static int32_t CellOf(float v);
+
+    // Empties the lists and sizes them to the cells.
+    void Reset(int32_t cellsX, int32_t cellsY);
+    void Insert(CGLEEntity& entity, int32_t regionColumn, int32_t regionRow);
+    // The entity as filed from its position `at`. False when absent.
+    bool Remove(const CGLEEntity& entity, const C2DVector& at);
+    // The entity's position changed from `from`; its region stayed.
+    void Move(CGLEEntity& entity, const C2DVector& from);
+
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    // The first entry of a cell; None off the cells or when empty.
+    int32_t First(int32_t x, int32_t y) const {
+        const int32_t cell = Index(x, y);
+        return cell == None ? None : m_heads[static_cast<size_t>(cell)];
+    }
+    const CEntry& At(int32_t entry) const { return m_entries[static_cast<size_t>(entry)]; }
+    // Entry indices stay below this; an entry keeps its index while its entity stays filed.
+    int32_t GetEntryLimit() const { return static_cast<int32_t>(m_entries.size()); }
+    int32_t GetCount() const { return m_count; }
+
+private:
+    // The cells run from -1 (a position a rounding step below 0) to the size.
+    int32_t Index(int32_t x, int32_t y) const {
+        return m_width > 0 && x >= -1 && y >= -1 && x < m_width && y < m_height ? (y + 1) * (m_width + 1) + x + 1 : None;
+    }
+    int32_t CellIndexAt(const C2DVector& position) const;
+    void Link(int32_t entry, int32_t cell);
+    // Unlinks the entity's entry, looked for first in the cell; its index or None.
+    int32_t Unlink(const CGLEEntity& entity, int32_t cell);
+
+    std::vector<int32_t> m_heads;
+    std::vector<CEntry> m_entries;
+    int32_t m_free = None;
+    int32_t m_count = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+};
+
+}  // namespace EGL
