@@ -129,7 +129,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     s.originX = std::max(std::max(std::min(ax, bx) + dx / 2 - 32, 0), std::max(ax, bx) - 63);
     s.originY = std::max(std::max(std::min(ay, by) + dy / 2 - 32, 0), std::max(ay, by) - 63);
     s.originIndex = static_cast<uint32_t>(s.originY) * width + static_cast<uint32_t>(s.originX);
-    const auto window = [&s](int32_t x, int32_t y) {
+    const auto window = [&](int32_t x, int32_t y) {
         return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(RowStride) + (x - s.originX));
     };
     s.start = window(ax, ay);
