@@ -10,15 +10,14 @@ class CEvent;
 namespace EGL {
 
 class CGLETaskArgs;
+template <class Result, class Parameter>
+struct TDirectCall;
 
 // A handler binds an owner object and one of its member functions behind one
 // `Handle` operation. Event handlers return nothing; task handlers return 0
 // (the task is done, the list goes on), 1 (the task put the entity into a
 // state that carries it on) or 2 (the task changed the task list). The table
 // that holds a handler owns it.
-template <class Result, class Parameter>
-struct TDirectCall;
-
 template <class Argument, class Result>
 class IGLEHandler {
 public:

@@ -206,21 +206,29 @@ protected:
                 Land().SetCellBlocking(x, y, EGL::CGrid::Blocked);
         Land().BuildTiling();
     }
-    // Saving and loading into a fresh world; the walls are set again.
-    void SaveAndLoad() {
-        QNTest::TempDir dir;
-        const std::filesystem::path folder = dir.Path() / "Save";
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+    // Replaces the world by a new empty one.
+    void NewWorld() {
         EGL::IGLEGameLogic::Release(m_world);
         EGL::CGLEGameLogicParams params;
         params.entitiesProps = &m_props;
         params.logicScriptState = m_script;
         m_world = EGL::CGLEGameLogic::Create(params);
+    }
+    // Loads a saved game into a new world; the walls are set again.
+    void LoadFrom(const std::filesystem::path& folder) {
+        NewWorld();
         EntitiesTest::CLogCapture capture;
         ASSERT_TRUE(m_world->Load(folder.string().c_str())) << capture.Text();
         m_world->GetEntityManager().AttachAllBehaviors();
         Walls();
+    }
+    // Saving and loading into a new world.
+    void SaveAndLoad() {
+        QNTest::TempDir dir;
+        const std::filesystem::path folder = dir.Path() / "Save";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+        LoadFrom(folder);
     }
     std::vector<uint32_t> Start() {
         Walls();
@@ -250,16 +258,9 @@ TEST_F(SavedWalk, AMazeWalkLoadedMidwayGoesOnAsTheStraightRun) {
     uint32_t straightChecksum = 0;
     const std::vector<float> straight = Run(units, 200, straightChecksum);
 
-    EGL::IGLEGameLogic::Release(m_world);
-    EGL::CGLEGameLogicParams params;
-    params.entitiesProps = &m_props;
-    params.logicScriptState = m_script;
-    m_world = EGL::CGLEGameLogic::Create(params);
-    EntitiesTest::CLogCapture capture;
-    const bool loaded = m_world->Load(folder.string().c_str());
-    ASSERT_TRUE(loaded) << capture.Text();
-    m_world->GetEntityManager().AttachAllBehaviors();
-    Walls();
+    LoadFrom(folder);
+    if (HasFatalFailure())
+        return;
     uint32_t loadedChecksum = 0;
     EXPECT_EQ(Run(units, 200, loadedChecksum), straight);
     EXPECT_EQ(loadedChecksum, straightChecksum);
@@ -279,11 +280,7 @@ TEST_F(SavedWalk, TwoRunsOfTheMazeWalkGiveTheSameChecksums) {
     std::vector<float> positions[2];
     for (int run = 0; run < 2; ++run) {
         if (run == 1) {
-            EGL::IGLEGameLogic::Release(m_world);
-            EGL::CGLEGameLogicParams params;
-            params.entitiesProps = &m_props;
-            params.logicScriptState = m_script;
-            m_world = EGL::CGLEGameLogic::Create(params);
+            NewWorld();
             m_world->NewMap(64, 64);
         }
         const std::vector<uint32_t> units = Start();
