@@ -5,32 +5,66 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/RegionLists.h"
+#include "logic/engine/EntityPredicate.h"
+#include "logic/engine/NearbyPersonUnits.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
 
 #include <boost/container/small_vector.hpp>
 
-#include <vector>
+#include <algorithm>
 
 namespace GGL {
 
 namespace {
 
-// The candidates of a request: one list for all requests, emptied at the start of each.
-std::vector<uint32_t>& Candidates() {
-    static std::vector<uint32_t> candidates;
-    return candidates;
-}
-
 // Ids held in place for the usual crowd around a unit; more go to the heap.
 using CIdList = boost::container::small_vector<uint32_t, 32>;
+
+// The units a request asks: all but the requester and those left out.
+class CAskedUnits : public EGL::IGLEEntityPredicate {
+public:
+    CAskedUnits(uint32_t selfId, const CEvasionIdSet& excluded) : m_selfId(selfId), m_excluded(excluded) {}
+    bool Test(const EGL::CGLEEntity& entity) const override {
+        const uint32_t id = entity.GetID();
+        return id != m_selfId && !m_excluded.Contains(id);
+    }
+
+private:
+    uint32_t m_selfId;
+    const CEvasionIdSet& m_excluded;
+};
+
+// The ids of units found around `centre` in the nearby search's order.
+CIdList InSearchOrder(EGL::CNearbyEntityList& units, const EGL::C2DVector& centre, const CAskedUnits& asked) {
+    if (!EGL::PutInNearbySearchOrder(units)) {
+        // A unit not where its position says: the ordered search decides.
+        EGL::CNearbyEntityList all;
+        EGL::FindNearbyPersonUnits(centre, CEvadeBehaviorBase::SearchRadius, &asked, all);
+        const EGL::CNearbyEntityList found = units;
+        units.clear();
+        for (EGL::CGLEEntity* unit : all) {
+            if (std::find(found.begin(), found.end(), unit) != found.end())
+                units.push_back(unit);
+        }
+    }
+    CIdList ids;
+    for (EGL::CGLEEntity* unit : units)
+        ids.push_back(unit->GetID());
+    return ids;
+}
 
 CEventGetEvadeStateAndPriority AskStateAndPriority(EGL::CGLEEntity& entity) {
     CEventGetEvadeStateAndPriority query;
     entity.DispatchEvent(query);
     return query;
+}
+
+bool TakesPart(EGL::CGLEEntity& entity) {
+    EGL::CEventGetValueBool query(EvasionEvent::CanEvade);
+    entity.DispatchEvent(query);
+    return query.GetValue();
 }
 
 }  // namespace
@@ -72,44 +106,41 @@ void CEvadeBehaviorBase::RequestEvasion(const CEvasionIdSet& excluded) {
         return;
     const uint32_t selfId = self->GetID();
     const CEventGetEvadeStateAndPriority mine = AskStateAndPriority(*self);
-    std::vector<uint32_t>& candidates = Candidates();
-    candidates.clear();
-    bool first = true;
-    // The units are gathered first: stepping aside may move entities between the lists searched.
-    CIdList around;
+    // All are asked before anyone steps aside: an answer depends on its unit
+    // alone, and stepping aside changes only the requester and the other unit.
+    // Only the units that act need the nearby search's order, and only when
+    // there are two or more of them.
+    const CAskedUnits asked(selfId, excluded);
+    EGL::CNearbyEntityList outranking;
+    EGL::CNearbyEntityList candidates;
     {
-        EGL::CNearbyEntityIterator search(self->GetPosition(), SearchRadius, SearchCategoryMask, nullptr, 0);
-        while (search.Next()) {
-            if (EGL::CGLEEntity* found = search.Current())
-                around.push_back(found->GetID());
+        EGL::CNearbyEntityList around;
+        EGL::FindNearbyPersonUnitsInAnyOrder(self->GetPosition(), SearchRadius, &asked, around);
+        for (EGL::CGLEEntity* other : around) {
+            const CEventGetEvadeStateAndPriority theirs = AskStateAndPriority(*other);
+            if (theirs.priority > mine.priority || (theirs.priority == mine.priority && theirs.state == 1))
+                outranking.push_back(other);
+            else if (outranking.empty() && TakesPart(*other))
+                candidates.push_back(other);
         }
     }
-    for (uint32_t id : around) {
-        if (id == selfId || excluded.Contains(id))
-            continue;
-        EGL::CGLEEntity* other = EGL::GetEntityByID(id);
-        if (!other)
-            continue;
-        const CEventGetEvadeStateAndPriority theirs = AskStateAndPriority(*other);
-        if (theirs.priority < mine.priority || (theirs.priority == mine.priority && theirs.state != 1)) {
-            if (!first)
+    if (!outranking.empty()) {
+        // Gathered first: stepping aside may move entities between the lists searched.
+        const CIdList ids = InSearchOrder(outranking, self->GetPosition(), asked);
+        for (uint32_t id : ids) {
+            EGL::CGLEEntity* other = EGL::GetEntityByID(id);
+            if (!other)
                 continue;
-            EGL::CEventGetValueBool takesPart(EvasionEvent::CanEvade);
-            other->DispatchEvent(takesPart);
-            if (takesPart.GetValue())
-                candidates.push_back(id);
-            continue;
+            EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, id);
+            self->DispatchEvent(stepAside);
+            QN::CEvent madeWay(EvasionEvent::MadeWayFor);
+            other->DispatchEvent(madeWay);
         }
-        EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, id);
-        self->DispatchEvent(stepAside);
-        QN::CEvent madeWay(EvasionEvent::MadeWayFor);
-        other->DispatchEvent(madeWay);
-        first = false;
-    }
-    if (!first || candidates.empty())
         return;
-    // Copied: a candidate's handlers may start another request.
-    const CIdList chosen(candidates.begin(), candidates.end());
+    }
+    if (candidates.empty())
+        return;
+    const CIdList chosen = InSearchOrder(candidates, self->GetPosition(), asked);
     for (uint32_t id : chosen) {
         if (EGL::CGLEEntity* other = EGL::GetEntityByID(id)) {
             EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, selfId);

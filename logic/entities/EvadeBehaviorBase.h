@@ -18,12 +18,11 @@ class CEvasionIdSet;
 
 // The shared part of the evasion requests of workers, soldiers and leaders.
 // It handles 0x1100F (the unit's way is blocked: RequestEvasionOfUnit) and
-// answers 0x11018 (is the named unit within 150 of this one).
+// answers 0x11018 (is the named unit within 150 of this one). A request asks
+// the person units within 150.
 class CEvadeBehaviorBase : public EGL::CGLEBehavior {
 public:
     static constexpr float SearchRadius = 150.0f;
-    // The access categories searched: units only.
-    static constexpr uint32_t SearchCategoryMask = 2;
 
     void AddHandlers(uint32_t entityId) override;
 

@@ -2,6 +2,7 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
@@ -119,6 +120,54 @@ TEST_F(Evasion, TheChainOfAUnitIsLeftOutOfItsRequest) {
     Request(a);
     EXPECT_EQ(WaitsOf(Unit(b)), std::vector<uint32_t>{a});
     EXPECT_EQ(WaitsOf(Unit(c)), std::vector<uint32_t>{b});
+}
+
+// The units that act in a request do so in the order of the nearby search,
+// which removals have made differ from the order the units were made in.
+TEST_F(Evasion, UnitsActInTheOrderOfTheNearbySearch) {
+    const uint32_t low = UnitType(1);
+    const uint32_t high = UnitType(5);
+    auto searchOrder = [](uint32_t requester, const std::vector<uint32_t>& among) {
+        std::vector<uint32_t> ids;
+        EGL::CNearbyEntityIterator it(EGL::GetEntityByID(requester)->GetPosition(), 150.0f, 1u << 1, nullptr, 0);
+        while (it.Next()) {
+            if (std::find(among.begin(), among.end(), it.Current()->GetID()) != among.end())
+                ids.push_back(it.Current()->GetID());
+        }
+        return ids;
+    };
+    const struct {
+        uint32_t requesterType;
+        uint32_t othersType;
+    } rows[] = {{low, high}, {high, low}};
+    for (const auto& row : rows) {
+        const uint32_t requester = Create(row.requesterType, {1000.0f, 1000.0f});
+        const uint32_t gone = Create(row.othersType, {3000.0f, 3000.0f});
+        std::vector<uint32_t> others;
+        for (int i = 0; i < 5; ++i)
+            others.push_back(Create(row.othersType, {950.0f + 25.0f * static_cast<float>(i), 1060.0f}));
+        // The region list moves the last unit into the gap.
+        Unit(gone).Kill(false);
+        Ticks(1);
+        const std::vector<uint32_t> expected = searchOrder(requester, others);
+        ASSERT_EQ(expected.size(), others.size());
+        ASSERT_NE(expected, others);
+        Request(requester);
+        if (row.requesterType == low) {
+            EXPECT_EQ(WaitsOf(Unit(requester)), expected);
+        } else {
+            std::vector<uint32_t> linked;
+            const auto [first, last] =
+                Unit(requester).GetAttachable().LinksToEntities().equal_range(AttachmentEvasion);
+            for (auto it = first; it != last; ++it)
+                linked.push_back(it->second.id);
+            EXPECT_EQ(linked, expected);
+        }
+        for (uint32_t unit : others)
+            Unit(unit).Kill(false);
+        Unit(requester).Kill(false);
+        Ticks(1);
+    }
 }
 
 struct WaitCase {
