@@ -42,12 +42,43 @@ struct CHeapTracker {
     static void Placed(const Entry& entry, uint32_t position);
 };
 
+// The step weights of the cells a search read, for cells whose cost depends
+// on the cell alone: 8 x the cost, or Closed for a cell that cannot be
+// entered. Entries carry the stamp of their search, so nothing is cleared
+// between searches but every 65,535th.
+struct CCellWeights {
+    static constexpr uint32_t Closed = 0xFFFF;
+
+    uint32_t entries[Indices];  // stamp << 16 | weight
+    uint32_t stamp;
+
+    // False when no weight of window index n was kept in this search.
+    bool Find(uint32_t n, uint32_t& weight) const {
+        weight = entries[n] ^ (stamp << 16);
+        return weight <= Closed;
+    }
+    // For the rest of the search; a weight above Closed is not kept.
+    void Keep(uint32_t n, uint32_t weight) {
+        if (weight <= Closed)
+            entries[n] = (stamp << 16) | weight;
+    }
+    // Forgets the weights kept so far.
+    void NextSearch() {
+        stamp = (stamp + 1) & 0xFFFF;
+        if (stamp == 0) {
+            std::memset(entries, 0, sizeof(entries));
+            stamp = 1;
+        }
+    }
+};
+
 // The search's static state: one search at a time.
 struct CState {
     uint32_t nodes[Indices];  // g << 8 | closed | code
     uint32_t visited[Indices / 32];
     uint16_t heapPosition[Indices];  // of the open window indices
     TPathHeap<uint32_t, 64 * 64 + 2, CHeapTracker> heap;
+    CCellWeights weights;
     int32_t originX;
     int32_t originY;
     uint32_t originIndex;
@@ -106,6 +137,99 @@ inline void RemoveFromHeap(uint32_t index) {
 // The moves from the start to the goal, read back along the directions.
 void BuildMoves(CMoveRing& moves);
 
+// Cells whose Enter answers the same for a cell whatever the steps say
+// declare `static constexpr bool CostByCellOnly = true`: the search asks
+// them once per cell (each time for a weight above CCellWeights::Closed).
+template <class TCells>
+inline constexpr bool CostByCellOnly = requires { requires TCells::CostByCellOnly; };
+
+// The part of a search that a step into a window index needs besides its cells.
+struct CWindowGrid {
+    uint32_t width;
+    uint32_t columns;  // window columns and rows past these lie beyond the grid
+    uint32_t rows;
+
+    // False beyond the grid.
+    bool CellOf(uint32_t n, uint32_t& cell) const {
+        const uint32_t column = n & 63;
+        const uint32_t row = n >> 7;
+        if (column >= columns || row >= rows)
+            return false;
+        cell = row * width + column + s_state.originIndex;
+        return true;
+    }
+};
+
+// 8 x the cost of entering window index n, or CCellWeights::Closed.
+template <class TCells>
+uint32_t StepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
+    uint32_t cell = 0;
+    int cost = 0;
+    if (!grid.CellOf(n, cell) || !cells.Enter(cell, n, steps, cost))
+        return CCellWeights::Closed;
+    return 8 * static_cast<uint32_t>(std::max(cost, 0));
+}
+
+// StepWeight, kept for the rest of the search where the cells allow it.
+template <class TCells>
+inline uint32_t CachedStepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
+    if constexpr (CostByCellOnly<TCells>) {
+        uint32_t weight = 0;
+        if (!s_state.weights.Find(n, weight)) {
+            weight = StepWeight(n, steps, grid, cells);
+            s_state.weights.Keep(n, weight);
+        }
+        return weight;
+    } else {
+        return StepWeight(n, steps, grid, cells);
+    }
+}
+
+enum class EExpanded { Goal, Full, Done };
+
+// Opens the neighbours of the popped index p (g so far, reached by the code
+// `reached`); the first expansion (the start) looks all 8 ways at no turning
+// cost, later ones the 5 ways within 90 degrees of the way they came.
+template <bool First, class TCells>
+inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells& cells) {
+    CState& s = s_state;
+    const uint32_t reached = s.nodes[p] & CodeMask;
+    const uint32_t steps = First ? 0 : (g & 7);
+    const uint32_t directions = First ? 8 : 5;
+    const uint32_t stepBonus = steps < 7 ? 1 : 0;
+    for (uint32_t j = 0; j < directions; ++j) {
+        const uint32_t k = First ? j : (reached + 6 + j) & 7;
+        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
+        if ((n & OutsideMask) != 0)
+            continue;
+        if (n == s.goal) {
+            s.nodes[n] = (g << 8) | k;
+            return EExpanded::Goal;
+        }
+        const uint32_t weight = CachedStepWeight(n, steps, grid, cells);
+        if (weight == CCellWeights::Closed)
+            continue;
+        // (k - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
+        const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
+        const uint32_t gn = g + weight + 8 * turn + stepBonus;
+        // Most neighbours were reached as cheaply before: they are
+        // dropped before the heuristic is worked out.
+        const bool visited = IsVisited(n);
+        if (visited && gn >= (s.nodes[n] >> 8))
+            continue;
+        const uint32_t h = Heuristic(n);
+        if (gn + h > MaxG)
+            continue;
+        if (visited && (s.nodes[n] & Closed) == 0)
+            RemoveFromHeap(n);
+        MarkVisited(n);
+        s.nodes[n] = (gn << 8) | k;
+        if (!Push(n, gn, h))
+            return EExpanded::Full;
+    }
+    return EExpanded::Done;
+}
+
 // The search of CAStar64::Search. TCells supplies bool Begin() (false aborts)
 // and bool Enter(cellIndex, windowIndex, steps, int& cost): false where the
 // cell is not passable, else its step cost; the cell index is the blocking grid's.
@@ -145,55 +269,23 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     const auto cellsLeft = [width](int32_t origin) {
         return static_cast<uint32_t>(origin) < width ? width - static_cast<uint32_t>(origin) : 0u;
     };
-    const uint32_t columns = cellsLeft(s.originX);
-    const uint32_t rows = cellsLeft(s.originY);
-    bool first = true;
-    while (!s.heap.IsEmpty()) {
+    const CWindowGrid grid{width, cellsLeft(s.originX), cellsLeft(s.originY)};
+    if constexpr (CostByCellOnly<TCells>)
+        s.weights.NextSearch();
+    // The heap holds the start alone.
+    s.heap.Pop();
+    s.nodes[s.start] |= Closed;
+    EExpanded result = Expand<true>(s.start, 0, grid, cells);
+    while (result == EExpanded::Done && !s.heap.IsEmpty()) {
         const auto top = s.heap.Pop();
         const uint32_t p = EntryIndex(top.key, top.value);
-        const uint32_t g = top.value & MaxG;
         s.nodes[p] |= Closed;
-        const uint32_t reached = s.nodes[p] & CodeMask;
-        const uint32_t steps = first ? 0 : (g & 7);
-        const uint32_t directions = first ? 8 : 5;
-        for (uint32_t j = 0; j < directions; ++j) {
-            const uint32_t k = first ? j : (reached + 6 + j) & 7;
-            const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
-            if ((n & OutsideMask) != 0)
-                continue;
-            if (n == s.goal) {
-                s.nodes[n] = (g << 8) | k;
-                BuildMoves(moves);
-                return true;
-            }
-            const uint32_t column = n & 63;
-            const uint32_t row = n >> 7;
-            if (column >= columns || row >= rows)
-                continue;
-            const uint32_t cell = row * width + column + s.originIndex;
-            int cost = 0;
-            if (!cells.Enter(cell, n, steps, cost))
-                continue;
-            const uint32_t turn = first ? 0 : TurnCost[(k - reached) & 7];
-            const uint32_t gn = g + 8 * (static_cast<uint32_t>(std::max(cost, 0)) + turn) + (steps < 7 ? 1 : 0);
-            // Most neighbours were reached as cheaply before: they are
-            // dropped before the heuristic is worked out.
-            const bool visited = IsVisited(n);
-            if (visited && gn >= (s.nodes[n] >> 8))
-                continue;
-            const uint32_t h = Heuristic(n);
-            if (gn + h > MaxG)
-                continue;
-            if (visited && (s.nodes[n] & Closed) == 0)
-                RemoveFromHeap(n);
-            MarkVisited(n);
-            s.nodes[n] = (gn << 8) | k;
-            if (!Push(n, gn, h))
-                return false;
-        }
-        first = false;
+        result = Expand<false>(p, top.value & MaxG, grid, cells);
     }
-    return false;
+    if (result != EExpanded::Goal)
+        return false;
+    BuildMoves(moves);
+    return true;
 }
 
 }  // namespace EGL::AStar64Window

@@ -178,8 +178,14 @@ int32_t LazyPenalty(int32_t column, int32_t row) {
     return best;
 }
 
+// The last cell PenaltyAt read and its penalty: the callbacks read a cell's
+// cost right after asking whether it is passable. Forgotten when the grid is built.
+uint32_t s_lastCell = UINT32_MAX;
+int32_t s_lastPenalty = 0;
+
 void BuildGrid() {
     SUnitSearchContext& c = s_context;
+    s_lastCell = UINT32_MAX;
     c.buildGrid = false;
     c.gridWidth = EGL::CTiling::GetWidth();
     c.centreX = static_cast<float>(c.x0) * 100.0f;
@@ -204,16 +210,9 @@ void BuildGrid() {
     s_lazy.lastRow = RegionOfCell(c.y0 + high);
 }
 
-// The last cell read and its penalty: the search reads a cell's cost right
-// after asking whether it is passable. Forgotten when the grid is built.
-uint32_t s_lastCell = UINT32_MAX;
-int32_t s_lastPenalty = 0;
-
 int32_t PenaltyAt(uint32_t cellIndex) {
-    if (s_context.buildGrid) {
+    if (s_context.buildGrid)
         BuildGrid();
-        s_lastCell = UINT32_MAX;
-    }
     if (cellIndex == s_lastCell)
         return s_lastPenalty;
     const uint32_t width = std::max<uint32_t>(s_context.gridWidth, 1);
@@ -248,6 +247,9 @@ int32_t WindowPenalty(uint32_t windowIndex) {
 // penalties read by window index.
 class CUnitCells {
 public:
+    // A cell's penalty is fixed once read: the search may keep each cell's answer.
+    static constexpr bool CostByCellOnly = true;
+
     explicit CUnitCells(bool closedAt1000) : m_closedAt1000(closedAt1000) {}
     bool Begin() {
         m_grid = EGL::CTiling::GetBlockingGrid();

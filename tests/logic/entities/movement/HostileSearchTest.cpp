@@ -8,7 +8,9 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/Players.h"
 #include "logic/entities/movement/UnitPaths.h"
@@ -22,7 +24,9 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,10 +84,11 @@ protected:
         return id;
     }
     template <class TPath>
-    std::vector<EGL::C2DVector> Search(uint32_t searcher) {
+    std::vector<EGL::C2DVector> Search(uint32_t searcher, uint32_t from = EGL::PackCell(10, 11),
+                                       uint32_t to = EGL::PackCell(22, 11)) {
         TPath path;
         path.SetEntity(searcher);
-        path.FindAgain(EGL::PackCell(10, 11), EGL::PackCell(22, 11));
+        path.FindAgain(from, to);
         return path.wayPoints;
     }
     static bool Visits(const std::vector<EGL::C2DVector>& points, int32_t x, int32_t y) {
@@ -145,6 +150,81 @@ TEST_F(HostileSearches, ASoldierPaysForAHostileSoldierButIsNotBlocked) {
     const auto points = Search<GGL::CSoldierPath>(searcher);
     EXPECT_EQ(GGL::GetUnitSearchContext().Penalty(15, 11), 100);
     EXPECT_FALSE(points.empty());
+}
+
+// The unit searches keep each cell's answer for the rest of a search; the
+// engine's callbacks of the same kinds, run right after on the same window,
+// ask every time. Over walls and standing units of every penalty both find
+// the same moves.
+TEST_F(HostileSearches, KeptCellAnswersGiveThePlainSearchesMoves) {
+    std::mt19937 random(68);
+    std::uniform_int_distribution<int32_t> coordinate(0, 63);
+    std::uniform_int_distribution<int32_t> percent(0, 99);
+    EGL::CGLELandscape& land = *m_logic->GetEngine().GetLandscape();
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            if (percent(random) < 12)
+                land.SetCellBlocking(x, y, EGL::CGrid::Blocked);
+    // A walled yard round (50, 50): searches into it from outside find no way.
+    for (int32_t d = -2; d <= 2; ++d) {
+        for (const auto& [x, y] :
+             {std::pair{50 + d, 48}, std::pair{50 + d, 52}, std::pair{48, 50 + d}, std::pair{52, 50 + d}})
+            land.SetCellBlocking(x, y, EGL::CGrid::Blocked);
+    }
+    std::vector<uint32_t> units;
+    for (int i = 0; i < 160; ++i) {
+        const EGL::C2DVector at{100.0f * static_cast<float>(coordinate(random)) + 50.0f,
+                                100.0f * static_cast<float>(coordinate(random)) + 50.0f};
+        units.push_back(Create(1 + i % 2, at, percent(random) < 60, percent(random) < 50));
+    }
+    const auto moves = [](bool found, const EGL::CMoveRing& ring, uint32_t from) {
+        std::vector<int32_t> cells;
+        int32_t x = static_cast<int32_t>(from & 0xFFFF);
+        int32_t y = static_cast<int32_t>(from >> 16);
+        for (uint32_t i = 0; found && i <= ring.count; ++i) {
+            cells.push_back(x * 100 + y);
+            if (i < ring.count) {
+                x += EGL::MoveDX[ring.Move(i)];
+                y += EGL::MoveDY[ring.Move(i)];
+            }
+        }
+        return cells;
+    };
+    const auto cellsOf = [](const std::vector<EGL::C2DVector>& points) {
+        std::vector<int32_t> cells;
+        for (const EGL::C2DVector& p : points)
+            cells.push_back(static_cast<int32_t>(std::lround(p.x / 100.0f)) * 100 +
+                            static_cast<int32_t>(std::lround(p.y / 100.0f)));
+        return cells;
+    };
+    int found = 0;
+    int searches = 0;
+    for (int pair = 0; pair < 60; ++pair) {
+        const uint32_t from = EGL::PackCell(coordinate(random), coordinate(random));
+        const uint32_t to =
+            pair % 6 == 0 ? EGL::PackCell(50, 50) : EGL::PackCell(coordinate(random), coordinate(random));
+        const uint32_t searcher = units[static_cast<size_t>(pair) % units.size()];
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<EGL::C2DVector> points;
+            EGL::CMoveRing ring;
+            bool plain = false;
+            if (kind == 0) {
+                points = Search<GGL::CWorkerPath>(searcher, from, to);
+                plain = GGL::CAStarWorker{}.Search(from, to, ring);
+            } else if (kind == 1) {
+                points = Search<GGL::CSoldierPath>(searcher, from, to);
+                plain = GGL::CAStarSoldier{}.Search(from, to, ring);
+            } else {
+                points = Search<GGL::CLeaderPath>(searcher, from, to);
+                plain = GGL::CAStarLeader{}.Search(from, to, ring);
+            }
+            EXPECT_EQ(cellsOf(points), moves(plain, ring, from)) << "kind " << kind << ", pair " << pair;
+            found += plain ? 1 : 0;
+            ++searches;
+        }
+    }
+    EXPECT_GT(found, searches / 2);
+    EXPECT_LT(found, searches);
 }
 
 TEST_F(HostileSearches, ASearcherWithoutPlayerStatusSeesNoEnemy) {
