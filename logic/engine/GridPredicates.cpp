@@ -20,7 +20,7 @@ bool CFreePositionPredicate::Test(int32_t x, int32_t y) {
     if (!CBlockingStatusPredicate::Test(x, y))
         return false;
     const C2DVector point{static_cast<float>(x) * 100.0f, static_cast<float>(y) * 100.0f};
-    return !m_entities.IsMovingTargetNear(point, m_radiusSquared, m_exceptEntity);
+    return !m_entities.IsMovingTargetNearCached(point, m_radiusSquared, m_exceptEntity, m_movingTargets);
 }
 
 CUnblockedInSectorPredicate::CUnblockedInSectorPredicate(uint8_t mask, uint32_t sector,

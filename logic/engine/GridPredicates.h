@@ -2,6 +2,7 @@
 
 #include "logic/engine/Grid.h"
 #include "logic/engine/LandscapeEntities.h"
+#include "logic/engine/MovingTargetCache.h"
 
 #include <cstdint>
 #include <map>
@@ -24,7 +25,8 @@ protected:
 };
 
 // Accepts unblocked cells that no other moving entity is heading for (target
-// closer than the radius to the cell's world point).
+// closer than the radius to the cell's world point). For one search: the
+// moving entities are gathered at the first unblocked cell.
 class CFreePositionPredicate : public CBlockingStatusPredicate {
 public:
     CFreePositionPredicate(uint8_t mask, const CGLEEntity* exceptEntity, float radius,
@@ -35,6 +37,7 @@ private:
     const CGLEEntity* m_exceptEntity;
     float m_radiusSquared;
     const ILandscapeEntities& m_entities;
+    CMovingTargetCache m_movingTargets;
 };
 
 // Accepts unblocked cells of one sector.

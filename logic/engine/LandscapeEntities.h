@@ -8,6 +8,7 @@
 namespace EGL {
 
 class CGLEEntity;
+class CMovingTargetCache;
 
 // A blocking rectangle of an entity type: two corners in world units,
 // relative to the entity's position, turned by its orientation.
@@ -38,6 +39,13 @@ public:
     // True when a moving entity other than `except` (may be null) has its
     // target position closer than sqrt(radiusSquared) to point.
     virtual bool IsMovingTargetNear(const C2DVector& point, float radiusSquared, const CGLEEntity* except) const = 0;
+    // The same answer for one of the many points of a search: `cache`, empty
+    // at the search's start and kept by the caller to its end, spares walking
+    // the entities again for every point. Nothing may move during the search.
+    virtual bool IsMovingTargetNearCached(const C2DVector& point, float radiusSquared, const CGLEEntity* except,
+                                          CMovingTargetCache& /*cache*/) const {
+        return IsMovingTargetNear(point, radiusSquared, except);
+    }
 };
 
 // The entity side that knows no entities.

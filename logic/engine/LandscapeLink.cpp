@@ -7,6 +7,7 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/MovingTargetCache.h"
 #include "logic/engine/RegionLists.h"
 
 #include <algorithm>
@@ -84,15 +85,26 @@ bool RegionReaches(int32_t column, int32_t row, const C2DVector& centre, float r
     return dx * dx + dy * dy <= reach * reach;
 }
 
-// True when `test` holds for a filed entity within the radius, of any
-// access category. For tests that change no list: walked in place, no copy.
+// The column or row of the region under a world coordinate, as the walks around a point count them.
+int32_t NearbyRegionOf(float v) {
+    return static_cast<int32_t>(std::clamp(std::floor(v / CRegionArray::RegionSize), -1e6f, 1e6f));
+}
+
+// How many regions each way a walk of the radius looks.
+int32_t RegionReach(float radius) {
+    return static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
+}
+
+// True when `test(entity, column, row)` holds for a filed entity within the
+// radius, of any access category, filed in region (column, row). For tests
+// that change no list: walked in place, no copy.
 template <class Test>
 bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
     const CRegionArray& regions = *GetRegionArray();
     const float radiusSquared = radius * radius;
-    const int32_t reach = static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
-    const int32_t col = static_cast<int32_t>(std::clamp(std::floor(centre.x / CRegionArray::RegionSize), -1e6f, 1e6f));
-    const int32_t row = static_cast<int32_t>(std::clamp(std::floor(centre.y / CRegionArray::RegionSize), -1e6f, 1e6f));
+    const int32_t reach = RegionReach(radius);
+    const int32_t col = NearbyRegionOf(centre.x);
+    const int32_t row = NearbyRegionOf(centre.y);
     for (int32_t r = row - reach; r <= row + reach; ++r) {
         for (int32_t c = col - reach; c <= col + reach; ++c) {
             const CRegion* region = regions.GetRegion(c, r);
@@ -100,13 +112,49 @@ bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
                 continue;
             for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
                 for (const CGLEEntity* entity : region->GetList(category)) {
-                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity))
+                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity, c, r))
                         return true;
                 }
             }
         }
     }
     return false;
+}
+
+constexpr float MovingTargetRangeSquared = CLandscapeLink::MovingTargetRange * CLandscapeLink::MovingTargetRange;
+
+// True when the moving entity standing at `position`, filed in region
+// (column, row) and heading for `target`, counts for the point: the region
+// walk around the point reaches it and both distances are within range.
+bool IsTargetNear(const C2DVector& position, const C2DVector& target, int32_t column, int32_t row,
+                  const C2DVector& point, float radiusSquared) {
+    if (!(target.DistanceSquared(point) < radiusSquared) ||
+        !(position.DistanceSquared(point) <= MovingTargetRangeSquared))
+        return false;
+    const int32_t reach = RegionReach(CLandscapeLink::MovingTargetRange);
+    return std::abs(column - NearbyRegionOf(point.x)) <= reach && std::abs(row - NearbyRegionOf(point.y)) <= reach &&
+           RegionReaches(column, row, point, CLandscapeLink::MovingTargetRange);
+}
+
+// The walk that gathers the cache looks this far: every entity and target
+// any point the cache covers may meet, and a unit of slack for rounding.
+constexpr float GatherRange = CLandscapeLink::MovingTargetRange + CMovingTargetCache::Reach + 2.0f;
+
+// Fills the cache with the moving entities other than `except` that a point
+// within its reach of centre may count (see IsTargetNear).
+void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity* except, CMovingTargetCache& cache) {
+    const float targetRange = radius + CMovingTargetCache::Reach + 2.0f;
+    const float targetRangeSquared = targetRange * targetRange;
+    cache.Begin(centre);
+    AnyNearby(centre, GatherRange, [&](const CGLEEntity& entity, int32_t column, int32_t row) {
+        if (&entity == except)
+            return false;
+        const CMovingEntity* moving = entity.AsMovingEntity();
+        if (!moving || moving->GetTargetPosition().DistanceSquared(centre) > targetRangeSquared)
+            return false;
+        // A full cache ends the walk; the search then asks point by point.
+        return !cache.Add({entity.GetPosition(), moving->GetTargetPosition(), column, row});
+    });
 }
 
 // The region coordinate of a world coordinate: 3200 world units a region.
@@ -251,10 +299,9 @@ void CLandscapeLink::ReapplyBlockingInRegions(int32_t fromX, int32_t fromY, int3
 
 bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSquared,
                                         const CGLEEntity* except) const {
-    constexpr float RangeSquared = MovingTargetRange * MovingTargetRange;
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity) {
+        return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity, int32_t, int32_t) {
             if (&entity == except)
                 return false;
             const CMovingEntity* moving = entity.AsMovingEntity();
@@ -262,12 +309,27 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
         });
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {
-        if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > RangeSquared)
+        if (near || &entity == except || entity.GetPosition().DistanceSquared(point) > MovingTargetRangeSquared)
             return;
         const CMovingEntity* moving = entity.AsMovingEntity();
         near = moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
     });
     return near;
+}
+
+bool CLandscapeLink::IsMovingTargetNearCached(const C2DVector& point, float radiusSquared, const CGLEEntity* except,
+                                              CMovingTargetCache& cache) const {
+    if (!UseRegions(GatherRange))
+        return IsMovingTargetNear(point, radiusSquared, except);
+    if (!cache.IsGathered())
+        GatherMovingTargets(point, std::sqrt(radiusSquared), except, cache);
+    if (!cache.IsUsable() || !cache.Covers(point))
+        return IsMovingTargetNear(point, radiusSquared, except);
+    for (const CMovingTargetCache::CEntry& entry : cache) {
+        if (IsTargetNear(entry.position, entry.target, entry.column, entry.row, point, radiusSquared))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace EGL

@@ -45,6 +45,10 @@ public:
     void ReapplyBlockingInRegions(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
                                   uint32_t accessCategoryMask) override;
     bool IsMovingTargetNear(const C2DVector& point, float radiusSquared, const CGLEEntity* except) const override;
+    // Gathers the moving entities around the search's first point once; a
+    // point beyond the cache's reach, or a cache that overflowed, is walked as above.
+    bool IsMovingTargetNearCached(const C2DVector& point, float radiusSquared, const CGLEEntity* except,
+                                  CMovingTargetCache& cache) const override;
 
 private:
     CGLELandscape& m_landscape;

@@ -146,12 +146,24 @@ void CDorvain::RegisterHandlers() {
     AddStateHandler(LeavingBuildingState, new EGL::TStateHandler<Self>(this, &Self::OnLeavingBuildingState));
 }
 
+// Both casts run for nearly every unit every turn: the class id answers the
+// common case; only classes derived from these need the full cast.
 CDorvain* CDorvain::FromEntity(EGL::CGLEEntity* entity) {
+    if (!entity)
+        return nullptr;
+    if (entity->GetClassIdentifier() == ClassId)
+        return static_cast<CDorvain*>(entity);
+    // Every unit is a moving entity.
+    if (!entity->AsMovingEntity())
+        return nullptr;
     return dynamic_cast<CDorvain*>(entity);
 }
 
 const CGLDorvainProps* CDorvain::GetProps() const {
-    return dynamic_cast<const CGLDorvainProps*>(GetTypeProps());
+    const EGL::CGLEEntityProps* props = GetTypeProps();
+    if (props && props->GetClassIdentifier() == CGLDorvainProps::ClassId)
+        return static_cast<const CGLDorvainProps*>(props);
+    return dynamic_cast<const CGLDorvainProps*>(props);
 }
 
 void CDorvain::Destroy(bool keepLinks) {

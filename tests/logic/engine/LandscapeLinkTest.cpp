@@ -6,11 +6,14 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/LandscapeEntities.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/MovingTargetCache.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace EngineTest {
@@ -203,6 +206,70 @@ TEST_F(LandscapeLink, FreePositionsSeeWalkersUpTo4000AwayInEveryRegionAround) {
             walker.Kill(false);
             Ticks(1);
         }
+    }
+}
+
+// A search gathers the walkers once around its first cell; every later cell,
+// near or beyond the gathered reach, must get the answer it gets alone.
+TEST_F(LandscapeLink, FreePositionSearchesAnswerEveryCellAsAskedAlone) {
+    m_world->NewMap(320, 320);
+    struct CLayout {
+        const char* name;
+        C2DVector centre;
+        int walkers;
+        float standSpread;   // walkers stand this far each way from the centre
+        float targetSpread;  // and head this far each way from it
+    };
+    // A region corner, a region's middle, the map's edge, and more walkers than a search gathers.
+    const CLayout layouts[] = {
+        {"corner", {9600.0f, 9600.0f}, 60, 4600.0f, 700.0f},
+        {"middle", {11200.0f, 4800.0f}, 40, 4200.0f, 500.0f},
+        {"edge", {200.0f, 16000.0f}, 40, 4600.0f, 700.0f},
+        {"crowd", {9600.0f, 9600.0f}, EGL::CMovingTargetCache::Capacity + 40, 600.0f, 250.0f},
+    };
+    const auto& link = dynamic_cast<const EGL::ILandscapeEntities&>(EGL::GetEntityLandscape());
+    uint32_t seed = 12345;
+    const auto draw = [&seed](float spread) {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * spread;
+    };
+    const uint32_t type = WalkerType(false);
+    for (const CLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<uint32_t> walkers;
+        for (int i = 0; i < layout.walkers; ++i) {
+            // On the map: a walker off it is not filed.
+            const C2DVector at{std::clamp(layout.centre.x + draw(layout.standSpread), 100.0f, 31900.0f),
+                               std::clamp(layout.centre.y + draw(layout.standSpread), 100.0f, 31900.0f)};
+            walkers.push_back(Create(type, 1, -1, at));
+            auto& walker = dynamic_cast<EGL::CMovingEntity&>(Entity(walkers.back()));
+            walker.SetTargetPosition({layout.centre.x + draw(layout.targetSpread),
+                                      layout.centre.y + draw(layout.targetSpread)});
+        }
+        // The centre first, as a search asks, then the cells up to 800 away each way.
+        std::vector<C2DVector> cells{layout.centre};
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx)
+                if (dx != 0 || dy != 0)
+                    cells.push_back({layout.centre.x + 100.0f * static_cast<float>(dx),
+                                     layout.centre.y + 100.0f * static_cast<float>(dy)});
+        int near = 0;
+        const EGL::CGLEEntity* const excepts[] = {nullptr, &Entity(walkers[0])};
+        for (const EGL::CGLEEntity* except : excepts) {
+            EGL::CMovingTargetCache cache;
+            for (const C2DVector& cell : cells) {
+                const bool alone = link.IsMovingTargetNear(cell, 10000.0f, except);
+                EXPECT_EQ(link.IsMovingTargetNearCached(cell, 10000.0f, except, cache), alone)
+                    << "cell (" << cell.x << ", " << cell.y << ")";
+                near += alone ? 1 : 0;
+            }
+        }
+        // Both answers occur.
+        EXPECT_GT(near, 0);
+        EXPECT_LT(near, 2 * static_cast<int>(cells.size()));
+        for (uint32_t id : walkers)
+            Entity(id).Kill(false);
+        Ticks(1);
     }
 }
 

@@ -161,6 +161,52 @@ TEST_F(DorvainTest, UpgradeHandsOverToTheNextType) {
     EXPECT_EQ(successor->GetHeadIndex(), 0);  // taken over from the old unit
 }
 
+// Units of derived classes and props of derived classes count; other
+// entities, moving or not, and units with props of another kind do not.
+TEST_F(DorvainTest, CastsFindUnitsAndTheirPropsOfDerivedClassesToo) {
+    struct CDerivedUnit : CDorvain {
+        uint32_t GetClassIdentifier() const override { return 0x7E57D012; }
+    };
+    struct CDerivedProps : GGL::CGLDorvainProps {
+        uint32_t GetClassIdentifier() const override { return 0x7E57D013; }
+    };
+    const auto typeOf = [this](std::unique_ptr<EGL::CGLEEntityProps> props, uint32_t entityClass) {
+        props->entityClass = entityClass;
+        props->accessCategory = 1;
+        props->maxHealth = 100;
+        const uint32_t type = m_nextType++;
+        m_props.SetProps(type, std::move(props));
+        return type;
+    };
+    const uint32_t unit = CreateUnit(DorvainType(), {500, 500});
+    const uint32_t derivedProps =
+        CreateUnit(typeOf(std::make_unique<CDerivedProps>(), CDorvain::ClassId), {700, 500});
+    const uint32_t plainProps =
+        CreateUnit(typeOf(std::make_unique<EGL::CGLEEntityProps>(), CDorvain::ClassId), {900, 500});
+    const uint32_t walker = Create(UnitType(), {1100, 500});
+    const uint32_t still = Create(typeOf(std::make_unique<EGL::CGLEEntityProps>(), EGL::CGLEEntity::ClassId), {1300, 500});
+    CDerivedUnit derived;
+
+    struct CCase {
+        EGL::CGLEEntity* entity;
+        bool isUnit;
+    };
+    const CCase cases[] = {{EGL::GetEntityByID(unit), true},   {EGL::GetEntityByID(derivedProps), true},
+                           {EGL::GetEntityByID(plainProps), true}, {&derived, true},
+                           {EGL::GetEntityByID(walker), false}, {EGL::GetEntityByID(still), false},
+                           {nullptr, false}};
+    for (const CCase& c : cases) {
+        ASSERT_TRUE(c.entity != nullptr || !c.isUnit);
+        EXPECT_EQ(CDorvain::FromEntity(c.entity), c.isUnit ? dynamic_cast<CDorvain*>(c.entity) : nullptr)
+            << (c.entity ? c.entity->GetID() : 0);
+        EXPECT_EQ(CDorvain::FromEntity(c.entity) != nullptr, c.isUnit);
+    }
+    EXPECT_EQ(Dorvain(unit).GetProps(), EGL::GetEntityByID(unit)->GetTypeProps());
+    EXPECT_NE(Dorvain(derivedProps).GetProps(), nullptr);
+    EXPECT_EQ(Dorvain(derivedProps).GetProps(), EGL::GetEntityByID(derivedProps)->GetTypeProps());
+    EXPECT_EQ(Dorvain(plainProps).GetProps(), nullptr);
+}
+
 TEST_F(DorvainTest, BlockedUnitInsideBuildingThatIsGoneStays) {
     const uint32_t building = CreateUnit(DorvainType(), {1500, 1500});
     m_services.buildings.insert(building);
