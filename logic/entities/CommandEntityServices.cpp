@@ -378,7 +378,7 @@ private:
         EGL::CPlayerEntityIterator it(leader->GetPlayer(), 0u);
         while (it.Next()) {
             EGL::CGLEEntity* candidate = it.Current();
-            if (!dynamic_cast<CDorvain*>(candidate) || !AskBool(*candidate, QueryIsSoldier) ||
+            if (!CDorvain::FromEntity(candidate) || !AskBool(*candidate, QueryIsSoldier) ||
                 AskInt(*candidate, QuerySoldierGroup) != group ||
                 EGL::Count(candidate->GetAttachable().LinksToEntities(), AttachmentSoldier) != 0 ||
                 EGL::Count(candidate->GetAttachable().LinksFromEntities(), AttachmentSoldier) != 0)

@@ -11,6 +11,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/HandlerMap.h"
@@ -492,17 +493,17 @@ void CBattleBehavior::OnSetTarget(EGL::CEvent1Entity* event) {
 }
 
 void CBattleBehavior::OnGetDamageClass(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(m_battleProps ? static_cast<int>(m_battleProps->damageClass) : 0);
 }
 
 void CBattleBehavior::OnGetBattleStatus(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(battleStatus);
 }
 
 void CBattleBehavior::OnSetBattleStatus(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueInt>(event))
         battleStatus = value->GetValue();
 }
 
@@ -511,30 +512,30 @@ void CBattleBehavior::OnEnterBattle(QN::CEvent* /*event*/) {
 }
 
 void CBattleBehavior::OnGetLatestAttacker(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(static_cast<int>(latestAttackerId));
 }
 
 void CBattleBehavior::OnGetLatestHitTurn(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(latestHitTurn);
 }
 
 void CBattleBehavior::OnResumed(QN::CEvent* event) {
-    if (const auto* turns = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* turns = EGL::EventCast<const EGL::CEventValueInt>(event))
         latestHitTurn =
             static_cast<int32_t>(static_cast<uint32_t>(latestHitTurn) + static_cast<uint32_t>(turns->GetValue()));
 }
 
 void CBattleBehavior::OnGetDamage(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (query && e && m_battleProps)
         query->SetValue(GetDamageWithoutChance(*m_battleProps, *e));
 }
 
 void CBattleBehavior::OnGetBehavior(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<CEventGetValueBattle*>(event))
+    if (auto* query = EGL::EventCast<CEventGetValueBattle>(event))
         query->SetValue(this);
 }
 
@@ -543,12 +544,12 @@ void CBattleBehavior::OnPlayWalkAnimation(QN::CEvent* /*event*/) {
 }
 
 void CBattleBehavior::OnHasBattleBehavior(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 
 void CBattleBehavior::OnIsInBattleList(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event);
     const EGL::CGLEEntity* e = GetEntity();
     if (query && e && m_battleProps)
         query->SetValue(m_battleProps->battleTaskList != 0 && e->GetTaskListID() == m_battleProps->battleTaskList);

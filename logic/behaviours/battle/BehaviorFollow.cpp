@@ -6,6 +6,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
@@ -123,7 +124,7 @@ uint32_t CBehaviorFollow::GetFollowedID() const {
 }
 
 void CBehaviorFollow::OnStart(QN::CEvent* event) {
-    const auto* info = dynamic_cast<const CEventFollowInfo*>(event);
+    const auto* info = EGL::EventCast<const CEventFollowInfo>(event);
     EGL::CGLEEntity* entity = GetEntity();
     followStatus = StatusStarting;
     if (!info || !entity || info->entityId == 0)
@@ -174,28 +175,28 @@ void CBehaviorFollow::OnCancel(QN::CEvent* /*event*/) {
 }
 
 void CBehaviorFollow::OnFollowedVanished(QN::CEvent* event) {
-    const auto* vanished = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* vanished = EGL::EventCast<const EGL::CEvent1Entity>(event);
     if (vanished && vanished->GetEntityID() != 0 && vanished->GetEntityID() == GetFollowedID())
         CancelFollow();
 }
 
 void CBehaviorFollow::OnGetStatus(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(followStatus);
 }
 
 void CBehaviorFollow::OnResumed(QN::CEvent* event) {
-    if (const auto* turns = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* turns = EGL::EventCast<const EGL::CEventValueInt>(event))
         startTurn = static_cast<int32_t>(static_cast<uint32_t>(startTurn) + static_cast<uint32_t>(turns->GetValue()));
 }
 
 void CBehaviorFollow::OnStep(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(FollowStep(FullBudget));
 }
 
 void CBehaviorFollow::OnGetBehavior(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<CEventGetValueFollow*>(event))
+    if (auto* query = EGL::EventCast<CEventGetValueFollow>(event))
         query->SetValue(this);
 }
 

@@ -7,6 +7,7 @@
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -131,7 +132,7 @@ void CDefendableBuildingBehavior::OnAlarmOff(QN::CEvent*) {
 }
 
 void CDefendableBuildingBehavior::OnQueryDefendable(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(IsIdle());
 }
 

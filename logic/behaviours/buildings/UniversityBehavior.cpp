@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/Building.h"
@@ -68,7 +69,7 @@ void CUniversityBehavior::OnResearchStep(QN::CEvent* /*event*/) {
 }
 
 void CUniversityBehavior::OnGetProgress(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event);
     if (!query)
         return;
     const uint32_t technology = TechnologyInResearch();

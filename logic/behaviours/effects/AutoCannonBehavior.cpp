@@ -13,6 +13,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -65,12 +66,12 @@ template <int Id>
 using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CAutoCannonBehavior>;
 
 uint32_t EntityOf(QN::CEvent* event) {
-    const auto* named = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* named = EGL::EventCast<const EGL::CEvent1Entity>(event);
     return named ? named->GetEntityID() : 0;
 }
 
 void AnswerInt(QN::CEvent* event, int32_t value) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(value);
 }
 
@@ -314,7 +315,7 @@ void CAutoCannonBehavior::OnGetLatestHitTurn(QN::CEvent* event) {
 }
 
 void CAutoCannonBehavior::OnShiftTurns(QN::CEvent* event) {
-    const auto* shift = dynamic_cast<const EGL::CEventValueInt*>(event);
+    const auto* shift = EGL::EventCast<const EGL::CEventValueInt>(event);
     if (!shift)
         return;
     latestHitTurn = Saturated(static_cast<int64_t>(latestHitTurn) + shift->GetValue());
@@ -326,7 +327,7 @@ void CAutoCannonBehavior::OnGetDamage(QN::CEvent* event) {
 }
 
 void CAutoCannonBehavior::OnIsFighter(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 

@@ -12,6 +12,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -76,7 +77,7 @@ void CBombPlacerBehavior::Walk(const EGL::C2DVector& to) {
 }
 
 void CBombPlacerBehavior::OnOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEventPosition*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEventPosition>(event);
     EGL::CGLEEntity* hero = GetEntity();
     if (!order || !hero || !TryUseCharge())
         return;

@@ -7,6 +7,7 @@
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
@@ -169,7 +170,7 @@ void CCamouflageBehavior::FillSlotArgs(SSlotArgsCamouflage* args) const {
 }
 
 void CCamouflageBehavior::OnAskCamouflaged(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(IsCamouflaged());
 }
 
@@ -178,12 +179,12 @@ void CCamouflageBehavior::OnReveal(QN::CEvent* /*event*/) {
 }
 
 void CCamouflageBehavior::OnGetDuration(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(m_camouflageProps ? m_camouflageProps->durationSeconds : 0);
 }
 
 void CCamouflageBehavior::OnGetSecondsLeft(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(secondsLeftCamouflaged);
 }
 

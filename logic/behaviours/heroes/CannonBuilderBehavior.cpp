@@ -18,6 +18,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
@@ -154,7 +155,7 @@ bool CCannonBuilderBehavior::IsOrderAcceptable(const EGL::C2DVector& position, u
 
 void CCannonBuilderBehavior::OnOrder(QN::CEvent* event) {
     EGL::CGLEEntity* hero = GetEntity();
-    const auto* order = dynamic_cast<const CEventPositionAnd2EntityTypes*>(event);
+    const auto* order = EGL::EventCast<const CEventPositionAnd2EntityTypes>(event);
     if (!hero || !order)
         return;
     if (!IsOrderAcceptable(order->GetPosition(), order->firstType, order->secondType)) {

@@ -14,6 +14,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
@@ -104,7 +105,7 @@ void CConvertBuildingAbility::LeaveState() {
 // the hero's that answers that it may be converted is taken.
 void CConvertBuildingAbility::OnOrder(QN::CEvent* event) {
     EGL::CGLEEntity* hero = GetEntity();
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     if (!hero || !order)
         return;
     EGL::CGLEEntity* target = order->GetEntityID() != 0 ? EGL::GetEntityByID(order->GetEntityID()) : nullptr;

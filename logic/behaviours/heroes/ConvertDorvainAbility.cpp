@@ -16,6 +16,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
@@ -134,7 +135,7 @@ EGL::CGLEEntity* CConvertDorvainAbility::ConvertibleTarget(uint32_t id) const {
 
 void CConvertDorvainAbility::OnOrder(QN::CEvent* event) {
     EGL::CGLEEntity* hero = GetEntity();
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     if (!hero || !order || !TryUseCharge())
         return;
     EGL::CGLEEntity* target = ConvertibleTarget(order->GetEntityID());

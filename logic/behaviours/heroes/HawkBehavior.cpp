@@ -9,6 +9,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -84,7 +85,7 @@ EGL::CGLEEntity* CHawkBehavior::Hero() const {
 
 void CHawkBehavior::OnSent(QN::CEvent* event) {
     EGL::CGLEEntity* hawk = GetEntity();
-    const auto* order = dynamic_cast<const EGL::CEventPosition*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEventPosition>(event);
     if (!hawk || !order)
         return;
     explorePosition = order->GetPosition();

@@ -4,6 +4,7 @@
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/HeroAbilityEvents.h"
@@ -80,25 +81,25 @@ void CHeroAbility::OnSecond(QN::CEvent* /*event*/) {
 }
 
 void CHeroAbility::OnGetRechargeTime(QN::CEvent* event) {
-    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    auto* query = EGL::EventCast<CEventHeroAbilityGetInteger>(event);
     if (query && IsAbility(query->ability))
         query->value = GetRechargeTime();
 }
 
 void CHeroAbility::OnGetCharge(QN::CEvent* event) {
-    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    auto* query = EGL::EventCast<CEventHeroAbilityGetInteger>(event);
     if (query && IsAbility(query->ability))
         query->value = secondsCharged;
 }
 
 void CHeroAbility::OnSetCharge(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const CEventHeroAbilityInteger*>(event);
+    const auto* order = EGL::EventCast<const CEventHeroAbilityInteger>(event);
     if (order && IsAbility(order->ability))
         secondsCharged = std::clamp(order->value, 0, std::max(0, GetRechargeTime()));
 }
 
 void CHeroAbility::OnSupported(QN::CEvent* event) {
-    auto* query = dynamic_cast<CEventHeroAbilityGetInteger*>(event);
+    auto* query = EGL::EventCast<CEventHeroAbilityGetInteger>(event);
     if (query && IsAbility(query->ability))
         query->value = 1;
 }

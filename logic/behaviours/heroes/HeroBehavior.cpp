@@ -12,6 +12,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -145,17 +146,17 @@ uint32_t CHeroBehavior::CharacterID() const {
 }
 
 void CHeroBehavior::OnIsHero(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 
 void CHeroBehavior::OnGetComaTime(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(resurrectionTimePassed);
 }
 
 void CHeroBehavior::OnGetSpawnTurn(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(spawnTurn);
 }
 
@@ -249,7 +250,7 @@ void CHeroBehavior::Wake() {
 }
 
 void CHeroBehavior::OnTalkOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* hero = GetEntity();
     if (!order || !hero || order->GetEntityID() == hero->GetID() || !EGL::GetEntityByID(order->GetEntityID()))
         return;

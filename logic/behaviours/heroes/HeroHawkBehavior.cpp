@@ -13,6 +13,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
@@ -118,7 +119,7 @@ void CHeroHawkBehavior::MakeHawk(bool withLinkEvent) {
 
 void CHeroHawkBehavior::OnSend(QN::CEvent* event) {
     EGL::CGLEEntity* hero = GetEntity();
-    const auto* order = dynamic_cast<const EGL::CEventPosition*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEventPosition>(event);
     if (!hero || !order || !TryUseCharge())
         return;
     EGL::CGLEEntity* hawk = AbilityLinks::FirstHeld(*hero, HawkLink());

@@ -11,6 +11,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -95,7 +96,7 @@ int32_t CKegBehavior::SecondsLeft() const {
 }
 
 void CKegBehavior::OnTargetInfo(QN::CEvent* event) {
-    const auto* info = dynamic_cast<const CEventKegInfo*>(event);
+    const auto* info = EGL::EventCast<const CEventKegInfo>(event);
     EGL::CGLEEntity* keg = GetEntity();
     if (info && keg)
         EGL::AttachEntity(&keg->GetAttachable(), Link(ATTACHMENT_KEG_TARGET_BUILDING), info->buildingId, 0, 0);
@@ -114,14 +115,14 @@ void CKegBehavior::OnRemove(QN::CEvent* /*event*/) {
 }
 
 void CKegBehavior::OnCanBeDisarmed(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event);
     EGL::CGLEEntity* keg = GetEntity();
     if (query && keg && isArmed)
         query->SetValue(AbilityLinks::FirstHolder(*keg, Link(ATTACHMENT_DISARMING_THIEF_KEG)) == nullptr);
 }
 
 void CKegBehavior::OnSecondsToBlast(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(SecondsLeft());
 }
 

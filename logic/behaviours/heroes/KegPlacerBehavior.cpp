@@ -15,6 +15,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -169,7 +170,7 @@ void CKegPlacerBehavior::Walk(const EGL::C2DVector& to) {
 }
 
 void CKegPlacerBehavior::OnPlaceOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* thief = GetEntity();
     if (!order || !thief || !m_kegProps)
         return;
@@ -189,7 +190,7 @@ void CKegPlacerBehavior::OnPlaceOrder(QN::CEvent* event) {
 }
 
 void CKegPlacerBehavior::OnDisarmOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* thief = GetEntity();
     if (!order || !thief || !m_kegProps)
         return;
@@ -226,12 +227,12 @@ void CKegPlacerBehavior::OnLinkGone(QN::CEvent* /*event*/) {
 }
 
 void CKegPlacerBehavior::OnArmingProgress(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(Progress(turnsUntilArmed, m_kegProps ? m_kegProps->secondsNeededToArm : 0.0f));
 }
 
 void CKegPlacerBehavior::OnDisarmingProgress(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(Progress(turnsUntilDisarmed, m_kegProps ? m_kegProps->secondsNeededToDisarm : 0.0f));
 }
 

@@ -10,6 +10,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -289,7 +290,7 @@ void CFormationBehavior::OnTakeUpFormation(QN::CEvent* /*event*/) {
 }
 
 void CFormationBehavior::OnGetPlace(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetPosition*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetPosition>(event);
     EGL::CGLEEntity* e = GetEntity();
     EGL::CGLEEntity* leader = e ? LeaderOf(*e) : nullptr;
     if (!query || !leader)

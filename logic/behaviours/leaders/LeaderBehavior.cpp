@@ -15,6 +15,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -530,7 +531,7 @@ void CLeaderBehavior::OnSetTerritoryCenter(EGL::CEventPosition* event) {
 }
 
 void CLeaderBehavior::OnSetTerritoryRadius(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueFloat*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueFloat>(event))
         territoryRadius = value->GetValue();
 }
 
@@ -760,7 +761,7 @@ void CLeaderBehavior::OnHealthReachedZero(QN::CEvent* /*event*/) {
 // Training.
 
 void CLeaderBehavior::OnStartTraining(QN::CEvent* event) {
-    const auto* list = dynamic_cast<const EGL::CEventValueInt*>(event);
+    const auto* list = EGL::EventCast<const EGL::CEventValueInt>(event);
     if (!list)
         return;
     trainingStartTurn = CurrentTurn();
@@ -877,7 +878,7 @@ uint32_t CLeaderBehavior::NearestBarracks() {
 }
 
 void CLeaderBehavior::OnSectorQuery(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (!query || !e)
         return;
@@ -892,57 +893,57 @@ void CLeaderBehavior::OnSectorQuery(QN::CEvent* event) {
 void CLeaderBehavior::OnIgnored(QN::CEvent* /*event*/) {}
 
 void CLeaderBehavior::OnGetCommand(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(GetCommand());
 }
 
 void CLeaderBehavior::OnGetSoldierType(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(m_leaderProps ? static_cast<int>(m_leaderProps->soldierType) : 0);
 }
 
 void CLeaderBehavior::OnGetNearestBarracks(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(static_cast<int>(NearestBarracks()));
 }
 
 void CLeaderBehavior::OnGetBehavior(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<CEventGetValueLeader*>(event))
+    if (auto* query = EGL::EventCast<CEventGetValueLeader>(event))
         query->SetValue(this);
 }
 
 void CLeaderBehavior::OnGetExperience(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(experiencePoints);
 }
 
 void CLeaderBehavior::OnSetExperience(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueInt>(event))
         experiencePoints = value->GetValue();
 }
 
 void CLeaderBehavior::OnSetUsingTargetOrientation(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueBool*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueBool>(event))
         usingTargetOrientation = value->GetValue();
 }
 
 void CLeaderBehavior::OnGetFormationType(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(formationType);
 }
 
 void CLeaderBehavior::OnSetFormationType(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueInt>(event))
         formationType = value->GetValue();
 }
 
 void CLeaderBehavior::OnGetUpkeepCost(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(m_leaderProps ? m_leaderProps->upkeepCost : 0.0f);
 }
 
 void CLeaderBehavior::OnIsLeader(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 

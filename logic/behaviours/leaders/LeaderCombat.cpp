@@ -9,6 +9,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
@@ -505,7 +506,7 @@ int CLeaderBehavior::OnGetCloseToTarget(EGL::CGLETaskArgs* /*task*/) {
     if (d2 <= r * r)
         return 0;
     startBattlePosition = e->GetPosition();
-    if (dynamic_cast<CDorvain*>(target)) {
+    if (CDorvain::FromEntity(target)) {
         const float distance = e->GetPosition().Distance(target->GetPosition());
         CEventFollowInfo follow(FollowEvent::Start, target->GetID(), r * 0.5f, distance + FollowFailureFactor * r,
                                 FollowTimeOutMs);
@@ -539,7 +540,7 @@ int CLeaderBehavior::OnApproachState(int /*thousandths*/) {
     const float r = GetApproachRange(*target);
     if (e->GetPosition().DistanceSquared(target->GetPosition()) < r * r)
         return -2;
-    if (dynamic_cast<CDorvain*>(target)) {
+    if (CDorvain::FromEntity(target)) {
         EGL::CEventGetValueInt step(FollowEvent::Step);
         SendSelf(step);
         EGL::CEventGetValueInt status(FollowEvent::GetStatus);
@@ -676,7 +677,7 @@ void CLeaderBehavior::OnTargetLost(EGL::CEvent1Entity* event) {
 }
 
 void CLeaderBehavior::OnGetCommandTarget(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     if (!query)
         return;
     const uint32_t id = HeldUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID());

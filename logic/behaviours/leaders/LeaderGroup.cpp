@@ -8,6 +8,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -116,7 +117,7 @@ void CLeaderBehavior::SyncSoldier(EGL::CGLEEntity& soldier) {
 }
 
 void CLeaderBehavior::OnGroupDamage(QN::CEvent* event) {
-    const auto* damage = dynamic_cast<const EGL::CEventValueInt*>(event);
+    const auto* damage = EGL::EventCast<const EGL::CEventValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (damage && e && !e->IsInvulnerable())
         GroupDamage(damage->GetValue());
@@ -221,7 +222,7 @@ void CLeaderBehavior::KillOneSoldier() {
 }
 
 void CLeaderBehavior::OnReleaseOneSoldier(QN::CEvent* event) {
-    const auto* effect = dynamic_cast<const EGL::CEventValueBool*>(event);
+    const auto* effect = EGL::EventCast<const EGL::CEventValueBool>(event);
     for (const uint32_t id : SoldierIds()) {
         auto* soldier = dynamic_cast<CDorvain*>(EGL::GetEntityByID(id));
         if (!soldier)
@@ -234,7 +235,7 @@ void CLeaderBehavior::OnReleaseOneSoldier(QN::CEvent* event) {
 }
 
 void CLeaderBehavior::OnChangePlayer(QN::CEvent* event) {
-    const auto* player = dynamic_cast<const EGL::CEventValueInt*>(event);
+    const auto* player = EGL::EventCast<const EGL::CEventValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     EGL::CGLEGameLogic* world = World();
     if (!player || !e || !world)
@@ -276,14 +277,14 @@ void CLeaderBehavior::OnChangePlayer(QN::CEvent* event) {
 // Group queries.
 
 void CLeaderBehavior::OnGetGroupHealth(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (query && e)
         query->SetValue(Clamp32(static_cast<int64_t>(e->GetHealth()) + GroupHealth()));
 }
 
 void CLeaderBehavior::OnGetGroupMaxHealth(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (query && e)
         query->SetValue(Clamp32(static_cast<int64_t>(e->GetMaxHealth()) +
@@ -291,13 +292,13 @@ void CLeaderBehavior::OnGetGroupMaxHealth(QN::CEvent* event) {
 }
 
 void CLeaderBehavior::OnGetSoldierLimit(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(static_cast<int32_t>(EGL::CHandlerMap::Call(GetEntityID(), SoldierLimitModifier,
                                                                      static_cast<float>(SoldierAttachmentLimit()))));
 }
 
 void CLeaderBehavior::OnGetSoldierCount(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(static_cast<int32_t>(SoldierIds().size()));
 }
 

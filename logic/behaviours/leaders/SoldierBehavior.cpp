@@ -9,6 +9,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
@@ -336,12 +337,12 @@ void CSoldierBehavior::OnHealthReachedZero(QN::CEvent* /*event*/) {
 }
 
 void CSoldierBehavior::OnGetBehavior(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<CEventGetValueSoldier*>(event))
+    if (auto* query = EGL::EventCast<CEventGetValueSoldier>(event))
         query->SetValue(this);
 }
 
 void CSoldierBehavior::OnSectorQuery(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* e = GetEntity();
     if (!query || !e)
         return;
@@ -355,12 +356,12 @@ void CSoldierBehavior::OnSectorQuery(QN::CEvent* event) {
 }
 
 void CSoldierBehavior::OnIsSoldier(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 
 void CSoldierBehavior::OnGetLeader(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     EGL::CGLEEntity* leader = Leader();
     if (query)
         query->SetValue(leader ? static_cast<int>(leader->GetID()) : 0);

@@ -8,6 +8,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -120,7 +121,7 @@ void CBattleSerfBehavior::OnEverySecond(QN::CEvent*) {
 }
 
 void CBattleSerfBehavior::OnGetSecondsLeft(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(timeBeforeChangeback);
 }
 

@@ -14,6 +14,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
@@ -144,7 +145,7 @@ void CAbilityScoutBinocular::RemoveExplorationEntities() {
 }
 
 void CAbilityScoutBinocular::OnOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEventPosition*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEventPosition>(event);
     EGL::CGLEEntity* hero = GetEntity();
     if (!order || !hero)
         return;

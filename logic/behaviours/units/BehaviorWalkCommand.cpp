@@ -6,6 +6,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -73,7 +74,7 @@ int CBehaviorWalkCommand::OnWalk(EGL::CGLETaskArgs* /*task*/) {
 }
 
 void CBehaviorWalkCommand::OnWalkOrder(QN::CEvent* event) {
-    if (const auto* order = dynamic_cast<const EGL::CEventPosition*>(event))
+    if (const auto* order = EGL::EventCast<const EGL::CEventPosition>(event))
         WalkTo(order->GetPosition());
 }
 

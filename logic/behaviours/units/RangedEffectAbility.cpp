@@ -9,6 +9,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
@@ -191,22 +192,22 @@ void CRangedEffectAbility::OnHealthZero(QN::CEvent* /*event*/) {
 }
 
 void CRangedEffectAbility::OnDamageFactor(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(m_rangedProps ? m_rangedProps->damageFactor : 1.0f);
 }
 
 void CRangedEffectAbility::OnArmorFactor(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(m_rangedProps ? m_rangedProps->armorFactor : 1.0f);
 }
 
 void CRangedEffectAbility::OnDuration(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(m_rangedProps ? m_rangedProps->durationInSeconds : 0);
 }
 
 void CRangedEffectAbility::OnSecondsLeft(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(secondsLeft);
 }
 

@@ -5,6 +5,7 @@
 #include "core/Event.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
@@ -79,7 +80,7 @@ void CSentinelBehavior::OnWatch(QN::CEvent* /*event*/) {
 }
 
 void CSentinelBehavior::OnGetUrgency(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(urgency);
 }
 

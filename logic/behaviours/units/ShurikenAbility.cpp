@@ -14,6 +14,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
@@ -98,7 +99,7 @@ void CShurikenAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
 }
 
 void CShurikenAbility::OnOrder(QN::CEvent* event) {
-    auto* order = dynamic_cast<EGL::CEvent1Entity*>(event);
+    auto* order = EGL::EventCast<EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* hero = GetEntity();
     if (!order || !hero || !TryUseCharge())
         return;
@@ -110,7 +111,7 @@ void CShurikenAbility::OnOrder(QN::CEvent* event) {
 }
 
 void CShurikenAbility::OnRange(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(m_shurikenProps ? m_shurikenProps->range : 0.0f);
 }
 

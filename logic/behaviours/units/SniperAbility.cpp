@@ -12,6 +12,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DamageRule.h"
@@ -76,7 +77,7 @@ void CSniperAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
 }
 
 void CSniperAbility::OnOrder(QN::CEvent* event) {
-    auto* order = dynamic_cast<EGL::CEvent1Entity*>(event);
+    auto* order = EGL::EventCast<EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* hero = GetEntity();
     if (!order || !hero || !TryUseCharge())
         return;
@@ -88,7 +89,7 @@ void CSniperAbility::OnOrder(QN::CEvent* event) {
 }
 
 void CSniperAbility::OnRange(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(m_sniperProps ? m_sniperProps->range : 0.0f);
 }
 

@@ -13,6 +13,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -172,7 +173,7 @@ void CThiefBehavior::DropLinks() {
 
 // Peers name the building: only one of a player at war with the thief's is robbed.
 void CThiefBehavior::OnStealOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* thief = GetEntity();
     if (!order || !thief || !m_props)
         return;
@@ -186,7 +187,7 @@ void CThiefBehavior::OnStealOrder(QN::CEvent* event) {
 }
 
 void CThiefBehavior::OnSecureOrder(QN::CEvent* event) {
-    const auto* order = dynamic_cast<const EGL::CEvent1Entity*>(event);
+    const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* thief = GetEntity();
     if (!order || !thief || !m_props)
         return;
@@ -217,12 +218,12 @@ void CThiefBehavior::OnInterrupted(QN::CEvent* /*event*/) {
 }
 
 void CThiefBehavior::OnIsThief(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 
 void CThiefBehavior::OnCarriesGoods(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(stolenAmount > 0);
 }
 
@@ -237,17 +238,17 @@ float CThiefBehavior::GetProgress() const {
 }
 
 void CThiefBehavior::OnProgress(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueFloat*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
         query->SetValue(GetProgress());
 }
 
 void CThiefBehavior::OnStolenAmount(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(static_cast<int>(stolenAmount));
 }
 
 void CThiefBehavior::OnStolenType(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event))
         query->SetValue(stolenType);
 }
 

@@ -10,6 +10,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
@@ -157,7 +158,7 @@ void CSerfBattleBehavior::OnWalkOrder(QN::CEvent* /*event*/) {
 }
 
 void CSerfBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
-    if (const auto* position = dynamic_cast<const EGL::CEventPosition*>(event))
+    if (const auto* position = EGL::EventCast<const EGL::CEventPosition>(event))
         territoryCenter = position->GetPosition();
 }
 
@@ -257,7 +258,7 @@ void CSerfBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
 }
 
 void CSerfBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     if (!query)
         return;
     const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
@@ -291,7 +292,7 @@ void CSerfBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
 }
 
 void CSerfBattleBehavior::OnIsInBattle(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 

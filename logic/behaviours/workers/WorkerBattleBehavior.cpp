@@ -9,6 +9,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
@@ -180,7 +181,7 @@ void CWorkerBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
 }
 
 void CWorkerBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
-    auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event);
+    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
     if (!query)
         return;
     const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
@@ -216,12 +217,12 @@ void CWorkerBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
 }
 
 void CWorkerBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
-    if (const auto* position = dynamic_cast<const EGL::CEventPosition*>(event))
+    if (const auto* position = EGL::EventCast<const EGL::CEventPosition>(event))
         territoryCenter = position->GetPosition();
 }
 
 void CWorkerBattleBehavior::OnIsInBattle(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
 }
 

@@ -12,6 +12,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
@@ -107,7 +108,7 @@ int32_t FirstIndexOf(int32_t step) {
 
 template <class Query, class T>
 void Answer(QN::CEvent* event, T value) {
-    if (auto* query = dynamic_cast<Query*>(event))
+    if (auto* query = EGL::EventCast<Query>(event))
         query->SetValue(value);
 }
 
@@ -672,7 +673,7 @@ void CWorkerBehavior::OnResidenceLost(EGL::CEvent1Entity*) { EndStepOnLoss(StepR
 void CWorkerBehavior::OnQueryMotivation(QN::CEvent* event) { Answer<EGL::CEventGetValueFloat>(event, motivation); }
 
 void CWorkerBehavior::OnChangeMotivation(QN::CEvent* event) {
-    const auto* change = dynamic_cast<const CEventChangeMotivation*>(event);
+    const auto* change = EGL::EventCast<const CEventChangeMotivation>(event);
     if (!change)
         return;
     motivation += change->value;
@@ -708,7 +709,7 @@ void CWorkerBehavior::OnQueryWorkTime(QN::CEvent* event) {
 }
 
 void CWorkerBehavior::OnSetWorkTime(QN::CEvent* event) {
-    if (const auto* value = dynamic_cast<const EGL::CEventValueInt*>(event))
+    if (const auto* value = EGL::EventCast<const EGL::CEventValueInt>(event))
         workTimeRemaining = value->GetValue();
 }
 

@@ -6,6 +6,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -118,7 +119,7 @@ void CWorkerFleeBehavior::OnAttacked(EGL::CEvent1Entity* event) {
 }
 
 void CWorkerFleeBehavior::OnQueryFleeing(QN::CEvent* event) {
-    if (auto* query = dynamic_cast<EGL::CEventGetValueBool*>(event))
+    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(IsFleeing());
 }
 

@@ -5,6 +5,7 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/EngineEvents.h"
+#include "logic/engine/EventCast.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/NetEvents.h"
@@ -207,3 +208,35 @@ TEST(EntityStoreStream, ScriptNamesAndCountersTravelThroughTheBinaryStream) {
 }
 
 }  // namespace
+
+// The quick cast gives what the full cast gives: by id for the exact class,
+// through the full cast for a derived class, null for others and for null.
+TEST(EventCast, AnswersLikeTheFullCast) {
+    EGL::CEventGetValueBool exact(1);
+    EGL::CEventEntityGetBool derived(2, 7);
+    EGL::CEventGetValueInt unrelated(3);
+    EGL::CEventValueBool sameValueType(4, true);
+    struct Case {
+        const char* name;
+        QN::CEvent* event;
+        bool found;
+    };
+    const Case cases[] = {
+        {"exact", &exact, true},
+        {"derived", &derived, true},
+        {"unrelated", &unrelated, false},
+        {"same value type", &sameValueType, false},
+        {"null", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EGL::CEventGetValueBool* cast = EGL::EventCast<EGL::CEventGetValueBool>(c.event);
+        EXPECT_EQ(cast, dynamic_cast<EGL::CEventGetValueBool*>(c.event));
+        EXPECT_EQ(cast != nullptr, c.found);
+        const QN::CEvent* constEvent = c.event;
+        EXPECT_EQ(EGL::EventCast<const EGL::CEventGetValueBool>(constEvent), cast);
+    }
+    // A derived class found by its own id.
+    EXPECT_EQ(EGL::EventCast<EGL::CEventEntityGetBool>(static_cast<QN::CEvent*>(&derived)), &derived);
+    EXPECT_EQ(EGL::EventCast<EGL::CEventEntityGetBool>(static_cast<QN::CEvent*>(&exact)), nullptr);
+}
