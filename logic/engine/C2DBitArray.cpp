@@ -44,33 +44,46 @@ void C2DArray1Bit::SetRun(int32_t x, int32_t y, int32_t length) {
         first > last)
         return;
     const uint64_t rowStart = static_cast<uint64_t>(y) * sizeXEx;
-    uint64_t cell = rowStart + static_cast<uint64_t>(first);
-    const uint64_t end = rowStart + static_cast<uint64_t>(last) + 1;
-    while (cell < end) {
-        const uint64_t wordIndex = cell / 32;
-        if (wordIndex >= valueArray.size())
-            return;
-        const uint32_t lo = static_cast<uint32_t>(cell % 32);
-        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(32 - lo, end - cell));
-        const uint32_t bits = count == 32 ? 0xFFFFFFFFu : ((1u << count) - 1) << lo;
-        valueArray[static_cast<size_t>(wordIndex)] |= bits;
-        cell += count;
+    const uint64_t cell = rowStart + static_cast<uint64_t>(first);
+    // A short loaded array ends the run at its last word.
+    const uint64_t end = std::min<uint64_t>(rowStart + static_cast<uint64_t>(last) + 1, valueArray.size() * 32ull);
+    if (cell >= end)
+        return;
+    uint32_t* words = valueArray.data();
+    const size_t firstWord = static_cast<size_t>(cell / 32);
+    const size_t lastWord = static_cast<size_t>((end - 1) / 32);
+    const uint32_t firstBits = 0xFFFFFFFFu << (cell % 32);
+    const uint32_t lastBits = 0xFFFFFFFFu >> (31 - (end - 1) % 32);
+    if (firstWord == lastWord) {
+        words[firstWord] |= firstBits & lastBits;
+        return;
     }
+    words[firstWord] |= firstBits;
+    std::fill(words + firstWord + 1, words + lastWord, 0xFFFFFFFFu);
+    words[lastWord] |= lastBits;
+}
+
+void C2DArray1Bit::SetRowPair(int32_t cx, int32_t cy, int32_t offset, int32_t half, bool below) {
+    SetRun(cx - half, cy - offset, 2 * half);
+    if (below)
+        SetRun(cx - half, cy + offset, 2 * half);
 }
 
 void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
     if (r < 0)
         return;
+    // Midpoint circle. The rows a away from the centre come once each; the rows b away
+    // come once per step of a while b holds, widest at its last step, so only that one is
+    // drawn. The two meet at most on the last step, where a == b gives the same row.
+    // The first step (a == 0) draws no rows below the centre.
     int32_t a = 0;
     int32_t b = r;
     int32_t d = 3 - 2 * r;
     while (a <= b) {
-        SetRun(cx - a, cy - b, 2 * a);
-        SetRun(cx - b, cy - a, 2 * b);
-        if (a > 0) {
-            SetRun(cx - b, cy + a, 2 * b);
-            SetRun(cx - a, cy + b, 2 * a);
-        }
+        const bool lastForB = d >= 0 || a + 1 > b;
+        SetRowPair(cx, cy, a, b, a > 0);
+        if (lastForB && b != a)
+            SetRowPair(cx, cy, b, a, a > 0);
         if (d >= 0) {
             d += 4 - 4 * b;
             b -= 1;

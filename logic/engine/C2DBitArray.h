@@ -87,6 +87,10 @@ public:
     void FillCircle(int32_t cx, int32_t cy, int32_t r);
     // ORs src into dst when both have the same row width and rows; else nothing.
     static void OrInto(C2DArray1Bit& dst, const C2DArray1Bit& src);
+
+private:
+    // The rows offset above and, when below, below the centre, half cells either side.
+    void SetRowPair(int32_t cx, int32_t cy, int32_t offset, int32_t half, bool below);
 };
 
 class C2DArray4Bit : public C2DBitArray<4> {

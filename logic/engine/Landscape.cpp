@@ -402,11 +402,21 @@ C2DVector CGLELandscape::SnapAndClamp(int32_t size, const C2DVector& pos, float 
 void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to) const {
     ClampToWorld(to, 100.0f);
     const C2DVector step{(to.x - from.x) / 10.0f, (to.y - from.y) / 10.0f};
+    // The world's size and the grid are fetched once for the ten steps; the tests are
+    // IsInWorld's and IsPositionBlocked's. In the world a coordinate is finite and >= 0,
+    // so truncating gives CellNearest's cell.
+    const C2DVector size = GetWorldSize();
+    const CGrid& grid = *m_grid;
     C2DVector result = from;
     C2DVector p = from;
     for (int i = 0; i < 10; ++i) {
         p = {p.x + step.x, p.y + step.y};
-        if (!IsInWorld(p) || IsPositionBlocked(p, CGrid::Blocked))
+        const bool inWorld = p.x >= 0.0f && p.y >= 0.0f && p.x <= size.x && p.y <= size.y;
+        if (!inWorld)
+            break;
+        const auto cellX = static_cast<int32_t>(p.x * 0.01f + 0.5f);
+        const auto cellY = static_cast<int32_t>(p.y * 0.01f + 0.5f);
+        if (grid.TestFlags(cellX, cellY, CGrid::Blocked))
             break;
         result = p;
     }

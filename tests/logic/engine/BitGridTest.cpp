@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,59 @@ TEST(BitGrid, FillCircleDrawsFilledSpans) {
         EXPECT_EQ(word, 0u);
 }
 
+// The midpoint circle drawn cell by cell, every row as often as the steps visit it.
+void ReferenceCircle(std::vector<std::vector<bool>>& cells, int32_t cx, int32_t cy, int32_t r) {
+    const auto run = [&cells](int32_t x, int32_t y, int32_t length) {
+        if (y < 0 || y >= static_cast<int32_t>(cells.size()))
+            return;
+        std::vector<bool>& row = cells[static_cast<size_t>(y)];
+        for (int32_t i = std::max(x, 0); i <= x + length && i < static_cast<int32_t>(row.size()); ++i)
+            row[static_cast<size_t>(i)] = true;
+    };
+    int32_t a = 0;
+    int32_t b = r;
+    int32_t d = 3 - 2 * r;
+    while (r >= 0 && a <= b) {
+        run(cx - a, cy - b, 2 * a);
+        run(cx - b, cy - a, 2 * b);
+        if (a > 0) {
+            run(cx - b, cy + a, 2 * b);
+            run(cx - a, cy + b, 2 * a);
+        }
+        if (d >= 0) {
+            d += 4 - 4 * b;
+            b -= 1;
+        }
+        d += 4 * a + 2;
+        a += 1;
+    }
+}
+
+TEST(BitGrid, FillCircleSetsTheReferenceCells) {
+    struct Circle {
+        int32_t cx, cy, r;
+    };
+    // Small and large radii, centres inside, on and beyond the edges, rows across word ends.
+    const std::vector<Circle> circles = {
+        {10, 10, 0},  {10, 10, 1},  {10, 10, 2},   {31, 20, 3},  {32, 20, 4},   {40, 30, 7},
+        {50, 30, 12}, {45, 35, 25}, {0, 0, 5},     {69, 49, 6},  {-3, 20, 8},   {75, 20, 9},
+        {35, -4, 10}, {35, 55, 10}, {35, 25, 100}, {64, 0, 31},  {-40, -40, 5}, {35, 25, -2},
+    };
+    for (const Circle& c : circles) {
+        C2DArray1Bit grid(70, 50);
+        grid.FillCircle(c.cx, c.cy, c.r);
+        std::vector<std::vector<bool>> expected(50, std::vector<bool>(70, false));
+        ReferenceCircle(expected, c.cx, c.cy, c.r);
+        for (uint32_t y = 0; y < 50; ++y)
+            for (uint32_t x = 0; x < 70; ++x)
+                ASSERT_EQ(grid.Get(x, y) != 0, expected[y][x])
+                    << c.cx << " " << c.cy << " " << c.r << " at " << x << " " << y;
+        // Nothing in the row padding beyond sizeX.
+        for (uint32_t y = 0; y < 50; ++y)
+            EXPECT_EQ(grid.valueArray[y * 3 + 2] >> 6, 0u) << c.cx << " " << c.cy << " " << c.r;
+    }
+}
+
 TEST(BitGrid, OrIntoNeedsEqualSizes) {
     C2DArray1Bit dst(64, 4);
     C2DArray1Bit src(64, 4);
@@ -113,6 +167,12 @@ TEST(BitGrid, ShortLoadedArrayIsNeverWrittenPast) {
     grid.FillCircle(50, 5, 20);
     EXPECT_EQ(grid.Get(0, 9), 0u);
     EXPECT_EQ(grid.valueArray.size(), 3u);
+
+    // A run reaching past the last word fills up to it.
+    C2DArray1Bit cut(100, 10);
+    cut.valueArray.resize(3);
+    cut.SetRun(10, 0, 89);
+    EXPECT_EQ(cut.valueArray, (std::vector<uint32_t>{0xFFFFFC00u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
 TEST(BitGrid, ClassesAreRegisteredWithTheirTables) {

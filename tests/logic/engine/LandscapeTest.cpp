@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -312,6 +313,44 @@ TEST_F(LandscapeFixture, SnappingAndTheLastFreePositionOnALine) {
     to = {9000.0f, 1000.0f};  // clamped to 6300 first
     L().GetLastFreePositionOnLine({6000.0f, 1000.0f}, to);
     EXPECT_EQ(to.x, 6300.0f);
+}
+
+TEST_F(LandscapeFixture, LastFreePositionMatchesTheStepByStepTests) {
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{16, 10}, {0, 30}, {63, 40}, {30, 63}, {45, 45}})
+        L().SetCellBlocking(x, y, CGrid::Blocked);
+    L().SetCellBlocking(20, 20, CGrid::Steep);  // another bit: not blocking here
+    struct Line {
+        C2DVector from, to;
+    };
+    // Inside, onto and off the edges (the grid ends a cell short of the world), from outside
+    // the world, past blocked cells, halfway between cells and of no length.
+    const std::vector<Line> lines = {
+        {{1000.0f, 1000.0f}, {2000.0f, 1000.0f}}, {{1000.0f, 1000.0f}, {1000.0f, 6000.0f}},
+        {{100.0f, 3000.0f}, {-500.0f, 3000.0f}},  {{5000.0f, 4000.0f}, {9000.0f, 4000.0f}},
+        {{6350.0f, 6350.0f}, {6500.0f, 6500.0f}}, {{3000.0f, 5000.0f}, {3000.0f, 7000.0f}},
+        {{-300.0f, -300.0f}, {1000.0f, 1000.0f}}, {{7000.0f, 3000.0f}, {5000.0f, 3000.0f}},
+        {{1550.0f, 950.0f}, {1650.0f, 1049.0f}},  {{1449.9f, 1050.0f}, {1750.1f, 950.0f}},
+        {{2000.0f, 2000.0f}, {5000.0f, 5000.0f}}, {{4000.0f, 4000.0f}, {4000.0f, 4000.0f}},
+        {{0.0f, 0.0f}, {6400.0f, 6400.0f}},       {{6300.0f, 100.0f}, {6399.0f, 6399.0f}},
+    };
+    for (const Line& line : lines) {
+        C2DVector to = line.to;
+        L().GetLastFreePositionOnLine(line.from, to);
+
+        C2DVector end = line.to;
+        L().ClampToWorld(end, 100.0f);
+        const C2DVector step{(end.x - line.from.x) / 10.0f, (end.y - line.from.y) / 10.0f};
+        C2DVector expected = line.from;
+        C2DVector p = line.from;
+        for (int i = 0; i < 10; ++i) {
+            p = {p.x + step.x, p.y + step.y};
+            if (!L().IsInWorld(p) || L().IsPositionBlocked(p, CGrid::Blocked))
+                break;
+            expected = p;
+        }
+        EXPECT_EQ(to.x, expected.x) << line.from.x << "," << line.from.y << " -> " << line.to.x << "," << line.to.y;
+        EXPECT_EQ(to.y, expected.y) << line.from.x << "," << line.from.y << " -> " << line.to.x << "," << line.to.y;
+    }
 }
 
 TEST_F(LandscapeFixture, ResetsAndRebuilds) {
