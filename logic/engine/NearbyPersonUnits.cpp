@@ -149,8 +149,11 @@ bool CellsServe(const C2DVector& centre, float radius) {
 
 }  // namespace
 
-void FindNearbyPersonUnits(const C2DVector& centre, float radius, const IGLEEntityPredicate* predicate,
-                           CNearbyEntityList& found) {
+namespace {
+
+// The units found on the cells, in the nearby search's order when `ordered`.
+void FindOnCellsOrByIterator(const C2DVector& centre, float radius, const IGLEEntityPredicate* predicate,
+                             bool ordered, CNearbyEntityList& found) {
     found.clear();
     const CRegionArray* regions = GetRegionArray();
     if (!regions)
@@ -161,7 +164,7 @@ void FindNearbyPersonUnits(const C2DVector& centre, float radius, const IGLEEnti
     }
     CFinds finds;
     FindOnCells(*regions, centre, radius, predicate, finds);
-    if (finds.size() > 1 && !PutInIteratorOrder(*regions, finds)) {
+    if (ordered && finds.size() > 1 && !PutInIteratorOrder(*regions, finds)) {
         // The cells and the region lists disagree: the lists decide.
         FindByIterator(centre, radius, predicate, found);
         return;
@@ -170,20 +173,16 @@ void FindNearbyPersonUnits(const C2DVector& centre, float radius, const IGLEEnti
         found.push_back(f.entity);
 }
 
+}  // namespace
+
+void FindNearbyPersonUnits(const C2DVector& centre, float radius, const IGLEEntityPredicate* predicate,
+                           CNearbyEntityList& found) {
+    FindOnCellsOrByIterator(centre, radius, predicate, true, found);
+}
+
 void FindNearbyPersonUnitsInAnyOrder(const C2DVector& centre, float radius, const IGLEEntityPredicate* predicate,
                                      CNearbyEntityList& found) {
-    found.clear();
-    const CRegionArray* regions = GetRegionArray();
-    if (!regions)
-        return;
-    if (!CellsServe(centre, radius)) {
-        FindByIterator(centre, radius, predicate, found);
-        return;
-    }
-    CFinds finds;
-    FindOnCells(*regions, centre, radius, predicate, finds);
-    for (const SFind& f : finds)
-        found.push_back(f.entity);
+    FindOnCellsOrByIterator(centre, radius, predicate, false, found);
 }
 
 bool PutInNearbySearchOrder(CNearbyEntityList& units) {

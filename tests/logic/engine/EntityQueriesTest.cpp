@@ -17,14 +17,6 @@ using EGL::C2DVector;
 
 class EntityQueriesTest : public EngineTest::LiveWorldTest {
 protected:
-    uint32_t TypeOfCategory(int32_t accessCategory) {
-        auto props = std::make_unique<EGL::CGLEEntityProps>();
-        props->maxHealth = 100;
-        props->visible = true;
-        props->accessCategory = accessCategory;
-        return AddType(std::move(props));
-    }
-
     uint32_t Named(uint32_t type, const char* name, C2DVector position) {
         EGL::CGLEEntityCreator creator;
         creator.type = type;

@@ -150,6 +150,14 @@ uint32_t LiveWorldTest::AddType(int32_t maxHealth) {
     return AddType(std::move(props));
 }
 
+uint32_t LiveWorldTest::TypeOfCategory(int32_t accessCategory) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->maxHealth = 100;
+    props->visible = true;
+    props->accessCategory = accessCategory;
+    return AddType(std::move(props));
+}
+
 uint32_t LiveWorldTest::InstallList(const char* name, std::vector<std::unique_ptr<EGL::CGLETaskArgs>> tasks) {
     auto list = std::make_unique<EGL::CGLETaskList>();
     for (auto& task : tasks)

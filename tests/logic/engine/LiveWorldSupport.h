@@ -77,6 +77,8 @@ protected:
     // A new type with these props; answers its id.
     uint32_t AddType(std::unique_ptr<EGL::CGLEEntityProps> props);
     uint32_t AddType(int32_t maxHealth = 100);
+    // A new visible type of 100 health filed under this access category.
+    uint32_t TypeOfCategory(int32_t accessCategory);
     // Puts the tasks in place of the loaded list of that name; answers the list id.
     uint32_t InstallList(const char* name, std::vector<std::unique_ptr<EGL::CGLETaskArgs>> tasks);
     uint32_t Create(uint32_t type, int player = 0, int32_t health = -1, EGL::C2DVector position = {});

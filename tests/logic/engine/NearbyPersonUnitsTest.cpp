@@ -16,14 +16,6 @@ using EGL::C2DVector;
 
 class NearbyPersonUnitsTest : public EngineTest::LiveWorldTest {
 protected:
-    uint32_t TypeOfCategory(int32_t accessCategory) {
-        auto props = std::make_unique<EGL::CGLEEntityProps>();
-        props->maxHealth = 100;
-        props->visible = true;
-        props->accessCategory = accessCategory;
-        return AddType(std::move(props));
-    }
-
     static std::vector<uint32_t> ByIterator(const C2DVector& centre, float radius,
                                             const EGL::IGLEEntityPredicate* predicate) {
         std::vector<uint32_t> ids;
