@@ -28,12 +28,15 @@ struct CFormatterRelease {
 using FormatterPtr = std::unique_ptr<QN::IFormatter, CFormatterRelease>;
 
 // Keeps float-to-cell conversions defined for positions far off the map (and NaN).
+// The floor without a library call: within the clamp the truncation is exact,
+// and a float that is no whole number is below 2^24, where the int converts back exactly.
 int32_t ClampedFloor(float v) {
     if (!(v > -1.0e9f))
         v = -1.0e9f;
     if (v > 1.0e9f)
         v = 1.0e9f;
-    return static_cast<int32_t>(std::floor(v));
+    const auto truncated = static_cast<int32_t>(v);
+    return static_cast<float>(truncated) > v ? truncated - 1 : truncated;
 }
 
 int32_t CellNearest(float v) {

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +61,39 @@ TEST_F(LandscapeFixture, NewMapSizesExtentsAndWorld) {
     EXPECT_EQ(pos.y, 6300.0f);
     m_landscape.reset();
     EXPECT_EQ(EGL::GetLandscapeExtents().cellsX, -1);
+}
+
+// The cell nearest a world coordinate: the floor of v / 100 + 0.5, clamped to
+// +-10^9 (NaN to the low end), for every kind of float.
+TEST_F(LandscapeFixture, CellNearestIsTheClampedFloorForAnyCoordinate) {
+    const auto reference = [](float v) {
+        float f = v * 0.01f + 0.5f;
+        if (!(f > -1.0e9f))
+            f = -1.0e9f;
+        if (f > 1.0e9f)
+            f = 1.0e9f;
+        return static_cast<int32_t>(std::floor(f));
+    };
+    std::vector<float> values = {0.0f, -0.0f, 49.99f, 50.0f, 50.0001f, -50.0f, -50.0001f, -49.99f, -150.0f,
+                                 -149.99f, 6399.5f, 1.0e7f, -1.0e7f, 1.6777216e9f, -1.6777218e9f, 3.0e11f,
+                                 -3.0e11f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min()};
+    std::mt19937 random(68);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = random();
+        float v = 0.0f;
+        std::memcpy(&v, &bits, sizeof(v));
+        values.push_back(v);
+        values.push_back(std::uniform_real_distribution<float>(-2.0e9f, 2.0e9f)(random) * (i % 2 ? 1.0f : 1.0e-5f));
+    }
+    int mismatches = 0;
+    for (float v : values) {
+        const EGL::CIntPosition cell = L().ToCellNearest({v, v});
+        if (cell.x != reference(v) && ++mismatches <= 5)
+            ADD_FAILURE() << "coordinate " << v << ": cell " << cell.x << ", floor gives " << reference(v);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Landscape, GridSizeRoundsDownAndFollowsTheLargerAxis) {
