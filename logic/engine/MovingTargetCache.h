@@ -31,7 +31,6 @@ public:
     bool IsGathered() const { return m_state != EState::Empty; }
     // True when the point lies within Reach of the point gathered around.
     bool Covers(const C2DVector& point) const { return point.DistanceSquared(m_centre) <= Reach * Reach; }
-    const C2DVector& GetCentre() const { return m_centre; }
 
     // Starts the gathering around centre.
     void Begin(const C2DVector& centre) {
