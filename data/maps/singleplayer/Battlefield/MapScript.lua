@@ -87,13 +87,25 @@ function Battle_Living(player)
 	return living
 end
 
-function Battle_Nearest(leader, enemies)
+-- The positions of a list of leaders, read once for every leader that
+-- looks for its nearest enemy.
+function Battle_Positions(leaders)
+	local xs = {}
+	local ys = {}
+	for i = 1, table.getn(leaders) do
+		xs[i], ys[i] = Logic.GetEntityPosition(leaders[i])
+	end
+	return xs, ys
+end
+
+function Battle_Nearest(leader, enemies, xs, ys)
 	local x, y = Logic.GetEntityPosition(leader)
 	local best = 0
 	local bestDistance = 0
 	for i = 1, table.getn(enemies) do
-		local ex, ey = Logic.GetEntityPosition(enemies[i])
-		local d = (ex - x) * (ex - x) + (ey - y) * (ey - y)
+		local dx = xs[i] - x
+		local dy = ys[i] - y
+		local d = dx * dx + dy * dy
 		if best == 0 or d < bestDistance then
 			best = enemies[i]
 			bestDistance = d
@@ -121,8 +133,9 @@ function Battle_Reorder(living)
 	for player = 1, 2 do
 		local own = living[player]
 		local enemies = living[3 - player]
+		local xs, ys = Battle_Positions(enemies)
 		for i = 1, table.getn(own) do
-			local target = Battle_Nearest(own[i], enemies)
+			local target = Battle_Nearest(own[i], enemies, xs, ys)
 			if target ~= 0 then
 				Logic.GroupAttack(own[i], target)
 			end
