@@ -47,12 +47,6 @@ bool Ask(EGL::CGLEEntity& entity, uint32_t eventId) {
     return query.GetValue();
 }
 
-bool IsHostile(int32_t searcherPlayer, int32_t player) {
-    CGLGameLogic* game = GetGameLogic();
-    CPlayerStatus* status = game && searcherPlayer != 0 ? game->GetPlayerManager().GetPlayer(searcherPlayer) : nullptr;
-    return status && status->GetDiplomacy().GetState(player) == Hostile;
-}
-
 // The leader of the searcher's group: the searcher itself when it leads one.
 uint32_t GroupLeader(const EGL::CGLEEntity& searcher) {
     if (s_kind == ESearchKind::Leader)
@@ -61,25 +55,70 @@ uint32_t GroupLeader(const EGL::CGLEEntity& searcher) {
                          LeaderSoldierLink);
 }
 
-bool IsInGroup(uint32_t leaderId, uint32_t entityId) {
-    if (leaderId == 0)
-        return false;
-    EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
-    return leader && leader->GetAttachable().HasLinkToEntity(LeaderSoldierLink, entityId);
-}
+// What a search asks of every standing unit besides its own questions: the
+// searcher's group and diplomacy, read once as the search sets up.
+struct SSearcherView {
+    static constexpr int32_t GroupCapacity = 32;
+    static constexpr int32_t LargeGroup = GroupCapacity + 1;
+    static constexpr int MaxPlayer = SDiplomacyData::MaxPlayer;
 
-int32_t PenaltyOf(EGL::CGLEEntity& entity, uint32_t leaderId) {
+    uint32_t leaderId = 0;
+    // The soldiers' ids; LargeGroup when there are more than kept (the leader is asked then).
+    int32_t groupSize = 0;
+    uint32_t group[GroupCapacity];
+    // By player: hostile to the searcher's player.
+    bool hostile[MaxPlayer + 1] = {};
+
+    void ReadGroup(uint32_t leader) {
+        leaderId = leader;
+        groupSize = 0;
+        EGL::CGLEEntity* entity = leader != 0 ? EGL::GetEntityByID(leader) : nullptr;
+        if (!entity)
+            return;
+        const auto [first, last] = entity->GetAttachable().LinksToEntities().equal_range(LeaderSoldierLink);
+        for (auto it = first; it != last; ++it) {
+            if (groupSize == GroupCapacity) {
+                groupSize = LargeGroup;
+                return;
+            }
+            group[groupSize++] = it->second.id;
+        }
+    }
+    void ReadDiplomacy(int32_t searcherPlayer) {
+        CGLGameLogic* game = GetGameLogic();
+        const CPlayerStatus* status =
+            game && searcherPlayer != 0 ? game->GetPlayerManager().GetPlayer(searcherPlayer) : nullptr;
+        for (int player = 0; player <= MaxPlayer; ++player)
+            hostile[player] = status && status->GetDiplomacy().GetState(player) == Hostile;
+    }
+    bool IsHostile(int32_t player) const { return player >= 0 && player <= MaxPlayer && hostile[player]; }
+    bool InGroup(uint32_t entityId) const {
+        if (groupSize == LargeGroup) {
+            EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
+            return leader && leader->GetAttachable().HasLinkToEntity(LeaderSoldierLink, entityId);
+        }
+        for (int32_t i = 0; i < groupSize; ++i) {
+            if (group[i] == entityId)
+                return true;
+        }
+        return false;
+    }
+};
+
+SSearcherView s_view;
+
+int32_t PenaltyOf(EGL::CGLEEntity& entity) {
     switch (s_kind) {
         case ESearchKind::Worker:
-            if (!IsHostile(s_context.searcherPlayer, entity.GetPlayer()))
+            if (!s_view.IsHostile(entity.GetPlayer()))
                 return StandingCost;
             return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
         case ESearchKind::Soldier:
-            return IsInGroup(leaderId, entity.GetID()) ? 0 : StandingCost;
+            return s_view.InGroup(entity.GetID()) ? 0 : StandingCost;
         case ESearchKind::Leader:
-            if (IsInGroup(leaderId, entity.GetID()))
+            if (s_view.InGroup(entity.GetID()))
                 return 0;
-            return IsHostile(s_context.searcherPlayer, entity.GetPlayer()) && Ask(entity, IsSoldierQuery) &&
+            return s_view.IsHostile(entity.GetPlayer()) && Ask(entity, IsSoldierQuery) &&
                            Ask(entity, IsFightingQuery)
                        ? Closed
                        : StandingCost;
@@ -110,23 +149,44 @@ void CentreOnWindow(uint32_t startCell, uint32_t goalCell) {
 // cover, once per search. A cell's penalty is the maximum over the units
 // covering it, so it is the same whatever the order. The units taken are
 // those filed in the regions under the window's cells and the cells before them.
+// The tables hold stamp | penalty: an entry counts in the search of its
+// stamp only, so a new search forgets them without clearing them.
 struct SLazyPenalties {
     static constexpr int32_t Side = SUnitSearchContext::Size + 1;  // units' own cells: one more row and column
+    static constexpr uint32_t StampStep = 1u << 16;
+    static constexpr uint32_t PenaltyMask = StampStep - 1;
 
     bool active = false;
-    uint32_t leaderId = 0;
+    // In the high half; 0 is never a search's stamp.
+    uint32_t stamp = 0;
     const EGL::CGridCellLists* cells = nullptr;
-    uint8_t known[SUnitSearchContext::Size * SUnitSearchContext::Size];
+    // The penalty of each cell of the window.
+    uint32_t known[SUnitSearchContext::Size * SUnitSearchContext::Size] = {};
     // The highest penalty one unit can give in this search.
     int32_t highest = 0;
-    // The highest penalty of the units standing on each cell, from one cell
-    // before the window; -1 until read.
-    int16_t unitsPenalty[Side * Side];
+    // The highest penalty of the units standing on each cell, from one cell before the window.
+    uint32_t unitsPenalty[Side * Side] = {};
     // The regions under the window, from (firstColumn, firstRow).
     int32_t firstColumn = 0;
     int32_t firstRow = 0;
     int32_t lastColumn = -1;
     int32_t lastRow = -1;
+    // The map cell of the window's unit cell (0, 0).
+    int32_t unitX0 = 0;
+    int32_t unitY0 = 0;
+
+    // Starts a search; the tables are cleared when the stamps run out.
+    void NextStamp() {
+        stamp += StampStep;
+        if (stamp == 0) {
+            std::fill(std::begin(known), std::end(known), 0u);
+            std::fill(std::begin(unitsPenalty), std::end(unitsPenalty), 0u);
+            stamp = StampStep;
+        }
+    }
+    // The entry's penalty, or a value above PenaltyMask when it is of another search.
+    uint32_t Read(uint32_t entry) const { return entry ^ stamp; }
+    uint32_t Entry(int32_t penalty) const { return stamp | static_cast<uint32_t>(penalty); }
 };
 
 SLazyPenalties s_lazy;
@@ -135,45 +195,71 @@ int32_t RegionOfCell(int32_t cell) {
     return cell < 0 ? -1 : cell / EGL::CRegionArray::RegionCells;
 }
 
-// Standing units raise by their penalty; moving ones never count, and those
-// that do not answer stand.
-int32_t StandingPenalty(EGL::CGLEEntity& entity, uint32_t leaderId) {
-    return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity, leaderId);
+bool InWindowRegions(const EGL::CGridCellLists::CEntry& e) {
+    return e.regionColumn >= s_lazy.firstColumn && e.regionColumn <= s_lazy.lastColumn &&
+           e.regionRow >= s_lazy.firstRow && e.regionRow <= s_lazy.lastRow;
 }
 
-// The highest penalty of the units standing on the window's unit cell `at`
-// (cell (column - 1, row - 1) of the window): up to the highest one unit can give.
-int32_t UnitsPenalty(int32_t at) {
+// Standing units raise by their penalty; moving ones never count, and those
+// that do not answer stand.
+int32_t StandingPenalty(EGL::CGLEEntity& entity) {
+    return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity);
+}
+
+// The highest penalty of the units on the list from entry `k`, standing on
+// the window's unit cell `at`: up to the highest one unit can give.
+int32_t UnitsPenalty(int32_t k, int32_t at) {
     const EGL::CGridCellLists& cells = *s_lazy.cells;
     const uint32_t searcher = static_cast<uint32_t>(s_context.searcherId);
-    const int32_t x = at % SLazyPenalties::Side - 1 + s_context.x0 - SUnitSearchContext::Half;
-    const int32_t y = at / SLazyPenalties::Side - 1 + s_context.y0 - SUnitSearchContext::Half;
     int32_t best = 0;
-    for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None && best < s_lazy.highest;
-         k = cells.At(k).next) {
+    for (; k != EGL::CGridCellLists::None && best < s_lazy.highest; k = cells.At(k).next) {
         const EGL::CGridCellLists::CEntry& e = cells.At(k);
-        if (e.regionColumn < s_lazy.firstColumn || e.regionColumn > s_lazy.lastColumn ||
-            e.regionRow < s_lazy.firstRow || e.regionRow > s_lazy.lastRow || e.entity->GetID() == searcher)
+        if (!InWindowRegions(e) || e.entity->GetID() == searcher)
             continue;
-        best = std::max(best, StandingPenalty(*e.entity, s_lazy.leaderId));
+        best = std::max(best, StandingPenalty(*e.entity));
     }
-    s_lazy.unitsPenalty[at] = static_cast<int16_t>(best);
+    s_lazy.unitsPenalty[at] = s_lazy.Entry(best);
     return best;
 }
 
-// A unit covers its own cell and the next on each axis.
+// The penalty of the window's unit cell `at` (column, row), which is cell
+// (column - 1, row - 1) of the window: kept, or found now. Most are empty.
+inline int32_t UnitCellPenalty(int32_t at, int32_t column, int32_t row) {
+    const uint32_t kept = s_lazy.Read(s_lazy.unitsPenalty[at]);
+    if (kept <= SLazyPenalties::PenaltyMask)
+        return static_cast<int32_t>(kept);
+    const int32_t first = s_lazy.cells->First(column + s_lazy.unitX0, row + s_lazy.unitY0);
+    if (first != EGL::CGridCellLists::None)
+        return UnitsPenalty(first, at);
+    s_lazy.unitsPenalty[at] = s_lazy.Entry(0);
+    return 0;
+}
+
+// The penalty of a window cell not yet read in this search: a unit covers
+// its own cell and the next on each axis. The unit cells are read in a fixed
+// order and no further once one has the highest penalty.
+int32_t CoveringPenalty(int32_t column, int32_t row) {
+    constexpr int32_t Side = SLazyPenalties::Side;
+    const int32_t at = row * Side + column;
+    const int32_t highest = s_lazy.highest;
+    int32_t best = UnitCellPenalty(at, column, row);
+    if (best < highest)
+        best = std::max(best, UnitCellPenalty(at + 1, column + 1, row));
+    if (best < highest)
+        best = std::max(best, UnitCellPenalty(at + Side, column, row + 1));
+    if (best < highest)
+        best = std::max(best, UnitCellPenalty(at + Side + 1, column + 1, row + 1));
+    return best;
+}
+
+// A window cell's penalty, found when first read in a search.
 int32_t LazyPenalty(int32_t column, int32_t row) {
     const int32_t cell = row * SUnitSearchContext::Size + column;
-    if (s_lazy.known[cell])
-        return s_context.penalties[cell];
-    const int32_t first = row * SLazyPenalties::Side + column;
-    const int32_t covering[4] = {first, first + 1, first + SLazyPenalties::Side, first + SLazyPenalties::Side + 1};
-    int32_t best = 0;
-    for (int32_t i = 0; i < 4 && best < s_lazy.highest; ++i) {
-        const int32_t known = s_lazy.unitsPenalty[covering[i]];
-        best = std::max(best, known >= 0 ? known : UnitsPenalty(covering[i]));
-    }
-    s_lazy.known[cell] = 1;
+    const uint32_t kept = s_lazy.Read(s_lazy.known[cell]);
+    if (kept <= SLazyPenalties::PenaltyMask)
+        return static_cast<int32_t>(kept);
+    const int32_t best = CoveringPenalty(column, row);
+    s_lazy.known[cell] = s_lazy.Entry(best);
     s_context.penalties[cell] = best;
     return best;
 }
@@ -190,17 +276,20 @@ void BuildGrid() {
     c.gridWidth = EGL::CTiling::GetWidth();
     c.centreX = static_cast<float>(c.x0) * 100.0f;
     c.centreY = static_cast<float>(c.y0) * 100.0f;
-    EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
-    s_lazy.leaderId = searcher ? GroupLeader(*searcher) : 0;
     const EGL::CRegionArray* regions = EGL::GetRegionArray();
     s_lazy.active = regions != nullptr;
-    std::fill(std::begin(s_lazy.known), std::end(s_lazy.known), static_cast<uint8_t>(0));
-    std::fill(std::begin(s_lazy.unitsPenalty), std::end(s_lazy.unitsPenalty), static_cast<int16_t>(-1));
     s_lazy.highest = HighestPenalty();
     if (!regions) {
         std::fill(std::begin(c.penalties), std::end(c.penalties), 0);
         return;
     }
+    s_lazy.NextStamp();
+    if (s_kind != ESearchKind::Worker) {
+        EGL::CGLEEntity* searcher = EGL::GetEntityByID(static_cast<uint32_t>(c.searcherId));
+        s_view.ReadGroup(searcher ? GroupLeader(*searcher) : 0);
+    }
+    if (s_kind != ESearchKind::Soldier)
+        s_view.ReadDiplomacy(c.searcherPlayer);
     s_lazy.cells = &regions->GetPersonCells();
     const int32_t low = -SUnitSearchContext::Half - 1;
     const int32_t high = SUnitSearchContext::Half - 1;
@@ -208,6 +297,8 @@ void BuildGrid() {
     s_lazy.firstRow = std::max(RegionOfCell(c.y0 + low), 0);
     s_lazy.lastColumn = RegionOfCell(c.x0 + high);
     s_lazy.lastRow = RegionOfCell(c.y0 + high);
+    s_lazy.unitX0 = c.x0 + low;
+    s_lazy.unitY0 = c.y0 + low;
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
@@ -237,7 +328,7 @@ int32_t WindowPenalty(uint32_t windowIndex) {
     if (s_context.buildGrid)
         BuildGrid();
     const uint32_t cell = EGL::AStar64Window::TableIndex(windowIndex);
-    if (!s_lazy.active || s_lazy.known[cell])
+    if (!s_lazy.active)
         return s_context.penalties[cell];
     return LazyPenalty(static_cast<int32_t>(cell % SUnitSearchContext::Size),
                        static_cast<int32_t>(cell / SUnitSearchContext::Size));

@@ -1,6 +1,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
+#include "logic/engine/Attachable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -30,6 +32,8 @@
 #include <vector>
 
 namespace {
+
+constexpr uint32_t LeaderSoldier = 31;
 
 // What a nearby unit answers to the searches' queries.
 struct CAnswers {
@@ -225,6 +229,131 @@ TEST_F(HostileSearches, KeptCellAnswersGiveThePlainSearchesMoves) {
     }
     EXPECT_GT(found, searches / 2);
     EXPECT_LT(found, searches);
+}
+
+// A crowd of standing units over the whole map, some in the groups of two
+// leaders (one with more soldiers than a search keeps by id): after a search,
+// every cell of its window reads the highest penalty of the units on the cell
+// and on the cells before it, as a plain count over the units gives.
+class CrowdedWindows : public HostileSearches {
+protected:
+    enum class EKind { Worker, Soldier, Leader };
+    struct CUnit {
+        uint32_t id;
+        int player;
+        int32_t x;
+        int32_t y;
+        const CAnswers* answers;
+        uint32_t leader;  // of the unit's group; 0 for none
+    };
+
+    void SetUp() override {
+        HostileSearches::SetUp();
+        std::mt19937 random(681);
+        std::uniform_int_distribution<int32_t> coordinate(0, 63);
+        std::uniform_int_distribution<int32_t> percent(0, 99);
+        for (int i = 0; i < 400; ++i) {
+            const int32_t x = coordinate(random);
+            const int32_t y = coordinate(random);
+            const int player = 1 + percent(random) % 2;
+            const bool soldier = percent(random) < 60;
+            const bool fighting = percent(random) < 50;
+            const EGL::C2DVector at{100.0f * static_cast<float>(x) + 50.0f, 100.0f * static_cast<float>(y) + 50.0f};
+            const uint32_t id = Create(player, at, soldier, fighting);
+            m_units.push_back({id, player, x, y, m_answers.back().get(), 0});
+        }
+        Group(0, 1, 41);
+        Group(41, 42, 47);
+    }
+    // The units from `first` to before `last` become soldiers of the unit `leader`.
+    void Group(size_t leader, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            EGL::AttachEntity(&EGL::GetEntityByID(m_units[leader].id)->GetAttachable(), LeaderSoldier, m_units[i].id,
+                              0, 0);
+            m_units[i].leader = m_units[leader].id;
+        }
+    }
+    void Search(EKind kind, const CUnit& searcher, uint32_t from = EGL::PackCell(10, 11),
+                uint32_t to = EGL::PackCell(22, 11)) {
+        if (kind == EKind::Worker)
+            HostileSearches::Search<GGL::CWorkerPath>(searcher.id, from, to);
+        else if (kind == EKind::Soldier)
+            HostileSearches::Search<GGL::CSoldierPath>(searcher.id, from, to);
+        else
+            HostileSearches::Search<GGL::CLeaderPath>(searcher.id, from, to);
+    }
+    // Player 1 is hostile to player 2, not the other way round.
+    static int32_t PenaltyOf(EKind kind, const CUnit& searcher, const CUnit& unit) {
+        const bool hostile = searcher.player == 1 && unit.player == 2;
+        const uint32_t leader = kind == EKind::Leader ? searcher.id : searcher.leader;
+        const bool mate = leader != 0 && unit.leader == leader;
+        switch (kind) {
+            case EKind::Worker:
+                return !hostile ? 100 : unit.answers->soldier ? 1000 : 200;
+            case EKind::Soldier:
+                return mate ? 0 : 100;
+            case EKind::Leader:
+                return mate ? 0 : hostile && unit.answers->soldier && unit.answers->fighting ? 1000 : 100;
+        }
+        return -1;
+    }
+    int32_t Expected(EKind kind, const CUnit& searcher, int32_t x, int32_t y) const {
+        int32_t best = 0;
+        for (const CUnit& unit : m_units) {
+            if (unit.id != searcher.id && (unit.x == x || unit.x == x - 1) && (unit.y == y || unit.y == y - 1))
+                best = std::max(best, PenaltyOf(kind, searcher, unit));
+        }
+        return best;
+    }
+    // The searches' window spans the whole map.
+    void ExpectWindow(EKind kind, const CUnit& searcher) const {
+        const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+        int wrong = 0;
+        for (int32_t y = 0; y < 64; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                const int32_t expected = Expected(kind, searcher, x, y);
+                if (grid.Penalty(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << grid.Penalty(x, y) << " for " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    std::vector<CUnit> m_units;
+};
+
+TEST_F(CrowdedWindows, EveryCellReadsThePlainCountForEachKindAndGroup) {
+    const struct {
+        EKind kind;
+        size_t searcher;
+    } cases[] = {
+        {EKind::Worker, 100}, {EKind::Worker, 101}, {EKind::Soldier, 5},  {EKind::Soldier, 43},
+        {EKind::Soldier, 200}, {EKind::Leader, 0},  {EKind::Leader, 41}, {EKind::Leader, 300},
+    };
+    ASSERT_NE(m_units[100].player, m_units[101].player);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(row.kind) << ", searcher " << row.searcher);
+        Search(row.kind, m_units[row.searcher]);
+        ExpectWindow(row.kind, m_units[row.searcher]);
+    }
+}
+
+// A search keeps what it read under a stamp of its own; the stamps run out
+// after 65,535 searches and start again. The search that gets the stamp of
+// one long ago reads none of that search's answers.
+TEST_F(CrowdedWindows, AnswersOfASearchLongAgoAreNotReadAfterTheStampsWrap) {
+    const CUnit& searcher = m_units[100];
+    ASSERT_EQ(searcher.player, 1);
+    Search(EKind::Worker, searcher);
+    ExpectWindow(EKind::Worker, searcher);
+    for (auto& answers : m_answers)
+        answers->soldier = !answers->soldier;
+    for (int i = 1; i < 65535; ++i)
+        Search(EKind::Worker, searcher, EGL::PackCell(40, 40), EGL::PackCell(42, 40));
+    Search(EKind::Worker, searcher);
+    ExpectWindow(EKind::Worker, searcher);
+    Search(EKind::Worker, searcher);
+    ExpectWindow(EKind::Worker, searcher);
 }
 
 TEST_F(HostileSearches, ASearcherWithoutPlayerStatusSeesNoEnemy) {
