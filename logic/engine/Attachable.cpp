@@ -139,22 +139,26 @@ void CGLEAttachableBase::HandOverTo(CGLEAttachableBase& successor) {
     m_toEffects.clear();
 }
 
-bool CGLEAttachableBase::HasLinkToEntity(uint32_t type, uint32_t entityId) const {
-    const auto [first, last] = m_toEntities.equal_range(type);
-    for (auto it = first; it != last; ++it) {
-        if (it->second.id == entityId)
+namespace {
+
+// Asked very often (path searches ask it of every unit they pass): one
+// descent to the type, not the two of an equal range.
+bool HasLink(const CAttachmentMap& links, uint32_t type, uint32_t id) {
+    for (auto it = links.lower_bound(type); it != links.end() && it->first == type; ++it) {
+        if (it->second.id == id)
             return true;
     }
     return false;
 }
 
+}  // namespace
+
+bool CGLEAttachableBase::HasLinkToEntity(uint32_t type, uint32_t entityId) const {
+    return HasLink(m_toEntities, type, entityId);
+}
+
 bool CGLEAttachableBase::HasLinkToEffect(uint32_t type, uint32_t effectId) const {
-    const auto [first, last] = m_toEffects.equal_range(type);
-    for (auto it = first; it != last; ++it) {
-        if (it->second.id == effectId)
-            return true;
-    }
-    return false;
+    return HasLink(m_toEffects, type, effectId);
 }
 
 void CGLEAttachableBase::AddLinkToEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {

@@ -15,8 +15,10 @@ void CEntityVectorMap::Remove(CGLEEntity* entity) {
     if (it == m_entities.end())
         return;
     SwapRemoveAndShrink(it->second, entity);
-    if (it->second.empty())
+    if (it->second.empty()) {
         m_entities.erase(it);
+        ++m_removedVectors;
+    }
 }
 
 const CEntityVectorMap::EntityVector* CEntityVectorMap::Get(uint32_t entityType) const {

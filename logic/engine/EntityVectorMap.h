@@ -30,10 +30,14 @@ public:
     EntityVector::const_iterator End(uint32_t entityType) const;
     // The types the player has entities of, ascending.
     void GetTypes(std::vector<uint32_t>& types) const;
+    // Grows whenever a type's vector goes; a vector Get gave stays valid
+    // while this stays the same.
+    uint32_t GetRemovedVectors() const { return m_removedVectors; }
 
 private:
     static const EntityVector s_none;
     std::map<uint32_t, EntityVector> m_entities;
+    uint32_t m_removedVectors = 0;
 };
 
 }  // namespace EGL

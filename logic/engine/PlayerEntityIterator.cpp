@@ -33,12 +33,21 @@ CPlayerEntityIterator::CPlayerEntityIterator(int player, uint32_t entityType, co
         m_entities->GetTypes(m_types);
 }
 
+const std::vector<CGLEEntity*>* CPlayerEntityIterator::CurrentVector() {
+    if (m_vectorType != m_typeIndex || m_removedVectors != m_entities->GetRemovedVectors()) {
+        m_vector = m_entities->Get(m_types[m_typeIndex]);
+        m_vectorType = m_typeIndex;
+        m_removedVectors = m_entities->GetRemovedVectors();
+    }
+    return m_vector;
+}
+
 bool CPlayerEntityIterator::Next() {
     m_current = nullptr;
     if (!m_entities)
         return false;
     while (m_typeIndex < m_types.size()) {
-        const CEntityVectorMap::EntityVector* vector = m_entities->Get(m_types[m_typeIndex]);
+        const CEntityVectorMap::EntityVector* vector = CurrentVector();
         while (vector && m_entityIndex < vector->size()) {
             CGLEEntity* entity = (*vector)[m_entityIndex++];
             if (!m_predicate || m_predicate->Test(*entity)) {

@@ -27,8 +27,15 @@ public:
     CGLEEntity* Current() const { return m_current; }
 
 private:
+    // The vector of the current type, looked up again only when its type
+    // changes or a type's vector went meanwhile (see GetRemovedVectors).
+    const std::vector<CGLEEntity*>* CurrentVector();
+
     const CEntityVectorMap* m_entities;
     std::vector<uint32_t> m_types;
+    const std::vector<CGLEEntity*>* m_vector = nullptr;
+    size_t m_vectorType = SIZE_MAX;  // the type index m_vector belongs to
+    uint32_t m_removedVectors = 0;
     const IGLEEntityPredicate* m_predicate;
     size_t m_typeIndex = 0;
     size_t m_entityIndex = 0;

@@ -81,6 +81,13 @@ CBuilding::CBuilding() {
 CBuilding::~CBuilding() = default;
 
 CBuilding* CBuilding::FromEntity(EGL::CGLEEntity* entity) {
+    if (!entity)
+        return nullptr;
+    if (entity->GetClassIdentifier() == ClassId)
+        return static_cast<CBuilding*>(entity);
+    // Asked of many units: no building moves, and a failing cast is slow.
+    if (entity->AsMovingEntity())
+        return nullptr;
     return dynamic_cast<CBuilding*>(entity);
 }
 

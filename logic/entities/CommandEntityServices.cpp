@@ -378,17 +378,19 @@ private:
         EGL::CPlayerEntityIterator it(leader->GetPlayer(), 0u);
         while (it.Next()) {
             EGL::CGLEEntity* candidate = it.Current();
-            if (!CDorvain::FromEntity(candidate) || !AskBool(*candidate, QueryIsSoldier) ||
-                AskInt(*candidate, QuerySoldierGroup) != group ||
-                EGL::Count(candidate->GetAttachable().LinksToEntities(), AttachmentSoldier) != 0 ||
-                EGL::Count(candidate->GetAttachable().LinksFromEntities(), AttachmentSoldier) != 0)
-                continue;
+            // The answers are pure, so the cheap tests go first: most units
+            // are held already or farther than the best so far.
             const EGL::C2DVector delta = candidate->GetPosition() - leader->GetPosition();
             const float distance = delta.x * delta.x + delta.y * delta.y;
-            if (!best || distance < bestDistance) {
-                best = candidate;
-                bestDistance = distance;
-            }
+            if (best && !(distance < bestDistance))
+                continue;
+            if (!CDorvain::FromEntity(candidate) ||
+                candidate->GetAttachable().LinksToEntities().contains(AttachmentSoldier) ||
+                candidate->GetAttachable().LinksFromEntities().contains(AttachmentSoldier) ||
+                !AskBool(*candidate, QueryIsSoldier) || AskInt(*candidate, QuerySoldierGroup) != group)
+                continue;
+            best = candidate;
+            bestDistance = distance;
         }
         if (!best || bestDistance > SoldierRangeSquared)
             return leader->PostFeedbackEventSimple(KindRefused, 0);

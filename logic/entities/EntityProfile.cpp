@@ -187,20 +187,20 @@ float CEntityProfile::ExperiencePoints() {
     return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
 }
 
-float CEntityProfile::Level() {
+float CEntityProfile::Level(CDorvain& unit) {
     if (m_group.experienceClass == -1)
         return 0.0f;
     if (!GroupValid())
         return -1.0f;
     const CLogicProperties* rules = GetLogicProperties();
     const float maxPoints = rules ? static_cast<float>(rules->maxExperiencePoints) : 0.0f;
-    return static_cast<float>(LevelOf(Modify(Experience, 0.0f), maxPoints));
+    return static_cast<float>(LevelOf(ModifyLiving(Experience, 0.0f, unit), maxPoints));
 }
 
-float CEntityProfile::BonusOf(float CExperienceLevel::*field) {
+float CEntityProfile::BonusOf(float CExperienceLevel::*field, CDorvain& unit) {
     if (m_group.experienceClass == -1 || !GroupValid())
         return 0.0f;
-    const auto level = static_cast<int32_t>(Modify(ExperienceLevel, 0.0f));
+    const auto level = static_cast<int32_t>(ModifyLiving(ExperienceLevel, 0.0f, unit));
     if (level <= 0)
         return 0.0f;
     const CExperienceLevel* record = GetExperienceTables().GetLevel(m_group.experienceClass, level);
@@ -223,12 +223,16 @@ float CEntityProfile::Modify(int kind, float value) {
     // query made before it joined fixes nothing.
     if (m_group.dirty || LinkUnder(*unit, ATTACHMENT_LEADER_SOLDIER.GetFixedID()) != m_group.recordedLink)
         RefreshGroup(*unit);
+    return ModifyLiving(kind, value, *unit);
+}
+
+float CEntityProfile::ModifyLiving(int kind, float value, CDorvain& unit) {
     const int slot = SlotOf(kind);
     if (slot < 0)
-        return Compute(kind, value, *unit);
+        return Compute(kind, value, unit);
     CCached& cached = m_cached[slot];
     if (cached.dirty) {
-        cached.value = Compute(kind, value, *unit);
+        cached.value = Compute(kind, value, unit);
         cached.dirty = false;
     }
     return cached.value;
@@ -247,7 +251,7 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
     case Speed: {
         EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
         float v = value * (world ? world->GetGameTime().globalMoveSpeedModifier : 1.0f);
-        v += BonusOf(&CExperienceLevel::speed);
+        v += BonusOf(&CExperienceLevel::speed, unit);
         v = Weathered(v, r.weatherMoveSpeedRainFactor, r.weatherMoveSpeedSnowFactor);
         return techs(&CGLDorvainProps::modifySpeed, v);
     }
@@ -258,22 +262,22 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
         m_maxHealth = static_cast<float>(unit.GetMaxHealth());
         return m_maxHealth;
     case Exploration: {
-        float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration);
+        float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration, unit);
         return Weathered(v, r.weatherExplorationDorvainRainFactor, r.weatherExplorationDorvainSnowFactor);
     }
     case Damage:
-        return techs(&CGLDorvainProps::modifyDamage, value) + BonusOf(&CExperienceLevel::damageAmount);
+        return techs(&CGLDorvainProps::modifyDamage, value) + BonusOf(&CExperienceLevel::damageAmount, unit);
     case DamageBonus:
-        return techs(&CGLDorvainProps::modifyDamageBonus, value) + BonusOf(&CExperienceLevel::damageBonus);
+        return techs(&CGLDorvainProps::modifyDamageBonus, value) + BonusOf(&CExperienceLevel::damageBonus, unit);
     case MaxRange:
-        return techs(&CGLDorvainProps::modifyMaxRange, value) + BonusOf(&CExperienceLevel::maxRange);
+        return techs(&CGLDorvainProps::modifyMaxRange, value) + BonusOf(&CExperienceLevel::maxRange, unit);
     case MinRange:
         m_minRange = techs(&CGLDorvainProps::modifyMinRange, value);
         return m_minRange;
     case Experience:
         return ExperiencePoints();
     case ExperienceLevel:
-        return Level();
+        return Level(unit);
     case Truncate:
         return std::trunc(value);
     case Armor:
@@ -289,13 +293,13 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
     case LeaderValue:
         return static_cast<float>(DorvainEvent::AskInt(Leader(), DorvainEvent::LeaderValue));
     case Dodge:
-        return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance));
+        return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance, unit));
     case AutoAttackRange:
-        return value + BonusOf(&CExperienceLevel::autoAttackRange);
+        return value + BonusOf(&CExperienceLevel::autoAttackRange, unit);
     case HealingPoints:
-        return value + BonusOf(&CExperienceLevel::healingPoints);
+        return value + BonusOf(&CExperienceLevel::healingPoints, unit);
     case MissChance:
-        return value + BonusOf(&CExperienceLevel::missChance);
+        return value + BonusOf(&CExperienceLevel::missChance, unit);
     default:
         return -1.0f;
     }

@@ -107,9 +107,12 @@ private:
     bool GroupValid();
     EGL::CGLEEntity* Leader();
     float ExperiencePoints();
-    float Level();
+    // Modify for the live unit whose group is current: what a value computed
+    // for another kind asks, without looking the unit up again.
+    float ModifyLiving(int kind, float value, CDorvain& unit);
+    float Level(CDorvain& unit);
     // The set value of the field in the record of the group's level; 0 without one.
-    float BonusOf(float CExperienceLevel::*field);
+    float BonusOf(float CExperienceLevel::*field, CDorvain& unit);
 
     uint32_t m_entityId;
     CCached m_cached[CachedCount];

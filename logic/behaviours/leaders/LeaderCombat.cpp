@@ -192,7 +192,7 @@ float CLeaderBehavior::GetCivilianRange() {
 float CLeaderBehavior::GetApproachRange(EGL::CGLEEntity& target) {
     const CLogicProperties* rules = Rules();
     float r = GetAttackRange() + (rules ? rules->leaderApproachRange : 0.0f);
-    if (auto* building = dynamic_cast<CBuilding*>(&target))
+    if (auto* building = CBuilding::FromEntity(&target))
         r += 2.0f * target.GetPosition().Distance(building->GetApproachPosition());
     return r;
 }

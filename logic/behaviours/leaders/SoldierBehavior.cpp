@@ -148,7 +148,7 @@ uint32_t CSoldierBehavior::ChooseTarget(uint32_t x) {
         const float d = e->GetPosition().DistanceSquared(candidate->GetPosition());
         if (best != 0 && !(d < bestDistance))
             return;
-        if (melee && dynamic_cast<CDorvain*>(candidate) && HasMeleeAttackers(*candidate, maxAttackers))
+        if (melee && CDorvain::FromEntity(candidate) && HasMeleeAttackers(*candidate, maxAttackers))
             return;
         if (!IsTargetInCommandZone(candidate))
             return;

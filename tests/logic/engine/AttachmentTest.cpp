@@ -171,4 +171,33 @@ TEST(AttachmentMap, GetAllAppendsTheIdsOfOneTypeInTheOrderMade) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
+// Asked of every (type, id) near the stored ones, HasLinkTo... answers as a
+// plain walk of the whole list does.
+TEST(AttachmentMap, HasLinkAnswersAsAWalkOfTheList) {
+    struct CPart final : EGL::CGLEAttachableBase {
+        CPart() : CGLEAttachableBase(false) {}
+        uint32_t GetOwnerID() const override { return 1; }
+    } part;
+    const std::pair<uint32_t, uint32_t> links[] = {{Worker, 5}, {Fire, 6}, {Worker, 3}, {Worker, 8},
+                                                   {Fire, 5},   {31, 9},  {31, 2},     {0, 4}};
+    for (const auto& [type, id] : links) {
+        part.AddLinkToEntity(type, id, 0);
+        part.AddLinkToEffect(type, id + 100, 0);
+    }
+    const auto walk = [](const EGL::CAttachmentMap& map, uint32_t type, uint32_t id) {
+        for (const auto& [linkType, link] : map) {
+            if (linkType == type && link.id == id)
+                return true;
+        }
+        return false;
+    };
+    for (uint32_t type = 0; type <= 32; ++type) {
+        for (uint32_t id = 0; id <= 10; ++id) {
+            SCOPED_TRACE(type * 100 + id);
+            EXPECT_EQ(part.HasLinkToEntity(type, id), walk(part.LinksToEntities(), type, id));
+            EXPECT_EQ(part.HasLinkToEffect(type, id + 100), walk(part.LinksToEffects(), type, id + 100));
+        }
+    }
+}
+
 }  // namespace

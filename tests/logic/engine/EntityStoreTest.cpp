@@ -281,4 +281,25 @@ TEST_F(EntityStore, PlayerIteratorGoesByTypeThenByArrival) {
     EXPECT_EQ(walk(absent), (std::vector<uint32_t>{}));
 }
 
+// The walk reads the player's entities as they are at each step, also when
+// the vector of the type it stands in goes and a new one comes.
+TEST_F(EntityStore, PlayerIteratorFollowsTheTypeItStandsInThroughChanges) {
+    m_world->NewMap(64, 64);
+    const uint32_t a = Create(5, 1);
+    const uint32_t b = Create(3, 1);
+    const uint32_t c = Create(5, 1);
+    EGL::CPlayerEntityIterator it(1, 0u);
+    ASSERT_TRUE(it.Next());
+    EXPECT_EQ(it.Current()->GetID(), b);
+    EGL::GetEntityByID(b)->Kill(false);  // the type's only entity: its vector goes
+    const uint32_t d = Create(3, 1);
+    const uint32_t e = Create(3, 1);
+    std::vector<uint32_t> ids;
+    while (it.Next())
+        ids.push_back(it.Current()->GetID());
+    // The walk stood at the first of type 3 and goes on from the second.
+    EXPECT_NE(d, 0u);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{e, a, c}));
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Building.h"
+#include "logic/entities/ConstructionSite.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
+#include "logic/entities/buildings/BridgeEntity.h"
 
 #include <cmath>
 
@@ -205,6 +208,45 @@ TEST_F(DorvainTest, CastsFindUnitsAndTheirPropsOfDerivedClassesToo) {
     EXPECT_NE(Dorvain(derivedProps).GetProps(), nullptr);
     EXPECT_EQ(Dorvain(derivedProps).GetProps(), EGL::GetEntityByID(derivedProps)->GetTypeProps());
     EXPECT_EQ(Dorvain(plainProps).GetProps(), nullptr);
+}
+
+// The building cast answers as the plain cast does, for buildings of every
+// class and for units, moving or still entities and null.
+TEST_F(DorvainTest, BuildingCastFindsBuildingsOfDerivedClassesOnly) {
+    struct CDerivedBuilding : GGL::CBuilding {
+        uint32_t GetClassIdentifier() const override { return 0x7E57D014; }
+    };
+    GGL::CBuilding building;
+    GGL::CConstructionSite site;
+    GGL::CBridgeEntity bridge;
+    CDerivedBuilding derived;
+    const uint32_t unit = CreateUnit(DorvainType(), {500, 500});
+    const uint32_t walker = Create(UnitType(), {1100, 500});
+    auto stillProps = std::make_unique<EGL::CGLEEntityProps>();
+    stillProps->entityClass = EGL::CGLEEntity::ClassId;
+    stillProps->accessCategory = 1;
+    stillProps->maxHealth = 100;
+    const uint32_t stillType = m_nextType++;
+    m_props.SetProps(stillType, std::move(stillProps));
+    const uint32_t still = Create(stillType, {1300, 500});
+    struct CCase {
+        EGL::CGLEEntity* entity;
+        bool isBuilding;
+    };
+    const CCase cases[] = {{&building, true},
+                           {&site, true},
+                           {&bridge, true},
+                           {&derived, true},
+                           {EGL::GetEntityByID(unit), false},
+                           {EGL::GetEntityByID(walker), false},
+                           {EGL::GetEntityByID(still), false},
+                           {nullptr, false}};
+    for (const CCase& c : cases) {
+        ASSERT_TRUE(c.entity != nullptr || !c.isBuilding);
+        EXPECT_EQ(GGL::CBuilding::FromEntity(c.entity), dynamic_cast<GGL::CBuilding*>(c.entity))
+            << (c.entity ? c.entity->GetClassIdentifier() : 0);
+        EXPECT_EQ(GGL::CBuilding::FromEntity(c.entity) != nullptr, c.isBuilding);
+    }
 }
 
 TEST_F(DorvainTest, BlockedUnitInsideBuildingThatIsGoneStays) {

@@ -73,6 +73,60 @@ TEST_F(LeaderCommand, NoSoldierInRangeTakesNothing) {
     EXPECT_TRUE(joined.empty());
 }
 
+// What keeps a unit nearer than a free soldier from joining; the nearer
+// unit is made before or after that soldier.
+enum class ESpoil { NotSoldier, OtherGroup, Held, Holding, OtherPlayer };
+struct CSpoilCase {
+    ESpoil spoil;
+    bool nearerFirst;
+};
+
+class LeaderCommandSpoiled : public LeaderCommand, public ::testing::WithParamInterface<CSpoilCase> {
+protected:
+    uint32_t Nearer(ESpoil spoil) {
+        const int player = spoil == ESpoil::OtherPlayer ? 2 : 1;
+        const uint32_t id = CreateUnit(m_type, {1200.0f, 1000.0f}, 0, player);
+        AnswerBool(id, 0x18005, spoil != ESpoil::NotSoldier);
+        AnswerInt(id, 0x15013, spoil == ESpoil::OtherGroup ? Group + 1 : Group);
+        const uint32_t other = CreateUnit(m_type, {9000.0f, 9000.0f});
+        if (spoil == ESpoil::Held)
+            Join(id, other);
+        if (spoil == ESpoil::Holding)
+            Join(other, id);
+        return id;
+    }
+};
+
+TEST_P(LeaderCommandSpoiled, TheFartherFreeSoldierJoinsInstead) {
+    const CSpoilCase c = GetParam();
+    const uint32_t early = c.nearerFirst ? Nearer(c.spoil) : 0;
+    const uint32_t farther = Soldier({2500.0f, 1000.0f});
+    const uint32_t nearer = c.nearerFirst ? early : Nearer(c.spoil);
+    std::vector<uint32_t>& fartherJoined = Note(farther, 0x15017);
+    std::vector<uint32_t>& nearerJoined = Note(nearer, 0x15017);
+    Take();
+    EXPECT_EQ(fartherJoined.size(), 1u);
+    EXPECT_TRUE(nearerJoined.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaderCommandSpoiled,
+                         ::testing::Values(CSpoilCase{ESpoil::NotSoldier, true}, CSpoilCase{ESpoil::NotSoldier, false},
+                                           CSpoilCase{ESpoil::OtherGroup, true}, CSpoilCase{ESpoil::OtherGroup, false},
+                                           CSpoilCase{ESpoil::Held, true}, CSpoilCase{ESpoil::Held, false},
+                                           CSpoilCase{ESpoil::Holding, true}, CSpoilCase{ESpoil::Holding, false},
+                                           CSpoilCase{ESpoil::OtherPlayer, true},
+                                           CSpoilCase{ESpoil::OtherPlayer, false}));
+
+TEST_F(LeaderCommand, OfTwoFreeSoldiersAsNearTheFirstMadeJoins) {
+    const uint32_t first = Soldier({1000.0f, 1500.0f});
+    const uint32_t second = Soldier({1500.0f, 1000.0f});
+    std::vector<uint32_t>& firstJoined = Note(first, 0x15017);
+    std::vector<uint32_t>& secondJoined = Note(second, 0x15017);
+    Take();
+    EXPECT_EQ(firstJoined.size(), 1u);
+    EXPECT_TRUE(secondJoined.empty());
+}
+
 TEST_F(LeaderCommand, ExpellingALeaderWithSoldiersSendsThemAway) {
     AnswerInt(m_leader, GGL::DorvainEvent::NumberOfSoldiers, 1);
     std::vector<uint32_t>& expel = Note(m_leader, GGL::DorvainEvent::ExpelSoldiers);
