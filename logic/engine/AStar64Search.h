@@ -26,6 +26,7 @@ inline constexpr uint32_t NoDirection = 8;
 inline constexpr uint32_t Closed = 0x80;
 inline constexpr uint32_t CodeMask = 0x7F;
 inline constexpr uint32_t MaxG = 0xFFFFFF;
+inline constexpr uint32_t Unvisited = 0xFFFFFFFF;
 inline constexpr uint32_t TurnCost[8] = {0, 1, 2, 3, 3, 3, 2, 1};
 
 // The index of the 64 x 64 table entry (row x 64 + column) of a window index.
@@ -74,8 +75,10 @@ struct CCellWeights {
 
 // The search's static state: one search at a time.
 struct CState {
-    uint32_t nodes[Indices];  // g << 8 | closed | code
-    uint32_t visited[Indices / 32];
+    uint32_t nodes[Indices];  // g << 8 | closed | code; all ones until visited
+    uint16_t visited[Indices];  // the indices visited, to be set back to all ones
+    uint32_t visitedCount;
+    bool nodesCleared;
     uint16_t heapPosition[Indices];  // of the open window indices
     TPathHeap<uint32_t, 64 * 64 + 2, CHeapTracker> heap;
     CCellWeights weights;
@@ -104,14 +107,6 @@ inline int32_t Offset(uint32_t code) {
     return Offsets[code];
 }
 
-inline bool IsVisited(uint32_t i) {
-    return (s_state.visited[i >> 5] >> (i & 31) & 1) != 0;
-}
-
-inline void MarkVisited(uint32_t i) {
-    s_state.visited[i >> 5] |= 1u << (i & 31);
-}
-
 inline uint32_t Heuristic(uint32_t i) {
     const int32_t x = static_cast<int32_t>(i & 63);
     const int32_t y = static_cast<int32_t>(i >> 7);
@@ -132,6 +127,18 @@ inline void RemoveFromHeap(uint32_t index) {
         if (EntryIndex(e.key, e.value) == index)
             s_state.heap.RemoveAt(p);
     }
+}
+
+// Sets the nodes the last search visited back to Unvisited (all of them before the first search).
+inline void ForgetVisited() {
+    CState& s = s_state;
+    if (!s.nodesCleared) {
+        std::fill(std::begin(s.nodes), std::end(s.nodes), Unvisited);
+        s.nodesCleared = true;
+    }
+    for (uint32_t v = 0; v < s.visitedCount; ++v)
+        s.nodes[s.visited[v]] = Unvisited;
+    s.visitedCount = 0;
 }
 
 // The moves from the start to the goal, read back along the directions.
@@ -204,6 +211,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
             continue;
         if (n == s.goal) {
             s.nodes[n] = (g << 8) | k;
+            s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
             return EExpanded::Goal;
         }
         const uint32_t weight = CachedStepWeight(n, steps, grid, cells);
@@ -213,16 +221,18 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
         const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
         const uint32_t gn = g + weight + 8 * turn + stepBonus;
         // Most neighbours were reached as cheaply before: they are
-        // dropped before the heuristic is worked out.
-        const bool visited = IsVisited(n);
-        if (visited && gn >= (s.nodes[n] >> 8))
+        // dropped before the heuristic is worked out. An index not visited
+        // holds all ones, a g no search reaches, and reads as closed.
+        const uint32_t node = s.nodes[n];
+        if (gn >= (node >> 8))
             continue;
         const uint32_t h = Heuristic(n);
         if (gn + h > MaxG)
             continue;
-        if (visited && (s.nodes[n] & Closed) == 0)
+        if ((node & Closed) == 0)
             RemoveFromHeap(n);
-        MarkVisited(n);
+        else if (node == Unvisited)
+            s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
         s.nodes[n] = (gn << 8) | k;
         if (!Push(n, gn, h))
             return EExpanded::Full;
@@ -258,10 +268,10 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     };
     s.start = window(ax, ay);
     s.goal = window(bx, by);
-    std::memset(s.visited, 0, sizeof(s.visited));
+    ForgetVisited();
     s.heap.Clear();
     s.nodes[s.start] = NoDirection;
-    MarkVisited(s.start);
+    s.visited[s.visitedCount++] = static_cast<uint16_t>(s.start);
     Push(s.start, 0, Heuristic(s.start));
     if (!cells.Begin())
         return false;

@@ -37,7 +37,7 @@ public:
         if (m_size + 1 >= Capacity)
             return false;
         uint32_t i = ++m_size;
-        while (i > 1 && m_entries[i / 2].key > key) {
+        while (m_entries[i / 2].key > key) {
             Place(i, m_entries[i / 2]);
             i /= 2;
         }

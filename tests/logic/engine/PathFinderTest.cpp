@@ -1,5 +1,6 @@
 #include "core/FieldTable.h"
 #include "logic/engine/AStar64.h"
+#include "logic/engine/AStar64Search.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/Path.h"
@@ -376,6 +377,32 @@ TEST(Path, SavedWayPointsAreBounded) {
     EXPECT_EQ(path.GetWaypointCount(), CPath::MaxWayPoints);
     EXPECT_EQ(path.CastToIdentifier(CPath::ClassId), nullptr);
     EXPECT_EQ(path.GetClassIdentifier(), 0xA46A8293u);
+}
+
+// A search sets back every node it wrote, the goal's and those of searches
+// that found nothing included: the next search starts on a clean window.
+TEST(FineSearch, ASearchLeavesNoVisitedNodeBehind) {
+    using EGL::AStar64Window::s_state;
+    auto l = MakeLandscape(64);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int32_t> coordinate(1, 62);
+    for (int32_t y = 1; y < 63; ++y)
+        for (int32_t x = 1; x < 63; ++x)
+            if (random() % 100 < 45)
+                l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+    l->BuildTiling();
+    int found = 0;
+    for (int pair = 0; pair < 80; ++pair) {
+        const int32_t sx = coordinate(random), sy = coordinate(random);
+        CMoveRing moves;
+        found += EGL::GetAStar64Normal().Search(PackCell(sx, sy), PackCell(coordinate(random), coordinate(random)),
+                                                moves);
+        EGL::AStar64Window::ForgetVisited();
+        for (uint32_t n = 0; n < EGL::AStar64Window::Indices; ++n)
+            ASSERT_EQ(s_state.nodes[n], EGL::AStar64Window::Unvisited) << "search " << pair << ", index " << n;
+    }
+    EXPECT_GT(found, 10);
+    EXPECT_LT(found, 80);
 }
 
 }  // namespace
