@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,82 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     EXPECT_EQ(RunTo(LastTurn), straight);
     EXPECT_EQ(Global("Battle_Winner"), winner);
     EXPECT_EQ(m_logic->GetTurn(), endTurn);
+}
+
+// The reorder's search of the nearest enemy leader through cells answers as
+// a look at every enemy would: the nearest, and of equally near ones the one
+// first in the list. Layouts with clusters, cell borders, repeated positions
+// and one enemy, on positions given to the script instead of the world's.
+TEST_F(Battlefield, TheNearestEnemyLeaderIsTheFirstOfTheNearest) {
+    StartBattle();
+    const char* check = R"(
+        local real = Logic.GetEntityPosition
+        local at = {}
+        Logic.GetEntityPosition = function(id) return at[id][1], at[id][2] end
+        local seed = 7
+        local function Random(n)
+            seed = seed * 16807
+            seed = seed - math.floor(seed / 2147483647) * 2147483647
+            return seed - math.floor(seed / n) * n
+        end
+        local function Coordinate()
+            local kind = Random(4)
+            if kind == 0 then return Random(12) * Battle_CellSize end
+            if kind == 1 then return 7000 + Random(200) end
+            return Random(16000) + Random(4) * 0.25
+        end
+        local wrong = 0
+        local asked = 0
+        for round = 1, 300 do
+            at = {}
+            local enemies = {}
+            for i = 1, 1 + Random(50) do
+                local id = 100 + i
+                if i > 1 and Random(4) == 0 then
+                    local other = at[100 + 1 + Random(i - 1)]
+                    at[id] = {other[1], other[2]}
+                else
+                    at[id] = {Coordinate(), Coordinate()}
+                end
+                enemies[i] = id
+            end
+            local grid = Battle_Grid(enemies)
+            for k = 1, 10 do
+                at[1] = {Coordinate(), Coordinate()}
+                local best = 0
+                local bestDistance = 0
+                for i = 1, table.getn(enemies) do
+                    local dx = at[enemies[i]][1] - at[1][1]
+                    local dy = at[enemies[i]][2] - at[1][2]
+                    local d = dx * dx + dy * dy
+                    if best == 0 or d < bestDistance then
+                        best = enemies[i]
+                        bestDistance = d
+                    end
+                end
+                asked = asked + 1
+                if Battle_Nearest(1, enemies, grid) ~= best then
+                    wrong = wrong + 1
+                end
+            end
+        end
+        -- Two enemies as near, one in the leader's cell and one in the next:
+        -- the first in the list wins either way.
+        at = {[1] = {3000, 5000}, [101] = {2500, 5000}, [102] = {3500, 5000}}
+        for _, enemies in ipairs({{101, 102}, {102, 101}}) do
+            asked = asked + 1
+            if Battle_Nearest(1, enemies, Battle_Grid(enemies)) ~= enemies[1] then
+                wrong = wrong + 1
+            end
+        end
+        Logic.GetEntityPosition = real
+        Battle_CheckWrong = wrong
+        Battle_CheckAsked = asked
+    )";
+    ASSERT_EQ(luaL_loadbuffer(m_script, check, std::strlen(check), "check"), 0);
+    ASSERT_EQ(lua_pcall(m_script, 0, 0, 0), 0) << lua_tostring(m_script, -1);
+    EXPECT_EQ(Global("Battle_CheckAsked"), 3002);
+    EXPECT_EQ(Global("Battle_CheckWrong"), 0);
 }
 
 }  // namespace

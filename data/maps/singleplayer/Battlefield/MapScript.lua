@@ -87,31 +87,91 @@ function Battle_Living(player)
 	return living
 end
 
--- The positions of a list of leaders, read once for every leader that
--- looks for its nearest enemy.
-function Battle_Positions(leaders)
-	local xs = {}
-	local ys = {}
+-- The enemy leaders of a reorder filed in square cells of Battle_CellSize,
+-- so that a leader looks at the cells around it first and stops once no
+-- farther cell can hold a nearer enemy.
+Battle_CellSize = 1000
+
+function Battle_Grid(leaders)
+	local grid = {xs = {}, ys = {}, cells = {}}
+	local size = Battle_CellSize
 	for i = 1, table.getn(leaders) do
-		xs[i], ys[i] = Logic.GetEntityPosition(leaders[i])
+		local x, y = Logic.GetEntityPosition(leaders[i])
+		grid.xs[i] = x
+		grid.ys[i] = y
+		local cx = math.floor(x / size)
+		local cy = math.floor(y / size)
+		if i == 1 then
+			grid.low = {cx, cy}
+			grid.high = {cx, cy}
+		else
+			grid.low = {math.min(grid.low[1], cx), math.min(grid.low[2], cy)}
+			grid.high = {math.max(grid.high[1], cx), math.max(grid.high[2], cy)}
+		end
+		local key = cx * 65536 + cy
+		local cell = grid.cells[key]
+		if cell == nil then
+			cell = {}
+			grid.cells[key] = cell
+		end
+		table.insert(cell, i)
 	end
-	return xs, ys
+	return grid
 end
 
-function Battle_Nearest(leader, enemies, xs, ys)
+-- The nearest enemy leader; of equally near ones the one first in the list.
+function Battle_Nearest(leader, enemies, grid)
+	if grid.low == nil then
+		return 0
+	end
 	local x, y = Logic.GetEntityPosition(leader)
+	local size = Battle_CellSize
+	local cx = math.floor(x / size)
+	local cy = math.floor(y / size)
+	local reach = math.max(cx - grid.low[1], grid.high[1] - cx, cy - grid.low[2], grid.high[2] - cy)
 	local best = 0
 	local bestDistance = 0
-	for i = 1, table.getn(enemies) do
-		local dx = xs[i] - x
-		local dy = ys[i] - y
-		local d = dx * dx + dy * dy
-		if best == 0 or d < bestDistance then
-			best = enemies[i]
-			bestDistance = d
+	local xs = grid.xs
+	local ys = grid.ys
+	local function Visit(i, j)
+		local cell = grid.cells[i * 65536 + j]
+		if cell == nil then
+			return
+		end
+		for k = 1, table.getn(cell) do
+			local e = cell[k]
+			local dx = xs[e] - x
+			local dy = ys[e] - y
+			local d = dx * dx + dy * dy
+			if best == 0 or d < bestDistance or (d == bestDistance and e < best) then
+				best = e
+				bestDistance = d
+			end
 		end
 	end
-	return best
+	for r = 0, reach do
+		-- Every point of a cell r rings out lies at least (r - 1) cells away.
+		local gap = (r - 1) * size
+		if best ~= 0 and r > 1 and gap * gap > bestDistance then
+			break
+		end
+		if r == 0 then
+			Visit(cx, cy)
+		else
+			for i = cx - r, cx + r do
+				Visit(i, cy - r)
+				Visit(i, cy + r)
+			end
+			for j = cy - r + 1, cy + r - 1 do
+				Visit(cx - r, j)
+				Visit(cx + r, j)
+			end
+		end
+	end
+	if best == 0 then
+		return 0
+	end
+	return enemies[best]
 end
 
 -- The first order: each group against the one opposite.
@@ -133,9 +193,9 @@ function Battle_Reorder(living)
 	for player = 1, 2 do
 		local own = living[player]
 		local enemies = living[3 - player]
-		local xs, ys = Battle_Positions(enemies)
+		local grid = Battle_Grid(enemies)
 		for i = 1, table.getn(own) do
-			local target = Battle_Nearest(own[i], enemies, xs, ys)
+			local target = Battle_Nearest(own[i], enemies, grid)
 			if target ~= 0 then
 				Logic.GroupAttack(own[i], target)
 			end
