@@ -93,7 +93,8 @@ TEST_F(EntityProfileTest, PutBackCacheStateKeepsTheUnitsTurn) {
     const uint32_t id = ArmourUnit({1});
     GGL::CEntityProfile& profile = GGL::CDorvain::FromEntity(EGL::GetEntityByID(id))->GetProfile();
     EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 15.0f);
-    Ticks(1);
+    // The unit's own turn alone: nothing asks the profile before the reader does.
+    GGL::CDorvain::FromEntity(EGL::GetEntityByID(id))->Tick();
     const CEntityProfile::CCacheState kept = profile.GetCacheState();
     EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 15.0f);
     profile.SetCacheState(kept);
