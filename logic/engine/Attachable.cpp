@@ -35,6 +35,7 @@ void GetAll(const CAttachmentMap& links, uint32_t type, std::vector<uint32_t>& i
 }
 
 void CGLEAttachableBase::AddLinkFromEntity(uint32_t type, uint32_t entityId, uint32_t eventId) {
+    FromEntitiesChanged();
     m_fromEntities.insert({type, {entityId, eventId}});
 }
 
@@ -43,6 +44,7 @@ void CGLEAttachableBase::AddLinkFromEffect(uint32_t type, uint32_t effectId, uin
 }
 
 void CGLEAttachableBase::RemoveLinkFromEntity(uint32_t type, uint32_t entityId) {
+    FromEntitiesChanged();
     RemoveFirst(m_fromEntities, type, entityId, nullptr);
 }
 
@@ -129,6 +131,8 @@ void CGLEAttachableBase::HandOverTo(CGLEAttachableBase& successor) {
                 far->ReplaceEntityID(oldId, newId);
         }
     }
+    FromEntitiesChanged();
+    successor.FromEntitiesChanged();
     successor.m_fromEntities = m_fromEntities;
     successor.m_fromEffects = m_fromEffects;
     successor.m_toEntities = m_toEntities;
@@ -137,6 +141,18 @@ void CGLEAttachableBase::HandOverTo(CGLEAttachableBase& successor) {
     m_fromEffects.clear();
     m_toEntities.clear();
     m_toEffects.clear();
+}
+
+bool CGLEAttachableBase::MayHaveLinkFromEntity(uint32_t type) const {
+    if (m_fromEntities.empty())
+        return false;
+    if (m_fromTypesSize != m_fromEntities.size()) {
+        m_fromTypes = 0;
+        for (const auto& [linkType, link] : m_fromEntities)
+            m_fromTypes |= uint64_t{1} << (linkType % 64);
+        m_fromTypesSize = m_fromEntities.size();
+    }
+    return (m_fromTypes >> (type % 64)) & 1;
 }
 
 namespace {
@@ -237,6 +253,7 @@ void CGLEAttachableBase::DetachAll() {
 }
 
 void CGLEAttachableBase::DetachFromEntities() {
+    FromEntitiesChanged();
     DetachFromAll(m_fromEntities, &EntityEnd, &CGLEAttachableBase::Notify);
 }
 

@@ -74,6 +74,10 @@ public:
     void ReplaceEntityID(uint32_t oldId, uint32_t newId);
 
     const CAttachmentMap& LinksFromEntities() const { return m_fromEntities; }
+    // False when no entity links to the owner under the type; true when one
+    // may (types that share a bit of the summary answer alike). Asked every
+    // turn by every unit, it reads no link once the summary is gathered.
+    bool MayHaveLinkFromEntity(uint32_t type) const;
     const CAttachmentMap& LinksFromEffects() const { return m_fromEffects; }
     const CAttachmentMap& LinksToEntities() const { return m_toEntities; }
     const CAttachmentMap& LinksToEffects() const { return m_toEffects; }
@@ -102,6 +106,13 @@ private:
     CAttachmentMap m_toEntities;
     CAttachmentMap m_toEffects;
     bool m_ownerIsEffect;
+    // The types among m_fromEntities, bit type % 64, gathered while that
+    // list had m_fromTypesSize links. Changes here reset the size; the loader
+    // fills the list directly, which changes its size.
+    static constexpr size_t TypesNotGathered = ~size_t{0};
+    void FromEntitiesChanged() { m_fromTypesSize = TypesNotGathered; }
+    mutable uint64_t m_fromTypes = 0;
+    mutable size_t m_fromTypesSize = 0;
 };
 
 // The attachable part of an entity.

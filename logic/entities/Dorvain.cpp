@@ -202,6 +202,11 @@ void CDorvain::CreateBehaviors() {
 }
 
 void CDorvain::CountAuras() {
+    // Few units stand in a hero's aura: the others answer without reading their links.
+    if (!GetAttachable().MayHaveLinkFromEntity(ATTACHMENT_HERO_AFFECTED.GetFixedID())) {
+        m_numberOfAuras = 0;
+        return;
+    }
     std::vector<uint32_t>& auras = AuraScratch();
     LinksOf(GetAttachable().LinksFromEntities(), ATTACHMENT_HERO_AFFECTED.GetFixedID(), auras);
     uint32_t count = 0;
@@ -218,7 +223,8 @@ void CDorvain::Tick() {
     CountAuras();
     if (m_blessBuff.turn > 0)
         --m_blessBuff.turn;
-    m_profile->MarkDirty();
+    // The profile sees the new turn at its next use and computes its values anew.
+    ++m_profileTurn;
     CEvadingEntity::Tick();
 }
 

@@ -107,6 +107,8 @@ public:
     uint32_t GetLeaveBuildingTurn() const { return static_cast<uint32_t>(m_leaveBuildingTurn); }
     CEntityProfile& GetProfile() { return *m_profile; }
     uint32_t GetNumberOfAuras() const { return m_numberOfAuras; }
+    // Counts the unit's turns; the profile's cache holds while it stays the same.
+    uint32_t GetProfileTurn() const { return m_profileTurn; }
 
     // The state handler of waiting, public for its budget rule.
     int OnWaitingState(int budget);
@@ -160,6 +162,7 @@ private:
     CBlessBuff m_blessBuff;
     int32_t m_scriptInformation = 0;
     int32_t m_leaveBuildingTurn = 0;
+    uint32_t m_profileTurn = 0;  // not saved: a loaded unit's profile starts empty
 };
 
 // Every person unit on a blocked position moves to the nearest free one

@@ -94,6 +94,7 @@ CEntityProfile::CCacheState CEntityProfile::GetCacheState() const {
     state.health = m_health;
     state.maxHealth = m_maxHealth;
     state.group = m_group;
+    state.turn = m_turn;
     return state;
 }
 
@@ -103,6 +104,7 @@ void CEntityProfile::SetCacheState(const CCacheState& state) {
     m_health = state.health;
     m_maxHealth = state.maxHealth;
     m_group = state.group;
+    m_turn = state.turn;
 }
 
 void CEntityProfile::MarkDirty() {
@@ -213,6 +215,11 @@ float CEntityProfile::Modify(int kind, float value) {
     auto* unit = CDorvain::FromEntity(EGL::GetEntityByID(m_entityId));
     if (!unit)
         return value;
+    // The unit's turn marks nothing here: the cache learns of it at its next use.
+    if (unit->GetProfileTurn() != m_turn) {
+        MarkDirty();
+        m_turn = unit->GetProfileTurn();
+    }
     if (unit->GetHealth() <= 0) {
         const CLogicProperties* rules = GetLogicProperties();
         if (kind == Exploration && rules && DorvainEvent::AskBool(unit, DorvainEvent::IsHero))

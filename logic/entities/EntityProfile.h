@@ -20,7 +20,7 @@ struct CModifierRecord;
 // under the unit's id while it lives; Modify(kind, value) answers the value
 // changed by the researched technologies of the type's modifier records, the
 // experience level of the unit's group, the weather and a few behaviour
-// answers. Fifteen kinds are cached until MarkDirty (once per unit turn). A
+// answers. Fifteen kinds are cached until MarkDirty or the unit's next turn. A
 // dead unit answers 0.0 (a dead hero's exploration: the rule
 // "HeroComatoseExploration"). Nothing here allocates after construction.
 class CEntityProfile final : public EGL::IEntityValueModifier {
@@ -95,6 +95,7 @@ public:
         float health = 0.0f;
         float maxHealth = 0.0f;
         CGroup group;
+        uint32_t turn = 0;
     };
     CCacheState GetCacheState() const;
     void SetCacheState(const CCacheState& state);
@@ -121,6 +122,7 @@ private:
     float m_maxHealth = 0.0f;
     std::string m_taskListName;
     CGroup m_group;
+    uint32_t m_turn = 0;  // the unit's turn count the cache belongs to
 };
 
 }  // namespace GGL

@@ -162,6 +162,41 @@ TEST_F(AttachmentTest, LinksFromGoneEffectsAreDropped) {
     EXPECT_TRUE(m_received.empty());
 }
 
+// The summary asked every turn agrees with the links after every change,
+// including changes that keep the number of links.
+TEST_F(AttachmentTest, LinkTypeSummaryFollowsTheLinksFromEntities) {
+    const uint32_t owner = Watched();
+    const uint32_t other = Watched();
+    const uint32_t target = Watched();
+    const uint32_t successor = Watched();
+    auto expectAgrees = [&](uint32_t id, const char* step) {
+        const EGL::CAttachmentMap& links = Part(id)->LinksFromEntities();
+        for (uint32_t type : {Worker, Fire}) {
+            const bool present = EGL::Count(links, type) > 0;
+            EXPECT_EQ(Part(id)->MayHaveLinkFromEntity(type), present) << step << " type " << type;
+            // A type sharing the summary's bit may answer yes; it never hides a link.
+            EXPECT_EQ(Part(id)->MayHaveLinkFromEntity(type + 64), present) << step << " type " << type + 64;
+        }
+    };
+    expectAgrees(target, "none");
+    EGL::AttachEntity(Part(owner), Worker, target, 0, 0);
+    expectAgrees(target, "worker");
+    EGL::AttachEntity(Part(other), Fire, target, 0, 0);
+    expectAgrees(target, "worker and fire");
+    EGL::DetachEntity(Part(owner), Worker, target);
+    expectAgrees(target, "fire");
+    EGL::DetachEntity(Part(other), Fire, target);
+    EGL::AttachEntity(Part(other), Worker, target, 0, 0);
+    expectAgrees(target, "fire swapped for worker");
+    EGL::AttachEntity(Part(owner), Fire, successor, 0, 0);
+    expectAgrees(successor, "successor's fire");
+    Part(target)->HandOverTo(*Part(successor));
+    expectAgrees(target, "handed over");
+    expectAgrees(successor, "taken over");
+    Entity(other)->Kill(false);
+    expectAgrees(successor, "far end gone");
+}
+
 TEST(AttachmentMap, GetAllAppendsTheIdsOfOneTypeInTheOrderMade) {
     const EGL::CAttachmentMap links = {{Worker, {5, 0}}, {Fire, {6, 0}}, {Worker, {3, 0}}, {Worker, {8, 1}}};
     std::vector<uint32_t> ids{1};

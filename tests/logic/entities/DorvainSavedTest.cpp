@@ -4,6 +4,7 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "support/TempDir.h"
@@ -118,6 +119,23 @@ TEST_F(DorvainSaved, SameCommandsTwiceGiveTheSameTrace) {
         traces[run] = Run(units, 0, 20);
     }
     EXPECT_EQ(traces[0], traces[1]);
+}
+
+// Links read from a save reach the aura count as links made in the game do.
+TEST_F(DorvainSaved, LoadedAuraLinksAreCounted) {
+    const uint32_t type = NamedType("PU_Peasant");
+    const uint32_t unit = CreateUnit(type, {500, 800}, -1);
+    const uint32_t hero = CreateUnit(type, {800, 800}, -1);
+    EGL::AttachEntity(&Dorvain(hero).GetAttachable(), GGL::ATTACHMENT_HERO_AFFECTED.GetFixedID(), unit, 0, 0);
+    Ticks(1);
+    ASSERT_EQ(Dorvain(unit).GetNumberOfAuras(), 1u);
+    QNTest::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "Save";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(m_world->Save(folder.string().c_str()));
+    ASSERT_TRUE(LoadInto(folder));
+    Ticks(1);
+    EXPECT_EQ(Dorvain(unit).GetNumberOfAuras(), 1u);
 }
 
 }  // namespace

@@ -305,6 +305,37 @@ TEST_F(DorvainTest, ArmourCountsAurasOfHeroes) {
     EXPECT_EQ(Dorvain(id).GetNumberOfAuras(), 0u);
 }
 
+// The count of each turn equals the friendly heroes linked at that moment,
+// for a unit with other links and for heroes that come, go and change sides.
+TEST_F(DorvainTest, AurasAreCountedAsHeroesComeAndGo) {
+    const uint32_t unit = CreateUnit(DorvainType(), {500, 500});
+    const uint32_t leader = CreateUnit(DorvainType(), {600, 500});
+    const uint32_t heroA = CreateUnit(DorvainType(), {700, 500}, 0, 2);
+    const uint32_t heroB = CreateUnit(DorvainType(), {800, 500}, 0, 3);
+    const uint32_t aura = GGL::ATTACHMENT_HERO_AFFECTED.GetFixedID();
+    auto affect = [&](uint32_t hero) { EGL::AttachEntity(&Dorvain(hero).GetAttachable(), aura, unit, 0, 0); };
+    auto count = [&] {
+        Ticks(1);
+        return Dorvain(unit).GetNumberOfAuras();
+    };
+    EGL::AttachEntity(&Dorvain(leader).GetAttachable(), GGL::ATTACHMENT_LEADER_SOLDIER.GetFixedID(), unit, 0, 0);
+    EXPECT_EQ(count(), 0u);
+    affect(heroA);
+    EXPECT_EQ(count(), 1u);
+    affect(heroB);
+    EXPECT_EQ(count(), 2u);
+    m_services.hostile.insert({1, 3});
+    EXPECT_EQ(count(), 1u);
+    EGL::DetachEntity(&Dorvain(heroA).GetAttachable(), aura, unit);
+    EXPECT_EQ(count(), 0u);
+    m_services.hostile.erase({1, 3});
+    EXPECT_EQ(count(), 1u);
+    Dorvain(heroB).Kill(false);
+    EXPECT_EQ(count(), 0u);
+    affect(heroA);
+    EXPECT_EQ(count(), 1u);
+}
+
 TEST_F(DorvainTest, CreationAndSavedFieldsRoundTrip) {
     const uint32_t id = CreateUnit(HeadedType(), {500, 500}, 2);
     Dorvain(id).SetScriptInformation(77);

@@ -87,6 +87,26 @@ TEST_F(EntityProfileTest, CachedUntilTheUnitsNextTurn) {
     EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 10.0f);
 }
 
+// A reader outside the turn puts the cache back: values it found after the
+// unit's turn do not stand in for the ones the turn would compute.
+TEST_F(EntityProfileTest, PutBackCacheStateKeepsTheUnitsTurn) {
+    const uint32_t id = ArmourUnit({1});
+    GGL::CEntityProfile& profile = GGL::CDorvain::FromEntity(EGL::GetEntityByID(id))->GetProfile();
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 15.0f);
+    // The unit's own turn alone: nothing asks the profile before the reader does.
+    GGL::CDorvain::FromEntity(EGL::GetEntityByID(id))->Tick();
+    const CEntityProfile::CCacheState kept = profile.GetCacheState();
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 15.0f);
+    profile.SetCacheState(kept);
+    m_services.researched.erase({1, 1});
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 10.0f);
+    // Within one turn the put-back cache still answers.
+    const CEntityProfile::CCacheState current = profile.GetCacheState();
+    m_services.researched.insert({1, 1});
+    profile.SetCacheState(current);
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Armor, 10.0f), 10.0f);
+}
+
 TEST_F(EntityProfileTest, LeaderExperienceGivesTheLevel) {
     const struct {
         int experience;
