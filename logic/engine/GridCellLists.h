@@ -45,6 +45,38 @@ public:
         const int32_t cell = Index(x, y);
         return cell == None ? None : m_heads[static_cast<size_t>(cell)];
     }
+    // The heads of a block of cells read many times over, such as a path
+    // search's window: its cell (column, row) is the map cell (x0 + column,
+    // y0 + row). Valid until the lists are reset.
+    class CBlock {
+    public:
+        // As the lists' First.
+        int32_t First(int32_t column, int32_t row) const {
+            const uint32_t x = static_cast<uint32_t>(column + m_x);
+            const uint32_t y = static_cast<uint32_t>(row + m_y);
+            return x < m_columns && y < m_rows ? m_heads[y * m_columns + x] : None;
+        }
+
+    private:
+        friend class CGridCellLists;
+        const int32_t* m_heads = nullptr;
+        // Where the block's cell (0, 0) falls in the heads, which run from cell -1.
+        int32_t m_x = 0;
+        int32_t m_y = 0;
+        uint32_t m_columns = 0;
+        uint32_t m_rows = 0;
+    };
+    CBlock Block(int32_t x0, int32_t y0) const {
+        CBlock block;
+        if (m_width > 0) {
+            block.m_heads = m_heads.data();
+            block.m_x = x0 + 1;
+            block.m_y = y0 + 1;
+            block.m_columns = static_cast<uint32_t>(m_width + 1);
+            block.m_rows = static_cast<uint32_t>(m_height + 1);
+        }
+        return block;
+    }
     const CEntry& At(int32_t entry) const { return m_entries[static_cast<size_t>(entry)]; }
     // Entry indices stay below this; an entry keeps its index while its entity stays filed.
     int32_t GetEntryLimit() const { return static_cast<int32_t>(m_entries.size()); }

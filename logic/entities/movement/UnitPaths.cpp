@@ -160,6 +160,8 @@ struct SLazyPenalties {
     // In the high half; 0 is never a search's stamp.
     uint32_t stamp = 0;
     const EGL::CGridCellLists* cells = nullptr;
+    // The heads of the window's unit cells.
+    EGL::CGridCellLists::CBlock heads;
     // The penalty of each cell of the window.
     uint32_t known[SUnitSearchContext::Size * SUnitSearchContext::Size] = {};
     // The highest penalty one unit can give in this search.
@@ -228,7 +230,7 @@ inline int32_t UnitCellPenalty(int32_t at, int32_t column, int32_t row) {
     const uint32_t kept = s_lazy.Read(s_lazy.unitsPenalty[at]);
     if (kept <= SLazyPenalties::PenaltyMask)
         return static_cast<int32_t>(kept);
-    const int32_t first = s_lazy.cells->First(column + s_lazy.unitX0, row + s_lazy.unitY0);
+    const int32_t first = s_lazy.heads.First(column, row);
     if (first != EGL::CGridCellLists::None)
         return UnitsPenalty(first, at);
     s_lazy.unitsPenalty[at] = s_lazy.Entry(0);
@@ -252,16 +254,23 @@ int32_t CoveringPenalty(int32_t column, int32_t row) {
     return best;
 }
 
-// A window cell's penalty, found when first read in a search.
-int32_t LazyPenalty(int32_t column, int32_t row) {
-    const int32_t cell = row * SUnitSearchContext::Size + column;
-    const uint32_t kept = s_lazy.Read(s_lazy.known[cell]);
-    if (kept <= SLazyPenalties::PenaltyMask)
-        return static_cast<int32_t>(kept);
-    const int32_t best = CoveringPenalty(column, row);
+// Finds and keeps the penalty of the window cell `cell`; out of line, as
+// the searches read most cells again after the first time.
+[[gnu::noinline]] int32_t FindPenalty(int32_t cell) {
+    const auto at = static_cast<uint32_t>(cell);
+    const int32_t best = CoveringPenalty(static_cast<int32_t>(at % SUnitSearchContext::Size),
+                                         static_cast<int32_t>(at / SUnitSearchContext::Size));
     s_lazy.known[cell] = s_lazy.Entry(best);
     s_context.penalties[cell] = best;
     return best;
+}
+
+// The penalty of the window cell `cell` (row * Size + column), found when first read in a search.
+inline int32_t LazyPenalty(int32_t cell) {
+    const uint32_t kept = s_lazy.Read(s_lazy.known[cell]);
+    if (kept <= SLazyPenalties::PenaltyMask)
+        return static_cast<int32_t>(kept);
+    return FindPenalty(cell);
 }
 
 // The last cell PenaltyAt read and its penalty: the callbacks read a cell's
@@ -299,6 +308,7 @@ void BuildGrid() {
     s_lazy.lastRow = RegionOfCell(c.y0 + high);
     s_lazy.unitX0 = c.x0 + low;
     s_lazy.unitY0 = c.y0 + low;
+    s_lazy.heads = s_lazy.cells->Block(s_lazy.unitX0, s_lazy.unitY0);
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
@@ -324,14 +334,13 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
 }
 
 // The penalty of a cell of the search's window: the grid is the window.
-int32_t WindowPenalty(uint32_t windowIndex) {
+inline int32_t WindowPenalty(uint32_t windowIndex) {
     if (s_context.buildGrid)
         BuildGrid();
     const uint32_t cell = EGL::AStar64Window::TableIndex(windowIndex);
     if (!s_lazy.active)
         return s_context.penalties[cell];
-    return LazyPenalty(static_cast<int32_t>(cell % SUnitSearchContext::Size),
-                       static_cast<int32_t>(cell / SUnitSearchContext::Size));
+    return LazyPenalty(static_cast<int32_t>(cell));
 }
 
 // The cells of the unit searches as their GetCallbacks give them, the
@@ -394,8 +403,11 @@ int32_t SUnitSearchContext::Penalty(int32_t x, int32_t y) const {
     const int32_t row = y - y0 + Half;
     if (column < 0 || column >= Size || row < 0 || row >= Size)
         return 0;
-    if (this == &s_context && s_lazy.active)
-        return LazyPenalty(column, row);
+    if (this == &s_context && s_lazy.active) {
+        // Read after a search too: the heads are taken again, in case the lists were reset since.
+        s_lazy.heads = s_lazy.cells->Block(s_lazy.unitX0, s_lazy.unitY0);
+        return LazyPenalty(row * Size + column);
+    }
     return penalties[row * Size + column];
 }
 

@@ -305,12 +305,12 @@ protected:
         }
         return best;
     }
-    // The searches' window spans the whole map.
-    void ExpectWindow(EKind kind, const CUnit& searcher) const {
+    // The window from cell (left, top); by default it spans the whole map.
+    void ExpectWindow(EKind kind, const CUnit& searcher, int32_t left = 0, int32_t top = 0) const {
         const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
         int wrong = 0;
-        for (int32_t y = 0; y < 64; ++y) {
-            for (int32_t x = 0; x < 64; ++x) {
+        for (int32_t y = top; y < top + 64; ++y) {
+            for (int32_t x = left; x < left + 64; ++x) {
                 const int32_t expected = Expected(kind, searcher, x, y);
                 if (grid.Penalty(x, y) != expected && ++wrong <= 5)
                     ADD_FAILURE() << x << "," << y << ": " << grid.Penalty(x, y) << " for " << expected;
@@ -335,6 +335,31 @@ TEST_F(CrowdedWindows, EveryCellReadsThePlainCountForEachKindAndGroup) {
         SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(row.kind) << ", searcher " << row.searcher);
         Search(row.kind, m_units[row.searcher]);
         ExpectWindow(row.kind, m_units[row.searcher]);
+    }
+}
+
+// Windows that reach past the map's last row or column: the units on the
+// map's edge cells cover the cells beyond, and nothing else does.
+TEST_F(CrowdedWindows, WindowsPastTheMapsEdgesReadThePlainCount) {
+    const struct {
+        uint32_t from;
+        uint32_t to;
+        int32_t left;
+        int32_t top;
+    } cases[] = {
+        {EGL::PackCell(50, 52), EGL::PackCell(62, 60), 24, 24},
+        {EGL::PackCell(60, 10), EGL::PackCell(62, 12), 29, 0},
+        {EGL::PackCell(5, 61), EGL::PackCell(8, 60), 0, 28},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "window from " << row.left << "," << row.top);
+        for (const EKind kind : {EKind::Worker, EKind::Leader}) {
+            Search(kind, m_units[0], row.from, row.to);
+            const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+            ASSERT_EQ(grid.x0 - GGL::SUnitSearchContext::Half, row.left);
+            ASSERT_EQ(grid.y0 - GGL::SUnitSearchContext::Half, row.top);
+            ExpectWindow(kind, m_units[0], row.left, row.top);
+        }
     }
 }
 
