@@ -101,13 +101,10 @@ function Battle_Grid(leaders)
 		grid.ys[i] = y
 		local cx = math.floor(x / size)
 		local cy = math.floor(y / size)
-		if i == 1 then
-			grid.low = {cx, cy}
-			grid.high = {cx, cy}
-		else
-			grid.low = {math.min(grid.low[1], cx), math.min(grid.low[2], cy)}
-			grid.high = {math.max(grid.high[1], cx), math.max(grid.high[2], cy)}
-		end
+		grid.lowX = math.min(grid.lowX or cx, cx)
+		grid.lowY = math.min(grid.lowY or cy, cy)
+		grid.highX = math.max(grid.highX or cx, cx)
+		grid.highY = math.max(grid.highY or cy, cy)
 		local key = cx * 65536 + cy
 		local cell = grid.cells[key]
 		if cell == nil then
@@ -121,14 +118,14 @@ end
 
 -- The nearest enemy leader; of equally near ones the one first in the list.
 function Battle_Nearest(leader, enemies, grid)
-	if grid.low == nil then
+	if grid.lowX == nil then
 		return 0
 	end
 	local x, y = Logic.GetEntityPosition(leader)
 	local size = Battle_CellSize
 	local cx = math.floor(x / size)
 	local cy = math.floor(y / size)
-	local reach = math.max(cx - grid.low[1], grid.high[1] - cx, cy - grid.low[2], grid.high[2] - cy)
+	local reach = math.max(cx - grid.lowX, grid.highX - cx, cy - grid.lowY, grid.highY - cy)
 	local best = 0
 	local bestDistance = 0
 	local xs = grid.xs
