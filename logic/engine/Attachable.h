@@ -102,17 +102,19 @@ private:
     // Declared first: the binary stream writes members in the order of their places.
     bool m_notify = false;  // "SendEvent": the next removal of a link of mine tells its far end
     CAttachmentMap m_fromEntities;
-    CAttachmentMap m_fromEffects;
-    CAttachmentMap m_toEntities;
-    CAttachmentMap m_toEffects;
-    bool m_ownerIsEffect;
     // The types among m_fromEntities, bit type % 64, gathered while that
     // list had m_fromTypesSize links. Changes here reset the size; the loader
-    // fills the list directly, which changes its size.
+    // fills the list directly, which changes its size. Kept right after the
+    // list's own size, which is read with them every turn (unsaved, so their
+    // place changes no stream).
     static constexpr size_t TypesNotGathered = ~size_t{0};
     void FromEntitiesChanged() { m_fromTypesSize = TypesNotGathered; }
     mutable uint64_t m_fromTypes = 0;
     mutable size_t m_fromTypesSize = 0;
+    CAttachmentMap m_fromEffects;
+    CAttachmentMap m_toEntities;
+    CAttachmentMap m_toEffects;
+    bool m_ownerIsEffect;
 };
 
 // The attachable part of an entity.

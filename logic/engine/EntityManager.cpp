@@ -15,6 +15,22 @@ namespace {
 
 CGLEEntityManager* s_entityManager = nullptr;
 
+// The bytes of an entity fetched ahead of its tick: the largest entity classes
+// of the battle turn, units, take about this much.
+constexpr size_t TickPrefetchBytes = 1024;
+constexpr size_t CacheLineBytes = 64;
+
+// A tick reads its entity's members scattered over the whole object, and
+// each first read waits for memory; the next entity's object is fetched while
+// the current one ticks. A prefetch never faults and changes no value.
+void PrefetchForTick(const CGLEEntity* entity) {
+    if (!entity)
+        return;
+    const char* bytes = reinterpret_cast<const char*>(entity);
+    for (size_t offset = 0; offset < TickPrefetchBytes; offset += CacheLineBytes)
+        __builtin_prefetch(bytes + offset);
+}
+
 // The list handler of the script names: written in name order; a record read
 // goes into the map once complete.
 struct ScriptNameIterator {
@@ -95,6 +111,8 @@ void CGLEEntityManager::Update() {
     QN::CEvent everySecond(EventId::EverySecond);
     const int32_t highest = m_highestUsedSlot;
     for (int32_t s = 1; s <= highest; ++s) {
+        if (s < highest)
+            PrefetchForTick(m_slots.slots[s + 1].item);
         const Slot& slot = m_slots.slots[s];
         CGLEEntity* entity = slot.item;
         if ((slot.id & ItemId::NoTickBit) || !entity)

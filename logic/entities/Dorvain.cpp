@@ -202,9 +202,11 @@ void CDorvain::CreateBehaviors() {
 }
 
 void CDorvain::CountAuras() {
-    // Few units stand in a hero's aura: the others answer without reading their links.
+    // Few units stand in a hero's aura: the others answer without reading
+    // their links, and leave the count's cache line clean when it stays 0.
     if (!GetAttachable().MayHaveLinkFromEntity(ATTACHMENT_HERO_AFFECTED.GetFixedID())) {
-        m_numberOfAuras = 0;
+        if (m_numberOfAuras != 0)
+            m_numberOfAuras = 0;
         return;
     }
     std::vector<uint32_t>& auras = AuraScratch();

@@ -16,6 +16,7 @@
 #include "logic/game/TechnologyStates.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cmath>
 
@@ -24,6 +25,8 @@ namespace GGL {
 namespace {
 
 constexpr int CachedKinds[] = {107, 108, 0, 103, 114, 111, 110, 112, 113, 104, 102, 105, 115, 116, 117};
+// Every cached kind lies below this one.
+constexpr int FirstUncachedKind = 118;
 
 // The technology modifier that a modifier record's kind selects.
 int TechnologyModifierOf(int32_t recordKind) {
@@ -89,6 +92,7 @@ CEntityProfile::~CEntityProfile() {
 
 CEntityProfile::CCacheState CEntityProfile::GetCacheState() const {
     CCacheState state;
+    state.fresh = m_fresh;
     std::copy(std::begin(m_cached), std::end(m_cached), std::begin(state.cached));
     state.minRange = m_minRange;
     state.health = m_health;
@@ -99,6 +103,7 @@ CEntityProfile::CCacheState CEntityProfile::GetCacheState() const {
 }
 
 void CEntityProfile::SetCacheState(const CCacheState& state) {
+    m_fresh = state.fresh;
     std::copy(std::begin(state.cached), std::end(state.cached), std::begin(m_cached));
     m_minRange = state.minRange;
     m_health = state.health;
@@ -108,16 +113,18 @@ void CEntityProfile::SetCacheState(const CCacheState& state) {
 }
 
 void CEntityProfile::MarkDirty() {
-    for (CCached& cached : m_cached)
-        cached.dirty = true;
+    m_fresh = 0;
 }
 
 int CEntityProfile::SlotOf(int kind) {
-    for (int slot = 0; slot < CachedCount; ++slot) {
-        if (CachedKinds[slot] == kind)
-            return slot;
-    }
-    return -1;
+    static constexpr auto slots = [] {
+        std::array<int8_t, FirstUncachedKind> table{};
+        table.fill(-1);
+        for (int slot = 0; slot < CachedCount; ++slot)
+            table[CachedKinds[slot]] = static_cast<int8_t>(slot);
+        return table;
+    }();
+    return kind >= 0 && kind < FirstUncachedKind ? slots[kind] : -1;
 }
 
 int32_t CEntityProfile::LevelOf(float experience, float maxPoints) {
@@ -237,12 +244,12 @@ float CEntityProfile::ModifyLiving(int kind, float value, CDorvain& unit) {
     const int slot = SlotOf(kind);
     if (slot < 0)
         return Compute(kind, value, unit);
-    CCached& cached = m_cached[slot];
-    if (cached.dirty) {
-        cached.value = Compute(kind, value, unit);
-        cached.dirty = false;
+    const auto bit = static_cast<CFreshMask>(1u << slot);
+    if (!(m_fresh & bit)) {
+        m_cached[slot] = Compute(kind, value, unit);
+        m_fresh |= bit;
     }
-    return cached.value;
+    return m_cached[slot];
 }
 
 float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {

@@ -72,10 +72,9 @@ public:
 
 private:
     static constexpr int CachedCount = 15;
-    struct CCached {
-        bool dirty = true;
-        float value = -1.0f;
-    };
+    // One bit per cached slot: set while the slot's value is current.
+    using CFreshMask = uint16_t;
+    static_assert(CachedCount <= 16, "a bit per cached slot");
     struct CGroup {
         bool dirty = true;
         int32_t kind = KindNone;
@@ -90,7 +89,8 @@ public:
     // nothing earlier than the game would.
     class CCacheState {
         friend class CEntityProfile;
-        CCached cached[CachedCount];
+        CFreshMask fresh = 0;
+        float cached[CachedCount] = {};
         float minRange = 0.0f;
         float health = 0.0f;
         float maxHealth = 0.0f;
@@ -115,14 +115,16 @@ private:
     // The set value of the field in the record of the group's level; 0 without one.
     float BonusOf(float CExperienceLevel::*field, CDorvain& unit);
 
+    // What every use reads first, then the values: a use touches few cache lines.
     uint32_t m_entityId;
-    CCached m_cached[CachedCount];
+    uint32_t m_turn = 0;  // the unit's turn count the cache belongs to
+    CFreshMask m_fresh = 0;
+    CGroup m_group;
+    float m_cached[CachedCount] = {};
     float m_minRange = 0.0f;
     float m_health = 0.0f;
     float m_maxHealth = 0.0f;
     std::string m_taskListName;
-    CGroup m_group;
-    uint32_t m_turn = 0;  // the unit's turn count the cache belongs to
 };
 
 }  // namespace GGL

@@ -72,6 +72,31 @@ TEST_F(EntityProfileTest, TechnologiesApplyInListOrder) {
     }
 }
 
+// Within a turn a cached kind keeps its first answer; the others answer
+// every query anew, and a kind no slot knows answers -1.
+TEST_F(EntityProfileTest, EachKindIsCachedOrComputedByItsSlot) {
+    const struct {
+        int kind;
+        float first;
+        float second;
+    } rows[] = {
+        {CEntityProfile::Speed, 5.0f, 5.0f},           {CEntityProfile::MissChance, 5.0f, 5.0f},
+        {CEntityProfile::HealingPoints, 5.0f, 5.0f},   {CEntityProfile::AutoAttackRange, 5.0f, 5.0f},
+        {CEntityProfile::DamageBonus, 5.0f, 5.0f},     {CEntityProfile::MinRange, 5.0f, 7.0f},
+        {CEntityProfile::Truncate, 5.0f, 7.0f},        {CEntityProfile::MissChance + 1, -1.0f, -1.0f},
+        {-1, -1.0f, -1.0f},
+    };
+    const uint32_t id = ArmourUnit({});
+    for (const auto& row : rows) {
+        EXPECT_FLOAT_EQ(Modify(id, row.kind, 5.0f), row.first) << row.kind;
+        EXPECT_FLOAT_EQ(Modify(id, row.kind, 7.0f), row.second) << row.kind;
+    }
+    // Marked dirty, every cached kind answers anew.
+    Dorvain(id).GetProfile().MarkDirty();
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Speed, 7.0f), 7.0f);
+    EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::MissChance, 7.0f), 7.0f);
+}
+
 TEST_F(EntityProfileTest, UnresearchedTechnologyChangesNothing) {
     m_services.researched.erase({1, 1});
     const uint32_t id = ArmourUnit({1, 2});
