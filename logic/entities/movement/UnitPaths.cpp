@@ -338,7 +338,9 @@ inline int32_t WindowPenalty(uint32_t cell) {
         BuildGrid();
     if (!s_lazy.active)
         return s_context.penalties[cell];
-    return LazyPenalty(static_cast<int32_t>(cell));
+    // The search keeps every cell's answer and so asks each cell once: no
+    // kept penalty to look for (finding one again gives the same).
+    return FindPenalty(static_cast<int32_t>(cell));
 }
 
 // The cells of the unit searches as their GetCallbacks give them, the
