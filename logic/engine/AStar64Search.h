@@ -17,11 +17,9 @@
 
 namespace EGL::AStar64Window {
 
-// The window is 64 x 64 cells, indexed row x 128 + column: a step off the
-// window sets a bit of OutsideMask.
-inline constexpr uint32_t RowStride = 128;
-inline constexpr uint32_t Indices = 64 * RowStride;
-inline constexpr uint32_t OutsideMask = ~0x1FBFu;
+// The window is 64 x 64 cells; the search's tables are indexed row x 64 + column.
+inline constexpr uint32_t TableStride = 64;
+inline constexpr uint32_t Indices = 64 * TableStride;
 inline constexpr uint32_t NoDirection = 8;
 inline constexpr uint32_t Closed = 0x80;
 inline constexpr uint32_t CodeMask = 0x7F;
@@ -29,13 +27,10 @@ inline constexpr uint32_t MaxG = 0xFFFFFF;
 inline constexpr uint32_t Unvisited = 0xFFFFFFFF;
 inline constexpr uint32_t TurnCost[8] = {0, 1, 2, 3, 3, 3, 2, 1};
 
-// The index of the 64 x 64 table entry (row x 64 + column) of a window index.
-inline uint32_t TableIndex(uint32_t windowIndex) {
-    return ((windowIndex >> 1) & ~63u) | (windowIndex & 63u);
-}
-
+// The index of a heap entry: the key's low byte holds its bits from 7 up,
+// the value's high byte its low 8 bits.
 inline uint32_t EntryIndex(uint32_t key, uint32_t value) {
-    return ((key & 0xFF) << 8) | (value >> 24);
+    return ((key & 0xFF) << 7) | (value >> 24);
 }
 
 struct CHeapTracker {
@@ -53,7 +48,7 @@ struct CCellWeights {
     uint32_t entries[Indices];  // stamp << 16 | weight
     uint32_t stamp;
 
-    // False when no weight of window index n was kept in this search.
+    // False when no weight of index n was kept in this search.
     bool Find(uint32_t n, uint32_t& weight) const {
         weight = entries[n] ^ (stamp << 16);
         return weight <= Closed;
@@ -79,7 +74,7 @@ struct CState {
     uint16_t visited[Indices];  // the indices visited, to be set back to all ones
     uint32_t visitedCount;
     bool nodesCleared;
-    uint16_t heapPosition[Indices];  // of the open window indices
+    uint16_t heapPosition[Indices];  // of the open indices
     TPathHeap<uint32_t, 64 * 64 + 2, CHeapTracker> heap;
     CCellWeights weights;
     int32_t originX;
@@ -96,12 +91,35 @@ void CHeapTracker::Placed(const Entry& entry, uint32_t position) {
     s_state.heapPosition[EntryIndex(entry.key, entry.value)] = static_cast<uint16_t>(position);
 }
 
-inline constexpr int32_t Offsets[8] = {
-    MoveDY[0] * static_cast<int32_t>(RowStride) + MoveDX[0], MoveDY[1] * static_cast<int32_t>(RowStride) + MoveDX[1],
-    MoveDY[2] * static_cast<int32_t>(RowStride) + MoveDX[2], MoveDY[3] * static_cast<int32_t>(RowStride) + MoveDX[3],
-    MoveDY[4] * static_cast<int32_t>(RowStride) + MoveDX[4], MoveDY[5] * static_cast<int32_t>(RowStride) + MoveDX[5],
-    MoveDY[6] * static_cast<int32_t>(RowStride) + MoveDX[6], MoveDY[7] * static_cast<int32_t>(RowStride) + MoveDX[7],
+// The direction codes (as bits) whose steps stay on the window, by the
+// column and by the row stepped from: only the window's edges lose some.
+struct CStaysOnWindow {
+    uint8_t column[64];
+    uint8_t row[64];
 };
+
+inline constexpr CStaysOnWindow MakeStaysOnWindow() {
+    CStaysOnWindow stays{};
+    for (int32_t at = 0; at < 64; ++at) {
+        for (uint32_t code = 0; code < 8; ++code) {
+            const auto bit = static_cast<uint8_t>(1u << code);
+            if (at + MoveDX[code] >= 0 && at + MoveDX[code] < 64)
+                stays.column[at] |= bit;
+            if (at + MoveDY[code] >= 0 && at + MoveDY[code] < 64)
+                stays.row[at] |= bit;
+        }
+    }
+    return stays;
+}
+
+inline constexpr CStaysOnWindow StaysOnWindow = MakeStaysOnWindow();
+
+inline constexpr int32_t StepOf(uint32_t code) {
+    return MoveDY[code] * static_cast<int32_t>(TableStride) + MoveDX[code];
+}
+
+inline constexpr int32_t Offsets[8] = {StepOf(0), StepOf(1), StepOf(2), StepOf(3),
+                                       StepOf(4), StepOf(5), StepOf(6), StepOf(7)};
 
 inline int32_t Offset(uint32_t code) {
     return Offsets[code];
@@ -109,14 +127,15 @@ inline int32_t Offset(uint32_t code) {
 
 inline uint32_t Heuristic(uint32_t i) {
     const int32_t x = static_cast<int32_t>(i & 63);
-    const int32_t y = static_cast<int32_t>(i >> 7);
+    const int32_t y = static_cast<int32_t>(i >> 6);
     const int32_t gx = static_cast<int32_t>(s_state.goal & 63);
-    const int32_t gy = static_cast<int32_t>(s_state.goal >> 7);
+    const int32_t gy = static_cast<int32_t>(s_state.goal >> 6);
     return 8 * Distance(x - gx, y - gy);
 }
 
+// Keys break ties of f by half rows (index >> 7): the order of the heap's entries is part of the result.
 inline bool Push(uint32_t i, uint32_t g, uint32_t h) {
-    return s_state.heap.Push(((g + h) << 8) | (i >> 8), (i << 24) | g);
+    return s_state.heap.Push(((g + h) << 8) | (i >> 7), (i << 24) | g);
 }
 
 // An open index is in the heap exactly once, where the tracker last saw it.
@@ -150,7 +169,7 @@ void BuildMoves(CMoveRing& moves);
 template <class TCells>
 inline constexpr bool CostByCellOnly = requires { requires TCells::CostByCellOnly; };
 
-// The part of a search that a step into a window index needs besides its cells.
+// The part of a search that a step into an index needs besides its cells.
 struct CWindowGrid {
     uint32_t width;
     uint32_t columns;  // window columns and rows past these lie beyond the grid
@@ -159,7 +178,7 @@ struct CWindowGrid {
     // False beyond the grid.
     bool CellOf(uint32_t n, uint32_t& cell) const {
         const uint32_t column = n & 63;
-        const uint32_t row = n >> 7;
+        const uint32_t row = n >> 6;
         if (column >= columns || row >= rows)
             return false;
         cell = row * width + column + s_state.originIndex;
@@ -167,7 +186,7 @@ struct CWindowGrid {
     }
 };
 
-// 8 x the cost of entering window index n, or CCellWeights::Closed.
+// 8 x the cost of entering index n, or CCellWeights::Closed.
 template <class TCells>
 uint32_t StepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
     uint32_t cell = 0;
@@ -201,14 +220,15 @@ template <bool First, class TCells>
 inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells& cells) {
     CState& s = s_state;
     const uint32_t reached = s.nodes[p] & CodeMask;
+    const uint32_t stays = StaysOnWindow.column[p & 63] & StaysOnWindow.row[p >> 6];
     const uint32_t steps = First ? 0 : (g & 7);
     const uint32_t directions = First ? 8 : 5;
     const uint32_t stepBonus = steps < 7 ? 1 : 0;
     for (uint32_t j = 0; j < directions; ++j) {
         const uint32_t k = First ? j : (reached + 6 + j) & 7;
-        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
-        if ((n & OutsideMask) != 0)
+        if (((stays >> k) & 1) == 0)
             continue;
+        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
         if (n == s.goal) {
             s.nodes[n] = (g << 8) | k;
             s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
@@ -264,7 +284,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     s.originY = std::max(std::max(std::min(ay, by) + dy / 2 - 32, 0), std::max(ay, by) - 63);
     s.originIndex = static_cast<uint32_t>(s.originY) * width + static_cast<uint32_t>(s.originX);
     const auto window = [&](int32_t x, int32_t y) {
-        return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(RowStride) + (x - s.originX));
+        return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(TableStride) + (x - s.originX));
     };
     s.start = window(ax, ay);
     s.goal = window(bx, by);

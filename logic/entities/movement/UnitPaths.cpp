@@ -261,7 +261,6 @@ int32_t CoveringPenalty(int32_t column, int32_t row) {
     const int32_t best = CoveringPenalty(static_cast<int32_t>(at % SUnitSearchContext::Size),
                                          static_cast<int32_t>(at / SUnitSearchContext::Size));
     s_lazy.known[cell] = s_lazy.Entry(best);
-    s_context.penalties[cell] = best;
     return best;
 }
 
@@ -333,14 +332,15 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
     return 8 + PenaltyAt(cellIndex);
 }
 
-// The penalty of a cell of the search's window: the grid is the window.
-inline int32_t WindowPenalty(uint32_t windowIndex) {
+// The penalty of a cell of the search's window (row * Size + column): the grid is the window.
+inline int32_t WindowPenalty(uint32_t cell) {
     if (s_context.buildGrid)
         BuildGrid();
-    const uint32_t cell = EGL::AStar64Window::TableIndex(windowIndex);
     if (!s_lazy.active)
         return s_context.penalties[cell];
-    return LazyPenalty(static_cast<int32_t>(cell));
+    // The search keeps every cell's answer and so asks each cell once: no
+    // kept penalty to look for (finding one again gives the same).
+    return FindPenalty(static_cast<int32_t>(cell));
 }
 
 // The cells of the unit searches as their GetCallbacks give them, the
@@ -418,7 +418,7 @@ int32_t SUnitSearchContext::LowestOfFour(int32_t cx, int32_t cy) const {
             const int32_t column = cx + dx - x0 + Half;
             const int32_t row = cy + dy - y0 + Half;
             if (column >= 0 && column < Size && row >= 0 && row < Size)
-                lowest = std::min(lowest, penalties[row * Size + column]);
+                lowest = std::min(lowest, Penalty(cx + dx, cy + dy));
         }
     }
     return lowest;

@@ -42,6 +42,7 @@ struct SUnitSearchContext {
     int32_t y0 = 0;
     float centreX = 0.0f;
     float centreY = 0.0f;
+    // Where no region lists are; a search of the shared context reads its units lazily otherwise.
     int32_t penalties[Size * Size] = {};
 
     // 0 outside the grid.

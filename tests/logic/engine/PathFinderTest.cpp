@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <deque>
 #include <random>
@@ -403,6 +404,53 @@ TEST(FineSearch, ASearchLeavesNoVisitedNodeBehind) {
     }
     EXPECT_GT(found, 10);
     EXPECT_LT(found, 80);
+}
+
+}  // namespace
+
+namespace {
+
+// Costs that vary by cell and by the steps so far: many ties and many re-opened nodes.
+class CVaryingCosts : public EGL::CAStar64 {
+public:
+    bool GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) override {
+        passable = [](uint32_t cell) { return (EGL::CTiling::GetBlockingGrid()[cell] & CGrid::Blocked) == 0; };
+        stepCost = [](uint32_t cell, uint32_t steps) {
+            return static_cast<int>(8 + (cell * 2654435761u >> 29) * steps);
+        };
+        return true;
+    }
+};
+
+// The moves of many searches on a fixed map, folded into one number: the
+// order in which a search expands its nodes decides between routes of equal
+// cost, and no change to the search's tables may alter it.
+TEST(FineSearch, RoutesBetweenEqualCostsStayAsTheyWere) {
+    auto l = MakeLandscape(96);
+    std::mt19937 random(68);
+    std::uniform_int_distribution<int32_t> coordinate(0, 95);
+    for (int32_t y = 0; y < 96; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            if (random() % 100 < 42)
+                l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+    l->BuildTiling();
+    CVaryingCosts varying;
+    uint32_t hash = 2166136261u;
+    int found = 0;
+    for (int pair = 0; pair < 400; ++pair) {
+        const int32_t sx = coordinate(random), sy = coordinate(random);
+        const int32_t gx = std::clamp(sx + coordinate(random) % 127 - 63, 0, 95);
+        const int32_t gy = std::clamp(sy + coordinate(random) % 127 - 63, 0, 95);
+        CMoveRing moves;
+        EGL::CAStar64& search = pair % 2 == 0 ? static_cast<EGL::CAStar64&>(EGL::GetAStar64Normal()) : varying;
+        const bool ok = search.Search(PackCell(sx, sy), PackCell(gx, gy), moves);
+        found += ok ? 1 : 0;
+        hash = (hash ^ (ok ? 1u : 0u) ^ (static_cast<uint32_t>(moves.count) << 1)) * 16777619u;
+        for (uint32_t i = 0; i < moves.count; ++i)
+            hash = (hash ^ moves.Move(i)) * 16777619u;
+    }
+    EXPECT_EQ(found, 377);
+    EXPECT_EQ(hash, 1662907206u);
 }
 
 }  // namespace

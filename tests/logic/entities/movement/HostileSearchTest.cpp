@@ -363,6 +363,23 @@ TEST_F(CrowdedWindows, WindowsPastTheMapsEdgesReadThePlainCount) {
     }
 }
 
+// The lowest of four cells reads the cells as Penalty does, those the search
+// never read included.
+TEST_F(CrowdedWindows, LowestOfFourReadsThePlainCount) {
+    const CUnit& searcher = m_units[100];
+    Search(EKind::Worker, searcher);
+    const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+    for (int32_t y = 0; y < 63; y += 3) {
+        for (int32_t x = 0; x < 63; x += 5) {
+            const int32_t lowest = std::min({Expected(EKind::Worker, searcher, x, y),
+                                             Expected(EKind::Worker, searcher, x + 1, y),
+                                             Expected(EKind::Worker, searcher, x, y + 1),
+                                             Expected(EKind::Worker, searcher, x + 1, y + 1)});
+            ASSERT_EQ(grid.LowestOfFour(x, y), lowest) << x << "," << y;
+        }
+    }
+}
+
 // A search keeps what it read under a stamp of its own; the stamps run out
 // after 65,535 searches and start again. The search that gets the stamp of
 // one long ago reads none of that search's answers.
