@@ -95,30 +95,37 @@ int32_t RegionReach(float radius) {
     return static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
 }
 
-// True when `test(entity, column, row)` holds for a filed entity within the
-// radius, of any access category, filed in region (column, row). For tests
-// that change no list: walked in place, no copy.
+// True when `test(entity, column, row)` holds for an entity of any access
+// category filed in a region (column, row) that reaches within the radius of
+// the centre; the test reads the entity, so it checks the distance itself.
 template <class Test>
-bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
+bool AnyFiledInReach(const C2DVector& centre, float radius, Test&& test) {
     const CRegionArray& regions = *GetRegionArray();
-    const float radiusSquared = radius * radius;
     const int32_t reach = RegionReach(radius);
     const int32_t col = NearbyRegionOf(centre.x);
     const int32_t row = NearbyRegionOf(centre.y);
     for (int32_t r = row - reach; r <= row + reach; ++r) {
         for (int32_t c = col - reach; c <= col + reach; ++c) {
             const CRegion* region = regions.GetRegion(c, r);
-            if (region && !RegionReaches(c, r, centre, radius))
+            if (!region || !RegionReaches(c, r, centre, radius))
                 continue;
-            for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
+            for (int32_t category = 0; category < CRegion::Categories; ++category) {
                 for (const CGLEEntity* entity : region->GetList(category)) {
-                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity, c, r))
+                    if (test(*entity, c, r))
                         return true;
                 }
             }
         }
     }
     return false;
+}
+
+// The target of a moving entity, else null. The walks below test it before the
+// entity's position: few targets are near, and the position often lies on a
+// cache line of its own, so most entities are read on two lines, not three.
+const C2DVector* TargetOf(const CGLEEntity& entity) {
+    const CMovingEntity* moving = entity.AsMovingEntity();
+    return moving ? &moving->GetTargetPosition() : nullptr;
 }
 
 constexpr float MovingTargetRangeSquared = CLandscapeLink::MovingTargetRange * CLandscapeLink::MovingTargetRange;
@@ -145,15 +152,15 @@ constexpr float GatherRange = CLandscapeLink::MovingTargetRange + CMovingTargetC
 void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity* except, CMovingTargetCache& cache) {
     const float targetRange = radius + CMovingTargetCache::Reach + 2.0f;
     const float targetRangeSquared = targetRange * targetRange;
+    constexpr float gatherRangeSquared = GatherRange * GatherRange;
     cache.Begin(centre);
-    AnyNearby(centre, GatherRange, [&](const CGLEEntity& entity, int32_t column, int32_t row) {
-        if (&entity == except)
-            return false;
-        const CMovingEntity* moving = entity.AsMovingEntity();
-        if (!moving || moving->GetTargetPosition().DistanceSquared(centre) > targetRangeSquared)
+    AnyFiledInReach(centre, GatherRange, [&](const CGLEEntity& entity, int32_t column, int32_t row) {
+        const C2DVector* target = TargetOf(entity);
+        if (!target || target->DistanceSquared(centre) > targetRangeSquared || &entity == except ||
+            !(entity.GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
             return false;
         // A full cache ends the walk; the search then asks point by point.
-        return !cache.Add({entity.GetPosition(), moving->GetTargetPosition(), column, row});
+        return !cache.Add({entity.GetPosition(), *target, column, row});
     });
 }
 
@@ -301,11 +308,10 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
                                         const CGLEEntity* except) const {
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity, int32_t, int32_t) {
-            if (&entity == except)
-                return false;
-            const CMovingEntity* moving = entity.AsMovingEntity();
-            return moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
+        return AnyFiledInReach(point, MovingTargetRange, [&](const CGLEEntity& entity, int32_t, int32_t) {
+            const C2DVector* target = TargetOf(entity);
+            return target && target->DistanceSquared(point) < radiusSquared && &entity != except &&
+                   entity.GetPosition().DistanceSquared(point) <= MovingTargetRangeSquared;
         });
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {
