@@ -95,11 +95,12 @@ int32_t RegionReach(float radius) {
     return static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
 }
 
-// True when `test(entity, column, row)` holds for an entity of any access
-// category filed in a region (column, row) that reaches within the radius of
-// the centre; the test reads the entity, so it checks the distance itself.
+// True when `test(mover, column, row)` holds for a moving entity filed in a
+// region (column, row) that reaches within the radius of the centre; the test
+// checks the distances itself. The regions keep each mover's target, so an
+// entity whose target is far is not read.
 template <class Test>
-bool AnyFiledInReach(const C2DVector& centre, float radius, Test&& test) {
+bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
     const CRegionArray& regions = *GetRegionArray();
     const int32_t reach = RegionReach(radius);
     const int32_t col = NearbyRegionOf(centre.x);
@@ -109,23 +110,13 @@ bool AnyFiledInReach(const C2DVector& centre, float radius, Test&& test) {
             const CRegion* region = regions.GetRegion(c, r);
             if (!region || !RegionReaches(c, r, centre, radius))
                 continue;
-            for (int32_t category = 0; category < CRegion::Categories; ++category) {
-                for (const CGLEEntity* entity : region->GetList(category)) {
-                    if (test(*entity, c, r))
-                        return true;
-                }
+            for (const CRegion::CMover& mover : region->GetMovers()) {
+                if (test(mover, c, r))
+                    return true;
             }
         }
     }
     return false;
-}
-
-// The target of a moving entity, else null. The walks below test it before the
-// entity's position: few targets are near, and the position often lies on a
-// cache line of its own, so most entities are read on two lines, not three.
-const C2DVector* TargetOf(const CGLEEntity& entity) {
-    const CMovingEntity* moving = entity.AsMovingEntity();
-    return moving ? &moving->GetTargetPosition() : nullptr;
 }
 
 constexpr float MovingTargetRangeSquared = CLandscapeLink::MovingTargetRange * CLandscapeLink::MovingTargetRange;
@@ -154,13 +145,13 @@ void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity
     const float targetRangeSquared = targetRange * targetRange;
     constexpr float gatherRangeSquared = GatherRange * GatherRange;
     cache.Begin(centre);
-    AnyFiledInReach(centre, GatherRange, [&](const CGLEEntity& entity, int32_t column, int32_t row) {
-        const C2DVector* target = TargetOf(entity);
-        if (!target || target->DistanceSquared(centre) > targetRangeSquared || &entity == except ||
-            !(entity.GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
+    AnyMoverInReach(centre, GatherRange, [&](const CRegion::CMover& mover, int32_t column, int32_t row) {
+        const CGLEEntity* entity = mover.entity;
+        if (mover.target.DistanceSquared(centre) > targetRangeSquared || entity == except ||
+            !(entity->GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
             return false;
         // A full cache ends the walk; the search then asks point by point.
-        return !cache.Add({entity.GetPosition(), *target, column, row});
+        return !cache.Add({entity->GetPosition(), mover.target, column, row});
     });
 }
 
@@ -308,10 +299,10 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
                                         const CGLEEntity* except) const {
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        return AnyFiledInReach(point, MovingTargetRange, [&](const CGLEEntity& entity, int32_t, int32_t) {
-            const C2DVector* target = TargetOf(entity);
-            return target && target->DistanceSquared(point) < radiusSquared && &entity != except &&
-                   entity.GetPosition().DistanceSquared(point) <= MovingTargetRangeSquared;
+        return AnyMoverInReach(point, MovingTargetRange, [&](const CRegion::CMover& mover, int32_t, int32_t) {
+            const CGLEEntity* entity = mover.entity;
+            return mover.target.DistanceSquared(point) < radiusSquared && entity != except &&
+                   entity->GetPosition().DistanceSquared(point) <= MovingTargetRangeSquared;
         });
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {
