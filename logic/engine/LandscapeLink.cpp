@@ -95,26 +95,24 @@ int32_t RegionReach(float radius) {
     return static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
 }
 
-// True when `test(entity, column, row)` holds for a filed entity within the
-// radius, of any access category, filed in region (column, row). For tests
-// that change no list: walked in place, no copy.
+// True when `test(mover, column, row)` holds for a moving entity filed in a
+// region (column, row) that reaches within the radius of the centre; the test
+// checks the distances itself. The regions keep each mover's target, so an
+// entity whose target is far is not read.
 template <class Test>
-bool AnyNearby(const C2DVector& centre, float radius, Test&& test) {
+bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
     const CRegionArray& regions = *GetRegionArray();
-    const float radiusSquared = radius * radius;
     const int32_t reach = RegionReach(radius);
     const int32_t col = NearbyRegionOf(centre.x);
     const int32_t row = NearbyRegionOf(centre.y);
     for (int32_t r = row - reach; r <= row + reach; ++r) {
         for (int32_t c = col - reach; c <= col + reach; ++c) {
             const CRegion* region = regions.GetRegion(c, r);
-            if (region && !RegionReaches(c, r, centre, radius))
+            if (!region || !RegionReaches(c, r, centre, radius))
                 continue;
-            for (int32_t category = 0; region && category < CRegion::Categories; ++category) {
-                for (const CGLEEntity* entity : region->GetList(category)) {
-                    if (entity->GetPosition().DistanceSquared(centre) <= radiusSquared && test(*entity, c, r))
-                        return true;
-                }
+            for (const CRegion::CMover& mover : region->GetMovers()) {
+                if (test(mover, c, r))
+                    return true;
             }
         }
     }
@@ -145,15 +143,15 @@ constexpr float GatherRange = CLandscapeLink::MovingTargetRange + CMovingTargetC
 void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity* except, CMovingTargetCache& cache) {
     const float targetRange = radius + CMovingTargetCache::Reach + 2.0f;
     const float targetRangeSquared = targetRange * targetRange;
+    constexpr float gatherRangeSquared = GatherRange * GatherRange;
     cache.Begin(centre);
-    AnyNearby(centre, GatherRange, [&](const CGLEEntity& entity, int32_t column, int32_t row) {
-        if (&entity == except)
-            return false;
-        const CMovingEntity* moving = entity.AsMovingEntity();
-        if (!moving || moving->GetTargetPosition().DistanceSquared(centre) > targetRangeSquared)
+    AnyMoverInReach(centre, GatherRange, [&](const CRegion::CMover& mover, int32_t column, int32_t row) {
+        const CGLEEntity* entity = mover.entity;
+        if (mover.target.DistanceSquared(centre) > targetRangeSquared || entity == except ||
+            !(entity->GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
             return false;
         // A full cache ends the walk; the search then asks point by point.
-        return !cache.Add({entity.GetPosition(), moving->GetTargetPosition(), column, row});
+        return !cache.Add({entity->GetPosition(), mover.target, column, row});
     });
 }
 
@@ -301,11 +299,10 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
                                         const CGLEEntity* except) const {
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        return AnyNearby(point, MovingTargetRange, [&](const CGLEEntity& entity, int32_t, int32_t) {
-            if (&entity == except)
-                return false;
-            const CMovingEntity* moving = entity.AsMovingEntity();
-            return moving && moving->GetTargetPosition().DistanceSquared(point) < radiusSquared;
+        return AnyMoverInReach(point, MovingTargetRange, [&](const CRegion::CMover& mover, int32_t, int32_t) {
+            const CGLEEntity* entity = mover.entity;
+            return mover.target.DistanceSquared(point) < radiusSquared && entity != except &&
+                   entity->GetPosition().DistanceSquared(point) <= MovingTargetRangeSquared;
         });
     }
     ForEachFiledEntity([&](CGLEEntity& entity) {

@@ -7,6 +7,7 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/engine/RegionLists.h"
 
 #include <cmath>
 
@@ -20,9 +21,17 @@ constexpr uint32_t DrownedReason = 4;
 
 }  // namespace
 
+void CMovingEntity::SetTargetPosition(const C2DVector& position) {
+    m_targetPosition = position;
+    if (m_moverSlot < 0)
+        return;
+    if (CRegionArray* regions = GetRegionArray())
+        regions->Retarget(*this);
+}
+
 void CMovingEntity::InitFromCreator(const CGLEEntityCreator& creator) {
     CGLEEntity::InitFromCreator(creator);
-    m_targetPosition = m_position;
+    SetTargetPosition(m_position);
     m_targetOrientation = 0.0f;
     m_targetOrientationValid = false;
 }
@@ -68,7 +77,7 @@ void CMovingEntity::SetTaskState(int state) {
 
 void CMovingEntity::CopyStateFrom(CGLEEntity& other) {
     if (auto* moving = dynamic_cast<CMovingEntity*>(&other)) {
-        m_targetPosition = moving->m_targetPosition;
+        SetTargetPosition(moving->m_targetPosition);
         m_targetOrientationValid = moving->m_targetOrientationValid;
         m_movementState = moving->m_movementState;
     }

@@ -34,7 +34,8 @@ public:
     CMovingEntity* AsMovingEntity() override { return this; }
     const CMovingEntity* AsMovingEntity() const override { return this; }
 
-    void SetTargetPosition(const C2DVector& position) { m_targetPosition = position; }
+    // Also tells the region lists, which keep the targets of their entities.
+    void SetTargetPosition(const C2DVector& position);
     const C2DVector& GetTargetPosition() const { return m_targetPosition; }
     // The turning flag; the angle is 0 when not turning.
     bool GetTargetOrientation(float& angle) const;
@@ -46,6 +47,14 @@ public:
     int32_t GetMovementState() const { return m_movementState; }
     void SetMovementState(int32_t state) { m_movementState = state; }
 
+    // Where the region lists keep the entity's target: region index and slot, -1 for none.
+    int32_t GetMoverRegion() const { return m_moverRegion; }
+    int32_t GetMoverSlot() const { return m_moverSlot; }
+    void SetMoverSlot(int32_t region, int32_t slot) {
+        m_moverRegion = region;
+        m_moverSlot = slot;
+    }
+
     // The entity's table as the base part, then "TargetPos",
     // "TargetOrientationValid", "TargetOrientation", "MovementState".
     static const QN::CFieldInfo* GetFieldTable();
@@ -55,6 +64,8 @@ private:
     bool m_targetOrientationValid = false;
     float m_targetOrientation = 0.0f;
     int32_t m_movementState = MovementStanding;
+    int32_t m_moverRegion = -1;
+    int32_t m_moverSlot = -1;
 };
 
 }  // namespace EGL

@@ -5,6 +5,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/MovingEntity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,9 @@ namespace {
 constexpr float RegionScale = 0.0003125f;
 constexpr uint32_t OrnamentalCategory = 6;
 constexpr uint32_t DuplicateKillCategory = 5;
+// The room for moving entities each region starts with (16 KB), so that
+// armies crossing into a region seldom make it allocate.
+constexpr size_t MinMovers = 1024;
 
 // The region coordinate of a world coordinate; far values are clamped so
 // that they stay off the regions without overflowing.
@@ -103,8 +107,16 @@ void CRegionArray::Add(CGLEEntity& entity) {
 }
 
 void CRegionArray::Append(CGLEEntity& entity, int32_t index, int32_t category) {
-    m_regions[static_cast<size_t>(index)].m_lists[category].push_back(&entity);
+    CRegion& region = m_regions[static_cast<size_t>(index)];
+    region.m_lists[category].push_back(&entity);
     entity.SetFiledInRegions(true);
+    if (CMovingEntity* moving = entity.AsMovingEntity()) {
+        std::vector<CRegion::CMover>& movers = region.m_movers;
+        if (movers.size() == movers.capacity())
+            movers.reserve(std::max<size_t>(MinMovers, 4 * movers.capacity()));
+        moving->SetMoverSlot(index, static_cast<int32_t>(movers.size()));
+        movers.push_back({moving, moving->GetTargetPosition()});
+    }
     if (category == PersonUnitsCategory)
         m_personCells.Insert(entity, index % m_perRow, index / m_perRow);
 }
@@ -112,11 +124,43 @@ void CRegionArray::Append(CGLEEntity& entity, int32_t index, int32_t category) {
 bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category, const C2DVector& filedAt) {
     if (!SwapRemoveAndShrink(region.m_lists[category], &entity))
         return false;
+    if (CMovingEntity* moving = entity.AsMovingEntity())
+        RemoveMover(*moving);
     if (category == PersonUnitsCategory)
         m_personCells.Remove(entity, filedAt);
     if (category == static_cast<int32_t>(OrnamentalCategory))
         CountChange(region);
     return true;
+}
+
+CRegion::CMover* CRegionArray::FindMover(const CMovingEntity& entity) {
+    // Slots left from lists since rebuilt name no entry of the entity.
+    const int32_t index = entity.GetMoverRegion();
+    const int32_t slot = entity.GetMoverSlot();
+    if (index < 0 || static_cast<size_t>(index) >= m_regions.size())
+        return nullptr;
+    std::vector<CRegion::CMover>& movers = m_regions[static_cast<size_t>(index)].m_movers;
+    if (slot < 0 || static_cast<size_t>(slot) >= movers.size() || movers[static_cast<size_t>(slot)].entity != &entity)
+        return nullptr;
+    return &movers[static_cast<size_t>(slot)];
+}
+
+void CRegionArray::RemoveMover(CMovingEntity& entity) {
+    CRegion::CMover* mover = FindMover(entity);
+    const int32_t index = entity.GetMoverRegion();
+    entity.SetMoverSlot(-1, -1);
+    if (!mover)
+        return;
+    std::vector<CRegion::CMover>& movers = m_regions[static_cast<size_t>(index)].m_movers;
+    *mover = movers.back();
+    movers.pop_back();
+    if (mover != movers.data() + movers.size())
+        mover->entity->SetMoverSlot(index, static_cast<int32_t>(mover - movers.data()));
+}
+
+void CRegionArray::Retarget(const CMovingEntity& entity) {
+    if (CRegion::CMover* mover = FindMover(entity))
+        mover->target = entity.GetTargetPosition();
 }
 
 void CRegionArray::Remove(CGLEEntity& entity) {
@@ -179,6 +223,8 @@ void CRegionArray::Resize(int32_t cellsX, int32_t cellsY) {
     m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
     m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
     m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
+    for (CRegion& region : m_regions)
+        region.m_movers.reserve(MinMovers);
     m_personCells.Reset(m_perRow * RegionCells, m_rows * RegionCells);
 }
 

@@ -10,6 +10,7 @@
 namespace EGL {
 
 class CGLEEntity;
+class CMovingEntity;
 class IGLEEntityPredicate;
 
 // One region of 32 x 32 cells: one entity list per access category 0-6 and
@@ -18,16 +19,25 @@ class CRegion {
 public:
     static constexpr int32_t Categories = 7;
     using EntityList = std::vector<CGLEEntity*>;
+    // A moving entity of the lists and its target, kept as the target changes:
+    // target searches read the entity only when its target is near.
+    struct CMover {
+        CMovingEntity* entity;
+        C2DVector target;
+    };
 
     size_t GetListSize(int32_t category) const { return m_lists[category].size(); }
     EntityList::const_iterator GetListBegin(int32_t category) const { return m_lists[category].begin(); }
     EntityList::const_iterator GetListEnd(int32_t category) const { return m_lists[category].end(); }
     const EntityList& GetList(int32_t category) const { return m_lists[category]; }
     uint32_t GetOrnamentalItemsUpdateCounter() const { return m_ornamentalItemsUpdateCounter; }
+    // The moving entities of all lists, in no particular order.
+    const std::vector<CMover>& GetMovers() const { return m_movers; }
 
 private:
     friend class CRegionArray;
     EntityList m_lists[Categories];
+    std::vector<CMover> m_movers;
     uint32_t m_unsaved = 0;
     uint32_t m_ornamentalItemsUpdateCounter = 0;
 };
@@ -69,6 +79,8 @@ public:
     // After the entity's position changed from oldPosition: false when the new
     // position lies in no region (the caller puts it back and kills it).
     bool Move(CGLEEntity& entity, const C2DVector& oldPosition);
+    // After the target of a filed moving entity changed.
+    void Retarget(const CMovingEntity& entity);
     // Sizes the regions to a map of the given cells (the partial strip at the
     // far edges makes a region too) and files every filed entity of the store.
     void Rebuild(int32_t cellsX, int32_t cellsY);
@@ -93,6 +105,9 @@ private:
     void Resize(int32_t cellsX, int32_t cellsY);
     // Pushes a filed entity onto its list (and cell list).
     void Append(CGLEEntity& entity, int32_t index, int32_t category);
+    // The entity's mover entry, null when it has none in this array.
+    CRegion::CMover* FindMover(const CMovingEntity& entity);
+    void RemoveMover(CMovingEntity& entity);
 
     std::vector<CRegion> m_regions;
     CGridCellLists m_personCells;

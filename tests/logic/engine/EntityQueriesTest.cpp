@@ -4,6 +4,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
 #include "logic/engine/EntityVectorMap.h"
+#include "logic/engine/MovingEntity.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionLists.h"
 
@@ -154,6 +155,68 @@ TEST_F(EntityQueriesTest, RemovalSwapsTheLastIntoTheGapAndShrinksLargeLists) {
         Entity(ids[i]).Kill(false);
     EXPECT_EQ(region.GetListSize(1), 19u);
     EXPECT_LT(region.GetList(1).capacity(), 38u);
+    Ticks(1);
+}
+
+// Every region keeps exactly its listed moving entities as movers, each with
+// the entity's current target, through retargets, moves across regions,
+// removals, copies of state and a rebuild.
+TEST_F(EntityQueriesTest, RegionsKeepTheTargetsOfTheirMovingEntities) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->entityClass = EGL::CMovingEntity::ClassId;
+    props->maxHealth = 100;
+    props->accessCategory = 1;
+    const uint32_t walkerType = AddType(std::move(props));
+    const uint32_t stillType = TypeOfCategory(3);
+    const auto mirrored = [this]() {
+        const EGL::CRegionArray& regions = Regions();
+        for (int32_t i = 0; i < regions.GetRegionsPerRow() * regions.GetRows(); ++i) {
+            const EGL::CRegion& region = *regions.GetRegion(i);
+            std::multiset<const EGL::CGLEEntity*> listed;
+            for (int32_t category = 0; category < EGL::CRegion::Categories; ++category)
+                for (const EGL::CGLEEntity* entity : region.GetList(category))
+                    if (entity->AsMovingEntity())
+                        listed.insert(entity);
+            std::multiset<const EGL::CGLEEntity*> movers;
+            for (const EGL::CRegion::CMover& mover : region.GetMovers()) {
+                movers.insert(mover.entity);
+                EXPECT_EQ(mover.target.x, mover.entity->GetTargetPosition().x) << "region " << i;
+                EXPECT_EQ(mover.target.y, mover.entity->GetTargetPosition().y) << "region " << i;
+            }
+            EXPECT_EQ(movers, listed) << "region " << i;
+        }
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(50.0f, 6350.0f);
+    std::vector<uint32_t> ids;
+    std::vector<EGL::CMovingEntity*> walkers;
+    for (int i = 0; i < 60; ++i) {
+        ids.push_back(Create(walkerType, 1, -1, {coordinate(random), coordinate(random)}));
+        walkers.push_back(Entity(ids.back()).AsMovingEntity());
+        Create(stillType, 1, -1, {coordinate(random), coordinate(random)});
+    }
+    mirrored();
+    for (size_t i = 0; i < walkers.size(); i += 2)
+        walkers[i]->SetTargetPosition({coordinate(random), coordinate(random)});
+    mirrored();
+    for (size_t i = 0; i < walkers.size(); i += 3)
+        walkers[i]->SetPosition({coordinate(random), coordinate(random)});
+    mirrored();
+    for (size_t i = 1; i < walkers.size(); i += 4)
+        walkers[i]->Kill(false);
+    Ticks(1);
+    walkers.clear();
+    for (uint32_t id : ids)
+        if (EGL::CGLEEntity* walker = EGL::GetEntityByID(id))
+            walkers.push_back(walker->AsMovingEntity());
+    ASSERT_EQ(walkers.size(), 45u);
+    mirrored();
+    walkers[0]->CopyStateFrom(*walkers[1]);
+    mirrored();
+    m_world->GetRegionArray()->Rebuild(64, 64);
+    for (EGL::CMovingEntity* walker : walkers)
+        walker->SetTargetPosition({coordinate(random), coordinate(random)});
+    mirrored();
     Ticks(1);
 }
 

@@ -273,6 +273,108 @@ TEST_F(LandscapeLink, FreePositionSearchesAnswerEveryCellAsAskedAlone) {
     }
 }
 
+// Both moving-target tests against a count over every walker of the layout:
+// walkers heading near and far, walkers standing on their target, entities
+// that do not move, region corners and the map's edge, with and without the
+// entity the search leaves out; asked again after the walkers moved across
+// regions and took new targets.
+TEST_F(LandscapeLink, MovingTargetTestsMatchACountOverEveryWalker) {
+    m_world->NewMap(320, 320);
+    struct CLayout {
+        const char* name;
+        C2DVector centre;
+        int walkers;
+        float standSpread;   // walkers stand this far each way from the centre
+        float targetSpread;  // and head this far each way from it
+        int standing;        // walkers whose target is where they stand
+        int still;           // entities that do not move, among them
+    };
+    const CLayout layouts[] = {
+        {"region corner", {9600.0f, 9600.0f}, 120, 5000.0f, 900.0f, 20, 30},
+        {"region middle", {11200.0f, 4800.0f}, 80, 4500.0f, 600.0f, 10, 10},
+        {"region edge", {6400.0f, 17000.0f}, 80, 4500.0f, 1500.0f, 30, 0},
+        {"map edge", {150.0f, 150.0f}, 60, 4400.0f, 400.0f, 10, 10},
+        {"far targets", {16000.0f, 16000.0f}, 80, 4200.0f, 6000.0f, 0, 20},
+    };
+    const float radii[] = {1.0f, 100.0f, 350.0f};
+    const auto& link = dynamic_cast<const EGL::ILandscapeEntities&>(EGL::GetEntityLandscape());
+    uint32_t seed = 2024;
+    const auto draw = [&seed](float spread) {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * spread;
+    };
+    const auto onMap = [](float v) { return std::clamp(v, 50.0f, 31950.0f); };
+    const uint32_t walkerType = WalkerType(false);
+    const uint32_t stillType = AddType();
+    int leftOutDecides = 0;
+    for (const CLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<uint32_t> ids;
+        std::vector<EGL::CMovingEntity*> walkers;
+        for (int i = 0; i < layout.walkers + layout.still; ++i) {
+            const C2DVector at{onMap(layout.centre.x + draw(layout.standSpread)),
+                               onMap(layout.centre.y + draw(layout.standSpread))};
+            ids.push_back(Create(i < layout.walkers ? walkerType : stillType, 1, -1, at));
+            if (i < layout.walkers)
+                walkers.push_back(&dynamic_cast<EGL::CMovingEntity&>(Entity(ids.back())));
+        }
+        const EGL::CMovingEntity* leftOut = walkers[static_cast<size_t>(layout.standing)];
+        int near = 0;
+        int asked = 0;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "placed" : "moved");
+            for (int i = layout.standing; i < layout.walkers; ++i) {
+                if (round == 1 && i % 2 == 0)
+                    continue;
+                walkers[static_cast<size_t>(i)]->SetTargetPosition(
+                    {layout.centre.x + draw(layout.targetSpread), layout.centre.y + draw(layout.targetSpread)});
+            }
+            // Random points, the walkers' targets and the left-out walker's own.
+            std::vector<C2DVector> points{leftOut->GetTargetPosition()};
+            for (int i = 0; i < 120; ++i)
+                points.push_back({onMap(layout.centre.x + draw(1200.0f)), onMap(layout.centre.y + draw(1200.0f))});
+            for (size_t i = 0; i < walkers.size(); i += 7)
+                points.push_back(walkers[i]->GetTargetPosition());
+            for (const float radius : radii) {
+                const float radiusSquared = radius * radius;
+                const auto count = [&](const C2DVector& point, const EGL::CGLEEntity* except) {
+                    return std::any_of(walkers.begin(), walkers.end(), [&](const EGL::CMovingEntity* walker) {
+                        return walker != except &&
+                               walker->GetPosition().DistanceSquared(point) <= 4000.0f * 4000.0f &&
+                               walker->GetTargetPosition().DistanceSquared(point) < radiusSquared;
+                    });
+                };
+                for (const EGL::CGLEEntity* except : {static_cast<const EGL::CGLEEntity*>(nullptr),
+                                                      static_cast<const EGL::CGLEEntity*>(leftOut)}) {
+                    EGL::CMovingTargetCache cache;
+                    for (const C2DVector& point : points) {
+                        const bool counted = count(point, except);
+                        EXPECT_EQ(link.IsMovingTargetNear(point, radiusSquared, except), counted)
+                            << "point (" << point.x << ", " << point.y << "), radius " << radius;
+                        EXPECT_EQ(link.IsMovingTargetNearCached(point, radiusSquared, except, cache), counted)
+                            << "point (" << point.x << ", " << point.y << "), radius " << radius;
+                        near += counted ? 1 : 0;
+                        ++asked;
+                        leftOutDecides += except && counted != count(point, nullptr) ? 1 : 0;
+                    }
+                }
+            }
+            // Across regions and back onto the map.
+            for (EGL::CMovingEntity* walker : walkers)
+                walker->SetPosition({onMap(walker->GetPosition().x + draw(3200.0f)),
+                                     onMap(walker->GetPosition().y + draw(3200.0f))});
+        }
+        // Both answers occur.
+        EXPECT_GT(near, 0);
+        EXPECT_LT(near, asked);
+        for (uint32_t id : ids)
+            Entity(id).Kill(false);
+        Ticks(1);
+    }
+    // Leaving the entity out changed some answer.
+    EXPECT_GT(leftOutDecides, 0);
+}
+
 TEST_F(LandscapeLink, AWalkerThatCanDrownDrownsOnABlockedCellUnderWater) {
     Flood();
     ASSERT_TRUE(Land().IsBlockedUnderWater({2100.0f, 2100.0f}));
