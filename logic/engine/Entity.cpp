@@ -354,9 +354,9 @@ bool CGLEEntity::IsInWater() const {
 void CGLEEntity::DispatchEvent(QN::CEvent& event) {
     if (!IsRegistered() || m_suspended)
         return;
-    if (!m_eventHandlers.HasIndex()) {
+    if (!m_eventHandlers.IsShared()) {
         if (const CGLEEntityProps* props = GetTypeProps())
-            m_eventHandlers.UseIndexFrom(props->eventIndexes);
+            m_eventHandlers.Share(props->handlerLayouts.events);
     }
     m_eventHandlers.Dispatch(event);
 }

@@ -92,9 +92,9 @@ public:
     // Behaviour slots of an entity: at least one per behaviour props; the type
     // loader counts display-only behaviours too.
     uint32_t behaviorSlotCount = 0;
-    // The event indexes of the type's entities, shared among them; not read
-    // from the files.
-    mutable CEventIndexCache eventIndexes;
+    // The handler tables' layouts of the type's entities, shared among them;
+    // not read from the files.
+    mutable CHandlerLayouts handlerLayouts;
 
 private:
     std::vector<std::unique_ptr<CGLEBehaviorProps>> m_behaviorProps;

@@ -7,6 +7,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityLandscape.h"
+#include "logic/engine/EntityProps.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskArgs.h"
@@ -64,6 +65,10 @@ void CGLEEntity::RunStateHandlers() {
     size_t unhandledRounds = 0;
     // An entity destroyed by a handler takes no further rounds.
     while (budget > 0 && IsRegistered()) {
+        if (!m_stateHandlers.IsShared()) {
+            if (const CGLEEntityProps* props = GetTypeProps())
+                m_stateHandlers.Share(props->handlerLayouts.states);
+        }
         CStateHandlerTable::CCall handler;
         if (!m_stateHandlers.FindCall(m_taskState, handler)) {
             const CGLETaskList* list = GetCurrentTaskList();
@@ -177,6 +182,10 @@ int CGLEEntity::ExecuteTask(CGLETaskArgs& task) {
         GetEntityCallbacks().taskExecuted(list, list ? list->GetTask(m_taskIndex) : nullptr, m_id);
     }
     const int taskId = static_cast<int>(task.taskType);
+    if (!m_taskHandlers.IsShared()) {
+        if (const CGLEEntityProps* props = GetTypeProps())
+            m_taskHandlers.Share(props->handlerLayouts.tasks);
+    }
     CTaskHandlerTable::CCall handler;
     if (!m_taskHandlers.IsEnabled() || !m_taskHandlers.FindCall(taskId, handler))
         return 0;

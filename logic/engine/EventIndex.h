@@ -1,9 +1,12 @@
 #pragma once
 
+#include "logic/engine/Handlers.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace EGL {
@@ -12,7 +15,7 @@ namespace EGL {
 // entries are sorted by id: event id to the first entry and the number of
 // entries. Built once from the table's ids and never changed after, so the
 // tables of entities of one type, whose behaviours register the same ids in
-// the same order, share one (see CEventIndexCache). A lookup is one hashed
+// the same order, share one (see TCallLayout). A lookup is one hashed
 // probe into a small array that such sharing keeps in the cache.
 class CEventIndex {
 public:
@@ -22,7 +25,7 @@ public:
     };
 
     // `ids` sorted ascending, one per table entry.
-    explicit CEventIndex(std::vector<uint32_t> ids);
+    explicit CEventIndex(const std::vector<uint32_t>& ids);
 
     // The entries of the id; a count of 0 when it has none.
     CRange Find(uint32_t eventId) const {
@@ -32,8 +35,6 @@ public:
                 return {bucket.first, bucket.count};
         }
     }
-    // True when the index was built from exactly these ids.
-    bool IsOf(const std::vector<uint32_t>& ids) const { return ids == m_ids; }
 
 private:
     struct CBucket {
@@ -44,27 +45,84 @@ private:
 
     uint32_t Hash(uint32_t eventId) const { return (eventId * 0x9E3779B1u) >> m_shift; }
 
-    std::vector<uint32_t> m_ids;
     // Open addressing, at most half full, so a probe run ends at an empty bucket.
     std::vector<CBucket> m_buckets;
     uint32_t m_mask = 0;
     uint32_t m_shift = 32;
 };
 
-// The event indexes one entity type's tables were seen with: an entity takes
-// an equal one from here instead of building its own. A few are kept, since a
-// type's entities pass through the same in-between layouts while their
-// behaviours register; the oldest goes first.
-class CEventIndexCache {
+// The calls of a handler table with their keys, sorted by key, each key's
+// calls in registration order, and the index of the keys. A call names its
+// owner by slot in the table's list of owners, so the tables of one entity
+// type, whose entities register the same members of their own owners in the
+// same order, share one layout: a call then reads the shared layout, kept in
+// the cache by every entity of the type, and the table's owner only.
+// Never changed once built.
+template <class Call>
+class alignas(64) TCallLayout {
 public:
-    // The kept index built from these ids; null when none is.
-    std::shared_ptr<const CEventIndex> Find(const std::vector<uint32_t>& ids) const;
-    void Keep(std::shared_ptr<const CEventIndex> index);
+    struct CEntry {
+        typename Call::Thunk thunk = nullptr;
+        alignas(void*) unsigned char method[Call::MethodSize] = {};
+        uint32_t key = 0;
+        uint32_t owner = 0;  // the slot in the table's owners
+
+        bool operator==(const CEntry&) const = default;
+    };
+
+    explicit TCallLayout(std::vector<CEntry> entries) : m_index(Keys(entries)), m_entries(std::move(entries)) {}
+
+    CEventIndex::CRange Find(uint32_t key) const { return m_index.Find(key); }
+    const CEntry& operator[](size_t at) const { return m_entries[at]; }
+    const std::vector<CEntry>& Entries() const { return m_entries; }
+
+private:
+    static std::vector<uint32_t> Keys(const std::vector<CEntry>& entries) {
+        std::vector<uint32_t> keys;
+        keys.reserve(entries.size());
+        for (const CEntry& entry : entries)
+            keys.push_back(entry.key);
+        return keys;
+    }
+
+    // A lookup reads one line of the layout itself: it starts a line.
+    CEventIndex m_index;
+    std::vector<CEntry> m_entries;
+};
+
+// The layouts one entity type's tables were seen with: a table takes an equal
+// one from here instead of keeping its own. A few are kept, since a type's
+// entities pass through the same in-between layouts while their behaviours
+// register; the oldest goes first.
+template <class Call>
+class TCallLayoutCache {
+public:
+    using CLayout = TCallLayout<Call>;
+
+    // The kept layout of exactly these entries; null when none is.
+    std::shared_ptr<const CLayout> Find(const std::vector<typename CLayout::CEntry>& entries) const {
+        for (const auto& layout : m_layouts) {
+            if (layout && layout->Entries() == entries)
+                return layout;
+        }
+        return nullptr;
+    }
+    void Keep(std::shared_ptr<const CLayout> layout) {
+        m_layouts[m_next] = std::move(layout);
+        m_next = (m_next + 1) % Size;
+    }
 
 private:
     static constexpr size_t Size = 8;
-    std::array<std::shared_ptr<const CEventIndex>, Size> m_indexes;
+    std::array<std::shared_ptr<const CLayout>, Size> m_layouts;
     size_t m_next = 0;
+};
+
+// The layouts of the three handler tables of one entity type's entities.
+struct CHandlerLayouts {
+    TCallLayoutCache<TDirectCall<void, QN::CEvent*>> events;
+    TCallLayoutCache<TDirectCall<int, CGLETaskArgs*>> tasks;
+    TCallLayoutCache<TDirectCall<int, int>> states;
 };
 
 }  // namespace EGL

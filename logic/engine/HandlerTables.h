@@ -3,53 +3,159 @@
 #include "logic/engine/EventIndex.h"
 #include "logic/engine/Handlers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace EGL {
 
+// The handlers of one table, their calls by key and the objects those calls
+// are made on (the owners, in order of first registration). Owns the handlers,
+// which no call reads. The calls stand in the table's own entries until it is
+// shared; then in a layout that the entities of one type share, and a later
+// registration copies them back first.
+template <class Handler, class Call>
+class THandlerCalls {
+public:
+    using CLayout = TCallLayout<Call>;
+    using CEntry = typename CLayout::CEntry;
+    using CRange = CEventIndex::CRange;
+
+    THandlerCalls() = default;
+    ~THandlerCalls() {
+        for (Handler* handler : m_handlers)
+            delete handler;
+    }
+    THandlerCalls(const THandlerCalls&) = delete;
+    THandlerCalls& operator=(const THandlerCalls&) = delete;
+
+    // After the key's calls, or in place of the key's one (freeing its handler).
+    void Add(uint32_t key, Handler* handler, bool replace);
+    // The entries of the key.
+    CRange Find(uint32_t key) const {
+        if (m_layout)
+            return m_layout->Find(key);
+        const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, KeyBelow);
+        const auto last = std::upper_bound(first, m_entries.end(), key, KeyAbove);
+        return {static_cast<uint32_t>(first - m_entries.begin()), static_cast<uint32_t>(last - first)};
+    }
+    Call CallAt(size_t at) const {
+        const CEntry& entry = m_layout ? (*m_layout)[at] : m_entries[at];
+        Call call;
+        call.object = Owner(entry.owner);
+        call.thunk = entry.thunk;
+        std::memcpy(call.method, entry.method, sizeof call.method);
+        return call;
+    }
+    Handler* HandlerAt(size_t at) const { return m_handlers[at]; }
+    // The number of entries.
+    size_t Size() const { return m_handlers.size(); }
+    bool IsShared() const { return m_layout != nullptr; }
+    // Takes the cache's layout of the table's calls, or makes one and keeps it there.
+    void Share(TCallLayoutCache<Call>& cache);
+    bool SharesLayoutWith(const THandlerCalls& other) const { return m_layout && m_layout == other.m_layout; }
+
+private:
+    void* Owner(uint32_t slot) const { return slot < NearOwners ? m_nearOwners[slot] : m_farOwners[slot - NearOwners]; }
+    static bool KeyBelow(const CEntry& entry, uint32_t key) { return entry.key < key; }
+    static bool KeyAbove(uint32_t key, const CEntry& entry) { return key < entry.key; }
+    uint32_t OwnerSlot(void* owner);
+
+    // Read by every call: the layout and the first owners, in the table
+    // itself, which its entity already holds; further owners on the heap.
+    static constexpr uint32_t NearOwners = 4;
+    std::shared_ptr<const CLayout> m_layout;
+    void* m_nearOwners[NearOwners] = {};
+    uint32_t m_ownerCount = 0;
+    std::vector<void*> m_farOwners;
+    // Empty while shared.
+    std::vector<CEntry> m_entries;
+    // In the order of the entries.
+    std::vector<Handler*> m_handlers;
+};
+
+template <class Handler, class Call>
+void THandlerCalls<Handler, Call>::Add(uint32_t key, Handler* handler, bool replace) {
+    Call call;
+    handler->GetDirectCall(call);
+    CEntry entry;
+    entry.thunk = call.thunk;
+    std::memcpy(entry.method, call.method, sizeof entry.method);
+    entry.key = key;
+    entry.owner = OwnerSlot(call.object);
+    if (m_layout) {
+        m_entries = m_layout->Entries();
+        m_layout.reset();
+    }
+    if (replace) {
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key, KeyBelow);
+        if (it != m_entries.end() && it->key == key) {
+            const size_t at = static_cast<size_t>(it - m_entries.begin());
+            delete m_handlers[at];
+            m_handlers[at] = handler;
+            *it = entry;
+            return;
+        }
+    }
+    const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), key, KeyAbove) - m_entries.begin();
+    m_entries.insert(m_entries.begin() + at, entry);
+    m_handlers.insert(m_handlers.begin() + at, handler);
+}
+
+template <class Handler, class Call>
+uint32_t THandlerCalls<Handler, Call>::OwnerSlot(void* owner) {
+    for (uint32_t slot = 0; slot < m_ownerCount; ++slot) {
+        if (Owner(slot) == owner)
+            return slot;
+    }
+    if (m_ownerCount < NearOwners)
+        m_nearOwners[m_ownerCount] = owner;
+    else
+        m_farOwners.push_back(owner);
+    return m_ownerCount++;
+}
+
+template <class Handler, class Call>
+void THandlerCalls<Handler, Call>::Share(TCallLayoutCache<Call>& cache) {
+    if (m_layout)
+        return;
+    if ((m_layout = cache.Find(m_entries))) {
+        std::vector<CEntry>().swap(m_entries);
+        return;
+    }
+    m_layout = std::make_shared<const CLayout>(std::move(m_entries));
+    m_entries.clear();
+    cache.Keep(m_layout);
+}
+
 // Event id to event handlers, several per id, called in registration order.
 // Owns its handlers. While disabled, adding frees the handler and dispatching
 // does nothing.
 class CEventHandlerTable {
 public:
-    CEventHandlerTable();
-    ~CEventHandlerTable();
-    CEventHandlerTable(const CEventHandlerTable&) = delete;
-    CEventHandlerTable& operator=(const CEventHandlerTable&) = delete;
+    using CDirectCall = TDirectCall<void, QN::CEvent*>;
 
     void Add(uint32_t eventId, IEventHandler* handler);
     // Calls the handlers of the event's id. Their number is taken before the
     // first call, so handlers added meanwhile wait for the next dispatch.
     void Dispatch(QN::CEvent& event);
-    size_t Count(uint32_t eventId) const;
+    size_t Count(uint32_t eventId) const { return m_calls.Find(eventId).count; }
     // The number of handlers of all ids; it only grows.
-    size_t Size() const { return m_handlers.size(); }
+    size_t Size() const { return m_calls.Size(); }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
-    // False after a change until the next dispatch or UseIndexFrom.
-    bool HasIndex() const { return m_index != nullptr; }
-    // Takes the cache's index of the table's ids, or builds one and keeps it there.
-    void UseIndexFrom(CEventIndexCache& cache);
+    // False after a change until the next Share.
+    bool IsShared() const { return m_calls.IsShared(); }
+    // Takes the cache's layout of the table's calls, or makes one and keeps it there.
+    void Share(TCallLayoutCache<CDirectCall>& cache) { m_calls.Share(cache); }
+    bool SharesLayoutWith(const CEventHandlerTable& other) const { return m_calls.SharesLayoutWith(other.m_calls); }
 
 private:
-    using CDirectCall = TDirectCall<void, QN::CEvent*>;
-
-    // The entries of the id from the sorted ids.
-    size_t First(uint32_t eventId) const;
-    void BuildIndex(CEventIndexCache* cache);
-
-    // Three arrays of one entry each, sorted by id, each id's handlers in
-    // registration order. A dispatch looks the id up in the index and reads
-    // only the calls: neither the handlers nor the other arrays.
-    std::vector<uint32_t> m_ids;
-    std::vector<CDirectCall> m_calls;
-    std::vector<IEventHandler*> m_handlers;
-    std::shared_ptr<const CEventIndex> m_index;
+    THandlerCalls<IEventHandler, CDirectCall> m_calls;
     bool m_enabled = true;
 };
 
@@ -59,34 +165,28 @@ class CTaskHandlerTable {
 public:
     using CCall = TDirectCall<int, CGLETaskArgs*>;
 
-    CTaskHandlerTable() = default;
-    ~CTaskHandlerTable();
-    CTaskHandlerTable(const CTaskHandlerTable&) = delete;
-    CTaskHandlerTable& operator=(const CTaskHandlerTable&) = delete;
-
     void Add(int taskId, ITaskHandler* handler);
     // The handler's answer; 0 (go on with the next task) when the id has none.
     int Call(int taskId, CGLETaskArgs* arguments);
-    bool Has(int taskId) const { return Find(taskId) < m_ids.size(); }
+    bool Has(int taskId) const { return m_calls.Find(Key(taskId)).count != 0; }
     // Copies the call of the id's handler; false when it has none.
     bool FindCall(int taskId, CCall& call) const {
-        const size_t at = Find(taskId);
-        if (at >= m_ids.size())
+        const CEventIndex::CRange range = m_calls.Find(Key(taskId));
+        if (range.count == 0)
             return false;
-        call = m_calls[at];
+        call = m_calls.CallAt(range.first);
         return true;
     }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
+    bool IsShared() const { return m_calls.IsShared(); }
+    void Share(TCallLayoutCache<CCall>& cache) { m_calls.Share(cache); }
+    bool SharesLayoutWith(const CTaskHandlerTable& other) const { return m_calls.SharesLayoutWith(other.m_calls); }
 
 private:
-    // The entry of the id; the size when it has none.
-    size_t Find(int taskId) const;
+    static uint32_t Key(int taskId) { return static_cast<uint32_t>(taskId); }
 
-    // Sorted by id, one entry each: the ids, the calls read on every task and the owned handlers.
-    std::vector<int> m_ids;
-    std::vector<CCall> m_calls;
-    std::vector<ITaskHandler*> m_handlers;
+    THandlerCalls<ITaskHandler, CCall> m_calls;
     bool m_enabled = true;
 };
 
@@ -95,39 +195,28 @@ class CStateHandlerTable {
 public:
     using CCall = TDirectCall<int, int>;
 
-    CStateHandlerTable() = default;
-    ~CStateHandlerTable();
-    CStateHandlerTable(const CStateHandlerTable&) = delete;
-    CStateHandlerTable& operator=(const CStateHandlerTable&) = delete;
-
     void Add(int taskState, IGLEStateHandler* handler);
     // The handler of the state; null when there is none.
     IGLEStateHandler* Find(int taskState) const {
-        if (taskState >= 0 && static_cast<size_t>(taskState) < m_small.size())
-            return m_small[static_cast<size_t>(taskState)];
-        return FindLarge(taskState);
+        const CEventIndex::CRange range = m_calls.Find(Key(taskState));
+        return range.count == 0 ? nullptr : m_calls.HandlerAt(range.first);
     }
     // Copies the call of the state's handler; false when it has none.
     bool FindCall(int taskState, CCall& call) const {
-        if (taskState >= 0 && static_cast<size_t>(taskState) < m_smallCalls.size()) {
-            call = m_smallCalls[static_cast<size_t>(taskState)];
-            return call.thunk != nullptr;
-        }
-        IGLEStateHandler* handler = FindLarge(taskState);
-        if (handler)
-            handler->GetDirectCall(call);
-        return handler != nullptr;
+        const CEventIndex::CRange range = m_calls.Find(Key(taskState));
+        if (range.count == 0)
+            return false;
+        call = m_calls.CallAt(range.first);
+        return true;
     }
+    bool IsShared() const { return m_calls.IsShared(); }
+    void Share(TCallLayoutCache<CCall>& cache) { m_calls.Share(cache); }
+    bool SharesLayoutWith(const CStateHandlerTable& other) const { return m_calls.SharesLayoutWith(other.m_calls); }
 
 private:
-    IGLEStateHandler* FindLarge(int taskState) const;
+    static uint32_t Key(int taskState) { return static_cast<uint32_t>(taskState); }
 
-    // Looked up on every state run: the usual small states in flat tables
-    // (the handlers and their calls), any others in the map.
-    static constexpr size_t SmallStates = 64;
-    std::vector<IGLEStateHandler*> m_small;
-    std::vector<CCall> m_smallCalls;
-    std::map<int, IGLEStateHandler*> m_handlers;
+    THandlerCalls<IGLEStateHandler, CCall> m_calls;
 };
 
 }  // namespace EGL

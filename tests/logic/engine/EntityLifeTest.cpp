@@ -240,6 +240,25 @@ float SpeedFactorOf(CGLEEntity& entity) {
     return query.GetValue();
 }
 
+TEST_F(EntityLife, EntitiesOfATypeShareTheirEventLayoutUntilOneAddsAHandler) {
+    const uint32_t type = AddType(MovingProps(250.0f));
+    CGLEEntity& first = Entity(Create(type));
+    CGLEEntity& second = Entity(Create(type));
+    EXPECT_EQ(SpeedFactorOf(first), SpeedFactorOf(second));
+    EXPECT_TRUE(first.GetEventHandlers().SharesLayoutWith(second.GetEventHandlers()));
+    struct CCalls {
+        int calls = 0;
+        void OnEvent(QN::CEvent*) { ++calls; }
+    } counted;
+    second.AddEventHandler(EventId::EverySecond,
+                           new EGL::TEventHandler<0, QN::CEvent, CCalls>(&counted, &CCalls::OnEvent));
+    QN::CEvent everySecond(EventId::EverySecond);
+    second.DispatchEvent(everySecond);
+    first.DispatchEvent(everySecond);
+    EXPECT_EQ(counted.calls, 1);
+    EXPECT_FALSE(first.GetEventHandlers().SharesLayoutWith(second.GetEventHandlers()));
+}
+
 // Entities of one type share the lookup of their handlers: each must still
 // reach its own behaviours, and a handler or behaviour added to one entity
 // later reaches that entity only, behind those there before.

@@ -114,52 +114,153 @@ TEST(HandlerTables, EventIndexFindsTheRunOfEachId) {
     }
     EXPECT_EQ(EGL::CEventIndex({}).Find(3).count, 0u);
 
-    // The cache hands out an index only for the very same ids.
-    EGL::CEventIndexCache cache;
-    auto kept = std::make_shared<const EGL::CEventIndex>(std::vector<uint32_t>{1, 2, 2});
+    // The cache hands out a layout only for the very same calls.
+    using CCall = EGL::TDirectCall<int, int>;
+    using CLayout = EGL::TCallLayout<CCall>;
+    CLayout::CEntry one;
+    one.key = 1;
+    CLayout::CEntry two = one;
+    two.key = 2;
+    CLayout::CEntry otherOwner = two;
+    otherOwner.owner = 1;
+    EGL::TCallLayoutCache<CCall> cache;
+    auto kept = std::make_shared<const CLayout>(std::vector<CLayout::CEntry>{one, two, two});
     cache.Keep(kept);
-    EXPECT_EQ(cache.Find({1, 2, 2}), kept);
-    EXPECT_EQ(cache.Find({1, 2}), nullptr);
-    EXPECT_EQ(cache.Find({1, 2, 2, 3}), nullptr);
+    EXPECT_EQ(cache.Find({one, two, two}), kept);
+    EXPECT_EQ(cache.Find({one, two}), nullptr);
+    EXPECT_EQ(cache.Find({one, two, otherOwner}), nullptr);
+    EXPECT_EQ(cache.Find({one, two, two, two}), nullptr);
+    EXPECT_EQ(kept->Find(2).first, 1u);
+    EXPECT_EQ(kept->Find(2).count, 2u);
 }
 
-TEST(HandlerTables, TaskCallsFollowTheirReplacement) {
-    bool freed = false;
-    bool replacedFreed = false;
-    EGL::CTaskHandlerTable table;
-    for (int id : {40, 2, 17})
-        table.Add(id, new CFreedTaskHandler(freed, id));
-    EGL::CTaskHandlerTable::CCall call;
-    for (int id : {2, 17, 40}) {
-        ASSERT_TRUE(table.FindCall(id, call)) << id;
-        EXPECT_EQ(call(nullptr), id);
+// An event handler not bound to a member: the handler itself is what its call is made on.
+class CTagHandler : public EGL::IEventHandler {
+public:
+    CTagHandler(std::vector<int>& order, int tag) : m_order(order), m_tag(tag) {}
+    void Handle(QN::CEvent*) override { m_order.push_back(m_tag); }
+
+private:
+    std::vector<int>& m_order;
+    int m_tag;
+};
+
+// The handlers one entity of a type registers: members of its two counters
+// (the first twice) and a handler of its own.
+struct CRegistrar {
+    std::vector<int> order;
+    CCounter first{0, &order, 1};
+    CCounter second{0, &order, 2};
+    EGL::CEventHandlerTable table;
+
+    explicit CRegistrar(int ownTag) {
+        table.Add(7, CountingHandler(first));
+        table.Add(3, CountingHandler(second));
+        table.Add(7, new CTagHandler(order, ownTag));
+        table.Add(7, CountingHandler(first));
     }
-    EXPECT_FALSE(table.FindCall(3, call));
-    table.Add(17, new CFreedTaskHandler(replacedFreed, 99));
-    EXPECT_TRUE(freed);
-    ASSERT_TRUE(table.FindCall(17, call));
-    EXPECT_EQ(call(nullptr), 99);
-    EXPECT_EQ(table.Call(40, nullptr), 40);
+    std::vector<int> Dispatched(uint32_t eventId) {
+        order.clear();
+        QN::CEvent event(eventId);
+        table.Dispatch(event);
+        return order;
+    }
+};
+
+TEST(HandlerTables, TablesOfOneLayoutCallTheirOwnOwners) {
+    EGL::TCallLayoutCache<EGL::CEventHandlerTable::CDirectCall> cache;
+    CRegistrar a(10);
+    CRegistrar b(20);
+    EXPECT_EQ(a.Dispatched(7), (std::vector<int>{1, 10, 1})) << "unshared, the table's own calls";
+    a.table.Share(cache);
+    b.table.Share(cache);
+    ASSERT_TRUE(a.table.SharesLayoutWith(b.table));
+    EXPECT_EQ(a.Dispatched(7), (std::vector<int>{1, 10, 1}));
+    EXPECT_EQ(b.Dispatched(7), (std::vector<int>{1, 20, 1}));
+    EXPECT_EQ(b.Dispatched(3), (std::vector<int>{2}));
+    EXPECT_EQ(a.first.calls, 4);
+    EXPECT_EQ(b.first.calls, 2);
+    EXPECT_EQ(a.second.calls, 0);
+
+    // A late registration changes that table's calls only, and a third table
+    // with the same registrations shares the new layout.
+    a.table.Add(3, CountingHandler(a.first));
+    EXPECT_FALSE(a.table.IsShared());
+    EXPECT_EQ(a.Dispatched(3), (std::vector<int>{2, 1}));
+    EXPECT_EQ(b.Dispatched(3), (std::vector<int>{2}));
+    EXPECT_EQ(b.Dispatched(7), (std::vector<int>{1, 20, 1}));
+    CRegistrar c(30);
+    c.table.Add(3, CountingHandler(c.first));
+    a.table.Share(cache);
+    c.table.Share(cache);
+    EXPECT_TRUE(a.table.SharesLayoutWith(c.table));
+    EXPECT_FALSE(a.table.SharesLayoutWith(b.table));
+    EXPECT_EQ(c.Dispatched(3), (std::vector<int>{2, 1}));
+    EXPECT_EQ(c.Dispatched(7), (std::vector<int>{1, 30, 1}));
+    EXPECT_EQ(a.table.Count(7), 3u);
+    EXPECT_EQ(a.table.Count(3), 2u);
+    EXPECT_EQ(a.table.Size(), 5u);
 }
 
-TEST(HandlerTables, SecondStateHandlerReplacesTheFirst) {
-    CAnswerer answerer;
-    EGL::CStateHandlerTable table;
-    table.Add(3, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
-    table.Add(3, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OnState));
-    ASSERT_NE(table.Find(3), nullptr);
-    EXPECT_EQ(table.Find(3)->Handle(1000), 500);
-    EXPECT_EQ(table.Find(4), nullptr);
-    // The calls the entity's turn makes, for small and large states alike.
-    table.Add(1000, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
+TEST(HandlerTables, EveryOwnerGetsItsCallsHoweverManyThereAre) {
+    std::vector<int> order;
+    EGL::CEventHandlerTable table;
+    EGL::TCallLayoutCache<EGL::CEventHandlerTable::CDirectCall> cache;
+    for (int tag = 1; tag <= 9; ++tag)
+        table.Add(tag % 2 == 0 ? 4 : 5, new CTagHandler(order, tag));
+    for (bool shared : {false, true}) {
+        if (shared)
+            table.Share(cache);
+        order.clear();
+        QN::CEvent odd(5);
+        table.Dispatch(odd);
+        QN::CEvent even(4);
+        table.Dispatch(even);
+        EXPECT_EQ(order, (std::vector<int>{1, 3, 5, 7, 9, 2, 4, 6, 8})) << shared;
+    }
+}
+
+TEST(HandlerTables, ReplacingASharedTaskOrStateHandlerChangesOneTable) {
+    bool freed[4] = {};
+    EGL::TCallLayoutCache<EGL::CTaskHandlerTable::CCall> taskCache;
+    EGL::CTaskHandlerTable tasks[2];
+    for (int i = 0; i < 2; ++i) {
+        tasks[i].Add(9, new CFreedTaskHandler(freed[i], 9));
+        tasks[i].Add(4, new CFreedTaskHandler(freed[2 + i], 4 + i));
+        tasks[i].Share(taskCache);
+    }
+    // Handlers with no member are each the owner of their call: the tables share.
+    ASSERT_TRUE(tasks[0].SharesLayoutWith(tasks[1]));
+    EXPECT_EQ(tasks[1].Call(4, nullptr), 5);
+    bool replacedFreed = false;
+    tasks[0].Add(9, new CFreedTaskHandler(replacedFreed, 99));
+    EXPECT_TRUE(freed[0]);
+    EXPECT_FALSE(freed[1]);
+    EXPECT_FALSE(replacedFreed);
+    EXPECT_EQ(tasks[0].Call(9, nullptr), 99);
+    EXPECT_EQ(tasks[0].Call(4, nullptr), 4);
+    EXPECT_EQ(tasks[1].Call(9, nullptr), 9);
+    EXPECT_EQ(tasks[1].Call(4, nullptr), 5);
+
+    CAnswerer answerers[2];
+    EGL::TCallLayoutCache<EGL::CStateHandlerTable::CCall> stateCache;
+    EGL::CStateHandlerTable states[2];
+    for (int i = 0; i < 2; ++i) {
+        states[i].Add(3, new EGL::TStateHandler<CAnswerer>(&answerers[i], &CAnswerer::OnState));
+        states[i].Add(1000, new EGL::TStateHandler<CAnswerer>(&answerers[i], &CAnswerer::OtherState));
+        states[i].Share(stateCache);
+    }
+    EXPECT_TRUE(states[0].SharesLayoutWith(states[1]));
+    states[1].Add(3, new EGL::TStateHandler<CAnswerer>(&answerers[1], &CAnswerer::OtherState));
     EGL::CStateHandlerTable::CCall call;
-    ASSERT_TRUE(table.FindCall(3, call));
+    ASSERT_TRUE(states[0].FindCall(3, call));
     EXPECT_EQ(call(600), 300);
-    ASSERT_TRUE(table.FindCall(1000, call));
+    EXPECT_EQ(call.object, &answerers[0]);
+    ASSERT_TRUE(states[1].FindCall(3, call));
     EXPECT_EQ(call(600), 7);
-    EXPECT_FALSE(table.FindCall(4, call));
-    EXPECT_FALSE(table.FindCall(-1, call));
-    EXPECT_FALSE(table.FindCall(999, call));
+    EXPECT_EQ(call.object, &answerers[1]);
+    ASSERT_NE(states[1].Find(1000), nullptr);
+    EXPECT_EQ(states[1].Find(1000)->Handle(0), 7);
 }
 
 TEST_F(Handlers, UnansweredQueriesGiveTheirNeutralValue) {
