@@ -38,6 +38,30 @@ struct CSeen {
     void OnEvent(QN::CEvent*) { ++count; }
 };
 
+// Walkers scattered around a centre for the free-place and moving-target tests.
+struct CWalkerLayout {
+    const char* name;
+    C2DVector centre;
+    int walkers;
+    float standSpread;   // walkers stand this far each way from the centre
+    float targetSpread;  // and head this far each way from it
+    int standing = 0;    // walkers whose target is where they stand
+    int still = 0;       // entities that do not move, besides the walkers
+};
+
+// Repeatable offsets in -spread .. spread.
+class CSpreadDraw {
+public:
+    explicit CSpreadDraw(uint32_t seed) : m_seed(seed) {}
+    float operator()(float spread) {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return (static_cast<float>(m_seed >> 8) / 16777216.0f * 2.0f - 1.0f) * spread;
+    }
+
+private:
+    uint32_t m_seed;
+};
+
 // A world on a 64 x 64 map whose entities block its landscape.
 class LandscapeLink : public LiveWorldTest {
 protected:
@@ -213,28 +237,17 @@ TEST_F(LandscapeLink, FreePositionsSeeWalkersUpTo4000AwayInEveryRegionAround) {
 // near or beyond the gathered reach, must get the answer it gets alone.
 TEST_F(LandscapeLink, FreePositionSearchesAnswerEveryCellAsAskedAlone) {
     m_world->NewMap(320, 320);
-    struct CLayout {
-        const char* name;
-        C2DVector centre;
-        int walkers;
-        float standSpread;   // walkers stand this far each way from the centre
-        float targetSpread;  // and head this far each way from it
-    };
     // A region corner, a region's middle, the map's edge, and more walkers than a search gathers.
-    const CLayout layouts[] = {
+    const CWalkerLayout layouts[] = {
         {"corner", {9600.0f, 9600.0f}, 60, 4600.0f, 700.0f},
         {"middle", {11200.0f, 4800.0f}, 40, 4200.0f, 500.0f},
         {"edge", {200.0f, 16000.0f}, 40, 4600.0f, 700.0f},
         {"crowd", {9600.0f, 9600.0f}, EGL::CMovingTargetCache::Capacity + 40, 600.0f, 250.0f},
     };
     const auto& link = dynamic_cast<const EGL::ILandscapeEntities&>(EGL::GetEntityLandscape());
-    uint32_t seed = 12345;
-    const auto draw = [&seed](float spread) {
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * spread;
-    };
+    CSpreadDraw draw(12345u);
     const uint32_t type = WalkerType(false);
-    for (const CLayout& layout : layouts) {
+    for (const CWalkerLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         std::vector<uint32_t> walkers;
         for (int i = 0; i < layout.walkers; ++i) {
@@ -280,16 +293,7 @@ TEST_F(LandscapeLink, FreePositionSearchesAnswerEveryCellAsAskedAlone) {
 // regions and took new targets.
 TEST_F(LandscapeLink, MovingTargetTestsMatchACountOverEveryWalker) {
     m_world->NewMap(320, 320);
-    struct CLayout {
-        const char* name;
-        C2DVector centre;
-        int walkers;
-        float standSpread;   // walkers stand this far each way from the centre
-        float targetSpread;  // and head this far each way from it
-        int standing;        // walkers whose target is where they stand
-        int still;           // entities that do not move, among them
-    };
-    const CLayout layouts[] = {
+    const CWalkerLayout layouts[] = {
         {"region corner", {9600.0f, 9600.0f}, 120, 5000.0f, 900.0f, 20, 30},
         {"region middle", {11200.0f, 4800.0f}, 80, 4500.0f, 600.0f, 10, 10},
         {"region edge", {6400.0f, 17000.0f}, 80, 4500.0f, 1500.0f, 30, 0},
@@ -298,16 +302,12 @@ TEST_F(LandscapeLink, MovingTargetTestsMatchACountOverEveryWalker) {
     };
     const float radii[] = {1.0f, 100.0f, 350.0f};
     const auto& link = dynamic_cast<const EGL::ILandscapeEntities&>(EGL::GetEntityLandscape());
-    uint32_t seed = 2024;
-    const auto draw = [&seed](float spread) {
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * spread;
-    };
+    CSpreadDraw draw(2024u);
     const auto onMap = [](float v) { return std::clamp(v, 50.0f, 31950.0f); };
     const uint32_t walkerType = WalkerType(false);
     const uint32_t stillType = AddType();
     int leftOutDecides = 0;
-    for (const CLayout& layout : layouts) {
+    for (const CWalkerLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         std::vector<uint32_t> ids;
         std::vector<EGL::CMovingEntity*> walkers;
