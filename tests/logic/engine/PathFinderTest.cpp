@@ -37,6 +37,14 @@ void Wall(CGLELandscape& l, int32_t x, int32_t y0, int32_t y1) {
         l.GetGrid().SetFlags(x, y, CGrid::Blocked);
 }
 
+// Blocks about `percent` of the cells from (first, first) to (last, last), drawn row by row.
+void BlockAtRandom(CGLELandscape& l, std::mt19937& random, int32_t first, int32_t last, uint32_t percent) {
+    for (int32_t y = first; y <= last; ++y)
+        for (int32_t x = first; x <= last; ++x)
+            if (random() % 100 < percent)
+                l.GetGrid().SetFlags(x, y, CGrid::Blocked);
+}
+
 bool Same(const std::vector<C2DVector>& a, const std::vector<C2DVector>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const C2DVector& p, const C2DVector& q) {
                return p.x == q.x && p.y == q.y;
@@ -387,10 +395,7 @@ TEST(FineSearch, ASearchLeavesNoVisitedNodeBehind) {
     auto l = MakeLandscape(64);
     std::mt19937 random(5);
     std::uniform_int_distribution<int32_t> coordinate(1, 62);
-    for (int32_t y = 1; y < 63; ++y)
-        for (int32_t x = 1; x < 63; ++x)
-            if (random() % 100 < 45)
-                l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+    BlockAtRandom(*l, random, 1, 62, 45);
     l->BuildTiling();
     int found = 0;
     for (int pair = 0; pair < 80; ++pair) {
@@ -429,10 +434,7 @@ TEST(FineSearch, RoutesBetweenEqualCostsStayAsTheyWere) {
     auto l = MakeLandscape(96);
     std::mt19937 random(68);
     std::uniform_int_distribution<int32_t> coordinate(0, 95);
-    for (int32_t y = 0; y < 96; ++y)
-        for (int32_t x = 0; x < 96; ++x)
-            if (random() % 100 < 42)
-                l->GetGrid().SetFlags(x, y, CGrid::Blocked);
+    BlockAtRandom(*l, random, 0, 95, 42);
     l->BuildTiling();
     CVaryingCosts varying;
     uint32_t hash = 2166136261u;
