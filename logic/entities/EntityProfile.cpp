@@ -203,7 +203,11 @@ float CEntityProfile::Level(CDorvain& unit) {
         return -1.0f;
     const CLogicProperties* rules = GetLogicProperties();
     const float maxPoints = rules ? static_cast<float>(rules->maxExperiencePoints) : 0.0f;
-    return static_cast<float>(LevelOf(ModifyLiving(Experience, 0.0f, unit), maxPoints));
+    const float points = ModifyLiving(Experience, 0.0f, unit);
+    // Points and maximum come from whole numbers (never NaN): equal inputs give the same level.
+    if (!m_levelMemo.valid || points != m_levelMemo.points || maxPoints != m_levelMemo.maxPoints)
+        m_levelMemo = {points, maxPoints, LevelOf(points, maxPoints), true};
+    return static_cast<float>(m_levelMemo.level);
 }
 
 float CEntityProfile::BonusOf(float CExperienceLevel::*field, CDorvain& unit) {
@@ -253,19 +257,23 @@ float CEntityProfile::ModifyLiving(int kind, float value, CDorvain& unit) {
 }
 
 float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
-    const CGLDorvainProps* props = unit.GetProps();
-    const CLogicProperties* rules = GetLogicProperties();
-    static const CLogicProperties defaults;
-    const CLogicProperties& r = rules ? *rules : defaults;
-    const int player = unit.GetPlayer();
+    // The type's records and the rules are looked up only by the kinds that read
+    // them: most computations (health, experience, the level) need neither.
     auto techs = [&](const CModifierRecord CGLDorvainProps::*record, float v) {
-        return props ? ApplyTechnologies(props->*record, player, v) : v;
+        const CGLDorvainProps* props = unit.GetProps();
+        return props ? ApplyTechnologies(props->*record, unit.GetPlayer(), v) : v;
+    };
+    auto rules = []() -> const CLogicProperties& {
+        static const CLogicProperties defaults;
+        const CLogicProperties* current = GetLogicProperties();
+        return current ? *current : defaults;
     };
     switch (kind) {
     case Speed: {
         EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
         float v = value * (world ? world->GetGameTime().globalMoveSpeedModifier : 1.0f);
         v += BonusOf(&CExperienceLevel::speed, unit);
+        const CLogicProperties& r = rules();
         v = Weathered(v, r.weatherMoveSpeedRainFactor, r.weatherMoveSpeedSnowFactor);
         return techs(&CGLDorvainProps::modifySpeed, v);
     }
@@ -277,6 +285,7 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
         return m_maxHealth;
     case Exploration: {
         float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration, unit);
+        const CLogicProperties& r = rules();
         return Weathered(v, r.weatherExplorationDorvainRainFactor, r.weatherExplorationDorvainSnowFactor);
     }
     case Damage:

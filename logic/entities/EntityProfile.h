@@ -124,6 +124,15 @@ private:
     float m_minRange = 0.0f;
     float m_health = 0.0f;
     float m_maxHealth = 0.0f;
+    // The last level worked out and the points it came from: the points
+    // change far less often than the level is asked for.
+    struct CLevelMemo {
+        float points = 0.0f;
+        float maxPoints = 0.0f;
+        int32_t level = -1;
+        bool valid = false;
+    };
+    CLevelMemo m_levelMemo;
     std::string m_taskListName;
 };
 

@@ -4,6 +4,7 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/leaders/Formation.h"
 #include "logic/behaviours/leaders/FormationBehaviorProps.h"
+#include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/AnimProps.h"
@@ -190,6 +191,31 @@ EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
     return FindPlace(leader, Person(), notes);
 }
 
+int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader) {
+    // A dispatch reaches no handler of an unregistered or suspended entity.
+    const EGL::CEventHandlerTable& handlers = leader.GetEventHandlers();
+    if (leader.IsRegistered() && !leader.IsSuspended() && handlers.IsEnabled()) {
+        // Handlers are only ever added: the same number is the same table.
+        if (&leader != m_typeLeader || leader.GetID() != m_typeLeaderId || handlers.Size() != m_typeLeaderHandlers) {
+            m_typeLeader = &leader;
+            m_typeLeaderId = leader.GetID();
+            m_typeLeaderHandlers = handlers.Size();
+            m_leaderBehavior = nullptr;
+            // A leader behaviour registers both: one handler each means it alone answers the type.
+            if (handlers.Count(LeaderEvent::GetBehavior) == 1 && handlers.Count(LeaderEvent::GetFormationType) == 1) {
+                CEventGetValueLeader query(LeaderEvent::GetBehavior);
+                leader.DispatchEvent(query);
+                m_leaderBehavior = query.GetValue();
+            }
+        }
+        if (m_leaderBehavior)
+            return m_leaderBehavior->formationType;
+    }
+    EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
+    leader.DispatchEvent(type);
+    return type.GetValue();
+}
+
 EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* soldier, SPlaceNotes& notes) {
     EGL::CEventGetPosition wayPoint(GetWayPoint);
     wayPoint.SetPosition(leader.GetPosition());
@@ -203,10 +229,9 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     IndexInGroup(leader, soldier->GetID(), index, count);
     EGL::C2DVector place = base;
     if (index >= 0) {
-        EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
-        leader.DispatchEvent(type);
+        const int32_t type = FormationTypeOf(leader);
         float facing = leader.GetOrientation();
-        place = Formation::Place(type.GetValue(), index, count, base, leader.GetOrientation(), leader.GetID(), facing);
+        place = Formation::Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
         soldier->SetTargetOrientation(facing);
     }
 

@@ -19,6 +19,7 @@ namespace GGL {
 
 class CDorvain;
 class CFormationBehaviorProperties;
+class CLeaderBehavior;
 class CSoldierMovement;
 
 // Keeps a soldier in its place around its leader ("TL_FORMATION"): the
@@ -81,6 +82,9 @@ private:
     // 0x20022 and 0x2000E, or the same on `movement` (SoleMovement).
     float SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement);
     void SetSpeedFactor(EGL::CGLEEntity& e, EGL::CMovementBehavior* movement, float factor);
+    // The leader's formation type (0x15019), read from its leader behaviour
+    // when a dispatch would reach that alone.
+    int32_t FormationTypeOf(EGL::CGLEEntity& leader);
     int OnAssumePosition(EGL::CGLETaskArgs* task);
     int OnIdleInFormation(EGL::CGLETaskArgs* task);
     void OnTakeUpFormation(QN::CEvent* event);
@@ -97,6 +101,11 @@ private:
     size_t m_checkedHandlers = 0;
     EGL::CMovementBehavior* m_movement = nullptr;
     const CSoldierMovement* m_soldierMovement = nullptr;
+    // Found again when the leader (entity or id) or its handlers change.
+    const EGL::CGLEEntity* m_typeLeader = nullptr;
+    uint32_t m_typeLeaderId = 0;
+    size_t m_typeLeaderHandlers = 0;
+    const CLeaderBehavior* m_leaderBehavior = nullptr;
 };
 
 }  // namespace GGL

@@ -158,6 +158,29 @@ TEST_F(EntityProfileTest, SoldierTakesItsLeadersExperience) {
     EXPECT_EQ(Dorvain(soldier).GetProfile().GetGroupLeaderID(), leader);
 }
 
+// From turn to turn the level follows the leader's points and the maximum,
+// whether they change, stay or come back.
+TEST_F(EntityProfileTest, LevelFollowsThePointsFromTurnToTurn) {
+    const uint32_t leader = Leader(0, GGL::CategoryBow);
+    const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
+    AnswerBool(soldier, Ev::IsSoldier, true);
+    Join(soldier, leader);
+    const struct {
+        int experience;
+        int32_t maxPoints;
+        float level;
+    } rows[] = {{0, 1000, -1.0f}, {1000, 1000, 4.0f}, {1000, 1000, 4.0f}, {500, 1000, 2.0f},
+                {500, 0, -1.0f},  {500, 1000, 2.0f},  {500, 250, 4.0f},   {0, 250, -1.0f}};
+    for (const auto& row : rows) {
+        AnswerInt(leader, Ev::ExperiencePoints, row.experience);  // answers after the earlier ones
+        m_rules.maxExperiencePoints = row.maxPoints;
+        Ticks(1);
+        for (const uint32_t id : {soldier, leader})
+            EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::ExperienceLevel, 0.0f), row.level)
+                << id << ": " << row.experience << " of " << row.maxPoints;
+    }
+}
+
 TEST_F(EntityProfileTest, DeadUnitAnswersZeroAndDeadHeroItsComatoseExploration) {
     m_rules.heroComatoseExploration = 6;
     const uint32_t unit = ArmourUnit({1});

@@ -1,10 +1,12 @@
 #include "logic/behaviours/leaders/Formation.h"
 #include "logic/behaviours/leaders/FormationBehavior.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
+#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehavior.h"
 #include "logic/engine/MovingEntity.h"
@@ -178,6 +180,48 @@ TEST(FormationBehavior, TheSpeedFactorShortcutAnswersAsTheEvents) {
 
     soldier.AddBehavior(new GGL::CLeaderMovement());
     EXPECT_EQ(formation.SoleMovement(), nullptr);
+}
+
+// An event handler answering every integer query with one value.
+class CIntAnswer : public EGL::IEventHandler {
+public:
+    explicit CIntAnswer(int32_t value) : m_value(value) {}
+    void Handle(QN::CEvent* event) override {
+        if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+            query->SetValue(m_value);
+    }
+
+private:
+    int32_t m_value;
+};
+
+// The soldiers read the leader's formation type from its leader behaviour
+// while that alone would answer the query: they follow a changed type, and a
+// second handler of the query (which would answer last) ends the shortcut.
+TEST(FormationBehavior, SoldiersFollowTheTypeTheLeaderAnswers) {
+    CSoldierWorld w;
+    const uint32_t leader = w.MeleeGroup({2000.0f, 3000.0f}, 3);
+    const std::vector<uint32_t> soldiers = w.Soldiers(leader);
+    ASSERT_EQ(soldiers.size(), 3u);
+    const auto expectInPlace = [&](int32_t type) {
+        const EGL::CGLEEntity& l = *w.world.Entity(leader);
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            float facing = 0.0f;
+            const C2DVector place =
+                Place(type, static_cast<int>(i), 3, l.GetPosition(), l.GetOrientation(), leader, facing);
+            EXPECT_LE(w.world.Entity(soldiers[i])->GetPosition().Distance(place), 25.0f)
+                << "type " << type << " soldier " << i;
+        }
+    };
+    for (const int32_t type : {4, 1, 8}) {
+        EGL::CEventValueInt set(GGL::LeaderEvent::SetFormationType, type);
+        w.Send(leader, set);
+        w.Ticks(60);
+        expectInPlace(type);
+    }
+    w.world.Entity(leader)->AddEventHandler(GGL::LeaderEvent::GetFormationType, new CIntAnswer(4));
+    w.Ticks(60);
+    expectInPlace(4);
 }
 
 }  // namespace
