@@ -1,7 +1,6 @@
 #include "logic/engine/Behavior.h"
 
 #include "core/TypeHandler.h"
-#include "logic/engine/EntityManager.h"
 #include "logic/engine/MovingEntity.h"
 
 namespace EGL {
@@ -11,10 +10,6 @@ void CGLEBehavior::AddHandlers(uint32_t id) {
 }
 
 void CGLEBehavior::SetProps(const CGLEBehaviorProps* /*props*/) {}
-
-CGLEEntity* CGLEBehavior::GetEntity() const {
-    return GetEntityByID(entityId);
-}
 
 CMovingEntity* CGLEBehavior::GetMovingEntity() const {
     CGLEEntity* entity = GetEntity();

@@ -2,6 +2,7 @@
 
 #include "core/FieldTable.h"
 #include "core/Object.h"
+#include "logic/engine/EntityManager.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ public:
     virtual void OnEntityDestroyed(bool /*keepLinks*/) {}
 
     // The entity of "EntityID" in the store; null when it is gone.
-    CGLEEntity* GetEntity() const;
+    CGLEEntity* GetEntity() const { return GetEntityByID(entityId); }
     // The same as a moving entity; null when it is none.
     CMovingEntity* GetMovingEntity() const;
 

@@ -372,9 +372,11 @@ private:
     // Logs once per list that a full pass of it changed nothing.
     void ReportIdleList(uint32_t listId);
 
-    CStateHandlerTable m_stateHandlers;
-    CTaskHandlerTable m_taskHandlers;
-    CEventHandlerTable m_eventHandlers;
+    // The entity and its behaviours, as the three tables' calls name them.
+    CHandlerOwners m_handlerOwners;
+    CStateHandlerTable m_stateHandlers{&m_handlerOwners};
+    CTaskHandlerTable m_taskHandlers{&m_handlerOwners};
+    CEventHandlerTable m_eventHandlers{&m_handlerOwners};
     std::deque<CQueuedEvent> m_queuedEvents;
     CEntityAttachable m_attachable{*this};
     uint32_t m_reportedIdleList = 0;

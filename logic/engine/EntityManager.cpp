@@ -11,9 +11,9 @@ namespace EGL {
 
 template class TGLEItemManager<CGLEEntity, 65535>;
 
-namespace {
+CGLEEntityManager* CGLEEntityManager::s_current = nullptr;
 
-CGLEEntityManager* s_entityManager = nullptr;
+namespace {
 
 // The bytes of an entity fetched ahead of its tick: the largest entity classes
 // of the battle turn, units, take about this much.
@@ -98,12 +98,12 @@ constexpr uint32_t StoredItemManagerSize = 16 + 8 * 65536 + 8;
 }  // namespace
 
 CGLEEntityManager::CGLEEntityManager() {
-    s_entityManager = this;
+    s_current = this;
 }
 
 CGLEEntityManager::~CGLEEntityManager() {
-    if (s_entityManager == this)
-        s_entityManager = nullptr;
+    if (s_current == this)
+        s_current = nullptr;
 }
 
 void CGLEEntityManager::Update() {
@@ -177,14 +177,6 @@ const QN::CFieldInfo* CGLEEntityManager::GetFieldTable() {
         CFieldInfo::End(),
     };
     return table;
-}
-
-CGLEEntityManager* GetEntityManager() {
-    return s_entityManager;
-}
-
-CGLEEntity* GetEntityByID(uint32_t id) {
-    return s_entityManager && s_entityManager->IsIDValid(id) ? s_entityManager->GetEntity(id) : nullptr;
 }
 
 CGLEEntity* GetEntityByIDChecked(uint32_t id) {

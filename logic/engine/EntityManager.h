@@ -36,7 +36,14 @@ public:
     // current turn is divisible by 10 gets the once-a-second event 0x20005.
     void Update() override;
 
-    CGLEEntity* GetEntity(uint32_t id) const { return Get(id); }
+    // The entity of a live id; null otherwise. Inline: entities are looked up
+    // by id many times a turn.
+    CGLEEntity* GetEntity(uint32_t id) const {
+        const Slot& slot = m_slots.slots[id & ItemId::SlotMask];
+        return id != 0 && (slot.id & ~ItemId::NoTickBit) == id ? slot.item : nullptr;
+    }
+    // The store of the current world; null while there is none.
+    static CGLEEntityManager* GetCurrent() { return s_current; }
 
     // After loading: AttachBehaviors of every entity, in slot order.
     void AttachAllBehaviors();
@@ -55,15 +62,22 @@ public:
     static const QN::CFieldInfo* GetFieldTable();
 
 private:
+    static CGLEEntityManager* s_current;
+
     CScriptNames m_scriptNames;
 };
 
 extern template class TGLEItemManager<CGLEEntity, 65535>;
 
 // The store of the current world; null while there is none.
-CGLEEntityManager* GetEntityManager();
+inline CGLEEntityManager* GetEntityManager() {
+    return CGLEEntityManager::GetCurrent();
+}
 // The entity of a live id; null without a store or for a stale id.
-CGLEEntity* GetEntityByID(uint32_t id);
+inline CGLEEntity* GetEntityByID(uint32_t id) {
+    const CGLEEntityManager* store = CGLEEntityManager::GetCurrent();
+    return store ? store->GetEntity(id) : nullptr;
+}
 // The same; callers holding ids from outside (replays, peers, scripts) use it.
 CGLEEntity* GetEntityByIDChecked(uint32_t id);
 

@@ -4,6 +4,18 @@
 
 namespace EGL {
 
+uint32_t CHandlerOwners::SlotOf(void* owner) {
+    for (uint32_t slot = 0; slot < m_count; ++slot) {
+        if ((*this)[slot] == owner)
+            return slot;
+    }
+    if (m_count < NearCount)
+        m_near[m_count] = owner;
+    else
+        m_far.push_back(owner);
+    return m_count++;
+}
+
 void CEventHandlerTable::Add(uint32_t eventId, IEventHandler* handler) {
     if (!handler)
         return;

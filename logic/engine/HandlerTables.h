@@ -13,11 +13,30 @@
 
 namespace EGL {
 
+// The objects the calls of handler tables are made on, in order of first
+// registration: an entity's three tables keep one list, which stands in the
+// entity, so that a call finds its owner where its entity already is. A slot
+// once given stays; the list only grows.
+class CHandlerOwners {
+public:
+    void* operator[](uint32_t slot) const { return slot < NearCount ? m_near[slot] : m_far[slot - NearCount]; }
+    // The owner's slot; a new owner takes the next one.
+    uint32_t SlotOf(void* owner);
+    uint32_t Size() const { return m_count; }
+
+private:
+    // An entity and the behaviours of a unit fit here; further owners go on the heap.
+    static constexpr uint32_t NearCount = 12;
+    void* m_near[NearCount] = {};
+    uint32_t m_count = 0;
+    std::vector<void*> m_far;
+};
+
 // The handlers of one table, their calls by key and the objects those calls
-// are made on (the owners, in order of first registration). Owns the handlers,
-// which no call reads. The calls stand in the table's own entries until it is
-// shared; then in a layout that the entities of one type share, and a later
-// registration copies them back first.
+// are made on (the slots of a list of owners, its own or one it is given).
+// Owns the handlers, which no call reads. The calls stand in the table's own
+// entries until it is shared; then in a layout that the entities of one type
+// share, and a later registration copies them back first.
 template <class Handler, class Call>
 class THandlerCalls {
 public:
@@ -25,7 +44,10 @@ public:
     using CEntry = typename CLayout::CEntry;
     using CRange = CEventIndex::CRange;
 
-    THandlerCalls() = default;
+    // Calls on the owners given, which outlive the table; null: a list of its own.
+    explicit THandlerCalls(CHandlerOwners* owners)
+        : m_ownOwners(owners ? nullptr : std::make_unique<CHandlerOwners>()),
+          m_owners(owners ? owners : m_ownOwners.get()) {}
     ~THandlerCalls() {
         for (Handler* handler : m_handlers)
             delete handler;
@@ -36,17 +58,11 @@ public:
     // After the key's calls, or in place of the key's one (freeing its handler).
     void Add(uint32_t key, Handler* handler, bool replace);
     // The entries of the key.
-    CRange Find(uint32_t key) const {
-        if (m_layout)
-            return m_layout->Find(key);
-        const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, KeyBelow);
-        const auto last = std::upper_bound(first, m_entries.end(), key, KeyAbove);
-        return {static_cast<uint32_t>(first - m_entries.begin()), static_cast<uint32_t>(last - first)};
-    }
+    CRange Find(uint32_t key) const { return m_layout ? m_layout->Find(key) : FindUnshared(key); }
     Call CallAt(size_t at) const {
         const CEntry& entry = m_layout ? (*m_layout)[at] : m_entries[at];
         Call call;
-        call.object = Owner(entry.owner);
+        call.object = (*m_owners)[entry.owner];
         call.thunk = entry.thunk;
         std::memcpy(call.method, entry.method, sizeof call.method);
         return call;
@@ -60,18 +76,16 @@ public:
     bool SharesLayoutWith(const THandlerCalls& other) const { return m_layout && m_layout == other.m_layout; }
 
 private:
-    void* Owner(uint32_t slot) const { return slot < NearOwners ? m_nearOwners[slot] : m_farOwners[slot - NearOwners]; }
     static bool KeyBelow(const CEntry& entry, uint32_t key) { return entry.key < key; }
     static bool KeyAbove(uint32_t key, const CEntry& entry) { return key < entry.key; }
-    uint32_t OwnerSlot(void* owner);
+    // Out of line: a table is unshared only until its entity's first dispatch,
+    // and the shared lookup stays small enough to inline.
+    [[gnu::noinline]] CRange FindUnshared(uint32_t key) const;
 
-    // Read by every call: the layout and the first owners, in the table
-    // itself, which its entity already holds; further owners on the heap.
-    static constexpr uint32_t NearOwners = 4;
+    std::unique_ptr<CHandlerOwners> m_ownOwners;
+    // Read by every call, with the layout.
+    CHandlerOwners* m_owners;
     std::shared_ptr<const CLayout> m_layout;
-    void* m_nearOwners[NearOwners] = {};
-    uint32_t m_ownerCount = 0;
-    std::vector<void*> m_farOwners;
     // Empty while shared.
     std::vector<CEntry> m_entries;
     // In the order of the entries.
@@ -86,7 +100,7 @@ void THandlerCalls<Handler, Call>::Add(uint32_t key, Handler* handler, bool repl
     entry.thunk = call.thunk;
     std::memcpy(entry.method, call.method, sizeof entry.method);
     entry.key = key;
-    entry.owner = OwnerSlot(call.object);
+    entry.owner = m_owners->SlotOf(call.object);
     if (m_layout) {
         m_entries = m_layout->Entries();
         m_layout.reset();
@@ -107,16 +121,10 @@ void THandlerCalls<Handler, Call>::Add(uint32_t key, Handler* handler, bool repl
 }
 
 template <class Handler, class Call>
-uint32_t THandlerCalls<Handler, Call>::OwnerSlot(void* owner) {
-    for (uint32_t slot = 0; slot < m_ownerCount; ++slot) {
-        if (Owner(slot) == owner)
-            return slot;
-    }
-    if (m_ownerCount < NearOwners)
-        m_nearOwners[m_ownerCount] = owner;
-    else
-        m_farOwners.push_back(owner);
-    return m_ownerCount++;
+typename THandlerCalls<Handler, Call>::CRange THandlerCalls<Handler, Call>::FindUnshared(uint32_t key) const {
+    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, KeyBelow);
+    const auto last = std::upper_bound(first, m_entries.end(), key, KeyAbove);
+    return {static_cast<uint32_t>(first - m_entries.begin()), static_cast<uint32_t>(last - first)};
 }
 
 template <class Handler, class Call>
@@ -139,6 +147,8 @@ class CEventHandlerTable {
 public:
     using CDirectCall = TDirectCall<void, QN::CEvent*>;
 
+    // Calls on the owners given, which outlive the table; null: a list of its own.
+    explicit CEventHandlerTable(CHandlerOwners* owners = nullptr) : m_calls(owners) {}
     void Add(uint32_t eventId, IEventHandler* handler);
     // Calls the handlers of the event's id. Their number is taken before the
     // first call, so handlers added meanwhile wait for the next dispatch.
@@ -165,6 +175,8 @@ class CTaskHandlerTable {
 public:
     using CCall = TDirectCall<int, CGLETaskArgs*>;
 
+    // Calls on the owners given, which outlive the table; null: a list of its own.
+    explicit CTaskHandlerTable(CHandlerOwners* owners = nullptr) : m_calls(owners) {}
     void Add(int taskId, ITaskHandler* handler);
     // The handler's answer; 0 (go on with the next task) when the id has none.
     int Call(int taskId, CGLETaskArgs* arguments);
@@ -195,6 +207,8 @@ class CStateHandlerTable {
 public:
     using CCall = TDirectCall<int, int>;
 
+    // Calls on the owners given, which outlive the table; null: a list of its own.
+    explicit CStateHandlerTable(CHandlerOwners* owners = nullptr) : m_calls(owners) {}
     void Add(int taskState, IGLEStateHandler* handler);
     // The handler of the state; null when there is none.
     IGLEStateHandler* Find(int taskState) const {

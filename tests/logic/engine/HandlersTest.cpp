@@ -44,6 +44,12 @@ struct CAnswerer {
     int OtherState(int) { return 7; }
 };
 
+// Counts its task calls.
+struct CTaskCounter {
+    int calls = 0;
+    int OnTask(EGL::CGLETaskArgs*) { return ++calls; }
+};
+
 TEST_F(Handlers, TwoHandlersOfOneEventRunInRegistrationOrder) {
     EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
     std::vector<int> order;
@@ -203,11 +209,19 @@ TEST(HandlerTables, TablesOfOneLayoutCallTheirOwnOwners) {
 }
 
 TEST(HandlerTables, EveryOwnerGetsItsCallsHoweverManyThereAre) {
+    // More owners than an owner list keeps beside its entity.
+    constexpr int Owners = 29;
     std::vector<int> order;
     EGL::CEventHandlerTable table;
     EGL::TCallLayoutCache<EGL::CEventHandlerTable::CDirectCall> cache;
-    for (int tag = 1; tag <= 9; ++tag)
+    std::vector<int> expected;
+    for (int tag = 1; tag <= Owners; ++tag) {
         table.Add(tag % 2 == 0 ? 4 : 5, new CTagHandler(order, tag));
+        if (tag % 2 != 0)
+            expected.push_back(tag);
+    }
+    for (int tag = 2; tag <= Owners; tag += 2)
+        expected.push_back(tag);
     for (bool shared : {false, true}) {
         if (shared)
             table.Share(cache);
@@ -216,8 +230,69 @@ TEST(HandlerTables, EveryOwnerGetsItsCallsHoweverManyThereAre) {
         table.Dispatch(odd);
         QN::CEvent even(4);
         table.Dispatch(even);
-        EXPECT_EQ(order, (std::vector<int>{1, 3, 5, 7, 9, 2, 4, 6, 8})) << shared;
+        EXPECT_EQ(order, expected) << shared;
     }
+}
+
+// The three tables of one entity on its one list of owners: a registration
+// in any table takes the owner's slot in the list, and the entities of one
+// type, registering alike, share the layouts of each table.
+struct CUnitTables {
+    std::vector<int> order;
+    CCounter first{0, &order, 1};
+    CCounter second{0, &order, 2};
+    CAnswerer answerer;
+    CTaskCounter counterTask;
+    EGL::CHandlerOwners owners;
+    EGL::CStateHandlerTable states{&owners};
+    EGL::CEventHandlerTable events{&owners};
+    EGL::CTaskHandlerTable tasks{&owners};
+
+    CUnitTables() {
+        states.Add(3, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OnState));
+        events.Add(7, CountingHandler(second));
+        tasks.Add(9, new EGL::TTaskHandler<9, EGL::CGLETaskArgs, CTaskCounter>(&counterTask, &CTaskCounter::OnTask));
+        events.Add(7, CountingHandler(first));
+        states.Add(4, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
+        events.Add(5, CountingHandler(second));
+    }
+    std::vector<int> Dispatched(uint32_t eventId) {
+        order.clear();
+        QN::CEvent event(eventId);
+        events.Dispatch(event);
+        return order;
+    }
+};
+
+TEST(HandlerTables, TablesOnOneOwnerListCallTheirOwnOwners) {
+    EGL::TCallLayoutCache<EGL::CEventHandlerTable::CDirectCall> eventCache;
+    EGL::TCallLayoutCache<EGL::CTaskHandlerTable::CCall> taskCache;
+    EGL::TCallLayoutCache<EGL::CStateHandlerTable::CCall> stateCache;
+    CUnitTables units[2];
+    for (CUnitTables& unit : units) {
+        EXPECT_EQ(unit.owners.Size(), 4u) << "the answerer, two counters and the task's owner, once each";
+        unit.events.Share(eventCache);
+        unit.tasks.Share(taskCache);
+        unit.states.Share(stateCache);
+    }
+    ASSERT_TRUE(units[0].events.SharesLayoutWith(units[1].events));
+    ASSERT_TRUE(units[0].tasks.SharesLayoutWith(units[1].tasks));
+    ASSERT_TRUE(units[0].states.SharesLayoutWith(units[1].states));
+    for (CUnitTables& unit : units) {
+        EXPECT_EQ(unit.Dispatched(7), (std::vector<int>{2, 1}));
+        EXPECT_EQ(unit.Dispatched(5), (std::vector<int>{2}));
+        EXPECT_EQ(unit.tasks.Call(9, nullptr), 1);
+        EGL::CStateHandlerTable::CCall call;
+        ASSERT_TRUE(unit.states.FindCall(3, call));
+        EXPECT_EQ(call.object, &unit.answerer);
+        EXPECT_EQ(call(600), 300);
+        ASSERT_TRUE(unit.states.FindCall(4, call));
+        EXPECT_EQ(call.object, &unit.answerer);
+        EXPECT_EQ(call(600), 7);
+    }
+    EXPECT_EQ(units[1].first.calls, 1);
+    EXPECT_EQ(units[1].second.calls, 2);
+    EXPECT_EQ(units[0].counterTask.calls, 1);
 }
 
 TEST(HandlerTables, ReplacingASharedTaskOrStateHandlerChangesOneTable) {
