@@ -27,12 +27,6 @@ inline constexpr uint32_t MaxG = 0xFFFFFF;
 inline constexpr uint32_t Unvisited = 0xFFFFFFFF;
 inline constexpr uint32_t TurnCost[8] = {0, 1, 2, 3, 3, 3, 2, 1};
 
-// The index of a heap entry: the key's low byte holds its bits from 7 up,
-// the value's high byte its low 8 bits.
-inline uint32_t EntryIndex(uint32_t key, uint32_t value) {
-    return ((key & 0xFF) << 7) | (value >> 24);
-}
-
 struct CHeapTracker {
     template <class Entry>
     static void Placed(const Entry& entry, uint32_t position);
@@ -88,7 +82,7 @@ extern CState s_state;
 
 template <class Entry>
 void CHeapTracker::Placed(const Entry& entry, uint32_t position) {
-    s_state.heapPosition[EntryIndex(entry.key, entry.value)] = static_cast<uint16_t>(position);
+    s_state.heapPosition[entry.value] = static_cast<uint16_t>(position);
 }
 
 // The direction codes (as bits) whose steps stay on the window, by the
@@ -133,17 +127,17 @@ inline uint32_t Heuristic(uint32_t i) {
     return 8 * Distance(x - gx, y - gy);
 }
 
-// Keys break ties of f by half rows (index >> 7): the order of the heap's entries is part of the result.
+// Keys break ties of f by half rows (index >> 7): the order of the heap's
+// entries is part of the result. The value is the index; its node holds g.
 inline bool Push(uint32_t i, uint32_t g, uint32_t h) {
-    return s_state.heap.Push(((g + h) << 8) | (i >> 7), (i << 24) | g);
+    return s_state.heap.Push(((g + h) << 8) | (i >> 7), i);
 }
 
 // An open index is in the heap exactly once, where the tracker last saw it.
 inline void RemoveFromHeap(uint32_t index) {
     const uint32_t p = s_state.heapPosition[index];
     if (p >= 1 && p <= s_state.heap.GetSize()) {
-        const auto& e = s_state.heap.At(p);
-        if (EntryIndex(e.key, e.value) == index)
+        if (s_state.heap.At(p).value == index)
             s_state.heap.RemoveAt(p);
     }
 }
@@ -307,10 +301,9 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     s.nodes[s.start] |= Closed;
     EExpanded result = Expand<true>(s.start, 0, grid, cells);
     while (result == EExpanded::Done && !s.heap.IsEmpty()) {
-        const auto top = s.heap.Pop();
-        const uint32_t p = EntryIndex(top.key, top.value);
+        const uint32_t p = s.heap.Pop().value;
         s.nodes[p] |= Closed;
-        result = Expand<false>(p, top.value & MaxG, grid, cells);
+        result = Expand<false>(p, s.nodes[p] >> 8, grid, cells);
     }
     if (result != EExpanded::Goal)
         return false;

@@ -11,14 +11,15 @@ namespace {
 // The searches' results hang on the order equal keys leave the heap, so the
 // heap must keep every entry where a plain binary heap with its tie rules
 // (the left child on equal keys, sifting stops at an equal key) puts it.
-class CPlainHeap {
+template <class Key>
+class TPlainHeap {
 public:
     struct Entry {
-        uint32_t key;
+        Key key;
         uint32_t value;
     };
 
-    void Push(uint32_t key, uint32_t value) {
+    void Push(Key key, uint32_t value) {
         m_entries.push_back({key, value});
         size_t i = m_entries.size() - 1;
         while (i > 1 && m_entries[i / 2].key > key) {
@@ -66,10 +67,12 @@ struct CTracker {
     }
 };
 
-using THeap = EGL::TPathHeap<uint32_t, Capacity, CTracker>;
+template <class Key>
+using THeap = EGL::TPathHeap<Key, Capacity, CTracker>;
 
 // Same entries in the same places, and the tracker knows every place.
-void ExpectSame(const THeap& heap, const CPlainHeap& plain, int step) {
+template <class Key>
+void ExpectSame(const THeap<Key>& heap, const TPlainHeap<Key>& plain, int step) {
     ASSERT_EQ(heap.GetSize(), plain.Size()) << "step " << step;
     for (uint32_t p = 1; p <= heap.GetSize(); ++p) {
         ASSERT_EQ(heap.At(p).key, plain.At(p).key) << "step " << step << " position " << p;
@@ -78,12 +81,44 @@ void ExpectSame(const THeap& heap, const CPlainHeap& plain, int step) {
     }
 }
 
+// Pushes (share in tenths), pops and removals at random positions on both
+// heaps; a key is `keyOf` of a number below `keys`.
+template <class Key, class KeyOf>
+void CompareWithPlainHeap(uint32_t keys, uint32_t pushTenths, KeyOf keyOf) {
+    static THeap<Key> heap;
+    heap.Clear();
+    TPlainHeap<Key> plain;
+    std::mt19937 random(keys * 10 + pushTenths);
+    uint32_t nextValue = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t roll = random() % 10;
+        if (heap.GetSize() + 2 < Capacity && (roll < pushTenths || heap.IsEmpty())) {
+            const Key key = keyOf(random() % keys);
+            const uint32_t value = nextValue++ & 0xFFFF;
+            ASSERT_TRUE(heap.Push(key, value));
+            plain.Push(key, value);
+        } else if (roll < pushTenths + (10 - pushTenths) * 3 / 5) {
+            const auto top = heap.Pop();
+            ASSERT_EQ(top.key, plain.At(1).key);
+            ASSERT_EQ(top.value, plain.At(1).value);
+            plain.RemoveAt(1);
+        } else {
+            const uint32_t position = 1 + random() % heap.GetSize();
+            heap.RemoveAt(position);
+            plain.RemoveAt(position);
+        }
+        ExpectSame(heap, plain, step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsIt) {
     // Few distinct keys, so that most comparisons meet equal keys.
     for (const uint32_t keys : {3u, 17u, 1000u}) {
-        static THeap heap;
+        static THeap<uint32_t> heap;
         heap.Clear();
-        CPlainHeap plain;
+        TPlainHeap<uint32_t> plain;
         std::mt19937 random(keys);
         uint32_t nextValue = 0;
         for (int step = 0; step < 20000; ++step) {
@@ -104,6 +139,22 @@ TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsIt) {
                 plain.RemoveAt(position);
             }
             ExpectSame(heap, plain, step);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Heaps that stay small or full, all keys equal or few, and the wide keys of
+// the coarse search, which differ in either half.
+TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsItSmallOrFull) {
+    const auto narrow = [](uint32_t n) { return n; };
+    const auto wide = [](uint32_t n) { return static_cast<uint64_t>(n % 3) << 32 | (n / 3); };
+    for (const uint32_t pushTenths : {3u, 8u}) {
+        for (const uint32_t keys : {1u, 4u, 100000u}) {
+            SCOPED_TRACE(testing::Message() << pushTenths << " tenths pushes, " << keys << " keys");
+            CompareWithPlainHeap<uint32_t>(keys, pushTenths, narrow);
+            CompareWithPlainHeap<uint64_t>(keys, pushTenths, wide);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
