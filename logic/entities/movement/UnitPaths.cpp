@@ -66,12 +66,18 @@ struct SSearcherView {
     // The soldiers' ids; LargeGroup when there are more than kept (the leader is asked then).
     int32_t groupSize = 0;
     uint32_t group[GroupCapacity];
+    // The lowest and highest id kept: a group's soldiers mostly have near ids,
+    // so most units are told apart from it without the list.
+    uint32_t lowestId = UINT32_MAX;
+    uint32_t highestId = 0;
     // By player: hostile to the searcher's player.
     bool hostile[MaxPlayer + 1] = {};
 
     void ReadGroup(uint32_t leader) {
         leaderId = leader;
         groupSize = 0;
+        lowestId = UINT32_MAX;
+        highestId = 0;
         EGL::CGLEEntity* entity = leader != 0 ? EGL::GetEntityByID(leader) : nullptr;
         if (!entity)
             return;
@@ -82,6 +88,8 @@ struct SSearcherView {
                 return;
             }
             group[groupSize++] = it->second.id;
+            lowestId = std::min(lowestId, it->second.id);
+            highestId = std::max(highestId, it->second.id);
         }
     }
     void ReadDiplomacy(int32_t searcherPlayer) {
@@ -97,6 +105,8 @@ struct SSearcherView {
             EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
             return leader && leader->GetAttachable().HasLinkToEntity(LeaderSoldierLink, entityId);
         }
+        if (entityId < lowestId || entityId > highestId)
+            return false;
         for (int32_t i = 0; i < groupSize; ++i) {
             if (group[i] == entityId)
                 return true;
