@@ -17,6 +17,8 @@ void CGridCellLists::Reset(int32_t cellsX, int32_t cellsY) {
     m_width = cellsX > 0 && cellsY > 0 ? cellsX : 0;
     m_height = m_width > 0 ? cellsY : 0;
     m_heads.assign(m_width > 0 ? static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1) : 0, None);
+    m_rowWords = m_width > 0 ? (m_width + 1 + 63) / 64 : 0;
+    m_occupied.assign(static_cast<size_t>(m_rowWords) * static_cast<size_t>(m_height + 1), 0);
     m_entries.clear();
     m_free = None;
     m_count = 0;
@@ -29,6 +31,14 @@ int32_t CGridCellLists::CellIndexAt(const C2DVector& position) const {
     return Index(CellOf(position.x), CellOf(position.y));
 }
 
+void CGridCellLists::MarkOccupied(int32_t cell) {
+    const int32_t row = cell / (m_width + 1);
+    const int32_t column = cell % (m_width + 1);
+    uint64_t& word = m_occupied[static_cast<size_t>(row * m_rowWords + column / 64)];
+    const uint64_t bit = uint64_t{1} << (column % 64);
+    word = m_heads[static_cast<size_t>(cell)] != None ? word | bit : word & ~bit;
+}
+
 void CGridCellLists::Link(int32_t entry, int32_t cell) {
     CEntry& e = m_entries[static_cast<size_t>(entry)];
     e.cell = cell;
@@ -37,6 +47,7 @@ void CGridCellLists::Link(int32_t entry, int32_t cell) {
         return;
     e.next = m_heads[static_cast<size_t>(cell)];
     m_heads[static_cast<size_t>(cell)] = entry;
+    MarkOccupied(cell);
 }
 
 void CGridCellLists::Insert(CGLEEntity& entity, int32_t regionColumn, int32_t regionRow) {
@@ -62,6 +73,7 @@ int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
             const int32_t entry = *link;
             if (m_entries[static_cast<size_t>(entry)].entity == &entity) {
                 *link = m_entries[static_cast<size_t>(entry)].next;
+                MarkOccupied(cell);
                 return entry;
             }
         }
@@ -77,6 +89,7 @@ int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
                 link = &m_entries[static_cast<size_t>(*link)].next;
             if (*link != None)
                 *link = e.next;
+            MarkOccupied(e.cell);
         }
         return static_cast<int32_t>(i);
     }

@@ -77,6 +77,25 @@ public:
         }
         return block;
     }
+    // One bit per cell of the row y, from cell x: bit i is set when cell
+    // (x + i, y) has entries. 0 for cells off the lists.
+    uint64_t OccupiedRun(int32_t x, int32_t y) const {
+        if (m_width <= 0 || y < -1 || y >= m_height)
+            return 0;
+        const uint64_t* row = &m_occupied[static_cast<size_t>((y + 1) * m_rowWords)];
+        // Bits past the last cell of a row are never set.
+        const int32_t column = x + 1;
+        if (column <= -64 || column >= m_rowWords * 64)
+            return 0;
+        if (column < 0)
+            return row[0] << -column;
+        const int32_t word = column / 64;
+        const int32_t shift = column % 64;
+        uint64_t run = row[word] >> shift;
+        if (shift != 0 && word + 1 < m_rowWords)
+            run |= row[word + 1] << (64 - shift);
+        return run;
+    }
     const CEntry& At(int32_t entry) const { return m_entries[static_cast<size_t>(entry)]; }
     // Entry indices stay below this; an entry keeps its index while its entity stays filed.
     int32_t GetEntryLimit() const { return static_cast<int32_t>(m_entries.size()); }
@@ -89,10 +108,16 @@ private:
     }
     int32_t CellIndexAt(const C2DVector& position) const;
     void Link(int32_t entry, int32_t cell);
+    // Keeps the cell's bit in m_occupied in step with its head.
+    void MarkOccupied(int32_t cell);
     // Unlinks the entity's entry, looked for first in the cell; its index or None.
     int32_t Unlink(const CGLEEntity& entity, int32_t cell);
 
     std::vector<int32_t> m_heads;
+    // A bit per cell, rows and columns as the heads, set while the cell has
+    // entries: a search reads a row of 64 cells in one or two words.
+    std::vector<uint64_t> m_occupied;
+    int32_t m_rowWords = 0;
     std::vector<CEntry> m_entries;
     int32_t m_free = None;
     int32_t m_count = 0;

@@ -66,12 +66,18 @@ struct SSearcherView {
     // The soldiers' ids; LargeGroup when there are more than kept (the leader is asked then).
     int32_t groupSize = 0;
     uint32_t group[GroupCapacity];
+    // The lowest and highest id kept: a group's soldiers mostly have near ids,
+    // so most units are told apart from it without the list.
+    uint32_t lowestId = UINT32_MAX;
+    uint32_t highestId = 0;
     // By player: hostile to the searcher's player.
     bool hostile[MaxPlayer + 1] = {};
 
     void ReadGroup(uint32_t leader) {
         leaderId = leader;
         groupSize = 0;
+        lowestId = UINT32_MAX;
+        highestId = 0;
         EGL::CGLEEntity* entity = leader != 0 ? EGL::GetEntityByID(leader) : nullptr;
         if (!entity)
             return;
@@ -82,6 +88,8 @@ struct SSearcherView {
                 return;
             }
             group[groupSize++] = it->second.id;
+            lowestId = std::min(lowestId, it->second.id);
+            highestId = std::max(highestId, it->second.id);
         }
     }
     void ReadDiplomacy(int32_t searcherPlayer) {
@@ -97,6 +105,8 @@ struct SSearcherView {
             EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
             return leader && leader->GetAttachable().HasLinkToEntity(LeaderSoldierLink, entityId);
         }
+        if (entityId < lowestId || entityId > highestId)
+            return false;
         for (int32_t i = 0; i < groupSize; ++i) {
             if (group[i] == entityId)
                 return true;
@@ -168,6 +178,13 @@ struct SLazyPenalties {
     int32_t highest = 0;
     // The highest penalty of the units standing on each cell, from one cell before the window.
     uint32_t unitsPenalty[Side * Side] = {};
+    // By row of the window's unit cells, which have units: bit c for unit
+    // cell c, and in `rightOccupied` for unit cell c + 1. Taken as the search
+    // sets up; a window cell none of whose unit cells has units costs nothing.
+    uint64_t occupied[Side] = {};
+    uint64_t rightOccupied[Side] = {};
+    // By row of the window: bit c for the window cells some unit cell of which has units.
+    uint64_t covered[SUnitSearchContext::Size] = {};
     // The regions under the window, from (firstColumn, firstRow).
     int32_t firstColumn = 0;
     int32_t firstRow = 0;
@@ -239,37 +256,64 @@ inline int32_t UnitCellPenalty(int32_t at, int32_t column, int32_t row) {
 
 // The penalty of a window cell not yet read in this search: a unit covers
 // its own cell and the next on each axis. The unit cells are read in a fixed
-// order and no further once one has the highest penalty.
+// order and no further once one has the highest penalty. With `ByBits`, only
+// the unit cells the search's bit rows mark (the others give 0).
+template <bool ByBits>
 int32_t CoveringPenalty(int32_t column, int32_t row) {
     constexpr int32_t Side = SLazyPenalties::Side;
+    // Bit 0 of each: unit cell (column, row), (column + 1, row), (column, row + 1), (column + 1, row + 1).
+    uint64_t marks[4] = {1, 1, 1, 1};
+    if constexpr (ByBits) {
+        marks[0] = s_lazy.occupied[row] >> column;
+        marks[1] = s_lazy.rightOccupied[row] >> column;
+        marks[2] = s_lazy.occupied[row + 1] >> column;
+        marks[3] = s_lazy.rightOccupied[row + 1] >> column;
+    }
     const int32_t at = row * Side + column;
     const int32_t highest = s_lazy.highest;
-    int32_t best = UnitCellPenalty(at, column, row);
-    if (best < highest)
+    int32_t best = 0;
+    if (marks[0] & 1)
+        best = UnitCellPenalty(at, column, row);
+    if (best < highest && (marks[1] & 1))
         best = std::max(best, UnitCellPenalty(at + 1, column + 1, row));
-    if (best < highest)
+    if (best < highest && (marks[2] & 1))
         best = std::max(best, UnitCellPenalty(at + Side, column, row + 1));
-    if (best < highest)
+    if (best < highest && (marks[3] & 1))
         best = std::max(best, UnitCellPenalty(at + Side + 1, column + 1, row + 1));
     return best;
 }
 
 // Finds and keeps the penalty of the window cell `cell`; out of line, as
-// the searches read most cells again after the first time.
+// most cells a search reads have no units (WindowPenalty) or are read
+// again from the kept penalties.
+template <bool ByBits>
 [[gnu::noinline]] int32_t FindPenalty(int32_t cell) {
     const auto at = static_cast<uint32_t>(cell);
-    const int32_t best = CoveringPenalty(static_cast<int32_t>(at % SUnitSearchContext::Size),
-                                         static_cast<int32_t>(at / SUnitSearchContext::Size));
+    const int32_t best = CoveringPenalty<ByBits>(static_cast<int32_t>(at % SUnitSearchContext::Size),
+                                                 static_cast<int32_t>(at / SUnitSearchContext::Size));
     s_lazy.known[cell] = s_lazy.Entry(best);
     return best;
 }
 
-// The penalty of the window cell `cell` (row * Size + column), found when first read in a search.
+// Marks the window's unit cells that have units, row by row.
+void ReadOccupiedRows() {
+    for (int32_t row = 0; row < SLazyPenalties::Side; ++row) {
+        s_lazy.occupied[row] = s_lazy.cells->OccupiedRun(s_lazy.unitX0, s_lazy.unitY0 + row);
+        s_lazy.rightOccupied[row] = s_lazy.cells->OccupiedRun(s_lazy.unitX0 + 1, s_lazy.unitY0 + row);
+    }
+    for (int32_t row = 0; row < SUnitSearchContext::Size; ++row) {
+        s_lazy.covered[row] = s_lazy.occupied[row] | s_lazy.rightOccupied[row] | s_lazy.occupied[row + 1] |
+                              s_lazy.rightOccupied[row + 1];
+    }
+}
+
+// The penalty of the window cell `cell` (row * Size + column), found when
+// first read in a search; read after a search too, so by the heads alone.
 inline int32_t LazyPenalty(int32_t cell) {
     const uint32_t kept = s_lazy.Read(s_lazy.known[cell]);
     if (kept <= SLazyPenalties::PenaltyMask)
         return static_cast<int32_t>(kept);
-    return FindPenalty(cell);
+    return FindPenalty<false>(cell);
 }
 
 // The last cell PenaltyAt read and its penalty: the callbacks read a cell's
@@ -308,6 +352,7 @@ void BuildGrid() {
     s_lazy.unitX0 = c.x0 + low;
     s_lazy.unitY0 = c.y0 + low;
     s_lazy.heads = s_lazy.cells->Block(s_lazy.unitX0, s_lazy.unitY0);
+    ReadOccupiedRows();
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
@@ -340,7 +385,11 @@ inline int32_t WindowPenalty(uint32_t cell) {
         return s_context.penalties[cell];
     // The search keeps every cell's answer and so asks each cell once: no
     // kept penalty to look for (finding one again gives the same).
-    return FindPenalty(static_cast<int32_t>(cell));
+    if (((s_lazy.covered[cell / SUnitSearchContext::Size] >> (cell % SUnitSearchContext::Size)) & 1) == 0) {
+        s_lazy.known[cell] = s_lazy.Entry(0);
+        return 0;
+    }
+    return FindPenalty<true>(static_cast<int32_t>(cell));
 }
 
 // The cells of the unit searches as their GetCallbacks give them, the

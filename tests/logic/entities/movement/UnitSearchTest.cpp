@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -333,6 +334,54 @@ std::vector<CellEntry> PersonCellsKept() {
     return out;
 }
 
+// Where the occupied runs differ from the heads: "x, y" of the first
+// difference, empty when every run of every row from `starts` matches.
+std::string FirstRunNotMatchingTheHeads(const EGL::CGridCellLists& cells, const std::vector<int32_t>& starts) {
+    for (int32_t y = -2; y <= cells.GetHeight(); ++y) {
+        for (int32_t x : starts) {
+            uint64_t expected = 0;
+            for (int32_t i = 0; i < 64; ++i) {
+                if (cells.First(x + i, y) != EGL::CGridCellLists::None)
+                    expected |= uint64_t{1} << i;
+            }
+            if (cells.OccupiedRun(x, y) != expected)
+                return std::to_string(x) + ", " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// Runs from before the cells, across the words of a row, and past its end.
+std::vector<int32_t> RunStarts(const EGL::CGridCellLists& cells) {
+    std::vector<int32_t> starts = {-70, -64, -63, -2, -1, 0, 1, 31, 62, 63, 64};
+    for (int32_t d = -3; d <= 1; ++d)
+        starts.push_back(cells.GetWidth() + d);
+    return starts;
+}
+
+// The bit runs a search reads follow the cells' lists at the words' and the
+// map's edges, as units arrive, leave a cell and die.
+TEST_F(UnitSearches, OccupiedRunsFollowTheCellListsAtWordAndMapEdges) {
+    const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
+    std::vector<uint32_t> units;
+    const float places[][2] = {{5.0f, 5.0f},       {6250.0f, 150.0f}, {6350.0f, 150.0f},  {6395.0f, 6395.0f},
+                               {3150.0f, 3150.0f}, {3150.0f, 3180.0f}, {50.0f, 6350.0f}};
+    for (const auto& p : places)
+        units.push_back(Create(type, {p[0], p[1]}));
+    const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
+    ASSERT_GT(cells.GetCount(), 6);
+    EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "");
+    EXPECT_EQ(cells.OccupiedRun(62, 1) & 3u, 3u);
+    MoveTo(units[1], {3150.0f, 4150.0f});
+    EGL::GetEntityByID(units[2])->Kill(false);
+    EGL::GetEntityByID(units[4])->Kill(false);
+    for (int t = 0; t < 20; ++t)
+        m_world->Tick(nullptr);
+    EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "");
+    EXPECT_EQ(cells.OccupiedRun(62, 1) & 3u, 0u);
+    EXPECT_NE(cells.OccupiedRun(0, 31) & (uint64_t{1} << 31), 0u);
+}
+
 // The cell lists the searches read are kept in step with the units walking
 // through the maze (across region borders), dying, appearing, and loading.
 TEST_F(SavedWalk, PersonCellListsMatchAFreshFilingAfterMovesDeathsSpawnsAndLoading) {
@@ -341,7 +390,9 @@ TEST_F(SavedWalk, PersonCellListsMatchAFreshFilingAfterMovesDeathsSpawnsAndLoadi
     const auto expectInStep = [](const char* when) {
         const std::vector<CellEntry> fresh = PersonCellsFromScratch();
         EXPECT_EQ(PersonCellsKept(), fresh) << when;
-        EXPECT_EQ(EGL::GetRegionArray()->GetPersonCells().GetCount(), static_cast<int32_t>(fresh.size())) << when;
+        const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
+        EXPECT_EQ(cells.GetCount(), static_cast<int32_t>(fresh.size())) << when;
+        EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "") << when;
     };
     Run(units, 120, checksum);
     expectInStep("walking");
