@@ -1,23 +1,14 @@
 #pragma once
 
 #include "core/FieldTable.h"
+#include "logic/engine/AttachmentMap.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace EGL {
 
 class CGLEEntity;
-
-// One stored link: the far end's id and the event id the other side chose.
-struct CAttachmentLink {
-    uint32_t id = 0;
-    uint32_t eventId = 0;  // 0: no event
-};
-
-// Attachment type to links; equal types keep the order they were made in.
-using CAttachmentMap = std::multimap<uint32_t, CAttachmentLink>;
 
 // The id of the first link of the type (the first made); 0 when there is none.
 uint32_t GetFirst(const CAttachmentMap& links, uint32_t type);

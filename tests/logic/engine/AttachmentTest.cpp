@@ -1,5 +1,8 @@
 #include "EngineTestSupport.h"
 
+#include "core/BinarySerializer.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
@@ -7,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -233,6 +240,100 @@ TEST(AttachmentMap, HasLinkAnswersAsAWalkOfTheList) {
             EXPECT_EQ(part.HasLinkToEffect(type, id + 100), walk(part.LinksToEffects(), type, id + 100));
         }
     }
+}
+
+// Random inserts and erases, few types and many equal ones: after every step
+// the flat map holds, finds and counts its links as a multimap does.
+TEST(AttachmentMap, OrdersAndFindsItsLinksAsAMultimap) {
+    using Model = std::multimap<uint32_t, EGL::CAttachmentLink>;
+    const auto same = [](const EGL::CAttachmentMap& links, const Model& model) {
+        return std::equal(links.begin(), links.end(), model.begin(), model.end(), [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second.id == b.second.id && a.second.eventId == b.second.eventId;
+        });
+    };
+    std::mt19937 random(0xA77AC4u);
+    EGL::CAttachmentMap links;
+    Model model;
+    for (uint32_t step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t type = random() % 6;
+        if (random() % 3 != 0 || model.empty()) {
+            const EGL::CAttachmentLink link{step, static_cast<uint32_t>(random() % 4)};
+            if (random() % 2 == 0)
+                links.insert({type, link});
+            else
+                links.emplace(type, link);
+            model.insert({type, link});
+        } else {
+            const auto at = static_cast<long>(random() % model.size());
+            links.erase(std::next(links.begin(), at));
+            model.erase(std::next(model.begin(), at));
+        }
+        ASSERT_EQ(links.size(), model.size());
+        ASSERT_TRUE(same(links, model));
+        for (uint32_t key = 0; key <= 6; ++key) {
+            EXPECT_EQ(links.lower_bound(key) - links.begin(), std::distance(model.begin(), model.lower_bound(key)));
+            EXPECT_EQ(links.upper_bound(key) - links.begin(), std::distance(model.begin(), model.upper_bound(key)));
+            const auto [first, last] = links.equal_range(key);
+            EXPECT_EQ(first - links.begin(), std::distance(model.begin(), model.lower_bound(key)));
+            EXPECT_EQ(last - links.begin(), std::distance(model.begin(), model.upper_bound(key)));
+            EXPECT_EQ(links.find(key) - links.begin(), std::distance(model.begin(), model.find(key)));
+            EXPECT_EQ(links.count(key), model.count(key));
+            EXPECT_EQ(links.contains(key), model.contains(key));
+            EXPECT_EQ(EGL::GetFirst(links, key), model.contains(key) ? model.find(key)->second.id : 0u);
+        }
+    }
+    links.clear();
+    EXPECT_TRUE(links.empty());
+}
+
+// Links written and read back keep their types, ids, events and order (equal
+// types in the order made), and the list read writes the same bytes again.
+TEST(AttachmentMap, SavedLinksReadBackInTheSameOrder) {
+    struct CPart final : EGL::CGLEAttachableBase {
+        CPart() : CGLEAttachableBase(false) {}
+        uint32_t GetOwnerID() const override { return 1; }
+    };
+    const auto save = [](CPart& part) {
+        QN::TReleasePtr<QN::CBinarySerializer> writer(QN::CBinarySerializer::Create(
+            QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+        QN::CMemoryStream stream;
+        writer->SerializeStruct(&stream, static_cast<EGL::CGLEAttachableBase*>(&part),
+                                EGL::CGLEAttachableBase::GetFieldTable(), 0);
+        return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+    };
+    const auto links = [](const EGL::CAttachmentMap& map) {
+        std::vector<uint32_t> flat;
+        for (const auto& [type, link] : map)
+            flat.insert(flat.end(), {type, link.id, link.eventId});
+        return flat;
+    };
+    CPart written;
+    const uint32_t made[][3] = {{Worker, 5, 1}, {Fire, 6, 0}, {Worker, 3, 2}, {31, 9, 0}, {Worker, 8, 3}, {0, 4, 4}};
+    for (const auto& [type, id, eventId] : made) {
+        written.AddLinkToEntity(type, id, eventId);
+        written.AddLinkFromEntity(type, id + 10, eventId);
+        written.AddLinkToEffect(type, id + 20, eventId);
+        written.AddLinkFromEffect(type, id + 30, eventId);
+    }
+    const std::vector<uint8_t> bytes = save(written);
+
+    CPart read;
+    QN::CMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.SetPosition(0);
+    QN::TReleasePtr<QN::CBinarySerializer> reader(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+    ASSERT_TRUE(reader->DeserializeStruct(&stream, static_cast<EGL::CGLEAttachableBase*>(&read),
+                                          EGL::CGLEAttachableBase::GetFieldTable()));
+    EXPECT_EQ(links(read.LinksToEntities()), links(written.LinksToEntities()));
+    EXPECT_EQ(links(read.LinksFromEntities()), links(written.LinksFromEntities()));
+    EXPECT_EQ(links(read.LinksToEffects()), links(written.LinksToEffects()));
+    EXPECT_EQ(links(read.LinksFromEffects()), links(written.LinksFromEffects()));
+    EXPECT_EQ(links(read.LinksToEntities()),
+              (std::vector<uint32_t>{0, 4, 4, Worker, 5, 1, Worker, 3, 2, Worker, 8, 3, Fire, 6, 0, 31, 9, 0}));
+    EXPECT_TRUE(read.MayHaveLinkFromEntity(Worker));
+    EXPECT_EQ(save(read), bytes);
 }
 
 }  // namespace
