@@ -151,6 +151,14 @@ private:
     int m_tag;
 };
 
+// The tags the table's handlers wrote, in order, for one dispatch of the event.
+std::vector<int> DispatchedOrder(EGL::CEventHandlerTable& table, std::vector<int>& order, uint32_t eventId) {
+    order.clear();
+    QN::CEvent event(eventId);
+    table.Dispatch(event);
+    return order;
+}
+
 // The handlers one entity of a type registers: members of its two counters
 // (the first twice) and a handler of its own.
 struct CRegistrar {
@@ -165,12 +173,7 @@ struct CRegistrar {
         table.Add(7, new CTagHandler(order, ownTag));
         table.Add(7, CountingHandler(first));
     }
-    std::vector<int> Dispatched(uint32_t eventId) {
-        order.clear();
-        QN::CEvent event(eventId);
-        table.Dispatch(event);
-        return order;
-    }
+    std::vector<int> Dispatched(uint32_t eventId) { return DispatchedOrder(table, order, eventId); }
 };
 
 TEST(HandlerTables, TablesOfOneLayoutCallTheirOwnOwners) {
@@ -256,12 +259,7 @@ struct CUnitTables {
         states.Add(4, new EGL::TStateHandler<CAnswerer>(&answerer, &CAnswerer::OtherState));
         events.Add(5, CountingHandler(second));
     }
-    std::vector<int> Dispatched(uint32_t eventId) {
-        order.clear();
-        QN::CEvent event(eventId);
-        events.Dispatch(event);
-        return order;
-    }
+    std::vector<int> Dispatched(uint32_t eventId) { return DispatchedOrder(events, order, eventId); }
 };
 
 TEST(HandlerTables, TablesOnOneOwnerListCallTheirOwnOwners) {

@@ -84,13 +84,13 @@ void ExpectSame(const THeap<Key>& heap, const TPlainHeap<Key>& plain, int step) 
 // Pushes (share in tenths), pops and removals at random positions on both
 // heaps; a key is `keyOf` of a number below `keys`.
 template <class Key, class KeyOf>
-void CompareWithPlainHeap(uint32_t keys, uint32_t pushTenths, KeyOf keyOf) {
+void CompareWithPlainHeap(uint32_t keys, uint32_t pushTenths, KeyOf keyOf, int steps, uint32_t seed) {
     static THeap<Key> heap;
     heap.Clear();
     TPlainHeap<Key> plain;
-    std::mt19937 random(keys * 10 + pushTenths);
+    std::mt19937 random(seed);
     uint32_t nextValue = 0;
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const uint32_t roll = random() % 10;
         if (heap.GetSize() + 2 < Capacity && (roll < pushTenths || heap.IsEmpty())) {
             const Key key = keyOf(random() % keys);
@@ -116,32 +116,9 @@ void CompareWithPlainHeap(uint32_t keys, uint32_t pushTenths, KeyOf keyOf) {
 TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsIt) {
     // Few distinct keys, so that most comparisons meet equal keys.
     for (const uint32_t keys : {3u, 17u, 1000u}) {
-        static THeap<uint32_t> heap;
-        heap.Clear();
-        TPlainHeap<uint32_t> plain;
-        std::mt19937 random(keys);
-        uint32_t nextValue = 0;
-        for (int step = 0; step < 20000; ++step) {
-            const uint32_t roll = random() % 10;
-            if (heap.GetSize() + 2 < Capacity && (roll < 5 || heap.IsEmpty())) {
-                const uint32_t key = random() % keys;
-                const uint32_t value = nextValue++ & 0xFFFF;
-                ASSERT_TRUE(heap.Push(key, value));
-                plain.Push(key, value);
-            } else if (roll < 8) {
-                const auto top = heap.Pop();
-                EXPECT_EQ(top.key, plain.At(1).key);
-                EXPECT_EQ(top.value, plain.At(1).value);
-                plain.RemoveAt(1);
-            } else {
-                const uint32_t position = 1 + random() % heap.GetSize();
-                heap.RemoveAt(position);
-                plain.RemoveAt(position);
-            }
-            ExpectSame(heap, plain, step);
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
+        CompareWithPlainHeap<uint32_t>(keys, 5, [](uint32_t n) { return n; }, 20000, keys);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -153,8 +130,8 @@ TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsItSmallOrFull) {
     for (const uint32_t pushTenths : {3u, 8u}) {
         for (const uint32_t keys : {1u, 4u, 100000u}) {
             SCOPED_TRACE(testing::Message() << pushTenths << " tenths pushes, " << keys << " keys");
-            CompareWithPlainHeap<uint32_t>(keys, pushTenths, narrow);
-            CompareWithPlainHeap<uint64_t>(keys, pushTenths, wide);
+            CompareWithPlainHeap<uint32_t>(keys, pushTenths, narrow, 3000, keys * 10 + pushTenths);
+            CompareWithPlainHeap<uint64_t>(keys, pushTenths, wide, 3000, keys * 10 + pushTenths);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
