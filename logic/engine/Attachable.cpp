@@ -19,15 +19,6 @@ CGLEAttachableBase* EntityEnd(uint32_t entityId) {
 
 }  // namespace
 
-uint32_t GetFirst(const CAttachmentMap& links, uint32_t type) {
-    const auto found = links.lower_bound(type);
-    return found != links.end() && found->first == type ? found->second.id : 0;
-}
-
-uint32_t Count(const CAttachmentMap& links, uint32_t type) {
-    return static_cast<uint32_t>(links.count(type));
-}
-
 void GetAll(const CAttachmentMap& links, uint32_t type, std::vector<uint32_t>& ids) {
     const auto [first, last] = links.equal_range(type);
     for (auto it = first; it != last; ++it)

@@ -11,9 +11,15 @@ namespace EGL {
 class CGLEEntity;
 
 // The id of the first link of the type (the first made); 0 when there is none.
-uint32_t GetFirst(const CAttachmentMap& links, uint32_t type);
+// Inline: asked tens of thousands of times a turn, mostly of short lists.
+inline uint32_t GetFirst(const CAttachmentMap& links, uint32_t type) {
+    const auto found = links.find(type);
+    return found != links.end() ? found->second.id : 0;
+}
 // The number of links of the type.
-uint32_t Count(const CAttachmentMap& links, uint32_t type);
+inline uint32_t Count(const CAttachmentMap& links, uint32_t type) {
+    return static_cast<uint32_t>(links.count(type));
+}
 // Appends the ids of every link of the type to `ids`, in the order they were made.
 void GetAll(const CAttachmentMap& links, uint32_t type, std::vector<uint32_t>& ids);
 

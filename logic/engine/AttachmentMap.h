@@ -45,11 +45,11 @@ public:
 
     // The first link of the type or later.
     const_iterator lower_bound(uint32_t type) const {
-        return std::partition_point(begin(), end(), [type](const value_type& v) { return v.first < type; });
+        return FirstWhere([type](const value_type& v) { return v.first < type; });
     }
     // The first link after the type.
     const_iterator upper_bound(uint32_t type) const {
-        return std::partition_point(begin(), end(), [type](const value_type& v) { return v.first <= type; });
+        return FirstWhere([type](const value_type& v) { return v.first <= type; });
     }
     std::pair<const_iterator, const_iterator> equal_range(uint32_t type) const {
         const const_iterator first = lower_bound(type);
@@ -77,6 +77,22 @@ public:
     void clear() { m_links.clear(); }
 
 private:
+    // Up to this many links a walk from the front beats halving: most lists
+    // are this short, and the walk has no mispredicted branches to speak of.
+    static constexpr size_t ShortList = 8;
+
+    // The first link for which `before` is false; `before` holds for a
+    // leading run of the sorted links.
+    template <class Before>
+    const_iterator FirstWhere(Before before) const {
+        if (m_links.size() > ShortList)
+            return std::partition_point(begin(), end(), before);
+        const_iterator it = begin();
+        while (it != end() && before(*it))
+            ++it;
+        return it;
+    }
+
     std::vector<value_type> m_links;
 };
 

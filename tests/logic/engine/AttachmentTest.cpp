@@ -281,10 +281,33 @@ TEST(AttachmentMap, OrdersAndFindsItsLinksAsAMultimap) {
             EXPECT_EQ(links.count(key), model.count(key));
             EXPECT_EQ(links.contains(key), model.contains(key));
             EXPECT_EQ(EGL::GetFirst(links, key), model.contains(key) ? model.find(key)->second.id : 0u);
+            EXPECT_EQ(EGL::Count(links, key), model.count(key));
         }
     }
     links.clear();
     EXPECT_TRUE(links.empty());
+}
+
+// Short lists are walked and long ones halved: every length on both sides of
+// the switch finds the same bounds as a multimap, at both ends of the types.
+TEST(AttachmentMap, FindsAlikeInShortAndLongLists) {
+    std::mt19937 random(0x68AEu);
+    for (uint32_t length = 0; length <= 24; ++length) {
+        SCOPED_TRACE(length);
+        EGL::CAttachmentMap links;
+        std::multimap<uint32_t, EGL::CAttachmentLink> model;
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint32_t type = 1 + random() % 5;
+            links.insert({type, {i + 1, 0}});
+            model.insert({type, {i + 1, 0}});
+        }
+        for (uint32_t key = 0; key <= 7; ++key) {
+            EXPECT_EQ(links.lower_bound(key) - links.begin(), std::distance(model.begin(), model.lower_bound(key)));
+            EXPECT_EQ(links.upper_bound(key) - links.begin(), std::distance(model.begin(), model.upper_bound(key)));
+            EXPECT_EQ(EGL::GetFirst(links, key), model.contains(key) ? model.find(key)->second.id : 0u);
+            EXPECT_EQ(EGL::Count(links, key), model.count(key));
+        }
+    }
 }
 
 // Links written and read back keep their types, ids, events and order (equal
