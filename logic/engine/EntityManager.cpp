@@ -5,6 +5,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/HandlerMap.h"
 #include "logic/engine/ItemManagerImpl.h"
 
 namespace EGL {
@@ -110,9 +111,15 @@ void CGLEEntityManager::Update() {
     const uint32_t turn = CGLEGameLogic::GetCurrent() ? CGLEGameLogic::GetCurrent()->GetCurrentTurn() : 0;
     QN::CEvent everySecond(EventId::EverySecond);
     const int32_t highest = m_highestUsedSlot;
+    if (highest >= 2)
+        PrefetchForTick(m_slots.slots[2].item);
     for (int32_t s = 1; s <= highest; ++s) {
+        // Two ahead: one tick is too short for a unit's object to arrive.
+        if (s + 1 < highest)
+            PrefetchForTick(m_slots.slots[s + 2].item);
+        // A unit's tick asks its value modifier early.
         if (s < highest)
-            PrefetchForTick(m_slots.slots[s + 1].item);
+            CHandlerMap::Prefetch(m_slots.slots[s + 1].id);
         const Slot& slot = m_slots.slots[s];
         CGLEEntity* entity = slot.item;
         if ((slot.id & ItemId::NoTickBit) || !entity)

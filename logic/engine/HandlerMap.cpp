@@ -77,4 +77,17 @@ float CHandlerMap::Call(uint32_t entityId, int kind, float value) {
     return it == modifiers.others.end() ? value : it->second->Modify(kind, value);
 }
 
+void CHandlerMap::Prefetch(uint32_t entityId) {
+    const CModifiers& modifiers = Modifiers();
+    const size_t slot = SlotOf(entityId);
+    if (slot >= modifiers.bySlot.size())
+        return;
+    // A call reads the object's first two lines.
+    const char* bytes = reinterpret_cast<const char*>(modifiers.bySlot[slot].modifier);
+    if (bytes) {
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+    }
+}
+
 }  // namespace EGL

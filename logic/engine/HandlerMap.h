@@ -21,6 +21,8 @@ public:
     static void Remove(uint32_t entityId, IEntityValueModifier* modifier);
     // The modifier's answer, or the value unchanged when the entity has none.
     static float Call(uint32_t entityId, int kind, float value);
+    // Fetches the modifier of the entity's slot ahead of its calls; changes nothing.
+    static void Prefetch(uint32_t entityId);
 };
 
 }  // namespace EGL
