@@ -37,19 +37,10 @@ const CFieldInfo* CSectorUpdateHandler::GetFieldTable() {
     return table;
 }
 
-void C2DArray1Bit::SetRun(int32_t x, int32_t y, int32_t length) {
-    const int64_t first = std::max<int64_t>(x, 0);
-    const int64_t last = std::min<int64_t>(static_cast<int64_t>(x) + length, static_cast<int64_t>(sizeX) - 1);
-    if (static_cast<uint32_t>(y) >= sizeY || static_cast<int64_t>(x) + length < 0 || x >= static_cast<int64_t>(sizeX) ||
-        first > last)
-        return;
-    const uint64_t rowStart = static_cast<uint64_t>(y) * sizeXEx;
-    const uint64_t cell = rowStart + static_cast<uint64_t>(first);
-    // A short loaded array ends the run at its last word.
-    const uint64_t end = std::min<uint64_t>(rowStart + static_cast<uint64_t>(last) + 1, valueArray.size() * 32ull);
-    if (cell >= end)
-        return;
-    uint32_t* words = valueArray.data();
+namespace {
+
+// Sets the bits [cell, end) of the buffer; cell < end.
+void SetBits(uint32_t* words, uint64_t cell, uint64_t end) {
     const size_t firstWord = static_cast<size_t>(cell / 32);
     const size_t lastWord = static_cast<size_t>((end - 1) / 32);
     const uint32_t firstBits = 0xFFFFFFFFu << (cell % 32);
@@ -63,27 +54,27 @@ void C2DArray1Bit::SetRun(int32_t x, int32_t y, int32_t length) {
     words[lastWord] |= lastBits;
 }
 
-void C2DArray1Bit::SetRowPair(int32_t cx, int32_t cy, int32_t offset, int32_t half, bool below) {
-    SetRun(cx - half, cy - offset, 2 * half);
-    if (below)
-        SetRun(cx - half, cy + offset, 2 * half);
-}
-
-void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
-    if (r < 0)
-        return;
-    // Midpoint circle. The rows a away from the centre come once each; the rows b away
-    // come once per step of a while b holds, widest at its last step, so only that one is
-    // drawn. The two meet at most on the last step, where a == b gives the same row.
-    // The first step (a == 0) draws no rows below the centre.
+// Calls row(dy, half) for the rows of the midpoint circle of radius r, each
+// row dy from the centre to be set half cells either side. The rows a away
+// from the centre come once each; the rows b away come once per step of a
+// while b holds, widest at its last step, so only that one is drawn. The two
+// meet at most on the last step, where a == b gives the same row. The first
+// step (a == 0) draws no rows below the centre.
+template <class Row>
+void ForEachCircleRow(int32_t r, Row&& row) {
+    const auto pair = [&row](int32_t offset, int32_t half, bool below) {
+        row(-offset, half);
+        if (below)
+            row(offset, half);
+    };
     int32_t a = 0;
     int32_t b = r;
     int32_t d = 3 - 2 * r;
     while (a <= b) {
         const bool lastForB = d >= 0 || a + 1 > b;
-        SetRowPair(cx, cy, a, b, a > 0);
+        pair(a, b, a > 0);
         if (lastForB && b != a)
-            SetRowPair(cx, cy, b, a, a > 0);
+            pair(b, a, a > 0);
         if (d >= 0) {
             d += 4 - 4 * b;
             b -= 1;
@@ -91,6 +82,45 @@ void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
         d += 4 * a + 2;
         a += 1;
     }
+}
+
+}  // namespace
+
+void C2DArray1Bit::SetRun(int32_t x, int32_t y, int32_t length) {
+    const int64_t first = std::max<int64_t>(x, 0);
+    const int64_t last = std::min<int64_t>(static_cast<int64_t>(x) + length, static_cast<int64_t>(sizeX) - 1);
+    if (static_cast<uint32_t>(y) >= sizeY || static_cast<int64_t>(x) + length < 0 || x >= static_cast<int64_t>(sizeX) ||
+        first > last)
+        return;
+    const uint64_t rowStart = static_cast<uint64_t>(y) * sizeXEx;
+    const uint64_t cell = rowStart + static_cast<uint64_t>(first);
+    // A short loaded array ends the run at its last word.
+    const uint64_t end = std::min<uint64_t>(rowStart + static_cast<uint64_t>(last) + 1, valueArray.size() * 32ull);
+    if (cell >= end)
+        return;
+    SetBits(valueArray.data(), cell, end);
+}
+
+bool C2DArray1Bit::HoldsSquare(int32_t cx, int32_t cy, int32_t r) const {
+    const int64_t x = cx;
+    const int64_t y = cy;
+    return x - r >= 0 && y - r >= 0 && x + r < static_cast<int64_t>(sizeX) && y + r < static_cast<int64_t>(sizeY) &&
+           static_cast<uint64_t>(y + r) * sizeXEx + static_cast<uint64_t>(x + r) < valueArray.size() * 32ull;
+}
+
+void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
+    if (r < 0)
+        return;
+    if (!HoldsSquare(cx, cy, r)) {
+        ForEachCircleRow(r, [&](int32_t dy, int32_t half) { SetRun(cx - half, cy + dy, 2 * half); });
+        return;
+    }
+    // Every row lies wholly on the grid: nothing to clip.
+    uint32_t* words = valueArray.data();
+    ForEachCircleRow(r, [&](int32_t dy, int32_t half) {
+        const uint64_t centre = static_cast<uint64_t>(cy + dy) * sizeXEx + static_cast<uint64_t>(cx);
+        SetBits(words, centre - static_cast<uint64_t>(half), centre + static_cast<uint64_t>(half) + 1);
+    });
 }
 
 void C2DArray1Bit::OrInto(C2DArray1Bit& dst, const C2DArray1Bit& src) {

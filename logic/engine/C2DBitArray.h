@@ -89,8 +89,8 @@ public:
     static void OrInto(C2DArray1Bit& dst, const C2DArray1Bit& src);
 
 private:
-    // The rows offset above and, when below, below the centre, half cells either side.
-    void SetRowPair(int32_t cx, int32_t cy, int32_t offset, int32_t half, bool below);
+    // True when the square of radius r around (cx, cy) lies on the grid and within the buffer.
+    bool HoldsSquare(int32_t cx, int32_t cy, int32_t r) const;
 };
 
 class C2DArray4Bit : public C2DBitArray<4> {

@@ -257,7 +257,15 @@ bool CGLELandscape::WaterWalkable(uint8_t type) const {
 // Queries.
 
 bool CGLELandscape::IsPositionBlocked(const C2DVector& pos, uint8_t mask) const {
-    return m_grid->TestFlags(CellNearest(pos.x), CellNearest(pos.y), mask);
+    // CellNearest's cell is on the grid exactly when x * 0.01 + 0.5 lies in [0, size)
+    // (no NaN), and there it is the truncation; any other answers blocked. A side of
+    // 2^24 cells, far beyond any map, still compares exactly as a float.
+    const float x = pos.x * 0.01f + 0.5f;
+    const float y = pos.y * 0.01f + 0.5f;
+    const float size = static_cast<float>(std::min(m_grid->GetSize(), 1u << 24));
+    if (!(x >= 0.0f && y >= 0.0f && x < size && y < size))
+        return true;
+    return m_grid->TestFlags(static_cast<int32_t>(x), static_cast<int32_t>(y), mask);
 }
 
 uint16_t CGLELandscape::GetTileIndex(int32_t x, int32_t y) const {

@@ -10,8 +10,12 @@
 #include "logic/engine/MovingTargetCache.h"
 #include "logic/engine/RegionLists.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 
 namespace EGL {
 
@@ -95,12 +99,10 @@ int32_t RegionReach(float radius) {
     return static_cast<int32_t>(std::ceil(radius / CRegionArray::RegionSize));
 }
 
-// True when `test(mover, column, row)` holds for a moving entity filed in a
-// region (column, row) that reaches within the radius of the centre; the test
-// checks the distances itself. The regions keep each mover's target, so an
-// entity whose target is far is not read.
-template <class Test>
-bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
+// True when `visit(region, column, row)` holds for a region (column, row) that
+// reaches within the radius of the centre, visited row by row.
+template <class Visit>
+bool AnyRegionInReach(const C2DVector& centre, float radius, Visit&& visit) {
     const CRegionArray& regions = *GetRegionArray();
     const int32_t reach = RegionReach(radius);
     const int32_t col = NearbyRegionOf(centre.x);
@@ -108,15 +110,26 @@ bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
     for (int32_t r = row - reach; r <= row + reach; ++r) {
         for (int32_t c = col - reach; c <= col + reach; ++c) {
             const CRegion* region = regions.GetRegion(c, r);
-            if (!region || !RegionReaches(c, r, centre, radius))
-                continue;
-            for (const CRegion::CMover& mover : region->GetMovers()) {
-                if (test(mover, c, r))
-                    return true;
-            }
+            if (region && RegionReaches(c, r, centre, radius) && visit(*region, c, r))
+                return true;
         }
     }
     return false;
+}
+
+// True when `test(mover, column, row)` holds for a moving entity filed in a
+// region (column, row) that reaches within the radius of the centre; the test
+// checks the distances itself. The regions keep each mover's target, so an
+// entity whose target is far is not read.
+template <class Test>
+bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
+    return AnyRegionInReach(centre, radius, [&](const CRegion& region, int32_t column, int32_t row) {
+        for (const CRegion::CMover& mover : region.GetMovers()) {
+            if (test(mover, column, row))
+                return true;
+        }
+        return false;
+    });
 }
 
 constexpr float MovingTargetRangeSquared = CLandscapeLink::MovingTargetRange * CLandscapeLink::MovingTargetRange;
@@ -138,6 +151,40 @@ bool IsTargetNear(const C2DVector& position, const C2DVector& target, int32_t co
 // any point the cache covers may meet, and a unit of slack for rounding.
 constexpr float GatherRange = CLandscapeLink::MovingTargetRange + CMovingTargetCache::Reach + 2.0f;
 
+static_assert(sizeof(C2DVector) == 8 && offsetof(C2DVector, y) == 4);
+
+// The first mover from `from` on whose target is not farther from the centre
+// than the range (!(target.DistanceSquared(centre) > rangeSquared), so NaN
+// too), or the count; four movers a step.
+size_t NextMoverNear(const std::vector<CRegion::CMover>& movers, size_t from, const C2DVector& centre,
+                     float rangeSquared) {
+    const size_t count = movers.size();
+    const CRegion::CMover* m = movers.data();
+    const __m128 c = _mm_setr_ps(centre.x, centre.y, centre.x, centre.y);
+    const __m128 limit = _mm_set1_ps(rangeSquared);
+    // The targets of two movers as (x, y, x, y).
+    const auto pair = [m](size_t k) {
+        const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&m[k].target)));
+        return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(&m[k + 1].target));
+    };
+    size_t i = from;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 d01 = _mm_sub_ps(pair(i), c);
+        const __m128 d23 = _mm_sub_ps(pair(i + 2), c);
+        const __m128 s01 = _mm_mul_ps(d01, d01);
+        const __m128 s23 = _mm_mul_ps(d23, d23);
+        const __m128 xs = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ys = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1));
+        if (const int near = _mm_movemask_ps(_mm_cmpngt_ps(_mm_add_ps(xs, ys), limit)); near != 0)
+            return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(near)));
+    }
+    for (; i < count; ++i) {
+        if (!(m[i].target.DistanceSquared(centre) > rangeSquared))
+            return i;
+    }
+    return count;
+}
+
 // Fills the cache with the moving entities other than `except` that a point
 // within its reach of centre may count (see IsTargetNear).
 void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity* except, CMovingTargetCache& cache) {
@@ -145,14 +192,54 @@ void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity
     const float targetRangeSquared = targetRange * targetRange;
     constexpr float gatherRangeSquared = GatherRange * GatherRange;
     cache.Begin(centre);
-    AnyMoverInReach(centre, GatherRange, [&](const CRegion::CMover& mover, int32_t column, int32_t row) {
-        const CGLEEntity* entity = mover.entity;
-        if (mover.target.DistanceSquared(centre) > targetRangeSquared || entity == except ||
-            !(entity->GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
-            return false;
-        // A full cache ends the walk; the search then asks point by point.
-        return !cache.Add({entity->GetPosition(), mover.target, column, row});
+    AnyRegionInReach(centre, GatherRange, [&](const CRegion& region, int32_t column, int32_t row) {
+        const std::vector<CRegion::CMover>& movers = region.GetMovers();
+        for (size_t i = NextMoverNear(movers, 0, centre, targetRangeSquared); i < movers.size();
+             i = NextMoverNear(movers, i + 1, centre, targetRangeSquared)) {
+            const CRegion::CMover& mover = movers[i];
+            const CGLEEntity* entity = mover.entity;
+            if (entity == except || !(entity->GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
+                continue;
+            // A full cache ends the walk; the search then asks point by point.
+            if (!cache.Add({entity->GetPosition(), mover.target, column, row}))
+                return true;
+        }
+        return false;
     });
+}
+
+// The first entry of the cache from `from` on whose target lies nearer to the
+// point than the radius (target.DistanceSquared(point) < radiusSquared, the
+// same operations four at a time), or the count.
+int32_t NextTargetNear(const CMovingTargetCache& cache, const C2DVector& point, float radiusSquared, int32_t from) {
+    const int32_t count = cache.GetCount();
+    const float* xs = cache.GetTargetsX();
+    const float* ys = cache.GetTargetsY();
+    const auto near = [&](int32_t k) {
+        const float dx = xs[k] - point.x;
+        const float dy = ys[k] - point.y;
+        return dx * dx + dy * dy < radiusSquared;
+    };
+    int32_t i = from;
+    for (; i % 4 != 0 && i < count; ++i) {
+        if (near(i))
+            return i;
+    }
+    const __m128 px = _mm_set1_ps(point.x);
+    const __m128 py = _mm_set1_ps(point.y);
+    const __m128 limit = _mm_set1_ps(radiusSquared);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_load_ps(xs + i), px);
+        const __m128 dy = _mm_sub_ps(_mm_load_ps(ys + i), py);
+        const __m128 distance = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        if (const int hits = _mm_movemask_ps(_mm_cmplt_ps(distance, limit)); hits != 0)
+            return i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+    for (; i < count; ++i) {
+        if (near(i))
+            return i;
+    }
+    return count;
 }
 
 // The region coordinate of a world coordinate: 3200 world units a region.
@@ -322,7 +409,11 @@ bool CLandscapeLink::IsMovingTargetNearCached(const C2DVector& point, float radi
         GatherMovingTargets(point, std::sqrt(radiusSquared), except, cache);
     if (!cache.IsUsable() || !cache.Covers(point))
         return IsMovingTargetNear(point, radiusSquared, except);
-    for (const CMovingTargetCache::CEntry& entry : cache) {
+    // Most entries head far from the point: only those whose target is near are tested in full.
+    const int32_t count = cache.GetCount();
+    for (int32_t i = NextTargetNear(cache, point, radiusSquared, 0); i < count;
+         i = NextTargetNear(cache, point, radiusSquared, i + 1)) {
+        const CMovingTargetCache::CEntry& entry = cache[i];
         if (IsTargetNear(entry.position, entry.target, entry.column, entry.row, point, radiusSquared))
             return true;
     }

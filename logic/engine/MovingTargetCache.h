@@ -44,11 +44,18 @@ public:
             m_state = EState::Overflow;
             return false;
         }
+        m_targetX[m_count] = entry.target.x;
+        m_targetY[m_count] = entry.target.y;
         m_entries[m_count++] = entry;
         return true;
     }
     const CEntry* begin() const { return m_entries; }
     const CEntry* end() const { return m_entries + m_count; }
+    int32_t GetCount() const { return m_count; }
+    const CEntry& operator[](int32_t index) const { return m_entries[index]; }
+    // The entries' targets coordinate by coordinate, 16-byte aligned, for scans four at a time.
+    const float* GetTargetsX() const { return m_targetX; }
+    const float* GetTargetsY() const { return m_targetY; }
 
 private:
     enum class EState : uint8_t { Empty, Filled, Overflow };
@@ -57,6 +64,8 @@ private:
     int32_t m_count = 0;
     EState m_state = EState::Empty;
     CEntry m_entries[Capacity];
+    alignas(16) float m_targetX[Capacity];
+    alignas(16) float m_targetY[Capacity];
 };
 
 }  // namespace EGL

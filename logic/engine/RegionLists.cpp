@@ -58,11 +58,13 @@ CRegionArray* GetRegionArray() {
 }
 
 int32_t CRegionArray::GetRegionIndexAt(const C2DVector& position) const {
-    const int32_t column = RegionCoordOf(position.x);
-    const int32_t row = RegionCoordOf(position.y);
-    if (column < 0 || row < 0 || column >= m_perRow || row >= m_rows)
+    // RegionCoordOf's region is on the array exactly when the scaled coordinate lies
+    // in [0, count) (no NaN), and there it is the truncation.
+    const float x = position.x * RegionScale;
+    const float y = position.y * RegionScale;
+    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(m_perRow) && y < static_cast<float>(m_rows)))
         return -1;
-    return column + row * m_perRow;
+    return static_cast<int32_t>(x) + static_cast<int32_t>(y) * m_perRow;
 }
 
 const CRegion* CRegionArray::GetRegion(int32_t index) const {

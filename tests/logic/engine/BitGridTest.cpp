@@ -124,11 +124,14 @@ TEST(BitGrid, FillCircleSetsTheReferenceCells) {
     struct Circle {
         int32_t cx, cy, r;
     };
-    // Small and large radii, centres inside, on and beyond the edges, rows across word ends.
+    // Small and large radii, centres inside, on and beyond the edges, rows across word ends;
+    // circles that just fit the grid, touching its left and bottom or right and top edge, and
+    // the same one cell further out.
     const std::vector<Circle> circles = {
         {10, 10, 0},  {10, 10, 1},  {10, 10, 2},   {31, 20, 3},  {32, 20, 4},   {40, 30, 7},
         {50, 30, 12}, {45, 35, 25}, {0, 0, 5},     {69, 49, 6},  {-3, 20, 8},   {75, 20, 9},
         {35, -4, 10}, {35, 55, 10}, {35, 25, 100}, {64, 0, 31},  {-40, -40, 5}, {35, 25, -2},
+        {24, 25, 24}, {45, 24, 24}, {23, 25, 24},  {24, 26, 24}, {46, 24, 24},  {45, 23, 24},
     };
     for (const Circle& c : circles) {
         C2DArray1Bit grid(70, 50);
@@ -173,6 +176,13 @@ TEST(BitGrid, ShortLoadedArrayIsNeverWrittenPast) {
     cut.valueArray.resize(3);
     cut.SetRun(10, 0, 89);
     EXPECT_EQ(cut.valueArray, (std::vector<uint32_t>{0xFFFFFC00u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+
+    // A circle on the grid but past the words present draws only what is there.
+    C2DArray1Bit shortRows(100, 10);
+    shortRows.valueArray.resize(3);
+    shortRows.valueArray.shrink_to_fit();
+    shortRows.FillCircle(20, 1, 1);
+    EXPECT_EQ(shortRows.valueArray, (std::vector<uint32_t>{1u << 20, 0u, 0u}));
 }
 
 TEST(BitGrid, ClassesAreRegisteredWithTheirTables) {

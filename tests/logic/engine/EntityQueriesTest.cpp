@@ -9,6 +9,7 @@
 #include "logic/engine/RegionLists.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -99,8 +100,11 @@ TEST_F(EntityQueriesTest, RegionIndexAtTheBorders) {
     const struct {
         C2DVector position;
         int32_t index;
-    } rows[] = {{{3200.0f, 0.0f}, 1}, {{3199.9f, 0.0f}, 0}, {{0.0f, 3200.0f}, 2},
-                {{-0.1f, 0.0f}, -1}, {{6400.0f, 0.0f}, -1}, {{1e30f, 0.0f}, -1}};
+    } rows[] = {{{3200.0f, 0.0f}, 1},     {{3199.9f, 0.0f}, 0},     {{0.0f, 3200.0f}, 2},
+                {{-0.1f, 0.0f}, -1},      {{6400.0f, 0.0f}, -1},    {{1e30f, 0.0f}, -1},
+                {{-0.0f, 6399.9f}, 2},    {{6399.9f, 6399.9f}, 3},  {{0.0f, 6400.0f}, -1},
+                {{0.0f, -1e30f}, -1},     {{std::numeric_limits<float>::quiet_NaN(), 0.0f}, -1},
+                {{0.0f, -std::numeric_limits<float>::infinity()}, -1}};
     for (const auto& row : rows)
         EXPECT_EQ(Regions().GetRegionIndexAt(row.position), row.index) << row.position.x << " " << row.position.y;
 }

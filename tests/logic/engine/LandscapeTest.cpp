@@ -96,6 +96,34 @@ TEST_F(LandscapeFixture, CellNearestIsTheClampedFloorForAnyCoordinate) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// A position is blocked as the grid answers for its nearest cell (off the grid:
+// blocked), for coordinates at every cell border of the map's edges and any float.
+TEST_F(LandscapeFixture, PositionBlockedAsTheNearestCell) {
+    L().SetCellBlocking(0, 0, CGrid::Blocked);
+    L().SetCellBlocking(63, 5, CGrid::Blocked);
+    L().SetCellBlocking(5, 63, CGrid::Bit4);
+    L().SetCellBlocking(1, 1, CGrid::Blocked);
+    const float edges[] = {-50.0001f, -50.0f, -49.99f, -0.0f, 0.0f, 49.99f, 50.0f, 149.99f, 150.0f, 6249.99f,
+                           6250.0f, 6349.99f, 6350.0f, 6350.01f, 6400.0f, 1.0e30f, -1.0e30f,
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    std::vector<C2DVector> points;
+    for (float x : edges)
+        for (float y : edges)
+            points.push_back({x, y});
+    std::mt19937 random(681);
+    std::uniform_real_distribution<float> spread(-300.0f, 6700.0f);
+    for (int i = 0; i < 20000; ++i)
+        points.push_back({spread(random), spread(random)});
+    for (const C2DVector& p : points) {
+        const EGL::CIntPosition cell = L().ToCellNearest(p);
+        for (const uint8_t mask : {CGrid::Blocked, CGrid::Bit4}) {
+            ASSERT_EQ(L().IsPositionBlocked(p, mask), L().GetGrid().TestFlags(cell.x, cell.y, mask))
+                << p.x << ", " << p.y << " mask " << int{mask};
+        }
+    }
+}
+
 TEST(Landscape, GridSizeRoundsDownAndFollowsTheLargerAxis) {
     const struct {
         uint32_t sizeX;
