@@ -63,7 +63,8 @@ int32_t RegionCoordOf(float v) {
 }
 
 // The filed entities of the access categories within the radius, in the
-// order of the engine's nearby-entity search, without allocating.
+// order of the engine's nearby-entity search, without allocating. Each
+// region's lists are read in place, as its iterator would walk them.
 template <class Visit>
 void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Visit&& visit) {
     const EGL::CRegionArray* regions = EGL::GetRegionArray();
@@ -78,7 +79,8 @@ void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Vi
         for (int32_t dx = -2; dx <= 2; ++dx) {
             const int32_t column = centreColumn + dx;
             const int32_t row = centreRow + dy;
-            if (!regions->GetRegion(column, row))
+            const EGL::CRegion* region = regions->GetRegion(column, row);
+            if (!region)
                 continue;
             const float lowX = static_cast<float>(column) * size;
             const float lowY = static_cast<float>(row) * size;
@@ -86,11 +88,15 @@ void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Vi
             const float ey = std::max({lowY - centre.y, 0.0f, centre.y - (lowY + size)});
             if (ex * ex + ey * ey > reach * reach)
                 continue;
-            EGL::CRegionEntityIterator it(column, row, mask, nullptr);
-            while (it.Next()) {
-                EGL::CGLEEntity* entity = it.Current();
-                if (entity && entity->GetPosition().DistanceSquared(centre) <= r2)
-                    visit(*entity);
+            for (int32_t category = 1; category < EGL::CRegion::Categories; ++category) {
+                if ((mask & (1u << category)) == 0)
+                    continue;
+                const EGL::CRegion::EntityList& list = region->GetList(category);
+                for (size_t i = 0; i < list.size(); ++i) {
+                    EGL::CGLEEntity* entity = list[i];
+                    if (entity && entity->GetPosition().DistanceSquared(centre) <= r2)
+                        visit(*entity);
+                }
             }
         }
     }

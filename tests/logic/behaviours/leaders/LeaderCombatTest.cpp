@@ -48,6 +48,17 @@ TEST_F(LeaderCombat, EqualDistancesKeepTheFirstFound) {
     EXPECT_EQ(B().FindAutoTarget(), first);
 }
 
+// Ties go to the first met region by region (3,200 world units square, row by
+// row), each region's units in their filing order, not to the nearer row.
+TEST_F(LeaderCombat, EqualDistancesKeepTheFirstInTheRegionsOrder) {
+    w.Leader({3300.0f, 1300.0f}, 2);                        // the next region
+    const uint32_t first = w.Leader({700.0f, 2700.0f}, 2);  // first in the first region
+    w.Leader({1300.0f, 700.0f}, 2);                         // a lower row of the first region
+    EXPECT_EQ(B().FindAutoTarget(), first);
+    w.world.Entity(first)->SetPosition({700.0f, 1300.0f});
+    EXPECT_EQ(B().FindAutoTarget(), first);
+}
+
 TEST_F(LeaderCombat, ALeaderInsideTheMinimumRangeOnlyWithFreeTargetChoice) {
     Props().minRange = 300.0f;
     const uint32_t close = w.Leader({2150.0f, 2000.0f}, 2);
