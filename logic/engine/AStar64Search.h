@@ -119,12 +119,17 @@ inline int32_t Offset(uint32_t code) {
     return Offsets[code];
 }
 
+// 8 x Distance to the goal. 6 x the longer axis + 2 x the shorter is written
+// as 4 x the longer + 2 x both, so that the longer axis is taken without a
+// jump: which axis is longer changes from neighbour to neighbour.
 inline uint32_t Heuristic(uint32_t i) {
     const int32_t x = static_cast<int32_t>(i & 63);
     const int32_t y = static_cast<int32_t>(i >> 6);
     const int32_t gx = static_cast<int32_t>(s_state.goal & 63);
     const int32_t gy = static_cast<int32_t>(s_state.goal >> 6);
-    return 8 * Distance(x - gx, y - gy);
+    const auto ax = static_cast<uint32_t>(std::abs(x - gx));
+    const auto ay = static_cast<uint32_t>(std::abs(y - gy));
+    return 8 * (4 * std::max(ax, ay) + 2 * (ax + ay));
 }
 
 // Keys break ties of f by half rows (index >> 7): the order of the heap's
@@ -218,6 +223,9 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
     const uint32_t steps = First ? 0 : (g & 7);
     const uint32_t directions = First ? 8 : 5;
     const uint32_t stepBonus = steps < 7 ? 1 : 0;
+    // Unrolled: the loop's own jump, among the neighbours' unpredictable
+    // ones, was often mispredicted, and each copy knows its turning cost.
+#pragma GCC unroll 8
     for (uint32_t j = 0; j < directions; ++j) {
         const uint32_t k = First ? j : (reached + 6 + j) & 7;
         if (((stays >> k) & 1) == 0)

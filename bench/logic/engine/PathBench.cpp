@@ -1,6 +1,7 @@
 // The tiling and the path searches: full builds of 768 x 768 and 1024 x 1024
 // grids (open, maze, islands), one cell blocked and freed again, a coarse
-// search corner to corner across 768 x 768 and a fine search over 63 cells.
+// search corner to corner across 768 x 768 and a fine search over 63 cells,
+// also with rough step costs.
 // "allocs" counts operator new calls per iteration.
 #include "logic/engine/AStar64.h"
 #include "logic/engine/Grid.h"
@@ -109,5 +110,31 @@ void Fine63Cells(benchmark::State& state) {
     state.counters["found"] = found ? 1 : 0;
 }
 BENCHMARK(Fine63Cells)->Arg(Open)->Arg(Maze)->ArgName("map")->Unit(benchmark::kMicrosecond);
+
+// Step costs that vary from cell to cell, like the penalties of units and
+// slopes: most cells cost 8, a third up to 40, so that many open cells are
+// reached again more cheaply and leave the heap from its middle.
+class CRoughSearch : public EGL::CAStar64 {
+public:
+    bool GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) override {
+        passable = [](uint32_t) { return true; };
+        stepCost = [](uint32_t cellIndex, uint32_t) {
+            const uint32_t hash = (cellIndex * 2654435761u) >> 24;
+            return hash < 170 ? 8 : 8 + static_cast<int>(hash % 33);
+        };
+        return true;
+    }
+};
+
+void Fine63CellsRough(benchmark::State& state) {
+    CTiledGrid grid(768, Open);
+    CRoughSearch search;
+    EGL::CMoveRing moves;
+    bool found = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(found = search.Search(EGL::PackCell(101, 102), EGL::PackCell(164, 131), moves));
+    state.counters["found"] = found ? 1 : 0;
+}
+BENCHMARK(Fine63CellsRough)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

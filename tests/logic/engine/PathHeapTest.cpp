@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST(PathHeapTest, KeepsEveryEntryWhereAPlainHeapPutsItSmallOrFull) {
             if (::testing::Test::HasFatalFailure())
                 return;
         }
+    }
+}
+
+// RemoveAt sifts down only, so a key can end up below a greater one: the
+// last pop meets 7 and then 5 on its way down with a 7 moving, and stops at
+// the first.
+TEST(PathHeapTest, StopsAtTheFirstChildNotBelowTheMovingKeyOnAnUnsortedWay) {
+    static THeap<uint32_t> heap;
+    heap.Clear();
+    const uint32_t keys[] = {7, 5, 9, 9, 7, 1, 4};
+    for (uint32_t value = 0; value < std::size(keys); ++value)
+        ASSERT_TRUE(heap.Push(keys[value], value));
+    heap.RemoveAt(4);  // the last entry, key 5, lands below a 7
+    EXPECT_EQ(heap.Pop().value, 5u);
+    EXPECT_EQ(heap.Pop().value, 6u);
+    const uint32_t expected[][2] = {{7, 4}, {7, 0}, {9, 2}, {5, 1}};
+    ASSERT_EQ(heap.GetSize(), std::size(expected));
+    for (uint32_t p = 1; p <= heap.GetSize(); ++p) {
+        EXPECT_EQ(heap.At(p).key, expected[p - 1][0]) << "position " << p;
+        EXPECT_EQ(heap.At(p).value, expected[p - 1][1]) << "position " << p;
+        EXPECT_EQ(s_positions[heap.At(p).value], p);
     }
 }
 
