@@ -1,5 +1,6 @@
 #include "logic/behaviours/leaders/Formation.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,6 +24,31 @@ EGL::C2DVector Add(const EGL::C2DVector& a, const EGL::C2DVector& b, float k) {
     return {a.x + b.x * k, a.y + b.y * k};
 }
 
+// The forward and sideways unit vectors of an orientation.
+struct SAxes {
+    EGL::C2DVector f;
+    EGL::C2DVector r;
+};
+
+// The soldiers of a group ask one after another with their leader's
+// orientation: the last one's axes are kept, found again by the orientation's
+// bits (so -0 and NaN are told apart); the functions would give the same.
+const SAxes& AxesOf(float t) {
+    struct SLast {
+        uint32_t bits = 0;
+        bool known = false;
+        SAxes axes;
+    };
+    thread_local SLast last;
+    const auto bits = std::bit_cast<uint32_t>(t);
+    if (!last.known || bits != last.bits) {
+        last.axes = {{std::cos(t), std::sin(t)}, {std::cos(t + HalfPi), std::sin(t + HalfPi)}};
+        last.bits = bits;
+        last.known = true;
+    }
+    return last.axes;
+}
+
 }  // namespace
 
 EGL::C2DVector ChaoticOffset(int index) {
@@ -33,8 +59,9 @@ EGL::C2DVector ChaoticOffset(int index) {
 EGL::C2DVector Place(int32_t type, int index, int count, const EGL::C2DVector& base, float t, uint32_t leaderId,
                      float& facing) {
     facing = t;
-    const EGL::C2DVector f{std::cos(t), std::sin(t)};
-    const EGL::C2DVector r{std::cos(t + HalfPi), std::sin(t + HalfPi)};
+    const SAxes& axes = AxesOf(t);
+    const EGL::C2DVector f = axes.f;
+    const EGL::C2DVector r = axes.r;
     const float i = static_cast<float>(index);
     const float n = static_cast<float>(count);
     EGL::C2DVector q = base;

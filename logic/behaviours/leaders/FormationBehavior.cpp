@@ -145,6 +145,8 @@ EGL::CMovementBehavior* CFormationBehavior::SoleMovement(EGL::CGLEEntity& soldie
         m_checkedHandlers = handlers.Size();
         m_movement = nullptr;
         m_soldierMovement = nullptr;
+        m_soleGetPlace = handlers.Count(GetPlace) == 1;
+        m_soleStep = handlers.Count(EGL::EventId::AdvanceMovement) == 1;
         // Every movement behaviour registers these events: one handler each
         // means one movement behaviour, the one that answers 0x20012.
         namespace Id = EGL::EventId;
@@ -153,7 +155,7 @@ EGL::CMovementBehavior* CFormationBehavior::SoleMovement(EGL::CGLEEntity& soldie
             EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
             e->DispatchEvent(query);
             m_movement = query.GetValue();
-            m_soldierMovement = dynamic_cast<const CSoldierMovement*>(m_movement);
+            m_soldierMovement = dynamic_cast<CSoldierMovement*>(m_movement);
         }
     }
     return m_movement;
@@ -191,36 +193,58 @@ EGL::C2DVector CFormationBehavior::FormationPlace(EGL::CGLEEntity& leader) {
     return FindPlace(leader, Person(), notes);
 }
 
-int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader) {
+bool CFormationBehavior::FindLeaderAnswerers(EGL::CGLEEntity& leader) {
     // A dispatch reaches no handler of an unregistered or suspended entity.
     const EGL::CEventHandlerTable& handlers = leader.GetEventHandlers();
-    if (leader.IsRegistered() && !leader.IsSuspended() && handlers.IsEnabled()) {
-        // Handlers are only ever added: the same number is the same table.
-        if (&leader != m_typeLeader || leader.GetID() != m_typeLeaderId || handlers.Size() != m_typeLeaderHandlers) {
-            m_typeLeader = &leader;
-            m_typeLeaderId = leader.GetID();
-            m_typeLeaderHandlers = handlers.Size();
-            m_leaderBehavior = nullptr;
-            // A leader behaviour registers both: one handler each means it alone answers the type.
-            if (handlers.Count(LeaderEvent::GetBehavior) == 1 && handlers.Count(LeaderEvent::GetFormationType) == 1) {
-                CEventGetValueLeader query(LeaderEvent::GetBehavior);
-                leader.DispatchEvent(query);
-                m_leaderBehavior = query.GetValue();
-            }
-        }
-        if (m_leaderBehavior)
-            return m_leaderBehavior->formationType;
+    if (!leader.IsRegistered() || leader.IsSuspended() || !handlers.IsEnabled())
+        return false;
+    // Handlers are only ever added: the same number is the same table.
+    if (&leader == m_typeLeader && leader.GetID() == m_typeLeaderId && handlers.Size() == m_typeLeaderHandlers)
+        return true;
+    m_typeLeader = &leader;
+    m_typeLeaderId = leader.GetID();
+    m_typeLeaderHandlers = handlers.Size();
+    m_leaderBehavior = nullptr;
+    m_leaderMovement = nullptr;
+    // A leader behaviour registers both: one handler each means it alone answers the type.
+    if (handlers.Count(LeaderEvent::GetBehavior) == 1 && handlers.Count(LeaderEvent::GetFormationType) == 1) {
+        CEventGetValueLeader query(LeaderEvent::GetBehavior);
+        leader.DispatchEvent(query);
+        m_leaderBehavior = query.GetValue();
     }
+    // Every movement behaviour answers 0x20012 and this kind also 0x1100E:
+    // one handler each means it alone answers the way point.
+    namespace Id = EGL::EventId;
+    if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(GetWayPoint) == 1) {
+        EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
+        leader.DispatchEvent(query);
+        m_leaderMovement = dynamic_cast<const CBehaviorDefaultMovement*>(query.GetValue());
+    }
+    return true;
+}
+
+EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader) {
+    EGL::C2DVector position = leader.GetPosition();
+    if (FindLeaderAnswerers(leader) && m_leaderMovement) {
+        m_leaderMovement->AnswerWayPoint(position);
+        return position;
+    }
+    EGL::CEventGetPosition wayPoint(GetWayPoint);
+    wayPoint.SetPosition(position);
+    leader.DispatchEvent(wayPoint);
+    return wayPoint.GetPosition();
+}
+
+int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader) {
+    if (FindLeaderAnswerers(leader) && m_leaderBehavior)
+        return m_leaderBehavior->formationType;
     EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
     leader.DispatchEvent(type);
     return type.GetValue();
 }
 
 EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* soldier, SPlaceNotes& notes) {
-    EGL::CEventGetPosition wayPoint(GetWayPoint);
-    wayPoint.SetPosition(leader.GetPosition());
-    leader.DispatchEvent(wayPoint);
-    const EGL::C2DVector base = wayPoint.GetPosition();
+    const EGL::C2DVector base = WayPointOf(leader);
     if (!soldier)
         return base;
 
@@ -388,10 +412,24 @@ int CFormationBehavior::OnWalkingState(int thousandths) {
         const bool same = !notes.nudged && !blocked && !(followed && notes.keptGoal && notes.stayed) &&
                           movement && m_soldierMovement && m_soldierMovement->AsksFormationPlace();
         m_stepPlace = {place, at, leader->GetID(), same};
-        EGL::CEventThousandthsGetInteger step(EGL::EventId::AdvanceMovement, thousandths);
-        e->DispatchEvent(step);
+        EGL::CMovementBehavior* sole = SoleMovement(*e);
+        // The question would reach this behaviour alone: the movement answers it.
+        CSoldierMovement* preset = same && sole == movement && m_soleGetPlace ? m_soldierMovement : nullptr;
+        if (preset) {
+            preset->PresetFormationPlace(place, at);
+            m_stepPlace.valid = false;
+        }
+        // The step event would reach the movement alone.
+        if (sole && m_soleStep) {
+            result = sole->MovingStateHandler(thousandths);
+        } else {
+            EGL::CEventThousandthsGetInteger step(EGL::EventId::AdvanceMovement, thousandths);
+            e->DispatchEvent(step);
+            result = step.GetValue();
+        }
         m_stepPlace.valid = false;
-        result = step.GetValue();
+        if (preset)
+            preset->ClearFormationPlace();
     } else {
         e->SetPosition(place);
         QN::CEvent stop(EGL::EventId::StopMoving);

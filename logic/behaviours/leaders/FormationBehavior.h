@@ -17,6 +17,7 @@ class CMovementBehavior;
 
 namespace GGL {
 
+class CBehaviorDefaultMovement;
 class CDorvain;
 class CFormationBehaviorProperties;
 class CLeaderBehavior;
@@ -26,8 +27,9 @@ class CSoldierMovement;
 // place follows the leader's formation type, way point and orientation; the
 // soldier walks there faster when it has fallen behind (task state 15), and
 // stands there with weighted random idle animations (task state 14). The
-// movement asks the place with 0x1101E. Game thread only; finding the place
-// allocates nothing.
+// movement asks the place with 0x1101E; the walking state hands its step the
+// place it found while this behaviour alone would answer. Game thread only;
+// finding the place allocates nothing.
 class CFormationBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0xC9C36977;
@@ -82,6 +84,12 @@ private:
     // 0x20022 and 0x2000E, or the same on `movement` (SoleMovement).
     float SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement);
     void SetSpeedFactor(EGL::CGLEEntity& e, EGL::CMovementBehavior* movement, float factor);
+    // Finds the leader's behaviours that alone would answer the queries sent
+    // to it; false when a dispatch to it would reach no handler.
+    bool FindLeaderAnswerers(EGL::CGLEEntity& leader);
+    // The leader's way point (0x1100E, preset to its position), read from its
+    // movement when a dispatch would reach that alone.
+    EGL::C2DVector WayPointOf(EGL::CGLEEntity& leader);
     // The leader's formation type (0x15019), read from its leader behaviour
     // when a dispatch would reach that alone.
     int32_t FormationTypeOf(EGL::CGLEEntity& leader);
@@ -100,12 +108,16 @@ private:
     // Found again when the soldier's handlers change; owned by the same entity.
     size_t m_checkedHandlers = 0;
     EGL::CMovementBehavior* m_movement = nullptr;
-    const CSoldierMovement* m_soldierMovement = nullptr;
+    CSoldierMovement* m_soldierMovement = nullptr;
+    // This behaviour alone answers the place (0x1101E); the movement alone takes the step (0x20008).
+    bool m_soleGetPlace = false;
+    bool m_soleStep = false;
     // Found again when the leader (entity or id) or its handlers change.
     const EGL::CGLEEntity* m_typeLeader = nullptr;
     uint32_t m_typeLeaderId = 0;
     size_t m_typeLeaderHandlers = 0;
     const CLeaderBehavior* m_leaderBehavior = nullptr;
+    const CBehaviorDefaultMovement* m_leaderMovement = nullptr;
 };
 
 }  // namespace GGL

@@ -346,18 +346,24 @@ void CBehaviorDefaultMovement::OnPathMove(EGL::CEventPosition* event) {
     m_pathingUsed = true;
 }
 
-void CBehaviorDefaultMovement::OnGetWayPoint(QN::CEvent* event) {
-    auto* query = static_cast<EGL::CEventGetPosition*>(event);
+void CBehaviorDefaultMovement::AnswerWayPoint(EGL::C2DVector& position) const {
     const EGL::CMovingEntity* entity = GetMovingEntity();
     if (!entity)
         return;
     if (entity->GetMovementState() != EGL::CMovingEntity::MovementMoving)
-        query->SetPosition(entity->GetPosition());
+        position = entity->GetPosition();
     else if (m_fineWayPointIndex >= 0 && m_finePath &&
              static_cast<size_t>(m_fineWayPointIndex) < m_finePath->wayPoints.size())
-        query->SetPosition(m_finePath->wayPoints[static_cast<size_t>(m_fineWayPointIndex)]);
+        position = m_finePath->wayPoints[static_cast<size_t>(m_fineWayPointIndex)];
     else
-        query->SetPosition(entity->GetTargetPosition());
+        position = entity->GetTargetPosition();
+}
+
+void CBehaviorDefaultMovement::OnGetWayPoint(QN::CEvent* event) {
+    auto* query = static_cast<EGL::CEventGetPosition*>(event);
+    EGL::C2DVector position = query->GetPosition();
+    AnswerWayPoint(position);
+    query->SetPosition(position);
 }
 
 void CBehaviorDefaultMovement::OnForgetPath(QN::CEvent* /*event*/) {

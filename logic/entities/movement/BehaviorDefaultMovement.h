@@ -54,6 +54,11 @@ public:
     void PlanFinePath();
     EGL::C2DVector AdvanceWayPoint();
 
+    // The answer to 0x1100E: the entity's position while it does not walk,
+    // else the current fine way point or, without one, its target. Leaves
+    // `position` as it is without a moving entity.
+    void AnswerWayPoint(EGL::C2DVector& position) const;
+
     const EGL::CPath* GetFinePath() const { return m_finePath; }
     const EGL::CCoarsePath& GetCoarsePath() const { return m_coarsePath; }
     int32_t GetFineWayPointIndex() const { return m_fineWayPointIndex; }

@@ -76,9 +76,18 @@ bool CSoldierMovement::AsksFormationPlace() const {
     return entity && GetFineWayPointIndex() < 0 && !IsObstructed() && RunsFormationList(*entity);
 }
 
+void CSoldierMovement::PresetFormationPlace(const EGL::C2DVector& place, const EGL::C2DVector& from) {
+    m_preset = {place, from, true};
+}
+
 EGL::C2DVector CSoldierMovement::GetNextWayPoint() {
     EGL::CGLEEntity* entity = GetEntity();
     if (entity && AsksFormationPlace()) {
+        const EGL::C2DVector& at = entity->GetPosition();
+        if (m_preset.valid && at.x == m_preset.from.x && at.y == m_preset.from.y) {
+            m_preset.valid = false;
+            return m_preset.place;
+        }
         EGL::CEventGetPosition place(FormationPlaceQuery);
         place.SetPosition(entity->GetPosition());
         entity->DispatchEvent(place);

@@ -26,11 +26,24 @@ public:
     EGL::C2DVector GetNextWayPoint() override;
     // The next way point will be the place answered to 0x1101E.
     bool AsksFormationPlace() const;
+    // The next question for the place, while the entity still stands at
+    // `from`, is answered `place` without the event: for the event's only
+    // handler, which found the place just before. Kept until asked or cleared.
+    void PresetFormationPlace(const EGL::C2DVector& place, const EGL::C2DVector& from);
+    void ClearFormationPlace() { m_preset.valid = false; }
     // The shared table under a base row: saved objects are told apart by their table.
     static const QN::CFieldInfo* GetFieldTable();
 
 protected:
     EGL::CPath* CreatePath() override;
+
+private:
+    struct SPresetPlace {
+        EGL::C2DVector place;
+        EGL::C2DVector from;
+        bool valid = false;
+    };
+    SPresetPlace m_preset;
 };
 
 // Group leaders: the leader search.

@@ -3,6 +3,7 @@
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
@@ -73,6 +74,22 @@ TEST(FormationPlaces, TheCircleFacesOutwardsAndTheSquareTurnsWithTheLeader) {
     ExpectNear(Place(2, 0, 4, b, 0.0f, 1, facing), {0, 250}, "square");
     ExpectNear(Place(2, 1, 4, b, 0.0f, 1, facing), {-250, 0}, "square, second");
     ExpectNear(Place(2, 0, 4, b, Pi / 2.0f, 1, facing), {-250, 0}, "square turned");
+}
+
+// Groups turned differently ask one after another: each place follows the
+// orientation it is asked with, whatever was asked before.
+TEST(FormationPlaces, EachPlaceFollowsItsOwnOrientation) {
+    const C2DVector b{1000.0f, 2000.0f};
+    float facing = 0.0f;
+    const C2DVector ahead = Place(4, 1, 3, b, 0.0f, 1, facing);
+    const C2DVector turned = Place(4, 1, 3, b, Pi / 2.0f, 1, facing);
+    EXPECT_EQ(facing, Pi / 2.0f);
+    const C2DVector again = Place(4, 1, 3, b, 0.0f, 1, facing);
+    ExpectNear(ahead, {1200.0f, 2000.0f}, "ahead");
+    ExpectNear(turned, {1000.0f, 2200.0f}, "turned");
+    EXPECT_EQ(again.x, ahead.x);
+    EXPECT_EQ(again.y, ahead.y);
+    EXPECT_EQ(facing, 0.0f);
 }
 
 TEST(FormationPlaces, ScatteredGroupsShiftByTheirLeadersIds) {
@@ -222,6 +239,62 @@ TEST(FormationBehavior, SoldiersFollowTheTypeTheLeaderAnswers) {
     w.world.Entity(leader)->AddEventHandler(GGL::LeaderEvent::GetFormationType, new CIntAnswer(4));
     w.Ticks(60);
     expectInPlace(4);
+}
+
+// An event handler answering every position query with one position.
+class CPositionAnswer : public EGL::IEventHandler {
+public:
+    explicit CPositionAnswer(C2DVector position) : m_position(position) {}
+    void Handle(QN::CEvent* event) override {
+        if (auto* query = dynamic_cast<EGL::CEventGetPosition*>(event))
+            query->SetPosition(m_position);
+    }
+
+private:
+    C2DVector m_position;
+};
+
+// An event handler that does nothing.
+class CNoAnswer : public EGL::IEventHandler {
+public:
+    void Handle(QN::CEvent* /*event*/) override {}
+};
+
+// The soldiers read the leader's way point from its movement, step their
+// movements and have them take the place from their formation behaviour
+// without events, each while it alone would take the event: a second handler
+// (which answers last) ends the shortcut, and the soldiers go where it says.
+TEST(FormationBehavior, SoldiersFollowThePlacesTheEventsAnswer) {
+    CSoldierWorld w;
+    const uint32_t leader = w.MeleeGroup({2000.0f, 3000.0f}, 3);
+    const std::vector<uint32_t> soldiers = w.Soldiers(leader);
+    ASSERT_EQ(soldiers.size(), 3u);
+    w.Ticks(60);
+    const C2DVector point{2600.0f, 3000.0f};
+    w.world.Entity(leader)->AddEventHandler(0x1100E, new CPositionAnswer(point));
+    w.Ticks(80);
+    const EGL::CGLEEntity& l = *w.world.Entity(leader);
+    EXPECT_LE(l.GetPosition().Distance({2000.0f, 3000.0f}), 25.0f);
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        float facing = 0.0f;
+        const C2DVector place = Place(1, static_cast<int>(i), 3, point, l.GetOrientation(), leader, facing);
+        EXPECT_LE(w.world.Entity(soldiers[i])->GetPosition().Distance(place), 25.0f) << "soldier " << i;
+    }
+
+    // The last soldier is sent elsewhere by a second place handler while the
+    // group walks back to its leader's point.
+    const C2DVector elsewhere{2300.0f, 3400.0f};
+    w.world.Entity(soldiers[2])->AddEventHandler(0x1101E, new CPositionAnswer(elsewhere));
+    w.world.Entity(soldiers[1])->AddEventHandler(EGL::EventId::AdvanceMovement, new CNoAnswer());
+    w.world.Entity(leader)->AddEventHandler(0x1100E, new CPositionAnswer(l.GetPosition()));
+    w.Ticks(80);
+    // The second soldier steps through the event, which its movement answers first.
+    for (size_t i = 0; i < 2; ++i) {
+        float facing = 0.0f;
+        const C2DVector place = Place(1, static_cast<int>(i), 3, l.GetPosition(), l.GetOrientation(), leader, facing);
+        EXPECT_LE(w.world.Entity(soldiers[i])->GetPosition().Distance(place), 25.0f) << "soldier " << i;
+    }
+    EXPECT_LE(w.world.Entity(soldiers[2])->GetPosition().Distance(elsewhere), 1.0f);
 }
 
 }  // namespace
