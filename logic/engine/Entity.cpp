@@ -44,6 +44,12 @@ CEntityVectorMap* PlayerEntities(int player) {
     return world && world->GetPlayers() ? world->GetPlayers()->GetEntityVectorMap(player) : nullptr;
 }
 
+// The props when they block cells (an area or blocked points); null otherwise.
+// Units block none, and every step and turn of theirs asks twice.
+const CGLEEntityProps* BlockingProps(const CGLEEntityProps* props) {
+    return props && (props->numBlockedPoints > 0 || !props->blockingArea.empty()) ? props : nullptr;
+}
+
 void PostToTriggers(uint32_t eventId, uint32_t entityId) {
     CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
     if (!world || !world->GetTriggerSystem())
@@ -314,7 +320,7 @@ bool CGLEEntity::IsInSector(int32_t sector) {
 void CGLEEntity::UpdateBlocking() {
     if (m_blockingOff)
         return;
-    if (const CGLEEntityProps* props = GetTypeProps())
+    if (const CGLEEntityProps* props = BlockingProps(GetTypeProps()))
         GetEntityLandscape().SetTypeBlocking(*props, m_position, m_orientation, true);
 }
 
@@ -323,7 +329,7 @@ void CGLEEntity::RemoveBlocking() {
         return;
     // Off first: the removal makes the world re-apply the blocking around, which must skip this entity.
     m_blockingOff = true;
-    if (const CGLEEntityProps* props = GetTypeProps())
+    if (const CGLEEntityProps* props = BlockingProps(GetTypeProps()))
         GetEntityLandscape().SetTypeBlocking(*props, m_position, m_orientation, false);
 }
 

@@ -30,7 +30,9 @@ constexpr float Pi = 3.14159265f;
 // cells listed by their cell coordinates.
 class CFakeLandscape : public EGL::IEntityLandscape {
 public:
-    void SetTypeBlocking(const EGL::CGLEEntityProps&, const C2DVector&, float, bool) override {}
+    void SetTypeBlocking(const EGL::CGLEEntityProps&, const C2DVector&, float, bool block) override {
+        blockings.push_back(block);
+    }
     bool IsBlockedForWalking(const C2DVector& p) const override { return Has(blocked, p); }
     bool IsUnderWater(const C2DVector& p) const override { return Has(water, p); }
     int32_t GetSector(const C2DVector& p) const override { return static_cast<int32_t>(std::floor(p.x / 1000.0f)) + 1; }
@@ -39,6 +41,8 @@ public:
 
     std::vector<std::pair<int, int>> blocked;
     std::vector<std::pair<int, int>> water;
+    // The blockings set (true) and cleared (false), in order.
+    std::vector<bool> blockings;
 
 private:
     static bool Has(const std::vector<std::pair<int, int>>& cells, const C2DVector& p) {
@@ -339,6 +343,33 @@ TEST_F(MovementOnLand, DrowningHurtsByTheWholeHealthUnlessDying) {
     EXPECT_EQ(dying.GetHealth(), 100);
     EXPECT_EQ(dry.GetHealth(), 100);
     EXPECT_TRUE(swimmer.IsInWater());
+}
+
+TEST_F(MovementOnLand, OnlyTypesThatBlockCellsMoveTheirBlocking) {
+    struct CCase {
+        const char* name;
+        int32_t blockedPoints;
+        bool area;
+        std::vector<bool> blockings;
+    };
+    const CCase cases[] = {
+        {"nothing", 0, false, {}},
+        {"points", 2, false, {false, true, false, true}},
+        {"area", 0, true, {false, true, false, true}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto props = std::make_unique<EGL::CGLEEntityProps>();
+        props->maxHealth = 100;
+        props->numBlockedPoints = c.blockedPoints;
+        if (c.area)
+            props->blockingArea.push_back({{-100.0f, -100.0f}, {100.0f, 100.0f}});
+        EGL::CGLEEntity& entity = Entity(Create(AddType(std::move(props)), 1, -1, {550.0f, 550.0f}));
+        m_land.blockings.clear();
+        entity.SetPosition({650.0f, 550.0f});
+        entity.SetOrientation(Pi);
+        EXPECT_EQ(m_land.blockings, c.blockings);
+    }
 }
 
 TEST_F(MovementOnLand, OnABlockedCellAWalkerAnswersItsTargetsSector) {
