@@ -57,6 +57,13 @@ CRegionArray* GetRegionArray() {
     return world ? world->GetRegionArray() : nullptr;
 }
 
+void RefreshHasLeftInRegions(const CGLEEntity& entity) {
+    if (!entity.IsFiledInRegions())
+        return;
+    if (CRegionArray* regions = GetRegionArray())
+        regions->RefreshHasLeft(entity);
+}
+
 int32_t CRegionArray::GetRegionIndexAt(const C2DVector& position) const {
     const int32_t column = RegionCoordOf(position.x);
     const int32_t row = RegionCoordOf(position.y);
