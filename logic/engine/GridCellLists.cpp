@@ -61,6 +61,7 @@ void CGridCellLists::Insert(CGLEEntity& entity, int32_t regionColumn, int32_t re
     CEntry& e = m_entries[static_cast<size_t>(entry)];
     e.entity = &entity;
     e.id = entity.GetID();
+    e.player = entity.GetPlayer();
     e.hasLeft = entity.HasLeftStartPosition();
     e.regionColumn = static_cast<int16_t>(regionColumn);
     e.regionRow = static_cast<int16_t>(regionRow);

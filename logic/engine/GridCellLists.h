@@ -25,10 +25,11 @@ public:
         int32_t cell;  // None when the position lies off the cells
         int16_t regionColumn;
         int16_t regionRow;
-        // The entity's id, which stays while it is filed, and its answer to
-        // HasLeftStartPosition, kept in step by Refresh: a path search reads
-        // them without reading the entity.
+        // The entity's id and player, which stay while it is filed, and its
+        // answer to HasLeftStartPosition, kept in step by Refresh: a path
+        // search reads them without reading the entity.
         uint32_t id;
+        int32_t player;
         bool hasLeft;
     };
 

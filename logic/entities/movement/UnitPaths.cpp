@@ -124,17 +124,17 @@ bool Ignores(uint32_t entityId) {
            (s_kind != ESearchKind::Worker && s_view.InGroup(entityId));
 }
 
-// The penalty of a standing unit the search does not ignore.
-int32_t PenaltyOf(EGL::CGLEEntity& entity) {
+// The penalty of a standing unit of the player that the search does not ignore.
+int32_t PenaltyOf(EGL::CGLEEntity& entity, int32_t player) {
     switch (s_kind) {
         case ESearchKind::Worker:
-            if (!s_view.IsHostile(entity.GetPlayer()))
+            if (!s_view.IsHostile(player))
                 return StandingCost;
             return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
         case ESearchKind::Soldier:
             return StandingCost;
         case ESearchKind::Leader:
-            return s_view.IsHostile(entity.GetPlayer()) && Ask(entity, IsSoldierQuery) &&
+            return s_view.IsHostile(player) && Ask(entity, IsSoldierQuery) &&
                            Ask(entity, IsFightingQuery)
                        ? Closed
                        : StandingCost;
@@ -228,7 +228,8 @@ bool InWindowRegions(const EGL::CGridCellLists::CEntry& e) {
 // The highest penalty of the units on the list from entry `k`, standing on
 // the window's unit cell `at`: up to the highest one unit can give. Standing
 // units raise by their penalty; moving ones never count, and those that do
-// not answer stand. The lists tell moving and ignored units without reading them.
+// not answer stand. The lists tell moving and ignored units, and the player,
+// without reading them.
 int32_t UnitsPenalty(int32_t k, int32_t at) {
     const EGL::CGridCellLists& cells = *s_lazy.cells;
     int32_t best = 0;
@@ -236,7 +237,7 @@ int32_t UnitsPenalty(int32_t k, int32_t at) {
         const EGL::CGridCellLists::CEntry& e = cells.At(k);
         if (!InWindowRegions(e) || e.hasLeft || Ignores(e.id))
             continue;
-        best = std::max(best, PenaltyOf(*e.entity));
+        best = std::max(best, PenaltyOf(*e.entity, e.player));
     }
     s_lazy.unitsPenalty[at] = s_lazy.Entry(best);
     return best;

@@ -327,6 +327,7 @@ std::vector<CellEntry> PersonCellsKept() {
             for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None; k = cells.At(k).next) {
                 const EGL::CGridCellLists::CEntry& e = cells.At(k);
                 EXPECT_EQ(e.id, e.entity->GetID());
+                EXPECT_EQ(e.player, e.entity->GetPlayer());
                 EXPECT_EQ(e.hasLeft, e.entity->HasLeftStartPosition()) << e.id;
                 out.push_back({static_cast<int32_t>(e.id), x, y, e.regionColumn, e.regionRow});
             }
