@@ -473,6 +473,7 @@ void CGLEEntity::Suspend() {
     QN::CEvent suspending(EventId::Suspending);
     DispatchEvent(suspending);
     m_suspended = true;
+    RefreshHasLeftInRegions(*this);
     m_suspensionTurn = CurrentTurn();
 }
 
@@ -480,6 +481,7 @@ void CGLEEntity::Resume() {
     if (!m_suspended)
         return;
     m_suspended = false;
+    RefreshHasLeftInRegions(*this);
     const uint32_t turns = CurrentTurn() - m_suspensionTurn;
     m_taskListStart += turns;
     CEventValueInt resumed(EventId::Resumed, static_cast<int>(turns));
@@ -576,6 +578,7 @@ void CGLEEntity::CopyStateFrom(CGLEEntity& other) {
     m_onlyWhenAlive = other.m_onlyWhenAlive;
     m_pendingTaskList = other.m_pendingTaskList;
     m_suspended = other.m_suspended;
+    RefreshHasLeftInRegions(*this);
     m_suspensionTurn = other.m_suspensionTurn;
     m_scriptingValues = other.m_scriptingValues;
     m_stateChangeCounter = other.m_stateChangeCounter;

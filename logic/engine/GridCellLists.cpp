@@ -60,6 +60,9 @@ void CGridCellLists::Insert(CGLEEntity& entity, int32_t regionColumn, int32_t re
     }
     CEntry& e = m_entries[static_cast<size_t>(entry)];
     e.entity = &entity;
+    e.id = entity.GetID();
+    e.player = entity.GetPlayer();
+    e.hasLeft = entity.HasLeftStartPosition();
     e.regionColumn = static_cast<int16_t>(regionColumn);
     e.regionRow = static_cast<int16_t>(regionRow);
     Link(entry, CellIndexAt(entity.GetPosition()));
@@ -102,6 +105,7 @@ bool CGridCellLists::Remove(const CGLEEntity& entity, const C2DVector& at) {
         return false;
     CEntry& e = m_entries[static_cast<size_t>(entry)];
     e.entity = nullptr;
+    e.id = 0;
     e.cell = None;
     e.next = m_free;
     m_free = entry;
@@ -112,11 +116,34 @@ bool CGridCellLists::Remove(const CGLEEntity& entity, const C2DVector& at) {
 void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
     const int32_t oldCell = CellIndexAt(from);
     const int32_t newCell = CellIndexAt(entity.GetPosition());
-    if (oldCell == newCell && oldCell != None)
+    if (oldCell == newCell && oldCell != None) {
+        const int32_t entry = FindInCell(entity, newCell);
+        if (entry != None)
+            m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
         return;
+    }
     const int32_t entry = Unlink(entity, oldCell);
+    if (entry == None)
+        return;
+    Link(entry, newCell);
+    m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+}
+
+int32_t CGridCellLists::FindInCell(const CGLEEntity& entity, int32_t cell) const {
+    if (cell == None)
+        return None;
+    int32_t entry = m_heads[static_cast<size_t>(cell)];
+    while (entry != None && m_entries[static_cast<size_t>(entry)].entity != &entity)
+        entry = m_entries[static_cast<size_t>(entry)].next;
+    return entry;
+}
+
+void CGridCellLists::Refresh(const CGLEEntity& entity) {
+    // An entry off the cells lies in no list, and a search never reads it:
+    // it is refreshed as it is linked again.
+    const int32_t entry = FindInCell(entity, CellIndexAt(entity.GetPosition()));
     if (entry != None)
-        Link(entry, newCell);
+        m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
 }
 
 }  // namespace EGL

@@ -25,6 +25,12 @@ public:
         int32_t cell;  // None when the position lies off the cells
         int16_t regionColumn;
         int16_t regionRow;
+        // The entity's id and player, which stay while it is filed, and its
+        // answer to HasLeftStartPosition, kept in step by Refresh: a path
+        // search reads them without reading the entity.
+        uint32_t id;
+        int32_t player;
+        bool hasLeft;
     };
 
     // floor(v / 100), as the searches compute a position's cell.
@@ -37,6 +43,9 @@ public:
     bool Remove(const CGLEEntity& entity, const C2DVector& at);
     // The entity's position changed from `from`; its region stayed.
     void Move(CGLEEntity& entity, const C2DVector& from);
+    // After a change to what the entity's HasLeftStartPosition reads besides
+    // its position (turn start, movement behaviour, suspension).
+    void Refresh(const CGLEEntity& entity);
 
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
@@ -112,6 +121,8 @@ private:
     void MarkOccupied(int32_t cell);
     // Unlinks the entity's entry, looked for first in the cell; its index or None.
     int32_t Unlink(const CGLEEntity& entity, int32_t cell);
+    // The entity's entry in the cell's list; None when not there.
+    int32_t FindInCell(const CGLEEntity& entity, int32_t cell) const;
 
     std::vector<int32_t> m_heads;
     // A bit per cell, rows and columns as the heads, set while the cell has

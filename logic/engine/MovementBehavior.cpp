@@ -12,6 +12,7 @@
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/engine/RegionLists.h"
 #include "logic/engine/TaskArgs.h"
 
 #include <cmath>
@@ -92,6 +93,7 @@ void CMovementBehavior::AddHandlers(uint32_t id) {
     for (const auto& entry : plain)
         entity->AddEventHandler(entry.eventId, new THandlerOf<0, QN::CEvent>(this, entry.method));
     entity->SetMovementBehavior(this, {m_turnStart.x, m_turnStart.y});
+    RefreshHasLeftInRegions(*entity);
     entity->AddTaskHandler(TurnToTargetOrientationTask,
                            new TTaskHandler<TurnToTargetOrientationTask, CGLETaskArgs, CMovementBehavior>(
                                this, &CMovementBehavior::OnTurnToTargetOrientation));
@@ -166,8 +168,10 @@ void CMovementBehavior::RecordTurnStart() {
 
 void CMovementBehavior::SetTurnStart(CGLEEntity* entity, const SSlotArgsMovingEntity& turnStart) {
     m_turnStart = turnStart;
-    if (entity)
+    if (entity) {
         entity->SetTurnStart(this, {turnStart.x, turnStart.y});
+        RefreshHasLeftInRegions(*entity);
+    }
 }
 
 bool CMovementBehavior::HasLeftStartPosition() const {

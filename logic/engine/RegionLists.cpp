@@ -57,6 +57,13 @@ CRegionArray* GetRegionArray() {
     return world ? world->GetRegionArray() : nullptr;
 }
 
+void RefreshHasLeftInRegions(const CGLEEntity& entity) {
+    if (!entity.IsFiledInRegions())
+        return;
+    if (CRegionArray* regions = GetRegionArray())
+        regions->RefreshHasLeft(entity);
+}
+
 int32_t CRegionArray::GetRegionIndexAt(const C2DVector& position) const {
     // RegionCoordOf's region is on the array exactly when the scaled coordinate lies
     // in [0, count) (no NaN), and there it is the truncation.

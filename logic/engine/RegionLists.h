@@ -81,6 +81,8 @@ public:
     bool Move(CGLEEntity& entity, const C2DVector& oldPosition);
     // After the target of a filed moving entity changed.
     void Retarget(const CMovingEntity& entity);
+    // As RefreshHasLeftInRegions, for a filed entity.
+    void RefreshHasLeft(const CGLEEntity& entity) { m_personCells.Refresh(entity); }
     // Sizes the regions to a map of the given cells (the partial strip at the
     // far edges makes a region too) and files every filed entity of the store.
     void Rebuild(int32_t cellsX, int32_t cellsY);
@@ -122,6 +124,11 @@ bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entit
 
 // The region lists of the current world; null without a world.
 CRegionArray* GetRegionArray();
+
+// After a change to what the entity's HasLeftStartPosition reads besides its
+// position (turn start, movement behaviour, suspension): the person units'
+// cell lists keep its answer.
+void RefreshHasLeftInRegions(const CGLEEntity& entity);
 
 // The entities of one region, for each access category 1 to 6 whose bit is
 // set in the mask (bit 0 does nothing), that pass the predicate (not owned).

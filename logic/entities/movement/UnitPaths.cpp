@@ -117,18 +117,24 @@ struct SSearcherView {
 
 SSearcherView s_view;
 
-int32_t PenaltyOf(EGL::CGLEEntity& entity) {
+// The units a search ignores by their id alone, standing or not: the
+// searcher, and the searcher's group in soldiers' and leaders' searches.
+bool Ignores(uint32_t entityId) {
+    return entityId == static_cast<uint32_t>(s_context.searcherId) ||
+           (s_kind != ESearchKind::Worker && s_view.InGroup(entityId));
+}
+
+// The penalty of a standing unit of the player that the search does not ignore.
+int32_t PenaltyOf(EGL::CGLEEntity& entity, int32_t player) {
     switch (s_kind) {
         case ESearchKind::Worker:
-            if (!s_view.IsHostile(entity.GetPlayer()))
+            if (!s_view.IsHostile(player))
                 return StandingCost;
             return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
         case ESearchKind::Soldier:
-            return s_view.InGroup(entity.GetID()) ? 0 : StandingCost;
+            return StandingCost;
         case ESearchKind::Leader:
-            if (s_view.InGroup(entity.GetID()))
-                return 0;
-            return s_view.IsHostile(entity.GetPlayer()) && Ask(entity, IsSoldierQuery) &&
+            return s_view.IsHostile(player) && Ask(entity, IsSoldierQuery) &&
                            Ask(entity, IsFightingQuery)
                        ? Closed
                        : StandingCost;
@@ -219,23 +225,19 @@ bool InWindowRegions(const EGL::CGridCellLists::CEntry& e) {
            e.regionRow >= s_lazy.firstRow && e.regionRow <= s_lazy.lastRow;
 }
 
-// Standing units raise by their penalty; moving ones never count, and those
-// that do not answer stand.
-int32_t StandingPenalty(EGL::CGLEEntity& entity) {
-    return entity.HasLeftStartPosition() ? 0 : PenaltyOf(entity);
-}
-
 // The highest penalty of the units on the list from entry `k`, standing on
-// the window's unit cell `at`: up to the highest one unit can give.
+// the window's unit cell `at`: up to the highest one unit can give. Standing
+// units raise by their penalty; moving ones never count, and those that do
+// not answer stand. The lists tell moving and ignored units, and the player,
+// without reading them.
 int32_t UnitsPenalty(int32_t k, int32_t at) {
     const EGL::CGridCellLists& cells = *s_lazy.cells;
-    const uint32_t searcher = static_cast<uint32_t>(s_context.searcherId);
     int32_t best = 0;
     for (; k != EGL::CGridCellLists::None && best < s_lazy.highest; k = cells.At(k).next) {
         const EGL::CGridCellLists::CEntry& e = cells.At(k);
-        if (!InWindowRegions(e) || e.entity->GetID() == searcher)
+        if (!InWindowRegions(e) || e.hasLeft || Ignores(e.id))
             continue;
-        best = std::max(best, StandingPenalty(*e.entity));
+        best = std::max(best, PenaltyOf(*e.entity, e.player));
     }
     s_lazy.unitsPenalty[at] = s_lazy.Entry(best);
     return best;

@@ -326,7 +326,10 @@ std::vector<CellEntry> PersonCellsKept() {
         for (int32_t x = -1; x < cells.GetWidth(); ++x) {
             for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None; k = cells.At(k).next) {
                 const EGL::CGridCellLists::CEntry& e = cells.At(k);
-                out.push_back({static_cast<int32_t>(e.entity->GetID()), x, y, e.regionColumn, e.regionRow});
+                EXPECT_EQ(e.id, e.entity->GetID());
+                EXPECT_EQ(e.player, e.entity->GetPlayer());
+                EXPECT_EQ(e.hasLeft, e.entity->HasLeftStartPosition()) << e.id;
+                out.push_back({static_cast<int32_t>(e.id), x, y, e.regionColumn, e.regionRow});
             }
         }
     }
@@ -380,6 +383,45 @@ TEST_F(UnitSearches, OccupiedRunsFollowTheCellListsAtWordAndMapEdges) {
     EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "");
     EXPECT_EQ(cells.OccupiedRun(62, 1) & 3u, 0u);
     EXPECT_NE(cells.OccupiedRun(0, 31) & (uint64_t{1} << 31), 0u);
+}
+
+// The kept answer to HasLeftStartPosition of the unit's entry (a failure when it is not filed).
+bool KeptHasLeft(const EGL::CGLEEntity& unit) {
+    const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
+    for (int32_t k = 0; k < cells.GetEntryLimit(); ++k) {
+        if (cells.At(k).entity == &unit)
+            return cells.At(k).hasLeft;
+    }
+    ADD_FAILURE() << "not filed";
+    return false;
+}
+
+// A standing unit's entry follows whether it left its turn start as it
+// walks, is suspended and resumed, stops, and is put elsewhere.
+TEST_F(UnitSearches, CellListsKeepWhetherAUnitLeftItsTurnStart) {
+    const uint32_t id = Create(Type(GGL::CDorvainMovement::ClassId), {1050.0f, 1050.0f});
+    EGL::CGLEEntity& unit = *EGL::GetEntityByID(id);
+    const auto expectKept = [&](const char* when) {
+        EXPECT_EQ(KeptHasLeft(unit), unit.HasLeftStartPosition()) << when;
+        return unit.HasLeftStartPosition();
+    };
+    EXPECT_FALSE(expectKept("created"));
+    MoveTo(id, {2050.0f, 1050.0f});
+    m_world->Tick(nullptr);
+    EXPECT_TRUE(expectKept("walking"));
+    unit.Suspend();
+    EXPECT_FALSE(expectKept("suspended"));
+    unit.Resume();
+    expectKept("resumed");
+    for (int t = 0; t < 60; ++t)
+        m_world->Tick(nullptr);
+    expectKept("arrived");
+    unit.SetPosition({1020.0f, 1050.0f});
+    expectKept("put into another cell");
+    unit.SetPosition({1030.0f, 1060.0f});
+    expectKept("put within the cell");
+    m_world->Tick(nullptr);
+    expectKept("a turn later");
 }
 
 // The cell lists the searches read are kept in step with the units walking
