@@ -1,6 +1,5 @@
 #include "logic/engine/HandlerMap.h"
 
-#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -8,25 +7,16 @@ namespace EGL {
 
 namespace {
 
-// Asked many times a turn for every unit: the modifiers stand in an array by
-// the entity id's slot (its low 16 bits), which one live entity holds at a
-// time. An id whose slot another id still holds waits in the map.
+// The slot array the inline calls read, and the ids whose slot another id
+// still holds.
 struct CModifiers {
-    struct CEntry {
-        uint32_t entityId = 0;
-        IEntityValueModifier* modifier = nullptr;
-    };
-    std::vector<CEntry> bySlot;
+    std::vector<CHandlerMap::CEntry> bySlot;
     std::map<uint32_t, IEntityValueModifier*> others;
 };
 
 CModifiers& Modifiers() {
     static CModifiers modifiers;
     return modifiers;
-}
-
-size_t SlotOf(uint32_t entityId) {
-    return entityId & 0xFFFF;
 }
 
 }  // namespace
@@ -36,9 +26,12 @@ void CHandlerMap::Install(uint32_t entityId, IEntityValueModifier* modifier) {
         return;
     CModifiers& modifiers = Modifiers();
     const size_t slot = SlotOf(entityId);
-    if (slot >= modifiers.bySlot.size())
+    if (slot >= modifiers.bySlot.size()) {
         modifiers.bySlot.resize(slot + 1);
-    CModifiers::CEntry& entry = modifiers.bySlot[slot];
+        s_slots = modifiers.bySlot.data();
+        s_slotCount = modifiers.bySlot.size();
+    }
+    CEntry& entry = modifiers.bySlot[slot];
     if (entry.modifier && entry.entityId != entityId) {
         modifiers.others[entityId] = modifier;
         return;
@@ -51,7 +44,7 @@ void CHandlerMap::Remove(uint32_t entityId, IEntityValueModifier* modifier) {
     CModifiers& modifiers = Modifiers();
     const size_t slot = SlotOf(entityId);
     if (slot < modifiers.bySlot.size()) {
-        CModifiers::CEntry& entry = modifiers.bySlot[slot];
+        CEntry& entry = modifiers.bySlot[slot];
         if (entry.modifier && entry.entityId == entityId) {
             if (entry.modifier == modifier)
                 entry = {};
@@ -63,31 +56,12 @@ void CHandlerMap::Remove(uint32_t entityId, IEntityValueModifier* modifier) {
         modifiers.others.erase(it);
 }
 
-float CHandlerMap::Call(uint32_t entityId, int kind, float value) {
-    CModifiers& modifiers = Modifiers();
-    const size_t slot = SlotOf(entityId);
-    if (slot < modifiers.bySlot.size()) {
-        const CModifiers::CEntry& entry = modifiers.bySlot[slot];
-        if (entry.modifier && entry.entityId == entityId)
-            return entry.modifier->Modify(kind, value);
-    }
+float CHandlerMap::CallOther(uint32_t entityId, int kind, float value) {
+    const CModifiers& modifiers = Modifiers();
     if (modifiers.others.empty())
         return value;
     const auto it = modifiers.others.find(entityId);
     return it == modifiers.others.end() ? value : it->second->Modify(kind, value);
-}
-
-void CHandlerMap::Prefetch(uint32_t entityId) {
-    const CModifiers& modifiers = Modifiers();
-    const size_t slot = SlotOf(entityId);
-    if (slot >= modifiers.bySlot.size())
-        return;
-    // A call reads the object's first two lines.
-    const char* bytes = reinterpret_cast<const char*>(modifiers.bySlot[slot].modifier);
-    if (bytes) {
-        __builtin_prefetch(bytes);
-        __builtin_prefetch(bytes + 64);
-    }
 }
 
 }  // namespace EGL

@@ -138,6 +138,9 @@ int32_t CEntityProfile::LevelOf(float experience, float maxPoints) {
 }
 
 float CEntityProfile::ApplyTechnologies(const CModifierRecord& record, int player, float v) {
+    // Most records list no technology: they answer before the services are asked.
+    if (record.technologies.empty())
+        return v;
     const int modifier = TechnologyModifierOf(record.kind);
     if (modifier < 0)
         return v;

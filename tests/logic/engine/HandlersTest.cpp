@@ -15,6 +15,7 @@
 
 #include <xmmintrin.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,23 @@ TEST(HandlerMap, IdsOfOneSlotKeepTheirOwnModifiers) {
     EXPECT_EQ(EGL::CHandlerMap::Call(0x20005, 0, 1.0f), 1.0f);
     EGL::CHandlerMap::Remove(0x10005, &other);
     EXPECT_EQ(EGL::CHandlerMap::Call(0x10005, 0, 1.0f), 1.0f);
+}
+
+TEST(HandlerMap, GrowingTableKeepsEarlierModifiers) {
+    struct CPlus : EGL::IEntityValueModifier {
+        float Modify(int, float value) override { return value + 1.0f; }
+    } plus;
+    // Each install lies beyond the table so far: the slots move as it grows.
+    const uint32_t ids[] = {0x10003, 0x10040, 0x10900, 0x18000, 0x1FFFF};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        EGL::CHandlerMap::Install(ids[i], &plus);
+        for (size_t j = 0; j <= i; ++j)
+            EXPECT_EQ(EGL::CHandlerMap::Call(ids[j], 0, 1.0f), 2.0f) << std::hex << ids[j];
+    }
+    for (uint32_t id : ids)
+        EGL::CHandlerMap::Remove(id, &plus);
+    for (uint32_t id : ids)
+        EXPECT_EQ(EGL::CHandlerMap::Call(id, 0, 1.0f), 1.0f);
 }
 
 }  // namespace
