@@ -9,6 +9,7 @@
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskRegistry.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 QN::IIDManager* s_taskIds = nullptr;
 QN::IIDManager* s_principalTasks = nullptr;
 CGLETaskListMgr* s_taskListMgr = nullptr;
+std::atomic<uint64_t> s_lastSerial{0};
 
 // A list name becomes one path component; it must not lead elsewhere.
 bool IsPlainFileName(const char* name) {
@@ -44,7 +46,8 @@ void SetTaskListMgr(CGLETaskListMgr* manager) {
 }
 
 CGLETaskListMgr::CGLETaskListMgr(QN::IIDManager* taskListNames)
-    : m_taskListNames(taskListNames),
+    : m_serial(++s_lastSerial),
+      m_taskListNames(taskListNames),
       m_taskIds(QN::CIDManagerEx::Create()),
       m_principalTasks(QN::CIDManagerEx::Create()) {
     m_taskLists.push_back(std::make_unique<CGLETaskList>());

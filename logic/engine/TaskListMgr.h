@@ -61,8 +61,12 @@ public:
     QN::IIDManager* GetPrincipalTasks() const;
     // The number of lists, the empty list at index 0 included.
     uint32_t GetTaskListCount() const { return static_cast<uint32_t>(m_taskLists.size()); }
+    // Unique among the managers of one run, never 0: lets a caller keep what it
+    // looked up in one manager without mistaking a later one at the same address for it.
+    uint64_t GetSerial() const { return m_serial; }
 
 private:
+    uint64_t m_serial;
     QN::IIDManager* m_taskListNames;
     QN::TReleasePtr<QN::CIDManagerEx> m_taskIds;
     QN::TReleasePtr<QN::CIDManagerEx> m_principalTasks;

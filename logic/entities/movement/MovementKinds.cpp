@@ -21,10 +21,29 @@ EGL::CPath* BoundPath(uint32_t entityId) {
     return path;
 }
 
+constexpr const char* FormationListName = "TL_FORMATION";
+
+// The id whose list name is exactly the formation list's (names are found
+// without regard to case), 0 when none. Kept per manager once found; names
+// never change their ids, but one missing now may be entered later.
+uint32_t FormationListID(const EGL::CGLETaskListMgr& lists) {
+    static uint64_t s_serial = 0;
+    static uint32_t s_id = 0;
+    if (s_id != 0 && s_serial == lists.GetSerial())
+        return s_id;
+    const uint32_t id = lists.GetTaskListID(FormationListName);
+    const char* name = lists.GetTaskListName(id);
+    s_id = name && std::strcmp(name, FormationListName) == 0 ? id : 0;
+    s_serial = lists.GetSerial();
+    return s_id;
+}
+
 bool RunsFormationList(const EGL::CGLEEntity& entity) {
     const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
-    const char* name = lists ? lists->GetTaskListName(entity.GetTaskListID()) : nullptr;
-    return name && std::strcmp(name, "TL_FORMATION") == 0;
+    if (!lists)
+        return false;
+    const uint32_t formation = FormationListID(*lists);
+    return formation != 0 && entity.GetTaskListID() == formation;
 }
 
 }  // namespace

@@ -375,3 +375,19 @@ TEST(TaskListMgr, PublishesItsTablesWhileItLives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TaskListMgr, EveryManagerHasItsOwnSerial) {
+    uint64_t earlier = 0;
+    {
+        EGL::CGLETaskListMgr manager(nullptr);
+        earlier = manager.GetSerial();
+        EXPECT_NE(earlier, 0u);
+    }
+    EGL::CGLETaskListMgr later(nullptr);  // perhaps where the first one was
+    EXPECT_NE(later.GetSerial(), earlier);
+    EXPECT_NE(later.GetSerial(), 0u);
+}
+
+}  // namespace

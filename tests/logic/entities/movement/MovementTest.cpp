@@ -313,6 +313,30 @@ TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
 
 namespace {
 
+// A later world may number its lists otherwise (its manager perhaps at the
+// old one's address): the formation list is found again.
+TEST_F(FormationWorld, ANewWorldFindsItsOwnFormationList) {
+    const auto asks = [this](uint32_t list) {
+        const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1000.0f, 1000.0f});
+        EGL::GetEntityByID(id)->SetTaskListByID(list, false);
+        return static_cast<GGL::CSoldierMovement&>(Movement(id)).AsksFormationPlace();
+    };
+    ASSERT_EQ(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), 1u);
+    EXPECT_TRUE(asks(1));
+    MovementWorld::TearDown();
+    // Id 1 has no name (an empty list); the formation list is 2.
+    QN::TReleasePtr<QN::CIDManagerEx> names{QN::CIDManagerEx::Create()};
+    names->AddID("TL_FORMATION", 2);
+    EGL::SetIDTable(EGL::EIDTable::TaskLists, names.get());
+    MovementWorld::SetUp();
+    ASSERT_EQ(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), 2u);
+    EXPECT_FALSE(asks(1));
+    EXPECT_TRUE(asks(2));
+    MovementWorld::TearDown();
+    EGL::SetIDTable(EGL::EIDTable::TaskLists, m_listNames.get());
+    MovementWorld::SetUp();
+}
+
 // Nothing answers the formation query: the soldier stays where it is rather than heading for (0, 0).
 TEST_F(FormationWorld, AnUnansweredFormationQueryKeepsTheSoldierInPlace) {
     const uint32_t id = Create(MoverType(GGL::CSoldierMovement::ClassId), {1200.0f, 1300.0f});
