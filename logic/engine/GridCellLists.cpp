@@ -117,9 +117,7 @@ void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
     const int32_t oldCell = CellIndexAt(from);
     const int32_t newCell = CellIndexAt(entity.GetPosition());
     if (oldCell == newCell && oldCell != None) {
-        const int32_t entry = FindInCell(entity, newCell);
-        if (entry != None)
-            m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+        RefreshInCell(entity, newCell);
         return;
     }
     const int32_t entry = Unlink(entity, oldCell);
@@ -129,21 +127,20 @@ void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
     m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
 }
 
-int32_t CGridCellLists::FindInCell(const CGLEEntity& entity, int32_t cell) const {
+void CGridCellLists::RefreshInCell(const CGLEEntity& entity, int32_t cell) {
     if (cell == None)
-        return None;
+        return;
     int32_t entry = m_heads[static_cast<size_t>(cell)];
     while (entry != None && m_entries[static_cast<size_t>(entry)].entity != &entity)
         entry = m_entries[static_cast<size_t>(entry)].next;
-    return entry;
+    if (entry != None)
+        m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
 }
 
 void CGridCellLists::Refresh(const CGLEEntity& entity) {
     // An entry off the cells lies in no list, and a search never reads it:
     // it is refreshed as it is linked again.
-    const int32_t entry = FindInCell(entity, CellIndexAt(entity.GetPosition()));
-    if (entry != None)
-        m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+    RefreshInCell(entity, CellIndexAt(entity.GetPosition()));
 }
 
 }  // namespace EGL

@@ -121,8 +121,8 @@ private:
     void MarkOccupied(int32_t cell);
     // Unlinks the entity's entry, looked for first in the cell; its index or None.
     int32_t Unlink(const CGLEEntity& entity, int32_t cell);
-    // The entity's entry in the cell's list; None when not there.
-    int32_t FindInCell(const CGLEEntity& entity, int32_t cell) const;
+    // Refreshes the entity's entry when it is on the cell's list.
+    void RefreshInCell(const CGLEEntity& entity, int32_t cell);
 
     std::vector<int32_t> m_heads;
     // A bit per cell, rows and columns as the heads, set while the cell has
