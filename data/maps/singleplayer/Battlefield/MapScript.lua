@@ -188,20 +188,14 @@ function Battle_Nearest(leader, enemies, grid)
 			end
 		end
 		-- The ring's columns inside the grid: all of the outer two, the
-		-- top and bottom cell of those between.
+		-- top and bottom cell of those between. The outer columns are
+		-- walked from the leader's row outwards, so that the cells beyond
+		-- a near enemy are skipped.
 		local fromX = cx - r
 		if fromX < lowX then fromX = lowX end
 		local toX = cx + r
 		if toX > highX then toX = highX end
 		for i = fromX, toX do
-			local fromY = cy - r
-			local toY = cy + r
-			local step = 2 * r
-			if i == cx - r or i == cx + r then
-				step = 1
-				if fromY < lowY then fromY = lowY end
-				if toY > highY then toY = highY end
-			end
 			-- How far across the column's cells lie at least.
 			local gapX = 0
 			if i > cx then
@@ -210,8 +204,29 @@ function Battle_Nearest(leader, enemies, grid)
 				gapX = x - (i + 1) * size
 			end
 			gapX = gapX * gapX
+			local outer = i == cx - r or i == cx + r
+			local cells = 2
+			if outer then
+				cells = 2 * r + 1
+			end
+			if best ~= 0 and gapX > bestDistance then
+				cells = 0
+			end
 			local column = (i - lowX) * height - lowY + 1
-			for j = fromY, toY, step do
+			for t = 0, cells - 1 do
+				-- Outer columns: the leader's row, then the rows one, two...
+				-- away on either side; the others: the ring's two cells.
+				local j = cy + r
+				if outer then
+					local k = (t + 1 - (t + 1) % 2) / 2
+					if t % 2 == 0 then
+						j = cy - k
+					else
+						j = cy + k
+					end
+				elseif t == 0 then
+					j = cy - r
+				end
 				local e = 0
 				if j >= lowY and j <= highY then
 					e = first[column + j]
