@@ -96,8 +96,8 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
 
 // The reorder's search of the nearest enemy leader through cells answers as
 // a look at every enemy would: the nearest, and of equally near ones the one
-// first in the list. Layouts with clusters, cell borders, repeated positions
-// and one enemy, on positions given to the script instead of the world's.
+// first in the list. Layouts with clusters, cell borders, repeated positions,
+// one enemy and none, on positions given to the script instead of the world's.
 TEST_F(Battlefield, TheNearestEnemyLeaderIsTheFirstOfTheNearest) {
     StartBattle();
     const char* check = R"(
@@ -160,13 +160,18 @@ TEST_F(Battlefield, TheNearestEnemyLeaderIsTheFirstOfTheNearest) {
                 wrong = wrong + 1
             end
         end
+        -- No enemy left: no target.
+        asked = asked + 1
+        if Battle_Nearest(1, {}, Battle_Grid({})) ~= 0 then
+            wrong = wrong + 1
+        end
         Logic.GetEntityPosition = real
         Battle_CheckWrong = wrong
         Battle_CheckAsked = asked
     )";
     ASSERT_EQ(luaL_loadbuffer(m_script, check, std::strlen(check), "check"), 0);
     ASSERT_EQ(lua_pcall(m_script, 0, 0, 0), 0) << lua_tostring(m_script, -1);
-    EXPECT_EQ(Global("Battle_CheckAsked"), 3002);
+    EXPECT_EQ(Global("Battle_CheckAsked"), 3003);
     EXPECT_EQ(Global("Battle_CheckWrong"), 0);
 }
 

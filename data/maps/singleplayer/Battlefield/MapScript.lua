@@ -78,90 +78,182 @@ end
 -- The living leaders of a player, in the order they were raised.
 function Battle_Living(player)
 	local living = {}
+	local count = 0
 	local leaders = Battle_Leaders[player]
+	local IsAlive = Logic.IsEntityAlive
 	for i = 1, table.getn(leaders) do
-		if Logic.IsEntityAlive(leaders[i]) then
-			table.insert(living, leaders[i])
+		local leader = leaders[i]
+		if IsAlive(leader) then
+			count = count + 1
+			living[count] = leader
 		end
 	end
 	return living
 end
 
+-- Whether a player has a living leader.
+function Battle_HasLiving(player)
+	local leaders = Battle_Leaders[player]
+	local IsAlive = Logic.IsEntityAlive
+	for i = 1, table.getn(leaders) do
+		if IsAlive(leaders[i]) then
+			return true
+		end
+	end
+	return false
+end
+
 -- The enemy leaders of a reorder filed in square cells of Battle_CellSize,
 -- so that a leader looks at the cells around it first and stops once no
--- farther cell can hold a nearer enemy.
+-- farther cell can hold a nearer enemy. The cells span the enemies' box,
+-- column by column; first[cell] is the cell's first enemy and nextOf[e]
+-- the one after e (0 ends a cell), so a grid takes a few tables only.
 Battle_CellSize = 1000
 
 function Battle_Grid(leaders)
-	local grid = {xs = {}, ys = {}, cells = {}}
+	local GetPosition = Logic.GetEntityPosition
+	local floor = math.floor
 	local size = Battle_CellSize
-	for i = 1, table.getn(leaders) do
-		local x, y = Logic.GetEntityPosition(leaders[i])
-		grid.xs[i] = x
-		grid.ys[i] = y
-		local cx = math.floor(x / size)
-		local cy = math.floor(y / size)
-		grid.lowX = math.min(grid.lowX or cx, cx)
-		grid.lowY = math.min(grid.lowY or cy, cy)
-		grid.highX = math.max(grid.highX or cx, cx)
-		grid.highY = math.max(grid.highY or cy, cy)
-		local key = cx * 65536 + cy
-		local cell = grid.cells[key]
-		if cell == nil then
-			cell = {}
-			grid.cells[key] = cell
+	local count = table.getn(leaders)
+	local xs, ys, cxs, cys = {}, {}, {}, {}
+	local lowX, lowY, highX, highY
+	for i = 1, count do
+		local x, y = GetPosition(leaders[i])
+		xs[i] = x
+		ys[i] = y
+		local cx = floor(x / size)
+		local cy = floor(y / size)
+		cxs[i] = cx
+		cys[i] = cy
+		if i == 1 then
+			lowX, lowY, highX, highY = cx, cy, cx, cy
+		else
+			if cx < lowX then lowX = cx end
+			if cx > highX then highX = cx end
+			if cy < lowY then lowY = cy end
+			if cy > highY then highY = cy end
 		end
-		table.insert(cell, i)
 	end
+	local grid = {xs = xs, ys = ys, lowX = lowX, lowY = lowY, highX = highX, highY = highY}
+	if count == 0 then
+		return grid
+	end
+	local height = highY - lowY + 1
+	local first = {}
+	for c = 1, (highX - lowX + 1) * height do
+		first[c] = 0
+	end
+	-- Filed backwards, so that each cell lists its enemies in list order.
+	local nextOf = {}
+	for i = count, 1, -1 do
+		local c = (cxs[i] - lowX) * height + cys[i] - lowY + 1
+		nextOf[i] = first[c]
+		first[c] = i
+	end
+	grid.height = height
+	grid.first = first
+	grid.nextOf = nextOf
 	return grid
 end
 
 -- The nearest enemy leader; of equally near ones the one first in the list.
 function Battle_Nearest(leader, enemies, grid)
-	if grid.lowX == nil then
+	local lowX = grid.lowX
+	if lowX == nil then
 		return 0
 	end
+	local lowY, highX, highY = grid.lowY, grid.highX, grid.highY
 	local x, y = Logic.GetEntityPosition(leader)
 	local size = Battle_CellSize
 	local cx = math.floor(x / size)
 	local cy = math.floor(y / size)
-	local reach = math.max(cx - grid.lowX, grid.highX - cx, cy - grid.lowY, grid.highY - cy)
+	local reach = math.max(cx - lowX, highX - cx, cy - lowY, highY - cy)
+	local xs, ys, first, nextOf, height = grid.xs, grid.ys, grid.first, grid.nextOf, grid.height
 	local best = 0
 	local bestDistance = 0
-	local xs = grid.xs
-	local ys = grid.ys
-	local function Visit(i, j)
-		local cell = grid.cells[i * 65536 + j]
-		if cell == nil then
-			return
-		end
-		for k = 1, table.getn(cell) do
-			local e = cell[k]
-			local dx = xs[e] - x
-			local dy = ys[e] - y
-			local d = dx * dx + dy * dy
-			if best == 0 or d < bestDistance or (d == bestDistance and e < best) then
-				best = e
-				bestDistance = d
-			end
-		end
-	end
 	for r = 0, reach do
-		-- Every point of a cell r rings out lies at least (r - 1) cells away.
-		local gap = (r - 1) * size
-		if best ~= 0 and r > 1 and gap * gap > bestDistance then
-			break
-		end
-		if r == 0 then
-			Visit(cx, cy)
-		else
-			for i = cx - r, cx + r do
-				Visit(i, cy - r)
-				Visit(i, cy + r)
+		if best ~= 0 and r > 0 then
+			-- Every point of a cell r rings out lies beyond the square of the
+			-- nearer rings: at least the leader's distance to that square's
+			-- nearest side away.
+			local gap = x - (cx - r + 1) * size
+			local side = (cx + r) * size - x
+			if side < gap then gap = side end
+			side = y - (cy - r + 1) * size
+			if side < gap then gap = side end
+			side = (cy + r) * size - y
+			if side < gap then gap = side end
+			if gap * gap > bestDistance then
+				break
 			end
-			for j = cy - r + 1, cy + r - 1 do
-				Visit(cx - r, j)
-				Visit(cx + r, j)
+		end
+		-- The ring's columns inside the grid: all of the outer two, the
+		-- top and bottom cell of those between. The outer columns are
+		-- walked from the leader's row outwards, so that the cells beyond
+		-- a near enemy are skipped.
+		local fromX = cx - r
+		if fromX < lowX then fromX = lowX end
+		local toX = cx + r
+		if toX > highX then toX = highX end
+		for i = fromX, toX do
+			-- How far across the column's cells lie at least.
+			local gapX = 0
+			if i > cx then
+				gapX = i * size - x
+			elseif i < cx then
+				gapX = x - (i + 1) * size
+			end
+			gapX = gapX * gapX
+			local outer = i == cx - r or i == cx + r
+			local cells = 2
+			if outer then
+				cells = 2 * r + 1
+			end
+			if best ~= 0 and gapX > bestDistance then
+				cells = 0
+			end
+			local column = (i - lowX) * height - lowY + 1
+			for t = 0, cells - 1 do
+				-- Outer columns: the leader's row, then the rows one, two...
+				-- away on either side; the others: the ring's two cells.
+				local j = cy + r
+				if outer then
+					local k = (t + 1 - (t + 1) % 2) / 2
+					if t % 2 == 0 then
+						j = cy - k
+					else
+						j = cy + k
+					end
+				elseif t == 0 then
+					j = cy - r
+				end
+				local e = 0
+				if j >= lowY and j <= highY then
+					e = first[column + j]
+				end
+				-- A cell whose every point lies farther than the best so far
+				-- holds neither a nearer enemy nor one as near.
+				if e ~= 0 and best ~= 0 then
+					local gapY = 0
+					if j > cy then
+						gapY = j * size - y
+					elseif j < cy then
+						gapY = y - (j + 1) * size
+					end
+					if gapX + gapY * gapY > bestDistance then
+						e = 0
+					end
+				end
+				while e ~= 0 do
+					local dx = xs[e] - x
+					local dy = ys[e] - y
+					local d = dx * dx + dy * dy
+					if best == 0 or d < bestDistance or (d == bestDistance and e < best) then
+						best = e
+						bestDistance = d
+					end
+					e = nextOf[e]
+				end
 			end
 		end
 	end
@@ -191,10 +283,12 @@ function Battle_Reorder(living)
 		local own = living[player]
 		local enemies = living[3 - player]
 		local grid = Battle_Grid(enemies)
+		local Nearest = Battle_Nearest
+		local GroupAttack = Logic.GroupAttack
 		for i = 1, table.getn(own) do
-			local target = Battle_Nearest(own[i], enemies, grid)
+			local target = Nearest(own[i], enemies, grid)
 			if target ~= 0 then
-				Logic.GroupAttack(own[i], target)
+				GroupAttack(own[i], target)
 			end
 		end
 	end
@@ -209,12 +303,22 @@ function Battle_EverySecond()
 		Battle_Charge()
 		return false
 	end
-	local living = {Battle_Living(1), Battle_Living(2)}
-	local count1 = table.getn(living[1])
-	local count2 = table.getn(living[2])
-	if count1 == 0 or count2 == 0 then
+	-- Between reorders it only matters whether each army still has a leader.
+	local reorder = Battle_Seconds - math.floor(Battle_Seconds / 5) * 5 == 0
+	local living = nil
+	local alive1 = false
+	local alive2 = false
+	if reorder then
+		living = {Battle_Living(1), Battle_Living(2)}
+		alive1 = table.getn(living[1]) > 0
+		alive2 = table.getn(living[2]) > 0
+	else
+		alive1 = Battle_HasLiving(1)
+		alive2 = Battle_HasLiving(2)
+	end
+	if not alive1 or not alive2 then
 		local winner = 1
-		if count1 == 0 then
+		if not alive1 then
 			winner = 2
 		end
 		Battle_Winner = winner
@@ -223,7 +327,7 @@ function Battle_EverySecond()
 		Logic.PlayerSetGameStateToLost(3 - winner)
 		return true
 	end
-	if Battle_Seconds - math.floor(Battle_Seconds / 5) * 5 == 0 then
+	if reorder then
 		Battle_Reorder(living)
 	end
 	return false
