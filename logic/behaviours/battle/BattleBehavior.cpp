@@ -11,6 +11,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityProps.h"
 #include "logic/engine/EventCast.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Grid.h"
@@ -27,6 +28,7 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
 
+#include <algorithm>
 #include <set>
 
 namespace GGL {
@@ -180,13 +182,11 @@ float CBattleBehavior::GetAttackRange() {
     if (!e || !m_battleProps)
         return 0.0f;
     float r = EGL::CHandlerMap::Call(e->GetID(), CEntityProfile::MaxRange, m_battleProps->maxRange);
-    if (e->IsInCategory(CategoryMelee.GetID())) {
-        switch (WeatherState()) {
-        case 2: r = r * Rules().weatherExplorationBuildingRainFactor; break;
-        case 3: r = r * Rules().weatherExplorationBuildingSnowFactor; break;
-        default: break;
-        }
-    }
+    // The weather first: in clear weather no type lookup is needed.
+    const int32_t weather = WeatherState();
+    if ((weather == 2 || weather == 3) && e->IsInCategory(CategoryMelee.GetID()))
+        r = r * (weather == 2 ? Rules().weatherExplorationBuildingRainFactor
+                              : Rules().weatherExplorationBuildingSnowFactor);
     return r;
 }
 
@@ -327,8 +327,16 @@ void CBattleBehavior::DropTarget(EGL::CGLEEntity& target) {
 // Questions.
 
 bool CBattleBehavior::IsMelee(const EGL::CGLEEntity* entity) {
-    return entity && (entity->IsInCategory(CategoryMelee.GetID()) || entity->IsInCategory(CategorySword.GetID()) ||
-                      entity->IsInCategory(CategorySpear.GetID()));
+    // One pass over the type's categories: soldiers count the melee attackers
+    // of every candidate target this way.
+    const EGL::CGLEEntityProps* props = entity ? entity->GetTypeProps() : nullptr;
+    if (!props)
+        return false;
+    const uint32_t melee = CategoryMelee.GetID();
+    const uint32_t sword = CategorySword.GetID();
+    const uint32_t spear = CategorySpear.GetID();
+    return std::ranges::any_of(props->categories,
+                               [&](uint32_t c) { return c == melee || c == sword || c == spear; });
 }
 
 bool CBattleBehavior::IsOwnerMelee() const {

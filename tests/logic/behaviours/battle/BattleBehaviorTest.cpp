@@ -11,10 +11,12 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/game/LogicProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace BattleTest {
 namespace {
@@ -61,6 +63,18 @@ TEST_F(BattleBehavior, RainShortensOnlyMeleeRanges) {
     const uint32_t touching = battle.Create("PU_Dummy", {2000.0f, 1900.0f}, 2);
     EXPECT_FALSE(battle.Battle(sword).IsTargetInRange(battle.Entity(near)));
     EXPECT_TRUE(battle.Battle(sword).IsTargetInRange(battle.Entity(touching)));
+
+    // Snow has its own factor; clear weather none.
+    battle.Rules().weatherExplorationBuildingSnowFactor = 0.75f;
+    const struct {
+        int32_t weather;
+        float sword;
+    } rows[] = {{3, 150.0f}, {1, 200.0f}, {2, 100.0f}};
+    for (const auto& row : rows) {
+        battle.SetWeather(row.weather);
+        EXPECT_FLOAT_EQ(battle.Battle(sword).GetAttackRange(), row.sword) << "weather " << row.weather;
+        EXPECT_FLOAT_EQ(battle.Battle(bow).GetAttackRange(), 200.0f) << "weather " << row.weather;
+    }
 }
 
 TEST_F(BattleBehavior, BattleWaitCountsFromTheListStartAndEndsAtTheTwelfthCall) {
@@ -290,5 +304,33 @@ TEST_F(BattleBehavior, AnswersItsQueries) {
     EXPECT_EQ(self.GetValue(), &battle.Battle(unit));
 }
 
+
+// A unit is melee when its type has any of the categories Melee, Sword and
+// Spear, wherever they stand in the list.
+TEST_F(BattleBehavior, MeleeIsAnyOfThreeCategories) {
+    struct Row {
+        std::vector<const char*> categories;
+        bool melee;
+    };
+    const Row rows[] = {
+        {{}, false},
+        {{"Military"}, false},
+        {{"Melee"}, true},
+        {{"Sword"}, true},
+        {{"Spear"}, true},
+        {{"Military", "LongRange", "Spear"}, true},
+        {{"Sword", "Melee"}, true},
+        {{"LongRange", "Military"}, false},
+    };
+    const uint32_t unit = battle.Create("PU_Dummy", {2000.0f, 2000.0f});
+    std::vector<uint32_t>& categories = battle.TypeProps("PU_Dummy").categories;
+    for (const Row& row : rows) {
+        categories.clear();
+        for (const char* name : row.categories)
+            categories.push_back(battle.CategoryId(name));
+        EXPECT_EQ(CBattleBehavior::IsMelee(battle.Entity(unit)), row.melee) << testing::PrintToString(row.categories);
+    }
+    EXPECT_FALSE(CBattleBehavior::IsMelee(nullptr));
+}
 }  // namespace
 }  // namespace BattleTest
