@@ -406,6 +406,14 @@ public:
         m_grid = EGL::CTiling::GetBlockingGrid();
         return m_grid != nullptr;
     }
+    // Cells no unit covers cost 8; those some unit may cover are found on first read.
+    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid) const {
+        if (s_context.buildGrid)
+            BuildGrid();
+        constexpr uint16_t Open = 8 * 8;
+        // Without the lazy penalties every cell is read from the penalty grid.
+        EGL::AStar64Window::FillWeights(m_grid, grid, Open, s_lazy.active ? s_lazy.covered : nullptr);
+    }
     bool Enter(uint32_t cellIndex, uint32_t windowIndex, uint32_t, int& cost) const {
         if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)
             return false;
