@@ -380,17 +380,11 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
 }
 
 // The penalty of a cell of the search's window (row * Size + column): the grid is the window.
+// The search has built the grid as it filled its weights, and asks only the
+// cells some unit may cover, each once: no kept penalty to look for.
 inline int32_t WindowPenalty(uint32_t cell) {
-    if (s_context.buildGrid)
-        BuildGrid();
     if (!s_lazy.active)
         return s_context.penalties[cell];
-    // The search keeps every cell's answer and so asks each cell once: no
-    // kept penalty to look for (finding one again gives the same).
-    if (((s_lazy.covered[cell / SUnitSearchContext::Size] >> (cell % SUnitSearchContext::Size)) & 1) == 0) {
-        s_lazy.known[cell] = s_lazy.Entry(0);
-        return 0;
-    }
     return FindPenalty<true>(static_cast<int32_t>(cell));
 }
 
