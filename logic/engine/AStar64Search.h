@@ -6,11 +6,13 @@
 // the callbacks of GetCallbacks; it is the same search either way.
 
 #include "logic/engine/AStar64.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/PathHeap.h"
 #include "logic/engine/Tiling.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,33 +34,20 @@ struct CHeapTracker {
     static void Placed(const Entry& entry, uint32_t position);
 };
 
-// The step weights of the cells a search read, for cells whose cost depends
-// on the cell alone: 8 x the cost, or Closed for a cell that cannot be
-// entered. Entries carry the stamp of their search, so nothing is cleared
-// between searches but every 65,535th.
+// The step weights of the window's cells, for cells whose cost depends on
+// the cell alone: 8 x the cost, Closed for a cell that cannot be entered, or
+// Unknown until first read. Filled whole as each search sets up, so that most
+// reads are a single load; 8 x a cost is never Closed or Unknown.
 struct CCellWeights {
     static constexpr uint32_t Closed = 0xFFFF;
+    static constexpr uint32_t Unknown = 0xFFFE;
 
-    uint32_t entries[Indices];  // stamp << 16 | weight
-    uint32_t stamp;
+    uint16_t entries[Indices];
 
-    // False when no weight of index n was kept in this search.
-    bool Find(uint32_t n, uint32_t& weight) const {
-        weight = entries[n] ^ (stamp << 16);
-        return weight <= Closed;
-    }
-    // For the rest of the search; a weight above Closed is not kept.
+    // For the rest of the search; a weight above Closed stays Unknown.
     void Keep(uint32_t n, uint32_t weight) {
         if (weight <= Closed)
-            entries[n] = (stamp << 16) | weight;
-    }
-    // Forgets the weights kept so far.
-    void NextSearch() {
-        stamp = (stamp + 1) & 0xFFFF;
-        if (stamp == 0) {
-            std::memset(entries, 0, sizeof(entries));
-            stamp = 1;
-        }
+            entries[n] = static_cast<uint16_t>(weight);
     }
 };
 
@@ -163,8 +152,10 @@ inline void ForgetVisited() {
 void BuildMoves(CMoveRing& moves);
 
 // Cells whose Enter answers the same for a cell whatever the steps say
-// declare `static constexpr bool CostByCellOnly = true`: the search asks
-// them once per cell (each time for a weight above CCellWeights::Closed).
+// declare `static constexpr bool CostByCellOnly = true` and fill the
+// search's weights as it sets up (void FillWeights(const CWindowGrid&)):
+// the search asks them once per cell left Unknown (each time for a weight
+// above CCellWeights::Closed).
 template <class TCells>
 inline constexpr bool CostByCellOnly = requires { requires TCells::CostByCellOnly; };
 
@@ -195,12 +186,55 @@ uint32_t StepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells&
     return 8 * static_cast<uint32_t>(std::max(cost, 0));
 }
 
+// Byte k of Spread[b] is bit k of b.
+inline constexpr auto Spread = [] {
+    std::array<uint64_t, 256> spread{};
+    for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t k = 0; k < 8; ++k)
+            spread[b] |= uint64_t{(b >> k) & 1} << (8 * k);
+    return spread;
+}();
+
+// Fills the search's weights row by row: Closed where the blocking grid
+// blocks or beyond the grid, Unknown where bit c of `unknown[row]` marks
+// column c (everywhere without `unknown`), `open` elsewhere. The marks are
+// spread to a byte per column first, so that a row is filled in wide steps.
+inline void FillWeights(const uint8_t* blocking, const CWindowGrid& grid, uint16_t open, const uint64_t* unknown) {
+    CState& s = s_state;
+    const uint32_t columns = std::min(grid.columns, TableStride);
+    const uint32_t rows = std::min(grid.rows, TableStride);
+    for (uint32_t row = 0; row < TableStride; ++row) {
+        uint16_t* out = &s.weights.entries[row * TableStride];
+        if (row >= rows) {
+            std::fill(out, out + TableStride, static_cast<uint16_t>(CCellWeights::Closed));
+            continue;
+        }
+        const uint64_t marks = unknown ? unknown[row] : ~uint64_t{0};
+        uint8_t marked[TableStride];
+        for (uint32_t b = 0; b < 8; ++b)
+            std::memcpy(&marked[8 * b], &Spread[static_cast<uint8_t>(marks >> (8 * b))], 8);
+        const uint8_t* in = blocking + s.originIndex + row * grid.width;
+        uint8_t cells[TableStride];
+        if (columns == TableStride) {
+            std::memcpy(cells, in, TableStride);
+        } else {
+            // Beyond the grid reads as blocked.
+            std::fill(std::begin(cells), std::end(cells), CGrid::Blocked);
+            std::memcpy(cells, in, columns);
+        }
+        for (uint32_t c = 0; c < TableStride; ++c) {
+            const uint16_t free = marked[c] != 0 ? CCellWeights::Unknown : open;
+            out[c] = (cells[c] & CGrid::Blocked) != 0 ? CCellWeights::Closed : free;
+        }
+    }
+}
+
 // StepWeight, kept for the rest of the search where the cells allow it.
 template <class TCells>
 inline uint32_t CachedStepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
     if constexpr (CostByCellOnly<TCells>) {
-        uint32_t weight = 0;
-        if (!s_state.weights.Find(n, weight)) {
+        uint32_t weight = s_state.weights.entries[n];
+        if (weight == CCellWeights::Unknown) [[unlikely]] {
             weight = StepWeight(n, steps, grid, cells);
             s_state.weights.Keep(n, weight);
         }
@@ -303,7 +337,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     };
     const CWindowGrid grid{width, cellsLeft(s.originX), cellsLeft(s.originY)};
     if constexpr (CostByCellOnly<TCells>)
-        s.weights.NextSearch();
+        cells.FillWeights(grid);
     // The heap holds the start alone.
     s.heap.Pop();
     s.nodes[s.start] |= Closed;

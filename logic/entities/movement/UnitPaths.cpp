@@ -380,17 +380,11 @@ int CostWithPenalty(uint32_t cellIndex, uint32_t) {
 }
 
 // The penalty of a cell of the search's window (row * Size + column): the grid is the window.
+// The search has built the grid as it filled its weights, and asks only the
+// cells some unit may cover, each once: no kept penalty to look for.
 inline int32_t WindowPenalty(uint32_t cell) {
-    if (s_context.buildGrid)
-        BuildGrid();
     if (!s_lazy.active)
         return s_context.penalties[cell];
-    // The search keeps every cell's answer and so asks each cell once: no
-    // kept penalty to look for (finding one again gives the same).
-    if (((s_lazy.covered[cell / SUnitSearchContext::Size] >> (cell % SUnitSearchContext::Size)) & 1) == 0) {
-        s_lazy.known[cell] = s_lazy.Entry(0);
-        return 0;
-    }
     return FindPenalty<true>(static_cast<int32_t>(cell));
 }
 
@@ -405,6 +399,14 @@ public:
     bool Begin() {
         m_grid = EGL::CTiling::GetBlockingGrid();
         return m_grid != nullptr;
+    }
+    // Cells no unit covers cost 8; those some unit may cover are found on first read.
+    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid) const {
+        if (s_context.buildGrid)
+            BuildGrid();
+        constexpr uint16_t Open = 8 * 8;
+        // Without the lazy penalties every cell is read from the penalty grid.
+        EGL::AStar64Window::FillWeights(m_grid, grid, Open, s_lazy.active ? s_lazy.covered : nullptr);
     }
     bool Enter(uint32_t cellIndex, uint32_t windowIndex, uint32_t, int& cost) const {
         if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)

@@ -1,42 +1,68 @@
 #include "logic/engine/AStar64Search.h"
+#include "logic/engine/Grid.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
 using EGL::AStar64Window::CCellWeights;
+using EGL::AStar64Window::CWindowGrid;
+using EGL::AStar64Window::s_state;
 
-// A search must never take a weight an earlier search kept, however many
-// searches ran since, including across the wrap of the stamps.
-TEST(CellWeights, ASearchFindsOnlyTheWeightsItKept) {
-    auto weights = std::make_unique<CCellWeights>();
-    weights->NextSearch();
-    uint32_t weight = 0;
-    for (uint32_t n : {0u, 1u, 200u, EGL::AStar64Window::Indices - 1})
-        EXPECT_FALSE(weights->Find(n, weight)) << n;
-    for (uint32_t search = 1; search < 0x10000 + 3; ++search) {
-        const uint32_t n = search % EGL::AStar64Window::Indices;
-        ASSERT_FALSE(weights->Find(n, weight)) << search;
-        ASSERT_FALSE(weights->Find(7, weight)) << search;
-        weights->Keep(n, search % 8 == 0 ? CCellWeights::Closed : 8 * (search % 1000));
-        weights->Keep(7, 0);
-        ASSERT_TRUE(weights->Find(n, weight)) << search;
-        ASSERT_EQ(weight, n == 7 ? 0 : search % 8 == 0 ? CCellWeights::Closed : 8 * (search % 1000)) << search;
-        ASSERT_TRUE(weights->Find(7, weight));
-        ASSERT_EQ(weight, 0u);
-        weights->NextSearch();
+constexpr uint16_t Open = 64;
+
+struct SFillCase {
+    const char* name;
+    uint32_t columns;  // left of the grid's right edge from the window's origin
+    uint32_t rows;
+    bool marks;  // with Unknown rows, else every open cell Unknown
+};
+
+// Every cell of the window, the grid's edges and the window's last row and
+// column included: the fill runs row by row in wide steps.
+TEST(CellWeights, TheFillClosesBlockedCellsAndThoseBeyondTheGrid) {
+    constexpr uint32_t Width = 150;
+    std::mt19937 random(7);
+    std::vector<uint8_t> blocking(Width * Width);
+    for (uint8_t& cell : blocking)
+        cell = random() % 4 == 0 ? EGL::CGrid::Blocked : static_cast<uint8_t>(random() % 2 ? 0x40 : 0);
+    uint64_t unknown[64];
+    for (uint64_t& row : unknown)
+        row = (uint64_t{random()} << 32 | random()) & (uint64_t{random()} << 32 | random());
+    const uint32_t savedOrigin = s_state.originIndex;
+    for (const SFillCase& c : {SFillCase{"inside", 64, 64, true}, SFillCase{"no marks", 64, 64, false},
+                               SFillCase{"right edge", 40, 64, true}, SFillCase{"bottom edge", 64, 9, true},
+                               SFillCase{"corner", 1, 1, true}, SFillCase{"wider grid", 86, 86, true}}) {
+        const uint32_t originX = Width - c.columns, originY = Width - c.rows;
+        s_state.originIndex = originY * Width + originX;
+        std::fill(std::begin(s_state.weights.entries), std::end(s_state.weights.entries), uint16_t{1});
+        const CWindowGrid grid{Width, c.columns, c.rows};
+        EGL::AStar64Window::FillWeights(blocking.data(), grid, Open, c.marks ? unknown : nullptr);
+        for (uint32_t n = 0; n < EGL::AStar64Window::Indices; ++n) {
+            const uint32_t column = n & 63, row = n >> 6;
+            uint32_t expected = CCellWeights::Closed;
+            if (column < c.columns && row < c.rows &&
+                (blocking[(originY + row) * Width + originX + column] & EGL::CGrid::Blocked) == 0) {
+                const bool marked = !c.marks || ((unknown[row] >> column) & 1) != 0;
+                expected = marked ? CCellWeights::Unknown : Open;
+            }
+            ASSERT_EQ(s_state.weights.entries[n], expected) << c.name << ", index " << n;
+        }
     }
+    s_state.originIndex = savedOrigin;
 }
 
-TEST(CellWeights, AWeightAboveClosedIsNotKept) {
-    auto weights = std::make_unique<CCellWeights>();
-    weights->NextSearch();
-    weights->Keep(5, CCellWeights::Closed + 1);
-    uint32_t weight = 0;
-    EXPECT_FALSE(weights->Find(5, weight));
+TEST(CellWeights, AWeightAboveClosedStaysUnknown) {
+    CCellWeights& weights = s_state.weights;
+    weights.entries[5] = CCellWeights::Unknown;
+    weights.Keep(5, CCellWeights::Closed + 1);
+    EXPECT_EQ(weights.entries[5], CCellWeights::Unknown);
+    weights.Keep(5, 8 * 1008);
+    EXPECT_EQ(weights.entries[5], 8 * 1008);
 }
 
 }  // namespace

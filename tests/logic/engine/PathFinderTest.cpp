@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <deque>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -470,6 +471,97 @@ TEST(FineSearch, RoutesBetweenEqualCostsStayAsTheyWere) {
     }
     EXPECT_EQ(found, 377);
     EXPECT_EQ(hash, 1662907206u);
+}
+
+// Costs by map cell alone: 8 on most cells; on "covered" ones (about a
+// third) a cell-made cost or closed.
+bool Covered(uint32_t cell) {
+    return (cell * 2246822519u >> 28) % 3 == 0;
+}
+
+bool CostOf(uint32_t cell, int& cost) {
+    if ((EGL::CTiling::GetBlockingGrid()[cell] & CGrid::Blocked) != 0)
+        return false;
+    cost = 8;
+    if (!Covered(cell))
+        return true;
+    const uint32_t mix = cell * 2654435761u >> 27;
+    cost += static_cast<int>(mix % 5) * 40;
+    return mix % 7 != 0;
+}
+
+class CCoveredCosts : public EGL::CAStar64 {
+public:
+    bool GetCallbacks(PassableFunction& passable, StepCostFunction& stepCost) override {
+        passable = [](uint32_t cell) {
+            int cost = 0;
+            return CostOf(cell, cost);
+        };
+        stepCost = [](uint32_t cell, uint32_t) {
+            int cost = 0;
+            CostOf(cell, cost);
+            return cost;
+        };
+        return true;
+    }
+};
+
+// The same costs for the window's weights: cost-8 cells filled, covered ones
+// left for their first read. Counts the cells asked.
+class CFilledCells {
+public:
+    static constexpr bool CostByCellOnly = true;
+
+    bool Begin() { return true; }
+    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid) {
+        const uint32_t origin = EGL::AStar64Window::s_state.originIndex;
+        uint64_t covered[64] = {};
+        for (uint32_t row = 0; row < std::min(grid.rows, 64u); ++row)
+            for (uint32_t column = 0; column < std::min(grid.columns, 64u); ++column)
+                if (Covered(origin + row * grid.width + column))
+                    covered[row] |= uint64_t{1} << column;
+        EGL::AStar64Window::FillWeights(EGL::CTiling::GetBlockingGrid(), grid, 64, covered);
+        asked.assign(EGL::AStar64Window::Indices, 0);
+    }
+    bool Enter(uint32_t cell, uint32_t n, uint32_t, int& cost) {
+        ++asked[n];
+        uncoveredAsked += Covered(cell) ? 0 : 1;
+        return CostOf(cell, cost);
+    }
+
+    std::vector<int> asked;
+    int uncoveredAsked = 0;
+};
+
+// A search whose cells fill the weights as it sets up asks each covered cell
+// once and no other, and finds the routes their callbacks give.
+TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
+    auto l = MakeLandscape(96);
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int32_t> coordinate(0, 95);
+    BlockAtRandom(*l, random, 0, 95, 30);
+    l->BuildTiling();
+    CCoveredCosts byCallbacks;
+    CFilledCells filled;
+    int found = 0;
+    for (int pair = 0; pair < 200; ++pair) {
+        const int32_t sx = coordinate(random), sy = coordinate(random);
+        const uint32_t start = PackCell(sx, sy);
+        const uint32_t goal = PackCell(std::clamp(sx + coordinate(random) % 127 - 63, 0, 95),
+                                       std::clamp(sy + coordinate(random) % 127 - 63, 0, 95));
+        CMoveRing expected;
+        CMoveRing moves;
+        const bool ok = byCallbacks.Search(start, goal, expected);
+        ASSERT_EQ(EGL::AStar64Window::Search(start, goal, moves, filled), ok) << pair;
+        ASSERT_EQ(moves.count, expected.count) << pair;
+        for (uint32_t i = 0; i < moves.count; ++i)
+            ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
+        ASSERT_LE(*std::max_element(filled.asked.begin(), filled.asked.end()), 1) << pair;
+        found += ok ? 1 : 0;
+    }
+    EXPECT_EQ(filled.uncoveredAsked, 0);
+    EXPECT_GT(found, 100);
+    EXPECT_LT(found, 200);
 }
 
 }  // namespace
