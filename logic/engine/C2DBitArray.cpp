@@ -54,27 +54,23 @@ void SetBits(uint32_t* words, uint64_t cell, uint64_t end) {
     words[lastWord] |= lastBits;
 }
 
-// Calls row(dy, half) for the rows of the midpoint circle of radius r, each
-// row dy from the centre to be set half cells either side. The rows a away
-// from the centre come once each; the rows b away come once per step of a
-// while b holds, widest at its last step, so only that one is drawn. The two
-// meet at most on the last step, where a == b gives the same row. The first
-// step (a == 0) draws no rows below the centre.
-template <class Row>
-void ForEachCircleRow(int32_t r, Row&& row) {
-    const auto pair = [&row](int32_t offset, int32_t half, bool below) {
-        row(-offset, half);
-        if (below)
-            row(offset, half);
-    };
+// Calls rows(offset, half, below) for the rows of the midpoint circle of
+// radius r: the row offset above the centre and, when below, the one as far
+// below, each to be set half cells either side. The rows a away from the
+// centre come once each; the rows b away come once per step of a while b
+// holds, widest at its last step, so only that one is drawn. The two meet at
+// most on the last step, where a == b gives the same rows. The first step
+// (a == 0) draws no rows below the centre.
+template <class Rows>
+void ForEachCircleRowPair(int32_t r, Rows&& rows) {
     int32_t a = 0;
     int32_t b = r;
     int32_t d = 3 - 2 * r;
     while (a <= b) {
         const bool lastForB = d >= 0 || a + 1 > b;
-        pair(a, b, a > 0);
+        rows(a, b, a > 0);
         if (lastForB && b != a)
-            pair(b, a, a > 0);
+            rows(b, a, a > 0);
         if (d >= 0) {
             d += 4 - 4 * b;
             b -= 1;
@@ -82,6 +78,29 @@ void ForEachCircleRow(int32_t r, Row&& row) {
         d += 4 * a + 2;
         a += 1;
     }
+}
+
+// The words and masks of the columns first .. last in any row of whole words.
+struct CColumns {
+    size_t firstWord;
+    size_t lastWord;
+    uint32_t firstBits;
+    uint32_t lastBits;
+};
+
+CColumns ColumnsOf(uint32_t first, uint32_t last) {
+    return {first / 32, last / 32, 0xFFFFFFFFu << (first % 32), 0xFFFFFFFFu >> (31 - last % 32)};
+}
+
+void SetColumns(uint32_t* row, const CColumns& columns) {
+    if (columns.firstWord == columns.lastWord) {
+        row[columns.firstWord] |= columns.firstBits & columns.lastBits;
+        return;
+    }
+    row[columns.firstWord] |= columns.firstBits;
+    for (size_t word = columns.firstWord + 1; word < columns.lastWord; ++word)
+        row[word] = 0xFFFFFFFFu;
+    row[columns.lastWord] |= columns.lastBits;
 }
 
 }  // namespace
@@ -112,14 +131,37 @@ void C2DArray1Bit::FillCircle(int32_t cx, int32_t cy, int32_t r) {
     if (r < 0)
         return;
     if (!HoldsSquare(cx, cy, r)) {
-        ForEachCircleRow(r, [&](int32_t dy, int32_t half) { SetRun(cx - half, cy + dy, 2 * half); });
+        ForEachCircleRowPair(r, [&](int32_t offset, int32_t half, bool below) {
+            SetRun(cx - half, cy - offset, 2 * half);
+            if (below)
+                SetRun(cx - half, cy + offset, 2 * half);
+        });
         return;
     }
     // Every row lies wholly on the grid: nothing to clip.
     uint32_t* words = valueArray.data();
-    ForEachCircleRow(r, [&](int32_t dy, int32_t half) {
+    if (sizeXEx % 32 == 0) {
+        // Rows of whole words: each row is found from the centre's row.
+        const size_t rowWords = sizeXEx / 32;
+        uint32_t* centreRow = words + static_cast<size_t>(cy) * rowWords;
+        ForEachCircleRowPair(r, [&](int32_t offset, int32_t half, bool below) {
+            // The rows above and below share their columns' words and masks.
+            const CColumns columns = ColumnsOf(static_cast<uint32_t>(cx - half), static_cast<uint32_t>(cx + half));
+            const size_t distance = static_cast<size_t>(offset) * rowWords;
+            SetColumns(centreRow - distance, columns);
+            if (below)
+                SetColumns(centreRow + distance, columns);
+        });
+        return;
+    }
+    const auto row = [&](int32_t dy, int32_t half) {
         const uint64_t centre = static_cast<uint64_t>(cy + dy) * sizeXEx + static_cast<uint64_t>(cx);
         SetBits(words, centre - static_cast<uint64_t>(half), centre + static_cast<uint64_t>(half) + 1);
+    };
+    ForEachCircleRowPair(r, [&](int32_t offset, int32_t half, bool below) {
+        row(-offset, half);
+        if (below)
+            row(offset, half);
     });
 }
 

@@ -162,6 +162,14 @@ void CPlayerExplorationHandler::GatherCircles(const CEntityVectorMap* entities) 
     }
 }
 
+namespace {
+
+bool SameCircle(const CExplorationCircle& a, const CExplorationCircle& b) {
+    return a.centerV == b.centerV && a.centerW == b.centerW && a.radius == b.radius;
+}
+
+}  // namespace
+
 uint32_t CPlayerExplorationHandler::DrawCircles(const std::vector<CExplorationCircle>& source, uint32_t from,
                                                 uint32_t budget) {
     if (from >= source.size())
@@ -169,6 +177,10 @@ uint32_t CPlayerExplorationHandler::DrawCircles(const std::vector<CExplorationCi
     const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(from) + budget, source.size());
     for (uint64_t i = from; i < end; ++i) {
         const CExplorationCircle& c = source[static_cast<size_t>(i)];
+        // Units standing together in one cell give the same circle in a row:
+        // the one just drawn already set every cell of it.
+        if (i > from && SameCircle(source[static_cast<size_t>(i - 1)], c))
+            continue;
         m_work->FillCircle(static_cast<int32_t>(c.centerV), static_cast<int32_t>(c.centerW),
                          static_cast<int32_t>(c.radius));
     }

@@ -148,6 +148,32 @@ TEST(BitGrid, FillCircleSetsTheReferenceCells) {
     }
 }
 
+// Circles wholly on the grid, centred on every column of a word, on rows of whole words and on
+// rows of a loaded grid that do not end on a word.
+TEST(BitGrid, FillCircleOnTheGridSetsTheReferenceCells) {
+    for (uint32_t rowCells : {128u, 90u}) {
+        for (int32_t r : {0, 1, 2, 3, 5, 8, 13, 16, 19, 23, 31, 40}) {
+            for (int32_t column = 0; column < 32; ++column) {
+                C2DArray1Bit grid(128, 90);
+                C2DArray1Bit expected(128, 90);
+                for (C2DArray1Bit* g : {&grid, &expected}) {
+                    g->sizeX = rowCells;
+                    g->sizeXEx = rowCells;
+                }
+                const int32_t cx = r + column;
+                grid.FillCircle(cx, 45, r);
+                std::vector<std::vector<bool>> cells(90, std::vector<bool>(rowCells, false));
+                ReferenceCircle(cells, cx, 45, r);
+                for (uint32_t y = 0; y < 90; ++y)
+                    for (uint32_t x = 0; x < rowCells; ++x)
+                        if (cells[y][x])
+                            expected.SetRun(static_cast<int32_t>(x), static_cast<int32_t>(y), 0);
+                ASSERT_EQ(grid.valueArray, expected.valueArray) << rowCells << " " << cx << " " << r;
+            }
+        }
+    }
+}
+
 TEST(BitGrid, OrIntoNeedsEqualSizes) {
     C2DArray1Bit dst(64, 4);
     C2DArray1Bit src(64, 4);

@@ -119,6 +119,34 @@ TEST(ExplorationUpdate, DrawCirclesCountsWhatItDrew) {
     EXPECT_EQ(one.GetWork().Get(3, 3), 1u);
 }
 
+// Repeated circles, drawn in any budget, leave the cells of every circle drawn on its own.
+TEST(ExplorationUpdate, RepeatedCirclesDrawEveryCell) {
+    using Circles = std::vector<EGL::CExplorationCircle>;
+    const std::vector<Circles> lists = {
+        {{10, 10, 3}, {10, 10, 3}, {10, 10, 3}},
+        {{10, 10, 3}, {10, 10, 5}, {10, 10, 5}, {10, 10, 2}},
+        {{5, 5, 1}, {5, 5, 1}, {20, 20, 4}, {20, 20, 4}, {5, 5, 1}},
+        {{8, 9, 2}, {9, 8, 2}, {9, 8, 2}, {8, 9, 2}},
+    };
+    for (const Circles& circles : lists) {
+        C2DArray1Bit expected(32, 32);
+        for (const auto& c : circles)
+            expected.FillCircle(static_cast<int32_t>(c.centerV), static_cast<int32_t>(c.centerW),
+                                static_cast<int32_t>(c.radius));
+        for (uint32_t budget = 1; budget <= circles.size(); ++budget) {
+            CPlayerExplorationHandler one(1, 32, 32);
+            for (uint32_t from = 0; from < circles.size(); from += budget)
+                one.DrawCircles(circles, from, budget);
+            EXPECT_EQ(one.GetWork().valueArray, expected.valueArray) << budget;
+        }
+    }
+    // A draw that starts after a circle (as a read game goes on) draws its first circle even when
+    // it repeats the one before.
+    CPlayerExplorationHandler later(1, 32, 32);
+    EXPECT_EQ(later.DrawCircles({{10, 10, 3}, {10, 10, 3}}, 1, 1), 1u);
+    EXPECT_EQ(later.GetWork().Get(10, 10), 1u);
+}
+
 }  // namespace
 
 #include "core/BinarySerializer.h"
