@@ -265,7 +265,10 @@ bool CGLELandscape::IsPositionBlocked(const C2DVector& pos, uint8_t mask) const 
     const float size = static_cast<float>(std::min(m_grid->GetSize(), 1u << 24));
     if (!(x >= 0.0f && y >= 0.0f && x < size && y < size))
         return true;
-    return m_grid->TestFlags(static_cast<int32_t>(x), static_cast<int32_t>(y), mask);
+    // On the grid: the cell is read without testing that again.
+    const size_t cell = static_cast<size_t>(static_cast<int32_t>(y)) * m_grid->GetSize() +
+                        static_cast<size_t>(static_cast<int32_t>(x));
+    return (m_grid->GetCells()[cell] & mask) != 0;
 }
 
 uint16_t CGLELandscape::GetTileIndex(int32_t x, int32_t y) const {
@@ -413,25 +416,43 @@ C2DVector CGLELandscape::SnapAndClamp(int32_t size, const C2DVector& pos, float 
 void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to) const {
     ClampToWorld(to, 100.0f);
     const C2DVector step{(to.x - from.x) / 10.0f, (to.y - from.y) / 10.0f};
-    // The world's size and the grid are fetched once for the ten steps; the tests are
-    // IsInWorld's and IsPositionBlocked's. In the world a coordinate is finite and >= 0,
-    // so truncating gives CellNearest's cell.
+    // The tests are IsInWorld's and IsPositionBlocked's. In the world a coordinate is
+    // finite and >= 0, so truncating gives CellNearest's cell.
     const C2DVector size = GetWorldSize();
     const CGrid& grid = *m_grid;
-    C2DVector result = from;
-    C2DVector p = from;
-    for (int i = 0; i < 10; ++i) {
-        p = {p.x + step.x, p.y + step.y};
-        const bool inWorld = p.x >= 0.0f && p.y >= 0.0f && p.x <= size.x && p.y <= size.y;
-        if (!inWorld)
-            break;
-        const auto cellX = static_cast<int32_t>(p.x * 0.01f + 0.5f);
-        const auto cellY = static_cast<int32_t>(p.y * 0.01f + 0.5f);
-        if (grid.TestFlags(cellX, cellY, CGrid::Blocked))
-            break;
-        result = p;
+    const auto inWorld = [&size](float x, float y) { return x >= 0.0f && y >= 0.0f && x <= size.x && y <= size.y; };
+    const auto cellOf = [](float coordinate) { return static_cast<int32_t>(coordinate * 0.01f + 0.5f); };
+    constexpr int Steps = 10;
+    float xs[Steps];
+    float ys[Steps];
+    float x = from.x;
+    float y = from.y;
+    for (int i = 0; i < Steps; ++i) {
+        x = x + step.x;
+        y = y + step.y;
+        xs[i] = x;
+        ys[i] = y;
     }
-    to = result;
+    // Adding the same step again and again moves each coordinate one way only, and so
+    // do the cells: when both ends are in the world and on the grid, every point is.
+    const bool endsInside = inWorld(from.x, from.y) && inWorld(x, y) &&
+                            grid.IsOnGrid(cellOf(from.x), cellOf(from.y)) && grid.IsOnGrid(cellOf(x), cellOf(y));
+    int free = 0;  // the steps found free, from the first
+    if (endsInside) {
+        const uint8_t* cells = grid.GetCells();
+        const size_t side = grid.GetSize();
+        for (; free < Steps; ++free) {
+            const size_t cell = static_cast<size_t>(cellOf(ys[free])) * side + static_cast<size_t>(cellOf(xs[free]));
+            if ((cells[cell] & CGrid::Blocked) != 0)
+                break;
+        }
+    } else {
+        for (; free < Steps; ++free) {
+            if (!inWorld(xs[free], ys[free]) || grid.TestFlags(cellOf(xs[free]), cellOf(ys[free]), CGrid::Blocked))
+                break;
+        }
+    }
+    to = free == 0 ? from : C2DVector{xs[free - 1], ys[free - 1]};
 }
 
 // Free positions.

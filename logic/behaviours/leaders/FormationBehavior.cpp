@@ -223,9 +223,10 @@ bool CFormationBehavior::FindLeaderAnswerers(EGL::CGLEEntity& leader) {
     return true;
 }
 
-EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader) {
+EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader, bool& answerersFound) {
     EGL::C2DVector position = leader.GetPosition();
-    if (FindLeaderAnswerers(leader) && m_leaderMovement) {
+    answerersFound = FindLeaderAnswerers(leader) && m_leaderMovement;
+    if (answerersFound) {
         m_leaderMovement->AnswerWayPoint(position);
         return position;
     }
@@ -235,8 +236,8 @@ EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader) {
     return wayPoint.GetPosition();
 }
 
-int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader) {
-    if (FindLeaderAnswerers(leader) && m_leaderBehavior)
+int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader, bool answerersFound) {
+    if ((answerersFound || FindLeaderAnswerers(leader)) && m_leaderBehavior)
         return m_leaderBehavior->formationType;
     EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
     leader.DispatchEvent(type);
@@ -244,7 +245,8 @@ int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader) {
 }
 
 EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* soldier, SPlaceNotes& notes) {
-    const EGL::C2DVector base = WayPointOf(leader);
+    bool answerersFound = false;
+    const EGL::C2DVector base = WayPointOf(leader, answerersFound);
     if (!soldier)
         return base;
 
@@ -253,7 +255,7 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     IndexInGroup(leader, soldier->GetID(), index, count);
     EGL::C2DVector place = base;
     if (index >= 0) {
-        const int32_t type = FormationTypeOf(leader);
+        const int32_t type = FormationTypeOf(leader, answerersFound);
         float facing = leader.GetOrientation();
         place = Formation::Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
         soldier->SetTargetOrientation(facing);
@@ -265,7 +267,8 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
         landscape->GetLastFreePositionOnLine(base, free);
 
     // A blocked place pushes a standing leader a little towards it.
-    const bool placeBlocked = free.Distance(wanted) > BlockedPlaceDistance;
+    // Compared squared: the rounded root exceeds 100 exactly when the square exceeds 10000.
+    const bool placeBlocked = free.DistanceSquared(wanted) > BlockedPlaceDistance * BlockedPlaceDistance;
     EGL::CMovingEntity* moving = placeBlocked ? leader.AsMovingEntity() : nullptr;
     if (moving && moving->GetMovementState() != EGL::CMovingEntity::MovementMoving &&
         leader.GetTaskState() != LeaderWalkState) {
@@ -377,6 +380,8 @@ int CFormationBehavior::OnStandingState(int /*thousandths*/) {
 int CFormationBehavior::OnWalkingState(int thousandths) {
     animStartTurn = 0;
     animDuration = 0;
+    // The movement's speed factor is read after the place is found: start loading it now.
+    __builtin_prefetch(m_movement);
     CDorvain* e = Person();
     EGL::CGLEEntity* leader = e ? LeaderOf(*e) : nullptr;
     if (!e || !leader)

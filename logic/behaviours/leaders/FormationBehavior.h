@@ -88,11 +88,12 @@ private:
     // to it; false when a dispatch to it would reach no handler.
     bool FindLeaderAnswerers(EGL::CGLEEntity& leader);
     // The leader's way point (0x1100E, preset to its position), read from its
-    // movement when a dispatch would reach that alone.
-    EGL::C2DVector WayPointOf(EGL::CGLEEntity& leader);
+    // movement when a dispatch would reach that alone; then `answerersFound`
+    // is set: the answerers stay found while nothing is dispatched to the leader.
+    EGL::C2DVector WayPointOf(EGL::CGLEEntity& leader, bool& answerersFound);
     // The leader's formation type (0x15019), read from its leader behaviour
     // when a dispatch would reach that alone.
-    int32_t FormationTypeOf(EGL::CGLEEntity& leader);
+    int32_t FormationTypeOf(EGL::CGLEEntity& leader, bool answerersFound);
     int OnAssumePosition(EGL::CGLETaskArgs* task);
     int OnIdleInFormation(EGL::CGLETaskArgs* task);
     void OnTakeUpFormation(QN::CEvent* event);

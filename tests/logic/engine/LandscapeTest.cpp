@@ -380,6 +380,22 @@ TEST_F(LandscapeFixture, SnappingAndTheLastFreePositionOnALine) {
     EXPECT_EQ(to.x, 6300.0f);
 }
 
+// The last free position found by testing each of the ten steps with IsInWorld and IsPositionBlocked.
+C2DVector StepByStepLastFree(const CGLELandscape& landscape, const C2DVector& from, const C2DVector& to) {
+    C2DVector end = to;
+    landscape.ClampToWorld(end, 100.0f);
+    const C2DVector step{(end.x - from.x) / 10.0f, (end.y - from.y) / 10.0f};
+    C2DVector expected = from;
+    C2DVector p = from;
+    for (int i = 0; i < 10; ++i) {
+        p = {p.x + step.x, p.y + step.y};
+        if (!landscape.IsInWorld(p) || landscape.IsPositionBlocked(p, CGrid::Blocked))
+            break;
+        expected = p;
+    }
+    return expected;
+}
+
 TEST_F(LandscapeFixture, LastFreePositionMatchesTheStepByStepTests) {
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{16, 10}, {0, 30}, {63, 40}, {30, 63}, {45, 45}})
         L().SetCellBlocking(x, y, CGrid::Blocked);
@@ -402,20 +418,31 @@ TEST_F(LandscapeFixture, LastFreePositionMatchesTheStepByStepTests) {
         C2DVector to = line.to;
         L().GetLastFreePositionOnLine(line.from, to);
 
-        C2DVector end = line.to;
-        L().ClampToWorld(end, 100.0f);
-        const C2DVector step{(end.x - line.from.x) / 10.0f, (end.y - line.from.y) / 10.0f};
-        C2DVector expected = line.from;
-        C2DVector p = line.from;
-        for (int i = 0; i < 10; ++i) {
-            p = {p.x + step.x, p.y + step.y};
-            if (!L().IsInWorld(p) || L().IsPositionBlocked(p, CGrid::Blocked))
-                break;
-            expected = p;
-        }
+        const C2DVector expected = StepByStepLastFree(L(), line.from, line.to);
         EXPECT_EQ(to.x, expected.x) << line.from.x << "," << line.from.y << " -> " << line.to.x << "," << line.to.y;
         EXPECT_EQ(to.y, expected.y) << line.from.x << "," << line.from.y << " -> " << line.to.x << "," << line.to.y;
     }
+}
+
+TEST_F(LandscapeFixture, LastFreePositionMatchesTheStepByStepTestsNearEdgesAndBlockedCells) {
+    // Scattered blocked cells, and the grid's last row and column free up to the edge.
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            if ((x * 7 + y * 3) % 11 == 0)
+                L().SetCellBlocking(x, y, CGrid::Blocked);
+    // Off, on and near the world's edges (at 0 and 6400; the grid's last cell is 63),
+    // on cell borders and inside; every pair of these as start and end.
+    const float coordinates[] = {-150.0f, 0.0f, 49.99f, 50.0f, 100.0f, 2345.6f, 6249.0f, 6350.0f, 6400.0f, 6450.0f};
+    for (const float fx : coordinates)
+        for (const float fy : coordinates)
+            for (const float tx : coordinates)
+                for (const float ty : coordinates) {
+                    C2DVector to{tx, ty};
+                    L().GetLastFreePositionOnLine({fx, fy}, to);
+                    const C2DVector expected = StepByStepLastFree(L(), {fx, fy}, {tx, ty});
+                    ASSERT_TRUE(to.x == expected.x && to.y == expected.y)
+                        << fx << "," << fy << " -> " << tx << "," << ty << ": " << to.x << "," << to.y;
+                }
 }
 
 TEST_F(LandscapeFixture, ResetsAndRebuilds) {
