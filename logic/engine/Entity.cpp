@@ -50,6 +50,12 @@ const CGLEEntityProps* BlockingProps(const CGLEEntityProps* props) {
     return props && (props->numBlockedPoints > 0 || !props->blockingArea.empty()) ? props : nullptr;
 }
 
+// Puts or takes off the blocking of BlockingProps' answer; nothing for null.
+void SetBlocking(const CGLEEntityProps* blocking, const C2DVector& position, float orientation, bool on) {
+    if (blocking)
+        GetEntityLandscape().SetTypeBlocking(*blocking, position, orientation, on);
+}
+
 void PostToTriggers(uint32_t eventId, uint32_t entityId) {
     CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
     if (!world || !world->GetTriggerSystem())
@@ -277,13 +283,19 @@ void CGLEEntity::Announce() {
 }
 
 void CGLEEntity::SetPosition(const C2DVector& position) {
-    RemoveBlocking();
+    // Every step of a unit comes here: the type's props are looked up once
+    // for the blocking taken off and for the region lists.
+    const CGLEEntityProps* props = GetTypeProps();
+    if (!m_blockingOff) {
+        m_blockingOff = true;
+        SetBlocking(BlockingProps(props), m_position, m_orientation, false);
+    }
     const C2DVector old = m_position;
     m_position = position;
     m_blockingOff = false;
     UpdateBlocking();
     CRegionArray* regions = m_filedInRegions ? GetRegionArray() : nullptr;
-    if (regions && !regions->Move(*this, old)) {
+    if (regions && !regions->Move(*this, old, props ? props->accessCategory : 0)) {
         // Off the regions: the entity goes back and dies there.
         RemoveBlocking();
         m_position = old;
@@ -320,8 +332,7 @@ bool CGLEEntity::IsInSector(int32_t sector) {
 void CGLEEntity::UpdateBlocking() {
     if (m_blockingOff)
         return;
-    if (const CGLEEntityProps* props = BlockingProps(GetTypeProps()))
-        GetEntityLandscape().SetTypeBlocking(*props, m_position, m_orientation, true);
+    SetBlocking(BlockingProps(GetTypeProps()), m_position, m_orientation, true);
 }
 
 void CGLEEntity::RemoveBlocking() {
@@ -329,8 +340,7 @@ void CGLEEntity::RemoveBlocking() {
         return;
     // Off first: the removal makes the world re-apply the blocking around, which must skip this entity.
     m_blockingOff = true;
-    if (const CGLEEntityProps* props = BlockingProps(GetTypeProps()))
-        GetEntityLandscape().SetTypeBlocking(*props, m_position, m_orientation, false);
+    SetBlocking(BlockingProps(GetTypeProps()), m_position, m_orientation, false);
 }
 
 bool CGLEEntity::PushAwayFromBlockedCells(bool killWhenStuck) {

@@ -1,6 +1,6 @@
 #include "logic/engine/GridCellLists.h"
 
-#include "logic/engine/Entity.h"
+#include "logic/engine/MovingEntity.h"
 
 #include <cmath>
 
@@ -66,7 +66,26 @@ void CGridCellLists::Insert(CGLEEntity& entity, int32_t regionColumn, int32_t re
     e.regionColumn = static_cast<int16_t>(regionColumn);
     e.regionRow = static_cast<int16_t>(regionRow);
     Link(entry, CellIndexAt(entity.GetPosition()));
+    Remember(entity, entry);
     ++m_count;
+}
+
+int32_t CGridCellLists::KnownEntry(const CGLEEntity& entity, const C2DVector& at) const {
+    const CMovingEntity* moving = entity.AsMovingEntity();
+    if (!moving)
+        return None;
+    const int32_t entry = moving->GetCellEntry();
+    // Equal coordinates have the same cell (a NaN equals nothing).
+    const C2DVector& filedAt = moving->GetCellFiledAt();
+    return entry >= 0 && entry < GetEntryLimit() && m_entries[static_cast<size_t>(entry)].entity == &entity &&
+                   filedAt.x == at.x && filedAt.y == at.y
+               ? entry
+               : None;
+}
+
+void CGridCellLists::Remember(CGLEEntity& entity, int32_t entry) {
+    if (CMovingEntity* moving = entity.AsMovingEntity())
+        moving->SetCellEntry(entry, entity.GetPosition());
 }
 
 int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
@@ -114,10 +133,17 @@ bool CGridCellLists::Remove(const CGLEEntity& entity, const C2DVector& at) {
 }
 
 void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
-    const int32_t oldCell = CellIndexAt(from);
+    // A moving entity's own entry spares looking up its old cell and the entry.
+    const int32_t known = KnownEntry(entity, from);
+    const int32_t oldCell = known != None ? m_entries[static_cast<size_t>(known)].cell : CellIndexAt(from);
     const int32_t newCell = CellIndexAt(entity.GetPosition());
     if (oldCell == newCell && oldCell != None) {
-        RefreshInCell(entity, newCell);
+        if (known == None) {
+            RefreshInCell(entity, newCell);
+            return;
+        }
+        m_entries[static_cast<size_t>(known)].hasLeft = entity.HasLeftStartPosition();
+        Remember(entity, known);
         return;
     }
     const int32_t entry = Unlink(entity, oldCell);
@@ -125,6 +151,7 @@ void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
         return;
     Link(entry, newCell);
     m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+    Remember(entity, entry);
 }
 
 void CGridCellLists::RefreshInCell(const CGLEEntity& entity, int32_t cell) {
@@ -140,7 +167,14 @@ void CGridCellLists::RefreshInCell(const CGLEEntity& entity, int32_t cell) {
 void CGridCellLists::Refresh(const CGLEEntity& entity) {
     // An entry off the cells lies in no list, and a search never reads it:
     // it is refreshed as it is linked again.
-    RefreshInCell(entity, CellIndexAt(entity.GetPosition()));
+    const int32_t known = KnownEntry(entity, entity.GetPosition());
+    if (known == None) {
+        RefreshInCell(entity, CellIndexAt(entity.GetPosition()));
+        return;
+    }
+    CEntry& e = m_entries[static_cast<size_t>(known)];
+    if (e.cell != None)
+        e.hasLeft = entity.HasLeftStartPosition();
 }
 
 }  // namespace EGL

@@ -121,6 +121,12 @@ private:
     void MarkOccupied(int32_t cell);
     // Unlinks the entity's entry, looked for first in the cell; its index or None.
     int32_t Unlink(const CGLEEntity& entity, int32_t cell);
+    // The entry a moving entity keeps for itself, when it is still the
+    // entity's and was filed from `at`: its cell is then the cell of `at`.
+    // None otherwise.
+    int32_t KnownEntry(const CGLEEntity& entity, const C2DVector& at) const;
+    // Lets a moving entity keep its entry, filed from its position.
+    void Remember(CGLEEntity& entity, int32_t entry);
     // Refreshes the entity's entry when it is on the cell's list.
     void RefreshInCell(const CGLEEntity& entity, int32_t cell);
 

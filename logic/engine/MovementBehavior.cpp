@@ -163,7 +163,11 @@ uint32_t CMovementBehavior::GetIdleAnimation() const {
 
 void CMovementBehavior::RecordTurnStart() {
     if (CGLEEntity* entity = GetEntity())
-        SetTurnStart(entity, {entity->GetPosition().x, entity->GetPosition().y, entity->GetOrientation()});
+        RecordTurnStart(*entity);
+}
+
+void CMovementBehavior::RecordTurnStart(CGLEEntity& entity) {
+    SetTurnStart(&entity, {entity.GetPosition().x, entity.GetPosition().y, entity.GetOrientation()});
 }
 
 void CMovementBehavior::SetTurnStart(CGLEEntity* entity, const SSlotArgsMovingEntity& turnStart) {
@@ -364,7 +368,7 @@ int CMovementBehavior::MovingStateHandler(int thousandths) {
         return -1;
     const uint32_t turn = CurrentTurn();
     if (turn != m_lastTurn) {
-        RecordTurnStart();
+        RecordTurnStart(*entity);
         m_lastTurn = turn;
         if (entity->IsAtTarget()) {
             entity->SetTaskState(0);

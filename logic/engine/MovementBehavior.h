@@ -136,6 +136,8 @@ private:
     float Step(float distance, const C2DVector& from, bool& reached);
     bool HasLeftStartPosition() const;
     void RecordTurnStart();
+    // As RecordTurnStart, for the behaviour's entity at hand.
+    void RecordTurnStart(CGLEEntity& entity);
     // Sets the turn-start record and the entity's copy of its position.
     void SetTurnStart(CGLEEntity* entity, const SSlotArgsMovingEntity& turnStart);
     uint32_t GetIdleAnimation() const;

@@ -54,6 +54,14 @@ public:
         m_moverRegion = region;
         m_moverSlot = slot;
     }
+    // Where the person cell lists filed the entity: its entry (-1 for none)
+    // and the position its cell was taken from. A hint the lists check before use.
+    int32_t GetCellEntry() const { return m_cellEntry; }
+    const C2DVector& GetCellFiledAt() const { return m_cellFiledAt; }
+    void SetCellEntry(int32_t entry, const C2DVector& filedAt) {
+        m_cellEntry = entry;
+        m_cellFiledAt = filedAt;
+    }
 
     // The entity's table as the base part, then "TargetPos",
     // "TargetOrientationValid", "TargetOrientation", "MovementState".
@@ -66,6 +74,8 @@ private:
     int32_t m_movementState = MovementStanding;
     int32_t m_moverRegion = -1;
     int32_t m_moverSlot = -1;
+    int32_t m_cellEntry = -1;
+    C2DVector m_cellFiledAt;
 };
 
 }  // namespace EGL

@@ -192,7 +192,7 @@ void CRegionArray::Unfile(CGLEEntity& entity, int32_t index, const C2DVector& fi
     }
 }
 
-bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition) {
+bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition, int32_t accessCategory) {
     if (!entity.IsFiledInRegions())
         return true;
     const int32_t newIndex = GetRegionIndexAt(entity.GetPosition());
@@ -200,7 +200,7 @@ bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition) {
         return false;
     const int32_t oldIndex = GetRegionIndexAt(oldPosition);
     if (oldIndex == newIndex) {
-        if (CategoryOf(entity) == PersonUnitsCategory)
+        if (accessCategory == PersonUnitsCategory)
             m_personCells.Move(entity, oldPosition);
         return true;
     }

@@ -78,7 +78,8 @@ public:
     void Remove(CGLEEntity& entity);
     // After the entity's position changed from oldPosition: false when the new
     // position lies in no region (the caller puts it back and kills it).
-    bool Move(CGLEEntity& entity, const C2DVector& oldPosition);
+    // `accessCategory` is the entity's GetAccessCategory, which the caller has at hand.
+    bool Move(CGLEEntity& entity, const C2DVector& oldPosition, int32_t accessCategory);
     // After the target of a filed moving entity changed.
     void Retarget(const CMovingEntity& entity);
     // As RefreshHasLeftInRegions, for a filed entity.

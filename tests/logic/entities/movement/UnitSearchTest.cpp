@@ -329,6 +329,9 @@ std::vector<CellEntry> PersonCellsKept() {
                 EXPECT_EQ(e.id, e.entity->GetID());
                 EXPECT_EQ(e.player, e.entity->GetPlayer());
                 EXPECT_EQ(e.hasLeft, e.entity->HasLeftStartPosition()) << e.id;
+                // Moving units keep their entry, so that their steps need not look for it.
+                if (const EGL::CMovingEntity* moving = e.entity->AsMovingEntity())
+                    EXPECT_EQ(moving->GetCellEntry(), k) << e.id;
                 out.push_back({static_cast<int32_t>(e.id), x, y, e.regionColumn, e.regionRow});
             }
         }
