@@ -276,8 +276,7 @@ function Battle_Charge()
 	end
 end
 
--- Every leader takes on the nearest enemy leader (an order for the target
--- it already has changes nothing).
+-- Every leader takes on the nearest enemy leader, also one it already fights.
 function Battle_Reorder(living)
 	for player = 1, 2 do
 		local own = living[player]
