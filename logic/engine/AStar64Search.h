@@ -151,11 +151,13 @@ inline void ForgetVisited() {
 // The moves from the start to the goal, read back along the directions.
 void BuildMoves(CMoveRing& moves);
 
-// Cells whose Enter answers the same for a cell whatever the steps say
-// declare `static constexpr bool CostByCellOnly = true` and fill the
-// search's weights as it sets up (void FillWeights(const CWindowGrid&)):
-// the search asks them once per cell left Unknown (each time for a weight
-// above CCellWeights::Closed).
+// Cells whose cost is the same for a cell whatever the steps say declare
+// `static constexpr bool CostByCellOnly = true` and fill the search's
+// weights as it sets up (void FillWeights(const CWindowGrid&)). The search
+// asks them once per cell left Unknown (each time for a weight above
+// CCellWeights::Closed) with uint32_t CoveredWeight(windowIndex, const
+// CWindowGrid&): 8 x the cost or Closed. The fill has left only cells on
+// the grid and not blocked Unknown, so these need no such checks.
 template <class TCells>
 inline constexpr bool CostByCellOnly = requires { requires TCells::CostByCellOnly; };
 
@@ -235,7 +237,7 @@ inline uint32_t CachedStepWeight(uint32_t n, uint32_t steps, const CWindowGrid& 
     if constexpr (CostByCellOnly<TCells>) {
         uint32_t weight = s_state.weights.entries[n];
         if (weight == CCellWeights::Unknown) [[unlikely]] {
-            weight = StepWeight(n, steps, grid, cells);
+            weight = cells.CoveredWeight(n, grid);
             s_state.weights.Keep(n, weight);
         }
         return weight;
@@ -297,8 +299,9 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
 }
 
 // The search of CAStar64::Search. TCells supplies bool Begin() (false aborts)
-// and bool Enter(cellIndex, windowIndex, steps, int& cost): false where the
-// cell is not passable, else its step cost; the cell index is the blocking grid's.
+// and, unless its cost is by cell only, bool Enter(cellIndex, windowIndex,
+// steps, int& cost): false where the cell is not passable, else its step
+// cost; the cell index is the blocking grid's.
 template <class TCells>
 bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cells) {
     CState& s = s_state;

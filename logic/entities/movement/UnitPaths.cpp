@@ -408,14 +408,12 @@ public:
         // Without the lazy penalties every cell is read from the penalty grid.
         EGL::AStar64Window::FillWeights(m_grid, grid, Open, s_lazy.active ? s_lazy.covered : nullptr);
     }
-    bool Enter(uint32_t cellIndex, uint32_t windowIndex, uint32_t, int& cost) const {
-        if ((m_grid[cellIndex] & EGL::CGrid::Blocked) != 0)
-            return false;
+    // A cell the fill left Unknown is on the grid and not blocked: only its penalty is found.
+    uint32_t CoveredWeight(uint32_t windowIndex, const EGL::AStar64Window::CWindowGrid&) const {
         const int32_t penalty = WindowPenalty(windowIndex);
         if (m_closedAt1000 && penalty >= Closed)
-            return false;
-        cost = 8 + penalty;
-        return true;
+            return EGL::AStar64Window::CCellWeights::Closed;
+        return 8 * static_cast<uint32_t>(std::max(8 + penalty, 0));
     }
 
 private:

@@ -523,14 +523,22 @@ public:
         EGL::AStar64Window::FillWeights(EGL::CTiling::GetBlockingGrid(), grid, 64, covered);
         asked.assign(EGL::AStar64Window::Indices, 0);
     }
-    bool Enter(uint32_t cell, uint32_t n, uint32_t, int& cost) {
+    uint32_t CoveredWeight(uint32_t n, const EGL::AStar64Window::CWindowGrid& grid) {
         ++asked[n];
+        uint32_t cell = 0;
+        int cost = 0;
+        if (!grid.CellOf(n, cell) || (EGL::CTiling::GetBlockingGrid()[cell] & EGL::CGrid::Blocked) != 0) {
+            ++offGridOrBlockedAsked;
+            return EGL::AStar64Window::CCellWeights::Closed;
+        }
         uncoveredAsked += Covered(cell) ? 0 : 1;
-        return CostOf(cell, cost);
+        return CostOf(cell, cost) ? 8 * static_cast<uint32_t>(std::max(cost, 0))
+                                  : EGL::AStar64Window::CCellWeights::Closed;
     }
 
     std::vector<int> asked;
     int uncoveredAsked = 0;
+    int offGridOrBlockedAsked = 0;
 };
 
 // A search whose cells fill the weights as it sets up asks each covered cell
@@ -560,6 +568,7 @@ TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
         found += ok ? 1 : 0;
     }
     EXPECT_EQ(filled.uncoveredAsked, 0);
+    EXPECT_EQ(filled.offGridOrBlockedAsked, 0);
     EXPECT_GT(found, 100);
     EXPECT_LT(found, 200);
 }
