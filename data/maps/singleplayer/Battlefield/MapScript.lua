@@ -156,6 +156,17 @@ function Battle_Grid(leaders)
 	return grid
 end
 
+-- How far the cells of column (or row) `cell` lie at least from a leader at
+-- `position` in `leaderCell`, along that axis.
+function Battle_Gap(cell, leaderCell, position, size)
+	if cell > leaderCell then
+		return cell * size - position
+	elseif cell < leaderCell then
+		return position - (cell + 1) * size
+	end
+	return 0
+end
+
 -- The nearest enemy leader; of equally near ones the one first in the list.
 function Battle_Nearest(leader, enemies, grid)
 	local lowX = grid.lowX
@@ -169,6 +180,7 @@ function Battle_Nearest(leader, enemies, grid)
 	local cy = math.floor(y / size)
 	local reach = math.max(cx - lowX, highX - cx, cy - lowY, highY - cy)
 	local xs, ys, first, nextOf, height = grid.xs, grid.ys, grid.first, grid.nextOf, grid.height
+	local Gap = Battle_Gap
 	local best = 0
 	local bestDistance = 0
 	for r = 0, reach do
@@ -197,12 +209,7 @@ function Battle_Nearest(leader, enemies, grid)
 		if toX > highX then toX = highX end
 		for i = fromX, toX do
 			-- How far across the column's cells lie at least.
-			local gapX = 0
-			if i > cx then
-				gapX = i * size - x
-			elseif i < cx then
-				gapX = x - (i + 1) * size
-			end
+			local gapX = Gap(i, cx, x, size)
 			gapX = gapX * gapX
 			local outer = i == cx - r or i == cx + r
 			local cells = 2
@@ -234,12 +241,7 @@ function Battle_Nearest(leader, enemies, grid)
 				-- A cell whose every point lies farther than the best so far
 				-- holds neither a nearer enemy nor one as near.
 				if e ~= 0 and best ~= 0 then
-					local gapY = 0
-					if j > cy then
-						gapY = j * size - y
-					elseif j < cy then
-						gapY = y - (j + 1) * size
-					end
+					local gapY = Gap(j, cy, y, size)
 					if gapX + gapY * gapY > bestDistance then
 						e = 0
 					end
