@@ -9,6 +9,7 @@
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/engine/TaskListMgr.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
@@ -355,6 +356,120 @@ std::string FirstRunNotMatchingTheHeads(const EGL::CGridCellLists& cells, const 
         }
     }
     return {};
+}
+
+// A map wider than the search window, so that the window's edges and
+// corners fall inside the map as well as on its edges.
+class WideUnitSearches : public SavedWalk {
+protected:
+    void NewWideWorld() {
+        NewWorld();
+        m_world->NewMap(160, 160);
+        m_world->GetTaskListMgr().LoadAll();
+    }
+    // Every cell of the last search's window against its penalty worked out
+    // unit by unit: each standing unit the search does not ignore raises the
+    // 2 x 2 cells from its own to 100. The first difference, or "".
+    static std::string FirstCellOffTheRule(const std::vector<uint32_t>& units, const std::vector<uint32_t>& ignored) {
+        const GGL::SUnitSearchContext& grid = GGL::GetUnitSearchContext();
+        constexpr int32_t Size = GGL::SUnitSearchContext::Size;
+        const int32_t left = grid.x0 - GGL::SUnitSearchContext::Half;
+        const int32_t top = grid.y0 - GGL::SUnitSearchContext::Half;
+        std::vector<int32_t> expected(Size * Size, 0);
+        for (uint32_t id : units) {
+            const EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
+            if (!unit || unit->HasLeftStartPosition() || std::find(ignored.begin(), ignored.end(), id) != ignored.end())
+                continue;
+            const int32_t ux = static_cast<int32_t>(std::floor(unit->GetPosition().x / 100.0f));
+            const int32_t uy = static_cast<int32_t>(std::floor(unit->GetPosition().y / 100.0f));
+            for (int32_t y = uy; y <= uy + 1; ++y)
+                for (int32_t x = ux; x <= ux + 1; ++x)
+                    if (x >= left && x < left + Size && y >= top && y < top + Size)
+                        expected[(y - top) * Size + x - left] = 100;
+        }
+        for (int32_t row = 0; row < Size; ++row) {
+            for (int32_t column = 0; column < Size; ++column) {
+                const int32_t penalty = grid.Penalty(left + column, top + row);
+                if (penalty != expected[row * Size + column])
+                    return std::to_string(left + column) + "," + std::to_string(top + row) + ": " +
+                           std::to_string(penalty) + " instead of " + std::to_string(expected[row * Size + column]);
+            }
+        }
+        return "";
+    }
+};
+
+// Crowds of standing and walking units, some of one group, over the window
+// and just beyond its edges and corners; the window inside the map and at
+// its corner. Each kind of search reads the cells' penalties in its own
+// order, one after another over the same units: every cell of the window
+// (read by the search or only afterwards) has the penalty of the units
+// covering it.
+TEST_F(WideUnitSearches, EveryWindowCellHasThePenaltyOfTheUnitsCoveringIt) {
+    struct SLayout {
+        int32_t startX, startY, goalX, goalY;
+        int32_t count;  // units placed at random in and round the window
+        uint32_t seed;
+    };
+    const SLayout layouts[] = {
+        {70, 80, 90, 80, 300, 1}, {70, 80, 90, 80, 900, 2}, {80, 60, 80, 100, 600, 3},
+        {3, 3, 20, 10, 400, 4},   {150, 150, 130, 140, 400, 5},
+    };
+    const uint32_t type = Type(GGL::CSoldierMovement::ClassId);
+    for (const SLayout& layout : layouts) {
+        NewWideWorld();
+        uint32_t seed = layout.seed;
+        const auto next = [&seed](int32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+        };
+        // The window of the searches, as they place it.
+        const auto centre = [](int32_t a, int32_t b) {
+            return std::max(std::max(std::min(a, b) + std::abs(b - a) / 2 - 32, 0), std::max(a, b) - 63) + 32;
+        };
+        const int32_t x0 = centre(layout.startX, layout.goalX);
+        const int32_t y0 = centre(layout.startY, layout.goalY);
+        const auto place = [](int32_t x, int32_t y, int32_t inX, int32_t inY) {
+            return EGL::C2DVector{100.0f * static_cast<float>(x) + static_cast<float>(inX),
+                                  100.0f * static_cast<float>(y) + static_cast<float>(inY)};
+        };
+        std::vector<uint32_t> units;
+        const auto add = [&](int32_t x, int32_t y) {
+            if (x >= 0 && y >= 0 && x < 160 && y < 160)
+                units.push_back(Create(type, place(x, y, next(100), next(100))));
+        };
+        // Just before, on and just past each corner of the window.
+        for (int32_t dy : {-34, -33, -32, 30, 31, 32})
+            for (int32_t dx : {-34, -33, -32, 30, 31, 32})
+                add(x0 + dx, y0 + dy);
+        for (int32_t i = 0; i < layout.count; ++i)
+            add(x0 - 36 + next(72), y0 - 36 + next(72));
+        // A group: a leader and every fifth unit as its soldiers; every seventh unit walks off.
+        const uint32_t leader = units[units.size() / 2];
+        std::vector<uint32_t> soldiers;
+        for (size_t i = 0; i < units.size(); i += 5) {
+            if (units[i] == leader)
+                continue;
+            EGL::AttachEntity(&EGL::GetEntityByID(leader)->GetAttachable(), LeaderSoldier, units[i], 0, 0);
+            soldiers.push_back(units[i]);
+        }
+        for (size_t i = 3; i < units.size(); i += 7)
+            MoveTo(units[i], place(next(160), next(160), 50, 50));
+        Ticks(1);
+        const uint32_t start = EGL::PackCell(layout.startX, layout.startY);
+        const uint32_t goal = EGL::PackCell(layout.goalX, layout.goalY);
+        const uint32_t soldier = soldiers.front();
+        Search<GGL::CWorkerPath>(soldier, start, goal);
+        EXPECT_EQ(FirstCellOffTheRule(units, {soldier}), "") << "worker, seed " << layout.seed;
+        Search<GGL::CSoldierPath>(soldier, start, goal);
+        EXPECT_EQ(FirstCellOffTheRule(units, soldiers), "") << "soldier, seed " << layout.seed;
+        std::vector<uint32_t> group = soldiers;
+        group.push_back(leader);
+        Search<GGL::CLeaderPath>(leader, start, goal);
+        EXPECT_EQ(FirstCellOffTheRule(units, group), "") << "leader, seed " << layout.seed;
+        EXPECT_EQ(GGL::GetUnitSearchContext().x0, x0);
+        EXPECT_EQ(GGL::GetUnitSearchContext().y0, y0);
+    }
 }
 
 // Runs from before the cells, across the words of a row, and past its end.
