@@ -68,6 +68,8 @@ struct CState {
     uint32_t originIndex;
     uint32_t start;
     uint32_t goal;
+    uint8_t goalColumns[64];  // |column - the goal's column|, set with the goal
+    uint8_t goalRows[64];  // |row - the goal's row|
 };
 
 extern CState s_state;
@@ -111,16 +113,25 @@ inline int32_t Offset(uint32_t code) {
     return Offsets[code];
 }
 
-// 8 x Distance to the goal. 6 x the longer axis + 2 x the shorter is written
-// as 4 x the longer + 2 x both, so that the longer axis is taken without a
-// jump: which axis is longer changes from neighbour to neighbour.
+// Sets the goal and its distances by column and by row.
+inline void SetGoal(uint32_t goal) {
+    CState& s = s_state;
+    s.goal = goal;
+    const auto gx = static_cast<int32_t>(goal & 63);
+    const auto gy = static_cast<int32_t>(goal >> 6);
+    for (int32_t at = 0; at < 64; ++at) {
+        s.goalColumns[at] = static_cast<uint8_t>(std::abs(at - gx));
+        s.goalRows[at] = static_cast<uint8_t>(std::abs(at - gy));
+    }
+}
+
+// 8 x Distance to the goal set by SetGoal. 6 x the longer axis + 2 x the
+// shorter is written as 4 x the longer + 2 x both, so that the longer axis
+// is taken without a jump: which axis is longer changes from neighbour to
+// neighbour.
 inline uint32_t Heuristic(uint32_t i) {
-    const int32_t x = static_cast<int32_t>(i & 63);
-    const int32_t y = static_cast<int32_t>(i >> 6);
-    const int32_t gx = static_cast<int32_t>(s_state.goal & 63);
-    const int32_t gy = static_cast<int32_t>(s_state.goal >> 6);
-    const auto ax = static_cast<uint32_t>(std::abs(x - gx));
-    const auto ay = static_cast<uint32_t>(std::abs(y - gy));
+    const uint32_t ax = s_state.goalColumns[i & 63];
+    const uint32_t ay = s_state.goalRows[i >> 6];
     return 8 * (4 * std::max(ax, ay) + 2 * (ax + ay));
 }
 
@@ -341,7 +352,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
         return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(TableStride) + (x - s.originX));
     };
     s.start = window(ax, ay);
-    s.goal = window(bx, by);
+    SetGoal(window(bx, by));
     ForgetVisited();
     s.heap.Clear();
     s.nodes[s.start] = NoDirection;

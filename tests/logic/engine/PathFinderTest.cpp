@@ -418,7 +418,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
     using EGL::AStar64Window::s_state;
     const uint32_t saved = s_state.goal;
     for (const uint32_t goal : {0u, 63u, 17u * 64 + 40, 63u * 64, 63u * 64 + 63}) {
-        s_state.goal = goal;
+        EGL::AStar64Window::SetGoal(goal);
         for (uint32_t i = 0; i < EGL::AStar64Window::Indices; ++i) {
             const int32_t dx = static_cast<int32_t>(i & 63) - static_cast<int32_t>(goal & 63);
             const int32_t dy = static_cast<int32_t>(i >> 6) - static_cast<int32_t>(goal >> 6);
@@ -426,7 +426,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
                 << "goal " << goal << ", index " << i;
         }
     }
-    s_state.goal = saved;
+    EGL::AStar64Window::SetGoal(saved);
 }
 
 }  // namespace
