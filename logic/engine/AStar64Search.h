@@ -37,10 +37,13 @@ struct CHeapTracker {
 // The step weights of the window's cells, for cells whose cost depends on
 // the cell alone: 8 x the cost, Closed for a cell that cannot be entered, or
 // Unknown until first read. Filled whole as each search sets up, so that most
-// reads are a single load; 8 x a cost is never Closed or Unknown.
+// reads are a single load; the search then marks its goal Goal, so that one
+// compare tells an ordinary step from the rest. 8 x a cost is never Closed,
+// Unknown or Goal.
 struct CCellWeights {
     static constexpr uint32_t Closed = 0xFFFF;
     static constexpr uint32_t Unknown = 0xFFFE;
+    static constexpr uint32_t Goal = 0xFFFD;
 
     uint16_t entries[Indices];
 
@@ -65,6 +68,8 @@ struct CState {
     uint32_t originIndex;
     uint32_t start;
     uint32_t goal;
+    uint8_t goalColumns[64];  // |column - the goal's column|, set with the goal
+    uint8_t goalRows[64];  // |row - the goal's row|
 };
 
 extern CState s_state;
@@ -108,16 +113,25 @@ inline int32_t Offset(uint32_t code) {
     return Offsets[code];
 }
 
-// 8 x Distance to the goal. 6 x the longer axis + 2 x the shorter is written
-// as 4 x the longer + 2 x both, so that the longer axis is taken without a
-// jump: which axis is longer changes from neighbour to neighbour.
+// Sets the goal and its distances by column and by row.
+inline void SetGoal(uint32_t goal) {
+    CState& s = s_state;
+    s.goal = goal;
+    const auto gx = static_cast<int32_t>(goal & 63);
+    const auto gy = static_cast<int32_t>(goal >> 6);
+    for (int32_t at = 0; at < 64; ++at) {
+        s.goalColumns[at] = static_cast<uint8_t>(std::abs(at - gx));
+        s.goalRows[at] = static_cast<uint8_t>(std::abs(at - gy));
+    }
+}
+
+// 8 x Distance to the goal set by SetGoal. 6 x the longer axis + 2 x the
+// shorter is written as 4 x the longer + 2 x both, so that the longer axis
+// is taken without a jump: which axis is longer changes from neighbour to
+// neighbour.
 inline uint32_t Heuristic(uint32_t i) {
-    const int32_t x = static_cast<int32_t>(i & 63);
-    const int32_t y = static_cast<int32_t>(i >> 6);
-    const int32_t gx = static_cast<int32_t>(s_state.goal & 63);
-    const int32_t gy = static_cast<int32_t>(s_state.goal >> 6);
-    const auto ax = static_cast<uint32_t>(std::abs(x - gx));
-    const auto ay = static_cast<uint32_t>(std::abs(y - gy));
+    const uint32_t ax = s_state.goalColumns[i & 63];
+    const uint32_t ay = s_state.goalRows[i >> 6];
     return 8 * (4 * std::max(ax, ay) + 2 * (ax + ay));
 }
 
@@ -231,19 +245,24 @@ inline void FillWeights(const uint8_t* blocking, const CWindowGrid& grid, uint16
     }
 }
 
-// StepWeight, kept for the rest of the search where the cells allow it.
+// The weight of a step into index n as the search first sees it: for cells
+// whose weights are kept, the kept one (Goal, Unknown or Closed among them),
+// else StepWeight or Goal. Kept weights are looked up where left Unknown by
+// ResolveWeight.
 template <class TCells>
-inline uint32_t CachedStepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
-    if constexpr (CostByCellOnly<TCells>) {
-        uint32_t weight = s_state.weights.entries[n];
-        if (weight == CCellWeights::Unknown) [[unlikely]] {
-            weight = cells.CoveredWeight(n, grid);
-            s_state.weights.Keep(n, weight);
-        }
-        return weight;
-    } else {
-        return StepWeight(n, steps, grid, cells);
-    }
+inline uint32_t RawStepWeight(uint32_t n, uint32_t steps, const CWindowGrid& grid, TCells& cells) {
+    if constexpr (CostByCellOnly<TCells>)
+        return s_state.weights.entries[n];
+    else
+        return n == s_state.goal ? CCellWeights::Goal : StepWeight(n, steps, grid, cells);
+}
+
+// The weight of an Unknown cell, kept for the rest of the search where it fits.
+template <class TCells>
+inline uint32_t ResolveWeight(uint32_t n, const CWindowGrid& grid, TCells& cells) {
+    const uint32_t weight = cells.CoveredWeight(n, grid);
+    s_state.weights.Keep(n, weight);
+    return weight;
 }
 
 enum class EExpanded { Goal, Full, Done };
@@ -267,14 +286,21 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
         if (((stays >> k) & 1) == 0)
             continue;
         const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
-        if (n == s.goal) {
-            s.nodes[n] = (g << 8) | k;
-            s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
-            return EExpanded::Goal;
+        uint32_t weight = RawStepWeight(n, steps, grid, cells);
+        // Goal, Unknown and Closed in one compare; a weight above Closed is a step.
+        if (weight - CCellWeights::Goal <= CCellWeights::Closed - CCellWeights::Goal) [[unlikely]] {
+            if (weight == CCellWeights::Goal) {
+                s.nodes[n] = (g << 8) | k;
+                s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
+                return EExpanded::Goal;
+            }
+            if constexpr (CostByCellOnly<TCells>) {
+                if (weight == CCellWeights::Unknown)
+                    weight = ResolveWeight(n, grid, cells);
+            }
+            if (weight == CCellWeights::Closed)
+                continue;
         }
-        const uint32_t weight = CachedStepWeight(n, steps, grid, cells);
-        if (weight == CCellWeights::Closed)
-            continue;
         // (k - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
         const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
         const uint32_t gn = g + weight + 8 * turn + stepBonus;
@@ -326,7 +352,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
         return static_cast<uint32_t>((y - s.originY) * static_cast<int32_t>(TableStride) + (x - s.originX));
     };
     s.start = window(ax, ay);
-    s.goal = window(bx, by);
+    SetGoal(window(bx, by));
     ForgetVisited();
     s.heap.Clear();
     s.nodes[s.start] = NoDirection;
@@ -339,8 +365,10 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
         return static_cast<uint32_t>(origin) < width ? width - static_cast<uint32_t>(origin) : 0u;
     };
     const CWindowGrid grid{width, cellsLeft(s.originX), cellsLeft(s.originY)};
-    if constexpr (CostByCellOnly<TCells>)
+    if constexpr (CostByCellOnly<TCells>) {
         cells.FillWeights(grid);
+        s.weights.entries[s.goal] = CCellWeights::Goal;
+    }
     // The heap holds the start alone.
     s.heap.Pop();
     s.nodes[s.start] |= Closed;

@@ -418,7 +418,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
     using EGL::AStar64Window::s_state;
     const uint32_t saved = s_state.goal;
     for (const uint32_t goal : {0u, 63u, 17u * 64 + 40, 63u * 64, 63u * 64 + 63}) {
-        s_state.goal = goal;
+        EGL::AStar64Window::SetGoal(goal);
         for (uint32_t i = 0; i < EGL::AStar64Window::Indices; ++i) {
             const int32_t dx = static_cast<int32_t>(i & 63) - static_cast<int32_t>(goal & 63);
             const int32_t dy = static_cast<int32_t>(i >> 6) - static_cast<int32_t>(goal >> 6);
@@ -426,7 +426,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
                 << "goal " << goal << ", index " << i;
         }
     }
-    s_state.goal = saved;
+    EGL::AStar64Window::SetGoal(saved);
 }
 
 }  // namespace
@@ -571,6 +571,47 @@ TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
     EXPECT_EQ(filled.offGridOrBlockedAsked, 0);
     EXPECT_GT(found, 100);
     EXPECT_LT(found, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The filled search marks its goal in the weights: a goal that is blocked,
+// covered (left Unknown) or the start itself gives what the callbacks give,
+// and is never asked for its weight. The start is never stepped back onto.
+TEST(FineSearch, FilledWeightsReachBlockedCoveredAndStartGoals) {
+    auto l = MakeLandscape(64);
+    Wall(*l, 30, 10, 50);
+    l->BuildTiling();
+    uint32_t covered = 0;
+    while (!Covered(20 * 64 + 40 + covered))
+        ++covered;
+    const struct {
+        int32_t sx, sy, gx, gy;
+        bool found;
+    } cases[] = {
+        {20, 30, 30, 30, true},  // blocked, on the start's side of the wall
+        {40, 30, 30, 20, true},  // blocked, from the other side
+        {20, 20, 40 + static_cast<int32_t>(covered), 20, true},  // covered
+        {25, 25, 25, 25, false},  // the start
+        {0, 0, 1, 1, true},  // next to the start, in the corner
+    };
+    CCoveredCosts byCallbacks;
+    CFilledCells filled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " to " << c.gx << "," << c.gy);
+        CMoveRing expected;
+        CMoveRing moves;
+        const bool ok = byCallbacks.Search(PackCell(c.sx, c.sy), PackCell(c.gx, c.gy), expected);
+        ASSERT_EQ(EGL::AStar64Window::Search(PackCell(c.sx, c.sy), PackCell(c.gx, c.gy), moves, filled), ok);
+        EXPECT_EQ(ok, c.found);
+        ASSERT_EQ(moves.count, expected.count);
+        for (uint32_t i = 0; i < moves.count; ++i)
+            EXPECT_EQ(moves.Move(i), expected.Move(i)) << "move " << i;
+        const uint32_t goal = EGL::AStar64Window::s_state.goal;
+        EXPECT_EQ(filled.asked[goal], 0);
+    }
 }
 
 }  // namespace
