@@ -179,44 +179,43 @@ void CEntityProfile::RefreshGroup(CDorvain& unit) {
         m_group.leaderId = 0;
 }
 
-EGL::CGLEEntity* CEntityProfile::Leader() {
+EGL::CGLEEntity* CEntityProfile::Leader(CQuery& query) {
+    if (query.leaderKnown)
+        return query.leader;
+    query.leaderKnown = true;
     if (m_group.leaderId == 0)
-        return nullptr;
-    EGL::CGLEEntity* leader = EGL::GetEntityByID(m_group.leaderId);
-    if (!leader)
+        return query.leader = nullptr;
+    query.leader = EGL::GetEntityByID(m_group.leaderId);
+    if (!query.leader)
         m_group.leaderId = 0;
-    return leader;
+    return query.leader;
 }
 
-bool CEntityProfile::GroupValid() {
-    return Leader() != nullptr;
-}
-
-float CEntityProfile::ExperiencePoints() {
-    EGL::CGLEEntity* leader = Leader();
+float CEntityProfile::ExperiencePoints(CQuery& query) {
+    EGL::CGLEEntity* leader = Leader(query);
     if (!leader)
         return -1.0f;
     return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
 }
 
-float CEntityProfile::Level(CDorvain& unit) {
+float CEntityProfile::Level(CQuery& query) {
     if (m_group.experienceClass == -1)
         return 0.0f;
-    if (!GroupValid())
+    if (!Leader(query))
         return -1.0f;
     const CLogicProperties* rules = GetLogicProperties();
     const float maxPoints = rules ? static_cast<float>(rules->maxExperiencePoints) : 0.0f;
-    const float points = ModifyLiving(Experience, 0.0f, unit);
+    const float points = Cached(SlotOf(Experience), [&] { return ExperiencePoints(query); });
     // Points and maximum come from whole numbers (never NaN): equal inputs give the same level.
     if (!m_levelMemo.valid || points != m_levelMemo.points || maxPoints != m_levelMemo.maxPoints)
         m_levelMemo = {points, maxPoints, LevelOf(points, maxPoints), true};
     return static_cast<float>(m_levelMemo.level);
 }
 
-float CEntityProfile::BonusOf(float CExperienceLevel::*field, CDorvain& unit) {
-    if (m_group.experienceClass == -1 || !GroupValid())
+float CEntityProfile::BonusOf(float CExperienceLevel::*field, CQuery& query) {
+    if (m_group.experienceClass == -1 || !Leader(query))
         return 0.0f;
-    const auto level = static_cast<int32_t>(ModifyLiving(ExperienceLevel, 0.0f, unit));
+    const auto level = static_cast<int32_t>(Cached(SlotOf(ExperienceLevel), [&] { return Level(query); }));
     if (level <= 0)
         return 0.0f;
     const CExperienceLevel* record = GetExperienceTables().GetLevel(m_group.experienceClass, level);
@@ -244,22 +243,29 @@ float CEntityProfile::Modify(int kind, float value) {
     // query made before it joined fixes nothing.
     if (m_group.dirty || LinkUnder(*unit, ATTACHMENT_LEADER_SOLDIER.GetFixedID()) != m_group.recordedLink)
         RefreshGroup(*unit);
-    return ModifyLiving(kind, value, *unit);
+    CQuery query{*unit};
+    return ModifyLiving(kind, value, query);
 }
 
-float CEntityProfile::ModifyLiving(int kind, float value, CDorvain& unit) {
-    const int slot = SlotOf(kind);
-    if (slot < 0)
-        return Compute(kind, value, unit);
+template <typename F>
+float CEntityProfile::Cached(int slot, F compute) {
     const auto bit = static_cast<CFreshMask>(1u << slot);
     if (!(m_fresh & bit)) {
-        m_cached[slot] = Compute(kind, value, unit);
+        m_cached[slot] = compute();
         m_fresh |= bit;
     }
     return m_cached[slot];
 }
 
-float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
+float CEntityProfile::ModifyLiving(int kind, float value, CQuery& query) {
+    const int slot = SlotOf(kind);
+    if (slot < 0)
+        return Compute(kind, value, query);
+    return Cached(slot, [&] { return Compute(kind, value, query); });
+}
+
+float CEntityProfile::Compute(int kind, float value, CQuery& query) {
+    CDorvain& unit = query.unit;
     // The type's records and the rules are looked up only by the kinds that read
     // them: most computations (health, experience, the level) need neither.
     auto techs = [&](const CModifierRecord CGLDorvainProps::*record, float v) {
@@ -275,7 +281,7 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
     case Speed: {
         EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
         float v = value * (world ? world->GetGameTime().globalMoveSpeedModifier : 1.0f);
-        v += BonusOf(&CExperienceLevel::speed, unit);
+        v += BonusOf(&CExperienceLevel::speed, query);
         const CLogicProperties& r = rules();
         v = Weathered(v, r.weatherMoveSpeedRainFactor, r.weatherMoveSpeedSnowFactor);
         return techs(&CGLDorvainProps::modifySpeed, v);
@@ -287,23 +293,23 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
         m_maxHealth = static_cast<float>(unit.GetMaxHealth());
         return m_maxHealth;
     case Exploration: {
-        float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration, unit);
+        float v = techs(&CGLDorvainProps::modifyExploration, value) + BonusOf(&CExperienceLevel::exploration, query);
         const CLogicProperties& r = rules();
         return Weathered(v, r.weatherExplorationDorvainRainFactor, r.weatherExplorationDorvainSnowFactor);
     }
     case Damage:
-        return techs(&CGLDorvainProps::modifyDamage, value) + BonusOf(&CExperienceLevel::damageAmount, unit);
+        return techs(&CGLDorvainProps::modifyDamage, value) + BonusOf(&CExperienceLevel::damageAmount, query);
     case DamageBonus:
-        return techs(&CGLDorvainProps::modifyDamageBonus, value) + BonusOf(&CExperienceLevel::damageBonus, unit);
+        return techs(&CGLDorvainProps::modifyDamageBonus, value) + BonusOf(&CExperienceLevel::damageBonus, query);
     case MaxRange:
-        return techs(&CGLDorvainProps::modifyMaxRange, value) + BonusOf(&CExperienceLevel::maxRange, unit);
+        return techs(&CGLDorvainProps::modifyMaxRange, value) + BonusOf(&CExperienceLevel::maxRange, query);
     case MinRange:
         m_minRange = techs(&CGLDorvainProps::modifyMinRange, value);
         return m_minRange;
     case Experience:
-        return ExperiencePoints();
+        return ExperiencePoints(query);
     case ExperienceLevel:
-        return Level(unit);
+        return Level(query);
     case Truncate:
         return std::trunc(value);
     case Armor:
@@ -315,17 +321,17 @@ float CEntityProfile::Compute(int kind, float value, CDorvain& unit) {
         return motivation.GetValue();
     }
     case Soldiers:
-        return static_cast<float>(DorvainEvent::AskInt(Leader(), DorvainEvent::NumberOfSoldiers));
+        return static_cast<float>(DorvainEvent::AskInt(Leader(query), DorvainEvent::NumberOfSoldiers));
     case LeaderValue:
-        return static_cast<float>(DorvainEvent::AskInt(Leader(), DorvainEvent::LeaderValue));
+        return static_cast<float>(DorvainEvent::AskInt(Leader(query), DorvainEvent::LeaderValue));
     case Dodge:
-        return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance, unit));
+        return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance, query));
     case AutoAttackRange:
-        return value + BonusOf(&CExperienceLevel::autoAttackRange, unit);
+        return value + BonusOf(&CExperienceLevel::autoAttackRange, query);
     case HealingPoints:
-        return value + BonusOf(&CExperienceLevel::healingPoints, unit);
+        return value + BonusOf(&CExperienceLevel::healingPoints, query);
     case MissChance:
-        return value + BonusOf(&CExperienceLevel::missChance, unit);
+        return value + BonusOf(&CExperienceLevel::missChance, query);
     default:
         return -1.0f;
     }

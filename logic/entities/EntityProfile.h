@@ -103,17 +103,25 @@ public:
 private:
 
     static int SlotOf(int kind);
-    float Compute(int kind, float value, CDorvain& unit);
+    // One query of a live unit: its group's leader is looked up at most once.
+    struct CQuery {
+        CDorvain& unit;
+        EGL::CGLEEntity* leader = nullptr;
+        bool leaderKnown = false;
+    };
+    float Compute(int kind, float value, CQuery& query);
     void RefreshGroup(CDorvain& unit);
-    bool GroupValid();
-    EGL::CGLEEntity* Leader();
-    float ExperiencePoints();
+    EGL::CGLEEntity* Leader(CQuery& query);
+    float ExperiencePoints(CQuery& query);
     // Modify for the live unit whose group is current: what a value computed
     // for another kind asks, without looking the unit up again.
-    float ModifyLiving(int kind, float value, CDorvain& unit);
-    float Level(CDorvain& unit);
+    float ModifyLiving(int kind, float value, CQuery& query);
+    // The slot's value, computed by compute() while it is not current.
+    template <typename F>
+    float Cached(int slot, F compute);
+    float Level(CQuery& query);
     // The set value of the field in the record of the group's level; 0 without one.
-    float BonusOf(float CExperienceLevel::*field, CDorvain& unit);
+    float BonusOf(float CExperienceLevel::*field, CQuery& query);
 
     // What every use reads first, then the values: a use touches few cache lines.
     uint32_t m_entityId;

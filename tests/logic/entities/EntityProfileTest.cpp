@@ -269,6 +269,40 @@ TEST_F(EntityProfileTest, ExperienceBonusAddsTheSetFieldsOfTheLevel) {
     GGL::SetExperienceTables(nullptr);
 }
 
+// A soldier's values that read its leader, while the leader lives and after
+// it died: every kind of one query sees the same leader.
+TEST_F(EntityProfileTest, SoldierValuesFollowTheLeadersLifeAndDeath) {
+    CFakeTables tables;
+    tables.record.speed = 40.0f;
+    GGL::SetExperienceTables(&tables);
+    const uint32_t leader = Leader(1000, GGL::CategorySword);
+    AnswerInt(leader, Ev::NumberOfSoldiers, 3);
+    const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
+    AnswerBool(soldier, Ev::IsSoldier, true);
+    Join(soldier, leader);
+    const struct {
+        int kind;
+        float value;
+        float living;
+        float dead;
+    } rows[] = {
+        {CEntityProfile::Speed, 300.0f, 340.0f, 300.0f},   {CEntityProfile::Damage, 10.0f, 10.0f, 10.0f},
+        {CEntityProfile::Experience, 0.0f, 1000.0f, -1.0f}, {CEntityProfile::ExperienceLevel, 0.0f, 4.0f, 0.0f},
+        {CEntityProfile::Soldiers, 0.0f, 3.0f, 0.0f},       {CEntityProfile::LeaderValue, 0.0f, 0.0f, 0.0f},
+    };
+    for (const bool dead : {false, true}) {
+        if (dead) {
+            Dorvain(leader).Kill(false);
+            Ticks(1);
+        }
+        for (const auto& row : rows)
+            EXPECT_FLOAT_EQ(Modify(soldier, row.kind, row.value), dead ? row.dead : row.living)
+                << row.kind << (dead ? " dead" : " living");
+        EXPECT_EQ(Dorvain(soldier).GetProfile().GetGroupLeaderID(), dead ? 0u : leader);
+    }
+    GGL::SetExperienceTables(nullptr);
+}
+
 TEST_F(EntityProfileTest, GroupValuesWithoutLeaderAreZero) {
     const uint32_t id = ArmourUnit({});
     EXPECT_FLOAT_EQ(Modify(id, CEntityProfile::Soldiers, 5.0f), 0.0f);
