@@ -24,7 +24,9 @@ constexpr size_t CacheLineBytes = 64;
 // A tick reads its entity's members scattered over the whole object, and
 // each first read waits for memory; the next entity's object is fetched while
 // the current one ticks. A prefetch never faults and changes no value.
-void PrefetchForTick(const CGLEEntity* entity) {
+// Inlined by force: the compiler counts a prefetch as no effect, so a call of
+// a function that only prefetches is dropped as a whole.
+[[gnu::always_inline]] inline void PrefetchForTick(const CGLEEntity* entity) {
     if (!entity)
         return;
     const char* bytes = reinterpret_cast<const char*>(entity);

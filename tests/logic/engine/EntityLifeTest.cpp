@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityCreator.h"
@@ -172,6 +173,32 @@ TEST_F(EntityLife, DoNotExecuteIsNeverTickedNorToldEverySecondButFoundById) {
     EXPECT_EQ(everySecond.calls, 0);
     EXPECT_TRUE(probe->budgets.empty());
     EXPECT_EQ(EGL::GetEntityByID(id), &entity);
+}
+
+// The tick loop looks at entities ahead of their ticks: one that an earlier
+// tick kills is no longer ticked, and the others still go in slot order.
+std::vector<uint32_t> s_tickedIds;
+uint32_t s_idToKill = 0;
+
+TEST_F(EntityLife, TicksGoBySlotAndSkipAnEntityAnEarlierTickKilled) {
+    const uint32_t type = AddType();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 4; ++i) {
+        ids.push_back(Create(type));
+        CProbeBehavior* probe = new CProbeBehavior;
+        Entity(ids.back()).AddBehavior(probe);
+        Entity(ids.back()).SetTaskState(probe->probedState);
+        probe->inState = [](CGLEEntity& entity) {
+            s_tickedIds.push_back(entity.GetID());
+            if (CGLEEntity* victim = EGL::GetEntityByID(s_idToKill); victim && victim != &entity)
+                victim->Kill(false);
+        };
+    }
+    s_tickedIds.clear();
+    s_idToKill = ids[2];
+    Ticks(1);
+    EXPECT_EQ(s_tickedIds, (std::vector<uint32_t>{ids[0], ids[1], ids[3]}));
+    EXPECT_EQ(EGL::GetEntityByID(ids[2]), nullptr);
 }
 
 struct CDeletionWitness : CGLEEntity {
