@@ -312,9 +312,10 @@ int CBattleBehavior::OnBattleFollowState(int thousandths) {
 }
 
 int CBattleBehavior::OnWaitState(int thousandths) {
-    EGL::CGLEEntity* e = GetEntity();
     const int32_t ms = Truncate(static_cast<float>(thousandths) * 0.1f);
     if (milliSecondsToWait <= ms) {
+        // Only the end of the wait reads the entity.
+        EGL::CGLEEntity* e = GetEntity();
         if (e && e->GetTaskState() == WaitState)
             e->SetTaskState(0);
         return -2;

@@ -62,18 +62,36 @@ int32_t RegionCoordOf(float v) {
     return region > 1.0e6f ? 1000000 : static_cast<int32_t>(region);
 }
 
+// A circle beyond which the caller rejects every entity before asking it
+// anything; a region wholly outside it need not be read.
+struct SBound {
+    EGL::C2DVector centre;
+    float radius = 0.0f;
+    bool active = false;
+};
+
+// Whether every point of the region (its low corner, its size) lies farther
+// than the radius from the centre, with a little slack: a region read too many
+// costs a walk, one skipped would lose entities.
+bool RegionBeyond(float lowX, float lowY, float size, const EGL::C2DVector& centre, float radius) {
+    const float reach = std::fabs(radius) + 1.0f;
+    const float ex = std::max({lowX - centre.x, 0.0f, centre.x - (lowX + size)});
+    const float ey = std::max({lowY - centre.y, 0.0f, centre.y - (lowY + size)});
+    return ex * ex + ey * ey > reach * reach;
+}
+
 // The filed entities of the access categories within the radius, in the
 // order of the engine's nearby-entity search, without allocating. Each
-// region's lists are read in place, as its iterator would walk them.
+// region's lists are read in place, as its iterator would walk them; regions
+// beyond the bound are left out.
 template <class Visit>
-void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Visit&& visit) {
+void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, const SBound& bound, Visit&& visit) {
     const EGL::CRegionArray* regions = EGL::GetRegionArray();
     if (!regions)
         return;
     const float size = EGL::CRegionArray::RegionSize;
     const int32_t centreColumn = RegionCoordOf(centre.x);
     const int32_t centreRow = RegionCoordOf(centre.y);
-    const float reach = std::fabs(radius) + 1.0f;
     const float r2 = radius * radius;
     for (int32_t dy = -2; dy <= 2; ++dy) {
         for (int32_t dx = -2; dx <= 2; ++dx) {
@@ -84,9 +102,8 @@ void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, Vi
                 continue;
             const float lowX = static_cast<float>(column) * size;
             const float lowY = static_cast<float>(row) * size;
-            const float ex = std::max({lowX - centre.x, 0.0f, centre.x - (lowX + size)});
-            const float ey = std::max({lowY - centre.y, 0.0f, centre.y - (lowY + size)});
-            if (ex * ex + ey * ey > reach * reach)
+            if (RegionBeyond(lowX, lowY, size, centre, radius) ||
+                (bound.active && RegionBeyond(lowX, lowY, size, bound.centre, bound.radius)))
                 continue;
             for (int32_t category = 1; category < EGL::CRegion::Categories; ++category) {
                 if ((mask & (1u << category)) == 0)
@@ -249,7 +266,9 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
     EGL::CGLEEntity* bestOther = nullptr;
     float bestOtherD2 = 0.0f;
 
-    ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, [&](EGL::CGLEEntity& found) {
+    // Everything outside the territory is passed over before any question.
+    const SBound territory{territoryCenter, territoryRadius, inTerritory};
+    ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, territory, [&](EGL::CGLEEntity& found) {
         EGL::CGLEEntity* x = &found;
         const int32_t owner = x->GetPlayer();
         if (x == e || owner < 1 || owner > MaxPlayers || !hostile[owner] || x->GetHealth() <= 0)

@@ -59,6 +59,39 @@ TEST_F(LeaderCombat, EqualDistancesKeepTheFirstInTheRegionsOrder) {
     EXPECT_EQ(B().FindAutoTarget(), first);
 }
 
+// A defending leader takes only targets inside its territory, also when the
+// territory reaches over region borders (3,200 world units) into the regions
+// around one corner, and none in range but outside it. The leader stands in
+// another region than most of its territory, within its defend range of all.
+TEST_F(LeaderCombat, TheTerritoryDecidesAcrossRegionBorders) {
+    w.world.Entity(leader)->SetPosition({3190.0f, 2400.0f});
+    B().usingTerritory = true;
+    B().territoryCenter = {3190.0f, 3190.0f};
+    B().territoryRadius = 150.0f;
+    ASSERT_EQ(B().GetCommand(), CLeaderBehavior::CommandDefend);
+    const uint32_t enemy = w.Leader({2000.0f, 1000.0f}, 2);
+    struct SCase {
+        EGL::C2DVector at;
+        bool inside;
+    };
+    const SCase cases[] = {
+        {{3250.0f, 3250.0f}, true},  {{3100.0f, 3300.0f}, true},  {{3300.0f, 3100.0f}, true},
+        {{3100.0f, 3100.0f}, true},  {{3339.0f, 3190.0f}, true},  {{3400.0f, 3190.0f}, false},
+        {{3190.0f, 3345.0f}, false}, {{3300.0f, 3300.0f}, false}, {{3190.0f, 2000.0f}, false},
+    };
+    for (const SCase& c : cases) {
+        w.world.Entity(enemy)->SetPosition(c.at);
+        EXPECT_EQ(B().FindAutoTarget(), c.inside ? enemy : 0u) << c.at.x << ", " << c.at.y;
+    }
+    // Without the territory the same positions are all in range.
+    B().SetCommand(CLeaderBehavior::CommandAggressive);
+    B().usingTerritory = false;
+    for (const SCase& c : cases) {
+        w.world.Entity(enemy)->SetPosition(c.at);
+        EXPECT_EQ(B().FindAutoTarget(), enemy) << c.at.x << ", " << c.at.y;
+    }
+}
+
 TEST_F(LeaderCombat, ALeaderInsideTheMinimumRangeOnlyWithFreeTargetChoice) {
     Props().minRange = 300.0f;
     const uint32_t close = w.Leader({2150.0f, 2000.0f}, 2);
