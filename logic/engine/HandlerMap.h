@@ -31,8 +31,10 @@ public:
         }
         return CallOther(entityId, kind, value);
     }
-    // Fetches the modifier of the entity's slot ahead of its calls; changes nothing.
-    static void Prefetch(uint32_t entityId) {
+    // Fetches the modifier of the entity's slot ahead of its calls; changes
+    // nothing. Inlined by force: a call of a function that only prefetches
+    // counts as no effect and may be dropped.
+    [[gnu::always_inline]] static void Prefetch(uint32_t entityId) {
         const size_t slot = SlotOf(entityId);
         if (slot >= s_slotCount)
             return;
