@@ -92,6 +92,12 @@ bool LowResCovers(const CGLETerrainHiRes& hiRes, const CGLETerrainLowRes& lowRes
     return (hiRes.GetSizeX() - 1) / 4 < lowRes.GetSizeX() && (hiRes.GetSizeY() - 1) / 4 < lowRes.GetSizeY();
 }
 
+// Keeps pos at least margin inside a world of the given size.
+void ClampInto(C2DVector& pos, float margin, const C2DVector& size) {
+    pos.x = std::clamp(pos.x, margin, std::max(margin, size.x - margin));
+    pos.y = std::clamp(pos.y, margin, std::max(margin, size.y - margin));
+}
+
 }  // namespace
 
 const CLandscapeExtents& GetLandscapeExtents() {
@@ -218,9 +224,7 @@ bool CGLELandscape::IsInWorld(const C2DVector& pos) const {
 }
 
 void CGLELandscape::ClampToWorld(C2DVector& pos, float margin) const {
-    const C2DVector size = GetWorldSize();
-    pos.x = std::clamp(pos.x, margin, std::max(margin, size.x - margin));
-    pos.y = std::clamp(pos.y, margin, std::max(margin, size.y - margin));
+    ClampInto(pos, margin, GetWorldSize());
 }
 
 CIntPosition CGLELandscape::ToCellNearest(const C2DVector& pos) const {
@@ -414,11 +418,11 @@ C2DVector CGLELandscape::SnapAndClamp(int32_t size, const C2DVector& pos, float 
 }
 
 void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to) const {
-    ClampToWorld(to, 100.0f);
+    const C2DVector size = GetWorldSize();
+    ClampInto(to, 100.0f, size);
     const C2DVector step{(to.x - from.x) / 10.0f, (to.y - from.y) / 10.0f};
     // The tests are IsInWorld's and IsPositionBlocked's. In the world a coordinate is
     // finite and >= 0, so truncating gives CellNearest's cell.
-    const C2DVector size = GetWorldSize();
     const CGrid& grid = *m_grid;
     const auto inWorld = [&size](float x, float y) { return x >= 0.0f && y >= 0.0f && x <= size.x && y <= size.y; };
     const auto cellOf = [](float coordinate) { return static_cast<int32_t>(coordinate * 0.01f + 0.5f); };
@@ -439,10 +443,17 @@ void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& 
                             grid.IsOnGrid(cellOf(from.x), cellOf(from.y)) && grid.IsOnGrid(cellOf(x), cellOf(y));
     int free = 0;  // the steps found free, from the first
     if (endsInside) {
+        // All cells first, in a loop without branches that the compiler vectorises.
+        int32_t cellXs[Steps];
+        int32_t cellYs[Steps];
+        for (int i = 0; i < Steps; ++i) {
+            cellXs[i] = cellOf(xs[i]);
+            cellYs[i] = cellOf(ys[i]);
+        }
         const uint8_t* cells = grid.GetCells();
         const size_t side = grid.GetSize();
         for (; free < Steps; ++free) {
-            const size_t cell = static_cast<size_t>(cellOf(ys[free])) * side + static_cast<size_t>(cellOf(xs[free]));
+            const size_t cell = static_cast<size_t>(cellYs[free]) * side + static_cast<size_t>(cellXs[free]);
             if ((cells[cell] & CGrid::Blocked) != 0)
                 break;
         }

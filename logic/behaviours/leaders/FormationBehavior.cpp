@@ -417,7 +417,8 @@ int CFormationBehavior::OnWalkingState(int thousandths) {
         const bool same = !notes.nudged && !blocked && !(followed && notes.keptGoal && notes.stayed) &&
                           movement && m_soldierMovement && m_soldierMovement->AsksFormationPlace();
         m_stepPlace = {place, at, leader->GetID(), same};
-        EGL::CMovementBehavior* sole = SoleMovement(*e);
+        // Without the follow dispatch nothing since the first question could have changed the answer.
+        EGL::CMovementBehavior* sole = movement && !followed ? movement : SoleMovement(*e);
         // The question would reach this behaviour alone: the movement answers it.
         CSoldierMovement* preset = same && sole == movement && m_soleGetPlace ? m_soldierMovement : nullptr;
         if (preset) {
