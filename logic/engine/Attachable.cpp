@@ -103,6 +103,8 @@ std::vector<uint32_t> FarEnds(const CAttachmentMap& a, const CAttachmentMap& b) 
 }  // namespace
 
 void CGLEAttachableBase::ReplaceEntityID(uint32_t oldId, uint32_t newId) {
+    // The successor may be of another type: a count kept of the far ends goes.
+    FromEntitiesChanged();
     ReplaceID(m_fromEntities, oldId, newId);
     ReplaceID(m_toEntities, oldId, newId);
 }

@@ -75,6 +75,19 @@ public:
     // may (types that share a bit of the summary answer alike). Asked every
     // turn by every unit, it reads no link once the summary is gathered.
     bool MayHaveLinkFromEntity(uint32_t type) const;
+    // A count the caller works out from the links from entities, kept until
+    // they change or another key is asked: `count(links)` may read only the
+    // links and what stays as it is while they stand (a far end drops its
+    // link when it goes, and an entity keeps its type). One count is kept.
+    template <class Count>
+    uint32_t CountFromEntities(uint32_t key, Count count) const {
+        if (m_countSize != m_fromEntities.size() || m_countKey != key) {
+            m_count = count(m_fromEntities);
+            m_countKey = key;
+            m_countSize = m_fromEntities.size();
+        }
+        return m_count;
+    }
     const CAttachmentMap& LinksFromEffects() const { return m_fromEffects; }
     const CAttachmentMap& LinksToEntities() const { return m_toEntities; }
     const CAttachmentMap& LinksToEffects() const { return m_toEffects; }
@@ -105,9 +118,17 @@ private:
     // list's own size, which is read with them every turn (unsaved, so their
     // place changes no stream).
     static constexpr size_t TypesNotGathered = ~size_t{0};
-    void FromEntitiesChanged() { m_fromTypesSize = TypesNotGathered; }
+    void FromEntitiesChanged() {
+        m_fromTypesSize = TypesNotGathered;
+        m_countSize = TypesNotGathered;
+    }
     mutable uint64_t m_fromTypes = 0;
     mutable size_t m_fromTypesSize = 0;
+    // CountFromEntities' count, gathered while m_fromEntities had m_countSize
+    // links; reset like the types.
+    mutable size_t m_countSize = TypesNotGathered;
+    mutable uint32_t m_countKey = 0;
+    mutable uint32_t m_count = 0;
     CAttachmentMap m_fromEffects;
     CAttachmentMap m_toEntities;
     CAttachmentMap m_toEffects;

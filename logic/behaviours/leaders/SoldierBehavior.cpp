@@ -44,19 +44,23 @@ bool AskBool(EGL::CGLEEntity& entity, uint32_t eventId) {
     return query.GetValue();
 }
 
-// At least `cap` melee units hold the entity as their attack target; the
-// count stops there.
+// At least `cap` melee units hold the entity as their attack target. Soldiers
+// waiting for a target ask this of the same few units turn after turn, and
+// their attackers change seldom: the entity keeps the count until its links
+// from entities change (an attacker keeps its type while it is linked).
 bool HasMeleeAttackers(EGL::CGLEEntity& entity, int32_t cap) {
     if (cap <= 0)
         return true;
-    int32_t count = 0;
-    const EGL::CAttachmentMap& links = entity.GetAttachable().LinksFromEntities();
-    const auto range = links.equal_range(ATTACHMENT_ATTACKER_TARGET.GetID());
-    for (auto it = range.first; it != range.second; ++it) {
-        if (CBattleBehavior::IsMelee(EGL::GetEntityByID(it->second.id)) && ++count >= cap)
-            return true;
-    }
-    return false;
+    const uint32_t type = ATTACHMENT_ATTACKER_TARGET.GetID();
+    const uint32_t count = entity.GetAttachable().CountFromEntities(
+        CSoldierBehavior::ClassId, [type](const EGL::CAttachmentMap& links) {
+            uint32_t melee = 0;
+            const auto range = links.equal_range(type);
+            for (auto it = range.first; it != range.second; ++it)
+                melee += CBattleBehavior::IsMelee(EGL::GetEntityByID(it->second.id)) ? 1 : 0;
+            return melee;
+        });
+    return count >= static_cast<uint32_t>(cap);
 }
 
 }  // namespace

@@ -312,6 +312,60 @@ TEST(AttachmentMap, FindsAlikeInShortAndLongLists) {
 
 // Links written and read back keep their types, ids, events and order (equal
 // types in the order made), and the list read writes the same bytes again.
+// A kept count agrees with a fresh one after every change of the links from
+// entities, including changes that keep their number and a successor of
+// another type taking over a far end; while nothing changes it is not worked out again.
+TEST_F(AttachmentTest, KeptCountFollowsTheLinksFromEntities) {
+    constexpr uint32_t Key = 5;
+    int worked = 0;
+    // Worker links whose far end is of type 2.
+    const auto count = [&worked](const EGL::CAttachmentMap& links) {
+        ++worked;
+        uint32_t n = 0;
+        const auto [first, last] = links.equal_range(Worker);
+        for (auto it = first; it != last; ++it) {
+            const EGL::CGLEEntity* far = Entity(it->second.id);
+            n += far && far->GetType() == 2 ? 1 : 0;
+        }
+        return n;
+    };
+    const uint32_t target = Create(1);
+    const uint32_t a = Create(2);
+    const uint32_t b = Create(2);
+    const uint32_t c = Create(1);
+    const auto expectAgrees = [&](uint32_t id, const char* step) {
+        const uint32_t fresh = count(Part(id)->LinksFromEntities());
+        EXPECT_EQ(Part(id)->CountFromEntities(Key, count), fresh) << step;
+        const int before = worked;
+        EXPECT_EQ(Part(id)->CountFromEntities(Key, count), fresh) << step;
+        EXPECT_EQ(worked, before) << step << ": worked out again without a change";
+    };
+    expectAgrees(target, "none");
+    EGL::AttachEntity(Part(a), Worker, target, 0, 0);
+    expectAgrees(target, "a");
+    EGL::AttachEntity(Part(c), Worker, target, 0, 0);
+    EGL::AttachEntity(Part(b), Fire, target, 0, 0);
+    expectAgrees(target, "a, c and b's fire");
+    EGL::DetachEntity(Part(b), Fire, target);
+    EGL::AttachEntity(Part(b), Worker, target, 0, 0);
+    expectAgrees(target, "b's fire swapped for a worker link");
+    const int before = worked;
+    EXPECT_EQ(Part(target)->CountFromEntities(Key + 1, [](const EGL::CAttachmentMap&) { return 7u; }), 7u);
+    EXPECT_EQ(Part(target)->CountFromEntities(Key, count), 2u) << "another key's count replaced it";
+    EXPECT_EQ(worked, before + 1);
+    // c's successor is of type 2: same number of links, another count.
+    const uint32_t successor = Create(2);
+    Part(c)->HandOverTo(*Part(successor));
+    Entity(c)->Kill(false);
+    expectAgrees(target, "c replaced by a successor");
+    EXPECT_EQ(Part(target)->CountFromEntities(Key, count), 3u);
+    Entity(a)->Kill(false);
+    expectAgrees(target, "a gone");
+    EGL::DetachEntity(Part(b), Worker, target);
+    expectAgrees(target, "b detached");
+    EXPECT_EQ(Part(target)->CountFromEntities(Key, count), 1u);
+}
+
 TEST(AttachmentMap, SavedLinksReadBackInTheSameOrder) {
     struct CPart final : EGL::CGLEAttachableBase {
         CPart() : CGLEAttachableBase(false) {}
@@ -342,6 +396,8 @@ TEST(AttachmentMap, SavedLinksReadBackInTheSameOrder) {
     const std::vector<uint8_t> bytes = save(written);
 
     CPart read;
+    const auto workers = [](const EGL::CAttachmentMap& map) { return EGL::Count(map, Worker); };
+    EXPECT_EQ(read.CountFromEntities(1, workers), 0u);
     QN::CMemoryStream stream;
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     stream.SetPosition(0);
@@ -356,6 +412,7 @@ TEST(AttachmentMap, SavedLinksReadBackInTheSameOrder) {
     EXPECT_EQ(links(read.LinksToEntities()),
               (std::vector<uint32_t>{0, 4, 4, Worker, 5, 1, Worker, 3, 2, Worker, 8, 3, Fire, 6, 0, 31, 9, 0}));
     EXPECT_TRUE(read.MayHaveLinkFromEntity(Worker));
+    EXPECT_EQ(read.CountFromEntities(1, workers), 3u) << "the count kept before reading goes";
     EXPECT_EQ(save(read), bytes);
 }
 

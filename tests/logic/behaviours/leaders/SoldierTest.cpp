@@ -123,6 +123,47 @@ TEST(SoldierBehavior, ChoosesTheNearestAcceptableTargetOfTheCommandedGroup) {
     EXPECT_EQ(b.ChooseTarget(house), house);
 }
 
+// The melee attackers on a candidate are counted once and kept: every change
+// of its attackers shows in the next choice (the cap is 2).
+TEST(SoldierBehavior, TheMeleeCapFollowsEveryChangeOfTheAttackers) {
+    CSoldierWorld w;
+    const uint32_t ours = w.MeleeGroup({2000.0f, 2000.0f}, 1);
+    const uint32_t melee = w.Soldiers(ours).front();
+    const EGL::C2DVector at = w.world.Entity(melee)->GetPosition();
+    // At the same distance the leader wins; its soldier is taken only when the leader is full.
+    const uint32_t enemy = w.Leader({at.x + 300.0f, at.y}, 2, w.groupLeaderType);
+    const uint32_t enemySoldier = w.Soldier({at.x - 300.0f, at.y}, 2, w.groupSoldierType);
+    w.SendEntity(enemy, 0x15009, enemySoldier);
+    GGL::CSoldierBehavior& b = w.SoldierBehavior(melee);
+    b.SetCommand(GGL::CBattleBehavior::CommandAttack);
+    const auto attacker = [&](uint32_t type, float dy) {
+        const uint32_t id = w.Soldier({at.x + 600.0f, at.y + dy}, 1, type);
+        Link(w, id, enemy);
+        return id;
+    };
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "no attackers";
+    const uint32_t a1 = attacker(w.groupSoldierType, 100.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "one melee attacker";
+    const uint32_t a2 = attacker(w.groupSoldierType, -100.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemySoldier) << "two melee attackers";
+    w.world.Entity(a2)->Kill(false);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "one of them killed";
+    attacker(w.bowmanType, 200.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "a bowman does not count";
+    const uint32_t a3 = attacker(w.groupSoldierType, -200.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemySoldier) << "a second melee attacker again";
+    // a3 is replaced by a bowman that takes over its links, as an upgrade does.
+    const uint32_t successor = w.Soldier({at.x + 600.0f, at.y - 300.0f}, 1, w.bowmanType);
+    w.world.Entity(a3)->GetAttachable().HandOverTo(w.world.Entity(successor)->GetAttachable());
+    w.world.Entity(a3)->Kill(false);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "the melee attacker replaced by a bowman";
+    w.world.Entity(a1)->GetAttachable().DetachEntity(GGL::ATTACHMENT_ATTACKER_TARGET.GetID(), enemy);
+    attacker(w.groupSoldierType, 300.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemy) << "one melee attacker swapped for another";
+    attacker(w.groupSoldierType, -300.0f);
+    EXPECT_EQ(b.ChooseTarget(enemy), enemySoldier) << "two melee attackers at the end";
+}
+
 // An attack order whose target is not acceptable holds the soldier in state
 // 24; it attacks once the target becomes acceptable.
 TEST(SoldierBehavior, ATargetLessAttackOrderWaitsAndThenAttacks) {
