@@ -397,7 +397,7 @@ int CMovementBehavior::MovingStateHandler(int thousandths) {
             return -1;
         bool reached = false;
         const C2DVector waypoint = m_nextWaypoint;
-        const float covered = Step(distance, from, reached);
+        const float covered = Step(*entity, distance, from, reached);
         distance -= covered;
         if (reached) {
             const float speed = GetSpeed();
@@ -412,12 +412,11 @@ int CMovementBehavior::MovingStateHandler(int thousandths) {
     return -1;
 }
 
-float CMovementBehavior::Step(float distance, const C2DVector& from, bool& reached) {
+float CMovementBehavior::Step(CMovingEntity& entity, float distance, const C2DVector& from, bool& reached) {
     m_blockedAtWaypoint = false;
     reached = false;
-    CMovingEntity* entity = GetMovingEntity();
     const C2DVector waypoint = m_nextWaypoint;
-    if (!entity || from.DistanceSquared(waypoint) <= Epsilon)
+    if (from.DistanceSquared(waypoint) <= Epsilon)
         return 0.0f;
     const IEntityLandscape& landscape = GetEntityLandscape();
     const C2DVector direction = (waypoint - from).Normalized();
@@ -428,11 +427,11 @@ float CMovementBehavior::Step(float distance, const C2DVector& from, bool& reach
             ResetPath();
             return 0.0f;
         }
-        const C2DVector before = entity->GetPosition();
-        entity->SetPosition(candidate);
+        const C2DVector before = entity.GetPosition();
+        entity.SetPosition(candidate);
         if (m_keepToBlocking && landscape.IsBlockedForWalking(candidate)) {
-            if (!entity->PushAwayFromBlockedCells(false))
-                entity->SetPosition(before);
+            if (!entity.PushAwayFromBlockedCells(false))
+                entity.SetPosition(before);
             m_blockedAtWaypoint = true;
         }
         return distance;
@@ -441,10 +440,10 @@ float CMovementBehavior::Step(float distance, const C2DVector& from, bool& reach
         ResetPath();
         return 0.0f;
     }
-    entity->SetPosition(waypoint);
+    entity.SetPosition(waypoint);
     // The path's next point is asked for before the next step.
     m_waypointValid = false;
-    if (entity->IsAtTarget())
+    if (entity.IsAtTarget())
         reached = true;
     return from.Distance(waypoint);
 }

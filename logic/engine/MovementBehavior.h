@@ -132,8 +132,9 @@ private:
 
     // Sets the target and the moving states; `state` is the task state to take.
     void StartMoving(const C2DVector& target, bool keepToBlocking, int state);
-    // One step of at most `distance` from `from` to the waypoint; answers the distance covered.
-    float Step(float distance, const C2DVector& from, bool& reached);
+    // One step of the behaviour's entity of at most `distance` from `from` to
+    // the waypoint; answers the distance covered.
+    float Step(CMovingEntity& entity, float distance, const C2DVector& from, bool& reached);
     bool HasLeftStartPosition() const;
     void RecordTurnStart();
     // As RecordTurnStart, for the behaviour's entity at hand.

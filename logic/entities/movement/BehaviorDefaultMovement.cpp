@@ -213,10 +213,12 @@ EGL::C2DVector CBehaviorDefaultMovement::GetNextWayPoint() {
         return OwnPosition();
     if (!m_pathingUsed)
         return entity->GetTargetPosition();
-    const uint16_t here = TileAt(entity->GetPosition());
-    const uint16_t there = TileAt(entity->GetTargetPosition());
-    if (m_coarsePath.count < 1 && here != there && here != 0)
-        return Replan();
+    if (m_coarsePath.count < 1) {
+        // Without a coarse route, a target in another tile needs one.
+        const uint16_t here = TileAt(entity->GetPosition());
+        if (here != 0 && here != TileAt(entity->GetTargetPosition()))
+            return Replan();
+    }
     if (m_fineWayPointIndex < 0 || static_cast<size_t>(m_fineWayPointIndex) >= m_finePath->wayPoints.size())
         return Replan();
     EGL::C2DVector w = m_finePath->wayPoints[static_cast<size_t>(m_fineWayPointIndex)];

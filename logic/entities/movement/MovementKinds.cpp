@@ -92,7 +92,11 @@ EGL::CPath* CLeaderMovement::CreatePath() {
 
 bool CSoldierMovement::AsksFormationPlace() const {
     const EGL::CGLEEntity* entity = GetEntity();
-    return entity && GetFineWayPointIndex() < 0 && !IsObstructed() && RunsFormationList(*entity);
+    return entity && AsksFormationPlace(*entity);
+}
+
+bool CSoldierMovement::AsksFormationPlace(const EGL::CGLEEntity& entity) const {
+    return GetFineWayPointIndex() < 0 && !IsObstructed() && RunsFormationList(entity);
 }
 
 void CSoldierMovement::PresetFormationPlace(const EGL::C2DVector& place, const EGL::C2DVector& from) {
@@ -101,7 +105,7 @@ void CSoldierMovement::PresetFormationPlace(const EGL::C2DVector& place, const E
 
 EGL::C2DVector CSoldierMovement::GetNextWayPoint() {
     EGL::CGLEEntity* entity = GetEntity();
-    if (entity && AsksFormationPlace()) {
+    if (entity && AsksFormationPlace(*entity)) {
         const EGL::C2DVector& at = entity->GetPosition();
         if (m_preset.valid && at.x == m_preset.from.x && at.y == m_preset.from.y) {
             m_preset.valid = false;

@@ -38,6 +38,9 @@ protected:
     EGL::CPath* CreatePath() override;
 
 private:
+    // AsksFormationPlace for the behaviour's entity at hand.
+    bool AsksFormationPlace(const EGL::CGLEEntity& entity) const;
+
     struct SPresetPlace {
         EGL::C2DVector place;
         EGL::C2DVector from;
