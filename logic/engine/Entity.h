@@ -253,6 +253,7 @@ public:
     void SetUserControllable(bool controllable) { m_userControllable = controllable; }
     void SetExplorationRange(float range) { m_exploration = range; }
     int GetTaskState() const { return m_taskState; }
+    const CStateHandlerTable& GetStateHandlers() const { return m_stateHandlers; }
     uint32_t GetEntityState() const { return m_entityState; }
     uint32_t GetTaskListID() const { return m_taskList; }
     uint32_t GetTaskIndex() const { return m_taskIndex; }

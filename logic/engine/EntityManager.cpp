@@ -34,6 +34,18 @@ constexpr size_t CacheLineBytes = 64;
         __builtin_prefetch(bytes + offset);
 }
 
+// The object whose state handler the entity's tick runs first: usually a
+// behaviour elsewhere in memory, read at once by the handler. The lookup only
+// reads the table; no handler is called.
+[[gnu::always_inline]] inline void PrefetchStateOwner(const CGLEEntity* entity) {
+    CStateHandlerTable::CCall call;
+    if (!entity->GetStateHandlers().FindCall(entity->GetTaskState(), call))
+        return;
+    const char* bytes = static_cast<const char*>(call.object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + CacheLineBytes);
+}
+
 // The list handler of the script names: written in name order; a record read
 // goes into the map once complete.
 struct ScriptNameIterator {
@@ -120,8 +132,12 @@ void CGLEEntityManager::Update() {
         if (s + 1 < highest)
             PrefetchForTick(m_slots.slots[s + 2].item);
         // A unit's tick asks its value modifier early.
-        if (s < highest)
-            CHandlerMap::Prefetch(m_slots.slots[s + 1].id);
+        if (s < highest) {
+            const Slot& next = m_slots.slots[s + 1];
+            CHandlerMap::Prefetch(next.id);
+            if (next.item && !(next.id & ItemId::NoTickBit))
+                PrefetchStateOwner(next.item);
+        }
         const Slot& slot = m_slots.slots[s];
         CGLEEntity* entity = slot.item;
         if ((slot.id & ItemId::NoTickBit) || !entity)
