@@ -23,6 +23,8 @@
 #include "logic/game/LogicProperties.h"
 #include "script/ScriptCallbacks.h"
 
+#include <atomic>
+
 namespace GGL {
 
 namespace {
@@ -98,9 +100,16 @@ const struct CPropsRegistration {
     CPropsRegistration() { QN::RegisterPropsClass(CDorvain::ClassId, CGLDorvainProps::ClassId); }
 } s_propsRegistration;
 
+// Experience stamps of all units; 0 is never taken.
+uint64_t NextExperienceStamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
-CDorvain::CDorvain() : m_profile(std::make_unique<CEntityProfile>(m_id)) {
+CDorvain::CDorvain()
+    : m_profile(std::make_unique<CEntityProfile>(m_id)), m_experienceStamp(NextExperienceStamp()) {
     RegisterHandlers();
 }
 
@@ -140,6 +149,9 @@ void CDorvain::RegisterHandlers() {
     AddEventHandler(Fearless, new EGL::TEventHandler<Fearless, QN::CEvent, Self>(this, &Self::OnFearless));
     AddEventHandler(Bless, new EGL::TEventHandler<Bless, QN::CEvent, Self>(this, &Self::OnBless));
     AddEventHandler(Convertible, new EGL::TEventHandler<Convertible, QN::CEvent, Self>(this, &Self::OnConvertible));
+    // The points are set by the behaviour that keeps them: the unit only notes the change.
+    AddEventHandler(SetExperiencePoints, new EGL::TEventHandler<SetExperiencePoints, QN::CEvent, Self>(
+                                             this, &Self::OnSetExperiencePoints));
 
     AddStateHandler(WaitingState, new EGL::TStateHandler<Self>(this, &Self::OnWaitingState));
     AddStateHandler(0, new EGL::TStateHandler<Self>(this, &Self::OnIdleState));
@@ -247,6 +259,8 @@ void CDorvain::CopyStateFrom(EGL::CGLEEntity& other) {
         m_headParams = unit->m_headParams;
         m_leaveBuildingTurn = unit->m_leaveBuildingTurn;
     }
+    // The behaviours may have taken the other unit's points.
+    m_experienceStamp = NextExperienceStamp();
 }
 
 float CDorvain::GetExplorationValue() const {
@@ -410,6 +424,10 @@ void CDorvain::OnConvertible(QN::CEvent* event) {
     const CGLDorvainProps* props = GetProps();
     if (auto* answer = dynamic_cast<EGL::CEventGetValueBool*>(event); answer && props)
         answer->SetValue(props->convertible);
+}
+
+void CDorvain::OnSetExperiencePoints(QN::CEvent*) {
+    m_experienceStamp = NextExperienceStamp();
 }
 
 void CDorvain::OnGoToBuilding(EGL::CEvent1Entity* event) {

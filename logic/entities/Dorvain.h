@@ -109,6 +109,9 @@ public:
     uint32_t GetNumberOfAuras() const { return m_numberOfAuras; }
     // Counts the unit's turns; the profile's cache holds while it stays the same.
     uint32_t GetProfileTurn() const { return m_profileTurn; }
+    // Taken anew, unique among all units, whenever the unit's experience points
+    // may change: a points answer kept with it holds while it stays.
+    uint64_t GetExperienceStamp() const { return m_experienceStamp; }
 
     // The state handler of waiting, public for its budget rule.
     int OnWaitingState(int budget);
@@ -151,6 +154,7 @@ private:
     void OnFearless(QN::CEvent* event);
     void OnBless(QN::CEvent* event);
     void OnConvertible(QN::CEvent* event);
+    void OnSetExperiencePoints(QN::CEvent* event);
 
     int OnIdleState(int budget);
     int OnLeavingBuildingState(int budget);
@@ -163,6 +167,7 @@ private:
     int32_t m_scriptInformation = 0;
     int32_t m_leaveBuildingTurn = 0;
     uint32_t m_profileTurn = 0;  // not saved: a loaded unit's profile starts empty
+    uint64_t m_experienceStamp;  // not saved: a loaded unit takes a new one
 };
 
 // Every person unit on a blocked position moves to the nearest free one

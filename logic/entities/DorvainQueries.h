@@ -22,6 +22,7 @@ inline constexpr uint32_t CanBeHurt = 0x18008;
 inline constexpr uint32_t NumberOfSoldiers = 0x15016;
 inline constexpr uint32_t GroupDamageBase = 0x1500A;
 inline constexpr uint32_t ExperiencePoints = 0x1502A;
+inline constexpr uint32_t SetExperiencePoints = 0x1502B;  // CEventValueInt
 inline constexpr uint32_t LeaderValue = 0x1501F;
 // Orders to leaders and soldiers.
 inline constexpr uint32_t ExpelSoldiers = 0x15046;   // CEventValueBool

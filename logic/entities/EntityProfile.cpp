@@ -185,6 +185,9 @@ EGL::CGLEEntity* CEntityProfile::Leader(CQuery& query) {
     query.leaderKnown = true;
     if (m_group.leaderId == 0)
         return query.leader = nullptr;
+    // A leader's own query has found the leader already.
+    if (m_group.leaderId == m_entityId)
+        return query.leader = &query.unit;
     query.leader = EGL::GetEntityByID(m_group.leaderId);
     if (!query.leader)
         m_group.leaderId = 0;
@@ -195,7 +198,20 @@ float CEntityProfile::ExperiencePoints(CQuery& query) {
     EGL::CGLEEntity* leader = Leader(query);
     if (!leader)
         return -1.0f;
-    return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+    // The leader's points change far less often than they are asked for: the
+    // answer is kept while the leader takes events, keeps its stamp and gets
+    // no new handlers.
+    const CDorvain* unit = CDorvain::FromEntity(leader);
+    const bool answers = leader->IsRegistered() && !leader->IsSuspended() && leader->GetEventHandlers().IsEnabled();
+    if (!unit || !answers)
+        return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+    const uint64_t stamp = unit->GetExperienceStamp();
+    const size_t handlers = leader->GetEventHandlers().Size();
+    if (m_pointsMemo.stamp != stamp || m_pointsMemo.handlers != handlers) {
+        const auto points = static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+        m_pointsMemo = {stamp, handlers, points};
+    }
+    return m_pointsMemo.points;
 }
 
 float CEntityProfile::Level(CQuery& query) {

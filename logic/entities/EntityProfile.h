@@ -3,6 +3,7 @@
 #include "logic/engine/HandlerMap.h"
 #include "logic/entities/ExperienceTables.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -141,6 +142,15 @@ private:
         bool valid = false;
     };
     CLevelMemo m_levelMemo;
+    // The leader's points as last asked, with the leader's experience stamp
+    // and handler count before asking (stamp 0: none kept). While both stay,
+    // asking again gives the same answer.
+    struct CPointsMemo {
+        uint64_t stamp = 0;
+        size_t handlers = 0;
+        float points = 0.0f;
+    };
+    CPointsMemo m_pointsMemo;
     std::string m_taskListName;
 };
 

@@ -181,6 +181,50 @@ TEST_F(EntityProfileTest, LevelFollowsThePointsFromTurnToTurn) {
     }
 }
 
+// The leader keeps its points as a leader behaviour does: set by an event,
+// answered to a query. A soldier sees each change at its next turn; a
+// suspended leader answers nothing (0 points) and takes no points.
+TEST_F(EntityProfileTest, SoldierFollowsItsLeadersSetPointsAndSuspension) {
+    const uint32_t leader = Leader(0, GGL::CategoryBow);
+    int points = 0;
+    Dorvain(leader).AddEventHandler(Ev::ExperiencePoints, new CFunctionHandler([&points](QN::CEvent* event) {
+        if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+            query->SetValue(points);
+    }));
+    Dorvain(leader).AddEventHandler(Ev::SetExperiencePoints, new CFunctionHandler([&points](QN::CEvent* event) {
+        if (auto* value = dynamic_cast<EGL::CEventValueInt*>(event))
+            points = value->GetValue();
+    }));
+    const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
+    AnswerBool(soldier, Ev::IsSoldier, true);
+    Join(soldier, leader);
+    const struct {
+        bool suspended;
+        int set;  // -1: none
+        float experience;
+        float level;
+    } rows[] = {{false, 0, 0.0f, -1.0f},  {false, 1000, 1000.0f, 4.0f}, {false, -1, 1000.0f, 4.0f},
+                {true, -1, 0.0f, -1.0f},  {false, -1, 1000.0f, 4.0f},  {false, 500, 500.0f, 2.0f},
+                {true, 250, 0.0f, -1.0f}, {false, -1, 500.0f, 2.0f}};
+    for (const auto& row : rows) {
+        if (row.suspended)
+            Dorvain(leader).Suspend();
+        else
+            Dorvain(leader).Resume();
+        if (row.set >= 0) {
+            EGL::CEventValueInt set(Ev::SetExperiencePoints, row.set);
+            Dorvain(leader).DispatchEvent(set);
+        }
+        Ticks(1);
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_FLOAT_EQ(Modify(soldier, CEntityProfile::Experience, 0.0f), row.experience)
+                << row.suspended << " " << row.set;
+            EXPECT_FLOAT_EQ(Modify(soldier, CEntityProfile::ExperienceLevel, 0.0f), row.level)
+                << row.suspended << " " << row.set;
+        }
+    }
+}
+
 TEST_F(EntityProfileTest, DeadUnitAnswersZeroAndDeadHeroItsComatoseExploration) {
     m_rules.heroComatoseExploration = 6;
     const uint32_t unit = ArmourUnit({1});
