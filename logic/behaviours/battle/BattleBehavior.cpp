@@ -29,6 +29,7 @@
 #include "logic/game/StaticCategoryIDs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace GGL {
@@ -75,6 +76,40 @@ void ReportWrongProps(const EGL::CGLEEntity* entity, const EGL::CGLEBehaviorProp
                 "units of the type do not fight.\n",
                 static_cast<unsigned>(type), props ? static_cast<unsigned>(props->GetClassIdentifier()) : 0u);
 }
+
+// Answers 0x15049 (in the battle task list?) from the entity alone: path
+// searches ask it of every hostile soldier they meet, and reading the
+// behaviour object as well would cost one more cache miss each time. The
+// type's battle task list stands in the call itself.
+class CInBattleListAnswer final : public EGL::IEventHandler {
+public:
+    using CCall = EGL::TDirectCall<void, QN::CEvent*>;
+
+    CInBattleListAnswer(const EGL::CGLEEntity& entity, uint32_t battleTaskList)
+        : m_entity(entity), m_battleTaskList(battleTaskList) {}
+
+    void Handle(QN::CEvent* event) override { Answer(m_entity, m_battleTaskList, event); }
+    void GetDirectCall(CCall& call) override {
+        call = {};
+        call.object = const_cast<EGL::CGLEEntity*>(&m_entity);
+        call.thunk = &CallDirect;
+        std::memcpy(call.method, &m_battleTaskList, sizeof m_battleTaskList);
+    }
+
+private:
+    static void Answer(const EGL::CGLEEntity& entity, uint32_t battleTaskList, QN::CEvent* event) {
+        if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
+            query->SetValue(battleTaskList != 0 && entity.GetTaskListID() == battleTaskList);
+    }
+    static void CallDirect(const CCall& call, QN::CEvent* event) {
+        uint32_t battleTaskList = 0;
+        std::memcpy(&battleTaskList, call.method, sizeof battleTaskList);
+        Answer(*static_cast<const EGL::CGLEEntity*>(call.object), battleTaskList, event);
+    }
+
+    const EGL::CGLEEntity& m_entity;
+    uint32_t m_battleTaskList;
+};
 
 }  // namespace
 
@@ -136,7 +171,6 @@ void CBattleBehavior::AddHandlers(uint32_t id) {
     e->AddEventHandler(GetBehavior, new THandlerOf<GetBehavior>(this, &Self::OnGetBehavior));
     e->AddEventHandler(PlayWalkAnimation, new THandlerOf<PlayWalkAnimation>(this, &Self::OnPlayWalkAnimation));
     e->AddEventHandler(HasBattleBehavior, new THandlerOf<HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
-    e->AddEventHandler(IsInBattleList, new THandlerOf<IsInBattleList>(this, &Self::OnIsInBattleList));
     e->AddStateHandler(BattleFollowState, new EGL::TStateHandler<Self>(this, &Self::OnBattleFollowState));
     e->AddStateHandler(WaitState, new EGL::TStateHandler<Self>(this, &Self::OnWaitState));
 }
@@ -144,8 +178,12 @@ void CBattleBehavior::AddHandlers(uint32_t id) {
 void CBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
     CBehaviorFollow::SetProps(props);
     m_battleProps = dynamic_cast<const CBattleBehaviorProps*>(props);
+    EGL::CGLEEntity* e = GetEntity();
     if (!m_battleProps)
-        ReportWrongProps(GetEntity(), props);
+        ReportWrongProps(e, props);
+    // Added with the props, which come after the handlers and name the list.
+    else if (e)
+        e->AddEventHandler(BattleEvent::IsInBattleList, new CInBattleListAnswer(*e, m_battleProps->battleTaskList));
 }
 
 void CBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
@@ -340,7 +378,14 @@ bool CBattleBehavior::IsMelee(const EGL::CGLEEntity* entity) {
 }
 
 bool CBattleBehavior::IsOwnerMelee() const {
-    return IsMelee(GetEntity());
+    // An entity keeps its type: asked once, soldiers ask it whenever they choose a target.
+    if (m_ownerMelee == MeleeUnknown) {
+        const EGL::CGLEEntity* e = GetEntity();
+        if (!e)
+            return false;
+        m_ownerMelee = IsMelee(e) ? MeleeYes : MeleeNo;
+    }
+    return m_ownerMelee == MeleeYes;
 }
 
 float CBattleBehavior::GetMinRange() const {
@@ -554,13 +599,6 @@ void CBattleBehavior::OnPlayWalkAnimation(QN::CEvent* /*event*/) {
 void CBattleBehavior::OnHasBattleBehavior(QN::CEvent* event) {
     if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
         query->SetValue(true);
-}
-
-void CBattleBehavior::OnIsInBattleList(QN::CEvent* event) {
-    auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event);
-    const EGL::CGLEEntity* e = GetEntity();
-    if (query && e && m_battleProps)
-        query->SetValue(m_battleProps->battleTaskList != 0 && e->GetTaskListID() == m_battleProps->battleTaskList);
 }
 
 // Replacement.

@@ -169,6 +169,9 @@ protected:
 
 private:
     int32_t command = CommandDefend;
+    // IsOwnerMelee's answer once asked (unsaved: asked again after a load).
+    enum : int8_t { MeleeUnknown, MeleeNo, MeleeYes };
+    mutable int8_t m_ownerMelee = MeleeUnknown;
 
     // Tasks.
     int OnMoveToTarget(EGL::CGLETaskArgs* task);
@@ -197,7 +200,6 @@ private:
     void OnGetBehavior(QN::CEvent* event);
     void OnPlayWalkAnimation(QN::CEvent* event);
     void OnHasBattleBehavior(QN::CEvent* event);
-    void OnIsInBattleList(QN::CEvent* event);
     // States.
     int OnBattleFollowState(int thousandths);
     int OnWaitState(int thousandths);

@@ -135,13 +135,17 @@ struct STypeRole {
 class CTypeRoles {
 public:
     explicit CTypeRoles(uint32_t wallCategory) : m_wall(wallCategory) {}
-    const STypeRole& Of(EGL::CGLEEntity& entity) {
-        const uint32_t type = entity.GetType();
+    // The roles of a type met already in this search; null for a new one.
+    const STypeRole* Known(uint32_t type) const {
         for (int i = 0; i < m_count; ++i)
             if (m_roles[i].type == type)
-                return m_roles[i];
+                return &m_roles[i];
+        return nullptr;
+    }
+    // Asks the entity the roles of its type, which has not been met yet.
+    const STypeRole& Add(EGL::CGLEEntity& entity) {
         STypeRole& role = m_count < Capacity ? m_roles[m_count++] : m_spare;
-        role.type = type;
+        role.type = entity.GetType();
         role.leader = AskOf(entity, LeaderEvent::IsLeader);
         role.soldier = AskOf(entity, LeaderEvent::IsSoldier);
         role.fights = AskOf(entity, BattleEvent::HasBattleBehavior);
@@ -271,11 +275,18 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
     ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, territory, [&](EGL::CGLEEntity& found) {
         EGL::CGLEEntity* x = &found;
         const int32_t owner = x->GetPlayer();
-        if (x == e || owner < 1 || owner > MaxPlayers || !hostile[owner] || x->GetHealth() <= 0)
+        if (x == e || owner < 1 || owner > MaxPlayers || !hostile[owner])
+            return;
+        // Most hostile units are soldiers, passed over by their type alone: the
+        // health stands farther into the entity than its type and position.
+        const STypeRole* known = roles.Known(x->GetType());
+        if (known && (known->wall || known->soldier))
+            return;
+        if (x->GetHealth() <= 0)
             return;
         if (inTerritory && x->GetPosition().DistanceSquared(territoryCenter) > territory2)
             return;
-        const STypeRole& role = roles.Of(*x);
+        const STypeRole& role = known ? *known : roles.Add(*x);
         if (role.wall || role.soldier)
             return;
         const float d2 = z.DistanceSquared(x->GetPosition());

@@ -304,6 +304,34 @@ TEST_F(BattleBehavior, AnswersItsQueries) {
     EXPECT_EQ(self.GetValue(), &battle.Battle(unit));
 }
 
+// Whether a unit is in its type's battle list and whether it is melee are
+// answered from what stands outside the behaviour's saved fields: a reloaded
+// unit answers as before.
+TEST_F(BattleBehavior, ListAndMeleeAnswersOutlastAReload) {
+    const uint32_t sword = battle.Create("PU_Sword", {2000.0f, 2000.0f});
+    const uint32_t bow = battle.Create("PU_Bow", {2400.0f, 2000.0f});
+    const auto inBattleList = [&](uint32_t id) {
+        EGL::CEventGetValueBool query(GGL::BattleEvent::IsInBattleList);
+        battle.Entity(id)->DispatchEvent(query);
+        return query.GetValue();
+    };
+    // The sword's battle list is not the bow's.
+    battle.Entity(sword)->SetTaskListByID(battle.ListId("TL_BATTLE"), true);
+    battle.Entity(bow)->SetTaskListByID(battle.ListId("TL_BATTLE"), true);
+    for (const bool reloaded : {false, true}) {
+        if (reloaded)
+            ASSERT_TRUE(battle.SaveAndReload());
+        EXPECT_TRUE(inBattleList(sword)) << reloaded;
+        EXPECT_FALSE(inBattleList(bow)) << reloaded;
+        EXPECT_TRUE(battle.Battle(sword).IsOwnerMelee()) << reloaded;
+        EXPECT_FALSE(battle.Battle(bow).IsOwnerMelee()) << reloaded;
+    }
+    battle.Entity(bow)->SetTaskListByID(battle.ListId("TL_BATTLE_BOW"), true);
+    EXPECT_TRUE(inBattleList(bow));
+    battle.Entity(sword)->SetTaskListByID(battle.ListId("TL_BATTLE_BOW"), true);
+    EXPECT_FALSE(inBattleList(sword));
+}
+
 
 // A unit is melee when its type has any of the categories Melee, Sword and
 // Spear, wherever they stand in the list.
