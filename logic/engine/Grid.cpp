@@ -4,6 +4,7 @@
 #include "core/Formatter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace EGL {
@@ -25,7 +26,11 @@ private:
 
 }  // namespace
 
-CGrid::CGrid(uint32_t size) : m_size(size), m_cells(static_cast<size_t>(size) * size, 0) {}
+CGrid::CGrid(uint32_t size) : m_size(size), m_cells(static_cast<size_t>(size) * size, 0) {
+    // Grids are made on any thread (tests run worlds side by side).
+    static std::atomic<uint32_t> made{0};
+    m_version.grid = made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void CGrid::Clamp(int32_t& x, int32_t& y) const {
     const int32_t last = static_cast<int32_t>(m_size) - 1;
@@ -34,6 +39,7 @@ void CGrid::Clamp(int32_t& x, int32_t& y) const {
 }
 
 void CGrid::Clear() {
+    NoteWritten();
     std::fill(m_cells.begin(), m_cells.end(), 0);
 }
 
@@ -104,6 +110,7 @@ void CGrid::Load(QN::IFormatter& formatter, uint32_t maxSize) {
     formatter.ReadBlockEnd(GridBlock);
     m_size = size;
     m_cells = std::move(cells);
+    NoteWritten();
 }
 
 }  // namespace EGL

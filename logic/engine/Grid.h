@@ -12,11 +12,21 @@ namespace EGL {
 
 class IGridPositionPredicate;
 
+// Names the cells' contents: a grid's version changes with every write to it,
+// and no two grids share one. A result read from a grid holds while its
+// version is the same.
+struct CGridVersion {
+    uint32_t grid = 0;  // 0: no grid
+    uint64_t writes = 0;
+    friend bool operator==(const CGridVersion&, const CGridVersion&) = default;
+};
+
 // The blocking grid: one byte per cell of a square Size x Size grid, cell
 // (x, y) at y * Size + x. Bits: 1 walking blocked, 2 forced walkable (bit 1
 // cannot be set while it is), 4 a further class set by callers' masks, 8 a
 // steep cell. Writes to cells off the grid are dropped; tests of cells off
-// the grid answer blocked.
+// the grid answer blocked. Whoever keeps the cell pointer and writes
+// through it later calls NoteWritten.
 class CGrid {
 public:
     static constexpr uint8_t Blocked = 1;
@@ -26,9 +36,16 @@ public:
 
     // size x size cells, all 0.
     explicit CGrid(uint32_t size);
+    // A copy would share the version of its original.
+    CGrid(const CGrid&) = delete;
+    CGrid& operator=(const CGrid&) = delete;
 
     uint32_t GetSize() const { return m_size; }
-    uint8_t* GetCells() { return m_cells.data(); }
+    // Taking the writable cells counts as a write: readers use a const grid.
+    uint8_t* GetCells() {
+        NoteWritten();
+        return m_cells.data();
+    }
     const uint8_t* GetCells() const { return m_cells.data(); }
 
     bool IsOnGrid(int32_t x, int32_t y) const {
@@ -43,15 +60,20 @@ public:
         return !IsOnGrid(x, y) || (m_cells[Index(x, y)] & mask) != 0;
     }
     void SetFlags(int32_t x, int32_t y, uint8_t mask) {
+        NoteWritten();
         if (IsOnGrid(x, y))
             m_cells[Index(x, y)] |= mask;
     }
     void ClearFlags(int32_t x, int32_t y, uint8_t mask) {
+        NoteWritten();
         if (IsOnGrid(x, y))
             m_cells[Index(x, y)] &= static_cast<uint8_t>(~mask);
     }
     // All bytes 0.
     void Clear();
+
+    CGridVersion GetVersion() const { return m_version; }
+    void NoteWritten() { ++m_version.writes; }
 
     // True when a cell of [x - halfSize + 1, x + halfSize - 1] on both axes is
     // off the grid or blocked for the mask.
@@ -79,6 +101,7 @@ private:
 
     uint32_t m_size;
     std::vector<uint8_t> m_cells;
+    CGridVersion m_version;
 };
 
 // Decides whether a cell is what a spiral search looks for.

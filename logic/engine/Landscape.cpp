@@ -12,6 +12,7 @@
 #include "logic/engine/TerrainVertexColors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace EGL {
@@ -266,13 +267,15 @@ bool CGLELandscape::IsPositionBlocked(const C2DVector& pos, uint8_t mask) const 
     // 2^24 cells, far beyond any map, still compares exactly as a float.
     const float x = pos.x * 0.01f + 0.5f;
     const float y = pos.y * 0.01f + 0.5f;
-    const float size = static_cast<float>(std::min(m_grid->GetSize(), 1u << 24));
+    // Read through a const grid: the writable cells would count as a write.
+    const CGrid& grid = *m_grid;
+    const float size = static_cast<float>(std::min(grid.GetSize(), 1u << 24));
     if (!(x >= 0.0f && y >= 0.0f && x < size && y < size))
         return true;
     // On the grid: the cell is read without testing that again.
-    const size_t cell = static_cast<size_t>(static_cast<int32_t>(y)) * m_grid->GetSize() +
+    const size_t cell = static_cast<size_t>(static_cast<int32_t>(y)) * grid.GetSize() +
                         static_cast<size_t>(static_cast<int32_t>(x));
-    return (m_grid->GetCells()[cell] & mask) != 0;
+    return (grid.GetCells()[cell] & mask) != 0;
 }
 
 uint16_t CGLELandscape::GetTileIndex(int32_t x, int32_t y) const {
@@ -466,6 +469,25 @@ void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& 
     to = free == 0 ? from : C2DVector{xs[free - 1], ys[free - 1]};
 }
 
+void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to, CFreeLineNote& note) const {
+    // Compared bit for bit: equal floats of another sign may end as other bits.
+    const auto same = [](const C2DVector& a, const C2DVector& b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+    };
+    // The world size changes only with the terrain, which brings a new grid.
+    const CGridVersion version = m_grid->GetVersion();
+    if (note.version == version && same(note.from, from) && same(note.to, to)) {
+        to = note.free;
+        return;
+    }
+    note.version = version;
+    note.from = from;
+    note.to = to;
+    GetLastFreePositionOnLine(from, to);
+    note.free = to;
+}
+
 // Free positions.
 
 C2DVector CGLELandscape::FindFreePosition(const C2DVector& pos, uint8_t mask, const CGLEEntity* exceptEntity) const {
@@ -550,8 +572,10 @@ void CGLELandscape::ClearBlockingRect(const C2DVector& pos, const C2DVector& cor
         if ((mask & CGrid::Blocked) != 0 && ready)
             m_tiling->OnCellFreed(x, y);
         m_grid->ClearFlags(x, y, mask);
-        if ((mask & CGrid::ForcedWalkable) != 0 && ready)
+        if ((mask & CGrid::ForcedWalkable) != 0 && ready) {
             m_tiling->OnCellChanged(x, y);
+            m_grid->NoteWritten();
+        }
     });
 }
 
@@ -684,6 +708,7 @@ void CGLELandscape::RebuildBlocking(bool keepSlopes) {
 void CGLELandscape::BuildTiling() {
     std::fill(m_tileGrid.begin(), m_tileGrid.end(), 0);
     m_tiling->Build(m_tileGrid.data());
+    m_grid->NoteWritten();
 }
 
 void CGLELandscape::SetWaterBlocks(bool waterBlocks) {

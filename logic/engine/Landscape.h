@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/FreeLineNote.h"
 #include "logic/engine/LandscapeBase.h"
 #include "logic/engine/LandscapeEntities.h"
 #include "logic/engine/TerrainLowRes.h"
@@ -127,6 +128,9 @@ public:
     C2DVector SnapAndClamp(int32_t size, const C2DVector& pos, float radius) const;
     // Moves `to` back to the last of ten steps from `from` that is in the world and walkable.
     void GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to) const;
+    // The same, answered from the note while the ends and the grid are those it
+    // was found for; otherwise found and noted.
+    void GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to, CFreeLineNote& note) const;
 
     // Free positions (world points of cells), searched on rings around pos.
     C2DVector FindFreePosition(const C2DVector& pos, uint8_t mask, const CGLEEntity* exceptEntity) const;

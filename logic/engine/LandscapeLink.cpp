@@ -190,18 +190,19 @@ size_t NextMoverNear(const std::vector<CRegion::CMover>& movers, size_t from, co
 void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity* except, CMovingTargetCache& cache) {
     const float targetRange = radius + CMovingTargetCache::Reach + 2.0f;
     const float targetRangeSquared = targetRange * targetRange;
-    constexpr float gatherRangeSquared = GatherRange * GatherRange;
     cache.Begin(centre);
     AnyRegionInReach(centre, GatherRange, [&](const CRegion& region, int32_t column, int32_t row) {
         const std::vector<CRegion::CMover>& movers = region.GetMovers();
         for (size_t i = NextMoverNear(movers, 0, centre, targetRangeSquared); i < movers.size();
              i = NextMoverNear(movers, i + 1, centre, targetRangeSquared)) {
             const CRegion::CMover& mover = movers[i];
+            // Where it stands is not read here (mostly a miss): IsTargetNear reads
+            // it for the few points its target is near.
             const CGLEEntity* entity = mover.entity;
-            if (entity == except || !(entity->GetPosition().DistanceSquared(centre) <= gatherRangeSquared))
+            if (entity == except)
                 continue;
             // A full cache ends the walk; the search then asks point by point.
-            if (!cache.Add({entity->GetPosition(), mover.target, column, row}))
+            if (!cache.Add({entity, mover.target, column, row}))
                 return true;
         }
         return false;
@@ -414,7 +415,7 @@ bool CLandscapeLink::IsMovingTargetNearCached(const C2DVector& point, float radi
     for (int32_t i = NextTargetNear(cache, point, radiusSquared, 0); i < count;
          i = NextTargetNear(cache, point, radiusSquared, i + 1)) {
         const CMovingTargetCache::CEntry& entry = cache[i];
-        if (IsTargetNear(entry.position, entry.target, entry.column, entry.row, point, radiusSquared))
+        if (IsTargetNear(entry.entity->GetPosition(), entry.target, entry.column, entry.row, point, radiusSquared))
             return true;
     }
     return false;

@@ -6,6 +6,8 @@
 
 namespace EGL {
 
+class CGLEEntity;
+
 // The moving entities whose targets the cells of one free-position search may
 // meet, gathered once around the first cell asked about, so that the next cells
 // need not walk the entity regions again. The entity side fills and reads it
@@ -17,10 +19,10 @@ public:
     static constexpr float Reach = 500.0f;
     static constexpr int32_t Capacity = 256;
 
-    // A moving entity as it was found: where it stands, where it heads and
-    // the region it is filed in.
+    // A moving entity as it was found: where it heads and the region it is
+    // filed in. Where it stands is read only for a point its target is near.
     struct CEntry {
-        C2DVector position;
+        const CGLEEntity* entity = nullptr;
         C2DVector target;
         int32_t column = 0;
         int32_t row = 0;

@@ -264,7 +264,7 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     const EGL::C2DVector wanted = place;
     EGL::C2DVector free = place;
     if (const EGL::CGLELandscape* landscape = Landscape())
-        landscape->GetLastFreePositionOnLine(base, free);
+        landscape->GetLastFreePositionOnLine(base, free, m_freeLine);
 
     // A blocked place pushes a standing leader a little towards it.
     // Compared squared: the rounded root exceeds 100 exactly when the square exceeds 10000.

@@ -2,6 +2,7 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/C2DVector.h"
+#include "logic/engine/FreeLineNote.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,9 @@ private:
 
     const CFormationBehaviorProperties* m_props = nullptr;
     SStepPlace m_stepPlace;
+    // The free line from the way point to the place: asked every turn, it
+    // mostly has the same ends on an unchanged grid.
+    EGL::CFreeLineNote m_freeLine;
     const EGL::CGLEEntity* m_castFor = nullptr;
     CDorvain* m_person = nullptr;
     // Found again when the soldier's handlers change; owned by the same entity.

@@ -43,6 +43,31 @@ TEST(Grid, FlagsAndOffGridCells) {
     EXPECT_EQ(grid.Get(3, 4), 0);
 }
 
+TEST(Grid, EveryWriteChangesTheVersionAndGridsNeverShareOne) {
+    EGL::CGrid grid(16);
+    const EGL::CGrid other(16);
+    EXPECT_FALSE(grid.GetVersion() == other.GetVersion());
+    EXPECT_FALSE(grid.GetVersion() == EGL::CGridVersion{});
+    const std::pair<const char*, void (*)(EGL::CGrid&)> writes[] = {
+        {"set", [](EGL::CGrid& g) { g.SetFlags(1, 2, 1); }},
+        {"set off the grid", [](EGL::CGrid& g) { g.SetFlags(-1, 2, 1); }},
+        {"clear", [](EGL::CGrid& g) { g.ClearFlags(1, 2, 1); }},
+        {"clear all", [](EGL::CGrid& g) { g.Clear(); }},
+        {"cell pointer", [](EGL::CGrid& g) { g.GetCells()[5] = 1; }},
+        {"noted", [](EGL::CGrid& g) { g.NoteWritten(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const EGL::CGridVersion before = grid.GetVersion();
+        write(grid);
+        EXPECT_FALSE(grid.GetVersion() == before) << name;
+    }
+    // Reads leave it.
+    const EGL::CGridVersion before = grid.GetVersion();
+    const EGL::CGrid& reader = grid;
+    EXPECT_EQ(reader.Get(1, 2) + reader.GetCells()[5] + (reader.TestFlags(3, 3, 1) ? 1 : 0), 1);
+    EXPECT_TRUE(grid.GetVersion() == before);
+}
+
 TEST(Grid, RingVisitsEightRCellsFromTheUpperLeft) {
     EGL::CGrid grid(64);
     for (int32_t rings = 0; rings <= 3; ++rings) {

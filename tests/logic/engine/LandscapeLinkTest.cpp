@@ -237,12 +237,15 @@ TEST_F(LandscapeLink, FreePositionsSeeWalkersUpTo4000AwayInEveryRegionAround) {
 // near or beyond the gathered reach, must get the answer it gets alone.
 TEST_F(LandscapeLink, FreePositionSearchesAnswerEveryCellAsAskedAlone) {
     m_world->NewMap(320, 320);
-    // A region corner, a region's middle, the map's edge, and more walkers than a search gathers.
+    // A region corner, a region's middle, the map's edge, more walkers than a search gathers,
+    // and walkers whose targets are near but who stand far.
     const CWalkerLayout layouts[] = {
         {"corner", {9600.0f, 9600.0f}, 60, 4600.0f, 700.0f},
         {"middle", {11200.0f, 4800.0f}, 40, 4200.0f, 500.0f},
         {"edge", {200.0f, 16000.0f}, 40, 4600.0f, 700.0f},
         {"crowd", {9600.0f, 9600.0f}, EGL::CMovingTargetCache::Capacity + 40, 600.0f, 250.0f},
+        // Heading here from near and far: most stand beyond any cell's range.
+        {"from afar", {9600.0f, 9600.0f}, 80, 9000.0f, 500.0f},
     };
     const auto& link = dynamic_cast<const EGL::ILandscapeEntities&>(EGL::GetEntityLandscape());
     CSpreadDraw draw(12345u);

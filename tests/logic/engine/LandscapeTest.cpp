@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -443,6 +444,46 @@ TEST_F(LandscapeFixture, LastFreePositionMatchesTheStepByStepTestsNearEdgesAndBl
                     ASSERT_TRUE(to.x == expected.x && to.y == expected.y)
                         << fx << "," << fy << " -> " << tx << "," << ty << ": " << to.x << "," << to.y;
                 }
+}
+
+TEST_F(LandscapeFixture, NotedFreeLineHoldsUntilTheGridOrAnEndChanges) {
+    EGL::CFreeLineNote note;
+    const C2DVector from{1000.0f, 1000.0f};
+    const auto ask = [&](const C2DVector& start, const C2DVector& end) {
+        C2DVector to = end;
+        L().GetLastFreePositionOnLine(start, to, note);
+        return to;
+    };
+    EXPECT_EQ(ask(from, {2000.0f, 1000.0f}).x, 2000.0f);
+    // Answered from the note while nothing changed (a planted answer shows it); queries change nothing.
+    note.free = {1.0f, 2.0f};
+    EXPECT_FALSE(L().IsPositionBlocked({1500.0f, 1000.0f}, CGrid::Blocked));
+    EXPECT_TRUE(L().IsInWorld({1500.0f, 1000.0f}));
+    EXPECT_EQ(L().FindFreePositionMasked({1500.0f, 1000.0f}, 300.0f, CGrid::Blocked).x, 1500.0f);
+    EXPECT_EQ(ask(from, {2000.0f, 1000.0f}).x, 1.0f);
+    // Another end, or the same end of another sign, is found again.
+    EXPECT_EQ(ask(from, {2000.0f, 1500.0f}).y, 1500.0f);
+    EXPECT_EQ(ask({0.0f, 1000.0f}, {2000.0f, 1000.0f}).x, 2000.0f);
+    note.free = {1.0f, 2.0f};
+    EXPECT_EQ(ask({-0.0f, 1000.0f}, {2000.0f, 1000.0f}).x, 2000.0f);
+    // Each blocking change on the line is seen (each one moves the answer).
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"cell blocked", [&] { L().SetCellBlocking(16, 10, CGrid::Blocked); }},
+        {"cell freed", [&] { L().ClearCellBlockingAt({1600.0f, 1000.0f}, CGrid::Blocked); }},
+        {"rect blocked", [&] { L().SetBlockingRect({1800.0f, 1000.0f}, {-50.0f, -50.0f}, {50.0f, 50.0f}, 0.0f, 1); }},
+        {"rect freed", [&] { L().ClearBlockingRect({1800.0f, 1000.0f}, {-50.0f, -50.0f}, {50.0f, 50.0f}, 0.0f, 1); }},
+        {"cell written", [&] { L().GetGrid().SetFlags(14, 10, CGrid::Blocked); }},
+        {"grid cleared", [&] { L().GetGrid().Clear(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const C2DVector before = ask(from, {2000.0f, 1000.0f});
+        change();
+        C2DVector fresh{2000.0f, 1000.0f};
+        L().GetLastFreePositionOnLine(from, fresh);
+        EXPECT_NE(fresh.x, before.x) << name;
+        const C2DVector noted = ask(from, {2000.0f, 1000.0f});
+        EXPECT_TRUE(noted.x == fresh.x && noted.y == fresh.y) << name << ": " << noted.x << " vs " << fresh.x;
+    }
 }
 
 TEST_F(LandscapeFixture, ResetsAndRebuilds) {
