@@ -113,6 +113,11 @@ inline int32_t Offset(uint32_t code) {
     return Offsets[code];
 }
 
+// Offsets twice over, so that the 5 ways from any first code read on without a wrap.
+inline constexpr int32_t RepeatedOffsets[16] = {
+    StepOf(0), StepOf(1), StepOf(2), StepOf(3), StepOf(4), StepOf(5), StepOf(6), StepOf(7),
+    StepOf(0), StepOf(1), StepOf(2), StepOf(3), StepOf(4), StepOf(5), StepOf(6), StepOf(7)};
+
 // Sets the goal and its distances by column and by row.
 inline void SetGoal(uint32_t goal) {
     CState& s = s_state;
@@ -278,17 +283,28 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
     const uint32_t steps = First ? 0 : (g & 7);
     const uint32_t directions = First ? 8 : 5;
     const uint32_t stepBonus = steps < 7 ? 1 : 0;
+    // The way j looks is code (firstCode + j) & 7; its bit in `ahead` is bit
+    // j, and its offset RepeatedOffsets[firstCode + j], so that each unrolled
+    // copy tests a fixed bit and reads at a fixed distance.
+    const uint32_t firstCode = First ? 0 : (reached + 6) & 7;
+    const uint32_t ahead = (stays | (stays << 8)) >> firstCode;
+    const int32_t* offsets = &RepeatedOffsets[firstCode];
+    const uint32_t gBase = g + stepBonus;
     // Unrolled: the loop's own jump, among the neighbours' unpredictable
     // ones, was often mispredicted, and each copy knows its turning cost.
 #pragma GCC unroll 8
     for (uint32_t j = 0; j < directions; ++j) {
-        const uint32_t k = First ? j : (reached + 6 + j) & 7;
-        if (((stays >> k) & 1) == 0)
+        if (((ahead >> j) & 1) == 0)
             continue;
-        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + Offset(k));
+        const uint32_t k = (firstCode + j) & 7;
+        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + offsets[j]);
         uint32_t weight = RawStepWeight(n, steps, grid, cells);
-        // Goal, Unknown and Closed in one compare; a weight above Closed is a step.
-        if (weight - CCellWeights::Goal <= CCellWeights::Closed - CCellWeights::Goal) [[unlikely]] {
+        // Goal, Unknown and Closed in one compare; a weight above Closed is a
+        // step (kept weights are never above it).
+        const bool marked = CostByCellOnly<TCells>
+                                ? weight >= CCellWeights::Goal
+                                : weight - CCellWeights::Goal <= CCellWeights::Closed - CCellWeights::Goal;
+        if (marked) [[unlikely]] {
             if (weight == CCellWeights::Goal) {
                 s.nodes[n] = (g << 8) | k;
                 s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
@@ -303,7 +319,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
         }
         // (k - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
         const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
-        const uint32_t gn = g + weight + 8 * turn + stepBonus;
+        const uint32_t gn = gBase + weight + 8 * turn;
         // Most neighbours were reached as cheaply before: they are
         // dropped before the heuristic is worked out. An index not visited
         // holds all ones, a g no search reaches, and reads as closed.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace EGL {
 
@@ -53,24 +56,54 @@ public:
 
     // Moves the last entry to the position and sifts it down.
     void RemoveAt(uint32_t position) {
-        const Entry moving = m_entries[m_size];
+        const Word moving = Load(m_size);
         // The freed slot becomes a right child no key is below, so that the
         // smaller child is chosen without a jump.
         m_entries[m_size--].key = std::numeric_limits<Key>::max();
-        if (position > m_size)
+        const uint32_t size = m_size;
+        if (position > size)
             return;
+        const Key movingKey = KeyOf(moving);
         uint32_t i = position;
-        for (uint32_t child = 2 * i; child <= m_size; child = 2 * i) {
-            child += m_entries[child + 1].key < m_entries[child].key ? 1 : 0;
-            if (!(m_entries[child].key < moving.key))
+        for (uint32_t child = 2 * i; child <= size; child = 2 * i) {
+            const uint32_t smaller = child + (m_entries[child + 1].key < m_entries[child].key ? 1 : 0);
+            // Read once for its compare and its move.
+            const Word word = Load(smaller);
+            if (!(KeyOf(word) < movingKey))
                 break;
-            Place(i, m_entries[child]);
-            i = child;
+            Store(i, word);
+            i = smaller;
         }
-        Place(i, moving);
+        Store(i, moving);
     }
 
 private:
+    // An entry of a 32-bit key moves as one 64-bit word, the key its low half,
+    // so that it stays in a general register on its way.
+    static constexpr bool OneWord = sizeof(Entry) == sizeof(uint64_t);
+    static_assert(!OneWord || std::endian::native == std::endian::little);
+    using Word = std::conditional_t<OneWord, uint64_t, Entry>;
+
+    Word Load(uint32_t position) const {
+        Word word;
+        std::memcpy(&word, &m_entries[position], sizeof(Word));
+        return word;
+    }
+    static Key KeyOf(const Word& word) {
+        if constexpr (OneWord)
+            return static_cast<Key>(word);
+        else
+            return word.key;
+    }
+    // Placed as an entry made of the word's halves, which the compiler writes
+    // as one store at the entry's index (a copy of the word kept an address).
+    void Store(uint32_t position, const Word& word) {
+        if constexpr (OneWord)
+            Place(position, Entry{static_cast<Key>(word), static_cast<uint32_t>(word >> 32)});
+        else
+            Place(position, word);
+    }
+
     void Place(uint32_t position, const Entry& entry) {
         m_entries[position] = entry;
         Tracker::Placed(entry, position);

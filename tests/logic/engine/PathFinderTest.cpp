@@ -479,6 +479,10 @@ bool Covered(uint32_t cell) {
     return (cell * 2246822519u >> 28) % 3 == 0;
 }
 
+// With steep costs, covered cells cost up to the greatest weight the search
+// keeps (8 x 8191) or more.
+bool s_steepCosts = false;
+
 bool CostOf(uint32_t cell, int& cost) {
     if ((EGL::CTiling::GetBlockingGrid()[cell] & CGrid::Blocked) != 0)
         return false;
@@ -486,7 +490,8 @@ bool CostOf(uint32_t cell, int& cost) {
     if (!Covered(cell))
         return true;
     const uint32_t mix = cell * 2654435761u >> 27;
-    cost += static_cast<int>(mix % 5) * 40;
+    constexpr int Steep[5] = {0, 8183, 8184, 9000, 40};
+    cost += s_steepCosts ? Steep[mix % 5] : static_cast<int>(mix % 5) * 40;
     return mix % 7 != 0;
 }
 
@@ -571,6 +576,38 @@ TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
     EXPECT_EQ(filled.offGridOrBlockedAsked, 0);
     EXPECT_GT(found, 100);
     EXPECT_LT(found, 200);
+}
+
+// Weights at the top of the kept range, and those above it that are asked
+// again on each read, are steps like any other.
+TEST(FineSearch, FilledWeightsAtAndAboveTheKeptOnesGiveTheRoutesOfTheCallbacks) {
+    auto l = MakeLandscape(96);
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int32_t> coordinate(0, 95);
+    BlockAtRandom(*l, random, 0, 95, 30);
+    l->BuildTiling();
+    struct CSteep {
+        CSteep() { s_steepCosts = true; }
+        ~CSteep() { s_steepCosts = false; }
+    } steep;
+    CCoveredCosts byCallbacks;
+    CFilledCells filled;
+    int found = 0;
+    for (int pair = 0; pair < 100; ++pair) {
+        const int32_t sx = coordinate(random), sy = coordinate(random);
+        const uint32_t start = PackCell(sx, sy);
+        const uint32_t goal = PackCell(std::clamp(sx + coordinate(random) % 127 - 63, 0, 95),
+                                       std::clamp(sy + coordinate(random) % 127 - 63, 0, 95));
+        CMoveRing expected;
+        CMoveRing moves;
+        const bool ok = byCallbacks.Search(start, goal, expected);
+        ASSERT_EQ(EGL::AStar64Window::Search(start, goal, moves, filled), ok) << pair;
+        ASSERT_EQ(moves.count, expected.count) << pair;
+        for (uint32_t i = 0; i < moves.count; ++i)
+            ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
+        found += ok ? 1 : 0;
+    }
+    EXPECT_GT(found, 50);
 }
 
 }  // namespace
