@@ -254,6 +254,11 @@ public:
     void SetExplorationRange(float range) { m_exploration = range; }
     int GetTaskState() const { return m_taskState; }
     const CStateHandlerTable& GetStateHandlers() const { return m_stateHandlers; }
+    // The call of the task state's handler as the entity keeps it (thunk null:
+    // none); null when none is kept for the current task state.
+    const CStateHandlerTable::CCall* GetKeptStateCall() const {
+        return m_stateCall.Holds(m_taskState) ? &m_stateCall.call : nullptr;
+    }
     uint32_t GetEntityState() const { return m_entityState; }
     uint32_t GetTaskListID() const { return m_taskList; }
     uint32_t GetTaskIndex() const { return m_taskIndex; }
@@ -334,6 +339,8 @@ protected:
     // Owned; objects as read from saves, so each is checked (GetBehavior).
     std::vector<QN::IObject*> m_behaviors;
     int m_taskState = 0;
+    // Kept by RunStateHandlers beside the state it is checked against.
+    CKeptStateCall m_stateCall;
     uint32_t m_entityState = StateDefault;
     uint32_t m_taskList = 0;
     uint32_t m_taskIndex = 0;
@@ -375,7 +382,7 @@ private:
 
     // The entity and its behaviours, as the three tables' calls name them.
     CHandlerOwners m_handlerOwners;
-    CStateHandlerTable m_stateHandlers{&m_handlerOwners};
+    CStateHandlerTable m_stateHandlers{&m_handlerOwners, &m_stateCall};
     CTaskHandlerTable m_taskHandlers{&m_handlerOwners};
     CEventHandlerTable m_eventHandlers{&m_handlerOwners};
     std::deque<CQueuedEvent> m_queuedEvents;

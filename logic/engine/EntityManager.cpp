@@ -35,13 +35,21 @@ constexpr size_t CacheLineBytes = 64;
 }
 
 // The object whose state handler the entity's tick runs first: usually a
-// behaviour elsewhere in memory, read at once by the handler. The lookup only
-// reads the table; no handler is called.
+// behaviour elsewhere in memory, read at once by the handler. Usually the
+// entity keeps its call from its last tick; otherwise the lookup only reads
+// the table. No handler is called.
 [[gnu::always_inline]] inline void PrefetchStateOwner(const CGLEEntity* entity) {
-    CStateHandlerTable::CCall call;
-    if (!entity->GetStateHandlers().FindCall(entity->GetTaskState(), call))
+    const void* owner = nullptr;
+    if (const CStateHandlerTable::CCall* kept = entity->GetKeptStateCall()) {
+        owner = kept->object;
+    } else {
+        CStateHandlerTable::CCall call;
+        if (entity->GetStateHandlers().FindCall(entity->GetTaskState(), call))
+            owner = call.object;
+    }
+    if (!owner)
         return;
-    const char* bytes = static_cast<const char*>(call.object);
+    const char* bytes = static_cast<const char*>(owner);
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + CacheLineBytes);
 }

@@ -69,8 +69,10 @@ void CGLEEntity::RunStateHandlers() {
             if (const CGLEEntityProps* props = GetTypeProps())
                 m_stateHandlers.Share(props->handlerLayouts.states);
         }
-        CStateHandlerTable::CCall handler;
-        if (!m_stateHandlers.FindCall(m_taskState, handler)) {
+        // A copy: the handler may change the table, which forgets the kept call.
+        const CStateHandlerTable::CCall handler =
+            m_stateCall.Holds(m_taskState) ? m_stateCall.call : m_stateHandlers.Keep(m_taskState);
+        if (!handler.thunk) {
             const CGLETaskList* list = GetCurrentTaskList();
             const size_t passLimit = list && list->GetTaskCount() > 0 ? list->GetTaskCount() : 1;
             if (m_taskList == 0 || !IsRegistered() || unhandledRounds >= passLimit) {

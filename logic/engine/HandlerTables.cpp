@@ -60,8 +60,11 @@ int CTaskHandlerTable::Call(int taskId, CGLETaskArgs* arguments) {
 }
 
 void CStateHandlerTable::Add(int taskState, IGLEStateHandler* handler) {
-    if (handler)
-        m_calls.Add(Key(taskState), handler, true);
+    if (!handler)
+        return;
+    m_calls.Add(Key(taskState), handler, true);
+    if (m_kept)
+        *m_kept = {};
 }
 
 }  // namespace EGL

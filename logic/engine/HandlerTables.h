@@ -202,14 +202,39 @@ private:
     bool m_enabled = true;
 };
 
+// The call of one task state's handler as an entity keeps it beside its task
+// state, so that a tick need not look it up. It holds while `state` is the
+// task state; the table it came from forgets it whenever it changes.
+struct CKeptStateCall {
+    // Equal to no task state.
+    static constexpr int64_t None = INT64_MIN;
+
+    int64_t state = None;
+    // Thunk null: the state has no handler.
+    TDirectCall<int, int> call;
+
+    bool Holds(int taskState) const { return state == taskState; }
+};
+
 // Task state to one state handler; a second registration replaces the first.
 class CStateHandlerTable {
 public:
     using CCall = TDirectCall<int, int>;
 
-    // Calls on the owners given, which outlive the table; null: a list of its own.
-    explicit CStateHandlerTable(CHandlerOwners* owners = nullptr) : m_calls(owners) {}
+    // Calls on the owners given, which outlive the table; null: a list of its
+    // own. The kept call, when given, outlives the table too.
+    explicit CStateHandlerTable(CHandlerOwners* owners = nullptr, CKeptStateCall* kept = nullptr)
+        : m_calls(owners), m_kept(kept) {}
+    // Forgets the kept call.
     void Add(int taskState, IGLEStateHandler* handler);
+    // Looks the state's call up into the kept call given at construction
+    // (thunk null: none) and answers that.
+    const CCall& Keep(int taskState) {
+        m_kept->state = taskState;
+        if (!FindCall(taskState, m_kept->call))
+            m_kept->call = {};
+        return m_kept->call;
+    }
     // The handler of the state; null when there is none.
     IGLEStateHandler* Find(int taskState) const {
         const CEventIndex::CRange range = m_calls.Find(Key(taskState));
@@ -231,6 +256,7 @@ private:
     static uint32_t Key(int taskState) { return static_cast<uint32_t>(taskState); }
 
     THandlerCalls<IGLEStateHandler, CCall> m_calls;
+    CKeptStateCall* m_kept;
 };
 
 }  // namespace EGL

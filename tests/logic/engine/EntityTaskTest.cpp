@@ -8,6 +8,10 @@
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 namespace EngineTest {
 
 namespace {
@@ -273,6 +277,67 @@ TEST_F(EntityTasks, ResetTimerAndArgumentsOfAnotherClass) {
     EXPECT_EQ(entity.GetModel(), 2u);
     EXPECT_EQ(entity.ExecuteTask(*Task(9)), 0);
     EXPECT_TRUE(m_sounds.eventIds.empty());
+}
+
+// Which state handlers ran; each leaves the task state as it is.
+struct CStateRecorder {
+    std::string ran;
+    int OnA(int) { return Ran('a'); }
+    int OnB(int) { return Ran('b'); }
+    int OnC(int) { return Ran('c'); }
+    int Ran(char handler) {
+        ran += handler;
+        return -1;
+    }
+};
+
+// Writes the task state through its saved field, as a load does.
+void LoadTaskState(CGLEEntity& entity, int state) {
+    for (const QN::CFieldInfo* row = CGLEEntity::GetFieldTable(); !row->IsEnd(); ++row) {
+        if (row->name && std::strcmp(row->name, "CurrentState") == 0) {
+            std::memcpy(reinterpret_cast<char*>(&entity) + row->offset, &state, sizeof state);
+            return;
+        }
+    }
+    FAIL() << "no saved task state";
+}
+
+TEST_F(EntityTasks, TheKeptStateCallFollowsTheStateAndTheTable) {
+    CStateRecorder recorder;
+    CGLEEntity& entity = Entity(Create(AddType()));
+    auto add = [&](int state, int (CStateRecorder::*method)(int)) {
+        entity.AddStateHandler(state, new EGL::TStateHandler<CStateRecorder>(&recorder, method));
+    };
+    add(3, &CStateRecorder::OnA);
+    add(4, &CStateRecorder::OnB);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* ran;
+    } steps[] = {
+        {"first state", [&] { entity.SetTaskState(3); }, "a"},
+        {"same state", [] {}, "a"},
+        {"state change", [&] { entity.SetTaskState(4); }, "b"},
+        {"loaded state", [&] { LoadTaskState(entity, 3); }, "a"},
+        {"state without a handler", [&] { entity.SetTaskState(9); }, ""},
+        {"handler added for the state", [&] { add(9, &CStateRecorder::OnC); }, "c"},
+        {"handler replaced", [&] { add(9, &CStateRecorder::OnA); }, "a"},
+        {"another state's handler added", [&] { add(5, &CStateRecorder::OnB); }, "a"},
+        {"copied state", [&] { entity.CopyTaskState(Entity(Create(AddType()))); }, ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        recorder.ran.clear();
+        entity.RunStateHandlers();
+        EXPECT_EQ(recorder.ran, step.ran) << step.what;
+        // Kept after the run, for the state the entity is in.
+        const EGL::CStateHandlerTable::CCall* kept = entity.GetKeptStateCall();
+        ASSERT_NE(kept, nullptr) << step.what;
+        EXPECT_EQ(kept->object, *step.ran ? &recorder : nullptr) << step.what;
+    }
+    // A table change forgets the kept call; the state alone does not.
+    add(6, &CStateRecorder::OnC);
+    EXPECT_EQ(entity.GetKeptStateCall(), nullptr);
 }
 
 }  // namespace
