@@ -5,7 +5,9 @@
 #include "logic/engine/EventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NetEvents.h"
@@ -300,6 +302,26 @@ TEST_F(Movement, MoveToAnEntityStopsAtItsApproachRadius) {
     EGL::CEvent1Entity nowhere(EventId::MoveToEntity, 0x7FFF0001);
     entity.DispatchEvent(nowhere);
     EXPECT_EQ(entity.GetTargetPosition().x, target.x);
+}
+
+TEST_F(Movement, AWaypointBlockedWhileTheWalkerIsOnItsWayStopsIt) {
+    // The world's own landscape: its grid changes between the steps.
+    const C2DVector target{3020.0f, 3020.0f};
+    CMovingEntity& entity = Walker(Create(WalkerType(true, 300.0f), 1, -1, {520.0f, 3020.0f}));
+    MoveTo(entity, target);
+    Ticks(2);
+    const float walked = entity.GetPosition().x;
+    ASSERT_GT(walked, 520.0f);
+    ASSERT_LT(walked, 2500.0f);
+    m_world->GetLandscape()->SetCellBlockingAt(target, EGL::CGrid::Blocked);
+    Ticks(20);
+    EXPECT_LT(entity.GetPosition().x, 2950.0f);
+    EXPECT_FALSE(entity.IsAtTarget());
+    // Freed again, it walks on to the target.
+    m_world->GetLandscape()->ClearCellBlockingAt(target, EGL::CGrid::Blocked);
+    MoveTo(entity, target);
+    Ticks(20);
+    EXPECT_TRUE(entity.IsAtTarget());
 }
 
 class MovementOnLand : public Movement {
