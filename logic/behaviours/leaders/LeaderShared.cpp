@@ -5,6 +5,8 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/entities/Dorvain.h"
+#include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionIdSet.h"
 #include "logic/game/GameLogicAccessors.h"
 
@@ -74,6 +76,13 @@ void DetachEverything(EGL::CGLEEntity& entity, uint32_t type) {
             break;
         links.DetachEntity(type, held);
     }
+}
+
+CEvadingEntity* EvadingUnit(EGL::CGLEEntity* entity) {
+    // Units are mostly plain CDorvains, told by their class id without a cast.
+    if (entity && entity->GetClassIdentifier() == CDorvain::ClassId)
+        return static_cast<CDorvain*>(entity);
+    return dynamic_cast<CEvadingEntity*>(entity);
 }
 
 }  // namespace GGL::LeaderShared

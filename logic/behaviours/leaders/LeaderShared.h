@@ -13,6 +13,7 @@ class CGLELandscape;
 }  // namespace EGL
 
 namespace GGL {
+class CEvadingEntity;
 class CEvasionIdSet;
 class CLogicProperties;
 }  // namespace GGL
@@ -40,5 +41,7 @@ uint32_t HeldBy(EGL::CGLEEntity& entity, uint32_t type);
 uint32_t Holds(EGL::CGLEEntity& entity, uint32_t type);
 // Detaches every entity the entity holds under the type.
 void DetachEverything(EGL::CGLEEntity& entity, uint32_t type);
+// The entity as a unit that evades; null when it is none.
+CEvadingEntity* EvadingUnit(EGL::CGLEEntity* entity);
 
 }  // namespace GGL::LeaderShared
