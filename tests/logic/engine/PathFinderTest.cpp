@@ -546,18 +546,18 @@ public:
     int offGridOrBlockedAsked = 0;
 };
 
-// A search whose cells fill the weights as it sets up asks each covered cell
-// once and no other, and finds the routes their callbacks give.
-TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
+// Searches between random pairs on a 96 x 96 map, a third of it blocked, by
+// the callbacks and by filled weights; the two give the same routes. With
+// eachCellAskedOnce, no cell's weight is asked twice in one search. Counts the
+// pairs with a route in found.
+void CompareRandomRoutes(unsigned seed, int pairs, CFilledCells& filled, bool eachCellAskedOnce, int& found) {
     auto l = MakeLandscape(96);
-    std::mt19937 random(41);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int32_t> coordinate(0, 95);
     BlockAtRandom(*l, random, 0, 95, 30);
     l->BuildTiling();
     CCoveredCosts byCallbacks;
-    CFilledCells filled;
-    int found = 0;
-    for (int pair = 0; pair < 200; ++pair) {
+    for (int pair = 0; pair < pairs; ++pair) {
         const int32_t sx = coordinate(random), sy = coordinate(random);
         const uint32_t start = PackCell(sx, sy);
         const uint32_t goal = PackCell(std::clamp(sx + coordinate(random) % 127 - 63, 0, 95),
@@ -569,9 +569,18 @@ TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
         ASSERT_EQ(moves.count, expected.count) << pair;
         for (uint32_t i = 0; i < moves.count; ++i)
             ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
-        ASSERT_LE(*std::max_element(filled.asked.begin(), filled.asked.end()), 1) << pair;
+        if (eachCellAskedOnce)
+            ASSERT_LE(*std::max_element(filled.asked.begin(), filled.asked.end()), 1) << pair;
         found += ok ? 1 : 0;
     }
+}
+
+// A search whose cells fill the weights as it sets up asks each covered cell
+// once and no other, and finds the routes their callbacks give.
+TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
+    CFilledCells filled;
+    int found = 0;
+    CompareRandomRoutes(41, 200, filled, true, found);
     EXPECT_EQ(filled.uncoveredAsked, 0);
     EXPECT_EQ(filled.offGridOrBlockedAsked, 0);
     EXPECT_GT(found, 100);
@@ -581,32 +590,13 @@ TEST(FineSearch, FilledWeightsGiveTheRoutesOfTheCallbacks) {
 // Weights at the top of the kept range, and those above it that are asked
 // again on each read, are steps like any other.
 TEST(FineSearch, FilledWeightsAtAndAboveTheKeptOnesGiveTheRoutesOfTheCallbacks) {
-    auto l = MakeLandscape(96);
-    std::mt19937 random(43);
-    std::uniform_int_distribution<int32_t> coordinate(0, 95);
-    BlockAtRandom(*l, random, 0, 95, 30);
-    l->BuildTiling();
     struct CSteep {
         CSteep() { s_steepCosts = true; }
         ~CSteep() { s_steepCosts = false; }
     } steep;
-    CCoveredCosts byCallbacks;
     CFilledCells filled;
     int found = 0;
-    for (int pair = 0; pair < 100; ++pair) {
-        const int32_t sx = coordinate(random), sy = coordinate(random);
-        const uint32_t start = PackCell(sx, sy);
-        const uint32_t goal = PackCell(std::clamp(sx + coordinate(random) % 127 - 63, 0, 95),
-                                       std::clamp(sy + coordinate(random) % 127 - 63, 0, 95));
-        CMoveRing expected;
-        CMoveRing moves;
-        const bool ok = byCallbacks.Search(start, goal, expected);
-        ASSERT_EQ(EGL::AStar64Window::Search(start, goal, moves, filled), ok) << pair;
-        ASSERT_EQ(moves.count, expected.count) << pair;
-        for (uint32_t i = 0; i < moves.count; ++i)
-            ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
-        found += ok ? 1 : 0;
-    }
+    CompareRandomRoutes(43, 100, filled, false, found);
     EXPECT_GT(found, 50);
 }
 
