@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +37,10 @@ struct CHeapTracker {
 
 // The step weights of the window's cells, for cells whose cost depends on
 // the cell alone: 8 x the cost, Closed for a cell that cannot be entered, or
-// Unknown until first read. Filled whole as each search sets up, so that most
-// reads are a single load; the search then marks its goal Goal, so that one
-// compare tells an ordinary step from the rest. 8 x a cost is never Closed,
-// Unknown or Goal.
+// Unknown until first read. Filled by bands of rows before the search first
+// reads them, so that most reads are a single load; the search marks its
+// goal Goal as the goal's band is filled, so that one compare tells an
+// ordinary step from the rest. 8 x a cost is never Closed, Unknown or Goal.
 struct CCellWeights {
     static constexpr uint32_t Closed = 0xFFFF;
     static constexpr uint32_t Unknown = 0xFFFE;
@@ -172,11 +173,12 @@ void BuildMoves(CMoveRing& moves);
 
 // Cells whose cost is the same for a cell whatever the steps say declare
 // `static constexpr bool CostByCellOnly = true` and fill the search's
-// weights as it sets up (void FillWeights(const CWindowGrid&)). The search
-// asks them once per cell left Unknown (each time for a weight above
-// CCellWeights::Closed) with uint32_t CoveredWeight(windowIndex, const
-// CWindowGrid&): 8 x the cost or Closed. The fill has left only cells on
-// the grid and not blocked Unknown, so these need no such checks.
+// weights a band of rows at a time, as the search first reaches them (void
+// FillWeights(const CWindowGrid&, firstRow, endRow) for rows firstRow up to
+// endRow). The search asks them once per cell left Unknown (each time for a
+// weight above CCellWeights::Closed) with uint32_t CoveredWeight(windowIndex,
+// const CWindowGrid&): 8 x the cost or Closed. The fill has left only cells
+// on the grid and not blocked Unknown, so these need no such checks.
 template <class TCells>
 inline constexpr bool CostByCellOnly = requires { requires TCells::CostByCellOnly; };
 
@@ -216,15 +218,17 @@ inline constexpr auto Spread = [] {
     return spread;
 }();
 
-// Fills the search's weights row by row: Closed where the blocking grid
-// blocks or beyond the grid, Unknown where bit c of `unknown[row]` marks
-// column c (everywhere without `unknown`), `open` elsewhere. The marks are
-// spread to a byte per column first, so that a row is filled in wide steps.
-inline void FillWeights(const uint8_t* blocking, const CWindowGrid& grid, uint16_t open, const uint64_t* unknown) {
+// Fills the search's weights of rows firstRow up to endRow (all of them by
+// default), row by row: Closed where the blocking grid blocks or beyond the
+// grid, Unknown where bit c of `unknown[row]` marks column c (everywhere
+// without `unknown`), `open` elsewhere. The marks are spread to a byte per
+// column first, so that a row is filled in wide steps.
+inline void FillWeights(const uint8_t* blocking, const CWindowGrid& grid, uint16_t open, const uint64_t* unknown,
+                        uint32_t firstRow = 0, uint32_t endRow = TableStride) {
     CState& s = s_state;
     const uint32_t columns = std::min(grid.columns, TableStride);
     const uint32_t rows = std::min(grid.rows, TableStride);
-    for (uint32_t row = 0; row < TableStride; ++row) {
+    for (uint32_t row = firstRow; row < endRow; ++row) {
         uint16_t* out = &s.weights.entries[row * TableStride];
         if (row >= rows) {
             std::fill(out, out + TableStride, static_cast<uint16_t>(CCellWeights::Closed));
@@ -340,6 +344,49 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
     return EExpanded::Done;
 }
 
+// The window's rows filled in bands of this many, as a search first reaches them.
+inline constexpr uint32_t BandRows = 8;
+
+// The rows a step from each row of the window reads: the row and those beside it.
+inline constexpr auto RowsAround = [] {
+    std::array<uint64_t, 64> rows{};
+    for (uint32_t row = 0; row < 64; ++row) {
+        rows[row] = uint64_t{1} << row;
+        if (row > 0)
+            rows[row] |= uint64_t{1} << (row - 1);
+        if (row < 63)
+            rows[row] |= uint64_t{1} << (row + 1);
+    }
+    return rows;
+}();
+
+// Fills the bands of the rows `missing`, marking the goal when its band is
+// filled, before any of its row is read.
+template <class TCells>
+[[gnu::noinline]] void FillBands(uint64_t missing, uint64_t& filled, const CWindowGrid& grid, TCells& cells) {
+    CState& s = s_state;
+    constexpr uint64_t Band = (uint64_t{1} << BandRows) - 1;
+    while (missing != 0) {
+        const uint32_t first = static_cast<uint32_t>(std::countr_zero(missing)) & ~(BandRows - 1);
+        cells.FillWeights(grid, first, first + BandRows);
+        if ((s.goal >> 6) - first < BandRows)
+            s.weights.entries[s.goal] = CCellWeights::Goal;
+        filled |= Band << first;
+        missing &= ~(Band << first);
+    }
+}
+
+// Fills, for cells whose weights are kept, the rows the expansion of p reads
+// that are not filled yet: most searches reach a few rows only.
+template <class TCells>
+inline void FillRowsAround(uint32_t p, uint64_t& filled, const CWindowGrid& grid, TCells& cells) {
+    if constexpr (CostByCellOnly<TCells>) {
+        const uint64_t missing = RowsAround[p >> 6] & ~filled;
+        if (missing != 0) [[unlikely]]
+            FillBands(missing, filled, grid, cells);
+    }
+}
+
 // The search of CAStar64::Search. TCells supplies bool Begin() (false aborts)
 // and, unless its cost is by cell only, bool Enter(cellIndex, windowIndex,
 // steps, int& cost): false where the cell is not passable, else its step
@@ -381,17 +428,17 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
         return static_cast<uint32_t>(origin) < width ? width - static_cast<uint32_t>(origin) : 0u;
     };
     const CWindowGrid grid{width, cellsLeft(s.originX), cellsLeft(s.originY)};
-    if constexpr (CostByCellOnly<TCells>) {
-        cells.FillWeights(grid);
-        s.weights.entries[s.goal] = CCellWeights::Goal;
-    }
+    // Rows of the weights filled so far, for cells whose weights are kept.
+    uint64_t filled = 0;
     // The heap holds the start alone.
     s.heap.Pop();
     s.nodes[s.start] |= Closed;
+    FillRowsAround(s.start, filled, grid, cells);
     EExpanded result = Expand<true>(s.start, 0, grid, cells);
     while (result == EExpanded::Done && !s.heap.IsEmpty()) {
         const uint32_t p = s.heap.Pop().value;
         s.nodes[p] |= Closed;
+        FillRowsAround(p, filled, grid, cells);
         result = Expand<false>(p, s.nodes[p] >> 8, grid, cells);
     }
     if (result != EExpanded::Goal)

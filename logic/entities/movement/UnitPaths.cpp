@@ -185,8 +185,9 @@ struct SLazyPenalties {
     // The highest penalty of the units standing on each cell, from one cell before the window.
     uint32_t unitsPenalty[Side * Side] = {};
     // By row of the window's unit cells, which have units: bit c for unit
-    // cell c, and in `rightOccupied` for unit cell c + 1. Taken as the search
-    // sets up; a window cell none of whose unit cells has units costs nothing.
+    // cell c, and in `rightOccupied` for unit cell c + 1. Taken with the
+    // search's bands of rows as it reaches them; a window cell none of whose
+    // unit cells has units costs nothing.
     uint64_t occupied[Side] = {};
     uint64_t rightOccupied[Side] = {};
     // By row of the window: bit c for the window cells some unit cell of which has units.
@@ -297,13 +298,14 @@ template <bool ByBits>
     return best;
 }
 
-// Marks the window's unit cells that have units, row by row.
-void ReadOccupiedRows() {
-    for (int32_t row = 0; row < SLazyPenalties::Side; ++row) {
+// Marks the window's unit cells that have units for the window's rows
+// firstRow up to endRow, which read the unit cells of those rows and the next.
+void ReadOccupiedRows(int32_t firstRow, int32_t endRow) {
+    for (int32_t row = firstRow; row <= endRow; ++row) {
         s_lazy.occupied[row] = s_lazy.cells->OccupiedRun(s_lazy.unitX0, s_lazy.unitY0 + row);
         s_lazy.rightOccupied[row] = s_lazy.cells->OccupiedRun(s_lazy.unitX0 + 1, s_lazy.unitY0 + row);
     }
-    for (int32_t row = 0; row < SUnitSearchContext::Size; ++row) {
+    for (int32_t row = firstRow; row < endRow; ++row) {
         s_lazy.covered[row] = s_lazy.occupied[row] | s_lazy.rightOccupied[row] | s_lazy.occupied[row + 1] |
                               s_lazy.rightOccupied[row + 1];
     }
@@ -354,7 +356,6 @@ void BuildGrid() {
     s_lazy.unitX0 = c.x0 + low;
     s_lazy.unitY0 = c.y0 + low;
     s_lazy.heads = s_lazy.cells->Block(s_lazy.unitX0, s_lazy.unitY0);
-    ReadOccupiedRows();
 }
 
 int32_t PenaltyAt(uint32_t cellIndex) {
@@ -400,13 +401,17 @@ public:
         m_grid = EGL::CTiling::GetBlockingGrid();
         return m_grid != nullptr;
     }
-    // Cells no unit covers cost 8; those some unit may cover are found on first read.
-    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid) const {
+    // Cells no unit covers cost 8; those some unit may cover are found on
+    // first read. The units' rows are read band by band with the weights.
+    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid, uint32_t firstRow, uint32_t endRow) const {
         if (s_context.buildGrid)
             BuildGrid();
         constexpr uint16_t Open = 8 * 8;
+        if (s_lazy.active)
+            ReadOccupiedRows(static_cast<int32_t>(firstRow), static_cast<int32_t>(endRow));
         // Without the lazy penalties every cell is read from the penalty grid.
-        EGL::AStar64Window::FillWeights(m_grid, grid, Open, s_lazy.active ? s_lazy.covered : nullptr);
+        EGL::AStar64Window::FillWeights(m_grid, grid, Open, s_lazy.active ? s_lazy.covered : nullptr, firstRow,
+                                        endRow);
     }
     // A cell the fill left Unknown is on the grid and not blocked: only its penalty is found.
     uint32_t CoveredWeight(uint32_t windowIndex, const EGL::AStar64Window::CWindowGrid&) const {

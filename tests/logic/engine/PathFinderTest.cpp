@@ -512,24 +512,42 @@ public:
 };
 
 // The same costs for the window's weights: cost-8 cells filled, covered ones
-// left for their first read. Counts the cells asked.
+// left for their first read. Counts the cells asked and the rows filled.
+// With `whole`, the first band the search asks for fills the whole window
+// (Goal marked as the search marks it) and later ones nothing.
 class CFilledCells {
 public:
     static constexpr bool CostByCellOnly = true;
 
-    bool Begin() { return true; }
-    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid) {
+    explicit CFilledCells(bool whole = false) : m_whole(whole) {}
+    bool Begin() {
+        asked.assign(EGL::AStar64Window::Indices, 0);
+        m_filledAll = false;
+        return true;
+    }
+    void FillWeights(const EGL::AStar64Window::CWindowGrid& grid, uint32_t firstRow, uint32_t endRow) {
+        if (m_filledAll)
+            return;
+        if (m_whole) {
+            firstRow = 0;
+            endRow = 64;
+            m_filledAll = true;
+        }
         const uint32_t origin = EGL::AStar64Window::s_state.originIndex;
         uint64_t covered[64] = {};
-        for (uint32_t row = 0; row < std::min(grid.rows, 64u); ++row)
+        for (uint32_t row = firstRow; row < std::min(grid.rows, endRow); ++row)
             for (uint32_t column = 0; column < std::min(grid.columns, 64u); ++column)
                 if (Covered(origin + row * grid.width + column))
                     covered[row] |= uint64_t{1} << column;
-        EGL::AStar64Window::FillWeights(EGL::CTiling::GetBlockingGrid(), grid, 64, covered);
-        asked.assign(EGL::AStar64Window::Indices, 0);
+        EGL::AStar64Window::FillWeights(EGL::CTiling::GetBlockingGrid(), grid, 64, covered, firstRow, endRow);
+        if (m_whole)
+            EGL::AStar64Window::s_state.weights.entries[EGL::AStar64Window::s_state.goal] =
+                EGL::AStar64Window::CCellWeights::Goal;
+        rowsFilled += static_cast<int>(endRow - firstRow);
     }
     uint32_t CoveredWeight(uint32_t n, const EGL::AStar64Window::CWindowGrid& grid) {
         ++asked[n];
+        askedInOrder.push_back(n);
         uint32_t cell = 0;
         int cost = 0;
         if (!grid.CellOf(n, cell) || (EGL::CTiling::GetBlockingGrid()[cell] & EGL::CGrid::Blocked) != 0) {
@@ -542,15 +560,24 @@ public:
     }
 
     std::vector<int> asked;
+    std::vector<uint32_t> askedInOrder;  // over all searches
     int uncoveredAsked = 0;
     int offGridOrBlockedAsked = 0;
+    int rowsFilled = 0;
+
+private:
+    bool m_whole;
+    bool m_filledAll = false;
 };
 
 // Searches between random pairs on a 96 x 96 map, a third of it blocked, by
-// the callbacks and by filled weights; the two give the same routes. With
+// the callbacks and by weights filled by bands (`filled`); the two give the
+// same routes, and the search asks the cells, in the same order, that it asks
+// with the whole window filled as it sets up, filling fewer rows. With
 // eachCellAskedOnce, no cell's weight is asked twice in one search. Counts the
 // pairs with a route in found.
 void CompareRandomRoutes(unsigned seed, int pairs, CFilledCells& filled, bool eachCellAskedOnce, int& found) {
+    CFilledCells whole(true);
     auto l = MakeLandscape(96);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int32_t> coordinate(0, 95);
@@ -565,14 +592,18 @@ void CompareRandomRoutes(unsigned seed, int pairs, CFilledCells& filled, bool ea
         CMoveRing expected;
         CMoveRing moves;
         const bool ok = byCallbacks.Search(start, goal, expected);
-        ASSERT_EQ(EGL::AStar64Window::Search(start, goal, moves, filled), ok) << pair;
-        ASSERT_EQ(moves.count, expected.count) << pair;
-        for (uint32_t i = 0; i < moves.count; ++i)
-            ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
+        for (CFilledCells* cells : {&whole, &filled}) {
+            ASSERT_EQ(EGL::AStar64Window::Search(start, goal, moves, *cells), ok) << pair;
+            ASSERT_EQ(moves.count, expected.count) << pair;
+            for (uint32_t i = 0; i < moves.count; ++i)
+                ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
+        }
+        ASSERT_EQ(filled.askedInOrder, whole.askedInOrder) << pair;
         if (eachCellAskedOnce)
             ASSERT_LE(*std::max_element(filled.asked.begin(), filled.asked.end()), 1) << pair;
         found += ok ? 1 : 0;
     }
+    EXPECT_LT(filled.rowsFilled, whole.rowsFilled);
 }
 
 // A search whose cells fill the weights as it sets up asks each covered cell
