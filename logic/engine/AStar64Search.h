@@ -317,7 +317,6 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
     for (uint32_t j = 0; j < directions; ++j) {
         if (((ahead >> j) & 1) == 0)
             continue;
-        const uint32_t k = (firstCode + j) & 7;
         const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + offsets[j]);
         uint32_t weight = RawStepWeight(n, steps, grid, cells);
         // Goal, Unknown and Closed in one compare; a weight above Closed is a
@@ -327,7 +326,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
                                 : weight - CCellWeights::Goal <= CCellWeights::Closed - CCellWeights::Goal;
         if (marked) [[unlikely]] {
             if (weight == CCellWeights::Goal) {
-                s.nodes[n] = (g << 8) | k;
+                s.nodes[n] = (g << 8) | (First ? j : (reached + 6 + j) & 7);
                 s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
                 return EExpanded::Goal;
             }
@@ -338,7 +337,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
             if (weight == CCellWeights::Closed)
                 continue;
         }
-        // (k - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
+        // (code - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
         const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
         const uint32_t gn = gBase + weight + 8 * turn;
         // Most neighbours were reached as cheaply before: they are
@@ -354,7 +353,10 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
             RemoveFromHeap(n);
         else if (node == Unvisited)
             s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
-        s.nodes[n] = (gn << 8) | k;
+        // The code is worked out where it is stored (by another sum on the
+        // way to the goal), so that it is not kept on the stack for each
+        // neighbour.
+        s.nodes[n] = (gn << 8) | ((firstCode + j) & 7);
         if (!Push(n, gn, h))
             return EExpanded::Full;
     }
