@@ -71,6 +71,7 @@ struct CState {
     uint32_t goal;
     uint8_t goalColumns[64];  // |column - the goal's column|, set with the goal
     uint8_t goalRows[64];  // |row - the goal's row|
+    uint16_t heuristics[Indices];  // 8 x Distance to the goal
 };
 
 extern CState s_state;
@@ -131,14 +132,34 @@ inline void SetGoal(uint32_t goal) {
     }
 }
 
-// 8 x Distance to the goal set by SetGoal. 6 x the longer axis + 2 x the
-// shorter is written as 4 x the longer + 2 x both, so that the longer axis
-// is taken without a jump: which axis is longer changes from neighbour to
-// neighbour.
+// 8 x Distance by the distances by row (first index) and by column (the
+// second, 64 + the column's offset, -64 to 63): a window row of the search's
+// heuristics is one run of a row here.
+inline constexpr auto DistanceRows = [] {
+    std::array<std::array<uint16_t, 128>, 64> rows{};
+    for (uint32_t ay = 0; ay < 64; ++ay) {
+        for (uint32_t at = 0; at < 128; ++at) {
+            const uint32_t ax = at < 64 ? 64 - at : at - 64;
+            rows[ay][at] = static_cast<uint16_t>(8 * (6 * std::max(ax, ay) + 2 * std::min(ax, ay)));
+        }
+    }
+    return rows;
+}();
+
+// Fills the heuristics of the goal set by SetGoal: a search reads them for
+// most of its neighbours, and copying a run per row is cheaper than
+// working each out.
+inline void FillHeuristics() {
+    CState& s = s_state;
+    const uint32_t gx = s.goal & 63;
+    for (uint32_t row = 0; row < 64; ++row)
+        std::memcpy(&s.heuristics[row * TableStride], &DistanceRows[s.goalRows[row]][64 - gx],
+                    TableStride * sizeof(uint16_t));
+}
+
+// 8 x Distance to the goal, as FillHeuristics left it.
 inline uint32_t Heuristic(uint32_t i) {
-    const uint32_t ax = s_state.goalColumns[i & 63];
-    const uint32_t ay = s_state.goalRows[i >> 6];
-    return 8 * (4 * std::max(ax, ay) + 2 * (ax + ay));
+    return s_state.heuristics[i];
 }
 
 // Keys break ties of f by half rows (index >> 7): the order of the heap's
@@ -300,7 +321,6 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
     for (uint32_t j = 0; j < directions; ++j) {
         if (((ahead >> j) & 1) == 0)
             continue;
-        const uint32_t k = (firstCode + j) & 7;
         const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(p) + offsets[j]);
         uint32_t weight = RawStepWeight(n, steps, grid, cells);
         // Goal, Unknown and Closed in one compare; a weight above Closed is a
@@ -310,7 +330,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
                                 : weight - CCellWeights::Goal <= CCellWeights::Closed - CCellWeights::Goal;
         if (marked) [[unlikely]] {
             if (weight == CCellWeights::Goal) {
-                s.nodes[n] = (g << 8) | k;
+                s.nodes[n] = (g << 8) | (First ? j : (reached + 6 + j) & 7);
                 s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
                 return EExpanded::Goal;
             }
@@ -321,7 +341,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
             if (weight == CCellWeights::Closed)
                 continue;
         }
-        // (k - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
+        // (code - reached) & 7 is 6 + j: turns of 90, 45, 0, 45 and 90 degrees.
         const uint32_t turn = First ? 0 : TurnCost[(6 + j) & 7];
         const uint32_t gn = gBase + weight + 8 * turn;
         // Most neighbours were reached as cheaply before: they are
@@ -337,7 +357,10 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
             RemoveFromHeap(n);
         else if (node == Unvisited)
             s.visited[s.visitedCount++] = static_cast<uint16_t>(n);
-        s.nodes[n] = (gn << 8) | k;
+        // The code is worked out where it is stored (by another sum on the
+        // way to the goal), so that it is not kept on the stack for each
+        // neighbour.
+        s.nodes[n] = (gn << 8) | ((firstCode + j) & 7);
         if (!Push(n, gn, h))
             return EExpanded::Full;
     }
@@ -416,6 +439,7 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     };
     s.start = window(ax, ay);
     SetGoal(window(bx, by));
+    FillHeuristics();
     ForgetVisited();
     s.heap.Clear();
     s.nodes[s.start] = NoDirection;

@@ -412,13 +412,14 @@ TEST(FineSearch, ASearchLeavesNoVisitedNodeBehind) {
     EXPECT_LT(found, 80);
 }
 
-// The search's heuristic is 8 x the step distance to the goal, for every index
-// and goals in the corners and inside.
+// The search's heuristics are 8 x the step distance to the goal, for every index
+// and goals in the corners and inside, each filled over the last.
 TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
     using EGL::AStar64Window::s_state;
     const uint32_t saved = s_state.goal;
     for (const uint32_t goal : {0u, 63u, 17u * 64 + 40, 63u * 64, 63u * 64 + 63}) {
         EGL::AStar64Window::SetGoal(goal);
+        EGL::AStar64Window::FillHeuristics();
         for (uint32_t i = 0; i < EGL::AStar64Window::Indices; ++i) {
             const int32_t dx = static_cast<int32_t>(i & 63) - static_cast<int32_t>(goal & 63);
             const int32_t dy = static_cast<int32_t>(i >> 6) - static_cast<int32_t>(goal >> 6);
@@ -427,6 +428,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
         }
     }
     EGL::AStar64Window::SetGoal(saved);
+    EGL::AStar64Window::FillHeuristics();
 }
 
 }  // namespace
