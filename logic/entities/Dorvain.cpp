@@ -158,19 +158,16 @@ void CDorvain::RegisterHandlers() {
     AddStateHandler(LeavingBuildingState, new EGL::TStateHandler<Self>(this, &Self::OnLeavingBuildingState));
 }
 
-// Both casts run for nearly every unit every turn: the class id answers the
-// common case; only classes derived from these need the full cast.
-CDorvain* CDorvain::FromEntity(EGL::CGLEEntity* entity) {
+CDorvain* CDorvain::FromOtherEntity(EGL::CGLEEntity* entity) {
     if (!entity)
         return nullptr;
-    if (entity->GetClassIdentifier() == ClassId)
-        return static_cast<CDorvain*>(entity);
     // Every unit is a moving entity.
     if (!entity->AsMovingEntity())
         return nullptr;
     return dynamic_cast<CDorvain*>(entity);
 }
 
+// The class id answers the common case; only derived props classes need the full cast.
 const CGLDorvainProps* CDorvain::GetProps() const {
     const EGL::CGLEEntityProps* props = GetTypeProps();
     if (props && props->GetClassIdentifier() == CGLDorvainProps::ClassId)
@@ -214,13 +211,6 @@ void CDorvain::CreateBehaviors() {
 }
 
 void CDorvain::CountAuras() {
-    // Few units stand in a hero's aura: the others answer without reading
-    // their links, and leave the count's cache line clean when it stays 0.
-    if (!GetAttachable().MayHaveLinkFromEntity(ATTACHMENT_HERO_AFFECTED.GetFixedID())) {
-        if (m_numberOfAuras != 0)
-            m_numberOfAuras = 0;
-        return;
-    }
     std::vector<uint32_t>& auras = AuraScratch();
     LinksOf(GetAttachable().LinksFromEntities(), ATTACHMENT_HERO_AFFECTED.GetFixedID(), auras);
     uint32_t count = 0;
@@ -234,7 +224,12 @@ void CDorvain::CountAuras() {
 }
 
 void CDorvain::Tick() {
-    CountAuras();
+    // Few units stand in a hero's aura: the others answer without reading
+    // their links, and leave the count's cache line clean when it stays 0.
+    if (GetAttachable().MayHaveLinkFromEntity(ATTACHMENT_HERO_AFFECTED.GetFixedID()))
+        CountAuras();
+    else if (m_numberOfAuras != 0)
+        m_numberOfAuras = 0;
     if (m_blessBuff.turn > 0)
         --m_blessBuff.turn;
     // The profile sees the new turn at its next use and computes its values anew.

@@ -76,8 +76,13 @@ public:
     // For key 0x11111111 the head record; null otherwise.
     const void* GetDisplayData(uint32_t key) const override;
 
-    // The unit when the entity is a person unit, else null.
-    static CDorvain* FromEntity(EGL::CGLEEntity* entity);
+    // The unit when the entity is a person unit, else null. Asked for nearly
+    // every unit every turn: the class id answers the common case inline.
+    static CDorvain* FromEntity(EGL::CGLEEntity* entity) {
+        if (entity && entity->GetClassIdentifier() == ClassId)
+            return static_cast<CDorvain*>(entity);
+        return FromOtherEntity(entity);
+    }
     const CGLDorvainProps* GetProps() const;
     int32_t GetScriptInformation() const { return m_scriptInformation; }
     void SetScriptInformation(int32_t value) { m_scriptInformation = value; }
@@ -122,9 +127,13 @@ public:
     static const QN::CFieldInfo* GetFieldTable();
 
 private:
+    // FromEntity for an entity of another class: only classes derived from this one give a unit.
+    static CDorvain* FromOtherEntity(EGL::CGLEEntity* entity);
     void RegisterHandlers();
     void ChooseHead(int32_t headIndex);
-    void CountAuras();
+    // Counts the friendly heroes whose aura holds the unit. Kept out of the
+    // turn: the turn of the many units outside any aura stays small.
+    [[gnu::noinline]] void CountAuras();
     // The first entity this unit is attached to under the type; 0 when none.
     uint32_t LinkedTo(uint32_t type);
     // The building of the id; null when it is gone or no building.

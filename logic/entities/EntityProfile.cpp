@@ -286,7 +286,9 @@ float CEntityProfile::Compute(int kind, float value, CQuery& query) {
     // them: most computations (health, experience, the level) need neither.
     auto techs = [&](const CModifierRecord CGLDorvainProps::*record, float v) {
         const CGLDorvainProps* props = unit.GetProps();
-        return props ? ApplyTechnologies(props->*record, unit.GetPlayer(), v) : v;
+        if (!props || (props->*record).technologies.empty())
+            return v;
+        return ApplyTechnologies(props->*record, unit.GetPlayer(), v);
     };
     auto rules = []() -> const CLogicProperties& {
         static const CLogicProperties defaults;
