@@ -2,14 +2,22 @@
 
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/GameLogic.h"
 
 namespace EGL {
 
+namespace {
+
+// The current world's props table (null without a world).
+const CGLEEntitiesProps* s_typePropsTable = nullptr;
+
+}  // namespace
+
 const CGLEEntityProps* GetEntityTypeProps(uint32_t entityType) {
-    const CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
-    const CGLEEntitiesProps* props = world ? world->GetParams().entitiesProps : nullptr;
-    return props ? props->GetProps(entityType) : nullptr;
+    return s_typePropsTable ? s_typePropsTable->GetProps(entityType) : nullptr;
+}
+
+void SetEntityTypePropsTable(const CGLEEntitiesProps* table) {
+    s_typePropsTable = table;
 }
 
 uint32_t GetEntityTypeClassId(uint32_t entityType) {

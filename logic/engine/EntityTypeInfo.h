@@ -6,10 +6,15 @@
 namespace EGL {
 
 class CGLEEntityProps;
+class CGLEEntitiesProps;
 
 // The logic props of an entity type in the current world; null without a
 // world, without entity type props or for a type without props.
 const CGLEEntityProps* GetEntityTypeProps(uint32_t entityType);
+
+// The props table GetEntityTypeProps reads: the world sets its own when made
+// and null when it ends, so the lookup skips the world and its params.
+void SetEntityTypePropsTable(const CGLEEntitiesProps* table);
 
 // The "Class" of an entity type's logic props: the class id the world makes
 // for the type, 0 for the base entity (also without props).

@@ -76,6 +76,7 @@ CGLEGameLogic* CGLEGameLogic::Create(const CGLEGameLogicParams& params) {
     } catch (...) {
         // A world that could not be built leaves no stores behind.
         CGLEEffectManager::Destroy();
+        SetEntityTypePropsTable(nullptr);
         s_current = nullptr;
         throw;
     }
@@ -87,6 +88,7 @@ CGLEGameLogic* CGLEGameLogic::GetCurrent() {
 
 CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(params) {
     s_current = this;
+    SetEntityTypePropsTable(m_params.entitiesProps);
     m_entityManager = std::make_unique<CGLEEntityManager>();
     m_regionArray = std::make_unique<CRegionArray>();
     CGLEEffectManager::Create();
@@ -146,6 +148,7 @@ CGLEGameLogic::~CGLEGameLogic() {
     if (m_ownTriggerSystem)
         m_ownTriggerSystem->Destroy();
     CGlobalEventPoster::Destroy();
+    SetEntityTypePropsTable(nullptr);
     s_current = nullptr;
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using EngineTest::CEngineTestData;
@@ -135,6 +137,44 @@ TEST_F(StaticIDTest, TheWorldMakesTheClassOfTheTypeProps) {
     EGL::CGLEEntityCreator creator;
     creator.type = Type("PU_Serf");
     EXPECT_NE(m_world->CreateEntity(creator, true), 0u);
+}
+
+TEST_F(StaticIDTest, TypePropsFollowTheCurrentWorldsTable) {
+    const uint32_t tower = Type("PB_Tower1");
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), nullptr);
+    ASSERT_NE(MakeWorld(), nullptr);
+    EGL::CGLEEntitiesProps& table = *m_data.Params().entitiesProps;
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), table.GetProps(tower));
+
+    // Props replaced or added in the table are seen at once.
+    auto tall = std::make_unique<EGL::CGLEEntityProps>();
+    const EGL::CGLEEntityProps* tallProps = tall.get();
+    std::unique_ptr<EGL::CGLEEntityProps> old = table.ReplaceProps(tower, std::move(tall));
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), tallProps);
+    const uint32_t added = table.GetCount() + 40;
+    table.SetProps(added, std::make_unique<EGL::CGLEEntityProps>());
+    EXPECT_EQ(EGL::GetEntityTypeProps(added), table.GetProps(added));
+    ASSERT_NE(EGL::GetEntityTypeProps(added), nullptr);
+    table.ReplaceProps(tower, std::move(old));
+
+    // Without a world nothing is found; a new world brings its own table.
+    EGL::IGLEGameLogic::Release(m_world);
+    m_world = nullptr;
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), nullptr);
+    EGL::CGLEEntitiesProps other(&m_data.EntityTypes(), nullptr);
+    auto otherTower = std::make_unique<EGL::CGLEEntityProps>();
+    const EGL::CGLEEntityProps* otherTowerProps = otherTower.get();
+    other.SetProps(tower, std::move(otherTower));
+    EGL::CGLEGameLogicParams params = m_data.Params();
+    params.entitiesProps = &other;
+    m_world = EGL::CGLEGameLogic::Create(params);
+    ASSERT_NE(m_world, nullptr);
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), otherTowerProps);
+    EXPECT_EQ(EGL::GetEntityTypeProps(Type("PU_Serf")), nullptr);
+    EGL::IGLEGameLogic::Release(m_world);
+    m_world = EGL::CGLEGameLogic::Create({});
+    ASSERT_NE(m_world, nullptr);
+    EXPECT_EQ(EGL::GetEntityTypeProps(tower), nullptr);
 }
 
 }  // namespace
