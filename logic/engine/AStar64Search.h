@@ -69,8 +69,6 @@ struct CState {
     uint32_t originIndex;
     uint32_t start;
     uint32_t goal;
-    uint8_t goalColumns[64];  // |column - the goal's column|, set with the goal
-    uint8_t goalRows[64];  // |row - the goal's row|
     uint16_t heuristics[Indices];  // 8 x Distance to the goal
 };
 
@@ -120,16 +118,9 @@ inline constexpr int32_t RepeatedOffsets[16] = {
     StepOf(0), StepOf(1), StepOf(2), StepOf(3), StepOf(4), StepOf(5), StepOf(6), StepOf(7),
     StepOf(0), StepOf(1), StepOf(2), StepOf(3), StepOf(4), StepOf(5), StepOf(6), StepOf(7)};
 
-// Sets the goal and its distances by column and by row.
+// Sets the goal; its heuristics are filled by FillHeuristics.
 inline void SetGoal(uint32_t goal) {
-    CState& s = s_state;
-    s.goal = goal;
-    const auto gx = static_cast<int32_t>(goal & 63);
-    const auto gy = static_cast<int32_t>(goal >> 6);
-    for (int32_t at = 0; at < 64; ++at) {
-        s.goalColumns[at] = static_cast<uint8_t>(std::abs(at - gx));
-        s.goalRows[at] = static_cast<uint8_t>(std::abs(at - gy));
-    }
+    s_state.goal = goal;
 }
 
 // 8 x Distance by the distances by row (first index) and by column (the
@@ -146,20 +137,30 @@ inline constexpr auto DistanceRows = [] {
     return rows;
 }();
 
-// Fills the heuristics of the goal set by SetGoal: a search reads them for
-// most of its neighbours, and copying a run per row is cheaper than
-// working each out.
-inline void FillHeuristics() {
-    CState& s = s_state;
-    const uint32_t gx = s.goal & 63;
-    for (uint32_t row = 0; row < 64; ++row)
-        std::memcpy(&s.heuristics[row * TableStride], &DistanceRows[s.goalRows[row]][64 - gx],
-                    TableStride * sizeof(uint16_t));
+// The row of DistanceRows whose run from 64 - the goal's column holds the
+// window row's distances to the goal.
+inline const uint16_t* DistancesOfRow(uint32_t row) {
+    const uint32_t gx = s_state.goal & 63;
+    const uint32_t gy = s_state.goal >> 6;
+    return &DistanceRows[row < gy ? gy - row : row - gy][64 - gx];
+}
+
+// Fills rows [firstRow, endRow) of the heuristics of the goal set by SetGoal:
+// a search reads them for most of its neighbours, and copying a run per row
+// is cheaper than working each out.
+inline void FillHeuristics(uint32_t firstRow = 0, uint32_t endRow = 64) {
+    for (uint32_t row = firstRow; row < endRow; ++row)
+        std::memcpy(&s_state.heuristics[row * TableStride], DistancesOfRow(row), TableStride * sizeof(uint16_t));
 }
 
 // 8 x Distance to the goal, as FillHeuristics left it.
 inline uint32_t Heuristic(uint32_t i) {
     return s_state.heuristics[i];
+}
+
+// The same, read from the constant table: for an index whose row may not be filled.
+inline uint32_t HeuristicUnfilled(uint32_t i) {
+    return DistancesOfRow(i >> 6)[i & 63];
 }
 
 // Keys break ties of f by half rows (index >> 7): the order of the heap's
@@ -383,8 +384,8 @@ inline constexpr auto RowsAround = [] {
     return rows;
 }();
 
-// Fills the bands of the rows `missing`, marking the goal when its band is
-// filled, before any of its row is read.
+// Fills the weights and heuristics of the bands of the rows `missing`,
+// marking the goal when its band is filled, before any of its row is read.
 template <class TCells>
 [[gnu::noinline]] void FillBands(uint64_t missing, uint64_t& filled, const CWindowGrid& grid, TCells& cells) {
     CState& s = s_state;
@@ -392,6 +393,7 @@ template <class TCells>
     while (missing != 0) {
         const uint32_t first = static_cast<uint32_t>(std::countr_zero(missing)) & ~(BandRows - 1);
         cells.FillWeights(grid, first, first + BandRows);
+        FillHeuristics(first, first + BandRows);
         if ((s.goal >> 6) - first < BandRows)
             s.weights.entries[s.goal] = CCellWeights::Goal;
         filled |= Band << first;
@@ -439,12 +441,14 @@ bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cel
     };
     s.start = window(ax, ay);
     SetGoal(window(bx, by));
-    FillHeuristics();
+    // Cells whose weights are kept fill the heuristics with their bands.
+    if constexpr (!CostByCellOnly<TCells>)
+        FillHeuristics();
     ForgetVisited();
     s.heap.Clear();
     s.nodes[s.start] = NoDirection;
     s.visited[s.visitedCount++] = static_cast<uint16_t>(s.start);
-    Push(s.start, 0, Heuristic(s.start));
+    Push(s.start, 0, HeuristicUnfilled(s.start));
     if (!cells.Begin())
         return false;
     // Window columns and rows past these lie beyond the grid.

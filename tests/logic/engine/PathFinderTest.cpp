@@ -425,6 +425,7 @@ TEST(FineSearch, TheHeuristicIsEightTimesTheDistanceToTheGoal) {
             const int32_t dy = static_cast<int32_t>(i >> 6) - static_cast<int32_t>(goal >> 6);
             ASSERT_EQ(EGL::AStar64Window::Heuristic(i), 8 * EGL::Distance(dx, dy))
                 << "goal " << goal << ", index " << i;
+            ASSERT_EQ(EGL::AStar64Window::HeuristicUnfilled(i), EGL::AStar64Window::Heuristic(i)) << i;
         }
     }
     EGL::AStar64Window::SetGoal(saved);
@@ -601,8 +602,9 @@ void CompareRandomRoutes(unsigned seed, int pairs, CFilledCells& filled, bool ea
                 ASSERT_EQ(moves.Move(i), expected.Move(i)) << pair << ", move " << i;
         }
         ASSERT_EQ(filled.askedInOrder, whole.askedInOrder) << pair;
-        if (eachCellAskedOnce)
+        if (eachCellAskedOnce) {
             ASSERT_LE(*std::max_element(filled.asked.begin(), filled.asked.end()), 1) << pair;
+        }
         found += ok ? 1 : 0;
     }
     EXPECT_LT(filled.rowsFilled, whole.rowsFilled);
