@@ -257,7 +257,7 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     if (index >= 0) {
         const int32_t type = FormationTypeOf(leader, answerersFound);
         float facing = leader.GetOrientation();
-        place = Formation::Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
+        place = m_place.Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
         soldier->SetTargetOrientation(facing);
     }
 
