@@ -151,6 +151,27 @@ EGL::C2DVector Place(int32_t type, int index, int count, const EGL::C2DVector& b
     return q;
 }
 
+EGL::C2DVector CPlaceNote::Place(int32_t type, int index, int count, const EGL::C2DVector& base, float orientation,
+                                 uint32_t leaderId, float& facing) {
+    const uint32_t baseX = std::bit_cast<uint32_t>(base.x);
+    const uint32_t baseY = std::bit_cast<uint32_t>(base.y);
+    const uint32_t bits = std::bit_cast<uint32_t>(orientation);
+    if (!m_known || type != m_type || index != m_index || count != m_count || baseX != m_baseX ||
+        baseY != m_baseY || bits != m_orientation || leaderId != m_leaderId) {
+        m_place = Formation::Place(type, index, count, base, orientation, leaderId, m_facing);
+        m_type = type;
+        m_index = index;
+        m_count = count;
+        m_baseX = baseX;
+        m_baseY = baseY;
+        m_orientation = bits;
+        m_leaderId = leaderId;
+        m_known = true;
+    }
+    facing = m_facing;
+    return m_place;
+}
+
 float CatchUpFactor(float distanceSquared) {
     if (distanceSquared < 10000.0f)
         return 1.0f;

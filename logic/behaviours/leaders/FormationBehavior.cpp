@@ -67,12 +67,14 @@ bool Runs(const EGL::CGLEEntity& entity, const char* listName) {
 // without copying the links; index -1 when it is not among them.
 void IndexInGroup(EGL::CGLEEntity& leader, uint32_t soldierId, int& index, int& count) {
     index = -1;
-    count = 0;
     const EGL::CAttachmentMap& links = leader.GetAttachable().LinksToEntities();
-    const auto range = links.equal_range(ATTACHMENT_LEADER_SOLDIER.GetID());
-    for (auto it = range.first; it != range.second; ++it, ++count) {
-        if (it->second.id == soldierId && index < 0)
-            index = count;
+    const auto [first, last] = links.equal_range(ATTACHMENT_LEADER_SOLDIER.GetID());
+    count = static_cast<int>(last - first);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.id == soldierId) {
+            index = static_cast<int>(it - first);
+            return;
+        }
     }
 }
 
@@ -257,7 +259,7 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
     if (index >= 0) {
         const int32_t type = FormationTypeOf(leader, answerersFound);
         float facing = leader.GetOrientation();
-        place = Formation::Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
+        place = m_place.Place(type, index, count, base, leader.GetOrientation(), leader.GetID(), facing);
         soldier->SetTargetOrientation(facing);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/behaviours/leaders/Formation.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/FreeLineNote.h"
@@ -105,6 +106,7 @@ private:
 
     const CFormationBehaviorProperties* m_props = nullptr;
     SStepPlace m_stepPlace;
+    Formation::CPlaceNote m_place;
     // The free line from the way point to the place: asked every turn, it
     // mostly has the same ends on an unchanged grid.
     EGL::CFreeLineNote m_freeLine;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -106,6 +107,49 @@ TEST(FormationPlaces, ScatteredGroupsShiftByTheirLeadersIds) {
     // Turned with the leader; from the 33rd on, on the leader's point.
     ExpectNear(Place(9, 0, 40, b, Pi / 2.0f, 32, facing), {b.x - 65.0f, b.y - 55.0f}, "turned");
     ExpectNear(Place(9, 32, 40, b, 0.0f, 32, facing), b, "past the offsets");
+}
+
+// The note answers as Place through a change of each input, back and forth:
+// bit for bit, facing included, with -0 told from 0.
+TEST(FormationPlaces, TheNoteAnswersAsPlaceWhateverChanged) {
+    struct Ask {
+        int32_t type;
+        int index;
+        int count;
+        C2DVector base;
+        float orientation;
+        uint32_t leaderId;
+    };
+    const C2DVector b{1000.0f, 2000.0f};
+    const Ask asks[] = {
+        {1, 5, 6, b, 0.5f, 7},
+        {1, 5, 6, b, 0.5f, 7},
+        {8, 5, 6, b, 0.5f, 7},
+        {8, 4, 6, b, 0.5f, 7},
+        {8, 4, 5, b, 0.5f, 7},
+        {8, 4, 5, {1000.5f, 2000.0f}, 0.5f, 7},
+        {8, 4, 5, {1000.5f, 1999.0f}, 0.5f, 7},
+        {8, 4, 5, {1000.5f, 1999.0f}, 2.0f, 7},
+        {9, 4, 5, b, 2.0f, 7},
+        {9, 4, 5, b, 2.0f, 8},
+        {5, 1, 4, b, 2.0f, 8},
+        {5, 1, 4, b, 0.0f, 8},
+        {5, 1, 4, b, -0.0f, 8},
+        {5, 1, 4, {-0.0f, 0.0f}, -0.0f, 8},
+        {5, 1, 4, {0.0f, 0.0f}, -0.0f, 8},
+        {1, 5, 6, b, 0.5f, 7},
+    };
+    GGL::Formation::CPlaceNote note;
+    for (size_t i = 0; i < std::size(asks); ++i) {
+        const Ask& a = asks[i];
+        float facing = 0.0f;
+        float noted = 0.0f;
+        const C2DVector q = Place(a.type, a.index, a.count, a.base, a.orientation, a.leaderId, facing);
+        const C2DVector n = note.Place(a.type, a.index, a.count, a.base, a.orientation, a.leaderId, noted);
+        EXPECT_EQ(std::bit_cast<uint32_t>(n.x), std::bit_cast<uint32_t>(q.x)) << "ask " << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(n.y), std::bit_cast<uint32_t>(q.y)) << "ask " << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(noted), std::bit_cast<uint32_t>(facing)) << "ask " << i;
+    }
 }
 
 TEST(FormationPlaces, SoldiersFarBehindWalkFaster) {
