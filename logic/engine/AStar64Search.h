@@ -369,7 +369,7 @@ inline EExpanded Expand(uint32_t p, uint32_t g, const CWindowGrid& grid, TCells&
 }
 
 // The window's rows filled in bands of this many, as a search first reaches them.
-inline constexpr uint32_t BandRows = 8;
+inline constexpr uint32_t BandRows = 4;
 
 // The rows a step from each row of the window reads: the row and those beside it.
 inline constexpr auto RowsAround = [] {
