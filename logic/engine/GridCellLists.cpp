@@ -16,7 +16,8 @@ int32_t CGridCellLists::CellOf(float v) {
 void CGridCellLists::Reset(int32_t cellsX, int32_t cellsY) {
     m_width = cellsX > 0 && cellsY > 0 ? cellsX : 0;
     m_height = m_width > 0 ? cellsY : 0;
-    m_heads.assign(m_width > 0 ? static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1) : 0, None);
+    m_heads.assign(m_width > 0 ? static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height + 1) : 0,
+                   CHead{None, 0});
     m_rowWords = m_width > 0 ? (m_width + 1 + 63) / 64 : 0;
     m_occupied.assign(static_cast<size_t>(m_rowWords) * static_cast<size_t>(m_height + 1), 0);
     m_entries.clear();
@@ -36,7 +37,7 @@ void CGridCellLists::MarkOccupied(int32_t cell) {
     const int32_t column = cell % (m_width + 1);
     uint64_t& word = m_occupied[static_cast<size_t>(row * m_rowWords + column / 64)];
     const uint64_t bit = uint64_t{1} << (column % 64);
-    word = m_heads[static_cast<size_t>(cell)] != None ? word | bit : word & ~bit;
+    word = m_heads[static_cast<size_t>(cell)].standing > 0 ? word | bit : word & ~bit;
 }
 
 void CGridCellLists::Link(int32_t entry, int32_t cell) {
@@ -45,8 +46,10 @@ void CGridCellLists::Link(int32_t entry, int32_t cell) {
     e.next = None;
     if (cell == None)
         return;
-    e.next = m_heads[static_cast<size_t>(cell)];
-    m_heads[static_cast<size_t>(cell)] = entry;
+    CHead& head = m_heads[static_cast<size_t>(cell)];
+    e.next = head.first;
+    head.first = entry;
+    head.standing += e.hasLeft ? 0 : 1;
     MarkOccupied(cell);
 }
 
@@ -90,11 +93,13 @@ void CGridCellLists::Remember(CGLEEntity& entity, int32_t entry) {
 
 int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
     if (cell != None) {
-        for (int32_t* link = &m_heads[static_cast<size_t>(cell)]; *link != None;
-             link = &m_entries[static_cast<size_t>(*link)].next) {
+        CHead& head = m_heads[static_cast<size_t>(cell)];
+        for (int32_t* link = &head.first; *link != None; link = &m_entries[static_cast<size_t>(*link)].next) {
             const int32_t entry = *link;
-            if (m_entries[static_cast<size_t>(entry)].entity == &entity) {
-                *link = m_entries[static_cast<size_t>(entry)].next;
+            const CEntry& e = m_entries[static_cast<size_t>(entry)];
+            if (e.entity == &entity) {
+                *link = e.next;
+                head.standing -= e.hasLeft ? 0 : 1;
                 MarkOccupied(cell);
                 return entry;
             }
@@ -106,11 +111,14 @@ int32_t CGridCellLists::Unlink(const CGLEEntity& entity, int32_t cell) {
         if (e.entity != &entity)
             continue;
         if (e.cell != None) {
-            int32_t* link = &m_heads[static_cast<size_t>(e.cell)];
+            CHead& head = m_heads[static_cast<size_t>(e.cell)];
+            int32_t* link = &head.first;
             while (*link != None && *link != static_cast<int32_t>(i))
                 link = &m_entries[static_cast<size_t>(*link)].next;
-            if (*link != None)
+            if (*link != None) {
                 *link = e.next;
+                head.standing -= e.hasLeft ? 0 : 1;
+            }
             MarkOccupied(e.cell);
         }
         return static_cast<int32_t>(i);
@@ -142,26 +150,26 @@ void CGridCellLists::Move(CGLEEntity& entity, const C2DVector& from) {
             RefreshInCell(entity, newCell);
             return;
         }
-        m_entries[static_cast<size_t>(known)].hasLeft = entity.HasLeftStartPosition();
+        SetHasLeft(m_entries[static_cast<size_t>(known)], entity.HasLeftStartPosition());
         Remember(entity, known);
         return;
     }
     const int32_t entry = Unlink(entity, oldCell);
     if (entry == None)
         return;
-    Link(entry, newCell);
     m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+    Link(entry, newCell);
     Remember(entity, entry);
 }
 
 void CGridCellLists::RefreshInCell(const CGLEEntity& entity, int32_t cell) {
     if (cell == None)
         return;
-    int32_t entry = m_heads[static_cast<size_t>(cell)];
+    int32_t entry = m_heads[static_cast<size_t>(cell)].first;
     while (entry != None && m_entries[static_cast<size_t>(entry)].entity != &entity)
         entry = m_entries[static_cast<size_t>(entry)].next;
     if (entry != None)
-        m_entries[static_cast<size_t>(entry)].hasLeft = entity.HasLeftStartPosition();
+        SetHasLeft(m_entries[static_cast<size_t>(entry)], entity.HasLeftStartPosition());
 }
 
 void CGridCellLists::Refresh(const CGLEEntity& entity) {
@@ -174,7 +182,7 @@ void CGridCellLists::Refresh(const CGLEEntity& entity) {
     }
     CEntry& e = m_entries[static_cast<size_t>(known)];
     if (e.cell != None)
-        e.hasLeft = entity.HasLeftStartPosition();
+        SetHasLeft(e, entity.HasLeftStartPosition());
 }
 
 }  // namespace EGL

@@ -33,6 +33,13 @@ public:
         bool hasLeft;
     };
 
+    // A cell's list: its first entry, and how many of its entries have not
+    // left their turn start, side by side so that a search reads both at once.
+    struct CHead {
+        int32_t first;
+        int32_t standing;
+    };
+
     // floor(v / 100), as the searches compute a position's cell.
     static int32_t CellOf(float v);
 
@@ -52,23 +59,25 @@ public:
     // The first entry of a cell; None off the cells or when empty.
     int32_t First(int32_t x, int32_t y) const {
         const int32_t cell = Index(x, y);
-        return cell == None ? None : m_heads[static_cast<size_t>(cell)];
+        return cell == None ? None : m_heads[static_cast<size_t>(cell)].first;
     }
     // The heads of a block of cells read many times over, such as a path
     // search's window: its cell (column, row) is the map cell (x0 + column,
     // y0 + row). Valid until the lists are reset.
     class CBlock {
     public:
-        // As the lists' First.
-        int32_t First(int32_t column, int32_t row) const {
+        // The cell's head; an empty one off the cells.
+        CHead Cell(int32_t column, int32_t row) const {
             const uint32_t x = static_cast<uint32_t>(column + m_x);
             const uint32_t y = static_cast<uint32_t>(row + m_y);
-            return x < m_columns && y < m_rows ? m_heads[y * m_columns + x] : None;
+            return x < m_columns && y < m_rows ? m_heads[y * m_columns + x] : CHead{None, 0};
         }
+        // As the lists' First.
+        int32_t First(int32_t column, int32_t row) const { return Cell(column, row).first; }
 
     private:
         friend class CGridCellLists;
-        const int32_t* m_heads = nullptr;
+        const CHead* m_heads = nullptr;
         // Where the block's cell (0, 0) falls in the heads, which run from cell -1.
         int32_t m_x = 0;
         int32_t m_y = 0;
@@ -87,7 +96,8 @@ public:
         return block;
     }
     // One bit per cell of the row y, from cell x: bit i is set when cell
-    // (x + i, y) has entries. 0 for cells off the lists.
+    // (x + i, y) has entries that have not left their turn start. 0 for
+    // cells off the lists.
     uint64_t OccupiedRun(int32_t x, int32_t y) const {
         if (m_width <= 0 || y < -1 || y >= m_height)
             return 0;
@@ -116,10 +126,20 @@ private:
         return m_width > 0 && x >= -1 && y >= -1 && x < m_width && y < m_height ? (y + 1) * (m_width + 1) + x + 1 : None;
     }
     int32_t CellIndexAt(const C2DVector& position) const;
+    // Files the entry on the cell's list, counted there with its hasLeft.
     void Link(int32_t entry, int32_t cell);
-    // Keeps the cell's bit in m_occupied in step with its head.
+    // Sets the entry's hasLeft, its cell's count in step.
+    void SetHasLeft(CEntry& e, bool hasLeft) {
+        if (e.hasLeft != hasLeft && e.cell != None) {
+            m_heads[static_cast<size_t>(e.cell)].standing += hasLeft ? -1 : 1;
+            MarkOccupied(e.cell);
+        }
+        e.hasLeft = hasLeft;
+    }
+    // Keeps the cell's bit in m_occupied in step with its count.
     void MarkOccupied(int32_t cell);
-    // Unlinks the entity's entry, looked for first in the cell; its index or None.
+    // Unlinks the entity's entry, looked for first in the cell, and takes it
+    // off the cell's count; its index or None.
     int32_t Unlink(const CGLEEntity& entity, int32_t cell);
     // The entry a moving entity keeps for itself, when it is still the
     // entity's and was filed from `at`: its cell is then the cell of `at`.
@@ -130,9 +150,10 @@ private:
     // Refreshes the entity's entry when it is on the cell's list.
     void RefreshInCell(const CGLEEntity& entity, int32_t cell);
 
-    std::vector<int32_t> m_heads;
+    std::vector<CHead> m_heads;
     // A bit per cell, rows and columns as the heads, set while the cell has
-    // entries: a search reads a row of 64 cells in one or two words.
+    // entries that have not left their turn start: a search reads a row of
+    // 64 cells in one or two words, and passes cells of walking units.
     std::vector<uint64_t> m_occupied;
     int32_t m_rowWords = 0;
     std::vector<CEntry> m_entries;

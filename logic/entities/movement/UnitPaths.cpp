@@ -184,13 +184,13 @@ struct SLazyPenalties {
     int32_t highest = 0;
     // The highest penalty of the units standing on each cell, from one cell before the window.
     uint32_t unitsPenalty[Side * Side] = {};
-    // By row of the window's unit cells, which have units: bit c for unit
-    // cell c, and in `rightOccupied` for unit cell c + 1. Taken with the
-    // search's bands of rows as it reaches them; a window cell none of whose
-    // unit cells has units costs nothing.
+    // By row of the window's unit cells, which have standing units: bit c
+    // for unit cell c, and in `rightOccupied` for unit cell c + 1. Taken with
+    // the search's bands of rows as it reaches them; a window cell none of
+    // whose unit cells has standing units costs nothing.
     uint64_t occupied[Side] = {};
     uint64_t rightOccupied[Side] = {};
-    // By row of the window: bit c for the window cells some unit cell of which has units.
+    // By row of the window: bit c for the window cells some unit cell of which has standing units.
     uint64_t covered[SUnitSearchContext::Size] = {};
     // The regions under the window, from (firstColumn, firstRow).
     int32_t firstColumn = 0;
@@ -230,29 +230,33 @@ bool InWindowRegions(const EGL::CGridCellLists::CEntry& e) {
 // the window's unit cell `at`: up to the highest one unit can give. Standing
 // units raise by their penalty; moving ones never count, and those that do
 // not answer stand. The lists tell moving and ignored units, and the player,
-// without reading them.
-int32_t UnitsPenalty(int32_t k, int32_t at) {
+// without reading them; the walk ends at the last of the list's `standing` units.
+int32_t UnitsPenalty(int32_t k, int32_t standing, int32_t at) {
     const EGL::CGridCellLists& cells = *s_lazy.cells;
     int32_t best = 0;
     for (; k != EGL::CGridCellLists::None && best < s_lazy.highest; k = cells.At(k).next) {
         const EGL::CGridCellLists::CEntry& e = cells.At(k);
-        if (!InWindowRegions(e) || e.hasLeft || Ignores(e.id))
+        if (e.hasLeft)
             continue;
-        best = std::max(best, PenaltyOf(*e.entity, e.player));
+        if (InWindowRegions(e) && !Ignores(e.id))
+            best = std::max(best, PenaltyOf(*e.entity, e.player));
+        if (--standing == 0)
+            break;
     }
     s_lazy.unitsPenalty[at] = s_lazy.Entry(best);
     return best;
 }
 
 // The penalty of the window's unit cell `at` (column, row), which is cell
-// (column - 1, row - 1) of the window: kept, or found now. Most are empty.
+// (column - 1, row - 1) of the window: kept, or found now. Most are empty or
+// hold walking units only, and their lists are not read.
 inline int32_t UnitCellPenalty(int32_t at, int32_t column, int32_t row) {
     const uint32_t kept = s_lazy.Read(s_lazy.unitsPenalty[at]);
     if (kept <= SLazyPenalties::PenaltyMask)
         return static_cast<int32_t>(kept);
-    const int32_t first = s_lazy.heads.First(column, row);
-    if (first != EGL::CGridCellLists::None)
-        return UnitsPenalty(first, at);
+    const EGL::CGridCellLists::CHead head = s_lazy.heads.Cell(column, row);
+    if (head.standing > 0)
+        return UnitsPenalty(head.first, head.standing, at);
     s_lazy.unitsPenalty[at] = s_lazy.Entry(0);
     return 0;
 }
@@ -298,7 +302,7 @@ template <bool ByBits>
     return best;
 }
 
-// Marks the window's unit cells that have units for the window's rows
+// Marks the window's unit cells that have standing units for the window's rows
 // firstRow up to endRow, which read the unit cells of those rows and the next.
 void ReadOccupiedRows(int32_t firstRow, int32_t endRow) {
     for (int32_t row = firstRow; row <= endRow; ++row) {

@@ -341,14 +341,39 @@ std::vector<CellEntry> PersonCellsKept() {
     return out;
 }
 
-// Where the occupied runs differ from the heads: "x, y" of the first
-// difference, empty when every run of every row from `starts` matches.
-std::string FirstRunNotMatchingTheHeads(const EGL::CGridCellLists& cells, const std::vector<int32_t>& starts) {
+// Where a cell's count of units that have not left their turn start differs
+// from its list: "x, y" of the first such cell, empty when none.
+std::string FirstStandingCountNotMatchingTheList(const EGL::CGridCellLists& cells) {
+    const EGL::CGridCellLists::CBlock block = cells.Block(0, 0);
+    for (int32_t y = -1; y < cells.GetHeight(); ++y) {
+        for (int32_t x = -1; x < cells.GetWidth(); ++x) {
+            int32_t standing = 0;
+            for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None; k = cells.At(k).next)
+                standing += cells.At(k).hasLeft ? 0 : 1;
+            if (block.Cell(x, y).standing != standing)
+                return std::to_string(x) + ", " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// Whether the cell's list has an entry that has not left its turn start.
+bool HasStandingEntry(const EGL::CGridCellLists& cells, int32_t x, int32_t y) {
+    for (int32_t k = cells.First(x, y); k != EGL::CGridCellLists::None; k = cells.At(k).next) {
+        if (!cells.At(k).hasLeft)
+            return true;
+    }
+    return false;
+}
+
+// Where the occupied runs differ from the lists' standing entries: "x, y" of
+// the first difference, empty when every run of every row from `starts` matches.
+std::string FirstRunNotMatchingTheLists(const EGL::CGridCellLists& cells, const std::vector<int32_t>& starts) {
     for (int32_t y = -2; y <= cells.GetHeight(); ++y) {
         for (int32_t x : starts) {
             uint64_t expected = 0;
             for (int32_t i = 0; i < 64; ++i) {
-                if (cells.First(x + i, y) != EGL::CGridCellLists::None)
+                if (HasStandingEntry(cells, x + i, y))
                     expected |= uint64_t{1} << i;
             }
             if (cells.OccupiedRun(x, y) != expected)
@@ -480,8 +505,8 @@ std::vector<int32_t> RunStarts(const EGL::CGridCellLists& cells) {
     return starts;
 }
 
-// The bit runs a search reads follow the cells' lists at the words' and the
-// map's edges, as units arrive, leave a cell and die.
+// The bit runs a search reads follow the cells' lists of standing units at
+// the words' and the map's edges, as units arrive, leave a cell and die.
 TEST_F(UnitSearches, OccupiedRunsFollowTheCellListsAtWordAndMapEdges) {
     const uint32_t type = Type(GGL::CDorvainMovement::ClassId);
     std::vector<uint32_t> units;
@@ -491,14 +516,16 @@ TEST_F(UnitSearches, OccupiedRunsFollowTheCellListsAtWordAndMapEdges) {
         units.push_back(Create(type, {p[0], p[1]}));
     const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
     ASSERT_GT(cells.GetCount(), 6);
-    EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "");
+    EXPECT_EQ(FirstRunNotMatchingTheLists(cells, RunStarts(cells)), "");
+    EXPECT_EQ(FirstStandingCountNotMatchingTheList(cells), "");
     EXPECT_EQ(cells.OccupiedRun(62, 1) & 3u, 3u);
     MoveTo(units[1], {3150.0f, 4150.0f});
     EGL::GetEntityByID(units[2])->Kill(false);
     EGL::GetEntityByID(units[4])->Kill(false);
     for (int t = 0; t < 20; ++t)
         m_world->Tick(nullptr);
-    EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "");
+    EXPECT_EQ(FirstRunNotMatchingTheLists(cells, RunStarts(cells)), "");
+    EXPECT_EQ(FirstStandingCountNotMatchingTheList(cells), "");
     EXPECT_EQ(cells.OccupiedRun(62, 1) & 3u, 0u);
     EXPECT_NE(cells.OccupiedRun(0, 31) & (uint64_t{1} << 31), 0u);
 }
@@ -514,13 +541,17 @@ bool KeptHasLeft(const EGL::CGLEEntity& unit) {
     return false;
 }
 
-// A standing unit's entry follows whether it left its turn start as it
-// walks, is suspended and resumed, stops, and is put elsewhere.
+// A standing unit's entry, and its cell's count of standing units, follow
+// whether it left its turn start as it walks, is suspended and resumed,
+// stops, and is put elsewhere.
 TEST_F(UnitSearches, CellListsKeepWhetherAUnitLeftItsTurnStart) {
     const uint32_t id = Create(Type(GGL::CDorvainMovement::ClassId), {1050.0f, 1050.0f});
     EGL::CGLEEntity& unit = *EGL::GetEntityByID(id);
     const auto expectKept = [&](const char* when) {
         EXPECT_EQ(KeptHasLeft(unit), unit.HasLeftStartPosition()) << when;
+        const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
+        EXPECT_EQ(FirstStandingCountNotMatchingTheList(cells), "") << when;
+        EXPECT_EQ(FirstRunNotMatchingTheLists(cells, RunStarts(cells)), "") << when;
         return unit.HasLeftStartPosition();
     };
     EXPECT_FALSE(expectKept("created"));
@@ -552,7 +583,8 @@ TEST_F(SavedWalk, PersonCellListsMatchAFreshFilingAfterMovesDeathsSpawnsAndLoadi
         EXPECT_EQ(PersonCellsKept(), fresh) << when;
         const EGL::CGridCellLists& cells = EGL::GetRegionArray()->GetPersonCells();
         EXPECT_EQ(cells.GetCount(), static_cast<int32_t>(fresh.size())) << when;
-        EXPECT_EQ(FirstRunNotMatchingTheHeads(cells, RunStarts(cells)), "") << when;
+        EXPECT_EQ(FirstRunNotMatchingTheLists(cells, RunStarts(cells)), "") << when;
+        EXPECT_EQ(FirstStandingCountNotMatchingTheList(cells), "") << when;
     };
     Run(units, 120, checksum);
     expectInStep("walking");
