@@ -150,6 +150,8 @@ bool CGLELandscape::SetTerrain(std::unique_ptr<CGLETerrainHiRes> hiRes, std::uni
         return false;
     }
     lowRes->RebuildDisplayTypes();
+    hiRes->FindLowestHeight();
+    lowRes->FindHighestWaterLevel();
     m_vertexColors.reset();
     m_hiRes = std::move(hiRes);
     m_lowRes = std::move(lowRes);
@@ -303,6 +305,10 @@ bool CGLELandscape::IsBelowWater(int32_t x, int32_t y) const {
     if (!IsOnMap(x, y) || (m_grid->Get(x, y) & CGrid::ForcedWalkable) != 0)
         return false;
     return m_hiRes->GetHeight(x, y) < m_lowRes->GetWaterLevel(x / 4, y / 4);
+}
+
+bool CGLELandscape::MayHaveCellBelowWater() const {
+    return m_hiRes->GetLowestHeight() < m_lowRes->GetHighestWaterLevel();
 }
 
 bool CGLELandscape::IsAreaBelowWater(const C2DVector& pos, const C2DVector& cornerA, const C2DVector& cornerB,

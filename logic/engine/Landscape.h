@@ -103,6 +103,9 @@ public:
     uint32_t GetSectorAt(const C2DVector& pos) const;
     // Bit 2 clear and the height below the cell's water level; false off the terrain.
     bool IsBelowWater(int32_t x, int32_t y) const;
+    // False when no node lies below the highest water level, so that no cell
+    // is below water (true says nothing).
+    bool MayHaveCellBelowWater() const;
     bool IsAreaBelowWater(const C2DVector& pos, const C2DVector& cornerA, const C2DVector& cornerB,
                           float angle) const;
     bool IsBit2Set(int32_t x, int32_t y) const;

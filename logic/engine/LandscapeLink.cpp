@@ -291,6 +291,9 @@ bool CLandscapeLink::IsBlockedForWalking(const C2DVector& position) const {
 }
 
 bool CLandscapeLink::IsUnderWater(const C2DVector& position) const {
+    // Most maps have no water at all.
+    if (!m_landscape.MayHaveCellBelowWater())
+        return false;
     const CIntPosition cell = m_landscape.ToCellNearest(position);
     return m_landscape.IsBelowWater(cell.x, cell.y);
 }

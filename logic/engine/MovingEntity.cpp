@@ -56,8 +56,9 @@ void CMovingEntity::Tick() {
     const CGLEEntityProps* props = GetTypeProps();
     if (props && props->canDrown && m_entityState != StateDying) {
         // Hook: the landscape glue answers blocking and water (EntityLandscape.h).
+        // Water first: on a map without water that answer comes at once.
         const IEntityLandscape& landscape = GetEntityLandscape();
-        if (landscape.IsBlockedForWalking(m_position) && landscape.IsUnderWater(m_position)) {
+        if (landscape.IsUnderWater(m_position) && landscape.IsBlockedForWalking(m_position)) {
             Drown();
             return;
         }

@@ -8,6 +8,7 @@
 #include "core/VectorListHandler.h"
 #include "logic/engine/TerrainGridIO.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,7 +57,7 @@ QN_REGISTER_CLASS(EGL::CGLETerrainHiRes);
 
 CGLETerrainHiResDisplay::CGLETerrainHiResDisplay(uint32_t sizeX, uint32_t sizeY)
     : m_node(static_cast<size_t>(sizeX + 2) * (sizeY + 2), NewHeight), m_sizeX(sizeX), m_sizeY(sizeY),
-      m_totalSizeX(sizeX + 2), m_totalSizeY(sizeY + 2) {}
+      m_totalSizeX(sizeX + 2), m_totalSizeY(sizeY + 2), m_lowestHeight(NewHeight) {}
 
 void* CGLETerrainHiResDisplay::CastToIdentifier(uint32_t interfaceId) {
     return interfaceId == TerrainDisplayInterfaceId ? this : QN::IObject::CastToIdentifier(interfaceId);
@@ -65,6 +66,11 @@ void* CGLETerrainHiResDisplay::CastToIdentifier(uint32_t interfaceId) {
 void CGLETerrainHiResDisplay::SetHeight(int32_t x, int32_t y, uint16_t height) {
     m_node[Index(x, y)] = height;
     m_changes.Mark(x, y);
+    m_lowestHeight = std::min(m_lowestHeight, height);
+}
+
+void CGLETerrainHiResDisplay::FindLowestHeight() {
+    m_lowestHeight = m_node.empty() ? 0 : *std::min_element(m_node.begin(), m_node.end());
 }
 
 bool CGLETerrainHiResDisplay::IsConsistent() const {
@@ -87,6 +93,7 @@ void CGLETerrainHiResDisplay::Save(QN::IFormatter& formatter) const {
 void CGLETerrainHiResDisplay::Load(QN::IFormatter& formatter) {
     m_changes.Clear();
     m_node.clear();
+    m_lowestHeight = 0;
     m_sizeX = m_sizeY = m_totalSizeX = m_totalSizeY = 0;
     formatter.ReadBlockBegin(HiResBlock, QN::IFormatter::DescriptorVersion);
     const CTerrainGridSizes sizes = ReadGridSizes(formatter, HiResBlock.name);
@@ -96,6 +103,7 @@ void CGLETerrainHiResDisplay::Load(QN::IFormatter& formatter) {
     m_node.resize(sizes.NodeCount());
     for (size_t i = 0; i < m_node.size(); ++i)
         m_node[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    FindLowestHeight();
     m_sizeX = sizes.sizeX;
     m_sizeY = sizes.sizeY;
     m_totalSizeX = sizes.totalSizeX;

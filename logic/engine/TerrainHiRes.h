@@ -50,6 +50,11 @@ public:
     const std::vector<uint16_t>& GetNodes() const { return m_node; }
     CChangeRecord& GetChanges() { return m_changes; }
     void ClearChanges() { m_changes.Clear(); }
+    // No node is lower. Kept by every write here; raising the lowest node
+    // leaves it lower than need be. Nodes read through the field table need
+    // FindLowestHeight; until then it is 0.
+    uint16_t GetLowestHeight() const { return m_lowestHeight; }
+    void FindLowestHeight();
 
     // True when the sizes are 1 ... TerrainMaxNodes, the totals are the sizes
     // plus 2 and the node count matches; grids read through the field table
@@ -76,6 +81,7 @@ protected:
     uint32_t m_totalSizeX = 0;
     uint32_t m_totalSizeY = 0;
     CChangeRecord m_changes;
+    uint16_t m_lowestHeight = 0;
 };
 
 // The engine logic's high-resolution terrain, made through the class factory.

@@ -10,6 +10,7 @@
 #include "logic/engine/TerrainGridIO.h"
 #include "logic/engine/TerrainHiRes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace EGL {
@@ -83,6 +84,7 @@ CGLETerrainLowResDisplay::CGLETerrainLowResDisplay(uint32_t sizeX, uint32_t size
     : m_node(static_cast<size_t>(sizeX + 2) * (sizeY + 2), NewCell), m_sizeX(sizeX), m_sizeY(sizeY),
       m_totalSizeX(sizeX + 2), m_totalSizeY(sizeY + 2) {
     RebuildDisplayTypes();
+    FindHighestWaterLevel();
 }
 
 void* CGLETerrainLowResDisplay::CastToIdentifier(uint32_t interfaceId) {
@@ -112,6 +114,13 @@ void CGLETerrainLowResDisplay::SetWaterLevel(int32_t cx, int32_t cy, uint16_t le
     uint32_t& cell = m_node[Index(cx, cy)];
     cell = (cell & ~WaterLevelMask) | ((static_cast<uint32_t>(level) << 14) & WaterLevelMask);
     m_waterLevelChanges.Mark(4 * cx, 4 * cy);
+    m_highestWaterLevel = std::max(m_highestWaterLevel, static_cast<uint16_t>(cell >> 14));
+}
+
+void CGLETerrainLowResDisplay::FindHighestWaterLevel() {
+    m_highestWaterLevel = 0;
+    for (const uint32_t cell : m_node)
+        m_highestWaterLevel = std::max(m_highestWaterLevel, static_cast<uint16_t>(cell >> 14));
 }
 
 void CGLETerrainLowResDisplay::ClearChanges() {
@@ -146,6 +155,7 @@ void CGLETerrainLowResDisplay::Load(QN::IFormatter& formatter) {
     ClearChanges();
     m_node.clear();
     m_displayTypes.clear();
+    m_highestWaterLevel = 0xFFFF;
     m_sizeX = m_sizeY = m_totalSizeX = m_totalSizeY = 0;
     formatter.ReadBlockBegin(LowResBlock, QN::IFormatter::DescriptorVersion);
     const CTerrainGridSizes sizes = ReadGridSizes(formatter, LowResBlock.name);
@@ -161,6 +171,7 @@ void CGLETerrainLowResDisplay::Load(QN::IFormatter& formatter) {
     m_totalSizeX = sizes.totalSizeX;
     m_totalSizeY = sizes.totalSizeY;
     RebuildDisplayTypes();
+    FindHighestWaterLevel();
 }
 
 const QN::CFieldInfo* CGLETerrainLowResDisplay::GetFieldTable() {

@@ -62,6 +62,12 @@ public:
     CChangeRecord& GetTerrainTypeChanges() { return m_terrainTypeChanges; }
     CChangeRecord& GetWaterLevelChanges() { return m_waterLevelChanges; }
     CChangeRecord& GetWaterTypeChanges() { return m_waterTypeChanges; }
+    // No water level is higher. Kept by every write here; lowering the
+    // highest level leaves it higher than need be. Cells read through the
+    // field table need FindHighestWaterLevel; until then it is the highest
+    // level there can be.
+    uint16_t GetHighestWaterLevel() const { return m_highestWaterLevel; }
+    void FindHighestWaterLevel();
     void ClearChanges();
     // Not owned; null for none.
     void SetTypeListener(ITerrainTypeListener* listener) { m_listener = listener; }
@@ -95,6 +101,7 @@ protected:
     CChangeRecord m_waterLevelChanges;
     CChangeRecord m_waterTypeChanges;
     ITerrainTypeListener* m_listener = nullptr;
+    uint16_t m_highestWaterLevel = 0xFFFF;
 };
 
 // The engine logic's low-resolution terrain, made through the class factory.

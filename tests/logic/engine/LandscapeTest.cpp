@@ -604,6 +604,58 @@ TEST_F(LandscapeFixture, DamagedSavedLandscapesAreRefused) {
     }
 }
 
+// The terrains keep bounds of their heights and water levels, from which the
+// landscape tells that no cell is below water. Every change of heights, levels
+// or terrains must keep them bounds; new or loaded terrains start them afresh.
+TEST_F(LandscapeFixture, NoCellBelowWaterFollowsHeightsLevelsAndNewTerrains) {
+    const auto scan = [this] {
+        for (int32_t y = 0; y < 65; ++y)
+            for (int32_t x = 0; x < 65; ++x)
+                if (L().GetTerrainHiRes().GetHeight(x, y) < L().GetTerrainLowRes().GetWaterLevel(x / 4, y / 4))
+                    return true;
+        return false;
+    };
+    // New terrains whose bounds were left loose by a pit and a pond written and undone.
+    const auto newTerrains = [this](uint16_t level) {
+        auto hiRes = std::make_unique<EGL::CGLETerrainHiRes>(65, 65);
+        hiRes->SetHeight(3, 3, 1000);
+        hiRes->SetHeight(3, 3, 2000);
+        auto lowRes = std::make_unique<EGL::CGLETerrainLowRes>(17, 17);
+        lowRes->SetWaterLevel(8, 8, 2500);
+        lowRes->SetWaterLevel(8, 8, level);
+        ASSERT_TRUE(L().SetTerrain(std::move(hiRes), std::move(lowRes)));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool mayHave;
+    } steps[] = {
+        {"FlatMap", [] {}, false},
+        {"PondRises", [this] { L().GetTerrainLowRes().SetWaterLevel(3, 7, 2001); }, true},
+        {"DryTerrains", [&] { newTerrains(1500); }, false},
+        {"LastCellSinks", [this] { L().GetTerrainHiRes().SetHeight(64, 64, 1499); }, true},
+        {"LastCellRises", [this] { L().GetTerrainHiRes().SetHeight(64, 64, 1500); }, true},
+        {"SavedAndLoaded", [this] {
+             QN::CMemoryStream saved;
+             L().SaveToStream(saved);
+             saved.SetPosition(0);
+             m_landscape.reset();  // the old one's end clears the extents
+             m_landscape = CGLELandscape::LoadSaved(saved);
+             ASSERT_NE(m_landscape, nullptr);
+         }, false},
+        {"PondRisesAgain", [this] { L().GetTerrainLowRes().SetWaterLevel(3, 7, 2001); }, true},
+        {"DryAgain", [&] { newTerrains(1500); }, false},
+        {"BorderNodeSinks", [this] { L().GetTerrainHiRes().SetHeight(-1, 20, 0); }, true},
+        {"FloodedTerrains", [&] { newTerrains(2001); }, true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(L().MayHaveCellBelowWater(), step.mayHave) << step.name;
+        if (scan())
+            EXPECT_TRUE(L().MayHaveCellBelowWater()) << step.name;
+    }
+}
+
 TEST(Landscape, SetTerrainRefusesGridsThatDoNotFit) {
     CGLELandscape landscape(33, 33);
     EXPECT_FALSE(landscape.SetTerrain(std::make_unique<EGL::CGLETerrainHiRes>(65, 65),
