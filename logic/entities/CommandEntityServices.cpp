@@ -3,9 +3,9 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/EntityVectorMap.h"
+#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/NetEvents.h"
@@ -354,6 +354,58 @@ private:
         serf->PostFeedbackEventSimple(KindAcknowledged, 0);
     }
 
+    // A unit no leader holds that is a soldier of the group. The answers are pure.
+    static bool IsFreeSoldierOf(EGL::CGLEEntity& candidate, int group) {
+        return CDorvain::FromEntity(&candidate) &&
+               !candidate.GetAttachable().LinksToEntities().contains(AttachmentSoldier) &&
+               !candidate.GetAttachable().LinksFromEntities().contains(AttachmentSoldier) &&
+               AskBool(candidate, QueryIsSoldier) && AskInt(candidate, QuerySoldierGroup) == group;
+    }
+
+    // The first nearest free soldier of the group in the player's entity order
+    // (types ascending, each in the order of its vector) within the soldier
+    // range; null when none. Only units in range and as near as the best so
+    // far are asked, so the walk looks for an early best: first among the
+    // units of `likelyType`, then among the others; both walk backwards, where
+    // free soldiers, mostly the newest units, come first. The answers are
+    // pure, and nothing here adds or removes entities.
+    static EGL::CGLEEntity* NearestFreeSoldier(EGL::CGLEEntity& leader, int group, uint32_t likelyType) {
+        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        const EGL::CEntityVectorMap* entities =
+            world && world->GetPlayers() ? world->GetPlayers()->GetEntityVectorMap(leader.GetPlayer()) : nullptr;
+        if (!entities)
+            return nullptr;
+        const EGL::C2DVector from = leader.GetPosition();
+        EGL::CGLEEntity* best = nullptr;
+        float bestDistance = SoldierRangeSquared;
+        uint32_t bestType = 0;
+        // Backwards within a type: a unit as near as the best of its own or a
+        // later type comes first in the order, so it replaces the best.
+        const auto walk = [&](uint32_t type) {
+            const EGL::CEntityVectorMap::EntityVector* units = entities->Get(type);
+            if (!units)
+                return;
+            for (auto unit = units->rbegin(); unit != units->rend(); ++unit) {
+                const EGL::C2DVector delta = (*unit)->GetPosition() - from;
+                const float distance = delta.x * delta.x + delta.y * delta.y;
+                if ((distance < bestDistance || (distance == bestDistance && (!best || type <= bestType))) &&
+                    IsFreeSoldierOf(**unit, group)) {
+                    best = *unit;
+                    bestDistance = distance;
+                    bestType = type;
+                }
+            }
+        };
+        walk(likelyType);
+        std::vector<uint32_t> types;
+        entities->GetTypes(types);
+        for (auto type = types.rbegin(); type != types.rend(); ++type) {
+            if (*type != likelyType)
+                walk(*type);
+        }
+        return best;
+    }
+
     // The leader takes the nearest free soldier of its group, of the right type.
     static void TakeSoldier(uint32_t leaderId) {
         EGL::CGLEEntity* leader = Usable(leaderId);
@@ -373,28 +425,10 @@ private:
             EGL::Count(links, AttachmentAttacking) != 0)
             return leader->PostFeedbackEventSimple(KindRefused, 0);
         const int group = AskInt(*leader, QuerySoldierGroup);
-        EGL::CGLEEntity* best = nullptr;
-        float bestDistance = 0.0f;
-        EGL::CPlayerEntityIterator it(leader->GetPlayer(), 0u);
-        while (it.Next()) {
-            EGL::CGLEEntity* candidate = it.Current();
-            // The answers are pure, so the cheap tests go first: most units
-            // are held already or farther than the best so far.
-            const EGL::C2DVector delta = candidate->GetPosition() - leader->GetPosition();
-            const float distance = delta.x * delta.x + delta.y * delta.y;
-            if (best && !(distance < bestDistance))
-                continue;
-            if (!CDorvain::FromEntity(candidate) ||
-                candidate->GetAttachable().LinksToEntities().contains(AttachmentSoldier) ||
-                candidate->GetAttachable().LinksFromEntities().contains(AttachmentSoldier) ||
-                !AskBool(*candidate, QueryIsSoldier) || AskInt(*candidate, QuerySoldierGroup) != group)
-                continue;
-            best = candidate;
-            bestDistance = distance;
-        }
-        if (!best || bestDistance > SoldierRangeSquared)
-            return leader->PostFeedbackEventSimple(KindRefused, 0);
         const auto wanted = static_cast<uint32_t>(AskInt(*leader, QuerySoldierType));
+        EGL::CGLEEntity* best = NearestFreeSoldier(*leader, group, wanted);
+        if (!best)
+            return leader->PostFeedbackEventSimple(KindRefused, 0);
         if (best->GetType() != wanted) {
             EGL::CGLEEntityCreator creator;
             best->FillCreator(creator);

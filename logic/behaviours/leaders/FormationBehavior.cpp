@@ -135,32 +135,37 @@ EGL::CMovementBehavior* CFormationBehavior::SoleMovement() {
 }
 
 EGL::CMovementBehavior* CFormationBehavior::SoleMovement(EGL::CGLEEntity& soldier) {
-    EGL::CGLEEntity* e = &soldier;
     // A dispatch reaches no handler of an unregistered or suspended entity.
-    if (!e->IsRegistered() || e->IsSuspended())
+    if (!soldier.IsRegistered() || soldier.IsSuspended())
         return nullptr;
-    const EGL::CEventHandlerTable& handlers = e->GetEventHandlers();
+    const EGL::CEventHandlerTable& handlers = soldier.GetEventHandlers();
     if (!handlers.IsEnabled())
         return nullptr;
     // Handlers are only ever added: the same number is the same table.
-    if (handlers.Size() != m_checkedHandlers) {
-        m_checkedHandlers = handlers.Size();
-        m_movement = nullptr;
-        m_soldierMovement = nullptr;
-        m_soleGetPlace = handlers.Count(GetPlace) == 1;
-        m_soleStep = handlers.Count(EGL::EventId::AdvanceMovement) == 1;
-        // Every movement behaviour registers these events: one handler each
-        // means one movement behaviour, the one that answers 0x20012.
-        namespace Id = EGL::EventId;
-        if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(Id::GetSpeedFactor) == 1 &&
-            handlers.Count(Id::SetSpeedFactor) == 1) {
-            EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
-            e->DispatchEvent(query);
-            m_movement = query.GetValue();
-            m_soldierMovement = dynamic_cast<CSoldierMovement*>(m_movement);
-        }
-    }
+    if (handlers.Size() != m_checkedHandlers)
+        FindSoleMovement(soldier);
     return m_movement;
+}
+
+void CFormationBehavior::FindSoleMovement(EGL::CGLEEntity& soldier) {
+    const EGL::CEventHandlerTable& handlers = soldier.GetEventHandlers();
+    m_checkedHandlers = handlers.Size();
+    m_movement = nullptr;
+    m_soldierMovement = nullptr;
+    m_soleGetPlace = handlers.Count(GetPlace) == 1;
+    m_soleStep = handlers.Count(EGL::EventId::AdvanceMovement) == 1;
+    // Every movement behaviour registers these events: one handler each
+    // means one movement behaviour, the one that answers 0x20012.
+    namespace Id = EGL::EventId;
+    if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(Id::GetSpeedFactor) == 1 &&
+        handlers.Count(Id::SetSpeedFactor) == 1) {
+        EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
+        soldier.DispatchEvent(query);
+        m_movement = query.GetValue();
+        // Its own entity is asked about by pointer: kept only when that is this soldier.
+        if (m_movement && m_movement->GetEntityID() == soldier.GetID())
+            m_soldierMovement = dynamic_cast<CSoldierMovement*>(m_movement);
+    }
 }
 
 float CFormationBehavior::SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement) {
@@ -201,13 +206,19 @@ bool CFormationBehavior::FindLeaderAnswerers(EGL::CGLEEntity& leader) {
     if (!leader.IsRegistered() || leader.IsSuspended() || !handlers.IsEnabled())
         return false;
     // Handlers are only ever added: the same number is the same table.
-    if (&leader == m_typeLeader && leader.GetID() == m_typeLeaderId && handlers.Size() == m_typeLeaderHandlers)
-        return true;
+    if (&leader != m_typeLeader || leader.GetID() != m_typeLeaderId || handlers.Size() != m_typeLeaderHandlers)
+        NoteLeaderAnswerers(leader);
+    return true;
+}
+
+void CFormationBehavior::NoteLeaderAnswerers(EGL::CGLEEntity& leader) {
+    const EGL::CEventHandlerTable& handlers = leader.GetEventHandlers();
     m_typeLeader = &leader;
     m_typeLeaderId = leader.GetID();
     m_typeLeaderHandlers = handlers.Size();
     m_leaderBehavior = nullptr;
     m_leaderMovement = nullptr;
+    m_leaderMoving = nullptr;
     // A leader behaviour registers both: one handler each means it alone answers the type.
     if (handlers.Count(LeaderEvent::GetBehavior) == 1 && handlers.Count(LeaderEvent::GetFormationType) == 1) {
         CEventGetValueLeader query(LeaderEvent::GetBehavior);
@@ -221,15 +232,18 @@ bool CFormationBehavior::FindLeaderAnswerers(EGL::CGLEEntity& leader) {
         EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
         leader.DispatchEvent(query);
         m_leaderMovement = dynamic_cast<const CBehaviorDefaultMovement*>(query.GetValue());
+        // It answers for the entity of its id: the leader, unless it belongs to another.
+        m_leaderMoving = leader.AsMovingEntity();
+        if (m_leaderMovement && (m_leaderMovement->GetEntityID() != leader.GetID() || !m_leaderMoving))
+            m_leaderMovement = nullptr;
     }
-    return true;
 }
 
 EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader, bool& answerersFound) {
     EGL::C2DVector position = leader.GetPosition();
     answerersFound = FindLeaderAnswerers(leader) && m_leaderMovement;
     if (answerersFound) {
-        m_leaderMovement->AnswerWayPoint(position);
+        m_leaderMovement->AnswerWayPoint(*m_leaderMoving, position);
         return position;
     }
     EGL::CEventGetPosition wayPoint(GetWayPoint);
@@ -417,7 +431,7 @@ int CFormationBehavior::OnWalkingState(int thousandths) {
         // (the leader changed), on a blocked cell (the soldier may have been
         // moved), or when the soldier stayed near a kept goal that is gone.
         const bool same = !notes.nudged && !blocked && !(followed && notes.keptGoal && notes.stayed) &&
-                          movement && m_soldierMovement && m_soldierMovement->AsksFormationPlace();
+                          movement && m_soldierMovement && m_soldierMovement->AsksFormationPlace(*e);
         m_stepPlace = {place, at, leader->GetID(), same};
         // Without the follow dispatch nothing since the first question could have changed the answer.
         EGL::CMovementBehavior* sole = movement && !followed ? movement : SoleMovement(*e);

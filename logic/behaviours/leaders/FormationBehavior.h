@@ -15,6 +15,7 @@ namespace EGL {
 class CGLEEntity;
 class CGLETaskArgs;
 class CMovementBehavior;
+class CMovingEntity;
 }  // namespace EGL
 
 namespace GGL {
@@ -83,12 +84,17 @@ private:
     CDorvain* Person();
     static EGL::CGLEEntity* LeaderOf(EGL::CGLEEntity& soldier);
     EGL::CMovementBehavior* SoleMovement(EGL::CGLEEntity& soldier);
+    // Finds the sole movement again for a changed handler table; kept out of
+    // the frequent check above.
+    [[gnu::noinline]] void FindSoleMovement(EGL::CGLEEntity& soldier);
     // 0x20022 and 0x2000E, or the same on `movement` (SoleMovement).
     float SpeedFactor(EGL::CGLEEntity& e, const EGL::CMovementBehavior* movement);
     void SetSpeedFactor(EGL::CGLEEntity& e, EGL::CMovementBehavior* movement, float factor);
     // Finds the leader's behaviours that alone would answer the queries sent
     // to it; false when a dispatch to it would reach no handler.
     bool FindLeaderAnswerers(EGL::CGLEEntity& leader);
+    // Finds them again for another leader or a changed handler table.
+    [[gnu::noinline]] void NoteLeaderAnswerers(EGL::CGLEEntity& leader);
     // The leader's way point (0x1100E, preset to its position), read from its
     // movement when a dispatch would reach that alone; then `answerersFound`
     // is set: the answerers stay found while nothing is dispatched to the leader.
@@ -125,6 +131,7 @@ private:
     size_t m_typeLeaderHandlers = 0;
     const CLeaderBehavior* m_leaderBehavior = nullptr;
     const CBehaviorDefaultMovement* m_leaderMovement = nullptr;
+    const EGL::CMovingEntity* m_leaderMoving = nullptr;  // the leader, answered for by m_leaderMovement
 };
 
 }  // namespace GGL

@@ -349,16 +349,18 @@ void CBehaviorDefaultMovement::OnPathMove(EGL::CEventPosition* event) {
 }
 
 void CBehaviorDefaultMovement::AnswerWayPoint(EGL::C2DVector& position) const {
-    const EGL::CMovingEntity* entity = GetMovingEntity();
-    if (!entity)
-        return;
-    if (entity->GetMovementState() != EGL::CMovingEntity::MovementMoving)
-        position = entity->GetPosition();
+    if (const EGL::CMovingEntity* entity = GetMovingEntity())
+        AnswerWayPoint(*entity, position);
+}
+
+void CBehaviorDefaultMovement::AnswerWayPoint(const EGL::CMovingEntity& entity, EGL::C2DVector& position) const {
+    if (entity.GetMovementState() != EGL::CMovingEntity::MovementMoving)
+        position = entity.GetPosition();
     else if (m_fineWayPointIndex >= 0 && m_finePath &&
              static_cast<size_t>(m_fineWayPointIndex) < m_finePath->wayPoints.size())
         position = m_finePath->wayPoints[static_cast<size_t>(m_fineWayPointIndex)];
     else
-        position = entity->GetTargetPosition();
+        position = entity.GetTargetPosition();
 }
 
 void CBehaviorDefaultMovement::OnGetWayPoint(QN::CEvent* event) {

@@ -58,6 +58,8 @@ public:
     // else the current fine way point or, without one, its target. Leaves
     // `position` as it is without a moving entity.
     void AnswerWayPoint(EGL::C2DVector& position) const;
+    // The same for the behaviour's own entity, at hand as `entity`.
+    void AnswerWayPoint(const EGL::CMovingEntity& entity, EGL::C2DVector& position) const;
 
     const EGL::CPath* GetFinePath() const { return m_finePath; }
     const EGL::CCoarsePath& GetCoarsePath() const { return m_coarsePath; }

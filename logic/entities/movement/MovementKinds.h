@@ -26,6 +26,8 @@ public:
     EGL::C2DVector GetNextWayPoint() override;
     // The next way point will be the place answered to 0x1101E.
     bool AsksFormationPlace() const;
+    // The same for the behaviour's own entity, at hand as `entity`.
+    bool AsksFormationPlace(const EGL::CGLEEntity& entity) const;
     // The next question for the place, while the entity still stands at
     // `from`, is answered `place` without the event: for the event's only
     // handler, which found the place just before. Kept until asked or cleared.
@@ -38,9 +40,6 @@ protected:
     EGL::CPath* CreatePath() override;
 
 private:
-    // AsksFormationPlace for the behaviour's entity at hand.
-    bool AsksFormationPlace(const EGL::CGLEEntity& entity) const;
-
     struct SPresetPlace {
         EGL::C2DVector place;
         EGL::C2DVector from;

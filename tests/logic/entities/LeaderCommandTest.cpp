@@ -1,6 +1,7 @@
 #include "DorvainTestSupport.h"
 
 #include "logic/engine/EngineEvents.h"
+#include "logic/engine/EntityManager.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/game/AttachmentEvents.h"
@@ -126,6 +127,39 @@ TEST_F(LeaderCommand, OfTwoFreeSoldiersAsNearTheFirstMadeJoins) {
     EXPECT_EQ(firstJoined.size(), 1u);
     EXPECT_TRUE(secondJoined.empty());
 }
+
+// The player's units are asked type by type, ascending: of two free soldiers
+// as near, the one of the lower type is taken though it was made later,
+// whichever type the leader wants (one of another type is made anew).
+class LeaderCommandTypes : public LeaderCommand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeaderCommandTypes, OfTwoFreeSoldiersAsNearTheOneOfTheLowerTypeIsTaken) {
+    const bool wantsLower = GetParam();
+    const uint32_t lowerType = DorvainType();
+    const uint32_t higherType = DorvainType();
+    AnswerInt(m_leader, 0x1501E, static_cast<int>(wantsLower ? lowerType : higherType));
+    const auto soldierOf = [this](uint32_t type, EGL::C2DVector position) {
+        const uint32_t id = CreateUnit(type, position);
+        AnswerBool(id, 0x18005, true);
+        AnswerInt(id, 0x15013, Group);
+        return id;
+    };
+    const uint32_t higher = soldierOf(higherType, {1000.0f, 1500.0f});
+    const uint32_t lower = soldierOf(lowerType, {1500.0f, 1000.0f});
+    std::vector<uint32_t>& higherJoined = Note(higher, 0x15017);
+    std::vector<uint32_t>& lowerJoined = Note(lower, 0x15017);
+    Take();
+    EXPECT_TRUE(higherJoined.empty());
+    ASSERT_NE(EGL::GetEntityByID(higher), nullptr);
+    EXPECT_FALSE(EGL::GetEntityByID(higher)->IsDestroyed());
+    if (wantsLower)
+        EXPECT_EQ(lowerJoined.size(), 1u);
+    else
+        EXPECT_TRUE(!EGL::GetEntityByID(lower) || EGL::GetEntityByID(lower)->IsDestroyed())
+            << "made anew of the wanted type";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wanted, LeaderCommandTypes, ::testing::Bool());
 
 TEST_F(LeaderCommand, ExpellingALeaderWithSoldiersSendsThemAway) {
     AnswerInt(m_leader, GGL::DorvainEvent::NumberOfSoldiers, 1);

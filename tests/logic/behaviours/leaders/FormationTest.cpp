@@ -341,5 +341,33 @@ TEST(FormationBehavior, SoldiersFollowThePlacesTheEventsAnswer) {
     EXPECT_LE(w.world.Entity(soldiers[2])->GetPosition().Distance(elsewhere), 1.0f);
 }
 
+// The way point read from a leader's movement is that leader's: asked of
+// another leader and back, the answer follows the leader asked, as its
+// 0x1100E event answers (a soldier far from another group's point goes to it).
+TEST(FormationBehavior, TheWayPointShortcutFollowsTheLeaderAsked) {
+    CSoldierWorld w;
+    const uint32_t own = w.MeleeGroup({2000.0f, 3000.0f}, 1);
+    const uint32_t other = w.MeleeGroup({3500.0f, 3000.0f}, 1);
+    const uint32_t soldier = w.Soldiers(own).front();
+    w.Ticks(60);
+    w.SendPosition(other, 0x11002, {3500.0f, 2000.0f});
+    w.Ticks(5);
+    GGL::CFormationBehavior& formation = w.Formation(soldier);
+    EGL::CGLEEntity& otherLeader = *w.world.Entity(other);
+    const auto wayPoint = [&otherLeader] {
+        EGL::CEventGetPosition query(0x1100E);
+        query.SetPosition(otherLeader.GetPosition());
+        otherLeader.DispatchEvent(query);
+        return query.GetPosition();
+    };
+    const C2DVector ownPlace = formation.FormationPlace(*w.world.Entity(own));
+    for (int round = 0; round < 2; ++round) {
+        const C2DVector expected = wayPoint();
+        ASSERT_GT(expected.Distance(otherLeader.GetPosition()), 1.0f) << "the other leader walks";
+        ExpectNear(formation.FormationPlace(otherLeader), expected, "the other leader's point");
+        ExpectNear(formation.FormationPlace(*w.world.Entity(own)), ownPlace, "the own place");
+    }
+}
+
 }  // namespace
 }  // namespace LeadersTest
