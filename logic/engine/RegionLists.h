@@ -25,11 +25,21 @@ public:
         CMovingEntity* entity;
         C2DVector target;
     };
+    // The player and type of a list's entity, kept beside it in the list's
+    // order so that searches pass most entries over without reading the
+    // entity. Both are fixed while an entity is filed: another player means
+    // another entity.
+    struct CFacts {
+        int32_t player;
+        uint32_t type;
+    };
 
     size_t GetListSize(int32_t category) const { return m_lists[category].size(); }
     EntityList::const_iterator GetListBegin(int32_t category) const { return m_lists[category].begin(); }
     EntityList::const_iterator GetListEnd(int32_t category) const { return m_lists[category].end(); }
     const EntityList& GetList(int32_t category) const { return m_lists[category]; }
+    // The facts of the list's entities, index by index.
+    const std::vector<CFacts>& GetFacts(int32_t category) const { return m_facts[category]; }
     uint32_t GetOrnamentalItemsUpdateCounter() const { return m_ornamentalItemsUpdateCounter; }
     // The moving entities of all lists, in no particular order.
     const std::vector<CMover>& GetMovers() const { return m_movers; }
@@ -37,6 +47,8 @@ public:
 private:
     friend class CRegionArray;
     EntityList m_lists[Categories];
+    // Roomy from the start and never shrunk, so that they seldom allocate where the list does not.
+    std::vector<CFacts> m_facts[Categories];
     std::vector<CMover> m_movers;
     uint32_t m_unsaved = 0;
     uint32_t m_ornamentalItemsUpdateCounter = 0;
@@ -122,6 +134,8 @@ private:
 // Swaps the entity with the last element and drops it; a list of 17 or more
 // that then uses less than half its capacity is shrunk. False when absent.
 bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entity);
+// The same for the element at `it`.
+void SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, std::vector<CGLEEntity*>::iterator it);
 
 // The region lists of the current world; null without a world.
 CRegionArray* GetRegionArray();
