@@ -183,10 +183,13 @@ TEST_F(EntityQueriesTest, RegionsKeepTheTargetsOfTheirMovingEntities) {
                     if (entity->AsMovingEntity())
                         listed.insert(entity);
             std::multiset<const EGL::CGLEEntity*> movers;
-            for (const EGL::CRegion::CMover& mover : region.GetMovers()) {
-                movers.insert(mover.entity);
-                EXPECT_EQ(mover.target.x, mover.entity->GetTargetPosition().x) << "region " << i;
-                EXPECT_EQ(mover.target.y, mover.entity->GetTargetPosition().y) << "region " << i;
+            const std::vector<C2DVector>& targets = region.GetMoverTargets();
+            ASSERT_EQ(targets.size(), region.GetMovers().size()) << "region " << i;
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const EGL::CMovingEntity* mover = region.GetMovers()[k];
+                movers.insert(mover);
+                EXPECT_EQ(targets[k].x, mover->GetTargetPosition().x) << "region " << i;
+                EXPECT_EQ(targets[k].y, mover->GetTargetPosition().y) << "region " << i;
             }
             EXPECT_EQ(movers, listed) << "region " << i;
         }
