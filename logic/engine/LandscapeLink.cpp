@@ -117,15 +117,17 @@ bool AnyRegionInReach(const C2DVector& centre, float radius, Visit&& visit) {
     return false;
 }
 
-// True when `test(mover, column, row)` holds for a moving entity filed in a
-// region (column, row) that reaches within the radius of the centre; the test
-// checks the distances itself. The regions keep each mover's target, so an
-// entity whose target is far is not read.
+// True when `test(entity, target, column, row)` holds for a moving entity
+// filed in a region (column, row) that reaches within the radius of the
+// centre; the test checks the distances itself. The regions keep each
+// mover's target, so an entity whose target is far is not read.
 template <class Test>
 bool AnyMoverInReach(const C2DVector& centre, float radius, Test&& test) {
     return AnyRegionInReach(centre, radius, [&](const CRegion& region, int32_t column, int32_t row) {
-        for (const CRegion::CMover& mover : region.GetMovers()) {
-            if (test(mover, column, row))
+        const std::vector<CMovingEntity*>& movers = region.GetMovers();
+        const std::vector<C2DVector>& targets = region.GetMoverTargets();
+        for (size_t i = 0; i < movers.size(); ++i) {
+            if (test(movers[i], targets[i], column, row))
                 return true;
         }
         return false;
@@ -153,20 +155,17 @@ constexpr float GatherRange = CLandscapeLink::MovingTargetRange + CMovingTargetC
 
 static_assert(sizeof(C2DVector) == 8 && offsetof(C2DVector, y) == 4);
 
-// The first mover from `from` on whose target is not farther from the centre
-// than the range (!(target.DistanceSquared(centre) > rangeSquared), so NaN
-// too), or the count; four movers a step.
-size_t NextMoverNear(const std::vector<CRegion::CMover>& movers, size_t from, const C2DVector& centre,
+// The first target from `from` on that is not farther from the centre than
+// the range (!(target.DistanceSquared(centre) > rangeSquared), so NaN too),
+// or the count; four targets a step.
+size_t NextMoverNear(const std::vector<C2DVector>& targets, size_t from, const C2DVector& centre,
                      float rangeSquared) {
-    const size_t count = movers.size();
-    const CRegion::CMover* m = movers.data();
+    const size_t count = targets.size();
+    const C2DVector* t = targets.data();
     const __m128 c = _mm_setr_ps(centre.x, centre.y, centre.x, centre.y);
     const __m128 limit = _mm_set1_ps(rangeSquared);
-    // The targets of two movers as (x, y, x, y).
-    const auto pair = [m](size_t k) {
-        const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&m[k].target)));
-        return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(&m[k + 1].target));
-    };
+    // Two targets as (x, y, x, y).
+    const auto pair = [t](size_t k) { return _mm_loadu_ps(reinterpret_cast<const float*>(t + k)); };
     size_t i = from;
     for (; i + 4 <= count; i += 4) {
         const __m128 d01 = _mm_sub_ps(pair(i), c);
@@ -179,7 +178,7 @@ size_t NextMoverNear(const std::vector<CRegion::CMover>& movers, size_t from, co
             return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(near)));
     }
     for (; i < count; ++i) {
-        if (!(m[i].target.DistanceSquared(centre) > rangeSquared))
+        if (!(t[i].DistanceSquared(centre) > rangeSquared))
             return i;
     }
     return count;
@@ -192,17 +191,16 @@ void GatherMovingTargets(const C2DVector& centre, float radius, const CGLEEntity
     const float targetRangeSquared = targetRange * targetRange;
     cache.Begin(centre);
     AnyRegionInReach(centre, GatherRange, [&](const CRegion& region, int32_t column, int32_t row) {
-        const std::vector<CRegion::CMover>& movers = region.GetMovers();
-        for (size_t i = NextMoverNear(movers, 0, centre, targetRangeSquared); i < movers.size();
-             i = NextMoverNear(movers, i + 1, centre, targetRangeSquared)) {
-            const CRegion::CMover& mover = movers[i];
+        const std::vector<C2DVector>& targets = region.GetMoverTargets();
+        for (size_t i = NextMoverNear(targets, 0, centre, targetRangeSquared); i < targets.size();
+             i = NextMoverNear(targets, i + 1, centre, targetRangeSquared)) {
             // Where it stands is not read here (mostly a miss): IsTargetNear reads
             // it for the few points its target is near.
-            const CGLEEntity* entity = mover.entity;
+            const CGLEEntity* entity = region.GetMovers()[i];
             if (entity == except)
                 continue;
             // A full cache ends the walk; the search then asks point by point.
-            if (!cache.Add({entity, mover.target, column, row}))
+            if (!cache.Add({entity, targets[i], column, row}))
                 return true;
         }
         return false;
@@ -390,9 +388,9 @@ bool CLandscapeLink::IsMovingTargetNear(const C2DVector& point, float radiusSqua
                                         const CGLEEntity* except) const {
     bool near = false;
     if (UseRegions(MovingTargetRange)) {
-        return AnyMoverInReach(point, MovingTargetRange, [&](const CRegion::CMover& mover, int32_t, int32_t) {
-            const CGLEEntity* entity = mover.entity;
-            return mover.target.DistanceSquared(point) < radiusSquared && entity != except &&
+        return AnyMoverInReach(point, MovingTargetRange,
+                               [&](const CGLEEntity* entity, const C2DVector& target, int32_t, int32_t) {
+            return target.DistanceSquared(point) < radiusSquared && entity != except &&
                    entity->GetPosition().DistanceSquared(point) <= MovingTargetRangeSquared;
         });
     }

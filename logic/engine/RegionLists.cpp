@@ -20,6 +20,8 @@ constexpr uint32_t DuplicateKillCategory = 5;
 // The room for moving entities each region starts with (16 KB), so that
 // armies crossing into a region seldom make it allocate.
 constexpr size_t MinMovers = 1024;
+// The room each list's facts start with, but for the person units', which take MinMovers.
+constexpr size_t MinFacts = 64;
 
 // The region coordinate of a world coordinate; far values are clamped so
 // that they stay off the regions without overflowing.
@@ -45,11 +47,15 @@ bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entit
     const auto it = std::find(list.begin(), list.end(), entity);
     if (it == list.end())
         return false;
+    SwapRemoveAndShrink(list, it);
+    return true;
+}
+
+void SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, std::vector<CGLEEntity*>::iterator it) {
     *it = list.back();
     list.pop_back();
     if (list.size() >= 17 && list.size() < list.capacity() / 2)
         list.shrink_to_fit();
-    return true;
 }
 
 CRegionArray* GetRegionArray() {
@@ -118,21 +124,31 @@ void CRegionArray::Add(CGLEEntity& entity) {
 void CRegionArray::Append(CGLEEntity& entity, int32_t index, int32_t category) {
     CRegion& region = m_regions[static_cast<size_t>(index)];
     region.m_lists[category].push_back(&entity);
+    region.m_facts[category].push_back({entity.GetPlayer(), entity.GetType()});
     entity.SetFiledInRegions(true);
     if (CMovingEntity* moving = entity.AsMovingEntity()) {
-        std::vector<CRegion::CMover>& movers = region.m_movers;
-        if (movers.size() == movers.capacity())
-            movers.reserve(std::max<size_t>(MinMovers, 4 * movers.capacity()));
-        moving->SetMoverSlot(index, static_cast<int32_t>(movers.size()));
-        movers.push_back({moving, moving->GetTargetPosition()});
+        if (region.m_movers.size() == region.m_movers.capacity()) {
+            const size_t room = std::max<size_t>(MinMovers, 4 * region.m_movers.capacity());
+            region.m_movers.reserve(room);
+            region.m_moverTargets.reserve(room);
+        }
+        moving->SetMoverSlot(index, static_cast<int32_t>(region.m_movers.size()));
+        region.m_movers.push_back(moving);
+        region.m_moverTargets.push_back(moving->GetTargetPosition());
     }
     if (category == PersonUnitsCategory)
         m_personCells.Insert(entity, index % m_perRow, index / m_perRow);
 }
 
 bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t category, const C2DVector& filedAt) {
-    if (!SwapRemoveAndShrink(region.m_lists[category], &entity))
+    CRegion::EntityList& list = region.m_lists[category];
+    const auto it = std::find(list.begin(), list.end(), &entity);
+    if (it == list.end())
         return false;
+    std::vector<CRegion::CFacts>& facts = region.m_facts[category];
+    facts[static_cast<size_t>(it - list.begin())] = facts.back();
+    facts.pop_back();
+    SwapRemoveAndShrink(list, it);
     if (CMovingEntity* moving = entity.AsMovingEntity())
         RemoveMover(*moving);
     if (category == PersonUnitsCategory)
@@ -142,34 +158,38 @@ bool CRegionArray::RemoveFrom(CRegion& region, CGLEEntity& entity, int32_t categ
     return true;
 }
 
-CRegion::CMover* CRegionArray::FindMover(const CMovingEntity& entity) {
+int32_t CRegionArray::FindMover(const CMovingEntity& entity) const {
     // Slots left from lists since rebuilt name no entry of the entity.
     const int32_t index = entity.GetMoverRegion();
     const int32_t slot = entity.GetMoverSlot();
     if (index < 0 || static_cast<size_t>(index) >= m_regions.size())
-        return nullptr;
-    std::vector<CRegion::CMover>& movers = m_regions[static_cast<size_t>(index)].m_movers;
-    if (slot < 0 || static_cast<size_t>(slot) >= movers.size() || movers[static_cast<size_t>(slot)].entity != &entity)
-        return nullptr;
-    return &movers[static_cast<size_t>(slot)];
+        return -1;
+    const std::vector<CMovingEntity*>& movers = m_regions[static_cast<size_t>(index)].m_movers;
+    if (slot < 0 || static_cast<size_t>(slot) >= movers.size() || movers[static_cast<size_t>(slot)] != &entity)
+        return -1;
+    return slot;
 }
 
 void CRegionArray::RemoveMover(CMovingEntity& entity) {
-    CRegion::CMover* mover = FindMover(entity);
+    const int32_t slot = FindMover(entity);
     const int32_t index = entity.GetMoverRegion();
     entity.SetMoverSlot(-1, -1);
-    if (!mover)
+    if (slot < 0)
         return;
-    std::vector<CRegion::CMover>& movers = m_regions[static_cast<size_t>(index)].m_movers;
-    *mover = movers.back();
-    movers.pop_back();
-    if (mover != movers.data() + movers.size())
-        mover->entity->SetMoverSlot(index, static_cast<int32_t>(mover - movers.data()));
+    CRegion& region = m_regions[static_cast<size_t>(index)];
+    const size_t s = static_cast<size_t>(slot);
+    region.m_movers[s] = region.m_movers.back();
+    region.m_moverTargets[s] = region.m_moverTargets.back();
+    region.m_movers.pop_back();
+    region.m_moverTargets.pop_back();
+    if (s < region.m_movers.size())
+        region.m_movers[s]->SetMoverSlot(index, slot);
 }
 
 void CRegionArray::Retarget(const CMovingEntity& entity) {
-    if (CRegion::CMover* mover = FindMover(entity))
-        mover->target = entity.GetTargetPosition();
+    if (const int32_t slot = FindMover(entity); slot >= 0)
+        m_regions[static_cast<size_t>(entity.GetMoverRegion())].m_moverTargets[static_cast<size_t>(slot)] =
+            entity.GetTargetPosition();
 }
 
 void CRegionArray::Remove(CGLEEntity& entity) {
@@ -232,15 +252,31 @@ void CRegionArray::Resize(int32_t cellsX, int32_t cellsY) {
     m_perRow = std::max(0, (cellsX + RegionCells - 1) / RegionCells);
     m_rows = std::max(0, (cellsY + RegionCells - 1) / RegionCells);
     m_regions.resize(static_cast<size_t>(m_perRow) * static_cast<size_t>(m_rows));
-    for (CRegion& region : m_regions)
+    for (CRegion& region : m_regions) {
         region.m_movers.reserve(MinMovers);
+        region.m_moverTargets.reserve(MinMovers);
+        // The facts are never shrunk: growing them now spares allocations later.
+        for (int32_t category = 0; category < CRegion::Categories; ++category)
+            region.m_facts[category].reserve(category == PersonUnitsCategory ? MinMovers : MinFacts);
+    }
     m_personCells.Reset(m_perRow * RegionCells, m_rows * RegionCells);
 }
 
 void CRegionArray::CompactAfterLoad() {
     for (CRegion& region : m_regions) {
-        for (CRegion::EntityList& list : region.m_lists)
-            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (int32_t category = 0; category < CRegion::Categories; ++category) {
+            CRegion::EntityList& list = region.m_lists[category];
+            std::vector<CRegion::CFacts>& facts = region.m_facts[category];
+            size_t kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i]) {
+                    list[kept] = list[i];
+                    facts[kept++] = facts[i];
+                }
+            }
+            list.resize(kept);
+            facts.resize(kept);
+        }
     }
 }
 

@@ -19,25 +19,35 @@ class CRegion {
 public:
     static constexpr int32_t Categories = 7;
     using EntityList = std::vector<CGLEEntity*>;
-    // A moving entity of the lists and its target, kept as the target changes:
-    // target searches read the entity only when its target is near.
-    struct CMover {
-        CMovingEntity* entity;
-        C2DVector target;
+    // The player and type of a list's entity, kept beside it in the list's
+    // order so that searches pass most entries over without reading the
+    // entity. Both are fixed while an entity is filed: another player means
+    // another entity.
+    struct CFacts {
+        int32_t player;
+        uint32_t type;
     };
 
     size_t GetListSize(int32_t category) const { return m_lists[category].size(); }
     EntityList::const_iterator GetListBegin(int32_t category) const { return m_lists[category].begin(); }
     EntityList::const_iterator GetListEnd(int32_t category) const { return m_lists[category].end(); }
     const EntityList& GetList(int32_t category) const { return m_lists[category]; }
+    // The facts of the list's entities, index by index.
+    const std::vector<CFacts>& GetFacts(int32_t category) const { return m_facts[category]; }
     uint32_t GetOrnamentalItemsUpdateCounter() const { return m_ornamentalItemsUpdateCounter; }
-    // The moving entities of all lists, in no particular order.
-    const std::vector<CMover>& GetMovers() const { return m_movers; }
+    // The moving entities of all lists, in no particular order, and at the same
+    // indices their targets, kept as the targets change: target searches walk
+    // the targets alone and read an entity only when its target is near.
+    const std::vector<CMovingEntity*>& GetMovers() const { return m_movers; }
+    const std::vector<C2DVector>& GetMoverTargets() const { return m_moverTargets; }
 
 private:
     friend class CRegionArray;
     EntityList m_lists[Categories];
-    std::vector<CMover> m_movers;
+    // Roomy from the start and never shrunk, so that they seldom allocate where the list does not.
+    std::vector<CFacts> m_facts[Categories];
+    std::vector<CMovingEntity*> m_movers;
+    std::vector<C2DVector> m_moverTargets;
     uint32_t m_unsaved = 0;
     uint32_t m_ornamentalItemsUpdateCounter = 0;
 };
@@ -108,8 +118,8 @@ private:
     void Resize(int32_t cellsX, int32_t cellsY);
     // Pushes a filed entity onto its list (and cell list).
     void Append(CGLEEntity& entity, int32_t index, int32_t category);
-    // The entity's mover entry, null when it has none in this array.
-    CRegion::CMover* FindMover(const CMovingEntity& entity);
+    // The slot of the entity's mover entry in its region, -1 when it has none in this array.
+    int32_t FindMover(const CMovingEntity& entity) const;
     void RemoveMover(CMovingEntity& entity);
 
     std::vector<CRegion> m_regions;
@@ -122,6 +132,8 @@ private:
 // Swaps the entity with the last element and drops it; a list of 17 or more
 // that then uses less than half its capacity is shrunk. False when absent.
 bool SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, const CGLEEntity* entity);
+// The same for the element at `it`.
+void SwapRemoveAndShrink(std::vector<CGLEEntity*>& list, std::vector<CGLEEntity*>::iterator it);
 
 // The region lists of the current world; null without a world.
 CRegionArray* GetRegionArray();

@@ -83,9 +83,11 @@ bool RegionBeyond(float lowX, float lowY, float size, const EGL::C2DVector& cent
 // The filed entities of the access categories within the radius, in the
 // order of the engine's nearby-entity search, without allocating. Each
 // region's lists are read in place, as its iterator would walk them; regions
-// beyond the bound are left out.
-template <class Visit>
-void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, const SBound& bound, Visit&& visit) {
+// beyond the bound are left out. An entity is read only when
+// `passOver(entity, facts)` (on the facts the list keeps) is false.
+template <class PassOver, class Visit>
+void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, const SBound& bound,
+                   PassOver&& passOver, Visit&& visit) {
     const EGL::CRegionArray* regions = EGL::GetRegionArray();
     if (!regions)
         return;
@@ -109,10 +111,12 @@ void ForEachNearby(const EGL::C2DVector& centre, float radius, uint32_t mask, co
                 if ((mask & (1u << category)) == 0)
                     continue;
                 const EGL::CRegion::EntityList& list = region->GetList(category);
+                const EGL::CRegion::CFacts* facts = region->GetFacts(category).data();
                 for (size_t i = 0; i < list.size(); ++i) {
                     EGL::CGLEEntity* entity = list[i];
-                    if (entity && entity->GetPosition().DistanceSquared(centre) <= r2)
-                        visit(*entity);
+                    if (entity && !passOver(entity, facts[i]) &&
+                        entity->GetPosition().DistanceSquared(centre) <= r2)
+                        visit(*entity, facts[i]);
                 }
             }
         }
@@ -272,16 +276,18 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
 
     // Everything outside the territory is passed over before any question.
     const SBound territory{territoryCenter, territoryRadius, inTerritory};
-    ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, territory, [&](EGL::CGLEEntity& found) {
+    // Most units are friends or soldiers, passed over by their player and type
+    // alone, before the entity is read.
+    const auto passOver = [&](const EGL::CGLEEntity* x, const EGL::CRegion::CFacts& facts) {
+        if (x == e || facts.player < 1 || facts.player > MaxPlayers || !hostile[facts.player])
+            return true;
+        const STypeRole* known = roles.Known(facts.type);
+        return known && (known->wall || known->soldier);
+    };
+    ForEachNearby(z, std::max({r1, r2, r3}), UnitsAndBuildings, territory, passOver,
+                  [&](EGL::CGLEEntity& found, const EGL::CRegion::CFacts& facts) {
         EGL::CGLEEntity* x = &found;
-        const int32_t owner = x->GetPlayer();
-        if (x == e || owner < 1 || owner > MaxPlayers || !hostile[owner])
-            return;
-        // Most hostile units are soldiers, passed over by their type alone: the
-        // health stands farther into the entity than its type and position.
-        const STypeRole* known = roles.Known(x->GetType());
-        if (known && (known->wall || known->soldier))
-            return;
+        const STypeRole* known = roles.Known(facts.type);
         if (x->GetHealth() <= 0)
             return;
         if (inTerritory && x->GetPosition().DistanceSquared(territoryCenter) > territory2)

@@ -3,6 +3,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/EntityVectorMap.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/Players.h"
@@ -182,10 +183,13 @@ TEST_F(EntityQueriesTest, RegionsKeepTheTargetsOfTheirMovingEntities) {
                     if (entity->AsMovingEntity())
                         listed.insert(entity);
             std::multiset<const EGL::CGLEEntity*> movers;
-            for (const EGL::CRegion::CMover& mover : region.GetMovers()) {
-                movers.insert(mover.entity);
-                EXPECT_EQ(mover.target.x, mover.entity->GetTargetPosition().x) << "region " << i;
-                EXPECT_EQ(mover.target.y, mover.entity->GetTargetPosition().y) << "region " << i;
+            const std::vector<C2DVector>& targets = region.GetMoverTargets();
+            ASSERT_EQ(targets.size(), region.GetMovers().size()) << "region " << i;
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const EGL::CMovingEntity* mover = region.GetMovers()[k];
+                movers.insert(mover);
+                EXPECT_EQ(targets[k].x, mover->GetTargetPosition().x) << "region " << i;
+                EXPECT_EQ(targets[k].y, mover->GetTargetPosition().y) << "region " << i;
             }
             EXPECT_EQ(movers, listed) << "region " << i;
         }
@@ -222,6 +226,63 @@ TEST_F(EntityQueriesTest, RegionsKeepTheTargetsOfTheirMovingEntities) {
         walker->SetTargetPosition({coordinate(random), coordinate(random)});
     mirrored();
     Ticks(1);
+}
+
+// Every list entry's kept player and type are its entity's, index by index,
+// through moves across regions, swap removals, player changes, a rebuild and
+// a reload of the lists in another order.
+TEST_F(EntityQueriesTest, RegionListsKeepThePlayerAndTypeOfEachEntry) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->entityClass = EGL::CMovingEntity::ClassId;
+    props->maxHealth = 100;
+    props->accessCategory = 1;
+    const uint32_t types[] = {AddType(std::move(props)), TypeOfCategory(1), TypeOfCategory(3), TypeOfCategory(2)};
+    const auto kept = [this](const char* step) {
+        const EGL::CRegionArray& regions = Regions();
+        for (int32_t i = 0; i < regions.GetRegionsPerRow() * regions.GetRows(); ++i) {
+            const EGL::CRegion& region = *regions.GetRegion(i);
+            for (int32_t category = 0; category < EGL::CRegion::Categories; ++category) {
+                const EGL::CRegion::EntityList& list = region.GetList(category);
+                const std::vector<EGL::CRegion::CFacts>& facts = region.GetFacts(category);
+                ASSERT_EQ(facts.size(), list.size()) << step << ", region " << i << ", category " << category;
+                for (size_t k = 0; k < list.size(); ++k) {
+                    EXPECT_EQ(facts[k].player, list[k]->GetPlayer()) << step << ", region " << i << ", entry " << k;
+                    EXPECT_EQ(facts[k].type, list[k]->GetType()) << step << ", region " << i << ", entry " << k;
+                }
+            }
+        }
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(50.0f, 6350.0f);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 120; ++i)
+        ids.push_back(Create(types[i % 4], 1 + i % 8, -1, {coordinate(random), coordinate(random)}));
+    kept("created");
+    for (size_t i = 0; i < ids.size(); i += 3)
+        Entity(ids[i]).SetPosition({coordinate(random), coordinate(random)});
+    kept("moved");
+    for (size_t i = 1; i < ids.size(); i += 5)
+        Entity(ids[i]).Kill(false);
+    Ticks(1);
+    kept("killed");
+    for (size_t i = 2; i < ids.size(); i += 7) {
+        if (EGL::GetEntityByID(ids[i]))
+            ids[i] = EGL::ChangeEntityPlayer(ids[i], 1 + (Entity(ids[i]).GetPlayer() % 8));
+    }
+    Ticks(1);
+    kept("changed player");
+    m_world->GetRegionArray()->Rebuild(64, 64);
+    kept("rebuilt");
+    std::vector<EGL::CRegionIdLists> saved;
+    m_world->GetRegionArray()->ExportIds(saved);
+    for (EGL::CRegionIdLists& region : saved)
+        for (std::vector<uint32_t>& list : region.ids)
+            std::reverse(list.begin(), list.end());
+    m_world->GetRegionArray()->ImportIds(64, 64, saved);
+    m_world->GetRegionArray()->CompactAfterLoad();
+    kept("reloaded");
+    ASSERT_FALSE(saved[0].ids[1].empty());
+    EXPECT_EQ(Regions().GetRegion(0)->GetList(1).front()->GetID(), saved[0].ids[1].front());
 }
 
 TEST_F(EntityQueriesTest, NearbySearchFindsWhatAScanFinds) {
