@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace EGL {
 
 // A position or direction of the engine logic: two single-precision floats in
@@ -54,6 +57,13 @@ inline C2DVector operator-(const C2DVector& a, const C2DVector& b) {
 
 inline C2DVector operator*(const C2DVector& v, float s) {
     return {v.x * s, v.y * s};
+}
+
+// Bit for bit, unlike ==: equal floats of another sign may end as other bits
+// further on, and a NaN matches its own bits.
+inline bool SameBits(const C2DVector& a, const C2DVector& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
 }
 
 // A cell position on the grid.

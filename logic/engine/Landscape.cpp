@@ -12,7 +12,6 @@
 #include "logic/engine/TerrainVertexColors.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace EGL {
@@ -476,14 +475,9 @@ void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& 
 }
 
 void CGLELandscape::GetLastFreePositionOnLine(const C2DVector& from, C2DVector& to, CFreeLineNote& note) const {
-    // Compared bit for bit: equal floats of another sign may end as other bits.
-    const auto same = [](const C2DVector& a, const C2DVector& b) {
-        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
-    };
     // The world size changes only with the terrain, which brings a new grid.
     const CGridVersion version = m_grid->GetVersion();
-    if (note.version == version && same(note.from, from) && same(note.to, to)) {
+    if (note.version == version && SameBits(note.from, from) && SameBits(note.to, to)) {
         to = note.free;
         return;
     }

@@ -15,7 +15,6 @@
 #include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -58,12 +57,6 @@ bool IsInWorld(const EGL::C2DVector& p) {
 EGL::C2DVector FreePositionNear(const EGL::C2DVector& p, float radius) {
     const EGL::CGLELandscape* landscape = Landscape();
     return landscape ? landscape->FindFreePositionMasked(p, radius, EGL::CGrid::Blocked) : p;
-}
-
-// Bit for bit: from any position both give the same angle.
-bool SamePoint(const EGL::C2DVector& a, const EGL::C2DVector& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
 }
 
 template <uint32_t Id, class Payload = QN::CEvent>
@@ -273,7 +266,7 @@ int CBehaviorFollow::FollowStep(int thousandths) {
     // Angles in (0, 2 pi], compared without wrapping: a target crossing angle 0 always gets a new point.
     // A followed entity still on the point sent makes no angle with it.
     if (startFollowing ||
-        (!SamePoint(goal, target) && std::fabs(own.AngleTo(goal) - own.AngleTo(target)) > NewPointAngle)) {
+        (!EGL::SameBits(goal, target) && std::fabs(own.AngleTo(goal) - own.AngleTo(target)) > NewPointAngle)) {
         EGL::C2DVector point = goal;
         if (IsBlocked(point)) {
             point = FreePositionNear(point, FreeRadiusAtTarget);
