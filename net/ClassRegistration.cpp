@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "net/EventGameInformation.h"
 #include "net/GUID.h"
+#include "net/NetworkConfigurationData.h"
 #include "net/NetworkEvents.h"
 
 namespace ENetworkX {
@@ -33,6 +34,7 @@ struct CClassRegistration {
         Register<CEventUserLeave>("ENetworkX::CEventUserLeave");
         Register<CEventUserReJoinGame>("ENetworkX::CEventUserReJoinGame");
         Register<CEventKickUser>("ENetworkX::CEventKickUser");
+        Register<CNetworkConfigurationData>("ENetworkX::CNetworkConfigurationData");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/TypeHandler.h"
 #include "net/BoundedText.h"
 #include "net/EventReader.h"
+#include "net/NetworkConfigurationData.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
@@ -124,6 +125,7 @@ TEST(NetworkEvents, TheFactoryMakesEveryClassWithDefaultValues) {
         {CEventUserLeave::ClassId, "ENetworkX::CEventUserLeave"},
         {CEventUserReJoinGame::ClassId, "ENetworkX::CEventUserReJoinGame"},
         {CEventKickUser::ClassId, "ENetworkX::CEventKickUser"},
+        {CNetworkConfigurationData::ClassId, "ENetworkX::CNetworkConfigurationData"},
     };
     QN::IClassFactory* factory = QN::GetClassFactory();
     for (const Row& row : rows) {
@@ -133,7 +135,7 @@ TEST(NetworkEvents, TheFactoryMakesEveryClassWithDefaultValues) {
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->GetClassIdentifier(), row.classId);
         EXPECT_EQ(object->CastToIdentifier(row.classId), nullptr);
-        if (row.classId != CGUID::ClassId) {
+        if (row.classId != CGUID::ClassId && row.classId != CNetworkConfigurationData::ClassId) {
             const auto& event = static_cast<const CEventBase&>(*object);
             EXPECT_EQ(event.GetEventType(), 0u);
             EXPECT_EQ(event.GetSenderNetworkAddress(), 0u);
