@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/EventClassFilter.h"
 #include "net/LocalMachine.h"
 #include "net/LuaCallbackSink.h"
 
@@ -35,6 +36,9 @@ public:
     const std::string& GetUserDataFolder() const { return m_userDataFolder; }
     void SetUserDataFolder(const char* folder) { m_userDataFolder = folder ? folder : ""; }
 
+    // The event classes this machine reads from peers: the session's own,
+    // and what the framework adds.
+    CEventClassFilter& GetEventClassFilter() { return m_eventClasses; }
     CLuaCallbackSink& GetLuaCallbackSink() { return *m_sink; }
     CLocalMachine& GetLocalMachine() { return *m_localMachine; }
 
@@ -44,6 +48,7 @@ private:
     int32_t m_numberOfPlayers = 2;
     std::string m_networkLogFolder;
     std::string m_userDataFolder;
+    CEventClassFilter m_eventClasses;
     std::unique_ptr<CLuaCallbackSink> m_sink;
     std::unique_ptr<CLocalMachine> m_localMachine;
 };
