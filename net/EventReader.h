@@ -3,6 +3,7 @@
 #include "core/BinarySerializer.h"
 #include "core/Event.h"
 #include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
 #include "net/EventClassFilter.h"
 
 #include <cstdint>
@@ -28,10 +29,7 @@ public:
     bool Append(QN::CMemoryStream& stream, const QN::CEvent& event);
 
 private:
-    struct CRelease {
-        void operator()(QN::IBinarySerializer* serializer) const { serializer->Release(); }
-    };
-    std::unique_ptr<QN::CBinarySerializer, CRelease> m_serializer;
+    QN::TReleasePtr<QN::CBinarySerializer> m_serializer;
 };
 
 // Reads events in that form from untrusted bytes. Only classes the filter
@@ -50,11 +48,8 @@ public:
     bool ReadAll(const uint8_t* bytes, uint32_t size, std::vector<std::unique_ptr<QN::CEvent>>& events);
 
 private:
-    struct CRelease {
-        void operator()(QN::IBinarySerializer* serializer) const { serializer->Release(); }
-    };
     CEventClassFilter m_filter;
-    std::unique_ptr<QN::CBinarySerializer, CRelease> m_serializer;
+    QN::TReleasePtr<QN::CBinarySerializer> m_serializer;
 };
 
 }  // namespace ENetworkX
