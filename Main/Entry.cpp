@@ -17,6 +17,7 @@
 #include "Main/ProgramState.h"
 #include "Main/Services/AppCameraService.h"
 #include "Main/Services/CutsceneService.h"
+#include "Main/Services/ENetworkXService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/NullRwEngine.h"
@@ -189,6 +190,7 @@ public:
         m_services.script = &m_script;
         m_services.gameModes = &m_gameModes;
         m_services.gameLogic = &m_gameLogic;
+        m_services.network = &m_network;
         SetVideoModeEngine(&m_engine);
     }
     ~CServiceSet() { SetVideoModeEngine(nullptr); }
@@ -215,7 +217,7 @@ private:
         services.cutscenes = &m_cutscenes;
         services.camera = &m_camera;
         services.gameGui = &m_gameGui;
-        services.network = m_nulls.Services().network;
+        services.network = &m_network;
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
         services.developmentMachine = QN::IsDevelopmentMachine();
@@ -229,6 +231,7 @@ private:
     };
 
     CNullServices m_nulls;
+    CENetworkXService m_network{*m_nulls.Services().network};
     CGameLogicService m_gameLogic;
     CNullRwEngine m_engine;
     CProgramResources m_resources;

@@ -5,6 +5,7 @@
 #include "core/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,12 @@ public:
     bool DeserializeStruct(IStream* stream, void* data, const CFieldInfo* table) override;
     void SerializeStruct(IStream* stream, const void* data, const CFieldInfo* table, uint32_t classId) override;
 
+    // Decides which classes a read may name (the root structure aside); a
+    // refused class fails the read before any object of it is made. Empty
+    // (the default): every class the factory knows.
+    using ClassFilter = std::function<bool(uint32_t classId)>;
+    void SetClassFilter(ClassFilter filter) { m_classFilter = std::move(filter); }
+
     uint32_t GetLayoutFlag() const { return m_layout; }
     uint32_t GetReferenceMode() const { return m_mode; }
     // The reason the last read failed; empty after a good read.
@@ -172,6 +179,8 @@ private:
     void ReadKeyedObject(uint16_t number);
     // A new object of the type's class, with the class's table; fails for an unknown class.
     std::unique_ptr<IObject> CreateStoredObject(const StoredType& type, const CFieldInfo*& table);
+    // Fails the read when the class filter refuses the class.
+    void CheckClassAdmitted(uint32_t classId);
     void CheckCopyKey(uint32_t key);
     void SkipEntry(const CDataChunk& stored);
     void SkipSingle(const CDataChunk& stored);
@@ -208,6 +217,7 @@ private:
     std::map<uint16_t, MemberList> m_writeLists;
 
     // Reading.
+    ClassFilter m_classFilter;
     std::map<uint16_t, StoredType> m_types;
     std::map<uint16_t, std::map<uint32_t, std::string>> m_idNames;  // the stored ID-name tables
     std::unique_ptr<ReadState> m_read;

@@ -241,6 +241,9 @@ void CBinarySerializer::ReadTypeDefinition() {
     if (m_types.count(number)) {
         Fail("type %u is defined twice", number);
     }
+    if (number != 0) {
+        CheckClassAdmitted(classId);
+    }
     StoredType type;
     type.classId = classId;
     if (IsSelfDescribing()) {
@@ -509,6 +512,7 @@ void CBinarySerializer::ReadKeyedObject(uint16_t number) {
 }
 
 std::unique_ptr<IObject> CBinarySerializer::CreateStoredObject(const StoredType& type, const CFieldInfo*& table) {
+    CheckClassAdmitted(type.classId);
     IClassFactory* factory = GetClassFactory();
     table = factory->GetMemberDescription(type.classId);
     std::unique_ptr<IObject> object(table ? factory->CreateObject(type.classId) : nullptr);
@@ -516,6 +520,12 @@ std::unique_ptr<IObject> CBinarySerializer::CreateStoredObject(const StoredType&
         Fail("unknown class id 0x%08X", type.classId);
     }
     return object;
+}
+
+void CBinarySerializer::CheckClassAdmitted(uint32_t classId) {
+    if (m_classFilter && !m_classFilter(classId)) {
+        Fail("class 0x%08X is not admitted here", classId);
+    }
 }
 
 void CBinarySerializer::CheckCopyKey(uint32_t key) {

@@ -96,9 +96,11 @@ public:
     void StopVideo() override {}
 };
 
+// The online session; the multiplayer start-up data and its sink are
+// CENetworkXService's, which passes the online calls on to this one.
 class CNullNetwork : public INetworkService, CNotThereYet {
 public:
-    CNullNetwork() : CNotThereYet("The network and online session") {}
+    CNullNetwork() : CNotThereYet("The online session") {}
     void CreateApplicationInfo(const char*, const char*, const char*) override { Used(); }
     void SetOnlineConfigFolder(const char*) override {}
     void DestroyApplicationInfo() override {}

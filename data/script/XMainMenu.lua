@@ -21,3 +21,13 @@ end
 function LuaMainMenu.Show(screen)
     LuaMainMenu.Screen = screen
 end
+
+-- The multiplayer session asks the menu for option values by key
+-- ("Config\User\Callsign", "Config\Internet\Connection").
+function MPMenu_ApplicationAccess_GetGlobalString(key)
+    return GDB.GetString(key)
+end
+
+function MPMenu_ApplicationAccess_GetGlobalValue(key)
+    return GDB.GetValue(key)
+end

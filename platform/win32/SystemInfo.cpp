@@ -2,6 +2,8 @@
 
 #include "platform/win32/Environment.h"
 
+#include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <fstream>
 
 namespace Win32 {
@@ -119,6 +123,37 @@ void Sleep(uint32_t milliseconds) {
     timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
+}
+
+}  // namespace Win32
+
+namespace Win32 {
+
+std::string GetUserName() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return "";
+    return found->pw_name;
+}
+
+bool GetRandomBytes(void* buffer, size_t count) {
+    std::vector<unsigned char> bytes(count);
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        filled += static_cast<size_t>(got);
+    }
+    if (count)
+        std::memcpy(buffer, bytes.data(), count);
+    return true;
 }
 
 }  // namespace Win32

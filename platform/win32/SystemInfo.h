@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ SYSTEMTIME GetLocalTime();
 std::string GetModuleFileName();
 // The machine's host name; empty on failure.
 std::string GetComputerName();
+// The name of the user the process runs as; empty when it cannot be found.
+std::string GetUserName();
+// Fills `buffer` with `count` bytes from the system's random source; false
+// (the buffer untouched) when it cannot deliver them.
+bool GetRandomBytes(void* buffer, size_t count);
 // The user's documents folder: "$XDG_DOCUMENTS_DIR", else the one named in
 // "user-dirs.dirs", else "~/Documents"; created when missing. Empty when
 // there is no home folder or it cannot be created.

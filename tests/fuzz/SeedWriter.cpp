@@ -77,6 +77,7 @@
 #include "support/FuzzSupport.h"
 #include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
+#include "net/NetFuzzSeeds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -1001,6 +1002,12 @@ void VertexShaderSeeds() {
     }
 }
 
+// The network's event packets and configuration files (shared with tests/net).
+void NetworkSeeds() {
+    for (const NetTest::SFuzzSeed& seed : NetTest::NetworkFuzzSeeds())
+        Seed(seed.harness.c_str(), seed.name, seed.bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -1032,6 +1039,7 @@ int main(int argc, char** argv) {
     MapInfoSeeds();
     ReplaySeeds();
     VertexShaderSeeds();
+    NetworkSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

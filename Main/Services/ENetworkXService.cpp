@@ -1,0 +1,75 @@
+#include "Main/Services/ENetworkXService.h"
+
+#include "Main/GameModes/GameModeEvents.h"
+#include "Main/Mounts.h"
+#include "Main/Services/GameTexts.h"
+#include "logic/game/CommandEvents.h"
+#include "net/StartUpData.h"
+
+namespace Framework {
+
+namespace {
+
+// The classes of the game's events that travel between machines.
+void AdmitGameEvents(ENetworkX::CEventClassFilter& filter) {
+    for (uint32_t command = GGL::FirstCommandId; command <= GGL::LastCommandId; ++command) {
+        if (const uint32_t classId = GGL::GetCommandClassId(command))
+            filter.Add(classId);
+    }
+    filter.Add(CEventGameSpeed::ClassId);
+    filter.Add(QN::CEvent::ClassId);  // the escape event
+}
+
+void SetSinkState(int index, EScr::CLuaState* state) {
+    if (ENetworkX::CLuaCallbackSink* sink = ENetworkX::GetLuaCallbackSink())
+        sink->SetLuaState(index, state);
+}
+
+}  // namespace
+
+void CENetworkXService::CreateApplicationInfo(const char* language, const char* gameVersion, const char* gameName) {
+    SetGameTextLanguage(language);
+    m_online.CreateApplicationInfo(language, gameVersion, gameName);
+}
+
+void CENetworkXService::SetOnlineConfigFolder(const char* folder) {
+    m_online.SetOnlineConfigFolder(folder);
+}
+
+void CENetworkXService::DestroyApplicationInfo() {
+    m_online.DestroyApplicationInfo();
+}
+
+void CENetworkXService::CreateStartUpData() {
+    ENetworkX::CreateStartUpData();
+    ENetworkX::CStartUpData& data = *ENetworkX::GetStartUpData();
+    data.GetLocalMachine().SetExtraNumberFunction(&ECore::GetExtraNumber);
+    AdmitGameEvents(data.GetEventClassFilter());
+}
+
+void CENetworkXService::SetStartUpFolders(const char* networkLogFolder, const char* dataFolder) {
+    if (ENetworkX::CStartUpData* data = ENetworkX::GetStartUpData()) {
+        data->SetNetworkLogFolder(networkLogFolder);
+        data->SetUserDataFolder(dataFolder);
+    }
+}
+
+void CENetworkXService::DestroyStartUpData() {
+    ENetworkX::DestroyStartUpData();
+}
+
+void CENetworkXService::UpdateOnlineManager() {
+    m_online.UpdateOnlineManager();
+}
+
+void CENetworkXService::SetMenuLuaState(EScr::CLuaState* state) {
+    SetSinkState(ENetworkX::CLuaCallbackSink::MenuState, state);
+    m_online.SetMenuLuaState(state);
+}
+
+void CENetworkXService::SetGameLuaState(EScr::CLuaState* state) {
+    SetSinkState(ENetworkX::CLuaCallbackSink::GameState, state);
+    m_online.SetGameLuaState(state);
+}
+
+}  // namespace Framework

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Main/Services/NetworkService.h"
+
+namespace Framework {
+
+// The multiplayer network's start-up data and script callback sink behind the
+// framework's network service. The online session's calls go on to `online`
+// (a null service until that layer exists), and so do the script states, which
+// both sessions' sinks take. Creating the start-up data hands the network the
+// add-on number of the mounted data and the classes it may read from peers
+// besides its own: the game's player commands and the game-mode events.
+class CENetworkXService : public INetworkService {
+public:
+    explicit CENetworkXService(INetworkService& online) : m_online(online) {}
+    CENetworkXService(const CENetworkXService&) = delete;
+    CENetworkXService& operator=(const CENetworkXService&) = delete;
+
+    // Also sets the language of the game's texts (QN::GetText).
+    void CreateApplicationInfo(const char* language, const char* gameVersion, const char* gameName) override;
+    void SetOnlineConfigFolder(const char* folder) override;
+    void DestroyApplicationInfo() override;
+    void CreateStartUpData() override;
+    void SetStartUpFolders(const char* networkLogFolder, const char* dataFolder) override;
+    void DestroyStartUpData() override;
+    void UpdateOnlineManager() override;
+    void SetMenuLuaState(EScr::CLuaState* state) override;
+    void SetGameLuaState(EScr::CLuaState* state) override;
+    INetworkManager* GetNetworkManager() override { return m_online.GetNetworkManager(); }
+
+private:
+    INetworkService& m_online;
+};
+
+}  // namespace Framework

@@ -1,0 +1,93 @@
+#include "net/NetworkConfigurationData.h"
+
+#include "core/Exception.h"
+#include "core/FileSystemMgr.h"
+#include "core/Log.h"
+#include "core/ReleasePtr.h"
+#include "core/StreamOpenMode.h"
+#include "core/Stream.h"
+#include "core/TypeHandler.h"
+#include "core/XmlSerializer.h"
+#include "net/StartUpData.h"
+
+#include <memory>
+
+namespace ENetworkX {
+
+namespace {
+
+using QN::CFieldInfo;
+using T = CNetworkConfigurationData;
+
+CFieldInfo IntRow(const char* name, uint32_t offset) {
+    return CFieldInfo::Member(name, offset, 4, &QN::IntFieldHandler);
+}
+
+CFieldInfo FloatRow(const char* name, uint32_t offset) {
+    return CFieldInfo::Member(name, offset, 4, &QN::FloatFieldHandler);
+}
+
+std::unique_ptr<QN::IStream> OpenIfPresent(const char* path) {
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    try {
+        return files->OpenFile(path, QN::OpenMode::ReadExistingSilent);
+    } catch (const QN::CException&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+const CFieldInfo* CNetworkConfigurationData::GetFieldTable() {
+    static const CFieldInfo table[] = {
+        IntRow("PellixGamePort", QN_FIELD_OFFSET(T, pellixGamePort)),
+        IntRow("PellixBroadcastPort", QN_FIELD_OFFSET(T, pellixBroadcastPort)),
+        IntRow("PellixBroadcastTimeOutMS", QN_FIELD_OFFSET(T, pellixBroadcastTimeOutMS)),
+        FloatRow("PingUpdateFrequencyInMenu", QN_FIELD_OFFSET(T, pingUpdateFrequencyInMenu)),
+        FloatRow("PingUpdateFrequencyInGame", QN_FIELD_OFFSET(T, pingUpdateFrequencyInGame)),
+        FloatRow("ReconnectorTimeHostWaitsForClients", QN_FIELD_OFFSET(T, reconnectorTimeHostWaitsForClients)),
+        FloatRow("ReconnectorTimeClientWaitsDefault", QN_FIELD_OFFSET(T, reconnectorTimeClientWaitsDefault)),
+        IntRow("ReconnectorTimesClientTriesToReconnect", QN_FIELD_OFFSET(T, reconnectorTimesClientTriesToReconnect)),
+        FloatRow("ReconnectorTimeClientWaitsReconnectFailed", QN_FIELD_OFFSET(T, reconnectorTimeClientWaitsReconnectFailed)),
+        IntRow("DefaultGameTicksPerNetTick", QN_FIELD_OFFSET(T, defaultGameTicksPerNetTick)),
+        FloatRow("NetSpeedMultiplier", QN_FIELD_OFFSET(T, netSpeedMultiplier)),
+        CFieldInfo::End(),
+    };
+    return table;
+}
+
+bool CNetworkConfigurationData::ReadFile(const char* path) {
+    std::unique_ptr<QN::IStream> stream = OpenIfPresent(path);
+    if (!stream)
+        return false;
+    // Read into a copy: a file that fails half-way must not leave half its keys.
+    CNetworkConfigurationData read = *this;
+    QN::TReleasePtr<QN::CXmlSerializer> reader(QN::CXmlSerializer::Create(false));
+    bool ok = false;
+    try {
+        ok = reader->DeserializeStruct(stream.get(), &read, GetFieldTable());
+    } catch (const QN::CException&) {
+        ok = false;
+    }
+    if (!ok) {
+        QN::Log("The network configuration \"%s\" is malformed; its defaults stay.\n", path);
+        return false;
+    }
+    *this = read;
+    return true;
+}
+
+const CNetworkConfigurationData& GetNetworkConfiguration() {
+    static const CNetworkConfigurationData configuration = [] {
+        CNetworkConfigurationData data;
+        const CStartUpData* startUp = GetStartUpData();
+        const std::string folder = startUp ? startUp->GetUserDataFolder() : std::string();
+        const std::string path = folder.empty() ? std::string(CNetworkConfigurationData::FileName)
+                                                : folder + "\\" + CNetworkConfigurationData::FileName;
+        data.ReadFile(path.c_str());
+        return data;
+    }();
+    return configuration;
+}
+
+}  // namespace ENetworkX

@@ -1,0 +1,130 @@
+// The multiplayer network behind the framework's network service, the game's
+// texts by key, and a headless start whose menu sees the network's tables.
+#include "GameProcess.h"
+
+#include "Main/GameModes/GameModeEvents.h"
+#include "Main/Services/ENetworkXService.h"
+#include "Main/Services/GameTexts.h"
+#include "core/FileSystemMgr.h"
+#include "logic/game/CommandEvents.h"
+#include "net/EventBase.h"
+#include "net/GUID.h"
+#include "net/StartUpData.h"
+#include "script/LuaCompat.h"
+#include "script/LuaState.h"
+#include "script/ScriptRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The online half: records what reaches it.
+class CRecordingOnline : public Framework::INetworkService {
+public:
+    void CreateApplicationInfo(const char* language, const char*, const char*) override { calls += "info:" + std::string(language) + ";"; }
+    void SetOnlineConfigFolder(const char* folder) override { calls += "folder:" + std::string(folder) + ";"; }
+    void DestroyApplicationInfo() override { calls += "destroy;"; }
+    void CreateStartUpData() override { calls += "WRONG;"; }
+    void SetStartUpFolders(const char*, const char*) override { calls += "WRONG;"; }
+    void DestroyStartUpData() override { calls += "WRONG;"; }
+    void UpdateOnlineManager() override { calls += "update;"; }
+    void SetMenuLuaState(EScr::CLuaState* state) override { calls += state ? "menu;" : "menu-null;"; }
+    void SetGameLuaState(EScr::CLuaState* state) override { calls += state ? "game;" : "game-null;"; }
+
+    std::string calls;
+};
+
+TEST(ENetworkXService, KeepsTheStartUpDataAndPassesTheOnlineCallsOn) {
+    CRecordingOnline online;
+    Framework::CENetworkXService service(online);
+    service.CreateApplicationInfo("en", "1.0", "Game");
+    service.SetOnlineConfigFolder("/tmp/online");
+    service.CreateStartUpData();
+    ENetworkX::CStartUpData* data = ENetworkX::GetStartUpData();
+    ASSERT_NE(data, nullptr);
+    service.SetStartUpFolders("/u/Temp/Logs/Pellix", "/u/Data");
+    EXPECT_EQ(data->GetNetworkLogFolder(), "/u/Temp/Logs/Pellix");
+    EXPECT_EQ(data->GetUserDataFolder(), "/u/Data");
+
+    // Peers may send the game's commands and the game-mode events, and nothing else of the game.
+    const ENetworkX::CEventClassFilter& filter = data->GetEventClassFilter();
+    EXPECT_TRUE(filter.Admits(GGL::GetCommandClassId(0x11003)));
+    EXPECT_TRUE(filter.Admits(GGL::GetCommandClassId(GGL::LastCommandId)));
+    EXPECT_TRUE(filter.Admits(Framework::CEventGameSpeed::ClassId));
+    EXPECT_TRUE(filter.Admits(QN::CEvent::ClassId));
+    EXPECT_TRUE(filter.Admits(ENetworkX::CEventBase::ClassId));
+    EXPECT_FALSE(filter.Admits(ENetworkX::CGUID::ClassId));
+    EXPECT_FALSE(filter.Admits(0x7E57C1A5));
+
+    EScr::CLuaState* menu = EScr::CreateLuaState(nullptr, false);
+    EScr::CLuaState* game = EScr::CreateLuaState(nullptr, false);
+    service.SetMenuLuaState(menu);
+    service.SetGameLuaState(game);
+    EXPECT_TRUE(ENetworkX::GetLuaCallbackSink()->HasState(0));
+    EXPECT_TRUE(ENetworkX::GetLuaCallbackSink()->HasState(1));
+    EXPECT_TRUE(EScr::DoString(game, "value = XNetworkConstants.StateGameStarting"));
+    lua_getglobal(game, "value");
+    EXPECT_EQ(lua_tonumber(game, -1), 3.0);
+    lua_pop(game, 1);
+    service.SetGameLuaState(nullptr);
+    EXPECT_FALSE(ENetworkX::GetLuaCallbackSink()->HasState(1));
+    service.UpdateOnlineManager();
+    service.SetMenuLuaState(nullptr);
+    service.DestroyStartUpData();
+    service.DestroyApplicationInfo();
+    EXPECT_EQ(ENetworkX::GetStartUpData(), nullptr);
+    EXPECT_EQ(online.calls, "info:en;folder:/tmp/online;menu;game;game-null;update;menu-null;destroy;");
+    // Without start-up data the states go to the online half only.
+    service.SetMenuLuaState(menu);
+    EScr::CloseLuaState(game);
+    EScr::CloseLuaState(menu);
+}
+
+TEST(GameTexts, KeysOfTheGamesLanguageFallBackToEnglishAndUnknownKeysAreNull) {
+    QNTest::TempDir texts;
+    texts.WriteFile("text/de/InGame/NetworkBasics.xml",
+                    "<root><string id=\"NameUnknownUser\">&lt;UNBEKANNT&gt;</string></root>");
+    texts.WriteFile("text/en/InGame/NetworkBasics.xml",
+                    "<root><string id=\"NameUnknownUser\">&lt;UNKNOWN&gt;</string>"
+                    "<string id=\"MessageKickedByHost\">Removed by the host.</string></root>");
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    files->RemoveAll();
+    files->AddDirectory(texts.Path().string().c_str(), false, {});
+    Framework::SetGameTextLanguage("de");
+    EXPECT_STREQ(QN::GetText("NetworkBasics/NameUnknownUser"), "<UNBEKANNT>");
+    EXPECT_STREQ(QN::GetText("networkbasics/MessageKickedByHost"), "Removed by the host.");
+    EXPECT_EQ(QN::GetText("NetworkBasics/NoSuchKey"), nullptr);
+    EXPECT_EQ(QN::GetText(nullptr), nullptr);
+    // Loaded once: the files may go.
+    QN::CFileSystemMgr::DestroyInstance();
+    EXPECT_STREQ(QN::GetText("NetworkBasics/NameUnknownUser"), "<UNBEKANNT>");
+}
+
+TEST(ENetworkXServiceRun, TheMainMenuSeesTheNetworkTables) {
+    QNTest::TempDir home;
+    const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
+    fs::create_directories(user / "Script");
+    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua",
+                   "Script.Debug_DumpVariables('NetworkCheck ' .. XNetworkConstants.StateGameStarted .. ' ' .. "
+                   "type(XNetwork) .. ' ' .. type(MPMenu_ApplicationAccess_GetGlobalValue))\n");
+    QNTest::CGameProcess game(home.Path());
+    game.SetArgs({"-AUTOSHUTDOWN:2"});
+    ASSERT_TRUE(game.Start(QNTest::CGameProcess::Executable(),
+                           QNTest::CGameProcess::Executable().parent_path().parent_path()));
+    EXPECT_EQ(game.Wait(120.0), 0) << game.Stderr();
+    std::string log;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(user / "Temp" / "Logs" / "Game", error))
+        log = QNTest::ReadFile(entry.path());
+    EXPECT_NE(log.find("NetworkCheck 4 table function"), std::string::npos) << log;
+    EXPECT_EQ(log.find("network and online session is not there yet"), std::string::npos) << log;
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+}
+
+}  // namespace
