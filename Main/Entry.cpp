@@ -19,8 +19,9 @@
 #include "Main/Services/CutsceneService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
-#include "Main/Services/NullRwEngine.h"
 #include "Main/Services/NullServices.h"
+#include "Main/Services/RenderTools.h"
+#include "Main/Services/RwEngineCalls.h"
 #include "Main/UserFolders.h"
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
@@ -189,6 +190,7 @@ public:
         m_services.script = &m_script;
         m_services.gameModes = &m_gameModes;
         m_services.gameLogic = &m_gameLogic;
+        m_services.renderTools = &m_renderTools;
         SetVideoModeEngine(&m_engine);
     }
     ~CServiceSet() { SetVideoModeEngine(nullptr); }
@@ -230,7 +232,8 @@ private:
 
     CNullServices m_nulls;
     CGameLogicService m_gameLogic;
-    CNullRwEngine m_engine;
+    CRwEngineCalls m_engine;
+    CRenderTools m_renderTools;
     CProgramResources m_resources;
     CFrameworkParts m_parts;
     CEScrScriptService m_script;

@@ -44,12 +44,15 @@ CEngine* StartedEngine() {
 
 }  // namespace
 
+// A second engine object while one lives does not take the first one's place.
 IEngine::IEngine() {
-    g_engine = this;
+    if (!g_engine)
+        g_engine = this;
 }
 
 IEngine::~IEngine() {
-    g_engine = nullptr;
+    if (g_engine == this)
+        g_engine = nullptr;
 }
 
 IEngine* GetEngine() {
@@ -113,8 +116,11 @@ void CEngine::AttachPlugins(const SEngineSettings& settings) {
 
 void CEngine::Start(const SEngineSettings& settings) {
     try {
-        const int32_t subSystem =
-            ChooseSubSystem(settings.subSystem, QN::IsDevelopmentMachine(), EngineSubSystemNames());
+        const bool developmentMachine = QN::IsDevelopmentMachine();
+        std::vector<std::string> adapters;
+        if (developmentMachine)
+            adapters = EngineSubSystemNames();
+        const int32_t subSystem = ChooseSubSystem(settings.subSystem, developmentMachine, adapters);
         if (!RwEngineSetSubSystem(subSystem))
             QNRW_THROW("RwEngineSetSubSystem(SubSystemIndex)");
         const bool fullScreen = (settings.fullScreen & 0xFF) != 0;
@@ -200,7 +206,8 @@ void CEngine::Close() {
         m_state = 0;
         RwEngineTerm();
     }
-    g_previousTextureRead = nullptr;
+    if (g_engine == this)
+        g_previousTextureRead = nullptr;
     window = nullptr;
 }
 

@@ -60,8 +60,8 @@ std::vector<std::string> EngineSubSystemNames() {
     const int32_t count = RwEngineGetNumSubSystems();
     for (int32_t i = 0; i < count; ++i) {
         RwSubSystemInfo info{};
-        names.emplace_back(RwEngineGetSubSystemInfo(&info, i) ? std::string(info.name, strnlen(info.name, sizeof info.name))
-                                                              : std::string());
+        const bool known = RwEngineGetSubSystemInfo(&info, i) != nullptr;
+        names.emplace_back(known ? std::string(info.name, strnlen(info.name, sizeof info.name)) : std::string());
     }
     return names;
 }

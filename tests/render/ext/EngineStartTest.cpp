@@ -146,6 +146,20 @@ TEST_F(EngineStart, TheStartedEngineHasItsManagersAndReadsTexturesItself) {
     EXPECT_EQ(EngineState(), RwEngineStateTerminated);
 }
 
+TEST_F(EngineStart, ASecondEngineFailsAndLeavesTheFirstRunning) {
+    QNRw::IEngine* first = QNRw::CreateEngine(Settings(false));
+    ASSERT_NE(first, nullptr);
+    try {
+        QNRw::CreateEngine(Settings(false));
+        FAIL() << "no exception";
+    } catch (const QNRw::CRwException& exception) {
+        EXPECT_STREQ(exception.Message(), "RwEngineInit(0, 0, EngineDefaultArenaSize)");
+    }
+    EXPECT_EQ(QNRw::GetEngine(), first);
+    EXPECT_EQ(EngineState(), RwEngineStateStarted);
+    EXPECT_EQ(RwTextureGetReadCallBack(), QNRw::OurTextureCallBackRead);
+}
+
 uint32_t g_extraCalls = 0;
 int32_t g_offsetAtExtra = -1;
 
