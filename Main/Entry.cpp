@@ -20,8 +20,9 @@
 #include "Main/Services/ENetworkXService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
-#include "Main/Services/NullRwEngine.h"
 #include "Main/Services/NullServices.h"
+#include "Main/Services/RenderTools.h"
+#include "Main/Services/RwEngineCalls.h"
 #include "Main/UserFolders.h"
 #include "core/CrashReporter.h"
 #include "core/ErrorReport.h"
@@ -191,6 +192,7 @@ public:
         m_services.gameModes = &m_gameModes;
         m_services.gameLogic = &m_gameLogic;
         m_services.network = &m_network;
+        m_services.renderTools = &m_renderTools;
         SetVideoModeEngine(&m_engine);
     }
     ~CServiceSet() { SetVideoModeEngine(nullptr); }
@@ -233,7 +235,8 @@ private:
     CNullServices m_nulls;
     CENetworkXService m_network{*m_nulls.Services().network};
     CGameLogicService m_gameLogic;
-    CNullRwEngine m_engine;
+    CRwEngineCalls m_engine;
+    CRenderTools m_renderTools;
     CProgramResources m_resources;
     CFrameworkParts m_parts;
     CEScrScriptService m_script;

@@ -1,6 +1,8 @@
 #include "Main/Services/NullServices.h"
 
+#include "Main/Services/EngineCamera.h"
 #include "Main/Services/NullFrameworkParts.h"
+#include "render/ext/Engine.h"
 #include "core/Log.h"
 
 namespace Framework {
@@ -46,12 +48,20 @@ public:
     void Show() override {}
 };
 
+// With a rendering engine, the main menu draws through an engine camera of
+// its own; without one (the framework's tests), through a camera that draws nothing.
 class CNullMainMenuDisplay : public IMainMenuDisplay {
 public:
-    IDisplayCamera* GetCamera() override { return &m_camera; }
+    CNullMainMenuDisplay() {
+        if (QNRw::GetEngine())
+            m_camera = std::make_unique<CEngineCamera>();
+        else
+            m_camera = std::make_unique<CNullCamera>();
+    }
+    IDisplayCamera* GetCamera() override { return m_camera.get(); }
 
 private:
-    CNullCamera m_camera;
+    std::unique_ptr<IDisplayCamera> m_camera;
 };
 
 class CNullDisplay : public IDisplayService, CNotThereYet {

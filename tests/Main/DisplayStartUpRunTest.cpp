@@ -22,9 +22,10 @@ struct RunCase {
 };
 
 const RunCase RunCases[] = {
-    {"WidthOnly", "1280", "Display: 1280 x 960 x 32 full screen on adapter 0."},
-    // Headless, the device dialog is confirmed with the current adapter and mode.
-    {"Select", "select", "Display: 1024 x 768 x 32 full screen on adapter 0."},
+    {"WidthAndHeight", "1280 x 1024", "Display: 1280 x 1024 x 32 full screen on adapter 0."},
+    // Headless, the device dialog is confirmed with the current adapter and
+    // mode: the engine's mode 0, the desktop in the window.
+    {"Select", "select", "Display: in the window, 1024 x 768, on adapter 0."},
     {"Window", "WINDOW", "Display: in the window, 1024 x 768, on adapter 0."},
 };
 
@@ -68,7 +69,7 @@ TEST(DisplayStartUpRunReplay, GuiReplayHeaderHoldsTheSettledMode) {
     QNTest::TempDir home;
     fs::create_directories(home.Path() / "reg");
     std::ofstream(home.Path() / "reg" / "LocalMachine.reg")
-        << "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"1280\"\n";
+        << "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"1280 x 1024\"\n";
     CGameProcess game(home.Path());
     game.SetArgs({"-RECORDGUI", "-MAP:Greenvale", "-AUTOSHUTDOWN:2"});
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
@@ -84,7 +85,7 @@ TEST(DisplayStartUpRunReplay, GuiReplayHeaderHoldsTheSettledMode) {
 
     GK3VTools::CreateReplaySystem();
     GK3VTools::CGUIReplaySystem player([] { return 0.0; });
-    player.SetScreenSize(2560, 1920);
+    player.SetScreenSize(2560, 2048);
     EXPECT_TRUE(player.ReadGUIReplay(recorded.filename().string(), replays.string()));
     EXPECT_FLOAT_EQ(player.GetPlayingReplay().xScale, 2.0f);
     EXPECT_FLOAT_EQ(player.GetPlayingReplay().yScale, 2.0f);

@@ -1,0 +1,5 @@
+#include "render/world/images/RtDDSTextureRead.h"
+
+RwTexture* RtDDSTextureRead(const char*, const char*) {
+    return nullptr;
+}
