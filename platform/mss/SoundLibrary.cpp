@@ -184,6 +184,10 @@ void Shutdown() {
     lib.started = false;
 }
 
+bool IsStarted() {
+    return Library().started;
+}
+
 const char* LastError() {
     return Library().lastError.empty() ? nullptr : Library().lastError.c_str();
 }

@@ -46,6 +46,8 @@ constexpr const char* DefaultProviderName = "Miles Fast 2D Positional Audio";
 void Startup();
 // Closes every handle, the driver and the device.
 void Shutdown();
+// Whether Startup ran since the last Shutdown.
+bool IsStarted();
 // Text of the last failure; null when there was none.
 const char* LastError();
 
