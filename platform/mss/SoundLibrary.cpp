@@ -1,5 +1,6 @@
 #include "platform/mss/SoundLibrary.h"
 
+#include "platform/mss/LibraryState.h"
 #include "platform/mss/WavCodec.h"
 
 #include <AL/al.h>
@@ -157,12 +158,21 @@ void DetachBuffer(ALuint buffer) {
 
 }  // namespace
 
+bool IsOpenDriver(HDigitalDriver driver) {
+    return driver != nullptr && driver == Library().driver.get();
+}
+
+void SetLastError(const char* text) {
+    Fail(text);
+}
+
 void Startup() {
     Library().started = true;
 }
 
 void Shutdown() {
     CLibrary& lib = Library();
+    CloseAllStreams();
     if (lib.driver != nullptr) {
         for (const auto& sample : lib.samples) {
             alSourceStop(sample->source);
