@@ -1,7 +1,9 @@
 #include "media/SoESound.h"
 
 #include "core/IDListReader.h"
+#include "core/Exception.h"
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "logic/engine/GameLogic.h"
 
 namespace ESnd {
@@ -94,7 +96,11 @@ void CSoESound::Release() {
 }
 
 void CSoESound::LoadSoundIDs(const char* path) {
-    QN::LoadIDsFromXmlFile(m_soundIds.get(), path, "ID");
+    try {
+        QN::LoadIDsFromXmlFile(m_soundIds.get(), path, "ID");
+    } catch (const QN::CException&) {
+        QN::Log("The sound list \"%s\" cannot be read.\n", path != nullptr ? path : "");
+    }
 }
 
 void CSoESound::Initialize() {

@@ -1,6 +1,7 @@
 #include "Main/Services/NullServices.h"
 
 #include "Main/Services/NullFrameworkParts.h"
+#include "Main/Services/SoundSystemService.h"
 #include "core/Log.h"
 
 namespace Framework {
@@ -89,13 +90,6 @@ public:
     std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
 };
 
-class CNullSound : public ISoundService, CNotThereYet {
-public:
-    CNullSound() : CNotThereYet("The sound system") {}
-    std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions&) override { Used(); return nullptr; }
-    void StopVideo() override {}
-};
-
 class CNullNetwork : public INetworkService, CNotThereYet {
 public:
     CNullNetwork() : CNotThereYet("The network and online session") {}
@@ -146,7 +140,7 @@ struct CNullServices::CImpl {
     CNullDisplay display;
     CNullGuiEngine gui;
     CNullGameGui gameGui;
-    CNullSound sound;
+    CSoundService sound;
     CNullNetwork network;
     CNullScript script;
     CNullGameModes gameModes;
