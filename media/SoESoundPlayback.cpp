@@ -23,9 +23,15 @@ Mss::HSample FreeHandle(const std::vector<Mss::HSample>& handles) {
     return nullptr;
 }
 
+// Truncated toward zero; a product out of the int range (a factor set by a
+// script, a damaged event) counts as 0 instead of overflowing.
+int32_t Truncate(float value) {
+    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int32_t>(value) : 0;
+}
+
 // trunc(volume x main) / 127.
 float Level(int32_t volume, float main) {
-    return static_cast<float>(static_cast<int32_t>(static_cast<float>(volume) * main)) / 127.0f;
+    return static_cast<float>(Truncate(static_cast<float>(volume) * main)) / 127.0f;
 }
 
 }  // namespace
@@ -203,7 +209,7 @@ bool CSoESound::FadeLoopedSound(uint32_t playId, int32_t targetVolume, bool stop
         m_looped.erase(loop);
         return true;
     }
-    Mss::SetSampleUserData(handle, 1, static_cast<uint32_t>(static_cast<int32_t>(next * 127.0f)));
+    Mss::SetSampleUserData(handle, 1, static_cast<uint32_t>(Truncate(next * 127.0f)));
     const float level = next * m_factors[FactorMain];
     if (is3D) {
         Mss::Set3DSampleVolume(handle, level);
@@ -216,7 +222,7 @@ bool CSoESound::FadeLoopedSound(uint32_t playId, int32_t targetVolume, bool stop
 void CSoESound::QueueFeedbackSound(int32_t soundId) {
     CQueuedSound sound;
     sound.soundId = static_cast<uint32_t>(soundId);
-    sound.volume = static_cast<uint32_t>(static_cast<int32_t>(m_factors[FactorFeedback] * 127.0f));
+    sound.volume = static_cast<uint32_t>(Truncate(m_factors[FactorFeedback] * 127.0f));
     m_queue.Push(sound);
 }
 
@@ -228,7 +234,7 @@ void CSoESound::PostEvent(const QN::CEvent& event) {
     const EGL::CSoundAtPosition& at = sound->GetSound();
     const bool positioned = at.flag != 0;
     if (event.GetEventType() == PlaySoundEvent) {
-        const auto volume = static_cast<int32_t>(at.volume * m_factors[FactorWorld]);
+        const int32_t volume = Truncate(at.volume * m_factors[FactorWorld]);
         if (m_worldSounds == nullptr || !m_worldSounds->IsExplored(at.position, m_localPlayer)) {
             return;
         }

@@ -279,6 +279,18 @@ TEST_F(SamplePlayback, AWorldSoundPlaysWhereTheLocalPlayerHasExplored) {
     EXPECT_FALSE(Sound().IsSoundPlaying(3));
 }
 
+TEST_F(SamplePlayback, AWorldSoundWithAVolumeBeyondAnyNumberPlaysSilently) {
+    CFakeWorldSounds world;
+    Sound().SetWorldSounds(&world, nullptr);
+    Sound().SetLocalPlayer(1);
+    EGL::CEventSoundPositionAndID event = SoundEvent(0x22001, Long3D, 500, 500, false);
+    EGL::CSoundAtPosition at = event.GetSound();
+    at.volume = 1e30f;
+    Sound().PostEvent(EGL::CEventSoundPositionAndID(0x22001, at));
+    ASSERT_NE(HandleOf(Sound(), 1), nullptr);
+    EXPECT_EQ(Mss::SampleUserData(HandleOf(Sound(), 1), 1), 0u);
+}
+
 TEST_F(SamplePlayback, StopEventsEndAPlayIdOrTheLoopAtTheirPlace) {
     CFakeWorldSounds world;
     Sound().SetWorldSounds(&world, nullptr);
