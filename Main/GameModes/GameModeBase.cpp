@@ -175,10 +175,14 @@ bool AGameModeBase::CreateGameLogic() {
     }
     init.callbackScriptState = m_scriptState;
     init.secondScriptState = m_scriptState;
+    // The logic tells the sound what to play; nothing comes back to it.
+    init.gameModeWord = m_services.sound ? m_services.sound->GetEventSink() : nullptr;
     QN::SetFloatingPointMode();
     m_logic.reset(m_logicFactory.create(init));
     if (!m_logic)
         return false;
+    if (m_services.sound)
+        m_services.sound->SetLocalPlayer(GetLocalPlayer());
     m_engine = m_logicFactory.getEngineLogic();
     if (!m_engine) {
         m_logic.reset();

@@ -37,6 +37,8 @@ public:
     void PostEvent(const QN::CEvent& event) override;
     // Where the game GUI and the script table "Game" post commands and speed changes.
     virtual QN::IPostEvent& GetCommandSink() = 0;
+    // The player this machine plays; the sound hears the world through its exploration.
+    virtual int32_t GetLocalPlayer() const { return 1; }
 
     CEventTimeManager& GetClock() { return m_clock; }
     CFrameStatistics& GetStatistics() { return m_statistics; }

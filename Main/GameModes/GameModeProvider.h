@@ -3,12 +3,13 @@
 #include "Main/Services/GameLogic.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
+#include "Main/Services/SoundService.h"
 
 namespace Framework {
 
-// Makes the game modes for the framework. The game environment holds nothing
-// yet beyond its started flag; both modes run with the services and the game
-// logic given here.
+// Makes the game modes for the framework. The game environment holds its
+// started flag and the sound object; both modes run with the services and the
+// game logic given here, and with that sound object.
 class CGameModeProvider : public IGameModeService {
 public:
     CGameModeProvider(const CGameModeServices& services, GGL::GameLogicFactory logicFactory)
@@ -22,7 +23,11 @@ public:
     std::unique_ptr<IGameMode> CreateMultiPlayerMode(IGameCallBacks& callbacks) override;
 
 private:
+    // The services with the sound object kept from InitEnvironment, when it drives games.
+    CGameModeServices ModeServices() const;
+
     CGameModeServices m_services;
+    ISoundSystem* m_sound = nullptr;
     GGL::GameLogicFactory m_logicFactory;
     bool m_environmentUp = false;
 };

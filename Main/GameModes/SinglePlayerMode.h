@@ -27,6 +27,7 @@ public:
         void DeliverQueued();
         // The player the GUI's commands are sent by (1 unless a game says otherwise).
         void SetLocalPlayer(int32_t player) { m_localPlayer = player; }
+        int32_t GetLocalPlayer() const { return m_localPlayer; }
         const CCommandQueue& GetQueue() const { return m_queue; }
 
     private:
@@ -52,6 +53,7 @@ public:
     bool Load(const CGameStartRecord& record) override;
     void Update() override;
     QN::IPostEvent& GetCommandSink() override { return m_commandSink; }
+    int32_t GetLocalPlayer() const override { return m_commandSink.GetLocalPlayer(); }
 
 private:
     // The save's information made current; null (logged) when it cannot be read.

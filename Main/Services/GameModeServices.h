@@ -97,6 +97,10 @@ public:
     // Position, then orientation as two vectors of three components.
     virtual void SetListener(const float position[3], const float front[3], const float up[3]) = 0;
     virtual void Update(float realTime) = 0;
+    // Where the game logic posts its sound events; null when nothing listens.
+    virtual QN::IPostEvent* GetEventSink() { return nullptr; }
+    // The player whose exploration decides which world sounds are heard.
+    virtual void SetLocalPlayer(int32_t /*player*/) {}
 };
 
 // The cutscene manager.

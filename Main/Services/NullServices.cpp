@@ -2,6 +2,7 @@
 
 #include "Main/Services/EngineCamera.h"
 #include "Main/Services/NullFrameworkParts.h"
+#include "Main/Services/SoundSystemService.h"
 #include "render/ext/Engine.h"
 #include "core/Log.h"
 
@@ -99,13 +100,6 @@ public:
     std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
 };
 
-class CNullSound : public ISoundService, CNotThereYet {
-public:
-    CNullSound() : CNotThereYet("The sound system") {}
-    std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions&) override { Used(); return nullptr; }
-    void StopVideo() override {}
-};
-
 // The online session; the multiplayer start-up data and its sink are
 // CENetworkXService's, which passes the online calls on to this one.
 class CNullNetwork : public INetworkService, CNotThereYet {
@@ -158,7 +152,7 @@ struct CNullServices::CImpl {
     CNullDisplay display;
     CNullGuiEngine gui;
     CNullGameGui gameGui;
-    CNullSound sound;
+    CSoundService sound;
     CNullNetwork network;
     CNullScript script;
     CNullGameModes gameModes;

@@ -62,6 +62,19 @@ CSoundOptions ReadSoundVolumes(IFrameworkPartsService& parts) {
             volumes.*entry.field = parts.ReadOptionValue(entry.key) * 0.01f;
         }
     }
+    const struct {
+        const char* key;
+        bool CSoundOptions::*field;
+    } flags[] = {
+        {"Config\\Sound\\Hardware3dSoundEnabled", &CSoundOptions::hardware3D},
+        {"Config\\Sound\\EAXEnabled", &CSoundOptions::eax},
+        {"Config\\Sound\\LowQualityEnabled", &CSoundOptions::lowQuality},
+    };
+    for (const auto& entry : flags) {
+        if (parts.HasOption(entry.key)) {
+            volumes.*entry.field = parts.ReadOptionValue(entry.key) != 0.0f;
+        }
+    }
     return volumes;
 }
 

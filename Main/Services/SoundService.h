@@ -14,13 +14,20 @@ public:
     virtual int GetAmbientSoundCount() = 0;
 };
 
-// Volumes from 0.0 to 1.0, in the order of the sound system's volume indices.
+class IGameSound;
+
+// Volumes from 0.0 to 1.0, in the order of the sound system's volume indices,
+// and the start-up flags ("Config\Sound\Hardware3dSoundEnabled",
+// "Config\Sound\EAXEnabled", "Config\Sound\LowQualityEnabled").
 struct CSoundOptions {
     float main = 1.0f;
     float effects = 1.0f;
     float music = 1.0f;
     float voice = 1.0f;
     float feedback = 1.0f;
+    bool hardware3D = true;
+    bool eax = false;
+    bool lowQuality = false;
 };
 
 // The one sound system, released by destroying it.
@@ -36,6 +43,9 @@ public:
     virtual void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) = 0;
     // Volume 0 main, 1 sound effects, 2 music, 3 voice, 4 feedback; 0.0 to 1.0.
     virtual void SetVolume(int /*index*/, float /*volume*/) {}
+    // What a game mode drives of the sound (listener, frames, the logic's
+    // sound events); null when there is none.
+    virtual IGameSound* GetGameSound() { return nullptr; }
 };
 
 // A video player made over the sound system's driver.

@@ -12,6 +12,7 @@
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/FrameworkScriptTables.h"
 #include "Main/Services/NullServices.h"
+#include "Main/Services/SoundSystemService.h"
 #include "Main/UserFolders.h"
 #include "core/ErrorReport.h"
 #include "core/FileSystemMgr.h"
@@ -294,6 +295,24 @@ TEST_F(FrameworkTables, OptionRecordsStartFromTheirDefaults) {
     m_parts->WriteOptionInt("Config\\Sound\\VoiceVolume", 40);
     volumes = Framework::ReadSoundVolumes(*m_parts);
     EXPECT_FLOAT_EQ(volumes.voice, 0.4f);
+}
+
+TEST_F(FrameworkTables, SoundFlagsAndVolumesMakeTheSoundStartUpRecord) {
+    ESnd::CSoundInitData init = Framework::MakeSoundInitData(Framework::ReadSoundVolumes(*m_parts));
+    EXPECT_EQ(init.enabled, 1);
+    EXPECT_EQ(init.hardware3DWanted, 1);
+    EXPECT_EQ(init.eaxWanted, 0);
+    EXPECT_EQ(init.lowQuality, 0);
+    EXPECT_FLOAT_EQ(init.musicVolume, 0.5f);
+    m_parts->WriteOptionInt("Config\\Sound\\Hardware3dSoundEnabled", 0);
+    m_parts->WriteOptionInt("Config\\Sound\\EAXEnabled", 1);
+    m_parts->WriteOptionInt("Config\\Sound\\LowQualityEnabled", 1);
+    m_parts->WriteOptionInt("Config\\Sound\\FeedbackVolume", 25);
+    init = Framework::MakeSoundInitData(Framework::ReadSoundVolumes(*m_parts));
+    EXPECT_EQ(init.hardware3DWanted, 0);
+    EXPECT_EQ(init.eaxWanted, 1);
+    EXPECT_EQ(init.lowQuality, 1);
+    EXPECT_FLOAT_EQ(init.feedbackVolume, 0.25f);
 }
 
 TEST_F(FrameworkTables, DisplayUpdateAppliesTheStoredOptions) {

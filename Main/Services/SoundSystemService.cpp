@@ -1,0 +1,75 @@
+#include "Main/Services/SoundSystemService.h"
+
+#include "logic/engine/GameLogic.h"
+#include "media/SoESound.h"
+
+namespace Framework {
+
+ESnd::CSoundInitData MakeSoundInitData(const CSoundOptions& options) {
+    ESnd::CSoundInitData init;
+    init.hardware3DWanted = options.hardware3D ? 1 : 0;
+    init.eaxWanted = options.eax ? 1 : 0;
+    init.lowQuality = options.lowQuality ? 1 : 0;
+    init.mainVolume = options.main;
+    init.effectVolume = options.effects;
+    init.musicVolume = options.music;
+    init.voiceVolume = options.voice;
+    init.feedbackVolume = options.feedback;
+    return init;
+}
+
+CSoundSystem::~CSoundSystem() {
+    m_sound->Release();
+}
+
+bool CSoundSystem::LoadDescription(const char* path) {
+    m_sound->LoadSoundIDs(path);
+    return true;
+}
+
+void CSoundSystem::Start() {
+    m_sound->Initialize();
+}
+
+void CSoundSystem::RegisterTables(EScr::CLuaState* state) {
+    m_sound->RegisterScriptFunctions(state);
+}
+
+void CSoundSystem::Update(double seconds) {
+    m_sound->Update(static_cast<float>(seconds));
+}
+
+void CSoundSystem::Update(float realTime) {
+    m_sound->Update(realTime);
+}
+
+void CSoundSystem::SetGameLogic(void* gameLogic, IAmbientSoundInfo*) {
+    m_sound->SetWorld(gameLogic != nullptr ? EGL::CGLEGameLogic::GetCurrent() : nullptr, nullptr);
+}
+
+void CSoundSystem::SetVolume(int index, float volume) {
+    m_sound->SetVolume(index, volume);
+}
+
+void CSoundSystem::SetListener(const float position[3], const float front[3], const float up[3]) {
+    m_sound->SetListenerPosition(position[0], position[1], position[2]);
+    m_sound->SetListenerOrientation(front[0], front[1], front[2], up[0], up[1], up[2]);
+}
+
+QN::IPostEvent* CSoundSystem::GetEventSink() {
+    return m_sound;
+}
+
+void CSoundSystem::SetLocalPlayer(int32_t player) {
+    m_sound->SetLocalPlayer(player);
+}
+
+std::unique_ptr<ISoundSystem> CSoundService::CreateSoundManager(const CSoundOptions& options) {
+    ESnd::ISoESoundEx* sound = ESnd::CreateSoundManager(MakeSoundInitData(options));
+    if (sound == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<CSoundSystem>(sound);
+}
+
+}  // namespace Framework

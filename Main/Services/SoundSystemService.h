@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Main/Services/GameModeServices.h"
+#include "Main/Services/SoundService.h"
+#include "media/SoundInitData.h"
+
+#include <memory>
+
+namespace ESnd {
+class ISoESoundEx;
+}
+
+namespace Framework {
+
+// The start-up record of the sound object from the sound options.
+ESnd::CSoundInitData MakeSoundInitData(const CSoundOptions& options);
+
+// The sound object as the framework and the game modes drive it. Owns the
+// object and releases it when destroyed.
+class CSoundSystem final : public ISoundSystem, public IGameSound {
+public:
+    explicit CSoundSystem(ESnd::ISoESoundEx* sound) : m_sound(sound) {}
+    ~CSoundSystem() override;
+    CSoundSystem(const CSoundSystem&) = delete;
+    CSoundSystem& operator=(const CSoundSystem&) = delete;
+
+    // ISoundSystem
+    bool LoadDescription(const char* path) override;
+    void Start() override;
+    void RegisterTables(EScr::CLuaState* state) override;
+    void Update(double seconds) override;
+    // Takes the running engine logic's world; the ambient info waits for the ambient sounds.
+    void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) override;
+    void SetVolume(int index, float volume) override;
+    IGameSound* GetGameSound() override { return this; }
+
+    // IGameSound
+    void SetListener(const float position[3], const float front[3], const float up[3]) override;
+    void Update(float realTime) override;
+    QN::IPostEvent* GetEventSink() override;
+    void SetLocalPlayer(int32_t player) override;
+
+private:
+    ESnd::ISoESoundEx* m_sound;
+};
+
+// Makes the one sound object from the options. Never throws.
+class CSoundService final : public ISoundService {
+public:
+    std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions& options) override;
+    // There is no video object yet.
+    void StopVideo() override {}
+};
+
+}  // namespace Framework

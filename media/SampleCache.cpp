@@ -1,0 +1,102 @@
+#include "media/SampleCache.h"
+
+#include "core/Exception.h"
+#include "core/FileSystemMgr.h"
+#include "core/IDManager.h"
+#include "core/MemoryStream.h"
+#include "platform/mss/SoundLibrary.h"
+#include "platform/mss/WavCodec.h"
+
+#include <cstdio>
+
+namespace ESnd {
+namespace {
+
+// The file's bytes; empty when it is missing or unreadable.
+std::vector<uint8_t> ReadSampleFile(const char* path) {
+    std::vector<uint8_t> bytes;
+    try {
+        QN::CMemoryStream stream;
+        QN::IFileSystem* files = QN::CFileSystemMgr::CreateInstance();
+        if (files != nullptr && QN::IFileSystem::LoadToMemory(*files, stream, path, QN::OpenMode::ReadExistingSilent) &&
+            stream.GetSize() > 0) {
+            bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+        }
+    } catch (const QN::CException&) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+void Forget(const CSampleData& data) {
+    if (!data.file.empty()) {
+        Mss::ForgetFileImage(data.file.data());
+    }
+    if (!data.pcm.empty()) {
+        Mss::ForgetFileImage(data.pcm.data());
+    }
+}
+
+}  // namespace
+
+CSampleCache::~CSampleCache() {
+    Clear();
+}
+
+void CSampleCache::Resize(uint32_t count) {
+    for (uint32_t id = count; id < m_entries.size(); ++id) {
+        if (m_entries[id] != nullptr) {
+            Forget(*m_entries[id]);
+        }
+    }
+    m_entries.resize(count);
+}
+
+CSampleData* CSampleCache::Get(int32_t soundId, const QN::IIDManager& ids, bool lowQuality) {
+    if (soundId < 1 || static_cast<uint32_t>(soundId) >= m_entries.size()) {
+        return nullptr;
+    }
+    std::unique_ptr<CSampleData>& entry = m_entries[static_cast<uint32_t>(soundId)];
+    if (entry != nullptr) {
+        return entry.get();
+    }
+    const char* name = ids.GetNameByID(static_cast<uint32_t>(soundId));
+    if (name == nullptr) {
+        return nullptr;
+    }
+    char path[1024];
+    const int length = std::snprintf(path, sizeof(path), "%s%s%s", lowQuality ? "sounds_low\\" : "sounds\\", name, ".wav");
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
+        return nullptr;
+    }
+    std::vector<uint8_t> file = ReadSampleFile(path);
+    if (file.empty()) {
+        return nullptr;
+    }
+    entry = std::make_unique<CSampleData>();
+    entry->file = std::move(file);
+    return entry.get();
+}
+
+const std::vector<uint8_t>* CSampleCache::GetPcm(CSampleData& data) {
+    if (!data.pcmTried) {
+        data.pcmTried = true;
+        Mss::CWavInfo info;
+        if (!Mss::WavInfo(data.file.data(), static_cast<uint32_t>(data.file.size()), info) ||
+            !Mss::DecompressAdpcm(info, data.pcm)) {
+            data.pcm.clear();
+        }
+    }
+    return data.pcm.empty() ? nullptr : &data.pcm;
+}
+
+void CSampleCache::Clear() {
+    for (const auto& entry : m_entries) {
+        if (entry != nullptr) {
+            Forget(*entry);
+        }
+    }
+    m_entries.clear();
+}
+
+}  // namespace ESnd

@@ -1,0 +1,141 @@
+// The game with its sound through the program: OpenAL Soft's wave-file output
+// stands in for a sound card, and a run without any output device plays on.
+// The settlement replay keeps its checksums while the sound hears the logic.
+#include "Main/GameProcess.h"
+#include "Main/ReplayFileReader.h"
+#include "Main/Replay/ReplayEvents.h"
+#include "core/Log.h"
+#include "logic/engine/EventValue.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tools/replayscript/CommandScript.h"
+#include "tools/replayscript/HeadlessGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoundRun : public testing::Test {
+protected:
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    fs::path WaveFile() const { return m_home.Path() / "output.wav"; }
+
+    // Sends the game's sound into the wave file.
+    void UseWaveOutput() {
+        const fs::path config = m_home.Path() / "alsoft.conf";
+        std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = "
+                              << WaveFile().string() << "\n";
+        m_game.SetEnv("ALSOFT_DRIVERS", "wave");
+        m_game.SetEnv("ALSOFT_CONF", config.string());
+    }
+    void Run(std::vector<std::string> args, double seconds = 120.0) {
+        m_game.SetArgs(std::move(args));
+        ASSERT_TRUE(m_game.Start(QNTest::CGameProcess::Executable(),
+                                 QNTest::CGameProcess::Executable().parent_path().parent_path()));
+        EXPECT_EQ(m_game.Wait(seconds), 0) << m_game.Stderr();
+    }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++count;
+        return count;
+    }
+
+    QNTest::TempDir m_home;
+    QNTest::CGameProcess m_game{m_home.Path()};
+};
+
+TEST_F(SoundRun, GreenvaleWithTheWaveOutputChoosesOneProviderAndWritesTheFile) {
+    UseWaveOutput();
+    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u) << log;
+    EXPECT_EQ(Count(log, "Failed to open sound driver"), 0u) << log;
+    std::error_code error;
+    EXPECT_GT(fs::file_size(WaveFile(), error), 44u) << "the wave file holds mixed output";
+}
+
+TEST_F(SoundRun, WithoutAnOutputDeviceTheGamePlaysOn) {
+    m_game.SetEnv("ALSOFT_DRIVERS", "no-such-output");
+    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "Failed to open sound driver: "), 1u) << log;
+    EXPECT_EQ(Count(log, "Using 3D sound provider"), 0u) << log;
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+}
+
+// The replay made from the settlement's commands: turn markers, each command after its turn's marker.
+QNTest::CReplayContents SettlementReplay(int32_t lastTurn) {
+    std::ifstream file(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.txt", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    QNTools::CCommandScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(text.str(), error)) << error;
+    QNTools::CHeadlessGame game(QN_TEST_GAME_DIR);
+    EXPECT_TRUE(game.Start());
+    EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EXPECT_TRUE(game.SetCommands(script, error)) << error;
+    std::vector<QNTools::CTimedCommand> commands = game.TakeCommands();
+
+    QNTest::CReplayContents contents;
+    contents.map.mapName = "Greenvale";
+    contents.map.mapType = 0;
+    size_t next = 0;
+    for (int32_t turn = 0; turn <= lastTurn; ++turn) {
+        contents.objects.push_back(
+            std::make_unique<ECore::CECoreEventInteger>(ECore::CECoreEventInteger::TurnMarkerId, turn));
+        for (; next < commands.size() && commands[next].turn == turn; ++next)
+            contents.objects.push_back(std::move(commands[next].event));
+    }
+    return contents;
+}
+
+TEST_F(SoundRun, TheSettlementKeepsItsChecksumsWithTheSoundUp) {
+    QN::InitLog((m_home.Path() / "test.log").c_str(), 0);
+    const fs::path fixture = m_home.Path() / "GreenvaleSettlement.rpl";
+    QNTest::WriteReplayFile(fixture, SettlementReplay(3000));
+    QN::CloseLogFile();
+
+    UseWaveOutput();
+    Run({"-REPLAY:" + fixture.string(), "-TICKRATE:4", "-AUTOSHUTDOWN:20"}, 300.0);
+    const std::string log = Log();
+    ASSERT_EQ(Count(log, "Using 3D sound provider"), 1u) << log;
+    fs::path recorded;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error))
+        if (entry.path().extension() == ".rpl")
+            recorded = entry.path();
+    QNTest::CReplayContents contents;
+    ASSERT_TRUE(QNTest::ReadReplayFile(recorded, contents)) << log;
+    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
+
+    std::istringstream lines(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.sums"));
+    int32_t turn = 0;
+    uint32_t expected = 0;
+    int compared = 0;
+    while (lines >> turn >> expected) {
+        const auto found = sums.find(turn);
+        if (found == sums.end())
+            continue;
+        EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GE(compared, 5) << "the run got past its first turns";
+}
+
+}  // namespace

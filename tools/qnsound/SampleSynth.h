@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/mss/WavCodec.h"
+#include "tools/qnsound/SoundDescription.h"
+
+namespace QnSound {
+
+// The sample's sound, mono at `rate`: a sine tone or white noise from a fixed
+// seed (the same bytes on every build), faded in and out over 5 ms.
+Mss::CPcmSound Synthesize(const CSampleLine& sample, uint32_t rate);
+
+}  // namespace QnSound
