@@ -44,6 +44,12 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
+Bytes Repeated(Bytes head, const Bytes& part, int count) {
+    for (int i = 0; i < count; ++i)
+        head.insert(head.end(), part.begin(), part.end());
+    return head;
+}
+
 Seeds TcpStreamSeeds() {
     CopyBodyCipher cipher;
     const clDataList list = Sample();
@@ -61,6 +67,8 @@ Seeds TcpStreamSeeds() {
         {"cut_short", Join({{255}, Bytes(serviceBytes.begin(), serviceBytes.end() - 3)})},
         {"size_five", Bytes{3, 0, 0, 5, 0, 1, 0x48}},
         {"size_too_large", Bytes{3, 0x2D, 0xC6, 0xC1, 0, 1, 0x48, 0}},
+        // A hostile server's flood of small frames: it must decode in well under a second.
+        {"twenty_thousand_frames", Repeated({255}, Encoded(empty), 20000)},
     };
 }
 
