@@ -86,6 +86,27 @@ Seeds UdpDatagramSeeds() {
     };
 }
 
+// Datagrams for the element's loop: [flags][length][bytes]; flag 1 puts the
+// element's own connect id into the payload.
+Bytes Datagram(uint8_t flags, const Bytes& bytes) {
+    Bytes framed{flags, static_cast<uint8_t>(bytes.size())};
+    framed.insert(framed.end(), bytes.begin(), bytes.end());
+    return framed;
+}
+
+Seeds UdpReceiveSeeds() {
+    const uint8_t placeholder[7] = {0, 0, 0, 0, 243, 1, 2};
+    clGameMessage game(nullptr, 7, 1, 0x20, placeholder, 7);
+    clGameMessage echo(nullptr, 0, 237, 0x20, placeholder, 5);
+    clGSMessage service(nullptr, 6, 0, 2, 8, nullptr);
+    return {
+        {"own_id", Datagram(1, Encoded(game))},
+        {"echo_and_game", Join({Datagram(1, Encoded(echo)), Datagram(1, Encoded(game))})},
+        {"foreign_id_then_own", Join({Datagram(0, Encoded(game)), Datagram(1, Encoded(game))})},
+        {"service_and_short", Join({Datagram(1, Encoded(service)), Datagram(1, Bytes{0, 0, 3})})},
+    };
+}
+
 // A public key record the session takes: 1024 bits, an odd modulus with its
 // top bit set, exponent 65537.
 Bytes Record() {
@@ -119,6 +140,7 @@ Seeds KeyExchangeSeeds() {
 TEST(NetFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {
     CheckCorpus("TcpStream", TcpStreamSeeds());
     CheckCorpus("UdpDatagram", UdpDatagramSeeds());
+    CheckCorpus("UdpReceive", UdpReceiveSeeds());
     CheckCorpus("KeyExchange", KeyExchangeSeeds());
 }
 
