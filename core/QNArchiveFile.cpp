@@ -23,6 +23,17 @@ bool CanonicalPath(const char* path, std::string& out) {
     return !out.empty() && out.size() <= Qna::MaxPathLength;
 }
 
+// The unpacked bytes of a packed entry, named like a stored entry's stream,
+// so that a reader's messages name the file.
+class CPackedEntryStream : public CMemoryStream {
+public:
+    explicit CPackedEntryStream(const char* name) : m_name(name ? name : "") {}
+    const char* GetName() const override { return m_name.c_str(); }
+
+private:
+    std::string m_name;
+};
+
 }  // namespace
 
 std::unique_ptr<CQNArchiveFile> CQNArchiveFile::Create() {
@@ -176,7 +187,7 @@ std::unique_ptr<IStream> CQNArchiveFile::OpenFile(const char* path, uint32_t mod
     if (OpenMode::Creation(mode) != OpenMode::OpenExisting || (mode & OpenMode::Write))
         throw CFileException(CFileException::KindUnspecified, "");
     if (entry.flags & Qna::EntryPacked) {
-        auto stream = std::make_unique<CMemoryStream>();
+        auto stream = std::make_unique<CPackedEntryStream>(path);
         if (entry.dataOffset > m_file.GetSize())
             throw CFileException(CFileException::KindUnspecified, "");
         m_file.SetPosition(entry.dataOffset);

@@ -336,10 +336,10 @@ void CClientCore::RouteRouterMessage(CCurMessage* message) {
     delete message;
 }
 
-void CClientCore::Watchdog() {
+void CClientCore::Watchdog(int32_t receiveBudget) {
     if (m_lobbyConnected && m_lobbyModule)
         m_lobbyModule->CheckServers();
-    if (!m_routerConnected || !m_routerConnection || m_routerConnection->Pump())
+    if (!m_routerConnected || !m_routerConnection || m_routerConnection->Pump(receiveBudget))
         return;
     delete m_routerConnection;
     m_routerConnection = nullptr;
@@ -387,7 +387,7 @@ void CClientCore::DispatchLogin(uint16_t id) {
 }
 
 bool CClientCore::LoginEngine(int32_t receiveBudget, int32_t dispatchBudget) {
-    Watchdog();
+    Watchdog(receiveBudget);
     if (!m_routerConnected)
         return false;
     PollRouter(receiveBudget);
@@ -418,7 +418,7 @@ bool CClientCore::LobbyEngine(int32_t receiveBudget, int32_t dispatchBudget) {
     if (!m_lobbyConnected || !m_lobbyModule)
         return false;
     const bool wasConnected = m_lobbyModule->Connected();
-    Watchdog();
+    Watchdog(receiveBudget);
     bool ended = wasConnected && !m_lobbyModule->Connected();
     if (!ended) {
         PollLobbyServers(receiveBudget);

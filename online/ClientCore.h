@@ -113,7 +113,8 @@ public:
     CPersistentModule* PersistentModule() const { return m_persistentModule; }
 
 private:
-    void Watchdog();
+    // Pumps the connections, the router's within `receiveBudget` milliseconds.
+    void Watchdog(int32_t receiveBudget);
     void PollRouter(int32_t receiveBudget);
     void DispatchLogin(uint16_t id);
     bool ServicePump(int32_t dispatchBudget);

@@ -107,7 +107,8 @@ bool clConnectElem::Connect(const char* host, uint16_t tcpPort, uint16_t localUd
 }
 
 bool clConnectElem::Disconnect() {
-    Poll();
+    // Sends what is queued; what is still to decode is dropped with the connection.
+    Poll(0);
     bool closed = true;
     if (m_tcp)
         closed = m_tcp->Close();
@@ -126,12 +127,12 @@ clMessage* clConnectElem::GetMessage(uint32_t& channel) {
     return ReceiveUdpMessage();
 }
 
-bool clConnectElem::Poll() {
+bool clConnectElem::Poll(int32_t receiveBudget) {
     if (m_tcp) {
         if (!m_tcp->IsConnected() || !m_tcp->Flush() || !m_tcp->Receive())
             return false;
     }
-    if (!ReadMessages())
+    if (!ReadMessages(receiveBudget))
         return false;
     PushSendQueue();
     if (m_tcp) {
@@ -154,10 +155,10 @@ void clConnectElem::KeepAlive() {
     }
 }
 
-bool clConnectElem::ReadMessages() {
+bool clConnectElem::ReadMessages(int32_t budget) {
     if (!m_tcp)
         return true;
-    return clReadStreamMessages(m_tcp->ReceiveFifo(), m_session, m_receiveQueue);
+    return clReadStreamMessages(m_tcp->ReceiveFifo(), m_session, m_receiveQueue, &m_pollWatch, budget);
 }
 
 bool clConnectElem::PushSendQueue() {

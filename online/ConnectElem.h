@@ -3,6 +3,7 @@
 #include "online/KeyExchange.h"
 #include "online/MsgQueues.h"
 #include "online/PointerList.h"
+#include "online/Stopwatch.h"
 
 #include <cstdint>
 
@@ -33,6 +34,8 @@ public:
     static constexpr uint8_t kGameFlagUdp = 0x20;
     static constexpr uint32_t kChunkLimit = 1000;
     static constexpr uint32_t kSecureWaitSeconds = 5;
+    // Milliseconds a poll made without a pump's budget spends decoding.
+    static constexpr int32_t kPollBudget = 100;
 
     clConnectElem(uint32_t flags, uint32_t keepAliveInterval, uint8_t sourceNibble, uint8_t destinationNibble,
                   uint32_t receiveTimeout, uint32_t udpSendBufferSize, uint32_t udpReceiveBufferSize);
@@ -48,8 +51,10 @@ public:
     // which (kFlagTcp or kFlagUdp). The caller owns the message; null when none.
     virtual clMessage* GetMessage(uint32_t& channel);
 
-    // One pass of network work; false means the connection is broken.
-    bool Poll();
+    // One pass of network work; false means the connection is broken. It
+    // decodes one received message and more while fewer than `receiveBudget`
+    // milliseconds have passed; the rest waits for the next poll.
+    bool Poll(int32_t receiveBudget = kPollBudget);
     bool SendServiceMessage(uint8_t id, uint8_t source, uint8_t destination, const clDataList* list);
     bool QueueMessage(clMessage& message);
     // False (nothing queued) before the key exchange.
@@ -64,6 +69,8 @@ public:
 
     // The seconds clock of the element and its TCP client (the system's when null).
     void SetClock(clSecondsClock* clock);
+    // The millisecond counter of the polls' budget (tests).
+    void SetPollCounter(clStopwatch::CounterSource source) { m_pollWatch = clStopwatch(source); }
 
     bool IsEncrypted() const { return m_encrypted; }
     uint32_t ServerConnectId() const { return m_serverConnectId; }
@@ -78,7 +85,7 @@ public:
     const clRcvMsgQueue& ReceiveQueue() const { return m_receiveQueue; }
 
 protected:
-    bool ReadMessages();
+    bool ReadMessages(int32_t budget);
     bool PushSendQueue();
     clMessage* ReceiveTcpMessage();
     clMessage* ReceiveUdpMessage();
@@ -112,4 +119,5 @@ private:
     uint16_t m_serverUdpPort = 0;
     clKeyExchange m_keyExchange;
     clSecondsClock* m_clock;
+    clStopwatch m_pollWatch;
 };

@@ -30,8 +30,8 @@ bool CConnection::Connect(const char* host, uint16_t port, uint8_t kind, uint32_
     return true;
 }
 
-bool CConnection::Pump() {
-    return m_element && m_element->Poll();
+bool CConnection::Pump(int32_t receiveBudget) {
+    return m_element && m_element->Poll(receiveBudget);
 }
 
 bool CConnection::Send(uint8_t messageId, uint8_t destination, const clDataList* list) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "online/ConnectElem.h"
 #include "online/PointerList.h"
 
 #include <cstdint>
 
 class CCurMessage;
-class clConnectElem;
 class clDataList;
 class clSecondsClock;
 
@@ -28,8 +28,9 @@ public:
     // success keeps host, port, id and value.
     bool Connect(const char* host, uint16_t port, uint8_t kind, uint32_t keepAliveSeconds, int32_t id,
                  uint32_t value);
-    // One pass of the element's network work; false when broken or none.
-    bool Pump();
+    // One pass of the element's network work, decoding for about
+    // `receiveBudget` milliseconds; false when broken or none.
+    bool Pump(int32_t receiveBudget = clConnectElem::kPollBudget);
     bool Send(uint8_t messageId, uint8_t destination, const clDataList* list);
     // False while the secure transmission is not established.
     bool SendEncrypted(uint8_t messageId, uint8_t destination, const clDataList* list);

@@ -6,6 +6,7 @@
 #include "online/GameMessage.h"
 #include "online/MessageHeader.h"
 #include "online/MsgQueues.h"
+#include "online/Stopwatch.h"
 #include "online/hooks/SdkAlloc.h"
 
 namespace {
@@ -23,7 +24,11 @@ clMessage* NewDecodingMessage(uint8_t messageClass, clBodyCipher* session) {
 
 }  // namespace
 
-bool clReadStreamMessages(clFifo& fifo, clBodyCipher* session, clRcvMsgQueue& queue) {
+bool clReadStreamMessages(clFifo& fifo, clBodyCipher* session, clRcvMsgQueue& queue, clStopwatch* watch,
+                          int32_t budget) {
+    int64_t spent = 0;
+    if (watch)
+        watch->GetElapsedMilliseconds();
     while (fifo.m_byteCount >= static_cast<int32_t>(GSHEADERSIZE)) {
         uint8_t header[GSGAMEHEADERSIZE];
         const uint32_t peeked = fifo.m_byteCount >= static_cast<int32_t>(GSGAMEHEADERSIZE) ? GSGAMEHEADERSIZE
@@ -51,6 +56,11 @@ bool clReadStreamMessages(clFifo& fifo, clBodyCipher* session, clRcvMsgQueue& qu
             return false;
         }
         queue.Add(0, message);
+        if (watch) {
+            spent += watch->GetElapsedMilliseconds();
+            if (spent >= budget)
+                return true;
+        }
     }
     return true;
 }

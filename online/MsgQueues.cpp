@@ -142,6 +142,19 @@ void clSendMsgQueue::Clear() {
     m_count = 0;
 }
 
+namespace {
+
+uint32_t SupersedeKey(const clRcvElement& element) {
+    return uint32_t{element.m_class} << 24 | uint32_t{static_cast<uint8_t>(element.m_flags & kPriorityMask)} << 16 |
+           element.m_key;
+}
+
+}  // namespace
+
+clRcvMsgQueue::~clRcvMsgQueue() {
+    Clear();
+}
+
 bool clRcvMsgQueue::Add(uint16_t key, clMessage* message) {
     clRcvElement* element = new clRcvElement;
     if (!element) {
@@ -152,8 +165,38 @@ bool clRcvMsgQueue::Add(uint16_t key, clMessage* message) {
         clMessageClassAndFlags(*message, element->m_class, element->m_flags);
     element->m_key = key;
     element->m_message = message;
-    Place(*this, element, m_count, false);
+    // At most one element can be superseded: each superseding element replaces
+    // the one before it, so the table holds one per (class, priority, key).
+    const auto superseded = m_superseding.find(SupersedeKey(*element));
+    if (superseded != m_superseding.end()) {
+        Erase(superseded->second->m_position);
+        --m_count;
+    }
+    const uint32_t rank = clPlacementIndex::Rank(element->m_flags, key);
+    const size_t index = m_order.PlaceOf(rank, false);
+    element->m_node = m_order.Insert(index, element, rank);
+    if (!element->m_node) {
+        delete element;
+        return false;
+    }
+    const auto before = index == clPlacementIndex::npos
+                            ? end()
+                            : static_cast<clRcvElement*>(m_order.ItemAt(index + 1))->m_position;
+    element->m_position = insert(before, element);
+    if (element->m_flags & kSupersede)
+        m_superseding[SupersedeKey(*element)] = element;
+    ++m_count;
     return true;
+}
+
+void clRcvMsgQueue::Forget(clRcvElement* element) {
+    if (!element)
+        return;
+    m_order.Erase(element->m_node);
+    element->m_node = nullptr;
+    const auto found = m_superseding.find(SupersedeKey(*element));
+    if (found != m_superseding.end() && found->second == element)
+        m_superseding.erase(found);
 }
 
 clMessage* clRcvMsgQueue::PopMessage() {
@@ -166,7 +209,30 @@ clMessage* clRcvMsgQueue::PopMessage() {
     return message;
 }
 
+void clRcvMsgQueue::PopFront() {
+    if (!empty())
+        Erase(begin());
+}
+
+void clRcvMsgQueue::PopBack() {
+    if (!empty())
+        Erase(std::prev(end()));
+}
+
+clRcvMsgQueue::iterator clRcvMsgQueue::EraseRange(iterator first, iterator last) {
+    for (iterator it = first; it != last && it != end(); ++it)
+        Forget(*it);
+    return clPointerList<clRcvElement*>::EraseRange(first, last);
+}
+
+clRcvMsgQueue::iterator clRcvMsgQueue::Erase(iterator position) {
+    Forget(*position);
+    return clPointerList<clRcvElement*>::Erase(position);
+}
+
 void clRcvMsgQueue::Clear() {
-    clPointerList<clRcvElement*>::Clear();
+    EraseRange(begin(), end());
+    m_order.Clear();
+    m_superseding.clear();
     m_count = 0;
 }

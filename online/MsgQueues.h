@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/MsgQueuesOrder.h"
 #include "online/PointerList.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     uint8_t m_flags = 0;
     uint16_t m_key = 0;
     clMessage* m_message = nullptr;
+    // Where the receive queue keeps it: its list position and its node in the order index.
+    ExtAlloc::list<clRcvElement*>::iterator m_position;
+    clPlacementIndex::Node* m_node = nullptr;
 };
 
 // The message's class and flag bytes, as the queues order by them.
@@ -55,14 +59,31 @@ public:
     uint32_t m_count = 0;
 };
 
-// Incoming messages, owned.
+// Incoming messages, owned. A hostile server fills it as fast as it can
+// send, so placing a message takes logarithmic time: an order index finds the
+// rule's position and a table finds the element a new one supersedes. Remove
+// elements through the queue's own operations, which keep both up to date.
 class clRcvMsgQueue : public clPointerList<clRcvElement*> {
 public:
-    // Takes the message over (destroyed with the queue unless popped).
+    ~clRcvMsgQueue() override;
+    // Takes the message over (destroyed with the queue unless popped). False
+    // (the message destroyed) when there is no memory for it.
     bool Add(uint16_t key, clMessage* message);
     // The front message, handed to the caller; null when empty.
     clMessage* PopMessage();
     void Clear() override;
+    void PopFront() override;
+    void PopBack() override;
+    iterator EraseRange(iterator first, iterator last) override;
+    iterator Erase(iterator position) override;
 
     uint32_t m_count = 0;
+
+private:
+    // Takes the element out of the index and the supersede table.
+    void Forget(clRcvElement* element);
+
+    clPlacementIndex m_order;
+    // The queued element with the supersede bit of each (class, priority, key): at most one.
+    ExtAlloc::map<uint32_t, clRcvElement*> m_superseding;
 };

@@ -125,7 +125,7 @@ bool clProxyConnection::Pump(int32_t budget) {
     m_stopwatch.GetElapsedMilliseconds();
     if (m_state == kNotLoggedIn)
         return false;
-    if (!SendOutbox() || !Poll()) {
+    if (!SendOutbox() || !Poll(budget)) {
         Disconnect();
         return false;
     }

@@ -33,8 +33,11 @@ public:
     void FillGameLogicInitData(GGL::SGameLogicInitData& init) const;
     GGlue::CGluePropsMgr& GetProps() { return *m_props; }
 
+    // Reads "Data\Config\AmbientSounds.xml" (optional) into the published
+    // ambient sound table, which the caller publishes.
+    static void LoadAmbientSoundTypes();
+
 private:
-    void LoadAmbientSoundTypes();
 
     QN::TReleasePtr<QN::CIDManagerEx> m_ambientSounds;
     std::unique_ptr<GGlue::CGluePropsMgr> m_props;

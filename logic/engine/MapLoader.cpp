@@ -47,9 +47,13 @@ struct CFormatterRelease {
 using FormatterPtr = std::unique_ptr<QN::IFormatter, CFormatterRelease>;
 
 // The "Entities" record: each "Entity" read is made into an entity at once.
+// `current` belongs to the reader: it frees the creator once the element ends
+// or the document breaks off, so the list never deletes it.
 struct CEntityList {
     CGLEGameLogic* world = nullptr;
     QN::IObject* current = nullptr;
+    // An "Entity" given by a number: it cannot be made before the whole file is read.
+    bool byNumber = false;
 };
 
 const QN::CFieldListHandler* EntityListHandler() {
@@ -69,6 +73,11 @@ const QN::CFieldListHandler* EntityListHandler() {
             auto* list = static_cast<CEntityList*>(container);
             if (!list->current)
                 return;
+            if (QN::CXmlFixups::IsMarker(list->current)) {
+                list->byNumber = true;
+                list->current = nullptr;
+                return;
+            }
             if (auto* creator = dynamic_cast<CGLEEntityCreator*>(list->current))
                 list->world->CreateEntity(*creator, false);
             // The reader frees what its result no longer reaches, the creator too.
@@ -86,7 +95,6 @@ struct CMapData {
     CMapData& operator=(const CMapData&) = delete;
     ~CMapData() {
         delete mapProps;
-        delete entities.current;
         delete hiRes;
         delete lowRes;
     }
@@ -214,8 +222,12 @@ void CGLEGameLogic::LoadMap(const char* path) {
         QN::CFileStreamEx file;
         file.Open(dataPath.c_str(), QN::OpenMode::ReadExisting);
         QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
-        if (!reader->DeserializeStruct(&file, &data, MapDataTable()))
+        const bool read = reader->DeserializeStruct(&file, &data, MapDataTable());
+        data.entities.current = nullptr;  // freed by the read
+        if (!read)
             QN::ThrowMessageException("The map data %s could not be read", dataPath.c_str());
+        if (data.entities.byNumber)
+            QN::ThrowMessageException("The map data %s gives an entity by number", dataPath.c_str());
     }
     // 5. The terrains: both from the map data, or both from "TerrainData.bin".
     std::unique_ptr<CGLETerrainHiRes> hiRes = Take<CGLETerrainHiRes>(data.hiRes);

@@ -3,6 +3,11 @@
 #include "core/FileSystemMgr.h"
 #include "core/QNArchiveFile.h"
 #include "core/QNArchiveFileStream.h"
+#include "core/FileStreamEx.h"
+#include "core/Log.h"
+#include "core/ReleasePtr.h"
+#include "core/StreamOpenMode.h"
+#include "core/XmlSerializer.h"
 #include "support/TempDir.h"
 #include "tools/qna/QnaReader.h"
 #include "tools/qna/QnaWriter.h"
@@ -11,6 +16,7 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -412,5 +418,45 @@ TEST_F(ArchiveTest, FuzzedDirectoryNeverCrashes) {
         archive->ForEachEntry([](const QN::CQNArchiveFile::SEntry&) {});
     }
 }
+
+// A malformed XML file in an archive is logged with its path and line,
+// whether the archive packed it or stored it.
+class ArchivedXmlErrors : public ::testing::TestWithParam<QnaTool::Packing> {};
+
+TEST_P(ArchivedXmlErrors, NameTheFileAndLine) {
+    QNTest::TempDir dir;
+    const std::string logic = "<?xml version=\"1.0\"?>\n<root>\n  <A>1</A>\n  <B>2</B>\n  <C>3</B>\n</root>\n";
+    QnaTool::SPackOptions options;
+    options.packing = GetParam();
+    const std::vector<uint8_t> bytes = QnaTool::BuildArchive({{"Data/Config/Logic.xml", false, logic, 0}}, options);
+    std::ofstream(dir.Path() / "patch.qna", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (const auto& entry : QnaTool::ListArchive(dir.Path() / "patch.qna", QN::Qna::DefaultKey)) {
+        if (entry.path == "data\\config\\logic.xml") {
+            ASSERT_EQ(entry.packed, GetParam() == QnaTool::Packing::PackAll);
+        }
+    }
+
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr::CreateInstance()->AddArchive((dir.Path() / "patch.qna").c_str(), false);
+    const std::string logPath = (dir.Path() / "log.txt").string();
+    QN::InitLog(logPath.c_str(), 0);
+    {
+        QN::CFileStreamEx file;
+        ASSERT_TRUE(file.Open("Data\\Config\\Logic.xml", QN::OpenMode::ReadExisting));
+        static const QN::CFieldInfo table[] = {QN::CFieldInfo::End()};
+        int data = 0;
+        QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
+        EXPECT_FALSE(reader->DeserializeStruct(&file, &data, table));
+    }
+    QN::CloseLogFile();
+    QN::CFileSystemMgr::DestroyInstance();
+    std::stringstream log;
+    log << std::ifstream(logPath).rdbuf();
+    EXPECT_NE(log.str().find("XML error in \"Data\\Config\\Logic.xml\", line 5"), std::string::npos) << log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(PackedAndStored, ArchivedXmlErrors,
+                         ::testing::Values(QnaTool::Packing::PackAll, QnaTool::Packing::StoreAll));
 
 }  // namespace

@@ -31,6 +31,9 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MapProps.h"
+#include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/MovingEntity.h"
+#include "logic/engine/StandInBehaviors.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/workers/WorkerBattleBehavior.h"
@@ -75,6 +78,7 @@
 #include "script/ScriptRun.h"
 #include "script/ScriptTriggerSystem.h"
 #include "support/FuzzSupport.h"
+#include "support/SmallMapFolder.h"
 #include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
 #include "net/NetFuzzSeeds.h"
@@ -515,6 +519,36 @@ void SeedEntities(const char* harness, std::initializer_list<std::pair<const cha
         writer->Serialize(&stream, EGL::GetEntityByID(id));
         Seed(harness, name, QnFuzz::Contents(stream));
     }
+}
+
+// Walkers of the entity harness's type: one standing, one on its way.
+void EntitySaveSeeds() {
+    EGL::CGLEEntitiesProps types(nullptr, nullptr);
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->entityClass = EGL::CMovingEntity::ClassId;
+    props->maxHealth = 100;
+    auto movement = std::make_unique<EGL::CMovementBehaviorProps>();
+    movement->behaviorClass = EGL::CStraightMovementBehavior::ClassId;
+    movement->speed = 100.0f;
+    props->AddBehaviorProps(std::move(movement));
+    types.SetProps(1, std::move(props));
+    EGL::CGLEGameLogicParams params;
+    params.entitiesProps = &types;
+    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create(params);
+    world->NewMap(16, 16);
+    EGL::CGLEEntityCreator creator;
+    creator.type = 1;
+    creator.playerId = 1;
+    creator.position = {500.0f, 500.0f};
+    const uint32_t standing = world->CreateEntity(creator, true);
+    creator.position = {700.0f, 600.0f};
+    creator.orientation = 1.5f;
+    const uint32_t walking = world->CreateEntity(creator, true);
+    EGL::CEventPosition move(EGL::EventId::MoveToPosition, {1400.0f, 1200.0f});
+    EGL::GetEntityByID(walking)->DispatchEvent(move);
+    world->Tick(nullptr);
+    SeedEntities("EntitySave", {{"standing.bin", standing}, {"walking.bin", walking}});
+    EGL::IGLEGameLogic::Release(world);
 }
 
 // Units of the evading-entity harness's type: one free, one waiting for the other.
@@ -986,6 +1020,68 @@ void MapInfoSeeds() {
     Seed("MapInfo", "campaigninfo.xml", std::string(1, '\1') + QnFuzz::Contents(text));
 }
 
+// Every file of the small map folder, and two hostile map data: cut short
+// inside an entity, and an entity given by a number no record has.
+void MapFolderSeeds() {
+    const auto files = QnFuzz::SmallMapFolderFiles();
+    for (size_t i = 0; i < files.size(); ++i)
+        Seed("MapFolder", files[i].first, (std::string(1, static_cast<char>(i)) + files[i].second).substr(0, 4096));
+    const std::string mapData = files[0].second;
+    Seed("MapFolder", "cut-in-an-entity.xml",
+         std::string(1, '\0') + mapData.substr(0, mapData.find("<Position>", mapData.size() / 2)));
+    Seed("MapFolder", "entity-by-a-missing-number.xml",
+         std::string(1, '\0') + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n<Entities>\n"
+                                "<Entity QNUniqueID=\"00000007\" />\n</Entities>\n</root>\n");
+}
+
+// Packed maps: archives holding a map's "Info.xml", stored and packed, and one without it.
+void PackedMapSeeds() {
+    const std::string info = QnFuzz::SmallMapInfoXml();
+    const std::string mapData = QnFuzz::SmallMapDataXml(2);
+    for (const auto packing : {QnaTool::Packing::StoreAll, QnaTool::Packing::PackAll}) {
+        QnaTool::SPackOptions options;
+        options.packing = packing;
+        const std::vector<uint8_t> bytes = QnaTool::BuildArchive(
+            {{"maps\\externalmap\\info.xml", false, info, 0}, {"maps\\externalmap\\mapdata.xml", false, mapData, 0}},
+            options);
+        Seed("PackedMap", packing == QnaTool::Packing::PackAll ? "packed.q7x" : "stored.q7x",
+             std::string(bytes.begin(), bytes.end()));
+    }
+    const std::vector<uint8_t> bytes =
+        QnaTool::BuildArchive({{"maps\\externalmap\\mapdata.xml", false, mapData, 0}}, QnaTool::SPackOptions());
+    Seed("PackedMap", "no-info.q7x", std::string(bytes.begin(), bytes.end()));
+}
+
+// A campaign folder: its "CampaignInfo.xml" (byte 0) and its map's "Info.xml" (byte 1).
+void CampaignFolderSeeds() {
+    QN::TReleasePtr<QN::IXmlSerializer> writer(QN::CXmlSerializer::Create(false));
+    GK3VTools::CCampaignInfo campaign;
+    campaign.desc = 1;
+    campaign.name = "Saga";
+    campaign.maps = {{1, 2, "Small"}, {2, -1, "Other"}};
+    QN::CMemoryStream text;
+    writer->SerializeStruct(&text, &campaign, GK3VTools::CCampaignInfo::GetFieldTable(), "root");
+    Seed("CampaignFolder", "campaigninfo.xml", std::string(1, '\0') + QnFuzz::Contents(text));
+    Seed("CampaignFolder", "info.xml", std::string(1, '\1') + QnFuzz::SmallMapInfoXml());
+}
+
+// Files of the sample data read by harnesses of their own.
+void SampleDataSeeds(const fs::path& data) {
+    const struct {
+        const char* harness;
+        const char* file;
+    } files[] = {
+        {"AmbientSounds", "config/AmbientSounds.xml"},   {"Animations", "config/Animations.xml"},
+        {"ExperienceTables", "config/ExperienceSword.xml"}, {"ExperienceTables", "config/ExperienceCannon.xml"},
+    };
+    for (const auto& [harness, file] : files) {
+        std::ifstream in(data / file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!bytes.empty())
+            Seed(harness, fs::path(file).filename().string(), bytes.substr(0, 4096));
+    }
+}
+
 // Token streams of a few generated shaders (the generator's golden texts).
 void VertexShaderSeeds() {
     const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
@@ -1040,6 +1136,11 @@ int main(int argc, char** argv) {
     ReplaySeeds();
     VertexShaderSeeds();
     NetworkSeeds();
+    EntitySaveSeeds();
+    MapFolderSeeds();
+    PackedMapSeeds();
+    CampaignFolderSeeds();
+    SampleDataSeeds(data);
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

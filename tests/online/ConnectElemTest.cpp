@@ -176,6 +176,38 @@ TEST_F(ConnectElemTest, FiveBytesNeverMakeAMessage) {
     EXPECT_EQ(m_element->TcpClient()->ReceiveFifo().m_byteCount, 5);
 }
 
+// A flood of frames is decoded a budget at a time: a poll with budget 0
+// decodes one message and leaves the rest in the FIFO, and so does the poll
+// of a disconnect.
+TEST_F(ConnectElemTest, APollDecodesWithinItsBudget) {
+    Start();
+    constexpr int kFrames = 30;
+    Bytes frames;
+    for (int i = 0; i < kFrames; ++i) {
+        const Bytes frame = OnlineSim::WriteServiceFrame(0, static_cast<uint8_t>(100 + i), 8, 2, {});
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    m_server->SendRaw(0, frames);
+    const clRcvMsgQueue& queue = m_element->ReceiveQueue();
+    const clFifo& fifo = m_element->TcpClient()->ReceiveFifo();
+    uint32_t decoded = 0;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            m_server->Pump();
+            ASSERT_TRUE(m_element->Poll(0));
+            EXPECT_LE(queue.m_count, decoded + 1);
+            decoded = queue.m_count;
+        },
+        [&] { return queue.m_count + static_cast<uint32_t>(fifo.m_byteCount) / 6 == kFrames; }));
+    ASSERT_LT(decoded, static_cast<uint32_t>(kFrames - 1));
+    m_element->Disconnect();
+    EXPECT_EQ(queue.m_count, decoded + 1);
+    uint32_t channel = 0;
+    std::unique_ptr<clMessage> first(m_element->GetMessage(channel));
+    ASSERT_NE(dynamic_cast<clGSMessage*>(first.get()), nullptr);
+    EXPECT_EQ(static_cast<clGSMessage*>(first.get())->GetId(), 100);
+}
+
 TEST_F(ConnectElemTest, BadStreamsBreakThePoll) {
     const struct {
         const char* what;

@@ -3,8 +3,14 @@
 #include "online/MsgQueues.h"
 #include "online/hooks/SdkAlloc.h"
 
+#include "online/Fifo.h"
+#include "online/MessageReader.h"
+#include "online/Stopwatch.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -169,5 +175,163 @@ TEST(ReceiveQueue, OrderAndSupersede) {
     EXPECT_EQ(queue.m_count, 2u);
     // Destroying the queue destroys what it holds (the counting hooks check).
 }
+
+// The placement rule walked literally over a plain list: the model the
+// receive queue's index must agree with.
+struct ModelElement {
+    const clMessage* message;
+    uint8_t messageClass;
+    uint8_t flags;
+    uint16_t key;
+};
+
+bool ModelFollows(const ModelElement& n, const ModelElement& e) {
+    const int np = n.flags & 31, ep = e.flags & 31;
+    if (np != ep)
+        return np > ep;
+    const bool ns = n.flags & 0x20, es = e.flags & 0x20;
+    if (ns != es)
+        return ns;
+    return static_cast<int16_t>(n.key) > static_cast<int16_t>(e.key);
+}
+
+void ModelAdd(std::vector<ModelElement>& model, const ModelElement& n) {
+    for (auto it = model.begin(); it != model.end(); ++it) {
+        if (it->messageClass == n.messageClass && (it->flags & 31) == (n.flags & 31) && it->key == n.key &&
+            (it->flags & 0x20)) {
+            model.erase(it);
+            break;
+        }
+    }
+    bool following = false;
+    for (auto it = model.begin(); it != model.end(); ++it) {
+        const bool follows = ModelFollows(n, *it);
+        if (!following) {
+            following = follows;
+        } else if (!follows) {
+            model.insert(it, n);
+            return;
+        }
+    }
+    model.push_back(n);
+}
+
+std::vector<const clMessage*> Messages(const clRcvMsgQueue& queue) {
+    std::vector<const clMessage*> messages;
+    for (const clRcvElement* element : queue)
+        messages.push_back(element->m_message);
+    return messages;
+}
+
+std::vector<const clMessage*> Messages(const std::vector<ModelElement>& model) {
+    std::vector<const clMessage*> messages;
+    for (const ModelElement& element : model)
+        messages.push_back(element.message);
+    return messages;
+}
+
+// Long runs of adds (few ranks, so runs and ties are common), pops and
+// removals from the middle: the queue keeps the order the rule's walk gives.
+TEST(ReceiveQueue, PlacesAsTheRuleWalksOverLongMixedRuns) {
+    const uint8_t flagChoices[] = {0, 1, 2, 3, 0x20, 0x21, 0x23, 31};
+    const uint16_t keyChoices[] = {0, 1, 7, 0x7FFF, 0x8000, 0xFFFF};
+    std::mt19937 random(109);
+    for (int run = 0; run < 6; ++run) {
+        clRcvMsgQueue queue;
+        std::vector<ModelElement> model;
+        for (int step = 0; step < 500; ++step) {
+            const uint32_t what = random() % 10;
+            if (what < 7) {
+                const uint8_t flags = flagChoices[random() % (run % 2 ? 8 : 3)];
+                const uint16_t key = run % 3 ? keyChoices[random() % 6] : 0;
+                clMessage* message = random() % 2 ? static_cast<clMessage*>(new clGSMessage(nullptr, 1, flags, 0, 0, nullptr))
+                                                  : Received(0, flags);
+                ModelElement element{message, 0, 0, key};
+                clMessageClassAndFlags(*message, element.messageClass, element.flags);
+                ModelAdd(model, element);
+                ASSERT_TRUE(queue.Add(key, message));
+            } else if (what < 9) {
+                delete queue.PopMessage();
+                if (!model.empty())
+                    model.erase(model.begin());
+            } else if (!model.empty()) {
+                const size_t index = random() % model.size();
+                auto it = queue.begin();
+                std::advance(it, index);
+                queue.Erase(it);
+                --queue.m_count;
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+            ASSERT_EQ(Messages(queue), Messages(model)) << "run " << run << ", step " << step;
+            ASSERT_EQ(queue.m_count, model.size());
+        }
+    }
+}
+
+// A stream of 20,000 small frames, as a hostile server sends them: every
+// frame is decoded and queued in arrival order (a poll of this took about a
+// minute when each insert walked the queue).
+TEST(ReceiveQueue, TwentyThousandFramesDecodeInArrivalOrder) {
+    constexpr int kFrames = 20000;
+    clFifo fifo;
+    for (int i = 0; i < kFrames; ++i) {
+        clGSMessage frame(nullptr, static_cast<uint8_t>(i), 0, 0, 0, nullptr);
+        uint32_t size = 0;
+        uint8_t* bytes = frame.Encode(size);
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_TRUE(fifo.Push(bytes, size));
+        ENetworkVexlink::SdkFree(bytes);
+    }
+    clRcvMsgQueue queue;
+    ASSERT_TRUE(clReadStreamMessages(fifo, nullptr, queue));
+    ASSERT_EQ(queue.m_count, static_cast<uint32_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        clMessage* message = queue.PopMessage();
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(static_cast<clGSMessage*>(message)->GetId(), static_cast<uint8_t>(i));
+        delete message;
+    }
+}
+
+int64_t g_fakeNanoseconds = 0;
+
+// Each reading is 1 ms later.
+bool MillisecondPerReading(int64_t& nanoseconds) {
+    g_fakeNanoseconds += 1000000;
+    nanoseconds = g_fakeNanoseconds;
+    return true;
+}
+
+struct BudgetCase {
+    int32_t budget;
+    uint32_t perCall;
+};
+
+class ReceiveBudget : public testing::TestWithParam<BudgetCase> {};
+
+// Decoding stops once the budget is spent and goes on at the next call.
+TEST_P(ReceiveBudget, DecodesWithinTheBudgetAndKeepsTheRest) {
+    clFifo fifo;
+    for (int i = 0; i < 10; ++i) {
+        clGSMessage frame(nullptr, static_cast<uint8_t>(i), 0, 0, 0, nullptr);
+        uint32_t size = 0;
+        uint8_t* bytes = frame.Encode(size);
+        ASSERT_TRUE(fifo.Push(bytes, size));
+        ENetworkVexlink::SdkFree(bytes);
+    }
+    clStopwatch watch(MillisecondPerReading);
+    clRcvMsgQueue queue;
+    uint32_t expected = 0;
+    while (expected < 10) {
+        ASSERT_TRUE(clReadStreamMessages(fifo, nullptr, queue, &watch, GetParam().budget));
+        expected = std::min<uint32_t>(10, expected + GetParam().perCall);
+        ASSERT_EQ(queue.m_count, expected);
+    }
+    EXPECT_EQ(fifo.m_byteCount, 0);
+    EXPECT_EQ(static_cast<clGSMessage*>(queue.front()->m_message)->GetId(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, ReceiveBudget,
+                         testing::Values(BudgetCase{0, 1}, BudgetCase{1, 1}, BudgetCase{3, 3}, BudgetCase{4, 4}));
 
 }  // namespace

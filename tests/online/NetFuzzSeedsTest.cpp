@@ -44,6 +44,12 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
+Bytes Repeated(Bytes head, const Bytes& part, int count) {
+    for (int i = 0; i < count; ++i)
+        head.insert(head.end(), part.begin(), part.end());
+    return head;
+}
+
 Seeds TcpStreamSeeds() {
     CopyBodyCipher cipher;
     const clDataList list = Sample();
@@ -61,6 +67,8 @@ Seeds TcpStreamSeeds() {
         {"cut_short", Join({{255}, Bytes(serviceBytes.begin(), serviceBytes.end() - 3)})},
         {"size_five", Bytes{3, 0, 0, 5, 0, 1, 0x48}},
         {"size_too_large", Bytes{3, 0x2D, 0xC6, 0xC1, 0, 1, 0x48, 0}},
+        // A hostile server's flood of small frames: it must decode in well under a second.
+        {"twenty_thousand_frames", Repeated({255}, Encoded(empty), 20000)},
     };
 }
 
@@ -75,6 +83,27 @@ Seeds UdpDatagramSeeds() {
         {"connect_id_only", Encoded(idOnly)},
         {"short_id", Encoded(shortId)},
         {"service", Encoded(service)},
+    };
+}
+
+// Datagrams for the element's loop: [flags][length][bytes]; flag 1 puts the
+// element's own connect id into the payload.
+Bytes Datagram(uint8_t flags, const Bytes& bytes) {
+    Bytes framed{flags, static_cast<uint8_t>(bytes.size())};
+    framed.insert(framed.end(), bytes.begin(), bytes.end());
+    return framed;
+}
+
+Seeds UdpReceiveSeeds() {
+    const uint8_t placeholder[7] = {0, 0, 0, 0, 243, 1, 2};
+    clGameMessage game(nullptr, 7, 1, 0x20, placeholder, 7);
+    clGameMessage echo(nullptr, 0, 237, 0x20, placeholder, 5);
+    clGSMessage service(nullptr, 6, 0, 2, 8, nullptr);
+    return {
+        {"own_id", Datagram(1, Encoded(game))},
+        {"echo_and_game", Join({Datagram(1, Encoded(echo)), Datagram(1, Encoded(game))})},
+        {"foreign_id_then_own", Join({Datagram(0, Encoded(game)), Datagram(1, Encoded(game))})},
+        {"service_and_short", Join({Datagram(1, Encoded(service)), Datagram(1, Bytes{0, 0, 3})})},
     };
 }
 
@@ -111,6 +140,7 @@ Seeds KeyExchangeSeeds() {
 TEST(NetFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {
     CheckCorpus("TcpStream", TcpStreamSeeds());
     CheckCorpus("UdpDatagram", UdpDatagramSeeds());
+    CheckCorpus("UdpReceive", UdpReceiveSeeds());
     CheckCorpus("KeyExchange", KeyExchangeSeeds());
 }
 

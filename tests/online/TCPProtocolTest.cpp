@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -13,6 +14,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using OnlineTest::Eventually;
 using OnlineTest::FakeClock;
+
+// A client whose socket the test can size.
+class CSizedClient : public clTCPClient {
+public:
+    using clTCPClient::clTCPClient;
+    Winsock::Socket& Raw() { return Socket(); }
+};
 
 // A client connected to a raw peer socket on 127.0.0.1.
 class TcpPair : public ::testing::Test {
@@ -46,7 +54,7 @@ protected:
     FakeClock m_clock;
     Winsock::Socket m_listener;
     Winsock::Socket m_peer;
-    clTCPClient m_client{&m_clock};
+    CSizedClient m_client{&m_clock};
 };
 
 TEST_F(TcpPair, ReceiveCollectsEverythingWaiting) {
@@ -113,6 +121,40 @@ TEST_F(TcpPair, SendBytesKeepsOrderBehindWaitingBytes) {
     EXPECT_TRUE(got == expected);
     EXPECT_EQ(m_client.SendFifo().m_byteCount, 0);
     EXPECT_EQ(m_client.SendRaw(second.data(), 2), 2);
+}
+
+// A peer that never stops sending cannot hold the caller: one Receive reads
+// at most 3000 pieces of 1000 bytes, the rest waits in the socket.
+TEST_F(TcpPair, OneReceiveReadsAtMostThreeMillionBytes) {
+    ASSERT_TRUE(m_client.Raw().SetReceiveBufferSize(4 << 20));
+    ASSERT_TRUE(m_peer.SetSendBufferSize(4 << 20));
+    const Bytes bytes(3200000, 0x5A);
+    size_t sent = 0;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const int32_t n = m_peer.Send(bytes.data() + sent, static_cast<uint32_t>(std::min<size_t>(65536, bytes.size() - sent)));
+            if (n > 0)
+                sent += static_cast<size_t>(n);
+        },
+        [&] { return sent == bytes.size(); }));
+    Win32::Sleep(100);
+    EXPECT_TRUE(m_client.Receive());
+    EXPECT_EQ(m_client.ReceiveFifo().m_byteCount, 3000000);
+    EXPECT_TRUE(m_client.Receive());
+    EXPECT_EQ(m_client.ReceiveFifo().m_byteCount, 3200000);
+}
+
+// A receive FIFO at its maximum drops the piece that does not fit and
+// reports the connection as flooded.
+TEST_F(TcpPair, AFullReceiveFifoIsAnError) {
+    m_client.ReceiveFifo().m_maxSize = 1500;
+    const Bytes bytes(2500, 0x11);
+    ASSERT_EQ(m_peer.Send(bytes.data(), 2500), 2500);
+    Win32::Sleep(20);
+    EXPECT_FALSE(m_client.Receive());
+    EXPECT_EQ(m_client.GetError(), Winsock::WSAENOBUFS);
+    EXPECT_EQ(m_client.ReceiveFifo().m_byteCount, 1000) << "the piece that did not fit is dropped";
+    EXPECT_FALSE(m_client.Flush()) << "the error stays";
 }
 
 TEST(TcpClient, RefusedConnectKeepsTheError) {

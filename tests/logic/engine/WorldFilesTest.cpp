@@ -386,6 +386,72 @@ TEST_F(WorldFiles, AMapGivenByItsXmlRunsTheLuaBesideIt) {
     EXPECT_EQ(ScriptNumber(m_script, "seconds"), 0.0);
 }
 
+// Hostile map data: each case fails with the file named, frees what it made
+// once (the sanitizers check), and a fresh world loads the good map after it.
+TEST_F(WorldFiles, AMalformedMapDataFailsNamingTheFile) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
+    const std::string props = "<MapProps classname=\"EGL::CMapProps\"><NumberOfPlayer>4</NumberOfPlayer></MapProps>\n";
+    const std::string whole = head + props + "<Entities>\n" + EntitiesXml(12) + "</Entities>\n</root>\n";
+    const std::string creator = "<Type>PU_Walker</Type><Position><X>1500</X><Y>1500</Y></Position>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool loads;
+        int entities = 0;
+        bool xmlError = false;  // logged by the reader with the file and line
+    };
+    const Case cases[] = {
+        {"UnclosedEntity", head + "<Entities><Entity classname=\"EGL::CGLEEntityCreator\">", false, 0, true},
+        {"CutBeforeTheRootEnds", whole.substr(0, whole.rfind("</root>")), false, 0, true},
+        {"CutInsideAnEntity", whole.substr(0, whole.find("<Position>", whole.size() / 2)), false, 0, true},
+        {"EntityByAMissingNumber",
+         head + props + "<Entities>\n" + EntitiesXml(3) + "<Entity QNUniqueID=\"00000007\" />\n</Entities>\n</root>\n",
+         false},
+        {"EntityByANumberOfTheFile",
+         head + props + "<Entities>\n<Entity QNUniqueID=\"00000001\" />\n</Entities>\n" +
+             "<QNObject classname=\"EGL::CGLEEntityCreator\" QNUniqueID=\"00000001\">" + creator + "</QNObject>\n</root>\n",
+         false},
+        {"EntityOfAnotherClass",
+         head + props + "<Entities>\n<Entity classname=\"EGL::CMapProps\"><NumberOfPlayer>2</NumberOfPlayer></Entity>\n" +
+             EntitiesXml(2) + "</Entities>\n</root>\n",
+         true, 2},
+        // A pointer to a record that is not there is null: the default map properties.
+        {"MapPropsByAMissingNumber",
+         head + "<MapProps QNUniqueID=\"00000005\" />\n<Entities>\n" + EntitiesXml(2) + "</Entities>\n</root>\n", true,
+         2},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path folder = m_dir.Path() / c.name;
+        WriteMap(folder, true);
+        std::ofstream(folder / "MapData.xml", std::ios::binary | std::ios::trunc) << c.xml;
+        CLogCapture log;
+        Start();
+        std::string message;
+        try {
+            m_world->LoadMap(folder.string().c_str());
+        } catch (const QN::CException& e) {
+            char text[512] = {};
+            e.GetMessage(text, sizeof(text));
+            message = text;
+        }
+        if (c.loads) {
+            EXPECT_EQ(message, "") << c.name;
+            EXPECT_EQ(m_world->GetEntityManager().GetNumberOfItems(), c.entities) << c.name;
+        } else {
+            EXPECT_NE(message.find("MapData.xml"), std::string::npos) << c.name << ": " << message;
+        }
+        End();
+        if (c.xmlError) {
+            const std::string text = log.Text();
+            EXPECT_NE(text.find("XML error in \""), std::string::npos) << c.name << ": " << text;
+            EXPECT_NE(text.find(std::string(c.name) + "\\MapData.xml\", line "), std::string::npos) << c.name << ": " << text;
+        }
+    }
+    Start();
+    m_world->LoadMap(m_map.string().c_str());
+    EXPECT_EQ(m_world->GetEntityManager().GetNumberOfItems(), 36);
+}
+
 TEST_F(WorldFiles, AMissingMapDataIsAFileError) {
     Start();
     EXPECT_THROW(m_world->LoadMap((m_dir.Path() / "Absent").string().c_str()), QN::CFileException);

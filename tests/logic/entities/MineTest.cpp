@@ -11,6 +11,7 @@
 #include "logic/engine/PlayerFeedback.h"
 #include "logic/engine/Players.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/entities/Building.h"
 #include "logic/entities/MineBehavior.h"
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
@@ -182,6 +183,24 @@ TEST_F(Mine, WarnsOncePerCrossingOfTheWarnAmount) {
     EXPECT_TRUE(m_logic->GetEngine().GetPlayers()->GetFeedbackHandler(1)->GetResourceRunningOut(
         static_cast<uint32_t>(StoneRaw), turn, where));
     EXPECT_EQ(where.x, 2000.0f);
+}
+
+// A destroyed mine (task state 10) still holds its claim but answers no
+// amount and mines nothing.
+TEST_F(Mine, ADestroyedMineAnswersNoAmountAndTakesNoStep) {
+    GGL::GetLogicProperties()->resourceDoodadWarnAmount = 0;
+    const uint32_t pile = Pile({2000.0f, 2000.0f}, 40);
+    const uint32_t mine = MakeMine(4, {2000.0f, 2000.0f});
+    ASSERT_EQ(Amount(mine), 40);
+    EGL::GetEntityByID(mine)->SetTaskState(GGL::CBuilding::DestroyedTaskState);
+    ASSERT_TRUE(static_cast<GGL::CBuilding*>(EGL::GetEntityByID(mine))->IsDestroyedBuilding());
+    EXPECT_EQ(Behavior(mine).GetClaimedPile(), pile);
+    EXPECT_EQ(Amount(mine), 0);
+    Send(mine, 0x10004);
+    EXPECT_EQ(m_piles.piles[pile].amount, 40);
+    EXPECT_EQ(Player(1).resources.Get(StoneRaw), 0.0f);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(m_posted.lines.empty());
 }
 
 TEST_F(Mine, WithoutAPileOrAPresentPlayerAStepDoesNothing) {

@@ -1,6 +1,8 @@
 #include "GlueTestFiles.h"
 
 #include "Main/Services/GameLogic.h"
+#include "core/IDManager.h"
+#include "logic/behaviours/effects/EffectFire.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
@@ -48,6 +50,26 @@ TEST_F(TypeDatabases, EffectValueGrowsBothTablesWithDefaultsInTheGap) {
     }
     for (uint32_t id = 6; id <= 9; ++id)
         EXPECT_EQ(db.GetEntry(id)->duration, 0.0f) << id;
+}
+
+// A fire's "SoundID" is its burning sound, kept apart from the base's sound.
+TEST_F(TypeDatabases, AFiresSoundIdIsItsBurningSound) {
+    std::unique_ptr<QN::CIDManagerEx, void (*)(QN::CIDManagerEx*)> sounds(QN::CIDManagerEx::Create(),
+                                                                         [](QN::CIDManagerEx* ids) {
+                                                                             EGL::SetIDTable(EGL::EIDTable::Sounds, nullptr);
+                                                                             ids->Release();
+                                                                         });
+    const uint32_t burning = sounds->AddID("Snd_Burning", 0);
+    sounds->AddID("Snd_Other", 0);
+    EGL::SetIDTable(EGL::EIDTable::Sounds, sounds.get());
+    Set("Effects.xml", "<root><Logic/><Display/><Effect id=\"FXFire\"><Logic classname=\"GGL::CGLEffectFireProps\">"
+                       "<SoundID>Snd_Burning</SoundID><SpreadTime>120</SpreadTime></Logic></Effect></root>");
+    GGlue::CEffectsPropsMgr& db = *Load().GetEffects();
+    auto* fire = dynamic_cast<GGL::CGLEffectFireProps*>(db.GetEntry(db.GetIDManager()->GetIDByName("FXFire")));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->burningSoundId, burning);
+    EXPECT_EQ(fire->soundId, 0u);
+    EXPECT_EQ(fire->spreadTime, 120);
 }
 
 TEST_F(TypeDatabases, EffectFileWithoutTypesLeavesTablesEmpty) {
