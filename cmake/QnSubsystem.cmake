@@ -1,3 +1,16 @@
+# Precompiled headers: the standard and Boost headers that nearly every file
+# of the project pulls in (most of each file's compile time), and GoogleTest
+# or Google Benchmark in the tests and benchmarks. One per target (C++ sources only).
+option(QN_PRECOMPILE "Precompile the common standard, Boost and test headers" ON)
+set(QN_PCH_COMMON <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <set> <sstream> <string>
+    <utility> <vector> <boost/container/small_vector.hpp>)
+function(qn_precompile target)
+  if(QN_PRECOMPILE)
+    target_precompile_headers(${target} PRIVATE ${QN_PCH_COMMON} ${ARGN})
+  endif()
+endfunction()
+
 # One static library per subsystem folder, made from every .cpp below it.
 # Executables link the libraries whole (qn_link_whole) so that the static
 # registrations of classes, script functions and ids are kept by the linker.
@@ -16,6 +29,7 @@ function(qn_subsystem target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  qn_precompile(${target})
   foreach(dep IN LISTS ARG_LIBS)
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
   endforeach()
@@ -59,11 +73,15 @@ function(qn_add_gtests target)
   set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data}")
 endfunction()
 
-# A GoogleTest binary from every .cpp in the current folder (and below).
-#   qn_test(<target> [SHARDS <n>] LIBS <dep>...)
+# A GoogleTest binary from every .cpp in the current folder (and below), but
+# the EXCLUDEd ones (fixtures that a support library builds once for everyone).
+#   qn_test(<target> [SHARDS <n>] [EXCLUDE <file>...] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -71,6 +89,7 @@ function(qn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
+  qn_precompile(${target} <gtest/gtest.h>)
   qn_add_gtests(${target} SHARDS ${ARG_SHARDS})
 endfunction()
 
@@ -85,4 +104,5 @@ function(qn_bench target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main qn_benchsupport)
+  qn_precompile(${target} <benchmark/benchmark.h>)
 endfunction()
