@@ -8,21 +8,25 @@ root="$(cd "$here/../.." && pwd)"
 seconds=${QN_FUZZ_SECONDS:-3}
 build=${QN_TEST_BUILD_DIR:-build/test}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-[ -f "$build/build.ninja" ] || { echo "$build is not configured: run ./run-tests.sh" >&2; exit 2; }
-# Up to date after run-tests.sh: this only checks.
-cmake --build "$build" --target qn_fuzz_all >/dev/null
+
+harnesses=()
 missing=0
 for source in "$here"/*Fuzz.cpp; do
   name=$(basename "$source" Fuzz.cpp)
-  if ! grep -Eq "^[[:space:]]*qn_fuzz\($name([[:space:]]|\))" "$here/CMakeLists.txt" || [ ! -x "$build/fuzz/${name}Fuzz" ]; then
+  harnesses+=("$name")
+  if ! grep -Eq "^[[:space:]]*qn_fuzz\($name([[:space:]]|\))" "$here/CMakeLists.txt"; then
     echo "fuzz harness $name is not built: add qn_fuzz($name <libraries>) to tests/fuzz/CMakeLists.txt" >&2
     missing=1
   fi
 done
 [ "$missing" -eq 0 ] || exit 1
+
+[ -f "$build/build.ninja" ] || { echo "$build is not configured: run ./run-tests.sh" >&2; exit 2; }
+# Up to date after run-tests.sh: this only checks.
+cmake --build "$build" --target qn_fuzz_all >/dev/null
 export QN_FUZZ_BUILD_DIR="$build/fuzz"
-for source in "$here"/*Fuzz.cpp; do
-  name=$(basename "$source" Fuzz.cpp)
+for name in "${harnesses[@]}"; do
+  [ -x "$QN_FUZZ_BUILD_DIR/${name}Fuzz" ] || { echo "fuzz harness $name was not built in $build" >&2; exit 1; }
   echo "== $name: corpus replay and a ${seconds}s run"
   log="${TMPDIR:-/tmp}/qn-fuzz-$name.log"
   "$here/run.sh" "$name" "$seconds" -close_fd_mask=3 >/dev/null 2>"$log" || {
@@ -32,3 +36,4 @@ for source in "$here"/*Fuzz.cpp; do
   }
   grep -E "^(stat::number_of_executed_units|#[0-9]+ +DONE)" "$log" || true
 done
+echo "${#harnesses[@]} fuzz harnesses replayed and run"
