@@ -33,6 +33,8 @@ function(qn_precompile target)
       break()
     endif()
   endforeach()
+  # After a change of these lists, delete a tree's cmake_pch.hxx.pch files:
+  # CMake keeps the old time stamp of the header it writes from the list.
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
