@@ -4,6 +4,8 @@
 //   qnreplaycheck make <game folder> <command script> <last turn> <out.rpl>
 //       the replay of the script's commands on Greenvale, turn markers up to
 //       <last turn>, as the game plays it with "-REPLAY:"
+//   qnreplaycheck sums <file.rpl>
+//       the recorded checksums, one "turn checksum" line each
 //   qnreplaycheck compare <first.rpl> <second.rpl> <least>
 //       the checksums both replays recorded for the same turns must be equal,
 //       and at least <least> turns must be in both
@@ -29,6 +31,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qnreplaycheck make <game folder> <command script> <last turn> <out.rpl>\n"
+                 "       qnreplaycheck sums <file.rpl>\n"
                  "       qnreplaycheck compare <first.rpl> <second.rpl> <least>\n");
     return 2;
 }
@@ -82,6 +85,17 @@ int Make(const char* gameDir, const char* scriptPath, int32_t lastTurn, const ch
     return 0;
 }
 
+int Sums(const char* path) {
+    QNTest::CReplayContents contents;
+    if (!QNTest::ReadReplayFile(path, contents)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 2;
+    }
+    for (const auto& [turn, sum] : QNTest::ReplayChecksums(contents))
+        std::printf("%d %08x\n", turn, static_cast<uint32_t>(sum));
+    return 0;
+}
+
 int Compare(const char* firstPath, const char* secondPath, int32_t least) {
     QNTest::CReplayContents first, second;
     if (!QNTest::ReadReplayFile(firstPath, first) || !QNTest::ReadReplayFile(secondPath, second)) {
@@ -124,6 +138,8 @@ int main(int argc, char** argv) {
         QN::CloseLogFile();
         return result;
     }
+    if (argc == 3 && std::strcmp(argv[1], "sums") == 0)
+        return Sums(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "compare") == 0 && ReadInt(argv[4], number))
         return Compare(argv[2], argv[3], number);
     return Usage();
