@@ -1,7 +1,6 @@
 # Precompiled headers: the standard and Boost headers that nearly every file
 # of the project pulls in (most of each file's compile time), and GoogleTest
-# or Google Benchmark in the tests and benchmarks. One per target (C++ sources
-# only). With clang they cut a file's compile time by about 60%; g++ spends
+# or Google Benchmark in the tests and benchmarks. One per target. With clang they cut a file's compile time by about 60%; g++ spends
 # longer loading its large precompiled files than it saves, so they are off there.
 # (After changing the lists below, delete a tree's cmake_pch.hxx.pch files:
 # CMake keeps the generated header's old time stamp.)
@@ -33,9 +32,15 @@ function(qn_precompile target)
       break()
     endif()
   endforeach()
+  # C++ sources only: a library may also hold C files.
+  set(cxx_headers)
+  foreach(header IN LISTS headers)
+    string(REPLACE ">" "$<ANGLE-R>" header "${header}")
+    list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
   # After a change of these lists, delete a tree's cmake_pch.hxx.pch files:
   # CMake keeps the old time stamp of the header it writes from the list.
-  target_precompile_headers(${target} PRIVATE ${headers})
+  target_precompile_headers(${target} PRIVATE ${cxx_headers})
 endfunction()
 
 # One static library per subsystem folder, made from every .cpp below it.
