@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=${QN_TEST_BUILD_DIR:-build/test}
-[ -f "$build/build.ninja" ] || cmake/test-tree.sh "$build" >/dev/null
+cmake/test-tree.sh "$build" >/dev/null
 cmake --build "$build" --target qn_fuzz_all qn_fuzz_seeds "$@"
