@@ -8,5 +8,6 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=${QN_GAME_BUILD_DIR:-build/game}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF
-cmake --build "$build"
+# Only what the game needs; "cmake --build build/game" builds the benchmarks and tools too.
+cmake --build "$build" --target game_all
 exec "$build/game/bin/DorvainsAshgrove" "$@"

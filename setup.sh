@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev
   libpng-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   nettle-dev libgmp-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   libopenal-dev libsndfile1-dev
 )
 

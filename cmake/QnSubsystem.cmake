@@ -1,3 +1,48 @@
+# Precompiled headers: the standard and Boost headers that nearly every file
+# of the project pulls in (most of each file's compile time), and GoogleTest
+# or Google Benchmark in the tests and benchmarks. One per target. With clang they cut a file's compile time by about 60%; g++ spends
+# longer loading its large precompiled files than it saves, so they are off there.
+# (After changing the lists below, delete a tree's cmake_pch.hxx.pch files:
+# CMake keeps the generated header's old time stamp.)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  option(QN_PRECOMPILE "Precompile the common standard, Boost and test headers" ON)
+else()
+  option(QN_PRECOMPILE "Precompile the common standard, Boost and test headers" OFF)
+endif()
+set(QN_PCH_COMMON <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <set> <sstream> <string>
+    <utility> <vector> <boost/container/small_vector.hpp>)
+# The object model and the logic's entity headers, in the targets on the game logic.
+set(QN_PCH_LOGIC)
+foreach(header core/ClassFactory.h core/TypeHandler.h core/IDManager.h core/Log.h
+               logic/engine/Entity.h logic/engine/EntityManager.h logic/engine/GameLogic.h
+               logic/engine/EngineEvents.h logic/engine/EventValue.h)
+  list(APPEND QN_PCH_LOGIC ${PROJECT_SOURCE_DIR}/${header})
+endforeach()
+#   qn_precompile(<target> [<header>...] [LIBS <what the target stands on>...])
+function(qn_precompile target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT QN_PRECOMPILE)
+    return()
+  endif()
+  set(headers ${QN_PCH_COMMON} ${ARG_UNPARSED_ARGUMENTS})
+  foreach(lib IN ITEMS ${target} ${ARG_LIBS})
+    if(lib MATCHES "^qn_(logic_.*|ai|main)$")
+      list(APPEND headers ${QN_PCH_LOGIC})
+      break()
+    endif()
+  endforeach()
+  # C++ sources only: a library may also hold C files.
+  set(cxx_headers)
+  foreach(header IN LISTS headers)
+    string(REPLACE ">" "$<ANGLE-R>" header "${header}")
+    list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  # After a change of these lists, delete a tree's cmake_pch.hxx.pch files:
+  # CMake keeps the old time stamp of the header it writes from the list.
+  target_precompile_headers(${target} PRIVATE ${cxx_headers})
+endfunction()
+
 # One static library per subsystem folder, made from every .cpp below it.
 # Executables link the libraries whole (qn_link_whole) so that the static
 # registrations of classes, script functions and ids are kept by the linker.
@@ -16,6 +61,7 @@ function(qn_subsystem target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  qn_precompile(${target} LIBS ${ARG_LIBS})
   foreach(dep IN LISTS ARG_LIBS)
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
   endforeach()
@@ -59,11 +105,15 @@ function(qn_add_gtests target)
   set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data}")
 endfunction()
 
-# A GoogleTest binary from every .cpp in the current folder (and below).
-#   qn_test(<target> [SHARDS <n>] LIBS <dep>...)
+# A GoogleTest binary from every .cpp in the current folder (and below), but
+# the EXCLUDEd ones (fixtures that a support library builds once for everyone).
+#   qn_test(<target> [SHARDS <n>] [EXCLUDE <file>...] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -71,6 +121,7 @@ function(qn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
+  qn_precompile(${target} <gtest/gtest.h> LIBS ${ARG_LIBS})
   qn_add_gtests(${target} SHARDS ${ARG_SHARDS})
 endfunction()
 
@@ -85,4 +136,5 @@ function(qn_bench target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main qn_benchsupport)
+  qn_precompile(${target} <benchmark/benchmark.h> LIBS ${ARG_LIBS})
 endfunction()

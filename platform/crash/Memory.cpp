@@ -18,31 +18,33 @@ size_t BytesToPageEnd(uint64_t address, size_t left) {
 }
 
 // Raw system calls: the kernel checks the source, and no interposed wrapper
-// inspects memory that may be unreadable.
+// inspects memory that may be unreadable. syscall() reads every argument as a
+// long: an int passed through its "..." leaves the upper half unset (clang
+// passes the seventh on the stack), and the kernel refuses the flags.
 ssize_t ReadOwnMemory(uint64_t address, void* buffer, size_t size) {
     iovec local{buffer, size};
     iovec remote{reinterpret_cast<void*>(address), size};
-    return syscall(SYS_process_vm_readv, getpid(), &local, 1, &remote, 1, 0);
+    return syscall(SYS_process_vm_readv, static_cast<long>(getpid()), &local, 1L, &remote, 1L, 0L);
 }
 
 // Where process_vm_readv is not allowed: pass the bytes through a pipe.
 size_t ReadThroughPipe(uint64_t address, unsigned char* buffer, size_t size) {
     int fds[2];
-    if (syscall(SYS_pipe2, fds, 0) != 0)
+    if (syscall(SYS_pipe2, fds, 0L) != 0)
         return 0;
     size_t done = 0;
     while (done < size) {
         size_t chunk = BytesToPageEnd(address + done, size - done);
-        ssize_t written = syscall(SYS_write, fds[1], reinterpret_cast<void*>(address + done), chunk);
+        ssize_t written = syscall(SYS_write, static_cast<long>(fds[1]), reinterpret_cast<void*>(address + done), chunk);
         if (written <= 0)
             break;
-        ssize_t got = syscall(SYS_read, fds[0], buffer + done, static_cast<size_t>(written));
+        ssize_t got = syscall(SYS_read, static_cast<long>(fds[0]), buffer + done, static_cast<size_t>(written));
         if (got != written)
             break;
         done += static_cast<size_t>(got);
     }
-    syscall(SYS_close, fds[0]);
-    syscall(SYS_close, fds[1]);
+    syscall(SYS_close, static_cast<long>(fds[0]));
+    syscall(SYS_close, static_cast<long>(fds[1]));
     return done;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one harness for a time: tests/fuzz/run.sh <Name> <seconds> [libFuzzer options...]
-# New inputs go to build/fuzz/work/<Name> (the committed corpus is only read); a crash
-# lands in build/fuzz/crashes/<Name>/: fix it and copy the input into corpus/<Name>/.
+# The harnesses are in <tree>/fuzz of the tests' sanitizer tree (build/test; build.sh
+# builds them). New inputs go to build/test/fuzz/work/<Name> (the committed corpus is
+# only read); a crash lands in build/test/fuzz/crashes/<Name>/: fix it and copy the
+# input into corpus/<Name>/.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 <harness name> <seconds> [libFuzzer options...]" >&2; exit 2; }
 name=$1
@@ -9,7 +11,9 @@ seconds=$2
 shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build=${QN_FUZZ_BUILD_DIR:-$root/build/fuzz}
+tree=${QN_TEST_BUILD_DIR:-build/test}
+case "$tree" in /*) ;; *) tree="$root/$tree" ;; esac
+build=${QN_FUZZ_BUILD_DIR:-$tree/fuzz}
 binary="$build/${name}Fuzz"
 [ -x "$binary" ] || { echo "$binary is not built: run tests/fuzz/build.sh" >&2; exit 2; }
 work="$build/work/$name"
