@@ -34,13 +34,23 @@ T* MemberOf(RwLLLink* link, int32_t offset) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(MembershipOf(link)) - offset);
 }
 
+// Whether `frame` lies in the hierarchy under `root` (parents are intact
+// while the hierarchy is being copied; roots are not).
+bool InHierarchy(const RwFrame* frame, const RwFrame* root) {
+    while (frame->object.parent)
+        frame = static_cast<const RwFrame*>(frame->object.parent);
+    return frame == root;
+}
+
 RpClump* CopyAtomics(RpClump* clump, RpClump* copy) {
+    RwFrame* const root = RpClumpGetFrame(clump);
     // From the tail, so that the copy lists its atomics in the same order.
     RwLLLink* const end = &clump->atomicList.link;
     for (RwLLLink* link = end->prev; link != end; link = link->prev) {
         RpAtomic* source = AtomicOf(link);
         RwFrame* frame = RpAtomicGetFrame(source);
-        if (!frame) {
+        // An atomic off the copied hierarchy would have no frame in the copy.
+        if (!frame || !root || !InHierarchy(frame, root)) {
             RpWorldErrorSet(RpErrAtomicWithoutFrame);
             return nullptr;
         }

@@ -35,7 +35,7 @@ RpClump* RpClumpCreate();
 RwBool RpClumpDestroy(RpClump* clump);
 // Copies the frame hierarchy and the atomics on it, the callback and the
 // extensions. Null when something could not be copied or an atomic has no
-// frame ({2, 5}); no partial copy is left behind.
+// frame in the clump's hierarchy ({2, 5}); no partial copy is left behind.
 RpClump* RpClumpClone(RpClump* clump);
 
 inline RwFrame* RpClumpGetFrame(const RpClump* clump) {

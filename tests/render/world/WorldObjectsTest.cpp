@@ -442,10 +442,23 @@ TEST_F(ClumpClone, CopiesTheHierarchyTheAtomicsOnItTheCallbackAndTheExtensions) 
     EXPECT_EQ(geometry->refCount, 3);
 }
 
-TEST_F(ClumpClone, AFramelessAtomicGivesNullAndTheErrorAndLeavesNoCopyBehind) {
+// Where the atomic that cannot be placed in the copy hangs.
+enum class Misplaced { NoFrame, OtherHierarchy, ClumpWithoutFrame };
+
+class ClumpCloneFailure : public ClumpClone, public testing::WithParamInterface<Misplaced> {};
+
+TEST_P(ClumpCloneFailure, GivesNullAndTheErrorAndLeavesNoCopyBehind) {
     Build();
-    RpAtomic* frameless = AtomicCreate();
-    RpClumpAddAtomic(clump, frameless);
+    RpAtomic* misplaced = AtomicCreate();
+    RpClumpAddAtomic(clump, misplaced);
+    RwFrame* other = nullptr;
+    if (GetParam() == Misplaced::OtherHierarchy) {
+        other = RwFrameCreate();
+        RpAtomicSetFrame(misplaced, other);
+    } else if (GetParam() == Misplaced::ClumpWithoutFrame) {
+        RpAtomicSetFrame(misplaced, child);
+        RpClumpSetFrame(clump, nullptr);
+    }
     const int atomicsBefore = g_alive['a'];
     const int clumpsBefore = g_alive['c'];
     TakeError();
@@ -458,6 +471,30 @@ TEST_F(ClumpClone, AFramelessAtomicGivesNullAndTheErrorAndLeavesNoCopyBehind) {
     EXPECT_EQ(geometry->refCount, 3);
     EXPECT_EQ(root->root, root);
     EXPECT_EQ(child->root, root);
+    if (GetParam() == Misplaced::ClumpWithoutFrame)
+        RpClumpSetFrame(clump, root);
+    RpClumpDestroy(clump);
+    clump = nullptr;
+    if (other)
+        RwFrameDestroy(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClumpCloneFailure,
+                         testing::Values(Misplaced::NoFrame, Misplaced::OtherHierarchy, Misplaced::ClumpWithoutFrame));
+
+TEST_F(WorldObjects, CreatingFailsWithTheMemoryErrorWhenNoBlockCanBeAdded) {
+    std::vector<RpAtomic*> atomics;
+    for (int i = 0; i < 128; ++i)
+        atomics.push_back(AtomicCreate());
+    WorldTest::Faults().attempts = 0;
+    WorldTest::Faults().failAt = 1;
+    TakeError();
+    EXPECT_EQ(AtomicCreate(), nullptr);
+    EXPECT_EQ(TakeError().code, RwErrNoMemory);
+    WorldTest::Faults().failAt = 0;
+    EXPECT_EQ(g_alive['a'], 128);
+    for (RpAtomic* atomic : atomics)
+        RpAtomicDestroy(atomic);
 }
 
 TEST_F(WorldObjects, StoppingTheEngineDestroysWhatIsStillInUse) {
