@@ -1,8 +1,10 @@
 #include "render/world/objects/RpAtomicPlugins.h"
 
+#include "render/world/objects/RpAtomic.h"
+
 namespace {
 
-RwPluginRegistry g_atomicRegistry = RwPluginRegistryOf(0);
+RwPluginRegistry g_atomicRegistry = RwPluginRegistryOf(sizeof(RpAtomic));
 
 }  // namespace
 
@@ -13,4 +15,8 @@ int32_t RpAtomicRegisterPlugin(int32_t size, uint32_t pluginID, RwPluginObjectCo
 
 int32_t RpAtomicGetPluginOffset(uint32_t pluginID) {
     return RwPluginRegistryGetPluginOffset(&g_atomicRegistry, pluginID);
+}
+
+const RwPluginRegistry* AtomicGetRegistry() {
+    return &g_atomicRegistry;
 }
