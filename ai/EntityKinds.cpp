@@ -1,12 +1,12 @@
 #include "ai/EntityKinds.h"
 
 #include "core/IDManager.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
 
 
 namespace GAI {
@@ -158,17 +158,14 @@ struct STroopRow {
     const char* names[4];
 };
 
-// Upgrade categories of units, tested in this order; every other category is
-// recruited at a foundry.
+// Leader types by name, tested in this order; every other type is recruited
+// at a foundry.
 const STroopRow TroopRows[] = {
     {KindBarracks, {"LeaderSword", "LeaderPoleArm", "LeaderBarbarian", "BlackKnightLeaderMace1"}},
     {KindArchery, {"LeaderBow", "LeaderRifle"}},
     {KindStable, {"LeaderCavalry", "LeaderHeavyCavalry"}},
 };
 
-const QN::IIDManager* UpgradeCategoryIDs() {
-    return GGlue::GetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories);
-}
 
 }  // namespace
 
@@ -205,13 +202,15 @@ int32_t GetTypeOfKind(int32_t kind) {
     return -1;
 }
 
-int32_t GetTroopKind(uint32_t upgradeCategory) {
-    const QN::IIDManager* ids = UpgradeCategoryIDs();
-    if (ids && upgradeCategory != 0)
-        for (const STroopRow& row : TroopRows)
-            for (const char* name : row.names)
-                if (name && ids->GetIDByName(name) == upgradeCategory)
-                    return row.troopKind;
+int32_t GetTroopKind(uint32_t entityType) {
+    // Looked up at each call: the table is the one of the loaded types.
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    if (!types || entityType == 0 || !types->GetNameByID(entityType))
+        return -1;
+    for (const STroopRow& row : TroopRows)
+        for (const char* name : row.names)
+            if (name && types->GetIDByName(name) == entityType)
+                return row.troopKind;
     return KindFoundry;
 }
 

@@ -4,7 +4,7 @@
 
 // How the computer players sort the game's entities: entity kinds (resources,
 // serfs, buildings by their trade), troop kinds (the recruiting building of a
-// unit upgrade category) and the category tests they use. The types are named ids,
+// leader type) and the category tests they use. The types are named ids,
 // bound to their numbers when the game's id tables load.
 namespace GAI {
 
@@ -50,10 +50,11 @@ int32_t GetEntityKind(uint32_t entityId);
 bool IsSerf(uint32_t entityId);
 // An entity type of the kind; -1 for a kind without one.
 int32_t GetTypeOfKind(int32_t kind);
-// The kind of the building that recruits the units of an upgrade category,
-// by the category's name ("LeaderSword", "LeaderBow", "Cannon1", ...):
-// 13 barracks, 15 archery, 14 stable, 16 foundry (also every category not listed).
-int32_t GetTroopKind(uint32_t upgradeCategory);
+// The kind of the building that recruits a leader type, by the type's name
+// in the entity-type table ("LeaderSword", "LeaderBow", "Cannon1", ...):
+// 13 barracks, 15 archery, 14 stable, 16 foundry (also every other type);
+// -1 for 0 or an id that names no entity type.
+int32_t GetTroopKind(uint32_t entityType);
 
 // Category tests of an entity.
 bool IsWall(uint32_t entityId);

@@ -416,10 +416,10 @@ uint32_t GetUpgradeTypeOfType(uint32_t type) {
     return props ? props->upgrade.type : 0;
 }
 
-uint32_t GetUnitTypeOfUpgradeCategory(int32_t player, uint32_t category) {
+uint32_t GetUpgradeCategoryOfUnitType(int32_t player, uint32_t type) {
     const GGL::CPlayerStatus* status = Player(player);
     const auto* upgrades = status ? dynamic_cast<const GGL::CUpgradeManager*>(status->dorvainUpgradeManager) : nullptr;
-    return upgrades && category != 0 ? upgrades->GetTypeOfCategory(category) : 0;
+    return upgrades && type != 0 ? upgrades->GetCategoryOfType(type) : 0;
 }
 
 int32_t GetGoodOfResourceSlot(int32_t slot) {

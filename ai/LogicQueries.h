@@ -85,9 +85,9 @@ bool CanAffordBuilding(int32_t player, uint32_t type);
 bool AreTechnologyConditionsMet(int32_t player, uint32_t technology);
 uint32_t GetFirstBuildingOfTypeCategory(int32_t player, uint32_t type);
 uint32_t GetUpgradeTypeOfType(uint32_t type);
-// The unit type of the upgrade category at the player's current level; 0
-// when the player's unit upgrades hold no such category.
-uint32_t GetUnitTypeOfUpgradeCategory(int32_t player, uint32_t category);
+// The unit upgrade category of the player that holds the type at any of
+// its levels; 0 when none does.
+uint32_t GetUpgradeCategoryOfUnitType(int32_t player, uint32_t type);
 // The good of a resource slot 0-6; -1 for any other slot.
 int32_t GetGoodOfResourceSlot(int32_t slot);
 int32_t GetGoodAmount(int32_t player, int32_t slot);

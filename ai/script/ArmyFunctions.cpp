@@ -12,9 +12,9 @@
 #include "ai/Player.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -132,16 +132,19 @@ int LuaFunc_Army_SetSize(EScr::CLuaState* L) {
     return 0;
 }
 
-// The script names what to buy by its upgrade category ("LeaderSword", ...),
-// as the barracks reads it: the barracks gets the category and trains the
-// player's current level of it, the foundry the cannon type of that level.
+// The script names the leader type to buy ("LeaderSword", ...). A foundry
+// gets the cannon type; a barracks, archery or stable reads an upgrade
+// category, so it gets the player's unit category that holds the type and
+// trains the player's current level of it.
 int LuaFunc_Army_BuyLeader(EScr::CLuaState* L) {
     CArmyFighting* army = ScriptArgs::Army(L, 1, 2, "Army_BuyLeader");
-    const uint32_t category = army ? ScriptArgs::UpgradeCategory(L, 3, "Army_BuyLeader") : 0;
-    if (category == 0)
+    const uint32_t type = army ? ScriptArgs::EntityType(L, 3, "Army_BuyLeader") : 0;
+    if (type == 0)
         return 0;
-    // The buildings that recruit the category; none, nothing is bought.
-    const auto list = CPlayerComponentEntityLists::ListOfKind(GetTroopKind(category));
+    // The buildings that recruit the type; none, nothing is bought.
+    const auto list = CPlayerComponentEntityLists::ListOfKind(GetTroopKind(type));
+    if (list == CPlayerComponentEntityLists::ListCount)
+        return 0;
     const std::vector<CEntity*>& buildings = army->GetOwner()->GetEntityLists().Get(list);
     if (buildings.empty())
         return 0;
@@ -152,14 +155,22 @@ int LuaFunc_Army_BuyLeader(EScr::CLuaState* L) {
     if (IsBuildingUnfinished(buildingId))
         return 0;
     const uint32_t player = army->GetOwner()->GetPlayerId();
-    const uint32_t type = GetUnitTypeOfUpgradeCategory(static_cast<int32_t>(player), category);
-    const QN::IIDManager* categories = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories);
-    QN::Log("Computer player %u's army %d orders a unit of %s at building %u.\n", player, army->GetSlot(),
-            categories->GetNameByID(category), buildingId);
-    if (type != 0 && EGL::IsTypeInCategory(type, GGL::CategoryCannon.GetID()))
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    if (EGL::IsTypeInCategory(type, GGL::CategoryCannon.GetID())) {
+        QN::Log("Computer player %u's army %d orders a unit of %s at building %u.\n", player, army->GetSlot(),
+                types->GetNameByID(type), buildingId);
         BuildCannon(type, buildingId);
-    else
-        BuyLeader(category, buildingId);
+        return 0;
+    }
+    const uint32_t category = GetUpgradeCategoryOfUnitType(static_cast<int32_t>(player), type);
+    if (category == 0) {
+        QN::Log("Script error: AI.Army_BuyLeader: player %u has no unit upgrade category of %s\n", player,
+                types->GetNameByID(type));
+        return 0;
+    }
+    QN::Log("Computer player %u's army %d orders a unit of %s at building %u.\n", player, army->GetSlot(),
+            types->GetNameByID(type), buildingId);
+    BuyLeader(category, buildingId);
     return 0;
 }
 

@@ -8,7 +8,6 @@
 #include "core/Log.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -103,16 +102,6 @@ uint32_t KnownEntityType(int32_t id, const char* function) {
     if (type != 0 && types && types->GetNameByID(type) && EGL::GetEntityTypeProps(type))
         return type;
     QN::Log("Script error: AI.%s: %d is no entity type\n", function, id);
-    return 0;
-}
-
-uint32_t UpgradeCategory(EScr::CLuaState* L, int index, const char* function) {
-    const int32_t id = Int(L, index);
-    const QN::IIDManager* categories = GGlue::GetGlueIDTable(GGlue::EGlueIDTable::UpgradeCategories);
-    const uint32_t category = id > 0 ? static_cast<uint32_t>(id) : 0;
-    if (category != 0 && categories && categories->GetNameByID(category))
-        return category;
-    QN::Log("Script error: AI.%s: %d is no upgrade category\n", function, id);
     return 0;
 }
 

@@ -56,9 +56,6 @@ int32_t ArmySlot(EScr::CLuaState* L, int index, const char* function);
 uint32_t EntityType(EScr::CLuaState* L, int index, const char* function);
 // The same test for an id already read.
 uint32_t KnownEntityType(int32_t id, const char* function);
-// An upgrade-category argument that the game's upgrade-category table
-// names; 0 (and one error) otherwise.
-uint32_t UpgradeCategory(EScr::CLuaState* L, int index, const char* function);
 
 }  // namespace ScriptArgs
 

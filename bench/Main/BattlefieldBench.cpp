@@ -4,12 +4,15 @@
 // counter); BM_BattlefieldToTheEnd plays it to the end of one side (at most
 // 4,000 turns) twice, comparing the checksums of every tenth turn, and once
 // more from a game saved at turn 600, and fails loudly on any difference;
-// "winner" is 0 when both armies still stand at the last turn.
+// "winner" is 0 when both armies still stand at the last turn; "fallen_left"
+// counts the units at health 0 still in the world once the last dying lists ran.
 #include "Main/GameModes/GameEnvironment.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/PlayerEntityIterator.h"
+#include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
@@ -84,6 +87,18 @@ private:
     GGL::CGLGameLogic* m_logic = nullptr;
 };
 
+// Units of either army at health 0 still in the world.
+double FallenUnits() {
+    int fallen = 0;
+    for (int player = 1; player <= 2; ++player) {
+        EGL::CPlayerEntityIterator it(player, 0);
+        while (it.Next())
+            if (GGL::CDorvain::FromEntity(it.Current()) && it.Current()->GetHealth() <= 0)
+                ++fallen;
+    }
+    return fallen;
+}
+
 double LiveEntities() {
     const EGL::CGLEEntityManager* entities = EGL::GetEntityManager();
     return entities ? static_cast<double>(entities->GetNumberOfItems()) : 0.0;
@@ -130,6 +145,11 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             winner = game.Winner();
             endTurn = game.Logic().GetTurn();
+            // The dying lists of the last fallen run out.
+            for (int turn = 0; turn < 30; ++turn)
+                game.Logic().Tick();
+            state.counters["fallen_left"] = FallenUnits();
+            state.counters["entities_at_end"] = LiveEntities();
         }
         std::vector<uint32_t> again;
         {

@@ -1,13 +1,15 @@
 // The battle map Battlefield on a small scale: 30 units a side in groups of
 // a leader and its soldiers fight until one army is gone. Two runs give the
 // same checksums every tenth turn, and a game saved mid-fight and loaded into
-// a fresh game logic goes on alike. The full thousand-a-side battle runs in
-// the Release benchmark (bench/Main/BattlefieldBench.cpp).
+// a fresh game logic goes on alike; the fallen leave the world. The full
+// thousand-a-side battle runs in the Release benchmark
+// (bench/Main/BattlefieldBench.cpp).
 #include "GreenvaleGame.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
 #include "script/LuaCompat.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +54,20 @@ protected:
         }
         return records;
     }
+    // The players' units at health 0 still in the world, and all their entities.
+    static std::pair<int, int> FallenAndAll() {
+        int fallen = 0;
+        int all = 0;
+        for (int player = 1; player <= 2; ++player) {
+            EGL::CPlayerEntityIterator it(player, 0);
+            while (it.Next()) {
+                ++all;
+                if (GGL::CDorvain::FromEntity(it.Current()) && it.Current()->GetHealth() <= 0)
+                    ++fallen;
+            }
+        }
+        return {fallen, all};
+    }
     // The player's soldiers that answer a leader.
     static int SoldiersInGroups(int player) {
         int count = 0;
@@ -79,6 +96,14 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     const int winner = Global("Battle_Winner");
     EXPECT_NE(winner, 0) << "no side was beaten by turn " << LastTurn;
     const int32_t endTurn = m_logic->GetTurn();
+    // The fallen run their dying lists (a moment lying there) and are gone;
+    // what is left of the winner stands.
+    for (int turn = 0; turn < 30; ++turn)
+        m_logic->Tick();
+    const auto [fallen, all] = FallenAndAll();
+    EXPECT_EQ(fallen, 0);
+    EXPECT_GT(all, 0);
+    EXPECT_LT(all, 2 * UnitsPerSide);
     End();
 
     StartBattle();

@@ -15,6 +15,7 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/game/GLGameLogic.h"
+#include "script/ScriptRun.h"
 
 #include "core/IDManager.h"
 
@@ -68,6 +69,8 @@ protected:
         ASSERT_NE(player, nullptr);
         player->SetAiEnabled(true);
         player->GetVillage().GetExpansion().ClearQueues();
+        // The map's own plan for the village stays off: this test drives it alone.
+        ASSERT_TRUE(EScr::DoString(m_script, "function Westmoor_Plan() end"));
         GAI::AddGood(2, 0, 500.0f);  // gold
         GAI::AddGood(2, 5, 300.0f);  // clay
         GAI::AddGood(2, 6, 500.0f);  // wood

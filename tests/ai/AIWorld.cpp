@@ -4,6 +4,7 @@
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "logic/world/TestTypes.h"
 
@@ -39,6 +40,13 @@ CAIWorld::CAIWorld() : CLeaderWorld(Rows()) {
     residence->constructionInfo.constructionSite = residenceSiteType;
     residence->constructionInfo.cost.Set(1, 100.0f);
     residenceType = world.AddType("PB_Residence1", std::move(residence));
+    swordLeaderType = LeaderTypeOf("LeaderSword", nullptr);
+    auto bow = EntitiesTest::TestUnitProps();
+    bow->categories = {GGL::CategoryLeader.GetID(), GGL::CategoryBow.GetID()};
+    bowLeaderType = world.AddType("LeaderBow", std::move(bow));
+    auto cannon = EntitiesTest::TestUnitProps();
+    cannon->categories = {GGL::CategoryCannon.GetID()};
+    cannonType = world.AddType("Cannon1", std::move(cannon));
     swordCategory = m_upgradeCategories->AddID("LeaderSword", 0);
     bowCategory = m_upgradeCategories->AddID("LeaderBow", 0);
     cavalryCategory = m_upgradeCategories->AddID("LeaderCavalry", 0);

@@ -14,9 +14,11 @@ namespace AITest {
 // two sectors (a wall across x = 16), with the named types the computer
 // players sort into kinds: "PU_Serf", "XD_IronPit1", "PB_Barracks1" (with the
 // site "ZB_ConstructionSite_Barracks1"), "PB_Residence1" (a site, costs 100
-// of good 1), and the unit upgrade categories "LeaderSword", "LeaderBow",
-// "LeaderCavalry" and "Cannon1" in the published upgrade-category table (no
-// player has them until a test adds them to its unit upgrades).
+// of good 1), the leader types "LeaderSword" (a leader of the leaders'
+// world), "LeaderBow" and the cannon "Cannon1", and the unit upgrade
+// categories "LeaderSword", "LeaderBow", "LeaderCavalry" and "Cannon1" in the
+// published upgrade-category table (no player has them until a test adds
+// them to its unit upgrades).
 class CAIWorld : public LeadersTest::CLeaderWorld {
 public:
     CAIWorld();
@@ -34,6 +36,9 @@ public:
     uint32_t barracksSiteType = 0;
     uint32_t residenceType = 0;
     uint32_t residenceSiteType = 0;
+    uint32_t swordLeaderType = 0;
+    uint32_t bowLeaderType = 0;
+    uint32_t cannonType = 0;
     uint32_t swordCategory = 0;
     uint32_t bowCategory = 0;
     uint32_t cavalryCategory = 0;

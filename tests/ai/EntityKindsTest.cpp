@@ -2,10 +2,16 @@
 
 #include "ai/EntityKinds.h"
 #include "ai/LogicQueries.h"
+#include "core/IDManager.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/ConstructionSite.h"
 
+#include "logic/world/TestTypes.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 // Entity kinds, troop kinds and the category tests of the computer players.
 namespace AITest {
@@ -64,15 +70,47 @@ TEST(AIEntityKinds, AnEntityOfASiteIsKind35) {
     EXPECT_FALSE(GAI::IsConstructionSite(barracks));
 }
 
-TEST(AIEntityKinds, UnitUpgradeCategoriesAreRecruitedByTheirBuilding) {
+struct STroopCase {
+    const char* type;
+    int32_t troopKind;
+};
+
+class AITroopKinds : public testing::TestWithParam<STroopCase> {};
+
+// The type is looked up by name in the loaded types; a name the world lacks
+// is added as a plain unit first.
+TEST_P(AITroopKinds, ALeaderTypeIsRecruitedByItsBuilding) {
     CAIWorld w;
-    EXPECT_EQ(GAI::GetTroopKind(w.swordCategory), GAI::KindBarracks);
-    EXPECT_EQ(GAI::GetTroopKind(w.bowCategory), GAI::KindArchery);
-    EXPECT_EQ(GAI::GetTroopKind(w.cavalryCategory), GAI::KindStable);
-    EXPECT_EQ(GAI::GetTroopKind(w.cannonCategory), GAI::KindFoundry);
-    // Every other id, named or not, goes to the foundry.
-    EXPECT_EQ(GAI::GetTroopKind(0), GAI::KindFoundry);
-    EXPECT_EQ(GAI::GetTroopKind(w.cannonCategory + 1), GAI::KindFoundry);
+    const STroopCase& row = GetParam();
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    ASSERT_NE(types, nullptr);
+    uint32_t type = types->GetIDByName(row.type);
+    if (type == 0)
+        type = w.world.AddType(row.type, EntitiesTest::TestUnitProps());
+    EXPECT_EQ(GAI::GetTroopKind(type), row.troopKind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByName, AITroopKinds,
+    testing::Values(STroopCase{"LeaderSword", GAI::KindBarracks}, STroopCase{"LeaderPoleArm", GAI::KindBarracks},
+                    STroopCase{"LeaderBarbarian", GAI::KindBarracks},
+                    STroopCase{"BlackKnightLeaderMace1", GAI::KindBarracks},
+                    STroopCase{"LeaderBow", GAI::KindArchery}, STroopCase{"LeaderRifle", GAI::KindArchery},
+                    STroopCase{"LeaderCavalry", GAI::KindStable}, STroopCase{"LeaderHeavyCavalry", GAI::KindStable},
+                    STroopCase{"Cannon1", GAI::KindFoundry}, STroopCase{"Cannon2", GAI::KindFoundry},
+                    STroopCase{"Cannon3", GAI::KindFoundry},
+                    // Any other type, whatever its trade, goes to the foundry.
+                    STroopCase{"PU_TestLeader", GAI::KindFoundry}, STroopCase{"PU_LeaderSword1", GAI::KindFoundry},
+                    STroopCase{"PB_Barracks1", GAI::KindFoundry}),
+    [](const testing::TestParamInfo<STroopCase>& info) { return std::string(info.param.type); });
+
+TEST(AIEntityKinds, AnIdThatNamesNoTypeHasNoTroopKind) {
+    CAIWorld w;
+    const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EntityTypes);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(GAI::GetTroopKind(0), -1);
+    EXPECT_EQ(GAI::GetTroopKind(types->GetCount()), -1);
+    EXPECT_EQ(GAI::GetTroopKind(0xFFFFFFFFu), -1);
 }
 
 TEST(AIEntityKinds, CategoryTestsAndRecruitingKinds) {

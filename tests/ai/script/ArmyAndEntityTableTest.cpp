@@ -80,13 +80,9 @@ protected:
         QN::CloseLogFile();
     }
 
-    // A cannon, a foundry and three levels of one tower category; player 1's
-    // unit upgrades start "LeaderSword" with the test leader and "Cannon1"
-    // with the cannon.
+    // A foundry and three levels of one tower category; player 1's unit
+    // upgrades start "LeaderSword" with the leader type of that name.
     void AddTypes() {
-        auto cannon = EntitiesTest::TestUnitProps();
-        cannon->categories = {GGL::CategoryCannon.GetID()};
-        cannonType = w.world.AddType("PV_TestCannon", std::move(cannon));
         foundryType = w.world.AddType("PB_Foundry1", EntitiesTest::TestBuildingProps());
         for (int level = 2; level >= 0; --level) {
             auto props = EntitiesTest::TestBuildingProps();
@@ -104,8 +100,7 @@ protected:
         record.firstBuilding = tower[0];
         GGL::GetLogicProperties()->buildingUpgrades.push_back(record);
         auto* units = dynamic_cast<GGL::CUpgradeManager*>(w.world.Player(1).dorvainUpgradeManager);
-        units->AddCategory(w.swordCategory, w.leaderType);
-        units->AddCategory(w.cannonCategory, cannonType);
+        units->AddCategory(w.swordCategory, w.swordLeaderType);
     }
 
     // A barracks that trains leaders (one second in "TL_TEST_TRAIN", then
@@ -181,7 +176,6 @@ protected:
     QNTest::TempDir m_dir;
     std::string m_logPath = (m_dir.Path() / "script.log").string();
     std::vector<std::string> orders;
-    uint32_t cannonType = 0;
     uint32_t foundryType = 0;
     uint32_t tower[3] = {};
 };
@@ -211,8 +205,8 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
 
     for (auto [name, value] : std::vector<std::pair<const char*, double>>{
              {"first", first}, {"second", second}, {"third", third}, {"markA", markA}, {"markB", markB},
-             {"worker", markA}, {"unknown", 9999}, {"leaderType", w.leaderType}, {"swordCategory", w.swordCategory},
-             {"bowCategory", w.bowCategory}, {"cannonCategory", w.cannonCategory}, {"unknownType", 99999}}) {
+             {"worker", markA}, {"unknown", 9999}, {"leaderType", w.leaderType}, {"swordType", w.swordLeaderType},
+             {"bowType", w.bowLeaderType}, {"cannonType", w.cannonType}, {"unknownType", 99999}}) {
         ASSERT_TRUE(EScr::DoString(w.world.Script(), ("Ids = Ids or {} Ids." + std::string(name) + " = " +
                                                       std::to_string(static_cast<int64_t>(value)))
                                                          .c_str()));
@@ -279,11 +273,11 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
     EXPECT_GT(Number("Distance"), 1.0);
 
     Run("StepBuy");
-    // The barracks get the category, the foundry the cannon type of its level.
+    // The barracks get the type's upgrade category, the foundry the cannon type.
     const std::vector<std::string> expected{
         "leader " + std::to_string(w.swordCategory) + " at " + std::to_string(nearBarracks),
         "leader " + std::to_string(w.swordCategory) + " at " + std::to_string(farBarracks),
-        "cannon " + std::to_string(cannonType) + " at " + std::to_string(foundry)};
+        "cannon " + std::to_string(w.cannonType) + " at " + std::to_string(foundry)};
     EXPECT_EQ(orders, expected);
 
     Run("StepRebuild");
@@ -311,21 +305,24 @@ TEST_F(AIScriptArmyAndEntity, AScriptStaffsAnchorsWalksAndSuppliesAnArmy) {
     EXPECT_TRUE(Army(0).GetFormation().GetWaypoints().IsEmpty());
 }
 
-TEST_F(AIScriptArmyAndEntity, ALeaderBoughtByCategoryIsTrainedAtTheNearestFinishedBarracks) {
+TEST_F(AIScriptArmyAndEntity, ALeaderBoughtByTypeIsTrainedAtTheNearestFinishedBarracks) {
     const uint32_t barracksType = TrainingBarracksType();
     const uint32_t farBarracks = Building(barracksType, 24.0f, 26.0f, false);
     const uint32_t nearBarracks = Building(barracksType, 9.0f, 14.0f, false);
     GGL::CBuilding& near = *GGL::CBuilding::FromEntity(w.world.Entity(nearBarracks));
     near.SetConstructionProgress(0.5f);
-    // The test leader costs 100 gold here; the player may have units.
-    const_cast<GGL::CGLDorvainProps*>(dynamic_cast<const GGL::CGLDorvainProps*>(EGL::GetEntityTypeProps(w.leaderType)))
+    // The sword leader costs 100 gold here; the player may have units.
+    const_cast<GGL::CGLDorvainProps*>(dynamic_cast<const GGL::CGLDorvainProps*>(EGL::GetEntityTypeProps(w.swordLeaderType)))
         ->cost.Set(GGL::GoodGold, 100.0f);
     GGL::CPlayerStatus& player = w.world.Player(1);
     QN::CastByClassId<GGL::CPlayerAttractionHandler>(player.attractionHandler)->aiPlayerFlag = true;
     player.resources.Set(GGL::GoodGold, 50.0f);
-    ASSERT_TRUE(EScr::DoString(w.world.Script(), ("Ids = {swordCategory = " + std::to_string(w.swordCategory) +
-                                                  ", bowCategory = " + std::to_string(w.bowCategory) +
-                                                  ", unknownCategory = 999}")
+    // A barracks type of no unit upgrade category of the player.
+    const uint32_t poleArmType = w.world.AddType("LeaderPoleArm", EntitiesTest::TestUnitProps());
+    ASSERT_TRUE(EScr::DoString(w.world.Script(), ("Ids = {swordType = " + std::to_string(w.swordLeaderType) +
+                                                  ", bowType = " + std::to_string(w.bowLeaderType) +
+                                                  ", poleArmType = " + std::to_string(poleArmType) +
+                                                  ", unknownType = 99999}")
                                                      .c_str()));
     auto trained = [&](uint32_t barracks) {
         return GGL::CBuilding::FromEntity(w.world.Entity(barracks))
@@ -352,14 +349,15 @@ TEST_F(AIScriptArmyAndEntity, ALeaderBoughtByCategoryIsTrainedAtTheNearestFinish
     ASSERT_EQ(leaders.size(), 1u);
     EXPECT_TRUE(trained(farBarracks).empty());
     const uint32_t leader = leaders.front();
-    EXPECT_EQ(w.world.Entity(leader)->GetType(), w.leaderType);
+    EXPECT_EQ(w.world.Entity(leader)->GetType(), w.swordLeaderType);
     EXPECT_EQ(w.world.Entity(leader)->GetTaskListID(), w.ListId("TL_TEST_TRAIN"));
     EXPECT_EQ(player.resources.Get(GGL::GoodGold), 50.0f);
 
-    // An unknown category: one error, nothing bought.
+    // An unknown type, and a type without the player's upgrade category: one
+    // error each, nothing bought.
     Run("StepRecruitUnknown");
     EXPECT_EQ(trained(nearBarracks).size(), 1u);
-    EXPECT_EQ(ScriptErrors(), 1);
+    EXPECT_EQ(ScriptErrors(), 2);
 
     // Trained and out of the barracks, it is one the army can take.
     auto inBarracks = [&] {

@@ -306,6 +306,13 @@ end
 -- the field; its callback lets it go on until it has walked the round
 -- twice, then it stays at the field. The log tells what the computer
 -- player does.
+-- Its village then grows along its plan (Westmoor_Plan): more serfs, a
+-- barracks, an archery and a stable, mines on the stone pile and the clay
+-- pit east of the river, a brickworks and a sawmill, towers, upgrades. From
+-- 120 seconds its army 1, anchored east of the village, buys leaders of
+-- four kinds in turn, one every 20 seconds, and takes them on once they are
+-- trained and filled with soldiers; at 420 seconds it is sent against
+-- Eastfold's village.
 -- ======================================================================
 Westmoor_Player = 2
 Westmoor_Seconds = 0
@@ -323,8 +330,8 @@ function Westmoor_Start()
 	AI.Player_EnableAi(p)
 	-- Goods in the order gold, clay, iron, sulfur, stone, wood.
 	AI.Player_SetResources(p, 800, 400, 0, 0, 300, 700)
-	AI.Player_SetResourceLimits(p, 800, 400, 50, 50, 300, 700)
-	AI.Player_SetResourceRefreshRates(p, 20, 10, 0, 0, 10, 20, 10)
+	AI.Player_SetResourceLimits(p, 3000, 1500, 800, 300, 1500, 2500)
+	AI.Player_SetResourceRefreshRates(p, 120, 60, 60, 20, 80, 120, 10)
 	AI.Village_SetSerfLimit(p, 6)
 	-- Its serfs build and repair only: the valley's wood and stone lie in Eastfold's land.
 	AI.Village_EnableExtracting(p, 0)
@@ -334,6 +341,8 @@ function Westmoor_Start()
 	AI.TimeLine_AddEvent("WestmoorArmy", 1, "Westmoor_Army")
 	AI.TimeLine_AddEvent("WestmoorSpear", 5, "Westmoor_Spear")
 	AI.TimeLine_AddEvent("WestmoorUpgrade", 60, "Westmoor_Upgrade")
+	AI.TimeLine_AddEvent("WestmoorPlan", 90, "Westmoor_Plan")
+	AI.TimeLine_AddEvent("WestmoorAttack", 420, "Westmoor_Attack")
 end
 
 -- The army: anchored with a rode of 8 cells and given its round. A sword
@@ -385,4 +394,66 @@ end
 -- of 50 % decides whether it is tried now.
 function Westmoor_Upgrade()
 	AI.Village_StartResearch(Westmoor_Player, Entities.PB_Farm1, 50, 0, 0)
+end
+
+-- The village's plan, queued at 90 seconds: each construction waits for the
+-- one before it; the last number is how many levels it is upgraded once its
+-- site stands. The mines need their pile and pit east of the river.
+Westmoor_Plan_Steps = {
+	{type = Entities.PB_Barracks1, x = 10400, y = 5000, levels = 0},
+	{type = Entities.PB_Residence1, x = -1, y = 0, levels = 1},
+	{type = Entities.PB_Archery1, x = 9600, y = 2000, levels = 0},
+	{type = Entities.PB_StoneMine1, x = 8000, y = 3400, levels = 0},
+	{type = Entities.PB_Stable1, x = 12000, y = 1400, levels = 0},
+	{type = Entities.PB_Farm1, x = -1, y = 0, levels = 2},
+	{type = Entities.PB_Tower1, x = 9200, y = 4600, levels = 2},
+	{type = Entities.PB_ClayMine1, x = 7000, y = 6100, levels = 0},
+	{type = Entities.PB_Brickworks1, x = 9600, y = 6400, levels = 1},
+	{type = Entities.PB_Sawmill1, x = -1, y = 0, levels = 1},
+	{type = Entities.PB_Tower1, x = 8800, y = 1600, levels = 1},
+}
+
+function Westmoor_Plan()
+	local p = Westmoor_Player
+	AI.Village_SetSerfLimit(p, 10)
+	for step = 1, table.getn(Westmoor_Plan_Steps) do
+		local order = Westmoor_Plan_Steps[step]
+		AI.Village_StartConstruction(p, order.type, order.x, order.y, order.levels)
+	end
+	AI.Army_SetAnchor(p, 1, 11000, 6600, 1000)
+end
+
+-- Army 1's leaders, bought in turn at whichever building recruits each.
+Westmoor_Troops = {Entities.LeaderSword, Entities.LeaderBow, Entities.LeaderCavalry, Entities.LeaderPoleArm}
+Westmoor_TroopsOrdered = 0
+
+function Westmoor_Recruit()
+	local p = Westmoor_Player
+	local kind = Westmoor_Troops[1 + Westmoor_TroopsOrdered - math.floor(Westmoor_TroopsOrdered / 4) * 4]
+	AI.Army_BuyLeader(p, 1, kind)
+	Westmoor_TroopsOrdered = Westmoor_TroopsOrdered + 1
+end
+
+-- The attack: army 1 is anchored in Eastfold's village and fights whatever
+-- it meets there.
+function Westmoor_Attack()
+	local p = Westmoor_Player
+	AI.Army_BeAlwaysAggressive(p, 1)
+	AI.Army_SetAnchor(p, 1, 3900, 6200, 1500)
+end
+
+Westmoor_EverySecondBeforeRecruiting = Westmoor_EverySecond
+
+function Westmoor_EverySecond()
+	Westmoor_EverySecondBeforeRecruiting()
+	if Westmoor_Seconds >= 120 and Westmoor_Seconds < 420
+		and Westmoor_Seconds - math.floor(Westmoor_Seconds / 20) * 20 == 0 then
+		Westmoor_Recruit()
+	end
+	-- Leaders out of their training, or back from refilling their groups at
+	-- the barracks, join army 1 again, each filled up to four soldiers.
+	if Westmoor_Seconds >= 120 and Westmoor_Seconds - math.floor(Westmoor_Seconds / 5) * 5 == 0 then
+		AI.Entity_ConnectUnemployedLeaderToArmy(Westmoor_Player, 1, 4)
+	end
+	return false
 end

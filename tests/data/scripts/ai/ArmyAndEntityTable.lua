@@ -115,17 +115,17 @@ function StepEnemy()
     Distance = AI.Army_GetDistanceBetweenAnchorAndEnemy(1, 0)
 end
 
--- What to buy is named by its unit upgrade category.
+-- What to buy is named by its leader type.
 function StepBuy()
     -- Anchored: the barracks nearest the anchor; unanchored: the first one.
-    AI.Army_BuyLeader(1, 0, Ids.swordCategory)
-    AI.Army_BuyLeader(1, 1, Ids.swordCategory)
-    AI.Army_BuyLeader(1, 0, Ids.cannonCategory)
+    AI.Army_BuyLeader(1, 0, Ids.swordType)
+    AI.Army_BuyLeader(1, 1, Ids.swordType)
+    AI.Army_BuyLeader(1, 0, Ids.cannonType)
     -- No archery: nothing.
-    AI.Army_BuyLeader(1, 0, Ids.bowCategory)
+    AI.Army_BuyLeader(1, 0, Ids.bowType)
     -- The nearest barracks is unfinished: nothing.
     AI.Army_SetAnchor(1, 3, 300, 1300, 500)
-    AI.Army_BuyLeader(1, 3, Ids.swordCategory)
+    AI.Army_BuyLeader(1, 3, Ids.swordType)
 end
 
 function StepRebuild()
@@ -164,7 +164,7 @@ function StepErrors()
         function() Expect("rate of 9", AI.Army_GetOccupancyRate(9, 0), 0) end,
         function() Expect("troops of 12", AI.Army_GetNumberOfTroops(1, 12), 0) end,
         function() Expect("refreshing of 9", AI.Army_IsRefreshing(9, 0), false) end,
-        function() AI.Army_BuyLeader(1, 12, Ids.swordCategory) end,
+        function() AI.Army_BuyLeader(1, 12, Ids.swordType) end,
         function() AI.Army_BuyLeader(1, 0, Ids.unknownType) end,
         function() AI.Army_BuyLeader(1, 0, -3) end,
         function() Expect("enemy player of 9", AI.Army_GetPlayerIdOfEnemy(9, 0), 0) end,
@@ -196,15 +196,16 @@ function StepRecruitAnchor()
 end
 
 function StepRecruit()
-    AI.Army_BuyLeader(1, 0, Ids.swordCategory)
+    AI.Army_BuyLeader(1, 0, Ids.swordType)
 end
 
 function StepRecruitNoArchery()
-    AI.Army_BuyLeader(1, 0, Ids.bowCategory)
+    AI.Army_BuyLeader(1, 0, Ids.bowType)
 end
 
 function StepRecruitUnknown()
-    AI.Army_BuyLeader(1, 0, Ids.unknownCategory)
+    AI.Army_BuyLeader(1, 0, Ids.unknownType)
+    AI.Army_BuyLeader(1, 0, Ids.poleArmType)
 end
 
 function StepRecruitJoins()

@@ -84,9 +84,12 @@ public:
     uint32_t towerType = 0;
     uint32_t barracksType = 0;
 
+protected:
+    // A leader type of "PU_TestSoldier"s, "Sword" and the category named.
+    uint32_t LeaderTypeOf(const char* name, const char* category);
+
 private:
     void WriteData();
-    uint32_t LeaderTypeOf(const char* name, const char* category);
 
     QNTest::TempDir m_data;
 };
