@@ -1,6 +1,6 @@
 #include "GlueTestFiles.h"
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
