@@ -274,17 +274,23 @@ bool OpenMainWindow(QN::IPostEvent& input) {
     return true;
 }
 
-// Runs frames until the quit message comes; answers its parameter.
+// Runs frames until the quit message comes; answers its parameter. Headless
+// there is nothing to present and no one to leave time to: frames run back to
+// back, so a replay or test run goes as fast as "-TICKRATE:" lets it.
 int RunFrames(CMain& main) {
     const long quitAfter = QuitAfterFrames();
+    const LoopKind kind = Win32::IsHeadless() ? LoopKind::Headless : LoopKind::Windowed;
     long frames = 0;
-    return RunMainLoop([&] {
-        main.Update();
-        // Stands in for the present until the display exists.
-        Win32::Sleep(10);
-        if (quitAfter > 0 && ++frames == quitAfter)
-            Win32::PostQuitMessage(0);
-    });
+    return RunMainLoop(
+        [&] {
+            main.Update();
+            // Windowed, paces the frames the way waiting for the present will.
+            if (kind == LoopKind::Windowed)
+                Win32::Sleep(10);
+            if (quitAfter > 0 && ++frames == quitAfter)
+                Win32::PostQuitMessage(0);
+        },
+        kind);
 }
 
 // Steps after the single-instance check. Answers the exit code; sets

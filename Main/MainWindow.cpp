@@ -94,7 +94,8 @@ Win32::LRESULT WindowProc(Win32::HWND window, Win32::UINT message, Win32::WPARAM
     }
 }
 
-int RunMainLoop(const std::function<void()>& frame) {
+int RunMainLoop(const std::function<void()>& frame, LoopKind kind) {
+    const bool politeWhileInactive = kind == LoopKind::Windowed;
     Win32::MSG message;
     for (;;) {
         if (Win32::PeekMessage(message, true)) {
@@ -105,7 +106,7 @@ int RunMainLoop(const std::function<void()>& frame) {
             continue;
         }
         frame();
-        if (!g_Active)
+        if (politeWhileInactive && !g_Active)
             Win32::Sleep(10);
     }
 }

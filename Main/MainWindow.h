@@ -30,10 +30,13 @@ Win32::ATOM RegisterWindowClass();
 Win32::HWND CreateMainWindow();
 Win32::LRESULT WindowProc(Win32::HWND window, Win32::UINT message, Win32::WPARAM wParam, Win32::LPARAM lParam);
 
-// Dispatches every waiting message; runs `frame` whenever none waits, and
-// sleeps 10 ms after it while the window is inactive. Answers the quit
-// message's parameter.
-int RunMainLoop(const std::function<void()>& frame);
+// Whether the program has a window the loop must leave time to others for.
+enum class LoopKind { Windowed, Headless };
+
+// Dispatches every waiting message; runs `frame` whenever none waits.
+// Windowed, it sleeps 10 ms after a frame while the window is inactive;
+// headless it never sleeps. Answers the quit message's parameter.
+int RunMainLoop(const std::function<void()>& frame, LoopKind kind = LoopKind::Windowed);
 // Takes and dispatches every waiting message. False at once when message
 // 40001 comes (it is then handled) or the quit message (it stays queued for
 // the main loop); true when the queue is empty.

@@ -3,7 +3,7 @@
 #include "Main/GameModes/CommandChain.h"
 #include "Main/GameModes/FrameStatistics.h"
 #include "Main/Maps/PackedMapMount.h"
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
 #include "core/Event.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/SoundService.h"

@@ -2,7 +2,7 @@
 
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/Exception.h"
 #include "core/FieldTable.h"
 #include "core/Log.h"

@@ -4,7 +4,7 @@
 #include "Main/Replay/ReplaySystem.h"
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"

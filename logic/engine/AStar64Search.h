@@ -420,6 +420,10 @@ template <class TCells>
 bool Search(uint32_t startCell, uint32_t goalCell, CMoveRing& moves, TCells& cells) {
     CState& s = s_state;
     moves.Clear();
+    // No move leads from a cell to itself: without this the search would
+    // look at the whole window for a goal that it closed first.
+    if (startCell == goalCell)
+        return false;
     const uint32_t width = CTiling::GetWidth();
     if (!CTiling::GetBlockingGrid() || width == 0)
         return false;

@@ -206,8 +206,14 @@ void CGLEEntity::CreateBehaviors() {
     m_exploration = props ? static_cast<float>(props->exploration) : 0.0f;
     if (m_health == -1)
         m_health = GetMaxHealth();
-    if (props && props->numBlockedPoints > 0)
+    if (props && props->numBlockedPoints > 0) {
+        const C2DVector filedAt = m_position;
         m_position = GetEntityLandscape().SnapAndClamp(props->numBlockedPoints, m_position, props->snapTolerance);
+        // Filed before the snap: the region and cell lists follow it (the
+        // snapped position is on the grid, so it stays on the regions).
+        if (CRegionArray* regions = m_filedInRegions ? GetRegionArray() : nullptr)
+            regions->Move(*this, filedAt, props->accessCategory);
+    }
     UpdateBlocking();
     m_onWater = props && props->canFloat;
     MakeBehaviorSlots();

@@ -1,6 +1,5 @@
 #include "logic/entities/BuildingServices.h"
 
-#include "core/Log.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
@@ -8,23 +7,24 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 #include "logic/entities/Building.h"
+#include "logic/entities/EntityProfile.h"
 #include "logic/game/WeatherHandler.h"
 
 namespace GGL {
 
 namespace {
 
-// The game logic's weather; the rest stands in until its parts join.
-class CNullBuildingServices final : public IBuildingServices {
+// The running game's services: its weather, the owner's researched
+// technologies, attraction and upgrade managers and research.
+class CGameBuildingServices final : public IBuildingServices {
 public:
     int32_t GetWeatherState() override {
         CGLGameLogic* game = GetGameLogic();
         const CWeatherHandler* weather = game ? game->GetWeatherHandler() : nullptr;
         return weather ? weather->GetCurrentWeatherState() : 1;
     }
-    float ApplyModifiers(int32_t, const CModifierRecord&, float value) override {
-        Missing();
-        return value;
+    float ApplyModifiers(int32_t player, const CModifierRecord& modifiers, float value) override {
+        return CEntityProfile::ApplyTechnologies(modifiers, player, value);
     }
     void EnterAttraction(CBuilding& building) override {
         if (CPlayerAttractionHandler* handler = AttractionOf(building))
@@ -34,7 +34,7 @@ public:
         if (CPlayerAttractionHandler* handler = AttractionOf(building))
             handler->RemoveEntity(building.GetID(), false);
     }
-    void CancelResearch(CBuilding&) override { Missing(); }
+    void CancelResearch(CBuilding& building) override { building.CancelResearch(); }
     std::vector<uint32_t> GetUpgradeCategoryTypes(int32_t player, uint32_t category) override {
         CGLGameLogic* game = GetGameLogic();
         CPlayerStatus* status = game ? game->GetPlayerManager().GetPlayer(player) : nullptr;
@@ -52,17 +52,10 @@ private:
         CPlayerStatus* player = game ? game->GetPlayerManager().GetPlayer(building.GetPlayer()) : nullptr;
         return player ? QN::CastByClassId<CPlayerAttractionHandler>(player->attractionHandler) : nullptr;
     }
-    void Missing() {
-        if (!m_logged)
-            QN::Log("Buildings: technology modifiers and research are not there yet.\n");
-        m_logged = true;
-    }
-
-    bool m_logged = false;
 };
 
-CNullBuildingServices& NullServices() {
-    static CNullBuildingServices services;
+CGameBuildingServices& GameServices() {
+    static CGameBuildingServices services;
     return services;
 }
 
@@ -75,7 +68,7 @@ IBuildingServices*& Installed() {
 
 IBuildingServices& GetBuildingServices() {
     IBuildingServices* services = Installed();
-    return services ? *services : NullServices();
+    return services ? *services : GameServices();
 }
 
 void SetBuildingServices(IBuildingServices* services) {

@@ -10,10 +10,9 @@ struct CModifierRecord;
 
 // What buildings need of other game parts: the weather state, the technology
 // modifiers of a player, the attraction bookkeeping and research at a
-// building. The installed service is not owned; without one the default
-// service answers the game logic's weather state (1 without a game logic),
-// leaves values unmodified and does nothing else, and logs once that those
-// parts are not there yet.
+// building. The game's services read the running game logic and answer the
+// neutral value (weather state 1, a value unmodified) for what is absent;
+// tests install their own, which are not owned.
 class IBuildingServices {
 public:
     virtual ~IBuildingServices() = default;
@@ -25,12 +24,12 @@ public:
     virtual void LeaveAttraction(CBuilding& building) = 0;
     virtual void CancelResearch(CBuilding& building) = 0;
     // The types of an upgrade category in order, from the player's building
-    // upgrade manager; none until that manager exists.
+    // upgrade manager; none without it.
     virtual std::vector<uint32_t> GetUpgradeCategoryTypes(int32_t /*player*/, uint32_t /*category*/) { return {}; }
 };
 
 IBuildingServices& GetBuildingServices();
-// Null restores the null service.
+// Null restores the game's services.
 void SetBuildingServices(IBuildingServices* services);
 
 }  // namespace GGL

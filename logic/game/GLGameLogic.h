@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/Event.h"
 #include "logic/engine/Handlers.h"
 

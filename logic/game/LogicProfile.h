@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/GameModes/ECoreTimer.h"
+#include "logic/game/ECoreTimer.h"
 
 #include <cstddef>
 #include <cstdint>

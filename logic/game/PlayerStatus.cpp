@@ -16,7 +16,6 @@
 #include "logic/game/GameEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/SerfManager.h"
 #include "logic/game/StaticCategoryIDs.h"
@@ -173,7 +172,6 @@ bool CPlayerStatus::AfterLoad() {
 void CPlayerStatus::Tick() {
     if (auto* attraction = QN::CastByClassId<CPlayerAttractionHandler>(attractionHandler))
         attraction->Tick();
-    GetLogicTurnServices().TickPlayerStatus(playerId);
     technologyStates.Tick();
     tributes.Tick();
     quests.Tick();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Main/Framework/GameCallBacks.h"
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/NetworkManager.h"
 #include "Main/Services/NetworkService.h"

@@ -102,6 +102,24 @@ TEST(MainWindow, LoopRunsFramesUntilQuitAndSleepsWhileInactive) {
     Framework::g_Active = true;
 }
 
+// Headless there is no window to leave time to: an inactive loop runs its
+// frames back to back (100 frames would sleep a whole second windowed).
+TEST(MainWindow, HeadlessLoopNeverSleeps) {
+    DrainQueue();
+    Framework::g_Active = false;
+    int frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    Framework::RunMainLoop(
+        [&] {
+            if (++frames == 100)
+                PostQuitMessage(0);
+        },
+        Framework::LoopKind::Headless);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(frames, 100);
+    Framework::g_Active = true;
+}
+
 TEST(MainWindow, PumpStopsAtTheBreakMessageAndKeepsQuit) {
     DrainQueue();
     PostMessage(nullptr, WM_USER, 0, 0);

@@ -1,7 +1,7 @@
 #include "Main/Replay/ReplayFiles.h"
 #include "Main/SaveGames/SaveGameManager.h"
 #include "Main/SaveGames/SaveParts.h"
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/Exception.h"
 #include "support/TempDir.h"
 

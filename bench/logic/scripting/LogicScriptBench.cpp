@@ -1,6 +1,6 @@
 // Query functions of the game logic's "Logic" table called from Lua: 10^5
 // calls per run, each to stay at or below 1 microsecond.
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"

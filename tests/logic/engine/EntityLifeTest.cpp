@@ -19,6 +19,9 @@
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/StandInBehaviors.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/Landscape.h"
+#include "logic/engine/RegionLists.h"
 
 namespace EngineTest {
 
@@ -448,6 +451,29 @@ TEST_F(EntityLife, CreatorWritesAndReadsBack) {
     copy.Reset();
     EXPECT_EQ(copy.health, -1);
     EXPECT_TRUE(copy.name.empty());
+}
+
+// A blocking entity is snapped onto the grid when it is made; the region
+// lists must file it where it ends up, not where it was asked for.
+TEST_F(EntityLife, ASnappedEntityIsFiledInTheRegionOfItsSnappedPosition) {
+    auto props = std::make_unique<EGL::CGLEEntityProps>();
+    props->maxHealth = 100;
+    props->accessCategory = 2;
+    props->numBlockedPoints = 1;
+    props->snapTolerance = 0.0f;
+    const uint32_t type = AddType(std::move(props));
+    EGL::CRegionArray& regions = *m_world->GetRegionArray();
+    // Just below the first region boundary: the snap crosses it.
+    const EGL::C2DVector asked{3190.0f, 1000.0f};
+    const EGL::C2DVector snapped = m_world->GetLandscape()->SnapAndClamp(1, asked, 0.0f);
+    ASSERT_NE(regions.GetRegionIndexAt(asked), regions.GetRegionIndexAt(snapped));
+
+    EGL::CGLEEntity& entity = Entity(Create(type, 1, -1, asked));
+    EXPECT_EQ(entity.GetPosition().x, snapped.x);
+    const auto& filed = regions.GetRegion(regions.GetRegionIndexAt(snapped))->GetList(2);
+    EXPECT_NE(std::find(filed.begin(), filed.end(), &entity), filed.end());
+    const auto& left = regions.GetRegion(regions.GetRegionIndexAt(asked))->GetList(2);
+    EXPECT_EQ(std::find(left.begin(), left.end(), &entity), left.end());
 }
 
 }  // namespace

@@ -676,4 +676,29 @@ TEST(FineSearch, FilledWeightsReachBlockedCoveredAndStartGoals) {
     }
 }
 
+// Counts the cells a search asks about; every cell is open at no cost.
+class CCountingCells {
+public:
+    bool Begin() { return true; }
+    bool Enter(uint32_t, uint32_t, uint32_t, int& cost) {
+        ++asked;
+        cost = 0;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST(FineSearch, AStartThatIsItsGoalFindsNothingWithoutLooking) {
+    auto l = MakeLandscape(64);
+    CCountingCells cells;
+    CMoveRing moves;
+    EXPECT_FALSE(EGL::AStar64Window::Search(PackCell(25, 25), PackCell(25, 25), moves, cells));
+    EXPECT_EQ(moves.count, 0u);
+    EXPECT_EQ(cells.asked, 0);
+    // A neighbour is one step away and asks a few cells only.
+    EXPECT_TRUE(EGL::AStar64Window::Search(PackCell(25, 25), PackCell(26, 25), moves, cells));
+    EXPECT_EQ(moves.count, 1u);
+    EXPECT_LT(cells.asked, 9);
+}
+
 }  // namespace

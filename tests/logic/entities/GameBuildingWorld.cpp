@@ -2,7 +2,7 @@
 
 #include "BuildingTestSupport.h"
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"

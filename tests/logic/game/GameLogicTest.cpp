@@ -16,6 +16,7 @@
 #include "logic/game/LogicProfile.h"
 #include "logic/game/LogicTurnServices.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyResearchedEvent.h"
 #include "logic/game/WeatherHandler.h"
 #include "script/LuaCompat.h"
@@ -58,19 +59,26 @@ struct CTableWithIds {
     QN::IIDManager* ids;
 };
 
-// Records the turn's parts in order; the first player's turn notes the
-// engine's and the weather's turn counters.
+// At the computer players' turn, notes each present player whose status turn
+// ran before it (its alarm recharge time went from 250 to 150); the first
+// player's note says at which engine turn its statistics sampled and how far
+// the weather's turn has counted.
 class CRecordingTurnServices : public GGL::ILogicTurnServices {
 public:
-    void TickPlayerStatus(int player) override {
-        std::string line = "player " + std::to_string(player);
-        if (player == 1)
-            line += " after engine turn " + std::to_string(EGL::CGLEGameLogic::GetCurrent()->GetCurrentTurn()) +
-                    " and weather turn " +
-                    std::to_string(GGL::GetGameLogic()->GetWeatherHandler()->GetPeriodTurn());
-        Journal().push_back(line);
+    void UpdateComputerPlayers() override {
+        for (int player = 1; player <= 8; ++player) {
+            const GGL::CPlayerStatus* status = GGL::GetGameLogic()->GetPlayerManager().GetPlayer(player);
+            if (!status || status->alarmRechargeTime != 150)
+                continue;
+            std::string line = "player " + std::to_string(player);
+            if (player == 1)
+                line += " after engine turn " + std::to_string(status->statistics.timeLines[0].lastGatherTurn) +
+                        " and weather turn " +
+                        std::to_string(GGL::GetGameLogic()->GetWeatherHandler()->GetPeriodTurn());
+            Journal().push_back(line);
+        }
+        Journal().push_back("ai");
     }
-    void UpdateComputerPlayers() override { Journal().push_back("ai"); }
 };
 
 // A unit that answers the soldier or leader query and notes its destruction.
@@ -311,6 +319,9 @@ TEST_F(GameLogic, TurnRunsEngineWeatherPlayersAndComputerPlayersInOrder) {
     m_logic->GetEngine().NewMap(16, 16);
     m_logic->GetEngine().GetPlayers()->RemovePlayer(6);
     m_logic->GetWeatherHandler()->AddElement(1, 10, true, 0, 0, 0);
+    for (int player = 1; player <= 8; ++player)
+        if (GGL::CPlayerStatus* status = m_logic->GetPlayerManager().GetPlayer(player))
+            status->alarmRechargeTime = 250;
     m_logic->Tick();
     const std::vector<std::string> expected = {
         "player 1 after engine turn 1 and weather turn 1", "player 2", "player 3", "player 4",

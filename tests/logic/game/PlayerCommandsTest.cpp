@@ -1,6 +1,6 @@
 #include "RulesFolder.h"
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
 #include "core/IDManager.h"

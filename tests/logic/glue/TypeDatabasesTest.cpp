@@ -1,8 +1,8 @@
 #include "GlueTestFiles.h"
 
-#include "Main/Services/GameLogic.h"
 #include "core/IDManager.h"
 #include "logic/behaviours/effects/EffectFire.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"

@@ -63,7 +63,9 @@ void LogicGameWorld::SetUp() {
     m_dir.WriteFile("Data/Config/Logic.xml", "<root/>");
     m_dir.WriteFile("Data/Config/Technologies/T_Test.xml",
                     "<root><TimeToResearch>10</TimeToResearch><AutomaticResearch>false</AutomaticResearch>"
-                    "<ResourceCosts><Gold>5</Gold></ResourceCosts></root>");
+                    "<ResourceCosts><Gold>5</Gold></ResourceCosts>"
+                    "<ArmorModifier><Value>2</Value><Operation>*</Operation></ArmorModifier>"
+                    "<ExplorationModifier><Value>500</Value><Operation>+</Operation></ExplorationModifier></root>");
     QN::CFileSystemMgr::DestroyInstance();
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(m_dir.Path().string().c_str(), false, {});
     m_lua = EScr::CreateLuaState(nullptr, true);

@@ -33,7 +33,7 @@ namespace ScriptingTest {
 
 // A game logic on a 64 x 64 map with players 1-8, a script state holding the
 // "Logic" table, a real trigger system, the technology "T_Test" (id 1, 10
-// seconds, costs 5 gold) and rules with "Gold", "Stone" and "Iron" traded at
+// seconds, costs 5 gold, armour times 2, exploration plus 500) and rules with "Gold", "Stone" and "Iron" traded at
 // 1.0, 1.0 and 0.0. A script callback "GameCallback_OnTechnologyResearched"
 // notes "player,technology;" in `researched`. Types are added before use.
 class LogicGameWorld : public testing::Test {

@@ -2,7 +2,7 @@
 
 #include "ScriptingTestSupport.h"
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/ClassFactory.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EngineIDManagers.h"

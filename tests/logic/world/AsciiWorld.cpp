@@ -2,7 +2,7 @@
 
 #include "logic/world/TestTypes.h"
 
-#include "Main/Services/GameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "logic/engine/EngineEvents.h"

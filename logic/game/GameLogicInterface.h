@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Services/ServiceTypes.h"
+#include "script/ScriptTypes.h"
 
 #include <cstddef>
 #include <cstdint>
