@@ -1,19 +1,26 @@
 #include "net/TickPacketList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ENetworkX {
 
 CTickPacket* CTickPacketList::Find(int32_t tick, bool create) {
-    for (const auto& packet : m_packets)
-        if (packet->GetTick() == tick)
-            return packet.get();
+    if (const CTickPacket* found = std::as_const(*this).Find(tick))
+        return const_cast<CTickPacket*>(found);
     if (!create)
         return nullptr;
     auto packet = std::make_unique<CTickPacket>();
     packet->SetTick(tick);
     m_packets.push_back(std::move(packet));
     return m_packets.back().get();
+}
+
+const CTickPacket* CTickPacketList::Find(int32_t tick) const {
+    for (const auto& packet : m_packets)
+        if (packet->GetTick() == tick)
+            return packet.get();
+    return nullptr;
 }
 
 void CTickPacketList::PruneBelow(int32_t tick) {

@@ -14,6 +14,7 @@ public:
     // The packet of `tick`; with `create` a missing one is made with that
     // tick's header and appended, else null.
     CTickPacket* Find(int32_t tick, bool create);
+    const CTickPacket* Find(int32_t tick) const;
     // Destroys every packet whose tick is below `tick`.
     void PruneBelow(int32_t tick);
     void Clear() { m_packets.clear(); }
