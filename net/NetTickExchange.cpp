@@ -93,11 +93,16 @@ std::vector<int> CNetTickExchange::GetMissingContributors() const {
     std::vector<int> missing;
     const CTickPacket* collected = m_collected.Find(m_netTick - 1);
     for (int slot = 0; slot < SlotCount; ++slot) {
-        const CPlayerEntry* entry = m_info.GetEntry(slot);
-        if (entry && entry->networkAddress && (!collected || !collected->HasContribution(entry->networkAddress)))
+        const uint32_t address = GetSlotAddress(slot);
+        if (address && (!collected || !collected->HasContribution(address)))
             missing.push_back(slot);
     }
     return missing;
+}
+
+uint32_t CNetTickExchange::GetSlotAddress(int slot) const {
+    const CPlayerEntry* entry = m_info.GetEntry(slot);
+    return entry ? entry->networkAddress : 0;
 }
 
 bool CNetTickExchange::HasMergedPacket() const {

@@ -90,9 +90,12 @@ public:
     // packet of two net ticks ago.
     bool CanEndNetTick(bool executingOldPackages) const;
     bool HasCollectedAll() const;
+    bool HasCollectedPacket() const { return m_collected.Find(m_netTick - 1) != nullptr; }
     bool HasMergedPacket() const;
     // Player slots 0-8 whose address has not contributed to the collected packet of the last net tick.
     std::vector<int> GetMissingContributors() const;
+    // The network address in player slot 0-8, 0 when none.
+    uint32_t GetSlotAddress(int slot) const;
 
     // Serialises a command into the outgoing packet.
     bool QueueCommand(const QN::CEvent& event);

@@ -1,0 +1,383 @@
+#include "core/Event.h"
+#include "net/EventReader.h"
+#include "net/NetworkEvents.h"
+#include "net/NetworkManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using namespace ENetworkX;
+
+constexpr uint32_t FakeCommandId = 0x11002;
+constexpr uint32_t ClientA = 0x0A000001;
+constexpr uint32_t ClientB = 0x0A000002;
+
+class FakeEnvironment : public INetworkSessionEnvironment {
+public:
+    double GetClock() override { return clock; }
+    std::string GetText(const char* key) override { return std::string("<") + key + ">"; }
+    bool IsGamePaused() override { return paused; }
+    bool GetPlayerLeftLogicFlag(int32_t) override { return false; }
+    void DoQuitGame() override { ++quits; }
+
+    double clock = 100.0;
+    bool paused = false;
+    int quits = 0;
+};
+
+struct StarMessage {
+    uint32_t from, to;
+    uint16_t id;
+    std::vector<uint8_t> bytes;
+};
+
+// Machines of one star; messages wait until Deliver.
+struct FakeStar {
+    std::map<uint32_t, CNetworkManager*> managers;
+    std::vector<StarMessage> queue;
+    uint32_t withheldFrom = 0;
+    std::vector<StarMessage> withheld;
+
+    void Deliver() {
+        while (!queue.empty()) {
+            std::vector<StarMessage> batch;
+            batch.swap(queue);
+            for (StarMessage& m : batch) {
+                if (m.from == withheldFrom && m.id == TickMessage::ClientCommands) {
+                    withheld.push_back(std::move(m));
+                    continue;
+                }
+                for (auto& [address, manager] : managers) {
+                    if (m.to == NetworkAddress::All ? address == m.from : address != m.to)
+                        continue;
+                    const auto size = static_cast<uint32_t>(m.bytes.size());
+                    if (m.id == TickMessage::EventBatch)
+                        manager->ReceiveEventBatch(m.from, size, m.bytes.data());
+                    else if (m.id == TickMessage::ClientCommands)
+                        manager->ReceiveClientCommands(m.from, size, m.bytes.data());
+                    else if (m.id == TickMessage::HostNetTick)
+                        manager->ReceiveHostNetTick(m.from, size, m.bytes.data());
+                }
+            }
+        }
+    }
+};
+
+class FakeHandler : public INetworkHandler {
+public:
+    FakeHandler(FakeStar* star, uint32_t address) : m_star(star), m_address(address) {}
+
+    bool Init(bool) override { return initResult && (m_started = true); }
+    bool Connect(uint32_t, uint32_t, uint32_t, uint32_t) override { return connectResult; }
+    void Shutdown() override { m_started = false; }
+    bool Update() override { return updateResult; }
+    void StopBroadcast() override {}
+    uint32_t GetLocalAddress() const override { return m_started ? m_address : NetworkAddress::None; }
+    bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override {
+        return Post(NetworkAddress::All, message, data, size);
+    }
+    bool SendToHost(uint16_t message, const uint8_t* data, uint32_t size) override {
+        return Post(NetworkAddress::Host, message, data, size);
+    }
+    bool SendTo(uint16_t message, const uint8_t* data, uint32_t size, uint32_t target) override {
+        return Post(target, message, data, size);
+    }
+    int32_t GetNumberOfUsers() const override { return users; }
+    std::string GetUserName(uint32_t address) const override {
+        return address == ClientA ? "Brenna" : address == ClientB ? "Corvin" : "Aldric";
+    }
+    std::string GetUserAccountName(uint32_t) const override { return ""; }
+    int32_t GetMinimumConnectionKind() const override { return connectionKind; }
+    void PingAll() override { ++pings; }
+    void ResetPings() override {}
+    int32_t GetHighestPing() const override { return highestPing; }
+    void ClearTraffic() override {}
+    std::string GetStatisticsText() const override { return "statistics"; }
+
+    bool initResult = true, connectResult = true, updateResult = true;
+    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0;
+
+private:
+    bool Post(uint32_t to, uint16_t message, const uint8_t* data, uint32_t size) {
+        if (m_star && size)
+            m_star->queue.push_back({m_address, to, message, std::vector<uint8_t>(data, data + size)});
+        return true;
+    }
+
+    FakeStar* m_star;
+    uint32_t m_address;
+    bool m_started = false;
+};
+
+class RecordingSink : public QN::IPostEvent {
+public:
+    void PostEvent(const QN::CEvent& event) override {
+        const auto* ints = dynamic_cast<const CEvent3Integers*>(&event);
+        events.push_back({event.GetEventType(), event.GetSender(), ints ? ints->GetInteger(2) : 0});
+    }
+    struct Entry {
+        uint32_t id;
+        int32_t sender, serial;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> events;
+};
+
+// A manager of the star, in the game with slots 1-3 taken by the host and two clients.
+struct Machine {
+    Machine(FakeStar* star, uint32_t address, FakeEnvironment& env, const CNetworkConfigurationData& config) {
+        auto fake = std::make_unique<FakeHandler>(star, address);
+        handler = fake.get();
+        CNetworkStartUp startUp;
+        startUp.serverFlag = address == NetworkAddress::Host;
+        manager = std::make_unique<CNetworkManager>(std::move(fake), env, config, startUp, CEventClassFilter());
+        if (star)
+            star->managers[address] = manager.get();
+        manager->SetSinks(&sink, nullptr);
+    }
+
+    FakeHandler* handler;
+    std::unique_ptr<CNetworkManager> manager;
+    RecordingSink sink;
+    int turn = 0;
+};
+
+void JoinSlots(std::vector<Machine*> machines) {
+    const uint32_t addresses[] = {NetworkAddress::Host, ClientA, ClientB};
+    for (Machine* m : machines) {
+        CEventGameInformation& info = m->manager->GetGameInformation();
+        info.SetMaximumNumberOfHumanPlayers(4);
+        for (size_t slot = 1; slot <= machines.size(); ++slot) {
+            info.GetPlayerEntry(int(slot))->networkAddress = addresses[slot - 1];
+            info.GetPlayerEntry(int(slot))->userGuid = machines[slot - 1]->manager->GetLocalUserGUID();
+        }
+    }
+}
+
+void StartGame(Machine& host, std::vector<Machine*> all) {
+    for (Machine* m : all) {
+        ASSERT_TRUE(m->manager->StartNetwork());
+        ASSERT_TRUE(m->manager->StartSession());
+    }
+    JoinSlots(all);
+    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+}
+
+class NetworkManagerTest : public testing::Test {
+protected:
+    FakeEnvironment env;
+    CNetworkConfigurationData config;
+    FakeStar star;
+    Machine host{&star, NetworkAddress::Host, env, config};
+    Machine a{&star, ClientA, env, config};
+    Machine b{&star, ClientB, env, config};
+    std::vector<Machine*> all{&host, &a, &b};
+
+    void StartAll() {
+        StartGame(host, all);
+        star.Deliver();
+        for (Machine* m : all) {
+            ASSERT_EQ(m->manager->GetState(), StateGameStarting);
+            ASSERT_TRUE(m->manager->SetGameStarted());
+        }
+    }
+
+    // One frame of the game mode on every machine: update, gate, turn.
+    void Frame() {
+        for (Machine* m : all) {
+            if (m->manager->IsClosed())
+                continue;
+            m->manager->Update();
+            if (m->manager->CanRunNextGameTick()) {
+                ++m->turn;
+                m->manager->OnGameTick(m->turn);
+            }
+        }
+        star.Deliver();
+        env.clock += 0.1;
+    }
+};
+
+TEST_F(NetworkManagerTest, QueuedCommandsRunOnEveryMachineInTheSameOrderAsTheirSender) {
+    StartAll();
+    for (Machine* m : all)
+        EXPECT_TRUE(m->manager->IsHanging()) << "hanging until the first turn";
+    EXPECT_FALSE(host.manager->QueueCommandEvent(CEvent3Integers(FakeCommandId, 0, 1, 1, 0, 0)))
+        << "commands are dropped while the game hangs";
+    int serial = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        Frame();
+        if (frame % 7 != 0)
+            continue;
+        for (Machine* m : all)
+            EXPECT_TRUE(m->manager->QueueCommandEvent(CEvent3Integers(FakeCommandId, 0, 0, 0, 0, ++serial)));
+    }
+    ASSERT_GT(host.sink.events.size(), 50u);
+    EXPECT_EQ(a.sink.events, host.sink.events);
+    EXPECT_EQ(b.sink.events, host.sink.events);
+    for (const auto& e : host.sink.events)
+        EXPECT_EQ((e.serial - 1) % 3 + 1, e.sender) << "host, A, B queue in that order";
+}
+
+TEST_F(NetworkManagerTest, WithheldClientHoldsTheHostAndIsNamedInTheReason) {
+    StartAll();
+    star.withheldFrom = ClientB;
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    EXPECT_FALSE(host.manager->CanRunNextGameTick());
+    EXPECT_TRUE(host.manager->IsHanging()) << "no turn for more than 2 s";
+    std::string reason;
+    ASSERT_TRUE(host.manager->GetReasonForHanging(reason));
+    EXPECT_EQ(reason, "<NetworkBasics/MessageStartingGame>\n <NetworkBasics/MessageHangingHostWaitingForUser> Corvin !\n");
+
+    star.withheldFrom = 0;
+    for (StarMessage& m : star.withheld)
+        star.queue.push_back(std::move(m));
+    star.withheld.clear();
+    star.Deliver();
+    const int before = host.turn;
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    EXPECT_GT(host.turn, before + 10);
+    EXPECT_FALSE(host.manager->IsHanging());
+}
+
+TEST_F(NetworkManagerTest, NetSpeedChangesOnEveryMachineTwoNetTicksLater) {
+    StartAll();
+    host.handler->highestPing = 300;
+    host.handler->connectionKind = 2;
+    // The first pings of a game do not count: no change before net tick 11.
+    for (int frame = 0; frame < 400 && host.manager->GetGameTicksPerNetTick() == 4; ++frame)
+        Frame();
+    EXPECT_EQ(host.manager->GetGameTicksPerNetTick(), 3);
+    EXPECT_GE(host.manager->GetNetTick(), 11);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_EQ(a.manager->GetGameTicksPerNetTick(), 3);
+    EXPECT_EQ(b.manager->GetGameTicksPerNetTick(), 3);
+}
+
+TEST_F(NetworkManagerTest, StopForgetsTheSessionAndSendEventToAllThenRefuses) {
+    StartAll();
+    EXPECT_EQ(host.manager->GetLocalPlayerID(), 1);
+    EXPECT_EQ(a.manager->GetLocalPlayerID(), 2);
+    EXPECT_TRUE(host.manager->Stop(false));
+    EXPECT_EQ(host.manager->GetState(), StateNone);
+    EXPECT_EQ(host.manager->GetMode(), ModeNone);
+    EXPECT_EQ(host.manager->GetLocalNetworkAddress(), 0u);
+    EXPECT_FALSE(host.manager->SendEventToAll(CEvent3Integers(0x50001, 0, 0, 0, 0, 0)));
+    EXPECT_TRUE(host.sink.events.empty());
+    EXPECT_TRUE(star.queue.empty());
+}
+
+struct SpeedCase {
+    const char* name;
+    int32_t users, ping, kind;
+    float multiplier;
+    int32_t expected;
+    bool event;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NetSpeedTest : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(NetSpeedTest, FollowsTheSlowestPing) {
+    const SpeedCase& c = GetParam();
+    FakeEnvironment env;
+    CNetworkConfigurationData config;
+    config.netSpeedMultiplier = c.multiplier;
+    Machine host(nullptr, NetworkAddress::Host, env, config);
+    ASSERT_TRUE(host.manager->StartNetwork());
+    ASSERT_TRUE(host.manager->StartSession());
+    JoinSlots({&host});
+    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+    ASSERT_TRUE(host.manager->SetGameStarted());
+    host.handler->users = c.users;
+    host.handler->highestPing = c.ping;
+    host.handler->connectionKind = c.kind;
+    env.clock += 3.5;
+    ASSERT_TRUE(host.manager->Update());
+    EXPECT_EQ(host.handler->pings, 1);
+
+    std::vector<std::unique_ptr<QN::CEvent>> events;
+    CTickPacket& outgoing = host.manager->GetExchange().GetOutgoingPacket();
+    CEventReader reader{CEventClassFilter()};
+    ASSERT_TRUE(reader.ReadAll(outgoing.GetData() + CTickPacket::HeaderSize,
+                               outgoing.GetSize() - CTickPacket::HeaderSize, events));
+    if (c.event) {
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]->GetEventType(), EventId::NetSpeed);
+        EXPECT_EQ(static_cast<CEvent3Integers&>(*events[0]).GetInteger(0), c.expected);
+        EXPECT_EQ(host.manager->GetGameTicksPerNetTick(), 4) << "changed when its net tick runs";
+    } else {
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(host.manager->GetGameTicksPerNetTick(), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetSpeedTest,
+                         testing::Values(SpeedCase{"Ping300Kind2", 3, 300, 2, 1.0f, 3, true},
+                                         SpeedCase{"NoPingYet", 3, 0, 2, 1.0f, 4, false},
+                                         SpeedCase{"ClampedToTen", 3, 5000, 0, 1.0f, 10, true},
+                                         SpeedCase{"ClampedToOne", 3, 1, 4, 0.0f, 1, true},
+                                         SpeedCase{"Unchanged", 3, 800, 4, 1.0f, 4, false},
+                                         SpeedCase{"AloneIsOneTurn", 1, 300, 2, 1.0f, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetworkManagerStateTest, FailuresLeaveTheStateOrCloseTheSession) {
+    FakeEnvironment env;
+    CNetworkConfigurationData config;
+    Machine client(nullptr, ClientA, env, config);
+    EXPECT_EQ(client.manager->GetLocalNetworkAddress(), 0u);
+    EXPECT_FALSE(client.manager->IsHost());
+    EXPECT_FALSE(client.manager->StartSession()) << "only after the network started";
+    ASSERT_TRUE(client.manager->StartNetwork());
+    EXPECT_FALSE(client.manager->StartNetwork());
+    EXPECT_EQ(client.manager->GetMode(), ModeClient);
+    client.handler->connectResult = false;
+    EXPECT_FALSE(client.manager->StartSession());
+    EXPECT_EQ(client.manager->GetState(), StateNetworkStarted);
+    EXPECT_FALSE(client.manager->SetGameStarted());
+
+    client.handler->updateResult = false;
+    EXPECT_FALSE(client.manager->Update());
+    EXPECT_TRUE(client.manager->IsClosed());
+    EXPECT_EQ(client.manager->GetState(), StateNone);
+    EXPECT_TRUE(client.manager->IsHanging());
+    std::string reason;
+    EXPECT_TRUE(client.manager->GetReasonForHanging(reason));
+    EXPECT_EQ(reason, "<NetworkBasics/ErrorMajorErrorOccured>\n");
+    EXPECT_FALSE(client.manager->CanRunNextGameTick());
+}
+
+TEST(NetworkManagerStateTest, PausedGameDoesNotHang) {
+    FakeEnvironment env;
+    CNetworkConfigurationData config;
+    Machine host(nullptr, NetworkAddress::Host, env, config);
+    ASSERT_TRUE(host.manager->StartNetwork());
+    ASSERT_TRUE(host.manager->StartSession());
+    JoinSlots({&host});
+    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+    ASSERT_TRUE(host.manager->SetGameStarted());
+    ASSERT_TRUE(host.manager->CanRunNextGameTick());
+    host.manager->OnGameTick(1);
+    EXPECT_FALSE(host.manager->IsHanging());
+    env.clock += 2.5;
+    EXPECT_TRUE(host.manager->IsHanging());
+    env.paused = true;
+    EXPECT_FALSE(host.manager->IsHanging());
+    std::string reason = "stale";
+    EXPECT_FALSE(host.manager->GetReasonForHanging(reason));
+    EXPECT_TRUE(reason.empty());
+}
+
+}  // namespace
