@@ -17,8 +17,7 @@ bool IsSessionEvent(uint32_t id) {
 
 }  // namespace
 
-CNetTickExchange::CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info,
-                                   const CEventClassFilter& filter)
+CNetTickExchange::CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info, const CEventClassFilter& filter)
     : m_peer(peer), m_info(info), m_reader(filter) {
     ResetOutgoingPacket(0);
     m_collected.Find(-1, true);
@@ -192,7 +191,8 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
     const bool readAll = m_reader.ReadAll(packet.GetData() + start, packet.GetSize() - start, events);
     packet.SetPosition(packet.GetSize());
     for (auto& event : events) {
-        if (event->GetEventType() == EventId::ContributionSender && event->GetClassIdentifier() == CEventBase::ClassId) {
+        if (event->GetEventType() == EventId::ContributionSender &&
+            event->GetClassIdentifier() == CEventBase::ClassId) {
             if (withMarkers)
                 slot = static_cast<const CEventBase&>(*event).GetSenderPlayerID();
             else

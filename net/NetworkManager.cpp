@@ -42,8 +42,8 @@ void AppendBlankUnlessEmpty(std::string& text) {
 CNetworkManager::CNetworkManager(std::unique_ptr<INetworkHandler> handler, INetworkSessionEnvironment& environment,
                                  const CNetworkConfigurationData& configuration, const CNetworkStartUp& startUp,
                                  const CEventClassFilter& filter)
-    : m_environment(environment), m_configuration(configuration), m_startUp(startUp),
-      m_handler(std::move(handler)), m_exchange(*this, m_gameInformation, filter) {
+    : m_environment(environment), m_configuration(configuration), m_startUp(startUp), m_handler(std::move(handler)),
+      m_exchange(*this, m_gameInformation, filter) {
     m_localUserGuid.Create();
 }
 
@@ -73,8 +73,8 @@ bool CNetworkManager::StartSession() {
 bool CNetworkManager::SetGameStarted() {
     if (m_majorError || m_state != StateGameStarting)
         return false;
-    m_exchange.Start(std::clamp(m_configuration.defaultGameTicksPerNetTick, MinGameTicksPerNetTick,
-                                MaxGameTicksPerNetTick));
+    m_exchange.Start(
+        std::clamp(m_configuration.defaultGameTicksPerNetTick, MinGameTicksPerNetTick, MaxGameTicksPerNetTick));
     m_expectedUsers = m_startUp.numberOfPlayers;
     m_inSync = false;
     m_quitRequested = false;
@@ -131,7 +131,8 @@ void CNetworkManager::AdaptNetSpeed() {
     value = value * m_configuration.netSpeedMultiplier / 100.0 + 0.99;
     const int32_t ticks = std::clamp(static_cast<int32_t>(value), MinGameTicksPerNetTick, MaxGameTicksPerNetTick);
     if (ticks != m_exchange.GetGameTicksPerNetTick())
-        m_exchange.AddToOutgoing(CEvent3Integers(EventId::NetSpeed, GetLocalAddress(), GetLocalPlayerID(), ticks, 0, 0));
+        m_exchange.AddToOutgoing(
+            CEvent3Integers(EventId::NetSpeed, GetLocalAddress(), GetLocalPlayerID(), ticks, 0, 0));
 }
 
 bool CNetworkManager::CanRunNextGameTick() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/AccessInterface.h"
 #include "net/EventGameInformation.h"
 #include "net/GUID.h"
 #include "net/NetTickExchange.h"
@@ -97,6 +98,8 @@ public:
     const CGUID& GetLocalUserGUID() const { return m_localUserGuid; }
     INetworkHandler& GetHandler() { return *m_handler; }
     CNetTickExchange& GetExchange() { return m_exchange; }
+    // The GUI's view of this session, alive as long as the manager.
+    CAccessInterface& GetAccessInterface() { return m_access; }
 
 private:
     uint32_t GetLocalAddress() const override { return m_handler->GetLocalAddress(); }
@@ -126,6 +129,7 @@ private:
     CGUID m_localUserGuid;
     std::unique_ptr<INetworkHandler> m_handler;
     CNetTickExchange m_exchange;
+    CAccessInterfaceHandler m_access{this};
 };
 
 }  // namespace ENetworkX

@@ -24,12 +24,13 @@ public:
     double GetClock() override { return clock; }
     std::string GetText(const char* key) override { return std::string("<") + key + ">"; }
     bool IsGamePaused() override { return paused; }
-    bool GetPlayerLeftLogicFlag(int32_t) override { return false; }
+    bool GetPlayerLeftLogicFlag(int32_t slot) override { return handledLeft[slot]; }
     void DoQuitGame() override { ++quits; }
 
     double clock = 100.0;
     bool paused = false;
     int quits = 0;
+    std::map<int32_t, bool> handledLeft;
 };
 
 struct StarMessage {

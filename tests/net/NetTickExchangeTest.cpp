@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -157,8 +157,9 @@ void FakeNetwork::DeliverAll() {
 
 class NetTickExchangeTest : public testing::Test {
 protected:
-    NetTickExchangeTest() : host(net, NetworkAddress::Host, ThreeHumans()), a(net, ClientA, ThreeHumans()),
-                            b(net, ClientB, ThreeHumans()) {}
+    NetTickExchangeTest()
+        : host(net, NetworkAddress::Host, ThreeHumans()), a(net, ClientA, ThreeHumans()),
+          b(net, ClientB, ThreeHumans()) {}
 
     // One frame: every machine runs at most one turn, then the network delivers.
     void Frame() {
@@ -302,17 +303,20 @@ TEST_P(NetTickForgeryTest, IsDroppedAndHonestCommandsStillRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NetTickForgeryTest,
-    testing::Values(
-        ForgeryCase{"CommandForHostsPlayer",
-                    [] { return std::make_unique<CEvent3Integers>(FakeCommandId, ClientA, 2, 1, 0, 99); }},
-        ForgeryCase{"NetSpeed",
-                    [] { return std::make_unique<CEvent3Integers>(EventId::NetSpeed, NetworkAddress::Host, 1, 9, 0, 0); }},
-        ForgeryCase{"Restart", [] { return std::make_unique<CEventBase>(EventId::Restart, ClientA, 2); }},
-        ForgeryCase{"SenderMarker", [] { return std::make_unique<CEventBase>(EventId::ContributionSender, ClientA, 1); }},
-        ForgeryCase{"OthersChecksum",
-                    [] { return std::make_unique<CEventUserChecksum>(EventId::Checksum, ClientB, 3); }},
-        ForgeryCase{"LeftSlotStillPlayed",
-                    [] { return std::make_unique<CEventUserLeave>(EventId::PlayerLeft, ClientA, 3); }}),
+    testing::Values(ForgeryCase{"CommandForHostsPlayer",
+                                [] { return std::make_unique<CEvent3Integers>(FakeCommandId, ClientA, 2, 1, 0, 99); }},
+                    ForgeryCase{"NetSpeed",
+                                [] {
+                                    return std::make_unique<CEvent3Integers>(EventId::NetSpeed, NetworkAddress::Host, 1,
+                                                                             9, 0, 0);
+                                }},
+                    ForgeryCase{"Restart", [] { return std::make_unique<CEventBase>(EventId::Restart, ClientA, 2); }},
+                    ForgeryCase{"SenderMarker",
+                                [] { return std::make_unique<CEventBase>(EventId::ContributionSender, ClientA, 1); }},
+                    ForgeryCase{"OthersChecksum",
+                                [] { return std::make_unique<CEventUserChecksum>(EventId::Checksum, ClientB, 3); }},
+                    ForgeryCase{"LeftSlotStillPlayed",
+                                [] { return std::make_unique<CEventUserLeave>(EventId::PlayerLeft, ClientA, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetTickExchangeTest, NetTickOnlyFromTheHostAndCommandsOnlyAtTheHost) {

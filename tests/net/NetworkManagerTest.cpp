@@ -87,7 +87,8 @@ TEST_F(NetworkManagerTest, WithheldClientHoldsTheHostAndIsNamedInTheReason) {
     EXPECT_TRUE(host.manager->IsHanging()) << "no turn for more than 2 s";
     std::string reason;
     ASSERT_TRUE(host.manager->GetReasonForHanging(reason));
-    EXPECT_EQ(reason, "<NetworkBasics/MessageStartingGame>\n <NetworkBasics/MessageHangingHostWaitingForUser> Corvin !\n");
+    EXPECT_EQ(reason,
+              "<NetworkBasics/MessageStartingGame>\n <NetworkBasics/MessageHangingHostWaitingForUser> Corvin !\n");
 
     star.withheldFrom = 0;
     for (StarMessage& m : star.withheld)
@@ -127,6 +128,45 @@ TEST_F(NetworkManagerTest, StopForgetsTheSessionAndSendEventToAllThenRefuses) {
     EXPECT_FALSE(host.manager->SendEventToAll(CEvent3Integers(0x50001, 0, 0, 0, 0, 0)));
     EXPECT_TRUE(host.sink.events.empty());
     EXPECT_TRUE(star.queue.empty());
+}
+
+TEST_F(NetworkManagerTest, LeftHumanIsAnnouncedEachNetTickUntilTheScriptHandledIt) {
+    StartAll();
+    // Slot 4's human left before the game: every machine notes it.
+    for (Machine* m : all)
+        m->manager->GetGameInformation().GetPlayerEntry(4)->userGuid = CGUID(4, 4, 4, 4);
+    // The notes in the host's latest merged packet: one from each machine.
+    const auto leftNotes = [&] {
+        const CTickPacket* merged =
+            host.manager->GetExchange().GetMergedPackets().Find(host.manager->GetNetTick() - 2, false);
+        if (!merged)
+            return -1;
+        std::vector<std::unique_ptr<QN::CEvent>> events;
+        CEventReader reader{CEventClassFilter()};
+        EXPECT_TRUE(reader.ReadAll(merged->GetData() + CTickPacket::HeaderSize,
+                                   merged->GetSize() - CTickPacket::HeaderSize, events));
+        int notes = 0;
+        for (const auto& e : events)
+            notes +=
+                e->GetEventType() == EventId::PlayerLeft && static_cast<CEventUserLeave&>(*e).GetSenderPlayerID() == 4;
+        return notes;
+    };
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    EXPECT_EQ(leftNotes(), 3);
+    env.handledLeft[4] = true;
+    const int32_t tick = host.manager->GetNetTick();
+    for (int frame = 0; frame < 30 && host.manager->GetNetTick() < tick + 3; ++frame)
+        Frame();
+    EXPECT_EQ(leftNotes(), 0) << "no note once the script handled it";
+    EXPECT_FALSE(host.manager->IsHanging()) << "the clients' notes are accepted by the host";
+}
+
+TEST_F(NetworkManagerTest, OwnsTheAccessInterface) {
+    StartAll();
+    EXPECT_TRUE(host.manager->GetAccessInterface().IsHost());
+    EXPECT_FALSE(a.manager->GetAccessInterface().IsHost());
+    EXPECT_EQ(a.manager->GetAccessInterface().GetGameTicksPerNetTick(), 4);
 }
 
 struct SpeedCase {

@@ -77,14 +77,13 @@ TEST_P(TickPacketAppendTest, MergesOrRefusesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TickPacketAppendTest,
-    testing::Values(
-        AppendCase{"EmptyBareTakesIncomingHeader", {false, 0, ""}, {true, 9, "ab"}, true, {true, 9, "ab"}},
-        AppendCase{"EmptyBareTakesBareBytes", {false, 0, ""}, {false, 0, "xy"}, true, {false, 0, "xy"}},
-        AppendCase{"FilledBareRefuses", {false, 0, "q"}, {true, 9, "ab"}, false, {false, 0, "q"}},
-        AppendCase{"HeadedGetsBareBytesAtEnd", {true, 4, "a"}, {false, 0, "bc"}, true, {true, 4, "abc"}},
-        AppendCase{"SameTickDropsIncomingHeader", {true, 8, "a"}, {true, 8, "bc"}, true, {true, 8, "abc"}},
-        AppendCase{"HeaderOnlyCounts", {true, 8, "a"}, {true, 8, ""}, true, {true, 8, "a"}},
-        AppendCase{"OtherTickRefused", {true, 8, "a"}, {true, 7, "bc"}, false, {true, 8, "a"}}),
+    testing::Values(AppendCase{"EmptyBareTakesIncomingHeader", {false, 0, ""}, {true, 9, "ab"}, true, {true, 9, "ab"}},
+                    AppendCase{"EmptyBareTakesBareBytes", {false, 0, ""}, {false, 0, "xy"}, true, {false, 0, "xy"}},
+                    AppendCase{"FilledBareRefuses", {false, 0, "q"}, {true, 9, "ab"}, false, {false, 0, "q"}},
+                    AppendCase{"HeadedGetsBareBytesAtEnd", {true, 4, "a"}, {false, 0, "bc"}, true, {true, 4, "abc"}},
+                    AppendCase{"SameTickDropsIncomingHeader", {true, 8, "a"}, {true, 8, "bc"}, true, {true, 8, "abc"}},
+                    AppendCase{"HeaderOnlyCounts", {true, 8, "a"}, {true, 8, ""}, true, {true, 8, "a"}},
+                    AppendCase{"OtherTickRefused", {true, 8, "a"}, {true, 7, "bc"}, false, {true, 8, "a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TickPacketTest, ContributorsAreListedOnceInArrivalOrderAndNeverZero) {
@@ -118,7 +117,8 @@ TEST(TickPacketTest, EventsReadBackFromAfterTheHeader) {
 
     CEventReader reader{CEventClassFilter()};
     std::vector<std::unique_ptr<QN::CEvent>> events;
-    ASSERT_TRUE(reader.ReadAll(packet.GetData() + packet.GetPosition(), packet.GetSize() - packet.GetPosition(), events));
+    ASSERT_TRUE(
+        reader.ReadAll(packet.GetData() + packet.GetPosition(), packet.GetSize() - packet.GetPosition(), events));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]->GetEventType(), EventId::NetSpeed);
     EXPECT_EQ(static_cast<CEvent3Integers&>(*events[0]).GetInteger(0), 3);
