@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t MaxPlayerSlot = 8;
 constexpr int32_t SlotCount = 9;
+// Packets of older net ticks are dropped.
+constexpr int32_t KeptNetTicks = 5;
 
 bool IsSessionEvent(uint32_t id) {
     return (id & 0xFFFF0000u) == 0x40000u;
@@ -71,9 +73,9 @@ bool CNetTickExchange::EndNetTick(bool executingOldPackages) {
     }
     ++m_netTick;
     ResetOutgoingPacket(m_netTick);
-    if (m_netTick - 5 > 0) {
-        m_collected.PruneBelow(m_netTick - 5);
-        m_merged.PruneBelow(m_netTick - 5);
+    if (m_netTick - KeptNetTicks > 0) {
+        m_collected.PruneBelow(m_netTick - KeptNetTicks);
+        m_merged.PruneBelow(m_netTick - KeptNetTicks);
     }
     return true;
 }
@@ -154,6 +156,13 @@ bool CNetTickExchange::ReceiveClientCommands(uint32_t sender, uint32_t size, con
     }
     if (!CTickPacket::HasHeader(bytes, size))
         return false;
+    // A client is never more than a few net ticks from the host; packets far
+    // off would stay in the list for good.
+    const int32_t tick = CTickPacket::ReadTick(bytes, size);
+    if (tick < m_netTick - KeptNetTicks || tick > m_netTick + KeptNetTicks) {
+        QN::Log("Net tick commands from 0x%08X dropped: net tick %d is far from %d.\n", sender, tick, m_netTick);
+        return false;
+    }
     // Read once, to check every event against its sender before it is merged.
     std::vector<std::unique_ptr<QN::CEvent>> events;
     if (!m_reader.ReadAll(bytes + CTickPacket::HeaderSize, size - CTickPacket::HeaderSize, events)) {

@@ -332,6 +332,22 @@ TEST_F(NetTickExchangeTest, NetTickOnlyFromTheHostAndCommandsOnlyAtTheHost) {
         << "an address without a player slot";
 }
 
+TEST_F(NetTickExchangeTest, ClientPacketsFarFromTheHostsNetTickAreDropped) {
+    RunUntilTurn(8 * TurnsPerNetTick);
+    const int32_t now = host.exchange.GetNetTick();
+    CEventWriter writer;
+    for (int32_t tick : {now + 6, now - 6, now + 1000000}) {
+        CTickPacket packet;
+        ASSERT_TRUE(packet.SetTick(tick));
+        ASSERT_TRUE(packet.AddEvent(writer, CEvent3Integers(FakeCommandId, ClientA, 2, 2, 0, 5)));
+        EXPECT_FALSE(host.exchange.ReceiveClientCommands(ClientA, packet.GetSize(), packet.GetData())) << tick;
+        EXPECT_EQ(host.exchange.GetCollectedPackets().Find(tick, false), nullptr) << tick;
+    }
+    CTickPacket near;
+    ASSERT_TRUE(near.SetTick(now + 5));
+    EXPECT_TRUE(host.exchange.ReceiveClientCommands(ClientA, near.GetSize(), near.GetData()));
+}
+
 TEST_F(NetTickExchangeTest, OwnChecksumLeavingAndLeftSlotArePassed) {
     CTickPacket packet;
     ASSERT_TRUE(packet.SetTick(0));
