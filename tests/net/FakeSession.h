@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ struct StarMessage {
 struct FakeStar {
     std::map<uint32_t, CNetworkManager*> managers;
     std::vector<StarMessage> queue;
-    uint32_t withheldFrom = 0;
+    // Senders whose client packets are held back.
+    std::set<uint32_t> withheldFrom;
     std::vector<StarMessage> withheld;
 
     void Deliver() {
@@ -51,7 +53,7 @@ struct FakeStar {
             std::vector<StarMessage> batch;
             batch.swap(queue);
             for (StarMessage& m : batch) {
-                if (m.from == withheldFrom && m.id == TickMessage::ClientCommands) {
+                if (withheldFrom.count(m.from) && m.id == TickMessage::ClientCommands) {
                     withheld.push_back(std::move(m));
                     continue;
                 }

@@ -80,7 +80,7 @@ TEST_F(NetworkManagerTest, QueuedCommandsRunOnEveryMachineInTheSameOrderAsTheirS
 
 TEST_F(NetworkManagerTest, WithheldClientHoldsTheHostAndIsNamedInTheReason) {
     StartAll();
-    star.withheldFrom = ClientB;
+    star.withheldFrom = {ClientB};
     for (int frame = 0; frame < 60; ++frame)
         Frame();
     EXPECT_FALSE(host.manager->CanRunNextGameTick());
@@ -90,7 +90,7 @@ TEST_F(NetworkManagerTest, WithheldClientHoldsTheHostAndIsNamedInTheReason) {
     EXPECT_EQ(reason,
               "<NetworkBasics/MessageStartingGame>\n <NetworkBasics/MessageHangingHostWaitingForUser> Corvin !\n");
 
-    star.withheldFrom = 0;
+    star.withheldFrom.clear();
     for (StarMessage& m : star.withheld)
         star.queue.push_back(std::move(m));
     star.withheld.clear();
@@ -100,6 +100,22 @@ TEST_F(NetworkManagerTest, WithheldClientHoldsTheHostAndIsNamedInTheReason) {
         Frame();
     EXPECT_GT(host.turn, before + 10);
     EXPECT_FALSE(host.manager->IsHanging());
+}
+
+TEST_F(NetworkManagerTest, HostWaitingForTwoUsersNamesEachOnItsOwnLine) {
+    StartAll();
+    star.withheldFrom = {ClientA, ClientB};
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    std::string reason;
+    ASSERT_TRUE(host.manager->GetReasonForHanging(reason));
+    EXPECT_EQ(reason,
+              "<NetworkBasics/MessageStartingGame>\n"
+              " <NetworkBasics/MessageHangingHostWaitingForUser> Brenna !\n"
+              " <NetworkBasics/MessageHangingHostWaitingForUser> Corvin !\n");
+    ASSERT_TRUE(a.manager->IsHanging());
+    ASSERT_TRUE(a.manager->GetReasonForHanging(reason));
+    EXPECT_EQ(reason, "<NetworkBasics/MessageStartingGame>\n <NetworkBasics/MessageHangingWaitForServerPackage>");
 }
 
 TEST_F(NetworkManagerTest, NetSpeedChangesOnEveryMachineTwoNetTicksLater) {
