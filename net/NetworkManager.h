@@ -1,0 +1,135 @@
+#pragma once
+
+#include "net/AccessInterface.h"
+#include "net/EventGameInformation.h"
+#include "net/GUID.h"
+#include "net/NetTickExchange.h"
+#include "net/NetworkConfigurationData.h"
+#include "net/NetworkConstants.h"
+#include "net/NetworkHandler.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace QN {
+class CEvent;
+class IPostEvent;
+}  // namespace QN
+
+namespace ENetworkX {
+
+// What the manager reads of the program around it.
+class INetworkSessionEnvironment {
+public:
+    virtual ~INetworkSessionEnvironment() = default;
+    // Seconds of the program's clock.
+    virtual double GetClock() = 0;
+    // The text of a text-table key in the current language.
+    virtual std::string GetText(const char* key) = 0;
+    // No game script runs, or its speed factor's integer part is 0.
+    virtual bool IsGamePaused() = 0;
+    // The game script has handled that the human of the slot left.
+    virtual bool GetPlayerLeftLogicFlag(int32_t slot) = 0;
+    // An executed event asked to quit: the menu script's quit callback.
+    virtual void DoQuitGame() = 0;
+};
+
+// The start-up values a session begins with.
+struct CNetworkStartUp {
+    bool serverFlag = true;
+    uint32_t serverIp[4] = {};
+    int32_t numberOfPlayers = 2;
+};
+
+// Runs one multiplayer session in lock step: its states and modes, the
+// net-tick exchange over the network handler, the lock-step gate, the
+// adaptive net speed and the hanging test.
+class CNetworkManager : private INetTickPeer {
+public:
+    CNetworkManager(std::unique_ptr<INetworkHandler> handler, INetworkSessionEnvironment& environment,
+                    const CNetworkConfigurationData& configuration, const CNetworkStartUp& startUp,
+                    const CEventClassFilter& filter);
+    ~CNetworkManager() override;
+    CNetworkManager(const CNetworkManager&) = delete;
+    CNetworkManager& operator=(const CNetworkManager&) = delete;
+
+    bool StartNetwork();
+    bool StartSession();
+    bool SetGameStarted();
+    bool Stop(bool majorError);
+
+    bool Update();
+    bool CanRunNextGameTick() const;
+    void OnGameTick(int32_t turn);
+
+    bool QueueCommandEvent(const QN::CEvent& event);
+    bool SendEventToAll(const QN::CEvent& event);
+    bool SendEventTo(const QN::CEvent& event, uint32_t address);
+
+    // The handler's messages.
+    bool ReceiveEventBatch(uint32_t sender, uint32_t size, const uint8_t* bytes);
+    bool ReceiveClientCommands(uint32_t sender, uint32_t size, const uint8_t* bytes);
+    bool ReceiveHostNetTick(uint32_t sender, uint32_t size, const uint8_t* bytes);
+
+    // The game mode's event sink (executed game events) and the game logic's query sink.
+    void SetSinks(QN::IPostEvent* gameSink, QN::IPostEvent* logicQuerySink);
+    // The session was stopped by an error; the game mode no longer updates it.
+    bool IsClosed() const { return m_majorError; }
+
+    bool IsHanging() const;
+    bool GetReasonForHanging(std::string& text) const;
+
+    ENetworkMode GetMode() const { return m_mode; }
+    ENetworkState GetState() const { return m_state; }
+    uint32_t GetLocalNetworkAddress() const;
+    bool IsHost() const override;
+    uint32_t GetHostNetworkAddress() const { return NetworkAddress::Host; }
+    int32_t GetLocalPlayerID() const;
+    int32_t GetNumberOfUsers() const { return m_handler->GetNumberOfUsers(); }
+    std::string GetUserName(uint32_t address) const { return m_handler->GetUserName(address); }
+    std::string GetVexlinkAccountName(uint32_t address) const { return m_handler->GetUserAccountName(address); }
+    int32_t GetNetTick() const { return m_exchange.GetNetTick(); }
+    int32_t GetGameTicksPerNetTick() const { return m_exchange.GetGameTicksPerNetTick(); }
+    bool IsInSync() const { return m_inSync; }
+    int32_t GetExpectedUsers() const { return m_expectedUsers; }
+
+    CEventGameInformation& GetGameInformation() { return m_gameInformation; }
+    const CGUID& GetLocalUserGUID() const { return m_localUserGuid; }
+    INetworkHandler& GetHandler() { return *m_handler; }
+    CNetTickExchange& GetExchange() { return m_exchange; }
+    // The GUI's view of this session, alive as long as the manager.
+    CAccessInterface& GetAccessInterface() { return m_access; }
+
+private:
+    uint32_t GetLocalAddress() const override { return m_handler->GetLocalAddress(); }
+    void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
+    bool HandleEvent(QN::CEvent& event) override;
+    bool IsQuitRequested() const override { return m_quitRequested; }
+
+    void RefreshPings(double clock);
+    void AdaptNetSpeed();
+    void AddUserLeftEvents();
+    void AppendStartingNote(std::string& text, bool& noted) const;
+    std::string Text(const char* key) const { return m_environment.GetText(key); }
+
+    INetworkSessionEnvironment& m_environment;
+    const CNetworkConfigurationData& m_configuration;
+    CNetworkStartUp m_startUp;
+    ENetworkMode m_mode = ModeNone;
+    ENetworkState m_state = StateNone;
+    bool m_majorError = false;
+    double m_lastPingTime = 0.0;
+    int32_t m_expectedUsers = 0;
+    bool m_inSync = false;
+    bool m_quitRequested = false;
+    QN::IPostEvent* m_gameSink = nullptr;
+    QN::IPostEvent* m_logicQuerySink = nullptr;
+    CEventGameInformation m_gameInformation;
+    CGUID m_localUserGuid;
+    std::unique_ptr<INetworkHandler> m_handler;
+    CNetTickExchange m_exchange;
+    CAccessInterfaceHandler m_access{this};
+};
+
+}  // namespace ENetworkX

@@ -1,0 +1,167 @@
+#pragma once
+
+// An in-memory session for the network manager's tests: a star of managers
+// whose handlers pass messages through a queue, a clock and texts by key.
+#include "core/Event.h"
+#include "net/NetworkEvents.h"
+#include "net/NetworkManager.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace NetTest {
+
+using namespace ENetworkX;
+
+constexpr uint32_t FakeCommandId = 0x11002;
+constexpr uint32_t ClientA = 0x0A000001;
+constexpr uint32_t ClientB = 0x0A000002;
+
+class FakeEnvironment : public INetworkSessionEnvironment {
+public:
+    double GetClock() override { return clock; }
+    std::string GetText(const char* key) override { return std::string("<") + key + ">"; }
+    bool IsGamePaused() override { return paused; }
+    bool GetPlayerLeftLogicFlag(int32_t slot) override { return handledLeft[slot]; }
+    void DoQuitGame() override { ++quits; }
+
+    double clock = 100.0;
+    bool paused = false;
+    int quits = 0;
+    std::map<int32_t, bool> handledLeft;
+};
+
+struct StarMessage {
+    uint32_t from, to;
+    uint16_t id;
+    std::vector<uint8_t> bytes;
+};
+
+// Machines of one star; messages wait until Deliver.
+struct FakeStar {
+    std::map<uint32_t, CNetworkManager*> managers;
+    std::vector<StarMessage> queue;
+    // Senders whose client packets are held back.
+    std::set<uint32_t> withheldFrom;
+    std::vector<StarMessage> withheld;
+
+    void Deliver() {
+        while (!queue.empty()) {
+            std::vector<StarMessage> batch;
+            batch.swap(queue);
+            for (StarMessage& m : batch) {
+                if (withheldFrom.count(m.from) && m.id == TickMessage::ClientCommands) {
+                    withheld.push_back(std::move(m));
+                    continue;
+                }
+                for (auto& [address, manager] : managers) {
+                    if (m.to == NetworkAddress::All ? address == m.from : address != m.to)
+                        continue;
+                    const auto size = static_cast<uint32_t>(m.bytes.size());
+                    if (m.id == TickMessage::EventBatch)
+                        manager->ReceiveEventBatch(m.from, size, m.bytes.data());
+                    else if (m.id == TickMessage::ClientCommands)
+                        manager->ReceiveClientCommands(m.from, size, m.bytes.data());
+                    else if (m.id == TickMessage::HostNetTick)
+                        manager->ReceiveHostNetTick(m.from, size, m.bytes.data());
+                }
+            }
+        }
+    }
+};
+
+class FakeHandler : public INetworkHandler {
+public:
+    FakeHandler(FakeStar* star, uint32_t address) : m_star(star), m_address(address) {}
+
+    bool Init(bool) override { return initResult && (m_started = true); }
+    bool Connect(uint32_t, uint32_t, uint32_t, uint32_t) override { return connectResult; }
+    void Shutdown() override { m_started = false; }
+    bool Update() override { return updateResult; }
+    void StopBroadcast() override {}
+    uint32_t GetLocalAddress() const override { return m_started ? m_address : NetworkAddress::None; }
+    bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override {
+        return Post(NetworkAddress::All, message, data, size);
+    }
+    bool SendToHost(uint16_t message, const uint8_t* data, uint32_t size) override {
+        return Post(NetworkAddress::Host, message, data, size);
+    }
+    bool SendTo(uint16_t message, const uint8_t* data, uint32_t size, uint32_t target) override {
+        return Post(target, message, data, size);
+    }
+    int32_t GetNumberOfUsers() const override { return users; }
+    std::string GetUserName(uint32_t address) const override {
+        return address == ClientA ? "Brenna" : address == ClientB ? "Corvin" : "Aldric";
+    }
+    std::string GetUserAccountName(uint32_t) const override { return ""; }
+    int32_t GetMinimumConnectionKind() const override { return connectionKind; }
+    void PingAll() override { ++pings; }
+    void ResetPings() override {}
+    int32_t GetHighestPing() const override { return highestPing; }
+    void ClearTraffic() override {}
+    std::string GetStatisticsText() const override { return "statistics"; }
+
+    bool initResult = true, connectResult = true, updateResult = true;
+    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0;
+
+private:
+    bool Post(uint32_t to, uint16_t message, const uint8_t* data, uint32_t size) {
+        if (m_star && size)
+            m_star->queue.push_back({m_address, to, message, std::vector<uint8_t>(data, data + size)});
+        return true;
+    }
+
+    FakeStar* m_star;
+    uint32_t m_address;
+    bool m_started = false;
+};
+
+class RecordingSink : public QN::IPostEvent {
+public:
+    void PostEvent(const QN::CEvent& event) override {
+        const auto* ints = dynamic_cast<const CEvent3Integers*>(&event);
+        events.push_back({event.GetEventType(), event.GetSender(), ints ? ints->GetInteger(2) : 0});
+    }
+    struct Entry {
+        uint32_t id;
+        int32_t sender, serial;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> events;
+};
+
+// A manager of the star, in the game with slots 1-3 taken by the host and two clients.
+struct Machine {
+    Machine(FakeStar* star, uint32_t address, FakeEnvironment& env, const CNetworkConfigurationData& config) {
+        auto fake = std::make_unique<FakeHandler>(star, address);
+        handler = fake.get();
+        CNetworkStartUp startUp;
+        startUp.serverFlag = address == NetworkAddress::Host;
+        manager = std::make_unique<CNetworkManager>(std::move(fake), env, config, startUp, CEventClassFilter());
+        if (star)
+            star->managers[address] = manager.get();
+        manager->SetSinks(&sink, nullptr);
+    }
+
+    FakeHandler* handler;
+    std::unique_ptr<CNetworkManager> manager;
+    RecordingSink sink;
+    int turn = 0;
+};
+
+inline void JoinSlots(std::vector<Machine*> machines) {
+    const uint32_t addresses[] = {NetworkAddress::Host, ClientA, ClientB};
+    for (Machine* m : machines) {
+        CEventGameInformation& info = m->manager->GetGameInformation();
+        info.SetMaximumNumberOfHumanPlayers(4);
+        for (size_t slot = 1; slot <= machines.size(); ++slot) {
+            info.GetPlayerEntry(int(slot))->networkAddress = addresses[slot - 1];
+            info.GetPlayerEntry(int(slot))->userGuid = machines[slot - 1]->manager->GetLocalUserGUID();
+        }
+    }
+}
+
+}  // namespace NetTest
