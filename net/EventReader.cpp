@@ -1,40 +1,11 @@
 #include "net/EventReader.h"
 
-#include "core/ClassFactory.h"
-#include "core/FieldTable.h"
+#include "core/EventRecord.h"
 #include "core/Log.h"
-#include "core/TypeHandler.h"
 
 namespace ENetworkX {
 
 namespace {
-
-// One record: the sender and a pointer to a polymorphic event, written with its class id.
-struct CEventRecord {
-    int32_t sender = 0;
-    QN::CEvent* event = nullptr;
-};
-
-const QN::CFieldInfo* RecordTable() {
-    static const QN::CFieldInfo table[] = {
-        QN::CFieldInfo::Member("Sender", QN_FIELD_OFFSET(CEventRecord, sender), 4, &QN::IntFieldHandler),
-        QN::CFieldInfo::Pointer("Event", QN_FIELD_OFFSET(CEventRecord, event)),
-        QN::CFieldInfo::End(),
-    };
-    return table;
-}
-
-// Whether the table describes QN::CEvent or a class derived from it.
-bool IsEventTable(const QN::CFieldInfo* table) {
-    while (table) {
-        if (table == QN::CEvent::GetFieldTable())
-            return true;
-        if (table->IsEnd() || table->Kind() != QN::FieldKindEmbedded || table->name)
-            return false;
-        table = table->subTable;
-    }
-    return false;
-}
 
 QN::CBinarySerializer* NewSerializer() {
     return QN::CBinarySerializer::Create(QN::IBinarySerializer::FixedLayout, QN::IBinarySerializer::ReferenceCopies);
@@ -48,14 +19,14 @@ CEventWriter::~CEventWriter() = default;
 
 bool CEventWriter::Append(QN::CMemoryStream& stream, const QN::CEvent& event) {
     const uint32_t classId = event.GetClassIdentifier();
-    if (!IsEventTable(QN::GetClassFactory()->GetMemberDescription(classId))) {
+    if (!QN::IsEventClass(classId)) {
         QN::Log("Network event of class 0x%08X cannot be written.\n", classId);
         return false;
     }
     // The serializer only reads the event.
-    CEventRecord record{event.GetSender(), const_cast<QN::CEvent*>(&event)};
+    QN::CSenderEventRecord record{event.GetSender(), const_cast<QN::CEvent*>(&event)};
     stream.SetPosition(stream.GetSize());
-    m_serializer->SerializeStruct(&stream, &record, RecordTable(), 0);
+    m_serializer->SerializeStruct(&stream, &record, QN::SenderEventRecordTable(), 0);
     return true;
 }
 
@@ -71,12 +42,12 @@ bool CEventReader::ReadAll(const uint8_t* bytes, uint32_t size, std::vector<std:
         stream.Write(bytes, size);
     stream.SetPosition(0);
     while (stream.GetPosition() < stream.GetSize()) {
-        CEventRecord record;
-        const bool read = m_serializer->DeserializeStruct(&stream, &record, RecordTable());
+        QN::CSenderEventRecord record;
+        const bool read = m_serializer->DeserializeStruct(&stream, &record, QN::SenderEventRecordTable());
         std::unique_ptr<QN::IObject> object(record.event);
         if (!read || !object)
             return false;
-        if (!IsEventTable(QN::GetClassFactory()->GetMemberDescription(object->GetClassIdentifier()))) {
+        if (!QN::IsEventClass(object->GetClassIdentifier())) {
             QN::Log("Network event of class 0x%08X is no event.\n", object->GetClassIdentifier());
             return false;
         }
