@@ -38,6 +38,7 @@
 #include "logic/interfaces/GUIQueries.h"
 
 #include <cmath>
+#include <limits>
 
 namespace GGL {
 
@@ -64,9 +65,14 @@ EGL::CGLELandscape* Landscape() {
     return world ? world->GetLandscape() : nullptr;
 }
 
-// A grid cell of a world coordinate: times 0.01 plus 0.5, rounded down.
+// A grid cell of a world coordinate: times 0.01 plus 0.5, rounded down. NaN
+// and values beyond int32_t answer INT32_MIN, as x86's conversion does, so
+// both compilers agree (the cast itself would be undefined).
 int32_t CellOf(float v) {
-    return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));
+    const float cell = std::floor(v * 0.01f + 0.5f);
+    if (!(cell >= -2147483648.0f && cell < 2147483648.0f))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(cell);
 }
 
 CPlayerStatus* Status(int32_t player) {
