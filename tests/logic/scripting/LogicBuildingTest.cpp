@@ -51,8 +51,8 @@ protected:
     }
     // The building answers 0x1A007 and 0x1A008 for one attachment type.
     void Places(uint32_t building, uint32_t type, int32_t limit, int32_t free) {
-        for (auto [id, answer] : {std::pair{0x1A007u, limit}, std::pair{0x1A008u, free}})
-            On(building, id, [type, answer](QN::CEvent& event) {
+        for (const auto& entry : {std::pair{0x1A007u, limit}, std::pair{0x1A008u, free}})
+            On(building, entry.first, [type, answer = entry.second](QN::CEvent& event) {
                 auto& query = static_cast<GGL::CEventAttachmentTypeGetInteger&>(event);
                 if (query.attachmentType == type)
                     query.answer = answer;
