@@ -4,7 +4,9 @@
 #include "core/Exception.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "media/SoundIDField.h"
 
 namespace ESnd {
 namespace {
@@ -44,6 +46,9 @@ CSoESound::CSoESound(const CSoundInitData& init) : m_soundIds(nullptr, ReleaseId
     SetVolume(4, init.feedbackVolume);
     m_localPlayer = 0;
     m_soundIds.reset(QN::CIDManagerEx::Create());
+    // Configuration files name sounds through this table from now on.
+    SetSoundIDTable(m_soundIds.get());
+    EGL::SetIDTable(EGL::EIDTable::Sounds, m_soundIds.get());
     AllocateHandles();
     m_pausedAll = false;
     m_paused3D = false;
@@ -86,6 +91,7 @@ void CSoESound::Release() {
     m_handles2D.clear();
     m_handles3D.clear();
     m_looped.clear();
+    WithdrawTables();
     m_soundIds.reset();
     m_cache.Clear();
     m_driver.ShutDown();
@@ -106,6 +112,21 @@ void CSoESound::LoadSoundIDs(const char* path) {
 void CSoESound::Initialize() {
     m_cache.Resize(m_soundIds->GetCount());
     m_variants.Build(*m_soundIds);
+    if (!m_ambientTypesLoaded) {
+        m_ambientTypesLoaded = true;
+        m_ambientTypes.Load("Data\\Config\\AmbientSounds.xml");
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, &m_ambientTypes.GetIDManager());
+    }
+}
+
+void CSoESound::WithdrawTables() {
+    if (EGL::GetIDTable(EGL::EIDTable::Sounds) == m_soundIds.get()) {
+        EGL::SetIDTable(EGL::EIDTable::Sounds, nullptr);
+    }
+    if (EGL::GetIDTable(EGL::EIDTable::AmbientSounds) == &m_ambientTypes.GetIDManager()) {
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+    }
+    SetSoundIDTable(nullptr);
 }
 
 QN::IIDManager* CSoESound::GetSoundIDManager() {

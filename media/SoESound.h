@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AmbientSoundTypes.h"
 #include "media/LoopedSound.h"
 #include "media/SampleCache.h"
 #include "media/SoundDriver.h"
@@ -57,6 +58,7 @@ public:
     void SetVolume(int32_t category, float value) override;
 
     // ISoESoundEx
+    // Ends the object; the id tables it published are withdrawn.
     void Release() override;
     void LoadSoundIDs(const char* path) override;
     void Initialize() override;
@@ -93,6 +95,7 @@ public:
     const std::vector<Mss::HSample>& Get3DHandles() const { return m_handles3D; }
     const std::vector<CLoopedSound>& GetLoopedSounds() const { return m_looped; }
     CSoundVariants& GetVariants() { return m_variants; }
+    const CAmbientSoundTypes& GetAmbientTypes() const { return m_ambientTypes; }
     void GetListenerPosition(float& x, float& y, float& z) const;
     // The next play id to give out (tests).
     void SetNextPlayId(uint32_t playId) { m_nextPlayId = playId == 0 ? 1 : playId; }
@@ -103,6 +106,7 @@ private:
     ~CSoESound() override;
 
     uint32_t TakePlayId();
+    void WithdrawTables();
     void AllocateHandles();
     void RefreshLevels();
     void ApplyPause3D();
@@ -133,6 +137,8 @@ private:
     std::unique_ptr<QN::CIDManagerEx, void (*)(QN::CIDManagerEx*)> m_soundIds;
     CSampleCache m_cache;
     CSoundVariants m_variants;
+    CAmbientSoundTypes m_ambientTypes;
+    bool m_ambientTypesLoaded = false;
     std::vector<CLoopedSound> m_looped;
     CSoundQueue m_queue;
 };

@@ -70,7 +70,8 @@ public:
     virtual void Release() = 0;
     // Fills the sound id table from an XML id list ("ID" elements).
     virtual void LoadSoundIDs(const char* path) = 0;
-    // Sizes the sample cache to the ids and builds the variant groups.
+    // Sizes the sample cache to the ids, builds the variant groups and loads
+    // the ambient sound types ("Data\Config\AmbientSounds.xml").
     virtual void Initialize() = 0;
     virtual void RegisterScriptFunctions(EScr::CLuaState* state) = 0;
 };
