@@ -252,11 +252,12 @@ void CSoESound::ApplyPause2D() {
     }
 }
 
-void CSoESound::Update(float) {
+void CSoESound::Update(float realTime) {
     if (m_pausedAll) {
         return;
     }
-    // The music fades and the ambient sounds come here once they exist.
+    // The music fades come first once there is a music player.
+    m_ambient.Update(*this, m_worldSounds, m_ambientInfo, m_ambientTypes, realTime);
     m_queue.Update(*this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AmbientSoundManager.h"
 #include "media/AmbientSoundTypes.h"
 #include "media/LoopedSound.h"
 #include "media/SampleCache.h"
@@ -96,6 +97,7 @@ public:
     const std::vector<CLoopedSound>& GetLoopedSounds() const { return m_looped; }
     CSoundVariants& GetVariants() { return m_variants; }
     const CAmbientSoundTypes& GetAmbientTypes() const { return m_ambientTypes; }
+    CAmbientSoundManager& GetAmbient() { return m_ambient; }
     void GetListenerPosition(float& x, float& y, float& z) const;
     // The next play id to give out (tests).
     void SetNextPlayId(uint32_t playId) { m_nextPlayId = playId == 0 ? 1 : playId; }
@@ -139,6 +141,7 @@ private:
     CSoundVariants m_variants;
     CAmbientSoundTypes m_ambientTypes;
     bool m_ambientTypesLoaded = false;
+    CAmbientSoundManager m_ambient;
     std::vector<CLoopedSound> m_looped;
     CSoundQueue m_queue;
 };
