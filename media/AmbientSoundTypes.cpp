@@ -93,25 +93,30 @@ bool CAmbientSoundTypes::Load(const char* path) {
         QN::Log("The ambient sound types \"%s\" cannot be read.\n", path != nullptr ? path : "");
         return false;
     }
+    return Load(&file, path);
+}
+
+bool CAmbientSoundTypes::Load(QN::IStream* stream, const char* name) {
+    name = name != nullptr ? name : "";
     // The type field enters the names into this object's table.
     g_typeIds = m_ids.get();
     std::vector<CAmbientSoundElement> elements;
     bool whole = false;
     try {
         QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
-        whole = reader->DeserializeStruct(&file, &elements, ElementsTable());
+        whole = reader->DeserializeStruct(stream, &elements, ElementsTable());
     } catch (const QN::CException&) {
         whole = false;
     }
     if (!whole) {
-        QN::Log("The ambient sound types \"%s\" were not read whole.\n", path);
+        QN::Log("The ambient sound types \"%s\" were not read whole.\n", name);
     }
     for (const CAmbientSoundElement& element : elements) {
         if (element.type == 0) {
             continue;
         }
         if (element.props.maxVolume == NoMaxVolume) {
-            QN::Log("%s: the ambient sound type \"%s\" has no MaxVolume and is ignored.\n", path,
+            QN::Log("%s: the ambient sound type \"%s\" has no MaxVolume and is ignored.\n", name,
                     m_ids->GetNameByID(element.type));
             continue;
         }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace QN {
+class IStream;
+}
+
 namespace ESnd {
 
 // What one ambient sound type plays: a sound per weather (0 normal, 1 rain,
@@ -42,6 +46,8 @@ public:
     // Reads the file through the mounted data; false when it cannot be
     // opened or is malformed (logged). Elements read before an error stay.
     bool Load(const char* path);
+    // The same from a stream; `name` names the file in the log.
+    bool Load(QN::IStream* stream, const char* name);
     // Null for a type without props.
     const CAmbientSoundTypeProps* Find(uint32_t typeId) const;
     QN::IIDManager& GetIDManager() { return *m_ids; }

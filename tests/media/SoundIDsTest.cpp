@@ -4,6 +4,7 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "media/SoundIDField.h"
+#include "support/Paths.h"
 
 #include <string>
 #include <vector>
@@ -178,6 +179,38 @@ TEST_F(AmbientTypes, WithoutTheFileThereAreNoTypes) {
     ESnd::CSoESound& sound = Make();
     EXPECT_EQ(sound.GetAmbientTypes().Find(1), nullptr);
     EXPECT_EQ(Count(Log(), "The ambient sound types \"Data\\Config\\AmbientSounds.xml\" cannot be read."), 1u);
+}
+
+// The game's own lists: every ambient type names sounds of the sound list,
+// and the bird calls form one group.
+TEST_F(AmbientTypes, TheGamesListsNameEachOther) {
+    const std::filesystem::path config = QNTest::TestDataDir().parent_path().parent_path() / "data" / "config";
+    for (const char* file : {"Sounds.xml", "AmbientSounds.xml"}) {
+        m_root.WriteFile(std::string("data/config/") + file, QNTest::ReadFile(config / file));
+    }
+    m_sound = ESnd::CreateSoundManager({});
+    ESnd::CSoESound& sound = *ESnd::GetSoundManager();
+    sound.LoadSoundIDs("Data\\Config\\Sounds.xml");
+    sound.Initialize();
+    const QN::IIDManager& ids = *sound.GetSoundIDManager();
+    const QN::IIDManager& types = *EGL::GetIDTable(EGL::EIDTable::AmbientSounds);
+    ASSERT_EQ(types.GetCount(), 3u);
+    for (uint32_t type = 1; type < types.GetCount(); ++type) {
+        const ESnd::CAmbientSoundTypeProps* props = sound.GetAmbientTypes().Find(type);
+        ASSERT_NE(props, nullptr) << types.GetNameByID(type);
+        EXPECT_NE(props->soundNormal, 0u) << types.GetNameByID(type);
+        EXPECT_NE(props->soundSnow, 0u) << types.GetNameByID(type);
+    }
+    EXPECT_EQ(sound.GetAmbientTypes().Find(types.GetIDByName("AmbientRiver"))->soundRain,
+              ids.GetIDByName("Ambient\\Rain"));
+    const uint32_t bird = ids.GetIDByName("Ambient\\Bird_rnd_1");
+    ASSERT_NE(bird, 0u);
+    bool grouped = false;
+    for (const ESnd::CSoundVariants::CGroup& group : sound.GetVariants().GetGroups()) {
+        grouped = grouped || (group.first == bird && group.last == bird + 2);
+    }
+    EXPECT_TRUE(grouped);
+    EXPECT_EQ(Count(Log(), "AmbientSounds.xml"), 0u) << Log();
 }
 
 }  // namespace
