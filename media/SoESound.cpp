@@ -94,6 +94,7 @@ void CSoESound::Release() {
     WithdrawTables();
     m_soundIds.reset();
     m_cache.Clear();
+    m_music.CloseAll();
     m_driver.ShutDown();
     if (g_soundManager == this) {
         g_soundManager = nullptr;
@@ -145,7 +146,8 @@ void CSoESound::SetVolume(int32_t category, float value) {
         m_factors[FactorAmbient] = 0.5f * value;
         break;
     case 2:
-        break;  // the music player's volume; there is no music player yet
+        m_music.SetMusicVolume(value);
+        break;
     case 3:
         m_factors[FactorSpeechStream] = value;
         m_factors[FactorSpeechSamples] = value;
@@ -170,6 +172,7 @@ void CSoESound::SetVolumeFactor(uint32_t index, float value) {
 
 void CSoESound::RefreshLevels() {
     const float main = m_factors[FactorMain];
+    m_music.Relevel();
     for (Mss::HSample handle : m_handles2D) {
         if (Mss::SampleStatus(handle) == Mss::StatusPlaying) {
             const float level = static_cast<float>(Mss::SampleUserData(handle, 1)) * main / 127.0f;
@@ -220,6 +223,7 @@ void CSoESound::SetPauseAll(bool paused) {
         return;
     }
     m_pausedAll = paused;
+    m_music.PauseStreams(paused);
     ApplyPause3D();
     ApplyPause2D();
 }
@@ -256,7 +260,7 @@ void CSoESound::Update(float realTime) {
     if (m_pausedAll) {
         return;
     }
-    // The music fades come first once there is a music player.
+    m_music.Update(realTime);
     m_ambient.Update(*this, m_worldSounds, m_ambientInfo, m_ambientTypes, realTime);
     m_queue.Update(*this);
 }

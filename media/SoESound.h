@@ -3,6 +3,7 @@
 #include "media/AmbientSoundManager.h"
 #include "media/AmbientSoundTypes.h"
 #include "media/LoopedSound.h"
+#include "media/SoEMusic.h"
 #include "media/SampleCache.h"
 #include "media/SoundDriver.h"
 #include "media/SoundInitData.h"
@@ -49,7 +50,7 @@ public:
     // ISoESound
     void PostEvent(const QN::CEvent& event) override;
     ISoESoundPlayBack* GetPlayBack() override { return this; }
-    ISoEMusic* GetMusic() override { return nullptr; }
+    ISoEMusic* GetMusic() override { return &m_music; }
     void Update(float realTime) override;
     void SetListenerPosition(float x, float y, float z) override;
     void SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) override;
@@ -98,6 +99,7 @@ public:
     CSoundVariants& GetVariants() { return m_variants; }
     const CAmbientSoundTypes& GetAmbientTypes() const { return m_ambientTypes; }
     CAmbientSoundManager& GetAmbient() { return m_ambient; }
+    CSoEMusic& GetMusicPlayer() { return m_music; }
     void GetListenerPosition(float& x, float& y, float& z) const;
     // The next play id to give out (tests).
     void SetNextPlayId(uint32_t playId) { m_nextPlayId = playId == 0 ? 1 : playId; }
@@ -142,6 +144,7 @@ private:
     CAmbientSoundTypes m_ambientTypes;
     bool m_ambientTypesLoaded = false;
     CAmbientSoundManager m_ambient;
+    CSoEMusic m_music{*this};
     std::vector<CLoopedSound> m_looped;
     CSoundQueue m_queue;
 };
