@@ -79,6 +79,7 @@ void CSoESound::AllocateHandles() {
 }
 
 void CSoESound::Release() {
+    m_speech.Stop();
     if (g_soundManager == this) {
         // Only the handles that were allocated: without a driver there are none.
         for (Mss::HSample handle : m_handles2D) {
@@ -151,6 +152,7 @@ void CSoESound::SetVolume(int32_t category, float value) {
     case 3:
         m_factors[FactorSpeechStream] = value;
         m_factors[FactorSpeechSamples] = value;
+        m_speech.SetVolume();
         break;
     case 4:
         m_factors[FactorFeedback] = 0.8f * value;
@@ -173,6 +175,7 @@ void CSoESound::SetVolumeFactor(uint32_t index, float value) {
 void CSoESound::RefreshLevels() {
     const float main = m_factors[FactorMain];
     m_music.Relevel();
+    m_speech.SetVolume();
     for (Mss::HSample handle : m_handles2D) {
         if (Mss::SampleStatus(handle) == Mss::StatusPlaying) {
             const float level = static_cast<float>(Mss::SampleUserData(handle, 1)) * main / 127.0f;
@@ -224,6 +227,7 @@ void CSoESound::SetPauseAll(bool paused) {
     }
     m_pausedAll = paused;
     m_music.PauseStreams(paused);
+    m_speech.Pause(paused);
     ApplyPause3D();
     ApplyPause2D();
 }
@@ -261,6 +265,7 @@ void CSoESound::Update(float realTime) {
         return;
     }
     m_music.Update(realTime);
+    m_speech.IsPlaying();  // keeps its buffers filled
     m_ambient.Update(*this, m_worldSounds, m_ambientInfo, m_ambientTypes, realTime);
     m_queue.Update(*this);
 }

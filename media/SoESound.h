@@ -4,6 +4,7 @@
 #include "media/AmbientSoundTypes.h"
 #include "media/LoopedSound.h"
 #include "media/SoEMusic.h"
+#include "media/SpeechStream.h"
 #include "media/SampleCache.h"
 #include "media/SoundDriver.h"
 #include "media/SoundInitData.h"
@@ -100,6 +101,7 @@ public:
     const CAmbientSoundTypes& GetAmbientTypes() const { return m_ambientTypes; }
     CAmbientSoundManager& GetAmbient() { return m_ambient; }
     CSoEMusic& GetMusicPlayer() { return m_music; }
+    CStream& GetSpeech() { return m_speech; }
     void GetListenerPosition(float& x, float& y, float& z) const;
     // The next play id to give out (tests).
     void SetNextPlayId(uint32_t playId) { m_nextPlayId = playId == 0 ? 1 : playId; }
@@ -145,6 +147,7 @@ private:
     bool m_ambientTypesLoaded = false;
     CAmbientSoundManager m_ambient;
     CSoEMusic m_music{*this};
+    CStream m_speech{*this};
     std::vector<CLoopedSound> m_looped;
     CSoundQueue m_queue;
 };
