@@ -45,6 +45,7 @@ public:
     // Stores the music factor and re-levels the streams that are not fading.
     void SetMusicVolume(float value);
     void Relevel() { SetMusicVolume(m_factor); }
+    float GetMusicVolume() const { return m_factor; }
     // Pauses a playing stream, resumes a paused one, when the flag changes.
     void SetMusicPaused(bool paused);
     // The same for every stream, leaving the music's own flag (the sound's pause-all).

@@ -7,6 +7,8 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
 #include "media/SoundIDField.h"
+#include "media/SoundScriptTables.h"
+#include "script/LuaFunctionEntry.h"
 
 namespace ESnd {
 namespace {
@@ -129,6 +131,14 @@ void CSoESound::WithdrawTables() {
         EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
     }
     SetSoundIDTable(nullptr);
+}
+
+void CSoESound::RegisterScriptFunctions(EScr::CLuaState* state) {
+    EScr::RegisterLuaFunctionList(GetMusicLuaFunctionList(), state, nullptr);
+    EScr::RegisterLuaFunctionList(GetSoundLuaFunctionList(), state, nullptr);
+    if (state != nullptr) {
+        EScr::RegisterIDTable(state, "Sounds", m_soundIds.get());
+    }
 }
 
 QN::IIDManager* CSoESound::GetSoundIDManager() {

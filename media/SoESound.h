@@ -65,7 +65,8 @@ public:
     void Release() override;
     void LoadSoundIDs(const char* path) override;
     void Initialize() override;
-    void RegisterScriptFunctions(EScr::CLuaState*) override {}
+    // The tables Music, Sound, Stream, SoundOptions and the sound ids as Sounds.
+    void RegisterScriptFunctions(EScr::CLuaState* state) override;
 
     // ISoESoundPlayBack
     QN::IIDManager* GetSoundIDManager() override;
@@ -73,6 +74,10 @@ public:
     bool IsQueueBusy() override { return m_queue.IsBusy(*this); }
     void QueueFeedbackSound(int32_t soundId) override;
 
+    // Appends a 2D queue entry played at that volume.
+    void QueueSound(int32_t soundId, int32_t volume);
+    // Plays a 2D sample now and puts it at the head of the emptied queue.
+    uint32_t PlayQueueLeader(int32_t soundId, int32_t volume);
     // A 2D sample; the position only tells looped copies apart.
     uint32_t Play2DSample(int32_t soundId, int32_t volume, bool looped, float x, float y, float z);
     // True while a handle plays (not paused, not done) the sound of that play id.
