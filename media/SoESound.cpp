@@ -4,7 +4,11 @@
 #include "core/Exception.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "media/SoundIDField.h"
+#include "media/SoundScriptTables.h"
+#include "script/LuaFunctionEntry.h"
 
 namespace ESnd {
 namespace {
@@ -44,6 +48,9 @@ CSoESound::CSoESound(const CSoundInitData& init) : m_soundIds(nullptr, ReleaseId
     SetVolume(4, init.feedbackVolume);
     m_localPlayer = 0;
     m_soundIds.reset(QN::CIDManagerEx::Create());
+    // Configuration files name sounds through this table from now on.
+    SetSoundIDTable(m_soundIds.get());
+    EGL::SetIDTable(EGL::EIDTable::Sounds, m_soundIds.get());
     AllocateHandles();
     m_pausedAll = false;
     m_paused3D = false;
@@ -74,6 +81,7 @@ void CSoESound::AllocateHandles() {
 }
 
 void CSoESound::Release() {
+    m_speech.Stop();
     if (g_soundManager == this) {
         // Only the handles that were allocated: without a driver there are none.
         for (Mss::HSample handle : m_handles2D) {
@@ -86,8 +94,10 @@ void CSoESound::Release() {
     m_handles2D.clear();
     m_handles3D.clear();
     m_looped.clear();
+    WithdrawTables();
     m_soundIds.reset();
     m_cache.Clear();
+    m_music.CloseAll();
     m_driver.ShutDown();
     if (g_soundManager == this) {
         g_soundManager = nullptr;
@@ -106,6 +116,29 @@ void CSoESound::LoadSoundIDs(const char* path) {
 void CSoESound::Initialize() {
     m_cache.Resize(m_soundIds->GetCount());
     m_variants.Build(*m_soundIds);
+    if (!m_ambientTypesLoaded) {
+        m_ambientTypesLoaded = true;
+        m_ambientTypes.Load("Data\\Config\\AmbientSounds.xml");
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, &m_ambientTypes.GetIDManager());
+    }
+}
+
+void CSoESound::WithdrawTables() {
+    if (EGL::GetIDTable(EGL::EIDTable::Sounds) == m_soundIds.get()) {
+        EGL::SetIDTable(EGL::EIDTable::Sounds, nullptr);
+    }
+    if (EGL::GetIDTable(EGL::EIDTable::AmbientSounds) == &m_ambientTypes.GetIDManager()) {
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+    }
+    SetSoundIDTable(nullptr);
+}
+
+void CSoESound::RegisterScriptFunctions(EScr::CLuaState* state) {
+    EScr::RegisterLuaFunctionList(GetMusicLuaFunctionList(), state, nullptr);
+    EScr::RegisterLuaFunctionList(GetSoundLuaFunctionList(), state, nullptr);
+    if (state != nullptr) {
+        EScr::RegisterIDTable(state, "Sounds", m_soundIds.get());
+    }
 }
 
 QN::IIDManager* CSoESound::GetSoundIDManager() {
@@ -124,10 +157,12 @@ void CSoESound::SetVolume(int32_t category, float value) {
         m_factors[FactorAmbient] = 0.5f * value;
         break;
     case 2:
-        break;  // the music player's volume; there is no music player yet
+        m_music.SetMusicVolume(value);
+        break;
     case 3:
         m_factors[FactorSpeechStream] = value;
         m_factors[FactorSpeechSamples] = value;
+        m_speech.SetVolume();
         break;
     case 4:
         m_factors[FactorFeedback] = 0.8f * value;
@@ -149,6 +184,8 @@ void CSoESound::SetVolumeFactor(uint32_t index, float value) {
 
 void CSoESound::RefreshLevels() {
     const float main = m_factors[FactorMain];
+    m_music.Relevel();
+    m_speech.SetVolume();
     for (Mss::HSample handle : m_handles2D) {
         if (Mss::SampleStatus(handle) == Mss::StatusPlaying) {
             const float level = static_cast<float>(Mss::SampleUserData(handle, 1)) * main / 127.0f;
@@ -199,6 +236,8 @@ void CSoESound::SetPauseAll(bool paused) {
         return;
     }
     m_pausedAll = paused;
+    m_music.PauseStreams(paused);
+    m_speech.Pause(paused);
     ApplyPause3D();
     ApplyPause2D();
 }
@@ -231,11 +270,13 @@ void CSoESound::ApplyPause2D() {
     }
 }
 
-void CSoESound::Update(float) {
+void CSoESound::Update(float realTime) {
     if (m_pausedAll) {
         return;
     }
-    // The music fades and the ambient sounds come here once they exist.
+    m_music.Update(realTime);
+    m_speech.IsPlaying();  // keeps its buffers filled
+    m_ambient.Update(*this, m_worldSounds, m_ambientInfo, m_ambientTypes, realTime);
     m_queue.Update(*this);
 }
 

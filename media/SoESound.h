@@ -1,6 +1,10 @@
 #pragma once
 
+#include "media/AmbientSoundManager.h"
+#include "media/AmbientSoundTypes.h"
 #include "media/LoopedSound.h"
+#include "media/SoEMusic.h"
+#include "media/SpeechStream.h"
 #include "media/SampleCache.h"
 #include "media/SoundDriver.h"
 #include "media/SoundInitData.h"
@@ -47,7 +51,7 @@ public:
     // ISoESound
     void PostEvent(const QN::CEvent& event) override;
     ISoESoundPlayBack* GetPlayBack() override { return this; }
-    ISoEMusic* GetMusic() override { return nullptr; }
+    ISoEMusic* GetMusic() override { return &m_music; }
     void Update(float realTime) override;
     void SetListenerPosition(float x, float y, float z) override;
     void SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) override;
@@ -57,10 +61,12 @@ public:
     void SetVolume(int32_t category, float value) override;
 
     // ISoESoundEx
+    // Ends the object; the id tables it published are withdrawn.
     void Release() override;
     void LoadSoundIDs(const char* path) override;
     void Initialize() override;
-    void RegisterScriptFunctions(EScr::CLuaState*) override {}
+    // The tables Music, Sound, Stream, SoundOptions and the sound ids as Sounds.
+    void RegisterScriptFunctions(EScr::CLuaState* state) override;
 
     // ISoESoundPlayBack
     QN::IIDManager* GetSoundIDManager() override;
@@ -68,6 +74,10 @@ public:
     bool IsQueueBusy() override { return m_queue.IsBusy(*this); }
     void QueueFeedbackSound(int32_t soundId) override;
 
+    // Appends a 2D queue entry played at that volume.
+    void QueueSound(int32_t soundId, int32_t volume);
+    // Plays a 2D sample now and puts it at the head of the emptied queue.
+    uint32_t PlayQueueLeader(int32_t soundId, int32_t volume);
     // A 2D sample; the position only tells looped copies apart.
     uint32_t Play2DSample(int32_t soundId, int32_t volume, bool looped, float x, float y, float z);
     // True while a handle plays (not paused, not done) the sound of that play id.
@@ -93,6 +103,10 @@ public:
     const std::vector<Mss::HSample>& Get3DHandles() const { return m_handles3D; }
     const std::vector<CLoopedSound>& GetLoopedSounds() const { return m_looped; }
     CSoundVariants& GetVariants() { return m_variants; }
+    const CAmbientSoundTypes& GetAmbientTypes() const { return m_ambientTypes; }
+    CAmbientSoundManager& GetAmbient() { return m_ambient; }
+    CSoEMusic& GetMusicPlayer() { return m_music; }
+    CStream& GetSpeech() { return m_speech; }
     void GetListenerPosition(float& x, float& y, float& z) const;
     // The next play id to give out (tests).
     void SetNextPlayId(uint32_t playId) { m_nextPlayId = playId == 0 ? 1 : playId; }
@@ -103,6 +117,7 @@ private:
     ~CSoESound() override;
 
     uint32_t TakePlayId();
+    void WithdrawTables();
     void AllocateHandles();
     void RefreshLevels();
     void ApplyPause3D();
@@ -133,6 +148,11 @@ private:
     std::unique_ptr<QN::CIDManagerEx, void (*)(QN::CIDManagerEx*)> m_soundIds;
     CSampleCache m_cache;
     CSoundVariants m_variants;
+    CAmbientSoundTypes m_ambientTypes;
+    bool m_ambientTypesLoaded = false;
+    CAmbientSoundManager m_ambient;
+    CSoEMusic m_music{*this};
+    CStream m_speech{*this};
     std::vector<CLoopedSound> m_looped;
     CSoundQueue m_queue;
 };

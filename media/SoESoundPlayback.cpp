@@ -226,6 +226,19 @@ void CSoESound::QueueFeedbackSound(int32_t soundId) {
     m_queue.Push(sound);
 }
 
+void CSoESound::QueueSound(int32_t soundId, int32_t volume) {
+    CQueuedSound sound;
+    sound.soundId = static_cast<uint32_t>(soundId);
+    sound.volume = static_cast<uint32_t>(volume);
+    m_queue.Push(sound);
+}
+
+uint32_t CSoESound::PlayQueueLeader(int32_t soundId, int32_t volume) {
+    const uint32_t playId = Play2DSample(soundId, volume, false, 0.0f, 0.0f, 0.0f);
+    m_queue.Lead(*this, playId);
+    return playId;
+}
+
 void CSoESound::PostEvent(const QN::CEvent& event) {
     const auto* sound = dynamic_cast<const EGL::CEventSoundPositionAndID*>(&event);
     if (sound == nullptr) {

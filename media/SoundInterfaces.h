@@ -15,7 +15,18 @@ class IIDManager;
 
 namespace ESnd {
 
-class ISoEMusic;
+// The music player as scripts and saved games use it. Volumes are 0..127.
+class ISoEMusic {
+public:
+    virtual ~ISoEMusic() = default;
+    // Fades the new piece in over 4 s and the playing one out.
+    virtual void Start(const char* path, int32_t volume, bool looped) = 0;
+    // Fades every piece out over 1 s and forgets the looped music.
+    virtual void Stop() = 0;
+    // The looped music's path; empty when the current music is not looped.
+    virtual const char* GetLoopedMusic() = 0;
+    virtual int32_t GetLoopedVolume() = 0;
+};
 
 // What the sound asks of the framework about the world: the weather state
 // minus 1 (0 normal, 1 rain, 2 snow).
@@ -70,7 +81,8 @@ public:
     virtual void Release() = 0;
     // Fills the sound id table from an XML id list ("ID" elements).
     virtual void LoadSoundIDs(const char* path) = 0;
-    // Sizes the sample cache to the ids and builds the variant groups.
+    // Sizes the sample cache to the ids, builds the variant groups and loads
+    // the ambient sound types ("Data\Config\AmbientSounds.xml").
     virtual void Initialize() = 0;
     virtual void RegisterScriptFunctions(EScr::CLuaState* state) = 0;
 };

@@ -29,6 +29,12 @@ public:
     void StopAll(CSoESound& sound);
     bool IsBusy(CSoESound& sound) const;
     uint32_t GetCurrentPlayId() const { return m_current; }
+    // Ends the current sound, empties the queue and makes a sound that
+    // plays already the current one: queued sounds wait for it.
+    void Lead(CSoESound& sound, uint32_t playId) {
+        StopAll(sound);
+        m_current = playId;
+    }
 
 private:
     std::deque<CQueuedSound> m_fifo;

@@ -23,6 +23,7 @@ public:
     // Groups the ids 1..count-1 of the table by their names.
     void Build(const QN::IIDManager& ids);
     void SetGroups(std::vector<CGroup> groups) { m_groups = std::move(groups); }
+    const std::vector<CGroup>& GetGroups() const { return m_groups; }
     // The id to play for a requested id (the request itself outside any group).
     int32_t Choose(int32_t soundId);
     uint32_t GetSeed() const { return m_seed; }

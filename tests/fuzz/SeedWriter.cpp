@@ -260,6 +260,8 @@ void XmlSeeds(const fs::path& data) {
     Seed("IDList", "ids.xml",
          "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n<ID>Farm</ID>\r\n<ID>Mill</ID>\r\n"
          "<ID>Farm</ID>\r\n<ID>Well</ID>\r\n</root>\r\n");
+    Seed("IDList", "sounds.xml", ReadFile(data / "config" / "Sounds.xml"));
+    Seed("AmbientSoundProps", "sample.xml", ReadFile(data / "config" / "AmbientSounds.xml"));
     Seed("IDList", "groups.xml",
          "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<root>\r\n<Group id=\"Wood\">\r\n"
          "<Member id=\"Farm\" value=\"Low\"/>\r\n<Member id=\"Mill\" value=\"High\"/>\r\n</Group>\r\n"
