@@ -88,9 +88,11 @@ TEST_F(Handlers, HandlerAddedDuringDispatchWaitsForTheNext) {
 }
 
 TEST(HandlerTables, SecondTaskHandlerFreesTheFirst) {
-    EGL::CTaskHandlerTable table;
+    // The flags outlive the table, whose handlers set them when it frees them.
     bool firstFreed = false;
     bool secondFreed = false;
+    bool refusedFreed = false;
+    EGL::CTaskHandlerTable table;
     table.Add(5, new CFreedTaskHandler(firstFreed, 1));
     EXPECT_EQ(table.Call(5, nullptr), 1);
     table.Add(5, new CFreedTaskHandler(secondFreed, 2));
@@ -99,7 +101,6 @@ TEST(HandlerTables, SecondTaskHandlerFreesTheFirst) {
     EXPECT_EQ(table.Call(5, nullptr), 2);
     EXPECT_EQ(table.Call(6, nullptr), 0) << "a task without a handler is skipped as done";
     table.SetEnabled(false);
-    bool refusedFreed = false;
     table.Add(6, new CFreedTaskHandler(refusedFreed, 3));
     EXPECT_TRUE(refusedFreed) << "a disabled table frees what it is given";
     EXPECT_FALSE(table.Has(6));
@@ -296,6 +297,7 @@ TEST(HandlerTables, TablesOnOneOwnerListCallTheirOwnOwners) {
 
 TEST(HandlerTables, ReplacingASharedTaskOrStateHandlerChangesOneTable) {
     bool freed[4] = {};
+    bool replacedFreed = false;
     EGL::TCallLayoutCache<EGL::CTaskHandlerTable::CCall> taskCache;
     EGL::CTaskHandlerTable tasks[2];
     for (int i = 0; i < 2; ++i) {
@@ -306,7 +308,6 @@ TEST(HandlerTables, ReplacingASharedTaskOrStateHandlerChangesOneTable) {
     // Handlers with no member are each the owner of their call: the tables share.
     ASSERT_TRUE(tasks[0].SharesLayoutWith(tasks[1]));
     EXPECT_EQ(tasks[1].Call(4, nullptr), 5);
-    bool replacedFreed = false;
     tasks[0].Add(9, new CFreedTaskHandler(replacedFreed, 99));
     EXPECT_TRUE(freed[0]);
     EXPECT_FALSE(freed[1]);

@@ -35,13 +35,13 @@ TEST(SampleBuildings, AreBuildingsWithBlocksSlotsCostsAndUpgrades) {
         };
         const Row rows[] = {{"PB_Headquarters", nullptr, nullptr, false},
                             {"PB_Residence1", nullptr, "PB_Residence2", false},
-                            {"PB_Residence2", nullptr, nullptr, false},
+                            {"PB_Residence2", nullptr, "PB_Residence3", false},
                             {"PB_Farm1", nullptr, "PB_Farm2", false},
-                            {"PB_Farm2", nullptr, nullptr, false},
+                            {"PB_Farm2", nullptr, "PB_Farm3", false},
                             {"PB_StoneMason1", "PU_Farmer", "PB_StoneMason2", false},
                             {"PB_StoneMason2", "PU_Farmer", nullptr, false},
-                            {"PB_ClayMine1", "PU_Farmer", nullptr, true},
-                            {"PB_Market1", "PU_Trader", nullptr, false},
+                            {"PB_ClayMine1", "PU_Farmer", "PB_ClayMine2", true},
+                            {"PB_Market1", "PU_Trader", "PB_Market2", false},
                             {"PB_WeatherTower1", "PU_Scholar", nullptr, false}};
         for (const Row& row : rows) {
             const GGL::CGLBuildingProps* props = building(row.name);

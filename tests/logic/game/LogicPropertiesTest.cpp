@@ -211,8 +211,8 @@ TEST_F(LogicProperties, MissingFileThrows) {
 
 TEST_F(LogicProperties, SampleDataFileGivesItsValues) {
     const auto p = LoadMounted(std::filesystem::path(QN_SOURCE_DIR));
-    EXPECT_EQ(p->buildingUpgrades.size(), 4u);
-    EXPECT_EQ(p->dorvainUpgrades.size(), 2u);
+    EXPECT_EQ(p->buildingUpgrades.size(), 21u);
+    EXPECT_EQ(p->dorvainUpgrades.size(), 9u);
     EXPECT_EQ(p->taxationLevels.size(), 3u);
     EXPECT_EQ(p->tradeResources.size(), 6u);
     EXPECT_EQ(p->blessCategories.size(), 1u);
