@@ -6,6 +6,7 @@
 // checksums, which are also the Release build's. Through the program: the
 // replay made from the commands plays back with "-REPLAY:", and its
 // recording plays back without a checksum mismatch.
+#include "Main/CommandReplay.h"
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
 #include "Main/ReplayFileReader.h"
@@ -230,22 +231,6 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
            "--benchmark_filter=SettlementReplay";
 }
 
-// The replay made from the commands: its turn markers, and each command after
-// its turn's marker with its sender.
-QNTest::CReplayContents ReplayOf(std::vector<QNTools::CTimedCommand> commands, int32_t lastTurn) {
-    QNTest::CReplayContents contents;
-    contents.map.mapName = "Greenvale";
-    contents.map.mapType = 0;
-    size_t next = 0;
-    for (int32_t turn = 0; turn <= lastTurn; ++turn) {
-        contents.objects.push_back(
-            std::make_unique<ECore::CECoreEventInteger>(ECore::CECoreEventInteger::TurnMarkerId, turn));
-        for (; next < commands.size() && commands[next].turn == turn; ++next)
-            contents.objects.push_back(std::move(commands[next].event));
-    }
-    return contents;
-}
-
 class CGameRun {
 public:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
@@ -277,7 +262,7 @@ private:
 TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
     QNTools::CHeadlessGame& game = StartGreenvale();
     const fs::path fixture = m_dir.Path() / "GreenvaleSettlement.rpl";
-    QNTest::WriteReplayFile(fixture, ReplayOf(game.TakeCommands(), 700));
+    QNTest::WriteReplayFile(fixture, QNTest::GreenvaleReplayOf(game.TakeCommands(), 700));
     m_game.reset();
 
     CGameRun commanded;

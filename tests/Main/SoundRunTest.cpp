@@ -1,6 +1,7 @@
 // The game with its sound through the program: OpenAL Soft's wave-file output
 // stands in for a sound card, and a run without any output device plays on.
 // The settlement replay keeps its checksums while the sound hears the logic.
+#include "Main/CommandReplay.h"
 #include "Main/GameProcess.h"
 #include "Main/ReplayFileReader.h"
 #include "Main/Replay/ReplayEvents.h"
@@ -90,19 +91,7 @@ QNTest::CReplayContents SettlementReplay(int32_t lastTurn) {
     EXPECT_TRUE(game.Start());
     EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
     EXPECT_TRUE(game.SetCommands(script, error)) << error;
-    std::vector<QNTools::CTimedCommand> commands = game.TakeCommands();
-
-    QNTest::CReplayContents contents;
-    contents.map.mapName = "Greenvale";
-    contents.map.mapType = 0;
-    size_t next = 0;
-    for (int32_t turn = 0; turn <= lastTurn; ++turn) {
-        contents.objects.push_back(
-            std::make_unique<ECore::CECoreEventInteger>(ECore::CECoreEventInteger::TurnMarkerId, turn));
-        for (; next < commands.size() && commands[next].turn == turn; ++next)
-            contents.objects.push_back(std::move(commands[next].event));
-    }
-    return contents;
+    return QNTest::GreenvaleReplayOf(game.TakeCommands(), lastTurn);
 }
 
 TEST_F(SoundRun, TheSettlementKeepsItsChecksumsWithTheSoundUp) {
