@@ -155,7 +155,8 @@ TEST(DataList, DeepCopySharesOnlyReferences) {
     assigned.AddString("old");
     assigned = list;
     EXPECT_EQ(Written(assigned), Written(list));
-    assigned = assigned;
+    clDataList& same = assigned;  // a self-assignment the compiler can't see
+    assigned = same;
     EXPECT_EQ(assigned.Count(), 5u);
 }
 

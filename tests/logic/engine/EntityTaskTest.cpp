@@ -20,7 +20,6 @@ using EGL::CGLEEntity;
 namespace EventId = EGL::EventId;
 
 constexpr int GoToPos = 2;
-constexpr int Wait = 7;
 constexpr int DeleteSelf = 8;
 
 std::vector<std::unique_ptr<EGL::CGLETaskArgs>> Tasks(std::unique_ptr<EGL::CGLETaskArgs> a,
