@@ -223,8 +223,10 @@ std::string CoordInput(const FixedFunctionKey& key, const FixedFunctionKey::Stag
     switch (stage.coordSource) {
     case FixedFunctionKey::kCameraNormal: return "vec4(N, 1.0)";
     case FixedFunctionKey::kCameraReflection:
-        return key.localViewer ? "vec4(reflect(length(eye.xyz) > 0.0 ? normalize(eye.xyz) : vec3(0.0, 0.0, 1.0), N), 1.0)"
-                               : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
+        // From the eye to the vertex, or straight ahead for a viewer far away.
+        return key.localViewer
+                   ? "vec4(reflect(length(eye.xyz) > 0.0 ? normalize(eye.xyz) : vec3(0.0, 0.0, 1.0), N), 1.0)"
+                   : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
     default: break;
     }
     const uint32_t set = stage.texCoordSet;
@@ -358,8 +360,8 @@ std::string VertexSource(const FixedFunctionKey& key) {
         if (key.pointScale) {
             // The device's rule: height x size x sqrt(1 / (A + B d + C d^2)), d the distance from the eye.
             s += "    float d = length(eye.xyz);\n"
-                 "    size *= uPointSize.w * inversesqrt(max(uPointScale.x + uPointScale.y * d + uPointScale.z * d * d, "
-                 "1e-20));\n";
+                 "    float falloff = uPointScale.x + uPointScale.y * d + uPointScale.z * d * d;\n"
+                 "    size *= uPointSize.w * inversesqrt(max(falloff, 1e-20));\n";
         }
         s += "    gl_PointSize = clamp(size, uPointSize.y, uPointSize.z);\n";
     }
@@ -394,7 +396,8 @@ std::string Argument(uint8_t argument, uint32_t stage) {
 std::string Operation(uint8_t op, const uint8_t args[3], uint32_t stage, bool textured) {
     bool readsMissing = !textured && op == D3DTOP_BLENDTEXTUREALPHA;
     for (int i = 0; i < 3; ++i) {
-        readsMissing = readsMissing || (!textured && ReadsArgument(op, i) && (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE);
+        const bool texture = (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+        readsMissing = readsMissing || (!textured && texture && ReadsArgument(op, i));
     }
     if (readsMissing) {
         return "current";

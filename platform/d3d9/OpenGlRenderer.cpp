@@ -375,7 +375,7 @@ void COpenGlRenderer::SetUniforms(const DeviceState& state, Program& program, co
         const D3DMATRIX projection = TransformOf(state, D3DTS_PROJECTION);
         glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
         glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
-        if (key.lighting || program.normalMatrix >= 0) {
+        if (program.normalMatrix >= 0) {
             float normal[9];
             NormalMatrix(worldView, normal);
             glUniformMatrix3fv(program.normalMatrix, 1, GL_TRUE, normal);

@@ -421,7 +421,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const Channels& t, const Channels& d, const Channels& f) { return t.c[3] + d.c[3] * f.c[3]; }},
         OperationCase{"ModulateTwiceIsClamped", D3DTOP_MODULATE2X, kCurrent, kTexture, kDiffuseArg,
                       D3DTOP_SELECTARG1, kCurrent, kTexture, kDiffuseArg,
-                      [](const Channels& t, const Channels& d, const Channels&, int c) { return 2.0 * t.c[c] * d.c[c]; },
+                      [](const Channels& t, const Channels& d, const Channels&, int c) {
+                          return 2.0 * t.c[c] * d.c[c];
+                      },
                       nullptr},
         OperationCase{"Add", D3DTOP_ADD, kCurrent, kTexture, D3DTA_TFACTOR, D3DTOP_SELECTARG1, kCurrent, kTexture,
                       kDiffuseArg,
