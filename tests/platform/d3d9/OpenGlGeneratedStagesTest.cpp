@@ -499,6 +499,19 @@ TEST(OpenGlValidation, OnePassForGeneratedOperationsElseUnsupported) {
     EXPECT_EQ(device.ValidateDevice(nullptr), D3DERR_INVALIDCALL);
 }
 
+TEST_F(OpenGlGeneratedStages, GammaRampIsStoredWithoutChangingTheFrameReadBack) {
+    D3DGAMMARAMP dark;
+    Device().SetGammaRamp(0, D3DSGR_CALIBRATE, &dark);
+    D3DGAMMARAMP back;
+    back.red[7] = 1;
+    Device().GetGammaRamp(0, &back);
+    EXPECT_EQ(back.red[7], 0);
+    EXPECT_EQ(m_fixture.Recording().GammaFlags(), DWORD(D3DSGR_CALIBRATE));
+    ASSERT_NO_FATAL_FAILURE(m_fixture.BeginFrame(0xFF406080));
+    const Image frame = Finish();
+    ExpectColour(frame, 10, 10, {0x40, 0x60, 0x80}, 0.0);
+}
+
 // Sprites, texture matrices and the stage operations in one frame.
 Image DrawSpritesAndStages() {
     DeviceFixture fixture(BackEnd::OpenGL);
