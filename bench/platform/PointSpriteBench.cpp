@@ -195,6 +195,10 @@ void BM_PointSpriteFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL device");
         return;
     }
+    // The first frame builds the program and uploads the texture.
+    scene.BeginFrame();
+    scene.DrawSprites();
+    scene.EndFrame();
     const RendererStats before = scene.Recording().Renderer()->Stats();
     for (auto _ : state) {
         scene.BeginFrame();
@@ -212,6 +216,10 @@ void BM_ParticleQuadFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL device");
         return;
     }
+    // The first frame builds the program and uploads the texture.
+    scene.BeginFrame();
+    scene.DrawQuads();
+    scene.EndFrame();
     const RendererStats before = scene.Recording().Renderer()->Stats();
     for (auto _ : state) {
         scene.BeginFrame();
