@@ -1,5 +1,7 @@
 #include "platform/d3d9/AdapterProfile.h"
 
+#include "platform/d3d9/FixedFunction.h"
+
 #include "platform/win32/Window.h"
 
 #include <cstring>
@@ -23,7 +25,10 @@ AdapterProfile StartingProfile() {
     caps.DeviceType = D3DDEVTYPE_HAL;
     caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
-    caps.RasterCaps = D3DPRASTERCAPS_FOGVERTEX;
+    caps.RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS;
+    caps.FVFCaps = kMaxTexCoordSets | D3DFVFCAPS_PSIZE;
+    caps.TextureOpCaps = GeneratedTextureOps();
+    caps.MaxPointSize = kMaxPointSize;
     caps.TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP;
     caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                              D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR;

@@ -28,10 +28,14 @@ struct AdapterProfile {
     UINT availableTextureMemory = 256u << 20;
 };
 
+// Largest point size the devices draw, in pixels.
+constexpr float kMaxPointSize = 64.0f;
+
 // The profile a Direct3D object starts with: one adapter with X8R8G8B8 and
 // R5G6B5 modes, hardware transform and lighting (not pure), stream offsets,
 // no declaration types, no P8 textures, no automatic mip levels, no vertex
-// shaders, 8 lights and vertex fog.
+// shaders, 8 lights, vertex fog, depth bias, points of up to 64 pixels with
+// a size per vertex, and the stage operations the fixed-function programs carry out.
 AdapterProfile StartingProfile();
 
 }  // namespace D3D9

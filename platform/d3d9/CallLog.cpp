@@ -13,7 +13,8 @@ constexpr const char* kNames[] = {
     "SetTextureStageState", "SetSamplerState", "SetPaletteEntries", "SetCurrentTexturePalette", "DrawPrimitive",
     "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "SetVertexDeclaration", "SetFVF",
     "SetVertexShader", "SetVertexShaderConstantF", "SetStreamSource", "SetIndices", "SetPixelShader",
-    "EvictManagedResources",
+    "EvictManagedResources", "ValidateDevice", "SetGammaRamp", "SetNPatchMode", "SetVertexShaderConstantI",
+    "SetVertexShaderConstantB", "SetPixelShaderConstantF", "SetPixelShaderConstantI", "SetPixelShaderConstantB",
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Call::Count));
 

@@ -54,6 +54,14 @@ enum class Call : uint8_t {
     SetIndices,
     SetPixelShader,
     EvictManagedResources,
+    ValidateDevice,
+    SetGammaRamp,
+    SetNPatchMode,
+    SetVertexShaderConstantI,
+    SetVertexShaderConstantB,
+    SetPixelShaderConstantF,
+    SetPixelShaderConstantI,
+    SetPixelShaderConstantB,
     Count
 };
 

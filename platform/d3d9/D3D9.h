@@ -171,6 +171,25 @@ public:
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
     virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+    // Register ranges: vertex floats 256, pixel floats 224 from pixel shader
+    // 3.0 on and 32 below it, integers and booleans 16 each; a range beyond
+    // them is refused whole.
+    virtual HRESULT SetVertexShaderConstantI(UINT start, const int32_t* data, UINT vector4iCount) = 0;
+    virtual HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT boolCount) = 0;
+    virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT vector4fCount) = 0;
+    virtual HRESULT SetPixelShaderConstantI(UINT start, const int32_t* data, UINT vector4iCount) = 0;
+    virtual HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT boolCount) = 0;
+
+    // D3D_OK with the passes the current states take, or the reason they cannot be drawn.
+    virtual HRESULT ValidateDevice(DWORD* passes) = 0;
+    // Swap chain 0's ramps (identity until set); flags D3DSGR_CALIBRATE or D3DSGR_NO_CALIBRATION.
+    // A null ramp or another swap chain is ignored; only the presented frame's
+    // display would change, never the frame as read back.
+    virtual void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
+    virtual void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) = 0;
+    // Segments of N-patches (stored; the adapter draws none); negative counts are refused.
+    virtual HRESULT SetNPatchMode(float segments) = 0;
+    virtual float GetNPatchMode() = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -1,6 +1,7 @@
 #include "platform/d3d9/Device.h"
 
 #include "platform/d3d9/Buffer.h"
+#include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/FormatInfo.h"
 #include "platform/d3d9/PixelConvert.h"
 #include "platform/d3d9/PngWriter.h"
@@ -102,6 +103,11 @@ CDevice::CDevice(IDirect3D9& direct3D, const AdapterProfile& profile, const D3DP
       m_renderer(std::move(renderer)) {
     m_direct3D.AddRef();
     m_state.vertexShaderConstants.assign(kMaxVertexShaderConstants * 4, 0.0f);
+    m_state.pixelShaderConstants.assign(PixelShaderFloatRegisters(D3DPS_VERSION(3, 0)) * 4, 0.0f);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const auto identity = WORD(i * 257);
+        m_gammaRamp.red[i] = m_gammaRamp.green[i] = m_gammaRamp.blue[i] = identity;
+    }
     if (const char* folder = std::getenv("QN_D3D9_FRAME_DUMP"); folder && *folder) {
         m_dumpFolder = folder;
     }
@@ -1158,5 +1164,48 @@ HRESULT CDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
     Rebind(m_state.pixelShader, shader);
     return Logged(Call::SetPixelShader, D3D_OK, IdOf(shader));
 }
+
+HRESULT CDevice::ValidateDevice(DWORD* passes) {
+    HRESULT result = D3D_OK;
+    DWORD count = 1;
+    if (!passes) {
+        result = D3DERR_INVALIDCALL;
+    } else if (!m_renderer) {
+        result = m_validationResult;
+        count = m_validationPasses;
+    } else if (!m_state.pixelShader) {
+        result = ValidateStages(m_state, m_caps.TextureOpCaps);
+    }
+    if (passes && SUCCEEDED(result)) {
+        *passes = count;
+    }
+    return Logged(Call::ValidateDevice, result, SUCCEEDED(result) ? count : 0);
+}
+
+void CDevice::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) {
+    if (!ramp || swapChain != 0) {
+        Logged(Call::SetGammaRamp, D3DERR_INVALIDCALL, swapChain, flags);
+        return;
+    }
+    m_gammaRamp = *ramp;
+    m_gammaFlags = flags & D3DSGR_CALIBRATE;
+    Logged(Call::SetGammaRamp, D3D_OK, swapChain, flags);
+}
+
+void CDevice::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
+    if (ramp && swapChain == 0) {
+        *ramp = m_gammaRamp;
+    }
+}
+
+HRESULT CDevice::SetNPatchMode(float segments) {
+    if (!(segments >= 0.0f)) {
+        return Logged(Call::SetNPatchMode, D3DERR_INVALIDCALL, FloatBits(segments));
+    }
+    m_state.nPatchSegments = segments;
+    return Logged(Call::SetNPatchMode, D3D_OK, FloatBits(segments));
+}
+
+float CDevice::GetNPatchMode() { return m_state.nPatchSegments; }
 
 }  // namespace D3D9

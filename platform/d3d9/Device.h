@@ -14,6 +14,9 @@ namespace D3D9 {
 
 class CSurface;
 
+// Float registers of the pixel-shader constants a device with the version takes.
+UINT PixelShaderFloatRegisters(DWORD pixelShaderVersion);
+
 // The device both back ends share: resources in memory with real pitches and
 // mip chains, checked locks and copies, a mirror of every state, a log of the
 // calls and a switch that simulates a lost device. A renderer, when there is
@@ -102,6 +105,16 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetVertexShaderConstantI(UINT start, const int32_t* data, UINT vector4iCount) override;
+    HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT boolCount) override;
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT vector4fCount) override;
+    HRESULT SetPixelShaderConstantI(UINT start, const int32_t* data, UINT vector4iCount) override;
+    HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT boolCount) override;
+    HRESULT ValidateDevice(DWORD* passes) override;
+    void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+    void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+    HRESULT SetNPatchMode(float segments) override;
+    float GetNPatchMode() override;
 
     // Test controls and read-back.
     const DeviceState& State() const { return m_state; }
@@ -118,6 +131,13 @@ public:
     uint32_t LiveDefaultPoolObjects() const { return m_defaultPoolObjects; }
     bool IsLost() const { return m_loss != Loss::None; }
     IRenderer* Renderer() const { return m_renderer.get(); }
+    // What ValidateDevice answers without a renderer (D3D_OK and 1 pass until set).
+    void SetValidation(HRESULT result, DWORD passes) {
+        m_validationResult = result;
+        m_validationPasses = passes;
+    }
+    // The flags the gamma ramp was last set with.
+    DWORD GammaFlags() const { return m_gammaFlags; }
 
     // Called by the resources.
     uint32_t ObjectCreated(D3DPOOL pool);
@@ -167,6 +187,10 @@ private:
     std::string m_dumpFolder;
     uint32_t m_dumpedFrames = 0;
     bool m_dumpFailed = false;
+    HRESULT m_validationResult = D3D_OK;
+    DWORD m_validationPasses = 1;
+    D3DGAMMARAMP m_gammaRamp;
+    DWORD m_gammaFlags = D3DSGR_NO_CALIBRATION;
 };
 
 }  // namespace D3D9

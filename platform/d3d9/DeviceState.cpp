@@ -41,6 +41,10 @@ void SetDefaultStates(DeviceState& state, bool autoDepthStencil) {
     rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
     rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
     rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_POINTSIZE] = std::bit_cast<DWORD>(1.0f);
+    rs[D3DRS_POINTSIZE_MIN] = std::bit_cast<DWORD>(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = std::bit_cast<DWORD>(64.0f);
+    rs[D3DRS_POINTSCALE_A] = std::bit_cast<DWORD>(1.0f);
 
     for (DWORD stage = 0; stage < D3D9_TEXTURESTAGE_COUNT; ++stage) {
         auto& ts = state.stageStates[stage];

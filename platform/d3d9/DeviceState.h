@@ -33,6 +33,13 @@ struct DeviceState {
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
     std::vector<float> vertexShaderConstants;
+    std::array<int32_t, 16 * 4> vertexShaderConstantsI{};
+    std::array<BOOL, 16> vertexShaderConstantsB{};
+    std::vector<float> pixelShaderConstants;
+    std::array<int32_t, 16 * 4> pixelShaderConstantsI{};
+    std::array<BOOL, 16> pixelShaderConstantsB{};
+    // Segments of N-patches; below 1 draws plain triangles.
+    float nPatchSegments = 0.0f;
     std::array<IDirect3DSurface9*, 4> renderTargets{};
     IDirect3DSurface9* depthStencil = nullptr;
     D3DVIEWPORT9 viewport;

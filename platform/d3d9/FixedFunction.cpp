@@ -29,19 +29,62 @@ uint8_t Source(const DeviceState& state, D3DRENDERSTATETYPE which, const VertexL
 
 uint8_t FogMode(DWORD mode) { return mode <= D3DFOG_LINEAR ? uint8_t(mode) : uint8_t(D3DFOG_NONE); }
 
+// Whether an operation reads its argument 0, 1 or 2.
 bool ReadsArgument(uint8_t op, int argument) {
-    if (op == D3DTOP_SELECTARG1) {
-        return argument == 1;
+    switch (op) {
+    case D3DTOP_SELECTARG1: return argument == 1;
+    case D3DTOP_SELECTARG2: return argument == 2;
+    case D3DTOP_MULTIPLYADD: return true;
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_ADD:
+    case D3DTOP_BLENDTEXTUREALPHA: return argument != 0;
+    default: return false;
     }
-    if (op == D3DTOP_SELECTARG2) {
-        return argument == 2;
+}
+
+uint8_t StageOp(DWORD op) { return uint8_t(std::min<DWORD>(op, 0xFF)); }
+
+// Co-ordinates made in camera space need a camera: pre-transformed vertices read their set.
+uint8_t CoordSource(DWORD texCoordIndex, bool pretransformed) {
+    const DWORD generated = texCoordIndex & 0xFFFF0000u;
+    if (pretransformed) {
+        return FixedFunctionKey::kFromSet;
     }
-    return op == D3DTOP_MODULATE;
+    if (generated == D3DTSS_TCI_CAMERASPACENORMAL) {
+        return FixedFunctionKey::kCameraNormal;
+    }
+    if (generated == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
+        return FixedFunctionKey::kCameraReflection;
+    }
+    return FixedFunctionKey::kFromSet;
+}
+
+void MakeStage(const std::array<DWORD, D3D9_TEXTURESTAGESTATE_COUNT>& ts, const VertexLayout& layout,
+               uint8_t textureKind, FixedFunctionKey::Stage& out) {
+    out.colourOp = StageOp(ts[D3DTSS_COLOROP]);
+    out.colourArg1 = uint8_t(ts[D3DTSS_COLORARG1]);
+    out.colourArg2 = uint8_t(ts[D3DTSS_COLORARG2]);
+    out.colourArg0 = ReadsArgument(out.colourOp, 0) ? uint8_t(ts[D3DTSS_COLORARG0]) : 0;
+    out.alphaOp = StageOp(ts[D3DTSS_ALPHAOP]);
+    out.alphaArg1 = uint8_t(ts[D3DTSS_ALPHAARG1]);
+    out.alphaArg2 = uint8_t(ts[D3DTSS_ALPHAARG2]);
+    out.alphaArg0 = ReadsArgument(out.alphaOp, 0) ? uint8_t(ts[D3DTSS_ALPHAARG0]) : 0;
+    out.texture = textureKind;
+    out.texCoordSet = uint8_t(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 0xFF));
+    out.coordSource = CoordSource(ts[D3DTSS_TEXCOORDINDEX], layout.pretransformed);
+    // Pre-transformed vertices keep their co-ordinates as they are.
+    const DWORD count = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+    out.transformCount = layout.pretransformed ? 0 : uint8_t(std::min<DWORD>(count, 4));
+    if (out.transformCount && out.coordSource == FixedFunctionKey::kFromSet && out.texCoordSet < kMaxTexCoordSets) {
+        out.setComponents = uint8_t(DeclTypeComponents(layout.texCoords[out.texCoordSet].type));
+    }
 }
 
 }  // namespace
 
-FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, const uint8_t textureKinds[8]) {
+FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, const uint8_t textureKinds[8],
+                         D3DPRIMITIVETYPE type) {
     const auto& rs = state.renderStates;
     FixedFunctionKey key;
     key.pretransformed = layout.pretransformed;
@@ -81,16 +124,40 @@ FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, c
             break;
         }
         FixedFunctionKey::Stage& out = key.stages[key.stageCount++];
-        out.colourOp = uint8_t(ts[D3DTSS_COLOROP]);
-        out.colourArg1 = uint8_t(ts[D3DTSS_COLORARG1]);
-        out.colourArg2 = uint8_t(ts[D3DTSS_COLORARG2]);
-        out.alphaOp = uint8_t(std::min<DWORD>(ts[D3DTSS_ALPHAOP], 0xFF));
-        out.alphaArg1 = uint8_t(ts[D3DTSS_ALPHAARG1]);
-        out.alphaArg2 = uint8_t(ts[D3DTSS_ALPHAARG2]);
-        out.texture = textureKinds[stage];
-        out.texCoordSet = uint8_t(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 0xFF));
+        MakeStage(ts, layout, textureKinds[stage], out);
+        if (out.coordSource == FixedFunctionKey::kCameraReflection) {
+            key.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
+        }
+    }
+    if (type == D3DPT_POINTLIST) {
+        key.points = 1;
+        key.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != 0;
+        key.hasPointSize = layout.pointSize.Present();
+        key.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0 && !layout.pretransformed;
     }
     return key;
+}
+
+DWORD GeneratedTextureOps() {
+    DWORD caps = 0;
+    for (DWORD op : {D3DTOP_DISABLE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE, D3DTOP_MODULATE2X,
+                     D3DTOP_ADD, D3DTOP_BLENDTEXTUREALPHA, D3DTOP_MULTIPLYADD}) {
+        caps |= TextureOpCap(op);
+    }
+    return caps;
+}
+
+HRESULT ValidateStages(const DeviceState& state, DWORD opCaps) {
+    const DWORD drawn = GeneratedTextureOps() & opCaps;
+    for (const auto& ts : state.stageStates) {
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+            break;
+        }
+        if (!(TextureOpCap(ts[D3DTSS_COLOROP]) & drawn) || !(TextureOpCap(ts[D3DTSS_ALPHAOP]) & drawn)) {
+            return D3DERR_UNSUPPORTEDTEXTUREOP;
+        }
+    }
+    return D3D_OK;
 }
 
 namespace {
@@ -141,6 +208,58 @@ std::string FogFactor(uint8_t mode, const char* distance) {
     }
 }
 
+bool MakesCameraCoords(const FixedFunctionKey& key) {
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+        if (key.stages[stage].coordSource != FixedFunctionKey::kFromSet) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The co-ordinates a stage's matrix takes, padded as the device pads them:
+// one component (u, 1, 0, 0), two (u, v, 1, 0), three (u, v, w, 1); made ones (x, y, z, 1).
+std::string CoordInput(const FixedFunctionKey& key, const FixedFunctionKey::Stage& stage) {
+    switch (stage.coordSource) {
+    case FixedFunctionKey::kCameraNormal: return "vec4(N, 1.0)";
+    case FixedFunctionKey::kCameraReflection:
+        // From the eye to the vertex, or straight ahead for a viewer far away.
+        return key.localViewer
+                   ? "vec4(reflect(length(eye.xyz) > 0.0 ? normalize(eye.xyz) : vec3(0.0, 0.0, 1.0), N), 1.0)"
+                   : "vec4(reflect(vec3(0.0, 0.0, 1.0), N), 1.0)";
+    default: break;
+    }
+    const uint32_t set = stage.texCoordSet;
+    if (set >= kMaxTexCoordSets || !(key.texCoordSets & (1u << set))) {
+        return "vec4(0.0, 0.0, 0.0, 1.0)";
+    }
+    const std::string a = "aTex" + N(set);
+    if (!stage.transformCount) {
+        return a;
+    }
+    switch (stage.setComponents) {
+    case 1: return "vec4(" + a + ".x, 1.0, 0.0, 0.0)";
+    case 2: return "vec4(" + a + ".xy, 1.0, 0.0)";
+    case 3: return "vec4(" + a + ".xyz, 1.0)";
+    default: return a;
+    }
+}
+
+// The statement that sets a stage's co-ordinates: the input, or the input
+// times the stage's matrix with the components past the count zero.
+std::string StageCoords(const FixedFunctionKey& key, uint32_t stage) {
+    const FixedFunctionKey::Stage& st = key.stages[stage];
+    const std::string out = "    vTex" + N(stage) + " = ";
+    const std::string input = CoordInput(key, st);
+    if (!st.transformCount) {
+        return out + input + ";\n";
+    }
+    static const char* const kKept[] = {"", "vec4(t.x, 0.0, 0.0, 0.0)", "vec4(t.xy, 0.0, 0.0)", "vec4(t.xyz, 0.0)",
+                                        "t"};
+    return "    {\n        vec4 t = uTextureMatrix" + N(stage) + " * " + input + ";\n    " + out +
+           kKept[st.transformCount] + ";\n    }\n";
+}
+
 }  // namespace
 
 std::string VertexSource(const FixedFunctionKey& key) {
@@ -155,8 +274,20 @@ std::string VertexSource(const FixedFunctionKey& key) {
             s += std::string("layout(location = ") + N(4 + set) + ") in vec4 aTex" + N(set) + ";\n";
         }
     }
+    if (key.points && key.hasPointSize) {
+        s += "layout(location = 12) in float aPointSize;\n";
+    }
     s += "uniform mat4 uWorldView;\nuniform mat4 uProjection;\nuniform mat3 uNormalMatrix;\n"
          "uniform vec4 uPixel;\nuniform vec4 uFog;\n";
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+        if (key.stages[stage].transformCount) {
+            s += "uniform mat4 uTextureMatrix" + N(stage) + ";\n";
+        }
+    }
+    if (key.points) {
+        // Size, smallest, largest, viewport height; scale terms A, B, C.
+        s += "uniform vec4 uPointSize;\nuniform vec3 uPointScale;\n";
+    }
     if (key.lighting) {
         s += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialEmissive;\n"
              "uniform vec4 uAmbient;\n";
@@ -190,11 +321,13 @@ std::string VertexSource(const FixedFunctionKey& key) {
              "    gl_Position = vec4(clip.x + clip.w * uPixel.x, -clip.y + clip.w * uPixel.y, clip.z, clip.w);\n"
              "    vDepth = clip.w;\n";
     }
-    if (key.lighting) {
+    if (key.lighting || (!key.pretransformed && MakesCameraCoords(key))) {
         s += key.hasNormal ? "    vec3 N = uNormalMatrix * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
         if (key.normalizeNormals) {
             s += "    N = dot(N, N) > 0.0 ? normalize(N) : N;\n";
         }
+    }
+    if (key.lighting) {
         s += "    vec3 diffuseLight = vec3(0.0);\n    vec3 ambientLight = vec3(0.0);\n";
         for (uint32_t i = 0; i < key.lightCount; ++i) {
             s += LightTerm(key, i);
@@ -220,10 +353,17 @@ std::string VertexSource(const FixedFunctionKey& key) {
         s += "    vFog = 1.0;\n";
     }
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
-        const uint32_t set = key.stages[stage].texCoordSet;
-        const bool present = set < kMaxTexCoordSets && (key.texCoordSets & (1u << set));
-        const std::string value = present ? "aTex" + N(set) : std::string("vec4(0.0, 0.0, 0.0, 1.0)");
-        s += std::string("    vTex") + N(stage) + " = " + value + ";\n";
+        s += StageCoords(key, stage);
+    }
+    if (key.points) {
+        s += key.hasPointSize ? "    float size = aPointSize;\n" : "    float size = uPointSize.x;\n";
+        if (key.pointScale) {
+            // The device's rule: height x size x sqrt(1 / (A + B d + C d^2)), d the distance from the eye.
+            s += "    float d = length(eye.xyz);\n"
+                 "    float falloff = uPointScale.x + uPointScale.y * d + uPointScale.z * d * d;\n"
+                 "    size *= uPointSize.w * inversesqrt(max(falloff, 1e-20));\n";
+        }
+        s += "    gl_PointSize = clamp(size, uPointSize.y, uPointSize.z);\n";
     }
     s += "}\n";
     return s;
@@ -253,16 +393,24 @@ std::string Argument(uint8_t argument, uint32_t stage) {
 // One operation of a stage; an operation that reads the texture of a stage
 // without one passes the current colour on, so that untextured draws show
 // their vertex colours as devices do.
-std::string Operation(uint8_t op, uint8_t arg1, uint8_t arg2, uint32_t stage, bool textured) {
-    const bool readsMissing = !textured && ((ReadsArgument(op, 1) && (arg1 & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
-                                            (ReadsArgument(op, 2) && (arg2 & D3DTA_SELECTMASK) == D3DTA_TEXTURE));
+std::string Operation(uint8_t op, const uint8_t args[3], uint32_t stage, bool textured) {
+    bool readsMissing = !textured && op == D3DTOP_BLENDTEXTUREALPHA;
+    for (int i = 0; i < 3; ++i) {
+        const bool texture = (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+        readsMissing = readsMissing || (!textured && texture && ReadsArgument(op, i));
+    }
     if (readsMissing) {
         return "current";
     }
+    const std::string a0 = Argument(args[0], stage), a1 = Argument(args[1], stage), a2 = Argument(args[2], stage);
     switch (op) {
-    case D3DTOP_SELECTARG1: return Argument(arg1, stage);
-    case D3DTOP_SELECTARG2: return Argument(arg2, stage);
-    case D3DTOP_MODULATE: return Argument(arg1, stage) + " * " + Argument(arg2, stage);
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE: return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
+    case D3DTOP_ADD: return a1 + " + " + a2;
+    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", t" + N(stage) + ".a)";
     default: return "current";
     }
 }
@@ -302,13 +450,16 @@ std::string FragmentSource(const FixedFunctionKey& key) {
         const bool textured = st.texture != FixedFunctionKey::kNoTexture;
         const std::string n = N(stage);
         if (textured) {
-            s += "    vec4 t" + n + " = texture(uTexture" + n + ", vTex" + n +
+            // A sprite spreads (0, 0) to (1, 1) from its top-left corner over every stage.
+            const std::string coords = key.pointSprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : "vTex" + n;
+            s += "    vec4 t" + n + " = texture(uTexture" + n + ", " + coords +
                  (st.texture == FixedFunctionKey::kCubeTexture ? ".xyz" : ".xy") + ");\n";
         }
-        const std::string colour = Operation(st.colourOp, st.colourArg1, st.colourArg2, stage, textured);
-        const std::string alpha = st.alphaOp == D3DTOP_DISABLE
-                                      ? std::string("current")
-                                      : Operation(st.alphaOp, st.alphaArg1, st.alphaArg2, stage, textured);
+        const uint8_t colourArgs[3] = {st.colourArg0, st.colourArg1, st.colourArg2};
+        const uint8_t alphaArgs[3] = {st.alphaArg0, st.alphaArg1, st.alphaArg2};
+        const std::string colour = Operation(st.colourOp, colourArgs, stage, textured);
+        const std::string alpha = st.alphaOp == D3DTOP_DISABLE ? std::string("current")
+                                                               : Operation(st.alphaOp, alphaArgs, stage, textured);
         s += "    current = clamp(vec4((" + colour + ").rgb, (" + alpha + ").a), 0.0, 1.0);\n";
     }
     if (key.specularEnable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/GlContext.h"
 #include "platform/d3d9/FixedFunction.h"
 #include "platform/d3d9/GlMapping.h"
@@ -57,6 +58,8 @@ struct Program {
     GLint worldView, projection, normalMatrix, pixel, fog, fogColour, textureFactor, alphaRef;
     GLint materialDiffuse, materialAmbient, materialEmissive, ambient;
     GLint lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
+    GLint textureMatrix[8];
+    GLint pointSize, pointScale;
     // The lights last given to the program, which keeps them while they hold.
     bool lightsSet = false;
     EyeLights lights;
@@ -107,6 +110,9 @@ private:
     uint8_t BindStage(const DeviceState& state, uint32_t stage);
     Program* ProgramFor(const FixedFunctionKey& key);
     void SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key);
+    // Texture matrices and point sizes of the key's program.
+    void SetCoordUniforms(const DeviceState& state, const Program& program, const FixedFunctionKey& key);
+    void ApplyDepthBias(const DeviceState& state);
     // Binds the program, constants and inputs of the state's vertex shader; false when it cannot draw.
     bool UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key);
     // Points the vertex array at the draw's vertices and indices; answers the indices' offset.
@@ -151,6 +157,7 @@ private:
         bool pretransformed = false;
         bool hasDepth = false;
         bool hasStencil = false;
+        D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
         uint32_t width = 0;
         uint32_t height = 0;
     } m_applied;
@@ -163,6 +170,7 @@ private:
     bool m_layoutValid = false;
     VertexLayout m_appliedLayout;
     GLuint m_appliedProgram = 0;
+    bool m_programPointSize = false;
     // Forgets what was set, after work that changes it outside draws.
     void Invalidate() {
         m_applied.valid = false;

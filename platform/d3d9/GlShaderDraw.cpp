@@ -33,6 +33,7 @@ VertexAttribute InputAttribute(const DeviceState& state, const VertexLayout& lay
     case D3DDECLUSAGE_NORMAL: return index == 0 ? layout.normal : VertexAttribute{};
     case D3DDECLUSAGE_COLOR: return index == 0 ? layout.diffuse : index == 1 ? layout.specular : VertexAttribute{};
     case D3DDECLUSAGE_TEXCOORD: return index < kMaxTexCoordSets ? layout.texCoords[index] : VertexAttribute{};
+    case D3DDECLUSAGE_PSIZE: return index == 0 ? layout.pointSize : VertexAttribute{};
     default: return VertexAttribute{};
     }
 }

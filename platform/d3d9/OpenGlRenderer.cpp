@@ -91,6 +91,8 @@ bool COpenGlRenderer::Setup() {
     glEnable(GL_SCISSOR_TEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Row 0 of the framebuffer is the device's top: sprite co-ordinates start there.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -206,12 +208,12 @@ void COpenGlRenderer::Clear(const DeviceState& state, DWORD count, const D3DRECT
 void COpenGlRenderer::ApplyStates(const DeviceState& state, bool pretransformed) {
     const auto& rs = state.renderStates;
     const D3DVIEWPORT9& view = state.viewport;
-    Applied now{true,       rs,           view, pretransformed, m_hasDepth, m_hasStencil, m_drawColour.width,
-                m_drawColour.height};
+    Applied now{true,         rs,          view, pretransformed, m_hasDepth, m_hasStencil, m_drawDepth.format,
+                m_drawColour.width, m_drawColour.height};
     if (m_applied.valid && std::memcmp(&now.viewport, &m_applied.viewport, sizeof(view)) == 0 &&
         now.renderStates == m_applied.renderStates && now.pretransformed == m_applied.pretransformed &&
         now.hasDepth == m_applied.hasDepth && now.hasStencil == m_applied.hasStencil &&
-        now.width == m_applied.width && now.height == m_applied.height) {
+        now.depthFormat == m_applied.depthFormat && now.width == m_applied.width && now.height == m_applied.height) {
         return;
     }
     m_applied = now;
@@ -258,6 +260,25 @@ void COpenGlRenderer::ApplyStates(const DeviceState& state, bool pretransformed)
     glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                      : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                                              : GL_FILL);
+    ApplyDepthBias(state);
+}
+
+void COpenGlRenderer::ApplyDepthBias(const DeviceState& state) {
+    const float bias = FloatState(state.renderStates[D3DRS_DEPTHBIAS]);
+    const float slope = FloatState(state.renderStates[D3DRS_SLOPESCALEDEPTHBIAS]);
+    if ((bias == 0.0f && slope == 0.0f) || !m_hasDepth) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+        glDisable(GL_POLYGON_OFFSET_POINT);
+        return;
+    }
+    // The device's bias is in depth values, OpenGL's in steps of the buffer's resolution.
+    const D3DFORMAT format = m_drawDepth.format;
+    const int bits = format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE ? 16 : format == D3DFMT_D32 ? 32 : 24;
+    glPolygonOffset(slope, float(double(bias) * double((uint64_t(1) << bits) - 1)));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_POLYGON_OFFSET_POINT);
 }
 
 uint8_t COpenGlRenderer::BindStage(const DeviceState& state, uint32_t stage) {
@@ -327,9 +348,13 @@ Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     program.lightDirection = at("uLightDirection");
     program.lightAttenuation = at("uLightAttenuation");
     program.lightSpot = at("uLightSpot");
+    program.pointSize = at("uPointSize");
+    program.pointScale = at("uPointScale");
     for (uint32_t stage = 0; stage < kStages; ++stage) {
         const std::string sampler = "uTexture" + std::to_string(stage);
         glProgramUniform1i(p, at(sampler.c_str()), GLint(stage));
+        const std::string matrix = "uTextureMatrix" + std::to_string(stage);
+        program.textureMatrix[stage] = at(matrix.c_str());
     }
     return &program;
 }
@@ -350,10 +375,12 @@ void COpenGlRenderer::SetUniforms(const DeviceState& state, Program& program, co
         const D3DMATRIX projection = TransformOf(state, D3DTS_PROJECTION);
         glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
         glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
-        if (key.lighting) {
+        if (program.normalMatrix >= 0) {
             float normal[9];
             NormalMatrix(worldView, normal);
             glUniformMatrix3fv(program.normalMatrix, 1, GL_TRUE, normal);
+        }
+        if (key.lighting) {
             const D3DMATERIAL9& material = state.material;
             glUniform4fv(program.materialDiffuse, 1, &material.Diffuse.r);
             glUniform4fv(program.materialAmbient, 1, &material.Ambient.r);
@@ -387,6 +414,25 @@ void COpenGlRenderer::SetUniforms(const DeviceState& state, Program& program, co
     ColourOf(rs[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(program.textureFactor, 1, factor);
     glUniform1i(program.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    SetCoordUniforms(state, program, key);
+}
+
+void COpenGlRenderer::SetCoordUniforms(const DeviceState& state, const Program& program, const FixedFunctionKey& key) {
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+        if (key.stages[stage].transformCount) {
+            const D3DMATRIX matrix = TransformOf(state, D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage));
+            glUniformMatrix4fv(program.textureMatrix[stage], 1, GL_FALSE, &matrix.m[0][0]);
+        }
+    }
+    if (key.points) {
+        const auto& rs = state.renderStates;
+        const float largest = std::min(FloatState(rs[D3DRS_POINTSIZE_MAX]), kMaxPointSize);
+        const float smallest = std::min(FloatState(rs[D3DRS_POINTSIZE_MIN]), largest);
+        glUniform4f(program.pointSize, FloatState(rs[D3DRS_POINTSIZE]), smallest, largest,
+                    float(state.viewport.Height));
+        glUniform3f(program.pointScale, FloatState(rs[D3DRS_POINTSCALE_A]), FloatState(rs[D3DRS_POINTSCALE_B]),
+                    FloatState(rs[D3DRS_POINTSCALE_C]));
+    }
 }
 
 int64_t COpenGlRenderer::BindVertices(const DrawCall& draw) {
@@ -486,8 +532,19 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         }
         kinds[stage] = BindStage(state, stage);
     }
-    const FixedFunctionKey key = MakeKey(state, layout, kinds);
-    if (state.vertexShader && !layout.pretransformed) {
+    const FixedFunctionKey key = MakeKey(state, layout, kinds, draw.type);
+    const bool shaderDraw = state.vertexShader && !layout.pretransformed;
+    // Only the fixed-function programs of point lists size their points.
+    const bool programPointSize = key.points && !shaderDraw;
+    if (programPointSize != m_programPointSize) {
+        if (programPointSize) {
+            glEnable(GL_PROGRAM_POINT_SIZE);
+        } else {
+            glDisable(GL_PROGRAM_POINT_SIZE);
+        }
+        m_programPointSize = programPointSize;
+    }
+    if (shaderDraw) {
         if (!UseVertexShader(state, layout, key)) {
             return;
         }
@@ -534,8 +591,17 @@ void COpenGlRenderer::SetAttributes(const VertexLayout& layout) {
         glVertexArrayAttribBinding(m_vertexArray, location, attribute.stream);
         glEnableVertexArrayAttrib(m_vertexArray, location);
     }
+    constexpr GLuint kPointSizeLocation = 4 + kMaxTexCoordSets;
+    if (layout.pointSize.Present()) {
+        glVertexArrayAttribFormat(m_vertexArray, kPointSizeLocation, 1, GL_FLOAT, GL_FALSE,
+                                  GLuint(layout.pointSize.offset));
+        glVertexArrayAttribBinding(m_vertexArray, kPointSizeLocation, layout.pointSize.stream);
+        glEnableVertexArrayAttrib(m_vertexArray, kPointSizeLocation);
+    } else {
+        glDisableVertexArrayAttrib(m_vertexArray, kPointSizeLocation);
+    }
     // Inputs only vertex shaders read.
-    for (GLuint location = 4 + kMaxTexCoordSets; location < kShaderInputs; ++location) {
+    for (GLuint location = kPointSizeLocation + 1; location < kShaderInputs; ++location) {
         glDisableVertexArrayAttrib(m_vertexArray, location);
     }
 }

@@ -27,6 +27,21 @@ uint32_t DeclTypeSize(BYTE type) {
     }
 }
 
+uint32_t DeclTypeComponents(BYTE type) {
+    switch (type) {
+    case D3DDECLTYPE_FLOAT1: return 1;
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_USHORT2N:
+    case D3DDECLTYPE_FLOAT16_2: return 2;
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_UDEC3:
+    case D3DDECLTYPE_DEC3N: return 3;
+    default: return DeclTypeSize(type) ? 4 : 0;
+    }
+}
+
 DWORD DeclTypeCap(BYTE type) {
     switch (type) {
     case D3DDECLTYPE_UBYTE4N: return D3DDTCAPS_UBYTE4N;
@@ -76,7 +91,7 @@ bool LayoutFromFVF(DWORD fvf, VertexLayout& layout) {
         layout.normal = Place(offset, D3DDECLTYPE_FLOAT3);
     }
     if (fvf & D3DFVF_PSIZE) {
-        offset += 4;
+        layout.pointSize = Place(offset, D3DDECLTYPE_FLOAT1);
     }
     if (fvf & D3DFVF_DIFFUSE) {
         layout.diffuse = Place(offset, D3DDECLTYPE_D3DCOLOR);
@@ -132,6 +147,11 @@ bool LayoutFromElements(const std::vector<D3DVERTEXELEMENT9>& elements, VertexLa
                 layout.diffuse = attribute;
             } else if (element.UsageIndex == 1) {
                 layout.specular = attribute;
+            }
+            break;
+        case D3DDECLUSAGE_PSIZE:
+            if (element.UsageIndex == 0) {
+                layout.pointSize = attribute;
             }
             break;
         case D3DDECLUSAGE_TEXCOORD:

@@ -28,6 +28,8 @@ struct VertexLayout {
     VertexAttribute diffuse;
     VertexAttribute specular;
     std::array<VertexAttribute, kMaxTexCoordSets> texCoords{};
+    // A point's size in pixels.
+    VertexAttribute pointSize;
     // Bytes of one vertex the elements of stream 0 describe (its smallest stride).
     uint32_t size = 0;
     // The same for every stream; 0 for a stream no element reads.
@@ -43,6 +45,8 @@ struct VertexLayout {
 bool LayoutFromFVF(DWORD fvf, VertexLayout& layout);
 // Layout of an element list (end marker excluded).
 bool LayoutFromElements(const std::vector<D3DVERTEXELEMENT9>& elements, VertexLayout& layout);
+// Components an element type gives a shader input (1 to 4); 0 for an unknown type.
+uint32_t DeclTypeComponents(BYTE type);
 // Bytes an element type takes; 0 for an unknown type.
 uint32_t DeclTypeSize(BYTE type);
 // The D3DDTCAPS_ bit a type needs, 0 for the types every device takes.
