@@ -5,7 +5,7 @@
 #include "platform/d3dx9/ShaderAssembler.h"
 
 // Effects: parameters, techniques and passes of render-state assignments,
-// compiled from the effect language of docs/effects.md. The interfaces count
+// compiled from the effect language of docs/modding.md ("Effect files"). The interfaces count
 // references like the device's (a creation or a getter hands out one
 // reference; Release answers the count left). No operation throws, except
 // that an exception an include handler throws passes through

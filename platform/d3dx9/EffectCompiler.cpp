@@ -3,6 +3,8 @@
 #include "platform/d3dx9/EffectLexer.h"
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <charconv>
 #include <strings.h>
 
@@ -148,6 +150,8 @@ private:
         parsed = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
             return Fail("bad number '" + Peek().text + "'");
+        if (!(std::fabs(value) <= double(FLT_MAX)))
+            return Fail("number out of range");
         out.isFloat = true;
         out.number = negative ? -value : value;
         Next();

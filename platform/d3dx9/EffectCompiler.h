@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The compiler of the effect language (docs/effects.md). Untrusted text:
+// The compiler of the effect language (docs/modding.md, "Effect files"). Untrusted text:
 // arrays hold at most kMaxArrayElements elements, all parameters together at
 // most kMaxComponents numbers; a fault fails with "name(line): reason".
 namespace D3DX9 {

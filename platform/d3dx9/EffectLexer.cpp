@@ -29,8 +29,10 @@ private:
 bool CEffectLexer::Run(std::string_view text, std::vector<Token>& tokens) {
     m_files.assign(1, kMainName);
     m_includes = 0;
-    m_includedBytes = 0;
     m_error.clear();
+    if (text.size() > kMaxTextBytes)
+        return Fail(0, 1, "effect text larger than " + std::to_string(kMaxTextBytes) + " bytes");
+    m_textBytes = text.size();
     if (!Tokenize(text, nullptr, 0, 0, tokens))
         return false;
     Token end;
@@ -187,9 +189,10 @@ bool CEffectLexer::Include(std::string_view directive, const void* parent, uint1
     if (!data)
         return true;
     IncludeBlock guard(*m_include, data);
-    if (bytes > kMaxIncludedBytes - m_includedBytes)
-        return Fail(file, lineNumber, "included files too large");
-    m_includedBytes += bytes;
+    if (bytes > kMaxTextBytes - m_textBytes)
+        return Fail(file, lineNumber, "effect text with its includes larger than " + std::to_string(kMaxTextBytes) +
+                                          " bytes");
+    m_textBytes += bytes;
     m_files.push_back(name);
     const uint16_t included = uint16_t(m_files.size() - 1);
     return Tokenize(std::string_view(static_cast<const char*>(data), bytes), data, included, depth + 1, tokens);

@@ -7,8 +7,9 @@
 
 // The tokens of effect text, with "#include" files read through the include
 // interface in their place. Untrusted text: every read is bounded by the
-// bytes given, includes nest at most kMaxIncludeDepth deep, and all included
-// files together stay under kMaxIncludes files and kMaxIncludedBytes bytes.
+// bytes given, includes nest at most kMaxIncludeDepth deep, at most
+// kMaxIncludes files are included, and the text with all its includes stays
+// under kMaxTextBytes bytes.
 namespace D3DX9 {
 
 class ID3DXInclude;
@@ -25,7 +26,7 @@ class CEffectLexer {
 public:
     static constexpr int kMaxIncludeDepth = 8;
     static constexpr int kMaxIncludes = 64;
-    static constexpr size_t kMaxIncludedBytes = 4u << 20;
+    static constexpr size_t kMaxTextBytes = 1u << 20;
 
     // The name the text given to Run goes by in messages.
     static constexpr const char* kMainName = "memory";
@@ -45,7 +46,7 @@ private:
     ID3DXInclude* m_include;
     std::vector<std::string> m_files;
     int m_includes = 0;
-    size_t m_includedBytes = 0;
+    size_t m_textBytes = 0;
     std::string m_error;
 };
 

@@ -185,10 +185,29 @@ const CompileErrorCase kCompileErrors[] = {
     {"MissingInclude", "#include \"Missing.fxh\"\n", "memory(1): cannot open include \"Missing.fxh\""},
     {"IncludesTooDeep", "#include \"Self.fxh\"\n", "Self.fxh(1): includes nested deeper than 8"},
     {"OtherDirective", "#define A 1\n", "memory(1): only #include is supported"},
+    {"NumberOutOfRange", "float A = 1e39;", "memory(1): number out of range"},
+    {"ArrayOfStrings", "string Names[2];", "memory(1): arrays of string are not supported"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EffectCompileErrors, ::testing::ValuesIn(kCompileErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EffectCompiler, IncludeCountAndTextSizeAreBounded) {
+    QNTest::MapInclude include;
+    include.files["One.fxh"] = "// nothing\n";
+    std::string many;
+    for (int i = 0; i < 65; ++i)
+        many += "#include \"One.fxh\"\n";
+    std::string errors;
+    EXPECT_EQ(CompileEffect(Device(), many, &include, nullptr, &errors), nullptr);
+    EXPECT_EQ(errors, "memory(65): more than 64 includes");
+
+    include.files["Big.fxh"] = std::string(1u << 19, ' ');
+    EXPECT_EQ(CompileEffect(Device(), "#include \"Big.fxh\"\n#include \"Big.fxh\"\n", &include, nullptr, &errors),
+              nullptr);
+    EXPECT_EQ(errors, "memory(2): effect text with its includes larger than 1048576 bytes");
+    EXPECT_EQ(include.opened, include.closed);
+}
 
 TEST_F(EffectCompiler, AnIncludeHandlerThatThrowsLetsTheExceptionPassAndLeaksNothing) {
     QNTest::MapInclude include;
