@@ -76,7 +76,9 @@ public:
         return m_manager ? m_manager->LightEnable(index, enable) : m_device.LightEnable(index, enable);
     }
     HRESULT FVF(DWORD fvf) { return m_manager ? m_manager->SetFVF(fvf) : m_device.SetFVF(fvf); }
-    HRESULT VertexShader() { return m_manager ? m_manager->SetVertexShader(nullptr) : m_device.SetVertexShader(nullptr); }
+    HRESULT VertexShader() {
+        return m_manager ? m_manager->SetVertexShader(nullptr) : m_device.SetVertexShader(nullptr);
+    }
     HRESULT PixelShader() { return m_manager ? m_manager->SetPixelShader(nullptr) : m_device.SetPixelShader(nullptr); }
 
 private:

@@ -32,7 +32,8 @@ bool TypeByName(std::string_view name, ValueShape& shape) {
     } kTypes[] = {
         {"bool", ValueType::Bool, 1, 1},     {"int", ValueType::Int, 1, 1},        {"float", ValueType::Float, 1, 1},
         {"float2", ValueType::Float, 1, 2},  {"float3", ValueType::Float, 1, 3},   {"float4", ValueType::Float, 1, 4},
-        {"float4x4", ValueType::Float, 4, 4}, {"string", ValueType::String, 1, 1}, {"texture", ValueType::Texture, 1, 1},
+        {"float4x4", ValueType::Float, 4, 4}, {"string", ValueType::String, 1, 1},
+        {"texture", ValueType::Texture, 1, 1},
     };
     for (const auto& t : kTypes) {
         if (name == t.name) {
@@ -160,7 +161,8 @@ private:
 
     // A number, TRUE or FALSE, with an optional sign.
     bool ScalarLiteral(Literal& out) {
-        if (Peek().kind == Token::Kind::Identifier && (SameWord(Peek().text, "TRUE") || SameWord(Peek().text, "FALSE"))) {
+        const Token& token = Peek();
+        if (token.kind == Token::Kind::Identifier && (SameWord(token.text, "TRUE") || SameWord(token.text, "FALSE"))) {
             out.isFloat = false;
             out.integer = SameWord(Next().text, "TRUE") ? 1 : 0;
             return true;
@@ -388,7 +390,8 @@ private:
             const bool negative = Accept('-');
             if (!Number(negative, literal))
                 return false;
-            assignment.literal = std::bit_cast<uint32_t>(literal.isFloat ? float(literal.number) : float(literal.integer));
+            const float number = literal.isFloat ? float(literal.number) : float(literal.integer);
+            assignment.literal = std::bit_cast<uint32_t>(number);
             return true;
         }
         default:

@@ -112,10 +112,12 @@ bool CEffectLexer::Tokenize(std::string_view text, const void* block, uint16_t f
         }
         if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text[i + 1]))) {
             const size_t start = i;
+            const bool hex = c == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X');
             // Digits, letters (hex digits, exponents, the 'f' suffix), points and exponent signs.
-            while (i < n && (IsIdentifierChar(text[i]) || text[i] == '.' ||
-                             ((text[i] == '-' || text[i] == '+') && (text[i - 1] == 'e' || text[i - 1] == 'E') &&
-                              !(text[start] == '0' && start + 1 < n && (text[start + 1] == 'x' || text[start + 1] == 'X')))))
+            auto exponentSign = [&](size_t at) {
+                return !hex && (text[at] == '-' || text[at] == '+') && (text[at - 1] == 'e' || text[at - 1] == 'E');
+            };
+            while (i < n && (IsIdentifierChar(text[i]) || text[i] == '.' || exponentSign(i)))
                 ++i;
             push(Token::Kind::Number, std::string(text.substr(start, i - start)));
             continue;
@@ -171,6 +173,11 @@ bool CEffectLexer::Include(std::string_view directive, const void* parent, uint1
     if (nameEnd == std::string_view::npos || nameEnd == i + 1)
         return Fail(file, lineNumber, "#include needs a \"name\"");
     const std::string name(directive.substr(i + 1, nameEnd - i - 1));
+    // A control byte (a 0 above all) would make the handler open another name than the one written.
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Fail(file, lineNumber, "control character in an #include name");
+    }
     for (size_t rest = nameEnd + 1; rest < directive.size(); ++rest) {
         if (!IsSpace(directive[rest]))
             return Fail(file, lineNumber, "unexpected text after #include");

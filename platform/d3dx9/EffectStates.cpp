@@ -30,7 +30,8 @@ constexpr ConstantName kMaterialSource[] = {{"MATERIAL", 0}, {"COLOR1", 1}, {"CO
 constexpr ConstantName kVertexBlend[] = {{"DISABLE", 0},  {"1WEIGHTS", 1},   {"2WEIGHTS", 2},
                                          {"3WEIGHTS", 3}, {"TWEENING", 255}, {"0WEIGHTS", 256}};
 constexpr ConstantName kColorWrite[] = {{"RED", 1}, {"GREEN", 2}, {"BLUE", 4}, {"ALPHA", 8}};
-constexpr ConstantName kWrap[] = {{"U", 1}, {"V", 2}, {"W", 4}, {"COORD0", 1}, {"COORD1", 2}, {"COORD2", 4}, {"COORD3", 8}};
+constexpr ConstantName kWrap[] = {{"U", 1},      {"V", 2},      {"W", 4},     {"COORD0", 1},
+                                  {"COORD1", 2}, {"COORD2", 4}, {"COORD3", 8}};
 constexpr ConstantName kTextureOp[] = {
     {"DISABLE", 1},
     {"SELECTARG1", 2},

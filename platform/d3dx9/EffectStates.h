@@ -38,7 +38,13 @@ enum class StateValue : uint8_t {
     Shader,   // NULL
 };
 
-enum MaterialField : uint32_t { kMaterialDiffuse, kMaterialAmbient, kMaterialSpecular, kMaterialEmissive, kMaterialPower };
+enum MaterialField : uint32_t {
+    kMaterialDiffuse,
+    kMaterialAmbient,
+    kMaterialSpecular,
+    kMaterialEmissive,
+    kMaterialPower,
+};
 enum LightField : uint32_t {
     kLightType,
     kLightDiffuse,

@@ -42,7 +42,8 @@ TEST_F(EffectCompiler, TheFixtureAnswersAsWritten) {
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(effect->GetParameterByName(nullptr, "world"), nullptr);
     EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "WORLD"), world);
-    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "diffuse0"), effect->GetParameterByName(nullptr, "Diffuse0Colour"));
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "diffuse0"),
+              effect->GetParameterByName(nullptr, "Diffuse0Colour"));
     EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "Nothing"), nullptr);
     D3DXPARAMETER_DESC parameter;
     ASSERT_EQ(effect->GetParameterDesc(world, &parameter), S_OK);
@@ -207,6 +208,10 @@ TEST_F(EffectCompiler, IncludeCountAndTextSizeAreBounded) {
               nullptr);
     EXPECT_EQ(errors, "memory(2): effect text with its includes larger than 1048576 bytes");
     EXPECT_EQ(include.opened, include.closed);
+
+    const std::string zero("#include \"One.fxh\0.fx\"\n", 23);
+    EXPECT_EQ(CompileEffect(Device(), zero, &include, nullptr, &errors), nullptr);
+    EXPECT_EQ(errors, "memory(1): control character in an #include name");
 }
 
 TEST_F(EffectCompiler, AnIncludeHandlerThatThrowsLetsTheExceptionPassAndLeaksNothing) {
