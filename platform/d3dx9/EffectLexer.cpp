@@ -178,10 +178,11 @@ bool CEffectLexer::Include(std::string_view directive, const void* parent, uint1
         if (static_cast<unsigned char>(c) < 0x20)
             return Fail(file, lineNumber, "control character in an #include name");
     }
-    for (size_t rest = nameEnd + 1; rest < directive.size(); ++rest) {
-        if (!IsSpace(directive[rest]))
-            return Fail(file, lineNumber, "unexpected text after #include");
-    }
+    size_t rest = nameEnd + 1;
+    while (rest < directive.size() && IsSpace(directive[rest]))
+        ++rest;
+    if (rest < directive.size() && directive.substr(rest, 2) != "//")
+        return Fail(file, lineNumber, "unexpected text after #include");
     if (!m_include)
         return Fail(file, lineNumber, "cannot open include \"" + name + "\": no include handler");
     if (depth >= kMaxIncludeDepth)

@@ -186,6 +186,7 @@ const CompileErrorCase kCompileErrors[] = {
     {"MissingInclude", "#include \"Missing.fxh\"\n", "memory(1): cannot open include \"Missing.fxh\""},
     {"IncludesTooDeep", "#include \"Self.fxh\"\n", "Self.fxh(1): includes nested deeper than 8"},
     {"OtherDirective", "#define A 1\n", "memory(1): only #include is supported"},
+    {"TextAfterInclude", "#include \"Broken.fxh\" float A;\n", "memory(1): unexpected text after #include"},
     {"NumberOutOfRange", "float A = 1e39;", "memory(1): number out of range"},
     {"ArrayOfStrings", "string Names[2];", "memory(1): arrays of string are not supported"},
 };

@@ -1,6 +1,6 @@
 // The effect tests' fixture: parameters of every kind, annotations, three
 // techniques and an include.
-#include "Lighting.fxh"
+#include "Lighting.fxh"  // LightColour
 
 shared float4x4 View : VIEW;
 float4x4 World : World < string UIName = "World matrix"; >;
