@@ -513,6 +513,8 @@ struct D3DCAPS9 {
     DWORD CubeTextureFilterCaps = 0;
     DWORD MaxTextureWidth = 0;
     DWORD MaxTextureHeight = 0;
+    DWORD PrimitiveMiscCaps = 0;
+    DWORD TextureOpCaps = 0;
     DWORD MaxTextureBlendStages = 0;
     DWORD MaxSimultaneousTextures = 0;
     DWORD MaxActiveLights = 0;

@@ -12,6 +12,12 @@ using D3D9::D3DVECTOR;
 
 struct D3DXMATRIX : D3DMATRIX {};
 struct D3DXVECTOR3 : D3DVECTOR {};
+struct D3DXVECTOR4 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
 
 // out = m1 x m2.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2);

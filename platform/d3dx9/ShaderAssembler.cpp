@@ -342,6 +342,13 @@ ID3DXBuffer* BufferOf(const void* data, size_t bytes) {
 
 }  // namespace
 
+HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer) {
+    if (!buffer)
+        return D3D9::D3DERR_INVALIDCALL;
+    *buffer = new CBuffer(std::vector<uint8_t>(bytes));
+    return D3D9::D3D_OK;
+}
+
 HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
                            DWORD, ID3DXBuffer** shader, ID3DXBuffer** errors) {
     if (shader)

@@ -39,6 +39,9 @@ protected:
     virtual ~ID3DXBuffer() = default;
 };
 
+// A buffer of `bytes` zero bytes, with one reference for the caller.
+HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer);
+
 struct D3DXMACRO {
     const char* Name;
     const char* Definition;

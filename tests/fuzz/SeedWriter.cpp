@@ -1100,6 +1100,25 @@ void VertexShaderSeeds() {
     }
 }
 
+// The effect tests' fixture, and small effects that reach the compiler's
+// limits and its errors.
+void D3DXEffectSeeds() {
+    const fs::path folder = g_corpus / ".." / ".." / "data" / "platform" / "d3dx9";
+    for (const char* name : {"Fixture.fx", "Lighting.fxh"}) {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!text.empty())
+            Seed("D3DXEffect", name, text);
+    }
+    Seed("D3DXEffect", "SelfInclude.fx", "float A;\n#include \"Self.fxh\"\n");
+    Seed("D3DXEffect", "Shared.fx",
+         "shared float4x4 View : VIEW;\nfloat4 Bones[58] : Bones;\ntexture Tex;\n"
+         "technique T < string Option = \"-NoPixelShader\"; > { pass P { ViewTransform = <View>;\n"
+         "Texture[0] = <Tex>; ColorOp[0] = MODULATE; ColorArg2[0] = DIFFUSE | ALPHAREPLICATE;\n"
+         "LightType[0] = DIRECTIONAL; LightEnable[0] = TRUE; MaterialPower = 4; FogStart = 1e-3; } }\n");
+    Seed("D3DXEffect", "UnterminatedString.fx", "string Name = \"open;\n");
+}
+
 // The network's event packets and configuration files (shared with tests/net).
 void NetworkSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::NetworkFuzzSeeds())
@@ -1137,6 +1156,7 @@ int main(int argc, char** argv) {
     MapInfoSeeds();
     ReplaySeeds();
     VertexShaderSeeds();
+    D3DXEffectSeeds();
     NetworkSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();

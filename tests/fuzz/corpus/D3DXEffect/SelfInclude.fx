@@ -1,0 +1,2 @@
+float A;
+#include "Self.fxh"
