@@ -514,7 +514,6 @@ struct D3DCAPS9 {
     DWORD MaxTextureWidth = 0;
     DWORD MaxTextureHeight = 0;
     DWORD PrimitiveMiscCaps = 0;
-    DWORD TextureOpCaps = 0;
     DWORD MaxTextureBlendStages = 0;
     DWORD MaxSimultaneousTextures = 0;
     DWORD MaxActiveLights = 0;
