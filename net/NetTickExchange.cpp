@@ -86,8 +86,17 @@ bool CNetTickExchange::CanEndNetTick(bool executingOldPackages) const {
     return m_netTick < m_startNetTick + 2 || HasMergedPacket();
 }
 
+// Asked every frame: answers without building the list of those missing.
 bool CNetTickExchange::HasCollectedAll() const {
-    return m_collected.Find(m_netTick - 1) && GetMissingContributors().empty();
+    const CTickPacket* collected = m_collected.Find(m_netTick - 1);
+    if (!collected)
+        return false;
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const uint32_t address = GetSlotAddress(slot);
+        if (address && !collected->HasContribution(address))
+            return false;
+    }
+    return true;
 }
 
 std::vector<int> CNetTickExchange::GetMissingContributors() const {
@@ -124,7 +133,8 @@ void CNetTickExchange::SendEventToAll(const QN::CEvent& event) {
     if (!packet.AddEvent(m_writer, event))
         return;
     m_peer.SendMessage(NetworkAddress::All, TickMessage::EventBatch, packet.GetData(), packet.GetSize());
-    ExecutePacket(packet, SlotOf(m_peer.GetLocalAddress()), false);
+    const uint32_t local = m_peer.GetLocalAddress();
+    ExecutePacket(packet, SlotOf(local), false, local);
 }
 
 void CNetTickExchange::SendEventTo(const QN::CEvent& event, uint32_t address) {
@@ -132,7 +142,7 @@ void CNetTickExchange::SendEventTo(const QN::CEvent& event, uint32_t address) {
     if (!packet.AddEvent(m_writer, event))
         return;
     if (address == m_peer.GetLocalAddress())
-        ExecutePacket(packet, SlotOf(address), false);
+        ExecutePacket(packet, SlotOf(address), false, address);
     else
         m_peer.SendMessage(address, TickMessage::EventBatch, packet.GetData(), packet.GetSize());
 }
@@ -141,7 +151,7 @@ bool CNetTickExchange::ReceiveEventBatch(uint32_t sender, uint32_t size, const u
     CTickPacket packet;
     if (!packet.Append(0, size, bytes))
         return false;
-    return ExecutePacket(packet, SlotOf(sender), false);
+    return ExecutePacket(packet, SlotOf(sender), false, sender);
 }
 
 bool CNetTickExchange::ReceiveClientCommands(uint32_t sender, uint32_t size, const uint8_t* bytes) {
@@ -191,7 +201,7 @@ bool CNetTickExchange::ReceiveHostNetTick(uint32_t sender, uint32_t size, const 
     return true;
 }
 
-bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool withMarkers) {
+bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool withMarkers, uint32_t sender) {
     if (packet.IsEmpty())
         return true;
     packet.SeekToEvents();
@@ -206,6 +216,10 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
                 slot = static_cast<const CEventBase&>(*event).GetSenderPlayerID();
             else
                 QN::Log("Contribution marker outside a net tick ignored.\n");
+            continue;
+        }
+        if (event->GetEventType() == EventId::StartGame && sender != NetworkAddress::Host) {
+            QN::Log("Start of the game from 0x%08X ignored: only the host starts it.\n", sender);
             continue;
         }
         event->SetSender(slot);

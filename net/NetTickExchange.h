@@ -111,8 +111,10 @@ public:
 
     // Hands the packet's events to the peer in order; markers set the slot
     // of the commands after them. False when an event could not be read or
-    // was refused; the events before it were handled.
-    bool ExecutePacket(CTickPacket& packet, int32_t slot = 0, bool withMarkers = true);
+    // was refused; the events before it were handled. A batch from another
+    // machine than the host (`sender`) may not start the game.
+    bool ExecutePacket(CTickPacket& packet, int32_t slot = 0, bool withMarkers = true,
+                       uint32_t sender = NetworkAddress::Host);
 
     int32_t GetNetTick() const { return m_netTick; }
     int32_t GetStartNetTick() const { return m_startNetTick; }

@@ -13,5 +13,13 @@ enum ENetworkState : int32_t {
     StateGameStarting = 3,
     StateGameStarted = 4,
 };
+// The steps of replacing a lost host, a sub-state of StateGameStarted; any but ReconnectNone holds the game.
+enum EReconnectState : int32_t {
+    ReconnectNone = 0,
+    ReconnectExecuteOldPackages = 1,
+    ReconnectWaitingOnClients = 2,
+    ReconnectWaitOnRestart = 3,
+    ReconnectRestartAsLocalServer = 4,
+};
 
 }  // namespace ENetworkX

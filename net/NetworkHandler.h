@@ -5,11 +5,16 @@
 
 namespace ENetworkX {
 
+class CNetworkManager;
+
 // The session's side of the network library: roles, connection, polling,
 // messages of the session's application id, users, pings and traffic.
 class INetworkHandler {
 public:
     virtual ~INetworkHandler() = default;
+
+    // The manager that owns the handler and takes what it receives; null when it goes.
+    virtual void SetManager(CNetworkManager* manager) { (void)manager; }
 
     virtual bool Init(bool host) = 0;
     virtual bool Connect(uint32_t a, uint32_t b, uint32_t c, uint32_t d) = 0;

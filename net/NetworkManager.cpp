@@ -45,14 +45,23 @@ CNetworkManager::CNetworkManager(std::unique_ptr<INetworkHandler> handler, INetw
     : m_environment(environment), m_configuration(configuration), m_startUp(startUp), m_handler(std::move(handler)),
       m_exchange(*this, m_gameInformation, filter) {
     m_localUserGuid.Create();
+    m_handler->SetManager(this);
 }
 
 CNetworkManager::~CNetworkManager() {
     Stop(false);
+    m_handler->SetManager(nullptr);
+}
+
+void CNetworkManager::TakeStartUp() {
+    m_environment.GetStartUp(m_startUp);
 }
 
 bool CNetworkManager::StartNetwork() {
-    if (m_state != StateNone || !m_handler->Init(m_startUp.serverFlag))
+    if (m_state != StateNone)
+        return false;
+    TakeStartUp();
+    if (!m_handler->Init(m_startUp.serverFlag))
         return false;
     m_mode = m_startUp.serverFlag ? ModeServer : ModeClient;
     m_state = StateNetworkStarted;
@@ -62,6 +71,7 @@ bool CNetworkManager::StartNetwork() {
 bool CNetworkManager::StartSession() {
     if (m_state != StateNetworkStarted)
         return false;
+    TakeStartUp();
     const uint32_t* ip = m_startUp.serverIp;
     if (m_mode == ModeClient && !m_handler->Connect(ip[0], ip[1], ip[2], ip[3]))
         return false;
@@ -83,6 +93,16 @@ bool CNetworkManager::SetGameStarted() {
     m_handler->ResetPings();
     m_handler->ClearTraffic();
     m_expectedUsers = m_gameInformation.GetNumberOfHumans();
+    if (IsReconnecting())
+        m_reconnectTime = m_environment.GetClock();
+    return true;
+}
+
+bool CNetworkManager::SetReconnectState(EReconnectState state) {
+    if (state != ReconnectNone && m_state != StateGameStarting && m_state != StateGameStarted)
+        return false;
+    m_reconnectState = state;
+    m_reconnectTime = state == ReconnectNone ? 0.0 : m_environment.GetClock();
     return true;
 }
 
@@ -92,6 +112,8 @@ bool CNetworkManager::Stop(bool majorError) {
         m_handler->Shutdown();
     m_state = StateNone;
     m_mode = ModeNone;
+    m_reconnectState = ReconnectNone;
+    m_reconnectTime = 0.0;
     m_majorError = majorError;
     return true;
 }
@@ -101,7 +123,8 @@ bool CNetworkManager::Update() {
         Stop(true);
         return false;
     }
-    if (m_state != StateGameStarting)
+    // The steps of a reconnect are the reconnection's own; the pings wait for its end.
+    if (m_state != StateGameStarting && !IsReconnecting())
         RefreshPings(m_environment.GetClock());
     return true;
 }
@@ -140,7 +163,9 @@ bool CNetworkManager::CanRunNextGameTick() const {
         return false;
     if (!m_exchange.NextTurnEndsNetTick())
         return true;
-    return m_exchange.CanEndNetTick(false);
+    if (IsReconnecting() && m_reconnectState != ReconnectExecuteOldPackages)
+        return false;
+    return m_exchange.CanEndNetTick(m_reconnectState == ReconnectExecuteOldPackages);
 }
 
 void CNetworkManager::OnGameTick(int32_t turn) {
@@ -155,7 +180,7 @@ void CNetworkManager::OnGameTick(int32_t turn) {
         m_handler->ResetPings();
     }
     AddUserLeftEvents();
-    if (!m_exchange.EndNetTick(false))
+    if (!m_exchange.EndNetTick(m_reconnectState == ReconnectExecuteOldPackages))
         m_environment.DoQuitGame();
 }
 
@@ -218,9 +243,7 @@ void CNetworkManager::SendMessage(uint32_t address, uint32_t message, const uint
 bool CNetworkManager::HandleEvent(QN::CEvent& event) {
     switch (event.GetEventType()) {
     case EventId::StartGame:
-        if (m_state == StateSessionStarted)
-            m_state = StateGameStarting;
-        return true;
+        return HandleStartGame(event);
     case EventId::NetSpeed:
         if (event.GetClassIdentifier() == CEvent3Integers::ClassId) {
             const int32_t ticks = static_cast<const CEvent3Integers&>(event).GetInteger(0);
@@ -236,8 +259,40 @@ bool CNetworkManager::HandleEvent(QN::CEvent& event) {
     }
 }
 
+// The host's game information becomes this machine's; the menu script learns the map.
+bool CNetworkManager::HandleStartGame(const QN::CEvent& event) {
+    if (event.GetClassIdentifier() != CEventGameInformation::ClassId)
+        return true;
+    if (m_state == StateSessionStarted)
+        m_state = StateGameStarting;
+    const auto& information = static_cast<const CEventGameInformation&>(event);
+    m_startUp.numberOfPlayers = information.GetMachinesInGame();
+    m_gameInformation = information;
+    m_gameInformation.Dump();
+    m_environment.OnStartGame(m_gameInformation);
+    return true;
+}
+
+// At every new net tick the outgoing packet starts with this machine's checksum of the game.
+void CNetworkManager::OnOutgoingReset(CTickPacket& packet) {
+    (void)packet;
+    if (!m_logicQuerySink)
+        return;
+    int32_t checksum = 0;
+    m_environment.QueryGameChecksum(*m_logicQuerySink, checksum);
+    const uint32_t address = GetLocalNetworkAddress();
+    const int32_t player = GetLocalPlayerID();
+    if (address == 0 || player == 0)
+        return;
+    CEventUserChecksum event(EventId::Checksum, address, player);
+    event.SetNetTick(m_exchange.GetOutgoingPacket().GetTick());
+    event.SetGameChecksum(checksum);
+    event.SetUserGUID(m_localUserGuid);
+    m_exchange.AddToOutgoing(event);
+}
+
 bool CNetworkManager::IsHanging() const {
-    if (m_majorError)
+    if (m_majorError || IsReconnecting())
         return true;
     if (m_state != StateGameStarted)
         return false;
@@ -256,12 +311,32 @@ void CNetworkManager::AppendStartingNote(std::string& text, bool& noted) const {
     text += Text("NetworkBasics/MessageStartingGame") + "\n";
 }
 
+void CNetworkManager::AppendReconnectNote(std::string& text) const {
+    static const char* const steps[] = {
+        nullptr,
+        "NetworkBasics/MessageReconnectExecuteOldPackages",
+        "NetworkBasics/MessageReconnectWaitingOnClients",
+        "NetworkBasics/MessageReconnectWaitOnRestart",
+        "NetworkBasics/MessageReconnectRestartAsLocalServer",
+    };
+    if (!text.empty())
+        text += " - ";
+    text += Text("NetworkBasics/MessageReconnectReconnecting");
+    if (m_reconnectState >= ReconnectExecuteOldPackages && m_reconnectState <= ReconnectRestartAsLocalServer)
+        text += " " + Text(steps[m_reconnectState]);
+    text += "\n";
+}
+
 bool CNetworkManager::GetReasonForHanging(std::string& text) const {
     text.clear();
     if (!IsHanging())
         return false;
     if (m_majorError)
         text += Text("NetworkBasics/ErrorMajorErrorOccured") + "\n";
+    if (IsReconnecting()) {
+        AppendReconnectNote(text);
+        return true;
+    }
     if (m_state != StateGameStarted) {
         if (text.empty())
             text = Text("NetworkBasics/MessageHangingUnknownReason");

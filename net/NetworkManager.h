@@ -19,6 +19,8 @@ class IPostEvent;
 
 namespace ENetworkX {
 
+struct CNetworkStartUp;
+
 // What the manager reads of the program around it.
 class INetworkSessionEnvironment {
 public:
@@ -33,6 +35,21 @@ public:
     virtual bool GetPlayerLeftLogicFlag(int32_t slot) = 0;
     // An executed event asked to quit: the menu script's quit callback.
     virtual void DoQuitGame() = 0;
+    // The start-up values now, read when the network and the session start;
+    // false keeps those the manager was made with.
+    virtual bool GetStartUp(CNetworkStartUp& startUp) {
+        (void)startUp;
+        return false;
+    }
+    // The host started the game (0x40001 handled): its machines, map and type.
+    virtual void OnStartGame(const CEventGameInformation& information) { (void)information; }
+    // Posts the synchronisation checksum query (0x1D002) to the game logic's
+    // query sink; false when nothing answered.
+    virtual bool QueryGameChecksum(QN::IPostEvent& logicQuerySink, int32_t& checksum) {
+        (void)logicQuerySink;
+        (void)checksum;
+        return false;
+    }
 };
 
 // The start-up values a session begins with.
@@ -41,6 +58,9 @@ struct CNetworkStartUp {
     uint32_t serverIp[4] = {};
     int32_t numberOfPlayers = 2;
 };
+
+// The event id of the game logic's synchronisation checksum query.
+inline constexpr uint32_t SyncChecksumQuery = 0x1D002;
 
 // Runs one multiplayer session in lock step: its states and modes, the
 // net-tick exchange over the network handler, the lock-step gate, the
@@ -80,6 +100,11 @@ public:
     bool IsHanging() const;
     bool GetReasonForHanging(std::string& text) const;
 
+    EReconnectState GetReconnectState() const { return m_reconnectState; }
+    bool IsReconnecting() const { return m_reconnectState != ReconnectNone; }
+    // Enters a step of replacing a lost host (only in a game); stamps the reconnect time.
+    bool SetReconnectState(EReconnectState state);
+
     ENetworkMode GetMode() const { return m_mode; }
     ENetworkState GetState() const { return m_state; }
     uint32_t GetLocalNetworkAddress() const;
@@ -106,16 +131,22 @@ private:
     void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
     bool HandleEvent(QN::CEvent& event) override;
     bool IsQuitRequested() const override { return m_quitRequested; }
+    void OnOutgoingReset(CTickPacket& packet) override;
 
     void RefreshPings(double clock);
     void AdaptNetSpeed();
     void AddUserLeftEvents();
     void AppendStartingNote(std::string& text, bool& noted) const;
+    void AppendReconnectNote(std::string& text) const;
+    void TakeStartUp();
+    bool HandleStartGame(const QN::CEvent& event);
     std::string Text(const char* key) const { return m_environment.GetText(key); }
 
     INetworkSessionEnvironment& m_environment;
     const CNetworkConfigurationData& m_configuration;
     CNetworkStartUp m_startUp;
+    EReconnectState m_reconnectState = ReconnectNone;
+    double m_reconnectTime = 0.0;
     ENetworkMode m_mode = ModeNone;
     ENetworkState m_state = StateNone;
     bool m_majorError = false;

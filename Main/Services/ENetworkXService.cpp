@@ -4,6 +4,7 @@
 #include "Main/Mounts.h"
 #include "Main/Services/GameTexts.h"
 #include "logic/game/CommandEvents.h"
+#include "net/NetworkContext.h"
 #include "net/StartUpData.h"
 
 namespace Framework {
@@ -27,6 +28,11 @@ void SetSinkState(int index, EScr::CLuaState* state) {
 
 }  // namespace
 
+CENetworkXService::~CENetworkXService() {
+    if (m_madeStartUp)
+        DestroyStartUpData();
+}
+
 void CENetworkXService::CreateApplicationInfo(const char* language, const char* gameVersion, const char* gameName) {
     SetGameTextLanguage(language);
     m_online.CreateApplicationInfo(language, gameVersion, gameName);
@@ -45,6 +51,8 @@ void CENetworkXService::CreateStartUpData() {
     ENetworkX::CStartUpData& data = *ENetworkX::GetStartUpData();
     data.GetLocalMachine().SetExtraNumberFunction(&ECore::GetExtraNumber);
     AdmitGameEvents(data.GetEventClassFilter());
+    ENetworkX::GetNetworkContext().SetEnvironment(&m_environment);
+    m_madeStartUp = true;
 }
 
 void CENetworkXService::SetStartUpFolders(const char* networkLogFolder, const char* dataFolder) {
@@ -55,7 +63,17 @@ void CENetworkXService::SetStartUpFolders(const char* networkLogFolder, const ch
 }
 
 void CENetworkXService::DestroyStartUpData() {
+    // A manager reads the start-up data's event classes and this service's environment.
+    ENetworkX::DestroyNetworkManager();
+    ENetworkX::GetNetworkContext().SetEnvironment(nullptr);
     ENetworkX::DestroyStartUpData();
+    m_madeStartUp = false;
+}
+
+INetworkManager* CENetworkXService::GetNetworkManager() {
+    if (ENetworkX::GetNetworkManager())
+        return &m_manager;
+    return m_online.GetNetworkManager();
 }
 
 void CENetworkXService::UpdateOnlineManager() {

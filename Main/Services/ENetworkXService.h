@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Main/Services/ENetworkXManager.h"
+#include "Main/Services/GameSessionEnvironment.h"
 #include "Main/Services/NetworkService.h"
 
 namespace Framework {
@@ -10,9 +12,14 @@ namespace Framework {
 // both sessions' sinks take. Creating the start-up data hands the network the
 // add-on number of the mounted data and the classes it may read from peers
 // besides its own: the game's player commands and the game-mode events.
+// While the start-up data exists the session's managers run in the game's
+// environment (texts, scripts, the logic's checksum), and the game mode
+// reaches the manager that exists through GetNetworkManager.
 class CENetworkXService : public INetworkService {
 public:
     explicit CENetworkXService(INetworkService& online) : m_online(online) {}
+    // Destroys the start-up data this service made, and a manager that is left.
+    ~CENetworkXService() override;
     CENetworkXService(const CENetworkXService&) = delete;
     CENetworkXService& operator=(const CENetworkXService&) = delete;
 
@@ -26,10 +33,14 @@ public:
     void UpdateOnlineManager() override;
     void SetMenuLuaState(EScr::CLuaState* state) override;
     void SetGameLuaState(EScr::CLuaState* state) override;
-    INetworkManager* GetNetworkManager() override { return m_online.GetNetworkManager(); }
+    // The multiplayer session's manager when one exists, else the online layer's answer.
+    INetworkManager* GetNetworkManager() override;
 
 private:
     INetworkService& m_online;
+    CGameSessionEnvironment m_environment;
+    CENetworkXManager m_manager;
+    bool m_madeStartUp = false;
 };
 
 }  // namespace Framework

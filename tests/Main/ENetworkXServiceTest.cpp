@@ -9,6 +9,7 @@
 #include "logic/game/CommandEvents.h"
 #include "net/EventBase.h"
 #include "net/GUID.h"
+#include "net/NetworkContext.h"
 #include "net/StartUpData.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
@@ -84,6 +85,32 @@ TEST(ENetworkXService, KeepsTheStartUpDataAndPassesTheOnlineCallsOn) {
     service.SetMenuLuaState(menu);
     EScr::CloseLuaState(game);
     EScr::CloseLuaState(menu);
+}
+
+// The game mode reaches the session's manager while it exists, in the game's
+// environment; destroying the start-up data ends it.
+TEST(ENetworkXService, AnswersTheManagerThatExists) {
+    CRecordingOnline online;
+    Framework::CENetworkXService service(online);
+    EXPECT_EQ(service.GetNetworkManager(), nullptr);
+    service.CreateStartUpData();
+    ENetworkX::CNetworkConfigurationData configuration;
+    ENetworkX::GetNetworkContext().SetConfiguration(&configuration);
+    ENetworkX::CreateNetworkManager();
+    ENetworkX::CNetworkManager* session = ENetworkX::GetNetworkManager();
+    ASSERT_NE(session, nullptr);
+    Framework::INetworkManager* manager = service.GetNetworkManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsClosed());
+    EXPECT_FALSE(manager->CanRunNextGameTick()) << "no game runs";
+    // The network library is not there yet: no session starts, as host or client.
+    EXPECT_FALSE(session->StartNetwork());
+    ENetworkX::GetStartUpData()->SetServerFlag(false);
+    EXPECT_FALSE(session->StartNetwork());
+    service.DestroyStartUpData();
+    EXPECT_EQ(ENetworkX::GetNetworkManager(), nullptr);
+    EXPECT_EQ(service.GetNetworkManager(), nullptr);
+    ENetworkX::GetNetworkContext().SetConfiguration(nullptr);
 }
 
 TEST(GameTexts, KeysOfTheGamesLanguageFallBackToEnglishAndUnknownKeysAreNull) {

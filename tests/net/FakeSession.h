@@ -2,6 +2,8 @@
 
 // An in-memory session for the network manager's tests: a star of managers
 // whose handlers pass messages through a queue, a clock and texts by key.
+#include "memory/MemoryPeer.h"
+
 #include "core/Event.h"
 #include "net/NetworkEvents.h"
 #include "net/NetworkManager.h"

@@ -19,7 +19,7 @@ void StartGame(Machine& host, std::vector<Machine*> all) {
         ASSERT_TRUE(m->manager->StartSession());
     }
     JoinSlots(all);
-    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+    ASSERT_TRUE(host.manager->SendEventToAll(MakeStartEvent(host.manager->GetGameInformation())));
 }
 
 class NetworkManagerTest : public testing::Test {
@@ -208,7 +208,7 @@ TEST_P(NetSpeedTest, FollowsTheSlowestPing) {
     ASSERT_TRUE(host.manager->StartNetwork());
     ASSERT_TRUE(host.manager->StartSession());
     JoinSlots({&host});
-    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+    ASSERT_TRUE(host.manager->SendEventToAll(MakeStartEvent(host.manager->GetGameInformation())));
     ASSERT_TRUE(host.manager->SetGameStarted());
     host.handler->users = c.users;
     host.handler->highestPing = c.ping;
@@ -275,7 +275,7 @@ TEST(NetworkManagerStateTest, PausedGameDoesNotHang) {
     ASSERT_TRUE(host.manager->StartNetwork());
     ASSERT_TRUE(host.manager->StartSession());
     JoinSlots({&host});
-    ASSERT_TRUE(host.manager->SendEventToAll(CEventBase(EventId::StartGame, NetworkAddress::Host, 0)));
+    ASSERT_TRUE(host.manager->SendEventToAll(MakeStartEvent(host.manager->GetGameInformation())));
     ASSERT_TRUE(host.manager->SetGameStarted());
     ASSERT_TRUE(host.manager->CanRunNextGameTick());
     host.manager->OnGameTick(1);

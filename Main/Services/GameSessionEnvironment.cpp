@@ -1,0 +1,20 @@
+#include "Main/Services/GameSessionEnvironment.h"
+
+#include "Main/Services/GameTexts.h"
+#include "logic/engine/EventValue.h"
+
+namespace Framework {
+
+std::string CGameSessionEnvironment::GetText(const char* key) {
+    const char* text = QN::GetText(key);
+    return text ? text : key;
+}
+
+bool CGameSessionEnvironment::QueryGameChecksum(QN::IPostEvent& logicQuerySink, int32_t& checksum) {
+    EGL::CEventGetValueInt query(ENetworkX::SyncChecksumQuery);
+    logicQuerySink.PostEvent(query);
+    checksum = query.GetValue();
+    return true;
+}
+
+}  // namespace Framework
