@@ -87,7 +87,13 @@ bool Shutdown() {
 }
 
 void SetAppCameraClassMaker(void (*maker)()) {
-    Start().appCameraClassMaker = maker;
+    SToolsStart& start = Start();
+    start.appCameraClassMaker = maker;
+    // Installed after the tools started: made now, still once.
+    if (start.started && !start.appCameraClassMade && maker) {
+        maker();
+        start.appCameraClassMade = true;
+    }
 }
 
 }  // namespace EToolsManager

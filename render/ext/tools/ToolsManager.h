@@ -17,8 +17,9 @@ bool StartInputTools();
 bool StopInputTools();
 
 // The application's maker of its camera tool's runtime class (the rendering
-// extension knows nothing of the application); run by the first Startup that
-// finds it installed.
+// extension knows nothing of the application); run once per process, by the
+// first Startup that finds it installed, or at once when the tools already
+// started.
 void SetAppCameraClassMaker(void (*maker)());
 
 }  // namespace EToolsManager
