@@ -49,6 +49,8 @@ RwCamera* RwCameraCalcPixelRay(const RwCamera* camera, RwLine* line, const RwV2d
 }
 
 int32_t RwLineIntersectSphere(const RwLine* line, const RwSphere* sphere, float* fraction) {
+    if (!line || !sphere || !fraction)
+        return 0;
     RwV3d direction = Sub(line->end, line->start);
     const float inverseLength = RwVector3NormalizeQuick(&direction, &direction);
     const RwV3d toCentre = Sub(sphere->center, line->start);

@@ -26,8 +26,8 @@ RwCamera* RwCameraCalcPixelRay(const RwCamera* camera, RwLine* line, const RwV2d
 // 1 when the segment meets the sphere, with the fraction along the segment of
 // the point nearest the centre written to `fraction` (not the entry point: it
 // may exceed 1, and is negative when the start lies inside with the centre
-// behind); 0 otherwise, `fraction` untouched. Lengths come from the engine's
-// table inverse square root.
+// behind); 0 otherwise (also for a null argument), `fraction` untouched.
+// Lengths come from the engine's table inverse square root.
 int32_t RwLineIntersectSphere(const RwLine* line, const RwSphere* sphere, float* fraction);
 
 // Cuts away the part of the segment outside the plane (a point is inside when

@@ -130,6 +130,9 @@ TEST(CameraRayFaults, NullArgumentsAndARasterlessCameraAnswerNull) {
     EXPECT_EQ(error.code, RwErrNullArgument);
     EXPECT_EQ(RwLineClipPlane(&line, nullptr), nullptr);
     EXPECT_EQ(TakeError().code, RwErrNullArgument);
+    float fraction = 7.0f;
+    EXPECT_EQ(RwLineIntersectSphere(&line, nullptr, &fraction), 0);
+    EXPECT_EQ(fraction, 7.0f);
 
     // No frame-buffer raster: no pixel grid, no ray, the line untouched.
     RwCamera camera;
