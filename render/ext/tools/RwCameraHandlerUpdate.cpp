@@ -202,7 +202,8 @@ void CRwCameraHandler::HeightStep(bool firstUpdate, double dt) {
 void CRwCameraHandler::SetFarClip(RwCamera* camera) {
     double angle = std::max(std::fabs(90.0 - m_state.VerticalAngle), 20.0);
     angle = std::min(angle + m_state.FOV * 0.5, 82.5);
-    float farClip = static_cast<float>((m_state.CameraInfo.Distance + 500.0) / std::cos(angle * DegreesToRadians) + 500.0);
+    const double distance = m_state.CameraInfo.Distance;
+    float farClip = static_cast<float>((distance + 500.0) / std::cos(angle * DegreesToRadians) + 500.0);
     float minimum = 0.0f;
     float maximum = 0.0f;
     if (GetDisplayFarClipLimits(minimum, maximum))
