@@ -243,8 +243,7 @@ private:
     CGameScriptHost m_gameScripts;
     CCutsceneService m_cutscenes;
     CNullGameGui m_gameGui;
-    // No camera tools until the rendering extension's tools exist.
-    CAppCameraService m_camera{nullptr, m_nulls.Services().display, nullptr};
+    CAppCameraService m_camera{true, m_nulls.Services().display, &GK3VTools::GameLandscapeCells};
     CGameModeProvider m_gameModes;
     CMainServices m_services;
 };

@@ -31,6 +31,7 @@ CMain::~CMain() {
     m_services.gui->Destroy();
     m_mainMenuDisplay.reset();
     m_services.gameModes->DestroyEnvironment();
+    m_services.renderTools->ShutdownTools();
     m_services.parts->DestroyCursorManager();
 
     m_services.network->SetMenuLuaState(nullptr);

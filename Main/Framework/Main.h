@@ -109,8 +109,8 @@ public:
     // IAmbientSoundInfo
     int GetAmbientSoundCount() override;
 
-private:
-    // Turns the cutscene manager's call-backs into camera changes.
+    // Turns the cutscene manager's call-backs into camera changes: the camera
+    // handler's control mode 2 while a cutscene plays, 0 after it.
     class CCutsceneCallBackReceiver : public ICutsceneCallbacks {
     public:
         explicit CCutsceneCallBackReceiver(const CMainServices& services) : m_services(services) {}
@@ -122,6 +122,7 @@ private:
         const CMainServices& m_services;
     };
 
+private:
     // StartUp's steps, in their order.
     void StartNetwork();
     void CreateScriptState();

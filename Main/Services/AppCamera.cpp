@@ -1,49 +1,71 @@
 #include "Main/Services/AppCamera.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "Main/Framework/Main.h"
 #include "Main/Services/DisplayService.h"
+#include "core/ClassFactory.h"
+#include "logic/engine/C2DVector.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/Landscape.h"
+#include "render/ext/tools/CameraTools.h"
+#include "render/ext/tools/RwCameraHandler.h"
+#include "render/ext/tools/SimpleTool.h"
+#include "render/ext/tools/ToolIds.h"
+#include "render/ext/tools/ToolRuntimeClass.h"
+#include "render/ext/tools/ToolsManager.h"
 
 namespace GK3VTools {
 namespace {
 
-constexpr uint32_t SecondCameraToolId = 0x45CAFEBB;
-constexpr uint32_t CameraHandlerId = 0x45CAFEB1;
+constexpr uint32_t DefaultCameraBehaviourId = 0x45CAFEBB;
+constexpr uint32_t CameraSettingsId = 0x94C55EE4;
 constexpr float CellSize = 100.0f;
 
-QN::IObject* MakeAppCamera() {
-    return new CAppCamera();
+void MakeAppCameraClass() {
+    // Lives to the end of the process, as its class factory entry.
+    new EToolsManager::CToolRuntimeClass<CAppCamera>(nullptr, nullptr);
+}
+
+EToolsManager::ITool* ToolLink(QN::IObject* tool) {
+    return tool ? static_cast<EToolsManager::ITool*>(tool->CastToIdentifier(EToolsManager::ToolLinkId)) : nullptr;
 }
 
 }  // namespace
 
+CAppCamera::~CAppCamera() {
+    EToolsManager::CToolRuntimeClass<CAppCamera>::Forget(this);
+}
+
 void* CAppCamera::CastToIdentifier(uint32_t interfaceId) {
-    if (interfaceId == CameraInterfaceId) {
+    if (interfaceId == CameraInterfaceId)
         return static_cast<ERwTools::IRwCamera*>(this);
-    }
-    return QN::IObject::CastToIdentifier(interfaceId);
+    if (interfaceId == EToolsManager::SingleInstanceMarkerId)
+        return this;
+    if (interfaceId == EToolsManager::RuntimeClassId)
+        return EToolsManager::CToolRuntimeClass<CAppCamera>::Get();
+    return nullptr;
 }
 
-void* CAppCamera::GetCamera() {
+RwCamera* CAppCamera::GetCamera() {
     Framework::CMain* main = Framework::CMain::GetInstance();
-    return main != nullptr ? main->GetServices().display->GetMainRwCamera() : nullptr;
-}
-
-void CTerrainCoordTransformer::WorldToTerrain(float& x, float& y) const {
-    x /= CellSize;
-    y /= CellSize;
-}
-
-void CTerrainCoordTransformer::TerrainToWorld(float& x, float& y) const {
-    x *= CellSize;
-    y *= CellSize;
+    return main != nullptr ? static_cast<RwCamera*>(main->GetServices().display->GetMainRwCamera()) : nullptr;
 }
 
 void ClampToLandscape(float& x, float& y, int32_t width, int32_t height) {
     x = std::clamp(x, 0.0f, static_cast<float>(std::max(width, 0)) * CellSize);
     y = std::clamp(y, 0.0f, static_cast<float>(std::max(height, 0)) * CellSize);
+}
+
+bool GameLandscapeCells(int32_t& width, int32_t& height) {
+    EGL::CGLEGameLogic* logic = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLELandscape* landscape = logic != nullptr ? logic->GetLandscape() : nullptr;
+    if (landscape == nullptr)
+        return false;
+    const EGL::C2DVector size = landscape->GetWorldSize();
+    width = static_cast<int32_t>(size.x / CellSize);
+    height = static_cast<int32_t>(size.y / CellSize);
+    return true;
 }
 
 float CAppCameraCallbacks::GetTerrainHeight(float x, float y) {
@@ -68,22 +90,53 @@ bool CAppCameraCallbacks::GetFollowedPosition(float& x, float& y, float& z) {
     return m_display != nullptr && m_display->GetFollowedPosition(x, y, z);
 }
 
-void SetupCameraTools(ERwTools::ICameraTools& tools, ERwTools::ICameraCallbacks& callbacks) {
-    tools.RegisterToolClass(CAppCamera::ClassId, &MakeAppCamera);
-    tools.LinkTools(SecondCameraToolId, CameraHandlerId);
-    tools.LinkTools(CameraHandlerId, CAppCamera::ClassId);
-    tools.SetCoordTransformer(std::make_unique<CTerrainCoordTransformer>());
-    if (ERwTools::ICameraHandle* handle = tools.GetCameraHandle()) {
-        handle->SetCallbacks(&callbacks);
-        handle->SetMode(1, true);
-        handle->Init();
-    }
+bool CAppCameraCallbacks::GetFarClipLimits(float& minimum, float& maximum) {
+    return m_display != nullptr && m_display->GetFarClipLimits(minimum, maximum);
 }
 
-void ShutdownCameraTools(ERwTools::ICameraTools& tools) {
-    tools.UnlinkTool(SecondCameraToolId);
-    tools.UnlinkTool(CameraHandlerId);
-    tools.DestroyTool(SecondCameraToolId);
+ERwTools::ICameraHandle* SetupCameraTools(CAppCameraCallbacks& callbacks) {
+    EToolsManager::SetAppCameraClassMaker(&MakeAppCameraClass);
+    EToolsManager::Startup();
+    QN::IClassFactory* factory = QN::GetClassFactory();
+    // Single instances, kept by their runtime classes; the behaviour and the
+    // settings answer null until they exist.
+    QN::IObject* behaviour = factory->CreateObject(DefaultCameraBehaviourId);
+    QN::IObject* handler = factory->CreateObject(ERwTools::CRwCameraHandler::ClassId);
+    factory->CreateObject(CameraSettingsId);
+    QN::IObject* appCamera = factory->CreateObject(CAppCamera::ClassId);
+    if (EToolsManager::ITool* link = ToolLink(behaviour); link && handler)
+        link->Bind(handler);
+    if (EToolsManager::ITool* link = ToolLink(handler); link && appCamera)
+        link->Bind(appCamera);
+    auto* handle = handler ? static_cast<ERwTools::ICameraHandle*>(handler->CastToIdentifier(ERwTools::CameraHandleId))
+                           : nullptr;
+    if (handle == nullptr)
+        return nullptr;
+    CAppCameraCallbacks* target = &callbacks;
+    handle->SetTerrainHeightCallback([target](float x, float y) { return target->GetTerrainHeight(x, y); });
+    handle->SetLookAtClampCallback([target](float* x, float* y) { target->ClampPosition(*x, *y); });
+    // The display answers the followed object's position itself.
+    handle->SetEntityPositionCallback([target](int32_t, float* x, float* y) {
+        float z = 0.0f;
+        return target->GetFollowedPosition(*x, *y, z);
+    });
+    ERwTools::SetDisplayFarClipLimits(
+        [target](float& minimum, float& maximum) { return target->GetFarClipLimits(minimum, maximum); });
+    handle->ScrollMouseSetMode(1);
+    handle->Commit();
+    return handle;
+}
+
+void ShutdownCameraTools() {
+    ERwTools::SetDisplayFarClipLimits(nullptr);
+    ERwTools::CRwCameraHandler* handler = ERwTools::GetCameraHandlerObject();
+    if (handler == nullptr)
+        return;
+    handler->GetCameraLink().Unbind();
+    // The callbacks point into the game environment, which ends now.
+    handler->SetTerrainHeightCallback(nullptr);
+    handler->SetLookAtClampCallback(nullptr);
+    handler->SetEntityPositionCallback(nullptr);
 }
 
 }  // namespace GK3VTools

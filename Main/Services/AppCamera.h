@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "Main/Services/CameraHandle.h"
 #include "core/Object.h"
+#include "render/ext/tools/CameraHandle.h"
 
 namespace Framework {
 class IDisplayService;
@@ -12,52 +12,59 @@ class IDisplayService;
 
 namespace GK3VTools {
 
-// The camera tool that answers the display's main camera.
+// The camera tool that answers the display's main camera (a single instance
+// of the tools manager, made by the class factory).
 class CAppCamera : public QN::IObject, public ERwTools::IRwCamera {
 public:
     static constexpr uint32_t ClassId = 0xDB2BDB04;
-    static constexpr uint32_t CameraInterfaceId = 0xCA334412;
+    static constexpr uint32_t CameraInterfaceId = ERwTools::RwCameraId;
 
+    ~CAppCamera() override;
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    // The IRwCamera part for CameraInterfaceId.
+    // The IRwCamera part for CameraInterfaceId; the tools' single-instance
+    // marker and runtime class.
     void* CastToIdentifier(uint32_t interfaceId) override;
-    void* GetCamera() override;
-};
-
-// World units to landscape cells and back (100 world units a cell).
-class CTerrainCoordTransformer : public ERwTools::ICoordTransformer {
-public:
-    void WorldToTerrain(float& x, float& y) const override;
-    void TerrainToWorld(float& x, float& y) const override;
+    // The display's main camera; null without a display.
+    RwCamera* GetCamera() override;
 };
 
 // Clamps a camera position to 0 .. width × 100 and 0 .. height × 100 of a
 // landscape of width × height cells.
 void ClampToLandscape(float& x, float& y, int32_t width, int32_t height);
 
+// The running game's landscape in cells of 100 world units; false without a game.
+bool GameLandscapeCells(int32_t& width, int32_t& height);
+
 // The game's side of the camera: ground heights and the followed object from
 // the display, the allowed area from the landscape's size in cells.
-class CAppCameraCallbacks : public ERwTools::ICameraCallbacks {
+class CAppCameraCallbacks {
 public:
     // `landscapeSize` answers the size in cells; false while there is no landscape.
     using LandscapeSize = std::function<bool(int32_t& width, int32_t& height)>;
     CAppCameraCallbacks(Framework::IDisplayService* display, LandscapeSize landscapeSize)
         : m_display(display), m_landscapeSize(std::move(landscapeSize)) {}
 
-    float GetTerrainHeight(float x, float y) override;
-    void ClampPosition(float& x, float& y) override;
-    bool GetFollowedPosition(float& x, float& y, float& z) override;
+    float GetTerrainHeight(float x, float y);
+    // Without a landscape only negative coordinates change (to 0).
+    void ClampPosition(float& x, float& y);
+    // False (and 0, 0, 0) unless the display answers it.
+    bool GetFollowedPosition(float& x, float& y, float& z);
+    // The display's far clip limits; false without a display.
+    bool GetFarClipLimits(float& minimum, float& maximum);
 
 private:
     Framework::IDisplayService* m_display;
     LandscapeSize m_landscapeSize;
 };
 
-// Sets the camera tools up when the game environment is: the application
-// camera as a tool class, the links second tool → camera handler →
-// application camera, a terrain transformer, the callbacks and mode 1.
-void SetupCameraTools(ERwTools::ICameraTools& tools, ERwTools::ICameraCallbacks& callbacks);
-// Unlinks both camera tools and destroys the second one.
-void ShutdownCameraTools(ERwTools::ICameraTools& tools);
+// Sets the camera tools up when the game environment is: starts the tools
+// (with the application camera's runtime class), links the handler to the
+// application camera and the camera behaviour to the handler, gives the
+// handle the three callbacks (which must outlive the set-up, until
+// ShutdownCameraTools), mouse scroll mode 1 and commits. Answers the camera
+// handle; null when the tools give none.
+ERwTools::ICameraHandle* SetupCameraTools(CAppCameraCallbacks& callbacks);
+// Unlinks the camera tools and takes the callbacks back.
+void ShutdownCameraTools();
 
 }  // namespace GK3VTools

@@ -7,12 +7,12 @@ namespace Framework {
 
 // The game mode's camera service: sets the camera tools up with the game's
 // first script state, binds each game state to the camera handle (the table
-// "Camera" and the zoom callback) and undoes the binding when the game ends.
-// Without camera tools (null) it binds nothing, begins no camera update and
-// writes no screenshot.
-class CAppCameraService : public ICameraHandler, public ERwTools::IGameClock {
+// "Camera" and the zoom callback), updates the camera handler once per drawn
+// frame and resets it when the game ends. Without camera tools (false) it
+// binds nothing, updates nothing and writes no screenshot.
+class CAppCameraService : public ICameraHandler {
 public:
-    CAppCameraService(ERwTools::ICameraTools* tools, IDisplayService* display,
+    CAppCameraService(bool cameraTools, IDisplayService* display,
                       GK3VTools::CAppCameraCallbacks::LandscapeSize landscapeSize);
     ~CAppCameraService() override;
     CAppCameraService(const CAppCameraService&) = delete;
@@ -25,14 +25,10 @@ public:
     void EndUpdate() override {}
     bool WriteScreenshot(const char*) override { return false; }
 
-    // The game time of the last update, which game-time camera motions follow.
-    float GetGameTime() const override { return m_gameTime; }
-
 private:
-    ERwTools::ICameraTools* m_tools;
+    bool m_cameraTools;
     GK3VTools::CAppCameraCallbacks m_callbacks;
-    bool m_toolsUp = false;
-    float m_gameTime = 0.0f;
+    ERwTools::ICameraHandle* m_handle = nullptr;
 };
 
 }  // namespace Framework

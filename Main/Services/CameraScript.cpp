@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/PlatformUtils.h"
+#include "logic/engine/GameLogic.h"
 #include "script/LuaFuncRef.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
@@ -23,18 +24,11 @@ using ERwTools::ICameraHandle;
 constexpr double WorldScale = 100.0 * 0.01;
 constexpr const char* ZoomCallbackName = "GameCallback_Camera_CalculateZoom";
 
-class CZoomCallback : public ERwTools::IZoomCallback {
-public:
-    void OnZoom(float value) override;
-};
-
 // The bound state and handle, and the reference to the zoom function.
 struct CCameraScript {
     EScr::CLuaState* state = nullptr;
     ICameraHandle* handle = nullptr;
-    const ERwTools::IGameClock* clock = nullptr;
     std::unique_ptr<EScr::CLuaFuncRefGlobal> zoomFunction;
-    CZoomCallback zoomCallback;
 };
 
 CCameraScript& Binding() {
@@ -42,7 +36,7 @@ CCameraScript& Binding() {
     return binding;
 }
 
-void CZoomCallback::OnZoom(float value) {
+void OnZoom(float value) {
     CCameraScript& binding = Binding();
     if (binding.state == nullptr) {
         return;
@@ -63,13 +57,23 @@ ICameraHandle* Handle() {
     return Binding().handle;
 }
 
+// The engine logic's turn, which game-time camera motions follow; 0 without a game.
+int32_t CurrentTurn() {
+    const EGL::CGLEGameLogic* logic = EGL::CGLEGameLogic::GetCurrent();
+    return logic != nullptr ? static_cast<int32_t>(logic->GetCurrentTurn()) : 0;
+}
+
 float ScaledIn(EScr::CLuaState* L, int index) {
     return static_cast<float>(static_cast<double>(EScr::LuaGetFloat(L, index)) * WorldScale);
 }
 
+bool OnOff(EScr::CLuaState* L) {
+    return EScr::LuaGetInt(L, 1) != 0;
+}
+
 int ScrollSetLookAt(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->SetLookAt(ScaledIn(L, 1), ScaledIn(L, 2));
+        handle->ScrollSetLookAt(ScaledIn(L, 1), ScaledIn(L, 2), false);
     }
     return 0;
 }
@@ -78,156 +82,72 @@ int ScrollGetLookAt(EScr::CLuaState* L) {
     float x = 0.0f;
     float y = 0.0f;
     if (ICameraHandle* handle = Handle()) {
-        handle->GetLookAt(x, y);
+        handle->ScrollGetLookAt(x, y);
     }
     EScr::LuaPushInt(L, EScr::LuaNumberToInt(static_cast<double>(x) / WorldScale));
     EScr::LuaPushInt(L, EScr::LuaNumberToInt(static_cast<double>(y) / WorldScale));
     return 2;
 }
 
-int ScrollSetSpeed(EScr::CLuaState* L) {
+template <void (ICameraHandle::*Set)(float)>
+int SetNumber(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->SetScrollSpeed(EScr::LuaGetFloat(L, 1));
+        (handle->*Set)(EScr::LuaGetFloat(L, 1));
     }
     return 0;
 }
 
-template <ICameraHandle::ScrollDirection Direction>
-int Scroll(EScr::CLuaState* L) {
+template <void (ICameraHandle::*Set)(bool)>
+int SetOnOff(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->Scroll(Direction, EScr::LuaGetInt(L, 1) != 0);
+        (handle->*Set)(OnOff(L));
     }
     return 0;
 }
 
-int ScrollSetBorderFlag(EScr::CLuaState* L) {
+template <void (ICameraHandle::*Set)(int32_t)>
+int SetInteger(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->SetBorderScrolling(EScr::LuaGetInt(L, 1) != 0);
+        (handle->*Set)(EScr::LuaGetInt(L, 1));
     }
     return 0;
 }
 
-int ScrollUpdateZMode(EScr::CLuaState* L) {
+template <void (ICameraHandle::*Set)(int32_t, float)>
+int GameTimeSynced(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->SetUpdateZMode(EScr::LuaGetInt(L, 1));
+        (handle->*Set)(CurrentTurn(), EScr::LuaGetFloat(L, 1));
     }
     return 0;
 }
 
-int ScrollMouseSetMode(EScr::CLuaState* L) {
+template <void (ICameraHandle::*Set)(int32_t, float, float)>
+int Flight(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->SetMouseScrollMode(EScr::LuaGetInt(L, 1));
+        (handle->*Set)(CurrentTurn(), EScr::LuaGetFloat(L, 1), EScr::LuaGetFloat(L, 2));
     }
     return 0;
 }
 
 int ScrollGameTimeSynced(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->ScrollGameTimeSynced(ScaledIn(L, 1), ScaledIn(L, 2), Binding().clock);
+        handle->ScrollGameTimeSynced(CurrentTurn(), ScaledIn(L, 1), ScaledIn(L, 2));
     }
     return 0;
 }
 
 int FlyToLookAt(EScr::CLuaState* L) {
     if (ICameraHandle* handle = Handle()) {
-        handle->FlyToLookAt(ScaledIn(L, 1), ScaledIn(L, 2), EScr::LuaGetFloat(L, 3), Binding().clock);
+        handle->FlyToLookAt(CurrentTurn(), ScaledIn(L, 1), ScaledIn(L, 2), EScr::LuaGetFloat(L, 3));
     }
     return 0;
 }
 
-template <ICameraHandle::ZoomValue Which>
-int ZoomSet(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->SetZoomValue(Which, EScr::LuaGetFloat(L, 1));
-    }
-    return 0;
-}
-
-template <bool In>
-int Zoom(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->Zoom(In, EScr::LuaGetInt(L, 1) != 0);
-    }
-    return 0;
-}
-
-int GetZoomFactor(EScr::CLuaState* L) {
+template <float (ICameraHandle::*Get)() const>
+int GetNumber(EScr::CLuaState* L) {
     ICameraHandle* handle = Handle();
-    EScr::LuaPushDouble(L, handle != nullptr ? static_cast<double>(handle->GetZoomFactor()) : 0.0);
+    EScr::LuaPushDouble(L, handle != nullptr ? static_cast<double>((handle->*Get)()) : 0.0);
     return 1;
-}
-
-template <ICameraHandle::ZoomValue Which>
-int ZoomGameTimeSynced(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->ZoomGameTimeSynced(Which, EScr::LuaGetFloat(L, 1), Binding().clock);
-    }
-    return 0;
-}
-
-template <ICameraHandle::ZoomValue Which>
-int ZoomFlight(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->ZoomFlight(Which, EScr::LuaGetFloat(L, 1), EScr::LuaGetFloat(L, 2), Binding().clock);
-    }
-    return 0;
-}
-
-template <ICameraHandle::RotValue Which>
-int RotSet(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->SetRotValue(Which, EScr::LuaGetFloat(L, 1));
-    }
-    return 0;
-}
-
-int RotSetFlipBack(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->SetFlipBack(EScr::LuaGetInt(L, 1) != 0);
-    }
-    return 0;
-}
-
-int RotGetAngle(EScr::CLuaState* L) {
-    ICameraHandle* handle = Handle();
-    EScr::LuaPushDouble(L, handle != nullptr ? static_cast<double>(handle->GetRotAngle()) : 0.0);
-    return 1;
-}
-
-template <bool Clockwise>
-int Rotate(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->Rotate(Clockwise, EScr::LuaGetInt(L, 1) != 0);
-    }
-    return 0;
-}
-
-int RotGameTimeSynced(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->RotGameTimeSynced(EScr::LuaGetFloat(L, 1), Binding().clock);
-    }
-    return 0;
-}
-
-int RotFlight(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->RotFlight(EScr::LuaGetFloat(L, 1), EScr::LuaGetFloat(L, 2), Binding().clock);
-    }
-    return 0;
-}
-
-int FollowEntity(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->FollowEntity(EScr::LuaGetInt(L, 1));
-    }
-    return 0;
-}
-
-int SetControlMode(EScr::CLuaState* L) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->SetControlMode(EScr::LuaGetInt(L, 1));
-    }
-    return 0;
 }
 
 int GetScreenCoord(EScr::CLuaState* L) {
@@ -241,73 +161,66 @@ int GetScreenCoord(EScr::CLuaState* L) {
     return 2;
 }
 
-int InitCameraFlight(EScr::CLuaState*) {
+template <void (ICameraHandle::*Run)()>
+int RunFlight(EScr::CLuaState*) {
     if (ICameraHandle* handle = Handle()) {
-        handle->InitCameraFlight();
+        (handle->*Run)();
     }
     return 0;
 }
 
-int StopCameraFlight(EScr::CLuaState*) {
-    if (ICameraHandle* handle = Handle()) {
-        handle->StopCameraFlight();
-    }
-    return 0;
-}
-
-using Z = ICameraHandle::ZoomValue;
-using R = ICameraHandle::RotValue;
-using S = ICameraHandle::ScrollDirection;
+using H = ICameraHandle;
 
 EScr::CLuaFunctionEntry s_camera[] = {
     {CameraTableList(), "Camera", "ScrollSetLookAt", &ScrollSetLookAt},
     {CameraTableList(), "Camera", "ScrollGetLookAt", &ScrollGetLookAt},
-    {CameraTableList(), "Camera", "ScrollSetSpeed", &ScrollSetSpeed},
-    {CameraTableList(), "Camera", "ScrollLeft", &Scroll<S::ScrollLeft>},
-    {CameraTableList(), "Camera", "ScrollRight", &Scroll<S::ScrollRight>},
-    {CameraTableList(), "Camera", "ScrollUp", &Scroll<S::ScrollUp>},
-    {CameraTableList(), "Camera", "ScrollDown", &Scroll<S::ScrollDown>},
-    {CameraTableList(), "Camera", "ScrollZUp", &Scroll<S::ScrollZUp>},
-    {CameraTableList(), "Camera", "ScrollZDown", &Scroll<S::ScrollZDown>},
-    {CameraTableList(), "Camera", "ScrollSetBorderFlag", &ScrollSetBorderFlag},
-    {CameraTableList(), "Camera", "ScrollUpdateZMode", &ScrollUpdateZMode},
-    {CameraTableList(), "Camera", "ScrollMouseSetMode", &ScrollMouseSetMode},
+    {CameraTableList(), "Camera", "ScrollSetSpeed", &SetNumber<&H::ScrollSetSpeed>},
+    {CameraTableList(), "Camera", "ScrollLeft", &SetOnOff<&H::ScrollLeft>},
+    {CameraTableList(), "Camera", "ScrollRight", &SetOnOff<&H::ScrollRight>},
+    {CameraTableList(), "Camera", "ScrollUp", &SetOnOff<&H::ScrollUp>},
+    {CameraTableList(), "Camera", "ScrollDown", &SetOnOff<&H::ScrollDown>},
+    {CameraTableList(), "Camera", "ScrollZUp", &SetOnOff<&H::ScrollZUp>},
+    {CameraTableList(), "Camera", "ScrollZDown", &SetOnOff<&H::ScrollZDown>},
+    {CameraTableList(), "Camera", "ScrollSetBorderFlag", &SetOnOff<&H::ScrollSetBorderFlag>},
+    {CameraTableList(), "Camera", "ScrollUpdateZMode", &SetInteger<&H::ScrollUpdateZMode>},
+    {CameraTableList(), "Camera", "ScrollMouseSetMode", &SetInteger<&H::ScrollMouseSetMode>},
     {CameraTableList(), "Camera", "ScrollGameTimeSynced", &ScrollGameTimeSynced},
     {CameraTableList(), "Camera", "FlyToLookAt", &FlyToLookAt},
-    {CameraTableList(), "Camera", "ZoomSetSpeed", &ZoomSet<Z::ZoomSpeed>},
-    {CameraTableList(), "Camera", "ZoomSetFactor", &ZoomSet<Z::ZoomFactor>},
-    {CameraTableList(), "Camera", "ZoomSetFactorMax", &ZoomSet<Z::ZoomFactorMax>},
-    {CameraTableList(), "Camera", "ZoomSetFactorMin", &ZoomSet<Z::ZoomFactorMin>},
-    {CameraTableList(), "Camera", "ZoomSetFOV", &ZoomSet<Z::ZoomFov>},
-    {CameraTableList(), "Camera", "ZoomSetAngle", &ZoomSet<Z::ZoomAngle>},
-    {CameraTableList(), "Camera", "ZoomSetDistance", &ZoomSet<Z::ZoomDistance>},
-    {CameraTableList(), "Camera", "ZoomIn", &Zoom<true>},
-    {CameraTableList(), "Camera", "ZoomOut", &Zoom<false>},
-    {CameraTableList(), "Camera", "GetZoomFactor", &GetZoomFactor},
-    {CameraTableList(), "Camera", "ZoomSetAngleGameTimeSynced", &ZoomGameTimeSynced<Z::ZoomAngle>},
-    {CameraTableList(), "Camera", "ZoomSetDistanceGameTimeSynced", &ZoomGameTimeSynced<Z::ZoomDistance>},
-    {CameraTableList(), "Camera", "ZoomSetAngleFlight", &ZoomFlight<Z::ZoomAngle>},
-    {CameraTableList(), "Camera", "ZoomSetDistanceFlight", &ZoomFlight<Z::ZoomDistance>},
-    {CameraTableList(), "Camera", "RotSetSpeed", &RotSet<R::RotSpeed>},
-    {CameraTableList(), "Camera", "RotSetMaxAngle", &RotSet<R::RotMaxAngle>},
-    {CameraTableList(), "Camera", "RotSetFlipBackSpeed", &RotSet<R::RotFlipBackSpeed>},
-    {CameraTableList(), "Camera", "RotSetAngle", &RotSet<R::RotAngle>},
-    {CameraTableList(), "Camera", "RotSetFlipBack", &RotSetFlipBack},
-    {CameraTableList(), "Camera", "RotGetAngle", &RotGetAngle},
-    {CameraTableList(), "Camera", "RotClockwise", &Rotate<true>},
-    {CameraTableList(), "Camera", "RotCounterClockwise", &Rotate<false>},
-    {CameraTableList(), "Camera", "RotGameTimeSynced", &RotGameTimeSynced},
-    {CameraTableList(), "Camera", "RotFlight", &RotFlight},
-    {CameraTableList(), "Camera", "FollowEntity", &FollowEntity},
-    {CameraTableList(), "Camera", "SetControlMode", &SetControlMode},
+    {CameraTableList(), "Camera", "ZoomSetSpeed", &SetNumber<&H::ZoomSetSpeed>},
+    {CameraTableList(), "Camera", "ZoomSetFactor", &SetNumber<&H::ZoomSetFactor>},
+    {CameraTableList(), "Camera", "ZoomSetFactorMax", &SetNumber<&H::ZoomSetFactorMax>},
+    {CameraTableList(), "Camera", "ZoomSetFactorMin", &SetNumber<&H::ZoomSetFactorMin>},
+    {CameraTableList(), "Camera", "ZoomSetFOV", &SetNumber<&H::ZoomSetFOV>},
+    {CameraTableList(), "Camera", "ZoomSetAngle", &SetNumber<&H::ZoomSetAngle>},
+    {CameraTableList(), "Camera", "ZoomSetDistance", &SetNumber<&H::ZoomSetDistance>},
+    {CameraTableList(), "Camera", "ZoomIn", &SetOnOff<&H::ZoomIn>},
+    {CameraTableList(), "Camera", "ZoomOut", &SetOnOff<&H::ZoomOut>},
+    {CameraTableList(), "Camera", "GetZoomFactor", &GetNumber<&H::GetZoomFactor>},
+    {CameraTableList(), "Camera", "ZoomSetAngleGameTimeSynced", &GameTimeSynced<&H::ZoomSetAngleGameTimeSynced>},
+    {CameraTableList(), "Camera", "ZoomSetDistanceGameTimeSynced",
+     &GameTimeSynced<&H::ZoomSetDistanceGameTimeSynced>},
+    {CameraTableList(), "Camera", "ZoomSetAngleFlight", &Flight<&H::ZoomSetAngleFlight>},
+    {CameraTableList(), "Camera", "ZoomSetDistanceFlight", &Flight<&H::ZoomSetDistanceFlight>},
+    {CameraTableList(), "Camera", "RotSetSpeed", &SetNumber<&H::RotSetSpeed>},
+    {CameraTableList(), "Camera", "RotSetMaxAngle", &SetNumber<&H::RotSetMaxAngle>},
+    {CameraTableList(), "Camera", "RotSetFlipBackSpeed", &SetNumber<&H::RotSetFlipBackSpeed>},
+    {CameraTableList(), "Camera", "RotSetAngle", &SetNumber<&H::RotSetAngle>},
+    {CameraTableList(), "Camera", "RotSetFlipBack", &SetOnOff<&H::RotSetFlipBack>},
+    {CameraTableList(), "Camera", "RotGetAngle", &GetNumber<&H::RotGetAngle>},
+    {CameraTableList(), "Camera", "RotClockwise", &SetOnOff<&H::RotClockwise>},
+    {CameraTableList(), "Camera", "RotCounterClockwise", &SetOnOff<&H::RotCounterClockwise>},
+    {CameraTableList(), "Camera", "RotGameTimeSynced", &GameTimeSynced<&H::RotGameTimeSynced>},
+    {CameraTableList(), "Camera", "RotFlight", &Flight<&H::RotFlight>},
+    {CameraTableList(), "Camera", "FollowEntity", &SetInteger<&H::FollowEntity>},
+    {CameraTableList(), "Camera", "SetControlMode", &SetInteger<&H::SetControlMode>},
     {CameraTableList(), "Camera", "GetScreenCoord", &GetScreenCoord},
-    {CameraTableList(), "Camera", "InitCameraFlight", &InitCameraFlight},
-    {CameraTableList(), "Camera", "StopCameraFlight", &StopCameraFlight},
+    {CameraTableList(), "Camera", "InitCameraFlight", &RunFlight<&H::InitCameraFlight>},
+    {CameraTableList(), "Camera", "StopCameraFlight", &RunFlight<&H::StopCameraFlight>},
 };
 
 }  // namespace
 
-void RegisterCameraLua(EScr::CLuaState* state, ERwTools::ICameraHandle* handle, const ERwTools::IGameClock* clock) {
+void RegisterCameraLua(EScr::CLuaState* state, ERwTools::ICameraHandle* handle) {
     ShutdownCameraScript();
     if (state == nullptr || handle == nullptr) {
         return;
@@ -315,9 +228,8 @@ void RegisterCameraLua(EScr::CLuaState* state, ERwTools::ICameraHandle* handle, 
     CCameraScript& binding = Binding();
     binding.state = state;
     binding.handle = handle;
-    binding.clock = clock;
     EScr::RegisterLuaFunctionList(CameraTableList(), state, nullptr);
-    handle->SetZoomCallback(&binding.zoomCallback);
+    handle->SetZoomCallback(&OnZoom);
 }
 
 void ShutdownCameraScript() {
@@ -327,7 +239,6 @@ void ShutdownCameraScript() {
     }
     binding.state = nullptr;
     binding.handle = nullptr;
-    binding.clock = nullptr;
 }
 
 }  // namespace GK3VTools

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Services/CameraHandle.h"
+#include "render/ext/tools/CameraHandle.h"
 #include "script/ScriptTypes.h"
 
 namespace EScr {
@@ -16,10 +16,9 @@ EScr::CLuaFunctionEntry*& CameraTableList();
 // state and the zoom callback on the handle, which calls the state's
 // "GameCallback_Camera_CalculateZoom" with the zoom value (looked up again
 // at the first zoom after the state changed). A previous binding is undone
-// first; with a null state or handle nothing is bound. Game-time motions
-// follow `clock` (may be null).
-void RegisterCameraLua(EScr::CLuaState* state, ERwTools::ICameraHandle* handle,
-                       const ERwTools::IGameClock* clock = nullptr);
+// first; with a null state or handle nothing is bound. The game-time and
+// flight functions pass the engine logic's current turn.
+void RegisterCameraLua(EScr::CLuaState* state, ERwTools::ICameraHandle* handle);
 // Removes the zoom callback from the handle and forgets state and handle.
 void ShutdownCameraScript();
 

@@ -74,6 +74,8 @@ public:
     virtual float GetTerrainHeight(float /*x*/, float /*y*/) { return 0.0f; }
     // The position of what the camera follows; false when nothing answers it.
     virtual bool GetFollowedPosition(float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
+    // The render settings' minimum and maximum far clip distances; false without a display.
+    virtual bool GetFarClipLimits(float& /*minimum*/, float& /*maximum*/) { return false; }
     // The limits of option 0 ice reflections, 1 ornamental objects, 2 occlusion,
     // 3 shadow map size, 4 terrain detail for the device; false without a display.
     virtual bool GetHardwareMinMax(int /*option*/, bool /*fixedFunction*/, int32_t& /*max*/, int32_t& /*min*/) {

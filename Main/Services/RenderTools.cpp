@@ -1,8 +1,11 @@
 #include "Main/Services/RenderTools.h"
 
+#include "Main/Services/AppCamera.h"
+#include "Main/Services/CameraScript.h"
 #include "core/Log.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwException.h"
+#include "render/ext/tools/CameraTools.h"
 
 namespace Framework {
 namespace {
@@ -44,11 +47,26 @@ std::unique_ptr<IServiceObject> CRenderTools::CreateEngine(const CEngineStartRec
     }
 }
 
-void CRenderTools::CameraToolsUsed() {
-    if (!m_logged) {
-        m_logged = true;
-        QN::Log("The camera handler is not there yet.\n");
+void CRenderTools::PrepareDefaultCameraBehaviour() {
+    if (!m_behaviourLogged) {
+        m_behaviourLogged = true;
+        QN::Log("The default camera behaviour is not there yet.\n");
     }
+}
+
+void CRenderTools::SetCameraHandlerMode(int mode) {
+    if (ERwTools::ICameraHandle* handle = ERwTools::GetCameraHandle()) {
+        handle->SetControlMode(mode);
+    } else if (!m_handlerLogged) {
+        m_handlerLogged = true;
+        QN::Log("There is no camera handler to hand the camera over to.\n");
+    }
+}
+
+void CRenderTools::ShutdownTools() {
+    GK3VTools::ShutdownCameraScript();
+    GK3VTools::ShutdownCameraTools();
+    ERwTools::Shutdown();
 }
 
 }  // namespace Framework

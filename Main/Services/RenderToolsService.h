@@ -18,6 +18,8 @@ public:
     virtual void PrepareDefaultCameraBehaviour() = 0;
     // Camera handler mode: 2 while a cutscene plays, 0 otherwise.
     virtual void SetCameraHandlerMode(int mode) = 0;
+    // Ends the camera tools for the rest of the process (the framework's teardown).
+    virtual void ShutdownTools() {}
 };
 
 }  // namespace Framework

@@ -1,224 +1,170 @@
-// The application camera, the camera tools' set-up and the script table
-// "Camera" over a recording camera handle.
+// The application camera, the camera tools' set-up, the script table
+// "Camera" and the cutscene receiver over the tools' camera handler.
+#include "Main/Framework/Main.h"
 #include "Main/Services/AppCamera.h"
 #include "Main/Services/AppCameraService.h"
 #include "Main/Services/CameraScript.h"
+#include "Main/Services/CutsceneService.h"
+#include "Main/Services/EScrScriptService.h"
 #include "Main/Services/NullServices.h"
+#include "Main/Services/RenderTools.h"
+#include "core/ClassFactory.h"
+#include "core/FileSystemMgr.h"
+#include "render/ext/tools/CameraTools.h"
+#include "render/ext/tools/RwCameraHandler.h"
+#include "render/ext/tools/ToolIds.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
+#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
-using ERwTools::ICameraHandle;
+using ERwTools::CRwCameraHandler;
+using ERwTools::SCameraHandlerState;
 
-// Keeps what the scripts set and logs every call.
-class CFakeHandle : public ICameraHandle {
-public:
-    void SetCallbacks(ERwTools::ICameraCallbacks* value) override { callbacks = value; }
-    void SetZoomCallback(ERwTools::IZoomCallback* value) override { zoom = value; }
-    void SetMode(int32_t mode, bool on) override { Log("mode " + std::to_string(mode) + (on ? " on" : " off")); }
-    void Init() override { Log("init"); }
-    void SetLookAt(float x, float y) override {
-        lookX = x;
-        lookY = y;
-    }
-    void GetLookAt(float& x, float& y) override {
-        x = lookX;
-        y = lookY;
-    }
-    void SetScrollSpeed(float speed) override { Log("scroll speed " + Num(speed)); }
-    void Scroll(ScrollDirection direction, bool on) override {
-        Log("scroll " + std::to_string(direction) + (on ? " on" : " off"));
-    }
-    void SetBorderScrolling(bool on) override { Log(on ? "border on" : "border off"); }
-    void SetUpdateZMode(int32_t mode) override { Log("z mode " + std::to_string(mode)); }
-    void SetMouseScrollMode(int32_t mode) override { Log("mouse mode " + std::to_string(mode)); }
-    void ScrollGameTimeSynced(float x, float y, const ERwTools::IGameClock* clock) override {
-        Log("scroll synced " + Num(x) + " " + Num(y) + Clock(clock));
-    }
-    void FlyToLookAt(float x, float y, float duration, const ERwTools::IGameClock* clock) override {
-        Log("fly " + Num(x) + " " + Num(y) + " " + Num(duration) + Clock(clock));
-    }
-    void SetZoomValue(ZoomValue which, float value) override {
-        Log("zoom value " + std::to_string(which) + " " + Num(value));
-        if (which == ZoomFactor) {
-            factor = value;
-            if (zoom)
-                zoom->OnZoom(value);
-        }
-    }
-    void Zoom(bool in, bool on) override { Log(std::string(in ? "zoom in" : "zoom out") + (on ? " on" : " off")); }
-    float GetZoomFactor() override { return factor; }
-    void ZoomGameTimeSynced(ZoomValue which, float value, const ERwTools::IGameClock* clock) override {
-        Log("zoom synced " + std::to_string(which) + " " + Num(value) + Clock(clock));
-    }
-    void ZoomFlight(ZoomValue which, float value, float duration, const ERwTools::IGameClock* clock) override {
-        Log("zoom flight " + std::to_string(which) + " " + Num(value) + " " + Num(duration) + Clock(clock));
-    }
-    void SetRotValue(RotValue which, float value) override {
-        Log("rot value " + std::to_string(which) + " " + Num(value));
-        if (which == RotAngle)
-            angle = value;
-    }
-    void SetFlipBack(bool on) override { Log(on ? "flip back on" : "flip back off"); }
-    float GetRotAngle() override { return angle; }
-    void Rotate(bool clockwise, bool on) override {
-        Log(std::string(clockwise ? "clockwise" : "counterclockwise") + (on ? " on" : " off"));
-    }
-    void RotGameTimeSynced(float value, const ERwTools::IGameClock* clock) override {
-        Log("rot synced " + Num(value) + Clock(clock));
-    }
-    void RotFlight(float value, float duration, const ERwTools::IGameClock* clock) override {
-        Log("rot flight " + Num(value) + " " + Num(duration) + Clock(clock));
-    }
-    void FollowEntity(int32_t id) override { Log("follow " + std::to_string(id)); }
-    void SetControlMode(int32_t mode) override { Log("control " + std::to_string(mode)); }
-    void GetScreenCoord(float x, float y, float z, float& screenX, float& screenY) override {
-        screenX = x + z;
-        screenY = y;
-    }
-    void InitCameraFlight() override { Log("flight init"); }
-    void StopCameraFlight() override { Log("flight stop"); }
-
-    static std::string Num(float value) { return std::to_string(static_cast<int>(value)); }
-    static std::string Clock(const ERwTools::IGameClock* clock) { return clock ? " game time" : ""; }
-    void Log(const std::string& text) { log.push_back(text); }
-
-    std::vector<std::string> log;
-    ERwTools::ICameraCallbacks* callbacks = nullptr;
-    ERwTools::IZoomCallback* zoom = nullptr;
-    float lookX = 0.0f;
-    float lookY = 0.0f;
-    float factor = 0.0f;
-    float angle = 0.0f;
-};
-
-class CFakeClock : public ERwTools::IGameClock {
-public:
-    float GetGameTime() const override { return 0.0f; }
-};
-
+// A state bound to a handler of the test's own (no engine camera).
 class CameraScript : public ::testing::Test {
 protected:
-    CameraScript() : state(EScr::CreateLuaState(nullptr, false)) {
-        GK3VTools::RegisterCameraLua(state, &handle, &clock);
-    }
+    CameraScript() : state(EScr::CreateLuaState(nullptr, false)) { GK3VTools::RegisterCameraLua(state, &handler); }
     ~CameraScript() override {
         GK3VTools::ShutdownCameraScript();
         EScr::CloseLuaState(state);
     }
     bool Run(const std::string& text) { return EScr::DoString(state, text.c_str()); }
+    const SCameraHandlerState& State() const { return handler.GetState(); }
 
-    CFakeHandle handle;
-    CFakeClock clock;
+    CRwCameraHandler handler;
     EScr::CLuaState* state;
 };
 
 TEST_F(CameraScript, LookAtPassesInWorldUnits) {
     ASSERT_TRUE(Run("Camera.ScrollSetLookAt(1000, 2000)"));
-    EXPECT_FLOAT_EQ(handle.lookX, 1000.0f);
-    EXPECT_FLOAT_EQ(handle.lookY, 2000.0f);
+    EXPECT_FLOAT_EQ(State().CameraInfo.LookAtX, 1000.0f);
+    EXPECT_FLOAT_EQ(State().CameraInfo.LookAtY, 2000.0f);
     EXPECT_TRUE(Run("local x, y = Camera.ScrollGetLookAt() assert(x == 1000 and y == 2000)"));
-    handle.lookX = 12.75f;
+    handler.ScrollSetLookAt(12.75f, 0.0f, false);
     EXPECT_TRUE(Run("local x = Camera.ScrollGetLookAt() assert(x == 12)"));
+    // A script's request is no input: a flight does not refuse it.
+    handler.SetControlMode(1);
+    ASSERT_TRUE(Run("Camera.ScrollSetLookAt(30, 40)"));
+    EXPECT_FLOAT_EQ(State().CameraInfo.LookAtX, 30.0f);
 }
 
-TEST_F(CameraScript, FunctionsForwardToTheHandle) {
+TEST_F(CameraScript, FunctionsReachTheHandle) {
+    using Check = std::function<bool(const SCameraHandlerState&)>;
     const struct {
         const char* call;
-        const char* logged;
+        Check check;
     } rows[] = {
-        {"Camera.ScrollSetSpeed(30)", "scroll speed 30"},
-        {"Camera.ScrollLeft(1)", "scroll 0 on"},
-        {"Camera.ScrollRight(0)", "scroll 1 off"},
-        {"Camera.ScrollUp(1)", "scroll 2 on"},
-        {"Camera.ScrollDown(1)", "scroll 3 on"},
-        {"Camera.ScrollZUp(1)", "scroll 4 on"},
-        {"Camera.ScrollZDown(1)", "scroll 5 on"},
-        {"Camera.ScrollSetBorderFlag(1)", "border on"},
-        {"Camera.ScrollUpdateZMode(2)", "z mode 2"},
-        {"Camera.ScrollMouseSetMode(3)", "mouse mode 3"},
-        {"Camera.ScrollGameTimeSynced(400, 500)", "scroll synced 400 500 game time"},
-        {"Camera.FlyToLookAt(40, 50, 3)", "fly 40 50 3 game time"},
-        {"Camera.ZoomSetSpeed(5)", "zoom value 0 5"},
-        {"Camera.ZoomSetFactorMax(9)", "zoom value 2 9"},
-        {"Camera.ZoomSetFactorMin(1)", "zoom value 3 1"},
-        {"Camera.ZoomSetFOV(60)", "zoom value 4 60"},
-        {"Camera.ZoomSetAngle(45)", "zoom value 5 45"},
-        {"Camera.ZoomSetDistance(900)", "zoom value 6 900"},
-        {"Camera.ZoomIn(1)", "zoom in on"},
-        {"Camera.ZoomOut(0)", "zoom out off"},
-        {"Camera.ZoomSetAngleGameTimeSynced(30)", "zoom synced 5 30 game time"},
-        {"Camera.ZoomSetDistanceGameTimeSynced(800)", "zoom synced 6 800 game time"},
-        {"Camera.ZoomSetAngleFlight(20, 2)", "zoom flight 5 20 2 game time"},
-        {"Camera.ZoomSetDistanceFlight(700, 4)", "zoom flight 6 700 4 game time"},
-        {"Camera.RotSetSpeed(7)", "rot value 0 7"},
-        {"Camera.RotSetMaxAngle(90)", "rot value 1 90"},
-        {"Camera.RotSetFlipBackSpeed(8)", "rot value 2 8"},
-        {"Camera.RotSetFlipBack(1)", "flip back on"},
-        {"Camera.RotClockwise(1)", "clockwise on"},
-        {"Camera.RotCounterClockwise(0)", "counterclockwise off"},
-        {"Camera.RotGameTimeSynced(180)", "rot synced 180 game time"},
-        {"Camera.RotFlight(270, 5)", "rot flight 270 5 game time"},
-        {"Camera.FollowEntity(65537)", "follow 65537"},
-        {"Camera.SetControlMode(1)", "control 1"},
-        {"Camera.InitCameraFlight()", "flight init"},
-        {"Camera.StopCameraFlight()", "flight stop"},
+        {"Camera.ScrollSetSpeed(30)", [](auto& s) { return s.ScrollSpeed == 30.0f; }},
+        {"Camera.ScrollLeft(1)", [](auto& s) { return s.ScrollXDir == -1.0f; }},
+        {"Camera.ScrollRight(0)", [](auto& s) { return s.ScrollXDir == 0.0f; }},
+        {"Camera.ScrollUp(1)", [](auto& s) { return s.ScrollYDir == 1.0f; }},
+        {"Camera.ScrollDown(1)", [](auto& s) { return s.ScrollYDir == -1.0f; }},
+        {"Camera.ScrollZUp(1)", [](auto& s) { return s.ScrollZDir == 1.0f; }},
+        {"Camera.ScrollZDown(1)", [](auto& s) { return s.ScrollZDir == -1.0f; }},
+        {"Camera.ScrollSetBorderFlag(1)", [](auto& s) { return s.ScrollBorderFlag; }},
+        {"Camera.ScrollUpdateZMode(2)", [](auto& s) { return s.UpdateZMode == 2; }},
+        {"Camera.ScrollMouseSetMode(3)", [](auto& s) { return s.ScrollMouseMode == 1; }},
+        // No game: the synchronised values are for turn 0 and reached at turn 1.
+        {"Camera.ScrollGameTimeSynced(400, 500)",
+         [](auto& s) { return s.ScrollGTS.TargetGameTurn == 1 && s.CameraInfo.LookAtY == 500.0f; }},
+        {"Camera.ZoomSetSpeed(5)", [](auto& s) { return s.ZoomSpeed == 5.0f; }},
+        {"Camera.ZoomSetFactorMax(0.8)", [](auto& s) { return s.ZoomFactorMax == 0.8f; }},
+        {"Camera.ZoomSetFactorMin(0.1)", [](auto& s) { return s.ZoomFactorMin == 0.1f; }},
+        {"Camera.ZoomSetFactor(0.75)", [](auto& s) { return s.ZoomFactor == 0.75f; }},
+        {"Camera.ZoomSetFOV(60)", [](auto& s) { return s.FOV == 60.0f; }},
+        {"Camera.ZoomSetAngle(45)", [](auto& s) { return s.VerticalAngle == 45.0f; }},
+        {"Camera.ZoomSetDistance(900)", [](auto& s) { return s.CameraInfo.Distance == 900.0f; }},
+        {"Camera.ZoomIn(1)", [](auto& s) { return s.ZoomDir == -1.0f; }},
+        {"Camera.ZoomOut(1)", [](auto& s) { return s.ZoomDir == 1.0f; }},
+        {"Camera.ZoomSetAngleGameTimeSynced(30)",
+         [](auto& s) { return s.VerticalAngle == 30.0f && s.ZoomAngleGTS.TargetGameTurn == 1; }},
+        {"Camera.ZoomSetDistanceGameTimeSynced(800)", [](auto& s) { return s.CameraInfo.Distance == 800.0f; }},
+        {"Camera.RotSetSpeed(7)", [](auto& s) { return s.RotSpeed == 7.0f; }},
+        {"Camera.RotSetMaxAngle(90)", [](auto& s) { return s.RotMaxAngle == 90.0f; }},
+        {"Camera.RotSetFlipBackSpeed(8)", [](auto& s) { return s.RotFlipBackSpeed == 8.0f; }},
+        {"Camera.RotSetFlipBack(0)", [](auto& s) { return !s.bRotFlipBack; }},
+        {"Camera.RotSetAngle(33)", [](auto& s) { return s.HorizontalAngle == 33.0f; }},
+        {"Camera.RotClockwise(1)", [](auto& s) { return s.RotDir == 1.0f; }},
+        {"Camera.RotCounterClockwise(1)", [](auto& s) { return s.RotDir == -1.0f; }},
+        {"Camera.RotGameTimeSynced(170)", [](auto& s) { return s.HorizontalAngle == 170.0f; }},
+        {"Camera.FollowEntity(65537)", [](auto& s) { return s.EntityIDToFollow == 65537; }},
+        {"Camera.SetControlMode(2)", [](auto& s) { return s.ControlMode == 2; }},
+        // The flights come with their own issue: accepted, nothing moves.
+        {"Camera.FlyToLookAt(40, 50, 3) Camera.ZoomSetAngleFlight(20, 2) Camera.ZoomSetDistanceFlight(700, 4) "
+         "Camera.RotFlight(270, 5) Camera.InitCameraFlight() Camera.StopCameraFlight()",
+         [](auto& s) { return s.CameraInfo.LookAtX == 400.0f && s.ControlMode == 2; }},
     };
     for (const auto& row : rows) {
-        handle.log.clear();
-        EXPECT_TRUE(Run(row.call)) << row.call;
-        ASSERT_EQ(handle.log.size(), 1u) << row.call;
-        EXPECT_EQ(handle.log[0], row.logged);
+        ASSERT_TRUE(Run(row.call)) << row.call;
+        EXPECT_TRUE(row.check(State())) << row.call;
     }
-    EXPECT_TRUE(Run("Camera.RotSetAngle(33) assert(Camera.RotGetAngle() == 33)"));
-    EXPECT_TRUE(Run("Camera.ZoomSetFactor(2) assert(Camera.GetZoomFactor() == 2)"));
-    EXPECT_TRUE(Run("local x, y = Camera.GetScreenCoord(10, 20, 5) assert(x == 15 and y == 20)"));
+    EXPECT_TRUE(Run("assert(Camera.RotGetAngle() == 170)"));
+    EXPECT_TRUE(Run("assert(math.abs(Camera.GetZoomFactor() - 0.75) < 1e-6)"));
+    // No engine camera: no screen position.
+    EXPECT_TRUE(Run("local x, y = Camera.GetScreenCoord(10, 20, 5) assert(x == 0 and y == 0)"));
     // 43 functions, all of them bound.
     EXPECT_TRUE(Run("local n = 0 for _ in pairs(Camera) do n = n + 1 end assert(n == 43)"));
 }
 
 TEST_F(CameraScript, ZoomCallbackFollowsTheBoundState) {
+    double now = 1.0;
+    const auto zoom = [&](const char* factor) {
+        handler.ZoomSetFactor(static_cast<float>(std::atof(factor)));
+        handler.Update(0, 0.0f, now += 0.1);
+    };
     ASSERT_TRUE(Run("function GameCallback_Camera_CalculateZoom(z) zoomed = z end"));
-    ASSERT_TRUE(Run("Camera.ZoomSetFactor(3) assert(zoomed == 3)"));
+    zoom("0.25");
+    EXPECT_TRUE(Run("assert(zoomed == 0.25)"));
+    // The script's zoom replaces the built-in law.
+    EXPECT_EQ(State().VerticalAngle, 45.0f);
 
     // A new state: the next zoom looks the function up there.
     EScr::CLuaState* second = EScr::CreateLuaState(nullptr, false);
-    GK3VTools::RegisterCameraLua(second, &handle, &clock);
+    GK3VTools::RegisterCameraLua(second, &handler);
     ASSERT_TRUE(EScr::DoString(second, "function GameCallback_Camera_CalculateZoom(z) secondZoomed = z end"));
-    ASSERT_TRUE(EScr::DoString(second, "Camera.ZoomSetFactor(4) assert(secondZoomed == 4)"));
-    EXPECT_TRUE(Run("assert(zoomed == 3 and secondZoomed == nil)"));
+    zoom("0.5");
+    ASSERT_TRUE(EScr::DoString(second, "assert(secondZoomed == 0.5)"));
+    EXPECT_TRUE(Run("assert(zoomed == 0.25 and secondZoomed == nil)"));
 
     // The first state closes while bound; a state bound after it finds its own function.
-    GK3VTools::RegisterCameraLua(state, &handle, &clock);
-    ASSERT_TRUE(Run("Camera.ZoomSetFactor(5) assert(zoomed == 5)"));
+    GK3VTools::RegisterCameraLua(state, &handler);
+    zoom("0.75");
+    ASSERT_TRUE(Run("assert(zoomed == 0.75)"));
     EScr::CloseLuaState(state);
     state = EScr::CreateLuaState(nullptr, false);
-    GK3VTools::RegisterCameraLua(state, &handle, &clock);
-    ASSERT_TRUE(Run("function GameCallback_Camera_CalculateZoom(z) third = z end Camera.ZoomSetFactor(6)"));
-    EXPECT_TRUE(Run("assert(third == 6)"));
+    GK3VTools::RegisterCameraLua(state, &handler);
+    ASSERT_TRUE(Run("function GameCallback_Camera_CalculateZoom(z) third = z end"));
+    zoom("1");
+    EXPECT_TRUE(Run("assert(third == 1)"));
     // Without the function a zoom does nothing.
-    ASSERT_TRUE(Run("GameCallback_Camera_CalculateZoom = nil Camera.ZoomSetFactor(7)"));
+    ASSERT_TRUE(Run("GameCallback_Camera_CalculateZoom = nil"));
+    zoom("0.5");
 
+    // Unbound, the built-in law is back.
     GK3VTools::ShutdownCameraScript();
-    EXPECT_EQ(handle.zoom, nullptr);
+    zoom("0.5");
+    EXPECT_FLOAT_EQ(State().VerticalAngle, 27.5f);
     EScr::CloseLuaState(second);
 }
 
 TEST(CameraBinding, NothingIsBoundWithoutStateOrHandle) {
     EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
-    CFakeHandle handle;
+    CRwCameraHandler handler;
     GK3VTools::RegisterCameraLua(state, nullptr);
-    GK3VTools::RegisterCameraLua(nullptr, &handle);
+    GK3VTools::RegisterCameraLua(nullptr, &handler);
     EXPECT_TRUE(EScr::DoString(state, "assert(Camera == nil)"));
-    EXPECT_EQ(handle.zoom, nullptr);
+    handler.Update(0, 0.0f, 1.0);
+    EXPECT_FLOAT_EQ(handler.GetState().VerticalAngle, 32.5f);  // no zoom callback: the built-in law
     EScr::CloseLuaState(state);
 }
 
@@ -253,6 +199,10 @@ TEST(AppCamera, ClampKeepsTheCameraOverTheLandscape) {
     float z = 1.0f;
     EXPECT_FALSE(callbacks.GetFollowedPosition(x, y, z));
     EXPECT_EQ(x + y + z, 0.0f);
+    // No game, no landscape.
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_FALSE(GK3VTools::GameLandscapeCells(width, height));
 }
 
 TEST(AppCamera, AnswersItsCameraInterface) {
@@ -260,73 +210,100 @@ TEST(AppCamera, AnswersItsCameraInterface) {
     EXPECT_EQ(camera.GetClassIdentifier(), 0xDB2BDB04u);
     auto* part = static_cast<ERwTools::IRwCamera*>(camera.CastToIdentifier(0xCA334412));
     EXPECT_EQ(part, static_cast<ERwTools::IRwCamera*>(&camera));
+    EXPECT_NE(camera.CastToIdentifier(EToolsManager::SingleInstanceMarkerId), nullptr);
     EXPECT_EQ(camera.CastToIdentifier(0x12345678), nullptr);
     // No framework, no display: no camera.
     EXPECT_EQ(part->GetCamera(), nullptr);
 }
 
-// Records the tools manager's calls.
-class CFakeTools : public ERwTools::ICameraTools {
-public:
-    void RegisterToolClass(uint32_t classId, QN::IObject* (*factory)()) override {
-        std::unique_ptr<QN::IObject> made(factory());
-        log.push_back("class " + Hex(classId) + " makes " + Hex(made->GetClassIdentifier()));
-    }
-    void LinkTools(uint32_t from, uint32_t to) override { log.push_back("link " + Hex(from) + " " + Hex(to)); }
-    void UnlinkTool(uint32_t classId) override { log.push_back("unlink " + Hex(classId)); }
-    void DestroyTool(uint32_t classId) override { log.push_back("destroy " + Hex(classId)); }
-    void SetCoordTransformer(std::unique_ptr<ERwTools::ICoordTransformer> value) override {
-        transformer = std::move(value);
-        log.push_back("transformer");
-    }
-    ICameraHandle* GetCameraHandle() override { return &handle; }
-
-    static std::string Hex(uint32_t value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%08X", value);
-        return text;
-    }
-
-    std::vector<std::string> log;
-    std::unique_ptr<ERwTools::ICoordTransformer> transformer;
-    CFakeHandle handle;
-};
-
-TEST(AppCamera, ServiceSetsTheToolsUpOnceAndBindsEachGameState) {
-    CFakeTools tools;
+// The process's camera tools: set up once by the first service, kept after.
+TEST(AppCamera, ServiceSetsTheToolsUpAndBindsEachGameState) {
     Framework::CNullServices nulls;
+    const auto landscape = [](int32_t& width, int32_t& height) {
+        width = 256;
+        height = 256;
+        return true;
+    };
     {
-        Framework::CAppCameraService service(&tools, nulls.Services().display, nullptr);
+        Framework::CAppCameraService service(true, nulls.Services().display, landscape);
         EScr::CLuaState* first = EScr::CreateLuaState(nullptr, false);
         service.RegisterScriptTables(first);
-        const std::vector<std::string> setUp = {"class DB2BDB04 makes DB2BDB04", "link 45CAFEBB 45CAFEB1",
-                                                "link 45CAFEB1 DB2BDB04", "transformer"};
-        EXPECT_EQ(tools.log, setUp);
-        EXPECT_EQ(tools.handle.log, (std::vector<std::string>{"mode 1 on", "init"}));
-        ASSERT_NE(tools.handle.callbacks, nullptr);
-        EXPECT_NE(tools.handle.zoom, nullptr);
-        EXPECT_TRUE(EScr::DoString(first, "Camera.ScrollSetLookAt(1, 2)"));
+        CRwCameraHandler* handler = ERwTools::GetCameraHandlerObject();
+        ASSERT_NE(handler, nullptr);
+        QN::IObject* appCamera = QN::GetClassFactory()->CreateObject(GK3VTools::CAppCamera::ClassId);
+        ASSERT_NE(appCamera, nullptr);
+        EXPECT_EQ(QN::GetClassFactory()->CreateObject(GK3VTools::CAppCamera::ClassId), appCamera);
+        EXPECT_EQ(handler->GetCameraLink().GetBound(), appCamera);
+        EXPECT_EQ(handler->ScrollMouseGetMode(), 1);
+
+        // The clamp callback keeps a script's point over the landscape.
+        EXPECT_TRUE(EScr::DoString(first, "Camera.ScrollSetLookAt(-5, 1e9)"));
+        EXPECT_EQ(handler->GetState().CameraInfo.LookAtX, 0.0f);
+        EXPECT_EQ(handler->GetState().CameraInfo.LookAtY, 25600.0f);
+        service.Update(3, 0.3f, 2.0f);
+        EXPECT_EQ(handler->GetState().LastGameTurn, 3);
+        EXPECT_EQ(handler->GetState().LastRealTime, 2.0);
         service.Reset();
-        EXPECT_EQ(tools.handle.zoom, nullptr);
+        EXPECT_EQ(handler->GetState().LastRealTime, 0.0);
         EScr::CloseLuaState(first);
 
         EScr::CLuaState* second = EScr::CreateLuaState(nullptr, false);
         service.RegisterScriptTables(second);
-        EXPECT_EQ(tools.log.size(), setUp.size());
         EXPECT_TRUE(EScr::DoString(second, "Camera.ScrollSetLookAt(3, 4)"));
-        EXPECT_FLOAT_EQ(tools.handle.lookX, 3.0f);
+        EXPECT_FLOAT_EQ(handler->GetState().CameraInfo.LookAtX, 3.0f);
         service.Reset();
         EScr::CloseLuaState(second);
-
-        float x = 250.0f;
-        float y = 350.0f;
-        tools.transformer->WorldToTerrain(x, y);
-        EXPECT_FLOAT_EQ(x, 2.5f);
-        tools.transformer->TerrainToWorld(x, y);
-        EXPECT_FLOAT_EQ(y, 350.0f);
     }
-    EXPECT_EQ(tools.log.back(), "destroy 45CAFEBB");
-    EXPECT_EQ(tools.log[tools.log.size() - 3], "unlink 45CAFEBB");
+    // The service took its callbacks and link back.
+    CRwCameraHandler* handler = ERwTools::GetCameraHandlerObject();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetCameraLink().GetBound(), nullptr);
+    handler->ScrollSetLookAt(-5.0f, 1e9f, false);
+    EXPECT_EQ(handler->GetState().CameraInfo.LookAtX, -5.0f);
+
+    // Without tools nothing is bound.
+    Framework::CAppCameraService none(false, nulls.Services().display, nullptr);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    none.RegisterScriptTables(state);
+    EXPECT_TRUE(EScr::DoString(state, "assert(Camera == nil)"));
+    EScr::CloseLuaState(state);
+}
+
+// Greenvale's opening cutscene hands the camera over while it plays.
+TEST(AppCamera, TheCutsceneReceiverHandsTheCameraOverForGreenvalesOverview) {
+    ERwTools::GetCameraHandler();
+    CRwCameraHandler* handler = ERwTools::GetCameraHandlerObject();
+    ASSERT_NE(handler, nullptr);
+    handler->SetControlMode(0);
+
+    QN::CFileSystemMgr files;
+    const std::filesystem::path data = QNTest::TestDataDir().parent_path().parent_path() / "data";
+    files.AddDirectory(data.string().c_str(), false, {});
+    Framework::CNullServices nulls;
+    Framework::CRenderTools renderTools;
+    Framework::CMainServices services = nulls.Services();
+    services.renderTools = &renderTools;
+    Framework::CMain::CCutsceneCallBackReceiver receiver(services);
+
+    Framework::CEScrScriptService scripts;
+    scripts.SetCutsceneCallbacks(&receiver);
+    scripts.RecreateCutsceneManager();
+    scripts.SetCutsceneCallbacks(&receiver);
+    Framework::CCutsceneService cutscenes;
+    EScr::CLuaState* L = scripts.CreateState(nullptr, false);
+    cutscenes.RegisterScriptTables(L);
+    cutscenes.LoadCutscenes("maps\\singleplayer\\Greenvale");
+    scripts.RunText(L, "Cutscene.Start('Overview')");
+    ASSERT_TRUE(cutscenes.IsRunning());
+    EXPECT_EQ(handler->GetState().ControlMode, 2);
+    float gameTime = 0.0f;
+    for (int frame = 0; frame < 200 && cutscenes.IsRunning(); ++frame) {
+        gameTime += 0.1f;
+        cutscenes.Update(gameTime, gameTime);
+    }
+    EXPECT_FALSE(cutscenes.IsRunning());
+    EXPECT_EQ(handler->GetState().ControlMode, 0);
+    scripts.DestroyState(L);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "render/ext/tools/CameraTools.h"
+
+#include "core/ClassFactory.h"
+#include "render/ext/tools/RwCameraHandler.h"
+#include "render/ext/tools/ToolRuntimeClass.h"
+
+namespace ERwTools {
+namespace {
+
+// The tools' start: the handler it made and the runtime classes of the
+// ERwTools tools, which live until Shutdown (else to the end of the process).
+struct SCameraTools {
+    bool everStarted = false;
+    bool started = false;
+    CRwCameraHandler* handler = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
+    FarClipLimits farClipLimits;
+};
+
+SCameraTools& Tools() {
+    static SCameraTools tools;
+    return tools;
+}
+
+}  // namespace
+
+bool GetCameraHandler() {
+    SCameraTools& tools = Tools();
+    if (tools.everStarted)
+        return false;
+    tools.everStarted = true;
+    // The other ERwTools tools (camera behaviour, mover, placer, picker,
+    // painter, settings) register here as they arrive.
+    tools.handlerClass = new EToolsManager::CToolRuntimeClass<CRwCameraHandler>(nullptr, nullptr);
+    tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
+    tools.started = true;
+    return true;
+}
+
+ICameraHandle* GetCameraHandle() {
+    return Tools().handler;
+}
+
+CRwCameraHandler* GetCameraHandlerObject() {
+    return Tools().handler;
+}
+
+void UpdateCameraHandler(int32_t turn, float gameTime, double realTime) {
+    if (CRwCameraHandler* handler = Tools().handler)
+        handler->Update(turn, gameTime, realTime);
+}
+
+void ResetCameraHandler() {
+    if (CRwCameraHandler* handler = Tools().handler)
+        handler->Reset();
+}
+
+bool Shutdown() {
+    SCameraTools& tools = Tools();
+    if (!tools.started)
+        return false;
+    // The handler is the single instance its runtime class keeps: destroying it forgets it there.
+    delete tools.handler;
+    tools.handler = nullptr;
+    delete tools.handlerClass;
+    tools.handlerClass = nullptr;
+    tools.started = false;
+    return true;
+}
+
+void SetDisplayFarClipLimits(FarClipLimits limits) {
+    Tools().farClipLimits = std::move(limits);
+}
+
+bool GetDisplayFarClipLimits(float& minimum, float& maximum) {
+    const FarClipLimits& limits = Tools().farClipLimits;
+    return limits && limits(minimum, maximum);
+}
+
+}  // namespace ERwTools
