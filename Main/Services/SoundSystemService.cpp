@@ -84,8 +84,11 @@ void CSoundSystem::RestoreMusic(const std::string& music, int32_t volume) {
         player->Stop();
         return;
     }
-    QN::Log("The saved music \"%s\" plays again.\n", music.c_str());
     player->Start(music.c_str(), std::clamp(volume, 0, 127), true);
+    if (music == player->GetLoopedMusic())
+        QN::Log("The saved music \"%s\" plays again.\n", music.c_str());
+    else
+        QN::Log("The saved music \"%s\" cannot be played.\n", music.c_str());
 }
 
 std::unique_ptr<ISoundSystem> CSoundService::CreateSoundManager(const CSoundOptions& options) {

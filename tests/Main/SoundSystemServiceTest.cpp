@@ -135,7 +135,9 @@ TEST_F(SoundSystemService, ASavedMusicOutsideTheDataIsRefusedAndLogged) {
          at = log.find("lies outside the data and is not played", at + 1))
         ++refused;
     EXPECT_EQ(refused, 4u) << log;
-    EXPECT_NE(log.find("The saved music \"music\\Greenvale_Morning.wav\" plays again."), std::string::npos) << log;
+    // A data path is tried; the test's data has no music.
+    EXPECT_NE(log.find("The saved music \"music\\Greenvale_Morning.wav\" cannot be played."), std::string::npos)
+        << log;
     EXPECT_STREQ(ESnd::GetSoundManager()->GetMusic()->GetLoopedMusic(), "");
 }
 
