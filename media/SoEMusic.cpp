@@ -166,10 +166,6 @@ void CSoEMusic::SetMusicPaused(bool paused) {
         return;
     }
     m_paused = paused;
-    PauseStreams(paused);
-}
-
-void CSoEMusic::PauseStreams(bool paused) {
     for (Mss::HStream stream : m_slots) {
         if (stream == nullptr) {
             continue;

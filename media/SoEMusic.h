@@ -46,10 +46,9 @@ public:
     void SetMusicVolume(float value);
     void Relevel() { SetMusicVolume(m_factor); }
     float GetMusicVolume() const { return m_factor; }
-    // Pauses a playing stream, resumes a paused one, when the flag changes.
+    // Pauses a playing stream, resumes a paused one, when the flag changes;
+    // the fades wait while it is set (table Music's Pause and the sound's pause-all).
     void SetMusicPaused(bool paused);
-    // The same for every stream, leaving the music's own flag (the sound's pause-all).
-    void PauseStreams(bool paused);
     // Once a frame (real time, seconds): keeps the streams fed and runs the fades.
     void Update(float realTime);
     // Closes both streams at once (the sound object's end).

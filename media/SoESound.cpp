@@ -236,7 +236,7 @@ void CSoESound::SetPauseAll(bool paused) {
         return;
     }
     m_pausedAll = paused;
-    m_music.PauseStreams(paused);
+    m_music.SetMusicPaused(paused);
     m_speech.Pause(paused);
     ApplyPause3D();
     ApplyPause2D();

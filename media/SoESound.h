@@ -97,6 +97,8 @@ public:
     // The sounds the logic's events are heard through: a world's sound view
     // (null between games); SetWorld takes it from the world.
     void SetWorldSounds(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo);
+    // The ambient info of the current world; null between games.
+    IAmbientSoundInfo* GetAmbientInfo() const { return m_ambientInfo; }
 
     const CSoundDriver& GetDriver() const { return m_driver; }
     const std::vector<Mss::HSample>& Get2DHandles() const { return m_handles2D; }

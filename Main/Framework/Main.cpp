@@ -3,6 +3,8 @@
 #include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "core/Log.h"
+#include "logic/game/GameLogicInterface.h"
+#include "logic/game/WeatherHandler.h"
 
 namespace Framework {
 namespace {
@@ -329,7 +331,10 @@ void CMain::OnGameTime(double seconds) {
 }
 
 int CMain::GetAmbientSoundCount() {
-    return m_services.display->GetCameraCount() - 1;
+    // The game logic service hands out the game logic core as an untyped word.
+    auto* logic = static_cast<GGL::IGLGameLogic*>(m_services.gameLogic->GetGameLogic());
+    GGL::CWeatherHandler* weather = logic != nullptr ? logic->GetWeatherHandler() : nullptr;
+    return weather != nullptr ? weather->GetCurrentWeatherState() - 1 : 0;
 }
 
 void CMain::CCutsceneCallBackReceiver::OnCutsceneStarted() {

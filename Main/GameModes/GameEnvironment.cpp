@@ -43,10 +43,16 @@ GGL::CGameLogicFactory GameLogicFactory() {
     return factory;
 }
 
-CGameEnvironment::CGameEnvironment() : m_ambientSounds(QN::CIDManagerEx::Create()) {
-    EGL::SetIDTable(EGL::EIDTable::AmbientSounds, m_ambientSounds.get());
+CGameEnvironment::CGameEnvironment() {
+    // The sound object publishes the ambient types it loaded; without one the
+    // names are read here, in the same order, so the ids are the same.
+    if (EGL::GetIDTable(EGL::EIDTable::AmbientSounds) == nullptr) {
+        m_ambientSounds.reset(QN::CIDManagerEx::Create());
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, m_ambientSounds.get());
+    }
     try {
-        LoadAmbientSoundTypes();
+        if (m_ambientSounds)
+            LoadAmbientSoundTypes();
         m_props = std::make_unique<GGlue::CGluePropsMgr>();
         m_props->CreateManagers();
         GD::SDisplayInitData display;
@@ -56,7 +62,7 @@ CGameEnvironment::CGameEnvironment() : m_ambientSounds(QN::CIDManagerEx::Create(
     } catch (...) {
         m_display.reset();
         m_props.reset();
-        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+        WithdrawAmbientSounds();
         throw;
     }
 }
@@ -64,7 +70,12 @@ CGameEnvironment::CGameEnvironment() : m_ambientSounds(QN::CIDManagerEx::Create(
 CGameEnvironment::~CGameEnvironment() {
     m_display.reset();
     m_props.reset();
-    EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
+    WithdrawAmbientSounds();
+}
+
+void CGameEnvironment::WithdrawAmbientSounds() {
+    if (m_ambientSounds && EGL::GetIDTable(EGL::EIDTable::AmbientSounds) == m_ambientSounds.get())
+        EGL::SetIDTable(EGL::EIDTable::AmbientSounds, nullptr);
 }
 
 void CGameEnvironment::FillGameLogicInitData(GGL::SGameLogicInitData& init) const {

@@ -15,8 +15,9 @@ namespace Framework {
 class CNullDisplay;
 
 // What entering a game makes before its game logic, in this order: the
-// ambient sound types ("Data\Config\AmbientSounds.xml", optional; published
-// for the engine's field types), the type-property databases
+// ambient sound types (the sound object's table when it published one, else
+// the names of "Data\Config\AmbientSounds.xml", optional, published for the
+// engine's field types while the environment lives), the type-property databases
 // (GGlue::CGluePropsMgr::CreateManagers), the display made from them and the
 // animation props built from the display. Every game logic of the game is
 // made from its records; it ends after them, in reverse order.
@@ -38,7 +39,10 @@ public:
     static void LoadAmbientSoundTypes();
 
 private:
+    // Withdraws the environment's own ambient table.
+    void WithdrawAmbientSounds();
 
+    // Null while the sound object's table serves.
     QN::TReleasePtr<QN::CIDManagerEx> m_ambientSounds;
     std::unique_ptr<GGlue::CGluePropsMgr> m_props;
     std::unique_ptr<CNullDisplay> m_display;

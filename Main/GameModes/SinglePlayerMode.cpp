@@ -96,6 +96,8 @@ bool CSinglePlayerMode::Load(const CGameStartRecord& record) {
     int32_t volume = 0;
     if (!info->LoadRemainingParts(music, volume))
         return false;
+    if (m_services.sound)
+        m_services.sound->RestoreMusic(music, volume);
 
     StartScripts();
     CallScript("GameCallback_LocalRecreateGameLogic");

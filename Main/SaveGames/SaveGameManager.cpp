@@ -5,6 +5,7 @@
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "logic/game/GameLogicInterface.h"
+#include "media/SoESound.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
@@ -59,9 +60,12 @@ bool WriteParts(const std::string& folder, const CMapData& map, const char* addi
         if (ECore::IReplayMgr* replays = system->GetReplayManager(0))
             replays->SaveReplay((folder + "\\Replay.rpl").c_str());
     }
-    // The game GUI and the camera handler have no parts until they exist. No
-    // music plays without a sound system.
+    // The game GUI and the camera handler have no parts until they exist.
     CSoundData sound;
+    if (ESnd::CSoESound* manager = ESnd::GetSoundManager()) {
+        sound.music = manager->GetMusic()->GetLoopedMusic();
+        sound.volume = manager->GetMusic()->GetLoopedVolume();
+    }
     WritePart(folder, "SoundData.bin", &sound, CSoundData::GetFieldTable());
     return true;
 }

@@ -101,6 +101,8 @@ public:
     virtual QN::IPostEvent* GetEventSink() { return nullptr; }
     // The player whose exploration decides which world sounds are heard.
     virtual void SetLocalPlayer(int32_t /*player*/) {}
+    // A loaded save's looped music (volume 0..127) plays again; none stops the music.
+    virtual void RestoreMusic(const std::string& /*music*/, int32_t /*volume*/) {}
 };
 
 // The cutscene manager.

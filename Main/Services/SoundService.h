@@ -7,10 +7,11 @@
 
 namespace Framework {
 
-// Answers the count of the display's current camera for the ambient sounds.
+// What the ambient sounds ask of the running game.
 class IAmbientSoundInfo {
 public:
     virtual ~IAmbientSoundInfo() = default;
+    // The weather state minus 1: 0 normal, 1 rain, 2 snow; 0 without a game.
     virtual int GetAmbientSoundCount() = 0;
 };
 

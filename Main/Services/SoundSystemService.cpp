@@ -1,7 +1,11 @@
 #include "Main/Services/SoundSystemService.h"
 
+#include "Main/Framework/NameChecks.h"
+#include "core/Log.h"
 #include "logic/engine/GameLogic.h"
 #include "media/SoESound.h"
+
+#include <algorithm>
 
 namespace Framework {
 
@@ -43,8 +47,10 @@ void CSoundSystem::Update(float realTime) {
     m_sound->Update(realTime);
 }
 
-void CSoundSystem::SetGameLogic(void* gameLogic, IAmbientSoundInfo*) {
-    m_sound->SetWorld(gameLogic != nullptr ? EGL::CGLEGameLogic::GetCurrent() : nullptr, nullptr);
+void CSoundSystem::SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) {
+    m_weather.info = gameLogic != nullptr ? info : nullptr;
+    m_sound->SetWorld(gameLogic != nullptr ? EGL::CGLEGameLogic::GetCurrent() : nullptr,
+                      m_weather.info != nullptr ? &m_weather : nullptr);
 }
 
 void CSoundSystem::SetVolume(int index, float volume) {
@@ -62,6 +68,27 @@ QN::IPostEvent* CSoundSystem::GetEventSink() {
 
 void CSoundSystem::SetLocalPlayer(int32_t player) {
     m_sound->SetLocalPlayer(player);
+}
+
+void CSoundSystem::RestoreMusic(const std::string& music, int32_t volume) {
+    ESnd::ISoEMusic* player = m_sound->GetMusic();
+    if (player == nullptr) {
+        return;
+    }
+    if (music.empty()) {
+        player->Stop();
+        return;
+    }
+    if (!IsRelativeDataPath(music)) {
+        QN::Log("The saved music \"%.200s\" lies outside the data and is not played.\n", music.c_str());
+        player->Stop();
+        return;
+    }
+    player->Start(music.c_str(), std::clamp(volume, 0, 127), true);
+    if (music == player->GetLoopedMusic())
+        QN::Log("The saved music \"%s\" plays again.\n", music.c_str());
+    else
+        QN::Log("The saved music \"%s\" cannot be played.\n", music.c_str());
 }
 
 std::unique_ptr<ISoundSystem> CSoundService::CreateSoundManager(const CSoundOptions& options) {

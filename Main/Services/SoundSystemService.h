@@ -3,6 +3,7 @@
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/SoundService.h"
 #include "media/SoundInitData.h"
+#include "media/SoundInterfaces.h"
 
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     void Start() override;
     void RegisterTables(EScr::CLuaState* state) override;
     void Update(double seconds) override;
-    // Takes the running engine logic's world; the ambient info waits for the ambient sounds.
+    // Takes the running engine logic's world; the ambient sounds ask `info` for the weather.
     void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) override;
     void SetVolume(int index, float volume) override;
     IGameSound* GetGameSound() override { return this; }
@@ -39,9 +40,19 @@ public:
     void Update(float realTime) override;
     QN::IPostEvent* GetEventSink() override;
     void SetLocalPlayer(int32_t player) override;
+    // Only a data path inside the mounts plays; another is logged and the music stops.
+    void RestoreMusic(const std::string& music, int32_t volume) override;
 
 private:
+    // The framework's ambient info as the sound object asks it.
+    class CWeather final : public ESnd::IAmbientSoundInfo {
+    public:
+        int32_t GetWeatherState() override { return info != nullptr ? info->GetAmbientSoundCount() : 0; }
+        Framework::IAmbientSoundInfo* info = nullptr;
+    };
+
     ESnd::ISoESoundEx* m_sound;
+    CWeather m_weather;
 };
 
 // Makes the one sound object from the options. Never throws.

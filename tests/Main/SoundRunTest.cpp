@@ -2,6 +2,8 @@
 // stands in for a sound card, and a run without any output device plays on.
 // The settlement replay keeps its checksums while the sound hears the logic.
 #include "Main/CommandReplay.h"
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "Main/ReplayFileReader.h"
 #include "Main/Replay/ReplayEvents.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,6 +53,22 @@ protected:
             return QNTest::ReadFile(entry.path());
         return std::string();
     }
+    // The loudest sample the wave output holds (16-bit; 0 for none).
+    int Peak() const {
+        const std::string bytes = QNTest::ReadFile(WaveFile());
+        const size_t tag = bytes.find("data");
+        int peak = 0;
+        for (size_t at = tag == std::string::npos ? bytes.size() : tag + 8; at + 1 < bytes.size(); at += 2) {
+            const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                                     static_cast<uint8_t>(bytes[at + 1]) << 8);
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak;
+    }
+    void WriteUserScript(const std::string& text) const {
+        fs::create_directories(UserFolder() / "Script");
+        std::ofstream(UserFolder() / "Script" / "UserScript.lua") << text;
+    }
     static size_t Count(const std::string& text, const std::string& what) {
         size_t count = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -62,12 +82,50 @@ protected:
 
 TEST_F(SoundRun, GreenvaleWithTheWaveOutputChoosesOneProviderAndWritesTheFile) {
     UseWaveOutput();
-    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    // Long enough for the start-up of a sanitizer build and a few seconds of music.
+    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u) << log;
     EXPECT_EQ(Count(log, "Failed to open sound driver"), 0u) << log;
     std::error_code error;
     EXPECT_GT(fs::file_size(WaveFile(), error), 44u) << "the wave file holds mixed output";
+    // The map's music plays from the game tree's music folder.
+    EXPECT_GT(Peak(), 100) << log;
+}
+
+// A user script starts looped music and a speech from the data archive; the
+// save keeps the music, and loading the save plays it again.
+TEST_F(SoundRun, LoopedMusicOfAUserScriptComesBackWithItsSave) {
+    // The map starts its own music first; the user's follows it.
+    WriteUserScript(R"(
+        local mapStart = GameCallback_OnGameStart
+        function GameCallback_OnGameStart()
+            mapStart()
+            Music.Start('music\\Greenvale_Evening.wav', 90, true)
+            Stream.Start('speech\\Greenvale_Welcome.wav', 127)
+            GDB.SetValue('Test\\SpeechMs', math.floor(Stream.GetDuration() * 1000 + 0.5))
+            GDB.Save()
+        end
+    )");
+    UseWaveOutput();
+    Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,MUSIC", "-AUTOSHUTDOWN:12"});
+    const fs::path save = UserFolder() / "SaveGames" / "MUSIC";
+    const std::string sound = QNTest::ReadFile(save / "SoundData.bin");
+    EXPECT_NE(sound.find("music\\Greenvale_Evening.wav"), std::string::npos) << Log();
+    // The speech, read from the data archive through its handle, lasts its
+    // three seconds (and the rest of its last coded block).
+    GDB::CList options;
+    ASSERT_TRUE(GDB::LoadFile(options, (UserFolder() / "Data" / "GDB.bin").string().c_str())) << Log();
+    EXPECT_GE(options.GetValueByPath("Test\\SpeechMs"), 3000.0f);
+    EXPECT_LT(options.GetValueByPath("Test\\SpeechMs"), 3100.0f);
+
+    fs::remove(WaveFile());
+    fs::remove(UserFolder() / "Script" / "UserScript.lua");
+    fs::remove_all(UserFolder() / "Temp" / "Logs" / "Game");
+    Run({"-SAVEGAME:MUSIC", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    const std::string log = Log();
+    EXPECT_NE(log.find("The saved music \"music\\Greenvale_Evening.wav\" plays again."), std::string::npos) << log;
+    EXPECT_GT(Peak(), 100) << log;
 }
 
 TEST_F(SoundRun, WithoutAnOutputDeviceTheGamePlaysOn) {

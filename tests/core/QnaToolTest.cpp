@@ -81,6 +81,34 @@ TEST(QnaTool, ListNamesEveryEntry) {
                                                "data\\config\\logic.xml", "data\\empty.txt", "data\\emptyfolder"}));
 }
 
+// Sounds are streamed through the archive's file handle, which reaches only
+// stored files: by default they are stored even when packing would save space.
+TEST(QnaTool, SoundFilesAreStoredUnlessPackingIsAsked) {
+    const std::string repetitive(20000, 'a');
+    const std::vector<QnaTool::SInputEntry> entries = {{"speech\\hello.WAV", false, repetitive, 0},
+                                                       {"music\\theme.ogg", false, repetitive, 0},
+                                                       {"config\\wav.xml", false, repetitive, 0}};
+    const auto packedOf = [&entries](QnaTool::Packing packing) {
+        QNTest::TempDir dir;
+        QnaTool::SPackOptions options;
+        options.packing = packing;
+        const std::vector<uint8_t> bytes = QnaTool::BuildArchive(entries, options);
+        std::ofstream(dir.Path() / "a.qna", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::map<std::string, bool> packed;
+        for (const auto& entry : QnaTool::ListArchive(dir.Path() / "a.qna", QN::Qna::DefaultKey))
+            if (!entry.isFolder)
+                packed[entry.path] = entry.packed;
+        return packed;
+    };
+    EXPECT_EQ(packedOf(QnaTool::Packing::Auto),
+              (std::map<std::string, bool>{
+                  {"config\\wav.xml", true}, {"music\\theme.ogg", false}, {"speech\\hello.wav", false}}));
+    EXPECT_EQ(packedOf(QnaTool::Packing::PackAll),
+              (std::map<std::string, bool>{
+                  {"config\\wav.xml", true}, {"music\\theme.ogg", true}, {"speech\\hello.wav", true}}));
+}
+
 TEST(QnaTool, RefusesCaseCollisions) {
     EXPECT_THROW(QnaTool::BuildArchive({{"A.txt", false, "1", 0}, {"a.TXT", false, "2", 0}}, {}),
                  std::runtime_error);

@@ -73,6 +73,7 @@
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "platform/d3dx9/ShaderAssembler.h"
+#include "platform/mss/WavCodec.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -83,6 +84,7 @@
 #include "tools/qna/QnaWriter.h"
 #include "net/NetFuzzSeeds.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -1084,6 +1086,28 @@ void SampleDataSeeds(const fs::path& data) {
     }
 }
 
+// Music and speech as the stream reader takes them: short tones from our WAV
+// writer, PCM and IMA ADPCM, mono and stereo.
+void StreamDecoderSeeds() {
+    const struct {
+        const char* name;
+        uint32_t channels;
+        Mss::WavFormat format;
+    } kinds[] = {{"pcm-mono.wav", 1, Mss::WavPcm},
+                 {"adpcm-mono.wav", 1, Mss::WavImaAdpcm},
+                 {"adpcm-stereo.wav", 2, Mss::WavImaAdpcm}};
+    for (const auto& kind : kinds) {
+        Mss::CPcmSound sound;
+        sound.channels = kind.channels;
+        sound.rate = 22050;
+        for (uint32_t i = 0; i < 2205 * kind.channels; ++i)
+            sound.samples.push_back(static_cast<int16_t>(std::lround(8000.0 * std::sin(i * 0.09))));
+        std::vector<uint8_t> image;
+        if (Mss::EncodeWav(sound, kind.format, image))
+            Seed("StreamDecoder", kind.name, std::string(image.begin(), image.end()));
+    }
+}
+
 // Token streams of a few generated shaders (the generator's golden texts).
 void VertexShaderSeeds() {
     const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
@@ -1163,6 +1187,7 @@ int main(int argc, char** argv) {
     PackedMapSeeds();
     CampaignFolderSeeds();
     SampleDataSeeds(data);
+    StreamDecoderSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

@@ -105,6 +105,43 @@ TEST_F(Music, PausedMusicMakesRoomAndNewMusicStaysSilentUntilResumed) {
     EXPECT_NEAR(Level(music.GetSlot(0)), 50.0f / 127.0f, 1e-4);
 }
 
+TEST_F(Music, PauseAllHoldsTheMusicAndItsFadeUntilLifted) {
+    ESnd::CSoEMusic& music = Enter();
+    SKIP_WITHOUT_OUTPUT();
+    ESnd::CSoESound& sound = *ESnd::GetSoundManager();
+    music.Start(First, 100, true);
+    sound.Update(1.0f);
+    sound.Update(3.0f);
+    const Mss::HStream stream = music.GetSlot(0);
+    ASSERT_NE(stream, nullptr);
+    const float halfway = Level(stream);
+    EXPECT_NEAR(halfway, 50.0f / 127.0f, 1e-4);
+
+    sound.SetPauseAll(true);
+    EXPECT_TRUE(music.IsPaused());
+    EXPECT_EQ(Mss::StreamStatus(stream), Mss::StatusStopped);
+    sound.Update(10.0f);
+    EXPECT_EQ(Level(stream), halfway);
+    sound.SetPauseAll(false);
+    EXPECT_FALSE(music.IsPaused());
+    EXPECT_EQ(Mss::StreamStatus(stream), Mss::StatusPlaying);
+    sound.Update(12.0f);
+    EXPECT_NEAR(Level(stream), 100.0f / 127.0f, 1e-4);
+
+    // A piece started under pause-all waits silent with the rest.
+    sound.SetPauseAll(true);
+    music.Start(Second, 100, false);
+    sound.Update(20.0f);
+    sound.Update(30.0f);
+    const Mss::HStream second = music.GetSlot(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Level(second), 0.0f);
+    sound.SetPauseAll(false);
+    sound.Update(31.0f);
+    sound.Update(33.0f);
+    EXPECT_NEAR(Level(second), 50.0f / 127.0f, 1e-4);
+}
+
 TEST_F(Music, AtMainVolumeZeroAFinishedFadeInClosesTheStream) {
     ESnd::CSoEMusic& music = Enter();
     SKIP_WITHOUT_OUTPUT();

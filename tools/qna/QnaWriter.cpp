@@ -3,6 +3,7 @@
 #include "core/Hash.h"
 #include "platform/files/File.h"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -115,13 +116,25 @@ std::map<std::string, SNode> CollectNodes(std::vector<SInputEntry>& entries) {
     return nodes;
 }
 
+// Music and speech are streamed from the archive through its file handle,
+// which reaches only stored files.
+bool IsStreamedSound(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos)
+        return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".wav" || extension == ".ogg" || extension == ".flac" || extension == ".mp3";
+}
+
 void PrepareData(SNode& node, Packing packing) {
     const std::string& data = node.input.data;
     if (node.input.isFolder)
         return;
     if (data.size() > 0xFFFFFFFFu / 2)
         throw std::runtime_error("file too large for an archive: \"" + node.input.path + "\"");
-    if (packing != Packing::StoreAll) {
+    if (packing != Packing::StoreAll && !(packing == Packing::Auto && IsStreamedSound(node.input.path))) {
         std::string packed = Deflate(data);
         bool smaller = 8 + QN::Qna::BlockHeaderSize + packed.size() < data.size();
         if (packing == Packing::PackAll || smaller) {

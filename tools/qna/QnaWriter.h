@@ -14,7 +14,9 @@ namespace QnaTool {
 enum class Packing { Auto, StoreAll, PackAll };
 
 struct SPackOptions {
-    Packing packing = Packing::Auto;  // Auto packs a file when that makes it smaller
+    // Auto packs a file when that makes it smaller, but stores sound files
+    // (".wav", ".ogg", ".flac", ".mp3"), which the game streams from the archive.
+    Packing packing = Packing::Auto;
     bool protect = false;             // encipher the directory (protection mode 1)
     QN::Qna::Key key = QN::Qna::DefaultKey;
 };

@@ -33,7 +33,7 @@ bool ReadLine(const std::string& line, CSampleLine& out) {
         return false;
     }
     out.adpcm = encoding == "adpcm";
-    return SafeName(out.name) && (out.kind == "tone" || out.kind == "noise") && (out.adpcm || encoding == "pcm") &&
+    return SafeName(out.name) && (out.kind == "tone" || out.kind == "noise" || out.kind == "melody") && (out.adpcm || encoding == "pcm") &&
            out.hertz >= 0.0 && out.hertz < 20000.0 && out.seconds > 0.0 && out.seconds <= 60.0 &&
            out.level >= 0.0 && out.level <= 1.0;
 }

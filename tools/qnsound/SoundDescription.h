@@ -9,7 +9,7 @@ namespace QnSound {
 // One sample of the description: a line "name kind hertz seconds level encoding".
 struct CSampleLine {
     std::string name;   // "Folder\Name": components of letters, digits, "_" and "-"
-    std::string kind;   // "tone" or "noise"
+    std::string kind;   // "tone", "noise" or "melody" (a tune over the hertz as its key note)
     double hertz = 0.0;
     double seconds = 0.0;
     double level = 0.0;  // 0..1 of full scale

@@ -1,7 +1,9 @@
 // qnsound: makes the sample sounds of a description as WAV files.
-//   qnsound <description> <output folder>
+//   qnsound [--streams] <description> <output folder>
 // Writes <output>/sounds/<name>.wav at 44,100 Hz and <output>/sounds_low/<name>.wav
 // at 22,050 Hz, in the encoding each line names ("\" in a name is a folder).
+// With --streams (music and speech, which are streamed) each sound is
+// written once, as <output>/<name>.wav at 22,050 Hz.
 #include "tools/qnsound/SampleSynth.h"
 #include "tools/qnsound/SoundDescription.h"
 
@@ -32,9 +34,13 @@ bool WriteSample(const QnSound::CSampleLine& sample, const std::filesystem::path
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qnsound <description> <output folder>\n");
+    const bool streams = argc == 4 && std::string(argv[1]) == "--streams";
+    if (argc != 3 && !streams) {
+        std::fprintf(stderr, "usage: qnsound [--streams] <description> <output folder>\n");
         return 2;
+    }
+    if (streams) {
+        ++argv;
     }
     std::ifstream in(argv[1], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -50,6 +56,13 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     for (const QnSound::CSampleLine& sample : samples) {
+        if (streams) {
+            if (!WriteSample(sample, output, 22050)) {
+                std::fprintf(stderr, "qnsound: cannot write %s\n", sample.name.c_str());
+                return 1;
+            }
+            continue;
+        }
         if (!WriteSample(sample, output / "sounds", 44100) || !WriteSample(sample, output / "sounds_low", 22050)) {
             std::fprintf(stderr, "qnsound: cannot write %s\n", sample.name.c_str());
             return 1;

@@ -85,9 +85,13 @@ function Greenvale_Skirmish()
 	Logic.GroupAttack(sword, spear)
 end
 
--- The map's cutscenes are loaded once the map is: the opening flight starts here.
+-- The map's cutscenes are loaded once the map is: the opening flight starts
+-- here, with the valley's music (a program without sound has no table Music).
 function GameCallback_OnGameStart()
 	Cutscene.Start("Overview")
+	if Music then
+		Music.Start("music\\Greenvale_Morning.wav", 100, true)
+	end
 end
 
 -- The opening flight over the valley runs by drawn frames, beside the logic:
