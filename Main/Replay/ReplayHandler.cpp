@@ -17,7 +17,7 @@ void CReplayHandler::CReleaseSerializer::operator()(QN::CBinarySerializer* seria
 
 CReplayHandler::CReplayHandler()
     : m_serializer(QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing,
-                                                 QN::IBinarySerializer::ReferenceCopies)),
+                                                 ReferenceModeOf(EReplayForm::Inline))),
       m_recording(std::make_unique<QN::CMemoryStream>()),
       m_writer(std::make_unique<CReplayWriter>(m_recording.get(), m_serializer.get())) {}
 
@@ -99,10 +99,13 @@ void CReplayHandler::BeginTurn() {
     Record(CECoreEventInteger(CECoreEventInteger::TurnMarkerId, m_turn));
 }
 
-void CReplayHandler::SetLoadedReplay(std::unique_ptr<QN::CMemoryStream> stream) {
+void CReplayHandler::SetLoadedReplay(std::unique_ptr<QN::CMemoryStream> stream, EReplayForm form) {
+    m_reader.reset();
     m_loaded = std::move(stream);
+    m_loadedSerializer.reset(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, ReferenceModeOf(form)));
     m_playing = false;
-    m_reader = std::make_unique<CReplayReader>(m_loaded.get(), m_serializer.get());
+    m_reader = std::make_unique<CReplayReader>(m_loaded.get(), m_loadedSerializer.get());
     m_reader->SetTurns(0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Main/Replay/ReplayForm.h"
 #include "Main/Replay/ReplayStream.h"
 #include "core/Event.h"
 
@@ -40,14 +41,15 @@ public:
     // Plays back the turn that begins and records its marker.
     void BeginTurn();
 
-    // Takes the loaded replay (rewound, header read) and reads it from turn 0.
-    void SetLoadedReplay(std::unique_ptr<QN::CMemoryStream> stream);
+    // Takes the loaded replay (its header read) and reads it from turn 0 in the form given.
+    void SetLoadedReplay(std::unique_ptr<QN::CMemoryStream> stream, EReplayForm form = EReplayForm::Inline);
     bool HasReader() const { return m_reader != nullptr; }
     void SetPlayingBack(bool playing) { m_playing = playing; }
     bool IsPlayingBack() const { return m_playing && m_reader && !m_reader->AtEnd(); }
     int32_t GetTurn() const { return m_turn; }
     // The recording so far, header included.
     const QN::CMemoryStream& GetRecording() const { return *m_recording; }
+    // The serializer the recording and the replay file are written with (the inline form).
     QN::CBinarySerializer& GetSerializer() { return *m_serializer; }
 
 private:
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<QN::CFileStream> m_file;
     std::unique_ptr<CReplayWriter> m_fileWriter;
     std::unique_ptr<QN::CMemoryStream> m_loaded;
+    std::unique_ptr<QN::CBinarySerializer, CReleaseSerializer> m_loadedSerializer;
     std::unique_ptr<CReplayReader> m_reader;
     bool m_playing = false;
     int32_t m_turn = 0;

@@ -14,11 +14,19 @@ namespace ECore {
 
 // The objects of a replay stream: after the header, each event is one segment
 // of the binary object stream through the one-row table {"Event": pointer to a
-// polymorphic QN::CEvent}. Events of a turn follow that turn's marker
-// (CECoreEventInteger, id 0x30001); turns without events have no marker. An
-// event with a sender is preceded by a sender marker (id 0x30002) naming it;
-// replays written before senders were recorded have none, and their events
-// carry sender 0.
+// polymorphic QN::CEvent}, the event written inline where the pointer is
+// (older files hold it keyed; see ReplayForm.h: the serializer given decides).
+// Events of a turn follow that turn's marker (CECoreEventInteger, id 0x30001);
+// turns without events have no marker. An event with a sender is preceded by a
+// sender marker (id 0x30002) naming it; replays written before senders were
+// recorded have none, and their events carry sender 0.
+//
+// One event segment, inline, self-describing (numbers little-endian):
+//   FF FF, u16 0, u32 0, the root's member table: "Event\0", kind 6, u32 0,
+//     u32 4, u8 0, u8 0, u16 0, then FF FF;
+//   u16 0 (the root), then the event: FF FF, u16 1, u32 class id, the
+//     class's member table; u16 1, its member values; FD FF;
+//   FD FF (the segment's end).
 
 // Writes events into a stream (not owned), putting a turn marker in front of
 // the first event of each turn. A turn marker given to Write only moves the

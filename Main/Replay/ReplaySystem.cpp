@@ -1,11 +1,14 @@
 #include "Main/Replay/ReplaySystem.h"
 
+#include "Main/Replay/ReplayForm.h"
 #include "Main/Replay/ReplayHandler.h"
 #include "core/BinarySerializer.h"
 #include "core/FileStream.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/StreamOpenMode.h"
+
+#include <optional>
 
 namespace ECore {
 
@@ -39,11 +42,14 @@ bool CReplayMgr::LoadReplay(const char* path, IReplayStreamExtension* extension)
         return false;
     }
     stream->SetPosition(0);
-    if (extension && !extension->ReadHeader(stream.get(), &m_handler->GetSerializer())) {
+    std::optional<EReplayForm> form = extension ? ReadHeaderInEitherForm(*stream, *extension) : PeekSegmentForm(*stream);
+    if (extension && !form) {
         QN::Log("Replay \"%s\" has a damaged header.\n", path);
         return false;
     }
-    m_handler->SetLoadedReplay(std::move(stream));
+    if (form == EReplayForm::Keyed)
+        QN::Log("Replay \"%s\" is in the keyed form of earlier builds.\n", path);
+    m_handler->SetLoadedReplay(std::move(stream), form.value_or(EReplayForm::Inline));
     return true;
 }
 

@@ -31,7 +31,7 @@ class IReplayMgr {
 public:
     virtual ~IReplayMgr() = default;
     // Reads the whole file and its header into the extension; the handler
-    // reads it from turn 0. False (logged) when the file is too large or its
+    // reads it from turn 0, in the form the file is in (Main/Replay/ReplayForm.h). False (logged) when the file is too large or its
     // header is damaged; an unreadable file throws QN::CFileException.
     virtual bool LoadReplay(const char* path, IReplayStreamExtension* extension) = 0;
     // The handler plays the loaded replay back, when there is one.

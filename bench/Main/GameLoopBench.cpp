@@ -1,6 +1,6 @@
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/GameModes/SinglePlayerMode.h"
-#include "Main/Services/NullGameLogic.h"
+#include "tests/Main/NullGameLogic.h"
 
 #include <benchmark/benchmark.h>
 

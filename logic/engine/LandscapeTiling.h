@@ -37,12 +37,9 @@ public:
 // Makes the tiling a new landscape owns.
 using TilingFactory = std::unique_ptr<ITiling> (*)();
 
-// The factory landscapes use from now on; null restores the registered
-// default (before any is registered, a tiling that is never ready and logs
-// once that the tiling is not there yet).
+// The factory landscapes use from now on (tests put a fake in); null restores CTiling.
 void SetTilingFactory(TilingFactory factory);
-// The default factory; the tiling registers itself with it before main.
-void RegisterTilingFactory(TilingFactory factory);
+// A tiling from the factory set, else a CTiling.
 std::unique_ptr<ITiling> CreateTiling();
 
 }  // namespace EGL

@@ -1214,17 +1214,4 @@ uint32_t CTiling::GetTilesInUse() {
     return s.tilesInUse;
 }
 
-namespace {
-
-std::unique_ptr<ITiling> CreateRealTiling() {
-    return std::make_unique<CTiling>();
-}
-
-// Landscapes made from now on get the real tiling.
-struct CTilingRegistrar {
-    CTilingRegistrar() { RegisterTilingFactory(&CreateRealTiling); }
-} s_registrar;
-
-}  // namespace
-
 }  // namespace EGL

@@ -91,16 +91,9 @@ public:
     }
 };
 
-class CNullExperienceTables final : public IExperienceTables {
-public:
-    void EnsureLoaded() override {}
-    const CExperienceLevel* GetLevel(int32_t, int32_t) override { return nullptr; }
-};
-
 CGameDorvainServices s_gameServices;
 IDorvainServices* s_services = &s_gameServices;
-CNullExperienceTables s_nullTables;
-IExperienceTables* s_tables = &s_nullTables;
+IExperienceTables* s_tables = nullptr;
 
 }  // namespace
 
@@ -112,12 +105,12 @@ void SetDorvainServices(IDorvainServices* services) {
     s_services = services ? services : &s_gameServices;
 }
 
-IExperienceTables& GetExperienceTables() {
-    return *s_tables;
+IExperienceTables* GetExperienceTables() {
+    return s_tables;
 }
 
 void SetExperienceTables(IExperienceTables* tables) {
-    s_tables = tables ? tables : &s_nullTables;
+    s_tables = tables;
 }
 
 }  // namespace GGL

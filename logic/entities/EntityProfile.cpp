@@ -155,7 +155,8 @@ float CEntityProfile::ApplyTechnologies(const CModifierRecord& record, int playe
 }
 
 void CEntityProfile::RefreshGroup(CDorvain& unit) {
-    GetExperienceTables().EnsureLoaded();
+    if (IExperienceTables* tables = GetExperienceTables())
+        tables->EnsureLoaded();
     m_group.dirty = false;
     m_group.kind = KindNone;
     m_group.leaderId = 0;
@@ -234,7 +235,8 @@ float CEntityProfile::BonusOf(float CExperienceLevel::*field, CQuery& query) {
     const auto level = static_cast<int32_t>(Cached(SlotOf(ExperienceLevel), [&] { return Level(query); }));
     if (level <= 0)
         return 0.0f;
-    const CExperienceLevel* record = GetExperienceTables().GetLevel(m_group.experienceClass, level);
+    IExperienceTables* tables = GetExperienceTables();
+    const CExperienceLevel* record = tables ? tables->GetLevel(m_group.experienceClass, level) : nullptr;
     if (!record || record->*field == -1.0f)
         return 0.0f;
     return record->*field;

@@ -35,9 +35,9 @@ private:
 
 // Experience classes: Sword 0, Bow 1, Spear 2, CavalryLight 3,
 // CavalryHeavy 4, Cannon 5, Rifle 6.
-// The experience tables of the fighting units. Until the behaviours that
-// own them are there, the null tables answer null for every level (no
-// bonus); the owner sets its tables and loads them on first use.
+// The experience tables of the fighting units. The behaviours that own them
+// set them before main and load them on first use; where none are set (the
+// entities without their behaviours, in tests) no level has a bonus.
 class IExperienceTables {
 public:
     virtual ~IExperienceTables() = default;
@@ -47,9 +47,9 @@ public:
     virtual const CExperienceLevel* GetLevel(int32_t experienceClass, int32_t level) = 0;
 };
 
-// The tables in use; the null tables while none were set. Not owned.
-IExperienceTables& GetExperienceTables();
-// Null sets the null tables again.
+// The tables in use; null while none are set. Not owned.
+IExperienceTables* GetExperienceTables();
+// Null: none.
 void SetExperienceTables(IExperienceTables* tables);
 
 }  // namespace GGL

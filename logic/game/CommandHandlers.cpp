@@ -1,7 +1,6 @@
 #include "logic/game/CommandHandlers.h"
 
 #include "core/IDManager.h"
-#include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
@@ -50,15 +49,6 @@ constexpr uint32_t KindAcknowledged = 0;
 constexpr uint32_t KindRefused = 1;
 constexpr uint32_t KindAttack = 3;
 
-class CNullEntityServices final : public ICommandEntityServices {
-public:
-    void HandleCommand(const QN::CEvent& command, bool) override {
-        QN::Log("Command 0x%05X: the game entities do not carry it out yet.\n", command.GetEventType());
-    }
-    bool GetApproachPosition(uint32_t, EGL::C2DVector&) override { return false; }
-};
-
-CNullEntityServices s_nullServices;
 ICommandEntityServices* s_services = nullptr;
 
 EGL::CGLEEntity* Usable(uint32_t id) {
@@ -195,8 +185,8 @@ void SetCommandEntityServices(ICommandEntityServices* services) {
     s_services = services;
 }
 
-ICommandEntityServices& GetCommandEntityServices() {
-    return s_services ? *s_services : s_nullServices;
+ICommandEntityServices* GetCommandEntityServices() {
+    return s_services;
 }
 
 template <uint32_t Id, class Payload>
@@ -281,7 +271,8 @@ void CCommandHandlers::Register() {
 }
 
 void CCommandHandlers::ToEntities(QN::CEvent* command) {
-    GetCommandEntityServices().HandleCommand(*command, !m_trusted);
+    if (ICommandEntityServices* entities = GetCommandEntityServices())
+        entities->HandleCommand(*command, !m_trusted);
 }
 
 void CCommandHandlers::Move(EGL::CNetEventEntityAndPosArray* command) {
@@ -672,12 +663,14 @@ void CCommandHandlers::BuyHero(EGL::CNetEventEntityIDAndPlayerIDAndEntityType* c
     EGL::C2DVector position{0.0f, 0.0f};
     const EGL::C2DVector origin{0.0f, 0.0f};
     constexpr float Tolerance = 1e-10f;
-    ICommandEntityServices& buildings = GetCommandEntityServices();
-    if (Usable(command->entityId) && !buildings.GetApproachPosition(command->entityId, position))
+    ICommandEntityServices* buildings = GetCommandEntityServices();
+    if (!buildings)
+        return;
+    if (Usable(command->entityId) && !buildings->GetApproachPosition(command->entityId, position))
         position = origin;
     if (EGL::IsNear(position, origin, Tolerance)) {
         const std::vector<EGL::CGLEEntity*> keeps = EntitiesInCategory(command->playerId, CategoryHeadquarters.GetID());
-        if (keeps.empty() || !buildings.GetApproachPosition(keeps.front()->GetID(), position))
+        if (keeps.empty() || !buildings->GetApproachPosition(keeps.front()->GetID(), position))
             position = origin;
     }
     if (EGL::IsNear(position, origin, Tolerance))

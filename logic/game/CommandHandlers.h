@@ -34,8 +34,9 @@ class CNetEventEntityIDPlayerIDAndInteger;
 
 // What the player-command handlers need of the buildings and serfs (placing,
 // selling, upgrading, research, workers, overtime, serf work, expelling).
-// The game entities install theirs; until then each command is logged once
-// and changes nothing. `fromCommand` is false on the trusted path of scripts.
+// The game entities install theirs before main; where none is installed (the
+// game logic without its entities, in tests) those commands change nothing.
+// `fromCommand` is false on the trusted path of scripts.
 class ICommandEntityServices {
 public:
     virtual ~ICommandEntityServices() = default;
@@ -47,9 +48,10 @@ public:
     virtual bool GetApproachPosition(uint32_t entityId, EGL::C2DVector& position) = 0;
 };
 
-// Installs the entities' services (not owned; null: the logging default).
+// Installs the entities' services (not owned; null: none).
 void SetCommandEntityServices(ICommandEntityServices* services);
-ICommandEntityServices& GetCommandEntityServices();
+// The installed services; null when none are.
+ICommandEntityServices* GetCommandEntityServices();
 
 // The player-command handlers of the game logic, one per command id; the
 // logic registers them in its handler table.

@@ -1,6 +1,6 @@
 #include "platform/files/File.h"
 
-#include "core/StreamOpenMode.h"
+#include "platform/files/OpenMode.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,17 +50,17 @@ std::string ToSlashes(const char* path) {
 // always open the file meanwhile.
 int OpenFlags(uint32_t mode) {
     int flags = O_CLOEXEC;
-    switch (QN::OpenMode::Creation(mode)) {
-    case QN::OpenMode::OpenOrCreate: flags |= O_CREAT; break;
-    case QN::OpenMode::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case QN::OpenMode::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case QN::OpenMode::TruncateExisting: flags |= O_TRUNC; break;
+    switch (OpenMode::Creation(mode)) {
+    case OpenMode::OpenOrCreate: flags |= O_CREAT; break;
+    case OpenMode::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case OpenMode::TruncateExisting: flags |= O_TRUNC; break;
     default: break;
     }
-    bool read = mode & QN::OpenMode::Read;
-    bool write = mode & QN::OpenMode::Write;
+    bool read = mode & OpenMode::Read;
+    bool write = mode & OpenMode::Write;
     flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
-    if (mode & QN::OpenMode::WriteThrough)
+    if (mode & OpenMode::WriteThrough)
         flags |= O_DSYNC;
     return flags;
 }
@@ -114,9 +114,9 @@ Handle Open(const char* path, uint32_t mode, int& error) {
         close(fd);
         return InvalidHandle;
     }
-    if (mode & QN::OpenMode::RandomAccess)
+    if (mode & OpenMode::RandomAccess)
         posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    if (mode & QN::OpenMode::SequentialScan)
+    if (mode & OpenMode::SequentialScan)
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }

@@ -18,7 +18,7 @@ constexpr Handle InvalidHandle = -1;
 // result names where a new file would be created.
 std::string ResolvePath(const char* path);
 
-// Opens with an open-mode word (core/StreamOpenMode.h). Answers the handle, or
+// Opens with an open-mode word (OpenMode.h). Answers the handle, or
 // InvalidHandle with the errno value in `error`. A folder cannot be opened (EISDIR).
 Handle Open(const char* path, uint32_t mode, int& error);
 void Close(Handle handle);

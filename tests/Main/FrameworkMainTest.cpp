@@ -13,7 +13,7 @@
 #include "Main/Services/FrameworkScriptTables.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/NullFrameworkParts.h"
-#include "Main/Services/NullGameLogic.h"
+#include "Main/NullGameLogic.h"
 #include "Main/Services/NullServices.h"
 #include "core/Exception.h"
 #include "core/InputEvent.h"

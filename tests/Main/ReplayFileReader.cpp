@@ -3,6 +3,7 @@
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Replay/ReplayEvents.h"
 #include "Main/Replay/ReplayFiles.h"
+#include "Main/Replay/ReplayForm.h"
 #include "Main/Replay/ReplayStream.h"
 #include "core/BinarySerializer.h"
 #include "core/FileStream.h"
@@ -12,13 +13,15 @@
 #include "logic/engine/EventValue.h"
 
 #include <climits>
+#include <optional>
 
 namespace QNTest {
 
 namespace {
 
-QN::TReleasePtr<QN::CBinarySerializer> MakeSerializer() {
-    return QN::TReleasePtr<QN::CBinarySerializer>(QN::CBinarySerializer::Create(0, 0));
+QN::TReleasePtr<QN::CBinarySerializer> MakeSerializer(ECore::EReplayForm form) {
+    return QN::TReleasePtr<QN::CBinarySerializer>(
+        QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, ECore::ReferenceModeOf(form)));
 }
 
 }  // namespace
@@ -30,21 +33,22 @@ bool ReadReplayFile(const std::filesystem::path& path, CReplayContents& contents
     QN::CMemoryStream stream;
     stream.AppendFromStream(file, file.GetSize());
     stream.SetPosition(0);
-    auto serializer = MakeSerializer();
     GK3VTools::CMapDataHeader header;
-    if (!header.ReadHeader(&stream, serializer.get()))
+    const std::optional<ECore::EReplayForm> form = ECore::ReadHeaderInEitherForm(stream, header);
+    if (!form)
         return false;
     contents.map = header.GetMap();
+    auto serializer = MakeSerializer(*form);
     ECore::CReplayReader reader(&stream, serializer.get());
     while (std::unique_ptr<QN::CEvent> event = reader.ReadUpTo(INT_MAX))
         contents.objects.push_back(std::move(event));
     return true;
 }
 
-void WriteReplayFile(const std::filesystem::path& path, const CReplayContents& contents) {
+void WriteReplayFile(const std::filesystem::path& path, const CReplayContents& contents, ECore::EReplayForm form) {
     QN::CFileStream file;
     file.Open(path.string().c_str(), QN::OpenMode::WriteNew);
-    auto serializer = MakeSerializer();
+    auto serializer = MakeSerializer(form);
     GK3VTools::CMapDataHeader header(contents.map);
     header.WriteHeader(&file, serializer.get());
     ECore::CReplayWriter writer(&file, serializer.get());

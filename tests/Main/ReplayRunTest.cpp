@@ -1,6 +1,6 @@
 // Headless games on the sample map Greenvale: two runs record equal
-// checksums, a recorded replay plays back
-// with equal checksums, a changed checksum is found, and a save made by
+// checksums, a recorded replay plays back (also in the keyed form of earlier
+// builds) with equal checksums, a changed checksum is found, and a save made by
 // "-SAVEAFTERXSECONDS:" loads with "-SAVEGAME:" and goes on as the straight run.
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
@@ -86,6 +86,27 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     const std::string log = played.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
     EXPECT_EQ(log.find("*** REPLAY DESYNC ***"), std::string::npos) << log;
+
+    // The same game written in the keyed form of earlier builds plays back alike.
+    QNTest::CReplayContents recordedContents;
+    ASSERT_TRUE(QNTest::ReadReplayFile(replay, recordedContents));
+    CGameRun keyed;
+    const fs::path keyedReplay = keyed.UserFolder().parent_path() / "keyed.rpl";
+    fs::create_directories(keyedReplay.parent_path());
+    QNTest::WriteReplayFile(keyedReplay, recordedContents, ECore::EReplayForm::Keyed);
+    keyed.Run({"-REPLAY:" + keyedReplay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    const std::string keyedLog = keyed.Log();
+    EXPECT_NE(keyedLog.find("is in the keyed form of earlier builds"), std::string::npos) << keyedLog;
+    EXPECT_NE(keyedLog.find("The replay plays back."), std::string::npos) << keyedLog;
+    EXPECT_EQ(keyedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << keyedLog;
+    int32_t common = 0;
+    for (const auto& [turn, value] : Checksums(keyed.Replay())) {
+        if (checksums.count(turn)) {
+            EXPECT_EQ(value, checksums.at(turn)) << "turn " << turn;
+            ++common;
+        }
+    }
+    EXPECT_GE(common, 4);
 
     // One checksum changed by hand: the debug error once, naming its turn, and the desync line.
     QNTest::CReplayContents contents;

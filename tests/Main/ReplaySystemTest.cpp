@@ -77,7 +77,7 @@ std::vector<std::pair<int, int>> Play(const std::string& file, int turns, ECore:
 
 // Every object of a stream after its header: markers as (-1, turn), events as (id, value).
 std::vector<std::pair<int, int>> Objects(const std::string& file) {
-    QN::TReleasePtr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(0, 0));
+    QN::TReleasePtr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(0, 2));
     QN::CMemoryStream stream;
     QN::CFileStream in;
     in.Open(file.c_str(), QN::OpenMode::ReadExisting);

@@ -6,7 +6,7 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <cstddef>
 #include <cstdint>

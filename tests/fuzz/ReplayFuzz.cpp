@@ -1,9 +1,11 @@
 // libFuzzer harness: the bytes (after a first byte that picks the reader) read
 // as a game replay (map identity header, then events played turn by turn
-// through the replay handler), a GUI replay (its header, then events), or a
+// through the replay handler, in whichever form the header reads), a GUI
+// replay (its header, then events), or a
 // saved game's "MapData.bin" / "SoundData.bin". Seeds: qn_fuzz_seeds.
 #include "Main/Replay/GUIReplaySystem.h"
 #include "Main/Replay/ReplayFiles.h"
+#include "Main/Replay/ReplayForm.h"
 #include "Main/Replay/ReplayHandler.h"
 #include "Main/SaveGames/SaveGameInfo.h"
 #include "Main/SaveGames/SaveParts.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -23,12 +26,12 @@ public:
 };
 
 // Plays the events after the header for at most 2,000 turns.
-void Play(std::unique_ptr<QN::CMemoryStream> stream) {
+void Play(std::unique_ptr<QN::CMemoryStream> stream, ECore::EReplayForm form) {
     CDrop drop;
     ECore::CReplayHandler handler;
     handler.SetNextSink(&drop);
     handler.StartRecording(nullptr);
-    handler.SetLoadedReplay(std::move(stream));
+    handler.SetLoadedReplay(std::move(stream), form);
     handler.SetPlayingBack(true);
     for (int turn = 0; turn < 2000 && handler.IsPlayingBack(); ++turn)
         handler.BeginTurn();
@@ -37,12 +40,11 @@ void Play(std::unique_ptr<QN::CMemoryStream> stream) {
 void ReadReplay(const uint8_t* data, size_t size, bool gui) {
     auto stream = std::make_unique<QN::CMemoryStream>();
     QnFuzz::Fill(*stream, data, size);
-    QN::TReleasePtr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(0, 0));
     GK3VTools::CMapDataHeader game;
     GK3VTools::CGUIReplaySystem guiReplay([] { return 0.0; });
     ECore::IReplayStreamExtension& header = gui ? static_cast<ECore::IReplayStreamExtension&>(guiReplay) : game;
-    if (header.ReadHeader(stream.get(), serializer.get()))
-        Play(std::move(stream));
+    if (const std::optional<ECore::EReplayForm> form = ECore::ReadHeaderInEitherForm(*stream, header))
+        Play(std::move(stream), *form);
 }
 
 void ReadSavePart(const uint8_t* data, size_t size, bool sound) {

@@ -12,7 +12,9 @@
 #include "Main/Maps/CampaignInfo.h"
 #include "Main/Maps/MapInfo.h"
 #include "Main/Replay/GUIReplaySystem.h"
+#include "Main/Replay/ReplayEvents.h"
 #include "Main/Replay/ReplayFiles.h"
+#include "Main/Replay/ReplayForm.h"
 #include "Main/Replay/ReplayHandler.h"
 #include "Main/SaveGames/SaveGameInfo.h"
 #include "Main/SaveGames/SaveParts.h"
@@ -33,7 +35,7 @@
 #include "logic/engine/MapProps.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/workers/WorkerBattleBehavior.h"
@@ -978,14 +980,27 @@ void ReplaySeeds() {
         ECore::CReplayHandler handler;
         handler.StartRecording(replay.header);
         handler.SetTurn(0);
+        // The same game in the keyed form of earlier builds.
+        QN::TReleasePtr<QN::CBinarySerializer> keyedSerializer(QN::CBinarySerializer::Create(
+            0, ECore::ReferenceModeOf(ECore::EReplayForm::Keyed)));
+        QN::CMemoryStream keyed;
+        replay.header->WriteHeader(&keyed, keyedSerializer.get());
+        ECore::CReplayWriter keyedWriter(&keyed, keyedSerializer.get());
+        const auto post = [&](const QN::CEvent& event) {
+            handler.PostEvent(event);
+            keyedWriter.Write(event);
+        };
+        post(ECore::CECoreEventInteger(ECore::CECoreEventInteger::TurnMarkerId, 0));
         for (int turn = 0; turn < 12; ++turn) {
             if (turn % 10 == 0)
-                handler.PostEvent(EGL::CEventValueInt(0x50002, 1000 + turn));
+                post(EGL::CEventValueInt(0x50002, 1000 + turn));
             if (turn % 3 == 1)
-                handler.PostEvent(QN::CMouseEvent(0x10001, 1, 1, 100 + turn, 200, 0));
+                post(QN::CMouseEvent(0x10001, 1, 1, 100 + turn, 200, 0));
             handler.BeginTurn();
+            keyedWriter.Write(ECore::CECoreEventInteger(ECore::CECoreEventInteger::TurnMarkerId, turn + 1));
         }
         Seed("Replay", replay.name, std::string(1, replay.kind) + QnFuzz::Contents(handler.GetRecording()));
+        Seed("Replay", std::string("keyed-") + replay.name, std::string(1, replay.kind) + QnFuzz::Contents(keyed));
     }
     QN::TReleasePtr<QN::CBinarySerializer> serializer(QN::CBinarySerializer::Create(0, 2));
     GK3VTools::CSaveGameInfo info;

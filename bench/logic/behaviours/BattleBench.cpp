@@ -24,7 +24,7 @@
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Players.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"

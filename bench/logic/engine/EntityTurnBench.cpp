@@ -19,7 +19,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"

@@ -13,7 +13,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "tools/terrain/TerrainDescription.h"
 #include "tools/terrain/TerrainWriter.h"
 

@@ -17,7 +17,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
 #include "logic/entities/nature/BehaviorDying.h"
 #include "logic/game/GameLogicAccessors.h"

@@ -15,7 +15,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 

@@ -18,7 +18,7 @@
 #include "logic/engine/MovementBehavior.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/MovementBehaviorProps.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/RegionLists.h"

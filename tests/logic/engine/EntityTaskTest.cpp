@@ -4,7 +4,7 @@
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EventIds.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 

@@ -11,7 +11,7 @@
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NetEvents.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/MovementBehaviorProps.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 namespace EngineTest {
 

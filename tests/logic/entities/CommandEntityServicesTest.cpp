@@ -57,7 +57,7 @@ protected:
     }
 
     void Send(const QN::CEvent& command, bool fromCommand = true) {
-        GGL::GetCommandEntityServices().HandleCommand(command, fromCommand);
+        GGL::GetCommandEntityServices()->HandleCommand(command, fromCommand);
     }
     void SendEntity(uint32_t id, uint32_t entity) {
         EGL::CNetEventEntityID command(id);

@@ -33,10 +33,10 @@ TEST_F(ResourceWorld, ASerfExtractsFromTheNearestProviderNearThePosition) {
     extract.serfId = serf;
     extract.resourceType = GoodStone;
     extract.position = {2300.0f, 2000.0f};  // beyond 100 of the pile: nothing
-    GGL::GetCommandEntityServices().HandleCommand(extract, true);
+    GGL::GetCommandEntityServices()->HandleCommand(extract, true);
     EXPECT_EQ(provider, 0u);
     extract.position = {2050.0f, 2000.0f};
-    GGL::GetCommandEntityServices().HandleCommand(extract, true);
+    GGL::GetCommandEntityServices()->HandleCommand(extract, true);
     EXPECT_EQ(provider, pile);
 }
 

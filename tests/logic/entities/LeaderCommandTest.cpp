@@ -42,7 +42,7 @@ protected:
     void Take() {
         EGL::CNetEventEntityID command(0x11013);
         command.entityId = m_leader;
-        GGL::GetCommandEntityServices().HandleCommand(command, true);
+        GGL::GetCommandEntityServices()->HandleCommand(command, true);
     }
 
     uint32_t m_type = 0;
@@ -166,7 +166,7 @@ TEST_F(LeaderCommand, ExpellingALeaderWithSoldiersSendsThemAway) {
     std::vector<uint32_t>& expel = Note(m_leader, GGL::DorvainEvent::ExpelSoldiers);
     EGL::CNetEventEntityID command(0x1100F);
     command.entityId = m_leader;
-    GGL::GetCommandEntityServices().HandleCommand(command, true);
+    GGL::GetCommandEntityServices()->HandleCommand(command, true);
     EXPECT_EQ(expel.size(), 1u);
 }
 

@@ -14,7 +14,7 @@
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/NetEvents.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Building.h"

@@ -116,7 +116,7 @@ protected:
         m_props->SetProps(m_keepType, std::move(keep));
         m_init.entitiesProps = m_props.get();
         m_buildings.keepType = m_keepType;
-        m_previousServices = &GGL::GetCommandEntityServices();
+        m_previousServices = GGL::GetCommandEntityServices();
         GGL::SetCommandEntityServices(&m_buildings);
         m_logic = CGLGameLogic::Create(m_init);
         ASSERT_NE(m_logic, nullptr);

@@ -21,7 +21,7 @@
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/Players.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"

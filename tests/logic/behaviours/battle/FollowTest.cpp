@@ -10,7 +10,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GameLogicAccessors.h"

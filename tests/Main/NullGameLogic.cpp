@@ -1,6 +1,5 @@
-#include "Main/Services/NullGameLogic.h"
+#include "Main/NullGameLogic.h"
 
-#include "core/Log.h"
 #include "logic/engine/Handlers.h"
 
 namespace GGL {
@@ -18,11 +17,6 @@ CGameLogicFactory CNullGameLogic::Factory() {
 IGLGameLogic* CNullGameLogic::Create(const SGameLogicInitData&) {
     if (s_current)
         return nullptr;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        QN::Log("The game logic is not there yet: the game runs empty turns.\n");
-    }
     s_current = new CNullGameLogic;
     return s_current;
 }

@@ -6,12 +6,11 @@
 namespace GGL {
 
 // A game logic that only counts its turns: its checksum is 0, it accepts any
-// map and drops every event and handler. It stands in for the game logic in
-// the program until maps can be loaded (the framework's start logs once that
-// it is used) and drives the loop in benchmarks.
+// map and drops every event and handler. The framework's tests and the game
+// loop's benchmark run the game modes on it; the program never has it.
 class CNullGameLogic : public IGLGameLogic, private EGL::IEngineLogic, private QN::IPostEvent {
 public:
-    // The factory the framework uses while there is no game logic.
+    // The factory to hand the game modes.
     static CGameLogicFactory Factory();
     // Null when one exists.
     static IGLGameLogic* Create(const SGameLogicInitData& init);

@@ -1,4 +1,4 @@
-#include "logic/engine/StandInBehaviors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"

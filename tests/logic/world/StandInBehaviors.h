@@ -3,8 +3,10 @@
 #include "logic/engine/MovementBehavior.h"
 #include "logic/engine/Path.h"
 
-// Behaviours of ours that stand in for the game's until its entities exist,
-// for tests, benchmarks and sample data. Their props are those of the engine.
+// Behaviours the tests, harnesses and benchmarks give their engine-only units:
+// a walker that needs none of the game's entities, and a task-list starter.
+// The program has neither. Their props are those of the engine; they register
+// with the class factory as objects of qn_test_standins.
 namespace EGL {
 
 // Walks to the target along a path: a coarse route over the tiling, and fine
