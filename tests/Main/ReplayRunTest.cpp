@@ -138,7 +138,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
 // logged, and two runs record the same checksums.
 TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
     CGameRun first, second;
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:6"};
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"};
     first.Start(args);
     second.Start(args);
     first.Finish();
