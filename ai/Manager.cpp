@@ -42,6 +42,10 @@ void OnEntityReplaced(uint32_t oldEntityId, uint32_t newEntityId) {
     CManager::GetInstance().NotifyEntityRecords(oldEntityId, newEntityId);
 }
 
+void OnGameEnding() {
+    CManager::GetInstance().ForgetRebuilds();
+}
+
 std::string FilePath(const char* folder) {
     std::string path = folder ? folder : "";
     if (!path.empty() && path.back() != '\\' && path.back() != '/')
@@ -149,6 +153,7 @@ void CManager::Create() {
     SetAgentRegistry(this);
     GGL::SetComputerPlayersTurn(&RunTurn);
     GGL::SetEntityCreatedNotifier(&OnEntityReplaced);
+    GGL::SetGameEndingNotice(&OnGameEnding);
 }
 
 void CManager::Destroy() {
@@ -162,13 +167,23 @@ void CManager::DestroyLists() {
         SetAgentRegistry(nullptr);
         GGL::SetComputerPlayersTurn(nullptr);
         GGL::SetEntityCreatedNotifier(nullptr);
+        GGL::SetGameEndingNotice(nullptr);
     }
+    // The game ends: its buildings go without being built again.
+    ForgetRebuilds();
     // The records reach their players while they shut down: they go first.
     ShutDownAll(m_lists->dynamics);
     ShutDownAll(m_lists->statics);
     ShutDownAll(m_lists->players);
     m_lists.reset();
     GetTimeLine().Clear();
+}
+
+void CManager::ForgetRebuilds() {
+    if (!m_lists)
+        return;
+    for (const std::unique_ptr<CEntityStatic>& record : m_lists->statics)
+        record->ForgetRebuild();
 }
 
 void CManager::Update() {

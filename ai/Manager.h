@@ -46,6 +46,8 @@ public:
     bool IsEnabled() const { return m_enabled; }
 
     void Update();
+    // No building of the records is built again when it goes (the game ends).
+    void ForgetRebuilds();
 
     CPlayer* FindPlayer(uint32_t playerId) const;
     // The dynamic records first, then the static ones.

@@ -201,13 +201,22 @@ void CRegionArray::Unfile(CGLEEntity& entity, int32_t index, const C2DVector& fi
         return;
     entity.SetFiledInRegions(false);
     const int32_t category = CategoryOf(entity);
-    if (category < 0)
+    if (category >= 0 && index >= 0 && RemoveFrom(m_regions[static_cast<size_t>(index)], entity, category, filedAt))
         return;
-    if (index >= 0 && RemoveFrom(m_regions[static_cast<size_t>(index)], entity, category, filedAt))
+    const auto removedFromAnyRegion = [&](int32_t listCategory) {
+        for (CRegion& region : m_regions) {
+            if (RemoveFrom(region, entity, listCategory, filedAt))
+                return true;
+        }
+        return false;
+    };
+    // Not where its position says, nor perhaps under its type's category: a
+    // type read again may have changed that while the entity was filed. No
+    // list may keep a pointer to it.
+    if (category >= 0 && removedFromAnyRegion(category))
         return;
-    // Not where its position says: no list may keep a pointer to it.
-    for (CRegion& region : m_regions) {
-        if (RemoveFrom(region, entity, category, filedAt))
+    for (int32_t other = 0; other < CRegion::Categories; ++other) {
+        if (other != category && removedFromAnyRegion(other))
             return;
     }
 }
@@ -224,6 +233,9 @@ bool CRegionArray::Move(CGLEEntity& entity, const C2DVector& oldPosition, int32_
             m_personCells.Move(entity, oldPosition);
         return true;
     }
+    // Filed again under its type's category of now, which changes only when
+    // the type is read again; until it changes region an entity stays in the
+    // list it went into.
     Unfile(entity, oldIndex, oldPosition);
     Add(entity);
     return true;

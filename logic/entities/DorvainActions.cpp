@@ -93,12 +93,21 @@ int CDorvain::OnLeaveBuilding(EGL::CGLETaskArgs*) {
         SetTaskState(LeavingBuildingState);
         return 1;
     }
-    EGL::CGLEEntity* building = BuildingOf(LinkedTo(ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE.GetFixedID()));
-    if (!building)
+    if (EGL::CGLEEntity* building = BuildingOf(LinkedTo(ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE.GetFixedID()))) {
+        OnAppear(nullptr);
+        EGL::CEventPositionAndEntity move(EGL::EventId::MoveToEntityRelative, services.GetLeaveOffset(*building),
+                                          building->GetID());
+        DispatchEvent(move);
+        return 1;
+    }
+    // A unit made at the door and still held by its maker (a cannon out of its
+    // foundry) lets go of it as it walks off: the maker keeps no unit that went.
+    const uint32_t makerId = LinkedTo(ATTACHMENT_FIGHTER_BARRACKS.GetFixedID());
+    EGL::CGLEEntity* maker = BuildingOf(makerId);
+    if (!maker)
         return 0;
-    OnAppear(nullptr);
-    EGL::CEventPositionAndEntity move(EGL::EventId::MoveToEntityRelative, services.GetLeaveOffset(*building),
-                                      building->GetID());
+    GetAttachable().DetachEntity(ATTACHMENT_FIGHTER_BARRACKS.GetFixedID(), makerId, false);
+    EGL::CEventPositionAndEntity move(EGL::EventId::MoveToEntityRelative, services.GetLeaveOffset(*maker), makerId);
     DispatchEvent(move);
     return 1;
 }

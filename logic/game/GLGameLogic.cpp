@@ -186,6 +186,8 @@ void CGLGameLogic::RemoveUnitsAnswering(uint32_t queryId) {
 void CGLGameLogic::TearDown() {
     CGameLogicAccessors& published = PublishedAccessors();
     if (m_engine) {
+        // Before anything goes: nothing removed from here on fell in play.
+        NotifyGameEnding();
         RemoveUnitsAnswering(SoldierQuery);
         RemoveUnitsAnswering(LeaderQuery);
         // The engine logic runs its deferred deletions as it is deleted.

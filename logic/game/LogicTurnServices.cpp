@@ -5,6 +5,7 @@ namespace GGL {
 namespace {
 
 ComputerPlayersTurn s_computerPlayersTurn = nullptr;
+GameEndingNotice s_gameEndingNotice = nullptr;
 
 class CGameLogicTurnServices final : public ILogicTurnServices {
 public:
@@ -25,6 +26,15 @@ ILogicTurnServices& GetLogicTurnServices() {
 
 void SetComputerPlayersTurn(ComputerPlayersTurn turn) {
     s_computerPlayersTurn = turn;
+}
+
+void SetGameEndingNotice(GameEndingNotice notice) {
+    s_gameEndingNotice = notice;
+}
+
+void NotifyGameEnding() {
+    if (s_gameEndingNotice)
+        s_gameEndingNotice();
 }
 
 void SetLogicTurnServices(ILogicTurnServices* services) {

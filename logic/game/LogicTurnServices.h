@@ -16,6 +16,12 @@ public:
 using ComputerPlayersTurn = void (*)();
 void SetComputerPlayersTurn(ComputerPlayersTurn turn);
 
+// Told once when the game's world is about to be torn down (null: nobody is
+// told): what goes from then on was not destroyed in play.
+using GameEndingNotice = void (*)();
+void SetGameEndingNotice(GameEndingNotice notice);
+void NotifyGameEnding();
+
 // The services in use: the game's unless others were set. Not owned.
 ILogicTurnServices& GetLogicTurnServices();
 // Null sets the game's services again.

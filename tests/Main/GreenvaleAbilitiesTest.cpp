@@ -74,4 +74,23 @@ TEST_F(GreenvaleAbilities, TheScoutsHawkAndTheWarlordsStrikeAndFear) {
     End();
 }
 
+// The scout falls into its coma: its hawk gets the scout's health-zero event,
+// runs its dying list and goes, and the scout holds no hawk until it wakes.
+TEST_F(GreenvaleAbilities, TheScoutsHawkGoesWhenTheScoutFalls) {
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    const uint32_t scout = Named("Hero3");
+    const uint32_t hawk = Held(scout, GGL::ATTACHMENT_HERO_HAWK.GetFixedID());
+    ASSERT_NE(hawk, 0u);
+    RunTo(20);
+    EGL::CGLEEntity* hero = EGL::GetEntityByID(scout);
+    ASSERT_NE(hero, nullptr);
+    hero->Hurt(hero->GetHealth());
+    EXPECT_EQ(EGL::GetEntityByID(hawk)->GetHealth(), 0);
+    RunTo(40);
+    EXPECT_EQ(EGL::GetEntityByID(hawk), nullptr);
+    EXPECT_EQ(Held(scout, GGL::ATTACHMENT_HERO_HAWK.GetFixedID()), 0u);
+    End();
+}
+
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(GreenvaleGameLogic, TheEnvironmentReadsTheSampleTypes) {
     const uint32_t walker = entities.GetTypeIDManager()->GetIDByName("PU_Walker");
     ASSERT_NE(walker, 0u);
     ASSERT_NE(entities.GetEntityProps(walker), nullptr);
-    EXPECT_EQ(entities.GetEntityProps(walker)->GetBehaviorProps().size(), 2u);  // movement, evasion
+    EXPECT_EQ(entities.GetEntityProps(walker)->GetBehaviorProps().size(), 3u);  // movement, evasion, dying
 
     GGL::SGameLogicInitData init;
     environment.FillGameLogicInitData(init);
@@ -168,11 +168,34 @@ TEST_F(GreenvaleGameLogic, GreenvaleRunsThreeHundredTurns) {
     lua_pop(m_script, 1);
     lua_getglobal(m_script, "Walkers");
     const int listed = static_cast<int>(lua_objlen(m_script, -1));
+    // The script keeps the walkers that fell in its list; they have left the world.
+    int standing = 0;
+    std::vector<uint32_t> ids;
+    for (int i = 1; i <= listed; ++i) {
+        lua_rawgeti(m_script, -1, i);
+        ids.push_back(static_cast<uint32_t>(lua_tonumber(m_script, -1)));
+        if (EGL::GetEntityByID(ids.back()))
+            ++standing;
+        lua_pop(m_script, 1);
+    }
     lua_pop(m_script, 1);
-    // Beside the walkers, the thrower that joins at 20 seconds, the six crops the field plants and
-    // the five entities player 2's computer player has bought and built by then, and the
-    // leader with three soldiers its map script made.
-    EXPECT_EQ(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + listed + 1 + 6 + 5 + 4);
+    EXPECT_LT(standing, listed) << "some walkers fell";
+    // No unit that fell stays in the world: it is dying by its list, or gone (a
+    // hero in its coma stays).
+    int lying = 0;
+    EGL::CGLEEntityManager& store = world.GetEntityManager();
+    for (int32_t slot = 1; slot <= store.GetHighestUsedSlot(); ++slot) {
+        const EGL::CGLEEntity* entity = store.GetSlot(slot).item;
+        if (entity && entity->IsRegistered() && entity->GetHealth() <= 0 && entity->GetMaxHealth() > 0 &&
+            entity->GetEntityState() != EGL::CGLEEntity::StateDying &&
+            entity->GetEntityState() != EGL::CGLEEntity::StateDead)
+            ++lying;
+    }
+    EXPECT_EQ(lying, 0);
+    // Beside the walkers standing, the thrower that joins at 20 seconds, the six crops the field
+    // plants and the five entities player 2's computer player has bought and built by then, and
+    // the leader with three soldiers its map script made; fewer where others of them fell.
+    EXPECT_LE(world.GetEntityManager().GetNumberOfItems() - CountWorkers(), walkers - 16 + standing + 1 + 6 + 5 + 4);
     EXPECT_NE(listed, 16);
     char profile[256] = {};
     m_logic->PrintProfile(profile, sizeof profile);
@@ -233,12 +256,17 @@ TEST_F(GreenvaleGameLogic, GreenvalesBeaconsAndWatchmenAnimate) {
     EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
 }
 
-// The animation state of Greenvale's beacons and watchmen, as words.
+// The animation state of Greenvale's beacons and watchmen, as words (a watchman
+// that fell and went is a single 0).
 std::vector<uint32_t> AnimationState(EGL::CGLEGameLogic& world) {
     std::vector<uint32_t> words;
     for (const char* name : {"Beacon1", "Beacon2", "Watchman1", "Watchman2"}) {
         const uint32_t id = world.GetEntityManager().GetEntityIDByName(name);
         const auto* animation = Find<EGL::CBehaviorAnimation>(id);
+        if (!animation) {
+            words.push_back(0);
+            continue;
+        }
         words.insert(words.end(), {animation->GetAnimation(), animation->GetStartTurn(), animation->GetEndTurn(),
                                    EGL::GetEntityByID(id)->GetTaskState() == 0 ? 0u : 1u});
         if (const auto* attachment = Find<EGL::CParticleEffectAttachmentBehavior>(id))

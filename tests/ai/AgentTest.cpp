@@ -547,4 +547,20 @@ TEST_F(VillageQueues, ADestroyedBuildingIsQueuedAgainAtItsCellAndLevel) {
     EXPECT_EQ(Expansion().GetConstructions().size(), 2u);
 }
 
+// What goes when the game ends was not destroyed in play: neither the world's
+// end nor the manager's own queues anything, or draws a delay for it.
+TEST_F(VillageQueues, TheGamesEndBuildsNothingAgain) {
+    Build(1, 12.0f, 14.0f);
+    Build(0, 20.0f, 14.0f, 2);
+    const uint32_t seed = m_world->Engine().GetRandomSeed();
+    GAI::CManager::GetInstance().Destroy();
+    EXPECT_EQ(m_world->Engine().GetRandomSeed(), seed);
+
+    GAI::CManager::GetInstance().Create();
+    m_player = GAI::CManager::GetInstance().CreatePlayer({1, {5.0f, 5.0f}});
+    Build(1, 12.0f, 20.0f);
+    m_world.reset();
+    EXPECT_FALSE(Expansion().HasConstructions());
+}
+
 }  // namespace

@@ -285,6 +285,32 @@ TEST_F(EntityQueriesTest, RegionListsKeepThePlayerAndTypeOfEachEntry) {
     EXPECT_EQ(Regions().GetRegion(0)->GetList(1).front()->GetID(), saved[0].ids[1].front());
 }
 
+// A type whose access category changes while its entities are filed (a type
+// read again): each entity leaves the list it went into, person cells
+// included, and a move to another region files it under its new category.
+TEST_F(EntityQueriesTest, AnEntityWhoseCategoryChangedLeavesTheListItWasFiledIn) {
+    using List = EGL::CRegion::EntityList;
+    const uint32_t type = TypeOfCategory(1);
+    EGL::CGLEEntityProps& props = *m_props.GetProps(type);
+    const uint32_t moved = Create(type, 1, -1, {100.0f, 100.0f});
+    const uint32_t killed = Create(type, 1, -1, {200.0f, 100.0f});
+    ASSERT_EQ(Regions().GetRegion(0)->GetListSize(1), 2u);
+    ASSERT_EQ(Regions().GetPersonCells().GetCount(), 2);
+    props.accessCategory = 2;
+    Entity(moved).SetPosition({3300.0f, 100.0f});
+    EXPECT_EQ(Regions().GetRegion(0)->GetList(1), List{&Entity(killed)});
+    EXPECT_EQ(Regions().GetRegion(1)->GetList(2), List{&Entity(moved)});
+    EXPECT_EQ(Regions().GetPersonCells().GetCount(), 1);
+    props.accessCategory = 3;
+    Entity(killed).Kill(false);
+    Entity(moved).Kill(false);
+    for (int32_t region = 0; region < 2; ++region)
+        for (int32_t category = 0; category < EGL::CRegion::Categories; ++category)
+            EXPECT_EQ(Regions().GetRegion(region)->GetListSize(category), 0u) << region << " " << category;
+    EXPECT_EQ(Regions().GetPersonCells().GetCount(), 0);
+    Ticks(1);
+}
+
 TEST_F(EntityQueriesTest, NearbySearchFindsWhatAScanFinds) {
     m_world->NewMap(256, 256);
     const uint32_t types[] = {TypeOfCategory(1), TypeOfCategory(3), TypeOfCategory(6)};

@@ -104,6 +104,21 @@ TEST_F(DorvainBuildingTest, LeavingWaitsForTheTurnAndAClearExit) {
     EXPECT_EQ(Task(m_worker, 27), 0);
 }
 
+// A unit a building made at its door and that holds it under 42 (a foundry's
+// cannon): leaving lets go of the building, which then lists no unit that went.
+TEST_F(DorvainBuildingTest, AUnitMadeAtTheDoorLetsGoOfItsMakerAsItLeaves) {
+    MakeBuildingAndWorker();
+    const uint32_t made = GGL::ATTACHMENT_FIGHTER_BARRACKS.GetFixedID();
+    EGL::AttachEntity(&Dorvain(m_worker).GetAttachable(), made, m_building, 0, 0);
+    std::vector<uint32_t>& moves = Note(m_worker, EGL::EventId::MoveToEntityRelative);
+    Task(m_worker, 27);
+    EXPECT_EQ(LinkOf(m_worker, made), 0u);
+    EXPECT_EQ(EGL::Count(Dorvain(m_building).GetAttachable().LinksFromEntities(), made), 0u);
+    EXPECT_EQ(moves.size(), 1u);
+    EXPECT_EQ(Task(m_worker, 27), 0);
+    EXPECT_EQ(moves.size(), 1u);
+}
+
 // The game's services with a building of the game: in by the door, out by the leave position.
 TEST_F(DorvainBuildingTest, GameBuildingTakesTheUnitInAndLetsItOut) {
     GGL::SetDorvainServices(nullptr);

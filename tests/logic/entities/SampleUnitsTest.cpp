@@ -7,10 +7,14 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
+#include "logic/entities/nature/Animal.h"
+#include "logic/entities/nature/BehaviorDying.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // The unit types of the game's sample data.
 namespace EntitiesTest {
@@ -75,6 +79,47 @@ TEST(SampleUnits, AreEvadingPersonUnitsWithTheEvasionBehaviour) {
     const std::string text = log.Text();
     EXPECT_EQ(text.find("Wrong property class"), std::string::npos) << text;
     EXPECT_EQ(text.find("cannot be made"), std::string::npos) << text;
+}
+
+// A unit that falls must leave the world: each person unit type runs a dying
+// task list at health 0 (walkers, watchmen and the hawk among them), and each
+// animal is of the animal class, which removes it at once.
+TEST(SampleUnits, EveryUnitThatCanFallLeavesTheWorld) {
+    CLogCapture log;
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
+    {
+        ECore::CDataCheckMgr::CreateInstance();
+        GGlue::CGluePropsMgr props;
+        props.CreateManagers();
+        const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
+        const QN::IIDManager& ids = *entities.GetTypeIDManager();
+        std::vector<std::string> units;
+        int animals = 0;
+        for (uint32_t type = 1; type < ids.GetCount(); ++type) {
+            const EGL::CGLEEntityProps* logic = entities.GetEntityProps(type);
+            const char* named = ids.GetNameByID(type);
+            if (!named)
+                continue;
+            const std::string name = named;
+            if (dynamic_cast<const GGL::CGLAnimalProps*>(logic)) {
+                EXPECT_EQ(logic->entityClass, GGL::CAnimal::ClassId) << name;
+                ++animals;
+            }
+            if (!dynamic_cast<const GGL::CGLDorvainProps*>(logic))
+                continue;
+            units.push_back(name);
+            uint32_t dyingList = 0;
+            for (const auto& behavior : logic->GetBehaviorProps())
+                if (auto* dying = dynamic_cast<const GGL::CGLBehaviorPropsDying*>(behavior.get()))
+                    dyingList = dying->dyingTaskList;
+            EXPECT_NE(dyingList, 0u) << name;
+        }
+        for (const char* name : {"PU_Walker", "PU_Watchman", "PU_Hero3_Hawk", "PU_Serf", "PU_LeaderSword1"})
+            EXPECT_NE(std::find(units.begin(), units.end(), name), units.end()) << name;
+        EXPECT_EQ(animals, 2);
+        ECore::CDataCheckMgr::DestroyInstance();
+    }
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 }  // namespace
