@@ -18,6 +18,7 @@
 #include "render/world/sectors/RpWorldModules.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {

@@ -135,6 +135,9 @@ RpWorld* RpWorldSectorGetWorld(const RpWorldSector* sector);
 // Draws the current camera's visible sectors and each visible atomic tied to
 // them once a frame.
 RpWorld* RpWorldRender(RpWorld* world);
+// Atomic frustum tests RpWorldRender made since the program started, for
+// measurements.
+uint64_t RpWorldFrustumTestCount();
 // The default sector render callback: the sector's pipeline, else the world's,
 // else the engine's default.
 RpWorldSector* RpWorldSectorDefaultRender(RpWorldSector* sector);

@@ -6,6 +6,8 @@
 
 namespace {
 
+uint64_t g_frustumTests = 0;
+
 // Offers each atomic tied to the leaf to the frustum once a frame: the stamp
 // is set whether or not it was drawn.
 void RenderTiedAtomics(RpWorldSector* sector, const RwCamera* camera, uint16_t frame) {
@@ -14,6 +16,7 @@ void RenderTiedAtomics(RpWorldSector* sector, const RwCamera* camera, uint16_t f
         auto* atomic = static_cast<RpAtomic*>(RW_LINK_OWNER(link, RpTie, lInSector)->object);
         if (!(atomic->object.object.flags & rpATOMICRENDER) || atomic->renderFrame == frame)
             continue;
+        ++g_frustumTests;
         if (RwCameraFrustumTestSphere(camera, RpAtomicGetWorldBoundingSphere(atomic)) != RwFrustumOutside)
             atomic->renderCallBack(atomic);
         atomic->renderFrame = frame;
@@ -51,4 +54,8 @@ RpWorldSector* RpWorldSectorDefaultRender(RpWorldSector* sector) {
         pipeline = fallback ? *fallback : nullptr;
     }
     return pipeline && RwPipelineExecute(pipeline, sector, 1) ? sector : nullptr;
+}
+
+uint64_t RpWorldFrustumTestCount() {
+    return g_frustumTests;
 }
