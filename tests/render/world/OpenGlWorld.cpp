@@ -86,6 +86,14 @@ QNTest::Image OpenGlEngine::PresentedFrame() {
     return frame;
 }
 
+uint64_t OpenGlEngine::TakeDrawCount() {
+    D3D9::CCallLog& log = D3D9::RecordingDevice(RwD3D9GetDevice())->Log();
+    const uint64_t draws =
+        log.CountOf(D3D9::Call::DrawIndexedPrimitive) + log.CountOf(D3D9::Call::DrawPrimitive);
+    log.Clear();
+    return draws;
+}
+
 RwTexture* Checker(uint32_t even, uint32_t odd) {
     RwRaster* raster = RwRasterCreate(4, 4, 32, int32_t(rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
     if (!raster)

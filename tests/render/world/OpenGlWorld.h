@@ -27,6 +27,8 @@ public:
     bool Start(int32_t width, int32_t height, uint32_t arenaSize);
     // The frame last shown.
     QNTest::Image PresentedFrame();
+    // Draw calls (indexed or not) the device logged since the last call.
+    uint64_t TakeDrawCount();
 
 private:
     void* m_window = nullptr;

@@ -229,7 +229,9 @@ TEST_F(WorldOpenGl, TwoSectorsWithAnAtomicMatchTheirGoldenFrame) {
     RpWorldAddClump(world, clump);
     RpWorldAddCamera(world, camera);
 
+    engine.TakeDrawCount();
     const Image frameOne = Draw({40, 60, 90, 255}, D3DCULL_NONE);
+    EXPECT_EQ(engine.TakeDrawCount(), 3u) << "two sectors and the box once";
     RpAtomic* atomic = RW_LINK_OWNER(clump->atomicList.link.next, RpAtomic, inClumpLink);
     int ties = 0;
     for (RwLLLink* link = atomic->llWorldSectorsInAtomic.link.next; link != &atomic->llWorldSectorsInAtomic.link;
