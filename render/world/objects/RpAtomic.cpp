@@ -9,6 +9,7 @@
 #include "render/core/RwVector.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpObjectModules.h"
+#include "render/world/sectors/RpWorldExtensions.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ RpAtomic* NewAtomic() {
     return atomic;
 }
 
+// A moved atomic in a world is tied again at its frame's next sync.
+void MarkFrameInWorld(RpAtomic* atomic) {
+    const RpAtomicWorldExt* ext = RpAtomicWorld(atomic);
+    RwFrame* frame = RpAtomicGetFrame(atomic);
+    if (frame && ext && ext->world)
+        RwFrameMarkDirty(frame);
+}
+
 void FreeAtomic(RpAtomic* atomic) {
     g_rwEngineInstance->freeListFree(RpAtomicFreeList(), atomic);
 }
@@ -101,6 +110,7 @@ RpAtomic* AtomicClone(RpAtomic* source) {
 }
 
 RwBool RpAtomicDestroy(RpAtomic* atomic) {
+    MarkFrameInWorld(atomic);
     RwPluginRegistryDeinitObject(Registry(), atomic);
     // A clump must not keep a link to an atomic that is gone.
     if (atomic->clump)
@@ -122,8 +132,11 @@ RpAtomic* AtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, uint32_t fla
     if (atomic->geometry)
         RpGeometryDestroy(atomic->geometry);
     atomic->geometry = geometry;
-    if (!(flags & rpATOMICSAMEBOUNDINGSPHERE) && geometry && geometry->numMorphTargets > 0)
-        atomic->boundingSphere = geometry->morphTarget[0].boundingSphere;
+    if (!(flags & rpATOMICSAMEBOUNDINGSPHERE)) {
+        if (geometry && geometry->numMorphTargets > 0)
+            atomic->boundingSphere = geometry->morphTarget[0].boundingSphere;
+        MarkFrameInWorld(atomic);
+    }
     return atomic;
 }
 

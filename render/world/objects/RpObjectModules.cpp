@@ -129,17 +129,35 @@ void* MembershipConstruct(void* object, int32_t offset, int32_t size) {
 
 }  // namespace
 
-RwBool RpObjectModulesAttach() {
+RwBool RpMaterialModuleAttach() {
     g_materialOffset = RwEngineRegisterPlugin(sizeof(RwFreeList*), RpPluginIdMaterialModule, MaterialStart,
                                               MaterialStop);
+    return g_materialOffset >= 0;
+}
+
+RwBool RpAtomicModuleAttach() {
     g_atomicOffset = RwEngineRegisterPlugin(sizeof(AtomicModule), RpPluginIdAtomicModule, AtomicStart, AtomicStop);
+    return g_atomicOffset >= 0;
+}
+
+RwBool RpLightModuleAttach() {
     g_lightOffset = RwEngineRegisterPlugin(sizeof(RwFreeList*), RpPluginIdLightModule, LightStart, LightStop);
+    return g_lightOffset >= 0;
+}
+
+RwBool RpClumpMembershipAttach() {
     const int32_t cameraMembership = RwCameraRegisterPlugin(sizeof(RpClumpMembership), RpPluginIdClumpMembership,
                                                             MembershipConstruct, nullptr, nullptr);
     const int32_t lightMembership = LightRegisterPlugin(sizeof(RpClumpMembership), RpPluginIdClumpMembership,
                                                         MembershipConstruct, nullptr, nullptr);
-    return g_materialOffset >= 0 && g_atomicOffset >= 0 && g_lightOffset >= 0 && cameraMembership >= 0 &&
-           lightMembership >= 0;
+    return cameraMembership >= 0 && lightMembership >= 0;
+}
+
+RwBool RpObjectModulesAttach() {
+    const bool material = RpMaterialModuleAttach();
+    const bool atomic = RpAtomicModuleAttach();
+    const bool light = RpLightModuleAttach();
+    return RpClumpMembershipAttach() && material && atomic && light;
 }
 
 RwFreeList* RpMaterialFreeList() {

@@ -17,8 +17,14 @@ constexpr uint32_t RpPluginIdAtomicModule = 0x504;
 constexpr uint32_t RpPluginIdLightModule = 0x505;
 constexpr uint32_t RpPluginIdClumpMembership = 0x10;
 
-// Registers the three modules and the membership extensions; false when a
-// registration failed.
+// Each registers one module (or the membership extensions of cameras and
+// lights); false when a registration failed. The world plug-in's attach
+// calls them in its order.
+RwBool RpMaterialModuleAttach();
+RwBool RpAtomicModuleAttach();
+RwBool RpLightModuleAttach();
+RwBool RpClumpMembershipAttach();
+// All four, for a program that needs the objects without worlds.
 RwBool RpObjectModulesAttach();
 
 // Null while the engine is not started.

@@ -85,7 +85,7 @@ TestEngine::~TestEngine() {
 bool TestEngine::Start(RwBool (*attach)()) {
     static int window = 0;
     const RwEngineOpenParams params = {&window};
-    if (!RwEngineInit(&g_memory, 0, 0))
+    if (!RwEngineInit(&g_memory, 0, arenaSize))
         return false;
     if (attach && !attach())
         return false;

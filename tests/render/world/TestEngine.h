@@ -25,6 +25,9 @@ public:
 
     // RwEngineInit (then `attach`, when given), RwEngineOpen, RwEngineStart.
     bool Start(RwBool (*attach)() = nullptr);
+
+    // The resource arena's size in bytes.
+    uint32_t arenaSize = 0;
 };
 
 // The pending error, which is cleared.
