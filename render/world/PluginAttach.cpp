@@ -3,9 +3,6 @@
 RwBool RpWorldPluginAttach() {
     return 1;
 }
-RwBool RpMorphPluginAttach() {
-    return 1;
-}
 RwBool RtAnimInitialize() {
     return 1;
 }
@@ -31,9 +28,6 @@ RwBool RpMatFXPluginAttach() {
     return 1;
 }
 RwBool RpUVAnimPluginAttach() {
-    return 1;
-}
-RwBool RpUserDataPluginAttach() {
     return 1;
 }
 RwBool RtCompressedKeyFrameRegister() {

@@ -5,6 +5,7 @@
 #include "render/core/RwError.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
 
@@ -139,7 +140,7 @@ RwBool RpObjectModulesAttach() {
     const int32_t lightMembership = LightRegisterPlugin(sizeof(RpClumpMembership), RpPluginIdClumpMembership,
                                                         MembershipConstruct, nullptr, nullptr);
     return g_materialOffset >= 0 && g_atomicOffset >= 0 && g_lightOffset >= 0 && cameraMembership >= 0 &&
-           lightMembership >= 0;
+           lightMembership >= 0 && RpModelStreamsAttach();
 }
 
 RwFreeList* RpMaterialFreeList() {
