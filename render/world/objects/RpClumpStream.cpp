@@ -387,6 +387,11 @@ RwBool RpModelStreamsAttach() {
         MaterialRegisterPlugin(0, PluginIdRightToRender, nullptr, nullptr, nullptr) < 0 ||
         MaterialSetStreamCallbacks(PluginIdRightToRender, ReadRights, WriteMaterialRights, MaterialRightsSize) < 0)
         return 0;
+    RpModelStreamsInstall();
+    return 1;
+}
+
+void RpModelStreamsInstall() {
     RpPluginDataChunksInstall();
     RpWorldObjectService service = RpWorldObjects();
     service.materialStreamRead = RpMaterialStreamRead;
@@ -399,5 +404,4 @@ RwBool RpModelStreamsAttach() {
     service.geometryOwner = RpGeometryMeshOwner;
     service.geometryRegistry = RpGeometryRegistry();
     RpSetWorldObjectService(&service);
-    return 1;
 }

@@ -48,3 +48,5 @@ uint32_t RpMaterialStreamGetSize(const RpMaterial* material);
 // installs the extension machinery and the material reader as the core's
 // services. Between RwEngineInit and RwEngineOpen; false on failure.
 RwBool RpModelStreamsAttach();
+// Installs the services again, over what another caller installed since.
+void RpModelStreamsInstall();
