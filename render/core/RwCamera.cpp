@@ -329,6 +329,10 @@ RwCamera* RwCameraStreamRead(RwStream* stream) {
     return camera;
 }
 
+const RwPluginRegistry* RwCameraGetRegistry() {
+    return &g_cameraRegistry;
+}
+
 int32_t RwCameraRegisterPlugin(int32_t size, uint32_t pluginID, RwPluginObjectConstructor constructCB,
                                RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB) {
     return RwPluginRegistryAddPlugin(&g_cameraRegistry, size, pluginID, constructCB, destructCB, copyCB);

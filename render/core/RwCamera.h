@@ -117,6 +117,8 @@ int32_t RwCameraRegisterPluginStream(uint32_t pluginID, RwPluginDataChunkReadCal
                                      RwPluginDataChunkWriteCallBack writeCB,
                                      RwPluginDataChunkGetSizeCallBack getSizeCB);
 int32_t RwCameraGetPluginOffset(uint32_t pluginID);
+// The camera registry, for the stream writers.
+const RwPluginRegistry* RwCameraGetRegistry();
 
 // Registers the camera module on the engine; false when that failed.
 bool RwCameraPluginAttach();

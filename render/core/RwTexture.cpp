@@ -185,6 +185,10 @@ int32_t RwTextureRegisterPlugin(int32_t size, uint32_t pluginID, RwPluginObjectC
     return RwPluginRegistryAddPlugin(&g_textureRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 
+RwPluginRegistry* RwTextureGetRegistry() {
+    return &g_textureRegistry;
+}
+
 int32_t RwTextureGetPluginOffset(uint32_t pluginID) {
     return RwPluginRegistryGetPluginOffset(&g_textureRegistry, pluginID);
 }

@@ -58,6 +58,8 @@ RwTexture* RwTextureRead(const char* name, const char* mask);
 int32_t RwTextureRegisterPlugin(int32_t size, uint32_t pluginID, RwPluginObjectConstructor constructCB,
                                 RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
 int32_t RwTextureGetPluginOffset(uint32_t pluginID);
+// The texture registry, for the stream readers and writers.
+RwPluginRegistry* RwTextureGetRegistry();
 
 RwBool RwTextureSetReadCallBack(RwTextureCallBackRead callback);
 RwTextureCallBackRead RwTextureGetReadCallBack();

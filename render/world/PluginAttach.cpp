@@ -23,9 +23,6 @@ RwBool RpWorldPluginAttach() {
     RpWorldInstallServices();
     return RwD3D9InstancingPluginAttach() > 0 && ok;
 }
-RwBool RpMorphPluginAttach() {
-    return 1;
-}
 RwBool RtAnimInitialize() {
     return 1;
 }
@@ -51,9 +48,6 @@ RwBool RpMatFXPluginAttach() {
     return 1;
 }
 RwBool RpUVAnimPluginAttach() {
-    return 1;
-}
-RwBool RpUserDataPluginAttach() {
     return 1;
 }
 RwBool RtCompressedKeyFrameRegister() {

@@ -5,6 +5,7 @@
 #include "render/core/RwError.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
 
@@ -157,7 +158,7 @@ RwBool RpObjectModulesAttach() {
     const bool material = RpMaterialModuleAttach();
     const bool atomic = RpAtomicModuleAttach();
     const bool light = RpLightModuleAttach();
-    return RpClumpMembershipAttach() && material && atomic && light;
+    return RpClumpMembershipAttach() && material && atomic && light && RpModelStreamsAttach();
 }
 
 RwFreeList* RpMaterialFreeList() {
