@@ -4,6 +4,7 @@
 #include "core/MemoryStream.h"
 #include "net/EventBase.h"
 #include "net/LocalUserName.h"
+#include "net/LuaCallbackSink.h"
 #include "net/NetTickExchange.h"
 #include "net/NetworkEvents.h"
 #include "net/NetworkManager.h"
@@ -217,6 +218,8 @@ bool CPellixHandler::RemoveUser(uint32_t address) {
         if (!m_lostHost)
             QN::Log("The connection to the host was lost.\n");
         m_lostHost = true;
+        if (CLuaCallbackSink* sink = GetLuaCallbackSink())
+            sink->CallFunction(CLuaCallbackSink::MenuState, "MPGame_ApplicationCallback_ClientLostHost");
         return true;
     }
     std::erase_if(m_pings, [address](const PingRecord& p) { return p.address == address; });

@@ -172,6 +172,16 @@ TEST(PellixLoopbackTest, HandlersOfHostAndClientBothHoldTwoUsers) {
     EXPECT_EQ(client.GetTrafficBytes(true), 1u);
     EXPECT_TRUE(client.SendToHost(100, payload, 0)) << "an empty payload sends nothing";
     EXPECT_EQ(client.GetTrafficBytes(true), 1u);
+
+    // The client that loses the host keeps its users and reports the loss.
+    host.Shutdown();
+    const auto lost = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    while (std::chrono::steady_clock::now() < lost && !client.HasLostHost()) {
+        client.Update();
+        usleep(1000);
+    }
+    EXPECT_TRUE(client.HasLostHost());
+    EXPECT_EQ(client.GetNumberOfUsers(), 2);
 }
 
 // The handler without a library, and its records, driven through its callbacks.
