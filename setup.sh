@@ -11,6 +11,7 @@ packages=(
   nettle-dev libgmp-dev
   clang-14 libclang-rt-14-dev lld
   libopenal-dev libsndfile1-dev
+  libenet-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "net/NetworkContext.h"
 
 #include "core/Log.h"
+#include "net/PellixHandler.h"
 #include "net/StartUpData.h"
 
 namespace ENetworkX {
@@ -54,7 +55,12 @@ CNetworkContext::~CNetworkContext() {
 void CNetworkContext::CreateManager() {
     if (m_manager)
         return;
-    std::unique_ptr<INetworkHandler> handler = m_handlerFactory ? m_handlerFactory() : nullptr;
+    const CNetworkConfigurationData& configuration = m_configuration ? *m_configuration : GetNetworkConfiguration();
+    std::unique_ptr<INetworkHandler> handler;
+    if (m_handlerFactory)
+        handler = m_handlerFactory();
+    else
+        handler = std::make_unique<Pellix::CPellixHandler>(uint16_t(configuration.pellixGamePort));
     if (!handler)
         handler = std::make_unique<CAbsentNetworkHandler>();
     INetworkSessionEnvironment& environment = m_environment ? *m_environment : m_scriptEnvironment;
@@ -62,7 +68,6 @@ void CNetworkContext::CreateManager() {
     environment.GetStartUp(startUp);
     CStartUpData* data = GetStartUpData();
     const CEventClassFilter& classes = data ? data->GetEventClassFilter() : m_noStartUpClasses;
-    const CNetworkConfigurationData& configuration = m_configuration ? *m_configuration : GetNetworkConfiguration();
     m_manager = std::make_unique<CNetworkManager>(std::move(handler), environment, configuration, startUp, classes);
 }
 

@@ -96,6 +96,8 @@ TEST(ENetworkXService, AnswersTheManagerThatExists) {
     service.CreateStartUpData();
     ENetworkX::CNetworkConfigurationData configuration;
     ENetworkX::GetNetworkContext().SetConfiguration(&configuration);
+    // A handler whose library never starts, so that no real port is opened.
+    ENetworkX::GetNetworkContext().SetHandlerFactory([] { return std::unique_ptr<ENetworkX::INetworkHandler>(); });
     ENetworkX::CreateNetworkManager();
     ENetworkX::CNetworkManager* session = ENetworkX::GetNetworkManager();
     ASSERT_NE(session, nullptr);
@@ -103,7 +105,7 @@ TEST(ENetworkXService, AnswersTheManagerThatExists) {
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->IsClosed());
     EXPECT_FALSE(manager->CanRunNextGameTick()) << "no game runs";
-    // The network library is not there yet: no session starts, as host or client.
+    // No session starts, as host or client.
     EXPECT_FALSE(session->StartNetwork());
     ENetworkX::GetStartUpData()->SetServerFlag(false);
     EXPECT_FALSE(session->StartNetwork());
@@ -111,6 +113,7 @@ TEST(ENetworkXService, AnswersTheManagerThatExists) {
     EXPECT_EQ(ENetworkX::GetNetworkManager(), nullptr);
     EXPECT_EQ(service.GetNetworkManager(), nullptr);
     ENetworkX::GetNetworkContext().SetConfiguration(nullptr);
+    ENetworkX::GetNetworkContext().SetHandlerFactory(nullptr);
 }
 
 TEST(GameTexts, KeysOfTheGamesLanguageFallBackToEnglishAndUnknownKeysAreNull) {

@@ -44,6 +44,7 @@ TEST(NetworkContextTest, GlobalsAnswerTheCurrentContextsManager) {
 
 TEST(NetworkContextTest, WithoutANetworkLibraryNoSessionStarts) {
     CNetworkContext context;
+    context.SetHandlerFactory([] { return std::unique_ptr<INetworkHandler>(); });
     FakeEnvironment env;
     CNetworkConfigurationData config;
     context.SetEnvironment(&env);

@@ -1,0 +1,385 @@
+#include "platform/pellix/PellixAPI.h"
+#include "platform/pellix/PellixWire.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+using PellixWire::Frame;
+using PellixWire::Kind;
+
+constexpr int RoleHost = 1;
+constexpr int RoleClient = 2;
+constexpr size_t MaxClients = 16;
+constexpr uint32_t ConnectTimeOutMs = 5000;
+
+uint32_t NowMs() {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// An address the host may give a client.
+bool IsClientAddress(uint32_t address) {
+    return address != 0 && address != PellixHostAddress && address != PellixAllAddress &&
+           address != PellixNoAddress && address != PellixConnectFailed;
+}
+
+uint32_t PeerAddress(const ENetPeer* peer) {
+    return uint32_t(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+class CPellixENet final : public IPellixAPI {
+public:
+    void Release() override {
+        Shutdown();
+        delete this;
+    }
+
+    int Initialize(int role, uint16_t applicationId, uint16_t gamePort) override {
+        if (m_host || (role != RoleHost && role != RoleClient) || enet_initialize() != 0)
+            return 0;
+        m_role = role;
+        m_applicationId = applicationId;
+        ENetAddress bind{};
+        bind.host = ENET_HOST_ANY;
+        if (const char* ip = std::getenv("QN_NET_BIND"); ip && *ip && enet_address_set_host_ip(&bind, ip) != 0) {
+            enet_deinitialize();
+            return 0;
+        }
+        bind.port = role == RoleHost ? gamePort : 0;
+        m_host = enet_host_create(&bind, role == RoleHost ? MaxClients : 1, 1, 0, 0);
+        if (!m_host) {
+            enet_deinitialize();
+            return 0;
+        }
+        m_localAddress = role == RoleHost ? PellixHostAddress : PellixNoAddress;
+        return 1;
+    }
+
+    void Shutdown() override {
+        if (!m_host)
+            return;
+        Stop();
+        enet_host_destroy(m_host);
+        m_host = nullptr;
+        m_server = nullptr;
+        m_clients.clear();
+        m_deferred.clear();
+        m_localAddress = PellixNoAddress;
+        enet_deinitialize();
+    }
+
+    int RegisterCallback(IPellixCallback* callback) override {
+        m_callback = callback;
+        return callback ? 1 : 0;
+    }
+
+    void Update() override {
+        if (!m_host)
+            return;
+        if (m_hostConnectionPending) {
+            m_hostConnectionPending = false;
+            Notify([](IPellixCallback& c) { c.OnConnectionAdded(PellixHostAddress); });
+        }
+        std::vector<std::vector<uint8_t>> deferred;
+        deferred.swap(m_deferred);
+        for (const std::vector<uint8_t>& bytes : deferred)
+            if (m_server)
+                OnFrame(m_server, bytes.data(), uint32_t(bytes.size()));
+        ENetEvent event;
+        while (m_host && enet_host_service(m_host, &event, 0) > 0)
+            OnEvent(event);
+    }
+
+    int Start(int) override { return m_host ? 1 : 0; }
+
+    void Stop() override {
+        if (!m_host)
+            return;
+        for (size_t i = 0; i < m_host->peerCount; ++i)
+            if (m_host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+                enet_peer_disconnect_now(&m_host->peers[i], 0);
+        m_clients.clear();
+        m_server = nullptr;
+    }
+
+    void Configure(int) override {}
+    void SetLogFolder(const char*) override {}
+    void SetGameRunning(int) override {}
+    void SetSessionOpen(int) override {}
+
+    uint32_t Connect(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t gamePort) override {
+        if (!m_host || m_role != RoleClient || m_server)
+            return PellixConnectFailed;
+        ENetAddress address{};
+        address.host = uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24;
+        address.port = gamePort;
+        ENetPeer* peer = enet_host_connect(m_host, &address, 1, 0);
+        if (!peer)
+            return PellixConnectFailed;
+        const uint32_t start = NowMs();
+        ENetEvent event;
+        while (NowMs() - start < ConnectTimeOutMs) {
+            if (enet_host_service(m_host, &event, 20) <= 0)
+                continue;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                break;
+            if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            Frame frame;
+            const bool welcome = PellixWire::Parse(event.packet->data, uint32_t(event.packet->dataLength), frame) &&
+                                 frame.kind == Kind::Welcome && IsClientAddress(frame.word1);
+            if (!welcome)
+                m_deferred.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            if (welcome) {
+                enet_peer_timeout(peer, 32, 1000, 5000);
+                m_server = peer;
+                m_localAddress = frame.word1;
+                m_hostConnectionPending = true;
+                return m_localAddress;
+            }
+        }
+        enet_peer_reset(peer);
+        m_deferred.clear();
+        return PellixConnectFailed;
+    }
+
+    void Disconnect(uint32_t address) override {
+        if (ENetPeer* peer = FindPeer(address))
+            enet_peer_disconnect(peer, 0);
+    }
+
+    int SendToHost(const uint8_t* data, uint32_t size, uint16_t messageId) override {
+        return SendTo(PellixHostAddress, data, size, messageId);
+    }
+
+    int SendTo(uint32_t address, const uint8_t* data, uint32_t size, uint16_t messageId) override {
+        if (!m_host || size > PellixWire::MaxPayload)
+            return 0;
+        Frame frame{Kind::Data, m_localAddress, address, m_applicationId, messageId, data, size};
+        if (m_role == RoleClient)
+            return m_server && address != m_localAddress ? Send(m_server, frame) : 0;
+        if (address == PellixAllAddress) {
+            for (const auto& [client, peer] : m_clients)
+                Send(peer, frame);
+            return 1;
+        }
+        ENetPeer* peer = FindPeer(address);
+        return peer ? Send(peer, frame) : 0;
+    }
+
+    void Ping(uint32_t address) override {
+        const Frame ping{Kind::Ping, NowMs()};
+        if (m_role == RoleClient) {
+            if (m_server)
+                Send(m_server, ping);
+            return;
+        }
+        for (const auto& [client, peer] : m_clients)
+            if (address == PellixAllAddress || address == client)
+                Send(peer, ping);
+    }
+
+    int GetNumberOfConnections() override {
+        return m_role == RoleClient ? (m_server ? 1 : 0) : int(m_clients.size());
+    }
+
+    // Discovery on the local network is not there yet.
+    int OpenBroadcast(const char*, uint16_t, uint32_t, int) override { return 0; }
+    int CloseBroadcast() override { return 0; }
+    int SearchServers() override { return 0; }
+    int SetBroadcastInfo(const char*, uint16_t) override { return 0; }
+
+    int GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) override {
+        if (!m_host)
+            return 0;
+        if (address == m_localAddress || address == PellixAllAddress) {
+            statistics = {m_host->totalSentData, m_host->totalReceivedData, m_host->totalSentPackets, 0};
+            return 1;
+        }
+        const ENetPeer* peer = FindPeer(address);
+        if (!peer)
+            return 0;
+        statistics = {peer->outgoingDataTotal, peer->incomingDataTotal, peer->packetsSent, peer->packetsLost};
+        return 1;
+    }
+
+private:
+    template <typename F>
+    void Notify(F call) {
+        if (m_callback)
+            call(*m_callback);
+    }
+
+    int Send(ENetPeer* peer, const Frame& frame) {
+        const std::vector<uint8_t> bytes = PellixWire::Write(frame);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (!packet)
+            return 0;
+        if (enet_peer_send(peer, 0, packet) != 0) {
+            enet_packet_destroy(packet);
+            return 0;
+        }
+        return 1;
+    }
+
+    ENetPeer* FindPeer(uint32_t address) const {
+        if (m_role == RoleClient)
+            return address == PellixHostAddress ? m_server : nullptr;
+        const auto it = m_clients.find(address);
+        return it == m_clients.end() ? nullptr : it->second;
+    }
+
+    void OnEvent(const ENetEvent& event) {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (m_role == RoleHost)
+                AcceptClient(event.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            OnFrame(event.peer, event.packet->data, uint32_t(event.packet->dataLength));
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            OnDisconnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    }
+
+    void AcceptClient(ENetPeer* peer) {
+        const uint32_t address = m_nextAddress++;
+        peer->data = reinterpret_cast<void*>(uintptr_t(address));
+        enet_peer_timeout(peer, 32, 1000, 5000);
+        Send(peer, Frame{Kind::Welcome, address});
+        for (const auto& [client, other] : m_clients)
+            Send(peer, Frame{Kind::PeerAdded, client, other->address.host});
+        m_clients[address] = peer;
+        for (const auto& [client, other] : m_clients)
+            Send(other, Frame{Kind::PeerAdded, address, peer->address.host});
+        Notify([address](IPellixCallback& c) { c.OnConnectionAdded(address); });
+    }
+
+    void OnDisconnect(ENetPeer* peer) {
+        if (m_role == RoleClient) {
+            if (peer != m_server)
+                return;
+            m_server = nullptr;
+            const uint32_t local = m_localAddress;
+            Notify([local](IPellixCallback& c) { c.OnConnectionLost(local); });
+            return;
+        }
+        const uint32_t address = PeerAddress(peer);
+        const auto it = m_clients.find(address);
+        if (it == m_clients.end() || it->second != peer)
+            return;
+        m_clients.erase(it);
+        for (const auto& [client, other] : m_clients)
+            Send(other, Frame{Kind::PeerRemoved, address});
+        Notify([address](IPellixCallback& c) { c.OnConnectionLost(address); });
+    }
+
+    void OnFrame(ENetPeer* peer, const uint8_t* bytes, uint32_t size) {
+        Frame frame;
+        if (!PellixWire::Parse(bytes, size, frame))
+            return;
+        if (m_role == RoleHost)
+            OnHostFrame(peer, frame);
+        else if (peer == m_server)
+            OnClientFrame(frame);
+    }
+
+    // A client's frame: the sender is the connection's address, never the frame's.
+    void OnHostFrame(ENetPeer* peer, Frame frame) {
+        const uint32_t sender = PeerAddress(peer);
+        const auto it = m_clients.find(sender);
+        if (it == m_clients.end() || it->second != peer)
+            return;
+        switch (frame.kind) {
+        case Kind::Data:
+            frame.word1 = sender;
+            if (frame.word2 == PellixHostAddress || frame.word2 == PellixAllAddress)
+                Deliver(PellixHostAddress, frame);
+            for (const auto& [client, other] : m_clients)
+                if (client != sender && (frame.word2 == PellixAllAddress || frame.word2 == client))
+                    Send(other, frame);
+            break;
+        case Kind::Ping:
+            Send(peer, Frame{Kind::Pong, frame.word1});
+            break;
+        case Kind::Pong:
+            ReportPing(sender, frame.word1);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void OnClientFrame(const Frame& frame) {
+        switch (frame.kind) {
+        case Kind::PeerAdded:
+            if (IsClientAddress(frame.word1) && m_peers.emplace(frame.word1, frame.word2).second) {
+                const uint32_t address = frame.word1;
+                Notify([address](IPellixCallback& c) { c.OnConnectionAdded(address); });
+            }
+            break;
+        case Kind::PeerRemoved:
+            if (m_peers.erase(frame.word1) > 0) {
+                const uint32_t address = frame.word1;
+                Notify([address](IPellixCallback& c) { c.OnConnectionClosed(address); });
+            }
+            break;
+        case Kind::Data:
+            if ((frame.word1 == PellixHostAddress || m_peers.count(frame.word1) > 0) &&
+                (frame.word2 == PellixAllAddress || frame.word2 == m_localAddress))
+                Deliver(m_localAddress, frame);
+            break;
+        case Kind::Ping:
+            Send(m_server, Frame{Kind::Pong, frame.word1});
+            break;
+        case Kind::Pong:
+            ReportPing(PellixHostAddress, frame.word1);
+            break;
+        case Kind::Welcome:
+            break;
+        }
+    }
+
+    void Deliver(uint32_t receiver, const Frame& frame) {
+        Notify([&](IPellixCallback& c) {
+            c.OnDataReceived(receiver, frame.word1, frame.applicationId, frame.messageId, frame.payload,
+                             int32_t(frame.payloadSize));
+        });
+    }
+
+    void ReportPing(uint32_t address, uint32_t stamp) {
+        const int32_t ms = int32_t(NowMs() - stamp);
+        if (ms >= 0)
+            Notify([address, ms](IPellixCallback& c) { c.OnPingResult(address, ms); });
+    }
+
+    int m_role = 0;
+    uint16_t m_applicationId = 0;
+    ENetHost* m_host = nullptr;
+    ENetPeer* m_server = nullptr;  // the client's connection to the host
+    IPellixCallback* m_callback = nullptr;
+    uint32_t m_localAddress = PellixNoAddress;
+    uint32_t m_nextAddress = 1;
+    bool m_hostConnectionPending = false;
+    std::map<uint32_t, ENetPeer*> m_clients;   // the host's clients by address
+    std::map<uint32_t, uint32_t> m_peers;      // a client's view: address to IPv4 address
+    std::vector<std::vector<uint8_t>> m_deferred;  // frames that came during Connect
+};
+
+}  // namespace
+
+IPellixAPI* Pellix_CreateAPI() {
+    return new CPellixENet();
+}
