@@ -3,6 +3,7 @@
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "logic/game/GameLogicInterface.h"
+#include "render/ext/tools/CameraTools.h"
 #include "core/Exception.h"
 #include "core/FieldTable.h"
 #include "core/Log.h"
@@ -52,6 +53,9 @@ std::string CSaveGameInfo::GetReplayPath() const {
 bool CSaveGameInfo::LoadRemainingParts(std::string& music, int32_t& volume) const {
     if (folder.empty())
         return false;
+    // Older saves have no camera; a refused one leaves the camera as it is.
+    if (ERwTools::GetCameraHandle() && !ERwTools::LoadCamera(folder.c_str()))
+        QN::Log("\"%s\\Camera.bin\" was not loaded; the camera stays where it is.\n", folder.c_str());
     CSoundData sound;
     if (!ReadPart(folder, "SoundData.bin", &sound, CSoundData::GetFieldTable()))
         return false;

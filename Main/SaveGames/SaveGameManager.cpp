@@ -6,6 +6,7 @@
 #include "Main/Services/ComputerPlayers.h"
 #include "logic/game/GameLogicInterface.h"
 #include "media/SoESound.h"
+#include "render/ext/tools/CameraTools.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
@@ -60,7 +61,11 @@ bool WriteParts(const std::string& folder, const CMapData& map, const char* addi
         if (ECore::IReplayMgr* replays = system->GetReplayManager(0))
             replays->SaveReplay((folder + "\\Replay.rpl").c_str());
     }
-    // The game GUI and the camera handler have no parts until they exist.
+    // The game GUI has no part until it exists.
+    if (ERwTools::GetCameraHandle() && !ERwTools::SaveCamera(folder.c_str())) {
+        QN::Log("The camera could not be saved in \"%s\".\n", folder.c_str());
+        return false;
+    }
     CSoundData sound;
     if (ESnd::CSoESound* manager = ESnd::GetSoundManager()) {
         sound.music = manager->GetMusic()->GetLoopedMusic();

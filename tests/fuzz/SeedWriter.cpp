@@ -19,6 +19,7 @@
 #include "Main/SaveGames/SaveGameInfo.h"
 #include "Main/SaveGames/SaveParts.h"
 #include "core/InputEvent.h"
+#include "render/ext/tools/RwCameraHandler.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
@@ -1158,6 +1159,30 @@ void D3DXEffectSeeds() {
     Seed("D3DXEffect", "UnterminatedString.fx", "string Name = \"open;\n");
 }
 
+// "Camera.bin" of a fresh handler and of one moved, synchronised and handed over.
+void CameraSaveSeeds() {
+    const fs::path folder = fs::temp_directory_path() / "qn-camera-seeds";
+    fs::create_directories(folder);
+    const auto save = [&folder](const char* name, ERwTools::CRwCameraHandler& handler) {
+        if (!handler.Save(folder.string().c_str()))
+            return;
+        std::ifstream file(folder / "Camera.bin", std::ios::binary);
+        Seed("CameraSave", name, std::string(std::istreambuf_iterator<char>(file), {}));
+    };
+    ERwTools::CRwCameraHandler fresh;
+    save("Fresh", fresh);
+    ERwTools::CRwCameraHandler moved;
+    moved.ScrollSetLookAt(3000.0f, 4000.0f, false);
+    moved.RotSetAngle(30.0f);
+    moved.ScrollUpdateZMode(3);
+    moved.ScrollGameTimeSynced(5, 10.0f, 20.0f);
+    moved.ScrollGameTimeSynced(6, 30.0f, 40.0f);
+    moved.RotGameTimeSynced(11, -60.0f);
+    moved.SetControlMode(2);
+    save("Moved", moved);
+    fs::remove_all(folder);
+}
+
 // The network's event packets and configuration files (shared with tests/net).
 void NetworkSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::NetworkFuzzSeeds())
@@ -1197,6 +1222,7 @@ int main(int argc, char** argv) {
     VertexShaderSeeds();
     D3DXEffectSeeds();
     NetworkSeeds();
+    CameraSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();
     PackedMapSeeds();

@@ -45,6 +45,16 @@ CRwCameraHandler* GetCameraHandlerObject() {
     return Tools().handler;
 }
 
+bool SaveCamera(const char* folder) {
+    CRwCameraHandler* handler = Tools().handler;
+    return handler && handler->Save(folder);
+}
+
+bool LoadCamera(const char* folder) {
+    CRwCameraHandler* handler = Tools().handler;
+    return handler && handler->Load(folder);
+}
+
 void UpdateCameraHandler(int32_t turn, float gameTime, double realTime) {
     if (CRwCameraHandler* handler = Tools().handler)
         handler->Update(turn, gameTime, realTime);

@@ -19,6 +19,9 @@ bool GetCameraHandler();
 ICameraHandle* GetCameraHandle();
 // The kept handler itself; null likewise.
 CRwCameraHandler* GetCameraHandlerObject();
+// "Camera.bin" of the kept handler in the folder; false without the tools or on failure.
+bool SaveCamera(const char* folder);
+bool LoadCamera(const char* folder);
 // One update of the kept handler, when there is one.
 void UpdateCameraHandler(int32_t turn, float gameTime, double realTime);
 // Returns the kept handler to its state before the first update.

@@ -170,16 +170,6 @@ void CRwCameraHandler::StopCameraFlight() {
     FlightsNotThereYet();
 }
 
-bool CRwCameraHandler::Save(const char* folder) {
-    QN::Log("The camera state is not saved yet (\"%s\").\n", folder ? folder : "");
-    return false;
-}
-
-bool CRwCameraHandler::Load(const char* folder) {
-    QN::Log("The camera state is not loaded yet (\"%s\").\n", folder ? folder : "");
-    return false;
-}
-
 void CRwCameraHandler::ZoomSetFactor(float value) {
     m_state.ZoomFactor = std::clamp(value, m_state.ZoomFactorMin, m_state.ZoomFactorMax);
 }

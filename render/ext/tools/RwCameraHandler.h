@@ -11,6 +11,10 @@
 struct RwCamera;
 struct RwFrame;
 
+namespace QN {
+struct CFieldInfo;
+}
+
 namespace ERwTools {
 
 // The game's single camera controller (class 0x45CAFEB1, a single instance).
@@ -39,6 +43,10 @@ public:
     // Back to the state before the first update.
     void Reset();
     const SCameraHandlerState& GetState() const { return m_state; }
+    // The saved members of "Camera.bin", in their file order.
+    static const QN::CFieldInfo* GetSaveTable();
+    // A larger "Camera.bin" is not read.
+    static constexpr uint32_t MaxSaveFileSize = 1u << 20;
     EToolsManager::CSimpleTool& GetCameraLink() { return m_cameraLink; }
 
     // ICameraHandle

@@ -10,6 +10,7 @@
 #include "render/ext/tools/SimpleTool.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
 #include "render/ext/tools/ToolsManager.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -211,8 +212,18 @@ TEST(ToolsLifecycle, StartupMakesTheToolsAndShutdownEndsThemForGood) {
     EXPECT_EQ(ERwTools::GetCameraHandle(), nullptr);
     EXPECT_FALSE(EToolsManager::Shutdown());
     EXPECT_FALSE(ERwTools::Shutdown());
+    QNTest::TempDir saveFolder;
+    const std::string savePath = saveFolder.Path().string();
+    EXPECT_FALSE(ERwTools::SaveCamera(savePath.c_str()));  // no handler yet
 
     ASSERT_TRUE(EToolsManager::Startup());
+    ERwTools::ICameraHandle* handle0 = ERwTools::GetCameraHandle();
+    ASSERT_NE(handle0, nullptr);
+    handle0->ScrollSetLookAt(3000.0f, 4000.0f, false);
+    EXPECT_TRUE(ERwTools::SaveCamera(savePath.c_str()));
+    handle0->ScrollSetLookAt(1.0f, 2.0f, false);
+    EXPECT_TRUE(ERwTools::LoadCamera(savePath.c_str()));
+    EXPECT_EQ(handle0->GetCameraInfo()->LookAtX, 3000.0f);
     EXPECT_FALSE(EToolsManager::Startup());
     ERwTools::ICameraHandle* handle = ERwTools::GetCameraHandle();
     ASSERT_NE(handle, nullptr);
@@ -247,6 +258,7 @@ TEST(ToolsLifecycle, StartupMakesTheToolsAndShutdownEndsThemForGood) {
     EXPECT_FALSE(ERwTools::GetCameraHandler());
     EXPECT_EQ(ERwTools::GetCameraHandle(), nullptr);
     ERwTools::UpdateCameraHandler(2, 0.2f, 2.0);  // nothing to update
+    EXPECT_FALSE(ERwTools::LoadCamera(savePath.c_str()));
     EXPECT_TRUE(EToolsManager::Shutdown());
 }
 
