@@ -84,6 +84,7 @@ TEST_F(MountOrder, AddOnArchivesWinOverBase) {
 TEST_F(MountOrder, AddOnThatIsNotThereFailsOnItsDataArchive) {
     std::filesystem::remove_all(m_tree.Path() / "extra1");
     const std::filesystem::path log = m_tree.Path() / "mounts.log";
+    QN::CloseLogFile();  // drops what earlier tests logged with no log open
     QN::InitLog(log.c_str(), 1);
     std::string message;
     try {
