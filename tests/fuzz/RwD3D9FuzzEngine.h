@@ -30,6 +30,9 @@ inline D3D9::IDirect3D9* CreateRecordingDirect3D(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, profile);
 }
 
+// Registers further plug-ins when the engine starts, before the driver's own (set before the first start).
+inline RwBool (*ExtraAttach)() = nullptr;
+
 // Starts the engine once per process; headless on SDL's dummy driver unless another is set.
 inline bool StartD3D9Engine() {
     static const bool started = [] {
@@ -40,7 +43,10 @@ inline bool StartD3D9Engine() {
         Win32::RegisterClass(windowClass);
         static Win32::HWND window = Win32::CreateWindow("RwFuzz", "fuzz", 0, 0, 0, 64, 48);
         RwD3D9SetDirect3DCreate(CreateRecordingDirect3D);
-        RwEngineSetDriver(RwD3D9System, [] { return RwBool(RwD3D9RasterPluginAttach() && RpMeshPluginAttach()); });
+        RwEngineSetDriver(RwD3D9System, [] {
+            // First, so that the modules' pointer blocks stay aligned.
+            return RwBool((!ExtraAttach || ExtraAttach()) && RwD3D9RasterPluginAttach() && RpMeshPluginAttach());
+        });
         RwEngineOpenParams params{window};
         return window && RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
     }();

@@ -67,11 +67,22 @@
 #include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
 #include "RwMeshFuzzWorld.h"
+#include "render/world/morph/RpMorph.h"
+#include "render/world/objects/RpAtomic.h"
+#include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpClumpStream.h"
+#include "render/world/objects/RpLight.h"
+#include "render/world/objects/RpMaterial.h"
+#include "render/world/objects/RpObjectModules.h"
+#include "render/world/userdata/RpUserData.h"
 #include "render/core/RpMeshBuild.h"
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 #include "render/core/d3d9/RwD3D9NativeData.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "render/core/RwRaster.h"
+#include "render/core/RpGeometry.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
@@ -1189,12 +1200,92 @@ void NetworkSeeds() {
         Seed(seed.harness.c_str(), seed.name, seed.bytes);
 }
 
+RwBool AttachModelPlugins() {
+    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach();
+}
+
+// A textured, prelit triangle with normals, two morph targets and two morph records.
+RpGeometry* SeedTriangle() {
+    RpGeometry* geometry =
+        RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED | rpGEOMETRYPRELIT | rpGEOMETRYNORMALS);
+    RpGeometryAddMorphTargets(geometry, 1);
+    for (int target = 0; target < 2; ++target)
+        for (int i = 0; i < 3; ++i) {
+            geometry->morphTarget[target].verts[i] = RwV3d{float(i == 1), float(i == 2), float(target)};
+            geometry->morphTarget[target].normals[i] = RwV3d{0, 0, 1};
+        }
+    for (int i = 0; i < 3; ++i) {
+        geometry->preLitLum[i] = RwRGBA{200, 180, 160, 255};
+        geometry->texCoords[0][i] = RwTexCoords{float(i == 1), float(i == 2)};
+    }
+    geometry->triangles[0] = RpTriangle{{0, 1, 2}, 0};
+    RpMaterial* material = MaterialCreate();
+    RwTexture* texture = RwTextureCreate(nullptr);
+    RwTextureSetName(texture, "crate");
+    MaterialSetTexture(material, texture);
+    RwTextureDestroy(texture);
+    RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[0], material);
+    RpMaterialDestroy(material);
+    RpGeometryUnlock(geometry);
+    RpMorphGeometryCreateInterpolations(geometry, 2);
+    RpMorphGeometryData* morph = RpMorphGeometryGetData(geometry);
+    for (int i = 0; i < 2; ++i)
+        morph->interpolations[i] = RpMorphInterpolation{0, int16_t(i), int16_t(1 - i), 1.0f + float(i),
+                                                        1.0f / (1.0f + float(i)), &morph->interpolations[1 - i]};
+    return geometry;
+}
+
+void ClumpSeed(const char* name, bool withLightAndCamera) {
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RwFrame* child = RwFrameCreate();
+    RwFrameAddChild(root, child);
+    RpClumpSetFrame(clump, root);
+    const char* properties[] = {"effect=SimpleObject", nullptr};
+    RpUserDataListAddStrings(RpUserDataFrameGetList(root), RpUserPropertiesName, properties, 2);
+    RpGeometry* geometry = SeedTriangle();
+    for (RwFrame* frame : {root, child}) {
+        RpAtomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, geometry, 0);
+        RpAtomicSetFrame(atomic, frame);
+        RpClumpAddAtomic(clump, atomic);
+        if (!withLightAndCamera)
+            break;
+    }
+    RpGeometryDestroy(geometry);
+    if (withLightAndCamera) {
+        RpLight* light = LightCreate(rpLIGHTPOINT);
+        RwObjectSetFrame(&light->object, child);
+        RpClumpAddLight(clump, light);
+        RwCamera* camera = RwCameraCreate();
+        RwCameraSetFrame(camera, child);
+        RpClumpAddCamera(clump, camera);
+    }
+    const std::string bytes =
+        Written([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; });
+    RpClumpDestroy(clump);
+    Seed("RpClump", name, bytes);
+}
+
+// Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
+void ClumpSeeds() {
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "clump seeds: no engine\n");
+        return;
+    }
+    // Other seeds installed services of their own since the engine started.
+    RpModelStreamsInstall();
+    ClumpSeed("crate.dff", false);
+    ClumpSeed("scene.dff", true);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
         return 2;
     }
     g_corpus = argv[1];
+    RwFuzz::ExtraAttach = AttachModelPlugins;
     const fs::path data = argv[2];
     QnaSeeds();
     BinaryStreamSeeds();
@@ -1229,6 +1320,7 @@ int main(int argc, char** argv) {
     CampaignFolderSeeds();
     SampleDataSeeds(data);
     StreamDecoderSeeds();
+    ClumpSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();
