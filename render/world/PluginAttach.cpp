@@ -1,6 +1,7 @@
 #include "render/world/PluginAttach.h"
 
 #include "render/core/d3d9/RwD3D9Instancing.h"
+#include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/sectors/RpWorldExtensions.h"
 #include "render/world/sectors/RpWorldModules.h"
@@ -21,6 +22,8 @@ RwBool RpWorldPluginAttach() {
     for (Step step : Steps)
         ok = step() && ok;
     RpWorldInstallServices();
+    // Model files read through the services just installed; morph and user data stream through them.
+    ok = RpModelStreamsAttach() && ok;
     return RwD3D9InstancingPluginAttach() > 0 && ok;
 }
 RwBool RtAnimInitialize() {
