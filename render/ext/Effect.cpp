@@ -5,8 +5,8 @@
 #include "render/ext/EffectOptions.h"
 #include "render/ext/EffectStateManager.h"
 
+#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 namespace QNRw {
 
@@ -16,6 +16,19 @@ using namespace D3DX9;
 using namespace D3D9;
 
 uint32_t g_serial = 0;
+
+// True when `text` begins with `prefix`, ignoring ASCII case.
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    }
+    return true;
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+    return StartsWithNoCase(a, b) && a[std::strlen(b)] == '\0';
+}
 
 constexpr const char* HandleSemantics[CEffect::HandleCount] = {
     "World",          "WorldView",  "WorldViewProjection", "TextureTransform0",
@@ -255,7 +268,7 @@ void CEffect::SelectTechnique(bool resetDevice) {
         if (!technique || m_effect->GetTechniqueDesc(technique, &techniqueDesc) < 0)
             continue;
         const char* name = techniqueDesc.Name ? techniqueDesc.Name : "";
-        if (strcasecmp(name, "nop") == 0)
+        if (EqualsNoCase(name, "nop"))
             return;
         if (!TechniqueMatchesOptions(technique))
             continue;
@@ -268,7 +281,7 @@ void CEffect::SelectTechnique(bool resetDevice) {
             continue;
         SetUsedBits(technique);
         m_flags |= FlagUsable;
-        if (strncasecmp(name, "fallback", 8) == 0)
+        if (StartsWithNoCase(name, "fallback"))
             m_flags |= FlagFallback;
         return;
     }
