@@ -2,6 +2,8 @@
 
 #include "platform/d3dx9/Effect.h"
 
+#include <cstddef>
+
 namespace QNRw {
 
 // The include handler given to the effect compiler: an included name is
