@@ -30,6 +30,4 @@ IDynamicIB16* CreateDynamicIB16(uint32_t) {
     return new (std::nothrow) CDynamicIB16;
 }
 
-void SetGammaRamp(float, float, float, bool) {}
-
 }  // namespace QNRw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/ext/GammaRamp.h"
+
 #include <cstdint>
 
 namespace QNRw {
@@ -33,10 +35,5 @@ protected:
 // Null when out of memory.
 IDynTexMgr* CreateDynTexMgr();
 IDynamicIB16* CreateDynamicIB16(uint32_t indices);
-
-// Sets the device's gamma ramp from brightness, contrast and gamma; with
-// `calibrate` through the display's calibration. Until the effect options
-// arrive it changes nothing.
-void SetGammaRamp(float brightness, float contrast, float gamma, bool calibrate);
 
 }  // namespace QNRw

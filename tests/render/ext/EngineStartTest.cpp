@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,26 @@ TEST_F(EngineStart, ADeviceLossRunsTheReleaseChainAndTheRestoreChainReversed) {
     engine->deviceRestored.DisconnectTarget(&slots);
     engine->dynamicIB = ownBuffer;
     engine->effects = std::move(effects);
+}
+
+TEST_F(EngineStart, TheGammaSettingSetsTheCalibratedRampAtStart) {
+    for (uint32_t gamma : {0u, 0x100u, 1u}) {
+        SEngineSettings settings = Settings(false);
+        settings.gamma = gamma;
+        QNRw::IEngine* engine = QNRw::CreateEngine(settings);
+        ASSERT_NE(engine, nullptr);
+        D3D9::CDevice& device = *D3D9::RecordingDevice(RwD3D9GetDevice());
+        const bool applied = (gamma & 0xFF) != 0;
+        EXPECT_EQ(device.Log().CountOf(D3D9::Call::SetGammaRamp), applied ? 1u : 0u) << gamma;
+        if (applied) {
+            const D3D9::D3DGAMMARAMP expected = QNRw::ComputeGammaRamp(1.0f, 1.2f, 1.25f);
+            D3D9::D3DGAMMARAMP ramp;
+            device.GetGammaRamp(0, &ramp);
+            EXPECT_EQ(std::memcmp(&ramp, &expected, sizeof ramp), 0);
+            EXPECT_EQ(device.GammaFlags(), D3D9::DWORD(D3D9::D3DSGR_CALIBRATE));
+        }
+        engine->Release();
+    }
 }
 
 // Calls of the fake attaches, in order; the one numbered g_failing fails.
