@@ -1,6 +1,6 @@
 // The driver's deferred state caches on the recording device: redundant sets
 // must send nothing, and a flush sends only what changed.
-#include "platform/d3d9/BackEnd.h"
+#include "bench/render/core/RecordingDriverEngine.h"
 #include "platform/d3d9/Device.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
@@ -12,34 +12,7 @@ namespace {
 
 using namespace D3D9;
 
-// The engine started on the Direct3D 9 driver over the recording back end, windowless.
-class DriverEngine {
-public:
-    DriverEngine() {
-        SetDefaultBackEnd(BackEnd::Recording);
-        RwEngineSetDriver(RwD3D9System, nullptr);
-        RwEngineOpenParams params{nullptr};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
-    }
-    ~DriverEngine() {
-        RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-    }
-    DriverEngine(const DriverEngine&) = delete;
-    DriverEngine& operator=(const DriverEngine&) = delete;
-
-    bool Started() const { return m_started; }
-    CCallLog& Log() { return RecordingDevice(RwD3D9GetDevice())->Log(); }
-    uint64_t StateCalls() {
-        return Log().CountOf(Call::SetRenderState) + Log().CountOf(Call::SetTextureStageState) +
-               Log().CountOf(Call::SetSamplerState) + Log().CountOf(Call::SetTexture);
-    }
-
-private:
-    bool m_started = false;
-};
+using DriverEngine = BenchSupport::RecordingDriverEngine;
 
 constexpr int RedundantSets = 10000;
 

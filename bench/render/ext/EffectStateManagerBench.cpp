@@ -1,6 +1,6 @@
 // Render states an effect sets through the recording state manager, and the
 // restore that puts them back: recording is a flag test into fixed tables.
-#include "platform/d3d9/BackEnd.h"
+#include "bench/render/core/RecordingDriverEngine.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/EffectStateManager.h"
@@ -11,29 +11,7 @@ namespace {
 
 using namespace D3D9;
 
-// The engine started on the Direct3D 9 driver over the recording back end, windowless.
-class DriverEngine {
-public:
-    DriverEngine() {
-        SetDefaultBackEnd(BackEnd::Recording);
-        RwEngineSetDriver(RwD3D9System, nullptr);
-        RwEngineOpenParams params{nullptr};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
-    }
-    ~DriverEngine() {
-        RwEngineStop();
-        RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-    }
-    DriverEngine(const DriverEngine&) = delete;
-    DriverEngine& operator=(const DriverEngine&) = delete;
-
-    bool Started() const { return m_started; }
-
-private:
-    bool m_started = false;
-};
+using DriverEngine = BenchSupport::RecordingDriverEngine;
 
 // One effect's worth: eight render states, each set twice, then the restore.
 // Items are the state-manager calls (sixteen sets and one restore).
