@@ -50,7 +50,9 @@ void CEntityComponentSerf::FindJob(int32_t state) {
     } else if (village.IsExtracting() && state == StateIdle) {
         const int32_t kind = player->GetVillage().GetSerf().NextResourceKind();
         const CVector cell = RecordWorld::EntityCell(serf);
-        if (const uint32_t resource = FindResource(cell.x, cell.y, kind, 0.0f)) {
+        const uint32_t resource = FindResource(cell.x, cell.y, kind, 0.0f);
+        // A resource without a free work position would send the serf back idle at once, every turn.
+        if (resource != 0 && CanSerfWorkOn(serf, resource)) {
             SendEntityEvent10009(serf, resource);
             m_state.Set(StateExtracting);
         }

@@ -4,6 +4,7 @@
 #include "ai/PathRecord.h"
 #include "core/Object.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
@@ -371,6 +372,15 @@ bool CanBeHurt(uint32_t entityId) {
 
 bool IsHiddenFromEnemies(uint32_t entityId) {
     return AskBool(entityId, QueryHiddenFromEnemies);
+}
+
+bool CanSerfWorkOn(uint32_t serfId, uint32_t resourceId) {
+    EGL::CGLEEntity* serf = Entity(serfId);
+    if (!serf)
+        return false;
+    EGL::CEventEntityGetBool query(GGL::ResourceEvent::CanWork, resourceId);
+    serf->DispatchEvent(query);
+    return query.GetValue();
 }
 
 bool GetQueryValue20009(uint32_t entityId) {

@@ -427,6 +427,8 @@ int CSerfBehavior::OnGoToResource(EGL::CGLETaskArgs*) {
             return 0;
         }
     }
+    // No place to work at the pile: an idle serf holds no job, or a later order to this pile is ignored.
+    AbandonJobs();
     GoIdle();
     return 0;
 }
@@ -441,6 +443,7 @@ int CSerfBehavior::OnGoToResourceSlot(EGL::CGLETaskArgs*) {
     const std::unique_ptr<CPositionAtResourceFinder> finder = CPositionAtResourceFinder::Create(pileId);
     if (!finder) {
         // No work positions at all: as for a position outside the world.
+        AbandonJobs();
         GoIdle();
         return 0;
     }

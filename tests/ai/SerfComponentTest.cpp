@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,19 @@ public:
 
 private:
     std::vector<std::string>& m_orders;
+};
+
+// Answers the serf's "can you work this resource" query: yes, except at the resources listed.
+class CWorkPositions : public EGL::IEventHandler {
+public:
+    explicit CWorkPositions(const std::vector<uint32_t>& full) : m_full(full) {}
+    void Handle(QN::CEvent* event) override {
+        auto* query = static_cast<EGL::CEventEntityGetBool*>(event);
+        query->SetValue(std::find(m_full.begin(), m_full.end(), query->GetEntityID()) == m_full.end());
+    }
+
+private:
+    const std::vector<uint32_t>& m_full;
 };
 
 // Notes the turn of each buy-serf command and its player.
@@ -110,6 +124,7 @@ protected:
         const uint32_t id = m_world->Create(m_serfType, {cellX * 100.0f, cellY * 100.0f}, 1);
         m_world->Entity(id)->AddEventHandler(0x14003, new COrders(m_orders));
         m_world->Entity(id)->AddEventHandler(0x10009, new COrders(m_orders));
+        m_world->Entity(id)->AddEventHandler(0x1000A, new CWorkPositions(m_noWorkPosition));
         GAI::CEntityDynamic* record = Manager().CreateDynamicEntityRecord(id, 1);
         Manager().FindPlayer(1)->SetAiEnabled(true);
         return *record;
@@ -136,6 +151,7 @@ protected:
     uint32_t m_farmType = 0;
     std::vector<uint32_t> m_resources;
     std::vector<std::string> m_orders;
+    std::vector<uint32_t> m_noWorkPosition;
 };
 
 TEST_F(SerfComponent, FiveIdleSerfsTakeTheKindsOfTheCycleInTurn) {
@@ -187,6 +203,22 @@ TEST_F(SerfComponent, AResourceWithElevenSerfsIsPassedOver) {
     EXPECT_EQ(GAI::FindResource(10.0f, 10.0f, GAI::KindStone, 5.0f), 0u) << "the free one lies beyond the radius";
     EXPECT_EQ(GAI::FindResource(10.0f, 10.0f, GAI::KindStone, 11.0f), next);
     EXPECT_EQ(GAI::FindResource(10.0f, 10.0f, GAI::KindIron, 0.0f), 0u);
+}
+
+TEST_F(SerfComponent, AResourceWithoutAFreeWorkPositionGetsNoSerf) {
+    const uint32_t crowded = Resource(0, 11.0f, 10.0f);
+    m_noWorkPosition.push_back(crowded);
+    SetIdle(true);
+    GAI::CEntityDynamic& serf = Serf(10.0f, 10.0f);
+    // Without the check each cycle would order the serf to the stone, which sends it straight back idle.
+    for (int turn = 0; turn < 5; ++turn) {
+        serf.Update();
+        EXPECT_EQ(serf.GetSerf().GetState(), GAI::CEntityComponentSerf::StateIdle);
+    }
+    EXPECT_TRUE(TakeOrders().empty());
+    m_noWorkPosition.clear();
+    serf.Update();  // the cycle is back at stone
+    EXPECT_EQ(TakeOrders(), std::vector<std::string>{Extract(crowded)});
 }
 
 TEST_F(SerfComponent, TheNearestBuildingThatNeedsWorkTakesTheSerf) {

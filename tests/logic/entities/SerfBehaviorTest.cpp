@@ -152,14 +152,19 @@ TEST_F(Serfs, FaultsLeaveNothingHalfDone) {
     int& idle = m_world->Count(worker, GoIdle);
     Work(worker, pointless);
     EXPECT_EQ(idle, 1) << "task 106 of the started list";
-    m_world->Task(worker, TaskGoToResource);
-    EXPECT_EQ(idle, 2);
     EXPECT_EQ(m_world->Behavior(worker).resourceSlot, -1.0f);
+    EXPECT_EQ(Pile(worker), 0u) << "an idle serf holds no pile";
+    m_world->Task(worker, TaskGoToResource);
+    EXPECT_EQ(idle, 1) << "without a pile the task does nothing";
 
-    // No free work position: no work either.
+    // No free work position: no work either, and the serf that tried is free for the next order.
     CSerfWorld::noFreeSlot = true;
     EXPECT_FALSE(CanWork(worker, pile));
+    Work(worker, pile);
+    EXPECT_EQ(Pile(worker), 0u);
     CSerfWorld::noFreeSlot = false;
+    Work(worker, pile);
+    EXPECT_EQ(Pile(worker), pile) << "the same pile ordered again";
 
     // A tree whose pile type makes no pile stays, and the serf links to nothing.
     const uint32_t oddTree = m_world->Create(CSerfWorld::OddTree, {3000.0f, 3000.0f}, 0);
