@@ -37,9 +37,14 @@ RwV2d Minus(const RwV2d& a, const RwV2d& b) {
     return {a.x - b.x, a.y - b.y};
 }
 
-// A channel at t, truncated toward zero and kept in its low 8 bits.
+// A channel at t, truncated toward zero and kept in its low 8 bits. A value
+// no integer holds (from a NaN or infinite coordinate) gives 0 rather than an
+// undefined conversion.
 uint32_t Channel(float start, float delta, float t) {
-    return uint32_t(int32_t(start + t * delta)) & 0xFFu;
+    const float value = start + t * delta;
+    if (!(value > -2147483648.0f && value < 2147483648.0f))
+        return 0;
+    return uint32_t(int32_t(value)) & 0xFFu;
 }
 
 uint32_t Pack(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
