@@ -7,6 +7,7 @@
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
+#include "platform/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"
@@ -49,13 +50,23 @@ D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
                : nullptr;
 }
 
-// The engine on the recording device, windowless, with the toolkit open on a camera.
+// The engine on the recording device with the toolkit open on a camera.
 class StrokeScene {
 public:
     bool Start() {
+        static const bool registered = [] {
+            setenv("SDL_VIDEODRIVER", "dummy", 0);
+            Win32::WNDCLASS windowClass;
+            windowClass.wndProc = Win32::DefWindowProc;
+            windowClass.className = "Toolkit2DBench";
+            Win32::RegisterClass(windowClass);
+            return true;
+        }();
+        (void)registered;
+        m_window = Win32::CreateWindow("Toolkit2DBench", "Bench", 0, 0, 0, Width, Height);
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
-        RwEngineOpenParams params{nullptr};
+        RwEngineOpenParams params{m_window};
         m_started = RwEngineInit(&g_memory, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
         if (!m_started)
             return false;
@@ -91,7 +102,8 @@ public:
         }
         if (camera) {
             RwFrame* frame = RwCameraGetFrame(camera);
-            RwRasterDestroy(camera->frameBuffer);
+            if (camera->frameBuffer)
+                RwRasterDestroy(camera->frameBuffer);
             camera->frameBuffer = nullptr;
             RwCameraDestroy(camera);
             RwFrameDestroy(frame);
@@ -103,6 +115,8 @@ public:
         RwEngineTerm();
         RwEngineSetDriver(nullptr, nullptr);
         RwD3D9SetDirect3DCreate(nullptr);
+        if (m_window)
+            Win32::DestroyWindow(m_window);
     }
 
     // One frame drawing the stroke; answers the strips it drew.
@@ -120,6 +134,7 @@ public:
     Rt2DPath* path = nullptr;
 
 private:
+    Win32::HWND m_window = nullptr;
     bool m_started = false;
     bool m_opened = false;
 };
