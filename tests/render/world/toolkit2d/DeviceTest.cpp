@@ -4,6 +4,7 @@
 #include "Toolkit2DFixture.h"
 
 #include "render/core/RwCamera.h"
+#include "render/world/toolkit2d/Rt2D.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
 
 #include <cmath>
@@ -147,6 +148,20 @@ TEST_F(Device2D, WithoutACameraEveryQueryAnswersNothing) {
     EXPECT_EQ(Engine2DPopTransform(), 1);
     EXPECT_EQ(Rt2DDeviceSetCamera(camera), 1);
     EXPECT_NE(Rt2DDeviceGetTransform(), nullptr);
+}
+
+TEST_F(Device2D, ReopeningStartsFromAFreshDevice) {
+    Engine2DPushTransform();
+    Engine2DScale(5.0f, 5.0f);
+    Rt2DDeviceSetLayerDepth(3.0f);
+    Rt2DClose();
+    EXPECT_EQ(Rt2DDeviceGetCamera(), nullptr);
+    ASSERT_EQ(Rt2DOpen(camera), 1);
+    EXPECT_EQ(Rt2DDeviceGetLayerDepth(), 1.0f);
+    EXPECT_EQ(Engine2DPopTransform(), 0) << "back at the base level";
+    RwV2d origin, xStep, yStep;
+    ASSERT_EQ(Rt2DDeviceGetMetric(&origin, &xStep, &yStep), 1);
+    EXPECT_NEAR(xStep.x, 1.0f / 768, 1e-7f) << "an identity transformation";
 }
 
 }  // namespace
