@@ -48,13 +48,6 @@ void Mitre(float& qx, float& qy, float nx, float ny) {
     qy = k * fy;
 }
 
-// The last sub-path of an editable path, or null.
-Rt2DPath* EditableLast(Rt2DPath* path) {
-    if (!path || !path->last || !Editable(path->last))
-        return nullptr;
-    return path->last;
-}
-
 // Drops the single-node records of the chain from its end; the new first record.
 Rt2DPath* PruneChain(Rt2DPath* path) {
     if (!path)
@@ -69,6 +62,12 @@ Rt2DPath* PruneChain(Rt2DPath* path) {
 }
 
 }  // namespace
+
+Rt2DPath* Rt2DPathEditableLast(Rt2DPath* path) {
+    if (!path || !path->last || !Editable(path->last))
+        return nullptr;
+    return path->last;
+}
 
 void Rt2DPathSetPoint(Rt2DPathNode* node, const Rt2DPathNode& previous, uint32_t kind, float x, float y) {
     const float dy = y - previous.y;
@@ -167,7 +166,7 @@ Rt2DPath* Rt2DPathUnlock(Rt2DPath* path) {
 }
 
 Rt2DPath* Rt2DPathMoveto(Rt2DPath* path, float x, float y) {
-    Rt2DPath* sub = EditableLast(path);
+    Rt2DPath* sub = Rt2DPathEditableLast(path);
     if (!sub)
         return nullptr;
     const bool fresh = sub->nodes.list->count > 0;
@@ -188,14 +187,14 @@ Rt2DPath* Rt2DPathMoveto(Rt2DPath* path, float x, float y) {
 }
 
 Rt2DPath* Rt2DPathLineto(Rt2DPath* path, float x, float y) {
-    Rt2DPath* sub = EditableLast(path);
+    Rt2DPath* sub = Rt2DPathEditableLast(path);
     if (!sub || !Rt2DPathAppendPoint(sub, Rt2DPathNodeLine, x, y))
         return nullptr;
     return path;
 }
 
 Rt2DPath* Rt2DPathCurveto(Rt2DPath* path, float x1, float y1, float x2, float y2, float x3, float y3) {
-    Rt2DPath* sub = EditableLast(path);
+    Rt2DPath* sub = Rt2DPathEditableLast(path);
     if (!sub)
         return nullptr;
     SList* list = sub->nodes.list;
@@ -214,7 +213,7 @@ Rt2DPath* Rt2DPathCurveto(Rt2DPath* path, float x1, float y1, float x2, float y2
 }
 
 Rt2DPath* Rt2DPathClose(Rt2DPath* path) {
-    Rt2DPath* sub = EditableLast(path);
+    Rt2DPath* sub = Rt2DPathEditableLast(path);
     if (!sub || sub->nodes.list->count == 0)
         return nullptr;
     return Rt2DPathCloseSub(sub) ? path : nullptr;

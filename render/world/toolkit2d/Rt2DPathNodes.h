@@ -4,6 +4,8 @@
 
 // The node steps that editing and flattening share; for the toolkit's own files.
 
+// The handle's last sub-path while it is editable, or null.
+Rt2DPath* Rt2DPathEditableLast(Rt2DPath* path);
 // A node at (x, y) after `previous`: the unit normal of the segment turned to
 // its right, and the distance along it.
 void Rt2DPathSetPoint(Rt2DPathNode* node, const Rt2DPathNode& previous, uint32_t kind, float x, float y);

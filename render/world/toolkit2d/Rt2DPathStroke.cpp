@@ -138,15 +138,10 @@ void StrokeSub(const Rt2DPath* sub, const Rt2DBrush* brush, const RwMatrix* matr
     DrawBatch(buffer, used, matrix, flags);
 }
 
-// The handle's last sub-path while it is editable, or null.
-Rt2DPath* EditableLast(Rt2DPath* path) {
-    return path && path->last && path->last->count == -1 ? path->last : nullptr;
-}
-
 }  // namespace
 
 Rt2DPath* Rt2DPathFlatten(Rt2DPath* destination, const Rt2DPath* source) {
-    Rt2DPath* sub = EditableLast(destination);
+    Rt2DPath* sub = Rt2DPathEditableLast(destination);
     if (!sub || !source)
         return nullptr;
     const float tolerance = Rt2DDeviceGetFlatTolerance();
