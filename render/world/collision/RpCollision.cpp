@@ -21,8 +21,15 @@ int32_t g_geometryOffset = -1;
 int32_t g_sectorOffset = -1;
 int32_t g_starts = 0;
 
-RpCollisionData*& DataOf(void* object, int32_t offset) {
-    return *reinterpret_cast<RpCollisionData**>(static_cast<uint8_t*>(object) + offset);
+// Extension offsets need not be pointer-aligned.
+RpCollisionData* DataOf(const void* object, int32_t offset) {
+    RpCollisionData* data;
+    std::memcpy(&data, static_cast<const uint8_t*>(object) + offset, sizeof data);
+    return data;
+}
+
+void SetDataOf(void* object, int32_t offset, RpCollisionData* data) {
+    std::memcpy(static_cast<uint8_t*>(object) + offset, &data, sizeof data);
 }
 
 size_t AlignUp(size_t value, size_t alignment) {
@@ -46,13 +53,13 @@ void* ClearWord(void* object, int32_t offset, int32_t) {
 }
 
 void* NoData(void* object, int32_t offset, int32_t) {
-    DataOf(object, offset) = nullptr;
+    SetDataOf(object, offset, nullptr);
     return object;
 }
 
 void* FreeData(void* object, int32_t offset, int32_t) {
     RpCollisionDataDestroy(DataOf(object, offset));
-    DataOf(object, offset) = nullptr;
+    SetDataOf(object, offset, nullptr);
     return object;
 }
 
@@ -192,18 +199,18 @@ bool RpCollisionDataValidate(const RpCollisionData* data, int32_t objectTriangle
 }
 
 RpCollisionData* RpCollisionGeometryGetData(const RpGeometry* geometry) {
-    return g_geometryOffset < 0 ? nullptr : DataOf(const_cast<RpGeometry*>(geometry), g_geometryOffset);
+    return g_geometryOffset < 0 ? nullptr : DataOf(geometry, g_geometryOffset);
 }
 
 RpCollisionData* RpCollisionWorldSectorGetData(const RpWorldSector* sector) {
-    return g_sectorOffset < 0 ? nullptr : DataOf(const_cast<RpWorldSector*>(sector), g_sectorOffset);
+    return g_sectorOffset < 0 ? nullptr : DataOf(sector, g_sectorOffset);
 }
 
 bool RpCollisionGeometrySetData(RpGeometry* geometry, RpCollisionData* data) {
     if (g_geometryOffset < 0)
         return false;
     FreeData(geometry, g_geometryOffset, 0);
-    DataOf(geometry, g_geometryOffset) = data;
+    SetDataOf(geometry, g_geometryOffset, data);
     return true;
 }
 
@@ -211,7 +218,7 @@ bool RpCollisionWorldSectorSetData(RpWorldSector* sector, RpCollisionData* data)
     if (g_sectorOffset < 0)
         return false;
     FreeData(sector, g_sectorOffset, 0);
-    DataOf(sector, g_sectorOffset) = data;
+    SetDataOf(sector, g_sectorOffset, data);
     return true;
 }
 

@@ -112,8 +112,15 @@ private:
     uint32_t m_left;
 };
 
-RpCollisionData*& DataOf(const void* object, int32_t offset) {
-    return *reinterpret_cast<RpCollisionData**>(const_cast<uint8_t*>(static_cast<const uint8_t*>(object)) + offset);
+// Extension offsets need not be pointer-aligned.
+RpCollisionData* DataOf(const void* object, int32_t offset) {
+    RpCollisionData* data;
+    std::memcpy(&data, static_cast<const uint8_t*>(object) + offset, sizeof data);
+    return data;
+}
+
+void SetDataOf(void* object, int32_t offset, RpCollisionData* data) {
+    std::memcpy(static_cast<uint8_t*>(object) + offset, &data, sizeof data);
 }
 
 bool ReadMap(Bounded& in, RpCollisionData* data, uint32_t entryBytes) {
@@ -266,9 +273,8 @@ RwBBox SphereBox(const RwSphere& sphere) {
 // the checks; what is left of the sub-chunk is passed over either way.
 RwStream* ReadFor(RwStream* stream, int32_t length, void* object, int32_t offset, int32_t objectTriangles,
                   const RwBBox& legacyBox) {
-    RpCollisionData*& slot = DataOf(object, offset);
-    RpCollisionDataDestroy(slot);
-    slot = nullptr;
+    RpCollisionDataDestroy(DataOf(object, offset));
+    SetDataOf(object, offset, nullptr);
     Bounded in(stream, length > 0 ? uint32_t(length) : 0);
     uint32_t version = 0;
     if (!in.Word(&version))
@@ -296,7 +302,7 @@ RwStream* ReadFor(RwStream* stream, int32_t length, void* object, int32_t offset
         RpCollisionDataDestroy(data);
         return nullptr;
     }
-    slot = data;
+    SetDataOf(object, offset, data);
     return stream;
 }
 
