@@ -87,6 +87,8 @@ public:
         while (count > 0) {
             const Pending pending = stack[--count];
             const RpCollisionSplit& split = m_data.splits[pending.split];
+            if ((split.leftNode.axisByte & 0x0C) == 0x0C)
+                return "split axis out of range";
             for (const RpCollisionNodeRef& child : {split.leftNode, split.rightNode}) {
                 if (child.count != RpCollisionNodeIsSplit) {
                     if (const char* leaf = CheckLeaf(child))

@@ -20,8 +20,8 @@ struct RwStream;
 // index; without a map the position is the index. A subtree's leaves, left
 // before right, cover one contiguous range of map positions.
 //
-// Trees come from files and are checked when read: split indices in range and
-// every split reached once, leaf ranges inside the triangle count, map entries
+// Trees come from files and are checked when read: split axes and indices in
+// range and every split reached once, leaf ranges inside the triangle count, map entries
 // below the object's triangle count, at most 32 splits from the root to any
 // leaf, and a root leaf of at most 255 triangles. A tree failing a check is
 // dropped with {0x11D, 1} raised (and logged); the object loads without it.

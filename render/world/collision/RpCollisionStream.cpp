@@ -225,7 +225,7 @@ RpCollisionLegacyResult ReadLegacy(Bounded& in, int32_t splitsPlusOne, int32_t t
     *out = nullptr;
     if (splitsPlusOne < 1 || splitsPlusOne > 0x10000 || triangles < 0 || triangles > 0xFFFF ||
         !in.Holds(uint64_t(splitsPlusOne - 1) * LegacySplitBytes + uint64_t(triangles) * 4)) {
-        RwErrorRaise(0, RwErrStreamRead, "legacy collision data of %d splits, %d triangles", splitsPlusOne - 1,
+        RwErrorRaise(0, RwErrStreamRead, "legacy collision data of %d splits + 1, %d triangles", splitsPlusOne,
                      triangles);
         return RpCollisionLegacyResult::Failed;
     }

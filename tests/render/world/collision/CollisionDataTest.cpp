@@ -229,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                         data->splits[1].leftNode.index = 7;
                         return data;
                     }},
+        DamagedTree{"SplitAxisOutOfRange",
+                    [] {
+                        RpCollisionData* data = Chain(3);
+                        data->splits[2].leftNode.axisByte = 0x0C;
+                        return data;
+                    }},
         DamagedTree{"SplitReachedTwice",
                     [] {
                         RpCollisionData* data = Chain(3);
