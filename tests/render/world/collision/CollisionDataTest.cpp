@@ -4,7 +4,9 @@
 #include "render/core/RwError.h"
 #include "render/world/collision/RpCollisionBuild.h"
 #include "render/world/collision/RpCollisionStream.h"
+#include "render/world/PluginAttach.h"
 #include "render/world/objects/RpChunkWriters.h"
+#include "render/world/sectors/RpWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,40 @@ TEST_F(CollisionData, ABuiltTreeIsValidShallowAndTheSameOnEveryBuild) {
     RpGeometry* read = RoundTrip(geometry);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(bytes(read), bytes(geometry));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CollisionSectors, ASectorReadsLegacyDataInItsOwnBoxChecksItsPolygonsAndFreesItWithTheWorld) {
+    WorldTest::TestEngine engine;
+    ASSERT_TRUE(engine.Start([]() -> RwBool { return RpWorldPluginAttach() && RpCollisionPluginAttach(); }));
+    int32_t offset = -1;
+    for (const RwPluginRegistryEntry* entry = RpWorldSectorGetRegistry()->first; entry; entry = entry->next)
+        if (entry->pluginID == RpPluginIdCollision)
+            offset = entry->offset;
+    ASSERT_GE(offset, 0);
+    const RwBBox box = {{5, 6, 7}, {1, 2, 3}};
+    RpWorld* world = RpWorldCreate(&box);
+    RpWorldSector* sector = RpWorldSectorCreateLeaf(&box, 3, 2, 0);
+    ASSERT_NE(sector, nullptr);
+    RpWorldSetSectorTree(world, sector);
+    const auto read = [sector, offset](const std::string& bytes) {
+        return ReadFrom<RwStream>(bytes, [&](RwStream* stream) {
+            return RpCollisionWorldSectorStreamRead(stream, int32_t(bytes.size()), sector, offset, 8);
+        });
+    };
+    ASSERT_NE(read(Word(1) + Word(2) + Word(0) + Word(1) + Word(0)), nullptr);
+    const RpCollisionData* data = RpCollisionWorldSectorGetData(sector);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::memcmp(&data->boundingBox, &box, sizeof box), 0);
+    EXPECT_EQ(data->triangleMap[0], 1);
+    // A map entry at the sector's polygon count drops the data.
+    ASSERT_NE(read(Word(1) + Word(2) + Word(0) + Word(2) + Word(0)), nullptr);
+    EXPECT_EQ(RpCollisionWorldSectorGetData(sector), nullptr);
+    ASSERT_NE(read(Word(1) + Word(2) + Word(0) + Word(1) + Word(0)), nullptr);
+    WorldDestroy(world);
 }
 
 }  // namespace
