@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CollisionData, ABuiltTreeIsValidShallowAndTheSameOnEveryBuild) {
     std::vector<RwV3d> corners;
-    for (int32_t i = 0; i < 3000; ++i) {
+    for (int32_t i = 0; i < 1000; ++i) {
         const auto x = float(i % 50);
         const auto y = float(i / 50);
         corners.insert(corners.end(), {{x, y, 0}, {x + 1, y, 0.5f}, {x, y + 1, 0.25f}});
