@@ -44,9 +44,6 @@ RwBool RpPrtStdPluginAttach() {
 RwBool RpPrtAdvPluginAttach() {
     return 1;
 }
-RwBool RpCollisionPluginAttach() {
-    return 1;
-}
 RwBool RpMatFXPluginAttach() {
     return 1;
 }

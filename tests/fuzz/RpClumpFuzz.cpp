@@ -8,6 +8,7 @@
 #include "render/core/RwChunk.h"
 #include "render/core/RwError.h"
 #include "render/world/morph/RpMorph.h"
+#include "render/world/collision/RpCollision.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpClumpStream.h"
@@ -20,7 +21,8 @@
 namespace {
 
 RwBool AttachModelPlugins() {
-    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach();
+    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
+           RpCollisionPluginAttach();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

@@ -67,6 +67,9 @@
 #include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
 #include "RwMeshFuzzWorld.h"
+#include "RpCollisionFuzzModel.h"
+#include "render/world/collision/RpCollisionBuild.h"
+#include "render/world/collision/RpCollisionStream.h"
 #include "render/world/morph/RpMorph.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
@@ -99,6 +102,7 @@
 #include "net/NetFuzzSeeds.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -1201,7 +1205,8 @@ void NetworkSeeds() {
 }
 
 RwBool AttachModelPlugins() {
-    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach();
+    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
+           RpCollisionPluginAttach();
 }
 
 // A textured, prelit triangle with normals, two morph targets and two morph records.
@@ -1279,6 +1284,62 @@ void ClumpSeeds() {
     ClumpSeed("scene.dff", true);
 }
 
+// A clump of the collision grid with its tree.
+void CollisionClumpSeed() {
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    RpGeometry* geometry = RpCollisionFuzz::Grid();
+    RpCollisionGeometryBuildData(geometry, 4);
+    RpAtomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, geometry, 0);
+    RpAtomicSetFrame(atomic, root);
+    RpClumpAddAtomic(clump, atomic);
+    RpGeometryDestroy(geometry);
+    const std::string bytes =
+        Written([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; });
+    RpClumpDestroy(clump);
+    Seed("RpClump", "grid-collision.dff", bytes);
+}
+
+std::string LegacyWord(uint32_t value) {
+    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+}
+
+std::string LegacyReal(float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    return LegacyWord(word);
+}
+
+// Collision extensions over the harness's grid: trees of the current form
+// with and without splits, and the legacy form (split 0 on x: a split on y
+// and a leaf; the leaves depth first; the map).
+void CollisionSeeds() {
+    RpGeometry* geometry = RpCollisionFuzz::Grid();
+    const int32_t offset = RpCollisionFuzz::GeometryOffset();
+    const auto extension = [geometry, offset] {
+        return Written([geometry, offset](RwStream* stream) {
+            return RpCollisionStreamWrite(stream, 0, geometry, offset, 8) != nullptr;
+        });
+    };
+    RpCollisionGeometryBuildData(geometry, 4);
+    Seed("RpCollision", "tree", extension());
+    RpCollisionGeometryBuildData(geometry, 255);
+    Seed("RpCollision", "one-leaf", extension());
+    RpGeometryDestroy(geometry);
+    std::string legacy = LegacyWord(3) + LegacyWord(64);
+    legacy += LegacyWord(0x000200) + LegacyWord(0x00010000) + LegacyReal(4) + LegacyReal(4);
+    legacy += LegacyWord(0x040000) + LegacyWord(0) + LegacyReal(4) + LegacyReal(4);
+    legacy += LegacyWord(16u << 16) + LegacyWord(16u << 16 | 16) + LegacyWord(32u << 16 | 32);
+    for (uint32_t i = 0; i < 64; ++i)
+        legacy += LegacyWord(i);
+    Seed("RpCollision", "legacy", legacy);
+    Seed("RpCollision", "legacy-oversized-leaf",
+         LegacyWord(2) + LegacyWord(64) + LegacyWord(0) + LegacyWord(0) + LegacyReal(4) + LegacyReal(4) +
+             LegacyWord(240u << 16) + LegacyWord(16u << 16));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -1321,6 +1382,8 @@ int main(int argc, char** argv) {
     SampleDataSeeds(data);
     StreamDecoderSeeds();
     ClumpSeeds();
+    CollisionClumpSeed();
+    CollisionSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "render/ext/tools/RwCameraHandler.h"
+#include "render/ext/tools/RwPicker.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
 
 namespace ERwTools {
@@ -14,6 +15,7 @@ struct SCameraTools {
     bool started = false;
     CRwCameraHandler* handler = nullptr;
     EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwPicker>* pickerClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -32,6 +34,7 @@ bool GetCameraHandler() {
     // The other ERwTools tools (camera behaviour, mover, placer, picker,
     // painter, settings) register here as they arrive.
     tools.handlerClass = new EToolsManager::CToolRuntimeClass<CRwCameraHandler>(nullptr, nullptr);
+    tools.pickerClass = new EToolsManager::CToolRuntimeClass<CRwPicker>(nullptr, nullptr);
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -74,6 +77,8 @@ bool Shutdown() {
     tools.handler = nullptr;
     delete tools.handlerClass;
     tools.handlerClass = nullptr;
+    delete tools.pickerClass;
+    tools.pickerClass = nullptr;
     tools.started = false;
     return true;
 }
