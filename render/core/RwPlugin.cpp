@@ -92,8 +92,11 @@ int32_t RwPluginRegistryAddPlugin(RwPluginRegistry* registry, int32_t size, uint
                      pluginID);
         return known->offset;
     }
-    const int32_t rounded = (size + 3) & ~3;
-    if (registry->maximumSize != 0 && registry->size + rounded > registry->maximumSize)
+    // Pointer alignment, not 4: extensions hold pointers and 64-bit loads need them aligned.
+    constexpr int32_t Alignment = alignof(void*);
+    const int32_t offset = (registry->size + Alignment - 1) & ~(Alignment - 1);
+    const int32_t rounded = (size + Alignment - 1) & ~(Alignment - 1);
+    if (registry->maximumSize != 0 && offset + rounded > registry->maximumSize)
         return -1;
     auto* entry = static_cast<RwPluginRegistryEntry*>(
         g_rwEngineInstance->freeListAlloc(g_entryList, RwHintLifetimeEngine));
@@ -103,8 +106,8 @@ int32_t RwPluginRegistryAddPlugin(RwPluginRegistry* registry, int32_t size, uint
         return -1;
     }
     *entry = RwPluginRegistryEntry{};
-    entry->offset = registry->size;
-    registry->size += rounded;
+    entry->offset = offset;
+    registry->size = offset + rounded;
     entry->size = size;
     entry->pluginID = pluginID;
     entry->constructCB = constructCB ? constructCB : IdentityObject;

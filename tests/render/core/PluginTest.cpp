@@ -22,13 +22,18 @@ protected:
     RwPluginRegistry m_registry = RwPluginRegistryOf(Base);
 };
 
-TEST_P(Plugins, SizesAreRoundedToFour) {
+TEST_P(Plugins, ExtensionsArePointerAligned) {
     EXPECT_EQ(RwPluginRegistryAddPlugin(&m_registry, 1, 0x7001, nullptr, nullptr, nullptr), Base);
-    EXPECT_EQ(RwPluginRegistryAddPlugin(&m_registry, 4, 0x7002, nullptr, nullptr, nullptr), Base + 4);
-    EXPECT_EQ(RwPluginRegistryAddPlugin(&m_registry, 6, 0x7003, nullptr, nullptr, nullptr), Base + 8);
-    EXPECT_EQ(m_registry.size, Base + 16);
-    EXPECT_EQ(RwPluginRegistryGetPluginOffset(&m_registry, 0x7003), Base + 8);
+    EXPECT_EQ(RwPluginRegistryAddPlugin(&m_registry, 4, 0x7002, nullptr, nullptr, nullptr), Base + 8);
+    EXPECT_EQ(RwPluginRegistryAddPlugin(&m_registry, 12, 0x7003, nullptr, nullptr, nullptr), Base + 16);
+    EXPECT_EQ(m_registry.size, Base + 32);
+    EXPECT_EQ(RwPluginRegistryGetPluginOffset(&m_registry, 0x7003), Base + 16);
     EXPECT_EQ(RwPluginRegistryGetPluginOffset(&m_registry, 0x7004), -1);
+
+    // An object whose own size is not a multiple of eight starts its first extension aligned.
+    RwPluginRegistry odd = RwPluginRegistryOf(Base + 4);
+    EXPECT_EQ(RwPluginRegistryAddPlugin(&odd, 8, 0x7001, nullptr, nullptr, nullptr), Base + 8);
+    EXPECT_EQ(odd.size, Base + 16);
 }
 
 TEST_P(Plugins, AMaximumSizeRefusesWhatDoesNotFit) {
@@ -90,25 +95,25 @@ void* Copy(void* destination, const void*, int32_t offset, int32_t) {
 
 TEST_P(Plugins, AFailingConstructorUnwindsTheOnesBeforeIt) {
     for (uint32_t id = 0; id < 5; ++id)
-        RwPluginRegistryAddPlugin(&m_registry, 4, 0x7001 + id, Construct, Destruct, Copy);
-    char object[Base + 20] = {};
+        RwPluginRegistryAddPlugin(&m_registry, 8, 0x7001 + id, Construct, Destruct, Copy);
+    char object[Base + 40] = {};
     g_calls.clear();
-    g_failAt = Base + 8;
+    g_failAt = Base + 16;
     EXPECT_EQ(RwPluginRegistryInitObject(&m_registry, object), nullptr);
     const std::vector<std::pair<char, int32_t>> unwound = {
-        {'c', Base}, {'c', Base + 4}, {'c', Base + 8}, {'d', Base + 4}, {'d', Base}};
+        {'c', Base}, {'c', Base + 8}, {'c', Base + 16}, {'d', Base + 8}, {'d', Base}};
     EXPECT_EQ(g_calls, unwound);
 
     g_calls.clear();
     g_failAt = -1;
-    char copy[Base + 20] = {};
+    char copy[Base + 40] = {};
     EXPECT_EQ(RwPluginRegistryInitObject(&m_registry, object), &m_registry);
     EXPECT_EQ(RwPluginRegistryCopyObject(&m_registry, copy, object), &m_registry);
     EXPECT_EQ(RwPluginRegistryDeinitObject(&m_registry, object), &m_registry);
     const std::vector<std::pair<char, int32_t>> full = {
-        {'c', Base},      {'c', Base + 4},  {'c', Base + 8},  {'c', Base + 12}, {'c', Base + 16},
-        {'k', Base},      {'k', Base + 4},  {'k', Base + 8},  {'k', Base + 12}, {'k', Base + 16},
-        {'d', Base + 16}, {'d', Base + 12}, {'d', Base + 8},  {'d', Base + 4},  {'d', Base}};
+        {'c', Base},      {'c', Base + 8},  {'c', Base + 16}, {'c', Base + 24}, {'c', Base + 32},
+        {'k', Base},      {'k', Base + 8},  {'k', Base + 16}, {'k', Base + 24}, {'k', Base + 32},
+        {'d', Base + 32}, {'d', Base + 24}, {'d', Base + 16}, {'d', Base + 8},  {'d', Base}};
     EXPECT_EQ(g_calls, full);
 }
 
