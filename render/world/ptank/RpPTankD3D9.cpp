@@ -1,9 +1,7 @@
 #include "render/world/ptank/RpPTankD3D9.h"
 
 #include "render/core/RpGeometry.h"
-#include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"
-#include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9AtomicAllInOne.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
@@ -104,30 +102,6 @@ bool UseSpritesFor(uint32_t dataFlags, uint32_t platformFlags) {
     return !(dataFlags & rpPTANKDFLAGSIZE) || g_module.perVertexPointSize;
 }
 
-// The billboard vectors from the current camera: right = -(camera right), up = camera up.
-void BillboardVectors(const RpPTankProperties& properties, RwV3d& right, RwV3d& up) {
-    if (properties.dataFlags & rpPTANKDFLAGCNSMATRIX) {
-        right = properties.matrix.right;
-        up = properties.matrix.up;
-        return;
-    }
-    right = {-1, 0, 0};
-    up = {0, 1, 0};
-    RwCamera* camera = RwEngineGetCurrentCamera();
-    if (RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr) {
-        const RwMatrix* view = RwFrameGetWorldMatrix(frame);
-        right = {-view->right.x, -view->right.y, -view->right.z};
-        up = view->up;
-    }
-    if (properties.dataFlags & rpPTANKDFLAGCNS2DROTATE) {
-        const float c = std::cos(properties.rotation);
-        const float s = std::sin(properties.rotation);
-        const RwV3d r = right;
-        right = {c * r.x - s * up.x, c * r.y - s * up.y, c * r.z - s * up.z};
-        up = {s * r.x + c * up.x, s * r.y + c * up.y, s * r.z + c * up.z};
-    }
-}
-
 // Locks the vertices of one pass; false (fields null, nothing to draw) when the lock failed.
 bool LockVertices(RpPTankInstanceLock* lock, uint32_t geometryFlags, bool pointSize, uint32_t count) {
     const uint32_t stride = VertexStride(geometryFlags, pointSize);
@@ -171,7 +145,7 @@ RwBool QuadLock(RpPTankInstanceLock* lock, RpAtomic* atomic, RpPTankTankData* ta
         geometry->flags |= rpGEOMETRYTEXTURED;
     else
         geometry->flags &= ~uint32_t(rpGEOMETRYTEXTURED);
-    BillboardVectors(tank->properties, lock->right, lock->up);
+    PTankBillboardVectors(tank->properties, lock->right, lock->up);
     g_module.pointSprites = false;
     return LockVertices(lock, geometry->flags, false, 4 * uint32_t(inUse)) ? 1 : 0;
 }

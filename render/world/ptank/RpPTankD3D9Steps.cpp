@@ -1,6 +1,9 @@
 #include "render/world/ptank/RpPTankD3D9Steps.h"
 
 #include "render/core/RpGeometry.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwEngineAccessors.h"
+#include "render/core/RwFrame.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/ptank/RpPTankD3D9.h"
 
@@ -213,12 +216,13 @@ void ConstantColor(RpPTankArrayLock* vertices, int32_t inUse, RpPTankTankData* t
 }
 
 // The atomic's own geometry as the vertices: no pair of the draw path uses it.
-RwBool GeometryLock(RpPTankInstanceLock* lock, RpAtomic* atomic, RpPTankTankData*, int32_t inUse,
+RwBool GeometryLock(RpPTankInstanceLock* lock, RpAtomic* atomic, RpPTankTankData* tank, int32_t inUse,
                     uint32_t updateFlags) {
     RpGeometry* geometry = atomic->geometry;
     if (!geometry || geometry->numMorphTargets < 1 || geometry->numVertices < 4 * inUse)
         return 0;
     RpGeometryLock(geometry, rpGEOMETRYLOCKALL & ~rpGEOMETRYLOCKPOLYGONS);
+    PTankBillboardVectors(tank->properties, lock->right, lock->up);
     RwV3d* verts = geometry->morphTarget[0].verts;
     lock->hasPosition = verts != nullptr;
     lock->position = {reinterpret_cast<uint8_t*>(verts), 12};
@@ -263,6 +267,30 @@ RpPTankPositionStep QuadPositionStep(uint32_t flags) {
 }
 
 }  // namespace
+
+// The billboard vectors from the current camera: right = -(camera right), up = camera up.
+void PTankBillboardVectors(const RpPTankProperties& properties, RwV3d& right, RwV3d& up) {
+    if (properties.dataFlags & rpPTANKDFLAGCNSMATRIX) {
+        right = properties.matrix.right;
+        up = properties.matrix.up;
+        return;
+    }
+    right = {-1, 0, 0};
+    up = {0, 1, 0};
+    RwCamera* camera = RwEngineGetCurrentCamera();
+    if (RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr) {
+        const RwMatrix* view = RwFrameGetWorldMatrix(frame);
+        right = {-view->right.x, -view->right.y, -view->right.z};
+        up = view->up;
+    }
+    if (properties.dataFlags & rpPTANKDFLAGCNS2DROTATE) {
+        const float c = std::cos(properties.rotation);
+        const float s = std::sin(properties.rotation);
+        const RwV3d r = right;
+        right = {c * r.x - s * up.x, c * r.y - s * up.y, c * r.z - s * up.z};
+        up = {s * r.x + c * up.x, s * r.y + c * up.y, s * r.z + c * up.z};
+    }
+}
 
 void PTankQuadNormal(RpPTankArrayLock* vertices, int32_t inUse, RpPTankTankData* tank) {
     const RpPTankArrayLock& normals = Slot(tank, RpPTankSlotNormal);

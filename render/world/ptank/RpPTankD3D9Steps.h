@@ -9,6 +9,10 @@
 // four vertices a particle for quads, one for point sprites. The vertex
 // pointer pair gives the field of the first vertex and the vertex stride.
 
+// The billboard vectors of a pass: the constant matrix's right and up rows,
+// or -(camera right) and camera up of the current camera, turned by the
+// constant rotation when the tank has one.
+void PTankBillboardVectors(const RpPTankProperties& properties, RwV3d& right, RwV3d& up);
 // The point-sprite counterpart of a quad position step, or null when it has none.
 RpPTankPositionStep PTankSpritePositionStep(RpPTankPositionStep quadStep);
 // Point-sprite copies of the per-particle normal and colour.

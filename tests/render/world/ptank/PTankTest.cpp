@@ -8,10 +8,12 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/ptank/RpPTank.h"
+#include "render/world/ptank/RpPTankD3D9.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,44 @@ TEST_F(PTank, ACopiedAtomicHasNoTankAndDrawsNothing) {
     EXPECT_EQ(copy->renderCallBack(copy), copy);
     EXPECT_EQ(DrawCalls(), before);
     engine.EndFrame();
+}
+
+// A create callback that keeps the generic steps on a geometry of four vertices a slot.
+RwBool GeometryCreate(RpAtomic* atomic, RpPTankTankData*, int32_t maxParticles, uint32_t dataFlags, uint32_t) {
+    RpGeometry* geometry = RpGeometryCreate(4 * maxParticles, 0, rpGEOMETRYPOSITIONS);
+    if (!geometry)
+        return 0;
+    AtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry);
+    PTankSelectInstanceCallBacks(&RpPTankAtomicGetData(atomic)->steps, dataFlags);
+    return 1;
+}
+
+TEST_F(PTank, TheGenericStepsWriteTheGeometryAndHideTheSlotsBeyondTheParticlesInUse) {
+    const RpPTankCallBacks table = {nullptr, GeometryCreate, PTankD3D9Instance, nullptr};
+    RpAtomic* atomic = RpPTankAtomicCreateCustom(3, 0x10000001, 0, &table);
+    ASSERT_NE(atomic, nullptr);
+    atomics.push_back(atomic);
+    RpPTankData* data = RpPTankAtomicGetData(atomic);
+    data->savedRender = nullptr;
+    RpPTankArrayLock positions{};
+    ASSERT_TRUE(RpPTankAtomicLock(atomic, &positions, rpPTANKDFLAGPOSITION, rpPTANKLOCKWRITE));
+    const RwV3d p{1, 2, 3};
+    std::memcpy(positions.data, &p, sizeof(p));
+    RpPTankAtomicUnlock(atomic);
+    data->inUse = 1;
+    ASSERT_NE(data->updateFlags & rpPTANKIFLAGACTNUMCHG, 0u);
+    atomic->renderCallBack(atomic);
+    const RwV3d* verts = atomic->geometry->morphTarget[0].verts;
+    // Constant size 1 about (1, 2, 3) with the default billboard: right -x, up +y.
+    EXPECT_EQ(verts[0].x, 1.5f);
+    EXPECT_EQ(verts[0].y, 1.5f);
+    EXPECT_EQ(verts[2].x, 0.5f);
+    EXPECT_EQ(verts[2].y, 2.5f);
+    for (int32_t v = 4; v < 12; ++v) {
+        EXPECT_EQ(verts[v].x, -666.0f) << v;
+        EXPECT_EQ(verts[v].z, -666.0f) << v;
+    }
 }
 
 }  // namespace
