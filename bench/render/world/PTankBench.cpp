@@ -16,6 +16,7 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
@@ -138,6 +139,9 @@ public:
         RwRGBA background{16, 24, 40, 255};
         RwCameraBeginUpdate(m_camera);
         RwCameraClear(m_camera, &background, RwCameraClearImage | RwCameraClearZ);
+        // As the display draws its weather: blended, without writing depth.
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 1);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_ZWRITEENABLE, 0);
         m_tank->renderCallBack(m_tank);
         RwCameraEndUpdate(m_camera);
         RwCameraShowRaster(m_camera, nullptr, 0);

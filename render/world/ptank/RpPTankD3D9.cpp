@@ -69,13 +69,15 @@ void ReleaseQuadIndices() {
 }
 
 // 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3 for every quad, grown to the largest tank.
+// No draw reads beyond the quads of one batch, whose indices still fit in 16
+// bits, so a larger tank makes no larger buffer.
 void EnsureQuadIndices(int32_t maxParticles) {
-    const uint64_t wanted = uint64_t(maxParticles) * 6;
+    const uint64_t wanted = uint64_t(std::min<uint32_t>(uint32_t(maxParticles), MaxQuadVertices / 4)) * 6;
     if (wanted == 0 || (g_module.quadIndices && g_module.quadIndexCapacity >= wanted))
         return;
     ReleaseQuadIndices();
     IDirect3DIndexBuffer9* buffer = nullptr;
-    if (wanted > 0x7FFFFFFFu || !RwD3D9CreateIndexBuffer(uint32_t(wanted), &buffer))
+    if (!RwD3D9CreateIndexBuffer(uint32_t(wanted), &buffer))
         return;
     void* bits = nullptr;
     if (FAILED(buffer->Lock(0, 0, &bits, 0)) || !bits) {
@@ -83,7 +85,7 @@ void EnsureQuadIndices(int32_t maxParticles) {
         return;
     }
     auto* indices = static_cast<uint16_t*>(bits);
-    for (uint32_t q = 0; q < uint32_t(maxParticles); ++q) {
+    for (uint32_t q = 0; q < uint32_t(wanted / 6); ++q) {
         const auto first = uint16_t(4 * q);
         const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
                                   first, uint16_t(first + 2), uint16_t(first + 3)};

@@ -4,7 +4,9 @@
 #include "PTankEngine.h"
 
 #include "render/core/RpGeometry.h"
+#include "render/core/RwEngineAccessors.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 #include "render/world/OpenGlWorld.h"
@@ -99,7 +101,7 @@ protected:
 TEST_F(PTankD3D9, TwentyThousandQuadsDrawInTwoIndexedBatches) {
     RpAtomic* atomic = Tank(20000, rpPTANKDFLAGCOLOR | rpPTANKDFLAGSIZE);
     ASSERT_NE(atomic, nullptr);
-    EXPECT_GE(RpPTankD3D9QuadIndexCapacity(), 120000u);
+    EXPECT_EQ(RpPTankD3D9QuadIndexCapacity(), 16383u * 6) << "one batch's quads";
     const std::vector<Draw> draws = Render(atomic, 20000);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].type, uint32_t(D3DPT_TRIANGLELIST));
@@ -275,6 +277,44 @@ TEST_F(PTankD3D9, AFailedLockOfTheDynamicBufferDrawsNothing) {
     EXPECT_TRUE(Render(atomic, 4).empty());
     RwD3D9DynamicVertexBufferUnlock(held);
     EXPECT_EQ(Render(atomic, 4).size(), 1u) << "the next frame draws again";
+}
+
+TEST_F(PTankD3D9, ASnowTankBlendsWithItsOwnStatesAndGivesTheEngineItsOwnBack) {
+    RpAtomic* atomic = Tank(50, 0);
+    ASSERT_NE(atomic, nullptr);
+    RwTexture* texture = WorldTest::Checker(0xFFFFFFFF, 0x80FFFFFF);
+    MaterialSetTexture(atomic->geometry->matList.materials[0], texture);
+    RwTextureDestroy(texture);
+    RpPTankProperties* properties = RpPTankAtomicGetProperties(atomic);
+    properties->srcBlend = 5;
+    properties->dstBlend = 6;
+    properties->vertexAlpha = 1;
+    properties->color = {230, 235, 255, 200};
+    properties->size[0] = properties->size[1] = 0.1f;
+    RpPTankAtomicGetData(atomic)->updateFlags |=
+        rpPTANKIFLAGALPHABLENDING | rpPTANKIFLAGCNSCOLOR | rpPTANKIFLAGCNSSIZE;
+    RwEngineSetRenderState(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(uintptr_t(2)));
+    RwEngineSetRenderState(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(uintptr_t(1)));
+    uint32_t shadeBefore = 0;
+    RwD3D9GetRenderStateCached(D3DRS_SHADEMODE, &shadeBefore);
+
+    ASSERT_EQ(Render(atomic, 50).size(), 1u);
+    const DeviceState& state = engine.Device().State();
+    EXPECT_EQ(state.renderStates[D3DRS_SRCBLEND], 5u);
+    EXPECT_EQ(state.renderStates[D3DRS_DESTBLEND], 6u);
+    EXPECT_EQ(state.renderStates[D3DRS_TEXTUREFACTOR], 0xC8E6EBFFu);
+    EXPECT_EQ(state.stageStates[0][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(state.stageStates[0][D3DTSS_ALPHAARG2], DWORD(D3DTA_TFACTOR));
+    EXPECT_NE(state.textures[0], nullptr);
+    uint32_t source = 0;
+    uint32_t destination = 0;
+    uint32_t shade = 0;
+    RwEngineGetRenderState(rwRENDERSTATESRCBLEND, &source);
+    RwEngineGetRenderState(rwRENDERSTATEDESTBLEND, &destination);
+    RwD3D9GetRenderStateCached(D3DRS_SHADEMODE, &shade);
+    EXPECT_EQ(source, 2u);
+    EXPECT_EQ(destination, 1u);
+    EXPECT_EQ(shade, shadeBefore);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "render/core/RpGeometry.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/world/OpenGlWorld.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
@@ -81,8 +82,11 @@ protected:
         RpPTankAtomicGetData(atomic)->inUse = Particles;
     }
 
-    Image Draw(RpAtomic* atomic) {
+    // Vertex alpha does nothing on the driver: blending is on where the display turns it on.
+    Image Draw(RpAtomic* atomic, bool blending = true) {
         engine.BeginFrame(0xFF102030);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, blending ? 1 : 0);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_ZWRITEENABLE, 0);
         atomic->renderCallBack(atomic);
         engine.EndFrame();
         return engine.PresentedFrame();
@@ -143,7 +147,7 @@ TEST_F(PTankOpenGl, AParticleAtTheLookAtPointCoversTheScreenCentreWithItsColour)
         std::memcpy(colours.data, orange, 4);
         RpPTankAtomicUnlock(atomic);
         RpPTankAtomicGetData(atomic)->inUse = 1;
-        const Image frame = Draw(atomic);
+        const Image frame = Draw(atomic, false);
         ASSERT_EQ(frame.width, uint32_t(Width));
         for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-2, -2}, std::pair{2, 2}}) {
             const uint8_t* pixel = frame.At(Width / 2 + dx, Height / 2 + dy);
