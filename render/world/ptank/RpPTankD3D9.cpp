@@ -52,9 +52,16 @@ uint32_t VertexStride(uint32_t geometryFlags, bool pointSize) {
 }
 
 uint32_t VertexFormat(uint32_t geometryFlags, bool pointSize) {
-    return D3DFVF_XYZ | ((geometryFlags & rpGEOMETRYNORMALS) ? D3DFVF_NORMAL : 0) | (pointSize ? D3DFVF_PSIZE : 0) |
-           ((geometryFlags & rpGEOMETRYPRELIT) ? D3DFVF_DIFFUSE : 0) |
-           ((geometryFlags & rpGEOMETRYTEXTURED) ? D3DFVF_TEX1 : 0);
+    uint32_t format = D3DFVF_XYZ;
+    if (geometryFlags & rpGEOMETRYNORMALS)
+        format |= D3DFVF_NORMAL;
+    if (pointSize)
+        format |= D3DFVF_PSIZE;
+    if (geometryFlags & rpGEOMETRYPRELIT)
+        format |= D3DFVF_DIFFUSE;
+    if (geometryFlags & rpGEOMETRYTEXTURED)
+        format |= D3DFVF_TEX1;
+    return format;
 }
 
 void ReleaseQuadIndices() {
