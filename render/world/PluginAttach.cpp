@@ -3,6 +3,7 @@
 #include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
+#include "render/world/ptank/RpPTank.h"
 #include "render/world/sectors/RpWorldExtensions.h"
 #include "render/world/sectors/RpWorldModules.h"
 #include "render/world/sectors/RpWorldServices.h"
@@ -36,7 +37,7 @@ RwBool RpSkinPluginAttach() {
     return 1;
 }
 RwBool RpPTankPluginAttach() {
-    return 1;
+    return RpPTankRegisterPlugin();
 }
 RwBool RpPrtStdPluginAttach() {
     return 1;
