@@ -274,6 +274,8 @@ RwImage* ReadImage(RwStream* stream) {
         return nullptr;
     }
     std::memset(image->pixels, 0, size_t(image->stride) * size_t(image->height));
+    if (image->palette)
+        std::memset(image->palette, 0, sizeof(RwRGBA) * (image->depth == 4 ? 16 : 256));
     if (!ReadPalette(stream, &info, image) || !SkipToPixels(stream, info) || !ReadPixels(stream, info, image)) {
         RwImageDestroy(image);
         return nullptr;
