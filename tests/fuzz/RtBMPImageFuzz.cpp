@@ -1,7 +1,7 @@
 // BMP files of any bytes, read by the engine's BMP reader. The read either
 // fails having freed what it made, or gives an image of depth 4, 8 or 32 at
-// most 8192 pixels a side that the writer writes (opaque, as read) and the
-// reader reads back with the same depth and pixels.
+// most 8192 pixels a side that the writer writes and the reader reads back
+// with the same depth and pixels (red, green and blue: the writer drops alpha).
 //
 // Input: the bytes of a ".bmp" file.
 #include "RwFuzzEngine.h"
@@ -21,10 +21,13 @@ namespace {
 bool SamePixels(const RwImage* a, const RwImage* b) {
     if (a->width != b->width || a->height != b->height || a->depth != b->depth)
         return false;
-    const size_t row = a->depth == 32 ? 4 * size_t(a->width) : size_t(a->width);
+    const int32_t step = a->depth == 32 ? 4 : 1;
+    const int32_t channels = a->depth == 32 ? 3 : 1;
     for (int32_t y = 0; y < a->height; ++y)
-        if (std::memcmp(a->pixels + size_t(y) * size_t(a->stride), b->pixels + size_t(y) * size_t(b->stride), row))
-            return false;
+        for (int32_t x = 0; x < a->width; ++x)
+            if (std::memcmp(a->pixels + y * a->stride + x * step, b->pixels + y * b->stride + x * step,
+                            size_t(channels)))
+                return false;
     return true;
 }
 

@@ -111,7 +111,8 @@ bool ReadPalette(RwStream* stream, BmpInfo* info, RwImage* image) {
         Raise(RwErrConversion);
         return false;
     }
-    const int32_t room = image->depth == 4 ? 16 : 256;
+    // Bit counts 2 to 7 make 32-bit images: their palette is read past, not kept.
+    const int32_t room = !image->palette ? 0 : image->depth == 4 ? 16 : 256;
     for (uint32_t i = 0; i < info->colours; ++i) {
         uint8_t entry[4];
         if (RwStreamRead(stream, entry, entryBytes) != entryBytes)

@@ -167,6 +167,20 @@ TEST_F(BMPImage, AShortRunLengthRowShowsNoBytesOfTheRowBefore) {
     RwImageDestroy(image);
 }
 
+TEST_F(BMPImage, ABitCountWithoutConversionKeepsItsImageAndRecordsTheDepthError) {
+    BmpSpec spec{4, 1, 2};
+    spec.paletteEntries = 4;
+    spec.pixels = {0x1B, 0, 0, 0};
+    TakeError();
+    RwImage* image = ReadBmp(spec);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->depth, 32);
+    EXPECT_EQ(image->pixels[3], 0);
+    const Error error = TakeError();
+    EXPECT_EQ(error.code, 0x80000008u);
+    RwImageDestroy(image);
+}
+
 struct RefusedCase {
     const char* name;
     BmpSpec spec;

@@ -19,6 +19,7 @@ namespace {
 
 FolderFiles* g_files = nullptr;
 D3D9::AdapterProfile g_profile;
+D3D9::BackEnd g_backEnd = D3D9::BackEnd::Recording;
 
 std::filesystem::path PathOf(const std::string& name) {
     std::string relative = name;
@@ -113,7 +114,7 @@ void ShutDown() {
 }
 
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, g_profile);
+    return D3D9::CreateDirect3D(g_backEnd, g_profile);
 }
 
 }  // namespace
@@ -177,6 +178,7 @@ bool DeviceEngine::Start() {
     }();
     (void)registered;
     g_profile = profile;
+    g_backEnd = backEnd;
     auto handle = Win32::CreateWindow("ImageTest", "Image test", 0, 0, 0, 64, 48);
     window = handle;
     RwEngineOpenParams params{handle};

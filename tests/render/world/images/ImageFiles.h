@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3d9/AdapterProfile.h"
+#include "platform/d3d9/BackEnd.h"
 #include "render/core/RwTypes.h"
 #include "support/TempDir.h"
 
@@ -43,8 +44,8 @@ protected:
     FolderFiles files;
 };
 
-// The engine on the Direct3D 9 driver over a recording device of `profile`
-// (changed by a test before Start), over FolderFiles.
+// The engine on the Direct3D 9 driver over a device of `profile` (changed by
+// a test before Start) on the recording or the OpenGL back end, over FolderFiles.
 class DeviceEngine : public testing::Test {
 protected:
     DeviceEngine();
@@ -53,6 +54,7 @@ protected:
     bool Start();
 
     D3D9::AdapterProfile profile = D3D9::StartingProfile();
+    D3D9::BackEnd backEnd = D3D9::BackEnd::Recording;
     FolderFiles files;
     void* window = nullptr;
 };
