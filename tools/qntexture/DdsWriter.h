@@ -239,7 +239,8 @@ inline void Header(std::vector<uint8_t>& out, uint32_t width, uint32_t height, u
 inline std::vector<uint8_t> WriteDds(const Picture& picture, DdsFormat format, uint32_t levels = 1) {
     std::vector<uint8_t> out;
     DdsDetail::Header(out, picture.width, picture.height, levels, format, false);
-    const std::vector<uint32_t> palette = format == DdsFormat::P8 ? DdsDetail::PaletteOf(picture) : std::vector<uint32_t>{};
+    const std::vector<uint32_t> palette =
+        format == DdsFormat::P8 ? DdsDetail::PaletteOf(picture) : std::vector<uint32_t>{};
     for (uint32_t c : palette) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&c);
         out.insert(out.end(), bytes, bytes + 3);
