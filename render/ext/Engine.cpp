@@ -12,7 +12,9 @@
 #include "render/ext/EngineStartSteps.h"
 #include "render/ext/RwException.h"
 #include "render/world/fs/RtFSManager.h"
+#include "render/world/images/RtBMPImage.h"
 #include "render/world/images/RtDDSTextureRead.h"
+#include "render/world/images/RtPNGImage.h"
 #include "render/world/objects/RpAtomicPlugins.h"
 
 namespace QNRw {
@@ -158,10 +160,9 @@ void CEngine::Start(const SEngineSettings& settings) {
 }
 
 void CEngine::RegisterImageFormats() {
-    // The readers and writers of PNG and BMP files join their formats when they arrive.
-    if (!RwImageRegisterImageFormat("png", nullptr, nullptr))
+    if (!RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite))
         QNRW_THROW("RwImageRegisterImageFormat(\"png\", RtPNGImageRead, RtPNGImageWrite)");
-    if (!RwImageRegisterImageFormat("bmp", nullptr, nullptr))
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite))
         QNRW_THROW("RwImageRegisterImageFormat(\"bmp\", RtBMPImageRead, RtBMPImageWrite)");
     // Known to the image-path lookup only: DDS files are read by the texture callback.
     if (!RwImageRegisterImageFormat("dds", nullptr, nullptr))

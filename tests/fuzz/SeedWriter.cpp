@@ -78,6 +78,10 @@
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
+#include "render/world/images/RtBMPImage.h"
+#include "render/world/images/RtPNGImage.h"
+#include "tools/qntexture/DdsWriter.h"
+#include "RwImageFuzzFiles.h"
 #include "render/core/RpMeshBuild.h"
 #include "render/core/d3d9/RwD3D9InstanceData.h"
 #include "render/core/d3d9/RwD3D9NativeData.h"
@@ -1273,6 +1277,43 @@ void ClumpSeed(const char* name, bool withLightAndCamera) {
 }
 
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
+// DDS files of the texture tool's writer; PNG and BMP files of the engine's writers.
+void ImageFileSeeds() {
+    using namespace QNTexture;
+    auto dds = [](const char* name, const std::vector<uint8_t>& bytes) {
+        Seed("RtDDSTexture", name, std::string(bytes.begin(), bytes.end()));
+    };
+    dds("dxt1", WriteDds(Crate(16), DdsFormat::Dxt1, 5));
+    dds("dxt1-alpha", WriteDds(Ring(8), DdsFormat::Dxt1, 2));
+    dds("dxt5", WriteDds(Gradient(8, 8, 0xFF0000, 0xFF, true), DdsFormat::Dxt5, 4));
+    dds("a8r8g8b8", WriteDds(Checks(8, 4, 2, 0x102030, 0xA0B0C0), DdsFormat::A8R8G8B8, 4));
+    dds("r5g6b5", WriteDds(Stripes(6, 3, 2, 0xFF00, 0xFF), DdsFormat::R5G6B5));
+    dds("p8", WriteDds(Checks(4, 4, 1, 0xFF0000, 0xFF00), DdsFormat::P8));
+    const std::vector<Picture> faces(6, Noise(4, 4, 3));
+    dds("cube", WriteDdsCube(faces, DdsFormat::A8R8G8B8));
+    if (!RwFuzz::StartD3D9Engine()) {
+        std::fprintf(stderr, "no engine for the image file seeds\n");
+        return;
+    }
+    RwFuzz::UseMemoryFile();
+    for (int32_t depth : {4, 8, 32}) {
+        RwImage* image = RwImageCreate(5, 3, depth);
+        if (!image || !RwImageAllocatePixels(image))
+            continue;
+        for (int32_t i = 0; i < image->stride * image->height; ++i)
+            image->pixels[i] = uint8_t(depth == 32 ? i * 29 : i % (depth == 4 ? 16 : 256));
+        for (int32_t i = 0; depth != 32 && i < (depth == 4 ? 16 : 256); ++i)
+            image->palette[i] = RwRGBA{uint8_t(i * 3), uint8_t(i * 5), uint8_t(i * 7), uint8_t(255 - i)};
+        const std::string name = "depth" + std::to_string(depth);
+        if (RtPNGImageWrite(image, "seed.png"))
+            Seed("RtPNGImage", name, std::string(RwFuzz::MemoryFile().begin(), RwFuzz::MemoryFile().end()));
+        if (RtBMPImageWrite(image, "seed.bmp"))
+            Seed("RtBMPImage", name, std::string(RwFuzz::MemoryFile().begin(), RwFuzz::MemoryFile().end()));
+        RwImageDestroy(image);
+    }
+    RwSetFileSystemService(nullptr);
+}
+
 void ClumpSeeds() {
     if (!RwFuzz::StartD3D9Engine()) {
         std::fprintf(stderr, "clump seeds: no engine\n");
@@ -1384,6 +1425,7 @@ int main(int argc, char** argv) {
     ClumpSeeds();
     CollisionClumpSeed();
     CollisionSeeds();
+    ImageFileSeeds();
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

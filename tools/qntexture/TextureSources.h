@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small procedural pictures for the sample textures: checks, gradients,
+// stripes, seeded noise, a crate and a selection ring, as RGBA rows top first.
+// Header-only, so that the tests and fuzz seeds make the same pictures.
+namespace QNTexture {
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    uint8_t* At(uint32_t x, uint32_t y) { return rgba.data() + 4 * (size_t(y) * width + x); }
+    const uint8_t* At(uint32_t x, uint32_t y) const { return rgba.data() + 4 * (size_t(y) * width + x); }
+};
+
+inline Picture Blank(uint32_t width, uint32_t height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.rgba.assign(size_t(width) * height * 4, 0);
+    return p;
+}
+
+inline void Put(Picture& p, uint32_t x, uint32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
+    uint8_t* at = p.At(x, y);
+    at[0] = uint8_t(r);
+    at[1] = uint8_t(g);
+    at[2] = uint8_t(b);
+    at[3] = uint8_t(a);
+}
+
+// Squares of `cell` pixels in two colours (0xRRGGBB).
+inline Picture Checks(uint32_t width, uint32_t height, uint32_t cell, uint32_t even, uint32_t odd) {
+    Picture p = Blank(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = ((x / cell + y / cell) % 2) ? odd : even;
+            Put(p, x, y, c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+        }
+    return p;
+}
+
+// Left to right from one colour to the other; alpha from top (opaque) to bottom when `fade`.
+inline Picture Gradient(uint32_t width, uint32_t height, uint32_t from, uint32_t to, bool fade) {
+    Picture p = Blank(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t t = width > 1 ? x * 255 / (width - 1) : 0;
+            auto mix = [&](int shift) {
+                return ((from >> shift & 0xFF) * (255 - t) + (to >> shift & 0xFF) * t) / 255;
+            };
+            const uint32_t alpha = fade && height > 1 ? 255 - y * 255 / (height - 1) : 255;
+            Put(p, x, y, mix(16), mix(8), mix(0), alpha);
+        }
+    return p;
+}
+
+// Diagonal stripes of `band` pixels.
+inline Picture Stripes(uint32_t width, uint32_t height, uint32_t band, uint32_t a, uint32_t b) {
+    Picture p = Blank(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = ((x + y) / band) % 2 ? b : a;
+            Put(p, x, y, c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+        }
+    return p;
+}
+
+// Grey-green value noise from a seed (a small linear congruential generator).
+inline Picture Noise(uint32_t width, uint32_t height, uint32_t seed) {
+    Picture p = Blank(width, height);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t v = 96 + (state >> 24) % 96;
+            Put(p, x, y, v * 3 / 4, v, v / 2);
+        }
+    return p;
+}
+
+// Planks with a darker frame and a cross brace.
+inline Picture Crate(uint32_t size) {
+    Picture p = Blank(size, size);
+    const uint32_t frame = size / 8 ? size / 8 : 1;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const bool edge = x < frame || y < frame || x >= size - frame || y >= size - frame;
+            const uint32_t d = x > y ? x - y : y - x;
+            const bool brace = d < frame || (x + y + 1 > size - frame && x + y + 1 < size + frame);
+            const bool seam = (y % (size / 4 ? size / 4 : 1)) == 0;
+            if (edge || brace)
+                Put(p, x, y, 96, 64, 32);
+            else if (seam)
+                Put(p, x, y, 128, 88, 48);
+            else
+                Put(p, x, y, 184, 136, 80);
+        }
+    return p;
+}
+
+// A bright ring on transparent texels.
+inline Picture Ring(uint32_t size) {
+    Picture p = Blank(size, size);
+    const int32_t c = int32_t(size) / 2;
+    const int32_t outer = c * c;
+    const int32_t inner = (c * 3 / 4) * (c * 3 / 4);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const int32_t dx = int32_t(x) - c;
+            const int32_t dy = int32_t(y) - c;
+            const int32_t r = dx * dx + dy * dy;
+            if (r < outer && r >= inner)
+                Put(p, x, y, 64, 255, 64, 255);
+        }
+    return p;
+}
+
+// Half the size (at least 1), each pixel the mean of up to four.
+inline Picture Halved(const Picture& in) {
+    const uint32_t w = in.width > 1 ? in.width / 2 : 1;
+    const uint32_t h = in.height > 1 ? in.height / 2 : 1;
+    Picture p = Blank(w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (int ch = 0; ch < 4; ++ch) {
+                uint32_t sum = 0;
+                uint32_t n = 0;
+                for (uint32_t dy = 0; dy < 2; ++dy)
+                    for (uint32_t dx = 0; dx < 2; ++dx) {
+                        const uint32_t sx = 2 * x + dx;
+                        const uint32_t sy = 2 * y + dy;
+                        if (sx < in.width && sy < in.height) {
+                            sum += in.At(sx, sy)[ch];
+                            ++n;
+                        }
+                    }
+                p.At(x, y)[ch] = uint8_t(sum / n);
+            }
+    return p;
+}
+
+// A picture by its source name ("checks", "gradient", "fade", "stripes",
+// "noise", "crate", "ring"); empty for an unknown name.
+inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1) {
+    if (name == "checks")
+        return Checks(size, size, size / 8 ? size / 8 : 1, 0xE0E0E0, 0x303030);
+    if (name == "gradient")
+        return Gradient(size, size, 0x2040C0, 0xC0E0FF, false);
+    if (name == "fade")
+        return Gradient(size, size, 0xFFFFFF, 0x80C0FF, true);
+    if (name == "stripes")
+        return Stripes(size, size, size / 8 ? size / 8 : 1, 0xC03030, 0xF0D040);
+    if (name == "noise")
+        return Noise(size, size, seed);
+    if (name == "crate")
+        return Crate(size);
+    if (name == "ring")
+        return Ring(size);
+    return Picture{};
+}
+
+}  // namespace QNTexture
