@@ -15,6 +15,7 @@
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
+#include "render/world/objects/RpMeshStreams.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/objects/RpPluginDataChunks.h"
 #include "render/world/objects/RpPluginStreams.h"
@@ -388,7 +389,8 @@ RwBool RpModelStreamsAttach() {
         MaterialSetStreamCallbacks(PluginIdRightToRender, ReadRights, WriteMaterialRights, MaterialRightsSize) < 0)
         return 0;
     RpModelStreamsInstall();
-    return 1;
+    // The core's geometry registrations reach the stream service just installed.
+    return RpMeshStreamsAttach();
 }
 
 void RpModelStreamsInstall() {
