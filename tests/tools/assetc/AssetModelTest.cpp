@@ -170,9 +170,20 @@ void ExpectDescribed(const CModelDescription& model, RpClump* clump) {
     EXPECT_EQ(readFar, describedFar);
 }
 
+// The sample textures are not images yet: every name reads as an empty texture of that name.
+RwTexture* NamedTexture(const char* name, const char*) {
+    RwTexture* texture = RwTextureCreate(nullptr);
+    if (texture)
+        RwTextureSetName(texture, name);
+    return texture;
+}
+
 class AssetModel : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(engine.Started()); }
+    void SetUp() override {
+        ASSERT_TRUE(engine.Started());
+        RwTextureSetReadCallBack(NamedTexture);
+    }
 
     static std::string Written(const fs::path& source) {
         std::string error;
