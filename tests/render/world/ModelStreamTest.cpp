@@ -278,19 +278,26 @@ TEST_F(ModelStream, EveryTruncatedOrCorruptedCopyFailsAndLeavesNothingBehind) {
     }
 }
 
+// A frame list of identity frames with the given parent indices (-1: a root).
+std::string FrameListChunk(const std::vector<int32_t>& parents) {
+    std::string records = Word(uint32_t(parents.size()));
+    std::string extensions;
+    for (int32_t parent : parents) {
+        records += Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(0x3f800000) + Word(0) + Word(0) + Word(0) +
+                   Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(uint32_t(parent)) + Word(0);
+        extensions += Chunk(RwChunkExtension, "");
+    }
+    return Chunk(RwChunkFrameList, Chunk(RwChunkStruct, records) + extensions);
+}
+
 // The clump chunk around the given members, with one frame and no geometry list entries.
 std::string ClumpChunk(int32_t atomics, const std::string& geometryList, const std::string& members,
-                       const std::string& extension = "", int32_t lights = 0, int32_t cameras = 0) {
-    const std::string frameRecord = Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(0x3f800000) + Word(0) +
-                                    Word(0) + Word(0) + Word(0x3f800000) + Word(0) + Word(0) + Word(0) +
-                                    Word(0xFFFFFFFF) + Word(0);
-    const std::string frames = Chunk(RwChunkFrameList, Chunk(RwChunkStruct, Word(1) + frameRecord) +
-                                                           Chunk(RwChunkExtension, ""));
+                       const std::string& extension = "", int32_t lights = 0, int32_t cameras = 0,
+                       const std::vector<int32_t>& frameParents = {-1}) {
     return Chunk(RpChunkClump, Chunk(RwChunkStruct, Word(uint32_t(atomics)) + Word(uint32_t(lights)) +
                                                         Word(uint32_t(cameras))) +
-                                   frames +
-                                   Chunk(RwChunkGeometryList, geometryList) + members +
-                                   Chunk(RwChunkExtension, extension));
+                                   FrameListChunk(frameParents) + Chunk(RwChunkGeometryList, geometryList) +
+                                   members + Chunk(RwChunkExtension, extension));
 }
 
 std::string AtomicChunk(int32_t frame, int32_t geometry, const std::string& ownGeometry = "",
@@ -366,6 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                              ClumpChunk(0, EmptyList, LightMember(1), "", 1)},
                     BadClump{"CameraFrameIndexOutsideTheList",
                              ClumpChunk(0, EmptyList, CameraMember(-1), "", 0, 1)},
+                    // The first root's hierarchy goes first; the child in it is not looked at again.
+                    BadClump{"ASecondRootAfterAChild", ClumpChunk(0, EmptyList, "", "", 0, 0, {-1, 0, -1})},
                     BadClump{"MoreAtomicsThanBytes", ClumpChunk(0x10000, EmptyList, "")},
                     BadClump{"NegativeAtomicCount", ClumpChunk(-1, EmptyList, "")},
                     BadClump{"GeometriesTheListCannotHold", ClumpChunk(0, Chunk(RwChunkStruct, Word(1000)), "")},
