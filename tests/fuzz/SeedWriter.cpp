@@ -2,6 +2,8 @@
 //   qn_fuzz_seeds <corpus folder>   (one sub-folder per harness)
 // Seeds that have no writer of their own (ID lists, scripts) are the sample data's forms.
 #include "Main/DataFolderLanguage.h"
+#include "tools/assetc/ModelBuilder.h"
+#include "tools/assetc/ModelDescription.h"
 #include "ai/Army.h"
 #include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
@@ -105,6 +107,8 @@
 #include "tools/qna/QnaWriter.h"
 #include "net/NetFuzzSeeds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -1276,6 +1280,24 @@ void ClumpSeed(const char* name, bool withLightAndCamera) {
     Seed("RpClump", name, bytes);
 }
 
+// The sample models as qnassetc writes them from their sources in the data folder.
+void AssetModelSeeds(const fs::path& data) {
+    for (const char* name : {"Crate", "Lantern"}) {
+        QNTools::CModelDescription model;
+        std::string error;
+        const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
+        const std::string bytes =
+            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "model seed %s: %s\n", name, error.c_str());
+            continue;
+        }
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        Seed("RpClump", "asset_" + lower + ".dff", bytes);
+    }
+}
+
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
 // DDS files of the texture tool's writer; PNG and BMP files of the engine's writers.
 void ImageFileSeeds() {
@@ -1426,6 +1448,7 @@ int main(int argc, char** argv) {
     CollisionClumpSeed();
     CollisionSeeds();
     ImageFileSeeds();
+    AssetModelSeeds(data);
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

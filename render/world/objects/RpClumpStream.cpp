@@ -15,6 +15,7 @@
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
+#include "render/world/objects/RpMeshStreams.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/objects/RpPluginDataChunks.h"
 #include "render/world/objects/RpPluginStreams.h"
@@ -144,10 +145,15 @@ public:
     FrameList(const FrameList&) = delete;
     FrameList& operator=(const FrameList&) = delete;
     ~FrameList() {
-        if (m_read && !m_owned)
+        if (m_read && !m_owned) {
+            // Roots are found before any goes: destroying one frees the frames below it.
+            std::vector<RwFrame*> roots;
             for (int32_t i = 0; i < m_list.numFrames; ++i)
                 if (!m_list.frames[i]->object.parent)
-                    RwFrameDestroyHierarchy(m_list.frames[i]);
+                    roots.push_back(m_list.frames[i]);
+            for (RwFrame* root : roots)
+                RwFrameDestroyHierarchy(root);
+        }
         if (m_read)
             RwFrameListDeinitialize(&m_list);
     }
@@ -388,7 +394,8 @@ RwBool RpModelStreamsAttach() {
         MaterialSetStreamCallbacks(PluginIdRightToRender, ReadRights, WriteMaterialRights, MaterialRightsSize) < 0)
         return 0;
     RpModelStreamsInstall();
-    return 1;
+    // The core's geometry registrations reach the stream service just installed.
+    return RpMeshStreamsAttach();
 }
 
 void RpModelStreamsInstall() {

@@ -44,7 +44,8 @@ const RpMaterial* RpMaterialStreamWrite(const RpMaterial* material, RwStream* st
 uint32_t RpLightStreamGetSize(const RpLight* light);
 uint32_t RpMaterialStreamGetSize(const RpMaterial* material);
 
-// Registers the right-to-render sub-chunk on atomics and materials and
+// Registers the right-to-render sub-chunk on atomics and materials, the
+// mesh-set and native-data sub-chunks (RpMeshStreams.h), and
 // installs the extension machinery and the material reader as the core's
 // services. Between RwEngineInit and RwEngineOpen; false on failure.
 RwBool RpModelStreamsAttach();

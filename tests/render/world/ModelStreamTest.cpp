@@ -2,6 +2,7 @@
 #include "TestEngine.h"
 
 #include "render/core/RpGeometry.h"
+#include "render/core/RpMaterialList.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwError.h"
@@ -18,6 +19,8 @@
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/objects/RpPluginDataChunks.h"
+#include "render/world/objects/RpPluginStreams.h"
+#include "render/core/RwPipeline.h"
 #include "render/world/objects/RwTextureStream.h"
 #include "render/world/userdata/RpUserData.h"
 
@@ -59,6 +62,18 @@ void* Copied(void* destination, const void*, int32_t, int32_t) {
     return destination;
 }
 
+// Rights callbacks the reads invoked: the object and its extra data.
+struct RightsCall {
+    void* object;
+    uint32_t extraData;
+};
+std::vector<RightsCall> g_rights;
+
+RwBool RecordRights(void* object, int32_t, int32_t, uint32_t extraData) {
+    g_rights.push_back({object, extraData});
+    return 1;
+}
+
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpAtomicRegisterPlugin(4, CounterId, Construct<'a'>, Destruct<'a'>, nullptr) >= 0 &&
@@ -68,6 +83,9 @@ RwBool AttachModelPlugins() {
            RpGeometryRegisterPlugin(4, CounterId, Construct<'g'>, Destruct<'g'>, Copied<'g'>) >= 0 &&
            RwFrameRegisterPlugin(4, CounterId, Construct<'f'>, Destruct<'f'>, Copied<'f'>) >= 0 &&
            RwCameraRegisterPlugin(4, CounterId, Construct<'k'>, Destruct<'k'>, nullptr) >= 0 &&
+           AtomicSetStreamRightsCallBack(CounterId, RecordRights) >= 0 &&
+           RpRegistrySetStreamRightsCallBack(const_cast<RwPluginRegistry*>(MaterialGetRegistry()), CounterId,
+                                             RecordRights) >= 0 &&
            RpMeshPluginAttach();
 }
 
@@ -91,6 +109,7 @@ class ModelStream : public testing::Test {
 protected:
     void SetUp() override {
         g_alive.clear();
+        g_rights.clear();
         ASSERT_TRUE(engine.Start(AttachModelPlugins));
         RwTextureSetReadCallBack(ReadTexture);
     }
@@ -259,17 +278,26 @@ TEST_F(ModelStream, EveryTruncatedOrCorruptedCopyFailsAndLeavesNothingBehind) {
     }
 }
 
+// A frame list of identity frames with the given parent indices (-1: a root).
+std::string FrameListChunk(const std::vector<int32_t>& parents) {
+    std::string records = Word(uint32_t(parents.size()));
+    std::string extensions;
+    for (int32_t parent : parents) {
+        records += Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(0x3f800000) + Word(0) + Word(0) + Word(0) +
+                   Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(uint32_t(parent)) + Word(0);
+        extensions += Chunk(RwChunkExtension, "");
+    }
+    return Chunk(RwChunkFrameList, Chunk(RwChunkStruct, records) + extensions);
+}
+
 // The clump chunk around the given members, with one frame and no geometry list entries.
 std::string ClumpChunk(int32_t atomics, const std::string& geometryList, const std::string& members,
-                       const std::string& extension = "") {
-    const std::string frameRecord = Word(0x3f800000) + Word(0) + Word(0) + Word(0) + Word(0x3f800000) + Word(0) +
-                                    Word(0) + Word(0) + Word(0x3f800000) + Word(0) + Word(0) + Word(0) +
-                                    Word(0xFFFFFFFF) + Word(0);
-    const std::string frames = Chunk(RwChunkFrameList, Chunk(RwChunkStruct, Word(1) + frameRecord) +
-                                                           Chunk(RwChunkExtension, ""));
-    return Chunk(RpChunkClump, Chunk(RwChunkStruct, Word(uint32_t(atomics)) + Word(0) + Word(0)) + frames +
-                                   Chunk(RwChunkGeometryList, geometryList) + members +
-                                   Chunk(RwChunkExtension, extension));
+                       const std::string& extension = "", int32_t lights = 0, int32_t cameras = 0,
+                       const std::vector<int32_t>& frameParents = {-1}) {
+    return Chunk(RpChunkClump, Chunk(RwChunkStruct, Word(uint32_t(atomics)) + Word(uint32_t(lights)) +
+                                                        Word(uint32_t(cameras))) +
+                                   FrameListChunk(frameParents) + Chunk(RwChunkGeometryList, geometryList) +
+                                   members + Chunk(RwChunkExtension, extension));
 }
 
 std::string AtomicChunk(int32_t frame, int32_t geometry, const std::string& ownGeometry = "",
@@ -298,6 +326,26 @@ TEST_F(ModelStream, AnAtomicWithoutAGeometryListOwnsItsGeometry) {
     EXPECT_TRUE(AllGone());
 }
 
+// A geometry list of one empty geometry: one morph target without arrays, no materials.
+std::string TriangleList() {
+    const std::string target = Word(0) + Word(0) + Word(0) + Word(0) + Word(0) + Word(0);
+    const std::string geometry =
+        Chunk(RpChunkGeometry, Chunk(RwChunkStruct, Word(rpGEOMETRYPOSITIONS) + Word(0) + Word(0) + Word(1) + target) +
+                                   Chunk(RpChunkMaterialList, Chunk(RwChunkStruct, Word(0))) +
+                                   Chunk(RwChunkExtension, ""));
+    return Chunk(RwChunkStruct, Word(1)) + geometry;
+}
+
+std::string LightMember(int32_t frame) {
+    return Chunk(RwChunkStruct, Word(uint32_t(frame))) +
+           Chunk(RwChunkLight, Chunk(RwChunkStruct, std::string(24, '\0')) + Chunk(RwChunkExtension, ""));
+}
+
+std::string CameraMember(int32_t frame) {
+    return Chunk(RwChunkStruct, Word(uint32_t(frame))) +
+           Chunk(RwChunkCamera, Chunk(RwChunkStruct, std::string(32, '\0')) + Chunk(RwChunkExtension, ""));
+}
+
 struct BadClump {
     const char* name;
     std::string bytes;
@@ -319,6 +367,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModelStreamRejects,
     testing::Values(BadClump{"FrameIndexOutsideTheList", ClumpChunk(1, EmptyList, AtomicChunk(1, 0))},
                     BadClump{"NegativeFrameIndex", ClumpChunk(1, EmptyList, AtomicChunk(-1, 0))},
+                    BadClump{"GeometryIndexOutsideTheList", ClumpChunk(1, TriangleList(), AtomicChunk(0, 1))},
+                    BadClump{"NegativeGeometryIndex", ClumpChunk(1, TriangleList(), AtomicChunk(0, -1))},
+                    BadClump{"LightFrameIndexOutsideTheList",
+                             ClumpChunk(0, EmptyList, LightMember(1), "", 1)},
+                    BadClump{"CameraFrameIndexOutsideTheList",
+                             ClumpChunk(0, EmptyList, CameraMember(-1), "", 0, 1)},
+                    // The first root's hierarchy goes first; the child in it is not looked at again.
+                    BadClump{"ASecondRootAfterAChild", ClumpChunk(0, EmptyList, "", "", 0, 0, {-1, 0, -1})},
                     BadClump{"MoreAtomicsThanBytes", ClumpChunk(0x10000, EmptyList, "")},
                     BadClump{"NegativeAtomicCount", ClumpChunk(-1, EmptyList, "")},
                     BadClump{"GeometriesTheListCannotHold", ClumpChunk(0, Chunk(RwChunkStruct, Word(1000)), "")},
@@ -425,6 +481,111 @@ TEST_F(ModelStream, ATypeThreeMatrixIsWrittenOrthonormalAndReadsBackAsTypeThree)
     EXPECT_EQ(read.flags & RwMatrixFlagRotation, RwMatrixFlagRotation);
     EXPECT_FLOAT_EQ(read.right.x, 1.0f);
     EXPECT_EQ(read.pos.y, 5.0f);
+}
+
+struct RightsCase {
+    const char* name;
+    std::string subChunk;  // the right-to-render sub-chunk's data
+    bool invoked;
+    uint32_t extraData;
+};
+
+class RightToRender : public ModelStream, public testing::WithParamInterface<RightsCase> {};
+
+// The atomic's extension: the right-to-render sub-chunk, then a foreign one that must still be reached.
+TEST_P(RightToRender, NamesThePlugInWhoseRightsAreInvokedAfterTheExtension) {
+    const std::string extension = Chunk(0x1F, GetParam().subChunk) + Chunk(0x7F4, "tail");
+    const std::string bytes = ClumpChunk(1, EmptyList, AtomicChunk(0, 0, TriangleList().substr(16), extension));
+    RpClump* clump = ReadClump(bytes);
+    ASSERT_NE(clump, nullptr);
+    const std::vector<RpAtomic*> atomics = Atomics(clump);
+    ASSERT_EQ(atomics.size(), 1u);
+    if (GetParam().invoked) {
+        ASSERT_EQ(g_rights.size(), 1u);
+        EXPECT_EQ(g_rights[0].object, atomics[0]);
+        EXPECT_EQ(g_rights[0].extraData, GetParam().extraData);
+    } else {
+        EXPECT_TRUE(g_rights.empty());
+    }
+    RpClumpDestroy(clump);
+    EXPECT_TRUE(AllGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RightToRender,
+    testing::Values(RightsCase{"IdAndExtraData", Word(CounterId) + Word(77), true, 77},
+                    RightsCase{"IdAlone", Word(CounterId), true, 0},
+                    RightsCase{"TwelveBytesAreSkippedWhole", Word(CounterId) + Word(77) + Word(5), false, 0},
+                    RightsCase{"AnIdWithoutRightsCallback", Word(0x7F9) + Word(1), false, 0},
+                    RightsCase{"Empty", "", false, 0}),
+    [](const testing::TestParamInfo<RightsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ModelStream, AMaterialWithAPipelinePlugInWritesItsRightsAndReadsThemBack) {
+    RpGeometry* geometry = Triangle(nullptr);
+    RpMaterial* material = geometry->matList.materials[0];
+    RwPipeline pipeline{};
+    pipeline.pluginId = CounterId;
+    pipeline.reserved = 9;
+    material->pipeline = &pipeline;
+    const std::string bytes =
+        Written([material](RwStream* stream) { return RpMaterialStreamWrite(material, stream) != nullptr; });
+    material->pipeline = nullptr;
+    RpGeometryDestroy(geometry);
+    EXPECT_NE(bytes.find(Word(0x1F) + Word(8)), std::string::npos);
+    RpMaterial* read = WorldTest::ReadFrom<RpMaterial>(bytes.substr(12), RpMaterialStreamRead);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(g_rights.size(), 1u);
+    EXPECT_EQ(g_rights[0].object, read);
+    EXPECT_EQ(g_rights[0].extraData, 9u);
+    RpMaterialDestroy(read);
+
+    // Without a pipeline no sub-chunk is written and nothing is invoked.
+    g_rights.clear();
+    RpGeometry* plain = Triangle(nullptr);
+    const std::string plainBytes = Written(
+        [plain](RwStream* stream) { return RpMaterialStreamWrite(plain->matList.materials[0], stream) != nullptr; });
+    RpGeometryDestroy(plain);
+    EXPECT_EQ(plainBytes.find(Word(0x1F) + Word(8)), std::string::npos);
+    RpMaterial* again = WorldTest::ReadFrom<RpMaterial>(plainBytes.substr(12), RpMaterialStreamRead);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(g_rights.empty());
+    RpMaterialDestroy(again);
+    EXPECT_TRUE(AllGone());
+}
+
+// The geometry's mesh set travels in its extension and is what the reader keeps.
+TEST_F(ModelStream, AGeometryCarriesItsMeshSetAndReadsItBack) {
+    RpGeometry* geometry = Triangle("crate");
+    const std::string bytes =
+        Written([geometry](RwStream* stream) { return RpGeometryStreamWrite(geometry, stream) != nullptr; });
+    RpGeometryDestroy(geometry);
+    const size_t at = bytes.find(Word(RpPluginIdMeshHeader));
+    ASSERT_NE(at, std::string::npos);
+    // Flags, mesh count and index count, then the mesh: three indices of material 0.
+    EXPECT_EQ(bytes.substr(at + 4, 4), Word(12 + 8 + 12));
+    auto read = [](const std::string& chunk) {
+        return WorldTest::ReadFrom<RpGeometry>(chunk, [](RwStream* stream) -> RpGeometry* {
+            uint32_t length = 0;
+            return RwStreamFindChunk(stream, RpChunkGeometry, &length, nullptr) ? RpGeometryStreamRead(stream, length)
+                                                                                : nullptr;
+        });
+    };
+    RpGeometry* back = read(bytes);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->mesh, nullptr);
+    ASSERT_EQ(back->mesh->numMeshes, 1);
+    const RpMesh* mesh = RpMeshHeaderGetMeshes(back->mesh);
+    EXPECT_EQ(mesh->numIndices, 3u);
+    EXPECT_EQ(mesh->material, back->matList.materials[0]);
+    EXPECT_EQ(mesh->indices[2], 2);
+    RpGeometryDestroy(back);
+
+    // A mesh naming a material the list lacks fails the geometry and leaves nothing behind.
+    std::string bad = bytes;
+    bad.replace(at + 12 + 12 + 4, 4, Word(5));
+    EXPECT_EQ(read(bad), nullptr);
+    TakeError();
+    EXPECT_TRUE(AllGone());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "TestEngine.h"
 
 #include "render/core/RpLightServices.h"
+#include "render/core/RpMaterialList.h"
+#include "render/core/RpMeshHeader.h"
 #include "render/core/RpWorldObjectServices.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
@@ -11,10 +13,13 @@
 #include "render/core/RwFrame.h"
 #include "render/core/RwMemory.h"
 #include "render/core/RwResources.h"
+#include "render/core/RwStream.h"
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpLight.h"
+#include "render/world/objects/RpMaterial.h"
+#include "render/world/objects/RpPluginDataChunks.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/sectors/RpWorld.h"
 #include "render/world/sectors/RpWorldExtensions.h"
@@ -143,6 +148,45 @@ protected:
     RpWorld* world = nullptr;
     RwCamera* camera = nullptr;
 };
+
+// A sector's mesh set travels in its extension, its meshes naming the world's materials.
+TEST_F(Worlds, ASectorCarriesItsMeshSetInItsExtension) {
+    RpWorldSector* sector = nullptr;
+    RpWorldForAllWorldSectors(
+        world, [](RpWorldSector* leaf, void* data) { return *static_cast<RpWorldSector**>(data) = leaf; }, &sector);
+    ASSERT_NE(sector, nullptr);
+    RpMaterial* material = MaterialCreate();
+    ASSERT_EQ(RpMaterialListAdd(&world->matList, material), 0);
+    RpMaterialDestroy(material);
+    sector->numVertices = 3;
+    RpMeshHeader* header = RpMeshHeaderAllocate(RpMeshHeaderBlockSize(1, 3));
+    *header = RpMeshHeader{0, 1, 1, 3, 0};
+    RpMesh* mesh = RpMeshHeaderGetMeshes(header);
+    auto* indices = reinterpret_cast<uint16_t*>(mesh + 1);
+    indices[0] = 2, indices[1] = 1, indices[2] = 0;
+    *mesh = RpMesh{indices, 3, material};
+    RpMeshHeaderFree(sector->mesh);
+    sector->mesh = header;
+
+    RwStream* out = RwStreamOpen(RwStreamKindMemory, RwStreamAccessWrite, nullptr);
+    ASSERT_NE(RwPluginRegistryWriteDataChunks(RpWorldSectorGetRegistry(), out, sector), nullptr);
+    RwMemory written = {nullptr, 0};
+    RwStreamClose(out, &written);
+    RpMeshHeaderFree(sector->mesh);
+    sector->mesh = nullptr;
+
+    RwStream* in = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &written);
+    EXPECT_NE(RpRegistryReadDataChunks(RpWorldSectorGetRegistry(), in, sector), nullptr);
+    RwStreamClose(in, nullptr);
+    RwFree(written.start);
+    ASSERT_NE(sector->mesh, nullptr);
+    ASSERT_EQ(sector->mesh->numMeshes, 1);
+    const RpMesh* read = RpMeshHeaderGetMeshes(sector->mesh);
+    EXPECT_EQ(read->material, material);
+    ASSERT_EQ(read->numIndices, 3u);
+    EXPECT_EQ(read->indices[0], 2);
+    sector->numVertices = 0;
+}
 
 TEST_F(Worlds, ANewWorldHasOneLeafAndItsDefaults) {
     EXPECT_EQ(world->type, RpObjectTypeWorld);

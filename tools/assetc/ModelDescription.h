@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QNTools {
+
+// A model (".dff") in a few lines of text, one directive a line; "#" starts a
+// comment, words are separated by blanks. Names are single words; objects are
+// named before they are used. Angles are in degrees, colours 0-255 unless said.
+//
+//   frame NAME [parent FRAME] [position X Y Z] [rotate AX AY AZ DEGREES]
+//       The first frame is the clump's; every later one needs a parent.
+//   property FRAME TEXT...      adds TEXT to the frame's user properties
+//   material NAME [colour R G B A] [surface AMBIENT SPECULAR DIFFUSE]
+//                 [texture NAME] [mask NAME] [filter MODE] [address U V]
+//       filter and addressing as the texture chunk stores them (default 2, 1 1)
+//   geometry NAME [normals] [prelit] [uvsets 0|1|2]
+//   vertex GEOMETRY X Y Z [normal X Y Z] [uv U V] [uv2 U V] [colour R G B A]
+//   triangle GEOMETRY A B C MATERIAL   vertex indices in the order declared
+//   box GEOMETRY MATERIAL HX HY HZ [centre X Y Z] [colour R G B A]
+//       a box of half extents HX HY HZ: 24 vertices, 12 triangles, each face
+//       mapped 0-1 (the second set as the first)
+//   morphtarget GEOMETRY DX DY DZ   another morph target: the first one moved
+//   morph GEOMETRY START END DURATION   a morph record; the records loop in
+//       the order declared
+//   atomic FRAME GEOMETRY [flags N]     flags: 1 collision test, 4 render (default 5)
+//   light FRAME directional|ambient|point|spot|softspot [radius R]
+//         [colour R G B] (0-1 each) [cone DEGREES] [flags N] (1 atomics, 2 world; default 3)
+//   camera FRAME [near D] [far D] [window W H] [parallel]
+//
+// At least one frame and one atomic; at most 65535 vertices a geometry.
+struct CModelDescription {
+    struct Frame {
+        std::string name;
+        int32_t parent = -1;
+        std::array<float, 3> position{};
+        std::array<float, 4> rotation{};  // axis and degrees; 0 degrees: none
+        std::vector<std::string> properties;
+    };
+    struct Material {
+        std::string name;
+        std::array<uint8_t, 4> colour{255, 255, 255, 255};
+        std::array<float, 3> surface{1, 1, 1};
+        std::string texture;
+        std::string mask;
+        uint32_t filter = 2;
+        uint32_t addressU = 1;
+        uint32_t addressV = 1;
+    };
+    struct Vertex {
+        std::array<float, 3> position{};
+        std::array<float, 3> normal{};
+        std::array<float, 2> uv[2]{};
+        std::array<uint8_t, 4> colour{255, 255, 255, 255};
+    };
+    struct Triangle {
+        std::array<uint16_t, 3> vertices{};
+        int32_t material = 0;
+    };
+    struct Morph {
+        int16_t start = 0;
+        int16_t end = 0;
+        float duration = 0;
+    };
+    struct Geometry {
+        std::string name;
+        bool normals = false;
+        bool prelit = false;
+        int32_t uvSets = 0;
+        std::vector<Vertex> vertices;
+        std::vector<Triangle> triangles;
+        std::vector<std::array<float, 3>> targetOffsets;  // the morph targets after the first
+        std::vector<Morph> morphs;
+    };
+    struct Atomic {
+        int32_t frame = 0;
+        int32_t geometry = 0;
+        uint32_t flags = 5;
+    };
+    struct Light {
+        int32_t frame = 0;
+        int32_t kind = 0;
+        float radius = 0;
+        std::array<float, 3> colour{1, 1, 1};
+        float coneDegrees = 0;
+        uint32_t flags = 3;
+    };
+    struct Camera {
+        int32_t frame = 0;
+        float nearPlane = 0.05f;
+        float farPlane = 10.0f;
+        std::array<float, 2> window{1, 1};
+        bool parallel = false;
+    };
+
+    std::vector<Frame> frames;
+    std::vector<Material> materials;
+    std::vector<Geometry> geometries;
+    std::vector<Atomic> atomics;
+    std::vector<Light> lights;
+    std::vector<Camera> cameras;
+};
+
+// Parses a description; false with "line N: what" in `error`.
+bool ParseModelDescription(const std::string& text, CModelDescription& model, std::string& error);
+
+}  // namespace QNTools
