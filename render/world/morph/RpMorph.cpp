@@ -21,15 +21,9 @@ int32_t g_atomicOffset = -1;
 int32_t g_geometryOffset = -1;
 int32_t g_starts = 0;
 
-// Extension offsets are only 4-aligned: each block is registered with room to
-// start at the next multiple of its alignment (objects themselves are 8-aligned).
-template <typename T>
-constexpr int32_t BlockSize = int32_t(sizeof(T) + alignof(T) - 4);
-
 template <typename T>
 T* Block(void* object, int32_t offset) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(object) + uintptr_t(offset);
-    return reinterpret_cast<T*>((at + alignof(T) - 1) & ~uintptr_t(alignof(T) - 1));
+    return reinterpret_cast<T*>(static_cast<uint8_t*>(object) + offset);
 }
 
 template <typename T>
@@ -196,11 +190,11 @@ void* AtomicCopy(void* destination, const void* source, int32_t offset, int32_t)
 RwBool RpMorphPluginAttach() {
     if (RwEngineRegisterPlugin(0, RpPluginIdMorph, EngineStart, EngineStop) < 0)
         return 0;
-    g_atomicOffset = RpAtomicRegisterPlugin(BlockSize<RpMorphAtomicData>, RpPluginIdMorph, AtomicConstruct,
+    g_atomicOffset = RpAtomicRegisterPlugin(sizeof(RpMorphAtomicData), RpPluginIdMorph, AtomicConstruct,
                                             AtomicConstruct, AtomicCopy);
     if (g_atomicOffset < 0)
         return 0;
-    g_geometryOffset = RpGeometryRegisterPlugin(BlockSize<RpMorphGeometryData>, RpPluginIdMorph, GeometryConstruct,
+    g_geometryOffset = RpGeometryRegisterPlugin(sizeof(RpMorphGeometryData), RpPluginIdMorph, GeometryConstruct,
                                                 GeometryDestruct, GeometryCopy);
     if (g_geometryOffset < 0 ||
         RpGeometryRegisterPluginStream(RpPluginIdMorph, GeometryRead, GeometryWrite, GeometrySize) < 0)

@@ -27,14 +27,8 @@ constexpr uint32_t CopyHint = 0x30002;
 int32_t g_frameOffset = -1;
 int32_t g_starts = 0;
 
-// Extension offsets are only 4-aligned: the list is registered with room to
-// start at the next multiple of its alignment (objects themselves are 8-aligned).
-constexpr int32_t ListBlockSize = int32_t(sizeof(RpUserDataList) + alignof(RpUserDataList) - 4);
-
 RpUserDataList* ListOf(void* object, int32_t offset) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(object) + uintptr_t(offset);
-    const uintptr_t mask = alignof(RpUserDataList) - 1;
-    return reinterpret_cast<RpUserDataList*>((at + mask) & ~mask);
+    return reinterpret_cast<RpUserDataList*>(static_cast<uint8_t*>(object) + offset);
 }
 
 const RpUserDataList* ListOf(const void* object, int32_t offset) {
@@ -299,7 +293,7 @@ using StreamFn = int32_t (*)(uint32_t, RwPluginDataChunkReadCallBack, RwPluginDa
                              RwPluginDataChunkGetSizeCallBack);
 
 int32_t RegisterOn(RegisterFn add, StreamFn streams) {
-    const int32_t offset = add(ListBlockSize, RpPluginIdUserData, Construct, Destruct, Copy);
+    const int32_t offset = add(sizeof(RpUserDataList), RpPluginIdUserData, Construct, Destruct, Copy);
     if (offset < 0 || streams(RpPluginIdUserData, Read, Write, Size) < 0)
         return -1;
     return offset;
