@@ -93,6 +93,10 @@ public:
     std::string GetStatisticsText() const override;
     // Bytes of the traffic records sent and received.
     uint64_t GetTrafficBytes(bool sent) const;
+    // The library's counters of a connection (the local address: the machine's datagrams); false without.
+    bool GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) const {
+        return m_api && m_api->GetConnectionStatistics(address, statistics);
+    }
 
     // The library's callbacks (also called by tests).
     void OnConnectionAdded(uint32_t address) override;
