@@ -20,6 +20,10 @@ constexpr int RoleHost = 1;
 constexpr int RoleClient = 2;
 constexpr size_t MaxClients = 16;
 constexpr uint32_t ConnectTimeOutMs = 5000;
+// A connection silent this long is lost (ENet's minimum and maximum time-outs);
+// a busy machine may stall a peer for a second or two.
+constexpr uint32_t LostAfterMs = 5000;
+constexpr uint32_t LostAtLatestMs = 10000;
 
 uint32_t NowMs() {
     using namespace std::chrono;
@@ -57,7 +61,11 @@ public:
         m_bindHost = bind.host;
         bind.port = role == RoleHost ? gamePort : 0;
         m_host = enet_host_create(&bind, role == RoleHost ? MaxClients : 1, 1, 0, 0);
-        if (!m_host) {
+        // Event records are mostly small numbers and zeros: the range coder about halves the traffic.
+        if (!m_host || enet_host_compress_with_range_coder(m_host) != 0) {
+            if (m_host)
+                enet_host_destroy(m_host);
+            m_host = nullptr;
             enet_deinitialize();
             return 0;
         }
@@ -146,7 +154,7 @@ public:
                 m_deferred.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (welcome) {
-                enet_peer_timeout(peer, 32, 1000, 5000);
+                enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
                 m_server = peer;
                 m_localAddress = frame.word1;
                 m_hostConnectionPending = true;
@@ -300,7 +308,7 @@ private:
     void AcceptClient(ENetPeer* peer) {
         const uint32_t address = m_nextAddress++;
         peer->data = reinterpret_cast<void*>(uintptr_t(address));
-        enet_peer_timeout(peer, 32, 1000, 5000);
+        enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
         Send(peer, Frame{Kind::Welcome, address});
         for (const auto& [client, other] : m_clients)
             Send(peer, Frame{Kind::PeerAdded, client, other->address.host});

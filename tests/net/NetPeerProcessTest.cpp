@@ -15,7 +15,7 @@ using NetPeer::CSession;
 using NetPeer::SessionOptions;
 
 uint16_t SessionPort() {
-    return uint16_t(40000 + (getpid() % 10000) * 2);
+    return uint16_t(40000 + (getpid() % 5000) * 4);
 }
 
 int32_t CountLines(const std::string& text, const std::string& start) {
@@ -37,6 +37,8 @@ TEST_P(NetPeerSessionTest, ThreeHundredTurnsLeaveTheSameCommandsAndChecksumsOnEv
     options.seed = uint32_t(GetParam());
     options.gamePort = SessionPort();
     options.deadline = 90;
+    // Two peers let the pings change the turns per net tick; more keep four, which is quicker.
+    options.pingSeconds = GetParam() == 2 ? 3.0 : 100000.0;
     CSession session(QN_NETPEER, dir.Path(), options);
     ASSERT_TRUE(session.Start());
     const std::vector<int> codes = session.Wait(100);

@@ -21,7 +21,7 @@ using ENetworkX::Pellix::CPellixHandler;
 CNetworkConfigurationData TestConfiguration() {
     CNetworkConfigurationData configuration;
     configuration.pellixGamePort = 20000 + getpid() % 20000;
-    configuration.pellixBroadcastPort = configuration.pellixGamePort + 1;
+    configuration.pellixBroadcastPort = 60000 + getpid() % 5000;
     configuration.pellixBroadcastTimeOutMS = 600;
     return configuration;
 }
