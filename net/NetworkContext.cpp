@@ -60,7 +60,7 @@ void CNetworkContext::CreateManager() {
     if (m_handlerFactory)
         handler = m_handlerFactory();
     else
-        handler = std::make_unique<Pellix::CPellixHandler>(uint16_t(configuration.pellixGamePort));
+        handler = std::make_unique<Pellix::CPellixHandler>(configuration);
     if (!handler)
         handler = std::make_unique<CAbsentNetworkHandler>();
     INetworkSessionEnvironment& environment = m_environment ? *m_environment : m_scriptEnvironment;

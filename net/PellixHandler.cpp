@@ -9,15 +9,15 @@
 #include "net/NetworkEvents.h"
 #include "net/NetworkManager.h"
 
+#include "net/StartUpData.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace ENetworkX::Pellix {
 
 namespace {
 
-constexpr int32_t MaxPingMs = 3000;
 constexpr double TrafficWindowSeconds = 120.0;
 
 bool IsEmpty(const uint8_t* data, uint32_t size) {
@@ -26,7 +26,17 @@ bool IsEmpty(const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
-CPellixHandler::CPellixHandler(uint16_t gamePort) : m_gamePort(gamePort) {}
+CPellixHandler::CPellixHandler(uint16_t gamePort)
+    : CPellixHandler([gamePort] {
+          CNetworkConfigurationData configuration;
+          configuration.pellixGamePort = gamePort;
+          return configuration;
+      }()) {}
+
+CPellixHandler::CPellixHandler(const CNetworkConfigurationData& configuration)
+    : m_gamePort(uint16_t(configuration.pellixGamePort)),
+      m_broadcastPort(uint16_t(configuration.pellixBroadcastPort)),
+      m_broadcastTimeOutMs(uint32_t(std::max(configuration.pellixBroadcastTimeOutMS, 0))) {}
 
 CPellixHandler::~CPellixHandler() {
     Shutdown();
@@ -39,6 +49,8 @@ bool CPellixHandler::Init(bool host) {
         return false;
     }
     m_api->Configure(0);
+    if (const CStartUpData* startUp = GetStartUpData(); startUp && !startUp->GetNetworkLogFolder().empty())
+        m_api->SetLogFolder(startUp->GetNetworkLogFolder().c_str());
     if (!m_api->Initialize(host ? 1 : 2, uint16_t(TickMessage::ApplicationId), m_gamePort) ||
         !m_api->RegisterCallback(this) || !m_api->Start(0)) {
         QN::Log("The network library did not start as %s on port %u.\n", host ? "host" : "client", m_gamePort);
@@ -58,7 +70,15 @@ bool CPellixHandler::Init(bool host) {
         own.welcomed = true;
         m_users.push_back(own);
     }
+    StartReconnector();
     return true;
+}
+
+// The library has no reconnect module yet: the session runs without a
+// reconnector, as when its Init fails, and a lost host ends a client's game.
+bool CPellixHandler::StartReconnector() {
+    StopReconnector();
+    return false;
 }
 
 bool CPellixHandler::Connect(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -72,6 +92,7 @@ bool CPellixHandler::Connect(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void CPellixHandler::Shutdown() {
+    StopReconnector();
     m_users.clear();
     if (m_api) {
         m_api->Stop();
@@ -246,67 +267,6 @@ void CPellixHandler::OnDataReceived(uint32_t receiver, uint32_t sender, uint16_t
             m_manager->ReceiveHostNetTick(sender, bytes, data);
     }
     AddTraffic(sender, receiver, false, uint32_t(size));
-}
-
-void CPellixHandler::PingAll() {
-    if (m_api)
-        m_api->Ping(m_host ? PellixAllAddress : PellixHostAddress);
-}
-
-void CPellixHandler::OnPingResult(uint32_t address, int32_t milliseconds) {
-    if (milliseconds < 0 || milliseconds > MaxPingMs)
-        return;
-    auto it = std::find_if(m_pings.begin(), m_pings.end(), [address](const PingRecord& p) { return p.address == address; });
-    if (it == m_pings.end()) {
-        m_pings.push_back(PingRecord{address});
-        it = m_pings.end() - 1;
-    }
-    it->samples[it->next] = milliseconds;
-    it->next = (it->next + 1) % 10;
-    it->count = std::min(it->count + 1, 10);
-}
-
-int32_t CPellixHandler::GetPing(uint32_t address) const {
-    for (const PingRecord& p : m_pings) {
-        if (p.address != address || p.count == 0)
-            continue;
-        int32_t sum = 0;
-        for (int32_t i = 0; i < p.count; ++i)
-            sum += p.samples[i];
-        return sum / p.count;
-    }
-    return 0;
-}
-
-int32_t CPellixHandler::GetHighestPing() const {
-    int32_t highest = 0;
-    for (const PingRecord& p : m_pings)
-        highest = std::max(highest, GetPing(p.address));
-    return highest;
-}
-
-void CPellixHandler::AddTraffic(uint32_t from, uint32_t to, bool sent, uint32_t size) {
-    m_traffic.push_back(TrafficRecord{from, to, sent, size, Now()});
-}
-
-uint64_t CPellixHandler::GetTrafficBytes(bool sent) const {
-    uint64_t total = 0;
-    for (const TrafficRecord& r : m_traffic)
-        if (r.sent == sent)
-            total += r.size;
-    return total;
-}
-
-std::string CPellixHandler::GetStatisticsText() const {
-    if (!m_api)
-        return "Network base statistics: no Pellix!";
-    PellixStatistics s;
-    if (!m_api->GetConnectionStatistics(m_localAddress, s))
-        return "Network base statistics: none";
-    char text[160];
-    std::snprintf(text, sizeof(text), "Network base statistics: sent %u bytes, received %u bytes, %u packets sent",
-                  s.bytesSent, s.bytesReceived, s.packetsSent);
-    return text;
 }
 
 double CPellixHandler::Now() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/GUID.h"
+#include "net/NetworkConfigurationData.h"
 #include "net/NetworkHandler.h"
 #include "platform/pellix/PellixAPI.h"
 
@@ -14,12 +15,19 @@ namespace ENetworkX::Pellix {
 // or client, polls it once per manager update, sends the session's messages,
 // keeps the connected users in the order of their arrival (the host's own
 // record included) and hands received messages of the session's application
-// id to the manager. Pings are kept per user (the last ten samples of at most
-// 3000 ms); traffic records older than 120 s are dropped. Without a library
-// object every send answers false and every query its empty answer.
+// id to the manager. Beside the session it finds sessions on the local
+// network (broadcast mode 0 none, 1 announcing on a host, 2 searching on a
+// client), keeps ping samples per address (the last ten of at most 3000 ms)
+// and a record of every message sent and received, dropped after 120 s.
+// Without a library object every send answers false and every query its
+// empty answer. Shutdown keeps the broadcast mode and the server, ping and
+// traffic lists.
 class CPellixHandler final : public INetworkHandler, private IPellixCallback {
 public:
+    // The broadcast port and time-out of discovery are the defaults.
     explicit CPellixHandler(uint16_t gamePort);
+    // Game port, broadcast port and time-out from the configuration.
+    explicit CPellixHandler(const CNetworkConfigurationData& configuration);
     ~CPellixHandler() override;
     CPellixHandler(const CPellixHandler&) = delete;
     CPellixHandler& operator=(const CPellixHandler&) = delete;
@@ -32,7 +40,7 @@ public:
     bool Connect(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
     void Shutdown() override;
     bool Update() override;
-    void StopBroadcast() override {}
+    void StopBroadcast() override { StopBroadcasting(); }
     void LockForGame();
     void Disconnect(uint32_t address);
 
@@ -54,15 +62,41 @@ public:
     bool SetUserInformation(uint32_t address, const std::string& userName, const std::string& accountName,
                             const CGUID& guid, int32_t connectionKind);
 
+    // A host announces its description (cut to 35 bytes) on the broadcast port.
+    bool StartAnnouncing(const std::string& description);
+    bool UpdateAnnouncement(const std::string& description);
+    // A client empties its server list and searches.
+    bool StartSearching();
+    // Asks the hosts again (searching only); the servers arrive through the callbacks.
+    bool RefreshServerList();
+    // Back to mode 0; whether the library closed its broadcast.
+    bool StopBroadcasting();
+    int32_t GetBroadcastMode() const { return m_broadcastMode; }
+    // The servers found, in the order found; 0 and false unless searching.
+    int32_t GetNumberOfServers() const;
+    bool GetServerInformation(int32_t index, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                              std::string& description) const;
+    // The index of the server at a.b.c.d; -1 when none.
+    int32_t GetServerIndex(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const;
+    // The first server's address; false when the list is empty.
+    bool GetFirstServer(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) const;
+
     void PingAll() override;
-    void ResetPings() override { m_pings.clear(); }
-    // The average of an address's samples in milliseconds; 0 without any.
-    int32_t GetPing(uint32_t address) const;
+    // Every record's last ping, index and samples become 0.
+    void ResetPings() override;
+    // In milliseconds: the last ping, or with `highest` the largest of the ten samples; 0 without a record.
+    int32_t GetPing(uint32_t address, bool highest = false) const;
     int32_t GetHighestPing() const override;
     void ClearTraffic() override { m_traffic.clear(); }
+    // The host's line per user and the traffic of the last second and minute; false without a library.
+    bool GetStatisticsText(std::string& text) const;
     std::string GetStatisticsText() const override;
     // Bytes of the traffic records sent and received.
     uint64_t GetTrafficBytes(bool sent) const;
+    // The library's counters of a connection (the local address: the machine's datagrams); false without.
+    bool GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) const {
+        return m_api && m_api->GetConnectionStatistics(address, statistics);
+    }
 
     // The library's callbacks (also called by tests).
     void OnConnectionAdded(uint32_t address) override;
@@ -71,8 +105,8 @@ public:
     void OnConnectionDropped(uint32_t address) override { RemoveUser(address); }
     void OnDataReceived(uint32_t receiver, uint32_t sender, uint16_t applicationId, uint16_t messageId,
                         const uint8_t* data, int32_t size) override;
-    void OnServerFound(const uint8_t*) override {}
-    void OnServerLost(const uint8_t*) override {}
+    void OnServerFound(const uint8_t* record) override;
+    void OnServerLost(const uint8_t* record) override;
     void OnPingResult(uint32_t address, int32_t milliseconds) override;
 
     bool RemoveUser(uint32_t address);
@@ -88,18 +122,22 @@ private:
         int32_t connectionKind = 0;
         bool welcomed = false;
     };
+    struct Server {
+        uint32_t address[4] = {};  // most significant part first
+        std::string description;
+    };
     struct PingRecord {
         uint32_t address = 0;
-        int32_t samples[10] = {};
-        int32_t count = 0;
+        int32_t lastPing = 0;
         int32_t next = 0;
+        int32_t samples[10] = {};
     };
     struct TrafficRecord {
         uint32_t from = 0;
         uint32_t to = 0;
         bool sent = false;
         uint32_t size = 0;
-        double time = 0.0;
+        double time = 0.0;  // seconds of the clock
     };
 
     const User* Find(uint32_t address) const;
@@ -107,13 +145,22 @@ private:
     void AddTraffic(uint32_t from, uint32_t to, bool sent, uint32_t size);
     void WelcomeNewUsers();
     double Now() const;
+    // Makes the reconnector at every start of the library; false while there is none.
+    bool StartReconnector();
+    void StopReconnector() {}
+    bool OpenBroadcast();
+    void AppendTraffic(std::string& text) const;
 
     IPellixAPI* m_api = nullptr;
     uint32_t m_localAddress = PellixNoAddress;
     std::vector<User> m_users;
+    int32_t m_broadcastMode = 0;
+    std::vector<Server> m_servers;
     std::vector<PingRecord> m_pings;
     std::vector<TrafficRecord> m_traffic;
     uint16_t m_gamePort;
+    uint16_t m_broadcastPort;
+    uint32_t m_broadcastTimeOutMs;
     bool m_host = false;
     bool m_lostHost = false;
     CNetworkManager* m_manager = nullptr;

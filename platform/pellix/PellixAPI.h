@@ -40,12 +40,14 @@ public:
     virtual void OnPingResult(uint32_t address, int32_t milliseconds) = 0;
 };
 
-// Four counters of one connection: bytes sent, bytes received, packets sent, packets lost.
+// Four counters of one connection, in this order: bytes sent, messages sent,
+// bytes received, messages received (whole frames). For the local address they
+// count the machine's UDP datagrams and their bytes, the transport's headers included.
 struct PellixStatistics {
-    uint32_t bytesSent = 0;
-    uint32_t bytesReceived = 0;
-    uint32_t packetsSent = 0;
-    uint32_t packetsLost = 0;
+    int32_t bytesSent = 0;
+    int32_t messagesSent = 0;
+    int32_t bytesReceived = 0;
+    int32_t messagesReceived = 0;
 };
 
 class IPellixAPI {
@@ -70,9 +72,12 @@ public:
     virtual void Ping(uint32_t address) = 0;
     virtual int GetNumberOfConnections() = 0;
     virtual void SetSessionOpen(int open) = 0;
+    // Discovery on the local network: a host announces, a client searches (see PellixBroadcast.h).
     virtual int OpenBroadcast(const char* name, uint16_t port, uint32_t timeOutMs, int flags) = 0;
     virtual int CloseBroadcast() = 0;
+    // A client asks the announcing hosts to answer; OnServerFound follows in a later Update.
     virtual int SearchServers() = 0;
+    // The description (at most 35 bytes reach the searchers) and game port a host announces.
     virtual int SetBroadcastInfo(const char* text, uint16_t gamePort) = 0;
     virtual int GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) = 0;
 
@@ -93,7 +98,7 @@ public:
     virtual void OnConnectToHost(uint8_t a, uint8_t b, uint8_t c, uint8_t d) = 0;
 };
 
-// Replaces a lost host; its election is not there yet, so Init fails.
+// Replaces a lost host; its election is not there yet, so no session has one.
 class Reconnector {
 public:
     virtual ~Reconnector() = default;

@@ -1,4 +1,5 @@
 #include "platform/pellix/PellixAPI.h"
+#include "platform/pellix/PellixBroadcast.h"
 #include "platform/pellix/PellixWire.h"
 
 #include <enet/enet.h>
@@ -6,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,6 +20,10 @@ constexpr int RoleHost = 1;
 constexpr int RoleClient = 2;
 constexpr size_t MaxClients = 16;
 constexpr uint32_t ConnectTimeOutMs = 5000;
+// A connection silent this long is lost (ENet's minimum and maximum time-outs);
+// a busy machine may stall a peer for a second or two.
+constexpr uint32_t LostAfterMs = 5000;
+constexpr uint32_t LostAtLatestMs = 10000;
 
 uint32_t NowMs() {
     using namespace std::chrono;
@@ -51,9 +58,14 @@ public:
             enet_deinitialize();
             return 0;
         }
+        m_bindHost = bind.host;
         bind.port = role == RoleHost ? gamePort : 0;
         m_host = enet_host_create(&bind, role == RoleHost ? MaxClients : 1, 1, 0, 0);
-        if (!m_host) {
+        // Event records are mostly small numbers and zeros: the range coder about halves the traffic.
+        if (!m_host || enet_host_compress_with_range_coder(m_host) != 0) {
+            if (m_host)
+                enet_host_destroy(m_host);
+            m_host = nullptr;
             enet_deinitialize();
             return 0;
         }
@@ -70,6 +82,8 @@ public:
         m_server = nullptr;
         m_clients.clear();
         m_deferred.clear();
+        m_counters.clear();
+        m_broadcast.reset();
         m_localAddress = PellixNoAddress;
         enet_deinitialize();
     }
@@ -94,6 +108,8 @@ public:
         ENetEvent event;
         while (m_host && enet_host_service(m_host, &event, 0) > 0)
             OnEvent(event);
+        if (m_broadcast)
+            m_broadcast->Update(m_callback);
     }
 
     int Start(int) override { return m_host ? 1 : 0; }
@@ -138,7 +154,7 @@ public:
                 m_deferred.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (welcome) {
-                enet_peer_timeout(peer, 32, 1000, 5000);
+                enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
                 m_server = peer;
                 m_localAddress = frame.word1;
                 m_hostConnectionPending = true;
@@ -190,23 +206,48 @@ public:
         return m_role == RoleClient ? (m_server ? 1 : 0) : int(m_clients.size());
     }
 
-    // Discovery on the local network is not there yet.
-    int OpenBroadcast(const char*, uint16_t, uint32_t, int) override { return 0; }
-    int CloseBroadcast() override { return 0; }
-    int SearchServers() override { return 0; }
-    int SetBroadcastInfo(const char*, uint16_t) override { return 0; }
+    int OpenBroadcast(const char* name, uint16_t port, uint32_t timeOutMs, int) override {
+        if (!m_host)
+            return 0;
+        m_broadcast = std::make_unique<CPellixBroadcast>(m_bindHost);
+        if (!m_broadcast->Open(m_role == RoleHost, name, port, timeOutMs)) {
+            m_broadcast.reset();
+            return 0;
+        }
+        m_broadcast->SetInfo(m_broadcastText.c_str(), m_broadcastGamePort);
+        return 1;
+    }
+
+    int CloseBroadcast() override {
+        const bool open = m_broadcast != nullptr;
+        m_broadcast.reset();
+        return open ? 1 : 0;
+    }
+
+    int SearchServers() override { return m_broadcast && m_broadcast->Search() ? 1 : 0; }
+
+    int SetBroadcastInfo(const char* text, uint16_t gamePort) override {
+        if (!m_host || !text)
+            return 0;
+        m_broadcastText = text;
+        m_broadcastGamePort = gamePort;
+        if (m_broadcast)
+            m_broadcast->SetInfo(text, gamePort);
+        return 1;
+    }
 
     int GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) override {
         if (!m_host)
             return 0;
         if (address == m_localAddress || address == PellixAllAddress) {
-            statistics = {m_host->totalSentData, m_host->totalReceivedData, m_host->totalSentPackets, 0};
+            statistics = {int32_t(m_host->totalSentData), int32_t(m_host->totalSentPackets),
+                          int32_t(m_host->totalReceivedData), int32_t(m_host->totalReceivedPackets)};
             return 1;
         }
-        const ENetPeer* peer = FindPeer(address);
-        if (!peer)
+        if (!FindPeer(address))
             return 0;
-        statistics = {peer->outgoingDataTotal, peer->incomingDataTotal, peer->packetsSent, peer->packetsLost};
+        const auto it = m_counters.find(address);
+        statistics = it == m_counters.end() ? PellixStatistics{} : it->second;
         return 1;
     }
 
@@ -226,7 +267,17 @@ private:
             enet_packet_destroy(packet);
             return 0;
         }
+        if (frame.kind == Kind::Data) {
+            PellixStatistics& counters = m_counters[AddressOf(peer)];
+            counters.bytesSent += int32_t(bytes.size());
+            ++counters.messagesSent;
+        }
         return 1;
+    }
+
+    // The address a connection stands for: a client's on the host, the host's on a client.
+    uint32_t AddressOf(const ENetPeer* peer) const {
+        return m_role == RoleHost ? PeerAddress(peer) : PellixHostAddress;
     }
 
     ENetPeer* FindPeer(uint32_t address) const {
@@ -257,7 +308,7 @@ private:
     void AcceptClient(ENetPeer* peer) {
         const uint32_t address = m_nextAddress++;
         peer->data = reinterpret_cast<void*>(uintptr_t(address));
-        enet_peer_timeout(peer, 32, 1000, 5000);
+        enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
         Send(peer, Frame{Kind::Welcome, address});
         for (const auto& [client, other] : m_clients)
             Send(peer, Frame{Kind::PeerAdded, client, other->address.host});
@@ -281,6 +332,7 @@ private:
         if (it == m_clients.end() || it->second != peer)
             return;
         m_clients.erase(it);
+        m_counters.erase(address);
         for (const auto& [client, other] : m_clients)
             Send(other, Frame{Kind::PeerRemoved, address});
         Notify([address](IPellixCallback& c) { c.OnConnectionLost(address); });
@@ -290,6 +342,11 @@ private:
         Frame frame;
         if (!PellixWire::Parse(bytes, size, frame))
             return;
+        if (frame.kind == Kind::Data && (m_role == RoleHost ? m_clients.count(PeerAddress(peer)) > 0 : peer == m_server)) {
+            PellixStatistics& counters = m_counters[AddressOf(peer)];
+            counters.bytesReceived += int32_t(size);
+            ++counters.messagesReceived;
+        }
         if (m_role == RoleHost)
             OnHostFrame(peer, frame);
         else if (peer == m_server)
@@ -376,6 +433,11 @@ private:
     std::map<uint32_t, ENetPeer*> m_clients;   // the host's clients by address
     std::map<uint32_t, uint32_t> m_peers;      // a client's view: address to IPv4 address
     std::vector<std::vector<uint8_t>> m_deferred;  // frames that came during Connect
+    std::map<uint32_t, PellixStatistics> m_counters;  // Data frames by connection
+    uint32_t m_bindHost = ENET_HOST_ANY;
+    std::unique_ptr<CPellixBroadcast> m_broadcast;
+    std::string m_broadcastText;
+    uint16_t m_broadcastGamePort = 0;
 };
 
 }  // namespace

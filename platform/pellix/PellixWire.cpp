@@ -80,4 +80,46 @@ std::vector<uint8_t> Write(const Frame& frame) {
     return out;
 }
 
+bool ParseDiscovery(const uint8_t* bytes, uint32_t size, Discovery& discovery) {
+    if (!bytes || size < 2)
+        return false;
+    discovery = Discovery{};
+    const uint8_t kind = bytes[0];
+    if (kind != uint8_t(DiscoveryKind::Query) && kind != uint8_t(DiscoveryKind::Announcement))
+        return false;
+    discovery.kind = static_cast<DiscoveryKind>(kind);
+    const uint32_t nameSize = bytes[1];
+    if (nameSize == 0 || nameSize > MaxDiscoveryName || size < 2 + nameSize)
+        return false;
+    discovery.name.assign(reinterpret_cast<const char*>(bytes + 2), nameSize);
+    uint32_t at = 2 + nameSize;
+    if (discovery.kind == DiscoveryKind::Query)
+        return at == size;
+    if (size < at + 3)
+        return false;
+    discovery.gamePort = ReadU16(bytes + at);
+    const uint32_t textSize = bytes[at + 2];
+    at += 3;
+    if (textSize > MaxDiscoveryText || size != at + textSize)
+        return false;
+    discovery.text.assign(reinterpret_cast<const char*>(bytes + at), textSize);
+    // The text becomes a NUL-terminated record: an inner NUL would hide its rest.
+    return discovery.text.find('\0') == std::string::npos && discovery.name.find('\0') == std::string::npos;
+}
+
+std::vector<uint8_t> WriteDiscovery(const Discovery& discovery) {
+    const std::string name = discovery.name.substr(0, MaxDiscoveryName);
+    std::vector<uint8_t> out;
+    out.push_back(static_cast<uint8_t>(discovery.kind));
+    out.push_back(uint8_t(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    if (discovery.kind == DiscoveryKind::Announcement) {
+        const std::string text = discovery.text.substr(0, MaxDiscoveryText);
+        PutU16(out, discovery.gamePort);
+        out.push_back(uint8_t(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
 }  // namespace PellixWire

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The frames of the star, little endian, one per ENet packet:
@@ -11,6 +12,12 @@
 //   Data        u32 sender, u32 target, u16 application id, u16 message id, payload (the rest)
 //   Ping, Pong  u32 the pinger's clock in milliseconds
 // A client's Data carries a sender the host ignores: it stamps the connection's address.
+//
+// Discovery datagrams on the broadcast port, one per UDP datagram:
+//   u8 kind (1 query, 2 announcement), u8 name length (1-15), the name's bytes,
+//   then an announcement's u16 game port, u8 text length (0-35), the text's bytes.
+// Only datagrams of the broadcast's own name count; the server's address is the
+// datagram's source, never anything in the bytes.
 namespace PellixWire {
 
 enum class Kind : uint8_t { Welcome = 1, PeerAdded = 2, PeerRemoved = 3, Data = 4, Ping = 5, Pong = 6 };
@@ -32,5 +39,23 @@ struct Frame {
 bool Parse(const uint8_t* bytes, uint32_t size, Frame& frame);
 // Writes a frame; the payload only for Data.
 std::vector<uint8_t> Write(const Frame& frame);
+
+enum class DiscoveryKind : uint8_t { Query = 1, Announcement = 2 };
+
+inline constexpr uint32_t MaxDiscoveryName = 15;
+// The longest description: the record's 36 text bytes hold it with its NUL.
+inline constexpr uint32_t MaxDiscoveryText = 35;
+
+struct Discovery {
+    DiscoveryKind kind = DiscoveryKind::Query;
+    std::string name;
+    uint16_t gamePort = 0;  // announcement only
+    std::string text;       // announcement only
+};
+
+// Reads one datagram of exactly `size` bytes; false for anything malformed.
+bool ParseDiscovery(const uint8_t* bytes, uint32_t size, Discovery& discovery);
+// Writes a datagram; a longer name or text is cut to its maximum.
+std::vector<uint8_t> WriteDiscovery(const Discovery& discovery);
 
 }  // namespace PellixWire

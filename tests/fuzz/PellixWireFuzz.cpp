@@ -1,6 +1,8 @@
-// libFuzzer harness: one frame of the network library's wire (connection,
-// relay and ping frames). A frame that parses writes back to the same bytes,
-// and its payload lies within the input. Seeds: PellixWire::Write.
+// libFuzzer harness: what the network library reads from the wire, a frame of
+// the star (connection, relay and ping frames) and a discovery datagram. Each
+// input goes to both readers; what parses writes back to the same bytes, and
+// a frame's payload lies within the input. Seeds: PellixWire::Write and
+// PellixWire::WriteDiscovery.
 #include "platform/pellix/PellixWire.h"
 #include "support/FuzzSupport.h"
 
@@ -10,12 +12,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 21))
         return 0;
+    const std::vector<uint8_t> input(data, data + size);
     PellixWire::Frame frame;
-    if (!PellixWire::Parse(data, uint32_t(size), frame))
-        return 0;
-    if (frame.payload && (frame.payload < data || frame.payload + frame.payloadSize > data + size))
-        QnFuzz::Violated("a payload outside the frame");
-    if (PellixWire::Write(frame) != std::vector<uint8_t>(data, data + size))
-        QnFuzz::Violated("a frame that does not write back to its bytes");
+    if (PellixWire::Parse(data, uint32_t(size), frame)) {
+        if (frame.payload && (frame.payload < data || frame.payload + frame.payloadSize > data + size))
+            QnFuzz::Violated("a payload outside the frame");
+        if (PellixWire::Write(frame) != input)
+            QnFuzz::Violated("a frame that does not write back to its bytes");
+    }
+    PellixWire::Discovery discovery;
+    if (PellixWire::ParseDiscovery(data, uint32_t(size), discovery)) {
+        if (discovery.name.size() > PellixWire::MaxDiscoveryName || discovery.text.size() > PellixWire::MaxDiscoveryText)
+            QnFuzz::Violated("a discovery name or text over its maximum");
+        if (PellixWire::WriteDiscovery(discovery) != input)
+            QnFuzz::Violated("a discovery datagram that does not write back to its bytes");
+    }
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "Main/SaveGames/SaveParts.h"
 #include "core/InputEvent.h"
 #include "render/ext/tools/RwCameraHandler.h"
+#include "platform/pellix/PellixWire.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
@@ -1212,6 +1213,31 @@ void NetworkSeeds() {
         Seed(seed.harness.c_str(), seed.name, seed.bytes);
 }
 
+// The network library's frames of each kind and its discovery datagrams.
+void PellixWireSeeds() {
+    using PellixWire::Frame;
+    using PellixWire::Kind;
+    const auto seed = [](const char* name, const std::vector<uint8_t>& bytes) {
+        Seed("PellixWire", name, std::string(bytes.begin(), bytes.end()));
+    };
+    const uint8_t payload[] = {0x64, 0, 0, 0, 1, 2, 3};
+    seed("welcome", PellixWire::Write(Frame{Kind::Welcome, 1}));
+    seed("peer-added", PellixWire::Write(Frame{Kind::PeerAdded, 2, 0x0300007F}));
+    seed("peer-removed", PellixWire::Write(Frame{Kind::PeerRemoved, 2}));
+    seed("data", PellixWire::Write(Frame{Kind::Data, 1, 0xEFFFFFDD, 10100, 201, payload, sizeof(payload)}));
+    seed("data-empty", PellixWire::Write(Frame{Kind::Data, 0xEFFFFFCC, 2, 10100, 100, nullptr, 0}));
+    seed("ping", PellixWire::Write(Frame{Kind::Ping, 123456}));
+    seed("pong", PellixWire::Write(Frame{Kind::Pong, 123456}));
+    PellixWire::Discovery query;
+    query.name = "Q7Broadcast";
+    seed("discovery-query", PellixWire::WriteDiscovery(query));
+    PellixWire::Discovery announcement = query;
+    announcement.kind = PellixWire::DiscoveryKind::Announcement;
+    announcement.gamePort = 7073;
+    announcement.text = "Greenvale - 2 of 4";
+    seed("discovery-announcement", PellixWire::WriteDiscovery(announcement));
+}
+
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach();
@@ -1437,6 +1463,7 @@ int main(int argc, char** argv) {
     VertexShaderSeeds();
     D3DXEffectSeeds();
     NetworkSeeds();
+    PellixWireSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();

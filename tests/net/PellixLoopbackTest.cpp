@@ -232,6 +232,18 @@ TEST(PellixHandlerTest, PingsKeepTenSamplesUpTo3000Ms) {
     EXPECT_EQ(handler.GetHighestPing(), 0);
 }
 
+TEST(PellixHandlerTest, AHostWithoutClientsSendsToAllAtOnceAndRecordsNothing) {
+    CPellixHandler host(TestPort());
+    setenv("QN_NET_BIND", "127.0.0.2", 1);
+    ASSERT_TRUE(host.Init(true));
+    unsetenv("QN_NET_BIND");
+    const uint8_t byte = 1;
+    EXPECT_TRUE(host.SendToAll(100, &byte, 1));
+    EXPECT_TRUE(host.SendTo(100, &byte, 0, 5)) << "an empty payload needs no connection";
+    EXPECT_FALSE(host.SendTo(100, &byte, 1, 5)) << "no such connection";
+    EXPECT_EQ(host.GetTrafficBytes(true), 0u);
+}
+
 TEST(PellixHandlerTest, AnotherApplicationIdIsCountedNotDispatched) {
     CPellixHandler handler(7073);
     const uint8_t bytes[] = {1, 2};

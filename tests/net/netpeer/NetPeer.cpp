@@ -1,0 +1,351 @@
+// netpeer: one headless machine of a multiplayer session over the real
+// network library, with the real network manager and handler and a small
+// game of its own (NetPeerGame.h). The host waits for its peers, gives them
+// player slots and starts the game; every machine then runs its turns in lock
+// step, queues move commands at a seeded rate and records what it executes.
+//
+//   netpeer --role host|client --bind 127.0.0.N --config NetConfig.xml --out record.txt
+//           [--host-ip 127.0.0.1] [--peers 2] [--turns 300] [--turn-ms 100]
+//           [--commands-per-second 1] [--seed 1] [--stats stats.txt]
+//           [--exit-at-turn N] [--deadline seconds]
+//
+// The record holds "command <net tick> <player> <bytes in hex> run|dropped" per
+// executed command and "checksum <net tick> <crc>" per net tick. The stats file
+// holds a line per user that left ("left <address>", at once) and at the end
+// the machine's datagram counters over the turns ("traffic <bytes sent>
+// <bytes received> <seconds>") and a line per own command's latency from its
+// queueing to its execution ("latency <ms>"). --exit-at-turn leaves at once without a
+// goodbye, as a killed process does. Exits 0 when the turns ran, else 1.
+#include "NetPeerGame.h"
+
+#include "core/Log.h"
+#include "logic/engine/NetEvents.h"
+#include "net/EventGameInformation.h"
+#include "net/NetworkContext.h"
+#include "net/NetworkEvents.h"
+#include "net/PellixHandler.h"
+#include "net/StartUpData.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace ENetworkX;
+
+// The netpeer's hello to the host: its GUID, so the host can give it a slot.
+constexpr uint32_t HelloEventId = 0x50001;
+
+struct Options {
+    bool host = true;
+    std::string bind, hostIp = "127.0.0.1", config, out, stats;
+    int32_t peers = 2, turns = 300, turnMs = 100, exitAtTurn = 0;
+    double commandsPerSecond = 1.0, deadline = 60.0;
+    uint32_t seed = 1;
+};
+
+double Clock() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    const std::map<std::string, std::string*> texts{
+        {"--bind", &o.bind}, {"--host-ip", &o.hostIp}, {"--config", &o.config}, {"--out", &o.out}, {"--stats", &o.stats}};
+    const std::map<std::string, int32_t*> numbers{{"--peers", &o.peers},
+                                                  {"--turns", &o.turns},
+                                                  {"--turn-ms", &o.turnMs},
+                                                  {"--exit-at-turn", &o.exitAtTurn}};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--role")
+            o.host = value == "host";
+        else if (texts.count(key))
+            *texts.at(key) = value;
+        else if (numbers.count(key))
+            *numbers.at(key) = std::atoi(value.c_str());
+        else if (key == "--commands-per-second")
+            o.commandsPerSecond = std::atof(value.c_str());
+        else if (key == "--deadline")
+            o.deadline = std::atof(value.c_str());
+        else if (key == "--seed")
+            o.seed = uint32_t(std::strtoul(value.c_str(), nullptr, 10));
+        else
+            return false;
+    }
+    return argc % 2 == 1 && !o.out.empty() && o.peers >= 1 && o.peers <= 8 && o.turns > 0;
+}
+
+bool ParseIp(const std::string& text, uint32_t (&ip)[4]) {
+    return std::sscanf(text.c_str(), "%u.%u.%u.%u", &ip[0], &ip[1], &ip[2], &ip[3]) == 4;
+}
+
+class CPeerEnvironment : public INetworkSessionEnvironment {
+public:
+    CPeerEnvironment(const Options& options, NetPeer::CGame& game) : m_options(options), m_game(game) {}
+    double GetClock() override { return Clock(); }
+    std::string GetText(const char* key) override { return key; }
+    bool IsGamePaused() override { return false; }
+    bool GetPlayerLeftLogicFlag(int32_t) override { return true; }
+    void DoQuitGame() override {}
+    bool GetStartUp(CNetworkStartUp& startUp) override {
+        startUp.serverFlag = m_options.host;
+        startUp.numberOfPlayers = m_options.peers;
+        return ParseIp(m_options.hostIp, startUp.serverIp);
+    }
+    bool QueryGameChecksum(QN::IPostEvent&, int32_t& checksum) override {
+        checksum = int32_t(m_game.Checksum());
+        return true;
+    }
+
+private:
+    const Options& m_options;
+    NetPeer::CGame& m_game;
+};
+
+// Passes the hellos of the clients to the host; the rest to the game.
+class CGameSink : public QN::IPostEvent {
+public:
+    explicit CGameSink(NetPeer::CGame& game) : m_game(game) {}
+    void PostEvent(const QN::CEvent& event) override {
+        if (event.GetEventType() == HelloEventId && event.GetClassIdentifier() == CEventUserInformation::ClassId) {
+            const auto& hello = static_cast<const CEventUserInformation&>(event);
+            guids[hello.GetSenderNetworkAddress()] = hello.GetUserGUID();
+            return;
+        }
+        m_game.PostEvent(event);
+    }
+    std::map<uint32_t, CGUID> guids;  // by the address each client gave
+
+private:
+    NetPeer::CGame& m_game;
+};
+
+class CPeer {
+public:
+    CPeer(const Options& options, std::FILE* record)
+        : m_options(options), m_game(options.peers, record), m_environment(options, m_game), m_sink(m_game) {
+        m_configuration.ReadFile(options.config.c_str());
+        m_context.SetHandlerFactory([this] {
+            auto handler = std::make_unique<Pellix::CPellixHandler>(m_configuration);
+            m_handler = handler.get();
+            return handler;
+        });
+        m_context.SetEnvironment(&m_environment);
+        m_context.SetConfiguration(&m_configuration);
+        m_context.CreateManager();
+        Manager().SetSinks(&m_sink, &m_sink);
+        m_game.SetClock(Clock);
+        if (!options.stats.empty())
+            m_stats = std::fopen(options.stats.c_str(), "w");
+    }
+    ~CPeer() {
+        if (m_stats)
+            std::fclose(m_stats);
+    }
+
+    CNetworkManager& Manager() { return *m_context.GetManager(); }
+    bool Expired() const { return Clock() > m_start + m_options.deadline; }
+
+    bool Join();
+    bool Play();
+    void Leave();
+    void WriteStats();
+
+private:
+    bool WaitForPeers();
+    void QueueCommand(std::mt19937& random);
+    void NoteLeftUsers();
+    void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+    const Options& m_options;
+    double m_start = Clock();
+    NetPeer::CGame m_game;
+    CPeerEnvironment m_environment;
+    CGameSink m_sink;
+    CNetworkConfigurationData m_configuration;
+    CNetworkContext m_context;
+    Pellix::CPellixHandler* m_handler = nullptr;
+    std::set<uint32_t> m_users;
+    std::FILE* m_stats = nullptr;
+    PellixStatistics m_startCounters;
+    double m_gameStart = 0.0, m_gameEnd = 0.0;
+    PellixStatistics m_endCounters;
+};
+
+bool CPeer::Join() {
+    if (!Manager().StartNetwork())
+        return false;
+    // A client may come before its host listens: it tries again.
+    while (!Manager().StartSession())
+        if (m_options.host || Expired())
+            return false;
+    if (!m_options.host) {
+        CEventUserInformation hello(HelloEventId, Manager().GetLocalNetworkAddress(), 0);
+        hello.SetUserGUID(Manager().GetLocalUserGUID());
+        Manager().SendEventTo(hello, NetworkAddress::Host);
+    } else if (!WaitForPeers()) {
+        return false;
+    }
+    while (Manager().GetState() != StateGameStarting) {
+        if (Expired() || Manager().IsClosed())
+            return false;
+        Manager().Update();
+        Sleep();
+    }
+    return Manager().SetGameStarted();
+}
+
+// The host gives slots 1, 2, ... to itself and its clients in their order and starts the game.
+bool CPeer::WaitForPeers() {
+    while (int32_t(m_sink.guids.size()) + 1 < m_options.peers || Manager().GetNumberOfUsers() < m_options.peers) {
+        if (Expired())
+            return false;
+        Manager().Update();
+        Sleep();
+    }
+    CEventGameInformation& info = Manager().GetGameInformation();
+    info.SetMaximumNumberOfHumanPlayers(8);
+    info.SetMachinesInGame(m_options.peers);
+    info.SetMapName("NetPeer");
+    int32_t slot = 1;
+    CPlayerEntry& own = *info.GetPlayerEntry(slot++);
+    own.networkAddress = NetworkAddress::Host;
+    own.userGuid = Manager().GetLocalUserGUID();
+    for (const auto& [address, guid] : m_sink.guids) {
+        if (!m_handler->HasUser(address) || slot > m_options.peers)
+            continue;
+        CPlayerEntry& entry = *info.GetPlayerEntry(slot++);
+        entry.networkAddress = address;
+        entry.userGuid = guid;
+    }
+    CEventGameInformation start = info;
+    static_cast<CEventBase&>(start) = CEventBase(EventId::StartGame, NetworkAddress::Host, 0);
+    return slot == m_options.peers + 1 && Manager().SendEventToAll(start);
+}
+
+void CPeer::QueueCommand(std::mt19937& random) {
+    const int32_t player = Manager().GetLocalPlayerID();
+    // Every fifth command names an entity of the next player: the game drops it.
+    const bool foreign = m_options.peers > 1 && random() % 5 == 0;
+    const int32_t owner = foreign ? player % m_options.peers + 1 : player;
+    EGL::CNetEventEntityAndPosArray move(NetPeer::MoveCommandId);
+    move.entityId = NetPeer::CGame::EntityOf(owner, int32_t(random() % NetPeer::EntitiesPerPlayer));
+    move.positions.push_back(EGL::C2DVector{float(random() % 100), float(random() % 100)});
+    if (Manager().QueueCommandEvent(move))
+        m_game.OnQueued(Clock());
+}
+
+void CPeer::NoteLeftUsers() {
+    for (int32_t i = 0; i < Manager().GetNumberOfUsers(); ++i)
+        m_users.insert(m_handler->GetUserAddressByIndex(i));
+    for (auto it = m_users.begin(); it != m_users.end();) {
+        if (m_handler->HasUser(*it)) {
+            ++it;
+            continue;
+        }
+        if (m_stats) {
+            std::fprintf(m_stats, "left %x\n", *it);
+            std::fflush(m_stats);
+        }
+        it = m_users.erase(it);
+    }
+}
+
+bool CPeer::Play() {
+    CNetworkManager& manager = Manager();
+    m_game.SetLocalPlayer(manager.GetLocalPlayerID());
+    std::mt19937 random(m_options.seed * 1000u + uint32_t(manager.GetLocalPlayerID()));
+    const int32_t turnsPerCommand = std::max(1, int32_t(10.0 / std::max(m_options.commandsPerSecond, 0.01)));
+    m_handler->GetConnectionStatistics(m_handler->GetLocalAddress(), m_startCounters);
+    m_gameStart = Clock();
+    double nextTurn = m_gameStart;
+    int32_t turn = 0, netTick = manager.GetNetTick();
+    while (turn < m_options.turns) {
+        if (Expired() || manager.IsClosed())
+            return false;
+        manager.Update();
+        NoteLeftUsers();
+        if (Clock() < nextTurn || !manager.CanRunNextGameTick()) {
+            Sleep();
+            continue;
+        }
+        nextTurn = std::max(nextTurn + m_options.turnMs / 1000.0, Clock() - 0.5);
+        if (turn % turnsPerCommand == 0)
+            QueueCommand(random);
+        m_game.SetNetTick(netTick);
+        m_game.Turn();
+        manager.OnGameTick(++turn);
+        if (manager.GetNetTick() != netTick) {
+            m_game.RecordChecksum(netTick);
+            netTick = manager.GetNetTick();
+        }
+        if (turn == m_options.exitAtTurn)
+            _exit(0);
+    }
+    m_gameEnd = Clock();
+    m_handler->GetConnectionStatistics(m_handler->GetLocalAddress(), m_endCounters);
+    return true;
+}
+
+// Stays a moment so that the last net ticks reach the others; the host until its clients went.
+void CPeer::Leave() {
+    const double end = Clock() + (m_options.host ? 3.0 : 0.5);
+    while (Clock() < end && !Manager().IsClosed() && (!m_options.host || Manager().GetNumberOfUsers() > 1)) {
+        Manager().Update();
+        Sleep();
+    }
+    Manager().Stop(false);
+}
+
+void CPeer::WriteStats() {
+    if (!m_stats)
+        return;
+    std::fprintf(m_stats, "traffic %d %d %.3f\n", m_endCounters.bytesSent - m_startCounters.bytesSent,
+                 m_endCounters.bytesReceived - m_startCounters.bytesReceived, m_gameEnd - m_gameStart);
+    for (double latency : m_game.GetLatencies())
+        std::fprintf(m_stats, "latency %.3f\n", latency * 1000.0);
+    std::fflush(m_stats);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: netpeer --role host|client --bind IP --config NetConfig.xml --out FILE [...]\n");
+        return 2;
+    }
+    if (!options.bind.empty())
+        setenv("QN_NET_BIND", options.bind.c_str(), 1);
+    std::FILE* record = std::fopen(options.out.c_str(), "w");
+    if (!record)
+        return 2;
+    CreateStartUpData();
+    GetStartUpData()->GetEventClassFilter().Add(EGL::CNetEventEntityAndPosArray::ClassId);
+    int result = 1;
+    {
+        CPeer peer(options, record);
+        if (!peer.Join())
+            std::fprintf(stderr, "netpeer: the game did not start\n");
+        else if (peer.Play())
+            result = 0;
+        else
+            std::fprintf(stderr, "netpeer: the turns did not run\n");
+        std::fflush(record);
+        if (result == 0)
+            peer.WriteStats();
+        peer.Leave();
+    }
+    std::fclose(record);
+    DestroyStartUpData();
+    return result;
+}
