@@ -1,6 +1,7 @@
 #include "render/ext/tools/CameraTools.h"
 
 #include "core/ClassFactory.h"
+#include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
 
@@ -14,6 +15,7 @@ struct SCameraTools {
     bool started = false;
     CRwCameraHandler* handler = nullptr;
     EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CCameraSettings>* settingsClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -30,8 +32,10 @@ bool GetCameraHandler() {
         return false;
     tools.everStarted = true;
     // The other ERwTools tools (camera behaviour, mover, placer, picker,
-    // painter, settings) register here as they arrive.
+    // painter) register here as they arrive.
     tools.handlerClass = new EToolsManager::CToolRuntimeClass<CRwCameraHandler>(nullptr, nullptr);
+    tools.settingsClass =
+        new EToolsManager::CToolRuntimeClass<CCameraSettings>(nullptr, CCameraSettings::GetFieldTable());
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -74,6 +78,8 @@ bool Shutdown() {
     tools.handler = nullptr;
     delete tools.handlerClass;
     tools.handlerClass = nullptr;
+    delete tools.settingsClass;
+    tools.settingsClass = nullptr;
     tools.started = false;
     return true;
 }
