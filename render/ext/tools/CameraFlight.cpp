@@ -1,5 +1,6 @@
 #include "render/ext/tools/CameraFlight.h"
 
+#include "core/Exception.h"
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
 
@@ -53,9 +54,10 @@ void AfterAdd(void* container) {
     if (pool.Taken == 0)
         return;
     const SFlightKey key = pool.Keys[--pool.Taken];
-    // A NaN would break the list's order.
-    if (Finite(key.Time, key.Data))
-        static_cast<CKeyList*>(container)->emplace(key.Time, key.Data);
+    // A NaN would break the list's order; the reader fails the file.
+    if (!Finite(key.Time, key.Data))
+        throw QN::CMessageException("a camera flight key is not a finite number");
+    static_cast<CKeyList*>(container)->emplace(key.Time, key.Data);
 }
 
 void* CreateIterator(void* container) {

@@ -47,8 +47,9 @@ private:
 };
 
 // Elements read from a file are filled in scratch keys taken from a pool of
-// eight in stack order. A reader that stops in the middle of an element
-// leaves one taken: a scope restores the pool's depth when it ends.
+// eight in stack order; a key that is not a finite number raises
+// QN::CMessageException, failing the read. A reader that stops in the middle
+// of an element leaves one taken: a scope restores the pool's depth when it ends.
 class CFlightKeyScratchScope {
 public:
     CFlightKeyScratchScope();

@@ -161,6 +161,14 @@ void SetDouble(std::string& bytes, double from, double to) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedCameraFile,
     testing::Values(SDamage{"Truncated", [](std::string& b) { b.resize(b.size() / 2); }},
+                    SDamage{"FlightKeyNotANumber",
+                            [](std::string& b) {
+                                const float from = 1.25f;  // the look-at keys' end time
+                                const float to = NAN;
+                                const size_t at = b.find(std::string(reinterpret_cast<const char*>(&from), 4));
+                                ASSERT_NE(at, std::string::npos);
+                                std::memcpy(&b[at], &to, 4);
+                            }},
                     SDamage{"CutInTheFlight", [](std::string& b) { b.resize(b.size() - 7); }},
                     SDamage{"Empty", [](std::string& b) { b.clear(); }},
                     SDamage{"Foreign", [](std::string& b) { b = "<xml>not a camera</xml>"; }},
