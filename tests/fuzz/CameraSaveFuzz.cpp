@@ -10,6 +10,14 @@
 
 namespace {
 
+bool SameFlight(const ERwTools::CCameraFlight& a, const ERwTools::CCameraFlight& b) {
+    for (int list = 0; list < ERwTools::CCameraFlight::ListCount; ++list) {
+        if (a.Keys(list) != b.Keys(list))
+            return false;
+    }
+    return true;
+}
+
 // The saved values bytewise, without the padding between them.
 bool SameState(const ERwTools::SCameraHandlerState& a, const ERwTools::SCameraHandlerState& b) {
     const ERwTools::SCameraInfo& x = a.CameraInfo;
@@ -17,7 +25,8 @@ bool SameState(const ERwTools::SCameraHandlerState& a, const ERwTools::SCameraHa
     return std::memcmp(&x, &y, sizeof(x)) == 0 && a.HorizontalAngle == b.HorizontalAngle &&
            a.VerticalAngle == b.VerticalAngle && a.ZoomFactor == b.ZoomFactor && a.ControlMode == b.ControlMode &&
            a.UpdateZMode == b.UpdateZMode && a.GameTurnDuration == b.GameTurnDuration &&
-           a.ScrollGTS.Target[0] == b.ScrollGTS.Target[0] && a.RotateGTS.LastGameTurn == b.RotateGTS.LastGameTurn;
+           a.ScrollGTS.Target[0] == b.ScrollGTS.Target[0] && a.RotateGTS.LastGameTurn == b.RotateGTS.LastGameTurn &&
+           SameFlight(a.Flight, b.Flight);
 }
 
 }  // namespace

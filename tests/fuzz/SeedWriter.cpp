@@ -21,6 +21,7 @@
 #include "Main/SaveGames/SaveGameInfo.h"
 #include "Main/SaveGames/SaveParts.h"
 #include "core/InputEvent.h"
+#include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
 #include "logic/engine/EventValue.h"
@@ -1204,6 +1205,29 @@ void CameraSaveSeeds() {
     moved.RotGameTimeSynced(11, -60.0f);
     moved.SetControlMode(2);
     save("Moved", moved);
+    ERwTools::CRwCameraHandler flying;
+    flying.ScrollSetLookAt(500.0f, 600.0f, false);
+    flying.InitCameraFlight();
+    flying.FlyToLookAt(0, 2500.0f, 2600.0f, 2.0f);
+    flying.FlyToLookAt(10, 100.0f, 200.0f, 3.0f);
+    flying.ZoomSetAngleFlight(0, 30.0f, 1.5f);
+    flying.ZoomSetDistanceFlight(0, 4000.0f, 1.5f);
+    flying.RotFlight(5, 90.0f, 4.0f);
+    flying.SetControlMode(1);
+    save("Flight", flying);
+
+    const fs::path settingsFile = folder / "CameraSettings.xml";
+    const auto saveSettings = [&settingsFile](const char* name, ERwTools::CCameraSettings& settings) {
+        if (!settings.Save(settingsFile.string().c_str()))
+            return;
+        std::ifstream file(settingsFile, std::ios::binary);
+        Seed("CameraSettings", name, std::string(std::istreambuf_iterator<char>(file), {}));
+    };
+    ERwTools::CCameraSettings initial;
+    saveSettings("Fresh", initial);
+    ERwTools::CCameraSettings changed;
+    changed.Values() = {35, 50.5f, {10.0f, -800.0f, 1500.0f}, 90, false, 200.0f, 6000.0f};
+    saveSettings("Changed", changed);
     fs::remove_all(folder);
 }
 

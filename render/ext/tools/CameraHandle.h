@@ -79,6 +79,7 @@ public:
     virtual void ScrollZDown(bool on) = 0;
     // Reached at the start of turn + 1, gliding from the previous turn's value.
     virtual void ScrollGameTimeSynced(int32_t turn, float x, float y) = 0;
+    // A flight segment from the turn's time to `duration` seconds later.
     virtual void FlyToLookAt(int32_t turn, float x, float y, float duration) = 0;
 
     virtual void ZoomSetSpeed(float speed) = 0;
@@ -129,7 +130,9 @@ public:
     virtual bool GetScreenCoord(float x, float y, float z, float& screenX, float& screenY) = 0;
     // Notified when an update moved the look-at point.
     virtual QN::TSignal<>& GetLookAtChangedSignal() = 0;
+    // A new flight whose first keys hold the camera as it stands; played in control mode 1.
     virtual void InitCameraFlight() = 0;
+    // Empties the flight; the control mode stays.
     virtual void StopCameraFlight() = 0;
     // "Camera.bin" in the folder; false on failure.
     virtual bool Save(const char* folder) = 0;

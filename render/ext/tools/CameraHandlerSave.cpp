@@ -144,6 +144,8 @@ const CFieldInfo* CRwCameraHandler::GetSaveTable() {
         Int("RotateGTSTargetGameTurn", QN_FIELD_OFFSET(S, RotateGTS.TargetGameTurn)),
         Float("RotateGTSTargetAngle", QN_FIELD_OFFSET(S, RotateGTS.Target[0])),
         Int("ControlMode", QN_FIELD_OFFSET(S, ControlMode)),
+        CFieldInfo::Embedded("Flight", QN_FIELD_OFFSET(S, Flight), sizeof(CCameraFlight),
+                             CCameraFlight::GetFieldTable()),
         CFieldInfo::End(),
     };
     return table;
@@ -167,8 +169,11 @@ bool CRwCameraHandler::Load(const char* folder) {
         return false;
     const std::string path = CameraFilePath(folder);
     // Read into a copy: a damaged file must leave the camera as it was.
+    // The file's lists replace the flight; a file without them (older saves) has none.
     SCameraHandlerState read = m_state;
+    read.Flight.Clear();
     try {
+        const CFlightKeyScratchScope scratch;
         QN::CFileStream stream;
         stream.Open(path.c_str(), QN::OpenMode::ReadExisting);
         if (stream.GetSize() > MaxSaveFileSize || !MakeSerializer()->DeserializeStruct(&stream, &read, GetSaveTable()))

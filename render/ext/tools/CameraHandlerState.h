@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/ext/tools/CameraFlight.h"
 #include "render/ext/tools/CameraHandle.h"
 
 #include <cstdint>
@@ -64,6 +65,7 @@ struct SCameraHandlerState {
     SGameTurnSynced ZoomDistanceGTS;
     SGameTurnSynced RotateGTS;
     int32_t ControlMode = 0;
+    CCameraFlight Flight;
 };
 
 }  // namespace ERwTools

@@ -1,6 +1,7 @@
 #include "render/ext/tools/CameraTools.h"
 
 #include "core/ClassFactory.h"
+#include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/RwPicker.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
@@ -16,6 +17,7 @@ struct SCameraTools {
     CRwCameraHandler* handler = nullptr;
     EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CRwPicker>* pickerClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CCameraSettings>* settingsClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -31,10 +33,12 @@ bool GetCameraHandler() {
     if (tools.everStarted)
         return false;
     tools.everStarted = true;
-    // The other ERwTools tools (camera behaviour, mover, placer, picker,
-    // painter, settings) register here as they arrive.
+    // The other ERwTools tools (camera behaviour, mover, placer, painter)
+    // register here as they arrive.
     tools.handlerClass = new EToolsManager::CToolRuntimeClass<CRwCameraHandler>(nullptr, nullptr);
     tools.pickerClass = new EToolsManager::CToolRuntimeClass<CRwPicker>(nullptr, nullptr);
+    tools.settingsClass =
+        new EToolsManager::CToolRuntimeClass<CCameraSettings>(nullptr, CCameraSettings::GetFieldTable());
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -79,6 +83,8 @@ bool Shutdown() {
     tools.handlerClass = nullptr;
     delete tools.pickerClass;
     tools.pickerClass = nullptr;
+    delete tools.settingsClass;
+    tools.settingsClass = nullptr;
     tools.started = false;
     return true;
 }

@@ -62,13 +62,6 @@ RwFrame* CRwCameraHandler::EngineFrame() {
     return camera ? RwCameraGetFrame(camera) : nullptr;
 }
 
-void CRwCameraHandler::FlightsNotThereYet() {
-    if (!m_noFlightsLogged) {
-        m_noFlightsLogged = true;
-        QN::Log("Camera flights are not there yet.\n");
-    }
-}
-
 void CRwCameraHandler::ScrollSetLookAt(float x, float y, bool fromInput) {
     if (fromInput && m_state.ControlMode == 1)
         return;
@@ -146,28 +139,44 @@ void CRwCameraHandler::RotGameTimeSynced(int32_t turn, float angle) {
         RotSetAngle(angle);
 }
 
-void CRwCameraHandler::FlyToLookAt(int32_t, float, float, float) {
-    FlightsNotThereYet();
+float CRwCameraHandler::FlightTime(int32_t turn) const {
+    return static_cast<float>(turn * m_state.GameTurnDuration);
 }
 
-void CRwCameraHandler::ZoomSetAngleFlight(int32_t, float, float) {
-    FlightsNotThereYet();
+void CRwCameraHandler::FlyToLookAt(int32_t turn, float x, float y, float duration) {
+    const float t = FlightTime(turn);
+    m_state.Flight.AddKey(CCameraFlight::LookAtX, x, t, t + duration);
+    m_state.Flight.AddKey(CCameraFlight::LookAtY, y, t, t + duration);
 }
 
-void CRwCameraHandler::ZoomSetDistanceFlight(int32_t, float, float) {
-    FlightsNotThereYet();
+void CRwCameraHandler::ZoomSetAngleFlight(int32_t turn, float angle, float duration) {
+    const float t = FlightTime(turn);
+    m_state.Flight.AddKey(CCameraFlight::ZoomAngle, angle, t, t + duration);
 }
 
-void CRwCameraHandler::RotFlight(int32_t, float, float) {
-    FlightsNotThereYet();
+void CRwCameraHandler::ZoomSetDistanceFlight(int32_t turn, float distance, float duration) {
+    const float t = FlightTime(turn);
+    m_state.Flight.AddKey(CCameraFlight::ZoomDistance, distance, t, t + duration);
+}
+
+void CRwCameraHandler::RotFlight(int32_t turn, float angle, float duration) {
+    const float t = FlightTime(turn);
+    m_state.Flight.AddKey(CCameraFlight::Angle, angle, t, t + duration);
 }
 
 void CRwCameraHandler::InitCameraFlight() {
-    FlightsNotThereYet();
+    CCameraFlight& flight = m_state.Flight;
+    flight.Clear();
+    const float t = FlightTime(m_state.LastGameTurn);
+    flight.AddKey(CCameraFlight::LookAtX, m_state.CameraInfo.LookAtX, t, t);
+    flight.AddKey(CCameraFlight::LookAtY, m_state.CameraInfo.LookAtY, t, t);
+    flight.AddKey(CCameraFlight::ZoomAngle, ZoomGetAngle(), t, t);
+    flight.AddKey(CCameraFlight::ZoomDistance, m_state.CameraInfo.Distance, t, t);
+    flight.AddKey(CCameraFlight::Angle, RotGetAngle(), t, t);
 }
 
 void CRwCameraHandler::StopCameraFlight() {
-    FlightsNotThereYet();
+    m_state.Flight.Clear();
 }
 
 void CRwCameraHandler::ZoomSetFactor(float value) {

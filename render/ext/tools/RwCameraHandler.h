@@ -149,7 +149,10 @@ private:
     void SetCutsceneFarClip(RwCamera* camera);
     void BuildFrame(RwCamera* camera);
     void LimitHeight(RwFrame* frame);
-    void FlightsNotThereYet();
+    // The game time of a turn's start, by the handler's turn duration.
+    float FlightTime(int32_t turn) const;
+    // Playback: the flight's samples at the game time go to the synchronised groups.
+    void PlayFlight(float gameTime);
 
     SCameraHandlerState m_state;
     QN::TSignal<> m_lookAtChanged;
@@ -159,7 +162,6 @@ private:
     EntityPositionCallback m_entityPosition;
     EToolsManager::CSimpleTool m_cameraLink{RwCameraId};
     bool m_noCameraLogged = false;
-    bool m_noFlightsLogged = false;
 };
 
 }  // namespace ERwTools

@@ -70,8 +70,11 @@ void CRwCameraHandler::Update(int32_t turn, float gameTime, double realTime) {
     const bool firstUpdate = m_state.LastRealTime == 0.0;
     if (firstUpdate)
         m_state.LastRealTime = realTime;
-    if (turn != m_state.LastGameTurn)
+    if (turn != m_state.LastGameTurn) {
         m_state.LastGameTurn = turn;
+        if (m_state.ControlMode == 1 && !m_state.Flight.IsEmpty())
+            PlayFlight(gameTime);
+    }
     RwCamera* camera = EngineCamera();
     if (m_state.ControlMode == 2) {
         SetCutsceneFarClip(camera);
@@ -89,6 +92,24 @@ void CRwCameraHandler::Update(int32_t turn, float gameTime, double realTime) {
     m_state.Dirty = false;
     m_state.LastRealTime = realTime;
     m_state.bScrolling = false;
+}
+
+void CRwCameraHandler::PlayFlight(float gameTime) {
+    const CCameraFlight& flight = m_state.Flight;
+    const SCameraInfo& info = m_state.CameraInfo;
+    // An empty list holds the camera's own value.
+    const float x = flight.Sample(CCameraFlight::LookAtX, gameTime, info.LookAtX);
+    const float y = flight.Sample(CCameraFlight::LookAtY, gameTime, info.LookAtY);
+    const float pitch = flight.Sample(CCameraFlight::ZoomAngle, gameTime, ZoomGetAngle());
+    const float distance = flight.Sample(CCameraFlight::ZoomDistance, gameTime, info.Distance);
+    const float yaw = flight.Sample(CCameraFlight::Angle, gameTime, RotGetAngle());
+    // Ten logic turns a second, whatever the turn duration says; truncated, so
+    // 0.7 held as 0.69999999 is turn 6.
+    const auto turn = static_cast<int32_t>(double(gameTime) * 10.0);
+    ScrollGameTimeSynced(turn, x, y);
+    ZoomSetAngleGameTimeSynced(turn, pitch);
+    ZoomSetDistanceGameTimeSynced(turn, distance);
+    RotGameTimeSynced(turn, yaw);
 }
 
 void CRwCameraHandler::ScrollStep(double dt, double t, RwCamera* camera) {
