@@ -52,6 +52,16 @@ RwCamera* CAppCamera::GetCamera() {
     return main != nullptr ? static_cast<RwCamera*>(main->GetServices().display->GetMainRwCamera()) : nullptr;
 }
 
+bool CTerrainCoordTransformer::ScreenToWorld(RwCamera* camera, const RwV2d& pixel, RwV3d& point, float) {
+    Framework::IDisplayService* display = m_display;
+    if (display == nullptr) {
+        Framework::CMain* main = Framework::CMain::GetInstance();
+        display = main != nullptr ? main->GetServices().display : nullptr;
+    }
+    // The landscape answers for the ground itself; the tools' height does not apply.
+    return display != nullptr && display->ScreenToTerrain(camera, pixel, point, 0.0f);
+}
+
 void ClampToLandscape(float& x, float& y, int32_t width, int32_t height) {
     x = std::clamp(x, 0.0f, static_cast<float>(std::max(width, 0)) * CellSize);
     y = std::clamp(y, 0.0f, static_cast<float>(std::max(height, 0)) * CellSize);

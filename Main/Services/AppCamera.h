@@ -5,6 +5,7 @@
 
 #include "core/Object.h"
 #include "render/ext/tools/CameraHandle.h"
+#include "render/ext/tools/CoordTransformer.h"
 
 namespace Framework {
 class IDisplayService;
@@ -26,6 +27,22 @@ public:
     void* CastToIdentifier(uint32_t interfaceId) override;
     // The display's main camera; null without a display.
     RwCamera* GetCamera() override;
+};
+
+// The ground under a pixel as the display's landscape gives it: the pixel's
+// ray through the camera cut at the terrain, always for ground height 0
+// whatever height the tool passes. False while there is no display.
+class CTerrainCoordTransformer : public ERwTools::ICoordTransformer {
+public:
+    // Asks the application's display at each call.
+    CTerrainCoordTransformer() = default;
+    // Asks `display` (not owned; null: the application's).
+    explicit CTerrainCoordTransformer(Framework::IDisplayService* display) : m_display(display) {}
+
+    bool ScreenToWorld(RwCamera* camera, const RwV2d& pixel, RwV3d& point, float height) override;
+
+private:
+    Framework::IDisplayService* m_display = nullptr;
 };
 
 // Clamps a camera position to 0 .. width × 100 and 0 .. height × 100 of a

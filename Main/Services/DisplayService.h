@@ -5,6 +5,10 @@
 
 #include "Main/Services/ServiceTypes.h"
 
+struct RwCamera;
+struct RwV2d;
+struct RwV3d;
+
 namespace Framework {
 
 // A display camera that brackets the drawing of a frame.
@@ -70,6 +74,12 @@ public:
     virtual void ApplyOptions(const CDisplayOptions& /*options*/) {}
     // The main camera of the game display; null without one.
     virtual void* GetMainRwCamera() { return nullptr; }
+    // The point where the ray of `pixel` (raster pixels) through `camera`
+    // meets the landscape, in world units, for the given ground height; false
+    // until the display exists and when the ray misses the terrain.
+    virtual bool ScreenToTerrain(RwCamera* /*camera*/, const RwV2d& /*pixel*/, RwV3d& /*point*/, float /*height*/) {
+        return false;
+    }
     // The landscape's height at a world position; 0 without a landscape.
     virtual float GetTerrainHeight(float /*x*/, float /*y*/) { return 0.0f; }
     // The position of what the camera follows; false when nothing answers it.

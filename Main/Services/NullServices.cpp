@@ -79,6 +79,8 @@ public:
     void RegisterTables(EScr::CLuaState*) override { Used(); }
     void PositionCamera(const void*) override {}
     void ShutDown() override {}
+    // No landscape: no pixel is over the ground.
+    bool ScreenToTerrain(RwCamera*, const RwV2d&, RwV3d&, float) override { return false; }
 };
 
 class CNullGuiEngine : public IGuiEngineService, CNotThereYet {
