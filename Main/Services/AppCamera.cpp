@@ -108,8 +108,8 @@ ERwTools::ICameraHandle* SetupCameraTools(CAppCameraCallbacks& callbacks) {
     EToolsManager::SetAppCameraClassMaker(&MakeAppCameraClass);
     EToolsManager::Startup();
     QN::IClassFactory* factory = QN::GetClassFactory();
-    // Single instances, kept by their runtime classes; the behaviour and the
-    // settings answer null until they exist.
+    // Single instances, kept by their runtime classes; the behaviour answers
+    // null until it exists.
     QN::IObject* behaviour = factory->CreateObject(DefaultCameraBehaviourId);
     QN::IObject* handler = factory->CreateObject(ERwTools::CRwCameraHandler::ClassId);
     factory->CreateObject(CameraSettingsId);
