@@ -26,12 +26,6 @@ RwBool RpWorldPluginAttach() {
     ok = RpModelStreamsAttach() && ok;
     return RwD3D9InstancingPluginAttach() > 0 && ok;
 }
-RwBool RtAnimInitialize() {
-    return 1;
-}
-RwBool RpHAnimPluginAttach() {
-    return 1;
-}
 RwBool RpSkinPluginAttach() {
     return 1;
 }
@@ -51,8 +45,5 @@ RwBool RpMatFXPluginAttach() {
     return 1;
 }
 RwBool RpUVAnimPluginAttach() {
-    return 1;
-}
-RwBool RtCompressedKeyFrameRegister() {
     return 1;
 }
