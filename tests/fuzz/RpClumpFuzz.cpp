@@ -13,6 +13,9 @@
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
+#include "render/world/anim/RtAnim.h"
+#include "render/world/hanim/RpHAnim.h"
+#include "render/world/hanim/RtCompressedKey.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +23,8 @@
 namespace {
 
 RwBool AttachModelPlugins() {
-    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach();
+    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() && RtAnimInitialize() &&
+           RpHAnimPluginAttach() && RtCompressedKeyFrameRegister();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

@@ -71,6 +71,10 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpClumpStream.h"
+#include "render/world/anim/RtAnim.h"
+#include "render/world/hanim/RpHAnimKeyBuilder.h"
+#include "render/world/hanim/RtCompressedKey.h"
+#include "render/world/anim/Puppet.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/objects/RpObjectModules.h"
@@ -1201,7 +1205,8 @@ void NetworkSeeds() {
 }
 
 RwBool AttachModelPlugins() {
-    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach();
+    return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() && RtAnimInitialize() &&
+           RpHAnimPluginAttach() && RtCompressedKeyFrameRegister();
 }
 
 // A textured, prelit triangle with normals, two morph targets and two morph records.
@@ -1267,6 +1272,26 @@ void ClumpSeed(const char* name, bool withLightAndCamera) {
     Seed("RpClump", name, bytes);
 }
 
+// The jointed figure with its hierarchy, and its wave in both key schemes.
+void PuppetSeeds() {
+    const std::vector<RwFrame*> frames = Puppet::MakeFrames();
+    RpClump* clump = RpClumpCreate();
+    RpClumpSetFrame(clump, frames[0]);
+    Seed("RpClump", "puppet.dff",
+         Written([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; }));
+    RpClumpDestroy(clump);
+    const std::pair<const char*, RtAnimAnimation* (*)(const RpHAnimSourceNodes&, float)> waves[] = {
+        {"puppet_wave.anm", RpHAnimBuildStdAnimation}, {"puppet_wave_compressed.anm", RpHAnimBuildCompressedAnimation}};
+    for (const auto& [name, build] : waves) {
+        RtAnimAnimation* animation = build(Puppet::WaveKeys(), Puppet::WaveDuration);
+        if (!animation)
+            continue;
+        Seed("RtAnimAnimation", name,
+             Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; }));
+        RtAnimAnimationDestroy(animation);
+    }
+}
+
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
 void ClumpSeeds() {
     if (!RwFuzz::StartD3D9Engine()) {
@@ -1277,6 +1302,7 @@ void ClumpSeeds() {
     RpModelStreamsInstall();
     ClumpSeed("crate.dff", false);
     ClumpSeed("scene.dff", true);
+    PuppetSeeds();
 }
 
 int main(int argc, char** argv) {

@@ -144,14 +144,15 @@ int32_t RtAnimAnimationGetNumNodes(const RtAnimAnimation* animation);
 // The first animation chunk of the file, or null.
 RtAnimAnimation* RtAnimAnimationRead(const char* fileName);
 // The payload after the chunk header. The key count is bounded by the bytes a
-// memory stream has left, else by RtAnimMaxStreamBytes.
+// memory stream has left, else by RtAnimMaxStreamBytes (a few seconds of a
+// hundred bones take well under a megabyte).
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream);
 // As above within a chunk of `length` payload bytes.
 RtAnimAnimation* RtAnimAnimationStreamReadChunk(RwStream* stream, uint32_t length);
 RwBool RtAnimAnimationStreamWrite(const RtAnimAnimation* animation, RwStream* stream);
 // Payload bytes: 20 + the scheme's stream size.
 int32_t RtAnimAnimationStreamGetSize(const RtAnimAnimation* animation);
-constexpr uint32_t RtAnimMaxStreamBytes = 64u << 20;
+constexpr uint32_t RtAnimMaxStreamBytes = 16u << 20;
 
 // Node keys not cleared: set an animation before reading them.
 RtAnimInterpolator* EngineAnimInterpolatorCreate(int32_t numNodes, int32_t maxKeySize);

@@ -5,6 +5,7 @@
 #include "render/core/RwMemory.h"
 #include "render/core/RwStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -102,7 +103,9 @@ RtAnimAnimation* RtAnimAnimationStreamReadChunk(RwStream* stream, uint32_t lengt
     RtAnimKeyFrameScheme* scheme = RtAnimGetScheme(header.schemeId);
     if (!scheme)
         return nullptr;
-    const uint32_t left = length - RtAnimStreamHeaderSize;
+    // A declared length is no promise: a memory stream bounds it by what it holds.
+    const uint32_t available = BytesLeft(stream);
+    const uint32_t left = std::min(length - RtAnimStreamHeaderSize, available);
     // Every stored key takes at least one byte, so this bounds the size query first.
     if (header.numKeys < 0 || header.numKeys > MaxKeys || uint32_t(header.numKeys) > left || SchemeBytes(scheme, header.numKeys) < 0 ||
         SchemeBytes(scheme, header.numKeys) > int64_t(left)) {

@@ -158,6 +158,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Malformed{"CutInsideTheHeader", 0, 0, 12 + 12, true}),
     [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
+TEST_F(AnmStream, AKeyCountIsBoundedByTheBytesPresentNotByTheDeclaredLength) {
+    const RtQuat still = {{0, 0, 0}, 1};
+    RtAnimAnimation* animation =
+        RpHAnimBuildStdAnimation({{{0, still, {0, 0, 0}}, {1, still, {1, 0, 0}}}}, 1.0f);
+    std::string bytes = Write(animation);
+    RtAnimAnimationDestroy(animation);
+    bytes.replace(4, 4, Word(0x7FFFFFF0));
+    bytes.replace(20, 4, Word(0x100000));
+    EXPECT_EQ(Read(bytes), nullptr);
+    EXPECT_EQ(TakeError().code, RwErrStreamRead);
+}
+
 TEST_F(AnmStream, ACompressedChunkCutBeforeItsCustomDataFails) {
     RtAnimAnimation* animation = RpHAnimBuildCompressedAnimation(Puppet::WaveKeys(), Puppet::WaveDuration);
     std::string bytes = Write(animation);

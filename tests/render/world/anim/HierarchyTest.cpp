@@ -163,6 +163,26 @@ TEST_F(Hierarchy, TheFrameAboveIsReadWithoutSyncingTheTree) {
     RwFrameDestroyHierarchy(above);
 }
 
+TEST_F(Hierarchy, LocalSpaceMatricesGetTheFrameAboveOnlyInTheWorldMatrices) {
+    RwFrame* above = RwFrameCreate();
+    RwFrame* root = RwFrameCreate();
+    RwFrame* child = RwFrameCreate();
+    RwFrameAddChild(above, root);
+    RwFrameAddChild(root, child);
+    const RwV3d shift = {100, 0, 0};
+    RwFrameTranslate(above, &shift, 0);
+    RwFrameSyncDirty();
+    RpHAnimFrameSetID(root, 10);
+    RpHAnimFrameSetID(child, 11);
+    RpHAnimHierarchy* hierarchy = Make({0, 1}, rpHANIMHIERARCHYLOCALSPACEMATRICES | rpHANIMHIERARCHYUPDATELTMS);
+    RpHAnimFrameSetHierarchy(root, hierarchy);
+    RpHAnimHierarchyAttach(hierarchy);
+    ASSERT_TRUE(RpHAnimHierarchyUpdateMatrices(hierarchy));
+    EXPECT_EQ(hierarchy->pMatrixArray[1].pos.x, 3.0f);
+    EXPECT_EQ(child->ltm.pos.x, 103.0f);
+    RwFrameDestroyHierarchy(above);
+}
+
 TEST_F(Hierarchy, WithoutAMatrixArrayTheFramesGetTheMatrices) {
     RwFrame* root = RwFrameCreate();
     RwFrame* child = RwFrameCreate();
