@@ -2,11 +2,16 @@
 // per frame before its matrices are updated (time per frame; allocations per
 // frame once warm, 0), and the interpolation of 10,000 node keys (ns per key).
 #include "support/AllocationCounter.h"
+#include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
+#include "platform/d3d9/Device.h"
+#include "platform/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMemory.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
+#include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/world/PluginAttach.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RpHAnimKeyBuilder.h"
@@ -15,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -23,28 +29,50 @@ constexpr int Bones = 60;
 constexpr int Nodes = 10000;
 
 RwBool AttachAnimation() {
-    return RtAnimInitialize() && RpHAnimPluginAttach() && RtCompressedKeyFrameRegister();
+    return RwD3D9RasterPluginAttach() && RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
+           RtCompressedKeyFrameRegister();
 }
 
+D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
+    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
+}
+
+// The engine on the recording device with the animation plug-ins, drawing nothing.
 class AnimationEngine {
 public:
     AnimationEngine() {
-        D3D9::SetDefaultBackEnd(D3D9::BackEnd::Recording);
+        static const bool registered = [] {
+            setenv("SDL_VIDEODRIVER", "dummy", 0);
+            Win32::WNDCLASS windowClass;
+            windowClass.wndProc = Win32::DefWindowProc;
+            windowClass.className = "AnimationBench";
+            Win32::RegisterClass(windowClass);
+            return true;
+        }();
+        (void)registered;
+        m_window = Win32::CreateWindow("AnimationBench", "Bench", 0, 0, 0, 64, 48);
+        RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachAnimation);
-        RwEngineOpenParams params{nullptr};
+        RwEngineOpenParams params{m_window};
         m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
     }
     ~AnimationEngine() {
-        RwEngineStop();
-        RwEngineClose();
+        if (m_started)
+            RwEngineStop();
+        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
+            RwEngineClose();
         RwEngineTerm();
         RwEngineSetDriver(nullptr, nullptr);
+        RwD3D9SetDirect3DCreate(nullptr);
+        if (m_window)
+            Win32::DestroyWindow(m_window);
     }
     AnimationEngine(const AnimationEngine&) = delete;
     AnimationEngine& operator=(const AnimationEngine&) = delete;
     bool Started() const { return m_started; }
 
 private:
+    Win32::HWND m_window = nullptr;
     bool m_started = false;
 };
 
