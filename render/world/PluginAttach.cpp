@@ -27,12 +27,6 @@ RwBool RpWorldPluginAttach() {
     ok = RpModelStreamsAttach() && ok;
     return RwD3D9InstancingPluginAttach() > 0 && ok;
 }
-RwBool RtAnimInitialize() {
-    return 1;
-}
-RwBool RpHAnimPluginAttach() {
-    return 1;
-}
 RwBool RpSkinPluginAttach() {
     return 1;
 }
@@ -49,8 +43,5 @@ RwBool RpMatFXPluginAttach() {
     return 1;
 }
 RwBool RpUVAnimPluginAttach() {
-    return 1;
-}
-RwBool RtCompressedKeyFrameRegister() {
     return 1;
 }

@@ -14,6 +14,9 @@
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
+#include "render/world/anim/RtAnim.h"
+#include "render/world/hanim/RpHAnim.h"
+#include "render/world/hanim/RtCompressedKey.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +25,8 @@ namespace {
 
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
-           RpCollisionPluginAttach();
+           RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
+           RtCompressedKeyFrameRegister();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

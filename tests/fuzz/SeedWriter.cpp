@@ -78,6 +78,10 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpClumpStream.h"
+#include "render/world/anim/RtAnim.h"
+#include "render/world/hanim/RpHAnimKeyBuilder.h"
+#include "render/world/hanim/RtCompressedKey.h"
+#include "render/world/anim/Puppet.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/objects/RpObjectModules.h"
@@ -1264,7 +1268,8 @@ void PellixWireSeeds() {
 
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
-           RpCollisionPluginAttach();
+           RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
+           RtCompressedKeyFrameRegister();
 }
 
 // A textured, prelit triangle with normals, two morph targets and two morph records.
@@ -1345,6 +1350,23 @@ void AssetModelSeeds(const fs::path& data) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         Seed("RpClump", "asset_" + lower + ".dff", bytes);
+// The jointed figure with its hierarchy, and its wave in both key schemes.
+void PuppetSeeds() {
+    const std::vector<RwFrame*> frames = Puppet::MakeFrames();
+    RpClump* clump = RpClumpCreate();
+    RpClumpSetFrame(clump, frames[0]);
+    Seed("RpClump", "puppet.dff",
+         Written([clump](RwStream* stream) { return RpClumpStreamWrite(clump, stream) != nullptr; }));
+    RpClumpDestroy(clump);
+    const std::pair<const char*, RtAnimAnimation* (*)(const RpHAnimSourceNodes&, float)> waves[] = {
+        {"puppet_wave.anm", RpHAnimBuildStdAnimation}, {"puppet_wave_compressed.anm", RpHAnimBuildCompressedAnimation}};
+    for (const auto& [name, build] : waves) {
+        RtAnimAnimation* animation = build(Puppet::WaveKeys(), Puppet::WaveDuration);
+        if (!animation)
+            continue;
+        Seed("RtAnimAnimation", name,
+             Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; }));
+        RtAnimAnimationDestroy(animation);
     }
 }
 
@@ -1395,6 +1417,7 @@ void ClumpSeeds() {
     RpModelStreamsInstall();
     ClumpSeed("crate.dff", false);
     ClumpSeed("scene.dff", true);
+    PuppetSeeds();
 }
 
 // A clump of the collision grid with its tree.
