@@ -100,6 +100,7 @@
 #include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
 #include "net/NetFuzzSeeds.h"
+#include "net/SessionFuzzSeeds.h"
 
 #include <cmath>
 #include <cstring>
@@ -1204,6 +1205,12 @@ void NetworkSeeds() {
         Seed(seed.harness.c_str(), seed.name, seed.bytes);
 }
 
+// Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
+void SessionEventSeeds() {
+    for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
+        Seed(seed.harness.c_str(), seed.name, seed.bytes);
+}
+
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach();
@@ -1374,6 +1381,7 @@ int main(int argc, char** argv) {
     VertexShaderSeeds();
     D3DXEffectSeeds();
     NetworkSeeds();
+    SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();
