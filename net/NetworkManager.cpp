@@ -86,7 +86,7 @@ bool CNetworkManager::SetGameStarted() {
     m_exchange.Start(
         std::clamp(m_configuration.defaultGameTicksPerNetTick, MinGameTicksPerNetTick, MaxGameTicksPerNetTick));
     m_expectedUsers = m_startUp.numberOfPlayers;
-    m_inSync = false;
+    m_sync.OnGameStarted();
     m_quitRequested = false;
     m_state = StateGameStarted;
     m_lastPingTime = m_environment.GetClock();
@@ -182,6 +182,10 @@ void CNetworkManager::OnGameTick(int32_t turn) {
     AddUserLeftEvents();
     if (!m_exchange.EndNetTick(m_reconnectState == ReconnectExecuteOldPackages))
         m_environment.DoQuitGame();
+    m_sync.AfterNetTick(
+        m_exchange.GetNetTick(), m_exchange.GetStartNetTick(), m_expectedUsers,
+        [this](const char* key) { return Text(key); },
+        [this](const std::string& text, int32_t inSync) { m_environment.OnSyncChanged(text, inSync); });
 }
 
 // Every machine notes each net tick that a slot's human left, until the game script has handled it.
@@ -249,6 +253,10 @@ bool CNetworkManager::HandleEvent(QN::CEvent& event) {
             const int32_t ticks = static_cast<const CEvent3Integers&>(event).GetInteger(0);
             m_exchange.SetGameTicksPerNetTick(std::clamp(ticks, MinGameTicksPerNetTick, MaxGameTicksPerNetTick));
         }
+        return true;
+    case EventId::Checksum:
+        if (event.GetClassIdentifier() == CEventUserChecksum::ClassId)
+            m_sync.HandleChecksum(static_cast<const CEventUserChecksum&>(event));
         return true;
     default:
         if ((event.GetEventType() & 0xFFFF0000u) == 0x40000u)

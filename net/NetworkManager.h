@@ -7,6 +7,7 @@
 #include "net/NetworkConfigurationData.h"
 #include "net/NetworkConstants.h"
 #include "net/NetworkHandler.h"
+#include "net/SyncCheck.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     }
     // The host started the game (0x40001 handled): its machines, map and type.
     virtual void OnStartGame(const CEventGameInformation& information) { (void)information; }
+    // The game script's "MPGame_ApplicationCallback_SyncChanged" (text, 1 in sync / 0 not), when it runs.
+    virtual void OnSyncChanged(const std::string& text, int32_t inSync) {
+        (void)text;
+        (void)inSync;
+    }
     // Posts the synchronisation checksum query (0x1D002) to the game logic's
     // query sink; false when nothing answered.
     virtual bool QueryGameChecksum(QN::IPostEvent& logicQuerySink, int32_t& checksum) {
@@ -116,7 +122,8 @@ public:
     std::string GetVexlinkAccountName(uint32_t address) const { return m_handler->GetUserAccountName(address); }
     int32_t GetNetTick() const { return m_exchange.GetNetTick(); }
     int32_t GetGameTicksPerNetTick() const { return m_exchange.GetGameTicksPerNetTick(); }
-    bool IsInSync() const { return m_inSync; }
+    bool IsInSync() const { return m_sync.IsInSync(); }
+    CSyncCheck& GetSyncCheck() { return m_sync; }
     int32_t GetExpectedUsers() const { return m_expectedUsers; }
 
     CEventGameInformation& GetGameInformation() { return m_gameInformation; }
@@ -152,7 +159,7 @@ private:
     bool m_majorError = false;
     double m_lastPingTime = 0.0;
     int32_t m_expectedUsers = 0;
-    bool m_inSync = false;
+    CSyncCheck m_sync;
     bool m_quitRequested = false;
     QN::IPostEvent* m_gameSink = nullptr;
     QN::IPostEvent* m_logicQuerySink = nullptr;

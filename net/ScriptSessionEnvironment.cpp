@@ -30,6 +30,12 @@ void CScriptSessionEnvironment::DoQuitGame() {
         sink->CallFunction2Numbers(CLuaCallbackSink::MenuState, "MPGame_ApplicationCallback_DoQuitGame", 0, 0);
 }
 
+void CScriptSessionEnvironment::OnSyncChanged(const std::string& text, int32_t inSync) {
+    if (CLuaCallbackSink* sink = GetLuaCallbackSink())
+        sink->CallFunctionStringNumber(CLuaCallbackSink::GameState, "MPGame_ApplicationCallback_SyncChanged",
+                                       text.c_str(), inSync);
+}
+
 bool CScriptSessionEnvironment::GetStartUp(CNetworkStartUp& startUp) {
     const CStartUpData* data = GetStartUpData();
     if (!data)

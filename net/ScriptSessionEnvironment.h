@@ -20,6 +20,7 @@ public:
     bool GetStartUp(CNetworkStartUp& startUp) override;
     // The start-up data's number of players becomes the game's machines; the menu learns the map.
     void OnStartGame(const CEventGameInformation& information) override;
+    void OnSyncChanged(const std::string& text, int32_t inSync) override;
 };
 
 }  // namespace ENetworkX

@@ -112,6 +112,7 @@
 #include "support/SmallWorldSave.h"
 #include "tools/qna/QnaWriter.h"
 #include "net/NetFuzzSeeds.h"
+#include "net/SessionFuzzSeeds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1264,6 +1265,10 @@ void PellixWireSeeds() {
     announcement.gamePort = 7073;
     announcement.text = "Greenvale - 2 of 4";
     seed("discovery-announcement", PellixWire::WriteDiscovery(announcement));
+// Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
+void SessionEventSeeds() {
+    for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
+        Seed(seed.harness.c_str(), seed.name, seed.bytes);
 }
 
 RwBool AttachModelPlugins() {
@@ -1511,6 +1516,7 @@ int main(int argc, char** argv) {
     D3DXEffectSeeds();
     NetworkSeeds();
     PellixWireSeeds();
+    SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();

@@ -21,6 +21,18 @@ const char* const ManagerKeys[] = {
     "MessageReconnectWaitingOnClients",
     "MessageReconnectWaitOnRestart",
     "MessageReconnectRestartAsLocalServer",
+    "ErrorChecksumNoInList",
+    "ErrorChecksumNotAllReceived",
+    "ErrorChecksumTooMuchReceived",
+    "ErrorChecksumTimeDiffers",
+    "ErrorChecksumSumDiffers",
+    "MessageGameDidNotStartSync",
+    "MessageKickPlayerVersionIDMismatch",
+    "MessageKickPlayerStaticDataMismatch",
+    "MessageKickPlayerMapNotExisting",
+    "MessageKickPlayerMapWrongVersion",
+    "MessageKickPlayerCouldNotReconnect",
+    "MessageKickPlayerNotAttachedToGame",
 };
 
 class NetworkTextsTest : public testing::TestWithParam<const char*> {};
