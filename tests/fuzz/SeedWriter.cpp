@@ -1265,6 +1265,8 @@ void PellixWireSeeds() {
     announcement.gamePort = 7073;
     announcement.text = "Greenvale - 2 of 4";
     seed("discovery-announcement", PellixWire::WriteDiscovery(announcement));
+}
+
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
 void SessionEventSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
