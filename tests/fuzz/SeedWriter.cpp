@@ -1357,6 +1357,9 @@ void AssetModelSeeds(const fs::path& data) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         Seed("RpClump", "asset_" + lower + ".dff", bytes);
+    }
+}
+
 // The jointed figure with its hierarchy, and its wave in both key schemes.
 void PuppetSeeds() {
     const std::vector<RwFrame*> frames = Puppet::MakeFrames();
@@ -1377,7 +1380,6 @@ void PuppetSeeds() {
     }
 }
 
-// Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
 // DDS files of the texture tool's writer; PNG and BMP files of the engine's writers.
 void ImageFileSeeds() {
     using namespace QNTexture;
@@ -1415,6 +1417,7 @@ void ImageFileSeeds() {
     RwSetFileSystemService(nullptr);
 }
 
+// Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
 void ClumpSeeds() {
     if (!RwFuzz::StartD3D9Engine()) {
         std::fprintf(stderr, "clump seeds: no engine\n");
