@@ -87,6 +87,7 @@
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
 #include "render/world/images/RtBMPImage.h"
+#include "render/world/toolkit2d/FontMetricsFiles.h"
 #include "render/world/images/RtPNGImage.h"
 #include "tools/qntexture/DdsWriter.h"
 #include "RwImageFuzzFiles.h"
@@ -350,6 +351,19 @@ void TextureReadSeeds() {
     Seed("RwTextureRead", "mips", TextureReadInput(1, "rock", "", 31, 31, 1));
     Seed("RwTextureRead", "generated", TextureReadInput(3, "tree", "", 63, 15, 0));
     Seed("RwTextureRead", "longname", TextureReadInput(0, std::string(40, 'n'), "", 1, 1, 2));
+}
+
+void FontFileSeeds() {
+    using namespace FontMetricsFiles;
+    const Texture cells = CellTexture(32, 8, {{6, 9}, {}, {5, 5, 5}});
+    Seed("FontFile", "metrics1",
+         FuzzInput(Metrics1("font", 6, {{65, 0, 0, 10, 16}, {200, 10, 0, 18, 16}, {300, 0, 16, 8, 32}}), cells));
+    Seed("FontFile", "metrics1mask", FuzzInput(Metrics1("font mfont", 6, {{0x41, 0, 0, 10, 16}}), cells));
+    Seed("FontFile", "metrics2", FuzzInput(Metrics2({{"cells", 5, "AB\xC3\xA9" "CD"}, {"cells", 4, "efghi"}}), cells));
+    Seed("FontFile", "metrics3",
+         FuzzInput(Metrics3("outline", {{"A", {"moveto 0 0", "lineto 0.5 1", "lineto 1 0"}, 1.2f},
+                                        {"\xE2\x82\xAC", {"moveto 0 0", "curveto 0 1 1 1 1 0", "closepath"}, 1.0f}}),
+                   cells));
 }
 
 // A saved part behind the byte that picks it in EngineSavePartsFuzz.
@@ -1501,6 +1515,7 @@ int main(int argc, char** argv) {
     XmlSeeds(data);
     ScriptSeeds(data);
     TextureReadSeeds();
+    FontFileSeeds();
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();

@@ -2,6 +2,29 @@
 
 #include "render/core/RwTypes.h"
 
-// The font module's part of Rt2DOpen and Rt2DClose, between the brushes and the device.
+#include <cstdint>
+
+struct RwFreeList;
+struct RwTexDictionary;
+
+// The font module's part of Rt2DOpen and Rt2DClose, between the brushes and
+// the device: the font free list, the search path (initially "fonts\"), the
+// font texture dictionary and the code table shared by all reads.
 RwBool Rt2DFontModuleOpen();
 void Rt2DFontModuleClose();
+
+// The font search path: folder prefixes separated by semicolons, each used as
+// written. Null for a null path, or when a longer buffer cannot be had (the old path stays).
+const char* Rt2DFontSetPath(const char* path);
+const char* Rt2DFontGetPath();
+
+RwFreeList* Rt2DFontFreeList();
+RwTexDictionary* Rt2DFontTexDictionary();
+
+// The codes of 128 or above collected while a font is read, by glyph index;
+// -1 for none. Grows in steps of 32 entries.
+struct Rt2DFontCodeTable {
+    int32_t* codes;
+    int32_t length;
+};
+Rt2DFontCodeTable& Rt2DFontCodes();
