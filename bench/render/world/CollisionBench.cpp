@@ -3,6 +3,7 @@
 // 1,000 queries, hits found and allocations per query once warm (operator new
 // and the engine's memory functions; 0). The tree should be at least 20
 // times faster.
+#include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
@@ -27,22 +28,6 @@ namespace {
 constexpr int32_t CellsX = 100;
 constexpr int32_t CellsY = 50;
 constexpr int32_t Queries = 1000;
-
-uint64_t g_engineAllocations = 0;
-
-void* Allocate(size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::malloc(size);
-}
-void* Reallocate(void* block, size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::realloc(block, size);
-}
-void* AllocateZeroed(size_t count, size_t size) {
-    ++g_engineAllocations;
-    return std::calloc(count, size);
-}
-const RwMemoryFunctions g_memory = {Allocate, std::free, Reallocate, AllocateZeroed};
 
 RwBool AcceptingDriver(int32_t, void*, void*, int32_t) {
     return 1;
@@ -92,7 +77,7 @@ public:
         RwEngineSetDriver(AcceptingDriver, AttachPlugins);
         static int window = 0;
         RwEngineOpenParams params{&window};
-        m_started = RwEngineInit(&g_memory, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RwEngineInit(RenderBench::CountingMemory(), 0, 0) && RwEngineOpen(&params) && RwEngineStart();
         if (!m_started)
             return;
         m_geometry = Terrain();
@@ -154,10 +139,10 @@ void BM_CollisionLines(benchmark::State& state) {
         benchmark::DoNotOptimize(hits = scene.RunQueries());
     // One more warm run counted alone, outside the timing loop's own bookkeeping.
     const uint64_t before = AllocationCount();
-    const uint64_t engineBefore = g_engineAllocations;
+    const uint64_t engineBefore = RenderBench::EngineAllocations();
     scene.RunQueries();
     const uint64_t allocations = AllocationCount() - before;
-    const uint64_t engineAllocations = g_engineAllocations - engineBefore;
+    const uint64_t engineAllocations = RenderBench::EngineAllocations() - engineBefore;
     state.counters["hits/1000 lines"] = double(hits);
     state.counters["allocations/query"] = double(allocations) / Queries;
     state.counters["engine allocations/query"] = double(engineAllocations) / Queries;

@@ -3,6 +3,7 @@
 // recording back end (goal 1 ms on one core, no allocation per frame), and
 // whole frames drawing it at 1024 x 768 on the OpenGL back end as quads and
 // as point sprites (frames a second, draw calls a frame).
+#include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -35,22 +36,6 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Particles = 20000;
 
-uint64_t g_engineAllocations = 0;
-
-void* Allocate(size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::malloc(size);
-}
-void* Reallocate(void* block, size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::realloc(block, size);
-}
-void* AllocateZeroed(size_t count, size_t size) {
-    ++g_engineAllocations;
-    return std::calloc(count, size);
-}
-const RwMemoryFunctions g_memory = {Allocate, std::free, Reallocate, AllocateZeroed};
-
 D3D9::BackEnd g_backEnd = D3D9::BackEnd::Recording;
 
 D3D9::IDirect3D9* CreateDevice(D3D9::UINT sdkVersion) {
@@ -81,7 +66,8 @@ public:
         RwD3D9SetDirect3DCreate(CreateDevice);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(&g_memory, 0, 1 << 20) && RwEngineOpen(&params) && RwEngineStart();
+        m_started =
+            RwEngineInit(RenderBench::CountingMemory(), 0, 1 << 20) && RwEngineOpen(&params) && RwEngineStart();
         return m_started && Build(platformFlags);
     }
 
@@ -203,7 +189,7 @@ void BM_PTankInstanceRecording(benchmark::State& state) {
     // Warm: the dynamic buffers have grown to the tank.
     for (int i = 0; i < 8; ++i)
         scene.Instance();
-    const uint64_t engineAllocations = g_engineAllocations;
+    const uint64_t engineAllocations = RenderBench::EngineAllocations();
     uint64_t allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -213,7 +199,8 @@ void BM_PTankInstanceRecording(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocations/frame"] = double(allocations) / double(frames);
-    state.counters["engine allocations/frame"] = double(g_engineAllocations - engineAllocations) / double(frames);
+    state.counters["engine allocations/frame"] =
+        double(RenderBench::EngineAllocations() - engineAllocations) / double(frames);
     state.SetItemsProcessed(frames * Particles);
 }
 

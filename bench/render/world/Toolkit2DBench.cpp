@@ -3,6 +3,7 @@
 // its flattening into the scratch path: time per stroke, allocations per
 // stroke once warm (operator new and the engine's memory functions; 0) and
 // the strips each stroke draws.
+#include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -28,22 +29,6 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Curves = 66;
 
-uint64_t g_engineAllocations = 0;
-
-void* Allocate(size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::malloc(size);
-}
-void* Reallocate(void* block, size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::realloc(block, size);
-}
-void* AllocateZeroed(size_t count, size_t size) {
-    ++g_engineAllocations;
-    return std::calloc(count, size);
-}
-const RwMemoryFunctions g_memory = {Allocate, std::free, Reallocate, AllocateZeroed};
-
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
     return sdkVersion == D3D9::D3D_SDK_VERSION
                ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile())
@@ -67,7 +52,7 @@ public:
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(&g_memory, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
+        m_started = RwEngineInit(RenderBench::CountingMemory(), 0, 0) && RwEngineOpen(&params) && RwEngineStart();
         if (!m_started)
             return false;
         camera = RwCameraCreate();
@@ -148,12 +133,12 @@ void BM_StrokeCurvedPathOf200Nodes(benchmark::State& state) {
     scene.Frame();  // the scratch path and the device's buffers grow once
     uint64_t strips = 0;
     const uint64_t news = AllocationCount();
-    const uint64_t engineAllocations = g_engineAllocations;
+    const uint64_t engineAllocations = RenderBench::EngineAllocations();
     for (auto _ : state)
         strips += scene.Frame();
     const double frames = double(state.iterations());
     state.counters["allocations_per_stroke"] =
-        double(AllocationCount() - news + g_engineAllocations - engineAllocations) / frames;
+        double(AllocationCount() - news + RenderBench::EngineAllocations() - engineAllocations) / frames;
     state.counters["strips_per_stroke"] = double(strips) / frames;
 }
 BENCHMARK(BM_StrokeCurvedPathOf200Nodes)->Unit(benchmark::kMicrosecond);

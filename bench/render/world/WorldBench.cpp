@@ -3,6 +3,7 @@
 // each frame: time per frame, frustum tests per atomic per frame (at most 1:
 // an atomic tied to several visible leaves is tested once) and allocations
 // per frame once warm (operator new and the engine's memory functions; 0).
+#include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -36,22 +37,6 @@ constexpr int LeavesAcross = 8;
 constexpr float MapSize = 256.0f;
 constexpr float LeafHeight = 16.0f;
 constexpr int PathFrames = 64;
-
-uint64_t g_engineAllocations = 0;
-
-void* Allocate(size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::malloc(size);
-}
-void* Reallocate(void* block, size_t size, uint32_t) {
-    ++g_engineAllocations;
-    return std::realloc(block, size);
-}
-void* AllocateZeroed(size_t count, size_t size) {
-    ++g_engineAllocations;
-    return std::calloc(count, size);
-}
-const RwMemoryFunctions g_memory = {Allocate, std::free, Reallocate, AllocateZeroed};
 
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
     return sdkVersion == D3D9::D3D_SDK_VERSION
@@ -128,7 +113,8 @@ public:
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(&g_memory, 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart();
+        m_started =
+            RwEngineInit(RenderBench::CountingMemory(), 0, 1 << 22) && RwEngineOpen(&params) && RwEngineStart();
         return m_started && Build();
     }
 
@@ -232,7 +218,7 @@ void BM_WorldFrame(benchmark::State& state) {
     for (; frame < 4 * PathFrames; ++frame)
         scene.Frame(frame);
     const uint64_t tests = RpWorldFrustumTestCount();
-    const uint64_t engineAllocations = g_engineAllocations;
+    const uint64_t engineAllocations = RenderBench::EngineAllocations();
     // Counted around each frame only: the benchmark loop itself allocates.
     uint64_t allocations = 0;
     int64_t frames = 0;
@@ -245,7 +231,8 @@ void BM_WorldFrame(benchmark::State& state) {
     state.counters["frustum tests/atomic/frame"] =
         double(RpWorldFrustumTestCount() - tests) / double(frames) / double(Atomics);
     state.counters["allocations/frame"] = double(allocations) / double(frames);
-    state.counters["engine allocations/frame"] = double(g_engineAllocations - engineAllocations) / double(frames);
+    state.counters["engine allocations/frame"] =
+        double(RenderBench::EngineAllocations() - engineAllocations) / double(frames);
 }
 
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMillisecond);

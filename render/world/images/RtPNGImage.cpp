@@ -219,10 +219,11 @@ RwImage* WriteSteps(PngWork& work, RwImage* image) {
     return image;
 }
 
-RwImage* WriteWithReturnPoint(PngWork& work, RwImage* image) {
+// The image travels in the work record: a local kept across setjmp may be clobbered.
+RwImage* WriteWithReturnPoint(PngWork& work) {
     if (setjmp(png_jmpbuf(work.png)))
         return nullptr;
-    return WriteSteps(work, image);
+    return WriteSteps(work, work.image);
 }
 
 }  // namespace
@@ -256,7 +257,8 @@ RwImage* RtPNGImageWrite(RwImage* image, const char* fileName) {
     work.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, nullptr, Allocate,
                                          Release);
     work.info = work.png ? png_create_info_struct(work.png) : nullptr;
-    RwImage* written = work.info ? WriteWithReturnPoint(work, image) : nullptr;
+    work.image = image;
+    RwImage* written = work.info ? WriteWithReturnPoint(work) : nullptr;
     png_destroy_write_struct(work.png ? &work.png : nullptr, work.info ? &work.info : nullptr);
     FreeBlocks(work);
     CloseStream(work);
