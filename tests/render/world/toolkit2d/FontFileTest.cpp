@@ -210,7 +210,12 @@ TEST_F(FontFile, MissingFileOrUnknownFormatGivesNoFont) {
 TEST_F(FontFile, Metrics1ReadsItsTextureAndTheMaskBesideIt) {
     g_files["fonts\\font.met"] = "METRICS1\nfont.bmp\n12\n65 0 0 10 16\n";
     g_files["fonts\\font.bmp"] = Bmp(64, 32);
+    RwTexDictionary* own = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(own);
     font = Rt2DFontRead("font");
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), own) << "the current dictionary is restored";
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(own);
     ASSERT_NE(font, nullptr);
     ASSERT_FALSE(g_asked.empty());
     EXPECT_EQ(g_asked.front(), "fonts\\mfont.bmp");
