@@ -125,6 +125,24 @@ bool ReadTexture(Rt2DFont* font, int32_t k, Rt2DFontInput& input, const Names& n
     return !withPixels || (texture.pixels && texture.stride >= texture.width * 4);
 }
 
+// Whether a folder of the search path holds the mask file; each folder is
+// asked on its own, as the texture reader looks for the texture.
+bool MaskBeside(Rt2DFontInput& input, const char* maskName) {
+    for (const char* element = Rt2DFontGetPath();;) {
+        const char* end = std::strchr(element, ';');
+        const size_t length = end ? size_t(end - element) : std::strlen(element);
+        char probe[ProbeNameSize];
+        const int probeLength =
+            std::snprintf(probe, sizeof(probe), "%.*s%s", int(length < sizeof(probe) ? length : sizeof(probe)),
+                          element, maskName);
+        if (probeLength >= 0 && size_t(probeLength) < sizeof(probe) && input.FileExists(probe))
+            return true;
+        if (!end)
+            return false;
+        element = end + 1;
+    }
+}
+
 bool ReadMetrics1(Rt2DFont* font, Rt2DFontInput& input) {
     font->kind = Rt2DFontKindBitmap;
     char line[LineSize];
@@ -141,13 +159,9 @@ bool ReadMetrics1(Rt2DFont* font, Rt2DFontInput& input) {
     if (names.fields == 2) {
         mask = names.mask;
     } else {
-        char probe[ProbeNameSize];
-        const int probeLength = std::snprintf(probe, sizeof(probe), "%sm%s", Rt2DFontGetPath(), names.texture);
         const int maskLength = std::snprintf(maskName, sizeof(maskName), "m%s", names.texture);
         // A mask name that does not fit its buffer names no mask file.
-        const bool fits = probeLength >= 0 && size_t(probeLength) < sizeof(probe) && maskLength >= 0 &&
-                          size_t(maskLength) < sizeof(maskName);
-        if (fits && input.FileExists(probe))
+        if (maskLength >= 0 && size_t(maskLength) < sizeof(maskName) && MaskBeside(input, maskName))
             mask = maskName;
     }
     Rt2DFontTexture texture;
