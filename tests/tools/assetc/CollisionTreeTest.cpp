@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -207,7 +206,9 @@ TEST_F(CollisionTree, OnlyGeometriesThatAskGetATree) {
     std::vector<RpAtomic*> atomics;
     RpClumpForAllAtomics(
         clump.get(),
-        [](RpAtomic* atomic, void* data) { return static_cast<std::vector<RpAtomic*>*>(data)->push_back(atomic), atomic; },
+        [](RpAtomic* atomic, void* data) {
+            return static_cast<std::vector<RpAtomic*>*>(data)->push_back(atomic), atomic;
+        },
         &atomics);
     ASSERT_EQ(atomics.size(), 2u);
     int withTree = 0;
@@ -335,7 +336,9 @@ std::vector<RwLine> FieldLines(int count) {
     std::vector<RwLine> lines;
     for (int i = 0; i < count; ++i) {
         const RwV3d start{next(-2, 30), next(0.1f, 3), next(-2, 30)};
-        const RwV3d end = i % 2 ? RwV3d{next(-2, 30), -1, next(-2, 30)} : RwV3d{next(-2, 30), next(0.1f, 3), next(-2, 30)};
+        const float x = next(-2, 30);
+        const float y = i % 2 ? -1.0f : next(0.1f, 3);
+        const RwV3d end{x, y, next(-2, 30)};
         lines.push_back({start, end});
     }
     return lines;
