@@ -1,5 +1,7 @@
 #include "tools/assetc/ModelBuilder.h"
 
+#include "tools/assetc/CollisionStep.h"
+
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -256,6 +258,8 @@ RpClump* BuildClump(const CModelDescription& model, std::string& error) {
         if (!geometry)
             return failed("the engine refused geometry \"" + source.name + "\"");
         held.geometries.push_back(geometry);
+        if (std::string why; !AddCollisionTree(source, geometry, why))
+            return failed(why);
     }
     if (!AddAtomics(model, clump, frames, held.geometries) || !AddLightsAndCameras(model, clump, frames))
         return failed("the engine refused an atomic, a light or a camera");

@@ -206,6 +206,8 @@ private:
                 geometry.normals = true;
             else if (key == "prelit")
                 geometry.prelit = true;
+            else if (key == "collision")
+                geometry.collision = true;
             else if (key == "uvsets" && words.Unsigned(sets, 2))
                 geometry.uvSets = int32_t(sets);
             else

@@ -17,7 +17,8 @@ namespace QNTools {
 //   material NAME [colour R G B A] [surface AMBIENT SPECULAR DIFFUSE]
 //                 [texture NAME] [mask NAME] [filter MODE] [address U V]
 //       filter and addressing as the texture chunk stores them (default 2, 1 1)
-//   geometry NAME [normals] [prelit] [uvsets 0|1|2]
+//   geometry NAME [normals] [prelit] [uvsets 0|1|2] [collision]
+//       collision: a collision tree over its triangles is written with it
 //   vertex GEOMETRY X Y Z [normal X Y Z] [uv U V] [uv2 U V] [colour R G B A]
 //   triangle GEOMETRY A B C MATERIAL   vertex indices in the order declared
 //   box GEOMETRY MATERIAL HX HY HZ [centre X Y Z] [colour R G B A]
@@ -70,6 +71,7 @@ struct CModelDescription {
         bool normals = false;
         bool prelit = false;
         int32_t uvSets = 0;
+        bool collision = false;
         std::vector<Vertex> vertices;
         std::vector<Triangle> triangles;
         std::vector<std::array<float, 3>> targetOffsets;  // the morph targets after the first
