@@ -1,7 +1,10 @@
+#include "core/FileSystemMgr.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMemory.h"
 #include "render/core/RwStream.h"
+#include "render/ext/EngineFileSystem.h"
 #include "render/world/anim/RtAnim.h"
+#include "render/world/fs/RtFSManager.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RpHAnimKeys.h"
 #include "render/world/hanim/RtCompressedKey.h"
@@ -218,6 +221,52 @@ TEST_F(AssetAnimation, ThePuppetModelCarriesItsBonesAndHierarchy) {
     for (RwFrame* child = root->child; child; child = child->next)
         EXPECT_EQ(RpHAnimFrameGetHierarchy(child), nullptr);
     RpClumpDestroy(clump);
+}
+
+// The game tree's data archive, mounted as the game mounts it: the puppet
+// plays either wave through its hierarchy.
+TEST_F(AssetAnimation, TheGameReadsThePuppetAndItsWavesFromItsDataArchive) {
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    files->EnableDataPrefixStripping();
+    files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
+    ASSERT_TRUE(RtFSManagerOpen(RTFSMAN_UNLIMITED_NUM_FS));
+    RtFileSystem* fileSystem = QNRw::CreateEngineFileSystem();
+    ASSERT_NE(fileSystem, nullptr);
+    ASSERT_TRUE(RtFSManagerRegister(fileSystem));
+    RtFSManagerSetDefaultFileSystem(fileSystem);
+
+    RwStream* stream = RwStreamOpen(RwStreamKindFileName, RwStreamAccessRead, "Data\\Graphics\\Models\\Puppet.dff");
+    ASSERT_NE(stream, nullptr);
+    uint32_t length = 0;
+    RpClump* clump =
+        RwStreamFindChunk(stream, RpChunkClump, &length, nullptr) ? RpClumpStreamRead(stream, length) : nullptr;
+    RwStreamClose(stream, nullptr);
+    ASSERT_NE(clump, nullptr);
+    RpHAnimHierarchy* hierarchy = RpHAnimFrameGetHierarchy(RpClumpGetFrame(clump));
+    ASSERT_NE(hierarchy, nullptr);
+    ASSERT_NE(RpHAnimHierarchyAttach(hierarchy), nullptr);
+    const std::pair<const char*, int32_t> waves[] = {
+        {"Data\\Graphics\\Animations\\Puppet_Wave.anm", RpHAnimStdKeySchemeId},
+        {"Data\\Graphics\\Animations\\Puppet_Wave_Compressed.anm", RtCompressedKeySchemeId}};
+    for (const auto& [name, scheme] : waves) {
+        SCOPED_TRACE(name);
+        RtAnimAnimation* wave = RtAnimAnimationRead(name);
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(wave->interpInfo->customType, scheme);
+        EXPECT_EQ(wave->duration, Puppet::WaveDuration);
+        ASSERT_TRUE(RtAnimInterpolatorSetCurrentAnim(hierarchy->currentAnim, wave));
+        ASSERT_TRUE(RtAnimInterpolatorAddAnimTime(hierarchy->currentAnim, 1.0f));
+        EXPECT_TRUE(RpHAnimHierarchyUpdateMatrices(hierarchy));
+        // Halfway the pelvis is down by 0.05.
+        const auto* pelvis =
+            static_cast<const RpHAnimInterpFrame*>(RtAnimInterpolatorGetInterpFrame(hierarchy->currentAnim, 0));
+        EXPECT_NEAR(pelvis->t.y, 0.85f, 2e-3f);
+        RtAnimAnimationDestroy(wave);
+    }
+    RpClumpDestroy(clump);
+
+    RtFSManagerClose();
+    QN::CFileSystemMgr::DestroyInstance();
 }
 
 // Bad descriptions are refused with the line named.
