@@ -1,6 +1,7 @@
 #include "tools/assetc/ModelBuilder.h"
 
 #include "tools/assetc/CollisionStep.h"
+#include "tools/assetc/HierarchyStep.h"
 
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
@@ -247,6 +248,8 @@ RpClump* BuildClump(const CModelDescription& model, std::string& error) {
     SHeld held;
     if (!AddFrames(model, clump, frames))
         return failed("the engine refused a frame or its user properties");
+    if (!AddBonesAndHierarchies(model, frames, error))
+        return failed(error);
     for (const CModelDescription::Material& source : model.materials) {
         RpMaterial* material = MakeMaterial(source);
         if (!material)

@@ -133,6 +133,10 @@ private:
                 failed = words.Floats(frame.position) ? "" : "position needs three numbers";
             else if (key == "rotate")
                 failed = words.Floats(frame.rotation) ? "" : "rotate needs an axis and degrees";
+            else if (key == "bone")
+                failed = Bone(words, frame.bone);
+            else if (key == "hierarchy")
+                frame.hierarchy = true;
             else
                 failed = "unknown word \"" + key + "\"";
             if (!failed.empty())
@@ -141,6 +145,17 @@ private:
         if (!m_model.frames.empty() && frame.parent < 0)
             return "frame \"" + name + "\" needs a parent: a clump has one root";
         m_model.frames.push_back(frame);
+        return "";
+    }
+
+    std::string Bone(CWords& words, int32_t& bone) {
+        uint32_t id = 0;
+        if (!words.Unsigned(id, 0x7FFFFFFF))
+            return "bone needs an id (0 or more)";
+        for (const CModelDescription::Frame& other : m_model.frames)
+            if (other.bone == int32_t(id))
+                return "bone " + std::to_string(id) + " is given twice";
+        bone = int32_t(id);
         return "";
     }
 

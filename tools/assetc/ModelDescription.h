@@ -12,7 +12,10 @@ namespace QNTools {
 // named before they are used. Angles are in degrees, colours 0-255 unless said.
 //
 //   frame NAME [parent FRAME] [position X Y Z] [rotate AX AY AZ DEGREES]
-//       The first frame is the clump's; every later one needs a parent.
+//         [bone ID] [hierarchy]
+//       The first frame is the clump's; every later one needs a parent. bone
+//       gives the frame an animation id (0 or more, once a model); hierarchy
+//       puts the hierarchy of the bones at and below it on the frame.
 //   property FRAME TEXT...      adds TEXT to the frame's user properties
 //   material NAME [colour R G B A] [surface AMBIENT SPECULAR DIFFUSE]
 //                 [texture NAME] [mask NAME] [filter MODE] [address U V]
@@ -40,6 +43,8 @@ struct CModelDescription {
         std::array<float, 3> position{};
         std::array<float, 4> rotation{};  // axis and degrees; 0 degrees: none
         std::vector<std::string> properties;
+        int32_t bone = -1;  // -1: none
+        bool hierarchy = false;
     };
     struct Material {
         std::string name;

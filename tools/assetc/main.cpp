@@ -1,5 +1,7 @@
-// qnassetc: writes a model file (".dff") from a text description of ours;
-// tools/assetc/README.md and ModelDescription.h describe the lines.
+// qnassetc: writes a model file (".dff") or an animation (".anm") from a text
+// description of ours; tools/assetc/README.md, ModelDescription.h and
+// AnimationDescription.h describe the lines.
+#include "tools/assetc/AnimationDescription.h"
 #include "tools/assetc/AssetEngine.h"
 #include "tools/assetc/ModelBuilder.h"
 #include "tools/assetc/ModelDescription.h"
@@ -10,32 +12,59 @@
 #include <iterator>
 #include <string>
 
+namespace {
+
+// The bytes the description in `text` makes: an animation when the output
+// ends in ".anm", else a model. Empty with the reason on stderr.
+std::string Compile(const char* source, const std::string& text, const std::filesystem::path& output,
+                    bool compressed) {
+    std::string error;
+    std::string bytes;
+    if (output.extension() == ".anm") {
+        QNTools::CAnimationDescription animation;
+        if (QNTools::ParseAnimationDescription(text, animation, error)) {
+            QNTools::CAssetEngine engine;
+            if (!engine.Started())
+                return "";
+            bytes = QNTools::WriteAnimation(
+                animation, compressed ? QNTools::CAnimationDescription::Scheme::Compressed : animation.scheme, error);
+        }
+    } else if (compressed) {
+        error = "--compressed is for animations (\".anm\")";
+    } else {
+        QNTools::CModelDescription model;
+        if (QNTools::ParseModelDescription(text, model, error)) {
+            QNTools::CAssetEngine engine;
+            if (!engine.Started())
+                return "";
+            bytes = QNTools::WriteModel(model, error);
+        }
+    }
+    if (bytes.empty())
+        std::fprintf(stderr, "qnassetc: %s: %s\n", source, error.c_str());
+    return bytes;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    const bool compressed = argc == 4 && std::string(argv[1]) == "--compressed";
+    if (argc != 3 && !compressed) {
         std::fprintf(stderr, "usage: qnassetc <model.txt> <model.dff>\n"
+                             "       qnassetc [--compressed] <animation.txt> <animation.anm>\n"
                              "tools/assetc/README.md describes the description's lines\n");
         return 2;
     }
+    argv += compressed ? 1 : 0;
     std::ifstream file(argv[1], std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "qnassetc: cannot read %s\n", argv[1]);
         return 1;
     }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    QNTools::CModelDescription model;
-    std::string error;
-    if (!QNTools::ParseModelDescription(text, model, error)) {
-        std::fprintf(stderr, "qnassetc: %s: %s\n", argv[1], error.c_str());
+    const std::string bytes = Compile(argv[1], text, argv[2], compressed);
+    if (bytes.empty())
         return 1;
-    }
-    QNTools::CAssetEngine engine;
-    if (!engine.Started())
-        return 1;
-    const std::string bytes = QNTools::WriteModel(model, error);
-    if (bytes.empty()) {
-        std::fprintf(stderr, "qnassetc: %s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
     const std::filesystem::path output(argv[2]);
     std::error_code ignored;
     if (output.has_parent_path())
