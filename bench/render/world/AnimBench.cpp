@@ -1,6 +1,7 @@
 // Keyframe animation: a 60-bone hierarchy whose interpolator takes one step
 // per frame before its matrices are updated (time per frame; allocations per
 // frame once warm, 0), and the interpolation of 10,000 node keys (ns per key).
+#include "BenchWindow.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -41,16 +42,7 @@ D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
 class AnimationEngine {
 public:
     AnimationEngine() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "AnimationBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
-        m_window = Win32::CreateWindow("AnimationBench", "Bench", 0, 0, 0, 64, 48);
+        m_window = RenderBench::CreateBenchWindow(64, 48);
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachAnimation);
         RwEngineOpenParams params{m_window};

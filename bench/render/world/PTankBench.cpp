@@ -3,6 +3,7 @@
 // recording back end (goal 1 ms on one core, no allocation per frame), and
 // whole frames drawing it at 1024 x 768 on the OpenGL back end as quads and
 // as point sprites (frames a second, draw calls a frame).
+#include "BenchWindow.h"
 #include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
@@ -52,17 +53,8 @@ RwBool AttachPlugins() {
 class TankScene {
 public:
     bool Start(D3D9::BackEnd backEnd, uint32_t platformFlags) {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "PTankBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
         g_backEnd = backEnd;
-        m_window = Win32::CreateWindow("PTankBench", "Bench", 0, 0, 0, Width, Height);
+        m_window = RenderBench::CreateBenchWindow(Width, Height);
         RwD3D9SetDirect3DCreate(CreateDevice);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};

@@ -2,6 +2,7 @@
 // holds DXT5 (straight into the device texture; target 2 ms) and on one that
 // does not (decoded, with generated levels; target 20 ms), and 1024 x 1024
 // PNG and BMP files read into images. One core, the recording back end.
+#include "BenchWindow.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/win32/Window.h"
@@ -37,22 +38,13 @@ D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
 class DeviceEngine {
 public:
     explicit DeviceEngine(bool dxt5) {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         g_profile = D3D9::StartingProfile();
         g_profile.caps.MaxTextureWidth = g_profile.caps.MaxTextureHeight = 2048;
         if (!dxt5)
             g_profile.textureFormats.erase(
                 std::remove(g_profile.textureFormats.begin(), g_profile.textureFormats.end(), D3D9::D3DFMT_DXT5),
                 g_profile.textureFormats.end());
-        static const bool registered = [] {
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "TextureFileBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
-        m_window = Win32::CreateWindow("TextureFileBench", "bench", 0, 0, 0, 64, 48);
+        m_window = RenderBench::CreateBenchWindow(64, 48);
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{m_window};

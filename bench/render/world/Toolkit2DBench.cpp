@@ -3,6 +3,7 @@
 // its flattening into the scratch path: time per stroke, allocations per
 // stroke once warm (operator new and the engine's memory functions; 0) and
 // the strips each stroke draws.
+#include "BenchWindow.h"
 #include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
@@ -39,16 +40,7 @@ D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
 class StrokeScene {
 public:
     bool Start() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "Toolkit2DBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
-        m_window = Win32::CreateWindow("Toolkit2DBench", "Bench", 0, 0, 0, Width, Height);
+        m_window = RenderBench::CreateBenchWindow(Width, Height);
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{m_window};

@@ -3,6 +3,7 @@
 // each frame: time per frame, frustum tests per atomic per frame (at most 1:
 // an atomic tied to several visible leaves is tested once) and allocations
 // per frame once warm (operator new and the engine's memory functions; 0).
+#include "BenchWindow.h"
 #include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
@@ -100,16 +101,7 @@ RpGeometry* Cube(RpMaterial* material) {
 class WorldScene {
 public:
     bool Start() {
-        static const bool registered = [] {
-            setenv("SDL_VIDEODRIVER", "dummy", 0);
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "RenderWorldBench";
-            Win32::RegisterClass(windowClass);
-            return true;
-        }();
-        (void)registered;
-        m_window = Win32::CreateWindow("RenderWorldBench", "Bench", 0, 0, 0, Width, Height);
+        m_window = RenderBench::CreateBenchWindow(Width, Height);
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};
