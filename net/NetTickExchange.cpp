@@ -223,7 +223,7 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
             continue;
         }
         event->SetSender(slot);
-        if (!m_peer.HandleEvent(*event))
+        if (!m_peer.HandleEventFrom(*event, sender))
             return false;
     }
     return readAll;

@@ -50,6 +50,12 @@ public:
     virtual void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) = 0;
     // An executed event, its sender set to the player slot it came from; false ends its packet.
     virtual bool HandleEvent(QN::CEvent& event) = 0;
+    // The same with the connection the event came over: the host for a net
+    // tick's packet, the sender of a message-100 batch, this machine for its own.
+    virtual bool HandleEventFrom(QN::CEvent& event, uint32_t connection) {
+        (void)connection;
+        return HandleEvent(event);
+    }
     // A handled event asked to quit the game: the net tick stops after its execution.
     virtual bool IsQuitRequested() const { return false; }
     // The outgoing packet was reset for a new net tick.

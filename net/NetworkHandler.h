@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/GUID.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,6 +35,62 @@ public:
     virtual std::string GetUserName(uint32_t address) const = 0;
     virtual std::string GetUserAccountName(uint32_t address) const = 0;
     virtual int32_t GetMinimumConnectionKind() const = 0;
+    // The address of the index-th user in arrival order; 0 past the end.
+    virtual uint32_t GetUserAddressByIndex(int32_t index) const {
+        (void)index;
+        return 0;
+    }
+    // All zero for an unknown address.
+    virtual CGUID GetUserGUID(uint32_t address) const {
+        (void)address;
+        return CGUID();
+    }
+    // Fill a user's record and tell the manager the user list changed; false for an unknown address.
+    virtual bool SetUserInformation(uint32_t address, const std::string& userName, const std::string& accountName,
+                                    const CGUID& guid, int32_t connectionKind) {
+        (void)address, (void)userName, (void)accountName, (void)guid, (void)connectionKind;
+        return false;
+    }
+    virtual bool SetUserAccountName(uint32_t address, const std::string& accountName) {
+        (void)address, (void)accountName;
+        return false;
+    }
+    // Drops a user's record and tells the manager the user left; on a client its own address is the lost host.
+    virtual bool RemoveUser(uint32_t address) {
+        (void)address;
+        return false;
+    }
+    virtual void Disconnect(uint32_t address) { (void)address; }
+    // The host's session closes to joiners as its game starts.
+    virtual void LockForGame() {}
+
+    // Discovery on the local network: a host announces, a client searches.
+    virtual bool StartAnnouncing(const std::string& description) {
+        (void)description;
+        return false;
+    }
+    virtual bool UpdateAnnouncement(const std::string& description) {
+        (void)description;
+        return false;
+    }
+    virtual bool StartSearching() { return false; }
+    virtual bool RefreshServerList() { return false; }
+    virtual int32_t GetNumberOfServers() const { return 0; }
+    virtual bool GetServerInformation(int32_t index, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                                      std::string& description) const {
+        (void)index;
+        a = b = c = d = 0;
+        description.clear();
+        return false;
+    }
+    virtual int32_t GetServerIndex(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const {
+        (void)a, (void)b, (void)c, (void)d;
+        return -1;
+    }
+    virtual bool GetFirstServer(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) const {
+        a = b = c = d = 0;
+        return false;
+    }
 
     virtual void PingAll() = 0;
     virtual void ResetPings() = 0;

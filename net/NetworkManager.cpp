@@ -1,6 +1,7 @@
 #include "net/NetworkManager.h"
 
 #include "core/Event.h"
+#include "core/Log.h"
 #include "net/NetworkEvents.h"
 
 #include <algorithm>
@@ -30,6 +31,13 @@ double ConnectionFactor(int32_t kind) {
     default:
         return 1.0;
     }
+}
+
+// Events that travel only inside the host's net ticks: a machine's checksum,
+// leaving and net speed change the game's lock step and must reach every
+// machine at the same net tick.
+bool IsNetTickOnly(uint32_t id) {
+    return id == EventId::Checksum || id == EventId::Leaving || id == EventId::PlayerLeft || id == EventId::NetSpeed;
 }
 
 void AppendBlankUnlessEmpty(std::string& text) {
@@ -244,7 +252,15 @@ void CNetworkManager::SendMessage(uint32_t address, uint32_t message, const uint
         m_handler->SendTo(id, bytes, size, address);
 }
 
-bool CNetworkManager::HandleEvent(QN::CEvent& event) {
+// The session's events are acted on here; every other event goes to the game.
+bool CNetworkManager::HandleEventFrom(QN::CEvent& event, uint32_t connection) {
+    if (m_sessionEvents.Handle(event, connection))
+        return true;
+    if (IsNetTickOnly(event.GetEventType()) && connection != NetworkAddress::Host) {
+        QN::Log("Session event 0x%X from 0x%08X dropped: it belongs in a net tick.\n", event.GetEventType(),
+                connection);
+        return true;
+    }
     switch (event.GetEventType()) {
     case EventId::StartGame:
         return HandleStartGame(event);
@@ -257,6 +273,18 @@ bool CNetworkManager::HandleEvent(QN::CEvent& event) {
     case EventId::Checksum:
         if (event.GetClassIdentifier() == CEventUserChecksum::ClassId)
             m_sync.HandleChecksum(static_cast<const CEventUserChecksum&>(event));
+        return true;
+    case EventId::Leaving:
+        HandleLeaving(event);
+        return true;
+    case EventId::PlayerLeft:
+        HandlePlayerLeft(event);
+        return true;
+    case EventId::ReJoin:
+        HandleReJoin(event, connection);
+        return true;
+    case EventId::Restart:
+        HandleRestart(event);
         return true;
     default:
         if ((event.GetEventType() & 0xFFFF0000u) == 0x40000u)

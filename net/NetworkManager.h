@@ -3,10 +3,12 @@
 #include "net/AccessInterface.h"
 #include "net/EventGameInformation.h"
 #include "net/GUID.h"
+#include "net/ManagerSessionTarget.h"
 #include "net/NetTickExchange.h"
 #include "net/NetworkConfigurationData.h"
 #include "net/NetworkConstants.h"
 #include "net/NetworkHandler.h"
+#include "net/SessionEvents.h"
 #include "net/SyncCheck.h"
 
 #include <cstdint>
@@ -48,6 +50,37 @@ public:
     virtual void OnSyncChanged(const std::string& text, int32_t inSync) {
         (void)text;
         (void)inSync;
+    }
+    // The local machine's version id, rule-data checksum and connection kind.
+    virtual int32_t GetApplicationVersionID() { return 0; }
+    virtual int32_t GetStaticDataChecksum() { return 0; }
+    virtual int32_t GetInternetConnection() { return 0; }
+    // Menu "MPGame_ApplicationCallback_IsMPMapKnown": 0 missing, 1 another version, else known.
+    virtual int32_t IsMapKnown(const std::string& name, const std::string& guid, int32_t type) {
+        (void)name, (void)guid, (void)type;
+        return 2;
+    }
+    // Game, then menu "MPGame_ApplicationCallback_ReceivedChatMessage".
+    virtual void ReceivedChatMessage(const std::string& text, bool allied, int32_t player) {
+        (void)text, (void)allied, (void)player;
+    }
+    // Game "MPGame_ApplicationCallback_ReceivedMarkerMessage".
+    virtual void ReceivedMarker(int32_t player, int32_t x, int32_t y) { (void)player, (void)x, (void)y; }
+    // Menu and game "..._ApplicationCallback_LocalUserKickSelf".
+    virtual void KickSelf(const std::string& reason) { (void)reason; }
+    // Game "MPGame_ApplicationCallback_PlayerLeftGame" (player, 0).
+    virtual void OnPlayerLeftGame(int32_t player) { (void)player; }
+    // Menu "MPGame_ApplicationCallback_QuitGame" (player, address); 1 asks the game to end.
+    virtual int32_t AskQuitGame(int32_t player, uint32_t address) {
+        (void)player, (void)address;
+        return 0;
+    }
+    // Menu "MPGame_ApplicationCallback_ClientLeftGame" (address, 0).
+    virtual void OnClientLeftGame(uint32_t address) { (void)address; }
+    // Menu "MPMenu_ApplicationAccess_GetRealMPMapName" (map name, map type); empty when unknown.
+    virtual std::string GetRealMapName(const std::string& name, int32_t type) {
+        (void)name, (void)type;
+        return {};
     }
     // Posts the synchronisation checksum query (0x1D002) to the game logic's
     // query sink; false when nothing answered.
@@ -133,10 +166,41 @@ public:
     // The GUI's view of this session, alive as long as the manager.
     CAccessInterface& GetAccessInterface() { return m_access; }
 
+    // A user left: its slot is cleared, it is noted as gone for the rest of
+    // the game, the menu script is told, and the host tells all and
+    // publishes the game information. removeUser also drops its record.
+    bool UserLeft(const CGUID& guid, uint32_t address, int32_t player, bool removeUser);
+    // The host removes a user: with the kick event the user leaves by itself,
+    // else it is disconnected at once. False on a client, in another state
+    // or for the host's own address.
+    bool KickUser(uint32_t address, const std::string& reason, bool sendKickEvent);
+    // Tells the game script once that a player 1-8 left; false outside 1-8.
+    bool ReportPlayerLeftGame(int32_t player);
+    // Clears every slot of the address, then the host publishes the game information.
+    bool RemovePlayersOfAddress(uint32_t address);
+    // The handler's users changed: the list of names goes to every machine.
+    void OnUserListChanged();
+    const std::string& GetUserListText() const { return m_userListText; }
+    void SetUserListText(const std::string& text) { m_userListText = text; }
+    // The host's slots take their users' names and GUIDs; free slots move out of the humans' colours.
+    void RefreshPlayerSlots();
+    // The host sends the refreshed game information to all (0x40011 with restart, else 0x40002).
+    bool SendGameInformation(bool restart);
+
 private:
     uint32_t GetLocalAddress() const override { return m_handler->GetLocalAddress(); }
     void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
-    bool HandleEvent(QN::CEvent& event) override;
+    bool HandleEvent(QN::CEvent& event) override { return HandleEventFrom(event, NetworkAddress::Host); }
+    bool HandleEventFrom(QN::CEvent& event, uint32_t connection) override;
+    void HandleLeaving(const QN::CEvent& event);
+    void HandlePlayerLeft(const QN::CEvent& event);
+    void HandleReJoin(const QN::CEvent& event, uint32_t connection);
+    void HandleRestart(const QN::CEvent& event);
+    // The game is starting or running: slots of users who left keep their GUIDs.
+    bool InGame() const { return m_state == StateGameStarting || m_state == StateGameStarted; }
+    bool IsHostInLobbyOrGame() const {
+        return IsHost() && (m_state == StateSessionStarted || m_state == StateGameStarted);
+    }
     bool IsQuitRequested() const override { return m_quitRequested; }
     void OnOutgoingReset(CTickPacket& packet) override;
 
@@ -168,6 +232,9 @@ private:
     std::unique_ptr<INetworkHandler> m_handler;
     CNetTickExchange m_exchange;
     CAccessInterfaceHandler m_access{this};
+    std::string m_userListText;
+    CManagerSessionTarget m_sessionTarget{*this, m_environment};
+    CSessionEvents m_sessionEvents{m_sessionTarget};
 };
 
 }  // namespace ENetworkX

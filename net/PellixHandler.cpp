@@ -8,7 +8,7 @@
 #include "net/NetTickExchange.h"
 #include "net/NetworkEvents.h"
 #include "net/NetworkManager.h"
-
+#include "net/OnlineSessionAccess.h"
 #include "net/StartUpData.h"
 
 #include <algorithm>
@@ -63,7 +63,8 @@ bool CPellixHandler::Init(bool host) {
         m_localAddress = PellixHostAddress;
         User own;
         own.address = PellixHostAddress;
-        own.userName = GetLocalUserName();
+        own.accountName = GetOnlineSessionAccess().GetAccountName();
+        own.userName = own.accountName.empty() ? GetLocalUserName() : own.accountName;
         if (m_manager)
             own.guid = m_manager->GetLocalUserGUID();
         own.connectionKind = 2;
@@ -186,6 +187,11 @@ uint32_t CPellixHandler::GetUserAddressByIndex(int32_t index) const {
     return index >= 0 && size_t(index) < m_users.size() ? m_users[size_t(index)].address : 0;
 }
 
+CGUID CPellixHandler::GetUserGUID(uint32_t address) const {
+    const User* user = Find(address);
+    return user ? user->guid : CGUID();
+}
+
 std::string CPellixHandler::GetUserName(uint32_t address) const {
     if (const User* user = Find(address))
         return user->accountName.empty() ? user->userName : user->accountName;
@@ -219,6 +225,18 @@ bool CPellixHandler::SetUserInformation(uint32_t address, const std::string& use
     it->accountName = accountName;
     it->guid = guid;
     it->connectionKind = connectionKind;
+    if (m_manager)
+        m_manager->OnUserListChanged();
+    return true;
+}
+
+bool CPellixHandler::SetUserAccountName(uint32_t address, const std::string& accountName) {
+    const auto it = std::find_if(m_users.begin(), m_users.end(), [address](const User& u) { return u.address == address; });
+    if (it == m_users.end())
+        return false;
+    it->accountName = accountName;
+    if (m_manager)
+        m_manager->OnUserListChanged();
     return true;
 }
 
@@ -244,10 +262,15 @@ bool CPellixHandler::RemoveUser(uint32_t address) {
         return true;
     }
     std::erase_if(m_pings, [address](const PingRecord& p) { return p.address == address; });
+    const CGUID guid = GetUserGUID(address);
     const size_t before = m_users.size();
     std::erase_if(m_users, [address](const User& u) { return u.address == address; });
     if (m_users.size() == before)
         return false;
+    if (m_manager) {
+        m_manager->OnUserListChanged();
+        m_manager->UserLeft(guid, address, 0, false);
+    }
     if (address == m_localAddress)
         m_localAddress = PellixNoAddress;
     return true;

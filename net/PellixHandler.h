@@ -41,8 +41,8 @@ public:
     void Shutdown() override;
     bool Update() override;
     void StopBroadcast() override { StopBroadcasting(); }
-    void LockForGame();
-    void Disconnect(uint32_t address);
+    void LockForGame() override;
+    void Disconnect(uint32_t address) override;
 
     uint32_t GetLocalAddress() const override { return m_localAddress; }
     bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override;
@@ -52,34 +52,37 @@ public:
 
     bool HasUser(uint32_t address) const { return Find(address) != nullptr; }
     // The address of the index-th user; 0 past the end.
-    uint32_t GetUserAddressByIndex(int32_t index) const;
+    uint32_t GetUserAddressByIndex(int32_t index) const override;
+    CGUID GetUserGUID(uint32_t address) const override;
     int32_t GetNumberOfUsers() const override { return int32_t(m_users.size()); }
     std::string GetUserName(uint32_t address) const override;
     std::string GetUserAccountName(uint32_t address) const override;
     int32_t GetUserConnectionKind(uint32_t address) const;
     // The smallest reported connection kind; users not yet reported (0) are skipped; 0 without any.
     int32_t GetMinimumConnectionKind() const override;
+    // Both tell the manager that the user list changed.
     bool SetUserInformation(uint32_t address, const std::string& userName, const std::string& accountName,
-                            const CGUID& guid, int32_t connectionKind);
+                            const CGUID& guid, int32_t connectionKind) override;
+    bool SetUserAccountName(uint32_t address, const std::string& accountName) override;
 
     // A host announces its description (cut to 35 bytes) on the broadcast port.
-    bool StartAnnouncing(const std::string& description);
-    bool UpdateAnnouncement(const std::string& description);
+    bool StartAnnouncing(const std::string& description) override;
+    bool UpdateAnnouncement(const std::string& description) override;
     // A client empties its server list and searches.
-    bool StartSearching();
+    bool StartSearching() override;
     // Asks the hosts again (searching only); the servers arrive through the callbacks.
-    bool RefreshServerList();
+    bool RefreshServerList() override;
     // Back to mode 0; whether the library closed its broadcast.
     bool StopBroadcasting();
     int32_t GetBroadcastMode() const { return m_broadcastMode; }
     // The servers found, in the order found; 0 and false unless searching.
-    int32_t GetNumberOfServers() const;
+    int32_t GetNumberOfServers() const override;
     bool GetServerInformation(int32_t index, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
-                              std::string& description) const;
+                              std::string& description) const override;
     // The index of the server at a.b.c.d; -1 when none.
-    int32_t GetServerIndex(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const;
+    int32_t GetServerIndex(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const override;
     // The first server's address; false when the list is empty.
-    bool GetFirstServer(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) const;
+    bool GetFirstServer(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) const override;
 
     void PingAll() override;
     // Every record's last ping, index and samples become 0.
@@ -109,7 +112,8 @@ public:
     void OnServerLost(const uint8_t* record) override;
     void OnPingResult(uint32_t address, int32_t milliseconds) override;
 
-    bool RemoveUser(uint32_t address);
+    // The manager learns that the user left (player 0, no further removal).
+    bool RemoveUser(uint32_t address) override;
     // Made once the client's own connection to the host is lost.
     bool HasLostHost() const { return m_lostHost; }
 

@@ -29,11 +29,29 @@ public:
     bool IsGamePaused() override { return paused; }
     bool GetPlayerLeftLogicFlag(int32_t slot) override { return handledLeft[slot]; }
     void DoQuitGame() override { ++quits; }
+    int32_t GetApplicationVersionID() override { return versionId; }
+    int32_t GetStaticDataChecksum() override { return staticChecksum; }
+    void ReceivedChatMessage(const std::string& text, bool allied, int32_t player) override {
+        chats.push_back(text + "|" + std::to_string(allied) + "|" + std::to_string(player));
+    }
+    void ReceivedMarker(int32_t player, int32_t x, int32_t y) override {
+        markers.push_back(std::to_string(player) + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void KickSelf(const std::string& reason) override { selfKicks.push_back(reason); }
+    void OnPlayerLeftGame(int32_t player) override { playersLeft.push_back(player); }
+    int32_t AskQuitGame(int32_t, uint32_t) override { return quitAnswer; }
+    void OnClientLeftGame(uint32_t address) override { clientsLeft.push_back(address); }
+    std::string GetRealMapName(const std::string& name, int32_t) override { return realMapNames[name]; }
 
     double clock = 100.0;
     bool paused = false;
     int quits = 0;
     std::map<int32_t, bool> handledLeft;
+    int32_t versionId = 7, staticChecksum = 9, quitAnswer = 0;
+    std::vector<std::string> chats, markers, selfKicks;
+    std::vector<int32_t> playersLeft;
+    std::vector<uint32_t> clientsLeft;
+    std::map<std::string, std::string> realMapNames;
 };
 
 struct StarMessage {
@@ -79,6 +97,8 @@ class FakeHandler : public INetworkHandler {
 public:
     FakeHandler(FakeStar* star, uint32_t address) : m_star(star), m_address(address) {}
 
+    void SetManager(CNetworkManager* manager) override { m_manager = manager; }
+
     bool Init(bool) override { return initResult && (m_started = true); }
     bool Connect(uint32_t, uint32_t, uint32_t, uint32_t) override { return connectResult; }
     void Shutdown() override { m_started = false; }
@@ -98,7 +118,10 @@ public:
     std::string GetUserName(uint32_t address) const override {
         return address == ClientA ? "Brenna" : address == ClientB ? "Corvin" : "Aldric";
     }
-    std::string GetUserAccountName(uint32_t) const override { return ""; }
+    std::string GetUserAccountName(uint32_t address) const override {
+        const auto it = accounts.find(address);
+        return it == accounts.end() ? "" : it->second;
+    }
     int32_t GetMinimumConnectionKind() const override { return connectionKind; }
     void PingAll() override { ++pings; }
     void ResetPings() override {}
@@ -106,8 +129,35 @@ public:
     void ClearTraffic() override {}
     std::string GetStatisticsText() const override { return "statistics"; }
 
+    uint32_t GetUserAddressByIndex(int32_t index) const override {
+        return index >= 0 && size_t(index) < userAddresses.size() ? userAddresses[size_t(index)] : 0;
+    }
+    CGUID GetUserGUID(uint32_t address) const override {
+        const auto it = guids.find(address);
+        return it == guids.end() ? CGUID() : it->second;
+    }
+    bool SetUserInformation(uint32_t address, const std::string& name, const std::string&, const CGUID& guid,
+                            int32_t) override {
+        stored.push_back(name + "@" + std::to_string(address));
+        guids[address] = guid;
+        if (m_manager)
+            m_manager->OnUserListChanged();
+        return true;
+    }
+    bool RemoveUser(uint32_t address) override {
+        removed.push_back(address);
+        return true;
+    }
+    void Disconnect(uint32_t address) override { disconnected.push_back(address); }
+    void LockForGame() override { ++locks; }
+
     bool initResult = true, connectResult = true, updateResult = true;
-    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0;
+    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0, locks = 0;
+    std::vector<uint32_t> userAddresses{NetworkAddress::Host, ClientA, ClientB};
+    std::map<uint32_t, CGUID> guids;
+    std::map<uint32_t, std::string> accounts;
+    std::vector<std::string> stored;
+    std::vector<uint32_t> removed, disconnected;
 
 private:
     bool Post(uint32_t to, uint16_t message, const uint8_t* data, uint32_t size) {
@@ -117,6 +167,7 @@ private:
     }
 
     FakeStar* m_star;
+    CNetworkManager* m_manager = nullptr;
     uint32_t m_address;
     bool m_started = false;
 };
@@ -162,6 +213,8 @@ inline void JoinSlots(std::vector<Machine*> machines) {
         for (size_t slot = 1; slot <= machines.size(); ++slot) {
             info.GetPlayerEntry(int(slot))->networkAddress = addresses[slot - 1];
             info.GetPlayerEntry(int(slot))->userGuid = machines[slot - 1]->manager->GetLocalUserGUID();
+            // The host's handler knows each user's GUID from the handshake.
+            m->handler->guids[addresses[slot - 1]] = machines[slot - 1]->manager->GetLocalUserGUID();
         }
     }
 }

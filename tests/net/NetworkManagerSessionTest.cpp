@@ -1,0 +1,221 @@
+// The manager's side of the session events: routing by connection, the join
+// handshake between managers, users leaving and being kicked.
+#include "FakeSession.h"
+#include "net/LocalUserName.h"
+#include "net/OnlineSessionAccess.h"
+#include "net/PellixHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace ENetworkX;
+using namespace NetTest;
+
+class NetworkManagerSessionTest : public testing::Test {
+protected:
+    CNetworkConfigurationData config;
+    FakeStar star;
+    FakeEnvironment hostEnv, aEnv, bEnv;
+    Machine host{&star, NetworkAddress::Host, hostEnv, config};
+    Machine a{&star, ClientA, aEnv, config};
+    Machine b{&star, ClientB, bEnv, config};
+    std::vector<Machine*> all{&host, &a, &b};
+    std::vector<FakeEnvironment*> envs{&hostEnv, &aEnv, &bEnv};
+
+    void StartSessions() {
+        for (Machine* m : all) {
+            ASSERT_TRUE(m->manager->StartNetwork());
+            ASSERT_TRUE(m->manager->StartSession());
+        }
+    }
+    void StartGame() {
+        StartSessions();
+        JoinSlots(all);
+        ASSERT_TRUE(host.manager->SendEventToAll(MakeStartEvent(host.manager->GetGameInformation())));
+        star.Deliver();
+        for (Machine* m : all)
+            ASSERT_TRUE(m->manager->SetGameStarted());
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            for (Machine* m : all) {
+                m->manager->Update();
+                if (m->manager->CanRunNextGameTick())
+                    m->manager->OnGameTick(++m->turn);
+            }
+            star.Deliver();
+            for (FakeEnvironment* env : envs)
+                env->clock += 0.1;
+        }
+    }
+    CGUID GuidOf(Machine& m) { return m.manager->GetLocalUserGUID(); }
+};
+
+TEST_F(NetworkManagerSessionTest, ChatAndMarkersOfAClientReachEveryMachineWithTheSlotOfItsConnection) {
+    StartGame();
+    // The sender field claims slot 3; the slot comes from the connection.
+    ASSERT_TRUE(a.manager->SendEventToAll(CEventSendMessage(EventId::ChatToAllies, ClientA, 3, "a> b@c")));
+    ASSERT_TRUE(a.manager->SendEventToAll(CEventSendMarker(EventId::MapMarker, ClientA, 3, 1, 1234.9f, -20.5f)));
+    star.Deliver();
+    for (FakeEnvironment* env : envs) {
+        EXPECT_EQ(env->chats, std::vector<std::string>{"a> b@@c|1|2"});
+        EXPECT_EQ(env->markers, std::vector<std::string>{"2 1234 -20"});
+    }
+}
+
+TEST_F(NetworkManagerSessionTest, ForgedHostEventsAndNetTickEventsFromAClientChangeNothing) {
+    StartGame();
+    const int32_t ticks = host.manager->GetGameTicksPerNetTick();
+    CEventGameInformation forged = host.manager->GetGameInformation();
+    forged.SetMapName("Forged");
+    static_cast<CEventBase&>(forged) = CEventBase(EventId::Restart, NetworkAddress::Host, 0);
+    a.manager->SendEventToAll(forged);
+    static_cast<CEventBase&>(forged) = CEventBase(EventId::GameInformation, NetworkAddress::Host, 0);
+    a.manager->SendEventToAll(forged);
+    a.manager->SendEventToAll(CEventUserLeave(EventId::UserLeft, ClientB, 3));
+    a.manager->SendEventToAll(CEvent3Integers(EventId::NetSpeed, ClientA, 2, ticks + 3, 0, 0));
+    CEventUserLeave leaving(EventId::Leaving, ClientB, 3);
+    leaving.SetUserGUID(GuidOf(b));
+    a.manager->SendEventToAll(leaving);
+    star.Deliver();
+    for (Machine* m : {&host, &b}) {
+        EXPECT_NE(m->manager->GetGameInformation().GetMapName(), "Forged");
+        EXPECT_EQ(m->manager->GetGameTicksPerNetTick(), ticks);
+        EXPECT_EQ(m->manager->GetGameInformation().GetNetworkAddressOfPlayer(3), ClientB);
+        EXPECT_EQ(m->manager->GetExpectedUsers(), 3);
+    }
+    EXPECT_TRUE(b.handler->removed.empty());
+    EXPECT_TRUE(hostEnv.clientsLeft.empty());
+}
+
+// The handshake between managers: welcome, user information, the user list and the game information.
+TEST_F(NetworkManagerSessionTest, AJoinerIsStoredOnlyWithTheHostsVersionAndRuleData) {
+    StartSessions();
+    host.manager->GetGameInformation().SetMapName("Greenvale");
+    bEnv.staticChecksum = 10;
+    for (uint32_t client : {ClientA, ClientB})
+        host.manager->SendEventTo(CEvent3Integers(EventId::Welcome, NetworkAddress::Host, 0, int32_t(client), 0, 0),
+                                  client);
+    star.Deliver();
+    EXPECT_EQ(host.handler->stored, std::vector<std::string>{std::string(GetLocalUserName()) + "@" + std::to_string(ClientA)});
+    EXPECT_TRUE(host.handler->GetUserGUID(ClientA).Equals(GuidOf(a)));
+    EXPECT_TRUE(aEnv.selfKicks.empty());
+    EXPECT_EQ(bEnv.selfKicks, std::vector<std::string>{"<NetworkBasics/MessageKickPlayerStaticDataMismatch>"});
+    // Storing sent the list of users; the host sent its game information.
+    for (Machine* m : all)
+        EXPECT_EQ(m->manager->GetUserListText(), "* Aldric\nBrenna\nCorvin\n");
+    EXPECT_EQ(a.manager->GetGameInformation().GetMapName(), "Greenvale");
+}
+
+TEST_F(NetworkManagerSessionTest, AUserWhoLeavesIsClearedOnEveryMachineOnce) {
+    StartGame();
+    // The host's handler lost the connection of client A.
+    ASSERT_TRUE(host.manager->UserLeft(GuidOf(a), ClientA, 0, false));
+    star.Deliver();
+    EXPECT_EQ(hostEnv.clientsLeft, std::vector<uint32_t>{ClientA});
+    EXPECT_EQ(bEnv.clientsLeft, std::vector<uint32_t>{ClientA});
+    EXPECT_EQ(b.handler->removed, std::vector<uint32_t>{ClientA});
+    EXPECT_TRUE(host.handler->removed.empty());
+    for (Machine* m : {&host, &b}) {
+        EXPECT_TRUE(m->manager->GetGameInformation().HasHumanLeft(2));
+        EXPECT_EQ(m->manager->GetExpectedUsers(), 2);
+        EXPECT_TRUE(m->manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+    }
+    // A second report of the same departure ends early.
+    ASSERT_TRUE(host.manager->UserLeft(GuidOf(a), ClientA, 0, true));
+    star.Deliver();
+    EXPECT_EQ(hostEnv.clientsLeft.size(), 1u);
+    EXPECT_EQ(bEnv.clientsLeft.size(), 1u);
+    // The others go on without the one who left.
+    const int turns = host.turn;
+    Frames(30);
+    EXPECT_GT(host.turn, turns + 20);
+    EXPECT_EQ(b.turn, host.turn);
+}
+
+TEST_F(NetworkManagerSessionTest, ALeaveInTheNetTickIsHandledAtTheSameNetTickEverywhere) {
+    StartGame();
+    Frames(12);
+    CEventUserLeave leaving(EventId::Leaving, ClientB, 3);
+    leaving.SetUserGUID(GuidOf(b));
+    b.manager->GetExchange().AddToOutgoing(leaving);
+    Frames(20);
+    for (FakeEnvironment* env : envs) {
+        EXPECT_EQ(env->playersLeft, std::vector<int32_t>{3});
+        EXPECT_EQ(env->clientsLeft, std::vector<uint32_t>{ClientB});
+    }
+    for (Machine* m : all)
+        EXPECT_TRUE(m->manager->GetGameInformation().HasHumanLeft(3));
+}
+
+TEST_F(NetworkManagerSessionTest, ALeftPlayerIsReportedToTheGameUntilItsScriptHandledIt) {
+    StartGame();
+    EXPECT_FALSE(host.manager->ReportPlayerLeftGame(0));
+    EXPECT_FALSE(host.manager->ReportPlayerLeftGame(9));
+    EXPECT_TRUE(host.manager->ReportPlayerLeftGame(2));
+    hostEnv.handledLeft[2] = true;
+    EXPECT_TRUE(host.manager->ReportPlayerLeftGame(2));
+    EXPECT_EQ(hostEnv.playersLeft, std::vector<int32_t>{2});
+}
+
+class FakeOnlineSession : public IOnlineSessionAccess {
+public:
+    bool Exists() const override { return true; }
+    bool KickPlayer(const std::string& account, const std::string& reason) override {
+        kicks.push_back(account + "|" + reason);
+        return true;
+    }
+    std::vector<std::string> kicks;
+};
+
+TEST_F(NetworkManagerSessionTest, OnlyTheHostKicksAndNeverItself) {
+    StartGame();
+    EXPECT_FALSE(a.manager->KickUser(ClientB, "x", true));
+    EXPECT_FALSE(host.manager->KickUser(NetworkAddress::Host, "x", true));
+    EXPECT_TRUE(host.manager->KickUser(ClientA, "go", true));
+    star.Deliver();
+    EXPECT_EQ(aEnv.selfKicks, std::vector<std::string>{"go"});
+    EXPECT_TRUE(bEnv.selfKicks.empty());
+
+    FakeOnlineSession online;
+    SetOnlineSessionAccess(&online);
+    host.handler->accounts[ClientB] = "corvin77";
+    EXPECT_TRUE(host.manager->KickUser(ClientB, "late", false));
+    EXPECT_TRUE(host.manager->KickUser(ClientA, "", false));
+    SetOnlineSessionAccess(nullptr);
+    EXPECT_EQ(host.handler->disconnected, (std::vector<uint32_t>{ClientB, ClientA}));
+    EXPECT_EQ(online.kicks, std::vector<std::string>{"corvin77|late"});
+}
+
+TEST_F(NetworkManagerSessionTest, RemovingAnAddressInTheLobbyResetsItsSlotsEverywhere) {
+    StartSessions();
+    JoinSlots(all);
+    ASSERT_TRUE(host.manager->RemovePlayersOfAddress(ClientB));
+    star.Deliver();
+    for (Machine* m : all) {
+        const CEventGameInformation& info = m->manager->GetGameInformation();
+        EXPECT_EQ(info.GetNetworkAddressOfPlayer(3), 0u);
+        EXPECT_FALSE(info.GetPlayerEntry(3)->userGuid.IsValid());
+        EXPECT_EQ(info.GetNetworkAddressOfPlayer(2), ClientA);
+        EXPECT_EQ(info.GetMachinesInGame(), 2);
+    }
+}
+
+TEST(PellixHandlerUsers, ARemovedConnectionTellsTheManagerTheUserLeft) {
+    FakeEnvironment env;
+    CNetworkConfigurationData config;
+    auto handler = std::make_unique<Pellix::CPellixHandler>(uint16_t(7999));
+    Pellix::CPellixHandler& pellix = *handler;
+    CNetworkManager manager(std::move(handler), env, config, CNetworkStartUp(), CEventClassFilter());
+    pellix.OnConnectionAdded(ClientA);
+    pellix.OnConnectionLost(ClientA);
+    pellix.OnConnectionLost(ClientA);
+    EXPECT_EQ(env.clientsLeft, std::vector<uint32_t>{ClientA});
+    EXPECT_FALSE(pellix.HasUser(ClientA));
+}
+
+}  // namespace
