@@ -62,8 +62,7 @@ bool CAccessInterfaceHandler::GetStatisticsText(std::string& text) {
 bool CAccessInterfaceHandler::SendMarker(int32_t markerType, float worldX, float worldY) {
     if (!m_manager)
         return false;
-    return m_manager->SendEventToAll(CEventSendMarker(EventId::MapMarker, m_manager->GetLocalNetworkAddress(),
-                                                      m_manager->GetLocalPlayerID(), markerType, worldX, worldY));
+    return m_manager->SendMarker(markerType, worldX, worldY);
 }
 
 // Outside slots 1 to 8 a player has no address.

@@ -116,6 +116,7 @@ bool CNetworkManager::SetReconnectState(EReconnectState state) {
 
 bool CNetworkManager::Stop(bool majorError) {
     m_handler->StopBroadcast();
+    m_broadcastRunning = false;
     if (m_state != StateNone)
         m_handler->Shutdown();
     m_state = StateNone;

@@ -187,6 +187,47 @@ public:
     // The host sends the refreshed game information to all (0x40011 with restart, else 0x40002).
     bool SendGameInformation(bool restart);
 
+    // The lobby's edits of the game information (CSessionLobby); each that
+    // changed it ends with the host publishing it.
+    bool SetMap(const char* name, int32_t maximumHumans, uint32_t optionFlags, const char* mapGuid, int32_t mapType);
+    bool SetMinimumNumberOfTeams(int32_t teams);
+    bool SetPlayerNetworkAddress(int32_t slot, uint32_t address);
+    bool SetPlayerColor(int32_t slot, int32_t color);
+    bool TogglePlayerTeam(int32_t slot);
+    bool SetStaticNumberOfTeams(int32_t teams);
+    int32_t GetPlayerTeam(int32_t slot) const;
+    // Only where the map offers free game modes.
+    bool SetFreeGameMode(int32_t mode);
+    // Only where the map allows a peace time; 0 clears it.
+    bool SetPeaceTime(int32_t peaceTime);
+    // Only where the map allows a fast game.
+    bool ToggleFastGameFlag();
+    // Only on the host in the lobby or the game, over the refreshed slots.
+    bool CanStartGame(bool strict);
+    // The host closes the session, disconnects users without a slot and starts the game on every machine.
+    bool HostStartGame();
+    // A host alone leaves at once; otherwise the leave travels in the net tick.
+    bool LocalPlayerWantsToLeaveGame();
+    bool SendChatMessageToAll(const std::string& text);
+    bool SendChatMessageToAllied(const std::string& text);
+    bool SendMarker(int32_t markerType, float worldX, float worldY);
+
+    // Discovery on the local network while a session lives: the host
+    // announces MakeAnnouncement's text, a client searches.
+    bool StartBroadcast();
+    bool UpdateBroadcast();
+    bool StopBroadcast();
+    bool RefreshServerList();
+    bool IsBroadcastRunning() const { return m_broadcastRunning; }
+    // Client queries while searching; 0, false with empty outputs, -1 otherwise.
+    int32_t GetNumberOfServers() const;
+    bool GetServerInformation(int32_t index, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                              std::string& description) const;
+    int32_t GetServerIndex(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const;
+    bool GetFoundServer(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) const;
+    // The host's description: "'user'" and " - " with the map's shown name; empty elsewhere.
+    void MakeAnnouncement(std::string& text);
+
 private:
     uint32_t GetLocalAddress() const override { return m_handler->GetLocalAddress(); }
     void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
@@ -233,6 +274,7 @@ private:
     CNetTickExchange m_exchange;
     CAccessInterfaceHandler m_access{this};
     std::string m_userListText;
+    bool m_broadcastRunning = false;
     CManagerSessionTarget m_sessionTarget{*this, m_environment};
     CSessionEvents m_sessionEvents{m_sessionTarget};
 };

@@ -150,6 +150,16 @@ public:
     }
     void Disconnect(uint32_t address) override { disconnected.push_back(address); }
     void LockForGame() override { ++locks; }
+    bool StartAnnouncing(const std::string& description) override {
+        announcements.push_back(description);
+        return true;
+    }
+    bool UpdateAnnouncement(const std::string& description) override {
+        announcements.push_back(description);
+        return true;
+    }
+    bool StartSearching() override { return true; }
+    int32_t GetNumberOfServers() const override { return 2; }
 
     bool initResult = true, connectResult = true, updateResult = true;
     int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0, locks = 0;
@@ -158,6 +168,7 @@ public:
     std::map<uint32_t, std::string> accounts;
     std::vector<std::string> stored;
     std::vector<uint32_t> removed, disconnected;
+    std::vector<std::string> announcements;
 
 private:
     bool Post(uint32_t to, uint16_t message, const uint8_t* data, uint32_t size) {
