@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace QN {
@@ -233,6 +234,7 @@ private:
     void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
     bool HandleEvent(QN::CEvent& event) override { return HandleEventFrom(event, NetworkAddress::Host); }
     bool HandleEventFrom(QN::CEvent& event, uint32_t connection) override;
+    bool LeaveUser(const CGUID& guid, uint32_t address, int32_t player, bool removeUser);
     void HandleLeaving(const QN::CEvent& event);
     void HandlePlayerLeft(const QN::CEvent& event);
     void HandleReJoin(const QN::CEvent& event, uint32_t connection);
@@ -275,6 +277,7 @@ private:
     CAccessInterfaceHandler m_access{this};
     std::string m_userListText;
     bool m_broadcastRunning = false;
+    std::optional<uint32_t> m_removingUser;
     CManagerSessionTarget m_sessionTarget{*this, m_environment};
     CSessionEvents m_sessionEvents{m_sessionTarget};
 };

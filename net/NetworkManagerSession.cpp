@@ -16,6 +16,19 @@ constexpr int32_t SlotCount = 9;
 }  // namespace
 
 bool CNetworkManager::UserLeft(const CGUID& guid, uint32_t address, int32_t player, bool removeUser) {
+    // The handler reports the removal this departure asked for; a client's
+    // handler may not know the user's GUID that would tell it apart.
+    if (m_removingUser && *m_removingUser == address)
+        return true;
+    // A client's handler knows no GUIDs of the others: the slot of the address tells it.
+    CGUID known = guid;
+    if (!known.IsValid() && address != 0)
+        if (const CGUID* slotGuid = m_gameInformation.GetGUIDOfNetworkAddress(address))
+            known = *slotGuid;
+    return LeaveUser(known, address, player, removeUser);
+}
+
+bool CNetworkManager::LeaveUser(const CGUID& guid, uint32_t address, int32_t player, bool removeUser) {
     if (player == 0)
         player = m_gameInformation.GetPlayerIDOfGUID(guid, false);
     if (player != 0)
@@ -36,8 +49,11 @@ bool CNetworkManager::UserLeft(const CGUID& guid, uint32_t address, int32_t play
         SendEventToAll(left);
         RemovePlayersOfAddress(address);
     }
-    if (removeUser)
+    if (removeUser) {
+        m_removingUser = address;
         m_handler->RemoveUser(address);
+        m_removingUser.reset();
+    }
     return true;
 }
 

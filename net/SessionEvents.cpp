@@ -185,6 +185,9 @@ void CSessionEvents::HandleWelcome(const QN::CEvent& event, uint32_t connection)
 // A joiner with another program or other rule data is kicked and not stored.
 void CSessionEvents::HandleUserInformation(const QN::CEvent& event, uint32_t connection) {
     const auto& information = static_cast<const CEventUserInformation&>(event);
+    if (information.GetSenderNetworkAddress() != connection)
+        QN::Log("Session event 0x%X from 0x%08X names 0x%08X: taken as the connection's own.\n", event.GetEventType(),
+                connection, information.GetSenderNetworkAddress());
     if (information.GetApplicationVersionID() != m_target.GetApplicationVersionID()) {
         m_target.KickUser(connection, m_target.GetText("NetworkBasics/MessageKickPlayerVersionIDMismatch"), true);
         return;

@@ -144,8 +144,11 @@ public:
             m_manager->OnUserListChanged();
         return true;
     }
+    // Reports the departure back as a client's handler does, without the user's GUID.
     bool RemoveUser(uint32_t address) override {
         removed.push_back(address);
+        if (m_manager)
+            m_manager->UserLeft(CGUID(), address, 0, false);
         return true;
     }
     void Disconnect(uint32_t address) override { disconnected.push_back(address); }

@@ -78,3 +78,107 @@ TEST(NetPeerSessionTest, AClientKilledMidGameIsRemovedFromTheHostsUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a text that start with `start`.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(start, 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
+
+SessionOptions ShortSession(int32_t peers, uint16_t portOffset) {
+    SessionOptions options;
+    options.peers = peers;
+    options.turns = 200;
+    options.turnMs = 10;
+    options.commandsPerSecond = 5;
+    options.gamePort = uint16_t(SessionPort() + portOffset);
+    options.pingSeconds = 100000.0;
+    options.deadline = 40;
+    return options;
+}
+
+void ExpectAllRan(const CSession& session, const std::vector<int>& codes, int32_t skip = -1) {
+    for (size_t peer = 0; peer < codes.size(); ++peer)
+        if (int32_t(peer) != skip)
+            EXPECT_EQ(codes[peer], 0) << "peer " << peer << ": "
+                                      << QNTest::ReadFile(session.Folder(int32_t(peer)) / "stderr.txt");
+}
+
+TEST(NetPeerSessionTest, AMachineThatDiffersIsFoundAtTheSameNetTickEverywhereAndTheGameGoesOn) {
+    QNTest::TempDir dir;
+    SessionOptions options = ShortSession(4, 10);
+    options.differingPeer = 2;
+    options.differFrom = 30;
+    options.differTicks = 5;
+    CSession session(QN_NETPEER, dir.Path(), options);
+    ASSERT_TRUE(session.Start());
+    const std::vector<int> codes = session.Wait(45);
+    ExpectAllRan(session, codes);
+    const std::vector<std::string> first = LinesStartingWith(QNTest::ReadFile(session.Log(0)), "WARNING: Game desync in Turn");
+    ASSERT_EQ(first.size(), 1u) << QNTest::ReadFile(session.Log(0));
+    for (int32_t peer = 0; peer < options.peers; ++peer) {
+        const std::string log = QNTest::ReadFile(session.Log(peer));
+        EXPECT_EQ(LinesStartingWith(log, "WARNING: Game desync in Turn"), first) << "peer " << peer;
+        const size_t desync = log.find("WARNING: Game desync in Turn");
+        EXPECT_NE(log.find("WARNING: Game Resync in Turn", desync), std::string::npos) << "peer " << peer;
+        const std::string stats = QNTest::ReadFile(session.Stats(peer));
+        EXPECT_EQ(CountLines(stats, "syncchanged 0 "), 1) << "peer " << peer << ": " << stats;
+        EXPECT_GE(CountLines(stats, "syncchanged 1 "), 1) << "peer " << peer << ": " << stats;
+    }
+}
+
+TEST(NetPeerSessionTest, AClientKilledMidGameLeavesOnEveryMachineAndTheOthersGoOn) {
+    QNTest::TempDir dir;
+    SessionOptions options = ShortSession(3, 12);
+    options.turns = 150;
+    options.clientExitAtTurn = 60;
+    CSession session(QN_NETPEER, dir.Path(), options);
+    ASSERT_TRUE(session.Start());
+    const std::vector<int> codes = session.Wait(45);
+    ExpectAllRan(session, codes);
+    // The host's first departure is the killed client's; the client that stayed saw only that one.
+    const std::vector<std::string> atHost = LinesStartingWith(QNTest::ReadFile(session.Stats(0)), "departed ");
+    ASSERT_FALSE(atHost.empty()) << QNTest::ReadFile(session.Log(0));
+    EXPECT_EQ(std::count(atHost.begin(), atHost.end(), atHost[0]), 1);
+    EXPECT_EQ(LinesStartingWith(QNTest::ReadFile(session.Stats(1)), "departed "), std::vector<std::string>{atHost[0]})
+        << QNTest::ReadFile(session.Log(1));
+    const std::string host = QNTest::ReadFile(session.Record(0));
+    EXPECT_GE(CountLines(host, "checksum "), 150 / 4 - 3);
+    EXPECT_TRUE(QNTest::ReadFile(session.Record(1)) == host) << "the client that stayed differs from the host";
+}
+
+TEST(NetPeerSessionTest, ForgedSessionEventsOfAClientChangeNothingAndAreLogged) {
+    QNTest::TempDir dir;
+    SessionOptions options = ShortSession(3, 14);
+    options.turns = 120;
+    options.forgingPeer = 2;
+    options.forgeAtTurn = 40;
+    CSession session(QN_NETPEER, dir.Path(), options);
+    ASSERT_TRUE(session.Start());
+    const std::vector<int> codes = session.Wait(45);
+    ExpectAllRan(session, codes);
+    const std::string host = QNTest::ReadFile(session.Record(0));
+    for (int32_t peer = 1; peer < options.peers; ++peer)
+        EXPECT_TRUE(QNTest::ReadFile(session.Record(peer)) == host) << "peer " << peer << " differs from the host";
+    for (int32_t peer = 0; peer < options.peers; ++peer) {
+        const std::string log = QNTest::ReadFile(session.Log(peer));
+        EXPECT_NE(log.find("Session event 0x40011 from"), std::string::npos) << "peer " << peer << ": " << log;
+        EXPECT_NE(log.find("Start of the game from"), std::string::npos) << "peer " << peer << ": " << log;
+        EXPECT_EQ(CountLines(QNTest::ReadFile(session.Stats(peer)), "syncchanged 0 "), 0) << "peer " << peer;
+    }
+    const std::string hostLog = QNTest::ReadFile(session.Log(0));
+    EXPECT_NE(hostLog.find("Session event 0x40005 from"), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find("an account link for another address"), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find("Session event 0x40004 from"), std::string::npos) << hostLog;
+}
+
+}  // namespace

@@ -137,6 +137,16 @@ TEST_F(NetworkManagerSessionTest, AUserWhoLeavesIsClearedOnEveryMachineOnce) {
     EXPECT_EQ(b.turn, host.turn);
 }
 
+TEST_F(NetworkManagerSessionTest, AClientsOwnHandlerReportWithoutGUIDAndTheHostsNoticeCountOnce) {
+    StartGame();
+    ASSERT_TRUE(b.manager->UserLeft(CGUID(), ClientA, 0, false));
+    EXPECT_TRUE(b.manager->GetGameInformation().HasHumanLeft(2));
+    ASSERT_TRUE(host.manager->UserLeft(GuidOf(a), ClientA, 0, false));
+    star.Deliver();
+    EXPECT_EQ(bEnv.clientsLeft, std::vector<uint32_t>{ClientA});
+    EXPECT_EQ(b.manager->GetExpectedUsers(), 2);
+}
+
 TEST_F(NetworkManagerSessionTest, ALeaveInTheNetTickIsHandledAtTheSameNetTickEverywhere) {
     StartGame();
     Frames(12);

@@ -1,13 +1,16 @@
 // netpeer: one headless machine of a multiplayer session over the real
 // network library, with the real network manager and handler and a small
-// game of its own (NetPeerGame.h). The host waits for its peers, gives them
-// player slots and starts the game; every machine then runs its turns in lock
-// step, queues move commands at a seeded rate and records what it executes.
+// game of its own (NetPeerGame.h). Clients join through the session's
+// handshake; the host waits for its peers, attaches them to player slots in
+// the order they came and starts the game; every machine then runs its turns
+// in lock step, queues move commands at a seeded rate and records what it
+// executes.
 //
 //   netpeer --role host|client --bind 127.0.0.N --config NetConfig.xml --out record.txt
 //           [--host-ip 127.0.0.1] [--peers 2] [--turns 300] [--turn-ms 100]
-//           [--commands-per-second 1] [--seed 1] [--stats stats.txt]
+//           [--commands-per-second 1] [--seed 1] [--stats stats.txt] [--log log.txt]
 //           [--exit-at-turn N] [--deadline seconds]
+//           [--differ-from N] [--differ-ticks 5] [--forge-at-turn N]
 //
 // The record holds "command <net tick> <player> <bytes in hex> run|dropped" per
 // executed command and "checksum <net tick> <crc>" per net tick. The stats file
@@ -15,11 +18,19 @@
 // the machine's datagram counters over the turns ("traffic <bytes sent>
 // <bytes received> <seconds>") and a line per own command's latency from its
 // queueing to its execution ("latency <ms>"). --exit-at-turn leaves at once without a
-// goodbye, as a killed process does. Exits 0 when the turns ran, else 1.
+// goodbye, as a killed process does. The stats file also gets "departed
+// <address>" when the session reports a user gone and "syncchanged <0|1>
+// <text>" for each report of the synchronisation check. --differ-from makes
+// this machine's game differ from the others (its checksum) from net tick N
+// on for --differ-ticks net ticks; --forge-at-turn sends at that turn the
+// events only the host may send and user information and an account link
+// for another address. --log writes the session's log there. Exits 0 when
+// the turns ran, else 1.
 #include "NetPeerGame.h"
 
 #include "core/Log.h"
 #include "logic/engine/NetEvents.h"
+#include "net/EventBase.h"
 #include "net/EventGameInformation.h"
 #include "net/NetworkContext.h"
 #include "net/NetworkEvents.h"
@@ -41,13 +52,11 @@ namespace {
 
 using namespace ENetworkX;
 
-// The netpeer's hello to the host: its GUID, so the host can give it a slot.
-constexpr uint32_t HelloEventId = 0x50001;
-
 struct Options {
     bool host = true;
-    std::string bind, hostIp = "127.0.0.1", config, out, stats;
+    std::string bind, hostIp = "127.0.0.1", config, out, stats, log;
     int32_t peers = 2, turns = 300, turnMs = 100, exitAtTurn = 0;
+    int32_t differFrom = -1, differTicks = 5, forgeAtTurn = 0;
     double commandsPerSecond = 1.0, deadline = 60.0;
     uint32_t seed = 1;
 };
@@ -59,11 +68,15 @@ double Clock() {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     const std::map<std::string, std::string*> texts{
-        {"--bind", &o.bind}, {"--host-ip", &o.hostIp}, {"--config", &o.config}, {"--out", &o.out}, {"--stats", &o.stats}};
+        {"--bind", &o.bind}, {"--host-ip", &o.hostIp}, {"--config", &o.config},
+        {"--out", &o.out},   {"--stats", &o.stats},    {"--log", &o.log}};
     const std::map<std::string, int32_t*> numbers{{"--peers", &o.peers},
                                                   {"--turns", &o.turns},
                                                   {"--turn-ms", &o.turnMs},
-                                                  {"--exit-at-turn", &o.exitAtTurn}};
+                                                  {"--exit-at-turn", &o.exitAtTurn},
+                                                  {"--differ-from", &o.differFrom},
+                                                  {"--differ-ticks", &o.differTicks},
+                                                  {"--forge-at-turn", &o.forgeAtTurn}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--role")
@@ -91,6 +104,7 @@ bool ParseIp(const std::string& text, uint32_t (&ip)[4]) {
 class CPeerEnvironment : public INetworkSessionEnvironment {
 public:
     CPeerEnvironment(const Options& options, NetPeer::CGame& game) : m_options(options), m_game(game) {}
+    void SetStats(std::FILE* stats) { m_stats = stats; }
     double GetClock() override { return Clock(); }
     std::string GetText(const char* key) override { return key; }
     bool IsGamePaused() override { return false; }
@@ -105,34 +119,34 @@ public:
         checksum = int32_t(m_game.Checksum());
         return true;
     }
+    int32_t GetApplicationVersionID() override { return 1; }
+    int32_t GetStaticDataChecksum() override { return 1; }
+    void OnSyncChanged(const std::string& text, int32_t inSync) override {
+        Note("syncchanged %d %s\n", inSync, text.c_str());
+    }
+    void OnClientLeftGame(uint32_t address) override {
+        QN::Log("netpeer: user 0x%08X left.\n", address);
+        Note("departed %x\n", address);
+    }
 
 private:
+    template <typename... Args>
+    void Note(const char* format, Args... args) {
+        if (!m_stats)
+            return;
+        std::fprintf(m_stats, format, args...);
+        std::fflush(m_stats);
+    }
+
     const Options& m_options;
     NetPeer::CGame& m_game;
-};
-
-// Passes the hellos of the clients to the host; the rest to the game.
-class CGameSink : public QN::IPostEvent {
-public:
-    explicit CGameSink(NetPeer::CGame& game) : m_game(game) {}
-    void PostEvent(const QN::CEvent& event) override {
-        if (event.GetEventType() == HelloEventId && event.GetClassIdentifier() == CEventUserInformation::ClassId) {
-            const auto& hello = static_cast<const CEventUserInformation&>(event);
-            guids[hello.GetSenderNetworkAddress()] = hello.GetUserGUID();
-            return;
-        }
-        m_game.PostEvent(event);
-    }
-    std::map<uint32_t, CGUID> guids;  // by the address each client gave
-
-private:
-    NetPeer::CGame& m_game;
+    std::FILE* m_stats = nullptr;
 };
 
 class CPeer {
 public:
     CPeer(const Options& options, std::FILE* record)
-        : m_options(options), m_game(options.peers, record), m_environment(options, m_game), m_sink(m_game) {
+        : m_options(options), m_game(options.peers, record), m_environment(options, m_game) {
         m_configuration.ReadFile(options.config.c_str());
         m_context.SetHandlerFactory([this] {
             auto handler = std::make_unique<Pellix::CPellixHandler>(m_configuration);
@@ -142,10 +156,12 @@ public:
         m_context.SetEnvironment(&m_environment);
         m_context.SetConfiguration(&m_configuration);
         m_context.CreateManager();
-        Manager().SetSinks(&m_sink, &m_sink);
+        Manager().SetSinks(&m_game, &m_game);
         m_game.SetClock(Clock);
+        m_game.SetDifference(options.differFrom, options.differTicks);
         if (!options.stats.empty())
             m_stats = std::fopen(options.stats.c_str(), "w");
+        m_environment.SetStats(m_stats);
     }
     ~CPeer() {
         if (m_stats)
@@ -162,6 +178,8 @@ public:
 
 private:
     bool WaitForPeers();
+    bool AllJoined();
+    void SendForgedEvents();
     void QueueCommand(std::mt19937& random);
     void NoteLeftUsers();
     void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -170,7 +188,6 @@ private:
     double m_start = Clock();
     NetPeer::CGame m_game;
     CPeerEnvironment m_environment;
-    CGameSink m_sink;
     CNetworkConfigurationData m_configuration;
     CNetworkContext m_context;
     Pellix::CPellixHandler* m_handler = nullptr;
@@ -188,13 +205,8 @@ bool CPeer::Join() {
     while (!Manager().StartSession())
         if (m_options.host || Expired())
             return false;
-    if (!m_options.host) {
-        CEventUserInformation hello(HelloEventId, Manager().GetLocalNetworkAddress(), 0);
-        hello.SetUserGUID(Manager().GetLocalUserGUID());
-        Manager().SendEventTo(hello, NetworkAddress::Host);
-    } else if (!WaitForPeers()) {
+    if (m_options.host && !WaitForPeers())
         return false;
-    }
     while (Manager().GetState() != StateGameStarting) {
         if (Expired() || Manager().IsClosed())
             return false;
@@ -204,32 +216,54 @@ bool CPeer::Join() {
     return Manager().SetGameStarted();
 }
 
-// The host gives slots 1, 2, ... to itself and its clients in their order and starts the game.
+// Every peer is connected and its user information, with its GUID, is stored.
+bool CPeer::AllJoined() {
+    if (Manager().GetNumberOfUsers() != m_options.peers)
+        return false;
+    for (int32_t index = 0; index < m_options.peers; ++index)
+        if (!m_handler->GetUserGUID(m_handler->GetUserAddressByIndex(index)).IsValid())
+            return false;
+    return true;
+}
+
+// The host attaches itself and its clients to slots 1, 2, ... in the order they came and starts the game.
 bool CPeer::WaitForPeers() {
-    while (int32_t(m_sink.guids.size()) + 1 < m_options.peers || Manager().GetNumberOfUsers() < m_options.peers) {
+    CNetworkManager& manager = Manager();
+    manager.SetMap("NetPeer", 8, 0, "netpeer-map", 0);
+    while (!AllJoined()) {
         if (Expired())
             return false;
-        Manager().Update();
+        manager.Update();
         Sleep();
     }
-    CEventGameInformation& info = Manager().GetGameInformation();
-    info.SetMaximumNumberOfHumanPlayers(8);
-    info.SetMachinesInGame(m_options.peers);
-    info.SetMapName("NetPeer");
-    int32_t slot = 1;
-    CPlayerEntry& own = *info.GetPlayerEntry(slot++);
-    own.networkAddress = NetworkAddress::Host;
-    own.userGuid = Manager().GetLocalUserGUID();
-    for (const auto& [address, guid] : m_sink.guids) {
-        if (!m_handler->HasUser(address) || slot > m_options.peers)
-            continue;
-        CPlayerEntry& entry = *info.GetPlayerEntry(slot++);
-        entry.networkAddress = address;
-        entry.userGuid = guid;
-    }
-    CEventGameInformation start = info;
-    static_cast<CEventBase&>(start) = CEventBase(EventId::StartGame, NetworkAddress::Host, 0);
-    return slot == m_options.peers + 1 && Manager().SendEventToAll(start);
+    for (int32_t index = 0; index < m_options.peers; ++index)
+        manager.SetPlayerNetworkAddress(index + 1, m_handler->GetUserAddressByIndex(index));
+    return manager.HostStartGame();
+}
+
+// What a cheating client might try: the host's own events, and user
+// information and an account link naming another machine's address.
+void CPeer::SendForgedEvents() {
+    CNetworkManager& manager = Manager();
+    const int32_t player = manager.GetLocalPlayerID();
+    const uint32_t other = manager.GetGameInformation().GetNetworkAddressOfPlayer(player % m_options.peers + 1);
+    CEventGameInformation information = manager.GetGameInformation();
+    information.SetMapName("Forged");
+    information.SetMachinesInGame(1);
+    static_cast<CEventBase&>(information) = CEventBase(EventId::Restart, NetworkAddress::Host, 0);
+    manager.SendEventToAll(information);
+    static_cast<CEventBase&>(information) = CEventBase(EventId::StartGame, NetworkAddress::Host, 0);
+    manager.SendEventToAll(information);
+    CEventUserInformation user(EventId::UserInformation, other, 0);
+    user.SetUserName("Forged");
+    user.SetUserGUID(manager.GetLocalUserGUID());
+    user.SetApplicationVersionID(1);
+    user.SetStaticDataChecksum(1);
+    manager.SendEventTo(user, NetworkAddress::Host);
+    CEventUserConnectVexlinkAccount link(EventId::AccountLink, other, 0);
+    link.SetPellixNetworkAddress(other);
+    link.SetVexlinkAccountName("Forged");
+    manager.SendEventTo(link, NetworkAddress::Host);
 }
 
 void CPeer::QueueCommand(std::mt19937& random) {
@@ -290,6 +324,8 @@ bool CPeer::Play() {
         }
         if (turn == m_options.exitAtTurn)
             _exit(0);
+        if (turn == m_options.forgeAtTurn)
+            SendForgedEvents();
     }
     m_gameEnd = Clock();
     m_handler->GetConnectionStatistics(m_handler->GetLocalAddress(), m_endCounters);
@@ -326,6 +362,8 @@ int main(int argc, char** argv) {
     }
     if (!options.bind.empty())
         setenv("QN_NET_BIND", options.bind.c_str(), 1);
+    if (!options.log.empty())
+        QN::InitLog(options.log.c_str(), QN::SuppressErrorReports);
     std::FILE* record = std::fopen(options.out.c_str(), "w");
     if (!record)
         return 2;
@@ -347,5 +385,7 @@ int main(int argc, char** argv) {
     }
     std::fclose(record);
     DestroyStartUpData();
+    if (!options.log.empty())
+        QN::CloseLogFile();
     return result;
 }

@@ -69,6 +69,8 @@ uint32_t CGame::Checksum() const {
         const int32_t values[5] = {e.owner, e.x, e.y, e.targetX, e.targetY};
         QN::CRC32Update(crc, values, sizeof(values));
     }
+    if (m_differFrom >= 0 && m_netTick >= m_differFrom && m_netTick < m_differFrom + m_differTicks)
+        crc ^= 0x5EED5EEDu;
     return crc;
 }
 

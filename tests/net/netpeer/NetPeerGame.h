@@ -32,8 +32,13 @@ public:
     void PostEvent(const QN::CEvent& event) override;
     void SetNetTick(int32_t netTick) { m_netTick = netTick; }
     void RecordChecksum(int32_t netTick);
-    // The CRC of every entity's place and target.
+    // The CRC of every entity's place and target; another one on the net ticks made to differ.
     uint32_t Checksum() const;
+    // From net tick `from` on (none when negative) for `ticks` net ticks this game differs from the others'.
+    void SetDifference(int32_t from, int32_t ticks) {
+        m_differFrom = from;
+        m_differTicks = ticks;
+    }
     int32_t GetDropped() const { return m_dropped; }
 
     // Latency: the clock of each command this player queued, taken back when it runs.
@@ -54,6 +59,8 @@ private:
     std::FILE* m_record;
     ENetworkX::CEventWriter m_writer;
     int32_t m_netTick = 0;
+    int32_t m_differFrom = -1;
+    int32_t m_differTicks = 0;
     int32_t m_dropped = 0;
     int32_t m_localPlayer = 0;
     std::deque<double> m_queued;

@@ -32,6 +32,11 @@ struct SessionOptions {
     // Pings every so many seconds of a game; a large value keeps the turns per net tick as they start.
     double pingSeconds = 3.0;
     int32_t clientExitAtTurn = 0;  // the last client leaves without a goodbye at this turn
+    int32_t differingPeer = -1;    // this peer's game differs from net tick differFrom on for differTicks
+    int32_t differFrom = 0;
+    int32_t differTicks = 5;
+    int32_t forgingPeer = -1;      // this client sends forged session events at turn forgeAtTurn
+    int32_t forgeAtTurn = 0;
     double deadline = 60.0;        // seconds each process may take
 };
 
@@ -49,6 +54,7 @@ public:
     std::filesystem::path Folder(int32_t peer) const { return m_folder / ("peer" + std::to_string(peer)); }
     std::filesystem::path Record(int32_t peer) const { return Folder(peer) / "record.txt"; }
     std::filesystem::path Stats(int32_t peer) const { return Folder(peer) / "stats.txt"; }
+    std::filesystem::path Log(int32_t peer) const { return Folder(peer) / "log.txt"; }
 
     // Starts the host, then the clients; false when a process cannot start.
     bool Start() {
@@ -105,6 +111,7 @@ private:
                                       "--config", config.string(),
                                       "--out", Record(peer).string(),
                                       "--stats", Stats(peer).string(),
+                                      "--log", Log(peer).string(),
                                       "--peers", std::to_string(m_options.peers),
                                       "--turns", std::to_string(m_options.turns),
                                       "--turn-ms", std::to_string(m_options.turnMs),
@@ -115,6 +122,12 @@ private:
             args.push_back("--exit-at-turn");
             args.push_back(std::to_string(m_options.clientExitAtTurn));
         }
+        if (peer == m_options.differingPeer) {
+            args.insert(args.end(), {"--differ-from", std::to_string(m_options.differFrom), "--differ-ticks",
+                                     std::to_string(m_options.differTicks)});
+        }
+        if (peer == m_options.forgingPeer && !host)
+            args.insert(args.end(), {"--forge-at-turn", std::to_string(m_options.forgeAtTurn)});
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
