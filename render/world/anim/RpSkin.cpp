@@ -6,6 +6,7 @@
 #include "render/world/anim/RpSkinInternal.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace RpSkinInternal;
 
