@@ -4,6 +4,7 @@
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/ptank/RpPTank.h"
+#include "render/world/anim/RpSkin.h"
 #include "render/world/sectors/RpWorldExtensions.h"
 #include "render/world/sectors/RpWorldModules.h"
 #include "render/world/sectors/RpWorldServices.h"
@@ -26,9 +27,6 @@ RwBool RpWorldPluginAttach() {
     // Model files read through the services just installed; morph and user data stream through them.
     ok = RpModelStreamsAttach() && ok;
     return RwD3D9InstancingPluginAttach() > 0 && ok;
-}
-RwBool RpSkinPluginAttach() {
-    return 1;
 }
 RwBool RpPTankPluginAttach() {
     return RpPTankRegisterPlugin();

@@ -14,6 +14,7 @@
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
+#include "render/world/anim/RpSkin.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RtCompressedKey.h"
@@ -26,7 +27,7 @@ namespace {
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
-           RtCompressedKeyFrameRegister();
+           RtCompressedKeyFrameRegister() && RpSkinPluginAttach();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

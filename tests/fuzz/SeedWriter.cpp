@@ -77,6 +77,7 @@
 #include "render/world/morph/RpMorph.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+#include "render/world/anim/RpSkin.h"
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnimKeyBuilder.h"
@@ -1290,7 +1291,7 @@ void SessionEventSeeds() {
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
-           RtCompressedKeyFrameRegister();
+           RtCompressedKeyFrameRegister() && RpSkinPluginAttach();
 }
 
 // A textured, prelit triangle with normals, two morph targets and two morph records.
@@ -1431,6 +1432,24 @@ void ImageFileSeeds() {
     RwSetFileSystemService(nullptr);
 }
 
+// The skinned Puppet as qnassetc writes it, without and with split data.
+void SkinnedPuppetSeeds(const fs::path& data) {
+    for (const char* name : {"Puppet", "Puppet_Split"}) {
+        QNTools::CModelDescription model;
+        std::string error;
+        const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
+        const std::string bytes =
+            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "model seed %s: %s\n", name, error.c_str());
+            continue;
+        }
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        Seed("RpClump", "skinned_" + lower + ".dff", bytes);
+    }
+}
+
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
 void ClumpSeeds() {
     if (!RwFuzz::StartD3D9Engine()) {
@@ -1549,6 +1568,7 @@ int main(int argc, char** argv) {
     CollisionSeeds();
     ImageFileSeeds();
     AssetModelSeeds(data);
+    SkinnedPuppetSeeds(data);
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

@@ -2,6 +2,7 @@
 
 #include "tools/assetc/CollisionStep.h"
 #include "tools/assetc/HierarchyStep.h"
+#include "tools/assetc/SkinStep.h"
 
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
@@ -262,6 +263,8 @@ RpClump* BuildClump(const CModelDescription& model, std::string& error) {
             return failed("the engine refused geometry \"" + source.name + "\"");
         held.geometries.push_back(geometry);
         if (std::string why; !AddCollisionTree(source, geometry, why))
+            return failed(why);
+        if (std::string why; !AddSkin(model, source, geometry, frames, why))
             return failed(why);
     }
     if (!AddAtomics(model, clump, frames, held.geometries) || !AddLightsAndCameras(model, clump, frames))

@@ -1,4 +1,5 @@
 #include "tools/assetc/ModelDescription.h"
+#include "tools/assetc/SkinStep.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,7 @@ public:
             {"box", &CLineParser::Box},           {"morphtarget", &CLineParser::MorphTarget},
             {"morph", &CLineParser::Morph},       {"atomic", &CLineParser::Atomic},
             {"light", &CLineParser::Light},       {"camera", &CLineParser::Camera},
+            {"tube", &CLineParser::Tube},         {"skin", &CLineParser::Skin},
         };
         const auto found = Directives.find(directive);
         if (found == Directives.end())
@@ -287,6 +289,58 @@ private:
             return failed;
         geometry->triangles.push_back(triangle);
         return words.Done() ? "" : "extra words after the triangle";
+    }
+
+    std::string Tube(CWords& words) {
+        CModelDescription::Geometry* geometry = nullptr;
+        if (std::string failed = FindGeometry(words, geometry); !failed.empty())
+            return failed;
+        STube tube;
+        if (std::string failed = Find(words, m_model.materials, "material", tube.material); !failed.empty())
+            return failed;
+        if (std::string failed = Find(words, m_model.frames, "frame", tube.frame); !failed.empty())
+            return failed;
+        if (!words.Floats(tube.extent) || !words.Float(tube.radius) || tube.radius <= 0)
+            return "a tube needs its extent and a radius above 0";
+        while (!words.Done()) {
+            std::string key;
+            words.Word(key);
+            bool ok = true;
+            if (key == "to")
+                ok = words.Float(tube.endRadius) && tube.endRadius > 0;
+            else if (key == "rings")
+                ok = words.Unsigned(tube.rings, 64) && tube.rings >= 2;
+            else if (key == "sides")
+                ok = words.Unsigned(tube.sides, 64) && tube.sides >= 3;
+            else
+                return "unknown word \"" + key + "\"";
+            if (!ok)
+                return "bad value for \"" + key + "\"";
+        }
+        return AddTube(m_model, *geometry, tube);
+    }
+
+    std::string Skin(CWords& words) {
+        CModelDescription::Geometry* geometry = nullptr;
+        if (std::string failed = FindGeometry(words, geometry); !failed.empty())
+            return failed;
+        CModelDescription::Geometry::Skin& skin = geometry->skin;
+        if (std::string failed = Find(words, m_model.frames, "frame", skin.frame); !failed.empty())
+            return failed;
+        if (!m_model.frames[size_t(skin.frame)].hierarchy)
+            return "frame \"" + m_model.frames[size_t(skin.frame)].name + "\" carries no hierarchy";
+        while (!words.Done()) {
+            std::string key;
+            words.Word(key);
+            uint32_t weights = 0;
+            if (key == "weights" && words.Unsigned(weights, 4) && weights >= 1)
+                skin.maxWeights = int32_t(weights);
+            else if (key == "split")
+                skin.split = true;
+            else
+                return "bad word \"" + key + "\" (weights 1-4, split)";
+        }
+        return "";
     }
 
     std::string Box(CWords& words) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QNTools {
@@ -34,6 +35,10 @@ namespace QNTools {
 //   light FRAME directional|ambient|point|spot|softspot [radius R]
 //         [colour R G B] (0-1 each) [cone DEGREES] [flags N] (1 atomics, 2 world; default 3)
 //   camera FRAME [near D] [far D] [window W H] [parallel]
+//   tube GEOMETRY MATERIAL FRAME X Y Z RADIUS [to RADIUS] [rings N] [sides N]
+//       a cylinder from FRAME's origin along X Y Z (SkinStep.h)
+//   skin GEOMETRY FRAME [weights 1-4] [split]
+//       binds the geometry to the hierarchy on FRAME; split writes split data
 //
 // At least one frame and one atomic; at most 65535 vertices a geometry.
 struct CModelDescription {
@@ -81,6 +86,13 @@ struct CModelDescription {
         std::vector<Triangle> triangles;
         std::vector<std::array<float, 3>> targetOffsets;  // the morph targets after the first
         std::vector<Morph> morphs;
+        // A skin to the hierarchy on `frame` (-1: none); the bone axes its tubes gave.
+        struct Skin {
+            int32_t frame = -1;
+            int32_t maxWeights = 4;
+            bool split = false;
+            std::vector<std::pair<int32_t, std::array<float, 6>>> axes;  // frame, start and end
+        } skin;
     };
     struct Atomic {
         int32_t frame = 0;
