@@ -212,7 +212,6 @@ std::vector<std::string> g_chain;
 
 class CChainEffects final : public QNRw::IEffects {
 public:
-    bool Init(D3D9::IDirect3DDevice9*) override { return true; }
     void OnDeviceLost() override { g_chain.push_back("effects lost"); }
     void OnDeviceReset() override { g_chain.push_back("effects reset"); }
 };
