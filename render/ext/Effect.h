@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/d3dx9/Effect.h"
-#include "render/ext/EffectResourceManager.h"
+#include "render/ext/ResourceManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -104,7 +104,7 @@ public:
     D3DX9::D3DXHANDLE GetHandle(Handle which) const { return m_handles[which]; }
 
     // The effect named by "EffectProperty_ShadowEffect"; empty when none.
-    CEffectHandle shadowEffect;
+    QN::TResourcePtr<CEffect*> shadowEffect;
 
 private:
     void ReadProperties();

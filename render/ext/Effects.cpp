@@ -152,35 +152,50 @@ void IEffects::ReleaseDeviceObjects() {
 void IEffects::Init(D3D9::IDirect3DDevice9* device) {
     ReleaseDeviceObjects();
     m_device = device;
-    QN::ResolveStaticIDList(GetEffectIDList(), GetIDManager(), QN::ResolveAddNames);
-    MakeMissingHandles();
+    QN::ResolveStaticIDList(GetEffectIDList(), &GetIDManager(), QN::ResolveAddNames);
+    MakeHandles();
     if (D3DXCreateEffectPool(&m_pool) < 0)
         m_pool = nullptr;
-    CEffect* defaultEffect = GetHandleAt(g_defaultEffect.GetID()).Get();
+    GetHandleAt(g_defaultEffect.GetID()).Get();  // loads it
     m_view = *CurrentViewMatrix();
     m_viewInverse = InverseMatrix(m_view);
     m_projection = *CurrentProjectionMatrix();
     m_viewProjection = CurrentViewProjectionMatrix();
-    if (defaultEffect && defaultEffect->GetD3DXEffect()) {
-        m_sharedEffectObject = defaultEffect;
-        m_sharedEffect = defaultEffect->GetD3DXEffect();
-        BindSharedParameters();
-    }
+    BindDefaultIfLoaded();
+}
+
+void IEffects::BindDefaultIfLoaded() {
+    CEffect* defaultEffect = GetHandleAt(g_defaultEffect.GetID()).GetIfLoaded();
+    if (!defaultEffect || !defaultEffect->GetD3DXEffect())
+        return;
+    m_sharedEffectObject = defaultEffect;
+    m_sharedEffect = defaultEffect->GetD3DXEffect();
+    BindSharedParameters();
 }
 
 void IEffects::Reload(const char* name) {
-    CEffectResourceManager::Reload(name);
-    if (m_sharedEffect)
-        return;
-    CEffect* defaultEffect = GetHandleAt(g_defaultEffect.GetID()).GetIfLoaded();
-    if (defaultEffect && defaultEffect->GetD3DXEffect()) {
-        m_sharedEffectObject = defaultEffect;
-        m_sharedEffect = defaultEffect->GetD3DXEffect();
-        BindSharedParameters();
+    QN::TResourceManager<CEffect*>::Reload(name);
+    if (!m_sharedEffect)
+        BindDefaultIfLoaded();
+}
+
+template <class F>
+void IEffects::ForEachLoadedEffect(F function) {
+    for (uint32_t id = 1; id < GetIDManager().GetCount(); ++id) {
+        if (CEffect* effect = GetHandleAt(id).GetIfLoaded())
+            function(*effect);
     }
 }
 
 CEffect* IEffects::LoadResource(const char* name) {
+    const uint32_t id = GetIDManager().GetIDByName(name);
+    if (id != 0 && !m_loading.insert(id).second)
+        return nullptr;
+    struct LoadingMark {
+        std::set<uint32_t>& loading;
+        uint32_t id;
+        ~LoadingMark() { loading.erase(id); }
+    } mark{m_loading, id};
     CEffect* effect = LoadEffectFile(name);
     if (!effect || !effect->GetD3DXEffect())
         return effect;
@@ -271,17 +286,11 @@ CEffect* IEffects::LoadEffectFile(const char* name) {
 }
 
 void IEffects::OnDeviceLost() {
-    for (uint32_t id = 1; id < GetHandleCount(); ++id) {
-        if (CEffect* effect = GetHandleAt(id).GetIfLoaded())
-            effect->OnDeviceLost();
-    }
+    ForEachLoadedEffect([](CEffect& effect) { effect.OnDeviceLost(); });
 }
 
 void IEffects::OnDeviceReset() {
-    for (uint32_t id = 1; id < GetHandleCount(); ++id) {
-        if (CEffect* effect = GetHandleAt(id).GetIfLoaded())
-            effect->OnDeviceReset();
-    }
+    ForEachLoadedEffect([](CEffect& effect) { effect.OnDeviceReset(); });
     for (uint32_t stage = 0; stage < 4; ++stage) {
         RwD3D9SetTextureStageStateNow(stage, D3D9::D3DTSS_TEXCOORDINDEX, stage);
         RwD3D9SetTextureStageStateNow(stage, D3D9::D3DTSS_TEXTURETRANSFORMFLAGS, 0);
@@ -292,10 +301,7 @@ void IEffects::ApplyChangedOptions() {
     if (!m_options || m_options->GetChangeCounter() == m_optionsSeen)
         return;
     m_optionsSeen = m_options->GetChangeCounter();
-    for (uint32_t id = 1; id < GetHandleCount(); ++id) {
-        if (CEffect* effect = GetHandleAt(id).GetIfLoaded())
-            effect->ReselectIfOptionsChanged();
-    }
+    ForEachLoadedEffect([](CEffect& effect) { effect.ReselectIfOptionsChanged(); });
 }
 
 std::unique_ptr<IEffects> CreateEffects(D3D9::IDirect3DDevice9* device) {

@@ -6,7 +6,7 @@
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/core/RwImage.h"
 #include "render/ext/Effect.h"
-#include "render/ext/EffectResourceManager.h"
+#include "render/ext/ResourceManager.h"
 
 #include <memory>
 #include <set>
@@ -36,7 +36,7 @@ class CEffectPipelineFFP;
 // does not compile gives a null effect (the first two logged once per name);
 // nothing here throws. Matrices are Direct3D's (row vectors); colours are
 // four floats (red, green, blue, alpha) from 0 to 1.
-class IEffects : public CEffectResourceManager {
+class IEffects : public QN::TResourceManager<CEffect*> {
 public:
     // The shared float parameters by index into the float-parameter table.
     enum FloatParam : uint32_t {
@@ -58,6 +58,8 @@ public:
 
     // As the cache's Reload; a reloaded "Default" carries the shared parameters from then on.
     void Reload(const char* name);
+    // The handle of an effect by name, entering the name when new; see the cache's GetHandle.
+    using QN::TResourceManager<CEffect*>::GetHandle;
 
     CEffect* LoadResource(const char* name) override;
     void DestroyResource(CEffect* effect) override;
@@ -119,6 +121,9 @@ private:
     CEffect* LoadEffectFile(const char* name);
     void LogOnce(const char* name, const char* text);
     void LogFileFailure(const char* name, const QN::CFileException& e);
+    void BindDefaultIfLoaded();
+    template <class F>
+    void ForEachLoadedEffect(F function);
     void UpdateSkywardColors();
     void SendMatrix(SharedHandle which, const D3D9::D3DMATRIX& matrix);
     void SendVector(SharedHandle which, const float* values);
@@ -154,6 +159,7 @@ private:
     CEffectPipelineVS* m_pipelineVS = nullptr;  // none while the game has no pipelines
     CEffectPipelineFFP* m_pipelineFFP = nullptr;
     std::set<std::string> m_logged;  // names whose failure was logged
+    std::set<uint32_t> m_loading;    // ids being loaded: an effect naming itself as its shadow stops there
 };
 
 // Constructs the manager and runs Init with the device.

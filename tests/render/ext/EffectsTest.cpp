@@ -161,7 +161,7 @@ TEST_F(Effects, DefaultBecomesTheSharedEffectAndEveryNamedEffectHasAHandleThatLo
         ASSERT_NE(entry->GetID(), 0u) << entry->GetName();
         EXPECT_FALSE(manager.GetHandleAt(entry->GetID()).IsEmpty()) << entry->GetName();
     }
-    const uint32_t simple = manager.GetIDManager()->GetIDByName("simpleobject");
+    const uint32_t simple = manager.GetIDManager().GetIDByName("simpleobject");
     EXPECT_EQ(manager.GetHandleAt(simple).GetIfLoaded(), nullptr);
     CEffect* effect = manager.GetHandleAt(simple).Get();
     ASSERT_NE(effect, nullptr);
@@ -293,13 +293,13 @@ TEST_F(Effects, UnchangedCameraMatricesSendNothingAndAChangedViewSendsItsInverse
 
 TEST_F(Effects, ReloadReplacesTheEffectForEveryHandleAndIgnoresUnknownNames) {
     IEffects& manager = Start();
-    const uint32_t count = manager.GetIDManager()->GetCount();
+    const uint32_t count = manager.GetIDManager().GetCount();
     manager.Reload("NeverRegistered");
     manager.Reload("");
     manager.Reload(nullptr);
-    EXPECT_EQ(manager.GetIDManager()->GetCount(), count);
+    EXPECT_EQ(manager.GetIDManager().GetCount(), count);
 
-    QNRw::CEffectHandle held = manager.GetHandle("SimpleObject");
+    QN::TResourcePtr<CEffect*> held = manager.GetHandle("SimpleObject");
     CEffect* before = held.Get();
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(before->GetFlags() & CEffect::FlagIsUnit);
@@ -330,7 +330,7 @@ TEST_F(Effects, AReloadedDefaultCarriesTheSharedParametersWithTheValuesSetBefore
 
 TEST_F(Effects, AMissingEffectFileGivesNullAndOneLogLine) {
     IEffects& manager = Start();
-    QNRw::CEffectHandle handle = manager.GetHandle("Missing");
+    QN::TResourcePtr<CEffect*> handle = manager.GetHandle("Missing");
     EXPECT_EQ(handle.Get(), nullptr);
     EXPECT_EQ(handle.Get(), nullptr);
     WriteBoth("NeedsInclude.fx", "#include \"Gone.fxh\"\n" + std::string(Plain));
@@ -369,12 +369,12 @@ TEST_F(Effects, AShadowEffectLoadsWithItsEffectAndASelfReferenceEndsThere) {
     EXPECT_EQ(manager.GetHandle("CasterShadow").GetIfLoaded(), caster->shadowEffect.GetIfLoaded());
     CEffect* loop = manager.GetHandle("Loop").Get();
     ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(loop->shadowEffect.GetID(), manager.GetHandle("Loop").GetID());
+    EXPECT_EQ(loop->shadowEffect.GetProxy(), manager.GetHandle("Loop").GetProxy());
 }
 
 TEST_F(Effects, HandlesHeldAfterTheManagerIsGoneGiveNull) {
     IEffects& manager = Start();
-    QNRw::CEffectHandle held = manager.GetHandle("SimpleObject");
+    QN::TResourcePtr<CEffect*> held = manager.GetHandle("SimpleObject");
     ASSERT_NE(held.Get(), nullptr);
     effects.reset();
     EXPECT_EQ(held.GetIfLoaded(), nullptr);
