@@ -140,7 +140,7 @@ void IEffects::SetGlobalLight(const float* ambient, const float* diffuse, const 
     if (m_skywardDirty)
         UpdateSkywardColors();
 
-    std::memset(&m_light, 0, sizeof m_light);
+    m_light = D3D9::D3DLIGHT9{};  // every field zero
     m_light.Type = D3D9::D3DLIGHT_DIRECTIONAL;
     m_light.Diffuse = {diffuse[0], diffuse[1], diffuse[2], 1.0f};
     m_light.Direction = {direction[0], direction[1], direction[2]};
