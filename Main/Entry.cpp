@@ -40,6 +40,7 @@
 #include "platform/win32/PureCall.h"
 #include "platform/win32/SystemInfo.h"
 #include "platform/win32/Window.h"
+#include "render/ext/Effects.h"
 
 #include <cxxabi.h>
 
@@ -319,6 +320,7 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     uint32_t forceFFP = 0;
     g_ForceFFP = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, nullptr, "ForceFFP", forceFFP) &&
                  forceFFP == 1;
+    QNRw::SetForceFFP(g_ForceFFP);  // the effect manager reads it when the engine starts
 
     CStartOptions scriptOptions;
     ParseCommandLine(commandLine.c_str(), scriptOptions);

@@ -22,6 +22,7 @@ HRESULT CBufferBytes::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     *data = m_bytes.data() + offset;
     m_locked = true;
     m_lockWrites = (flags & D3DLOCK_READONLY) == 0;
+    m_lastLockFlags = flags;
     return D3D_OK;
 }
 

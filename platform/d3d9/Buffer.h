@@ -19,6 +19,8 @@ public:
     HRESULT Unlock();
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
     uint32_t Generation() const { return m_generation; }
+    // The flags of the last lock that was granted.
+    DWORD LastLockFlags() const { return m_lastLockFlags; }
 
 private:
     std::vector<uint8_t> m_bytes;
@@ -26,6 +28,7 @@ private:
     bool m_locked = false;
     bool m_lockWrites = false;
     uint32_t m_generation = 0;
+    DWORD m_lastLockFlags = 0;
 };
 
 class CVertexBuffer final : public CDeviceObject<IDirect3DVertexBuffer9> {

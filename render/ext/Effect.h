@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3dx9/Effect.h"
+#include "render/ext/ResourceManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,9 @@ public:
     const char* GetFFPEffectName() const { return m_ffpName.get(); }
     const char* GetFallbackEffectName() const { return m_fallbackName.get(); }
     D3DX9::D3DXHANDLE GetHandle(Handle which) const { return m_handles[which]; }
+
+    // The effect named by "EffectProperty_ShadowEffect"; empty when none.
+    QN::TResourcePtr<CEffect*> shadowEffect;
 
 private:
     void ReadProperties();

@@ -10,6 +10,7 @@
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/ext/EngineFileSystem.h"
 #include "render/ext/EngineStartSteps.h"
+#include "render/ext/GammaRamp.h"
 #include "render/ext/RwException.h"
 #include "render/world/fs/RtFSManager.h"
 #include "render/world/images/RtBMPImage.h"
@@ -174,7 +175,7 @@ void CEngine::RegisterImageFormats() {
 
 void CEngine::Stop() {
     dynamicIB = nullptr;
-    if (IDynamicIB16* buffer = m_dynamicIB) {
+    if (IDynamicIB16Ex* buffer = m_dynamicIB) {
         m_dynamicIB = nullptr;
         buffer->Release();
     }

@@ -39,7 +39,7 @@ public:
     std::unique_ptr<IEffects> effects;
     IDynTexMgr* dynTexMgr = nullptr;  // owned, given back through its Release
     std::unique_ptr<CRwTextures> textures;
-    IDynamicIB16* dynamicIB = nullptr;  // not owned: the engine object's own buffer
+    IDynamicIB16Ex* dynamicIB = nullptr;  // not owned: the engine object's own buffer
     // Called in list order after the device is restored, and before its resources are released.
     QN::TSignal<> deviceRestored;
     QN::TSignal<> deviceReleased;
@@ -79,7 +79,7 @@ private:
     RwD3D9DeviceCallBack m_previousRestore = nullptr;
     RwD3D9DeviceCallBack m_previousRelease = nullptr;
     int32_t m_state = 0;
-    IDynamicIB16* m_dynamicIB = nullptr;  // owned
+    IDynamicIB16Ex* m_dynamicIB = nullptr;  // owned
 };
 
 // Creates and opens the engine object; with the gamma flag, applies the gamma

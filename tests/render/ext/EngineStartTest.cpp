@@ -9,6 +9,7 @@
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Engine.h"
 #include "render/ext/EngineStartSteps.h"
+#include "render/ext/GammaRamp.h"
 #include "render/ext/RwException.h"
 #include "render/world/objects/RpAtomicPlugins.h"
 #include "support/TempDir.h"
@@ -212,13 +213,15 @@ std::vector<std::string> g_chain;
 
 class CChainEffects final : public QNRw::IEffects {
 public:
-    bool Init(D3D9::IDirect3DDevice9*) override { return true; }
     void OnDeviceLost() override { g_chain.push_back("effects lost"); }
     void OnDeviceReset() override { g_chain.push_back("effects reset"); }
 };
 
-class CChainIndexBuffer final : public QNRw::IDynamicIB16 {
+class CChainIndexBuffer final : public QNRw::IDynamicIB16Ex {
 public:
+    bool Lock(uint32_t, uint16_t**, uint32_t*) override { return false; }
+    void Unlock() override {}
+    void Bind() override {}
     void OnDeviceLost() override { g_chain.push_back("index buffer lost"); }
     void OnDeviceReset() override { g_chain.push_back("index buffer reset"); }
     void Release() override {}
@@ -237,7 +240,8 @@ TEST_F(EngineStart, ADeviceLossRunsTheReleaseChainAndTheRestoreChainReversed) {
     ASSERT_NE(engine, nullptr);
     std::unique_ptr<QNRw::IEffects> effects = std::exchange(engine->effects, std::make_unique<CChainEffects>());
     CChainIndexBuffer indexBuffer;
-    QNRw::IDynamicIB16* ownBuffer = std::exchange(engine->dynamicIB, &indexBuffer);
+    QNRw::IDynamicIB16Ex* ownBuffer = std::exchange(engine->dynamicIB, &indexBuffer);
+    ownBuffer->OnDeviceLost();  // out of the chain now: its device buffer would keep the reset from working
     SChainSlots slots;
     engine->deviceReleased.Connect(&slots, &SChainSlots::Released);
     engine->deviceRestored.Connect(&slots, &SChainSlots::Restored);
@@ -249,6 +253,7 @@ TEST_F(EngineStart, ADeviceLossRunsTheReleaseChainAndTheRestoreChainReversed) {
                                                  "index buffer reset", "slot restored"}));
     engine->deviceReleased.DisconnectTarget(&slots);
     engine->deviceRestored.DisconnectTarget(&slots);
+    ownBuffer->OnDeviceReset();
     engine->dynamicIB = ownBuffer;
     engine->effects = std::move(effects);
 }
