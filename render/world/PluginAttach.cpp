@@ -39,9 +39,3 @@ RwBool RpPrtStdPluginAttach() {
 RwBool RpPrtAdvPluginAttach() {
     return 1;
 }
-RwBool RpMatFXPluginAttach() {
-    return 1;
-}
-RwBool RpUVAnimPluginAttach() {
-    return 1;
-}
