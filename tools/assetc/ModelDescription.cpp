@@ -1,4 +1,5 @@
 #include "tools/assetc/ModelDescription.h"
+#include "tools/assetc/MatFxStep.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,7 @@ public:
             {"box", &CLineParser::Box},           {"morphtarget", &CLineParser::MorphTarget},
             {"morph", &CLineParser::Morph},       {"atomic", &CLineParser::Atomic},
             {"light", &CLineParser::Light},       {"camera", &CLineParser::Camera},
+            {"effect", &CLineParser::Effect},     {"uvanim", &CLineParser::UVAnim},
         };
         const auto found = Directives.find(directive);
         if (found == Directives.end())
@@ -203,6 +205,9 @@ private:
         m_model.materials.push_back(material);
         return "";
     }
+
+    std::string Effect(CWords& words) { return ParseMaterialEffect(words.Rest(), m_model); }
+    std::string UVAnim(CWords& words) { return ParseMaterialUVAnim(words.Rest(), m_model); }
 
     std::string Geometry(CWords& words) {
         CModelDescription::Geometry geometry;

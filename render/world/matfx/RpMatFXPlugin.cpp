@@ -1,3 +1,4 @@
+#include "render/core/RpWorldObjectServices.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFreeList.h"
 #include "render/core/RwTexture.h"
@@ -138,6 +139,7 @@ RwStream* SectorRead(RwStream* stream, int32_t length, void* object, int32_t off
 
 RwBool RpMatFXPluginAttach() {
     State& plugin = Plugin();
+    plugin = State{};
     if (RwEngineRegisterPlugin(0, RpPluginIdMatFX, EngineStart, EngineStop) < 0)
         return 0;
     plugin.materialOffset = MaterialRegisterPlugin(sizeof(RpMatFXMaterialData*), RpPluginIdMatFX, MaterialConstruct,
@@ -150,6 +152,9 @@ RwBool RpMatFXPluginAttach() {
     if (plugin.atomicOffset < 0 ||
         AtomicSetStreamCallbacks(RpPluginIdMatFX, AtomicRead, RpMatFXFlagStreamWrite, RpMatFXFlagStreamGetSize) < 0)
         return 0;
+    // World sectors exist only once the world plug-in has installed their registry.
+    if (!RpWorldObjects().worldSectorRegistry)
+        return 1;
     plugin.sectorOffset = RpWorldSectorRegisterPlugin(4, RpPluginIdMatFX, FlagClear, FlagClear, FlagCopy);
     if (plugin.sectorOffset < 0 ||
         RpWorldSectorRegisterPluginStream(RpPluginIdMatFX, SectorRead, RpMatFXFlagStreamWrite,
