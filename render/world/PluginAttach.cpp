@@ -37,9 +37,3 @@ RwBool RpPrtStdPluginAttach() {
 RwBool RpPrtAdvPluginAttach() {
     return 1;
 }
-RwBool RpMatFXPluginAttach() {
-    return 1;
-}
-RwBool RpUVAnimPluginAttach() {
-    return 1;
-}

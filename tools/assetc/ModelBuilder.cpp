@@ -1,4 +1,5 @@
 #include "tools/assetc/ModelBuilder.h"
+#include "tools/assetc/MatFxStep.h"
 
 #include "tools/assetc/CollisionStep.h"
 #include "tools/assetc/HierarchyStep.h"
@@ -256,6 +257,8 @@ RpClump* BuildClump(const CModelDescription& model, std::string& error) {
         if (!material)
             return failed("the engine refused material \"" + source.name + "\"");
         held.materials.push_back(material);
+        if (std::string why; !AddMaterialEffects(source, material, why))
+            return failed(why);
     }
     for (const CModelDescription::Geometry& source : model.geometries) {
         RpGeometry* geometry = MakeGeometry(source, held.materials);

@@ -1,5 +1,6 @@
 #include "tools/assetc/ModelDescription.h"
 #include "tools/assetc/SkinStep.h"
+#include "tools/assetc/MatFxStep.h"
 
 #include <charconv>
 #include <cmath>
@@ -98,6 +99,7 @@ public:
             {"morph", &CLineParser::Morph},       {"atomic", &CLineParser::Atomic},
             {"light", &CLineParser::Light},       {"camera", &CLineParser::Camera},
             {"tube", &CLineParser::Tube},         {"skin", &CLineParser::Skin},
+            {"effect", &CLineParser::Effect},     {"uvanim", &CLineParser::UVAnim},
         };
         const auto found = Directives.find(directive);
         if (found == Directives.end())
@@ -205,6 +207,9 @@ private:
         m_model.materials.push_back(material);
         return "";
     }
+
+    std::string Effect(CWords& words) { return ParseMaterialEffect(words.Rest(), m_model); }
+    std::string UVAnim(CWords& words) { return ParseMaterialUVAnim(words.Rest(), m_model); }
 
     std::string Geometry(CWords& words) {
         CModelDescription::Geometry geometry;

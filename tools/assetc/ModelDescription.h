@@ -60,6 +60,12 @@ struct CModelDescription {
         uint32_t filter = 2;
         uint32_t addressU = 1;
         uint32_t addressV = 1;
+        // Material effects (MatFxStep.h): the kind, its texture, blends and coefficient.
+        uint32_t effect = 0;
+        std::string effectTexture;
+        std::array<uint32_t, 2> blend{5, 6};
+        float coefficient = 1;
+        std::array<std::string, 8> uvAnimations;  // by slot; empty: none
     };
     struct Vertex {
         std::array<float, 3> position{};

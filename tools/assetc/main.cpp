@@ -5,6 +5,7 @@
 #include "tools/assetc/AssetEngine.h"
 #include "tools/assetc/ModelBuilder.h"
 #include "tools/assetc/ModelDescription.h"
+#include "tools/assetc/UVAnimStep.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +21,12 @@ std::string Compile(const char* source, const std::string& text, const std::file
                     bool compressed) {
     std::string error;
     std::string bytes;
-    if (output.extension() == ".anm") {
+    if (output.extension() == ".uva") {
+        QNTools::CUVAnimDescription animations;
+        QNTools::CAssetEngine engine;
+        if (QNTools::ParseUVAnimDescription(text, animations, error) && engine.Started())
+            bytes = QNTools::WriteUVAnimDictionary(animations, error);
+    } else if (output.extension() == ".anm") {
         QNTools::CAnimationDescription animation;
         if (QNTools::ParseAnimationDescription(text, animation, error)) {
             QNTools::CAssetEngine engine;
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
     if (argc != 3 && !compressed) {
         std::fprintf(stderr, "usage: qnassetc <model.txt> <model.dff>\n"
                              "       qnassetc [--compressed] <animation.txt> <animation.anm>\n"
+                             "       qnassetc <uvanimations.txt> <model.uva>\n"
                              "tools/assetc/README.md describes the description's lines\n");
         return 2;
     }
