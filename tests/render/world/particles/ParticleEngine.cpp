@@ -217,3 +217,30 @@ RpPrtStdParticleClass* ParticleClass(int32_t id, const std::vector<std::pair<int
 }
 
 }  // namespace ParticleTest
+
+namespace ParticleTest {
+
+const std::vector<std::pair<int32_t, int32_t>>& AllEmitterProperties() {
+    static const std::vector<std::pair<int32_t, int32_t>> all = {{0, 40}, {1, 172}, {2, 64}, {3, 64},
+                                                                 {4, 16}, {5, 32},  {6, 52}, {8, 116}};
+    return all;
+}
+
+const std::vector<std::pair<int32_t, int32_t>>& AllParticleProperties() {
+    static const std::vector<std::pair<int32_t, int32_t>> all = {{0, 16}, {1, 12}, {2, 32}, {3, 32},
+                                                                 {4, 8},  {5, 24}, {6, 12}, {7, 64}};
+    return all;
+}
+
+RpPrtStdEmitter* MakeEmitter(const std::vector<std::pair<int32_t, int32_t>>& emitterTable,
+                             const std::vector<std::pair<int32_t, int32_t>>& particleTable, int32_t batch) {
+    static int32_t nextId = 1;
+    RpPrtStdEmitterClass* emitterClass = EmitterClass(nextId++, emitterTable);
+    RpPrtStdParticleClass* particleClass = ParticleClass(nextId++, particleTable);
+    RpPrtStdEmitter* emitter = RpPrtStdEmitterCreate(emitterClass, particleClass, batch);
+    RpPrtStdEClassDestroy(emitterClass);
+    RpPrtStdPClassDestroy(particleClass);
+    return emitter;
+}
+
+}  // namespace ParticleTest

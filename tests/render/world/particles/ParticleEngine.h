@@ -75,3 +75,15 @@ RpPrtStdEmitterClass* EmitterClass(int32_t id, const std::vector<std::pair<int32
 RpPrtStdParticleClass* ParticleClass(int32_t id, const std::vector<std::pair<int32_t, int32_t>>& entries);
 
 }  // namespace ParticleTest
+
+namespace ParticleTest {
+
+// Every standard emitter and particle property at its file size.
+const std::vector<std::pair<int32_t, int32_t>>& AllEmitterProperties();
+const std::vector<std::pair<int32_t, int32_t>>& AllParticleProperties();
+
+// An emitter of these layouts (classes released to it), or null.
+RpPrtStdEmitter* MakeEmitter(const std::vector<std::pair<int32_t, int32_t>>& emitterTable,
+                             const std::vector<std::pair<int32_t, int32_t>>& particleTable, int32_t batch = 64);
+
+}  // namespace ParticleTest
