@@ -3,6 +3,7 @@
 #include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
+#include "render/world/particles/RpPrtStd.h"
 #include "render/world/ptank/RpPTank.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/sectors/RpWorldExtensions.h"
@@ -32,7 +33,7 @@ RwBool RpPTankPluginAttach() {
     return RpPTankRegisterPlugin();
 }
 RwBool RpPrtStdPluginAttach() {
-    return 1;
+    return RpPrtStdRegisterPlugin();
 }
 RwBool RpPrtAdvPluginAttach() {
     return 1;
