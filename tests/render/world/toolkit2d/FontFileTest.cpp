@@ -14,6 +14,7 @@
 #include "render/world/toolkit2d/Rt2DFontRead.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -237,6 +238,25 @@ TEST_F(FontFile, Metrics1ReadsItsTextureAndTheMaskBesideIt) {
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->textures[0], nullptr);
     EXPECT_STREQ(font->textures[0]->mask, "mmasked.bmp");
+}
+
+TEST_F(FontFile, TexturesStayInTheFontDictionaryAfterTheFontIsDestroyed) {
+    g_files["fonts\\font.met"] = "METRICS1\nfont.bmp\n12\n65 0 0 10 16\n";
+    g_files["fonts\\font.bmp"] = Bmp(64, 32);
+    font = Rt2DFontRead("font");
+    ASSERT_NE(font, nullptr);
+    RwTexture* texture = font->textures[0];
+    Rt2DFontDestroy(font);
+    font = nullptr;
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(Rt2DFontTexDictionary(), "font.bmp"), texture);
+    EXPECT_EQ(texture->refCount, 1) << "the dictionary's own";
+
+    g_opened.clear();
+    font = Rt2DFontRead("font");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->textures[0], texture) << "found again, not read again";
+    EXPECT_EQ(texture->refCount, 2);
+    EXPECT_EQ(std::count(g_opened.begin(), g_opened.end(), "fonts\\font.bmp"), 0);
 }
 
 TEST_F(FontFile, TheMaskIsLookedForInEachFolderOfThePath) {
