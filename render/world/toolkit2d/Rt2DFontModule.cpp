@@ -44,6 +44,10 @@ RwBool Rt2DFontModuleOpen() {
 }
 
 void Rt2DFontModuleClose() {
+    // Fonts still alive give their textures back before the dictionary drops its own references.
+    if (g_fonts)
+        RwFreeListForAllUsed(g_fonts, [](void* font, void*) { Rt2DFontDestroy(static_cast<Rt2DFont*>(font)); },
+                             nullptr);
     if (g_textures)
         RwTexDictionaryDestroy(g_textures);
     g_textures = nullptr;

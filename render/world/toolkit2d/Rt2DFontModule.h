@@ -9,7 +9,8 @@ struct RwTexDictionary;
 
 // The font module's part of Rt2DOpen and Rt2DClose, between the brushes and
 // the device: the font free list, the search path (initially "fonts\"), the
-// quad index table, the font texture dictionary and the code table shared by all reads.
+// quad index table, the font texture dictionary and the code table shared by
+// all reads. Closing destroys the fonts still alive, then the dictionary.
 RwBool Rt2DFontModuleOpen();
 void Rt2DFontModuleClose();
 

@@ -264,6 +264,15 @@ TEST_F(FontFile, TexturesStayInTheFontDictionaryAfterTheFontIsDestroyed) {
     EXPECT_EQ(std::count(g_opened.begin(), g_opened.end(), "fonts\\font.bmp"), 0);
 }
 
+TEST_F(FontFile, ClosingTheToolkitEndsTheFontsStillAlive) {
+    g_files["fonts\\font.met"] = "METRICS1\nfont.bmp\n12\n65 0 0 10 16\n";
+    g_files["fonts\\font.bmp"] = Bmp(64, 32);
+    g_files["fonts\\outline.met"] = OutlineA;
+    ASSERT_NE(Rt2DFontRead("font"), nullptr);
+    ASSERT_NE(Rt2DFontRead("outline"), nullptr);
+    // TearDown closes the module; the leak check at exit finds their glyphs, paths and textures freed.
+}
+
 TEST_F(FontFile, TheMaskIsLookedForInEachFolderOfThePath) {
     ASSERT_NE(Rt2DFontSetPath("a\\;b\\"), nullptr);
     g_files["b\\masked.met"] = "METRICS1\nmasked.bmp\n12\n65 0 0 10 16\n";
