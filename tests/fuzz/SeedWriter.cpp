@@ -367,6 +367,16 @@ void FontFileSeeds() {
                    cells));
 }
 
+// The sample outline font as the game tree holds it, behind a blank texture.
+void SampleFontSeeds(const fs::path& data) {
+    FontMetricsFiles::Texture blank;
+    blank.width = 16;
+    blank.height = 16;
+    blank.pixels.assign(16 * 16 * 4, 0);
+    Seed("FontFile", "sampleoutline",
+         FontMetricsFiles::FuzzInput(ReadFile(data / "menu" / "fonts" / "outline.met"), blank));
+}
+
 // A saved part behind the byte that picks it in EngineSavePartsFuzz.
 void SavedPartSeed(const std::string& name, char part, QN::IObject& object) {
     QN::CMemoryStream stream;
@@ -1535,6 +1545,7 @@ int main(int argc, char** argv) {
     ScriptSeeds(data);
     TextureReadSeeds();
     FontFileSeeds();
+    SampleFontSeeds(data);
     EngineSavePartsSeeds();
     WorldLoadSeeds();
     EvadingEntitySeeds();

@@ -3,6 +3,7 @@
 // AnimationDescription.h describe the lines.
 #include "tools/assetc/AnimationDescription.h"
 #include "tools/assetc/AssetEngine.h"
+#include "tools/assetc/FontStep.h"
 #include "tools/assetc/ModelBuilder.h"
 #include "tools/assetc/ModelDescription.h"
 #include "tools/assetc/UVAnimStep.h"
@@ -54,6 +55,8 @@ std::string Compile(const char* source, const std::string& text, const std::file
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--fonts")
+        return QNTools::WritePixelFontFolder(argv[2], argv[3]);
     const bool compressed = argc == 4 && std::string(argv[1]) == "--compressed";
     if (argc != 3 && !compressed) {
         std::fprintf(stderr, "usage: qnassetc <model.txt> <model.dff>\n"

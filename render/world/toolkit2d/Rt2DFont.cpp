@@ -5,6 +5,7 @@
 #include "render/core/RwTexture.h"
 #include "render/world/fs/SList.h"
 #include "render/world/toolkit2d/Rt2DFontModule.h"
+#include "render/world/toolkit2d/Rt2DFontShow.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
 
 #include <cstring>
@@ -34,6 +35,7 @@ Rt2DFont* Rt2DFontCreate() {
     }
     font->kind = Rt2DFontKindOutline;
     font->height = 1.0f;
+    font->draw = Rt2DFontShowBitmap;
     for (int16_t& entry : font->directMap)
         entry = -1;
     return font;

@@ -18,8 +18,7 @@ inline constexpr uint32_t Rt2DFontFlagWide = 0x2;
 inline constexpr int32_t Rt2DFontTextures = 4;
 inline constexpr int32_t Rt2DFontDirectCodes = 128;
 
-// Draws a string of the font at the position, which it advances.
-// Null until the renderers exist.
+// Draws a string of the font at the position (Rt2DFontShow.h).
 using Rt2DFontDrawFunction = Rt2DFont* (*)(Rt2DFont* font, const void* string, float height, RwV2d* position,
                                            Rt2DBrush* brush);
 
@@ -50,7 +49,8 @@ struct Rt2DFont {
     Rt2DFontDrawFunction draw;
 };
 
-// A font from the free list: outline kind, height 1, no glyphs, no maps.
+// A font from the free list: outline kind, height 1, no glyphs, no maps,
+// drawn by the bitmap renderer.
 Rt2DFont* Rt2DFontCreate();
 // Frees the glyphs' outlines, the glyph list and the extended map and
 // releases the textures; 0 for null.

@@ -2,6 +2,7 @@
 
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontModule.h"
+#include "render/world/toolkit2d/Rt2DFontShow.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
 
 #include <cctype>
@@ -373,7 +374,7 @@ bool ReadMetrics3(Rt2DFont* font, Rt2DFontInput& input) {
     }
     Rt2DPathDestroy(path);
     reading.Finish();
-    font->draw = nullptr;  // the outline renderer, once there is one
+    font->draw = Rt2DFontShowOutline;
     return true;
 }
 

@@ -17,6 +17,7 @@ char* g_path = nullptr;
 size_t g_pathCapacity = 0;
 RwTexDictionary* g_textures = nullptr;
 Rt2DFontCodeTable g_codes{nullptr, 0};
+uint16_t g_quadIndices[64 * 6];
 
 }  // namespace
 
@@ -32,12 +33,21 @@ RwBool Rt2DFontModuleOpen() {
     }
     g_pathCapacity = InitialPathCapacity;
     std::strcpy(g_path, "fonts\\");
+    for (uint16_t k = 0; k < 64; ++k) {
+        const uint16_t quad[6] = {uint16_t(4 * k), uint16_t(4 * k + 2), uint16_t(4 * k + 3),
+                                  uint16_t(4 * k), uint16_t(4 * k + 3), uint16_t(4 * k + 1)};
+        std::memcpy(&g_quadIndices[6 * k], quad, sizeof(quad));
+    }
     g_textures = RwTexDictionaryCreate();
     g_codes = {nullptr, 0};
     return 1;
 }
 
 void Rt2DFontModuleClose() {
+    // Fonts still alive give their textures back before the dictionary drops its own references.
+    if (g_fonts)
+        RwFreeListForAllUsed(g_fonts, [](void* font, void*) { Rt2DFontDestroy(static_cast<Rt2DFont*>(font)); },
+                             nullptr);
     if (g_textures)
         RwTexDictionaryDestroy(g_textures);
     g_textures = nullptr;
@@ -77,6 +87,10 @@ RwFreeList* Rt2DFontFreeList() {
 
 RwTexDictionary* Rt2DFontTexDictionary() {
     return g_textures;
+}
+
+const uint16_t* Rt2DFontQuadIndices() {
+    return g_quadIndices;
 }
 
 Rt2DFontCodeTable& Rt2DFontCodes() {

@@ -66,6 +66,10 @@ public:
         texture.texture = RwTextureRead(name, mask);
         if (!texture.texture)
             return false;
+        // A texture read afresh joined the font dictionary with the font's
+        // reference only: the dictionary keeps one of its own until the toolkit closes.
+        if (texture.texture->refCount == 1 && texture.texture->dictionary == Rt2DFontTexDictionary())
+            ++texture.texture->refCount;
         RwRaster* raster = texture.texture->raster;
         if (!raster || (withPixels && !Pixels(raster, texture))) {
             RwTextureDestroy(texture.texture);  // the font never took it

@@ -12,9 +12,15 @@
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontModule.h"
 #include "render/world/toolkit2d/Rt2DFontRead.h"
+#include "render/world/toolkit2d/Rt2DFontShow.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
+#include "support/Paths.h"
+#include "tools/assetc/FontStep.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,6 +245,34 @@ TEST_F(FontFile, Metrics1ReadsItsTextureAndTheMaskBesideIt) {
     EXPECT_STREQ(font->textures[0]->mask, "mmasked.bmp");
 }
 
+TEST_F(FontFile, TexturesStayInTheFontDictionaryAfterTheFontIsDestroyed) {
+    g_files["fonts\\font.met"] = "METRICS1\nfont.bmp\n12\n65 0 0 10 16\n";
+    g_files["fonts\\font.bmp"] = Bmp(64, 32);
+    font = Rt2DFontRead("font");
+    ASSERT_NE(font, nullptr);
+    RwTexture* texture = font->textures[0];
+    Rt2DFontDestroy(font);
+    font = nullptr;
+    EXPECT_EQ(RwTexDictionaryFindNamedTexture(Rt2DFontTexDictionary(), "font.bmp"), texture);
+    EXPECT_EQ(texture->refCount, 1) << "the dictionary's own";
+
+    g_opened.clear();
+    font = Rt2DFontRead("font");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->textures[0], texture) << "found again, not read again";
+    EXPECT_EQ(texture->refCount, 2);
+    EXPECT_EQ(std::count(g_opened.begin(), g_opened.end(), "fonts\\font.bmp"), 0);
+}
+
+TEST_F(FontFile, ClosingTheToolkitEndsTheFontsStillAlive) {
+    g_files["fonts\\font.met"] = "METRICS1\nfont.bmp\n12\n65 0 0 10 16\n";
+    g_files["fonts\\font.bmp"] = Bmp(64, 32);
+    g_files["fonts\\outline.met"] = OutlineA;
+    ASSERT_NE(Rt2DFontRead("font"), nullptr);
+    ASSERT_NE(Rt2DFontRead("outline"), nullptr);
+    // TearDown closes the module; the leak check at exit finds their glyphs, paths and textures freed.
+}
+
 TEST_F(FontFile, TheMaskIsLookedForInEachFolderOfThePath) {
     ASSERT_NE(Rt2DFontSetPath("a\\;b\\"), nullptr);
     g_files["b\\masked.met"] = "METRICS1\nmasked.bmp\n12\n65 0 0 10 16\n";
@@ -292,6 +326,76 @@ TEST_F(FontFile, ANameInASubfolderStaysInThePath) {
     g_files["fonts\\sub\\..x.met"] = OutlineA;
     font = Rt2DFontRead("sub\\..x");
     EXPECT_NE(font, nullptr);
+}
+
+std::string SampleFontFile(const char* name) {
+    std::ifstream file(QNTest::TestDataDir() / ".." / ".." / "data" / "menu" / "fonts" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FontFile, TheSampleFontsReadBackAlike) {
+    QNTools::CPixelGlyphs glyphs;
+    std::string error;
+    ASSERT_TRUE(QNTools::ParsePixelGlyphs(SampleFontFile("src/PixelGlyphs.txt"), glyphs, error)) << error;
+    const std::vector<QNTools::CFontFile> files = QNTools::WritePixelFonts(glyphs, "pixel", "pixelcells", error);
+    ASSERT_EQ(files.size(), 8u) << error;
+    EXPECT_EQ(QNTools::WritePixelFonts(glyphs, "pixel", "pixelcells", error), files) << "the same bytes every run";
+    for (const QNTools::CFontFile& file : files)
+        g_files["fonts\\" + file.first] = file.second;
+    g_files["fonts\\outline.met"] = SampleFontFile("outline.met");
+
+    for (const char* name : {"pixel", "pixelcells"}) {
+        font = Rt2DFontRead(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_EQ(font->kind, Rt2DFontKindBitmap);
+        EXPECT_EQ(font->glyphCount, int32_t(glyphs.glyphs.size())) << name;
+        EXPECT_FLOAT_EQ(font->height, 18.0f) << name;
+        EXPECT_FLOAT_EQ(font->baseline, 4.0f / 18) << name;
+        EXPECT_EQ(Engine2DFontIsFlag1(font), 1) << "Latin-1 letters make 16-bit strings";
+        for (uint32_t code : {uint32_t('A'), uint32_t('~'), 196u, 252u}) {
+            const int32_t index = Rt2DFontGlyphIndex(font, code);
+            ASSERT_GE(index, 0) << name << " " << code;
+            EXPECT_FLOAT_EQ(Rt2DFontGetGlyph(font, index)->advance, 12.0f / 18) << name << " " << code;
+        }
+        EXPECT_STREQ(font->textures[0]->mask, name == std::string("pixel") ? "mpixel.bmp" : "mpixelcells0.bmp");
+        Rt2DFontDestroy(font);
+        font = nullptr;
+    }
+    font = Rt2DFontRead("pixelcells");
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(font->textures[1], nullptr) << "the glyphs lie on two textures";
+    EXPECT_EQ(Rt2DFontGetGlyph(font, Rt2DFontGlyphIndex(font, 252))->textureIndex, 1);
+    Rt2DFontDestroy(font);
+
+    font = Rt2DFontRead("outline");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->kind, Rt2DFontKindOutline);
+    EXPECT_EQ(font->draw, &Rt2DFontShowOutline);
+    EXPECT_EQ(font->glyphCount, 40);
+    EXPECT_FLOAT_EQ(Rt2DFontGetGlyph(font, Rt2DFontGlyphIndex(font, 'A'))->advance, 0.75f);
+    EXPECT_NE(Rt2DFontGetGlyph(font, Rt2DFontGlyphIndex(font, 'O'))->outline, nullptr);
+    EXPECT_EQ(Rt2DFontGetGlyph(font, Rt2DFontGlyphIndex(font, ' '))->outline, nullptr) << "a space is only its advance";
+}
+
+TEST(PixelGlyphs, DamagedSourcesAreRefusedWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"glyph 65\n", "line 1: a glyph before the size"},
+        {"size 2 1 0\nglyph 300\n", "line 2: glyph codes are 32 to 255"},
+        {"size 2 1 0\nglyph 65\n#\n", "line 3: a glyph row is the glyph width of '#' and '.'"},
+        {"size 2 2 0\nglyph 65\n##\n", "line 3: the last glyph has too few rows"},
+        {"size 2 1 0\nglyph 65\n##\nglyph 65\n..\n", "line 4: a glyph given twice"},
+        {"size 2 1 0\n", "line 1: no glyphs"},
+        {"size 2 1 1\n", "line 1: a size of 1 to 16 pixels, before the glyphs"},
+    };
+    for (const auto& row : cases) {
+        QNTools::CPixelGlyphs glyphs;
+        std::string error;
+        EXPECT_FALSE(QNTools::ParsePixelGlyphs(row.text, glyphs, error)) << row.text;
+        EXPECT_EQ(error, row.error) << row.text;
+    }
 }
 
 }  // namespace
