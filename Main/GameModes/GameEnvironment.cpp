@@ -1,6 +1,7 @@
 #include "Main/GameModes/GameEnvironment.h"
 
 #include "Main/GameModes/NullDisplay.h"
+#include "Main/Services/DisplayService.h"
 #include "core/Exception.h"
 #include "core/FileStreamEx.h"
 #include "core/Log.h"
@@ -13,6 +14,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/glue/DisplayServices.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "render/ext/Metrics.h"
 
 #include <vector>
 
@@ -43,7 +45,7 @@ GGL::CGameLogicFactory GameLogicFactory() {
     return factory;
 }
 
-CGameEnvironment::CGameEnvironment() {
+CGameEnvironment::CGameEnvironment(IDisplayService* displayService) {
     // The sound object publishes the ambient types it loaded; without one the
     // names are read here, in the same order, so the ids are the same.
     if (EGL::GetIDTable(EGL::EIDTable::AmbientSounds) == nullptr) {
@@ -59,7 +61,10 @@ CGameEnvironment::CGameEnvironment() {
         m_props->FillDisplayInitData(display);
         m_display = std::make_unique<CNullDisplay>(display);
         m_props->InitAnimProps(m_display.get());
+        if (void* camera = displayService ? displayService->GetMainRwCamera() : nullptr)
+            m_metrics.reset(QNRw::CreateMetrics(static_cast<RwCamera*>(camera)));
     } catch (...) {
+        m_metrics.reset();
         m_display.reset();
         m_props.reset();
         WithdrawAmbientSounds();
@@ -68,6 +73,7 @@ CGameEnvironment::CGameEnvironment() {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    m_metrics.reset();
     m_display.reset();
     m_props.reset();
     WithdrawAmbientSounds();

@@ -10,22 +10,29 @@ namespace GGlue {
 class CGluePropsMgr;
 }
 
+namespace QNRw {
+class IMetrics;
+}
+
 namespace Framework {
 
 class CNullDisplay;
+class IDisplayService;
 
 // What entering a game makes before its game logic, in this order: the
 // ambient sound types (the sound object's table when it published one, else
 // the names of "Data\Config\AmbientSounds.xml", optional, published for the
 // engine's field types while the environment lives), the type-property databases
 // (GGlue::CGluePropsMgr::CreateManagers), the display made from them and the
-// animation props built from the display. Every game logic of the game is
-// made from its records; it ends after them, in reverse order.
+// animation props built from the display, then the render statistics
+// overlay for the display service's main camera (none while it has none).
+// Every game logic of the game is made from its records; it ends after
+// them, in reverse order.
 class CGameEnvironment {
 public:
     // Throws what CreateManagers throws (a missing file: QN::CFileException
     // naming the path); nothing stays published then.
-    CGameEnvironment();
+    explicit CGameEnvironment(IDisplayService* displayService = nullptr);
     ~CGameEnvironment();
     CGameEnvironment(const CGameEnvironment&) = delete;
     CGameEnvironment& operator=(const CGameEnvironment&) = delete;
@@ -33,6 +40,8 @@ public:
     // The databases' words; the script states and word 7 are the caller's.
     void FillGameLogicInitData(GGL::SGameLogicInitData& init) const;
     GGlue::CGluePropsMgr& GetProps() { return *m_props; }
+    // The statistics overlay, drawn on request; null without a main camera.
+    QNRw::IMetrics* GetMetrics() const { return m_metrics.get(); }
 
     // Reads "Data\Config\AmbientSounds.xml" (optional) into the published
     // ambient sound table, which the caller publishes.
@@ -46,6 +55,7 @@ private:
     QN::TReleasePtr<QN::CIDManagerEx> m_ambientSounds;
     std::unique_ptr<GGlue::CGluePropsMgr> m_props;
     std::unique_ptr<CNullDisplay> m_display;
+    QN::TReleasePtr<QNRw::IMetrics> m_metrics;
 };
 
 // Makes the game logic GGL::CGLGameLogic from the environment's records;
