@@ -164,6 +164,8 @@ public:
     const CGUID& GetLocalUserGUID() const { return m_localUserGuid; }
     INetworkHandler& GetHandler() { return *m_handler; }
     CNetTickExchange& GetExchange() { return m_exchange; }
+    // The text of a text-table key in the current language (the key itself without a text table).
+    std::string GetText(const char* key) const { return m_environment.GetText(key); }
     // The GUI's view of this session, alive as long as the manager.
     CAccessInterface& GetAccessInterface() { return m_access; }
 

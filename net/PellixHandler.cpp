@@ -195,7 +195,9 @@ CGUID CPellixHandler::GetUserGUID(uint32_t address) const {
 std::string CPellixHandler::GetUserName(uint32_t address) const {
     if (const User* user = Find(address))
         return user->accountName.empty() ? user->userName : user->accountName;
-    return "<UNKNOWN>";
+    static const char* const unknownKey = "NetworkBasics/NameUnknownUser";
+    const std::string text = m_manager ? m_manager->GetText(unknownKey) : std::string();
+    return text.empty() || text == unknownKey ? "<UNKNOWN>" : text;
 }
 
 std::string CPellixHandler::GetUserAccountName(uint32_t address) const {

@@ -226,6 +226,23 @@ TEST(PellixHandlerUsers, ARemovedConnectionTellsTheManagerTheUserLeft) {
     pellix.OnConnectionLost(ClientA);
     EXPECT_EQ(env.clientsLeft, std::vector<uint32_t>{ClientA});
     EXPECT_FALSE(pellix.HasUser(ClientA));
+    EXPECT_EQ(pellix.GetUserName(ClientA), "<NetworkBasics/NameUnknownUser>");
+}
+
+// Texts are their keys where there is no text table.
+class KeyEnvironment : public FakeEnvironment {
+public:
+    std::string GetText(const char* key) override { return key; }
+};
+
+TEST(PellixHandlerUsers, AnUnknownUsersNameIsTheTextTablesOrAPlaceholder) {
+    KeyEnvironment env;
+    CNetworkConfigurationData config;
+    auto handler = std::make_unique<Pellix::CPellixHandler>(uint16_t(7999));
+    Pellix::CPellixHandler& pellix = *handler;
+    EXPECT_EQ(pellix.GetUserName(ClientA), "<UNKNOWN>");
+    CNetworkManager manager(std::move(handler), env, config, CNetworkStartUp(), CEventClassFilter());
+    EXPECT_EQ(pellix.GetUserName(ClientA), "<UNKNOWN>");
 }
 
 }  // namespace

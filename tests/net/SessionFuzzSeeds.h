@@ -1,6 +1,6 @@
 #pragma once
 
-// Seeds of tests/fuzz/SessionEventsFuzz.cpp, made by the event writer: an
+// Seeds of tests/fuzz/SessionEventsFuzz.cpp and SessionEventsManagerFuzz.cpp, made by the event writer: an
 // input is [role][connection][the events of a message-100 batch]; role bit 0
 // a client (else the host), connection 0 the host, 1 the joiner, 2 another
 // client, 3 address 0.
@@ -52,6 +52,9 @@ inline std::vector<SFuzzSeed> SessionEventFuzzSeeds() {
         {"SessionEvents", "JoinAtHost", SessionBatch(0, 1, {&user, &link, &chat, &marker, &command})},
         {"SessionEvents", "HostToClient", SessionBatch(1, 0, {&welcome, &information, &list, &left, &kick})},
         {"SessionEvents", "ForgedByClient", SessionBatch(1, 2, {&information, &kick, &left, &user})},
+        {"SessionEventsManager", "JoinAtHost", SessionBatch(0, 1, {&user, &link, &chat, &marker, &command})},
+        {"SessionEventsManager", "HostToClient", SessionBatch(1, 0, {&welcome, &information, &list, &left, &kick})},
+        {"SessionEventsManager", "ForgedByClient", SessionBatch(1, 2, {&information, &kick, &left, &user})},
     };
 }
 
