@@ -17,6 +17,8 @@
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RtCompressedKey.h"
+#include "render/world/matfx/RpMatFX.h"
+#include "render/world/uvanim/RpUVAnim.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +28,7 @@ namespace {
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
-           RtCompressedKeyFrameRegister();
+           RtCompressedKeyFrameRegister() && RpMatFXPluginAttach() && RpUVAnimPluginAttach();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {
