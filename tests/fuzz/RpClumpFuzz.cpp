@@ -17,8 +17,6 @@
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RtCompressedKey.h"
-#include "render/world/matfx/RpMatFX.h"
-#include "render/world/uvanim/RpUVAnim.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +26,7 @@ namespace {
 RwBool AttachModelPlugins() {
     return RpObjectModulesAttach() && RpMorphPluginAttach() && RpUserDataPluginAttach() &&
            RpCollisionPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() &&
-           RtCompressedKeyFrameRegister() && RpMatFXPluginAttach() && RpUVAnimPluginAttach();
+           RtCompressedKeyFrameRegister();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

@@ -1,7 +1,9 @@
-// ".uva" files of any bytes: the dictionary chunk read with the UV animation
-// plug-in. A read either fails leaving nothing, or gives a dictionary whose
-// animations each play on a material (forwards, backwards, applied to its
-// channel matrices, its chunk written); everything is destroyed again.
+// ".uva" files of any bytes, then a material chunk: the dictionary chunk read
+// with the UV animation plug-in. A read either fails leaving nothing, or gives
+// a dictionary whose animations each play on a material (forwards, backwards,
+// applied to its channel matrices, its chunk written). A material chunk after
+// it is read with the dictionary current (its material effects and UV
+// animation extensions), copied, played and written; everything is destroyed.
 #include "RwD3D9FuzzEngine.h"
 #include "support/FuzzSupport.h"
 
@@ -30,27 +32,51 @@ RwBool AttachUVAnimation() {
 // Bounds the playback work of one input.
 constexpr int32_t MaxPlayedEntries = 16;
 
+// Steps, applies and writes the material's animations.
+void PlayMaterial(RpMaterial* material) {
+    for (float step : {0.1f, 0.37f, -0.2f, 1.5f, -3.0f, 0.05f}) {
+        RpUVAnimMaterialAddAnimTime(material, step);
+        RpUVAnimMaterialApplyInterpolators(material);
+    }
+    RpUVAnimMaterialSetCurrentTime(material, 0.0f);
+    RpUVAnimMaterialApplyInterpolators(material);
+    RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessWrite, nullptr);
+    if (!stream)
+        return;
+    if (!RpMaterialStreamWrite(material, stream))
+        QnFuzz::Violated("a played material cannot be written");
+    RwMemory written = {nullptr, 0};
+    RwStreamClose(stream, &written);
+    if (written.start)
+        RwFree(written.start);
+}
+
 void Play(RtAnimAnimation* animation) {
     RpMaterial* material = MaterialCreate();
     if (!material)
         return;
     RpMatFXMaterialSetEffectKind(material, rpMATFXEFFECTDUALUVTRANSFORM);
-    if (RpUVAnimMaterialSetAnimation(material, 2, animation)) {
-        for (float step : {0.1f, 0.37f, -0.2f, 1.5f, -3.0f, 0.05f}) {
-            RpUVAnimMaterialAddAnimTime(material, step);
-            RpUVAnimMaterialApplyInterpolators(material);
-        }
-        RpUVAnimMaterialSetCurrentTime(material, 0.0f);
-        RpUVAnimMaterialApplyInterpolators(material);
-        RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessWrite, nullptr);
-        if (stream) {
-            if (!RpMaterialStreamWrite(material, stream))
-                QnFuzz::Violated("a played material cannot be written");
-            RwMemory written = {nullptr, 0};
-            RwStreamClose(stream, &written);
-            if (written.start)
-                RwFree(written.start);
-        }
+    if (RpUVAnimMaterialSetAnimation(material, 2, animation))
+        PlayMaterial(material);
+    RpMaterialDestroy(material);
+}
+
+// A material chunk read with the current dictionary, its copy, both played.
+void ReadMaterial(RwStream* stream) {
+    if (!RwStreamFindChunk(stream, 7, nullptr, nullptr))
+        return;
+    RpMaterial* material = RpMaterialStreamRead(stream);
+    if (!material)
+        return;
+    RpMaterial* copy = MaterialCreate();
+    if (copy && !RwPluginRegistryCopyObject(MaterialGetRegistry(), copy, material)) {
+        RpMaterialDestroy(copy);
+        copy = nullptr;
+    }
+    PlayMaterial(material);
+    if (copy) {
+        PlayMaterial(copy);
+        RpMaterialDestroy(copy);
     }
     RpMaterialDestroy(material);
 }
@@ -70,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RtDict* dictionary = RwStreamFindChunk(stream, RpUVAnimDictChunk, &length, nullptr)
                              ? RtDictSchemaStreamReadDict(schema, stream, length)
                              : nullptr;
+    RtDictSchemaSetCurrentDict(schema, dictionary);
+    ReadMaterial(stream);
+    RtDictSchemaSetCurrentDict(schema, nullptr);
     RwStreamClose(stream, nullptr);
     if (dictionary) {
         for (int32_t i = 0; i < RtDictGetNumEntries(dictionary) && i < MaxPlayedEntries; ++i) {

@@ -6,6 +6,7 @@
 #include "tools/assetc/ModelDescription.h"
 #include "tools/assetc/AssetEngine.h"
 #include "tools/assetc/UVAnimStep.h"
+#include "render/world/uvanim/RpUVAnim.h"
 #include "ai/Army.h"
 #include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
@@ -1523,6 +1524,25 @@ void UVAnimSeeds(const fs::path& data) {
         std::string lower = entry.path().stem().string();
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         Seed("RtDictUVAnim", lower + ".uva", bytes);
+        // Then the model's animated material, as its clump writes it.
+        QNTools::CModelDescription model;
+        const fs::path modelSource = sources / "models" / entry.path().filename();
+        if (RpClump* clump = fs::exists(modelSource) && QNTools::ParseModelDescription(ReadFile(modelSource), model, error)
+                                 ? QNTools::BuildClump(model, error)
+                                 : nullptr) {
+            RpMaterial* animated = nullptr;
+            RpClumpForAllAtomics(clump, [](RpAtomic* atomic, void* found) {
+                const RpMaterialList& list = atomic->geometry->matList;
+                for (int32_t i = 0; i < list.numMaterials; ++i)
+                    if (RpUVAnimMaterialIsAnimated(list.materials[i]))
+                        *static_cast<RpMaterial**>(found) = list.materials[i];
+                return atomic;
+            }, &animated);
+            if (animated)
+                Seed("RtDictUVAnim", lower + "_cloth.uva",
+                     bytes + Written([animated](RwStream* stream) { return RpMaterialStreamWrite(animated, stream) != nullptr; }));
+            RpClumpDestroy(clump);
+        }
         // The first animation alone.
         animations.animations.resize(1);
         Seed("RtDictUVAnim", lower + "_first.uva", QNTools::WriteUVAnimDictionary(animations, error));
