@@ -4,6 +4,9 @@
 #include "Main/DataFolderLanguage.h"
 #include "tools/assetc/ModelBuilder.h"
 #include "tools/assetc/ModelDescription.h"
+#include "tools/assetc/AssetEngine.h"
+#include "tools/assetc/UVAnimStep.h"
+#include "render/world/uvanim/RpUVAnim.h"
 #include "ai/Army.h"
 #include "ai/EntityDynamic.h"
 #include "ai/Manager.h"
@@ -1529,6 +1532,66 @@ void CollisionSeeds() {
              LegacyWord(240u << 16) + LegacyWord(16u << 16));
 }
 
+// The sample ".uva" dictionaries and the models with material effects, as
+// qnassetc writes them, on an engine of its own with every plug-in attached
+// (run after the seeds' engine has gone).
+void UVAnimSeeds(const fs::path& data) {
+    QNTools::CAssetEngine engine;
+    if (!engine.Started())
+        return;
+    const fs::path sources = data / "graphics" / "src";
+    for (const auto& entry : fs::directory_iterator(sources / "uvanimations")) {
+        QNTools::CUVAnimDescription animations;
+        std::string error;
+        const std::string bytes = QNTools::ParseUVAnimDescription(ReadFile(entry.path()), animations, error)
+                                      ? QNTools::WriteUVAnimDictionary(animations, error)
+                                      : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "UV animation seed %s: %s\n", entry.path().c_str(), error.c_str());
+            continue;
+        }
+        std::string lower = entry.path().stem().string();
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        Seed("RtDictUVAnim", lower + ".uva", bytes);
+        // Then the model's animated material, as its clump writes it.
+        QNTools::CModelDescription model;
+        const fs::path modelSource = sources / "models" / entry.path().filename();
+        if (RpClump* clump = fs::exists(modelSource) && QNTools::ParseModelDescription(ReadFile(modelSource), model, error)
+                                 ? QNTools::BuildClump(model, error)
+                                 : nullptr) {
+            RpMaterial* animated = nullptr;
+            RpClumpForAllAtomics(clump, [](RpAtomic* atomic, void* found) {
+                const RpMaterialList& list = atomic->geometry->matList;
+                for (int32_t i = 0; i < list.numMaterials; ++i)
+                    if (RpUVAnimMaterialIsAnimated(list.materials[i]))
+                        *static_cast<RpMaterial**>(found) = list.materials[i];
+                return atomic;
+            }, &animated);
+            if (animated)
+                Seed("RtDictUVAnim", lower + "_cloth.uva",
+                     bytes + Written([animated](RwStream* stream) { return RpMaterialStreamWrite(animated, stream) != nullptr; }));
+            RpClumpDestroy(clump);
+        }
+        // The first animation alone.
+        animations.animations.resize(1);
+        Seed("RtDictUVAnim", lower + "_first.uva", QNTools::WriteUVAnimDictionary(animations, error));
+    }
+    for (const char* name : {"BannerStrip", "CrateDual", "CrateUV"}) {
+        QNTools::CModelDescription model;
+        std::string error;
+        const std::string text = ReadFile(sources / "models" / (std::string(name) + ".txt"));
+        const std::string bytes =
+            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "model seed %s: %s\n", name, error.c_str());
+            continue;
+        }
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        Seed("RpClump", "asset_" + lower + ".dff", bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: qn_fuzz_seeds <corpus folder> <data folder>\n");
@@ -1583,5 +1646,6 @@ int main(int argc, char** argv) {
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();
+    UVAnimSeeds(data);
     return 0;
 }

@@ -234,7 +234,8 @@ RwStream* MaterialWrite(RwStream* stream, int32_t, const void* object, int32_t, 
         if (!(mask & (1 << slot)))
             continue;
         char name[RpUVAnimNameLength] = {};
-        std::strncpy(name, RpUVAnimGetName(extension->interp[slot]->pCurrentAnim), RpUVAnimNameLength - 1);
+        const char* source = RpUVAnimGetName(extension->interp[slot]->pCurrentAnim);
+        std::memcpy(name, source, strnlen(source, RpUVAnimNameLength - 1));
         if (!RwStreamWrite(stream, name, RpUVAnimNameLength))
             return nullptr;
     }
@@ -271,7 +272,7 @@ RtAnimAnimation* RpUVAnimCreateCustomData(RtAnimAnimation* animation, const char
         return nullptr;
     RpUVAnimCustomData* custom = RpUVAnimGetCustomData(animation);
     std::memset(custom, 0, sizeof(*custom));
-    std::strncpy(custom->name, name, RpUVAnimNameLength - 1);
+    std::memcpy(custom->name, name, strnlen(name, RpUVAnimNameLength - 1));
     for (int32_t i = 0; i < numNodes && i < RpUVAnimMaxNodes; ++i)
         custom->nodeToUVChannelMap[i] = nodeToChannel[i];
     custom->refCount = 1;

@@ -12,6 +12,7 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpAtomicPlugins.h"
 #include "render/world/objects/RpMaterial.h"
+#include "render/world/objects/RpPluginDataChunks.h"
 #include "render/world/objects/RwTextureStream.h"
 
 #include <cstring>
@@ -100,13 +101,26 @@ TEST_F(MatFX, KindZeroOrNoBlockWritesNoChunkAndAnUnsetAtomicNone) {
     RpMaterialDestroy(plain);
     RpMaterialDestroy(zero);
 
+    // An atomic's flag chunk: none while 0, one word once set, and it reads back.
     RpAtomic* atomic = AtomicCreate();
     ASSERT_NE(atomic, nullptr);
-    const int32_t offset = RpAtomicGetPluginOffset(RpPluginIdMatFX);
-    EXPECT_FALSE(RpMatFXAtomicQueryEffects(atomic));
+    ASSERT_GE(RpAtomicGetPluginOffset(RpPluginIdMatFX), 0);
+    auto extension = [](const RpAtomic* a) {
+        return WorldTest::Written(
+            [a](RwStream* s) { return RwPluginRegistryWriteDataChunks(AtomicGetRegistry(), s, a) != nullptr; });
+    };
+    EXPECT_EQ(extension(atomic).find(Word(RpPluginIdMatFX)), std::string::npos);
     RpMatFXAtomicEnableEffects(atomic);
     EXPECT_TRUE(RpMatFXAtomicQueryEffects(atomic));
-    EXPECT_GE(offset, 0);
+    const std::string bytes = extension(atomic);
+    EXPECT_NE(bytes.find(Chunk(RpPluginIdMatFX, Word(1))), std::string::npos);
+    RpAtomic* read = AtomicCreate();
+    EXPECT_NE(WorldTest::ReadFrom<const RwPluginRegistry>(bytes, [read](RwStream* s) {
+                  return RpRegistryReadDataChunks(AtomicGetRegistry(), s, read);
+              }),
+              nullptr);
+    EXPECT_TRUE(RpMatFXAtomicQueryEffects(read));
+    RpAtomicDestroy(read);
     RpAtomicDestroy(atomic);
 }
 
