@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/assetc/ParticleStep.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,8 @@ namespace QNTools {
 //   light FRAME directional|ambient|point|spot|softspot [radius R]
 //         [colour R G B] (0-1 each) [cone DEGREES] [flags N] (1 atomics, 2 world; default 3)
 //   camera FRAME [near D] [far D] [window W H] [parallel]
+//   emitter FRAME    a particle emitter on the frame's first atomic, set by the
+//   particle KEY VALUES...   lines after it (ParticleStep.h lists the keys)
 //
 // At least one frame and one atomic; at most 65535 vertices a geometry.
 struct CModelDescription {
@@ -109,6 +113,7 @@ struct CModelDescription {
     std::vector<Atomic> atomics;
     std::vector<Light> lights;
     std::vector<Camera> cameras;
+    std::vector<SEmitterDescription> emitters;
 };
 
 // Parses a description; false with "line N: what" in `error`.
