@@ -18,6 +18,7 @@
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/hanim/RtCompressedKey.h"
+#include "render/world/PluginAttach.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,12 @@ RwBool AttachModelPlugins() {
            RtCompressedKeyFrameRegister() && RpSkinPluginAttach();
 }
 
+// The particle plug-ins join whatever is attached before them.
+RwBool (*g_attachBeforeParticles)() = nullptr;
+RwBool AttachParticlePlugins() {
+    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach();
+}
+
 RpAtomic* Check(RpAtomic* atomic, void*) {
     if (!atomic->geometry)
         QnFuzz::Violated("a read atomic has no geometry");
@@ -40,6 +47,8 @@ RpAtomic* Check(RpAtomic* atomic, void*) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RwFuzz::ExtraAttach = AttachModelPlugins;
+    g_attachBeforeParticles = RwFuzz::ExtraAttach;
+    RwFuzz::ExtraAttach = AttachParticlePlugins;
     if (size > UINT32_MAX || !RwFuzz::StartD3D9Engine())
         return 0;
     RwMemory memory = {const_cast<uint8_t*>(data), uint32_t(size)};

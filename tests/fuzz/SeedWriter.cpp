@@ -82,6 +82,7 @@
 #include "render/world/objects/RpClump.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/objects/RpClumpStream.h"
+#include "render/world/PluginAttach.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnimKeyBuilder.h"
 #include "render/world/hanim/RtCompressedKey.h"
@@ -1370,6 +1371,34 @@ void ClumpSeed(const char* name, bool withLightAndCamera) {
     Seed("RpClump", name, bytes);
 }
 
+// The particle plug-ins join whatever the seeds attach before them.
+RwBool (*g_attachBeforeParticles)() = nullptr;
+RwBool AttachParticlePlugins() {
+    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach();
+}
+void ChainParticlePlugins() {
+    g_attachBeforeParticles = RwFuzz::ExtraAttach;
+    RwFuzz::ExtraAttach = AttachParticlePlugins;
+}
+
+// The particle samples as qnassetc writes them: emitters with their tables and classes.
+void ParticleModelSeeds(const fs::path& data) {
+    for (const char* name : {"Smoke", "Sparks"}) {
+        std::string lower = name;
+        lower[0] = char(std::tolower(static_cast<unsigned char>(lower[0])));
+        QNTools::CModelDescription model;
+        std::string error;
+        const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
+        const std::string bytes =
+            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "particle seed %s: %s\n", name, error.c_str());
+            continue;
+        }
+        Seed("RpClump", "particles_" + lower + ".dff", bytes);
+    }
+}
+
 // The sample models as qnassetc writes them from their sources in the data folder.
 void AssetModelSeeds(const fs::path& data) {
     for (const char* name : {"Crate", "Lantern"}) {
@@ -1599,6 +1628,7 @@ int main(int argc, char** argv) {
     }
     g_corpus = argv[1];
     RwFuzz::ExtraAttach = AttachModelPlugins;
+    ChainParticlePlugins();
     const fs::path data = argv[2];
     QnaSeeds();
     BinaryStreamSeeds();
@@ -1643,6 +1673,7 @@ int main(int argc, char** argv) {
     ImageFileSeeds();
     AssetModelSeeds(data);
     SkinnedPuppetSeeds(data);
+    ParticleModelSeeds(data);
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

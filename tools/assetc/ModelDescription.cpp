@@ -100,6 +100,7 @@ public:
             {"light", &CLineParser::Light},       {"camera", &CLineParser::Camera},
             {"tube", &CLineParser::Tube},         {"skin", &CLineParser::Skin},
             {"effect", &CLineParser::Effect},     {"uvanim", &CLineParser::UVAnim},
+            {"emitter", &CLineParser::Emitter},   {"particle", &CLineParser::Particle},
         };
         const auto found = Directives.find(directive);
         if (found == Directives.end())
@@ -505,6 +506,20 @@ private:
         }
         m_model.cameras.push_back(camera);
         return "";
+    }
+
+    std::string Emitter(CWords& words) {
+        SEmitterDescription emitter;
+        if (std::string failed = Find(words, m_model.frames, "frame", emitter.frame); !failed.empty())
+            return failed;
+        m_model.emitters.push_back(emitter);
+        return words.Done() ? "" : "extra words after the emitter";
+    }
+
+    std::string Particle(CWords& words) {
+        if (m_model.emitters.empty())
+            return "a particle setting before any emitter";
+        return ParseParticleSetting(words.Rest(), m_model.emitters.back());
     }
 
     CModelDescription& m_model;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/assetc/ParticleStep.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,8 @@ namespace QNTools {
 //       a cylinder from FRAME's origin along X Y Z (SkinStep.h)
 //   skin GEOMETRY FRAME [weights 1-4] [split]
 //       binds the geometry to the hierarchy on FRAME; split writes split data
+//   emitter FRAME    a particle emitter on the frame's first atomic, set by the
+//   particle KEY VALUES...   lines after it (ParticleStep.h lists the keys)
 //
 // At least one frame and one atomic; at most 65535 vertices a geometry.
 struct CModelDescription {
@@ -127,6 +131,7 @@ struct CModelDescription {
     std::vector<Atomic> atomics;
     std::vector<Light> lights;
     std::vector<Camera> cameras;
+    std::vector<SEmitterDescription> emitters;
 };
 
 // Parses a description; false with "line N: what" in `error`.

@@ -244,10 +244,14 @@ SNewParticle InitParticle(uint8_t* block, const SParticleView& p, const SEmitter
 // How many particles to emit now: the drawn count, within the tank's room.
 int32_t EmissionCount(const RpPrtStdEmitter* emitter, const SEmitterView& view, RpPrtStdRandom& random) {
     const RpPrtStdEmitterStandard& standard = *view.standard;
-    int32_t count = standard.emtPrtEmit + int32_t(random.Signed() * float(standard.emtPrtEmitBias));
+    // Kept in 64 bits and bounded, so no count a file gives overflows.
+    const float drawn = random.Signed() * float(standard.emtPrtEmitBias);
+    int64_t count = int64_t(standard.emtPrtEmit) + int64_t(drawn);
     if (view.tank && int64_t(emitter->prtActive) + count > view.tank->maxPrt)
-        count = view.tank->maxPrt - emitter->prtActive;
-    return count;
+        count = int64_t(view.tank->maxPrt) - emitter->prtActive;
+    if (count > RpPrtStdMaxBatchSize)
+        count = RpPrtStdMaxBatchSize;
+    return int32_t(count < 0 ? 0 : count);
 }
 
 }  // namespace
