@@ -139,7 +139,7 @@ void DrawIndexedTriangles(const SIndexedTriangles& triangles, uint32_t vertexCou
     const uint32_t count = uint32_t(triangles.indices.size());
     uint16_t* indices = nullptr;
     uint32_t start = 0;
-    if (!indexBuffer || !indexBuffer->Lock(count, &indices, &start))
+    if (!indexBuffer || count < 3 || !indexBuffer->Lock(count, &indices, &start))
         return;
     std::memcpy(indices, triangles.indices.data(), size_t(count) * sizeof(uint16_t));
     indexBuffer->Unlock();

@@ -82,7 +82,8 @@ struct SIndexedTriangles {
 };
 
 // Copies the indices into the dynamic buffer and draws the triangle list over
-// the vertex buffer; nothing is drawn when the indices cannot be locked.
+// the vertex buffer; nothing is drawn without a triangle or when the
+// indices cannot be locked.
 void DrawIndexedTriangles(const SIndexedTriangles& triangles, uint32_t vertexCount,
                           D3D9::IDirect3DVertexBuffer9* vertexBuffer, uint32_t offset, uint32_t stride);
 

@@ -210,9 +210,10 @@ TEST_F(RecordingEngine, IndexedTrianglesDrawFromTheDynamicIndexBuffer) {
     EXPECT_EQ(static_cast<QNRw::CDynamicIB16*>(indexBuffer)->NextFree(), 12u) << "each draw took six indices";
     EXPECT_NE(Device().State().indices, nullptr);
 
-    // Without its device buffer the index buffer cannot be locked: nothing is drawn.
-    indexBuffer->OnDeviceLost();
+    // Without a triangle, or without its device buffer to lock, nothing is drawn.
     Device().Log().Clear();
+    QNRw::DrawIndexedTriangles(QNRw::SIndexedTriangles{indexBuffer, {}}, 4, vertices, 0, 20);
+    indexBuffer->OnDeviceLost();
     QNRw::DrawIndexedTriangles(triangles, 4, vertices, 0, 20);
     EXPECT_EQ(Device().Log().CountOf(D3D9::Call::DrawIndexedPrimitive), 0u);
     RwD3D9SetStreamSourceCached(0, nullptr, 0, 0);
