@@ -113,6 +113,8 @@ IEffects::IEffects() {
 IEffects::~IEffects() {
     DetachAll();
     ReleaseDeviceObjects();
+    if (ForcedEffect == m_nopEffect.get())
+        ForcedEffect = nullptr;
     m_nopEffect.reset();
     if (m_options)
         m_options->Release();
