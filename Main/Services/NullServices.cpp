@@ -3,6 +3,7 @@
 #include "Main/Services/EngineCamera.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/SoundSystemService.h"
+#include "Main/Services/VexlinkService.h"
 #include "render/ext/Engine.h"
 #include "core/Log.h"
 
@@ -102,22 +103,6 @@ public:
     std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
 };
 
-// The online session; the multiplayer start-up data and its sink are
-// CENetworkXService's, which passes the online calls on to this one.
-class CNullNetwork : public INetworkService, CNotThereYet {
-public:
-    CNullNetwork() : CNotThereYet("The online session") {}
-    void CreateApplicationInfo(const char*, const char*, const char*) override { Used(); }
-    void SetOnlineConfigFolder(const char*) override {}
-    void DestroyApplicationInfo() override {}
-    void CreateStartUpData() override {}
-    void SetStartUpFolders(const char*, const char*) override {}
-    void DestroyStartUpData() override {}
-    void UpdateOnlineManager() override {}
-    void SetMenuLuaState(EScr::CLuaState*) override {}
-    void SetGameLuaState(EScr::CLuaState*) override {}
-};
-
 class CNullScript : public IScriptService, CNotThereYet {
 public:
     CNullScript() : CNotThereYet("Scripting") {}
@@ -155,7 +140,8 @@ struct CNullServices::CImpl {
     CNullGuiEngine gui;
     CNullGameGui gameGui;
     CSoundService sound;
-    CNullNetwork network;
+    // The online session; CENetworkXService passes the online calls on to it.
+    CVexlinkService network;
     CNullScript script;
     CNullGameModes gameModes;
     CNullFrameworkParts parts;

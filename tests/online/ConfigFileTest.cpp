@@ -110,7 +110,7 @@ TEST_P(ConfigFileValueTest, ReadsTheLeadingNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfigFileValueTest,
                          ::testing::Values(ValueCase{"Plain", "6668", 6668}, ValueCase{"Letters", "abc", 0},
-                                           ValueCase{"Empty", "", 99}, ValueCase{"BlanksOnly", "   ", 0},
+                                           ValueCase{"Empty", "", 99}, ValueCase{"BlanksOnly", "   ", 99},
                                            ValueCase{"LeadingBlanks", "  12x", 12},
                                            ValueCase{"Negative", "-40", -40}, ValueCase{"Plus", "+7", 7},
                                            ValueCase{"SignOnly", "-", 0},

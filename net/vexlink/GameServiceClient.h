@@ -1,0 +1,186 @@
+#pragma once
+
+#include "online/ExtAlloc.h"
+#include "online/GLClient.h"
+
+#include <cstdint>
+#include <set>
+
+namespace ENetworkVexlink {
+
+// A group (lobby or room) of the service as the client lists it.
+struct CGroupRecord {
+    int32_t groupId = 0;
+    int32_t parentId = 0;
+    int32_t lobbyServerId = 0;
+    ExtAlloc::string name;
+};
+
+// A user seen in the lobby.
+struct CUserRecord {
+    ExtAlloc::string name;
+    int32_t groupId = 0;
+    int32_t lobbyServerId = 0;
+};
+
+// The online session's client of the service: the target of every callback
+// of the client library and the keeper of the session's log-in, lobby, match
+// and chat state. Made and destroyed by the manager only (its blocks come from
+// the library's hooks; a failed allocation answers null). Callbacks run
+// inside the pumps of the manager's update. The steps of the log-in, the lobby
+// and the kick of an account answer false until the client does them; the
+// manager reads that as a failure.
+class CGameServiceClientClass : public clGLClient, public virtual ExtAlloc::OverrideAllocOperators {
+public:
+    using TextSet = std::set<ExtAlloc::string, std::less<ExtAlloc::string>, ExtAlloc::Allocator<ExtAlloc::string>>;
+
+    struct CMatchResult {
+        int32_t values[4] = {};
+    };
+
+    struct CChannel {
+        int32_t groupId = 0;
+        int32_t lobbyServerId = 0;
+    };
+
+    CGameServiceClientClass() = default;
+    ~CGameServiceClientClass() override = default;
+
+    // Connects to a router of "config.ini"; true when connected.
+    virtual bool ConnectRouter();
+    // Sends the router log-in; true when sent.
+    virtual bool LogIn();
+    // Connects to the lobby service; true when sent.
+    virtual bool StartLobby();
+    // Removes the account from the current online game; true when the request went out.
+    virtual bool KickPlayer(const char* name, const char* reason);
+
+    // -1 error, 0 none, 1 connected to a router ... 5 logged in.
+    int32_t GetLogInState() const { return m_logInState; }
+    void SetLogInState(int32_t state) { m_logInState = state; }
+    // -1 error, 0 none, 1 starting ... 12 game started, 13 game finished.
+    int32_t GetLobbyState() const { return m_lobbyState; }
+    int32_t GetMatchState() const { return m_matchState; }
+    int32_t GetCurrentGroupId() const { return m_currentGroupId; }
+    int32_t GetCurrentLobbyServerId() const { return m_currentLobbyServerId; }
+    const ExtAlloc::list<CUserRecord>& GetUsers() const { return m_users; }
+
+    // clLoginCallbacks
+    void OnPlayerInfo(int32_t, const char*, const char*, const char*, const char*, const char*, const char*,
+                      const char*, int32_t) override {}
+    void OnJoinWaitModule(int32_t, const char*, uint32_t, int32_t) override {}
+    void OnLogin(int32_t, int32_t) override {}
+    void OnLoginWaitModule(int32_t, int32_t) override {}
+    void OnSystemPage(int32_t, const char*) override {}
+    void OnRouterDisconnected() override {}
+    void OnNewUserRequest(int32_t, int32_t) override {}
+    void OnModifyUser(int32_t, int32_t) override {}
+    void OnMessageOfTheDay(int32_t, const char*, const char*, int32_t) override {}
+
+    // clFriendsCallbacks: the game uses no friends list.
+    void OnFriends0(uint32_t, uint32_t) override {}
+    void OnFriends1(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends2(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends3(uint32_t, uint32_t) override {}
+    void OnFriends4(uint32_t, uint32_t) override {}
+    void OnFriends5(uint32_t) override {}
+    void OnFriends6(uint32_t) override {}
+    void OnFriends7(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends8(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends9(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends10(uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends11(uint32_t, uint32_t) override {}
+    void OnFriends12(uint32_t, uint32_t) override {}
+    void OnFriends13(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends14(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void OnFriends15(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+
+    // clLobbyCallbacks
+    void OnLobbyLogin(int32_t, int32_t) override {}
+    void OnLobbyMessage18(int32_t) override {}
+    void OnLobbyDisconnected() override {}
+    void OnRoomCreate(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnLobbyJoin(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnRoomJoin(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnSubGroupInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                        const char*, const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t,
+                        int32_t, const char*, const char*, int32_t) override {}
+    void OnSubGroupBasicInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                             const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t) override {}
+    void OnGroupInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                     const char*, const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t,
+                     int32_t, const char*, const char*, int32_t) override {}
+    void OnGroupBasicInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                          const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t) override {}
+    void OnGroupInfoGet(int32_t, int32_t, int32_t) override {}
+    void OnGroupRemove(int32_t, int32_t) override {}
+    void OnMemberGroupJoin(const char*, bool, const int32_t*, int32_t, int32_t, const char*, const char*, int32_t,
+                           const uint8_t*, uint32_t, int32_t, int32_t) override {}
+    void OnMemberGroupLeave(const char*, int32_t, int32_t) override {}
+    void OnMatchStart(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnMasterNew(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnMasterChange(int32_t, int32_t, const char*, const char*, const char*) override {}
+    void OnMatchFinish(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnLobbyMessage61(int32_t, int32_t, const char*) override {}
+    void OnPlayerKick(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnParentGroupIdGet(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void OnLobbyMessage46(int32_t, int32_t, const uint8_t*, uint32_t, int32_t, int32_t) override {}
+    void OnGroupLeave(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnGroupConfigUpdate(int32_t, int32_t, int32_t) override {}
+    void OnMatchStarted(int32_t, int32_t, int32_t) override {}
+    void OnUpdateGroupSettings(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnMatchResults(int32_t, int32_t, int32_t) override {}
+    void OnUpdatePing(int32_t, int32_t, const char*, int32_t) override {}
+    void OnGameStart(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnGameReady(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnGameStarted(int32_t, int32_t, const uint8_t*, uint32_t, const char*, const char*, int32_t) override {}
+    void OnGmMembersList(int32_t, int32_t, const char*, bool) override {}
+    void OnGameUpdateInfo(int32_t, int32_t, int32_t, int32_t) override {}
+    void OnPlayerBan(int32_t, int32_t, int32_t, int32_t, const char*) override {}
+    void OnPlayerUnban(int32_t, int32_t, int32_t, int32_t, const char*) override {}
+    void OnPlayerBannedList(int32_t, int32_t, const char*) override {}
+    void OnLobbyMessage63(int32_t, int32_t, const char*) override {}
+    void OnMatchReady(int32_t, int32_t) override {}
+    void OnWakeUp(int32_t) override {}
+    void OnSendBinaryData(int32_t, int32_t) override {}
+    void OnBinaryData(const char*, const uint8_t*, uint32_t) override {}
+    void OnPlayerGroupGet(const char*, int32_t, int32_t) override {}
+    void OnPlayerUpdateStatus(const char*, int32_t) override {}
+    void OnScoreSubmission(int32_t, int32_t, int32_t, const clScoreRecord*, int32_t) override {}
+
+    // clPersistentCallbacks: the game keeps no persistent data.
+    void OnPersistentConnect(int32_t, int32_t) override {}
+    void OnPersistentDisconnect() override {}
+    void OnPersistentDataReply(int32_t, int32_t, int32_t, const uint8_t*, uint32_t) override {}
+    void OnPersistentReply(int32_t, int32_t, int32_t) override {}
+
+    // clLadderQueryCallbacks
+    void OnLadderQueryResult(int32_t, int32_t, int32_t) override {}
+
+protected:
+    int32_t m_logInState = 0;
+    int32_t m_lobbyState = 0;
+    int32_t m_matchState = 0;
+    int32_t m_matchValue = 0;
+    TextSet m_matchPlayers;
+    TextSet m_playersWithResult;  // lower case
+    ExtAlloc::map<ExtAlloc::string, CMatchResult> m_matchResults;
+    ExtAlloc::string m_matchResultText;
+    int32_t m_currentGroupId = -1;
+    int32_t m_currentLobbyServerId = 0;
+    ExtAlloc::list<CGroupRecord> m_groups;
+    ExtAlloc::list<CUserRecord> m_users;
+    ExtAlloc::string m_roomName;
+    ExtAlloc::map<ExtAlloc::string, ExtAlloc::string> m_chatIdentities;
+    ExtAlloc::list<std::pair<ExtAlloc::string, ExtAlloc::string>> m_queuedPrivateMessages;
+    int32_t m_chatState = 0;
+    bool m_ownChatIdentityKnown = false;
+    ExtAlloc::string m_ownChatNick;
+    CChannel m_joinedChannel;
+    bool m_chatError = false;
+    ExtAlloc::string m_messageOfTheDay[2];
+    int32_t m_pendingLadderRequests[2] = {};
+    int32_t m_ownLadderRanks[2] = {};
+};
+
+}  // namespace ENetworkVexlink
