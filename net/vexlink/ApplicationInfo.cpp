@@ -19,9 +19,11 @@ const char* Text(const char* text) {
 CApplicationInfo::CApplicationInfo(const char* language, const char* version, const char* gameName)
     : m_language(Text(language)), m_version(Text(version)), m_gameName(Text(gameName)) {
     CreateLuaCallbackSink();
+    ENetworkX::SetOnlineSessionAccess(&m_sessionAccess);
 }
 
 CApplicationInfo::~CApplicationInfo() {
+    ENetworkX::SetOnlineSessionAccess(nullptr);
     DestroyLuaCallbackSink();
 }
 

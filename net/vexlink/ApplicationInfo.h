@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/vexlink/SessionAccess.h"
+
 #include <string>
 
 namespace ENetworkVexlink {
@@ -26,6 +28,7 @@ private:
     std::string m_language;
     std::string m_version;
     std::string m_gameName;
+    CSessionAccess m_sessionAccess;
 };
 
 // Makes the instance (and the callback sink) when none exists; null texts are empty.

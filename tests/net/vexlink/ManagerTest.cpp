@@ -1,5 +1,6 @@
 #include "FakeStringTable.h"
 #include "net/NetScriptState.h"
+#include "net/OnlineSessionAccess.h"
 
 #include "net/vexlink/AccessInterface.h"
 #include "net/vexlink/ApplicationInfo.h"
@@ -183,6 +184,22 @@ TEST_F(ManagerTest, KickPlayerGoesToTheClient) {
     ReachState(5);
     EXPECT_TRUE(GetManager()->KickPlayer("Ada", "left"));
     EXPECT_EQ(CStepClient::kicked, "Ada/left");
+}
+
+// The network session reaches the online session through the manager while
+// the application information lives; before and after, there is none.
+TEST_F(ManagerTest, TheNetworkSessionReachesTheManagerThroughTheApplicationInformation) {
+    ENetworkX::IOnlineSessionAccess& access = ENetworkX::GetOnlineSessionAccess();
+    EXPECT_FALSE(access.Exists());
+    EXPECT_FALSE(access.KickPlayer("Ada", "left"));
+    ReachState(5);
+    EXPECT_TRUE(ENetworkX::GetOnlineSessionAccess().Exists());
+    EXPECT_TRUE(ENetworkX::GetOnlineSessionAccess().KickPlayer("Bob", "kicked"));
+    EXPECT_EQ(CStepClient::kicked, "Bob/kicked");
+    DestroyManager();
+    DestroyApplicationInfo();
+    EXPECT_FALSE(ENetworkX::GetOnlineSessionAccess().Exists());
+    EXPECT_FALSE(ENetworkX::GetOnlineSessionAccess().KickPlayer("Bob", "kicked"));
 }
 
 class AccessInterfaceStateTest : public ManagerTest, public testing::WithParamInterface<int32_t> {};
