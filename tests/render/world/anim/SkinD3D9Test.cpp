@@ -7,12 +7,15 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9InstanceData.h"
+#include "render/core/d3d9/RwD3D9Shaders.h"
 #include "render/world/anim/RpSkinD3D9.h"
 #include "render/world/anim/RpSkinDeform.h"
 #include "render/world/anim/RpSkinPalette.h"
 #include "render/world/hanim/RpHAnimKeyBuilder.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpLight.h"
+#include "render/world/sectors/RpWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +311,66 @@ TEST_F(SkinD3D9, AGeometryWithoutMeshesAndAHierarchyTooLargeDrawNothingAndSuccee
     EXPECT_EQ(Render({puppet.atomic}), 0u);
     RpSkinAtomicSetHAnimHierarchy(puppet.atomic, nullptr);
     RpHAnimHierarchyDestroy(huge);
+}
+
+TEST_F(SkinD3D9, ADescriptorLoweredByTheConstantBudgetSendsTheLightsOfTheReducedSet) {
+    // The constants of the full descriptor, on a device with room to spare.
+    uint32_t full = 0;
+    {
+        SkinD3D9Engine roomy;
+        ASSERT_TRUE(roomy.Start(BackEnd::Recording, 64, 48, Shaders(256)));
+        SPuppet puppet;
+        RwD3D9ShaderFeatures d{};
+        RpSkinD3D9BuildShaderDescriptor(puppet.atomic, 1, &d);
+        d.bytes[0] = 4;
+        d.bytes[2] = uint8_t((d.bytes[2] & ~0x0E) | (4 << 1));
+        full = RwD3D9CountShaderConstants(&d);
+    }
+    // One register short of four lights beside the 12-bone palette.
+    const DWORD constants = full + 36 - 1;
+    if (constants < 48)
+        GTEST_SKIP() << "the palette needs 48 registers, the shader " << full;
+    SkinD3D9Engine tight;
+    ASSERT_TRUE(tight.Start(BackEnd::Recording, 64, 48, Shaders(constants)));
+    RpWorld* world = nullptr;
+    std::vector<RwFrame*> frames;
+    {
+        SPuppet puppet;
+        const RwBBox box{{20, 20, 20}, {-20, -20, -20}};
+        world = RpWorldCreate(&box);
+        for (int i = 0; i < 4; ++i) {
+            RpLight* light = LightCreate(rpLIGHTDIRECTIONAL);
+            const RwRGBAReal colour{0.3f, 0.3f, 0.3f, 1};
+            RpLightSetColor(light, &colour);
+            frames.push_back(RwFrameCreate());
+            const RwV3d axis{0, 1, 0};
+            RwFrameRotate(frames.back(), &axis, 40.0f * float(i), RwCombineReplace);
+            RwObjectSetFrame(&light->object, frames.back());
+            light->object.object.flags = rpLIGHTLIGHTATOMICS;
+            RpClumpAddLight(puppet.clump, light);
+        }
+        RpWorldAddClump(world, puppet.clump);
+        RpWorldAddCamera(world, tight.camera);
+        puppet.Pose(0.5f);
+        tight.BeginFrame();
+        tight.Device().Log().Clear();
+        EXPECT_EQ(RpWorldRender(world), world);
+        std::vector<uint32_t> lightUploads;
+        for (const CallEntry& entry : tight.Device().Log().Entries())
+            if (entry.call == Call::SetVertexShaderConstantF && entry.args[0] == 4)
+                lightUploads.push_back(entry.args[1]);
+        tight.EndFrame();
+        EXPECT_EQ(puppet.Skin()->useVertexShader, 1);
+        // Ambient and three directional lights of two registers each, never the fourth.
+        ASSERT_FALSE(lightUploads.empty());
+        for (uint32_t count : lightUploads)
+            EXPECT_EQ(count, 7u);
+        RpWorldRemoveCamera(world, tight.camera);
+        RpWorldRemoveClump(world, puppet.clump);
+    }
+    for (RwFrame* frame : frames)
+        RwFrameDestroy(frame);
+    WorldDestroy(world);
 }
 
 }  // namespace
