@@ -34,16 +34,12 @@ RwBool AttachAnimation() {
            RtCompressedKeyFrameRegister();
 }
 
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
-
 // The engine on the recording device with the animation plug-ins, drawing nothing.
 class AnimationEngine {
 public:
     AnimationEngine() {
         m_window = RenderBench::CreateBenchWindow(64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
+        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
         RwEngineSetDriver(RwD3D9System, AttachAnimation);
         RwEngineOpenParams params{m_window};
         m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();

@@ -1,5 +1,9 @@
 #include "BenchWindow.h"
 
+#include "platform/d3d9/AdapterProfile.h"
+#include "platform/d3d9/BackEnd.h"
+#include "platform/d3d9/Device.h"
+
 #include <cstdlib>
 
 namespace RenderBench {
@@ -15,6 +19,12 @@ Win32::HWND CreateBenchWindow(int width, int height) {
     }();
     (void)registered;
     return Win32::CreateWindow("RenderBench", "Bench", 0, 0, 0, width, height);
+}
+
+D3D9::IDirect3D9* CreateRecordingDirect3D(D3D9::UINT sdkVersion) {
+    return sdkVersion == D3D9::D3D_SDK_VERSION
+               ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile())
+               : nullptr;
 }
 
 }  // namespace RenderBench

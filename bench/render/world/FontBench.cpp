@@ -30,19 +30,13 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Glyphs = 1000;
 
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
-    return sdkVersion == D3D9::D3D_SDK_VERSION
-               ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile())
-               : nullptr;
-}
-
 // The engine on the recording device, the toolkit open on a camera and a
 // font of the 95 printable characters on one 256 x 128 texture.
 class TextScene {
 public:
     bool Start() {
         m_window = RenderBench::CreateBenchWindow(Width, Height);
-        RwD3D9SetDirect3DCreate(CreateRecording);
+        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{m_window};
         m_started = RwEngineInit(RenderBench::CountingMemory(), 0, 0) && RwEngineOpen(&params) && RwEngineStart();

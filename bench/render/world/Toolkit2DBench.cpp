@@ -30,18 +30,12 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 constexpr int Curves = 66;
 
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
-    return sdkVersion == D3D9::D3D_SDK_VERSION
-               ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile())
-               : nullptr;
-}
-
 // The engine on the recording device with the toolkit open on a camera.
 class StrokeScene {
 public:
     bool Start() {
         m_window = RenderBench::CreateBenchWindow(Width, Height);
-        RwD3D9SetDirect3DCreate(CreateRecording);
+        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{m_window};
         m_started = RwEngineInit(RenderBench::CountingMemory(), 0, 0) && RwEngineOpen(&params) && RwEngineStart();

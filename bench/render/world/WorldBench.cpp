@@ -39,12 +39,6 @@ constexpr float MapSize = 256.0f;
 constexpr float LeafHeight = 16.0f;
 constexpr int PathFrames = 64;
 
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT sdkVersion) {
-    return sdkVersion == D3D9::D3D_SDK_VERSION
-               ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile())
-               : nullptr;
-}
-
 RwBool AttachPlugins() {
     return RwD3D9RasterPluginAttach() && RpWorldPluginAttach();
 }
@@ -102,7 +96,7 @@ class WorldScene {
 public:
     bool Start() {
         m_window = RenderBench::CreateBenchWindow(Width, Height);
-        RwD3D9SetDirect3DCreate(CreateRecording);
+        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         RwEngineOpenParams params{m_window};
         m_started =
