@@ -1381,27 +1381,10 @@ void ChainParticlePlugins() {
     RwFuzz::ExtraAttach = AttachParticlePlugins;
 }
 
-// The particle samples as qnassetc writes them: emitters with their tables and classes.
-void ParticleModelSeeds(const fs::path& data) {
-    for (const char* name : {"Smoke", "Sparks"}) {
-        std::string lower = name;
-        lower[0] = char(std::tolower(static_cast<unsigned char>(lower[0])));
-        QNTools::CModelDescription model;
-        std::string error;
-        const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
-        const std::string bytes =
-            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
-        if (bytes.empty()) {
-            std::fprintf(stderr, "particle seed %s: %s\n", name, error.c_str());
-            continue;
-        }
-        Seed("RpClump", "particles_" + lower + ".dff", bytes);
-    }
-}
-
-// The sample models as qnassetc writes them from their sources in the data folder.
-void AssetModelSeeds(const fs::path& data) {
-    for (const char* name : {"Crate", "Lantern"}) {
+// Sample models as qnassetc writes them from their sources in the data
+// folder, seeded as "<prefix><lower-case name>.dff".
+void SampleModelSeeds(const fs::path& data, std::initializer_list<const char*> names, const std::string& prefix) {
+    for (const char* name : names) {
         QNTools::CModelDescription model;
         std::string error;
         const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
@@ -1413,8 +1396,18 @@ void AssetModelSeeds(const fs::path& data) {
         }
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        Seed("RpClump", "asset_" + lower + ".dff", bytes);
+        Seed("RpClump", prefix + lower + ".dff", bytes);
     }
+}
+
+// The particle samples as qnassetc writes them: emitters with their tables and classes.
+void ParticleModelSeeds(const fs::path& data) {
+    SampleModelSeeds(data, {"Smoke", "Sparks"}, "particles_");
+}
+
+// The sample models as qnassetc writes them from their sources in the data folder.
+void AssetModelSeeds(const fs::path& data) {
+    SampleModelSeeds(data, {"Crate", "Lantern"}, "asset_");
 }
 
 // The jointed figure with its hierarchy, and its wave in both key schemes.
@@ -1476,20 +1469,7 @@ void ImageFileSeeds() {
 
 // The skinned Puppet as qnassetc writes it, without and with split data.
 void SkinnedPuppetSeeds(const fs::path& data) {
-    for (const char* name : {"Puppet", "Puppet_Split"}) {
-        QNTools::CModelDescription model;
-        std::string error;
-        const std::string text = ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
-        const std::string bytes =
-            QNTools::ParseModelDescription(text, model, error) ? QNTools::WriteModel(model, error) : "";
-        if (bytes.empty()) {
-            std::fprintf(stderr, "model seed %s: %s\n", name, error.c_str());
-            continue;
-        }
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        Seed("RpClump", "skinned_" + lower + ".dff", bytes);
-    }
+    SampleModelSeeds(data, {"Puppet", "Puppet_Split"}, "skinned_");
 }
 
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.

@@ -1,7 +1,7 @@
 // Keyframe animation: a 60-bone hierarchy whose interpolator takes one step
 // per frame before its matrices are updated (time per frame; allocations per
 // frame once warm, 0), and the interpolation of 10,000 node keys (ns per key).
-#include "BenchWindow.h"
+#include "RecordingEngine.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -34,36 +34,6 @@ RwBool AttachAnimation() {
            RtCompressedKeyFrameRegister();
 }
 
-// The engine on the recording device with the animation plug-ins, drawing nothing.
-class AnimationEngine {
-public:
-    AnimationEngine() {
-        m_window = RenderBench::CreateBenchWindow(64, 48);
-        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
-        RwEngineSetDriver(RwD3D9System, AttachAnimation);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
-    }
-    ~AnimationEngine() {
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
-    }
-    AnimationEngine(const AnimationEngine&) = delete;
-    AnimationEngine& operator=(const AnimationEngine&) = delete;
-    bool Started() const { return m_started; }
-
-private:
-    Win32::HWND m_window = nullptr;
-    bool m_started = false;
-};
-
 RtQuat AboutZ(float degrees) {
     const float half = degrees * 3.14159265f / 360.0f;
     return RtQuat{{0, 0, std::sin(half)}, std::cos(half)};
@@ -80,7 +50,7 @@ RpHAnimSourceNodes Swinging(int nodes) {
 }
 
 void BM_HierarchyStepAndUpdate(benchmark::State& state) {
-    AnimationEngine engine;
+    RenderBench::CRecordingEngine engine(AttachAnimation);
     if (!engine.Started()) {
         state.SkipWithError("engine did not start");
         return;
@@ -110,7 +80,7 @@ void BM_HierarchyStepAndUpdate(benchmark::State& state) {
 BENCHMARK(BM_HierarchyStepAndUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_InterpolateNodeKeys(benchmark::State& state) {
-    AnimationEngine engine;
+    RenderBench::CRecordingEngine engine(AttachAnimation);
     if (!engine.Started()) {
         state.SkipWithError("engine did not start");
         return;

@@ -1,7 +1,7 @@
 // UV animation: 200 materials, each playing a scrolling animation on channel
 // 0 and a turning one on channel 1, stepped and applied once a frame (time
 // per frame, target under 50 us; allocations per frame once warm, 0).
-#include "BenchWindow.h"
+#include "RecordingEngine.h"
 #include "support/AllocationCounter.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
@@ -31,36 +31,6 @@ RwBool AttachUVAnimation() {
            RpUVAnimPluginAttach();
 }
 
-// The engine on the recording device with the UV animation plug-ins, drawing nothing.
-class UVAnimEngine {
-public:
-    UVAnimEngine() {
-        m_window = RenderBench::CreateBenchWindow(64, 48);
-        RwD3D9SetDirect3DCreate(RenderBench::CreateRecordingDirect3D);
-        RwEngineSetDriver(RwD3D9System, AttachUVAnimation);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart();
-    }
-    ~UVAnimEngine() {
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
-    }
-    UVAnimEngine(const UVAnimEngine&) = delete;
-    UVAnimEngine& operator=(const UVAnimEngine&) = delete;
-    bool Started() const { return m_started; }
-
-private:
-    Win32::HWND m_window = nullptr;
-    bool m_started = false;
-};
-
 // One node on `channel` with five keys over four seconds.
 RtAnimAnimation* Animation(int32_t scheme, const char* name, uint32_t channel) {
     constexpr int Keys = 5;
@@ -79,7 +49,7 @@ RtAnimAnimation* Animation(int32_t scheme, const char* name, uint32_t channel) {
 }
 
 void BM_ApplyUVAnimatedMaterials(benchmark::State& state) {
-    UVAnimEngine engine;
+    RenderBench::CRecordingEngine engine(AttachUVAnimation);
     if (!engine.Started()) {
         state.SkipWithError("engine did not start");
         return;
