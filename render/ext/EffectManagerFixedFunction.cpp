@@ -4,6 +4,7 @@
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
 #include "render/ext/Effects.h"
 
 namespace QNRw {
@@ -72,7 +73,9 @@ void IEffects::RestoreStatesAfterEffects() {
 }
 
 IEffectPipeline* IEffects::ActivePipeline() const {
-    return m_fixedFunction ? m_pipelineFFP : nullptr;
+    if (m_fixedFunction)
+        return m_pipelineFFP;
+    return m_pipelineVS;
 }
 
 void IEffects::SelectForcedEffectCallbacks() {

@@ -10,6 +10,7 @@
 #include "render/ext/EffectNop.h"
 #include "render/ext/EffectOptions.h"
 #include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
 #include "render/ext/EffectStateManager.h"
 #include "render/ext/IncludeManager.h"
 
@@ -134,6 +135,8 @@ void IEffects::ChoosePipeline() {
 }
 
 void IEffects::ReleaseDeviceObjects() {
+    delete m_pipelineVS;
+    m_pipelineVS = nullptr;
     delete m_pipelineFFP;
     m_pipelineFFP = nullptr;
     for (D3DXHANDLE& handle : m_shared)
@@ -158,6 +161,7 @@ void IEffects::Init(D3D9::IDirect3DDevice9* device) {
     m_projection = *CurrentProjectionMatrix();
     m_viewProjection = CurrentViewProjectionMatrix();
     BindDefaultIfLoaded();
+    m_pipelineVS = new CEffectPipelineVS();
     m_pipelineFFP = new CEffectPipelineFFP();
 }
 

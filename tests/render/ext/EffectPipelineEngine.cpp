@@ -1,5 +1,6 @@
 #include "EffectPipelineEngine.h"
 
+#include "core/Log.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
@@ -69,6 +70,7 @@ EffectPipelineEngine::EffectPipelineEngine() {
     }();
     (void)registered;
     ShutDown();
+    QN::InitLog((m_logDir.Path() / "pipelines.log").c_str(), 0);
     QNRw::SetAtomicEffectAccess({EffectOf, PlayerOf});
 }
 
@@ -108,6 +110,7 @@ EffectPipelineEngine::~EffectPipelineEngine() {
     RpSetWorldObjectService(nullptr);
     if (m_window)
         Win32::DestroyWindow(static_cast<Win32::HWND>(m_window));
+    QN::CloseLogFile();
 }
 
 bool EffectPipelineEngine::Start(const D3D9::AdapterProfile& profile) {

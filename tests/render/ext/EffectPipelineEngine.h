@@ -5,6 +5,7 @@
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/Device.h"
 #include "render/ext/Effect.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ protected:
     RwCamera* camera = nullptr;
 
 private:
+    QNTest::TempDir m_logDir;  // the effect manager's lines go here, not to the next test's log
     void* m_window = nullptr;
     std::vector<std::unique_ptr<QNRw::CEffect>> m_effects;
     std::vector<RwTexture*> m_textures;
