@@ -146,6 +146,10 @@ void CManager::OnConnectionLost() {
     m_state = StateError;
 }
 
+const char* CManager::GetMessageOfTheDay(int32_t index) const {
+    return m_client ? m_client->GetMessageOfTheDay(index) : "";
+}
+
 bool CManager::KickPlayer(const char* name, const char* reason) {
     return m_client && m_client->KickPlayer(name, reason);
 }

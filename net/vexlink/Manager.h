@@ -52,6 +52,8 @@ public:
     // The service connection ended: tells the menu's and the game's scripts
     // ("...ApplicationCallback_LostVexlinkConnection") and sets state -1.
     void OnConnectionLost();
+    // Message of the day 0 or 1; empty without a client.
+    const char* GetMessageOfTheDay(int32_t index) const;
     // Removes the account from the online game; false without a client.
     bool KickPlayer(const char* name, const char* reason);
     // The state text while the debug text is on, else empty.
