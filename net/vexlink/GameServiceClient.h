@@ -59,6 +59,14 @@ public:
     // Sends the router log-in with the stored account name and password:
     // state 2 and true, or state -1 and false when it could not be sent.
     virtual bool LogIn();
+    // Checks the new account's data in the order name, password, personal
+    // names, e-mail address, country (the first failure stops, its code stays
+    // for GetLastInputCheckError) and sends the request; true when sent.
+    bool CreateAccount(const char* name, const char* password, const char* name1, const char* name2,
+                       const char* email, const char* country);
+    // Likewise for a change of the logged-in account (no name to check).
+    bool ModifyAccount(const char* password, const char* name1, const char* name2, const char* email,
+                       const char* country);
     // Message of the day 0 (the service's) or 1 (the game's), as numbered in
     // "MPMenu_ApplicationCallback_VexlinkMOTD"; empty until the service sent
     // it and for any other index.
@@ -86,8 +94,8 @@ public:
     void OnLoginWaitModule(int32_t result, int32_t error) override;
     void OnSystemPage(int32_t, const char*) override {}
     void OnRouterDisconnected() override {}
-    void OnNewUserRequest(int32_t, int32_t) override {}
-    void OnModifyUser(int32_t, int32_t) override {}
+    void OnNewUserRequest(int32_t result, int32_t error) override;
+    void OnModifyUser(int32_t result, int32_t error) override;
     void OnMessageOfTheDay(int32_t result, const char* text0, const char* text1, int32_t error) override;
 
     // clFriendsCallbacks: the game uses no friends list.
