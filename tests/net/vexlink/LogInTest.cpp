@@ -285,6 +285,7 @@ TEST_F(LogInTest, TheLogOfAWholeLogInHoldsNeitherPasswordNorKey) {
     std::string log = rawLog;
     for (char& c : log)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_NE(log.find("password was not stored"), std::string::npos) << "the log was captured: " << log;
     EXPECT_EQ(log.find(password), std::string::npos) << log;
     const std::string keyBytes = QNTest::ReadFile(GetPasswordKeyPath());
     ASSERT_EQ(keyBytes.size(), 16u);
