@@ -79,7 +79,8 @@ bool CPasswordText::Set(const char* text) {
 bool SetPassword(const char* text) {
     CPasswordText password;
     if (!password.Set(text)) {
-        QN::Log("The online password was not stored: it is longer than %d characters.\n", int(CPasswordText::MaxLength));
+        QN::Log("The online password was not stored: it is longer than %d characters.\n",
+                int(CPasswordText::MaxLength));
         return false;
     }
     CLuaCallbackSink* sink = MenuSink();

@@ -46,7 +46,8 @@ std::vector<std::string> RequestTexts(const OnlineSim::Server& server, uint8_t i
     for (const OnlineSim::Received& received : server.Messages(0)) {
         clDataList list;
         char text[128] = {};
-        if (received.id == id && OnlineSim::ListFromBytes(received.body, list) && list.GetString(element, text, sizeof text))
+        if (received.id == id && OnlineSim::ListFromBytes(received.body, list) &&
+            list.GetString(element, text, sizeof text))
             texts.emplace_back(text);
     }
     return texts;
