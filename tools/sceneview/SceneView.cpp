@@ -23,6 +23,7 @@
 #include "render/world/sectors/RpWorld.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
