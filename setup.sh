@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev lld
   libopenal-dev libsndfile1-dev
   libenet-dev
+  libcurl4-openssl-dev openssl
 )
 
 missing=()
