@@ -1,5 +1,6 @@
 #include "render/ext/AtomicEffectData.h"
 
+#include "render/ext/EffectPipeline.h"
 #include "render/ext/Engine.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpAtomicPlugins.h"
@@ -37,10 +38,22 @@ uint8_t Byte(void* data) {
     return data ? *static_cast<const uint8_t*>(data) : 0;
 }
 
+CEffect* EffectOf(RpAtomic* atomic) {
+    SAtomicEffectData* record = GetAtomicEffectData(atomic);
+    return record ? record->effect.Get() : nullptr;
+}
+
+uint8_t PlayerOf(RpAtomic* atomic) {
+    const SAtomicEffectData* record = GetAtomicEffectData(atomic);
+    return record ? record->player : 0;
+}
+
 }  // namespace
 
 int32_t RegisterAtomicEffectExtension() {
     static_assert(sizeof(SAtomicEffectData) % 8 == 0, "blocks behind stay aligned");
+    // The pipelines read each atomic's effect and player through these.
+    SetAtomicEffectAccess({EffectOf, PlayerOf});
     return RpAtomicRegisterPlugin(int32_t(sizeof(SAtomicEffectData)), AtomicEffectPluginID, Construct, Destruct,
                                   Copy);
 }

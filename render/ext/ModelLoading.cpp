@@ -8,6 +8,8 @@
 #include "render/core/RwError.h"
 #include "render/core/RwMemory.h"
 #include "render/core/RwStream.h"
+#include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 #include "render/ext/ObjectQueries.h"
@@ -77,24 +79,31 @@ bool IsParticleAtomic(RpAtomic* atomic) {
     return (ObjectFlags(atomic) & AtomicFlagEmitters) != 0;
 }
 
-// The engine pipelines of the effect pipelines: for rigid and for skinned atomics.
+IEffects* Effects() {
+    IEngine* engine = GetEngine();
+    return engine ? engine->effects.get() : nullptr;
+}
+
+// The engine pipelines of an effect pipeline: for rigid and for skinned atomics.
 struct SEnginePipelines {
     RwPipeline* atomic = nullptr;
     RwPipeline* skinned = nullptr;
 };
 
-// Until the effect manager builds its effect pipelines an atomic keeps the pipeline it has.
+SEnginePipelines PipelinesOf(const CEffectPipelineBase* pipeline) {
+    if (!pipeline)
+        return {};
+    return {pipeline->GetAtomicPipeline(), pipeline->GetSkinnedPipeline()};
+}
+
 SEnginePipelines FixedFunctionPipelines() {
-    return {};
+    IEffects* effects = Effects();
+    return effects ? PipelinesOf(effects->GetPipelineFFP()) : SEnginePipelines();
 }
 
 SEnginePipelines VertexShaderPipelines() {
-    return {};
-}
-
-IEffects* Effects() {
-    IEngine* engine = GetEngine();
-    return engine ? engine->effects.get() : nullptr;
+    IEffects* effects = Effects();
+    return effects ? PipelinesOf(effects->GetPipelineVS()) : SEnginePipelines();
 }
 
 // The manager's handle of a name, entering the name when new.
