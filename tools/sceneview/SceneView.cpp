@@ -41,7 +41,7 @@ constexpr float Pi = 3.14159265358979f;
 // The global light: a warm sun from above the camera's left shoulder and a grey ambient.
 constexpr float Ambient[4] = {0.35f, 0.35f, 0.38f, 1.0f};
 constexpr float Diffuse[4] = {0.85f, 0.8f, 0.72f, 1.0f};
-constexpr float SunDirection[3] = {0.5f, -0.6f, 0.62f};
+constexpr float SunDirection[3] = {0.3f, 0.4f, -0.87f};
 
 std::vector<RpAtomic*> AtomicsOf(RpClump* clump) {
     std::vector<RpAtomic*> atomics;
