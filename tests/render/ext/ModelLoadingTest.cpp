@@ -4,6 +4,9 @@
 #include "ModelLoadingTestEngine.h"
 
 #include "render/core/RpGeometry.h"
+#include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
+#include "render/ext/Effects.h"
 #include "render/ext/ModelLoading.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/fs/RtDict.h"
@@ -159,6 +162,15 @@ TEST_F(ModelLoading, TheSampleModelsGetTheirEffectsOnTheFixedFunctionPipeline) {
         EXPECT_STREQ(EffectName(atomic), sample.effect);
         EXPECT_EQ(GetAtomicEffectData(atomic)->flags, sample.dataFlags);
         EXPECT_EQ(QNRw::IsSkinnedAtomic(atomic), sample.dataFlags != 0);
+        const QNRw::IEffects& effects = *QNRw::GetEngine()->effects;
+        ASSERT_NE(effects.GetPipelineFFP(), nullptr);
+        EXPECT_EQ(atomic->pipeline, sample.dataFlags ? effects.GetPipelineFFP()->GetSkinnedPipeline()
+                                                     : effects.GetPipelineFFP()->GetAtomicPipeline());
+        // Both kinds draw through the one vertex-shader pipeline.
+        RpClumpForAllAtomics(clump, QNRw::AssignUserEffectVS, nullptr);
+        ASSERT_NE(effects.GetPipelineVS(), nullptr);
+        EXPECT_EQ(atomic->pipeline, effects.GetPipelineVS()->GetAtomicPipeline());
+        EXPECT_TRUE(QNRw::IsSkinnedAtomic(atomic) == (sample.dataFlags != 0));
     }
 }
 
