@@ -199,7 +199,7 @@ RpClump* LoadClump(const char* path, uint32_t flags) {
     if (!block)
         return nullptr;
     RwError pending{};
-    RwErrorGet(&pending);  // what the file's errors are measured against
+    RwErrorGet(&pending);  // drops an earlier error: the one logged below is this file's
     RpClump* clump = ReadClump(block.get(), size);
     block.reset();
     if (!clump) {

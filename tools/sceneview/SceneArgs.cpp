@@ -119,6 +119,8 @@ bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::
             bool good = true;
             if (arg == "--data")
                 out.mounts.push_back(value);
+            else if (arg == "--log")
+                out.log = value;
             else if (arg == "--size")
                 good = ParseSize(value, out);
             else if (arg == "--frames")
@@ -160,7 +162,7 @@ bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::
 }
 
 const char* SceneUsage() {
-    return "usage: sceneview [--data ARCHIVE_OR_FOLDER]... [--size WxH] [--frames N] [--step SECONDS]\n"
+    return "usage: sceneview [--data ARCHIVE_OR_FOLDER]... [--log FILE] [--size WxH] [--frames N] [--step SECONDS]\n"
            "                 [--seed N] [--eye X,Y,Z] [--look X,Y,Z] [--clear R,G,B]\n"
            "                 NAME[@X,Y,Z[,YAW]][:ANIMATION][+SECONDS|+PERCENT%]...\n"
            "Draws the models in a lit world and presents --frames frames, --step seconds apart.\n"

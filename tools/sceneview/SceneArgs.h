@@ -24,6 +24,7 @@ struct SSceneModel {
 // The command line of sceneview.
 struct SSceneArgs {
     std::vector<std::string> mounts;  // archives (".qna") or folders, earlier ones first
+    std::string log;                  // the engine's log file; none when empty
     int width = 320;
     int height = 240;
     int frames = 1;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
+#include "core/Log.h"
 #include "platform/d3d9/Types.h"
 #include "platform/win32/Window.h"
 #include "render/core/RpGeometry.h"
@@ -230,7 +231,7 @@ bool CScene::AddModel(const SSceneModel& spec) {
     m_models.push_back(model);
     SModel& added = m_models.back();
     if (!added.clump)
-        return Fail("model " + spec.name + " not loaded (see the log)");
+        return Fail("model " + spec.name + " not loaded (--log FILE keeps the reason)");
 
     QNRw::IEffects& effects = *m_engine->effects;
     const std::vector<RpAtomic*> atomics = AtomicsOf(added.clump);
@@ -347,7 +348,30 @@ bool CScene::DrawFrame(int index) {
 
 }  // namespace
 
+namespace {
+
+// The log from the start of the run to its end, when one was asked for.
+class CLogFile {
+public:
+    explicit CLogFile(const std::string& path) : m_open(!path.empty()) {
+        if (m_open)
+            QN::InitLog(path.c_str(), 0);
+    }
+    ~CLogFile() {
+        if (m_open)
+            QN::CloseLogFile();
+    }
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
+
+private:
+    bool m_open;
+};
+
+}  // namespace
+
 int RunSceneView(const SSceneArgs& args) {
+    CLogFile log(args.log);
     CScene scene(args);
     if (!scene.Start())
         return 1;

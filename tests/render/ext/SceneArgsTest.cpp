@@ -16,7 +16,7 @@ TEST(SceneArgs, ModelsCarryTheirPlaceAnimationAndTime) {
     SSceneArgs args;
     std::string error;
     ASSERT_TRUE(ParseSceneArgs({"--size", "640x480", "--frames", "3", "--step", "0.05", "--seed", "9", "--eye",
-                                "1,2,-3", "--clear", "10,20,30", "--data", "a.qna", "--data", "folder", "Crate",
+                                "1,2,-3", "--clear", "10,20,30", "--data", "a.qna", "--data", "folder", "--log", "x.log", "Crate",
                                 "Puppet@0.5,0,1.5,90:Puppet_Wave+50%", "Smoke+2@-1,0,0", "BannerStrip+0.5"},
                                args, error))
         << error;
@@ -28,6 +28,7 @@ TEST(SceneArgs, ModelsCarryTheirPlaceAnimationAndTime) {
     EXPECT_EQ(args.eye, (std::array<float, 3>{1, 2, -3}));
     EXPECT_EQ(args.clear, (std::array<int, 3>{10, 20, 30}));
     EXPECT_EQ(args.mounts, (std::vector<std::string>{"a.qna", "folder"}));
+    EXPECT_EQ(args.log, "x.log");
     ASSERT_EQ(args.models.size(), 4u);
     EXPECT_EQ(args.models[0].name, "Crate");
     EXPECT_EQ(args.models[0].time, 0.0f);
