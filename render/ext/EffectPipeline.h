@@ -49,15 +49,6 @@ protected:
     RwD3D9AllInOneRenderCallBack m_ownCallBack = nullptr;
 };
 
-// The private data of the effect pipelines' own nodes: the active render
-// callback first.
-struct SEffectNodeData {
-    RwD3D9AllInOneRenderCallBack render;
-    uint32_t reserved;
-};
-
-SEffectNodeData* EffectNodeData(RwPipelineNode* node);
-
 // What the pipelines read of an atomic's effect data; the model loading,
 // which owns that atomic extension, installs it. Without it (or for a null
 // atomic) an atomic has no effect and player 0.

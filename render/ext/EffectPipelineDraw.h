@@ -10,6 +10,21 @@ namespace D3DX9 {
 class ID3DXEffect;
 }
 
+struct RwPipelineNode;
+
+namespace QNRw {
+
+// The private data of the effect pipelines' own nodes: the active render
+// callback first.
+struct SEffectNodeData {
+    RwD3D9AllInOneRenderCallBack render;
+    uint32_t reserved;
+};
+
+SEffectNodeData* EffectNodeData(RwPipelineNode* node);
+
+}  // namespace QNRw
+
 // The draw steps the two effect pipelines share. Rendering thread only.
 namespace QNRw::EffectPipelineDraw {
 

@@ -379,6 +379,25 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"HierarchyWithoutLocalSpace", 1, 2, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EffectPipelineVS, ALockedGeometryIsInstancedAgain) {
+    RpGeometry* geometry = Quads(1);
+    CRecordingEffect* effect = nullptr;
+    RpAtomic* atomic = Atomic(geometry, "float Unused;", &effect);
+    Render({atomic});
+    ASSERT_TRUE(RpGeometryLock(geometry, rpGEOMETRYLOCKVERTICES));
+    geometry->morphTarget[0].verts[0].x = 7.0f;
+    RpGeometryUnlock(geometry);
+    Render({atomic});
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(geometry->lockedSinceLastInst, 0u);
+    BYTE type = 0;
+    const uint8_t* position = Vertex(atomic, D3DDECLUSAGE_POSITION, 0, 0, &type);
+    ASSERT_NE(position, nullptr);
+    float x = 0.0f;
+    std::memcpy(&x, position, sizeof x);
+    EXPECT_EQ(x, 7.0f);
+}
+
 TEST_F(EffectPipelineVS, AMorphingGeometryIsInstancedOnTheAtomic) {
     RpGeometry* geometry = Quads(1);
     ASSERT_GE(RpGeometryAddMorphTargets(geometry, 1), 1);
