@@ -84,6 +84,8 @@ bool CPellixHandler::StartReconnector() {
         return false;
     }
     m_reconnector = std::move(reconnector);
+    // Each reconnector's verdict is reported once; a later session of this handler has its own.
+    m_reconnectReported = false;
     return true;
 }
 

@@ -179,7 +179,7 @@ private:
     bool m_host = false;
     bool m_lostHost = false;
     std::unique_ptr<CPellixReconnector> m_reconnector;
-    bool m_reconnectReported = false;  // the new host told the manager; once in the handler's life
+    bool m_reconnectReported = false;  // the new host told the manager; once per reconnector
     CNetworkManager* m_manager = nullptr;
     double (*m_clock)() = nullptr;
 };
