@@ -1,0 +1,7 @@
+#include "render/world/matfx/MatFXD3D9.h"
+
+// The bump pass arrives later; until then the material texture alone is drawn.
+void RpMatFXD3D9RenderBumpMap(const RwD3D9InstanceData* data, const RwD3D9MeshInstance* mesh, uint32_t flags,
+                              RwTexture* baseTexture, RwTexture*, RwTexture*) {
+    RpMatFXD3D9RenderPlain(data, mesh, flags, baseTexture);
+}
