@@ -1,8 +1,10 @@
 #include "tools/assetc/MatFxStep.h"
 
+#include "render/core/RpGeometry.h"
 #include "render/core/RwTexture.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/matfx/RpMatFX.h"
+#include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
@@ -160,6 +162,17 @@ bool AddMaterialEffects(const CModelDescription::Material& source, RpMaterial* m
         }
     }
     return true;
+}
+
+void EnableAtomicEffects(RpAtomic* atomic) {
+    const RpGeometry* geometry = atomic->geometry;
+    for (int32_t i = 0; geometry && i < geometry->matList.numMaterials; ++i) {
+        const uint32_t kind = RpMatFXMaterialGetEffectKind(geometry->matList.materials[i]);
+        if (kind == rpMATFXEFFECTBUMPMAP || kind == rpMATFXEFFECTENVMAP || kind == rpMATFXEFFECTBUMPENVMAP) {
+            RpMatFXAtomicEnableEffects(atomic);
+            return;
+        }
+    }
 }
 
 }  // namespace QNTools

@@ -4,6 +4,7 @@
 
 #include <string>
 
+struct RpAtomic;
 struct RpMaterial;
 
 namespace QNTools {
@@ -28,5 +29,9 @@ std::string ParseMaterialUVAnim(const std::string& line, CModelDescription& mode
 // names its animation; the ".uva" dictionary holds the keys). True when the
 // description asks for none; false with the reason in `error`.
 bool AddMaterialEffects(const CModelDescription::Material& source, RpMaterial* material, std::string& error);
+
+// Switches the atomic to the material effect pipelines when a material of its
+// geometry has a bump or environment map, which only those pipelines draw.
+void EnableAtomicEffects(RpAtomic* atomic);
 
 }  // namespace QNTools

@@ -63,6 +63,8 @@ TEST_P(AssetMatFx, SampleModelReadsBackWithItsEffect) {
     RpAtomic* atomic = nullptr;
     RpClumpForAllAtomics(clump, FirstAtomic, &atomic);
     ASSERT_NE(atomic, nullptr);
+    // Bump and environment maps need the effect pipelines; dual textures the game's own draw.
+    EXPECT_EQ(RpMatFXAtomicQueryEffects(atomic) != 0, row.kind <= rpMATFXEFFECTBUMPENVMAP);
     ASSERT_EQ(atomic->geometry->matList.numMaterials, 1);
     const RpMaterial* material = atomic->geometry->matList.materials[0];
     EXPECT_EQ(RpMatFXMaterialGetEffectKind(material), row.kind);
