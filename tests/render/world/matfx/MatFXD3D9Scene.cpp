@@ -17,6 +17,7 @@
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RasterExt.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/world/PluginAttach.h"
 #include "render/world/matfx/MatFXD3D9.h"
 #include "render/world/matfx/RpMatFX.h"
@@ -32,9 +33,10 @@ namespace {
 using namespace D3D9;
 
 AdapterProfile g_profile;
+BackEnd g_backEnd = BackEnd::Recording;
 
 IDirect3D9* Create(UINT) {
-    return CreateDirect3D(BackEnd::Recording, g_profile);
+    return CreateDirect3D(g_backEnd, g_profile);
 }
 
 void ShutDown() {
@@ -93,7 +95,7 @@ Scene::~Scene() {
         Win32::DestroyWindow(static_cast<Win32::HWND>(m_window));
 }
 
-bool Scene::Start(const AdapterProfile& profile) {
+bool Scene::Start(const AdapterProfile& profile, BackEnd backEnd) {
     static const bool registered = [] {
         Win32::WNDCLASS windowClass;
         windowClass.wndProc = Win32::DefWindowProc;
@@ -103,6 +105,7 @@ bool Scene::Start(const AdapterProfile& profile) {
     (void)registered;
     ShutDown();
     g_profile = profile;
+    g_backEnd = backEnd;
     RwD3D9SetDirect3DCreate(Create);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
     auto window = Win32::CreateWindow("MatFXD3D9Test", "Material effects", 0, 0, 0, 64, 48);
@@ -195,6 +198,23 @@ std::vector<DrawState> Scene::Render(RpAtomic* atomic) {
     }
     RwCameraEndUpdate(camera);
     return draws;
+}
+
+QNTest::Image Scene::Picture(RpAtomic* atomic, uint32_t argb) {
+    QNTest::Image frame;
+    if (RwCameraBeginUpdate(camera) != camera)
+        return frame;
+    const RwRGBA background{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+    RwCameraClear(camera, const_cast<RwRGBA*>(&background), RwCameraClearImage | RwCameraClearZ);
+    RwD3D9SetRenderStateCached(D3DRS_ZENABLE, 1);
+    RwD3D9SetRenderStateCached(D3DRS_ZWRITEENABLE, 1);
+    RwD3D9SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
+    RwD3D9SetRenderStateCached(D3DRS_ALPHABLENDENABLE, 1);
+    atomic->renderCallBack(atomic);
+    RwCameraEndUpdate(camera);
+    RwCameraShowRaster(camera, nullptr, 0);
+    Device().ReadPresentedFrame(frame.rgba, frame.width, frame.height);
+    return frame;
 }
 
 RwTexture* SolidTexture(const char* name, uint32_t argb, bool alpha, int32_t size) {

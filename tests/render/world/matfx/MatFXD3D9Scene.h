@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/d3d9/AdapterProfile.h"
+#include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/CallLog.h"
 #include "platform/d3d9/Device.h"
+#include "support/Image.h"
 
 #include <array>
 #include <cstdint>
@@ -49,7 +51,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    bool Start(const D3D9::AdapterProfile& profile);
+    // False when the engine or the camera could not start (the OpenGL back end needs Mesa through EGL).
+    bool Start(const D3D9::AdapterProfile& profile, D3D9::BackEnd backEnd = D3D9::BackEnd::Recording);
     D3D9::CDevice& Device();
 
     // A material the scene destroys; `texture` may be null.
@@ -62,6 +65,8 @@ public:
     // Draws the atomic in one frame; its draws, and the calls after the last.
     std::vector<DrawState> Render(RpAtomic* atomic);
     const std::vector<D3D9::CallEntry>& Calls() { return Device().Log().Entries(); }
+    // Clears to `argb` with z, draws the atomic and presents; the frame shown.
+    QNTest::Image Picture(RpAtomic* atomic, uint32_t argb);
 
     RwCamera* camera = nullptr;
 
