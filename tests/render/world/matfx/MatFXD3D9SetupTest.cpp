@@ -12,6 +12,7 @@
 #include "render/core/d3d9/RwD3D9InstanceFlags.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
+#include "render/core/d3d9/RwD3D9WorldSectorAllInOne.h"
 #include "render/world/matfx/MatFXD3D9.h"
 #include "render/world/matfx/RpMatFX.h"
 #include "render/world/objects/RpAtomic.h"
@@ -82,6 +83,12 @@ TEST(MatFXD3D9Setup, PipelinesCarryTheEffectCallbacksAndGoAtTeardown) {
     EXPECT_EQ(RwD3D9AllInOneNodeGetInstanceCallBack(node), RpMatFXD3D9AtomicInstanceCallBack);
     EXPECT_EQ(static_cast<RwD3D9AllInOnePrivateData*>(node->privateData)->render, RpMatFXD3D9RenderCallBack);
     EXPECT_EQ(RpMatFXD3D9GetState().defaultAtomicInstance, RwD3D9AtomicDefaultInstanceCallBack);
+    RwPipelineNode* sectorNode =
+        RwPipelineFindNodeByName(sectorPipeline, RwD3D9GetWorldSectorAllInOneNode()->name, nullptr, nullptr);
+    ASSERT_NE(sectorNode, nullptr);
+    EXPECT_EQ(RwD3D9AllInOneNodeGetInstanceCallBack(sectorNode), RpMatFXD3D9WorldSectorInstanceCallBack);
+    EXPECT_EQ(static_cast<RwD3D9AllInOnePrivateData*>(sectorNode->privateData)->render, RpMatFXD3D9RenderCallBack);
+    EXPECT_EQ(RpMatFXD3D9GetState().defaultSectorInstance, RwD3D9WorldSectorDefaultInstanceCallBack);
 
     RpAtomic* atomic = scene.Cube(scene.Material(nullptr), Prelit);
     EXPECT_EQ(atomic->pipeline, atomicPipeline);
