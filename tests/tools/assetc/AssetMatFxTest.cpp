@@ -117,7 +117,8 @@ TEST(AssetMatFxLines, BumpEnvNeedsBothTexturesAndKnowsItsCoefficients) {
     EXPECT_FLOAT_EQ(good.materials[0].envCoefficient, 0.25f);
     EXPECT_FLOAT_EQ(good.materials[0].coefficient, 2.0f);
     QNTools::CModelDescription bad;
-    EXPECT_FALSE(QNTools::ParseModelDescription(head + "effect Wood bump Samples\\Noise envcoefficient x\n", bad, error));
+    EXPECT_FALSE(
+        QNTools::ParseModelDescription(head + "effect Wood bump Samples\\Noise envcoefficient x\n", bad, error));
 }
 
 }  // namespace

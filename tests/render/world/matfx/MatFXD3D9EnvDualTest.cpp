@@ -94,14 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvRow{"KOf256IsPlain", NoMultiplyAdd, 256.0f / 255.0f, true, false, 255, false, 1, 0, 0},
                     EnvRow{"KOf512IsPlain", MultiplyAdd, 512.0f / 255.0f, true, false, 255, false, 1, 0, 0},
                     EnvRow{"FullAddsOnStage1AfterOneValidation", NoMultiplyAdd, 1.0f, true, false, 255, false, 1, 0, 1},
-                    EnvRow{"HalfWithoutMultiplyAddTakesTwoPasses", NoMultiplyAdd, 0.5f, true, false, 255, false, 2, 0, 0},
+                    EnvRow{"HalfWithoutMultiplyAddTakesTwoPasses", NoMultiplyAdd, 0.5f, true, false, 255, false, 2, 0,
+                           0},
                     EnvRow{"HalfWithMultiplyAddIsOnePass", MultiplyAdd, 0.5f, true, false, 255, false, 1, 0, 0},
                     EnvRow{"FullWithoutBaseIsOnePass", NoMultiplyAdd, 1.0f, false, false, 255, false, 1, 0, 0},
                     EnvRow{"TranslucentTakesTwoPasses", MultiplyAdd, 1.0f, true, false, 128, false, 2, 0, 0},
                     EnvRow{"FrameBufferAlphaKeepsOnePass", MultiplyAdd, 1.0f, true, false, 128, true, 1, 0, 1},
                     EnvRow{"EnvAlphaWithBaseTakesShader2", Shaders, 0.75f, true, true, 255, false, 1, 2, 0},
                     EnvRow{"EnvAlphaWithoutBaseTakesShader3", Shaders, 0.75f, false, true, 255, false, 1, 3, 0},
-                    EnvRow{"EnvAlphaWithoutShadersTakesTwoPasses", MultiplyAdd, 0.75f, true, true, 255, false, 2, 0, 0}),
+                    EnvRow{"EnvAlphaWithoutShadersTakesTwoPasses", MultiplyAdd, 0.75f, true, true, 255, false, 2, 0,
+                           0}),
     [](const testing::TestParamInfo<EnvRow>& info) { return info.param.name; });
 
 class MatFXD3D9EnvValidation : public testing::Test {
@@ -207,7 +209,8 @@ TEST_P(MatFXD3D9Dual, TakesItsRoute) {
         EXPECT_EQ(second.Render(D3DRS_DESTBLEND), row.destination);
         EXPECT_EQ(second.Render(D3DRS_ZWRITEENABLE), 0u);
         EXPECT_EQ(second.Stage(0, D3DTSS_TEXCOORDINDEX), row.secondSet ? 1u : 0u);
-        const bool multiplies = (row.source == 9 && row.destination == 1) || (row.source == 1 && row.destination == 3) ||
+        const bool multiplies = (row.source == 9 && row.destination == 1) ||
+                                (row.source == 1 && row.destination == 3) ||
                                 (row.source == 9 && row.destination == 3);
         EXPECT_EQ(second.Render(D3DRS_ALPHATESTENABLE), multiplies ? 0u : 1u);
         uint32_t fogColour = row.destination == 2 ? 0 : 0xFF123456;

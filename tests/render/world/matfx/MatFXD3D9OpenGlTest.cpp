@@ -154,8 +154,8 @@ TEST_F(MatFXD3D9OpenGl, DualMultipliedCrate) {
 TEST_F(MatFXD3D9OpenGl, BumpMappedCrate) {
     RpMaterial* material = scene.Material(base);
     RpMatFXMaterialSetEffectKind(material, rpMATFXEFFECTBUMPMAP);
-    ASSERT_NE(RpMatFXMaterialSetBumpTexture(material, Keep(TextureOf(QNTexture::Stripes(16, 16, 2, 0xFFFFFF, 0x000000)))),
-              nullptr);
+    RwTexture* heights = Keep(TextureOf(QNTexture::Stripes(16, 16, 2, 0xFFFFFF, 0x000000)));
+    ASSERT_NE(RpMatFXMaterialSetBumpTexture(material, heights), nullptr);
     RpMatFXMaterialSetBumpCoefficient(material, 3.0f);
     RpMatFXMaterialSetBumpFrame(material, scene.Frame(-4, 3, 1));
     ExpectGolden(Crate(material), "bump");

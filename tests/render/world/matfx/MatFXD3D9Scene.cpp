@@ -71,7 +71,8 @@ AdapterProfile Caps(uint32_t blendStages, bool multiplyAdd, bool modulate2x, uin
         caps.TextureOpCaps |= TextureOpCap(D3DTOP_MULTIPLYADD);
     if (modulate2x)
         caps.TextureOpCaps |= TextureOpCap(D3DTOP_MODULATE2X);
-    caps.PixelShaderVersion = pixelShaderVersion ? D3DPS_VERSION(pixelShaderVersion >> 8, pixelShaderVersion & 0xFF) : 0;
+    caps.PixelShaderVersion =
+        pixelShaderVersion ? D3DPS_VERSION(pixelShaderVersion >> 8, pixelShaderVersion & 0xFF) : 0;
     return profile;
 }
 

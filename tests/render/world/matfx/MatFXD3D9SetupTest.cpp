@@ -78,7 +78,8 @@ TEST(MatFXD3D9Setup, PipelinesCarryTheEffectCallbacksAndGoAtTeardown) {
     ASSERT_NE(sectorPipeline, nullptr);
     EXPECT_EQ(atomicPipeline->pluginId, RpPluginIdMatFX);
     EXPECT_EQ(sectorPipeline->pluginId, RpPluginIdMatFX);
-    RwPipelineNode* node = RwPipelineFindNodeByName(atomicPipeline, RwD3D9GetAtomicAllInOneNode()->name, nullptr, nullptr);
+    RwPipelineNode* node =
+        RwPipelineFindNodeByName(atomicPipeline, RwD3D9GetAtomicAllInOneNode()->name, nullptr, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(RwD3D9AllInOneNodeGetInstanceCallBack(node), RpMatFXD3D9AtomicInstanceCallBack);
     EXPECT_EQ(static_cast<RwD3D9AllInOnePrivateData*>(node->privateData)->render, RpMatFXD3D9RenderCallBack);
