@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace D3D9;
@@ -172,7 +174,7 @@ protected:
         RpMatFXMaterialSetEffectKind(material, rpMATFXEFFECTDUAL);
         RpMatFXMaterialSetDualTexture(material, dual);
         RpMatFXMaterialSetDualBlendModes(material, row.source, row.destination);
-        RpAtomic* atomic = scene.Cube(material, Prelit | (row.secondSet ? rpGEOMETRYTEXTURED2 : 0));
+        RpAtomic* atomic = scene.Cube(material, Prelit | (row.secondSet ? uint32_t(rpGEOMETRYTEXTURED2) : 0u));
         RwD3D9SetRenderStateCached(D3DRS_ALPHATESTENABLE, 1);
         RwD3D9SetRenderStateCached(D3DRS_FOGENABLE, fog ? 1 : 0);
         RwD3D9SetRenderStateCached(D3DRS_FOGCOLOR, 0xFF123456);
@@ -196,8 +198,9 @@ TEST_P(MatFXD3D9Dual, TakesItsRoute) {
     if (row.draws == 1) {
         const uint32_t stage = row.base ? 1 : 0;
         EXPECT_EQ(draws[0].textures[stage], dualId);
-        if (stage == 1)
+        if (stage == 1) {
             EXPECT_EQ(draws[0].Stage(1, D3DTSS_TEXCOORDINDEX), row.secondSet ? 1u : 0u);
+        }
         uint32_t index = 9;
         RwD3D9GetTextureStageStateCached(1, D3DTSS_TEXCOORDINDEX, &index);
         EXPECT_EQ(index, 1u);

@@ -108,8 +108,9 @@ protected:
         EXPECT_TRUE(QNTest::ImagesMatch(scene.Picture(atomic, Background), frame, 0, std::string(name) + "Twice"));
         const std::filesystem::path golden =
             QNTest::TestDataDir() / "render" / "world" / (std::string("matfx_") + name + ".png");
-        if (std::getenv("QN_WRITE_GOLDEN"))
+        if (std::getenv("QN_WRITE_GOLDEN")) {
             ASSERT_TRUE(QNTest::WritePng(golden, frame));
+        }
         Image expected;
         ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
         EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, name));
