@@ -33,6 +33,19 @@
 // rcp, rsq and expp read one component: the fourth of the swizzled source
 // (a one-letter swizzle repeats its letter). m4x4, m4x3 and m3x3 read rows
 // from their second source's register onwards (4, 3 and 3 rows).
+//
+// Pixel shaders (ps_1_1) are written in the same words. The version word is
+// 0xFFFF0000 | major << 8 | minor (ps_1_1 is 0xFFFF0101); the end word is
+// the same. Registers: r0-r1 temps (Temp), v0 the diffuse and v1 the specular
+// colour (Input), c0-c7 constants (Constant), t0-t3 the colours sampled on
+// stages 0-3 (Texture, which shares the address register's kind number).
+// The result is what r0 holds at the end. Tex has one operand, a destination
+// word naming t<n>: it samples the texture of stage n at that stage's
+// coordinates. Mov, Add, Mul and Mad work as in vertex shaders, per
+// component, limited by the destination's write mask (rgb is mask 7, a is
+// 8). A source word may carry the complement modifier in bit 28: the source
+// reads 1 - x after its swizzle. The alpha replicate of a source is the
+// swizzle wwww (0xFF).
 namespace D3D9 {
 
 enum class ShaderOp : uint8_t {
@@ -52,6 +65,7 @@ enum class ShaderOp : uint8_t {
     M4x4,
     M4x3,
     M3x3,
+    Tex,  // pixel shaders only
 };
 
 enum class ShaderRegisterKind : uint8_t {
@@ -64,10 +78,22 @@ enum class ShaderRegisterKind : uint8_t {
     Colour = 6,     // oD0-oD1
     TexCoord = 7,   // oT0-oT7
 };
+// t0-t3 of pixel shaders.
+constexpr ShaderRegisterKind kPixelShaderTexture = ShaderRegisterKind::Address;
 
 constexpr DWORD kShaderEnd = 0x0000FFFF;
 constexpr DWORD kShaderVersionMask = 0xFFFF0000u;
 constexpr DWORD kVertexShaderVersionTag = 0xFFFE0000u;
+constexpr DWORD kPixelShaderVersionTag = 0xFFFF0000u;
+constexpr DWORD kPixelShaderVersion11 = kPixelShaderVersionTag | 0x0101;
+// Source word modifier of pixel shaders: 1 - x.
+constexpr DWORD kShaderSourceComplement = 1u << 28;
+// Write masks of pixel shaders.
+constexpr uint32_t kShaderMaskRgb = 0x7;
+constexpr uint32_t kShaderMaskAlpha = 0x8;
+constexpr uint32_t kShaderMaskAll = 0xF;
+// The swizzle wwww: a source's alpha in every component.
+constexpr uint8_t kShaderAlphaReplicate = 0xFF;
 constexpr uint32_t kShaderTemps = 12;
 constexpr uint32_t kShaderInputs = 16;
 constexpr uint32_t kShaderConstants = 256;
@@ -76,7 +102,8 @@ constexpr uint32_t kShaderTexCoords = 8;
 // The identity swizzle xyzw.
 constexpr uint8_t kShaderNoSwizzle = 0xE4;
 
-// Source words an operation reads (0 for an unknown operation and for Dcl).
+// Source words an operation reads (0 for an unknown operation, for Dcl and
+// for Tex, which has only its destination).
 constexpr uint32_t ShaderSourceCount(ShaderOp op) {
     switch (op) {
     case ShaderOp::Mov:

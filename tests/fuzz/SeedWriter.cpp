@@ -1604,7 +1604,8 @@ void UVAnimSeeds(const fs::path& data) {
         animations.animations.resize(1);
         Seed("RtDictUVAnim", lower + "_first.uva", QNTools::WriteUVAnimDictionary(animations, error));
     }
-    for (const char* name : {"BannerStrip", "CrateDual", "CrateUV"}) {
+    for (const char* name : {"BannerStrip", "CrateDual", "CrateUV", "CrateBump", "CrateEnvSphere", "CrateEnvCube",
+                             "CrateBumpEnv", "CrateDualBlend", "CrateDualAdd"}) {
         QNTools::CModelDescription model;
         std::string error;
         const std::string text = ReadFile(sources / "models" / (std::string(name) + ".txt"));

@@ -1,8 +1,10 @@
 #include "tools/assetc/MatFxStep.h"
 
+#include "render/core/RpGeometry.h"
 #include "render/core/RwTexture.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/matfx/RpMatFX.h"
+#include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
@@ -43,10 +45,10 @@ CModelDescription::Material* Find(CModelDescription& model, const std::string& n
 }
 
 // A texture of that name (no raster: the game finds the file by name).
-RwTexture* NamedTexture(const CModelDescription::Material& source) {
+RwTexture* NamedTexture(const CModelDescription::Material& source, const std::string& name) {
     RwTexture* texture = RwTextureCreate(nullptr);
     if (texture) {
-        RwTextureSetName(texture, source.effectTexture.c_str());
+        RwTextureSetName(texture, name.c_str());
         texture->filterAddressing = source.filter | source.addressU << 8 | source.addressV << 12;
     }
     return texture;
@@ -57,7 +59,8 @@ RwTexture* NamedTexture(const CModelDescription::Material& source) {
 std::string ParseMaterialEffect(const std::string& line, CModelDescription& model) {
     static const std::map<std::string, uint32_t> Kinds = {
         {"env", rpMATFXEFFECTENVMAP}, {"dual", rpMATFXEFFECTDUAL},
-        {"uvtransform", rpMATFXEFFECTUVTRANSFORM}, {"dualuv", rpMATFXEFFECTDUALUVTRANSFORM}};
+        {"uvtransform", rpMATFXEFFECTUVTRANSFORM}, {"dualuv", rpMATFXEFFECTDUALUVTRANSFORM},
+        {"bump", rpMATFXEFFECTBUMPMAP}, {"bumpenv", rpMATFXEFFECTBUMPENVMAP}};
     const std::vector<std::string> words = Words(line);
     if (words.size() < 2)
         return "effect needs a material and a kind";
@@ -75,12 +78,21 @@ std::string ParseMaterialEffect(const std::string& line, CModelDescription& mode
         material->effectTexture = words[2];
         next = 3;
     }
+    if (kind->second == rpMATFXEFFECTBUMPENVMAP) {
+        if (words.size() < 4)
+            return "effect bumpenv needs a bump texture and an environment texture";
+        material->envTexture = words[3];
+        next = 4;
+    }
     while (next < words.size()) {
         const std::string& key = words[next];
         if (key == "blend" && next + 2 < words.size() && Code(words[next + 1], material->blend[0]) &&
             Code(words[next + 2], material->blend[1]))
             next += 3;
         else if (key == "coefficient" && next + 1 < words.size() && Number(words[next + 1], material->coefficient))
+            next += 2;
+        else if (key == "envcoefficient" && next + 1 < words.size() &&
+                 Number(words[next + 1], material->envCoefficient))
             next += 2;
         else
             return "bad word \"" + key + "\" or its value";
@@ -109,12 +121,23 @@ bool AddMaterialEffects(const CModelDescription::Material& source, RpMaterial* m
             return false;
         }
         if (!source.effectTexture.empty()) {
-            RwTexture* texture = NamedTexture(source);
+            RwTexture* texture = NamedTexture(source, source.effectTexture);
             if (!texture) {
                 error = "no texture for the effect of \"" + source.name + "\"";
                 return false;
             }
-            if (source.effect == rpMATFXEFFECTENVMAP) {
+            if (source.effect == rpMATFXEFFECTBUMPMAP || source.effect == rpMATFXEFFECTBUMPENVMAP) {
+                // Only the bump texture is written; the game builds the bumped texture when it reads it.
+                RpMatFXMaterialSetBumpTexture(material, texture);
+                RpMatFXMaterialSetBumpCoefficient(material, source.coefficient);
+                if (source.effect == rpMATFXEFFECTBUMPENVMAP) {
+                    RwTexture* env = NamedTexture(source, source.envTexture);
+                    RpMatFXMaterialSetEnvTexture(material, env);
+                    RpMatFXMaterialSetEnvCoefficient(material, source.envCoefficient);
+                    if (env)
+                        RwTextureDestroy(env);
+                }
+            } else if (source.effect == rpMATFXEFFECTENVMAP) {
                 RpMatFXMaterialSetEnvTexture(material, texture);
                 RpMatFXMaterialSetEnvCoefficient(material, source.coefficient);
             } else {
@@ -139,6 +162,17 @@ bool AddMaterialEffects(const CModelDescription::Material& source, RpMaterial* m
         }
     }
     return true;
+}
+
+void EnableAtomicEffects(RpAtomic* atomic) {
+    const RpGeometry* geometry = atomic->geometry;
+    for (int32_t i = 0; geometry && i < geometry->matList.numMaterials; ++i) {
+        const uint32_t kind = RpMatFXMaterialGetEffectKind(geometry->matList.materials[i]);
+        if (kind == rpMATFXEFFECTBUMPMAP || kind == rpMATFXEFFECTENVMAP || kind == rpMATFXEFFECTBUMPENVMAP) {
+            RpMatFXAtomicEnableEffects(atomic);
+            return;
+        }
+    }
 }
 
 }  // namespace QNTools

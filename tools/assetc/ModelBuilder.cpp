@@ -201,6 +201,7 @@ bool AddAtomics(const CModelDescription& model, RpClump* clump, const std::vecto
         AtomicSetGeometry(atomic, geometries[size_t(source.geometry)], 0);
         RpAtomicSetFrame(atomic, frames[size_t(source.frame)]);
         atomic->object.object.flags = uint8_t(source.flags);
+        EnableAtomicEffects(atomic);
         RpClumpAddAtomic(clump, atomic);
     }
     return true;

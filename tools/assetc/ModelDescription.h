@@ -69,6 +69,9 @@ struct CModelDescription {
         std::string effectTexture;
         std::array<uint32_t, 2> blend{5, 6};
         float coefficient = 1;
+        // bumpenv: the environment map laid over the bump map, and its coefficient.
+        std::string envTexture;
+        float envCoefficient = 1;
         std::array<std::string, 8> uvAnimations;  // by slot; empty: none
     };
     struct Vertex {

@@ -129,8 +129,8 @@ RwTexture* RpMatFXCreateBumpedTexture(RwTexture* texture, RwTexture* bumpTexture
 // The bumped texture's name of at most 31 characters: both names interleaved.
 void RpMatFXBumpedTextureName(char name[32], const RwTexture* texture, const RwTexture* bumpTexture);
 
-// Switch the object to the effect pipelines and set its flag. Until the
-// Direct3D 9 effect pipelines exist the object's pipeline is left as it is.
+// Switch the object to the effect pipelines and set its flag. Without the
+// Direct3D 9 effect pipelines (no engine started) the pipeline is left as it is.
 RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* atomic);
 RpWorldSector* RpMatFXWorldSectorEnableEffects(RpWorldSector* sector);
 // The flags; 0 before the plug-in is attached.

@@ -3,6 +3,7 @@
 #include "render/core/RwFreeList.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9WorldDriver.h"
+#include "render/world/matfx/MatFXD3D9.h"
 #include "render/world/matfx/RpMatFXInternal.h"
 #include "render/world/matfx/RpMatFXStream.h"
 #include "render/world/objects/RpAtomic.h"
@@ -18,13 +19,14 @@ namespace {
 constexpr uint32_t ListHint = RpPluginIdMatFX | RwHintLifetimeEngine;
 constexpr uint32_t BlocksPerList = 128;
 
-// The Direct3D 9 set-up and tear-down of the effect pipelines; they arrive
-// with the effect passes and do nothing until then.
+// The Direct3D 9 effect pipelines, capabilities and shaders.
 bool D3D9SetUp() {
-    return true;
+    return RpMatFXD3D9Setup() != 0;
 }
 
-void D3D9TearDown() {}
+void D3D9TearDown() {
+    RpMatFXD3D9Teardown();
+}
 
 void* EngineStart(void* instance, int32_t, int32_t) {
     State& plugin = Plugin();
@@ -164,13 +166,16 @@ RwBool RpMatFXPluginAttach() {
 }
 
 RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* atomic) {
-    // The effect atomic pipeline comes with the Direct3D 9 effect passes; the pipeline stays until then.
+    if (RwPipeline* pipeline = RpMatFXD3D9AtomicPipeline())
+        atomic->pipeline = pipeline;
     if (Plugin().atomicOffset >= 0)
         *FlagAt(atomic, Plugin().atomicOffset) = 1;
     return atomic;
 }
 
 RpWorldSector* RpMatFXWorldSectorEnableEffects(RpWorldSector* sector) {
+    if (RwPipeline* pipeline = RpMatFXD3D9WorldSectorPipeline())
+        sector->pipeline = pipeline;
     if (Plugin().sectorOffset >= 0)
         *FlagAt(sector, Plugin().sectorOffset) = 1;
     return sector;
