@@ -200,6 +200,24 @@ TEST_F(PrtAdvFeatures, AtMostOneKeyIsTakenAnUpdateAndEqualKeyTimesGiveSlopeZero)
     EXPECT_EQ(*Particle<int32_t>(emitter, 0, ColourKeys), 2);
 }
 
+// A first key at time 0 would divide the way to it by zero: the value holds
+// until the key takes over at the first update.
+TEST_F(PrtAdvFeatures, AFirstKeyAtTimeZeroTakesOverAtTheFirstUpdate) {
+    RpPrtStdEmitter* emitter = Add(AdvEmitter(0x200, KeyedEmitter, KeyedParticle), 1);
+    ASSERT_NE(emitter, nullptr);
+    Standard(emitter).prtLife = 2.0f;
+    SColourKeys keys(emitter);
+    keys.keys[0] = Key(0.0f, 120);
+    keys.keys[1] = Key(0.5f, 200);
+    keys.keys[2] = Key(1.0f, 40);
+    Update(0.0f);
+    const auto* colour = Particle<RpPrtStdParticleColor>(emitter, 0, 2);
+    EXPECT_EQ(colour->delta.red, 0.0f);
+    Update(0.5f);
+    EXPECT_EQ(*Particle<int32_t>(emitter, 0, ColourKeys), 1);
+    EXPECT_EQ(TankRed(emitter, 0), 160);  // halfway from 120 to 200
+}
+
 const Entries FramedEmitter = {{0, 40}, {1, 172}, {3, 64}, {6, 52}, {Frames, 28 + 4 * 40}};
 const Entries FramedParticle = {{0, 16}, {1, 12}, {6, 12}, {3, 32}, {Frames, 4 + 20 * 4}};
 
