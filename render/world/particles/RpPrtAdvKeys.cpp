@@ -67,10 +67,12 @@ void SetOffsets(int32_t* header, const SKeyKind& kind, int32_t count) {
     for (int32_t j = 0; j < arrays; ++j) {
         const int32_t offset = 4 + 4 * count + j * 4 * kind.perArray * count;
         // Frames keep a word that is not used after each coordinate array's offset.
-        if (kind.id == Frames.id)
-            header[3 + 2 * j] = offset, header[4 + 2 * j] = 0;
-        else
+        if (kind.id == Frames.id) {
+            header[3 + 2 * j] = offset;
+            header[4 + 2 * j] = 0;
+        } else {
             header[3 + j] = offset;
+        }
     }
 }
 
