@@ -3,6 +3,7 @@
 #include "render/core/d3d9/RwD3D9Instancing.h"
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpObjectModules.h"
+#include "render/world/particles/RpPrtAdv.h"
 #include "render/world/particles/RpPrtStd.h"
 #include "render/world/ptank/RpPTank.h"
 #include "render/world/anim/RpSkin.h"
@@ -36,5 +37,5 @@ RwBool RpPrtStdPluginAttach() {
     return RpPrtStdRegisterPlugin();
 }
 RwBool RpPrtAdvPluginAttach() {
-    return 1;
+    return RpPrtAdvRegisterPlugin();
 }

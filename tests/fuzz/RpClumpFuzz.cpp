@@ -34,7 +34,8 @@ RwBool AttachModelPlugins() {
 // The particle plug-ins join whatever is attached before them.
 RwBool (*g_attachBeforeParticles)() = nullptr;
 RwBool AttachParticlePlugins() {
-    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach();
+    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach() &&
+           RpPrtAdvPluginAttach();
 }
 
 RpAtomic* Check(RpAtomic* atomic, void*) {

@@ -1393,7 +1393,8 @@ void ClumpSeed(const char* name, bool withLightAndCamera) {
 // The particle plug-ins join whatever the seeds attach before them.
 RwBool (*g_attachBeforeParticles)() = nullptr;
 RwBool AttachParticlePlugins() {
-    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach();
+    return (!g_attachBeforeParticles || g_attachBeforeParticles()) && RpPTankPluginAttach() && RpPrtStdPluginAttach() &&
+           RpPrtAdvPluginAttach();
 }
 void ChainParticlePlugins() {
     g_attachBeforeParticles = RwFuzz::ExtraAttach;
@@ -1422,6 +1423,8 @@ void SampleModelSeeds(const fs::path& data, std::initializer_list<const char*> n
 // The particle samples as qnassetc writes them: emitters with their tables and classes.
 void ParticleModelSeeds(const fs::path& data) {
     SampleModelSeeds(data, {"Smoke", "Sparks"}, "particles_");
+    // Shapes, triggers, keys and frames of the advanced plug-in.
+    SampleModelSeeds(data, {"Fountain", "Sparkle", "Comet"}, "particles_");
 }
 
 // The sample models as qnassetc writes them from their sources in the data folder.

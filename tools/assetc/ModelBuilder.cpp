@@ -4,6 +4,7 @@
 #include "tools/assetc/CollisionStep.h"
 #include "tools/assetc/HierarchyStep.h"
 #include "tools/assetc/SkinStep.h"
+#include "tools/assetc/AdvParticleStep.h"
 #include "tools/assetc/ParticleStep.h"
 
 #include "render/core/RpGeometry.h"
@@ -274,7 +275,7 @@ RpClump* BuildClump(const CModelDescription& model, std::string& error) {
     }
     if (!AddAtomics(model, clump, frames, held.geometries) || !AddLightsAndCameras(model, clump, frames))
         return failed("the engine refused an atomic, a light or a camera");
-    if (!AddEmitters(model.emitters, clump, frames, error))
+    if (!AddAllEmitters(model.emitters, model.advancedEmitters, clump, frames, error))
         return failed(error);
     return clump;
 }

@@ -101,6 +101,7 @@ public:
             {"tube", &CLineParser::Tube},         {"skin", &CLineParser::Skin},
             {"effect", &CLineParser::Effect},     {"uvanim", &CLineParser::UVAnim},
             {"emitter", &CLineParser::Emitter},   {"particle", &CLineParser::Particle},
+            {"advanced", &CLineParser::Advanced},
         };
         const auto found = Directives.find(directive);
         if (found == Directives.end())
@@ -520,6 +521,13 @@ private:
         if (m_model.emitters.empty())
             return "a particle setting before any emitter";
         return ParseParticleSetting(words.Rest(), m_model.emitters.back());
+    }
+
+    std::string Advanced(CWords& words) {
+        if (m_model.emitters.empty())
+            return "an advanced setting before any emitter";
+        return ParseAdvancedSetting(words.Rest(),
+                                    AdvancedSettingsOf(m_model.advancedEmitters, m_model.emitters.size() - 1));
     }
 
     CModelDescription& m_model;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/assetc/AdvParticleStep.h"
 #include "tools/assetc/ParticleStep.h"
 
 #include <array>
@@ -43,6 +44,8 @@ namespace QNTools {
 //       binds the geometry to the hierarchy on FRAME; split writes split data
 //   emitter FRAME    a particle emitter on the frame's first atomic, set by the
 //   particle KEY VALUES...   lines after it (ParticleStep.h lists the keys)
+//   advanced KEY VALUES...   the last emitter's shape, triggers, keys and
+//       frames (AdvParticleStep.h lists the keys)
 //
 // At least one frame and one atomic; at most 65535 vertices a geometry.
 struct CModelDescription {
@@ -135,6 +138,7 @@ struct CModelDescription {
     std::vector<Light> lights;
     std::vector<Camera> cameras;
     std::vector<SEmitterDescription> emitters;
+    std::vector<SAdvEmitterDescription> advancedEmitters;
 };
 
 // Parses a description; false with "line N: what" in `error`.

@@ -102,33 +102,6 @@ std::string Setting(const std::vector<std::string>& words, size_t& next, SEmitte
     return ok ? "" : "bad value for \"" + key + "\"";
 }
 
-// Layouts by what the emitter asks for; the class id tells them apart and
-// keeps clear of the bits other particle plug-ins read from class ids.
-struct SLayout {
-    int32_t classId = 1;
-    Entries emitter = {{0, 40}, {1, 172}};
-    Entries particle = {{0, 16}, {1, 12}, {6, 12}};
-};
-
-SLayout LayoutOf(const SEmitterDescription& e) {
-    SLayout layout;
-    int32_t mask = 0;
-    auto add = [&](bool wanted, int32_t bit, int32_t id, int32_t emitterBytes, int32_t particleBytes) {
-        if (!wanted)
-            return;
-        mask |= bit;
-        layout.emitter.push_back({id, emitterBytes});
-        layout.particle.push_back({id, particleBytes});
-    };
-    add(!e.colours.empty(), 1, rpPRTSTDPROPERTYCODEEMITTERPRTCOLOR, 64, 32);
-    add(!e.uvs.empty(), 2, rpPRTSTDPROPERTYCODEEMITTERPRTTEXCOORDS, 64, 32);
-    add(!e.rotation.empty(), 4, rpPRTSTDPROPERTYCODEEMITTERPRT2DROTATE, 16, 8);
-    add(!e.sizes.empty(), 8, rpPRTSTDPROPERTYCODEEMITTERPRTSIZE, 32, 24);
-    layout.emitter.push_back({rpPRTSTDPROPERTYCODEEMITTERPTANK, 52});
-    layout.classId = 1 + mask;
-    return layout;
-}
-
 RpPrtStdPropertyTable* Table(const Entries& entries, int32_t id) {
     std::vector<int32_t> ids;
     std::vector<int32_t> sizes;
@@ -144,7 +117,7 @@ RpPrtStdPropertyTable* Table(const Entries& entries, int32_t id) {
 
 // The class of that id (a reference taken), or a new one of that layout.
 template <typename Class>
-Class* ClassOf(const SLayout& layout, const Entries& entries, int32_t tableId, Class* (*get)(int32_t),
+Class* ClassOf(const SParticleLayout& layout, const Entries& entries, int32_t tableId, Class* (*get)(int32_t),
                Class* (*create)(), Class* (*setTable)(Class*, RpPrtStdPropertyTable*), Class* (*setup)(Class*),
                RwBool (*destroy)(Class*)) {
     if (Class* found = get(layout.classId)) {
@@ -171,7 +144,7 @@ void Copy(T* to, const std::array<float, N>& from) {
     std::memcpy(to, from.data(), sizeof(float) * N);
 }
 
-void Fill(RpPrtStdEmitter* emitter, const SEmitterDescription& e) {
+void FillStandard(RpPrtStdEmitter* emitter, const SEmitterDescription& e) {
     auto* standard = RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(emitter, rpPRTSTDPROPERTYCODEEMITTERSTANDARD);
     standard->seed = e.seed;
     standard->maxPrt = e.maxParticles;
@@ -204,7 +177,7 @@ void Fill(RpPrtStdEmitter* emitter, const SEmitterDescription& e) {
 }
 
 RpPrtStdEmitter* MakeEmitter(const SEmitterDescription& e) {
-    const SLayout layout = LayoutOf(e);
+    const SParticleLayout layout = ParticleLayoutOf(e);
     RpPrtStdEmitterClass* emitterClass =
         ClassOf(layout, layout.emitter, layout.classId, RpPrtStdEClassGet, RpPrtStdEClassCreate,
                 RpPrtStdEClassSetPropTab, RpPrtStdEClassSetup, RpPrtStdEClassDestroy);
@@ -218,21 +191,9 @@ RpPrtStdEmitter* MakeEmitter(const SEmitterDescription& e) {
         RpPrtStdEClassDestroy(emitterClass);
     if (particleClass)
         RpPrtStdPClassDestroy(particleClass);
-    if (!emitter)
+    if (emitter && !FillEmitter(emitter, e)) {
+        RpPrtStdEmitterDestroy(emitter);
         return nullptr;
-    Fill(emitter, e);
-    // Like an emitter read from a file, it owns its texture.
-    emitter->flag |= rpPRTSTDEMITTERFLAGSTREAMREAD;
-    if (!e.texture.empty()) {
-        RwTexture* texture = RwTextureCreate(nullptr);
-        if (!texture) {
-            RpPrtStdEmitterDestroy(emitter);
-            return nullptr;
-        }
-        RwTextureSetName(texture, e.texture.c_str());
-        emitter->texture = texture;
-        RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(emitter, rpPRTSTDPROPERTYCODEEMITTERSTANDARD)->texture =
-            RpPrtStdHandleTexture;
     }
     return emitter;
 }
@@ -250,6 +211,41 @@ RpAtomic* FirstOnFrame(RpAtomic* atomic, void* data) {
 }
 
 }  // namespace
+
+SParticleLayout ParticleLayoutOf(const SEmitterDescription& e) {
+    SParticleLayout layout;
+    int32_t mask = 0;
+    auto add = [&](bool wanted, int32_t bit, int32_t id, int32_t emitterBytes, int32_t particleBytes) {
+        if (!wanted)
+            return;
+        mask |= bit;
+        layout.emitter.push_back({id, emitterBytes});
+        layout.particle.push_back({id, particleBytes});
+    };
+    add(!e.colours.empty(), 1, rpPRTSTDPROPERTYCODEEMITTERPRTCOLOR, 64, 32);
+    add(!e.uvs.empty(), 2, rpPRTSTDPROPERTYCODEEMITTERPRTTEXCOORDS, 64, 32);
+    add(!e.rotation.empty(), 4, rpPRTSTDPROPERTYCODEEMITTERPRT2DROTATE, 16, 8);
+    add(!e.sizes.empty(), 8, rpPRTSTDPROPERTYCODEEMITTERPRTSIZE, 32, 24);
+    layout.emitter.push_back({rpPRTSTDPROPERTYCODEEMITTERPTANK, 52});
+    layout.classId = 1 + mask;
+    return layout;
+}
+
+bool FillEmitter(RpPrtStdEmitter* emitter, const SEmitterDescription& e) {
+    FillStandard(emitter, e);
+    // Like an emitter read from a file, it owns its texture.
+    emitter->flag |= rpPRTSTDEMITTERFLAGSTREAMREAD;
+    if (e.texture.empty())
+        return true;
+    RwTexture* texture = RwTextureCreate(nullptr);
+    if (!texture)
+        return false;
+    RwTextureSetName(texture, e.texture.c_str());
+    emitter->texture = texture;
+    RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(emitter, rpPRTSTDPROPERTYCODEEMITTERSTANDARD)->texture =
+        RpPrtStdHandleTexture;
+    return true;
+}
 
 std::string ParseParticleSetting(const std::string& line, SEmitterDescription& emitter) {
     std::istringstream in(line);

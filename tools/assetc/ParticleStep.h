@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RpClump;
+struct RpPrtStdEmitter;
 struct RwFrame;
 
 namespace QNTools {
@@ -48,6 +50,19 @@ struct SEmitterDescription {
 
 // Applies one "particle" line's words to the emitter; the reason on failure, else "".
 std::string ParseParticleSetting(const std::string& words, SEmitterDescription& emitter);
+
+// The standard tables an emitter's settings ask for ((id, bytes) in table
+// order) and the id of their classes; other particle steps build on them.
+struct SParticleLayout {
+    int32_t classId = 1;
+    std::vector<std::pair<int32_t, int32_t>> emitter = {{0, 40}, {1, 172}};
+    std::vector<std::pair<int32_t, int32_t>> particle = {{0, 16}, {1, 12}, {6, 12}};
+};
+SParticleLayout ParticleLayoutOf(const SEmitterDescription& emitter);
+// Sets the standard properties, the tank's platform flags and the texture of
+// an emitter whose classes hold at least that layout; the emitter owns the
+// texture as one read from a file would. False when the texture could not be made.
+bool FillEmitter(RpPrtStdEmitter* emitter, const SEmitterDescription& description);
 
 // Gives each emitter to the first atomic of its frame, built with the
 // engine's own classes and emitters. False with the reason in `error` when

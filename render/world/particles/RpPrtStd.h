@@ -211,6 +211,8 @@ using RpPrtStdEmitterWalk = RpPrtStdEmitter* (*)(RpAtomic* atomic, RpPrtStdEmitt
 RwBool RpPrtStdRegisterPlugin();
 void RpPrtStdSetEClassSetupCallBack(RpPrtStdEClassSetupCallBack callback);
 void RpPrtStdSetPClassSetupCallBack(RpPrtStdPClassSetupCallBack callback);
+// The read callback answers the table to use: the one it was given, another
+// (having released its reference on the given one), or null to fail the read.
 void RpPrtStdSetPropTabReadCallBack(RpPrtStdPropTabCallBack callback);
 void RpPrtStdSetPropTabDestroyCallBack(RpPrtStdPropTabCallBack callback);
 // 1: emitter writes carry their tables and classes (the default).

@@ -228,11 +228,13 @@ RpPrtStdPropertyTable* RpPrtStdPropTabStreamRead(RwStream* stream, uint32_t leng
     if (!table)
         return nullptr;
     table->id = head[0];
-    if (state.tableRead && !state.tableRead(table)) {
+    if (!state.tableRead)
+        return table;
+    // The callback may answer another table in place of a shared one it must not change.
+    RpPrtStdPropertyTable* fixed = state.tableRead(table);
+    if (!fixed)
         RpPrtStdPropTabDestroy(table);
-        return nullptr;
-    }
-    return table;
+    return fixed;
 }
 
 int32_t RpPrtStdPropTabStreamGetSize(const RpPrtStdPropertyTable* table) {

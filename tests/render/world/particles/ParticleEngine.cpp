@@ -39,8 +39,11 @@ void ShutDown() {
     RwEngineTerm();
 }
 
+bool g_advanced = false;
+
 RwBool Attach() {
-    return RpWorldPluginAttach() && RpPTankPluginAttach() && RpPrtStdPluginAttach();
+    return RpWorldPluginAttach() && RpPTankPluginAttach() && RpPrtStdPluginAttach() &&
+           (!g_advanced || RpPrtAdvPluginAttach());
 }
 
 const RwPluginRegistryEntry* Entry() {
@@ -75,7 +78,8 @@ ParticleEngine::~ParticleEngine() {
         Win32::DestroyWindow(static_cast<Win32::HWND>(m_window));
 }
 
-bool ParticleEngine::Start() {
+bool ParticleEngine::Start(bool advanced) {
+    g_advanced = advanced;
     RwD3D9SetDirect3DCreate(Create);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
     auto window = Win32::CreateWindow("ParticleTest", "Particles", 0, 0, 0, 64, 48);

@@ -14,14 +14,15 @@ struct RwStream;
 namespace ParticleTest {
 
 // The engine on the recording Direct3D 9 device with the world, tank and
-// standard particle plug-ins attached; shut down when the fixture goes.
+// standard (and on request advanced) particle plug-ins attached; shut down when the fixture goes.
 class ParticleEngine {
 public:
     ParticleEngine();
     ~ParticleEngine();
     ParticleEngine(const ParticleEngine&) = delete;
     ParticleEngine& operator=(const ParticleEngine&) = delete;
-    bool Start();
+    // `advanced`: the advanced particle plug-in too.
+    bool Start(bool advanced = false);
 
 private:
     void* m_window = nullptr;
