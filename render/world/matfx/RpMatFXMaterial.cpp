@@ -102,12 +102,23 @@ RwTexture* AddRef(RwTexture* texture) {
 
 }  // namespace RpMatFXInternal
 
+namespace {
+
+// The offset kept from the last attach is stale once that engine has ended: an
+// engine started without the plug-in has no block pointer there.
+bool AttachedToThisEngine() {
+    const int32_t offset = Plugin().materialOffset;
+    return offset >= 0 && MaterialGetPluginOffset(RpPluginIdMatFX) == offset;
+}
+
+}  // namespace
+
 RpMatFXMaterialData* RpMatFXMaterialGetData(const RpMaterial* material) {
-    return Plugin().materialOffset < 0 ? nullptr : DataOf(material);
+    return AttachedToThisEngine() ? DataOf(material) : nullptr;
 }
 
 RpMaterial* RpMatFXMaterialSetEffectKind(RpMaterial* material, uint32_t kind) {
-    if (Plugin().materialOffset < 0)
+    if (!AttachedToThisEngine())
         return nullptr;
     RpMatFXMaterialData*& data = DataOf(material);
     if (!data && !(data = TakeBlock()))
