@@ -1,10 +1,13 @@
 #include "platform/wininet/HttpGet.h"
 #include "platform/winsock/Socket.h"
+#include "support/TempDir.h"
+#include "tools/onlinesim/SimHttps.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,82 @@ TEST(HttpGet, AClosedPortGivesAnErrorText) {
     EXPECT_FALSE(answer.received);
     EXPECT_EQ(answer.status, 0);
     EXPECT_FALSE(answer.error.empty());
+}
+
+// A test web server under a test authority of its own.
+class HttpGetServer : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.Start(Authority())); }
+
+    std::string Authority() const { return (m_folder.Path() / "authority.pem").string(); }
+    HttpRequest Request(const std::string& path) const {
+        HttpRequest request;
+        request.url = m_server.Url(path);
+        request.userAgent = "Ashgrove/1.0";
+        request.authorityFile = Authority();
+        return request;
+    }
+
+    QNTest::TempDir m_folder;
+    OnlineSim::HttpsServer m_server;
+};
+
+TEST_F(HttpGetServer, AVerifiedAnswerBringsStatusBodyAndTheUserAgentArrives) {
+    m_server.SetAnswer(200, "[Servers]\n");
+    HttpAnswer answer = HttpGet(Request("/config?a=1"));
+    EXPECT_TRUE(answer.received) << answer.error;
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "[Servers]\n");
+    EXPECT_TRUE(answer.error.empty());
+    m_server.SetAnswer(404, "missing");
+    answer = HttpGet(Request("/gone"));
+    EXPECT_TRUE(answer.received);
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_EQ(answer.body, "missing");
+    const std::vector<OnlineSim::HttpsRequest> requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/config?a=1");
+    EXPECT_EQ(requests[0].userAgent, "Ashgrove/1.0");
+    EXPECT_EQ(requests[1].target, "/gone");
+}
+
+TEST_F(HttpGetServer, TheBodyIsReadToTheEndUpToItsLimit) {
+    m_server.SetAnswer(200, std::string(DefaultMaxBodyBytes, 'a'));
+    HttpAnswer answer = HttpGet(Request("/"));
+    EXPECT_TRUE(answer.received) << answer.error;
+    EXPECT_EQ(answer.body.size(), DefaultMaxBodyBytes);
+    m_server.SetAnswer(200, std::string(DefaultMaxBodyBytes + 1, 'a'));
+    answer = HttpGet(Request("/"));
+    EXPECT_FALSE(answer.received);
+    EXPECT_TRUE(answer.body.empty());
+    EXPECT_EQ(answer.error, "the answer is longer than 65536 bytes");
+}
+
+TEST_F(HttpGetServer, AnUnknownAuthorityOrAnotherHostNameIsRefused) {
+    m_server.SetAnswer(200, "body");
+    HttpRequest request = Request("/");
+    request.authorityFile.clear();  // the system's authorities do not know the test's
+    HttpAnswer answer = HttpGet(request);
+    EXPECT_FALSE(answer.received);
+    EXPECT_FALSE(answer.error.empty());
+
+    OnlineSim::HttpsServer other;
+    ASSERT_TRUE(other.Start((m_folder.Path() / "other.pem").string()));
+    request.authorityFile = (m_folder.Path() / "other.pem").string();
+    answer = HttpGet(request);
+    EXPECT_FALSE(answer.received);
+    EXPECT_TRUE(answer.body.empty());
+
+    OnlineSim::HttpsServer elsewhere(OnlineSim::HttpsServer::Scheme::Https, "DNS:elsewhere.example");
+    ASSERT_TRUE(elsewhere.Start((m_folder.Path() / "elsewhere.pem").string()));
+    elsewhere.SetAnswer(200, "body");
+    request.url = elsewhere.Url("/");
+    request.authorityFile = (m_folder.Path() / "elsewhere.pem").string();
+    answer = HttpGet(request);
+    EXPECT_FALSE(answer.received);
+    EXPECT_NE(answer.error.find("127.0.0.1"), std::string::npos) << answer.error;
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 }  // namespace
