@@ -5,6 +5,7 @@
 #include "online/ConfigFile.h"
 #include "support/TempDir.h"
 #include "tools/onlinesim/SimHttps.h"
+#include "tools/onlinesim/SimHttpsConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F(RefreshConfigurationTest, TheManagerAsksBeforeItReadsConfigIni) {
     EXPECT_NE(Log().find("not fetched from \"http://127.0.0.1:1/"), std::string::npos);
 }
 
-const std::string NewConfig = "[Servers]\nRouterIP0=127.0.0.1\nRouterPort0=40100\nIRCIP0=localhost\n";
+const std::string NewConfig = OnlineSim::ConfigText({{"127.0.0.1", 40100}}, {{"localhost", 0}});
 
 struct FetchCase {
     const char* name;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "the server answered 500"},
                     FetchCase{"NotFound", 404, "", false, false, "the server answered 404"},
                     FetchCase{"EmptyBody", 200, "", false, false, "the answer is refused: it names no router"},
-                    FetchCase{"NoRouter", 200, "[Servers]\nIRCIP0=chat.example\n", false, false,
+                    FetchCase{"NoRouter", 200, OnlineSim::ConfigText({}, {{"chat.example", 6668}}), false, false,
                               "the answer is refused: it names no router"},
                     FetchCase{"BadPort", 200, NewConfig + "RouterPort1=99999\n", false, false,
                               "the answer is refused: \"RouterPort1\" is not a port"},
