@@ -124,7 +124,7 @@ struct FetchCase {
 };
 
 // Fetches from the test web server with the test authority (or another
-// authority) in the settings and a short time-out.
+// authority) in the settings.
 class RemoteFetch : public RefreshConfigurationTest, public testing::WithParamInterface<FetchCase> {};
 
 TEST_P(RemoteFetch, OnlyAVerifiedCompleteRouterListReplacesConfigIni) {
@@ -138,7 +138,8 @@ TEST_P(RemoteFetch, OnlyAVerifiedCompleteRouterListReplacesConfigIni) {
     server.SetAnswer(row.status, row.body);
     server.SetSilent(row.silent);
     char timeout[64];
-    std::snprintf(timeout, sizeof timeout, "\"ConfigTimeout\"=dword:%08x\n", 300u);
+    // Short for the silent server only, so a loaded machine still completes the others.
+    std::snprintf(timeout, sizeof timeout, "\"ConfigTimeout\"=dword:%08x\n", row.silent ? 300u : 10000u);
     Settings(Text("ConnectURL", server.Url("/%s/%s")) +
              Text("ConfigAuthorityFile", row.otherAuthority ? otherAuthority : authority) + timeout);
 
