@@ -13,6 +13,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libenet-dev
   libcurl4-openssl-dev openssl
+  libssl-dev ca-certificates
 )
 
 missing=()

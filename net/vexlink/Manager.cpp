@@ -4,10 +4,12 @@
 #include "gui/engine/StringTable.h"
 #include "net/vexlink/AccessInterface.h"
 #include "net/vexlink/AccountChecks.h"
+#include "net/vexlink/AccountName.h"
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/ErrorTexts.h"
 #include "net/vexlink/GameServiceClient.h"
 #include "net/vexlink/LuaCallbackSink.h"
+#include "net/vexlink/RefreshConfiguration.h"
 #include "online/ConfigFile.h"
 
 namespace ENetworkVexlink {
@@ -58,7 +60,7 @@ private:
 CManager::CManager() {
     g_manager = this;
     CreateAccessInterfaceHandler();
-    // The remote copy of "config.ini" is fetched here once the log-in fetches it.
+    RefreshConfiguration(GetAccountName().c_str());
     const std::string path = ConfigFilePath();
     // Without a configuration folder the configuration is empty.
     if (!ConfigFileOpen(path.empty() ? nullptr : path.c_str())) {
