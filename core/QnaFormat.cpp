@@ -1,5 +1,7 @@
 #include "core/QnaFormat.h"
 
+#include "core/BlockScramble.h"
+
 #include <new>
 #include <vector>
 #include <zlib.h>
@@ -8,13 +10,8 @@ namespace QN::Qna {
 
 namespace {
 
-constexpr uint32_t Delta = 0x9E3779B9u;
 // deflate never packs better than about 1032:1; a larger claim is damage.
 constexpr uint64_t MaxInflateRatio = 1040;
-
-uint32_t Mix(uint32_t y, uint32_t z, uint32_t sum, uint32_t p, uint32_t e, const Key& key) {
-    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
-}
 
 std::vector<uint32_t> LoadWords(const uint8_t* bytes, size_t count) {
     std::vector<uint32_t> words(count);
@@ -51,48 +48,14 @@ uint32_t Checksum(const uint8_t* bytes, size_t size) {
 }
 
 void Encipher(uint8_t* bytes, size_t size, const Key& key) {
-    const size_t n = size / 4;
-    if (n < 2)
-        return;
-    std::vector<uint32_t> v = LoadWords(bytes, n);
-    uint32_t rounds = uint32_t(6 + 52 / n);
-    uint32_t sum = 0;
-    uint32_t z = v[n - 1];
-    while (rounds-- > 0) {
-        sum += Delta;
-        uint32_t e = (sum >> 2) & 3;
-        uint32_t y;
-        size_t p;
-        for (p = 0; p < n - 1; ++p) {
-            y = v[p + 1];
-            z = v[p] += Mix(y, z, sum, uint32_t(p), e, key);
-        }
-        y = v[0];
-        z = v[n - 1] += Mix(y, z, sum, uint32_t(p), e, key);
-    }
+    std::vector<uint32_t> v = LoadWords(bytes, size / 4);
+    ScrambleBlock(v.data(), v.size(), key);
     StoreWords(bytes, v);
 }
 
 void Decipher(uint8_t* bytes, size_t size, const Key& key) {
-    const size_t n = size / 4;
-    if (n < 2)
-        return;
-    std::vector<uint32_t> v = LoadWords(bytes, n);
-    uint32_t rounds = uint32_t(6 + 52 / n);
-    uint32_t sum = rounds * Delta;
-    uint32_t y = v[0];
-    while (rounds-- > 0) {
-        uint32_t e = (sum >> 2) & 3;
-        uint32_t z;
-        size_t p;
-        for (p = n - 1; p > 0; --p) {
-            z = v[p - 1];
-            y = v[p] -= Mix(y, z, sum, uint32_t(p), e, key);
-        }
-        z = v[n - 1];
-        y = v[0] -= Mix(y, z, sum, uint32_t(p), e, key);
-        sum -= Delta;
-    }
+    std::vector<uint32_t> v = LoadWords(bytes, size / 4);
+    UnscrambleBlock(v.data(), v.size(), key);
     StoreWords(bytes, v);
 }
 

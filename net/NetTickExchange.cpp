@@ -41,6 +41,17 @@ void CNetTickExchange::Start(int32_t gameTicksPerNetTick) {
     m_collected.Find(-1, true);
 }
 
+void CNetTickExchange::Restart(int32_t gameTicksPerNetTick) {
+    ResetOutgoingPacket(m_netTick);
+    m_collected.Clear();
+    m_merged.Clear();
+    m_collected.Find(m_netTick - 1, true);
+    m_startNetTick = m_netTick;
+    m_gameTicksPerNetTick = gameTicksPerNetTick;
+    m_gameTicksInNetTick = 0;
+    m_lastGameTickTime = 0.0;
+}
+
 bool CNetTickExchange::CountTurn(int32_t turn, double clock) {
     m_lastGameTurn = turn;
     ++m_gameTicksInNetTick;

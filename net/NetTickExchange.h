@@ -81,6 +81,9 @@ public:
     // A new game: counters at 0, both lists emptied, the outgoing packet at
     // net tick 0 and an empty collected packet of net tick -1.
     void Start(int32_t gameTicksPerNetTick);
+    // After a lost host: the net tick goes on; the outgoing packet, both
+    // lists and the counters start again from it as at a game's start.
+    void Restart(int32_t gameTicksPerNetTick);
 
     // After a logic turn: counts it; true when it ends the net tick.
     bool CountTurn(int32_t turn, double clock);

@@ -121,8 +121,7 @@ bool CNetworkManager::Stop(bool majorError) {
         m_handler->Shutdown();
     m_state = StateNone;
     m_mode = ModeNone;
-    m_reconnectState = ReconnectNone;
-    m_reconnectTime = 0.0;
+    EndReconnect();
     m_majorError = majorError;
     return true;
 }
@@ -132,6 +131,9 @@ bool CNetworkManager::Update() {
         Stop(true);
         return false;
     }
+    bool answer = true;
+    if (m_state == StateGameStarted && IsReconnecting() && !AdvanceReconnect(answer))
+        return answer;
     // The steps of a reconnect are the reconnection's own; the pings wait for its end.
     if (m_state != StateGameStarting && !IsReconnecting())
         RefreshPings(m_environment.GetClock());

@@ -23,6 +23,7 @@ class IPostEvent;
 
 namespace ENetworkX {
 
+class CEventUserReJoinGame;
 struct CNetworkStartUp;
 
 // What the manager reads of the program around it.
@@ -90,6 +91,9 @@ public:
         (void)checksum;
         return false;
     }
+    // Holds the program until the clock has gone `seconds` on (a reconnect's
+    // waits); by default it reads GetClock in a loop, sleeping a millisecond.
+    virtual void WaitSeconds(double seconds);
 };
 
 // The start-up values a session begins with.
@@ -144,6 +148,24 @@ public:
     bool IsReconnecting() const { return m_reconnectState != ReconnectNone; }
     // Enters a step of replacing a lost host (only in a game); stamps the reconnect time.
     bool SetReconnectState(EReconnectState state);
+    // Replacing a lost host (NetworkManagerReconnect.cpp). The reconnector
+    // made this machine the new host, or names the new host's IPv4 parts:
+    // the held net ticks run first (state 1); only while the game starts or
+    // runs, else false.
+    bool BeginReconnectAsHost();
+    bool BeginReconnectAsClient(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    // Starts the library again as host and waits for the others (state 2).
+    bool RestartAsHost();
+    // Starts the library again as client, connects with the configured waits
+    // and tries (they hold the program), sends the rejoin (state 3).
+    bool ReconnectToNewHost(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    // Goes on alone: the others are reported as left, the online session
+    // learns the connection is lost; state 4. False outside a game.
+    bool RestartAsServerSinglePlayer();
+    // The restart's game information was handled: the reconnect is over.
+    void EndReconnect();
+    // Part 0-3 of the new host's address; all 0 when this machine is it.
+    uint32_t GetNewHostPart(int index) const { return index >= 0 && index < 4 ? m_newHostAddress[index] : 0; }
 
     ENetworkMode GetMode() const { return m_mode; }
     ENetworkState GetState() const { return m_state; }
@@ -249,6 +271,16 @@ private:
     bool IsQuitRequested() const override { return m_quitRequested; }
     void OnOutgoingReset(CTickPacket& packet) override;
 
+    // Update's step of a reconnect; false ends Update with `answer`.
+    bool AdvanceReconnect(bool& answer);
+    // The rejoined and missing slots of the new host.
+    bool IsSlotMissing(int32_t slot) const;
+    void FinishWaitingOnClients();
+    // The exchange starts again at the current net tick.
+    void RestartExchange();
+    // Why a rejoin is refused; null when its slot takes it.
+    const char* RejoinRefusal(const CEventUserReJoinGame& rejoin, uint32_t address, int32_t& slot) const;
+
     void RefreshPings(double clock);
     void AdaptNetSpeed();
     void AddUserLeftEvents();
@@ -263,6 +295,8 @@ private:
     CNetworkStartUp m_startUp;
     EReconnectState m_reconnectState = ReconnectNone;
     double m_reconnectTime = 0.0;
+    uint32_t m_newHostAddress[4] = {};
+    uint32_t m_rejoinedSlots = 0;  // bit per slot taken back by a rejoin while the new host waits
     ENetworkMode m_mode = ModeNone;
     ENetworkState m_state = StateNone;
     bool m_majorError = false;

@@ -163,38 +163,4 @@ void CNetworkManager::HandlePlayerLeft(const QN::CEvent& event) {
         m_gameInformation.ClearEntryUserLeft(player, InGame());
 }
 
-// A machine back after a lost host takes its slots again, if it is at the host's net tick.
-void CNetworkManager::HandleReJoin(const QN::CEvent& event, uint32_t connection) {
-    if (event.GetClassIdentifier() != CEventUserReJoinGame::ClassId)
-        return;
-    const auto& rejoin = static_cast<const CEventUserReJoinGame&>(event);
-    const uint32_t address = rejoin.GetSenderNetworkAddress();
-    if (connection != NetworkAddress::Host && connection != address) {
-        QN::Log("Session event 0x%X from 0x%08X dropped: a rejoin for another address.\n", event.GetEventType(),
-                connection);
-        return;
-    }
-    if (rejoin.GetCurrentNetTick() != m_exchange.GetNetTick()) {
-        KickUser(address, Text("NetworkBasics/MessageKickPlayerCouldNotReconnect"), true);
-        return;
-    }
-    for (int32_t slot = 0; slot < SlotCount; ++slot) {
-        CPlayerEntry& entry = *m_gameInformation.GetEntry(slot);
-        if (!entry.userGuid.IsValid() || !entry.userGuid.Equals(rejoin.GetUserGUID()))
-            continue;
-        entry.networkAddress = address;
-        m_gameInformation.SetMachinesInGame(m_gameInformation.GetMachinesInGame() + 1);
-    }
-}
-
-// The new host's game information after a reconnect; the reconnect ends.
-void CNetworkManager::HandleRestart(const QN::CEvent& event) {
-    if (event.GetClassIdentifier() != CEventGameInformation::ClassId)
-        return;
-    m_gameInformation = static_cast<const CEventGameInformation&>(event);
-    m_expectedUsers = m_gameInformation.GetMachinesInGame();
-    m_reconnectState = ReconnectNone;
-    m_reconnectTime = 0.0;
-}
-
 }  // namespace ENetworkX

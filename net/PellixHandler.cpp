@@ -75,11 +75,33 @@ bool CPellixHandler::Init(bool host) {
     return true;
 }
 
-// The library has no reconnect module yet: the session runs without a
-// reconnector, as when its Init fails, and a lost host ends a client's game.
+// Without a reconnector a lost host ends a client's game.
 bool CPellixHandler::StartReconnector() {
     StopReconnector();
-    return false;
+    auto reconnector = std::make_unique<CPellixReconnector>();
+    if (!reconnector->Init(m_api)) {
+        QN::Log("The network library's reconnect module did not start: a lost host ends the game.\n");
+        return false;
+    }
+    m_reconnector = std::move(reconnector);
+    // Each reconnector's verdict is reported once; a later session of this handler has its own.
+    m_reconnectReported = false;
+    return true;
+}
+
+bool CPellixHandler::ReportReconnect() {
+    if (!HasReconnectModule() || !m_manager)
+        return true;
+    const CPellixReconnector& r = *m_reconnector;
+    if (r.GetState() == 1 && !m_reconnectReported) {
+        if (!m_manager->BeginReconnectAsHost())
+            return false;
+        m_reconnectReported = true;
+    } else if (r.GetState() == 2 && !m_manager->IsReconnecting()) {
+        return m_manager->BeginReconnectAsClient(r.GetNewHostPart(0), r.GetNewHostPart(1), r.GetNewHostPart(2),
+                                                 r.GetNewHostPart(3));
+    }
+    return true;
 }
 
 bool CPellixHandler::Connect(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -107,6 +129,8 @@ void CPellixHandler::Shutdown() {
 bool CPellixHandler::Update() {
     if (m_api)
         m_api->Update();
+    if (!ReportReconnect())
+        return false;
     if (m_host)
         WelcomeNewUsers();
     const double now = Now();
@@ -243,7 +267,16 @@ bool CPellixHandler::SetUserAccountName(uint32_t address, const std::string& acc
 }
 
 void CPellixHandler::OnConnectionAdded(uint32_t address) {
+    if (HasReconnectModule())
+        m_reconnector->HandleAddedConnection(address);
     AddUser(address);
+}
+
+void CPellixHandler::OnConnectionRemoved(uint32_t address) {
+    if (HasReconnectModule() && m_reconnector->HandleRemovedConnection(address) != 0 &&
+        m_reconnector->GetState() != 0)
+        return;
+    RemoveUser(address);
 }
 
 void CPellixHandler::AddUser(uint32_t address) {
@@ -281,6 +314,9 @@ bool CPellixHandler::RemoveUser(uint32_t address) {
 void CPellixHandler::OnDataReceived(uint32_t receiver, uint32_t sender, uint16_t applicationId, uint16_t messageId,
                                     const uint8_t* data, int32_t size) {
     if (size < 0 || (size > 0 && !data))
+        return;
+    if (HasReconnectModule() &&
+        m_reconnector->HandleReceivedData(receiver, sender, applicationId, messageId, data, size) != 0)
         return;
     if (applicationId == TickMessage::ApplicationId && m_manager) {
         const uint32_t bytes = uint32_t(size);

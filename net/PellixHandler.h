@@ -3,9 +3,11 @@
 #include "net/GUID.h"
 #include "net/NetworkConfigurationData.h"
 #include "net/NetworkHandler.h"
+#include "net/PellixReconnector.h"
 #include "platform/pellix/PellixAPI.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ namespace ENetworkX::Pellix {
 // and a record of every message sent and received, dropped after 120 s.
 // Without a library object every send answers false and every query its
 // empty answer. Shutdown keeps the broadcast mode and the server, ping and
-// traffic lists.
+// traffic lists. After every start of the library it keeps a reconnector
+// (PellixReconnector.h) that replaces a lost host; its verdict goes to the
+// manager at the next update.
 class CPellixHandler final : public INetworkHandler, private IPellixCallback {
 public:
     // The broadcast port and time-out of discovery are the defaults.
@@ -103,9 +107,9 @@ public:
 
     // The library's callbacks (also called by tests).
     void OnConnectionAdded(uint32_t address) override;
-    void OnConnectionLost(uint32_t address) override { RemoveUser(address); }
-    void OnConnectionClosed(uint32_t address) override { RemoveUser(address); }
-    void OnConnectionDropped(uint32_t address) override { RemoveUser(address); }
+    void OnConnectionLost(uint32_t address) override { OnConnectionRemoved(address); }
+    void OnConnectionClosed(uint32_t address) override { OnConnectionRemoved(address); }
+    void OnConnectionDropped(uint32_t address) override { OnConnectionRemoved(address); }
     void OnDataReceived(uint32_t receiver, uint32_t sender, uint16_t applicationId, uint16_t messageId,
                         const uint8_t* data, int32_t size) override;
     void OnServerFound(const uint8_t* record) override;
@@ -116,6 +120,8 @@ public:
     bool RemoveUser(uint32_t address) override;
     // Made once the client's own connection to the host is lost.
     bool HasLostHost() const { return m_lostHost; }
+    // Null while there is none.
+    const CPellixReconnector* GetReconnector() const { return m_reconnector.get(); }
 
 private:
     struct User {
@@ -151,7 +157,12 @@ private:
     double Now() const;
     // Makes the reconnector at every start of the library; false while there is none.
     bool StartReconnector();
-    void StopReconnector() {}
+    void StopReconnector() { m_reconnector.reset(); }
+    bool HasReconnectModule() const { return m_reconnector && m_reconnector->HasModule(); }
+    // A connection of any kind of removal: the reconnector's, or the user goes.
+    void OnConnectionRemoved(uint32_t address);
+    // Hands the reconnector's verdict to the manager; false when it refuses.
+    bool ReportReconnect();
     bool OpenBroadcast();
     void AppendTraffic(std::string& text) const;
 
@@ -167,6 +178,8 @@ private:
     uint32_t m_broadcastTimeOutMs;
     bool m_host = false;
     bool m_lostHost = false;
+    std::unique_ptr<CPellixReconnector> m_reconnector;
+    bool m_reconnectReported = false;  // the new host told the manager; once per reconnector
     CNetworkManager* m_manager = nullptr;
     double (*m_clock)() = nullptr;
 };

@@ -22,12 +22,27 @@ function LuaMainMenu.Show(screen)
     LuaMainMenu.Screen = screen
 end
 
--- The multiplayer session asks the menu for option values by key
--- ("Config\User\Callsign", "Config\Internet\Connection").
+-- The multiplayer and online sessions read and write option values by key
+-- ("Config\User\Callsign", "Config\Internet\Connection", "Config\Vexlink\...").
 function MPMenu_ApplicationAccess_GetGlobalString(key)
     return GDB.GetString(key)
 end
 
 function MPMenu_ApplicationAccess_GetGlobalValue(key)
     return GDB.GetValue(key)
+end
+
+function MPMenu_ApplicationAccess_SetGlobalString(key, text)
+    GDB.SetString(key, text)
+end
+
+function MPMenu_ApplicationAccess_SetGlobalValue(key, value)
+    GDB.SetValue(key, value)
+end
+
+function MPMenu_ApplicationAccess_DoesGlobalValueExist(key)
+    if GDB.IsKeyValid(key) then
+        return 1
+    end
+    return 0
 end

@@ -17,16 +17,6 @@ bool NotThereYet(bool& logged, const char* what) {
 
 }  // namespace
 
-bool CGameServiceClientClass::ConnectRouter() {
-    static bool logged = false;
-    return NotThereYet(logged, "router connection");
-}
-
-bool CGameServiceClientClass::LogIn() {
-    static bool logged = false;
-    return NotThereYet(logged, "log-in");
-}
-
 bool CGameServiceClientClass::StartLobby() {
     static bool logged = false;
     return NotThereYet(logged, "lobby");

@@ -27,9 +27,14 @@ struct CUserRecord {
 // of the client library and the keeper of the session's log-in, lobby, match
 // and chat state. Made and destroyed by the manager only (its blocks come from
 // the library's hooks; a failed allocation answers null). Callbacks run
-// inside the pumps of the manager's update. The steps of the log-in, the lobby
-// and the kick of an account answer false until the client does them; the
-// manager reads that as a failure.
+// inside the pumps of the manager's update. The steps of the lobby and the
+// kick of an account answer false until the client does them; the manager
+// reads that as a failure.
+//
+// Log-in states: -1 error (final), 0 none, 1 connected to a router, 2 logging
+// in to the router, 3 joining the wait module, 4 connecting to the wait
+// module, 5 logged in. ConnectRouter and LogIn move 0 -> 1 -> 2; the replies
+// of the service move 2 -> 3 -> 4 -> 5, and any failure to -1.
 class CGameServiceClientClass : public clGLClient, public virtual ExtAlloc::OverrideAllocOperators {
 public:
     using TextSet = std::set<ExtAlloc::string, std::less<ExtAlloc::string>, ExtAlloc::Allocator<ExtAlloc::string>>;
@@ -46,10 +51,26 @@ public:
     CGameServiceClientClass() = default;
     ~CGameServiceClientClass() override = default;
 
-    // Connects to a router of "config.ini"; true when connected.
+    // Tries the routers of "config.ini" (section "Servers", "RouterIP<n>" with
+    // "RouterPort<n>", port 40000 when missing, n 0 to 99, missing hosts
+    // skipped) in order; the first that connects makes the log-in state 1.
+    // None: state -1 and false, and no script is told.
     virtual bool ConnectRouter();
-    // Sends the router log-in; true when sent.
+    // Sends the router log-in with the stored account name and password:
+    // state 2 and true, or state -1 and false when it could not be sent.
     virtual bool LogIn();
+    // Checks the new account's data in the order name, password, personal
+    // names, e-mail address, country (the first failure stops, its code stays
+    // for GetLastInputCheckError) and sends the request; true when sent.
+    bool CreateAccount(const char* name, const char* password, const char* name1, const char* name2,
+                       const char* email, const char* country);
+    // Likewise for a change of the logged-in account (no name to check).
+    bool ModifyAccount(const char* password, const char* name1, const char* name2, const char* email,
+                       const char* country);
+    // Message of the day 0 (the service's) or 1 (the game's), as numbered in
+    // "MPMenu_ApplicationCallback_VexlinkMOTD"; empty until the service sent
+    // it and for any other index.
+    const char* GetMessageOfTheDay(int32_t index) const;
     // Connects to the lobby service; true when sent.
     virtual bool StartLobby();
     // Removes the account from the current online game; true when the request went out.
@@ -68,14 +89,14 @@ public:
     // clLoginCallbacks
     void OnPlayerInfo(int32_t, const char*, const char*, const char*, const char*, const char*, const char*,
                       const char*, int32_t) override {}
-    void OnJoinWaitModule(int32_t, const char*, uint32_t, int32_t) override {}
-    void OnLogin(int32_t, int32_t) override {}
-    void OnLoginWaitModule(int32_t, int32_t) override {}
+    void OnJoinWaitModule(int32_t result, const char* address, uint32_t port, int32_t error) override;
+    void OnLogin(int32_t result, int32_t error) override;
+    void OnLoginWaitModule(int32_t result, int32_t error) override;
     void OnSystemPage(int32_t, const char*) override {}
     void OnRouterDisconnected() override {}
-    void OnNewUserRequest(int32_t, int32_t) override {}
-    void OnModifyUser(int32_t, int32_t) override {}
-    void OnMessageOfTheDay(int32_t, const char*, const char*, int32_t) override {}
+    void OnNewUserRequest(int32_t result, int32_t error) override;
+    void OnModifyUser(int32_t result, int32_t error) override;
+    void OnMessageOfTheDay(int32_t result, const char* text0, const char* text1, int32_t error) override;
 
     // clFriendsCallbacks: the game uses no friends list.
     void OnFriends0(uint32_t, uint32_t) override {}
@@ -158,6 +179,9 @@ public:
     void OnLadderQueryResult(int32_t, int32_t, int32_t) override {}
 
 protected:
+    // One attempt at a router (or the wait module); tests put routers of their own here.
+    virtual bool TryRouter(const char* host, uint16_t port) { return ConnectToRouter(host, port); }
+
     int32_t m_logInState = 0;
     int32_t m_lobbyState = 0;
     int32_t m_matchState = 0;

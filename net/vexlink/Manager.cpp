@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "gui/engine/StringTable.h"
 #include "net/vexlink/AccessInterface.h"
+#include "net/vexlink/AccountChecks.h"
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/ErrorTexts.h"
 #include "net/vexlink/GameServiceClient.h"
@@ -144,6 +145,28 @@ void CManager::OnConnectionLost() {
                                        message, 0);
     }
     m_state = StateError;
+}
+
+bool CManager::CreateAccount(const char* name, const char* password, const char* name1, const char* name2,
+                             const char* email, const char* country) {
+    if (!m_client) {
+        CheckNewAccount(name, password, name1, name2, email, country);  // the code stays for the scripts
+        return false;
+    }
+    return m_client->CreateAccount(name, password, name1, name2, email, country);
+}
+
+bool CManager::ModifyAccount(const char* password, const char* name1, const char* name2, const char* email,
+                             const char* country) {
+    if (!m_client) {
+        CheckAccountChange(password, name1, name2, email, country);
+        return false;
+    }
+    return m_client->ModifyAccount(password, name1, name2, email, country);
+}
+
+const char* CManager::GetMessageOfTheDay(int32_t index) const {
+    return m_client ? m_client->GetMessageOfTheDay(index) : "";
 }
 
 bool CManager::KickPlayer(const char* name, const char* reason) {

@@ -52,6 +52,14 @@ public:
     // The service connection ended: tells the menu's and the game's scripts
     // ("...ApplicationCallback_LostVexlinkConnection") and sets state -1.
     void OnConnectionLost();
+    // Account creation and change: the checks run even without a client (their
+    // code stays for GetLastInputCheckError); true when the request was sent.
+    bool CreateAccount(const char* name, const char* password, const char* name1, const char* name2,
+                       const char* email, const char* country);
+    bool ModifyAccount(const char* password, const char* name1, const char* name2, const char* email,
+                       const char* country);
+    // Message of the day 0 or 1; empty without a client.
+    const char* GetMessageOfTheDay(int32_t index) const;
     // Removes the account from the online game; false without a client.
     bool KickPlayer(const char* name, const char* reason);
     // The state text while the debug text is on, else empty.

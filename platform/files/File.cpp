@@ -205,6 +205,50 @@ int ReplaceFile(const char* from, const char* to) {
     return std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Makes each missing folder of the path's parent, private to the user.
+void MakeParentFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);  // an existing folder is fine; open reports the rest
+}
+
+int WriteAll(int fd, const uint8_t* bytes, uint32_t count) {
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += written;
+        count -= static_cast<uint32_t>(written);
+    }
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int CreatePrivateFile(const char* path, const void* bytes, uint32_t count) {
+    const std::string target = ToSlashes(path);
+    if (target.empty())
+        return ENOENT;
+    MakeParentFolders(target);
+    // Written aside first, then linked into place: the link fails when the
+    // file exists, so a second creator never replaces the first one's bytes.
+    const std::string temporary = target + ".new" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && link(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    unlink(temporary.c_str());
+    return error;
+}
+
 bool ListFolder(const char* path, std::vector<FolderEntry>& entries) {
     std::string onDisk = ResolvePath(path);
     if (onDisk.empty())

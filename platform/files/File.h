@@ -56,6 +56,12 @@ bool ListFolder(const char* path, std::vector<FolderEntry>& entries);
 // existing `to` is replaced. Answers the errno value.
 int ReplaceFile(const char* from, const char* to);
 
+// Creates the file `path` holding `count` bytes, readable and writable by the
+// user alone (mode 0600); missing folders above it are made with mode 0700.
+// The file appears whole or not at all. An existing file is kept and EEXIST
+// answered; 0 on success, else the errno value.
+int CreatePrivateFile(const char* path, const void* bytes, uint32_t count);
+
 // A Unix time (seconds and nanoseconds) as a Windows file time; 0 before 1601.
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

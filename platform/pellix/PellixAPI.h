@@ -11,6 +11,8 @@
 //
 // For tests, the variable QN_NET_BIND names the IPv4 address a machine binds
 // (each peer its own 127.0.0.N); without it the machine binds every address.
+// QN_NET_TIMEOUT_MS (500 to 60000) shortens the time after which a silent
+// connection counts as lost: between that and twice that (5 to 10 s without it).
 
 inline constexpr uint32_t PellixHostAddress = 0xEFFFFFCC;
 inline constexpr uint32_t PellixAllAddress = 0xEFFFFFDD;
@@ -80,6 +82,11 @@ public:
     // The description (at most 35 bytes reach the searchers) and game port a host announces.
     virtual int SetBroadcastInfo(const char* text, uint16_t gamePort) = 0;
     virtual int GetConnectionStatistics(uint32_t address, PellixStatistics& statistics) = 0;
+    // The local address: PellixHostAddress on a host, the client's own, or PellixNoAddress.
+    virtual uint32_t GetLocalAddress() = 0;
+    // The IPv4 parts (most significant first) of a client connection as the host
+    // sees it; on a client, of another client as its host reported it. 0 when unknown.
+    virtual int GetConnectionIPv4(uint32_t address, uint8_t parts[4]) = 0;
 
 protected:
     virtual ~IPellixAPI() = default;
@@ -98,7 +105,11 @@ public:
     virtual void OnConnectToHost(uint8_t a, uint8_t b, uint8_t c, uint8_t d) = 0;
 };
 
-// Replaces a lost host; its election is not there yet, so no session has one.
+// Replaces a lost host: the host sends its clients the list of clients
+// (ReconnectWire.h); when a client loses the host, the client with the lowest
+// address in that list becomes the new host (OnBecomeHost there) and every
+// other client is told its IPv4 address (OnConnectToHost). Made by
+// CreateReconnector, freed by DestroyReconnector.
 class Reconnector {
 public:
     virtual ~Reconnector() = default;
@@ -110,5 +121,9 @@ public:
     virtual int HandleReceivedData(uint32_t receiver, uint32_t sender, uint16_t applicationId, uint16_t messageId,
                                    const uint8_t* data, int32_t size) = 0;
 };
+
+// A new reconnect module, or null on failure.
+Reconnector* CreateReconnector();
+void DestroyReconnector(Reconnector* reconnector);
 
 }  // namespace PellixModules

@@ -23,7 +23,13 @@ constexpr uint32_t ConnectTimeOutMs = 5000;
 // A connection silent this long is lost (ENet's minimum and maximum time-outs);
 // a busy machine may stall a peer for a second or two.
 constexpr uint32_t LostAfterMs = 5000;
-constexpr uint32_t LostAtLatestMs = 10000;
+
+// The lost-after time of QN_NET_TIMEOUT_MS for tests, else LostAfterMs.
+uint32_t LostAfter() {
+    const char* text = std::getenv("QN_NET_TIMEOUT_MS");
+    const long ms = text ? std::strtol(text, nullptr, 10) : 0;
+    return ms >= 500 && ms <= 60000 ? uint32_t(ms) : LostAfterMs;
+}
 
 uint32_t NowMs() {
     using namespace std::chrono;
@@ -70,6 +76,7 @@ public:
             return 0;
         }
         m_localAddress = role == RoleHost ? PellixHostAddress : PellixNoAddress;
+        m_lostAfterMs = LostAfter();
         return 1;
     }
 
@@ -81,6 +88,7 @@ public:
         m_host = nullptr;
         m_server = nullptr;
         m_clients.clear();
+        m_peers.clear();
         m_deferred.clear();
         m_counters.clear();
         m_broadcast.reset();
@@ -154,7 +162,7 @@ public:
                 m_deferred.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (welcome) {
-                enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
+                enet_peer_timeout(peer, 32, m_lostAfterMs, 2 * m_lostAfterMs);
                 m_server = peer;
                 m_localAddress = frame.word1;
                 m_hostConnectionPending = true;
@@ -251,6 +259,27 @@ public:
         return 1;
     }
 
+    uint32_t GetLocalAddress() override { return m_host ? m_localAddress : PellixNoAddress; }
+
+    int GetConnectionIPv4(uint32_t address, uint8_t parts[4]) override {
+        uint32_t ip = 0;
+        if (m_role == RoleHost) {
+            const auto it = m_clients.find(address);
+            if (!m_host || it == m_clients.end())
+                return 0;
+            ip = it->second->address.host;
+        } else {
+            const auto it = m_peers.find(address);
+            if (!m_host || it == m_peers.end())
+                return 0;
+            ip = it->second;
+        }
+        // ENet keeps the address in network order: its first byte is the most significant part.
+        for (int i = 0; i < 4; ++i)
+            parts[i] = uint8_t(ip >> (8 * i));
+        return 1;
+    }
+
 private:
     template <typename F>
     void Notify(F call) {
@@ -308,7 +337,7 @@ private:
     void AcceptClient(ENetPeer* peer) {
         const uint32_t address = m_nextAddress++;
         peer->data = reinterpret_cast<void*>(uintptr_t(address));
-        enet_peer_timeout(peer, 32, LostAfterMs, LostAtLatestMs);
+        enet_peer_timeout(peer, 32, m_lostAfterMs, 2 * m_lostAfterMs);
         Send(peer, Frame{Kind::Welcome, address});
         for (const auto& [client, other] : m_clients)
             Send(peer, Frame{Kind::PeerAdded, client, other->address.host});
@@ -429,6 +458,7 @@ private:
     IPellixCallback* m_callback = nullptr;
     uint32_t m_localAddress = PellixNoAddress;
     uint32_t m_nextAddress = 1;
+    uint32_t m_lostAfterMs = LostAfterMs;
     bool m_hostConnectionPending = false;
     std::map<uint32_t, ENetPeer*> m_clients;   // the host's clients by address
     std::map<uint32_t, uint32_t> m_peers;      // a client's view: address to IPv4 address

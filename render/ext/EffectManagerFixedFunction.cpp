@@ -3,6 +3,8 @@
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
+#include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
 #include "render/ext/Effects.h"
 
 namespace QNRw {
@@ -70,13 +72,23 @@ void IEffects::RestoreStatesAfterEffects() {
     RwD3D9SetRaster(nullptr, 1);
 }
 
-// The pipelines switch their render callbacks here once the game has them.
+IEffectPipeline* IEffects::ActivePipeline() const {
+    if (m_fixedFunction)
+        return m_pipelineFFP;
+    return m_pipelineVS;
+}
+
 void IEffects::SelectForcedEffectCallbacks() {
     if (m_fixedFunction)
         ApplyScaledFixedFunctionLighting(1.0f);
+    if (IEffectPipeline* pipeline = ActivePipeline())
+        pipeline->UseForcedEffect();
 }
 
-void IEffects::SelectDefaultCallbacks() {}
+void IEffects::SelectDefaultCallbacks() {
+    if (IEffectPipeline* pipeline = ActivePipeline())
+        pipeline->UseOwnEffects();
+}
 
 bool BeginForcedEffect(CEffect* effect) {
     if (!effect || !effect->Begin())

@@ -9,6 +9,8 @@
 #include "render/ext/EffectManagerMatrices.h"
 #include "render/ext/EffectNop.h"
 #include "render/ext/EffectOptions.h"
+#include "render/ext/EffectPipelineFFP.h"
+#include "render/ext/EffectPipelineVS.h"
 #include "render/ext/EffectStateManager.h"
 #include "render/ext/IncludeManager.h"
 
@@ -25,7 +27,6 @@ using namespace D3DX9;
 constexpr uint32_t ReadMode = 0x113;
 constexpr size_t MaxPath = 1023;
 constexpr uint32_t ShaderVersion11 = 0x0101;
-constexpr uint32_t MinVertexShaderConstants = 192;
 
 bool g_forceFFP = false;
 
@@ -64,12 +65,6 @@ bool IsOneComponent(const char* name) {
             return false;
     }
     return true;
-}
-
-bool HasShaderPipelineCaps(const D3D9::D3DCAPS9* caps) {
-    return caps && (caps->VertexShaderVersion & 0xFFFF) >= ShaderVersion11 &&
-           (caps->PixelShaderVersion & 0xFFFF) >= ShaderVersion11 &&
-           caps->MaxVertexShaderConst >= MinVertexShaderConstants;
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ void IEffects::ChoosePipeline() {
         QN::Log("Using FFP effect pipeline, because ForceFFP is set.\n");
         return;
     }
-    if (HasShaderPipelineCaps(RwD3D9GetCaps())) {
+    if (CanUseVSEffectPipeline(RwD3D9GetCaps())) {
         QN::Log("Using VS effect pipeline.\n");
         return;
     }
@@ -140,7 +135,9 @@ void IEffects::ChoosePipeline() {
 }
 
 void IEffects::ReleaseDeviceObjects() {
+    delete m_pipelineVS;
     m_pipelineVS = nullptr;
+    delete m_pipelineFFP;
     m_pipelineFFP = nullptr;
     for (D3DXHANDLE& handle : m_shared)
         handle = nullptr;
@@ -164,6 +161,8 @@ void IEffects::Init(D3D9::IDirect3DDevice9* device) {
     m_projection = *CurrentProjectionMatrix();
     m_viewProjection = CurrentViewProjectionMatrix();
     BindDefaultIfLoaded();
+    m_pipelineVS = new CEffectPipelineVS();
+    m_pipelineFFP = new CEffectPipelineFFP();
 }
 
 void IEffects::BindDefaultIfLoaded() {

@@ -20,6 +20,7 @@ namespace QNRw {
 
 class IEffectOptions;
 class IEffectStateManager;
+class IEffectPipeline;
 class CEffectPipelineVS;
 class CEffectPipelineFFP;
 
@@ -97,6 +98,9 @@ public:
     const float* GetSkywardGlobal() const { return m_skywardGlobal; }
     const D3D9::D3DLIGHT9& GetFixedFunctionLight() const { return m_light; }
     uint32_t GetPackedAmbient() const { return m_packedAmbient; }
+    // The effect pipelines Init built; null before Init or when one could not be made.
+    CEffectPipelineVS* GetPipelineVS() const { return m_pipelineVS; }
+    CEffectPipelineFFP* GetPipelineFFP() const { return m_pipelineFFP; }
 
 private:
     enum SharedHandle : uint32_t {
@@ -116,6 +120,8 @@ private:
     };
 
     void ChoosePipeline();
+    // The pipeline the run draws with; null when it could not be made.
+    IEffectPipeline* ActivePipeline() const;
     void ReleaseDeviceObjects();
     void BindSharedParameters();
     CEffect* LoadEffectFile(const char* name);
@@ -156,7 +162,7 @@ private:
     uint32_t m_packedAmbient = 0xFF000000;
     RwSurfaceProperties m_surface{};
     RwRGBA m_materialColor{};
-    CEffectPipelineVS* m_pipelineVS = nullptr;  // none while the game has no pipelines
+    CEffectPipelineVS* m_pipelineVS = nullptr;  // owned, both built whichever is used
     CEffectPipelineFFP* m_pipelineFFP = nullptr;
     std::set<std::string> m_logged;  // names whose failure was logged
     std::set<uint32_t> m_loading;    // ids being loaded: an effect naming itself as its shadow stops there

@@ -8,6 +8,7 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "render/ext/AtomicEffectData.h"
 #include "render/ext/EngineFileSystem.h"
 #include "render/ext/EngineStartSteps.h"
 #include "render/ext/GammaRamp.h"
@@ -16,15 +17,12 @@
 #include "render/world/images/RtBMPImage.h"
 #include "render/world/images/RtDDSTextureRead.h"
 #include "render/world/images/RtPNGImage.h"
-#include "render/world/objects/RpAtomicPlugins.h"
 
 namespace QNRw {
 
 namespace {
 
 constexpr uint32_t EngineDefaultArenaSize = 0x1000000;
-constexpr uint32_t AtomicEffectPluginID = 0x44574D02;
-constexpr int32_t AtomicEffectDataSize = 16;
 constexpr uint32_t DynamicIndexCount = 65520;
 constexpr uint32_t DeclTypeDec3N = 0x80;
 constexpr Win32::LPARAM PopUpStyle = 0x80000000;
@@ -35,11 +33,6 @@ RwTextureCallBackRead g_previousTextureRead = nullptr;
 int32_t g_atomicEffectOffset = -1;
 
 #define QNRW_THROW(message) throw CRwException(message, __FILE__, __LINE__)
-
-void RegisterAtomicEffectExtension() {
-    g_atomicEffectOffset = RpAtomicRegisterPlugin(AtomicEffectDataSize, AtomicEffectPluginID, nullptr, nullptr,
-                                                  nullptr);
-}
 
 CEngine* StartedEngine() {
     return static_cast<CEngine*>(g_engine);
@@ -112,7 +105,7 @@ void CEngine::OpenFileSystem() {
 
 void CEngine::AttachPlugins(const SEngineSettings& settings) {
     AttachPluginList(EnginePluginAttaches());
-    RegisterAtomicEffectExtension();
+    g_atomicEffectOffset = RegisterAtomicEffectExtension();
     if (settings.extraPlugins)
         settings.extraPlugins();
 }

@@ -201,8 +201,8 @@ TEST_F(FrameworkTables, SaveNamesAreListedSorted) {
         WriteSave(name, "", "");
     const char* checks[] = {
         // The file-system manager lists names in lower case.
-        "local n, a, b, c = Framework.GetSaveGameNames(0, 10) assert(n == 3 and a == 'alpha' and b == 'beta' and "
-        "c == 'zeta')",
+        ("local n, a, b, c = Framework.GetSaveGameNames(0, 10) assert(n == 3 and a == 'alpha' and b == 'beta' and "
+         "c == 'zeta')"),
         "local n, a = Framework.GetSaveGameNames(2, 10) assert(n == 1 and a == 'zeta')",
         "assert(select('#', Framework.GetSaveGameNames(3, 10)) == 1)",
         "assert(select('#', Framework.GetSaveGameNames(0, 0)) == 1)",
@@ -263,8 +263,8 @@ TEST_F(FrameworkTables, ResolutionNamesAnswerTwoOutsideTheModes) {
         "local a, b = DisplayOptions.GetResolutionNames(0) assert(a == 1 and b == '1024 x 768 x 32')",
         "local a, b = DisplayOptions.GetResolutionNames(1) assert(a == 1 and b == '1280 x 1024 x 32')",
         "assert(select('#', DisplayOptions.GetResolutionNames(2)) == 1 and DisplayOptions.GetResolutionNames(2) == 2)",
-        "assert(select('#', DisplayOptions.GetResolutionNames(-1)) == 1 and "
-        "DisplayOptions.GetResolutionNames(-1) == 2)",
+        ("assert(select('#', DisplayOptions.GetResolutionNames(-1)) == 1 and "
+         "DisplayOptions.GetResolutionNames(-1) == 2)"),
         "local a, b = DisplayOptions.GetHardwareMinMax_ShadowMapSize() assert(a == 13 and b == 3)",
         "local a, b = DisplayOptions.GetHardwareMinMax_IceReflection() assert(a == 10 and b == 0)",
         "SoundOptions.UpdateSound()",

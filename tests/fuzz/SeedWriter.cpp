@@ -27,6 +27,7 @@
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
+#include "platform/pellix/ReconnectWire.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
@@ -1296,6 +1297,24 @@ void PellixWireSeeds() {
     seed("discovery-announcement", PellixWire::WriteDiscovery(announcement));
 }
 
+// The reconnect module's lists of clients: none, one, and a full session's.
+void ReconnectWireSeeds() {
+    const auto peer = [](uint32_t address, uint8_t last) {
+        ReconnectWire::Peer p;
+        p.address = address;
+        p.ip[0] = 127;
+        p.ip[3] = last;
+        return p;
+    };
+    const auto seed = [](const char* name, const std::vector<ReconnectWire::Peer>& peers) {
+        const std::vector<uint8_t> bytes = ReconnectWire::Write(peers);
+        Seed("ReconnectWire", name, std::string(bytes.begin(), bytes.end()));
+    };
+    seed("empty", {});
+    seed("one", {peer(1, 2)});
+    seed("eight", {peer(1, 2), peer(2, 3), peer(3, 4), peer(4, 5), peer(5, 6), peer(6, 7), peer(7, 8), peer(9, 10)});
+}
+
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
 void SessionEventSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
@@ -1639,6 +1658,7 @@ int main(int argc, char** argv) {
     D3DXEffectSeeds();
     NetworkSeeds();
     PellixWireSeeds();
+    ReconnectWireSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();

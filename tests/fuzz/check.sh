@@ -27,13 +27,37 @@ cmake --build "$build" --target qn_fuzz_all >/dev/null
 export QN_FUZZ_BUILD_DIR="$build/fuzz"
 for name in "${harnesses[@]}"; do
   [ -x "$QN_FUZZ_BUILD_DIR/${name}Fuzz" ] || { echo "fuzz harness $name was not built in $build" >&2; exit 1; }
-  echo "== $name: corpus replay and a ${seconds}s run"
-  log="${TMPDIR:-/tmp}/qn-fuzz-$name.log"
-  "$here/run.sh" "$name" "$seconds" -close_fd_mask=3 >/dev/null 2>"$log" || {
+done
+
+# One harness: its corpus replayed and a short run; the log stays for a failure.
+logs=$(mktemp -d "${TMPDIR:-/tmp}/qn-fuzz.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+run_one() {
+  local name=$1 log="$logs/$1.log"
+  if "$here/run.sh" "$name" "$seconds" -close_fd_mask=3 >/dev/null 2>"$log"; then
+    echo "== $name: $(grep -E '^stat::number_of_executed_units' "$log" || echo done)"
+  else
     tail -n 60 "$log" >&2
     echo "fuzz harness $name failed" >&2
-    exit 1
-  }
-  grep -E "^(stat::number_of_executed_units|#[0-9]+ +DONE)" "$log" || true
+    return 1
+  fi
+}
+
+# Each harness uses one core: as many run at once as there are cores.
+jobs=${QN_FUZZ_JOBS:-$(nproc)}
+failed=0
+running=0
+for name in "${harnesses[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_one "$name" &
+  running=$((running + 1))
 done
-echo "${#harnesses[@]} fuzz harnesses replayed and run"
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "${#harnesses[@]} fuzz harnesses replayed and run, $jobs at a time"

@@ -42,8 +42,14 @@ public:
     int32_t AskQuitGame(int32_t, uint32_t) override { return quitAnswer; }
     void OnClientLeftGame(uint32_t address) override { clientsLeft.push_back(address); }
     std::string GetRealMapName(const std::string& name, int32_t) override { return realMapNames[name]; }
+    // The reconnect's waits pass at once on this clock.
+    void WaitSeconds(double seconds) override {
+        clock += seconds;
+        waited += seconds;
+    }
 
     double clock = 100.0;
+    double waited = 0.0;
     bool paused = false;
     int quits = 0;
     std::map<int32_t, bool> handledLeft;
@@ -99,8 +105,19 @@ public:
 
     void SetManager(CNetworkManager* manager) override { m_manager = manager; }
 
-    bool Init(bool) override { return initResult && (m_started = true); }
-    bool Connect(uint32_t, uint32_t, uint32_t, uint32_t) override { return connectResult; }
+    // A machine started as host takes the host's address, as after a lost host.
+    bool Init(bool host) override {
+        if (!initResult)
+            return false;
+        if (host)
+            m_address = NetworkAddress::Host;
+        ++inits;
+        return m_started = true;
+    }
+    bool Connect(uint32_t, uint32_t, uint32_t, uint32_t) override {
+        ++connects;
+        return connectResult;
+    }
     void Shutdown() override { m_started = false; }
     bool Update() override { return updateResult; }
     void StopBroadcast() override {}
@@ -165,7 +182,7 @@ public:
     int32_t GetNumberOfServers() const override { return 2; }
 
     bool initResult = true, connectResult = true, updateResult = true;
-    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0, locks = 0;
+    int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0, locks = 0, inits = 0, connects = 0;
     std::vector<uint32_t> userAddresses{NetworkAddress::Host, ClientA, ClientB};
     std::map<uint32_t, CGUID> guids;
     std::map<uint32_t, std::string> accounts;

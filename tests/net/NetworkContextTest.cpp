@@ -113,6 +113,11 @@ TEST_P(ReconnectStateTest, HoldsTheGameAndSaysWhy) {
     for (int frame = 0; frame < 30; ++frame)
         Frame();
     ASSERT_TRUE(a.manager->SetReconnectState(GetParam().state));
+    std::string reason;
+    ASSERT_TRUE(a.manager->GetReasonForHanging(reason));
+    EXPECT_EQ(reason, std::string("<NetworkBasics/MessageReconnectReconnecting> ") + GetParam().reason + "\n");
+    // A human whose machine may still come back: a new host waits for it.
+    a.manager->GetGameInformation().GetPlayerEntry(3)->userGuid.Create();
     const int32_t turn = a.turn;
     for (int frame = 0; frame < 10; ++frame)
         Frame();
@@ -123,9 +128,6 @@ TEST_P(ReconnectStateTest, HoldsTheGameAndSaysWhy) {
         Frame();
     EXPECT_EQ(a.turn, held);
     EXPECT_TRUE(a.manager->IsHanging());
-    std::string reason;
-    ASSERT_TRUE(a.manager->GetReasonForHanging(reason));
-    EXPECT_EQ(reason, std::string("<NetworkBasics/MessageReconnectReconnecting> ") + GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +146,8 @@ TEST_F(ReconnectTest, OldPackagesRunWithoutSendingAnythingUntilNoneIsLeft) {
     const int32_t tick = a.manager->GetNetTick();
     star.managers.erase(NetworkAddress::Host);  // the host is gone
     const size_t queued = star.queue.size();
-    for (int frame = 0; frame < 30; ++frame) {
+    // Once none is left the next update restarts the session: the frames stop before it.
+    for (int frame = 0; frame < 30 && a.manager->CanRunNextGameTick(); ++frame) {
         a.manager->Update();
         if (a.manager->CanRunNextGameTick())
             a.manager->OnGameTick(++a.turn);
@@ -152,6 +155,8 @@ TEST_F(ReconnectTest, OldPackagesRunWithoutSendingAnythingUntilNoneIsLeft) {
     EXPECT_EQ(star.queue.size(), queued) << "nothing is sent while old packets run";
     EXPECT_GT(a.manager->GetNetTick(), tick) << "the held packets ran";
     EXPECT_FALSE(a.manager->CanRunNextGameTick()) << "none is left";
+    a.manager->Update();
+    EXPECT_EQ(a.manager->GetReconnectState(), ReconnectWaitingOnClients) << "then it restarts as host";
 }
 
 TEST_F(ReconnectTest, OutsideAGameThereIsNoReconnectAndStopEndsOne) {

@@ -173,14 +173,17 @@ TEST(PellixLoopbackTest, HandlersOfHostAndClientBothHoldTwoUsers) {
     EXPECT_TRUE(client.SendToHost(100, payload, 0)) << "an empty payload sends nothing";
     EXPECT_EQ(client.GetTrafficBytes(true), 1u);
 
-    // The client that loses the host keeps its users and reports the loss.
+    // The client that loses the host keeps its users; its reconnector, not the
+    // loss of the host, decides: the only client becomes the new host.
     host.Shutdown();
+    ASSERT_NE(client.GetReconnector(), nullptr);
     const auto lost = std::chrono::steady_clock::now() + std::chrono::seconds(7);
-    while (std::chrono::steady_clock::now() < lost && !client.HasLostHost()) {
+    while (std::chrono::steady_clock::now() < lost && client.GetReconnector()->GetState() == 0) {
         client.Update();
         usleep(1000);
     }
-    EXPECT_TRUE(client.HasLostHost());
+    EXPECT_EQ(client.GetReconnector()->GetState(), 1);
+    EXPECT_FALSE(client.HasLostHost());
     EXPECT_EQ(client.GetNumberOfUsers(), 2);
 }
 

@@ -11,12 +11,14 @@
 //           [--commands-per-second 1] [--seed 1] [--stats stats.txt] [--log log.txt]
 //           [--exit-at-turn N] [--deadline seconds]
 //           [--differ-from N] [--differ-ticks 5] [--forge-at-turn N]
+//           [--timeout-ms N] [--forge-rejoin 1]
 //
 // The record holds "command <net tick> <player> <bytes in hex> run|dropped" per
 // executed command and "checksum <net tick> <crc>" per net tick. The stats file
 // holds a line per user that left ("left <address>", at once) and at the end
 // the machine's datagram counters over the turns ("traffic <bytes sent>
-// <bytes received> <seconds>") and a line per own command's latency from its
+// <bytes received> <seconds>"), the longest manager update of the game in
+// seconds ("longestupdate <seconds>": a reconnect's waits hold it) and a line per own command's latency from its
 // queueing to its execution ("latency <ms>"). --exit-at-turn leaves at once without a
 // goodbye, as a killed process does. The stats file also gets "departed
 // <address>" when the session reports a user gone and "syncchanged <0|1>
@@ -24,8 +26,16 @@
 // this machine's game differ from the others (its checksum) from net tick N
 // on for --differ-ticks net ticks; --forge-at-turn sends at that turn the
 // events only the host may send and user information and an account link
-// for another address. --log writes the session's log there. Exits 0 when
-// the turns ran, else 1.
+// for another address. --log writes the session's log there.
+//
+// A lost host is replaced (the reconnect of the session): --timeout-ms is
+// the time after which a silent connection counts as lost (the library's
+// QN_NET_TIMEOUT_MS); the stats get "playerleft <player>" when the game is
+// told a player left (this "game script" handles it at once) and "kicked
+// <reason>" when the host kicks this machine, which then ends. --forge-rejoin
+// sends, right after this machine rejoined a new host, a second rejoin naming
+// player 2's GUID (the first client's, which the election makes the new host).
+// Exits 0 when the turns ran, else 1.
 #include "NetPeerGame.h"
 
 #include "core/Log.h"
@@ -37,6 +47,7 @@
 #include "net/PellixHandler.h"
 #include "net/StartUpData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +67,7 @@ struct Options {
     bool host = true;
     std::string bind, hostIp = "127.0.0.1", config, out, stats, log;
     int32_t peers = 2, turns = 300, turnMs = 100, exitAtTurn = 0;
-    int32_t differFrom = -1, differTicks = 5, forgeAtTurn = 0;
+    int32_t differFrom = -1, differTicks = 5, forgeAtTurn = 0, timeoutMs = 0, forgeRejoin = 0;
     double commandsPerSecond = 1.0, deadline = 60.0;
     uint32_t seed = 1;
 };
@@ -76,7 +87,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                                                   {"--exit-at-turn", &o.exitAtTurn},
                                                   {"--differ-from", &o.differFrom},
                                                   {"--differ-ticks", &o.differTicks},
-                                                  {"--forge-at-turn", &o.forgeAtTurn}};
+                                                  {"--forge-at-turn", &o.forgeAtTurn},
+                                                  {"--timeout-ms", &o.timeoutMs},
+                                                  {"--forge-rejoin", &o.forgeRejoin}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--role")
@@ -108,7 +121,17 @@ public:
     double GetClock() override { return Clock(); }
     std::string GetText(const char* key) override { return key; }
     bool IsGamePaused() override { return false; }
-    bool GetPlayerLeftLogicFlag(int32_t) override { return true; }
+    bool GetPlayerLeftLogicFlag(int32_t slot) override { return m_handledLeft.count(slot) > 0; }
+    void OnPlayerLeftGame(int32_t player) override {
+        m_handledLeft.insert(player);
+        Note("playerleft %d\n", player);
+    }
+    void KickSelf(const std::string& reason) override {
+        QN::Log("netpeer: kicked: %s\n", reason.c_str());
+        Note("kicked %s\n", reason.c_str());
+        m_kicked = true;
+    }
+    bool IsKicked() const { return m_kicked; }
     void DoQuitGame() override {}
     bool GetStartUp(CNetworkStartUp& startUp) override {
         startUp.serverFlag = m_options.host;
@@ -141,6 +164,8 @@ private:
     const Options& m_options;
     NetPeer::CGame& m_game;
     std::FILE* m_stats = nullptr;
+    std::set<int32_t> m_handledLeft;
+    bool m_kicked = false;
 };
 
 class CPeer {
@@ -180,6 +205,7 @@ private:
     bool WaitForPeers();
     bool AllJoined();
     void SendForgedEvents();
+    void SendForgedRejoin();
     void QueueCommand(std::mt19937& random);
     void NoteLeftUsers();
     void Sleep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -194,7 +220,7 @@ private:
     std::set<uint32_t> m_users;
     std::FILE* m_stats = nullptr;
     PellixStatistics m_startCounters;
-    double m_gameStart = 0.0, m_gameEnd = 0.0;
+    double m_gameStart = 0.0, m_gameEnd = 0.0, m_longestUpdate = 0.0;
     PellixStatistics m_endCounters;
 };
 
@@ -205,6 +231,7 @@ bool CPeer::Join() {
     while (!Manager().StartSession())
         if (m_options.host || Expired())
             return false;
+    QN::Log("netpeer: in the session as 0x%08X.\n", Manager().GetLocalNetworkAddress());
     if (m_options.host && !WaitForPeers())
         return false;
     while (Manager().GetState() != StateGameStarting) {
@@ -266,6 +293,19 @@ void CPeer::SendForgedEvents() {
     manager.SendEventTo(link, NetworkAddress::Host);
 }
 
+// A rejoin naming another player's GUID, from this machine's own address.
+void CPeer::SendForgedRejoin() {
+    CNetworkManager& manager = Manager();
+    const CPlayerEntry* other = manager.GetGameInformation().GetPlayerEntry(2);
+    if (!other)
+        return;
+    CEventUserReJoinGame rejoin(EventId::ReJoin, manager.GetLocalNetworkAddress(), 0);
+    rejoin.SetUserGUID(other->userGuid);
+    rejoin.SetCurrentNetTick(manager.GetNetTick());
+    QN::Log("netpeer: forging a rejoin as player 2.\n");
+    manager.SendEventTo(rejoin, NetworkAddress::Host);
+}
+
 void CPeer::QueueCommand(std::mt19937& random) {
     const int32_t player = Manager().GetLocalPlayerID();
     // Every fifth command names an entity of the next player: the game drops it.
@@ -303,11 +343,18 @@ bool CPeer::Play() {
     m_gameStart = Clock();
     double nextTurn = m_gameStart;
     int32_t turn = 0, netTick = manager.GetNetTick();
+    bool forgedRejoin = false;
     while (turn < m_options.turns) {
-        if (Expired() || manager.IsClosed())
+        if (Expired() || manager.IsClosed() || m_environment.IsKicked())
             return false;
+        const double updateStart = Clock();
         manager.Update();
+        m_longestUpdate = std::max(m_longestUpdate, Clock() - updateStart);
         NoteLeftUsers();
+        if (m_options.forgeRejoin && !forgedRejoin && manager.GetReconnectState() == ReconnectWaitOnRestart) {
+            forgedRejoin = true;
+            SendForgedRejoin();
+        }
         if (Clock() < nextTurn || !manager.CanRunNextGameTick()) {
             Sleep();
             continue;
@@ -334,8 +381,10 @@ bool CPeer::Play() {
 
 // Stays a moment so that the last net ticks reach the others; the host until its clients went.
 void CPeer::Leave() {
-    const double end = Clock() + (m_options.host ? 3.0 : 0.5);
-    while (Clock() < end && !Manager().IsClosed() && (!m_options.host || Manager().GetNumberOfUsers() > 1)) {
+    // A client that took over as host after a lost host waits as the host does.
+    const bool host = Manager().IsHost();
+    const double end = Clock() + (host ? 3.0 : 0.5);
+    while (Clock() < end && !Manager().IsClosed() && (!host || Manager().GetNumberOfUsers() > 1)) {
         Manager().Update();
         Sleep();
     }
@@ -347,6 +396,7 @@ void CPeer::WriteStats() {
         return;
     std::fprintf(m_stats, "traffic %d %d %.3f\n", m_endCounters.bytesSent - m_startCounters.bytesSent,
                  m_endCounters.bytesReceived - m_startCounters.bytesReceived, m_gameEnd - m_gameStart);
+    std::fprintf(m_stats, "longestupdate %.3f\n", m_longestUpdate);
     for (double latency : m_game.GetLatencies())
         std::fprintf(m_stats, "latency %.3f\n", latency * 1000.0);
     std::fflush(m_stats);
@@ -362,6 +412,8 @@ int main(int argc, char** argv) {
     }
     if (!options.bind.empty())
         setenv("QN_NET_BIND", options.bind.c_str(), 1);
+    if (options.timeoutMs > 0)
+        setenv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs).c_str(), 1);
     if (!options.log.empty())
         QN::InitLog(options.log.c_str(), QN::SuppressErrorReports);
     std::FILE* record = std::fopen(options.out.c_str(), "w");

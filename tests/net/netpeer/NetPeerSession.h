@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +40,11 @@ struct SessionOptions {
     int32_t forgingPeer = -1;      // this client sends forged session events at turn forgeAtTurn
     int32_t forgeAtTurn = 0;
     double deadline = 60.0;        // seconds each process may take
+    std::map<int32_t, int32_t> exitAtTurn;     // peer: leaves without a goodbye at this turn
+    std::map<int32_t, std::string> config;     // peer: more keys of its "NetConfig.xml"
+    int32_t timeoutMs = 0;                     // the time a silent connection takes to count as lost; 0 the library's
+    int32_t forgingRejoinPeer = -1;            // this client forges a rejoin right after its own
+    bool joinInOrder = false;                  // each peer starts once the one before is in the session
 };
 
 class CSession {
@@ -58,9 +65,12 @@ public:
 
     // Starts the host, then the clients; false when a process cannot start.
     bool Start() {
-        for (int32_t peer = 0; peer < m_options.peers; ++peer)
+        for (int32_t peer = 0; peer < m_options.peers; ++peer) {
             if (!StartPeer(peer))
                 return false;
+            if (m_options.joinInOrder && !WaitUntilInSession(peer))
+                return false;
+        }
         return true;
     }
 
@@ -102,7 +112,7 @@ private:
                               << "<PellixBroadcastPort>" << m_options.gamePort + 1 << "</PellixBroadcastPort>"
                               << "<DefaultGameTicksPerNetTick>" << m_options.ticksPerNetTick
                               << "</DefaultGameTicksPerNetTick><PingUpdateFrequencyInGame>" << m_options.pingSeconds
-                              << "</PingUpdateFrequencyInGame></root>";
+                              << "</PingUpdateFrequencyInGame>" << ConfigOf(peer) << "</root>";
         const bool host = peer == 0;
         std::vector<std::string> args{m_netpeer.string(),
                                       "--role", host ? "host" : "client",
@@ -122,6 +132,12 @@ private:
             args.push_back("--exit-at-turn");
             args.push_back(std::to_string(m_options.clientExitAtTurn));
         }
+        if (const auto it = m_options.exitAtTurn.find(peer); it != m_options.exitAtTurn.end())
+            args.insert(args.end(), {"--exit-at-turn", std::to_string(it->second)});
+        if (m_options.timeoutMs > 0)
+            args.insert(args.end(), {"--timeout-ms", std::to_string(m_options.timeoutMs)});
+        if (peer == m_options.forgingRejoinPeer)
+            args.insert(args.end(), {"--forge-rejoin", "1"});
         if (peer == m_options.differingPeer) {
             args.insert(args.end(), {"--differ-from", std::to_string(m_options.differFrom), "--differ-ticks",
                                      std::to_string(m_options.differTicks)});
@@ -141,6 +157,24 @@ private:
         posix_spawn_file_actions_destroy(&actions);
         m_pids.push_back(failed ? -1 : pid);
         return failed == 0;
+    }
+
+    // The peer's log says it is in the session (within 20 s).
+    bool WaitUntilInSession(int32_t peer) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream log(Log(peer));
+            const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            if (text.find("netpeer: in the session") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string ConfigOf(int32_t peer) const {
+        const auto it = m_options.config.find(peer);
+        return it == m_options.config.end() ? std::string() : it->second;
     }
 
     std::filesystem::path m_netpeer;

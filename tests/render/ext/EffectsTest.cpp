@@ -473,11 +473,13 @@ TEST_P(GameEffectFiles, LoadWithAUsableTechniqueAndTheParametersTheyUse) {
         const char* name;
         uint32_t used;
     };
-    for (const Expected& e : {Expected{"Default", CEffect::FlagUsesWorld | CEffect::FlagUsesDiffuse0},
-                              Expected{"SimpleObject", CEffect::FlagUsesWorld | CEffect::FlagUsesDiffuse0},
+    // The fixed-function effects take their world transform from the pipeline.
+    const uint32_t world = GetParam() ? 0 : CEffect::FlagUsesWorld;
+    for (const Expected& e : {Expected{"Default", world | CEffect::FlagUsesDiffuse0},
+                              Expected{"SimpleObject", world | CEffect::FlagUsesDiffuse0},
                               Expected{"SimpleObjectUVAnim", CEffect::FlagUsesTextureTransform0},
                               Expected{"SkinnedObject", CEffect::FlagUsesDiffuse0},
-                              Expected{"Fallback", CEffect::FlagUsesWorld},
+                              Expected{"Fallback", world},
                               Expected{"SimpleObjectEmissive",
                                        CEffect::FlagUsesMaterialDiffuseAmbient | CEffect::FlagUsesMaterialEmissive}}) {
         CEffect* effect = manager->GetHandle(e.name).Get();

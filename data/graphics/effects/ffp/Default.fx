@@ -2,14 +2,12 @@
 // textured model where something is drawn with it.
 #include "SharedParameters.fxh"
 
-float4x4 World : World;
 texture Diffuse0 : Diffuse0;
 
 technique Default
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         Texture[0] = <Diffuse0>;

@@ -1,13 +1,11 @@
 // A model without texture coordinates: lit colour only.
 #include "SharedParameters.fxh"
 
-float4x4 World : World;
 
 technique Fallback
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         Texture[0] = NULL;

@@ -1,14 +1,13 @@
-// A model with one texture, lit by the global light.
+// A model with one texture, lit by the global light; the pipeline sets its
+// world transform.
 #include "SharedParameters.fxh"
 
-float4x4 World : World;
 texture Diffuse0 : Diffuse0;
 
 technique SimpleObject
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         Texture[0] = <Diffuse0>;

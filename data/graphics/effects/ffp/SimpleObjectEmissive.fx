@@ -2,7 +2,6 @@
 // parameter, and a glow of its own.
 #include "SharedParameters.fxh"
 
-float4x4 World : World;
 float4 MaterialDiffuseAmbient : MaterialDiffuseAmbient = {1.0, 1.0, 1.0, 1.0};
 float4 MaterialEmissive : MaterialEmissive = {0.0, 0.0, 0.0, 0.0};
 texture Diffuse0 : Diffuse0;
@@ -11,7 +10,6 @@ technique SimpleObjectEmissive
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         MaterialDiffuse = <MaterialDiffuseAmbient>;

@@ -2,7 +2,6 @@
 // through the texture transform (two coordinates).
 #include "SharedParameters.fxh"
 
-float4x4 World : World;
 float4x4 TextureTransform0 : TextureTransform0;
 texture Diffuse0 : Diffuse0;
 
@@ -10,7 +9,6 @@ technique SimpleObjectUVAnim
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         TextureTransform[0] = <TextureTransform0>;

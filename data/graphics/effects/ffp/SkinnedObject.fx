@@ -4,7 +4,6 @@
 
 bool EffectProperty_IsUnit = true;
 
-float4x4 World : World;
 float4x4 Bones[32] : Bones;
 texture Diffuse0 : Diffuse0;
 
@@ -12,7 +11,6 @@ technique SkinnedObject
 {
     pass P0
     {
-        WorldTransform[0] = <World>;
         ViewTransform = <g_View>;
         ProjectionTransform = <g_Projection>;
         Texture[0] = <Diffuse0>;

@@ -72,7 +72,6 @@ namespace {
 // slow arrow (50 a turn). Units of 100 health on a 32 x 32 map, players 1 and 2 hostile.
 class ProjectileWorld : public testing::Test {
 protected:
-    static constexpr uint32_t Unit = 1;
     static constexpr uint32_t Arrow = 1;
     static constexpr uint32_t Ball = 2;
     static constexpr uint32_t Impact = 3;
