@@ -153,11 +153,9 @@ int ManagerGetUserInSessionInfoString(EScr::CLuaState* L) {
     return PushText(L, manager ? manager->GetUserListText() : std::string());
 }
 
-// Continuing alone needs the reconnection of a lost host, which the session
-// does not have yet: the game goes on as it is.
 int ManagerRestartAsServerSinglePlayer(EScr::CLuaState* L) {
-    Manager();
-    return PushFlag(L, false);
+    CNetworkManager* manager = Manager();
+    return PushFlag(L, manager && manager->RestartAsServerSinglePlayer());
 }
 
 // The host and the local-network discovery.

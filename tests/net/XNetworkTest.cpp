@@ -374,6 +374,7 @@ TEST_F(XNetworkLobby, TheStartTakesTheGameToItsStatesAndStopEndsTheSession) {
         XNetwork.GameInformation_SetLogicPlayerNetworkAddress(1, XNetwork.Host_UserInSession_GetHostNetworkAddress())
         XNetwork.GameInformation_SetLogicPlayerNetworkAddress(2, XNetwork.UserInSession_GetNetworkAddressByIndex(1))
         earlyStart = XNetwork.Manager_StartGame()
+        lobbyAlone = XNetwork.Manager_RestartAsServer_SinglePlayer()
         hostStart = XNetwork.Host_StartGame()
         starting = XNetwork.State_Get()
         gameStart = XNetwork.Manager_StartGame()
@@ -384,6 +385,7 @@ TEST_F(XNetworkLobby, TheStartTakesTheGameToItsStatesAndStopEndsTheSession) {
         afterStop = XNetwork.State_Get() .. XNetwork.Mode_Get()
     )");
     EXPECT_EQ(menu.Number("earlyStart"), 0);
+    EXPECT_EQ(menu.Number("lobbyAlone"), 0) << "only a game goes on alone";
     EXPECT_EQ(menu.Number("hostStart"), 1);
     EXPECT_EQ(menu.Number("starting"), StateGameStarting);
     EXPECT_EQ(menu.Number("gameStart"), 1);
