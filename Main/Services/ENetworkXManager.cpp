@@ -43,6 +43,9 @@ void CENetworkXManager::LogTraffic() {
     if (!m_counting || !ReadTraffic(sent, received))
         return;
     m_counting = false;
+    // A reconnect started the library again: its totals no longer span the game.
+    if (sent < m_startSent || received < m_startReceived)
+        return;
     QN::Log("Network traffic of the game: %lld bytes sent, %lld bytes received in %.1f seconds.\n",
             static_cast<long long>(sent - m_startSent), static_cast<long long>(received - m_startReceived),
             QN::GetTimeSeconds() - m_startTime);

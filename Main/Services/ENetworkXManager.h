@@ -23,7 +23,8 @@ public:
     void OnGameTick(int32_t tick) override;
 
     // Logs the bytes this machine sent and received since the game started,
-    // and the seconds since; nothing when no game started on the network library.
+    // and the seconds since; nothing when no game started on the network library
+    // or a reconnect started the library again.
     void LogTraffic();
 
 private:

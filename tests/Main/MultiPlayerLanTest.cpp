@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +36,13 @@ constexpr const char* DesyncLine = "WARNING: Game desync in Turn";
 struct LanOptions {
     int players = 2;
     uint16_t port = 7273;
-    int clientSeconds = 14;  // -AUTOSHUTDOWN: of the clients; the host ends 3 seconds later
+    int clientSeconds = 16;  // -AUTOSHUTDOWN: of the clients; the host ends later
+    int hostSeconds = 19;
+    int clientSecondsStep = 0;   // each later client ends this much earlier
+    double startGapSeconds = 0;  // between the clients' starts, so that they join in order
     int developmentMachine = -1;
     std::string developmentScript;
+    int timeoutMs = 0;  // a silent connection counts as lost after this; 0 the library's own
 };
 
 // The loopback addresses of one run: 127.a.b.(machine + 1), a and b taken
@@ -73,7 +82,9 @@ public:
             m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", options.developmentScript);
         }
         m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
-        const int seconds = host ? options.clientSeconds + 3 : options.clientSeconds;
+        if (options.timeoutMs > 0)
+            m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
+        const int seconds = host ? options.hostSeconds : options.clientSeconds - (machine - 1) * options.clientSecondsStep;
         m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
     }
 
@@ -88,6 +99,17 @@ public:
         return std::string();
     }
     std::string Stderr() const { return m_process.Stderr(); }
+    // Waits up to `seconds` for the log to hold `text`.
+    bool WaitForLog(const std::string& text, double seconds) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    void Kill() { m_process.Signal(SIGKILL); }
 
 private:
     QNTest::TempDir m_home;
@@ -97,14 +119,17 @@ private:
 // The machines of one game: started together, the clients waited for first.
 class CLanGame {
 public:
-    explicit CLanGame(const LanOptions& options) {
+    explicit CLanGame(const LanOptions& options) : m_startGap(options.startGapSeconds) {
         for (int machine = 0; machine < options.players; ++machine)
             m_machines.push_back(std::make_unique<CLanMachine>(machine, options));
     }
     bool Start() {
-        for (auto& machine : m_machines)
-            if (!machine->Start())
+        for (size_t machine = 0; machine < m_machines.size(); ++machine) {
+            if (machine > 1)
+                std::this_thread::sleep_for(std::chrono::duration<double>(m_startGap));
+            if (!m_machines[machine]->Start())
                 return false;
+        }
         return true;
     }
     // Each process's exit code, clients first; -1 for one still running after `seconds`.
@@ -115,11 +140,27 @@ public:
         return codes;
     }
     int Players() const { return static_cast<int>(m_machines.size()); }
-    const CLanMachine& Machine(int machine) const { return *m_machines[size_t(machine)]; }
+    CLanMachine& Machine(int machine) { return *m_machines[size_t(machine)]; }
 
 private:
+    double m_startGap;
     std::vector<std::unique_ptr<CLanMachine>> m_machines;
 };
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The net tick a log line names after "net tick ".
+int NetTickOf(const std::string& line) {
+    const size_t at = line.find("net tick ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 9);
+}
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
     std::vector<std::string> lines;
@@ -209,6 +250,43 @@ TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
         // The game went on: the machine played to its end after the report.
         EXPECT_LT(log.find(DesyncLine), log.find("Network traffic of the game:")) << log;
     }
+}
+
+// The host process is killed a few seconds into the game: the clients (the
+// first to join has the lowest address) elect it the new host, restart at
+// one net tick and play on in step; the new host ends last.
+TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
+    LanOptions options;
+    options.players = 3;
+    options.port = 7311;
+    options.clientSeconds = 25;
+    options.clientSecondsStep = 3;
+    options.startGapSeconds = 1.0;
+    options.hostSeconds = 60;
+    options.timeoutMs = 3000;
+    CLanGame game(options);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Machine(0).WaitForLog("Network game information:", 40.0)) << game.Machine(0).Log();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    game.Machine(0).Kill();
+    const std::vector<int> codes = game.Wait(90.0);
+    for (int machine = 1; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        EXPECT_EQ(LinesWith(log, "Reconnect: the host is lost").size(), 1u) << log;
+        EXPECT_EQ(log.find("Game desync"), std::string::npos) << log;
+        // The game went on after the restart, to the end of the run.
+        EXPECT_LT(log.find("Reconnect: "), log.find("Game logic profile:")) << log;
+    }
+    const std::string newHost = game.Machine(1).Log(), client = game.Machine(2).Log();
+    const std::vector<std::string> restarts = LinesWith(newHost, "Reconnect: the game restarts at net tick");
+    const std::vector<std::string> rejoins = LinesWith(client, "Reconnect: rejoined the new host " + AddressPrefix() + "2 ");
+    ASSERT_EQ(restarts.size(), 1u) << newHost;
+    ASSERT_EQ(rejoins.size(), 1u) << client;
+    EXPECT_NE(restarts[0].find("with 2 machines"), std::string::npos) << restarts[0];
+    EXPECT_EQ(NetTickOf(restarts[0]), NetTickOf(rejoins[0]));
+    EXPECT_EQ(LinesWith(newHost, "Rejoin of").size(), 1u) << newHost;
 }
 
 }  // namespace
