@@ -1,10 +1,30 @@
 #include "Main/Services/ENetworkXManager.h"
 
+#include "core/Log.h"
+#include "core/PlatformUtils.h"
 #include "net/NetworkContext.h"
+#include "net/PellixHandler.h"
 
 namespace Framework {
 
 using ENetworkX::GetNetworkManager;
+
+namespace {
+
+// The network library's totals of this machine; false without the library.
+bool ReadTraffic(int64_t& sent, int64_t& received) {
+    ENetworkX::CNetworkManager* manager = GetNetworkManager();
+    const auto* handler = manager ? dynamic_cast<const ENetworkX::Pellix::CPellixHandler*>(&manager->GetHandler())
+                                  : nullptr;
+    PellixStatistics totals;
+    if (!handler || !handler->GetConnectionStatistics(handler->GetLocalAddress(), totals))
+        return false;
+    sent = totals.bytesSent;
+    received = totals.bytesReceived;
+    return true;
+}
+
+}  // namespace
 
 void CENetworkXManager::SetSinks(QN::IPostEvent* timeManager, QN::IPostEvent* engineLogic) {
     if (ENetworkX::CNetworkManager* manager = GetNetworkManager())
@@ -14,6 +34,21 @@ void CENetworkXManager::SetSinks(QN::IPostEvent* timeManager, QN::IPostEvent* en
 void CENetworkXManager::SetGameStarted() {
     if (ENetworkX::CNetworkManager* manager = GetNetworkManager())
         manager->SetGameStarted();
+    m_counting = ReadTraffic(m_startSent, m_startReceived);
+    m_startTime = QN::GetTimeSeconds();
+}
+
+void CENetworkXManager::LogTraffic() {
+    int64_t sent = 0, received = 0;
+    if (!m_counting || !ReadTraffic(sent, received))
+        return;
+    m_counting = false;
+    // A reconnect started the library again: its totals no longer span the game.
+    if (sent < m_startSent || received < m_startReceived)
+        return;
+    QN::Log("Network traffic of the game: %lld bytes sent, %lld bytes received in %.1f seconds.\n",
+            static_cast<long long>(sent - m_startSent), static_cast<long long>(received - m_startReceived),
+            QN::GetTimeSeconds() - m_startTime);
 }
 
 bool CENetworkXManager::IsClosed() const {

@@ -63,6 +63,7 @@ void CENetworkXService::SetStartUpFolders(const char* networkLogFolder, const ch
 }
 
 void CENetworkXService::DestroyStartUpData() {
+    m_manager.LogTraffic();
     // A manager reads the start-up data's event classes and this service's environment.
     ENetworkX::DestroyNetworkManager();
     ENetworkX::GetNetworkContext().SetEnvironment(nullptr);

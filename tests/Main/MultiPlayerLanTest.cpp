@@ -1,0 +1,292 @@
+// Game executables play multiplayer Greenvale over the network on loopback:
+// each process has its own 127.x.y.N, user, registry and runtime folders, the
+// menu script tests/data/net/MultiPlayerMenu.lua as its main menu's user
+// script and a "NetConfig.xml" of its own. The host waits for its clients,
+// starts the map, and every machine runs the turns in lock step until its
+// -AUTOSHUTDOWN:; the clients end before the host.
+#include "Main/GameProcess.h"
+#include "core/Log.h"
+#include "platform/win32/SystemInfo.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
+constexpr const char* DesyncLine = "WARNING: Game desync in Turn";
+
+struct LanOptions {
+    int players = 2;
+    uint16_t port = 7273;
+    int clientSeconds = 16;  // -AUTOSHUTDOWN: of the clients; the host ends later
+    int hostSeconds = 19;
+    int clientSecondsStep = 0;   // each later client ends this much earlier
+    double startGapSeconds = 0;  // between the clients' starts, so that they join in order
+    int developmentMachine = -1;
+    std::string developmentScript;
+    int timeoutMs = 0;  // a silent connection counts as lost after this; 0 the library's own
+};
+
+// The loopback addresses of one run: 127.a.b.(machine + 1), a and b taken
+// from the process id, so that runs side by side keep apart.
+std::string AddressPrefix() {
+    const int pid = static_cast<int>(::getpid());
+    return "127." + std::to_string(1 + pid % 250) + "." + std::to_string(1 + (pid / 250) % 250) + ".";
+}
+
+// The registry value that makes this computer a development machine.
+std::string DevelopmentRegistry() {
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", QN::DevelopmentMachineKey(Win32::GetComputerName().c_str()));
+    return std::string("[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DevelopmentMachine\"=dword:") +
+           key + "\n";
+}
+
+class CLanMachine {
+public:
+    CLanMachine(int machine, const LanOptions& options) {
+        const bool host = machine == 0;
+        const std::string script = "MPTest_Host = " + std::string(host ? "1" : "0") + "\nMPTest_Address = \"" +
+                                   AddressPrefix() + "1\"\nMPTest_Players = " + std::to_string(options.players) +
+                                   "\nMPTest_WaitSeconds = 40\n" +
+                                   QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerMenu.lua");
+        m_home.WriteFile(std::string(UserFolderName) + "/Script/MainMenuUserScript.lua", script);
+        m_home.WriteFile(std::string(UserFolderName) + "/Data/NetConfig.xml",
+                         "<root><PellixGamePort>" + std::to_string(options.port) +
+                             "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
+                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>3"
+                             "</ReconnectorTimeHostWaitsForClients><ReconnectorTimeClientWaitsDefault>1"
+                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>2"
+                             "</ReconnectorTimesClientTriesToReconnect><ReconnectorTimeClientWaitsReconnectFailed>1"
+                             "</ReconnectorTimeClientWaitsReconnectFailed></root>");
+        if (machine == options.developmentMachine) {
+            m_home.WriteFile("reg/LocalMachine.reg", DevelopmentRegistry());
+            m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", options.developmentScript);
+        }
+        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        if (options.timeoutMs > 0)
+            m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
+        const int seconds = host ? options.hostSeconds : options.clientSeconds - (machine - 1) * options.clientSecondsStep;
+        m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
+    }
+
+    bool Start() {
+        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
+    }
+    int Wait(double seconds) { return m_process.Wait(seconds); }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    std::string Stderr() const { return m_process.Stderr(); }
+    // Waits up to `seconds` for the log to hold `text`.
+    bool WaitForLog(const std::string& text, double seconds) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    void Kill() { m_process.Signal(SIGKILL); }
+
+private:
+    QNTest::TempDir m_home;
+    CGameProcess m_process{m_home.Path()};
+};
+
+// The machines of one game: started together, the clients waited for first.
+class CLanGame {
+public:
+    explicit CLanGame(const LanOptions& options) : m_startGap(options.startGapSeconds) {
+        for (int machine = 0; machine < options.players; ++machine)
+            m_machines.push_back(std::make_unique<CLanMachine>(machine, options));
+    }
+    bool Start() {
+        for (size_t machine = 0; machine < m_machines.size(); ++machine) {
+            if (machine > 1)
+                std::this_thread::sleep_for(std::chrono::duration<double>(m_startGap));
+            if (!m_machines[machine]->Start())
+                return false;
+        }
+        return true;
+    }
+    // Each process's exit code, clients first; -1 for one still running after `seconds`.
+    std::vector<int> Wait(double seconds) {
+        std::vector<int> codes(m_machines.size(), -1);
+        for (size_t machine = m_machines.size(); machine-- > 0;)
+            codes[machine] = m_machines[machine]->Wait(seconds);
+        return codes;
+    }
+    int Players() const { return static_cast<int>(m_machines.size()); }
+    CLanMachine& Machine(int machine) { return *m_machines[size_t(machine)]; }
+
+private:
+    double m_startGap;
+    std::vector<std::unique_ptr<CLanMachine>> m_machines;
+};
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The net tick a log line names after "net tick ".
+int NetTickOf(const std::string& line) {
+    const size_t at = line.find("net tick ");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 9);
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+        lines.push_back(text.substr(at, text.find('\n', at) - at));
+    return lines;
+}
+
+// A whole line of the log (its lines end in "\r\n") after `from`.
+bool HasLine(const std::string& log, const std::string& line, size_t from) {
+    for (size_t at = log.find(line, from); at != std::string::npos; at = log.find(line, at + 1)) {
+        const size_t end = at + line.size();
+        if ((at == 0 || log[at - 1] == '\n' || log[at - 1] == ' ') && (end == log.size() || log[end] == '\r' || log[end] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+// The dump of the game information the host started with, with every machine's slot.
+void ExpectGameInformationDump(const std::string& log, int players) {
+    const size_t dump = log.find("Network game information:");
+    ASSERT_NE(dump, std::string::npos) << log;
+    EXPECT_NE(log.find("Map name: Greenvale", dump), std::string::npos);
+    EXPECT_NE(log.find("Machines in game: " + std::to_string(players), dump), std::string::npos);
+    for (int player = 1; player <= players; ++player)
+        EXPECT_TRUE(HasLine(log, "Player: " + std::to_string(player), dump)) << player;
+    EXPECT_FALSE(HasLine(log, "Player: " + std::to_string(players + 1), dump));
+}
+
+class MultiPlayerLan : public testing::TestWithParam<int> {};
+
+TEST_P(MultiPlayerLan, GameProcessesPlayGreenvaleInLockStep) {
+    LanOptions options;
+    options.players = GetParam();
+    options.port = static_cast<uint16_t>(7271 + 10 * GetParam());
+    CLanGame game(options);
+    ASSERT_TRUE(game.Start());
+    const std::vector<int> codes = game.Wait(90.0);
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        ExpectGameInformationDump(log, options.players);
+        EXPECT_EQ(log.find("Game desync"), std::string::npos) << log;
+        EXPECT_NE(log.find("Network traffic of the game:"), std::string::npos) << log;
+        EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MultiPlayerLan, testing::Values(2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Machines"; });
+
+// A development machine's user script takes a serf's health on that machine
+// only, once the game runs in step (a difference from the first turn is never
+// "in step", so it would be no desync): both machines see the game differ at
+// the same net tick and play on.
+TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
+    LanOptions options;
+    options.port = 7301;
+    options.developmentMachine = 1;
+    options.developmentScript = R"(
+        DevTest_Seconds = 0
+        function DevTest_EverySecond()
+            DevTest_Seconds = DevTest_Seconds + 1
+            if DevTest_Seconds == 5 then
+                local serf = Logic.GetEntityIDByName('Serf1_1')
+                Logic.HurtEntity(serf, Logic.GetEntityHealth(serf))
+            end
+            return false
+        end
+        Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "DevTest_EverySecond", 1)
+    )";
+    CLanGame game(options);
+    ASSERT_TRUE(game.Start());
+    const std::vector<int> codes = game.Wait(90.0);
+    std::vector<std::string> first;
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        ExpectGameInformationDump(log, options.players);
+        const std::vector<std::string> desyncs = LinesStartingWith(log, DesyncLine);
+        ASSERT_FALSE(desyncs.empty()) << log;
+        if (machine == 0)
+            first = desyncs;
+        EXPECT_EQ(desyncs.front(), first.front());
+        // The game went on: the machine played to its end after the report.
+        EXPECT_LT(log.find(DesyncLine), log.find("Network traffic of the game:")) << log;
+    }
+}
+
+// The host process is killed a few seconds into the game: the clients (the
+// first to join has the lowest address) elect it the new host, restart at
+// one net tick and play on in step; the new host ends last.
+TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
+    LanOptions options;
+    options.players = 3;
+    options.port = 7311;
+    options.clientSeconds = 25;
+    options.clientSecondsStep = 3;
+    options.startGapSeconds = 1.0;
+    options.hostSeconds = 60;
+    options.timeoutMs = 3000;
+    CLanGame game(options);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Machine(0).WaitForLog("Network game information:", 40.0)) << game.Machine(0).Log();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    game.Machine(0).Kill();
+    const std::vector<int> codes = game.Wait(90.0);
+    for (int machine = 1; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        EXPECT_EQ(LinesWith(log, "Reconnect: the host is lost").size(), 1u) << log;
+        EXPECT_EQ(log.find("Game desync"), std::string::npos) << log;
+        // The game went on after the restart, to the end of the run.
+        EXPECT_LT(log.find("Reconnect: "), log.find("Game logic profile:")) << log;
+    }
+    const std::string newHost = game.Machine(1).Log(), client = game.Machine(2).Log();
+    const std::vector<std::string> restarts = LinesWith(newHost, "Reconnect: the game restarts at net tick");
+    const std::vector<std::string> rejoins = LinesWith(client, "Reconnect: rejoined the new host " + AddressPrefix() + "2 ");
+    ASSERT_EQ(restarts.size(), 1u) << newHost;
+    ASSERT_EQ(rejoins.size(), 1u) << client;
+    EXPECT_NE(restarts[0].find("with 2 machines"), std::string::npos) << restarts[0];
+    EXPECT_EQ(NetTickOf(restarts[0]), NetTickOf(rejoins[0]));
+    EXPECT_EQ(LinesWith(newHost, "Rejoin of").size(), 1u) << newHost;
+}
+
+}  // namespace
