@@ -77,6 +77,13 @@ public:
     bool Start();
     bool AddModel(const SSceneModel& spec);
     bool DrawFrame(int index);
+    RpWorld* GetWorld() const { return m_world; }
+    std::vector<RpClump*> GetClumps() const {
+        std::vector<RpClump*> clumps;
+        for (const SModel& model : m_models)
+            clumps.push_back(model.clump);
+        return clumps;
+    }
 
 private:
     bool Mount();
@@ -370,7 +377,7 @@ private:
 
 }  // namespace
 
-int RunSceneView(const SSceneArgs& args) {
+int RunSceneView(const SSceneArgs& args, const SSceneHooks& hooks) {
     CLogFile log(args.log);
     CScene scene(args);
     if (!scene.Start())
@@ -379,6 +386,15 @@ int RunSceneView(const SSceneArgs& args) {
     for (const SSceneModel& model : args.models)
         if (!scene.AddModel(model))
             return 1;
+    struct SClosing {
+        const std::function<void()>& closing;
+        ~SClosing() {
+            if (closing)
+                closing();
+        }
+    } closing{hooks.closing};
+    if (hooks.loaded)
+        hooks.loaded(scene.GetWorld(), scene.GetClumps());
     for (int frame = 0; frame < args.frames; ++frame)
         if (!scene.DrawFrame(frame))
             return 1;

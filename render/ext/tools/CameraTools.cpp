@@ -3,7 +3,10 @@
 #include "core/ClassFactory.h"
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
+#include "render/ext/tools/RwMover.h"
+#include "render/ext/tools/RwPainter.h"
 #include "render/ext/tools/RwPicker.h"
+#include "render/ext/tools/RwPlacer.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
 
 namespace ERwTools {
@@ -18,6 +21,10 @@ struct SCameraTools {
     EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CRwPicker>* pickerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CCameraSettings>* settingsClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwPlacer>* placerClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwPlacer_NoSingelton>* freePlacerClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwMover>* moverClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CRwPainter>* painterClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -39,6 +46,10 @@ bool GetCameraHandler() {
     tools.pickerClass = new EToolsManager::CToolRuntimeClass<CRwPicker>(nullptr, nullptr);
     tools.settingsClass =
         new EToolsManager::CToolRuntimeClass<CCameraSettings>(nullptr, CCameraSettings::GetFieldTable());
+    tools.placerClass = new EToolsManager::CToolRuntimeClass<CRwPlacer>(nullptr, nullptr);
+    tools.freePlacerClass = new EToolsManager::CToolRuntimeClass<CRwPlacer_NoSingelton>(nullptr, nullptr);
+    tools.moverClass = new EToolsManager::CToolRuntimeClass<CRwMover>(nullptr, nullptr);
+    tools.painterClass = new EToolsManager::CToolRuntimeClass<CRwPainter>(nullptr, nullptr);
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -85,6 +96,14 @@ bool Shutdown() {
     tools.pickerClass = nullptr;
     delete tools.settingsClass;
     tools.settingsClass = nullptr;
+    delete tools.placerClass;  // with the kept placer
+    tools.placerClass = nullptr;
+    delete tools.freePlacerClass;
+    tools.freePlacerClass = nullptr;
+    delete tools.moverClass;
+    tools.moverClass = nullptr;
+    delete tools.painterClass;
+    tools.painterClass = nullptr;
     tools.started = false;
     return true;
 }

@@ -35,7 +35,8 @@ RpIntersection* OnTriangle(RpIntersection* query, RpCollisionTriangle* triangle,
 
 RpAtomic* VisitAtomic(RpAtomic* atomic, void* data) {
     auto* state = static_cast<SPickState*>(data);
-    if (!atomic->geometry)
+    // Atomics without the collision-test flag (the placement preview) are never hit.
+    if (!atomic->geometry || !(atomic->object.object.flags & rpATOMICCOLLISIONTEST))
         return atomic;
     float fraction = 0;
     if (!RwLineIntersectSphere(&state->query.t.line, RpAtomicGetWorldBoundingSphere(atomic), &fraction))

@@ -240,6 +240,17 @@ TEST(ToolsLifecycle, StartupMakesTheToolsAndShutdownEndsThemForGood) {
     EXPECT_NE(input1.get(), input2.get());
     QN::IObject* accelerators = factory->CreateObject(0xE7E49DA9);
     EXPECT_EQ(accelerators, factory->CreateObject(0xE7E49DA9));
+    // The placer is kept; placers without the marker, movers and painters are new each time.
+    QN::IObject* placer = factory->CreateObject(0x41ACE4D1);
+    ASSERT_NE(placer, nullptr);
+    EXPECT_EQ(placer, factory->CreateObject(0x41ACE4D1));
+    for (uint32_t id : {0x1775E2D7u, 0xBFDE541Au, 0x1D04748Eu}) {
+        std::unique_ptr<QN::IObject> first(factory->CreateObject(id));
+        std::unique_ptr<QN::IObject> second(factory->CreateObject(id));
+        ASSERT_NE(first, nullptr) << std::hex << id;
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(first->GetClassIdentifier(), id);
+    }
 
     ERwTools::UpdateCameraHandler(1, 0.1f, 1.0);  // no camera bound: the state goes on
     EXPECT_FALSE(handle->IsDirty());
