@@ -2,6 +2,7 @@
 #include "online/NetTestSupport.h"
 
 #include "net/vexlink/ApplicationInfo.h"
+#include "net/vexlink/ErrorTexts.h"
 #include "net/vexlink/GameServiceClient.h"
 #include "net/vexlink/Lobby.h"
 #include "net/vexlink/LobbyData.h"
@@ -266,6 +267,40 @@ TEST_F(LobbyListTest, QueriesFollowTheCurrentGroup) {
     EXPECT_FALSE(Client().GetCurrentUsers(indices));
 }
 
+TEST_F(LobbyListTest, ALobbyServerThatGoesAwayTakesItsGroupsAndTheCurrentOneTheConnection) {
+    Group(7, "Lobby", 0, false, 3);
+    Group(8, "Elsewhere", 0, false, 4);
+    Member("rival", {7});
+    Client().SetLobby(LobbyStateInLobby, 7, 3);
+    Client().OnLobbyMessage18(4);
+    EXPECT_EQ(Names(Client()), std::vector<std::string>{"Lobby"});
+    EXPECT_EQ(m_menu->Calls(), "");
+    Client().OnWakeUp(3);
+    EXPECT_EQ(Client().GetUserCount(), 0);
+    Client().OnLobbyMessage18(3);
+    EXPECT_EQ(Client().GetGroupCount(), 0);
+    EXPECT_EQ(m_menu->Calls(), "lost");
+    EXPECT_EQ(Client().GetLobbyState(), LobbyStateInLobby);
+}
+
+// Every refused reply ends in the critical lobby error with the router's text.
+class RefusedReplyTest : public LobbyListTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RefusedReplyTest, EndsInTheLobbyError) {
+    Client().SetLobby(LobbyStateEntering, 7, 3);
+    switch (GetParam()) {
+    case 0: Client().OnLobbyLogin(39, 100); break;
+    case 1: Client().OnLobbyJoin(39, 100, "", 0, 3); break;
+    default: Client().OnGroupLeave(39, 100, 0, 3); break;
+    }
+    EXPECT_EQ(m_menu->Calls(), std::string("critical(NetworkVexlink/ErrorLobbyFailed|") + GetRouterErrorText(100) + ")");
+    EXPECT_EQ(Client().GetLobbyState(), LobbyStateError);
+    EXPECT_EQ(Client().GetCurrentGroupId(), -1);
+    EXPECT_EQ(Client().GetIndexOfCurrentGroup(), -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RefusedReplyTest, testing::Values(0, 1, 2));
+
 TEST_F(LobbyListTest, StepsInTheWrongStateAnswerFalse) {
     Group(7, "Lobby");
     EXPECT_FALSE(Client().EnterGroup(0));  // lobby state 0
@@ -424,6 +459,17 @@ TEST_F(LobbyServiceTest, EnteringALobbyPublishesTheLadderRanksAndLeavingFromAGam
     EXPECT_EQ(Client().GetIndexOfCurrentGroup(), -1);
     EXPECT_EQ(Client().GetUserCount(), 0);
     EXPECT_EQ(m_menu->Calls().find("critical"), std::string::npos) << m_menu->Calls();
+}
+
+TEST_F(LobbyServiceTest, DisconnectEndsTheLobbyServersConnection) {
+    StartService({{"player", "17", "1450"}});
+    StartLobby();
+    EnterLobby();
+    ASSERT_TRUE(Client().Disconnect());
+    EXPECT_EQ(Client().GetLobbyState(), LobbyStateLeaving);
+    // The server's groups go with it, and with the current group the connection.
+    ASSERT_TRUE(Frames([&] { return GetManager()->GetState() == CManager::StateError; }));
+    EXPECT_EQ(Client().GetGroupCount(), 0);
 }
 
 TEST_F(LobbyServiceTest, AnAliasDifferingOnlyInCaseLeavesTheRankZero) {
