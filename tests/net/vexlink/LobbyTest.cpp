@@ -123,6 +123,10 @@ TEST_F(LobbyListTest, GroupNoticesKeepWhatTheyDoNotGiveAndIgnoreUnknownGroups) {
     EXPECT_TRUE(Client().IsRoom(0));
     EXPECT_FALSE(Client().IsRoom(1));
     EXPECT_EQ(Client().GetActiveGameCount(), 1);
+    EXPECT_FALSE(Client().IsLocalUserGroupMaster(0));
+    Client().OnMasterChange(Room5, 3, "PLAYER", nullptr, nullptr);
+    EXPECT_TRUE(Client().IsLocalUserGroupMaster(0));
+    EXPECT_EQ(Client().GetGroups()[0].address1, "10.1.2.3");
     Client().OnGroupRemove(Room5, 4);  // another server's group of that id
     EXPECT_EQ(Client().GetGroupCount(), 1);
     Client().OnGroupRemove(Room5, 3);
