@@ -30,6 +30,8 @@ public:
     bool IsGamePaused();
 
     void SetExtraNumberFunction(ExtraNumberFunction function) { m_extraNumber = function; }
+    // The mounted add-on's number, 0 for none.
+    int32_t GetExtraNumber() const { return m_extraNumber ? m_extraNumber() : 0; }
 
     // The version id of the given four numbers.
     static int32_t ComputeVersionID(const uint32_t version[4]);

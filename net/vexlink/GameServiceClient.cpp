@@ -17,11 +17,6 @@ bool NotThereYet(bool& logged, const char* what) {
 
 }  // namespace
 
-bool CGameServiceClientClass::StartLobby() {
-    static bool logged = false;
-    return NotThereYet(logged, "lobby");
-}
-
 bool CGameServiceClientClass::KickPlayer(const char*, const char*) {
     static bool logged = false;
     return NotThereYet(logged, "kick of an account");

@@ -8,28 +8,46 @@
 
 namespace ENetworkVexlink {
 
-// A group (lobby or room) of the service as the client lists it.
+// A group (lobby or room) of the service as the client lists it; a group is
+// the pair (group id, lobby server id).
 struct CGroupRecord {
-    int32_t groupId = 0;
-    int32_t parentId = 0;
+    int32_t groupId = 0;  // the top bit marks a room
     int32_t lobbyServerId = 0;
+    int32_t parentId = 0;  // 0 at the top of the tree
     ExtAlloc::string name;
+    ExtAlloc::string address1;
+    ExtAlloc::string address2;
+    ExtAlloc::string master;
+    bool closed = false;
+    bool ladder = false;
+    int32_t addOnNumber = -1;
+    bool compatible = false;
+    int32_t value = 0;  // kept, not used
 };
 
-// A user seen in the lobby.
+// A user heard of in the lobby. Names compare without regard to case. The
+// add-on number, compatibility and ranks are what the user's own data block
+// says: for display and filtering only.
 struct CUserRecord {
     ExtAlloc::string name;
-    int32_t groupId = 0;
+    int32_t lobbyId = 0;
+    int32_t roomId = 0;
     int32_t lobbyServerId = 0;
+    int32_t rank1on1 = 0;
+    int32_t rank2on2 = 0;
+    int32_t addOnNumber = -1;
+    bool compatible = false;
+
+    // The room when the user is in one, else the lobby.
+    int32_t CurrentGroup() const { return roomId != 0 ? roomId : lobbyId; }
 };
 
 // The online session's client of the service: the target of every callback
 // of the client library and the keeper of the session's log-in, lobby, match
 // and chat state. Made and destroyed by the manager only (its blocks come from
 // the library's hooks; a failed allocation answers null). Callbacks run
-// inside the pumps of the manager's update. The steps of the lobby and the
-// kick of an account answer false until the client does them; the manager
-// reads that as a failure.
+// inside the pumps of the manager's update. The kick of an account answers
+// false until the client does it; the manager reads that as a failure.
 //
 // Log-in states: -1 error (final), 0 none, 1 connected to a router, 2 logging
 // in to the router, 3 joining the wait module, 4 connecting to the wait
@@ -71,8 +89,41 @@ public:
     // "MPMenu_ApplicationCallback_VexlinkMOTD"; empty until the service sent
     // it and for any other index.
     const char* GetMessageOfTheDay(int32_t index) const;
-    // Connects to the lobby service; true when sent.
+    // Lobby (in Lobby.cpp). Connects to the lobby service: needs log-in state
+    // 5 and lobby state 0; true when sent (lobby state 1).
     virtual bool StartLobby();
+    // Enters the group at `index` (lobby state 2): a lobby -> 3, a room -> 6.
+    bool EnterGroup(int32_t index);
+    // Leaves the current group (from 2, 7, 8 or 13; 12 passes 13) -> 4.
+    bool LeaveCurrentGroup();
+    // Ends the connection to the current group's lobby server -> 4.
+    bool Disconnect();
+    // Sends the own user data block; false (and the lobby error) when not sent.
+    bool SendOwnData();
+    // Asks the ladder query for the own ranks of ladders 1 and 2.
+    void RequestLadderRanks();
+    // The critical lobby error: the menu is told, lobby state -1, group (-1, 0).
+    void LobbyFailed(const char* detail);
+
+    // -2 in lobby state -1 or 0 or when the current group is not listed, -1 at the top, else its index.
+    int32_t GetIndexOfCurrentGroup() const;
+    bool GetAccessibleSubGroups(ExtAlloc::vector<int32_t>& indices) const;
+    bool GetCurrentUsers(ExtAlloc::vector<int32_t>& indices) const;
+    int32_t GetGroupCount() const { return static_cast<int32_t>(m_groups.size()); }
+    const char* GetGroupName(int32_t index) const;
+    bool IsRoom(int32_t index) const;
+    bool IsLadderGame(int32_t index) const;
+    bool IsCompatibleGame(int32_t index) const;
+    bool IsLocalUserGroupMaster(int32_t index) const;
+    int32_t GetActiveGameCount() const;
+    int32_t GetUserCount() const { return static_cast<int32_t>(m_users.size()); }
+    const char* GetUserName(int32_t index) const;
+    int32_t GetUserRank1on1(int32_t index) const;
+    int32_t GetUserRank2on2(int32_t index) const;
+    bool IsUserVersionCompatible(int32_t index) const;
+    int32_t FindUser(const char* name) const;
+    const ExtAlloc::vector<CGroupRecord>& GetGroups() const { return m_groups; }
+    int32_t GetOwnRank(int32_t ladder) const { return ladder == 1 || ladder == 2 ? m_ownLadderRanks[ladder - 1] : 0; }
     // Removes the account from the current online game; true when the request went out.
     virtual bool KickPlayer(const char* name, const char* reason);
 
@@ -84,7 +135,7 @@ public:
     int32_t GetMatchState() const { return m_matchState; }
     int32_t GetCurrentGroupId() const { return m_currentGroupId; }
     int32_t GetCurrentLobbyServerId() const { return m_currentLobbyServerId; }
-    const ExtAlloc::list<CUserRecord>& GetUsers() const { return m_users; }
+    const ExtAlloc::vector<CUserRecord>& GetUsers() const { return m_users; }
 
     // clLoginCallbacks
     void OnPlayerInfo(int32_t, const char*, const char*, const char*, const char*, const char*, const char*,
@@ -117,37 +168,47 @@ public:
     void OnFriends15(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
 
     // clLobbyCallbacks
-    void OnLobbyLogin(int32_t, int32_t) override {}
-    void OnLobbyMessage18(int32_t) override {}
-    void OnLobbyDisconnected() override {}
+    void OnLobbyLogin(int32_t result, int32_t error) override;
+    void OnLobbyMessage18(int32_t origin) override;
+    void OnLobbyDisconnected() override;
     void OnRoomCreate(int32_t, int32_t, const char*, int32_t, int32_t) override {}
-    void OnLobbyJoin(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnLobbyJoin(int32_t result, int32_t error, const char* text, int32_t group, int32_t origin) override;
     void OnRoomJoin(int32_t, int32_t, const char*, int32_t, int32_t) override {}
-    void OnSubGroupInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                        const char*, const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t,
-                        int32_t, const char*, const char*, int32_t) override {}
-    void OnSubGroupBasicInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                             const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t) override {}
-    void OnGroupInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                     const char*, const char*, const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t,
-                     int32_t, const char*, const char*, int32_t) override {}
-    void OnGroupBasicInfo(int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                          const char*, const uint8_t*, uint32_t, int32_t, int32_t, int32_t) override {}
+    void OnSubGroupInfo(int32_t form, const char* name, int32_t group, int32_t server, int32_t parent, int32_t flags,
+                        int32_t value6, const char* master, const char* text8, const char* game, const char* text16,
+                        const char* text17, const uint8_t* data, uint32_t length, int32_t value12, int32_t value13,
+                        int32_t value14, int32_t value15, const char* address1, const char* address2,
+                        int32_t value11) override;
+    void OnSubGroupBasicInfo(int32_t form, const char* name, int32_t group, int32_t server, int32_t parent,
+                             int32_t flags, int32_t value6, const char* master, const char* text8, const char* game,
+                             const uint8_t* data, uint32_t length, int32_t value12, int32_t value13,
+                             int32_t value11) override;
+    void OnGroupInfo(int32_t form, const char* name, int32_t group, int32_t server, int32_t parent, int32_t flags,
+                     int32_t value6, const char* master, const char* text8, const char* game, const char* text16,
+                     const char* text17, const uint8_t* data, uint32_t length, int32_t value12, int32_t value13,
+                     int32_t value14, int32_t value15, const char* address1, const char* address2,
+                     int32_t value11) override;
+    void OnGroupBasicInfo(int32_t form, const char* name, int32_t group, int32_t server, int32_t parent,
+                          int32_t flags, int32_t value6, const char* master, const char* text8, const char* game,
+                          const uint8_t* data, uint32_t length, int32_t value12, int32_t value13,
+                          int32_t value11) override;
     void OnGroupInfoGet(int32_t, int32_t, int32_t) override {}
-    void OnGroupRemove(int32_t, int32_t) override {}
-    void OnMemberGroupJoin(const char*, bool, const int32_t*, int32_t, int32_t, const char*, const char*, int32_t,
-                           const uint8_t*, uint32_t, int32_t, int32_t) override {}
-    void OnMemberGroupLeave(const char*, int32_t, int32_t) override {}
+    void OnGroupRemove(int32_t group, int32_t origin) override;
+    void OnMemberGroupJoin(const char* name, bool flag, const int32_t* groups, int32_t groupCount, int32_t origin,
+                           const char* text1, const char* text2, int32_t value6, const uint8_t* data, uint32_t length,
+                           int32_t joined, int32_t value7) override;
+    void OnMemberGroupLeave(const char* name, int32_t group, int32_t origin) override;
     void OnMatchStart(int32_t, int32_t, int32_t, int32_t) override {}
     void OnMasterNew(int32_t, int32_t, const char*, int32_t, int32_t) override {}
-    void OnMasterChange(int32_t, int32_t, const char*, const char*, const char*) override {}
+    void OnMasterChange(int32_t group, int32_t origin, const char* master, const char* address1,
+                        const char* address2) override;
     void OnMatchFinish(int32_t, int32_t, int32_t, int32_t) override {}
     void OnLobbyMessage61(int32_t, int32_t, const char*) override {}
     void OnPlayerKick(int32_t, int32_t, const char*, int32_t, int32_t) override {}
     void OnParentGroupIdGet(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void OnLobbyMessage46(int32_t, int32_t, const uint8_t*, uint32_t, int32_t, int32_t) override {}
-    void OnGroupLeave(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnGroupConfigUpdate(int32_t, int32_t, int32_t) override {}
+    void OnGroupLeave(int32_t result, int32_t error, int32_t value, int32_t origin) override;
+    void OnGroupConfigUpdate(int32_t group, int32_t origin, int32_t value) override;
     void OnMatchStarted(int32_t, int32_t, int32_t) override {}
     void OnUpdateGroupSettings(int32_t, int32_t, int32_t, int32_t) override {}
     void OnMatchResults(int32_t, int32_t, int32_t) override {}
@@ -162,9 +223,9 @@ public:
     void OnPlayerBannedList(int32_t, int32_t, const char*) override {}
     void OnLobbyMessage63(int32_t, int32_t, const char*) override {}
     void OnMatchReady(int32_t, int32_t) override {}
-    void OnWakeUp(int32_t) override {}
+    void OnWakeUp(int32_t origin) override;
     void OnSendBinaryData(int32_t, int32_t) override {}
-    void OnBinaryData(const char*, const uint8_t*, uint32_t) override {}
+    void OnBinaryData(const char* name, const uint8_t* data, uint32_t length) override;
     void OnPlayerGroupGet(const char*, int32_t, int32_t) override {}
     void OnPlayerUpdateStatus(const char*, int32_t) override {}
     void OnScoreSubmission(int32_t, int32_t, int32_t, const clScoreRecord*, int32_t) override {}
@@ -176,7 +237,25 @@ public:
     void OnPersistentReply(int32_t, int32_t, int32_t) override {}
 
     // clLadderQueryCallbacks
-    void OnLadderQueryResult(int32_t, int32_t, int32_t) override {}
+    void OnLadderQueryResult(int32_t result, int32_t error, int32_t request) override;
+
+    // Group list (a null text is not given; see Lobby.cpp).
+    void AddOrUpdateGroup(int32_t id, int32_t server, int32_t parent, const char* name, const char* address1,
+                          const char* address2, const char* master, bool closed, bool ladder, int32_t addOnNumber,
+                          bool compatible, int32_t value);
+    bool UpdateGroup(int32_t id, int32_t server, const char* name, const char* address1, const char* address2,
+                     const char* master, int32_t value);
+    void SetGroupClosed(int32_t id, int32_t server, bool closed);
+    void RemoveGroup(int32_t id, int32_t server);
+    void RemoveGroupsOfServer(int32_t server);
+    void RemoveRooms();
+    void ClearGroups() { m_groups.clear(); }
+    bool FindRoomParent(int32_t id, int32_t server, int32_t& parent) const;
+    // User list.
+    void AddOrUpdateUser(const char* name, int32_t lobbyId, int32_t roomId, int32_t server, int32_t addOnNumber,
+                         bool compatible, int32_t rank1, int32_t rank2);
+    void RemoveUser(const char* name);
+    void ClearUsers() { m_users.clear(); }
 
 protected:
     // One attempt at a router (or the wait module); tests put routers of their own here.
@@ -192,8 +271,8 @@ protected:
     ExtAlloc::string m_matchResultText;
     int32_t m_currentGroupId = -1;
     int32_t m_currentLobbyServerId = 0;
-    ExtAlloc::list<CGroupRecord> m_groups;
-    ExtAlloc::list<CUserRecord> m_users;
+    ExtAlloc::vector<CGroupRecord> m_groups;  // sorted by name, byte order, stable
+    ExtAlloc::vector<CUserRecord> m_users;    // in arrival order
     ExtAlloc::string m_roomName;
     ExtAlloc::map<ExtAlloc::string, ExtAlloc::string> m_chatIdentities;
     ExtAlloc::list<std::pair<ExtAlloc::string, ExtAlloc::string>> m_queuedPrivateMessages;
@@ -203,7 +282,11 @@ protected:
     CChannel m_joinedChannel;
     bool m_chatError = false;
     ExtAlloc::string m_messageOfTheDay[2];
-    int32_t m_pendingLadderRequests[2] = {};
+    int32_t m_pendingLadderRequests[2] = {};  // 0 when none
+    // The local static-data checksum, computed once when first needed.
+    int32_t LocalChecksum();
+    bool m_checksumKnown = false;
+    int32_t m_localChecksum = 0;
     int32_t m_ownLadderRanks[2] = {};
 };
 

@@ -196,7 +196,7 @@ void CManager::GetStateText(std::string& text) const {
     const int32_t server = m_client->GetCurrentLobbyServerId();
     bool first = true;
     for (const CUserRecord& user : m_client->GetUsers()) {
-        if (user.groupId != group || user.lobbyServerId != server)
+        if (user.CurrentGroup() != group || user.lobbyServerId != server)
             continue;
         if (first) {
             text += " - ";

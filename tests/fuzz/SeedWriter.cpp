@@ -28,6 +28,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
+#include "net/vexlink/LobbyData.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
 #include "core/BinarySerializerTestTypes.h"
@@ -1315,6 +1316,20 @@ void ReconnectWireSeeds() {
     seed("eight", {peer(1, 2), peer(2, 3), peer(3, 4), peer(4, 5), peer(5, 6), peer(6, 7), peer(7, 8), peer(9, 10)});
 }
 
+// The online lobby's data blocks: users' (one matching the harness's local
+// checksum) and a ladder room's, and one byte short.
+void LobbyDataBlockSeeds() {
+    const auto seed = [](const char* name, int32_t a, int32_t b, int32_t c, int32_t d, size_t length) {
+        uint8_t block[ENetworkVexlink::DataBlockSize];
+        ENetworkVexlink::WriteUserDataBlock(a, b, c, d, block);
+        Seed("LobbyDataBlock", name, std::string(reinterpret_cast<const char*>(block), length));
+    };
+    seed("user-compatible", 1, 0x1234ABCD, 1450, 1380, 16);
+    seed("user-other-data", 0, 0x55AA55AA, 0, 0, 16);
+    seed("room-ladder", 1, 2, 0x1234ABCD, 0, 16);
+    seed("short", 1, 0x1234ABCD, 1450, 1380, 15);
+}
+
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
 void SessionEventSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
@@ -1663,6 +1678,7 @@ int main(int argc, char** argv) {
     NetworkSeeds();
     PellixWireSeeds();
     ReconnectWireSeeds();
+    LobbyDataBlockSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();

@@ -39,7 +39,7 @@ public:
     void AddUser(const char* name, int32_t group, int32_t server) {
         CUserRecord user;
         user.name = name;
-        user.groupId = group;
+        user.lobbyId = group;
         user.lobbyServerId = server;
         m_users.push_back(user);
     }
