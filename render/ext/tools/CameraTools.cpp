@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "render/ext/tools/CameraSettings.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/RwPicker.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
@@ -18,6 +19,7 @@ struct SCameraTools {
     EToolsManager::CToolRuntimeClass<CRwCameraHandler>* handlerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CRwPicker>* pickerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CCameraSettings>* settingsClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CDefCameraBehaviour>* behaviourClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -39,6 +41,7 @@ bool GetCameraHandler() {
     tools.pickerClass = new EToolsManager::CToolRuntimeClass<CRwPicker>(nullptr, nullptr);
     tools.settingsClass =
         new EToolsManager::CToolRuntimeClass<CCameraSettings>(nullptr, CCameraSettings::GetFieldTable());
+    tools.behaviourClass = new EToolsManager::CToolRuntimeClass<CDefCameraBehaviour>(nullptr, nullptr);
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -76,6 +79,9 @@ bool Shutdown() {
     SCameraTools& tools = Tools();
     if (!tools.started)
         return false;
+    // The behaviour it keeps goes first: its link unbinds from the handler.
+    delete tools.behaviourClass;
+    tools.behaviourClass = nullptr;
     // The handler is the single instance its runtime class keeps: destroying it forgets it there.
     delete tools.handler;
     tools.handler = nullptr;
