@@ -9,6 +9,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "render/ext/tools/CameraTools.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/SimpleTool.h"
 #include "render/ext/tools/ToolIds.h"
@@ -18,7 +19,6 @@
 namespace GK3VTools {
 namespace {
 
-constexpr uint32_t DefaultCameraBehaviourId = 0x45CAFEBB;
 constexpr uint32_t CameraSettingsId = 0x94C55EE4;
 constexpr float CellSize = 100.0f;
 
@@ -108,9 +108,8 @@ ERwTools::ICameraHandle* SetupCameraTools(CAppCameraCallbacks& callbacks) {
     EToolsManager::SetAppCameraClassMaker(&MakeAppCameraClass);
     EToolsManager::Startup();
     QN::IClassFactory* factory = QN::GetClassFactory();
-    // Single instances, kept by their runtime classes; the behaviour answers
-    // null until it exists.
-    QN::IObject* behaviour = factory->CreateObject(DefaultCameraBehaviourId);
+    // Single instances, kept by their runtime classes.
+    QN::IObject* behaviour = factory->CreateObject(ERwTools::CDefCameraBehaviour::ClassId);
     QN::IObject* handler = factory->CreateObject(ERwTools::CRwCameraHandler::ClassId);
     factory->CreateObject(CameraSettingsId);
     QN::IObject* appCamera = factory->CreateObject(CAppCamera::ClassId);
@@ -118,6 +117,12 @@ ERwTools::ICameraHandle* SetupCameraTools(CAppCameraCallbacks& callbacks) {
         link->Bind(handler);
     if (EToolsManager::ITool* link = ToolLink(handler); link && appCamera)
         link->Bind(appCamera);
+    if (auto* input = behaviour ? static_cast<ERwTools::ICameraBehaviour*>(
+                                      behaviour->CastToIdentifier(ERwTools::CameraBehaviourId))
+                                : nullptr) {
+        input->SetCoordTransformer(new CTerrainCoordTransformer(), true);
+        input->ResetMouse();
+    }
     auto* handle = handler ? static_cast<ERwTools::ICameraHandle*>(handler->CastToIdentifier(ERwTools::CameraHandleId))
                            : nullptr;
     if (handle == nullptr)

@@ -2,10 +2,12 @@
 
 #include "Main/Services/AppCamera.h"
 #include "Main/Services/CameraScript.h"
+#include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwException.h"
 #include "render/ext/tools/CameraTools.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
 
 namespace Framework {
 namespace {
@@ -48,9 +50,17 @@ std::unique_ptr<IServiceObject> CRenderTools::CreateEngine(const CEngineStartRec
 }
 
 void CRenderTools::PrepareDefaultCameraBehaviour() {
-    if (!m_behaviourLogged) {
+    // The first game starts before the camera set-up: the tools' classes come first.
+    ERwTools::GetCameraHandler();
+    QN::IObject* behaviour = QN::GetClassFactory()->CreateObject(ERwTools::CDefCameraBehaviour::ClassId);
+    auto* input = behaviour ? static_cast<ERwTools::ICameraBehaviour*>(
+                                  behaviour->CastToIdentifier(ERwTools::CameraBehaviourId))
+                            : nullptr;
+    if (input) {
+        input->ResetMouse();
+    } else if (!m_behaviourLogged) {
         m_behaviourLogged = true;
-        QN::Log("The default camera behaviour is not there yet.\n");
+        QN::Log("There is no default camera behaviour to prepare (the camera tools have ended).\n");
     }
 }
 

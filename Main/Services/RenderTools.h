@@ -9,7 +9,8 @@ namespace Framework {
 // The rendering extension as the framework uses it: the engine object is
 // created here; the camera handler's control mode is set through the tools'
 // camera handle (logged once and skipped while there is none); the default
-// camera behaviour is not there yet (logged once). A failed engine start is logged with the engine's error record
+// camera behaviour comes from the class factory, the camera tools started
+// first (logged once and skipped after they ended). A failed engine start is logged with the engine's error record
 // {plugin id, code} and thrown on (a QN::CException), unlike the rest of the
 // service.
 class CRenderTools : public IRenderToolsService {

@@ -173,6 +173,20 @@ HWND GetActiveWindow() {
     return focus ? FindWindowBySdlId(SDL_GetWindowID(focus)) : nullptr;
 }
 
+HWND GetFocus() {
+    return GetActiveWindow();
+}
+
+bool SetCursorPos(int x, int y) {
+    HWND window = GetActiveWindow();
+    if (!window || !HasDisplay())
+        return false;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window->sdlWindow, &left, &top);
+    SDL_WarpMouseInWindow(window->sdlWindow, x - left, y - top);
+    return true;
+}
+
 bool GetWindowRect(HWND window, RECT& rect) {
     if (!IsLive(window))
         return false;

@@ -46,6 +46,11 @@ bool IsIconic(HWND window);
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // The window with the keyboard focus, or null.
 HWND GetActiveWindow();
+// The same window, as the keyboard focus.
+HWND GetFocus();
+// Puts the cursor at a point in screen co-ordinates inside the window with the
+// keyboard focus; false (nothing moves) without such a window or a real display.
+bool SetCursorPos(int x, int y);
 // The window's rectangle in screen co-ordinates.
 bool GetWindowRect(HWND window, RECT& rect);
 // The client area's top-left corner in screen co-ordinates.

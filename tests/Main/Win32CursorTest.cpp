@@ -52,6 +52,19 @@ TEST_F(HeadlessWin32, ShowCountCountsBothWays) {
     EXPECT_EQ(Win32::ShowCursor(true), start);
 }
 
+TEST_F(HeadlessWin32, TheCursorIsNotPutWithoutADisplay) {
+    Win32::WNDCLASS windowClass;
+    windowClass.wndProc = Win32::DefWindowProc;
+    windowClass.className = "CursorPosTest";
+    Win32::RegisterClass(windowClass);
+    Win32::HWND window = Win32::CreateWindow("CursorPosTest", "Cursor", 0, 0, 0, 64, 48);
+    ASSERT_NE(window, nullptr);
+    Win32::ShowWindow(window, Win32::SW_SHOWNORMAL);
+    EXPECT_EQ(Win32::GetFocus(), Win32::GetActiveWindow());
+    EXPECT_FALSE(Win32::SetCursorPos(10, 10));
+    Win32::DestroyWindow(window);
+}
+
 TEST_F(HeadlessWin32, NoDisplayModesAndNoChoiceBox) {
     Win32::DEVMODE mode;
     EXPECT_FALSE(Win32::EnumDisplaySettings(0, mode));

@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "render/ext/tools/CameraSettings.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/RwMover.h"
 #include "render/ext/tools/RwPainter.h"
@@ -25,6 +26,7 @@ struct SCameraTools {
     EToolsManager::CToolRuntimeClass<CRwPlacer_NoSingelton>* freePlacerClass = nullptr;
     EToolsManager::CToolRuntimeClass<CRwMover>* moverClass = nullptr;
     EToolsManager::CToolRuntimeClass<CRwPainter>* painterClass = nullptr;
+    EToolsManager::CToolRuntimeClass<CDefCameraBehaviour>* behaviourClass = nullptr;
     FarClipLimits farClipLimits;
 };
 
@@ -40,8 +42,6 @@ bool GetCameraHandler() {
     if (tools.everStarted)
         return false;
     tools.everStarted = true;
-    // The other ERwTools tools (camera behaviour, mover, placer, painter)
-    // register here as they arrive.
     tools.handlerClass = new EToolsManager::CToolRuntimeClass<CRwCameraHandler>(nullptr, nullptr);
     tools.pickerClass = new EToolsManager::CToolRuntimeClass<CRwPicker>(nullptr, nullptr);
     tools.settingsClass =
@@ -50,6 +50,7 @@ bool GetCameraHandler() {
     tools.freePlacerClass = new EToolsManager::CToolRuntimeClass<CRwPlacer_NoSingelton>(nullptr, nullptr);
     tools.moverClass = new EToolsManager::CToolRuntimeClass<CRwMover>(nullptr, nullptr);
     tools.painterClass = new EToolsManager::CToolRuntimeClass<CRwPainter>(nullptr, nullptr);
+    tools.behaviourClass = new EToolsManager::CToolRuntimeClass<CDefCameraBehaviour>(nullptr, nullptr);
     tools.handler = QN::CastByClassId<CRwCameraHandler>(QN::GetClassFactory()->CreateObject(CRwCameraHandler::ClassId));
     tools.started = true;
     return true;
@@ -87,6 +88,9 @@ bool Shutdown() {
     SCameraTools& tools = Tools();
     if (!tools.started)
         return false;
+    // The behaviour it keeps goes first: its link unbinds from the handler.
+    delete tools.behaviourClass;
+    tools.behaviourClass = nullptr;
     // The handler is the single instance its runtime class keeps: destroying it forgets it there.
     delete tools.handler;
     tools.handler = nullptr;
