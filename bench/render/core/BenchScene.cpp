@@ -1,6 +1,7 @@
 #include "BenchScene.h"
 
 #include "render/core/RwRaster.h"
+#include "tests/render/CameraTeardown.h"
 
 namespace RenderBench {
 
@@ -21,10 +22,7 @@ bool MakeBenchCamera(int32_t width, int32_t height, float nearPlane, float farPl
 }
 
 void DestroyBenchCamera(RwCamera* camera) {
-    RwRasterDestroy(camera->frameBuffer);
-    RwRasterDestroy(camera->zBuffer);
-    camera->frameBuffer = camera->zBuffer = nullptr;
-    RwCameraDestroy(camera);
+    QNTest::DestroyCameraAndBuffers(camera);
 }
 
 RwTexture* PatternTexture(uint8_t seed) {

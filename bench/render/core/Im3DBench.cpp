@@ -10,6 +10,7 @@
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Im3D.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,12 +54,7 @@ public:
         m_started = camera->frameBuffer && camera->zBuffer;
     }
     ~Im3DEngine() {
-        if (camera) {
-            RwRasterDestroy(camera->frameBuffer);
-            RwRasterDestroy(camera->zBuffer);
-            camera->frameBuffer = camera->zBuffer = nullptr;
-            RwCameraDestroy(camera);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (m_frame)
             RwFrameDestroy(m_frame);
         RwEngineStop();

@@ -22,6 +22,7 @@
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,13 +157,7 @@ public:
         g_effect = nullptr;
         m_effect.reset();
         m_pipeline.reset();
-        if (camera) {
-            RwFrame* frame = RwCameraGetFrame(camera);
-            RwRasterDestroy(camera->frameBuffer);
-            RwRasterDestroy(camera->zBuffer);
-            RwCameraDestroy(camera);
-            RwFrameDestroy(frame);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (m_started)
             RwEngineStop();
         if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)

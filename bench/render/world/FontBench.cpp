@@ -19,6 +19,7 @@
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontShow.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,14 +86,7 @@ public:
         }
         if (texture)
             RwTextureDestroy(texture);
-        if (camera) {
-            RwFrame* frame = RwCameraGetFrame(camera);
-            if (camera->frameBuffer)
-                RwRasterDestroy(camera->frameBuffer);
-            camera->frameBuffer = nullptr;
-            RwCameraDestroy(camera);
-            RwFrameDestroy(frame);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (m_started)
             RwEngineStop();
         if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)

@@ -25,6 +25,7 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpMaterial.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,13 +79,7 @@ public:
             RpClumpDestroy(clump);
         if (m_wave)
             RtAnimAnimationDestroy(m_wave);
-        if (camera) {
-            RwFrame* frame = RwCameraGetFrame(camera);
-            RwRasterDestroy(camera->frameBuffer);
-            RwRasterDestroy(camera->zBuffer);
-            RwCameraDestroy(camera);
-            RwFrameDestroy(frame);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (m_started)
             RwEngineStop();
         if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)

@@ -19,6 +19,7 @@
 #include "render/world/toolkit2d/Rt2D.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,14 +72,7 @@ public:
             Rt2DBrushDestroy(brush);
             Rt2DClose();
         }
-        if (camera) {
-            RwFrame* frame = RwCameraGetFrame(camera);
-            if (camera->frameBuffer)
-                RwRasterDestroy(camera->frameBuffer);
-            camera->frameBuffer = nullptr;
-            RwCameraDestroy(camera);
-            RwFrameDestroy(frame);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (m_started)
             RwEngineStop();
         if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)

@@ -20,6 +20,7 @@
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
+#include "tests/render/CameraTeardown.h"
 
 namespace RenderExtTest {
 
@@ -89,15 +90,7 @@ EffectPipelineEngine::~EffectPipelineEngine() {
     for (RwTexture* texture : m_textures)
         RwTextureDestroy(texture);
     m_effects.clear();
-    if (camera) {
-        RwFrame* frame = RwCameraGetFrame(camera);
-        RwRasterDestroy(camera->frameBuffer);
-        RwRasterDestroy(camera->zBuffer);
-        camera->frameBuffer = camera->zBuffer = nullptr;
-        RwCameraDestroy(camera);
-        if (frame)
-            RwFrameDestroy(frame);
-    }
+    QNTest::DestroyCameraAndBuffers(camera);
     atomicEffects.clear();
     atomicPlayers.clear();
     QNRw::SetAtomicEffectAccess({});

@@ -15,6 +15,7 @@
 #include "render/ext/Metrics.h"
 #include "support/Image.h"
 #include "support/Paths.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <gtest/gtest.h>
 
@@ -79,15 +80,7 @@ protected:
     void TearDown() override {
         if (metrics)
             metrics->Release();
-        if (camera) {
-            RwFrame* frame = RwCameraGetFrame(camera);
-            RwRasterDestroy(camera->frameBuffer);
-            RwRasterDestroy(camera->zBuffer);
-            camera->frameBuffer = nullptr;
-            camera->zBuffer = nullptr;
-            RwCameraDestroy(camera);
-            RwFrameDestroy(frame);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         ShutDown();
         RwD3D9SetDirect3DCreate(nullptr);
         RwEngineSetDriver(nullptr, nullptr);

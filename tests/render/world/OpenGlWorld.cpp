@@ -17,6 +17,7 @@
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/world/PluginAttach.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <cstring>
 
@@ -124,13 +125,7 @@ RwCamera* CreateSceneCamera(int32_t width, int32_t height) {
 }
 
 void DestroySceneCamera(RwCamera* camera) {
-    RwFrame* frame = RwCameraGetFrame(camera);
-    RwRasterDestroy(camera->frameBuffer);
-    RwRasterDestroy(camera->zBuffer);
-    camera->frameBuffer = camera->zBuffer = nullptr;
-    RwCameraDestroy(camera);
-    if (frame)
-        RwFrameDestroy(frame);
+    QNTest::DestroyCameraAndBuffers(camera);
 }
 
 RpGeometry* CreateCube(uint32_t format, float halfSide, float boundingRadius, RpMaterial* material) {

@@ -2,6 +2,7 @@
 
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <cstring>
 
@@ -39,10 +40,7 @@ RwCamera* CreateSceneCamera(int32_t width, int32_t height, RwFrame*& frame) {
 }
 
 void DestroySceneCamera(RwCamera* camera) {
-    RwRasterDestroy(camera->frameBuffer);
-    RwRasterDestroy(camera->zBuffer);
-    camera->frameBuffer = camera->zBuffer = nullptr;
-    RwCameraDestroy(camera);
+    QNTest::DestroyCameraAndBuffers(camera);
 }
 
 RpGeometry* CreateCube(uint32_t format, float halfSide, float boundingRadius, RpMaterial* material) {

@@ -13,6 +13,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/ToolIds.h"
 #include "render/ext/tools/ToolRuntimeClass.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <gtest/gtest.h>
 
@@ -116,15 +117,7 @@ protected:
     ~DefCameraBehaviour() override {
         behaviour.reset();
         handler.reset();
-        if (camera) {
-            if (camera->frameBuffer)
-                RwRasterDestroy(camera->frameBuffer);
-            camera->frameBuffer = nullptr;
-            RwFrame* frame = RwCameraGetFrame(camera);
-            RwCameraSetFrame(camera, nullptr);
-            RwFrameDestroy(frame);
-            RwCameraDestroy(camera);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (QNRw::GetEngine())
             QNRw::GetEngine()->Release();
         Win32::DestroyWindow(window);

@@ -10,6 +10,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "render/ext/tools/ToolIds.h"
 #include "support/TempDir.h"
+#include "tests/render/CameraTeardown.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,7 @@ protected:
     }
     ~CameraHandler() override {
         handler.reset();
-        if (camera) {
-            if (camera->frameBuffer)
-                RwRasterDestroy(camera->frameBuffer);
-            camera->frameBuffer = nullptr;
-            RwFrame* frame = RwCameraGetFrame(camera);
-            RwCameraSetFrame(camera, nullptr);
-            RwFrameDestroy(frame);
-            RwCameraDestroy(camera);
-        }
+        QNTest::DestroyCameraAndBuffers(camera);
         if (QNRw::GetEngine())
             QNRw::GetEngine()->Release();
         ERwTools::SetDisplayFarClipLimits(nullptr);
