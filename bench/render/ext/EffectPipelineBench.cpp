@@ -22,6 +22,7 @@
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
+#include "support/BenchEngineStop.h"
 #include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
@@ -158,15 +159,7 @@ public:
         m_effect.reset();
         m_pipeline.reset();
         QNTest::DestroyCameraAndBuffers(camera);
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
     CrateWall(const CrateWall&) = delete;
     CrateWall& operator=(const CrateWall&) = delete;

@@ -19,6 +19,7 @@
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontShow.h"
+#include "support/BenchEngineStop.h"
 #include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
@@ -87,15 +88,7 @@ public:
         if (texture)
             RwTextureDestroy(texture);
         QNTest::DestroyCameraAndBuffers(camera);
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
 
     // One frame drawing the string; answers the draw calls it made.

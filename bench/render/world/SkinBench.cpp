@@ -25,6 +25,7 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpMaterial.h"
+#include "support/BenchEngineStop.h"
 #include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
@@ -80,15 +81,7 @@ public:
         if (m_wave)
             RtAnimAnimationDestroy(m_wave);
         QNTest::DestroyCameraAndBuffers(camera);
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
     PuppetField(const PuppetField&) = delete;
     PuppetField& operator=(const PuppetField&) = delete;

@@ -19,6 +19,7 @@
 #include "render/world/toolkit2d/Rt2D.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DPath.h"
+#include "support/BenchEngineStop.h"
 #include "tests/render/CameraTeardown.h"
 
 #include <benchmark/benchmark.h>
@@ -73,15 +74,7 @@ public:
             Rt2DClose();
         }
         QNTest::DestroyCameraAndBuffers(camera);
-        if (m_started)
-            RwEngineStop();
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
 
     // One frame drawing the stroke; answers the strips it drew.
