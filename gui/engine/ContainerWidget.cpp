@@ -2,11 +2,11 @@
 
 #include "core/ClassFactory.h"
 #include "core/InputEvent.h"
+#include "gui/engine/GuiCoordinates.h"
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/WidgetManager.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace EGUIX {
@@ -16,12 +16,6 @@ namespace {
 // A NaN priority sorts last, so that the order stays a strict weak one.
 float SortKey(float z) {
     return std::isnan(z) ? -INFINITY : z;
-}
-
-int32_t RoundToInt(float value) {
-    if (!(value > static_cast<float>(INT_MIN) && value < static_cast<float>(INT_MAX)))
-        return std::isnan(value) ? 0 : (value > 0.0f ? INT_MAX : INT_MIN);
-    return static_cast<int32_t>(std::lround(value));
 }
 
 }  // namespace
@@ -165,8 +159,8 @@ uint32_t CContainerWidget::OnEvent(const QN::CEvent& event, const QN::CEvent& or
         if (mouse) {
             if (!child->GetRectangle().Contains(px, py))
                 continue;
-            const QN::CMouseEvent copy(type, mouse->GetKeyData(), mouse->GetClicks(), RoundToInt(px),
-                                       RoundToInt(py), mouse->GetDelta());
+            const QN::CMouseEvent copy(type, mouse->GetKeyData(), mouse->GetClicks(), GuiRoundToInt(px),
+                                       GuiRoundToInt(py), mouse->GetDelta());
             handled = receiver->OnEvent(copy, original);
         } else {
             handled = receiver->OnEvent(event, original);

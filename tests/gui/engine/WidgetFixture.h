@@ -22,12 +22,17 @@ inline std::vector<std::string>& Journal() {
     return journal;
 }
 
-// A widget that draws, records its events and can capture the mouse; it
-// handles mouse presses and releases, or every event when told to.
+// A widget that draws, records its events under its label and can
+// capture the mouse; it handles mouse presses and releases, or every event
+// when told to. Made by the class factory with the label of its name.
 class CTestWidget : public EGUIX::CBaseWidget, public EGUIX::IRender {
 public:
-    explicit CTestWidget(std::string label, bool captures = false) : m_label(std::move(label)), m_captures(captures) {}
+    static constexpr uint32_t ClassId = 0x7E570001;
 
+    CTestWidget() = default;
+    explicit CTestWidget(std::string label, bool captures = false) : m_captures(captures), m_label(std::move(label)) {}
+
+    uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t interfaceId) override {
         if (interfaceId == EGUIX::IRender::InterfaceId)
             return static_cast<EGUIX::IRender*>(this);
@@ -35,8 +40,8 @@ public:
     }
     bool CapturesMouseButtons() const override { return m_captures; }
     uint32_t OnEvent(const QN::CEvent& event, const QN::CEvent&) override {
-        char line[64];
-        std::snprintf(line, sizeof line, "%s %x", m_label.c_str(), event.GetEventType());
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %x", Label().c_str(), event.GetEventType());
         Journal().push_back(line);
         if (event.GetClassIdentifier() == QN::CMouseEvent::ClassId) {
             const auto& mouse = static_cast<const QN::CMouseEvent&>(event);
@@ -49,9 +54,16 @@ public:
         return 0;
     }
     bool Render(const EGUIX::CRectangle& r) override {
-        Journal().push_back("draw " + m_label);
+        Journal().push_back("draw " + Label());
         lastDrawn = r;
         return true;
+    }
+    static const QN::CFieldInfo* GetFieldTable() {
+        static const QN::CFieldInfo table[] = {
+            QN::CFieldInfo::BaseClass(sizeof(CBaseWidget), CBaseWidget::GetFieldTable()),
+            QN::CFieldInfo::End(),
+        };
+        return table;
     }
 
     bool handlesEverything = false;
@@ -59,9 +71,27 @@ public:
     int32_t lastY = -1;
     EGUIX::CRectangle lastDrawn;
 
+protected:
+    bool m_captures = false;
+
 private:
+    std::string Label() const {
+        if (!m_label.empty())
+            return m_label;
+        const EGUIX::CWidgetManager* manager = EGUIX::CWidgetManager::GetInstance();
+        const char* name = manager ? manager->GetWidgetName(GetID()) : nullptr;
+        return name ? name : "?";
+    }
+
     std::string m_label;
-    bool m_captures;
+};
+
+// The same, capturing the mouse on a press.
+class CCapturingTestWidget final : public CTestWidget {
+public:
+    static constexpr uint32_t ClassId = 0x7E570002;
+    CCapturingTestWidget() { m_captures = true; }
+    uint32_t GetClassIdentifier() const override { return ClassId; }
 };
 
 // The widget and group managers for one test, and helpers to build trees.
