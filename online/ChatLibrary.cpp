@@ -42,7 +42,7 @@ void RandomHex(char* out, size_t length) {
     out[length] = '\0';
 }
 
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyChatText(char* out, size_t size, const char* text) {
     size_t i = 0;
     for (; text && text[i] && i + 1 < size; ++i)
         out[i] = text[i];
@@ -127,8 +127,8 @@ void LobbyChannel(int32_t first, int32_t second, char (&out)[64]) {
 clGLIRCLib::clGLIRCLib(const char* ownName, clSecondsClock* clock) : clIRCEngine(clock) {
     RandomHex(m_scrambleKey1, kScrambleKey1Length);
     RandomHex(m_scrambleKey2, kScrambleKey2Length);
-    CopyBounded(m_token1, sizeof m_token1, OnlineSettings::ChatToken1().c_str());
-    CopyBounded(m_token2, sizeof m_token2, OnlineSettings::ChatToken2().c_str());
+    CopyChatText(m_token1, sizeof m_token1, OnlineSettings::ChatToken1().c_str());
+    CopyChatText(m_token2, sizeof m_token2, OnlineSettings::ChatToken2().c_str());
     for (size_t i = 0; ownName && ownName[i] && i < kMaxName; ++i) {
         const uint32_t mixed = static_cast<uint8_t>(ownName[i]) ^ static_cast<uint8_t>(m_scrambleKey1[i % 74]) ^
                                static_cast<uint8_t>(m_scrambleKey2[i % 106]);
@@ -358,7 +358,7 @@ void clGLIRCLib::OnPrivmsg(const char* prefix, const char* const* params) {
     const bool isAction = text[0] == '\x01';
     const char* packed = text;
     if (isAction) {
-        CopyBounded(action, sizeof action, text + 1);
+        CopyChatText(action, sizeof action, text + 1);
         char* end = std::strchr(action, '\x01');
         if (!end)
             return;

@@ -8,7 +8,7 @@ namespace OnlineSettings {
 
 namespace {
 
-int HexDigit(char c) {
+int ChatKeyDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -28,7 +28,7 @@ bool IsTokenText(const std::string& text, size_t length) {
 }
 
 // The text value, or empty when there is none.
-std::string ReadText(const char* name) {
+std::string ReadChatSetting(const char* name) {
     Win32::RegistryValue value;
     if (Win32::ReadRegistryValue(Win32::RegistryHive::LocalMachine, kServiceKey, name, value) &&
         value.type == Win32::REG_SZ)
@@ -40,8 +40,8 @@ bool ParseKey(const std::string& text, uint8_t (&key)[kChatKeyLength]) {
     if (text.size() != 2 * kChatKeyLength)
         return false;
     for (uint32_t i = 0; i < kChatKeyLength; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
+        const int high = ChatKeyDigit(text[2 * i]);
+        const int low = ChatKeyDigit(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         key[i] = static_cast<uint8_t>(high * 16 + low);
@@ -50,7 +50,7 @@ bool ParseKey(const std::string& text, uint8_t (&key)[kChatKeyLength]) {
 }
 
 std::string Token(const char* name, size_t length, const char* fallback) {
-    const std::string text = ReadText(name);
+    const std::string text = ReadChatSetting(name);
     if (IsTokenText(text, length))
         return text;
     if (!text.empty())
@@ -62,7 +62,7 @@ std::string Token(const char* name, size_t length, const char* fallback) {
 }  // namespace
 
 void ChatKey(uint8_t (&key)[kChatKeyLength]) {
-    const std::string text = ReadText(kChatKeyValue);
+    const std::string text = ReadChatSetting(kChatKeyValue);
     if (!text.empty() && ParseKey(text, key))
         return;
     if (!text.empty())

@@ -11,7 +11,7 @@
 namespace {
 
 // Copies at most size - 1 characters and ends the copy.
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyIrcText(char* out, size_t size, const char* text) {
     size_t i = 0;
     for (; text && text[i] && i + 1 < size; ++i)
         out[i] = text[i];
@@ -29,7 +29,7 @@ char* SkipBlanks(char* at) {
 }
 
 // The number a numeric reply's word starts with, 0 when none.
-int32_t LeadingNumber(const char* word) {
+int32_t NumericReplyNumber(const char* word) {
     int32_t number = 0;
     for (; std::isdigit(static_cast<unsigned char>(*word)); ++word) {
         number = number * 10 + (*word - '0');
@@ -149,8 +149,8 @@ bool clIRCEngine::Register(const char* password, const char* nick, const char* u
         Send(IRCCode::Nick, args);
     if (MakeArgs(args, {user, "+i", "0", fullName ? fullName : ""}))
         Send(IRCCode::User, args);
-    CopyBounded(m_nick, sizeof m_nick, nick);
-    CopyBounded(m_user, sizeof m_user, user);
+    CopyIrcText(m_nick, sizeof m_nick, nick);
+    CopyIrcText(m_user, sizeof m_user, user);
     return true;
 }
 
@@ -172,7 +172,7 @@ bool clIRCEngine::Connect(const char* host, uint16_t port) {
     ReceiveFifo().Clear();
     SetTimeout(0);
     m_lastConnect = Now();
-    CopyBounded(m_host, sizeof m_host, host);
+    CopyIrcText(m_host, sizeof m_host, host);
     m_port = port;
     return true;
 }
@@ -274,10 +274,10 @@ void clIRCEngine::ParseLine(char* line) {
 void clIRCEngine::Dispatch(const char* prefix, const char* command, const char* const* params) {
     char nick[kLineBuffer] = {};
     if (const char* bang = std::strchr(prefix, '!'))
-        CopyBounded(nick, std::min<size_t>(sizeof nick, static_cast<size_t>(bang - prefix) + 1), prefix);
+        CopyIrcText(nick, std::min<size_t>(sizeof nick, static_cast<size_t>(bang - prefix) + 1), prefix);
     if (m_rawHook)
         (this->*m_rawHook)(nick, command, params);
-    const int32_t number = LeadingNumber(command);
+    const int32_t number = NumericReplyNumber(command);
     if (number != 0) {
         if (number < 1 || number >= kCommandBase)
             return;
@@ -292,7 +292,7 @@ void clIRCEngine::Dispatch(const char* prefix, const char* command, const char* 
     const int32_t code = IRCCode::Received(command);
     if (code == IRCCode::Nick) {
         if (params[0] && m_nick[0] && std::strcmp(nick, m_nick) == 0)
-            CopyBounded(m_nick, sizeof m_nick, params[0]);
+            CopyIrcText(m_nick, sizeof m_nick, params[0]);
         return;
     }
     if (code == IRCCode::Ping) {

@@ -19,7 +19,7 @@ namespace ENetworkVexlink {
 
 namespace {
 
-constexpr int32_t ResultSuccess = 38;  // GSSUCCESS
+constexpr int32_t PlayerInfoSuccess = 38;  // GSSUCCESS
 
 CGameServiceClientClass* ChatClient() {
     CManager* manager = GetManager();
@@ -68,7 +68,7 @@ void SetChatCallbacks(bool set) {
     IRCSetPrivateActionCallback(set ? &OnPrivateLine : nullptr);
 }
 
-std::string GameName() {
+std::string ChatUserName() {
     const CApplicationInfo* info = GetApplicationInfo();
     return info ? info->GetGameName() : std::string();
 }
@@ -168,7 +168,7 @@ void CGameServiceClientClass::UpdateChat() {
         IRCEngine();
     if (m_chatState == 1 && m_ownChatIdentityKnown) {
         const std::string account = GetAccountName();
-        if (IRCRegister(m_ownChatNick.c_str(), GameName().c_str(), account.c_str())) {
+        if (IRCRegister(m_ownChatNick.c_str(), ChatUserName().c_str(), account.c_str())) {
             m_chatState = 2;
             m_joinedChannel = CChannel{};
         }
@@ -239,7 +239,7 @@ bool CGameServiceClientClass::IsJoinedChannel(int32_t groupId, int32_t lobbyServ
 
 void CGameServiceClientClass::OnPlayerInfo(int32_t result, const char* name, const char*, const char*, const char*,
                                            const char*, const char* text0, const char*, int32_t) {
-    if (result != ResultSuccess) {
+    if (result != PlayerInfoSuccess) {
         for (const auto& queued : m_queuedPrivateMessages)
             m_chatIdentities[queued.first] = "";
         return;
