@@ -133,6 +133,8 @@ void CSoundTrack::Play() {
     if (!IsOpen()) {
         return;
     }
+    // Played buffers go first: a stopped source would start them over.
+    Recycle();
     ALint state = 0;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     ALint queued = 0;

@@ -27,7 +27,7 @@ namespace {
 // Video packets read ahead of the picture while the sound is filled up.
 constexpr size_t MaxPendingPackets = 512;
 // How far the sound is decoded ahead of the picture, in seconds.
-constexpr double SoundLead = 0.5;
+constexpr double SoundLead = 1.0;
 
 Mss::HDigitalDriver g_driver = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "tools/videoclips/ClipWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -55,29 +56,31 @@ std::vector<uint8_t> ReadVideoClip(const std::string& file) {
 }
 
 double ToneHertz(const std::vector<int16_t>& stereo, uint32_t rate) {
+    // The median distance of rising zero crossings on the left channel, each
+    // next to a loud sample: gaps of silence (a late frame) do not count.
     constexpr int16_t Loud = 2000;
-    size_t first = 0;
-    size_t last = 0;
-    bool found = false;
-    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
-        if (std::abs(stereo[i]) > Loud) {
-            last = i / 2;
-            if (!found) {
-                first = i / 2;
-                found = true;
+    std::vector<size_t> rises;
+    const size_t frames = stereo.size() / 2;
+    for (size_t frame = 1; frame + 8 < frames; ++frame) {
+        if (stereo[(frame - 1) * 2] < 0 && stereo[frame * 2] >= 0) {
+            bool loud = false;
+            for (size_t k = frame; k < frame + 8 && !loud; ++k) {
+                loud = stereo[k * 2] > Loud;
+            }
+            if (loud) {
+                rises.push_back(frame);
             }
         }
     }
-    if (!found || last <= first) {
+    if (rises.size() < 3) {
         return 0.0;
     }
-    uint32_t rises = 0;
-    for (size_t frame = first + 1; frame <= last; ++frame) {
-        if (stereo[(frame - 1) * 2] < 0 && stereo[frame * 2] >= 0) {
-            ++rises;
-        }
+    std::vector<size_t> periods;
+    for (size_t i = 1; i < rises.size(); ++i) {
+        periods.push_back(rises[i] - rises[i - 1]);
     }
-    return static_cast<double>(rises) * rate / static_cast<double>(last - first);
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return static_cast<double>(rate) / static_cast<double>(periods[periods.size() / 2]);
 }
 
 }  // namespace QNTest

@@ -233,6 +233,10 @@ TEST_F(VideoSoundTest, TheOtherLanguagePlaysItsOwnTone) {
     EXPECT_NEAR(PlayAndListen("Intro.vid", {Bink::CSoundChoice::Track, 0x656E}), 880.0, 60.0);
 }
 
+TEST_F(VideoSoundTest, ASingleTrackPlaysByItsId) {
+    EXPECT_NEAR(PlayAndListen("EnglishOnly.vid", {Bink::CSoundChoice::Track, 0x656E}), 660.0, 45.0);
+}
+
 TEST_F(VideoSoundTest, NoSoundAndAnUnknownTrackStaySilent) {
     EXPECT_EQ(PlayAndListen("Intro.vid", {Bink::CSoundChoice::Track, 0x6672}), 0.0);
 }
