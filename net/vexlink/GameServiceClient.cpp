@@ -17,6 +17,10 @@ bool NotThereYet(bool& logged, const char* what) {
 
 }  // namespace
 
+CGameServiceClientClass::~CGameServiceClientClass() {
+    DisconnectChat();
+}
+
 bool CGameServiceClientClass::KickPlayer(const char*, const char*) {
     static bool logged = false;
     return NotThereYet(logged, "kick of an account");
