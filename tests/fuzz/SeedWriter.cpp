@@ -28,6 +28,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
+#include "tools/videoclips/ClipWriter.h"
 #include "net/vexlink/LobbyData.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
@@ -1185,6 +1186,31 @@ void StreamDecoderSeeds() {
     }
 }
 
+// The small sample videos (the full-screen one is left out: its size slows every run).
+void VideoFileSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "qn-video-seeds";
+    fs::create_directories(scratch);
+    for (const QnVideoClips::CClip& clip : QnVideoClips::Clips) {
+        if (std::string(clip.file) == "Intro.vid" || !QnVideoClips::WriteClip(clip, (scratch / clip.file).string()))
+            continue;
+        std::ifstream in(scratch / clip.file, std::ios::binary);
+        Seed("VideoFile", clip.file, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    fs::remove_all(scratch);
+}
+
+// The sample subtitle texts and link file, and a few marker forms.
+void SubTitleCuesSeeds(const fs::path& data) {
+    const std::pair<const char*, const char*> files[] = {{"config/SubTitles.xml", "links.xml"},
+                                                         {"text/en/InGame/Videos.xml", "videos-en.xml"},
+                                                         {"text/de/InGame/Videos.xml", "videos-de.xml"}};
+    for (const auto& [file, name] : files) {
+        std::ifstream in(data / file, std::ios::binary);
+        Seed("SubTitleCues", name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    Seed("SubTitleCues", "markers.txt", "two words @cut:0,2000 third\n@cr @cut:2500,1000 @cut @cut: @cut:5, after");
+}
+
 // Token streams of a few generated shaders (the generator's golden texts).
 void VertexShaderSeeds() {
     const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
@@ -1687,6 +1713,8 @@ int main(int argc, char** argv) {
     CampaignFolderSeeds();
     SampleDataSeeds(data);
     StreamDecoderSeeds();
+    VideoFileSeeds();
+    SubTitleCuesSeeds(data);
     ClumpSeeds();
     CollisionClumpSeed();
     CollisionSeeds();
