@@ -2,6 +2,10 @@
 
 namespace ENetworkVexlink {
 
+CGameServiceClientClass::~CGameServiceClientClass() {
+    DisconnectChat();
+}
+
 bool CGameServiceClientClass::KickPlayer(const char* name, const char* reason) {
     const int32_t index = GetIndexOfCurrentGroup();
     if (index < 0)

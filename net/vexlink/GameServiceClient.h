@@ -68,7 +68,8 @@ public:
     };
 
     CGameServiceClientClass() = default;
-    ~CGameServiceClientClass() override = default;
+    // Ends the chat.
+    ~CGameServiceClientClass() override;
 
     // Tries the routers of "config.ini" (section "Servers", "RouterIP<n>" with
     // "RouterPort<n>", port 40000 when missing, n 0 to 99, missing hosts
@@ -165,6 +166,27 @@ public:
     const ExtAlloc::map<ExtAlloc::string, CMatchResult>& GetMatchResults() const { return m_matchResults; }
     const ExtAlloc::string& GetMatchResultText() const { return m_matchResultText; }
 
+    // Chat (in Chat.cpp). Connects the chat to the first reachable chat server
+    // of "config.ini" and asks for the own chat identity: chat state 1; false
+    // (and the chat error) when none can be reached.
+    bool ConnectChat();
+    // Quits the chat and ends the chat object: chat state 0.
+    void DisconnectChat();
+    // The frame's chat work: the library's engine, the registration once the
+    // own identity is known, queued private messages whose recipient's
+    // identity came, and the one channel that follows the current lobby.
+    void UpdateChat();
+    // Sends the text to the joined channel and shows it (nothing without a channel).
+    void SendToChannel(const char* text);
+    // Queues a private message and asks for the recipient's chat identity.
+    void QueuePrivateMessage(const char* text, const char* name);
+    // A channel is joined and no join, part or connection failed.
+    bool CanSend() const;
+    bool IsJoinedChannel(int32_t groupId, int32_t lobbyServerId) const;
+    // Hands the chat line to the menu's and the game's scripts.
+    void ShowChatLine(const char* sender, const char* text, bool isPrivate);
+    int32_t GetChatState() const { return m_chatState; }
+
     // -1 error, 0 none, 1 connected to a router ... 5 logged in.
     int32_t GetLogInState() const { return m_logInState; }
     void SetLogInState(int32_t state) { m_logInState = state; }
@@ -176,8 +198,8 @@ public:
     const ExtAlloc::vector<CUserRecord>& GetUsers() const { return m_users; }
 
     // clLoginCallbacks
-    void OnPlayerInfo(int32_t, const char*, const char*, const char*, const char*, const char*, const char*,
-                      const char*, int32_t) override {}
+    void OnPlayerInfo(int32_t result, const char* name, const char* text2, const char* text3, const char* text4,
+                      const char* text5, const char* text0, const char* text6, int32_t error) override;
     void OnJoinWaitModule(int32_t result, const char* address, uint32_t port, int32_t error) override;
     void OnLogin(int32_t result, int32_t error) override;
     void OnLoginWaitModule(int32_t result, int32_t error) override;
@@ -325,6 +347,8 @@ protected:
     bool m_chatError = false;
     ExtAlloc::string m_messageOfTheDay[2];
     int32_t m_pendingLadderRequests[2] = {};  // 0 when none
+    void SendQueuedPrivateMessages();
+    void FollowCurrentGroup();
     // The local static-data checksum, computed once when first needed.
     int32_t LocalChecksum();
     bool m_checksumKnown = false;
