@@ -1356,6 +1356,12 @@ void LobbyDataBlockSeeds() {
     seed("short", 1, 0x1234ABCD, 1450, 1380, 15);
 }
 
+// Room addresses as the lobby service sends them, and a few it should not.
+void RoomAddressSeeds() {
+    for (const char* address : {"127.0.0.5", "10.1.2", "192.168.100.254", "", "256.1.2.3", "10..3.4", "host.example"})
+        Seed("RoomAddress", address[0] ? address : "empty", address);
+}
+
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
 void SessionEventSeeds() {
     for (const NetTest::SFuzzSeed& seed : NetTest::SessionEventFuzzSeeds())
@@ -1705,6 +1711,7 @@ int main(int argc, char** argv) {
     PellixWireSeeds();
     ReconnectWireSeeds();
     LobbyDataBlockSeeds();
+    RoomAddressSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();

@@ -498,12 +498,25 @@ bool Server::HandleLobby(Connection& connection, uint8_t id, const clDataList& b
     const std::vector<LobbyOut> answers =
         m_behaviour.router.enabled
             ? (id == 209 ? m_lobby.Router(body, m_lobbyServer ? m_lobbyServer->TcpPort() : 0) : std::vector<LobbyOut>{})
-            : m_lobby.Server(id, body);
+            : m_lobby.Server(ConnectionIndex(connection), id, body);
     for (const LobbyOut& answer : answers) {
-        const Bytes bytes = Encode(connection, answer.id, 8, 2, answer.body, false);
-        connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
+        // The router answers its caller; the lobby server whom the notice concerns.
+        Connection& to = m_behaviour.router.enabled || answer.connection >= m_connections.size()
+                             ? connection
+                             : *m_connections[answer.connection];
+        if (to.closed)
+            continue;
+        const Bytes bytes = Encode(to, answer.id, 8, 2, answer.body, false);
+        to.out.insert(to.out.end(), bytes.begin(), bytes.end());
     }
     return !answers.empty();
+}
+
+size_t Server::ConnectionIndex(const Connection& connection) const {
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].get() == &connection)
+            return i;
+    return m_connections.size();
 }
 
 const std::vector<Received>& Server::Messages(size_t index) const {

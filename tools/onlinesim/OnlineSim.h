@@ -185,6 +185,7 @@ private:
     bool HandleService(Connection& connection, const clDataList& body);
     // True when the lobby service answered the message.
     bool HandleLobby(Connection& connection, uint8_t id, const clDataList& body);
+    size_t ConnectionIndex(const Connection& connection) const;
     void ReadDatagrams();
     bool KnowsChatNick(const std::string& nick) const;
     Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
