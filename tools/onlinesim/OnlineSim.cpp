@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kMsgUdpConnectId = 6;
 constexpr uint8_t kMsgStillAlive = 58;
 constexpr uint8_t kMsgKeyExchange = 219;
-constexpr uint8_t kEventUdpConnect = 237;
 constexpr int kPortAttempts = 32;
 constexpr size_t kReadPiece = 4096;
 constexpr int kMaxDatagramsPerPump = 256;
