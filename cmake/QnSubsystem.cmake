@@ -162,6 +162,11 @@ function(qn_unity target)
     set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # g++ warns of a type from an anonymous namespace in a class of an included
+  # file; in a batch every source file is an included file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # One static library per subsystem folder, made from every .cpp below it.
@@ -182,7 +187,11 @@ function(qn_subsystem target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  qn_precompile(${target} LIBS ${ARG_LIBS})
+  # A batch parses the common headers once anyway: loading a library's
+  # precompiled header costs a batch more than it saves, and building it more still.
+  if(NOT QN_UNITY)
+    qn_precompile(${target} LIBS ${ARG_LIBS})
+  endif()
   qn_unity(${target})
   foreach(dep IN LISTS ARG_LIBS)
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
