@@ -138,6 +138,17 @@ void CWeatherHandler::SetPeriodTurn(int32_t turn) {
         PutInForce(*element);
 }
 
+void CWeatherHandler::GetGfxSetTransition(SGfxSetTransition& out) const {
+    const SWeatherTransitionManager& blend = m_weatherInChange.transitionManager;
+    const SWeatherTransitionData& target = blend.transition.targetTransition;
+    if (target.state == 0) {
+        out = {blend.currentState, blend.currentState, 0, 0};
+        return;
+    }
+    out = {blend.transition.prevState, target.state, blend.transition.startTurn,
+           static_cast<int32_t>(target.duration)};
+}
+
 void CWeatherHandler::StartChange(int32_t turn, int32_t fromState, int32_t fromGraphicsSet,
                                   const SWeatherElement& target) {
     SWeatherChange& change = m_weatherInChange;

@@ -10,6 +10,15 @@ struct CFieldInfo;
 
 namespace GGL {
 
+// The graphics-set blend in progress as the display reads it: without one
+// both sets are the current set and the turn and length 0.
+struct SGfxSetTransition {
+    int32_t oldSet = 0;
+    int32_t newSet = 0;
+    int32_t startTurn = 0;
+    int32_t duration = 0;  // in turns
+};
+
 // What the rest of the game reads of the weather.
 class IWeatherSystem {
 public:
@@ -62,6 +71,8 @@ public:
     uint32_t GetPeriodDuration() const { return m_weatherElements.periodDuration; }
     const CWeatherElementList::Map& GetElements() const { return m_weatherElements.element.Elements(); }
     const SWeatherChange& GetChange() const { return m_weatherInChange; }
+    // Fills the graphics-set blend in progress from the change record; changes nothing.
+    void GetGfxSetTransition(SGfxSetTransition& transition) const;
 
     // "CurrentWeatherState" to "WeatherInChange", in saved order.
     static const QN::CFieldInfo* GetFieldTable();

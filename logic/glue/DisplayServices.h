@@ -20,7 +20,7 @@ public:
 };
 
 // The twelve words the display is made from; words 8 and 9 are the game
-// mode's. Nothing is owned.
+// mode's (the engine object and a flag, 0 from the start-up). Nothing is owned.
 struct SDisplayInitData {
     QN::IIDManager* animationIds = nullptr;        // 0
     QN::IIDManager* modelIds = nullptr;            // 1
@@ -30,8 +30,8 @@ struct SDisplayInitData {
     const void* entityDisplayTable = nullptr;      // 5
     const void* terrainDisplayTable = nullptr;     // 6
     const void* waterDisplayTable = nullptr;       // 7
-    const void* callerWord8 = nullptr;             // 8
-    const void* callerWord9 = nullptr;             // 9
+    void* engine = nullptr;                        // 8
+    uint32_t renderSwitchesFlag = 0;               // 9
     const void* goodsDisplayTable = nullptr;       // 10
     const QN::IIDGroups* buildingBannersProps = nullptr;  // 11: banner kinds x states -> model ids
 };

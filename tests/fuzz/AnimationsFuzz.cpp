@@ -1,10 +1,11 @@
 // libFuzzer harness: the input is "Data\Config\Animations.xml", from which
-// the game takes the animation lengths while the display is not there; the
-// lengths of a few named animations are asked. Seeds: the sample data's file.
-#include "Main/GameModes/NullDisplay.h"
+// the game display takes the animation lengths until its resource manager
+// answers them; the lengths of a few named animations are asked. Seeds: the
+// sample data's file.
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
+#include "display/AnimationLengths.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>
@@ -22,11 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QN::TReleasePtr<QN::CIDManagerEx> animations(QN::CIDManagerEx::Create());
     for (const char* name : {"PU_Traveller_Walk", "PU_Serf_Idle", "XD_Beacon_Burn", "PU_Soldier_Idle1"})
         animations->AddID(name, 0);
-    GD::SDisplayInitData init{};
-    init.animationIds = animations.get();
-    Framework::CNullDisplay display(init);
+    ED::CAnimationLengths lengths(animations.get());
     for (uint32_t id = 0; id <= animations->GetCount(); ++id)
-        QnFuzz::Check(display.GetAnimationLength(id) >= 0.0f);
+        QnFuzz::Check(lengths.GetSeconds(id) >= 0.0f);
     QN::CFileSystemMgr::DestroyInstance();
     return 0;
 }

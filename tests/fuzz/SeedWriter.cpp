@@ -1164,6 +1164,22 @@ void SampleDataSeeds(const fs::path& data) {
     }
 }
 
+// The display's configuration files, behind the byte that chooses their reader.
+void DisplayConfigSeeds(const fs::path& data) {
+    const char* files[] = {"config/Display.xml", "config/Models.xml", "config/BuildingEffects.xml"};
+    for (char reader = 0; reader < 3; ++reader) {
+        std::ifstream in(data / files[static_cast<int>(reader)], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!bytes.empty())
+            Seed("DisplayConfig", fs::path(files[static_cast<int>(reader)]).filename().string(),
+                 std::string(1, reader) + bytes.substr(0, 4096));
+    }
+    Seed("DisplayConfig", "colors.xml",
+         std::string(1, '\0') + "<root><PlayerColor><R>1</R></PlayerColor><ShadowStrength>2</ShadowStrength></root>");
+    Seed("DisplayConfig", "values.xml",
+         std::string(1, '\1') + "<root><Model id=\"XD_Far\" value=\"70000\"/><Model id=\"PB_Tower1\"/></root>");
+}
+
 // Music and speech as the stream reader takes them: short tones from our WAV
 // writer, PCM and IMA ADPCM, mono and stereo.
 void StreamDecoderSeeds() {
@@ -1719,6 +1735,7 @@ int main(int argc, char** argv) {
     PackedMapSeeds();
     CampaignFolderSeeds();
     SampleDataSeeds(data);
+    DisplayConfigSeeds(data);
     StreamDecoderSeeds();
     VideoFileSeeds();
     SubTitleCuesSeeds(data);

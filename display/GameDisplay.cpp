@@ -1,0 +1,218 @@
+#include "display/GameDisplay.h"
+
+#include "display/AnimationLengths.h"
+#include "display/DisplayBase.h"
+#include "display/DisplayIds.h"
+#include "display/GameGlobals.h"
+#include "display/GlobalEffects.h"
+#include "display/GlobalsBase.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "logic/game/GameLogicInterface.h"
+#include "logic/game/WeatherHandler.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
+#include "render/core/RwMatrix.h"
+#include "render/ext/tools/CameraTools.h"
+
+#include <new>
+
+namespace GD {
+
+namespace {
+
+// The engine's world units per display unit.
+constexpr float WorldScale = 100.0f;
+
+CDDisplay* g_display = nullptr;
+
+void ZeroVector(float& x, float& y, float& z) {
+    x = y = z = 0.0f;
+}
+
+void CopyVector(const RwV3d& v, float& x, float& y, float& z) {
+    x = v.x;
+    y = v.y;
+    z = v.z;
+}
+
+const RwMatrix* CameraMatrix(RwCamera* camera) {
+    RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
+    return frame ? RwFrameGetWorldMatrix(frame) : nullptr;
+}
+
+}  // namespace
+
+CDDisplay::CDDisplay(const SDisplayInitData& init) : CDDisplay(init, ED::GetDefaultServiceMaker()) {}
+
+CDDisplay::CDDisplay(const SDisplayInitData& init, ED::IDisplayServiceMaker& maker) {
+    m_displayBase = std::make_unique<ED::CDisplayBase>(init, maker);
+    m_gameGlobals = std::make_unique<CGlobalsBase>(init.buildingBannersProps);
+    // The render switches take the bits once the render settings exist.
+    m_extraRenderSwitches = init.renderSwitchesFlag != 0;
+    g_display = this;
+    try {
+        ED::CReadingIds ids(init.modelIds, init.animationIds);
+        m_buildingEffects.Load(BuildingEffectsFile);
+    } catch (...) {
+        g_display = nullptr;
+        throw;
+    }
+    // The display camera's fog plane (10000) is set once the camera extension exists.
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    m_globalEffects = std::make_unique<CGlobalEffects>(globals ? globals->resetSignal : nullptr);
+    m_animationLengths = std::make_unique<ED::CAnimationLengths>(init.animationIds);
+}
+
+CDDisplay::~CDDisplay() {
+    Detach();
+    m_globalEffects.reset();
+    m_gameGlobals.reset();
+    m_displayBase.reset();
+    if (g_display == this)
+        g_display = nullptr;
+}
+
+void CDDisplay::Detach() {
+    if (!m_attached && !m_displayLogic)
+        return;
+    m_attached = false;
+    m_weatherSource = nullptr;
+    // The visible-effect manager goes here once it exists.
+    if (m_displayLogic) {
+        m_displayLogic->Release();
+        m_displayLogic = nullptr;
+    }
+    m_worldWidth = m_worldHeight = 0;
+}
+
+void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
+    Detach();
+    if (!logic)
+        return;
+    EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
+    if (!engine)
+        return;
+    m_displayLogic = ED::CreateDisplayLogic({m_displayBase.get(), engine});
+    if (const EGL::CGLETerrainHiRes* terrain = engine->GetTerrainHiRes()) {
+        m_worldWidth = terrain->GetSizeX() > 0 ? terrain->GetSizeX() - 1 : 0;
+        m_worldHeight = terrain->GetSizeY() > 0 ? terrain->GetSizeY() - 1 : 0;
+    }
+    m_weatherSource = logic->GetWeatherHandler();
+    m_attached = true;
+}
+
+void CDDisplay::ResetGfxSets(bool flag) {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (globals && globals->resetSignal)
+        globals->resetSignal->Raise(flag);
+}
+
+void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
+    if (!m_displayLogic)
+        return;
+    if (m_weatherSource) {
+        GGL::SGfxSetTransition transition;
+        m_weatherSource->GetGfxSetTransition(transition);
+        // The render settings take the transition once they exist.
+    }
+    m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
+    if (m_globalEffects)
+        m_globalEffects->Update(turn, gameTime, realTime);
+    // The visible effects update here once the visible-effect manager exists.
+}
+
+void CDDisplay::Render(float realTime) {
+    if (m_displayLogic)
+        m_displayLogic->Render(realTime, this);
+}
+
+// The display camera's raster is shown by the camera extension once it exists.
+void CDDisplay::Present() {}
+
+// The camera extension and the GUI scene resize once they exist.
+void CDDisplay::Resize(int32_t, int32_t) {}
+
+float CDDisplay::GetAnimationDuration(uint32_t animationId) {
+    return m_animationLengths ? m_animationLengths->GetSeconds(animationId) : 0.0f;
+}
+
+float CDDisplay::GetAnimationLength(uint32_t animationId) const {
+    return m_animationLengths ? m_animationLengths->GetSeconds(animationId) : 0.0f;
+}
+
+std::string CDDisplay::GetStatisticsText() {
+    return m_displayLogic ? m_displayLogic->GetStatisticsText() : std::string();
+}
+
+void CDDisplay::MakeStatisticsSummary() {
+    if (m_displayLogic)
+        m_displayLogic->MakeStatisticsSummary();
+}
+
+void CDDisplay::GetCameraPosition(float& x, float& y, float& z) {
+    const RwMatrix* matrix = CameraMatrix(m_camera);
+    if (!matrix)
+        return ZeroVector(x, y, z);
+    x = matrix->pos.x * 100.0f / WorldScale;
+    y = matrix->pos.y * 100.0f / WorldScale;
+    z = matrix->pos.z * 100.0f / WorldScale;
+}
+
+void CDDisplay::GetCameraTarget(float& x, float& y, float& z) {
+    ERwTools::ICameraHandle* handle = ERwTools::GetCameraHandle();
+    const ERwTools::SCameraInfo* info = handle ? handle->GetCameraInfo() : nullptr;
+    if (!info)
+        return ZeroVector(x, y, z);
+    x = info->LookAtX;
+    y = info->LookAtY;
+    z = info->LookAtZ;
+}
+
+void CDDisplay::GetCameraUp(float& x, float& y, float& z) {
+    const RwMatrix* matrix = CameraMatrix(m_camera);
+    if (!matrix)
+        return ZeroVector(x, y, z);
+    CopyVector(matrix->up, x, y, z);
+}
+
+void CDDisplay::GetCameraAt(float& x, float& y, float& z) {
+    const RwMatrix* matrix = CameraMatrix(m_camera);
+    if (!matrix)
+        return ZeroVector(x, y, z);
+    CopyVector(matrix->at, x, y, z);
+}
+
+void CDDisplay::RenderGlobalEffects(float time) {
+    if (m_globalEffects)
+        m_globalEffects->Render(time);
+}
+
+// The visible-entity manager gives the entity's model once it exists: until
+// then no entity has a display object.
+float CDDisplay::GetDistanceToCamera(uint32_t) {
+    return 0.0f;
+}
+
+// The display resource manager's model cache comes with the models; nothing
+// is loaded before.
+void CDDisplay::LoadAllModels() {}
+
+void CDDisplay::GetWorldSize(uint32_t& width, uint32_t& height) const {
+    width = m_worldWidth;
+    height = m_worldHeight;
+}
+
+IDDisplay* CreateDisplay(const SDisplayInitData& init) {
+    return new (std::nothrow) CDDisplay(init);
+}
+
+CDDisplay* GetDisplay() {
+    return g_display;
+}
+
+uint32_t RegisterDisplayPlugins() {
+    return 1;
+}
+
+}  // namespace GD

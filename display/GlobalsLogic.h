@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct RpClump;
+
+namespace EGL {
+class IGLEGameLogic;
+class IEntitiesDisplay;
+class IGLEEffectsDisplay;
+class CGLETerrainHiRes;
+class CGLETerrainLowRes;
+class CGrid;
+class CGLELandscape;
+class ITerrainVertexColors;
+class IRegionInfo;
+}
+
+namespace ED {
+
+class CLandscape;
+class CLandscapeFogOfWar;
+class CLandscapeRegions;
+class CPlayers;
+class CSelectionDecalList;
+class CSelectionList;
+class CTerrainDecals;
+class CVisibleEntityManager;
+
+// The engine logic and the eight views the display reads it through, asked
+// once at construction: entities, effects, the two terrains, the blocking
+// grid, the landscape, its vertex colours and the region information. The
+// three landscape views are null while the world has no landscape. Nothing
+// is owned.
+class CGlobalsLogic {
+public:
+    explicit CGlobalsLogic(EGL::IGLEGameLogic& engineLogic);
+    virtual ~CGlobalsLogic() = default;
+
+    EGL::IGLEGameLogic* engineLogic;
+    EGL::IEntitiesDisplay* entitiesDisplay = nullptr;
+    EGL::IGLEEffectsDisplay* effectsDisplay = nullptr;
+    EGL::CGLETerrainHiRes* terrainHiRes = nullptr;
+    EGL::CGLETerrainLowRes* terrainLowRes = nullptr;
+    EGL::CGrid* blockingGrid = nullptr;
+    EGL::CGLELandscape* landscape = nullptr;
+    EGL::ITerrainVertexColors* vertexColors = nullptr;
+    EGL::IRegionInfo* regionInfo = nullptr;
+};
+
+// The logic globals: the display's services that live while a game logic is
+// attached, reached through GetLogicGlobals meanwhile. The services come
+// with the display logic's own issues; until then they stay null (readers
+// test them; the viewing player's record comes with the render settings).
+// The clump list holds the clumps the display logic saw this frame.
+class CGlobalsLogicEx : public CGlobalsLogic {
+public:
+    explicit CGlobalsLogicEx(EGL::IGLEGameLogic& engineLogic);
+    ~CGlobalsLogicEx() override;
+    CGlobalsLogicEx(const CGlobalsLogicEx&) = delete;
+    CGlobalsLogicEx& operator=(const CGlobalsLogicEx&) = delete;
+
+    CLandscape* landscapeDisplay = nullptr;
+    CLandscapeFogOfWar* fogOfWar = nullptr;
+    CLandscapeRegions* landscapeRegions = nullptr;
+    CPlayers* players = nullptr;
+    CSelectionDecalList* selectionDecals = nullptr;
+    CSelectionList* selections = nullptr;
+    CTerrainDecals* terrainDecals = nullptr;
+    std::vector<RpClump*> clumps;
+    CVisibleEntityManager* visibleEntities = nullptr;
+};
+
+// The logic globals, or null while no game logic is attached.
+CGlobalsLogicEx* GetLogicGlobals();
+
+}  // namespace ED
