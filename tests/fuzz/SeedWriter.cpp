@@ -28,6 +28,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
+#include "tools/videoclips/ClipWriter.h"
 #include "net/vexlink/LobbyData.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
@@ -1225,6 +1226,31 @@ void StreamDecoderSeeds() {
     }
 }
 
+// The small sample videos (the full-screen one is left out: its size slows every run).
+void VideoFileSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "qn-video-seeds";
+    fs::create_directories(scratch);
+    for (const QnVideoClips::CClip& clip : QnVideoClips::Clips) {
+        if (std::string(clip.file) == "Intro.vid" || !QnVideoClips::WriteClip(clip, (scratch / clip.file).string()))
+            continue;
+        std::ifstream in(scratch / clip.file, std::ios::binary);
+        Seed("VideoFile", clip.file, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    fs::remove_all(scratch);
+}
+
+// The sample subtitle texts and link file, and a few marker forms.
+void SubTitleCuesSeeds(const fs::path& data) {
+    const std::pair<const char*, const char*> files[] = {{"config/SubTitles.xml", "links.xml"},
+                                                         {"text/en/InGame/Videos.xml", "videos-en.xml"},
+                                                         {"text/de/InGame/Videos.xml", "videos-de.xml"}};
+    for (const auto& [file, name] : files) {
+        std::ifstream in(data / file, std::ios::binary);
+        Seed("SubTitleCues", name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    Seed("SubTitleCues", "markers.txt", "two words @cut:0,2000 third\n@cr @cut:2500,1000 @cut @cut: @cut:5, after");
+}
+
 // Token streams of a few generated shaders (the generator's golden texts).
 void VertexShaderSeeds() {
     const fs::path folder = g_corpus / ".." / ".." / "data" / "render" / "core" / "d3d9" / "shaders";
@@ -1368,6 +1394,12 @@ void LobbyDataBlockSeeds() {
     seed("user-other-data", 0, 0x55AA55AA, 0, 0, 16);
     seed("room-ladder", 1, 2, 0x1234ABCD, 0, 16);
     seed("short", 1, 0x1234ABCD, 1450, 1380, 15);
+}
+
+// Room addresses as the lobby service sends them, and a few it should not.
+void RoomAddressSeeds() {
+    for (const char* address : {"127.0.0.5", "10.1.2", "192.168.100.254", "", "256.1.2.3", "10..3.4", "host.example"})
+        Seed("RoomAddress", address[0] ? address : "empty", address);
 }
 
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
@@ -1719,6 +1751,7 @@ int main(int argc, char** argv) {
     PellixWireSeeds();
     ReconnectWireSeeds();
     LobbyDataBlockSeeds();
+    RoomAddressSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();
@@ -1728,6 +1761,8 @@ int main(int argc, char** argv) {
     SampleDataSeeds(data);
     ScreenProjectSeeds(data);
     StreamDecoderSeeds();
+    VideoFileSeeds();
+    SubTitleCuesSeeds(data);
     ClumpSeeds();
     CollisionClumpSeed();
     CollisionSeeds();
