@@ -1,6 +1,7 @@
 #include "Main/Services/NullServices.h"
 
 #include "Main/Services/EngineCamera.h"
+#include "Main/Services/GuiEngineService.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/SoundSystemService.h"
 #include "Main/Services/VexlinkService.h"
@@ -84,19 +85,6 @@ public:
     bool ScreenToTerrain(RwCamera*, const RwV2d&, RwV3d&, float) override { return false; }
 };
 
-class CNullGuiEngine : public IGuiEngineService, CNotThereYet {
-public:
-    CNullGuiEngine() : CNotThereYet("The GUI engine") {}
-    void Create(IDisplayCamera*, EScr::CLuaState*, const char*, const char*) override { Used(); }
-    void Destroy() override {}
-    bool Exists() override { return false; }
-    void SetLuaState(EScr::CLuaState*) override {}
-    bool HandleInputEvent(const QN::CEvent&) override { return false; }
-    bool LoadProject(const char*) override { Used(); return true; }
-    void Update(double) override {}
-    void Render() override {}
-};
-
 class CNullGameGui : public IGameGuiService, CNotThereYet {
 public:
     CNullGameGui() : CNotThereYet("The game GUI") {}
@@ -137,7 +125,8 @@ struct CNullServices::CImpl {
     CNullGameLogicService gameLogic;
     CNullRenderTools renderTools;
     CNullDisplay display;
-    CNullGuiEngine gui;
+    // The GUI engine itself, over the stand-in display.
+    CGuiEngineService gui{&display};
     CNullGameGui gameGui;
     CSoundService sound;
     // The online session; CENetworkXService passes the online calls on to it.

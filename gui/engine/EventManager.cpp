@@ -99,8 +99,10 @@ void CEventManager::TakeModifiersAndPosition(const QN::CEvent& event) {
 // and the event goes through the tree.
 uint32_t CEventManager::DeliverCaptured(CProjectWidget& project, const QN::CEvent& event, bool& captured) {
     CBaseWidget* widget = Widget(CapturedWidget());
-    if (!widget)
+    if (!widget) {
+        m_leftPressed = m_rightPressed = 0;
         return 0;
+    }
     const QN::CMouseEvent* mouse = AsMouse(event);
     const bool release = mouse && event.GetEventType() == QN::EventButtonUp;
     if (release) {

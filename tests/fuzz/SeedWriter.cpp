@@ -76,6 +76,8 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
+#include "gui/engine/Engine.h"
+#include "gui/engine/ProjectWidget.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
 #include "render/world/collision/RpCollisionBuild.h"
@@ -1180,6 +1182,44 @@ void DisplayConfigSeeds(const fs::path& data) {
          std::string(1, '\1') + "<root><Model id=\"XD_Far\" value=\"70000\"/><Model id=\"PB_Tower1\"/></root>");
 }
 
+// Screen projects: the sample ones, and a tree of containers and widgets
+// made in code and written by the XML object writer.
+void ScreenProjectSeeds(const fs::path& data) {
+    for (const char* name : {"MainMenu.xml", "Ingame.xml"})
+        Seed("ScreenProject", name, ReadFile(data / "menu" / "projects" / name));
+    EGUIX::CEngine::Create(nullptr, nullptr, "Data", "en");
+    {
+        EGUIX::CProjectWidget project;
+        project.SetName("Project");
+        project.SetRectangle(EGUIX::CProjectWidget::FullScreen);
+        auto* screen = new EGUIX::CContainerWidget();
+        screen->SetName("Screen");
+        project.AddChild(screen);
+        auto* panel = new EGUIX::CContainerWidget();
+        panel->SetName("Panel");
+        panel->SetPositionAndSize(100, 100, 400, 300);
+        screen->AddChild(panel);
+        for (int i = 0; i < 3; ++i) {
+            auto* widget = new EGUIX::CBaseWidget();
+            widget->SetName(("Widget" + std::to_string(i)).c_str());
+            widget->SetPositionAndSize(20.0f + 120.0f * i, 20, 100, 40);
+            widget->SetZPriority(static_cast<float>(i % 2));
+            widget->SetForceToHandleMouseEvents(i == 1);
+            panel->AddChild(widget);
+        }
+        auto* hidden = new EGUIX::CContainerWidget();
+        hidden->SetName("Hidden");
+        hidden->SetShown(false);
+        project.AddChild(hidden);
+        project.SetCurrentRootWidget(screen->GetID());
+        QN::TReleasePtr<QN::CXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
+        QN::CMemoryStream stream;
+        serializer->Serialize(&stream, &project);
+        Seed("ScreenProject", "written.xml", QnFuzz::Contents(stream));
+    }
+    EGUIX::CEngine::Destroy();
+}
+
 // Music and speech as the stream reader takes them: short tones from our WAV
 // writer, PCM and IMA ADPCM, mono and stereo.
 void StreamDecoderSeeds() {
@@ -1736,6 +1776,7 @@ int main(int argc, char** argv) {
     CampaignFolderSeeds();
     SampleDataSeeds(data);
     DisplayConfigSeeds(data);
+    ScreenProjectSeeds(data);
     StreamDecoderSeeds();
     VideoFileSeeds();
     SubTitleCuesSeeds(data);

@@ -6,6 +6,8 @@
 
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -191,5 +193,30 @@ TEST_F(ProjectTest, AProjectCannotBeCloned) {
     ASSERT_TRUE(Load(Project({})));
     EXPECT_EQ(Current().Clone(), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// The game's own projects, as the data folder holds them.
+class SampleProjectTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(SampleProjectTest, LoadsWithItsRootCurrent) {
+    CEngine::Create(nullptr, nullptr, "Data", "en");
+    {
+        GuiTest::CMemoryFiles files;
+        const std::string name = GetParam();
+        files.files["Data\\Menu\\Projects\\" + name] =
+            QNTest::ReadFile(QNTest::TestDataDir().parent_path().parent_path() / "data" / "menu" / "projects" / name);
+        ASSERT_TRUE(CEngine::GetInstance()->LoadProject(("Data\\Menu\\Projects\\" + name).c_str(), false));
+        const CProjectWidget& project = *CEngine::GetInstance()->GetCurrentProject();
+        ASSERT_NE(project.GetCurrentRootWidget(), nullptr);
+        EXPECT_EQ(project.GetCurrentRootWidget(), project.GetChildren().front());
+        EXPECT_EQ(project.GetCurrentRootWidget()->GetRectangle(), CRectangle(0, 0, 1024, 768));
+    }
+    CEngine::Destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SampleProjectTest, testing::Values("MainMenu.xml", "Ingame.xml"));
 
 }  // namespace
