@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/AnimationLengths.h"
 #include "logic/glue/DisplayServices.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace Framework {
 
@@ -19,7 +19,9 @@ public:
     float GetAnimationLength(uint32_t animationId) const override;
 
 private:
-    std::vector<float> m_seconds;  // by animation id
+    static ED::CAnimationLengths LoggedLengths(const GD::SDisplayInitData& init);
+
+    ED::CAnimationLengths m_lengths;
 };
 
 }  // namespace Framework
