@@ -90,6 +90,7 @@ function(qn_unity target)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
   set(count 0)       # batches made so far
   set(window 4)      # how many of the last batches a file may join
   foreach(source IN LISTS sources)
@@ -97,7 +98,7 @@ function(qn_unity target)
       continue()
     endif()
     if(NOT IS_ABSOLUTE ${source})
-      set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+      set(source ${dir}/${source})
     endif()
     qn_unity_names(${source} names)
     set(chosen -1)
@@ -159,7 +160,7 @@ function(qn_unity target)
     else()
       set(batch_${chosen}_room OFF)
     endif()
-    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${target}_${chosen})
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # g++ warns of a type from an anonymous namespace in a class of an included
@@ -168,6 +169,38 @@ function(qn_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# The programs made without qn_test (tools, benchmarks, test peers, the online
+# library's tests) compile in batches too: every executable below <dir> that
+# is not batched yet and has two or more C++ files. Static libraries outside
+# qn_subsystem stay file by file: their users link them without
+# --whole-archive, and a batch would pull in its neighbours' references.
+# Called once, when the root list has added every folder.
+function(qn_unity_folder dir)
+  if(NOT QN_UNITY)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(batched ${target} UNITY_BUILD)
+    if(batched OR NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+      qn_unity(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    qn_unity_folder(${subdir})
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qn_unity_folder ${PROJECT_SOURCE_DIR})
 
 # One static library per subsystem folder, made from every .cpp below it.
 # Executables link the libraries whole (qn_link_whole) so that the static
