@@ -242,13 +242,15 @@ function(qn_link_whole target)
 endfunction()
 
 # CTest runs a GoogleTest binary as <n> shards (GoogleTest's own sharding)
-# plus one test for the cases drawing through OpenGL, which the leak checker
-# treats apart: one process per case spent most of a sanitizer run starting
-# processes. QN_TEST_PER_CASE=ON registers one CTest test per case instead.
-#   qn_add_gtests(<target> [SHARDS <n>])
+# plus <m> shards (1) of the cases drawing through OpenGL, which the leak
+# checker treats apart: its tracer crashes on the dynamic TLS of Mesa's
+# driver, so these leave TLS unscanned (tests/lsan-opengl.supp says why).
+# One process per case spent most of a sanitizer run starting processes.
+# QN_TEST_PER_CASE=ON registers one CTest test per case instead.
+#   qn_add_gtests(<target> [SHARDS <n>] [OPENGL_SHARDS <m>])
 option(QN_TEST_PER_CASE "One CTest test per GoogleTest case" OFF)
 function(qn_add_gtests target)
-  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "" ${ARGN})
   set(data "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(QN_TEST_PER_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${data}")
@@ -264,16 +266,27 @@ function(qn_add_gtests target)
     set_tests_properties(${target}/${i} PROPERTIES ENVIRONMENT
       "${data};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
-  add_test(NAME ${target}/OpenGl COMMAND ${target} --gtest_filter=*OpenGl*
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data}")
+  set(lsan "LSAN_OPTIONS=use_tls=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-opengl.supp")
+  if(NOT ARG_OPENGL_SHARDS OR ARG_OPENGL_SHARDS EQUAL 1)
+    add_test(NAME ${target}/OpenGl COMMAND ${target} --gtest_filter=*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data};${lsan}")
+    return()
+  endif()
+  math(EXPR last "${ARG_OPENGL_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}/OpenGl${i} COMMAND ${target} --gtest_filter=*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/OpenGl${i} PROPERTIES ENVIRONMENT
+      "${data};${lsan};GTEST_TOTAL_SHARDS=${ARG_OPENGL_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # A GoogleTest binary from every .cpp in the current folder (and below), but
 # the EXCLUDEd ones (fixtures that a support library builds once for everyone).
-#   qn_test(<target> [SHARDS <n>] [EXCLUDE <file>...] LIBS <dep>...)
+#   qn_test(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [EXCLUDE <file>...] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "SHARDS" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -287,7 +300,7 @@ function(qn_test target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
   qn_precompile(${target} <gtest/gtest.h> LIBS ${ARG_LIBS})
   qn_unity(${target})
-  qn_add_gtests(${target} SHARDS ${ARG_SHARDS})
+  qn_add_gtests(${target} SHARDS ${ARG_SHARDS} OPENGL_SHARDS ${ARG_OPENGL_SHARDS})
 endfunction()
 
 # A Google Benchmark binary from every .cpp in the current folder.
