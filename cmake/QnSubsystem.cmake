@@ -282,6 +282,14 @@ function(qn_add_gtests target)
   endforeach()
 endfunction()
 
+# A test binary's own files go without libFuzzer's coverage, which only the
+# libraries the harnesses run need: a fifth less compile time per batch.
+function(qn_test_flags target)
+  if(QN_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # A GoogleTest binary from every .cpp in the current folder (and below), but
 # the EXCLUDEd ones (fixtures that a support library builds once for everyone).
 #   qn_test(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [EXCLUDE <file>...] LIBS <dep>...)
@@ -298,6 +306,7 @@ function(qn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
+  qn_test_flags(${target})
   qn_precompile(${target} <gtest/gtest.h> LIBS ${ARG_LIBS})
   qn_unity(${target})
   qn_add_gtests(${target} SHARDS ${ARG_SHARDS} OPENGL_SHARDS ${ARG_OPENGL_SHARDS})
