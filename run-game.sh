@@ -7,7 +7,11 @@ cd "$(dirname "$0")"
 # Lets the compiler cache share results between checkouts in other folders.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=${QN_GAME_BUILD_DIR:-build/game}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF
+# Line tables only (-g1): stack traces keep files and lines, and g++ compiles
+# about a quarter faster than with full debug information; the code is the same.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DQN_UNITY=ON
 # Only what the game needs; "cmake --build build/game" builds the benchmarks and tools too.
 cmake --build "$build" --target game_all
 exec "$build/game/bin/DorvainsAshgrove" "$@"

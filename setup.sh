@@ -14,6 +14,7 @@ packages=(
   libenet-dev
   libcurl4-openssl-dev openssl
   libssl-dev ca-certificates
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 missing=()

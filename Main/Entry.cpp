@@ -20,6 +20,7 @@
 #include "Main/Services/ENetworkXService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
+#include "Main/Services/GuiEngineService.h"
 #include "Main/Services/NullServices.h"
 #include "Main/Services/RenderTools.h"
 #include "Main/Services/RwEngineCalls.h"
@@ -194,6 +195,7 @@ public:
         m_services.gameLogic = &m_gameLogic;
         m_services.network = &m_network;
         m_services.renderTools = &m_renderTools;
+        m_services.gui = &m_gui;
         SetVideoModeEngine(&m_engine);
     }
     ~CServiceSet() { SetVideoModeEngine(nullptr); }
@@ -220,6 +222,7 @@ private:
         services.cutscenes = &m_cutscenes;
         services.camera = &m_camera;
         services.gameGui = &m_gameGui;
+        services.guiEngine = &m_gui;
         services.network = &m_network;
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
@@ -244,6 +247,8 @@ private:
     CGameScriptHost m_gameScripts;
     CCutsceneService m_cutscenes;
     CNullGameGui m_gameGui;
+    // The GUI engine, for the main menu and the game modes alike.
+    CGuiEngineService m_gui{m_nulls.Services().display};
     CAppCameraService m_camera{true, m_nulls.Services().display, &GK3VTools::GameLandscapeCells};
     CGameModeProvider m_gameModes;
     CMainServices m_services;

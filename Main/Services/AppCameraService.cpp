@@ -1,13 +1,15 @@
 #include "Main/Services/AppCameraService.h"
 
 #include "Main/Services/CameraScript.h"
+#include "Main/Services/DisplayService.h"
 #include "render/ext/tools/CameraTools.h"
+#include "render/ext/tools/RWGrabImage.h"
 
 namespace Framework {
 
 CAppCameraService::CAppCameraService(bool cameraTools, IDisplayService* display,
                                      GK3VTools::CAppCameraCallbacks::LandscapeSize landscapeSize)
-    : m_cameraTools(cameraTools), m_callbacks(display, std::move(landscapeSize)) {}
+    : m_cameraTools(cameraTools), m_display(display), m_callbacks(display, std::move(landscapeSize)) {}
 
 CAppCameraService::~CAppCameraService() {
     GK3VTools::ShutdownCameraScript();
@@ -37,6 +39,23 @@ void CAppCameraService::Reset() {
     if (m_cameraTools) {
         ERwTools::ResetCameraHandler();
     }
+}
+
+bool CAppCameraService::WriteScreenshot(const char* path) {
+    if (!m_cameraTools || m_display == nullptr || path == nullptr || *path == '\0') {
+        return false;
+    }
+    auto* camera = static_cast<RwCamera*>(m_display->GetMainRwCamera());
+    if (camera == nullptr) {
+        return false;
+    }
+    ERwTools::CRWGrabImage* grabber = ERwTools::CRWGrabImage::Create();
+    if (grabber == nullptr) {
+        return false;
+    }
+    grabber->GrabCamera(camera, path);
+    grabber->Release();
+    return true;
 }
 
 }  // namespace Framework

@@ -8,8 +8,9 @@ namespace Framework {
 // The game mode's camera service: sets the camera tools up with the game's
 // first script state, binds each game state to the camera handle (the table
 // "Camera" and the zoom callback), updates the camera handler once per drawn
-// frame and resets it when the game ends. Without camera tools (false) it
-// binds nothing, updates nothing and writes no screenshot.
+// frame and resets it when the game ends. Screenshots are grabs of the
+// display's main camera. Without camera tools (false) it binds nothing,
+// updates nothing and writes no screenshot.
 class CAppCameraService : public ICameraHandler {
 public:
     CAppCameraService(bool cameraTools, IDisplayService* display,
@@ -23,10 +24,14 @@ public:
     void Reset() override;
     bool BeginUpdate() override { return false; }
     void EndUpdate() override {}
-    bool WriteScreenshot(const char*) override { return false; }
+    // Grabs the display's main camera into the file (its extension picks the
+    // writer); false without a display camera or a name. A file that cannot be
+    // written is logged by the grab, not answered.
+    bool WriteScreenshot(const char* path) override;
 
 private:
     bool m_cameraTools;
+    IDisplayService* m_display;
     GK3VTools::CAppCameraCallbacks m_callbacks;
     ERwTools::ICameraHandle* m_handle = nullptr;
 };

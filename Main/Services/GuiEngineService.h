@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Main/Services/DisplayService.h"
+#include "Main/Services/GameModeServices.h"
 #include "Main/Services/ServiceTypes.h"
+
+#include <string>
 
 namespace Framework {
 
@@ -24,6 +27,37 @@ public:
     // Real time in seconds.
     virtual void Update(double seconds) = 0;
     virtual void Render() = 0;
+};
+
+// The GUI engine (EGUIX::CEngine) as the framework and the game modes drive
+// it. The engine is made on the display's main camera (none while no display
+// exists); a game mode that loads its project after the menu's engine was
+// destroyed gets a new one on the current folder with the menu's language.
+// The script state a game mode registers its tables in goes to the GUI's
+// script object. Holds nothing of the engine: any number of these may drive
+// the one engine. Never throws.
+class CGuiEngineService final : public IGuiEngineService, public IGuiEngine {
+public:
+    explicit CGuiEngineService(IDisplayService* display) : m_display(display) {}
+
+    void Create(IDisplayCamera* camera, EScr::CLuaState* state, const char* dataFolder,
+                const char* language) override;
+    void Destroy() override;
+    bool Exists() override;
+    void SetLuaState(EScr::CLuaState* state) override;
+    bool HandleInputEvent(const QN::CEvent& event) override;
+    bool LoadProject(const char* path) override;
+    void Update(double seconds) override;
+    void Render() override;
+
+    // The game mode's side.
+    void RegisterScriptTables(EScr::CLuaState* state) override;
+    void Update(float realTime) override;
+    void DrawText(int32_t x, int32_t y, const char* text) override;
+
+private:
+    IDisplayService* m_display;
+    std::string m_language = "en";
 };
 
 }  // namespace Framework

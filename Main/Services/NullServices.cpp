@@ -1,6 +1,7 @@
 #include "Main/Services/NullServices.h"
 
 #include "Main/Services/EngineCamera.h"
+#include "Main/Services/GuiEngineService.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/SoundSystemService.h"
 #include "Main/Services/VexlinkService.h"
@@ -137,19 +138,6 @@ private:
     std::unique_ptr<CEngineCamera> m_gameCamera;
 };
 
-class CNullGuiEngine : public IGuiEngineService, CNotThereYet {
-public:
-    CNullGuiEngine() : CNotThereYet("The GUI engine") {}
-    void Create(IDisplayCamera*, EScr::CLuaState*, const char*, const char*) override { Used(); }
-    void Destroy() override {}
-    bool Exists() override { return false; }
-    void SetLuaState(EScr::CLuaState*) override {}
-    bool HandleInputEvent(const QN::CEvent&) override { return false; }
-    bool LoadProject(const char*) override { Used(); return true; }
-    void Update(double) override {}
-    void Render() override {}
-};
-
 class CNullGameGui : public IGameGuiService, CNotThereYet {
 public:
     CNullGameGui() : CNotThereYet("The game GUI") {}
@@ -190,7 +178,8 @@ struct CNullServices::CImpl {
     CNullGameLogicService gameLogic;
     CNullRenderTools renderTools;
     CGameDisplayService display;
-    CNullGuiEngine gui;
+    // The GUI engine itself, over the display service.
+    CGuiEngineService gui{&display};
     CNullGameGui gameGui;
     CSoundService sound;
     // The online session; CENetworkXService passes the online calls on to it.

@@ -7,9 +7,8 @@
 namespace Framework {
 
 // Stand-ins for the services whose subsystems are not built yet. Each does
-// nothing, answers null, 0 or false, and logs once that it is not there yet;
-// the main menu's project "loads" so that the menu frame runs. A subsystem's
-// own issue replaces its stand-in.
+// nothing, answers null, 0 or false, and logs once that it is not there yet.
+// A subsystem's own issue replaces its stand-in (the GUI engine is the real one).
 class CNullServices {
 public:
     CNullServices();

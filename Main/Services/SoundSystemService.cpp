@@ -1,9 +1,14 @@
 #include "Main/Services/SoundSystemService.h"
 
+#include "Main/Framework/Main.h"
 #include "Main/Framework/NameChecks.h"
+#include "Main/Services/DisplayService.h"
+#include "Main/Services/GameTexts.h"
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
 #include "media/SoESound.h"
+#include "media/SubTitles.h"
+#include "media/Video.h"
 
 #include <algorithm>
 
@@ -55,6 +60,65 @@ void CSoundSystem::SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) {
 
 void CSoundSystem::SetVolume(int index, float volume) {
     m_sound->SetVolume(index, volume);
+}
+
+Mss::HDigitalDriver CSoundSystem::GetDigitalDriver() const {
+    return m_sound->GetDigitalDriver();
+}
+
+namespace {
+
+// One full-screen video of a script's PlayVideo: the video object over the
+// sound driver and its playback, both released with the player.
+class CVideoPlayer final : public IVideoPlayer {
+public:
+    explicit CVideoPlayer(CMain& main) : m_main(main) {}
+    ~CVideoPlayer() override {
+        if (m_playback != nullptr) {
+            m_playback->Release();
+        }
+        if (m_video != nullptr) {
+            m_video->Release();
+        }
+    }
+    CVideoPlayer(const CVideoPlayer&) = delete;
+    CVideoPlayer& operator=(const CVideoPlayer&) = delete;
+
+    bool Open(const char* path) override {
+        auto* sound = dynamic_cast<CSoundSystem*>(m_main.GetSoundSystem());
+        EVid::SubTitleServices().getText = &QN::GetText;
+        m_video = EVid::CVideo::Create(sound != nullptr ? sound->GetDigitalDriver() : nullptr);
+        m_playback = m_video->CreatePlayback(m_main.GetStartOptions().soundtrackLanguage.c_str(), path);
+        return m_playback != nullptr;
+    }
+
+    void Play(const std::function<bool()>& pump) override {
+        IDisplayService* display = m_main.GetServices().display;
+        auto* camera = static_cast<RwCamera*>(display != nullptr ? display->GetMainRwCamera() : nullptr);
+        if (m_playback == nullptr) {
+            return;
+        }
+        if (camera == nullptr) {
+            QN::Log("PlayVideo: there is no camera to play the video on.\n");
+            return;
+        }
+        m_playback->Play(m_main.GetEngineStartRecord().window, camera, pump);
+    }
+
+private:
+    CMain& m_main;
+    EVid::IVideo* m_video = nullptr;
+    EVid::IVideoPlaybackRW* m_playback = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<IVideoPlayer> CSoundService::CreateVideoPlayer() {
+    CMain* main = CMain::GetInstance();
+    if (main == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<CVideoPlayer>(*main);
 }
 
 void CSoundSystem::SetListener(const float position[3], const float front[3], const float up[3]) {

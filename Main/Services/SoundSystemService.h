@@ -34,6 +34,8 @@ public:
     void SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) override;
     void SetVolume(int index, float volume) override;
     IGameSound* GetGameSound() override { return this; }
+    // The audio library's driver, for the videos; null without one.
+    Mss::HDigitalDriver GetDigitalDriver() const;
 
     // IGameSound
     void SetListener(const float position[3], const float front[3], const float up[3]) override;
@@ -55,12 +57,16 @@ private:
     CWeather m_weather;
 };
 
-// Makes the one sound object from the options. Never throws.
+// Makes the one sound object from the options, and the full-screen video
+// players over its driver. Never throws.
 class CSoundService final : public ISoundService {
 public:
     std::unique_ptr<ISoundSystem> CreateSoundManager(const CSoundOptions& options) override;
-    // There is no video object yet.
+    // The full-screen player holds no global video object: nothing to stop.
     void StopVideo() override {}
+    // Plays in the main window over the display's main camera with the
+    // soundtrack language of the start options; null without a framework.
+    std::unique_ptr<IVideoPlayer> CreateVideoPlayer() override;
 };
 
 }  // namespace Framework

@@ -22,7 +22,7 @@ namespace EGL {
 namespace {
 
 constexpr float Epsilon = 1e-10f;
-constexpr float DegreesToRadians = 0.017453292f;
+constexpr float TurnDegreesToRadians = 0.017453292f;
 constexpr int TurnToTargetOrientationTask = 13;
 constexpr int SetTargetOrientationRelativeTask = 15;
 // A step that covers nothing ends the call; this bounds the steps of one call
@@ -356,7 +356,7 @@ int CMovementBehavior::OnSetTargetOrientationRelative(CGLETaskArgs* task) {
     CMovingEntity* entity = GetMovingEntity();
     const auto* arguments = dynamic_cast<const CTaskArgsFloat*>(task);
     if (entity && arguments)
-        entity->SetTargetOrientation(entity->GetOrientation() + arguments->value * DegreesToRadians);
+        entity->SetTargetOrientation(entity->GetOrientation() + arguments->value * TurnDegreesToRadians);
     return 0;
 }
 

@@ -48,8 +48,8 @@ constexpr int32_t ActivityResting = 3;
 constexpr uint32_t ResidenceEvent = 0x13004;
 constexpr uint32_t FarmEvent = 0x13003;
 constexpr int MaxAssignPasses = 20;
-constexpr int32_t GoodGold = 1;
-constexpr int32_t GoodGoldRaw = 2;
+constexpr int32_t AttractionGold = 1;
+constexpr int32_t AttractionGoldRaw = 2;
 
 IAttractionEntityServices* g_services = nullptr;
 CPlayerAttractionProps* g_props = nullptr;
@@ -708,7 +708,7 @@ void CPlayerAttractionHandler::Payday() {
         return;
     const int32_t tax = owner->GetRegularTaxPerWorker();
     if (tax > 0)
-        owner->resources.Add(GoodGoldRaw, static_cast<float>(tax * GetNumberOfWorkers()));
+        owner->resources.Add(AttractionGoldRaw, static_cast<float>(tax * GetNumberOfWorkers()));
     if (tax >= 0) {
         const float change = owner->GetTaxMotivationChange();
         if (change != 0.0f)
@@ -717,10 +717,10 @@ void CPlayerAttractionHandler::Payday() {
     const float costs = GetLeaderCosts();
     if (payLeaderFlag && costs != 0.0f) {
         const float dispo = static_cast<float>(g_props->playerMoneyDispo);
-        if (!owner->resources.Subtract(GoodGold, costs, dispo)) {
-            const float rest = owner->resources.GetAmount(GoodGold, true) - dispo;
+        if (!owner->resources.Subtract(AttractionGold, costs, dispo)) {
+            const float rest = owner->resources.GetAmount(AttractionGold, true) - dispo;
             if (rest > 0.0f)
-                owner->resources.Subtract(GoodGold, rest, dispo);
+                owner->resources.Subtract(AttractionGold, rest, dispo);
         }
     }
     EGL::CNetEventPlayerID payday(FeedbackPayday);

@@ -1,26 +1,29 @@
 #include "logic/glue/BuildingBanners.h"
 
-#include "core/VectorListHandler.h"
-#include "logic/glue/GlueIDManagers.h"
-#include "logic/glue/TypeList.h"
+#include "core/IDListReader.h"
+#include "core/IDManagerGroups.h"
+#include "core/Log.h"
 
 namespace GGlue {
 
-std::unique_ptr<CBuildingBannersProps> LoadBuildingBanners(QN::IIDManager*, QN::IIDManager*) {
-    using Banner = CBuildingBannersProps::CBanner;
-    static const QN::CFieldInfo banner[] = {
-        QN::CFieldInfo::Member("Status", QN_FIELD_OFFSET(Banner, status), 4, &GetBuildingBannerStatusIdFieldHandler()),
-        QN::CFieldInfo::Member("Model", QN_FIELD_OFFSET(Banner, model), 4, &GetModelIdFieldHandler()),
-        QN::CFieldInfo::End(),
-    };
-    static const QN::CFieldInfo table[] = {
-        QN::CFieldInfo::Embedded("BuildingBanner", QN_FIELD_OFFSET(CBuildingBannersProps, banners), sizeof(Banner),
-                                 banner, QN::GetVectorListHandler<Banner>()),
-        QN::CFieldInfo::End(),
-    };
-    auto props = std::make_unique<CBuildingBannersProps>();
-    ReadConfigFile("Data\\Config\\BuildingBanners.xml", props.get(), table);
-    return props;
+namespace {
+constexpr const char* BannersPath = "Data\\Config\\BuildingBanners.xml";
+}
+
+QN::CIDManagerEx* CreateBuildingBannerStatusIDs() {
+    QN::CIDManagerEx* ids = QN::CIDManagerEx::Create();
+    ids->AddID("BuildingBannerStatusEmpty", 1);
+    ids->AddID("BuildingBannerStatusOccupied", 2);
+    ids->AddID("BuildingBannerStatusFull", 3);
+    return ids;
+}
+
+QN::IIDGroupsEx* LoadBuildingBanners(QN::IIDManager* statusIds, QN::IIDManager* modelIds) {
+    if (QN::IIDGroupsEx* banners = QN::LoadIDGroupsFromFile(statusIds, modelIds, BannersPath))
+        return banners;
+    // The reader logged the line; the display finds no banner models rather than no table.
+    QN::Log("%s was not read whole\n", BannersPath);
+    return new QN::CIDGroupsEx(statusIds, modelIds);
 }
 
 }  // namespace GGlue

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 namespace QN {
+class IIDGroups;
 class IIDManager;
-}
+}  // namespace QN
 
 // What the type-property databases need of the display and hand to it.
 namespace GD {
@@ -32,7 +33,7 @@ struct SDisplayInitData {
     void* engine = nullptr;                        // 8
     uint32_t renderSwitchesFlag = 0;               // 9
     const void* goodsDisplayTable = nullptr;       // 10
-    const void* buildingBannersProps = nullptr;    // 11
+    const QN::IIDGroups* buildingBannersProps = nullptr;  // 11: banner kinds x states -> model ids
 };
 
 }  // namespace GD

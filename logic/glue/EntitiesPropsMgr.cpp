@@ -12,6 +12,7 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/glue/BuildingBanners.h"
 #include "logic/glue/TypeList.h"
 
 #include <string>
@@ -28,14 +29,6 @@ void PublishEngine(QN::IIDManager* manager) {
 void PublishCategories(QN::IIDManager* manager) {
     EGL::SetIDTable(EGL::EIDTable::EntityCategories, manager);
     GGL::PublishEntityCategoryIDs(manager);
-}
-
-QN::CIDManagerEx* BannerStatusIDs() {
-    QN::CIDManagerEx* ids = QN::CIDManagerEx::Create();
-    ids->AddID("BuildingBannerStatusEmpty", 1);
-    ids->AddID("BuildingBannerStatusOccupied", 2);
-    ids->AddID("BuildingBannerStatusFull", 3);
-    return ids;
 }
 
 // Reads an id list file; a malformed one is logged and what was read stays.
@@ -79,7 +72,7 @@ CEntitiesPropsMgr::CEntitiesPropsMgr()
       m_bannerStatusIds(&PublishGlue<EGlueIDTable::BuildingBannerStatus>),
       m_armorClassIds(&PublishGlue<EGlueIDTable::ArmorClasses>) {
     m_categoryIds.Reset(GGL::CreateEntityCategoryIDManager());
-    m_bannerStatusIds.Reset(BannerStatusIDs());
+    m_bannerStatusIds.Reset(CreateBuildingBannerStatusIDs());
     m_armorClassIds.Reset(GGL::CreateArmorClassIDManager());
 }
 
@@ -102,7 +95,7 @@ void CEntitiesPropsMgr::LoadIDLists() {
 }
 
 void CEntitiesPropsMgr::LoadTypes() {
-    m_banners = LoadBuildingBanners(m_bannerStatusIds.get(), m_modelIds.get());
+    m_banners.reset(LoadBuildingBanners(m_bannerStatusIds.get(), m_modelIds.get()));
     m_logic = std::make_unique<EGL::CGLEEntitiesProps>(m_entityTypeIds.get(), m_categoryIds.get());
     m_display.ids = m_entityTypeIds.get();
 

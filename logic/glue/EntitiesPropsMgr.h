@@ -1,6 +1,7 @@
 #pragma once
 
-#include "logic/glue/BuildingBanners.h"
+#include "core/IDManagerGroups.h"
+#include "core/ReleasePtr.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/GlueEntityProps.h"
 #include "logic/glue/GlueIDManagers.h"
@@ -41,7 +42,7 @@ public:
     QN::IIDManager* GetAnimSetIDManager() const override { return m_animSetIds.get(); }
     QN::IIDManager* GetAnimationIDManager() const override { return m_animationIds.get(); }
     QN::IIDManager* GetDisplayIDManager() const override { return m_displayIds.get(); }
-    const CBuildingBannersProps* GetBuildingBannersProps() const override { return m_banners.get(); }
+    const QN::IIDGroups* GetBuildingBannersProps() const override { return m_banners.get(); }
     EGL::CGLEEntitiesProps* GetLogicProps() const override { return m_logic.get(); }
     const CEntitiesDisplayTable* GetDisplayProps() const override { return &m_display; }
     QN::IIDManager* GetCategoryIDManager() const override { return m_categoryIds.get(); }
@@ -79,7 +80,7 @@ private:
     CPublishedIDs m_blessCategoryIds;
     CPublishedIDs m_bannerStatusIds;
     CPublishedIDs m_armorClassIds;
-    std::unique_ptr<CBuildingBannersProps> m_banners;
+    QN::TReleasePtr<QN::IIDGroupsEx> m_banners;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_logic;
     CEntitiesDisplayTable m_display;
     std::vector<CGlueEntityProps> m_records;

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 namespace QN {
+class IIDGroups;
 class IIDManager;
-}
+}  // namespace QN
 namespace EGL {
 class CGLEEntityProps;
 class CGLEEntitiesProps;
@@ -34,7 +35,6 @@ struct CTerrainLogicTable;
 struct CTerrainDisplayTable;
 struct CWaterLogicTable;
 struct CWaterDisplayTable;
-struct CBuildingBannersProps;
 struct CAnimPropsVector;
 
 class IEntitiesPropsMgr : public ECore::ICheckData {
@@ -57,7 +57,8 @@ public:
     virtual QN::IIDManager* GetModelIDManager2() const { return GetModelIDManager(); }
     virtual QN::IIDManager* GetAnimationIDManager() const = 0;
     virtual QN::IIDManager* GetDisplayIDManager() const = 0;
-    virtual const CBuildingBannersProps* GetBuildingBannersProps() const = 0;
+    // The building banner table (kinds x states -> model ids); see BuildingBanners.h.
+    virtual const QN::IIDGroups* GetBuildingBannersProps() const = 0;
     virtual EGL::CGLEEntitiesProps* GetLogicProps() const = 0;
     virtual const CEntitiesDisplayTable* GetDisplayProps() const = 0;
     virtual QN::IIDManager* GetCategoryIDManager() const = 0;

@@ -1,25 +1,17 @@
 #include "net/vexlink/GameServiceClient.h"
 
-#include "core/Log.h"
-
 namespace ENetworkVexlink {
 
-namespace {
-
-// Logs once that a step of the client is not built yet.
-bool NotThereYet(bool& logged, const char* what) {
-    if (!logged) {
-        logged = true;
-        QN::Log("The online %s is not there yet.\n", what);
-    }
-    return false;
+CGameServiceClientClass::~CGameServiceClientClass() {
+    DisconnectChat();
 }
 
-}  // namespace
-
-bool CGameServiceClientClass::KickPlayer(const char*, const char*) {
-    static bool logged = false;
-    return NotThereYet(logged, "kick of an account");
+bool CGameServiceClientClass::KickPlayer(const char* name, const char* reason) {
+    const int32_t index = GetIndexOfCurrentGroup();
+    if (index < 0)
+        return false;
+    const CGroupRecord& group = m_groups[static_cast<size_t>(index)];
+    return LobbyPlayerKick(group.groupId, group.lobbyServerId, name, reason);
 }
 
 }  // namespace ENetworkVexlink

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/vexlink/Lobby.h"
 #include "online/ExtAlloc.h"
 #include "online/GLClient.h"
 
@@ -67,7 +68,8 @@ public:
     };
 
     CGameServiceClientClass() = default;
-    ~CGameServiceClientClass() override = default;
+    // Ends the chat.
+    ~CGameServiceClientClass() override;
 
     // Tries the routers of "config.ini" (section "Servers", "RouterIP<n>" with
     // "RouterPort<n>", port 40000 when missing, n 0 to 99, missing hosts
@@ -127,6 +129,64 @@ public:
     // Removes the account from the current online game; true when the request went out.
     virtual bool KickPlayer(const char* name, const char* reason);
 
+    // Rooms and games (in Room.cpp). A request that could not be sent ends in
+    // the lobby error, except for FinishGame.
+    // Creates a room in the current lobby (lobby state 2 -> 5).
+    bool CreateRoom(bool ladder);
+    // The master closes the current room (7 -> 8); false for anyone else.
+    bool CloseRoom();
+    // The room's address 1, or 2 for kind 2, as four numbers; false when the
+    // index is no room (the numbers 0).
+    bool GetRoomHostAddress(int32_t index, int32_t kind, int32_t (&address)[4]) const;
+    // Starts the current room's game (7 -> 9).
+    bool StartGame();
+    // The started game is over (12 -> 13).
+    bool FinishGame();
+    bool IsInLobby() const { return m_lobbyState == LobbyStateInLobby; }
+    bool IsInRoom() const { return m_lobbyState == LobbyStateInRoom; }
+    bool IsCreatingRoom() const { return m_lobbyState == LobbyStateCreatingRoom; }
+    bool IsJoiningRoom() const { return m_lobbyState == LobbyStateJoiningRoom; }
+    bool IsGameStarted() const { return m_lobbyState == LobbyStateGameStarted; }
+    const ExtAlloc::string& GetRoomName() const { return m_roomName; }
+
+    // Matches (in Match.cpp): the match states 0 to 8 of Match.h.
+    // Kind 0, 1 or 2 becomes the match state, in match state 0, 1 or 2 only.
+    bool SetInitialMatchInfo(int32_t kind, int32_t value);
+    bool StartMatch();
+    // Sets a player's results; after the last match player's, sends them.
+    bool SetSingleResult(const char* name, int32_t a, int32_t b);
+    bool EndPlayerMatch(bool sendResults);
+    bool ExitMatch();
+    bool AbortMatch();
+    bool FinishMatch();
+    // Shows the submitted results in the menu, then forgets them.
+    void OutputFinalResult();
+    bool IsMatch() const { return m_matchState > 0; }
+    int32_t GetMatchPlayerCount() const { return static_cast<int32_t>(m_matchPlayers.size()); }
+    const ExtAlloc::map<ExtAlloc::string, CMatchResult>& GetMatchResults() const { return m_matchResults; }
+    const ExtAlloc::string& GetMatchResultText() const { return m_matchResultText; }
+
+    // Chat (in Chat.cpp). Connects the chat to the first reachable chat server
+    // of "config.ini" and asks for the own chat identity: chat state 1; false
+    // (and the chat error) when none can be reached.
+    bool ConnectChat();
+    // Quits the chat and ends the chat object: chat state 0.
+    void DisconnectChat();
+    // The frame's chat work: the library's engine, the registration once the
+    // own identity is known, queued private messages whose recipient's
+    // identity came, and the one channel that follows the current lobby.
+    void UpdateChat();
+    // Sends the text to the joined channel and shows it (nothing without a channel).
+    void SendToChannel(const char* text);
+    // Queues a private message and asks for the recipient's chat identity.
+    void QueuePrivateMessage(const char* text, const char* name);
+    // A channel is joined and no join, part or connection failed.
+    bool CanSend() const;
+    bool IsJoinedChannel(int32_t groupId, int32_t lobbyServerId) const;
+    // Hands the chat line to the menu's and the game's scripts.
+    void ShowChatLine(const char* sender, const char* text, bool isPrivate);
+    int32_t GetChatState() const { return m_chatState; }
+
     // -1 error, 0 none, 1 connected to a router ... 5 logged in.
     int32_t GetLogInState() const { return m_logInState; }
     void SetLogInState(int32_t state) { m_logInState = state; }
@@ -138,8 +198,8 @@ public:
     const ExtAlloc::vector<CUserRecord>& GetUsers() const { return m_users; }
 
     // clLoginCallbacks
-    void OnPlayerInfo(int32_t, const char*, const char*, const char*, const char*, const char*, const char*,
-                      const char*, int32_t) override {}
+    void OnPlayerInfo(int32_t result, const char* name, const char* text2, const char* text3, const char* text4,
+                      const char* text5, const char* text0, const char* text6, int32_t error) override;
     void OnJoinWaitModule(int32_t result, const char* address, uint32_t port, int32_t error) override;
     void OnLogin(int32_t result, int32_t error) override;
     void OnLoginWaitModule(int32_t result, int32_t error) override;
@@ -171,9 +231,9 @@ public:
     void OnLobbyLogin(int32_t result, int32_t error) override;
     void OnLobbyMessage18(int32_t origin) override;
     void OnLobbyDisconnected() override;
-    void OnRoomCreate(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnRoomCreate(int32_t result, int32_t error, const char* text, int32_t group, int32_t server) override;
     void OnLobbyJoin(int32_t result, int32_t error, const char* text, int32_t group, int32_t origin) override;
-    void OnRoomJoin(int32_t, int32_t, const char*, int32_t, int32_t) override {}
+    void OnRoomJoin(int32_t result, int32_t error, const char* text, int32_t group, int32_t origin) override;
     void OnSubGroupInfo(int32_t form, const char* name, int32_t group, int32_t server, int32_t parent, int32_t flags,
                         int32_t value6, const char* master, const char* text8, const char* game, const char* text16,
                         const char* text17, const uint8_t* data, uint32_t length, int32_t value12, int32_t value13,
@@ -209,13 +269,14 @@ public:
     void OnLobbyMessage46(int32_t, int32_t, const uint8_t*, uint32_t, int32_t, int32_t) override {}
     void OnGroupLeave(int32_t result, int32_t error, int32_t value, int32_t origin) override;
     void OnGroupConfigUpdate(int32_t group, int32_t origin, int32_t value) override;
-    void OnMatchStarted(int32_t, int32_t, int32_t) override {}
+    void OnMatchStarted(int32_t group, int32_t origin, int32_t matchId) override;
     void OnUpdateGroupSettings(int32_t, int32_t, int32_t, int32_t) override {}
     void OnMatchResults(int32_t, int32_t, int32_t) override {}
     void OnUpdatePing(int32_t, int32_t, const char*, int32_t) override {}
-    void OnGameStart(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnGameReady(int32_t, int32_t, int32_t, int32_t) override {}
-    void OnGameStarted(int32_t, int32_t, const uint8_t*, uint32_t, const char*, const char*, int32_t) override {}
+    void OnGameStart(int32_t result, int32_t error, int32_t value, int32_t origin) override;
+    void OnGameReady(int32_t result, int32_t error, int32_t value, int32_t origin) override;
+    void OnGameStarted(int32_t group, int32_t origin, const uint8_t* data, uint32_t length, const char* text1,
+                       const char* text2, int32_t port) override;
     void OnGmMembersList(int32_t, int32_t, const char*, bool) override {}
     void OnGameUpdateInfo(int32_t, int32_t, int32_t, int32_t) override {}
     void OnPlayerBan(int32_t, int32_t, int32_t, int32_t, const char*) override {}
@@ -227,8 +288,9 @@ public:
     void OnSendBinaryData(int32_t, int32_t) override {}
     void OnBinaryData(const char* name, const uint8_t* data, uint32_t length) override;
     void OnPlayerGroupGet(const char*, int32_t, int32_t) override {}
-    void OnPlayerUpdateStatus(const char*, int32_t) override {}
-    void OnScoreSubmission(int32_t, int32_t, int32_t, const clScoreRecord*, int32_t) override {}
+    void OnPlayerUpdateStatus(const char* name, int32_t status) override;
+    void OnScoreSubmission(int32_t a, int32_t result, int32_t error, const clScoreRecord* records,
+                           int32_t count) override;
 
     // clPersistentCallbacks: the game keeps no persistent data.
     void OnPersistentConnect(int32_t, int32_t) override {}
@@ -260,6 +322,8 @@ public:
 protected:
     // One attempt at a router (or the wait module); tests put routers of their own here.
     virtual bool TryRouter(const char* host, uint16_t port) { return ConnectToRouter(host, port); }
+    // The match part of a new master: this client takes over the starter's part.
+    void OnMatchMasterChange(const char* master);
 
     int32_t m_logInState = 0;
     int32_t m_lobbyState = 0;
@@ -283,6 +347,8 @@ protected:
     bool m_chatError = false;
     ExtAlloc::string m_messageOfTheDay[2];
     int32_t m_pendingLadderRequests[2] = {};  // 0 when none
+    void SendQueuedPrivateMessages();
+    void FollowCurrentGroup();
     // The local static-data checksum, computed once when first needed.
     int32_t LocalChecksum();
     bool m_checksumKnown = false;

@@ -20,25 +20,11 @@ namespace {
 
 constexpr int32_t ResultSuccess = 38;  // GSSUCCESS
 
-std::string GameName() {
-    const CApplicationInfo* info = GetApplicationInfo();
-    return info ? info->GetGameName() : std::string();
-}
-
-std::string Version() {
-    const CApplicationInfo* info = GetApplicationInfo();
-    return info ? info->GetVersion() : std::string();
-}
-
 // Byte order, case counting.
 bool NameBefore(const CGroupRecord& a, const CGroupRecord& b) {
     const size_t common = std::min(a.name.size(), b.name.size());
     const int order = std::memcmp(a.name.data(), b.name.data(), common);
     return order != 0 ? order < 0 : a.name.size() < b.name.size();
-}
-
-bool IsRoomId(int32_t id) {
-    return (static_cast<uint32_t>(id) & RoomIdBit) != 0;
 }
 
 void LostConnection() {
@@ -47,6 +33,16 @@ void LostConnection() {
 }
 
 }  // namespace
+
+std::string GetGameNameText() {
+    const CApplicationInfo* info = GetApplicationInfo();
+    return info ? info->GetGameName() : std::string();
+}
+
+std::string GetVersionText() {
+    const CApplicationInfo* info = GetApplicationInfo();
+    return info ? info->GetVersion() : std::string();
+}
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
     if (!a || !b)
@@ -75,7 +71,7 @@ bool CGameServiceClientClass::StartLobby() {
     }
     ClearGroups();
     ClearUsers();
-    if (!LobbyConnect(GameName().c_str(), 1, 0)) {
+    if (!LobbyConnect(GetGameNameText().c_str(), 1, 0)) {
         QN::Log("The lobby log-in could not be sent.\n");
         LobbyFailed(nullptr);
         return false;
@@ -100,7 +96,7 @@ bool CGameServiceClientClass::EnterGroup(int32_t index) {
     if (m_lobbyState != LobbyStateInLobby || index < 0 || index >= GetGroupCount())
         return false;
     const CGroupRecord& group = m_groups[static_cast<size_t>(index)];
-    if (!IsRoomId(group.groupId)) {
+    if (!IsRoomGroupId(group.groupId)) {
         if (!LobbyJoin(group.groupId, group.lobbyServerId, "", 448)) {
             LobbyFailed(nullptr);
             return false;
@@ -108,7 +104,7 @@ bool CGameServiceClientClass::EnterGroup(int32_t index) {
         m_lobbyState = LobbyStateEntering;
         return true;
     }
-    if (!LobbyRoomJoin(group.groupId, group.lobbyServerId, "", 0, Version().c_str(), 0)) {
+    if (!LobbyRoomJoin(group.groupId, group.lobbyServerId, "", 0, GetVersionText().c_str(), 0)) {
         LobbyFailed(nullptr);
         return false;
     }
@@ -254,6 +250,7 @@ void CGameServiceClientClass::OnGroupConfigUpdate(int32_t group, int32_t origin,
 void CGameServiceClientClass::OnMasterChange(int32_t group, int32_t origin, const char* master,
                                              const char* address1, const char* address2) {
     UpdateGroup(group, origin, nullptr, address1, address2, master, -1);
+    OnMatchMasterChange(master);
 }
 
 // Notices about users.
@@ -356,7 +353,7 @@ const char* CGameServiceClientClass::GetGroupName(int32_t index) const {
 }
 
 bool CGameServiceClientClass::IsRoom(int32_t index) const {
-    return index >= 0 && index < GetGroupCount() && IsRoomId(m_groups[static_cast<size_t>(index)].groupId);
+    return index >= 0 && index < GetGroupCount() && IsRoomGroupId(m_groups[static_cast<size_t>(index)].groupId);
 }
 
 bool CGameServiceClientClass::IsLadderGame(int32_t index) const {
@@ -482,7 +479,7 @@ void CGameServiceClientClass::RemoveGroupsOfServer(int32_t server) {
 }
 
 void CGameServiceClientClass::RemoveRooms() {
-    std::erase_if(m_groups, [](const CGroupRecord& group) { return IsRoomId(group.groupId); });
+    std::erase_if(m_groups, [](const CGroupRecord& group) { return IsRoomGroupId(group.groupId); });
 }
 
 bool CGameServiceClientClass::FindRoomParent(int32_t id, int32_t server, int32_t& parent) const {
@@ -531,7 +528,7 @@ void CGameServiceClientClass::RemoveUser(const char* name) {
 // Ladder ranks.
 
 void CGameServiceClientClass::RequestLadderRanks() {
-    const std::string game = GameName();
+    const std::string game = GetGameNameText();
     const std::string account = GetAccountName();
     const char* names[1] = {account.c_str()};
     for (int32_t ladder = 1; ladder <= 2; ++ladder) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The lobby as the service client keeps it: its states and a few helpers.
 // The steps, callbacks and lists are operations of CGameServiceClientClass
@@ -29,6 +30,10 @@ enum LobbyState : int32_t {
 
 // A ladder result's text field, with its NUL.
 inline constexpr size_t LadderTextSize = 129;
+
+// The application's game name and version text; empty without the application info.
+std::string GetGameNameText();
+std::string GetVersionText();
 
 // Names of users and masters compare without regard to case; false for null.
 bool SameNameIgnoringCase(const char* a, const char* b);

@@ -28,6 +28,13 @@ void WriteUserDataBlock(int32_t addOnNumber, int32_t checksum, int32_t rank1on1,
     PutWord(block + 12, rank2on2);
 }
 
+void WriteRoomDataBlock(bool ladder, int32_t addOnNumber, int32_t checksum, uint8_t (&block)[DataBlockSize]) {
+    PutWord(block, ladder ? 1 : 0);
+    PutWord(block + 4, addOnNumber);
+    PutWord(block + 8, checksum);
+    PutWord(block + 12, 0);
+}
+
 CUserData ReadUserDataBlock(const uint8_t* data, size_t length, int32_t localChecksum) {
     CUserData user;
     if (!data || length != DataBlockSize)

@@ -30,8 +30,15 @@ struct CRoomData {
     bool compatible = false;
 };
 
+// True for the id of a room.
+inline bool IsRoomGroupId(int32_t id) {
+    return (static_cast<uint32_t>(id) & RoomIdBit) != 0;
+}
+
 void WriteUserDataBlock(int32_t addOnNumber, int32_t checksum, int32_t rank1on1, int32_t rank2on2,
                         uint8_t (&block)[DataBlockSize]);
+// A room's block as its creator sends it: the reserved word is 0.
+void WriteRoomDataBlock(bool ladder, int32_t addOnNumber, int32_t checksum, uint8_t (&block)[DataBlockSize]);
 // `compatible` when the block's checksum equals `localChecksum`; a block of
 // any other length gives add-on -1, incompatible and ranks 0.
 CUserData ReadUserDataBlock(const uint8_t* data, size_t length, int32_t localChecksum);

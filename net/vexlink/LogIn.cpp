@@ -120,7 +120,7 @@ void CGameServiceClientClass::OnLoginWaitModule(int32_t result, int32_t error) {
     }
     m_logInState = 5;
     RequestMOTD(GetMessageOfTheDayLanguage(Language()));
-    // The chat connection starts here once the session chats.
+    ConnectChat();
 }
 
 void CGameServiceClientClass::OnMessageOfTheDay(int32_t result, const char* text0, const char* text1, int32_t) {

@@ -4,8 +4,10 @@
 #include "gui/engine/StringTable.h"
 #include "net/vexlink/AccessInterface.h"
 #include "net/vexlink/AccountChecks.h"
+#include "net/XNetwork.h"
 #include "net/vexlink/AccountName.h"
 #include "net/vexlink/ApplicationInfo.h"
+#include "net/vexlink/Chat.h"
 #include "net/vexlink/ErrorTexts.h"
 #include "net/vexlink/GameServiceClient.h"
 #include "net/vexlink/LuaCallbackSink.h"
@@ -59,6 +61,7 @@ private:
 
 CManager::CManager() {
     g_manager = this;
+    ENetworkX::SetChatCommandHandler(&ParseSendCommand);
     CreateAccessInterfaceHandler();
     RefreshConfiguration(GetAccountName().c_str());
     const std::string path = ConfigFilePath();
@@ -82,6 +85,7 @@ CManager::~CManager() {
         ConfigFileClose();
     m_configOpen = false;
     DestroyAccessInterfaceHandler();
+    ENetworkX::SetChatCommandHandler(nullptr);
     g_manager = nullptr;
 }
 
@@ -97,7 +101,7 @@ bool CManager::Update() {
             m_client->LoginEngine(PumpReceiveBudget, PumpDispatchBudget);
             m_client->LobbyEngine(PumpReceiveBudget, PumpDispatchBudget);
             m_client->PersistentEngine(PumpReceiveBudget, PumpDispatchBudget);
-            // The chat's update follows here once the session chats.
+            m_client->UpdateChat();
         }
         if (m_state == StateLoggingIn && m_client) {
             if (m_client->GetLogInState() == 5)

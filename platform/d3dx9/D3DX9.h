@@ -75,6 +75,10 @@ D3D9::HRESULT D3DXCreateTextureFromFileInMemoryEx(D3D9::IDirect3DDevice9* device
                                                  D3DXIMAGE_INFO* info, D3D9::PALETTEENTRY* palette,
                                                  D3D9::IDirect3DTexture9** texture);
 
+// Bytes of one vertex of a flexible vertex format (blend weights included);
+// 0 when the bits make no valid format.
+D3D9::UINT D3DXGetFVFVertexSize(D3D9::DWORD fvf);
+
 // Index orders for the vertex cache over triangle lists of 16-bit (or, with
 // `indices32`, 32-bit) indices. D3DXOptimizeFaces writes, for each new face
 // position, the old face that goes there: a permutation of 0 to faces - 1.

@@ -1,5 +1,7 @@
 #include "platform/d3dx9/D3DX9.h"
 
+#include "platform/d3d9/VertexLayout.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -137,6 +139,11 @@ HRESULT D3DXOptimizeVertices(const void* indices, UINT faces, UINT vertices, BOO
         }
     std::fill(vertexRemap + next, vertexRemap + vertices, Unused);
     return D3D_OK;
+}
+
+UINT D3DXGetFVFVertexSize(DWORD fvf) {
+    VertexLayout layout;
+    return LayoutFromFVF(fvf, layout) ? layout.size : 0;
 }
 
 }  // namespace D3DX9

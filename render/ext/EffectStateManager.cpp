@@ -41,7 +41,7 @@ bool ValidSamplerState(uint32_t sampler, uint32_t type) {
            type < CEffectStateManager::SamplerStates;
 }
 
-D3D9::D3DMATRIX IdentityMatrix() {
+D3D9::D3DMATRIX StateIdentityMatrix() {
     D3D9::D3DMATRIX m;
     for (int i = 0; i < 4; ++i)
         m.m[i][i] = 1.0f;
@@ -179,7 +179,7 @@ HRESULT CEffectStateManager::SetPixelShaderConstantB(UINT start, const BOOL* dat
     return Result(device && device->SetPixelShaderConstantB(start, data, count) >= 0);
 }
 
-CEffectStateManagerEx::CEffectStateManagerEx() : m_identity(IdentityMatrix()) {}
+CEffectStateManagerEx::CEffectStateManagerEx() : m_identity(StateIdentityMatrix()) {}
 
 HRESULT CEffectStateManagerEx::SetTransform(D3D9::D3DTRANSFORMSTATETYPE state, const D3D9::D3DMATRIX* matrix) {
     if (state == D3D9::D3DTS_VIEW && !m_viewSaved) {

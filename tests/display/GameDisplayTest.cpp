@@ -31,7 +31,8 @@ protected:
         m_animations->AddID("PU_Serf_Walk", 0);
         m_init.modelIds = m_models.get();
         m_init.animationIds = m_animations.get();
-        m_init.buildingBannersProps = &m_word11;
+        // Only passed on, never read here: any address marks it.
+        m_init.buildingBannersProps = reinterpret_cast<const QN::IIDGroups*>(&m_word11);
         Set("BuildingEffects.xml", "<root><DestroyEffect>XD_Rubble</DestroyEffect></root>");
         Set("Animations.xml", "<root><Animation id=\"PU_Serf_Walk\"><Length>8</Length></Animation></root>");
     }

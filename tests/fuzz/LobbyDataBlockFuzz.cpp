@@ -1,7 +1,7 @@
 // libFuzzer harness: the 16-byte data blocks other users and rooms publish in
 // the online lobby, read as a user's and as a room's block. Any length but 16
-// is no block; a block read as compatible writes back to the same bytes.
-// Seeds: WriteUserDataBlock.
+// is no block; a block read as compatible writes back to the same bytes
+// (a room's add-on number and checksum). Seeds: WriteUserDataBlock.
 #include "net/vexlink/LobbyData.h"
 #include "support/FuzzSupport.h"
 
@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (room.ladder != (data[0] != 0))
         QnFuzz::Violated("a room's ladder flag not from its first byte");
+    if (room.compatible) {
+        uint8_t written[DataBlockSize];
+        WriteRoomDataBlock(room.ladder, room.addOnNumber, LocalChecksum, written);
+        if (std::memcmp(written + 4, data + 4, 8) != 0)
+            QnFuzz::Violated("a room block whose add-on number and checksum do not write back");
+    }
     if (user.compatible) {
         uint8_t written[DataBlockSize];
         WriteUserDataBlock(user.addOnNumber, LocalChecksum, user.rank1on1, user.rank2on2, written);

@@ -28,6 +28,7 @@
 #include "render/ext/tools/RwCameraHandler.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
+#include "tools/videoclips/ClipWriter.h"
 #include "net/vexlink/LobbyData.h"
 #include "logic/engine/EventValue.h"
 #include "core/BinarySerializer.h"
@@ -75,6 +76,8 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/WeatherHandler.h"
 #include "RwD3D9FuzzEngine.h"
+#include "gui/engine/Engine.h"
+#include "gui/engine/ProjectWidget.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
 #include "render/world/collision/RpCollisionBuild.h"
@@ -1179,6 +1182,44 @@ void DisplayConfigSeeds(const fs::path& data) {
          std::string(1, '\1') + "<root><Model id=\"XD_Far\" value=\"70000\"/><Model id=\"PB_Tower1\"/></root>");
 }
 
+// Screen projects: the sample ones, and a tree of containers and widgets
+// made in code and written by the XML object writer.
+void ScreenProjectSeeds(const fs::path& data) {
+    for (const char* name : {"MainMenu.xml", "Ingame.xml"})
+        Seed("ScreenProject", name, ReadFile(data / "menu" / "projects" / name));
+    EGUIX::CEngine::Create(nullptr, nullptr, "Data", "en");
+    {
+        EGUIX::CProjectWidget project;
+        project.SetName("Project");
+        project.SetRectangle(EGUIX::CProjectWidget::FullScreen);
+        auto* screen = new EGUIX::CContainerWidget();
+        screen->SetName("Screen");
+        project.AddChild(screen);
+        auto* panel = new EGUIX::CContainerWidget();
+        panel->SetName("Panel");
+        panel->SetPositionAndSize(100, 100, 400, 300);
+        screen->AddChild(panel);
+        for (int i = 0; i < 3; ++i) {
+            auto* widget = new EGUIX::CBaseWidget();
+            widget->SetName(("Widget" + std::to_string(i)).c_str());
+            widget->SetPositionAndSize(20.0f + 120.0f * i, 20, 100, 40);
+            widget->SetZPriority(static_cast<float>(i % 2));
+            widget->SetForceToHandleMouseEvents(i == 1);
+            panel->AddChild(widget);
+        }
+        auto* hidden = new EGUIX::CContainerWidget();
+        hidden->SetName("Hidden");
+        hidden->SetShown(false);
+        project.AddChild(hidden);
+        project.SetCurrentRootWidget(screen->GetID());
+        QN::TReleasePtr<QN::CXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
+        QN::CMemoryStream stream;
+        serializer->Serialize(&stream, &project);
+        Seed("ScreenProject", "written.xml", QnFuzz::Contents(stream));
+    }
+    EGUIX::CEngine::Destroy();
+}
+
 // Music and speech as the stream reader takes them: short tones from our WAV
 // writer, PCM and IMA ADPCM, mono and stereo.
 void StreamDecoderSeeds() {
@@ -1199,6 +1240,31 @@ void StreamDecoderSeeds() {
         if (Mss::EncodeWav(sound, kind.format, image))
             Seed("StreamDecoder", kind.name, std::string(image.begin(), image.end()));
     }
+}
+
+// The small sample videos (the full-screen one is left out: its size slows every run).
+void VideoFileSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "qn-video-seeds";
+    fs::create_directories(scratch);
+    for (const QnVideoClips::CClip& clip : QnVideoClips::Clips) {
+        if (std::string(clip.file) == "Intro.vid" || !QnVideoClips::WriteClip(clip, (scratch / clip.file).string()))
+            continue;
+        std::ifstream in(scratch / clip.file, std::ios::binary);
+        Seed("VideoFile", clip.file, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    fs::remove_all(scratch);
+}
+
+// The sample subtitle texts and link file, and a few marker forms.
+void SubTitleCuesSeeds(const fs::path& data) {
+    const std::pair<const char*, const char*> files[] = {{"config/SubTitles.xml", "links.xml"},
+                                                         {"text/en/InGame/Videos.xml", "videos-en.xml"},
+                                                         {"text/de/InGame/Videos.xml", "videos-de.xml"}};
+    for (const auto& [file, name] : files) {
+        std::ifstream in(data / file, std::ios::binary);
+        Seed("SubTitleCues", name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    Seed("SubTitleCues", "markers.txt", "two words @cut:0,2000 third\n@cr @cut:2500,1000 @cut @cut: @cut:5, after");
 }
 
 // Token streams of a few generated shaders (the generator's golden texts).
@@ -1344,6 +1410,12 @@ void LobbyDataBlockSeeds() {
     seed("user-other-data", 0, 0x55AA55AA, 0, 0, 16);
     seed("room-ladder", 1, 2, 0x1234ABCD, 0, 16);
     seed("short", 1, 0x1234ABCD, 1450, 1380, 15);
+}
+
+// Room addresses as the lobby service sends them, and a few it should not.
+void RoomAddressSeeds() {
+    for (const char* address : {"127.0.0.5", "10.1.2", "192.168.100.254", "", "256.1.2.3", "10..3.4", "host.example"})
+        Seed("RoomAddress", address[0] ? address : "empty", address);
 }
 
 // Message-100 batches of session events at a host and a client (tests/fuzz/SessionEventsFuzz.cpp).
@@ -1695,6 +1767,7 @@ int main(int argc, char** argv) {
     PellixWireSeeds();
     ReconnectWireSeeds();
     LobbyDataBlockSeeds();
+    RoomAddressSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
     EntitySaveSeeds();
@@ -1703,7 +1776,10 @@ int main(int argc, char** argv) {
     CampaignFolderSeeds();
     SampleDataSeeds(data);
     DisplayConfigSeeds(data);
+    ScreenProjectSeeds(data);
     StreamDecoderSeeds();
+    VideoFileSeeds();
+    SubTitleCuesSeeds(data);
     ClumpSeeds();
     CollisionClumpSeed();
     CollisionSeeds();

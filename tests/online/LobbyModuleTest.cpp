@@ -309,17 +309,19 @@ TEST(LobbyAgainstSim, RoomAndResultsRoundTrip) {
     ASSERT_TRUE(saw("LobbyJoin 38 0 welcome 5 7"));
     EXPECT_TRUE(lobby.Connected());
     ASSERT_TRUE(lobby.CreateRoom(5, 7, "mine", "", 0, 0, 0, nullptr, 0, nullptr, 0, "", "", ""));
-    ASSERT_TRUE(saw("RoomCreate 38 0 mine 100 7"));
-    ASSERT_TRUE(saw("SubGroupBasicInfo mine 100 7 game 0"));
-    ASSERT_TRUE(lobby.RoomJoin(100, 7, "", 0, "", 0));
-    ASSERT_TRUE(saw("RoomJoin 38 0 welcome 100 7"));
+    // Rooms have the top bit in their ids; the new room comes as a long record.
+    const std::string room = std::to_string(static_cast<int32_t>(0x80000064u));
+    ASSERT_TRUE(saw("RoomCreate 38 0 mine " + room + " 7"));
+    ASSERT_TRUE(saw("SubGroupInfo mine " + room + " 7 game"));
+    ASSERT_TRUE(lobby.RoomJoin(static_cast<int32_t>(0x80000064u), 7, "", 0, "", 0));
+    ASSERT_TRUE(saw("RoomJoin 38 0 welcome " + room + " 7"));
     ASSERT_TRUE(core.MatchResultsCreate(100));
     ASSERT_TRUE(core.MatchResultsSetPlayer("player", 1, 5));
-    ASSERT_TRUE(core.MatchResultsSend(100, 7));
-    ASSERT_TRUE(saw("MatchResults 38 0 100"));
+    ASSERT_TRUE(core.MatchResultsSend(static_cast<int32_t>(0x80000064u), 7));
+    ASSERT_TRUE(saw("MatchResults 38 0 100"));  // the match id
     ASSERT_TRUE(saw("ScoreSubmission 100 38 0 1 player:5;"));
-    ASSERT_TRUE(lobby.GroupLeave(100, 7));
-    ASSERT_TRUE(saw("GroupRemove 100 7"));
+    ASSERT_TRUE(lobby.GroupLeave(static_cast<int32_t>(0x80000064u), 7));
+    ASSERT_TRUE(saw("GroupRemove " + room + " 7"));
     EXPECT_TRUE(core.LobbyConnected());
 }
 

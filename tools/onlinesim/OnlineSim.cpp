@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kMsgUdpConnectId = 6;
 constexpr uint8_t kMsgStillAlive = 58;
 constexpr uint8_t kMsgKeyExchange = 219;
-constexpr uint8_t kEventUdpConnect = 237;
 constexpr int kPortAttempts = 32;
 constexpr size_t kReadPiece = 4096;
 constexpr int kMaxDatagramsPerPump = 256;
@@ -78,6 +77,7 @@ bool Server::Start() {
         Behaviour wait = m_behaviour;
         wait.router.waitModule = false;
         wait.lobby.enabled = false;
+        wait.chat = false;
         m_waitModule = std::make_unique<Server>(wait);
         if (!m_waitModule->Start())
             return false;
@@ -88,6 +88,11 @@ bool Server::Start() {
         lobby.lobby = m_behaviour.lobby;
         m_lobbyServer = std::make_unique<Server>(lobby);
         if (!m_lobbyServer->Start())
+            return false;
+    }
+    if (m_behaviour.router.enabled && m_behaviour.chat) {
+        m_chat = std::make_unique<ChatServer>([this](const std::string& nick) { return KnowsChatNick(nick); });
+        if (!m_chat->Start())
             return false;
     }
     return true;
@@ -111,6 +116,16 @@ void Server::Pump() {
         m_waitModule->Pump();
     if (m_lobbyServer)
         m_lobbyServer->Pump();
+    if (m_chat)
+        m_chat->Pump();
+}
+
+bool Server::KnowsChatNick(const std::string& nick) const {
+    const RouterScenario& router = m_behaviour.router;
+    bool known = !router.playerInfo.empty() && router.playerInfo[0] == nick;
+    for (const auto& player : router.players)
+        known = known || (!player.second.empty() && player.second[0] == nick);
+    return known;
 }
 
 void Server::Accept() {
@@ -441,10 +456,13 @@ bool Server::HandleRouter(Connection& connection, uint8_t id, const clDataList& 
     case 77:
     case 98:
     case 102: break;
-    case 19:
-        for (const std::string& text : router.playerInfo)
+    case 19: {
+        const char* name = nullptr;
+        const auto player = body.GetStringPtr(0, name) && name ? router.players.find(name) : router.players.end();
+        for (const std::string& text : player != router.players.end() ? player->second : router.playerInfo)
             data.AddString(text.c_str());
         break;
+    }
     case 93: {
         const uint32_t port = router.waitPort ? router.waitPort : m_waitModule ? m_waitModule->TcpPort() : 0;
         if (!router.ticket.empty()) {
@@ -479,12 +497,25 @@ bool Server::HandleLobby(Connection& connection, uint8_t id, const clDataList& b
     const std::vector<LobbyOut> answers =
         m_behaviour.router.enabled
             ? (id == 209 ? m_lobby.Router(body, m_lobbyServer ? m_lobbyServer->TcpPort() : 0) : std::vector<LobbyOut>{})
-            : m_lobby.Server(id, body);
+            : m_lobby.Server(ConnectionIndex(connection), id, body);
     for (const LobbyOut& answer : answers) {
-        const Bytes bytes = Encode(connection, answer.id, 8, 2, answer.body, false);
-        connection.out.insert(connection.out.end(), bytes.begin(), bytes.end());
+        // The router answers its caller; the lobby server whom the notice concerns.
+        Connection& to = m_behaviour.router.enabled || answer.connection >= m_connections.size()
+                             ? connection
+                             : *m_connections[answer.connection];
+        if (to.closed)
+            continue;
+        const Bytes bytes = Encode(to, answer.id, 8, 2, answer.body, false);
+        to.out.insert(to.out.end(), bytes.begin(), bytes.end());
     }
     return !answers.empty();
+}
+
+size_t Server::ConnectionIndex(const Connection& connection) const {
+    for (size_t i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].get() == &connection)
+            return i;
+    return m_connections.size();
 }
 
 const std::vector<Received>& Server::Messages(size_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/winsock/Socket.h"
+#include "tools/onlinesim/SimChat.h"
 #include "tools/onlinesim/SimKeys.h"
 #include "tools/onlinesim/SimLobby.h"
 #include "tools/onlinesim/SimWire.h"
@@ -35,6 +36,9 @@ struct RouterScenario {
     bool enabled = false;
     std::map<uint8_t, int32_t> failures;  // request id -> error code
     std::vector<std::string> playerInfo = {"t0", "account", "t2", "t3", "t4", "t5", "t6"};
+    // Players of their own: the player information asked for a listed name
+    // (its first text is the player's chat identity).
+    std::map<std::string, std::vector<std::string>> players;
     std::string motd0 = "Welcome";
     std::string motd1 = "Have fun";
     // JOINWAITMODULE's answer: the wait module's host and port (0: the
@@ -91,6 +95,9 @@ struct Behaviour {
     RouterScenario router;
     // With the router: LOBBY_MSG at the router and a lobby server on a listener of its own.
     LobbyScenario lobby;
+    // With the router: a chat server on a listener of its own, whose nicks are
+    // the chat identities of the router's player information.
+    bool chat = false;
 };
 
 // A message the server received, its body deciphered.
@@ -156,6 +163,8 @@ public:
     Server* WaitModule() const { return m_waitModule.get(); }
     // The lobby server's listener (null unless the router runs the lobby).
     Server* LobbyServer() const { return m_lobbyServer.get(); }
+    // The chat server (null unless the router runs one).
+    ChatServer* Chat() const { return m_chat.get(); }
     // A router result: [binary(1) request id, data or [binary(4) error]].
     static void ResultList(uint8_t requestId, const clDataList* data, int32_t error, clDataList& list);
     // Writes every service message received (here, at the wait module and
@@ -176,7 +185,9 @@ private:
     bool HandleService(Connection& connection, const clDataList& body);
     // True when the lobby service answered the message.
     bool HandleLobby(Connection& connection, uint8_t id, const clDataList& body);
+    size_t ConnectionIndex(const Connection& connection) const;
     void ReadDatagrams();
+    bool KnowsChatNick(const std::string& nick) const;
     Bytes Encode(Connection& connection, uint8_t id, uint8_t source, uint8_t destination, const clDataList& list,
                  bool encrypted);
 
@@ -193,6 +204,7 @@ private:
     SimKeys m_keys;
     std::unique_ptr<Server> m_waitModule;
     std::unique_ptr<Server> m_lobbyServer;
+    std::unique_ptr<ChatServer> m_chat;
     LobbyService m_lobby{m_behaviour.lobby};
     clTraceLog* m_trace = nullptr;
 };

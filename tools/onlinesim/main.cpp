@@ -2,7 +2,7 @@
 // ephemeral ports, prints them, and serves until the given number of seconds
 // has passed (default 60). With "router" after the seconds it answers the
 // log-in requests as the router and runs a wait module on a second listener,
-// and the lobby with a lobby server on a third; with "proxy" it is a service's
+// the lobby with a lobby server on a third, and a chat server on a fourth; with "proxy" it is a service's
 // proxy, whose JOINWAITMODULE answer carries a ticket and whose "ladderquery"
 // service answers from its ladder table. A file name after that gets a trace
 // of every message received (passwords shown as "<redacted>").
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     const bool router = argc > 2 && std::strcmp(argv[2], "router") == 0;
     behaviour.router.enabled = proxy || router;
     behaviour.lobby.enabled = router;
+    behaviour.chat = router;
     if (proxy)
         behaviour.router.ticket = "ticket";
     OnlineSim::Server server(behaviour);
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         std::printf("onlinesim: wait module TCP 127.0.0.1:%u\n", wait->TcpPort());
     if (const OnlineSim::Server* lobby = server.LobbyServer())
         std::printf("onlinesim: lobby server TCP 127.0.0.1:%u\n", lobby->TcpPort());
+    if (const OnlineSim::ChatServer* chat = server.Chat())
+        std::printf("onlinesim: chat server TCP 127.0.0.1:%u\n", chat->Port());
     std::fflush(stdout);
     const uint32_t start = Win32::GetTickCount();
     while (Win32::GetTickCount() - start < static_cast<uint32_t>(seconds) * 1000u) {

@@ -137,6 +137,10 @@ bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::
                 good = ParseVector(value, out.look);
             else if (arg == "--clear")
                 good = ParseClear(value, out);
+            else if (arg == "--grab") {
+                out.grab = value;
+                good = !value.empty();
+            }
             else {
                 error = "unknown option " + arg;
                 return false;
@@ -163,9 +167,10 @@ bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::
 
 const char* SceneUsage() {
     return "usage: sceneview [--data ARCHIVE_OR_FOLDER]... [--log FILE] [--size WxH] [--frames N] [--step SECONDS]\n"
-           "                 [--seed N] [--eye X,Y,Z] [--look X,Y,Z] [--clear R,G,B]\n"
+           "                 [--seed N] [--eye X,Y,Z] [--look X,Y,Z] [--clear R,G,B] [--grab FILE]\n"
            "                 NAME[@X,Y,Z[,YAW]][:ANIMATION][+SECONDS|+PERCENT%]...\n"
            "Draws the models in a lit world and presents --frames frames, --step seconds apart.\n"
+           "--grab writes the last frame as the game's screenshots do, by the file's extension (.bmp, .png).\n"
            "Without --data it mounts base/data.qna of the current folder (the game tree).\n"
            "QN_D3D9_BACKEND=opengl draws through EGL; QN_D3D9_FRAME_DUMP=<folder> keeps each frame as PNG.\n";
 }

@@ -33,6 +33,7 @@ struct SSceneArgs {
     std::array<float, 3> eye{0.0f, 1.6f, -5.0f};
     std::array<float, 3> look{0.0f, 1.0f, 0.0f};
     std::array<int, 3> clear{64, 80, 112};
+    std::string grab;  // the last frame's file, written by the screen grab; none when empty
     std::vector<SSceneModel> models;
 };
 

@@ -14,6 +14,7 @@
 #include "render/ext/Engine.h"
 #include "render/ext/ModelLoading.h"
 #include "render/ext/ObjectQueries.h"
+#include "render/ext/tools/RWGrabImage.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/fs/RtDict.h"
@@ -77,6 +78,8 @@ public:
     bool Start();
     bool AddModel(const SSceneModel& spec);
     bool DrawFrame(int index);
+    // Writes the frame drawn last (not yet presented) to the file.
+    bool Grab(const std::string& file);
     RpWorld* GetWorld() const { return m_world; }
     std::vector<RpClump*> GetClumps() const {
         std::vector<RpClump*> clumps;
@@ -350,7 +353,22 @@ bool CScene::DrawFrame(int index) {
     RpWorldRender(m_world);
     effects.RestoreStatesAfterEffects();
     RwCameraEndUpdate(m_camera);
+    if (index == m_args.frames - 1 && !m_args.grab.empty() && !Grab(m_args.grab))
+        return false;
     return RwCameraShowRaster(m_camera, nullptr, 0) != nullptr || Fail("the frame was not presented");
+}
+
+bool CScene::Grab(const std::string& file) {
+    // A relative name would be looked for among the mounted data.
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(file, error).lexically_normal().string();
+    ERwTools::CRWGrabImage* grabber = ERwTools::CRWGrabImage::Create();
+    if (!grabber)
+        return Fail("no screen grab");
+    std::filesystem::remove(path, error);
+    grabber->GrabCamera(m_camera, path.c_str());
+    grabber->Release();
+    return std::filesystem::exists(path, error) || Fail("the frame was not written to " + path);
 }
 
 }  // namespace

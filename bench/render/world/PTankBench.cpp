@@ -6,6 +6,7 @@
 #include "BenchWindow.h"
 #include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchEngineStop.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
@@ -74,15 +75,8 @@ public:
                 RwCameraDestroy(m_camera);
                 RwFrameDestroy(frame);
             }
-            RwEngineStop();
         }
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
 
     RpAtomic* Tank() const { return m_tank; }

@@ -1,6 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "BenchWindow.h"
+#include "support/BenchEngineStop.h"
 
 #include "render/core/d3d9/RwD3D9Driver.h"
 
@@ -15,15 +16,7 @@ CRecordingEngine::CRecordingEngine(RwDriverPluginHook attach) {
 }
 
 CRecordingEngine::~CRecordingEngine() {
-    if (m_started)
-        RwEngineStop();
-    if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-    RwEngineSetDriver(nullptr, nullptr);
-    RwD3D9SetDirect3DCreate(nullptr);
-    if (m_window)
-        Win32::DestroyWindow(m_window);
+    BenchSupport::StopBenchEngine(m_started, m_window);
 }
 
 }  // namespace RenderBench

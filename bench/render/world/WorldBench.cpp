@@ -6,6 +6,7 @@
 #include "BenchWindow.h"
 #include "CountingEngineMemory.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchEngineStop.h"
 #include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
@@ -120,15 +121,8 @@ public:
                 RwFrameDestroy(frame);
             }
             WorldDestroy(m_world);
-            RwEngineStop();
         }
-        if (g_rwEngineInstance && g_rwEngineInstance->state == RwEngineStateOpened)
-            RwEngineClose();
-        RwEngineTerm();
-        RwEngineSetDriver(nullptr, nullptr);
-        RwD3D9SetDirect3DCreate(nullptr);
-        if (m_window)
-            Win32::DestroyWindow(m_window);
+        BenchSupport::StopBenchEngine(m_started, m_window);
     }
 
     // One frame with the camera at step `frame` of its path over the map.

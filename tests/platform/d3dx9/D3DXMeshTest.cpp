@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,5 +72,31 @@ TEST(D3DXMeshOrder, AVertexSharedByEveryFaceCostsNoMoreThanAnyOther) {
     ASSERT_EQ(D3DXOptimizeFaces(fan.data(), 60000, 60002, 0, order.data()), D3D_OK);
     EXPECT_TRUE(IsPermutation(order));
 }
+
+}  // namespace
+
+namespace {
+
+struct SFvfSize {
+    const char* name;
+    D3D9::DWORD fvf;
+    D3D9::UINT bytes;
+};
+
+class D3DXFVFVertexSize : public testing::TestWithParam<SFvfSize> {};
+
+TEST_P(D3DXFVFVertexSize, CountsEveryElementOfTheFormat) {
+    EXPECT_EQ(D3DX9::D3DXGetFVFVertexSize(GetParam().fvf), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, D3DXFVFVertexSize,
+    testing::Values(SFvfSize{"PositionNormalColourTwoSets", 0x252, 44}, SFvfSize{"PositionNormalColourOneSet", 0x152, 36},
+                    SFvfSize{"PositionOnly", 0x002, 12}, SFvfSize{"Pretransformed", 0x004, 16},
+                    SFvfSize{"PretransformedColourOneSet", 0x144, 28}, SFvfSize{"HomogeneousPosition", 0x4002, 16},
+                    SFvfSize{"FiveBlendWeights", 0x00E, 32}, SFvfSize{"PointSizeAndSpecular", 0x0A2, 20},
+                    SFvfSize{"ThreeComponentSet", 0x10102, 24}, SFvfSize{"OneComponentSecondSet", 0xC0202, 24},
+                    SFvfSize{"NineSetsAreInvalid", 0x902, 0}, SFvfSize{"BadPositionBits", 0x4004, 0}),
+    [](const testing::TestParamInfo<SFvfSize>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,6 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--size", "640", "Crate"}, std::vector<std::string>{"Crate", "--step"},
                     std::vector<std::string>{"--zoom", "2", "Crate"}, std::vector<std::string>{"..\\Crate"},
                     std::vector<std::string>{"Crate@1,2"}, std::vector<std::string>{"Crate+-1"},
-                    std::vector<std::string>{"Puppet:..\\x"}, std::vector<std::string>{"Crate@1,2,3,4,5"}));
+                    std::vector<std::string>{"Puppet:..\\x"}, std::vector<std::string>{"Crate@1,2,3,4,5"},
+                    std::vector<std::string>{"--grab", "", "Crate"}));
+
+TEST(SceneArgs, GrabNamesTheLastFramesFile) {
+    SSceneArgs args;
+    std::string error;
+    EXPECT_TRUE(args.grab.empty());
+    ASSERT_TRUE(ParseSceneArgs({"--grab", "shot.bmp", "Crate"}, args, error)) << error;
+    EXPECT_EQ(args.grab, "shot.bmp");
+}
 
 }  // namespace

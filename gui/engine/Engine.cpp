@@ -1,0 +1,104 @@
+#include "gui/engine/Engine.h"
+
+#include "gui/engine/EventManager.h"
+#include "gui/engine/GuiEvents.h"
+#include "gui/engine/ProjectReader.h"
+#include "gui/engine/ProjectWidget.h"
+#include "gui/engine/Renderer.h"
+#include "gui/engine/WidgetGroupManager.h"
+#include "gui/engine/WidgetManager.h"
+
+namespace EGUIX {
+
+namespace {
+
+CEngine* g_engine = nullptr;
+
+std::string WithTrailingBackslash(const char* path) {
+    std::string text = path ? path : "";
+    if (!text.empty() && text.back() != '\\')
+        text += '\\';
+    return text;
+}
+
+}  // namespace
+
+CEngine* CEngine::GetInstance() {
+    return g_engine;
+}
+
+void CEngine::Create(RwCamera* /*camera*/, lua_State* /*state*/, const char* dataPath, const char* language) {
+    if (g_engine)
+        return;
+    g_engine = new CEngine();
+    g_engine->m_dataPath = WithTrailingBackslash(dataPath);
+    g_engine->m_language = language && language[0] ? language : "en";
+    g_engine->CreateSingletons();
+}
+
+void CEngine::Destroy() {
+    delete g_engine;
+    g_engine = nullptr;
+}
+
+// The string tables, the renderer with its texture and font managers, and
+// the script object come with their own parts of the engine; until then
+// they are absent. The group and event managers listen to the widget
+// manager: it comes first.
+void CEngine::CreateSingletons() {
+    CWidgetManager::Create();
+    CWidgetGroupManager::Create();
+    CEventManager::Create();
+}
+
+void CEngine::DestroySingletons() {
+    CEventManager::Destroy();
+    CWidgetGroupManager::Destroy();
+    CWidgetManager::Destroy();
+}
+
+// The project goes first, so that its widgets unregister while the widget
+// manager still exists.
+CEngine::~CEngine() {
+    DeleteCurrentProject();
+    DestroySingletons();
+}
+
+bool CEngine::LoadProject(const char* path, bool allRoots) {
+    DeleteCurrentProject();
+    m_allRoots = allRoots;
+    m_project = ReadProject(path);
+    return m_project != nullptr;
+}
+
+bool CEngine::DeleteCurrentProject() {
+    m_project.reset();
+    return true;
+}
+
+bool CEngine::Update(float time) {
+    if (!GetRenderer())
+        return false;
+    if (m_project)
+        CEventManager::DeliverToProject(m_project.get(), CEventUpdateTime(time));
+    return true;
+}
+
+bool CEngine::Render() {
+    CRenderer* renderer = GetRenderer();
+    if (!renderer)
+        return false;
+    if (!renderer->BeginFrame())
+        return true;
+    if (m_project)
+        m_project->Render();
+    renderer->EndFrame();
+    return true;
+}
+
+bool CEngine::HandleInputEvent(const QN::CEvent& event) {
+    CEventManager* events = CEventManager::GetInstance();
+    return m_project && events && events->Dispatch(m_project.get(), event);
+}
+
+}  // namespace EGUIX

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "media/VideoInterfaces.h"
+
+#include <memory>
+#include <string>
+
+namespace Bink {
+struct CVideo;
+}
+
+namespace EVid {
+
+class CSubTitleTrack;
+
+// Wanted sound-track id of a language text: each character a byte, the first most significant ("de" is 0x6465).
+uint32_t TrackIdOfLanguage(const char* language);
+
+// A full-screen video: its open file handle, the video, the frame raster,
+// the picture's right and bottom texture coordinates inside the raster, the
+// video's file name without folder and extension, and the language.
+class CVideoPlaybackRW final : public IVideoPlaybackRW {
+public:
+    struct CParts {
+        int handle = -1;
+        Bink::CVideo* video = nullptr;
+        std::unique_ptr<IVideoRaster> raster;
+        float right = 1.0f;
+        float bottom = 1.0f;
+        std::string name;
+        std::string language;
+    };
+
+    explicit CVideoPlaybackRW(CParts parts);
+    ~CVideoPlaybackRW() override;
+    CVideoPlaybackRW(const CVideoPlaybackRW&) = delete;
+    CVideoPlaybackRW& operator=(const CVideoPlaybackRW&) = delete;
+
+    void Release() override;
+    void Play(void* window, RwCamera* camera, const MessagePump& pump) override;
+
+    // For tests: the raster, the coordinates and the frames drawn by the last Play.
+    IVideoRaster* Raster() const { return m_parts.raster.get(); }
+    float Right() const { return m_parts.right; }
+    float Bottom() const { return m_parts.bottom; }
+    uint32_t FramesDrawn() const { return m_framesDrawn; }
+    Bink::CVideo* Video() const { return m_parts.video; }
+
+private:
+    bool CopyFrame();
+    void DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& subtitles);
+
+    CParts m_parts;
+    uint32_t m_framesDrawn = 0;
+};
+
+}  // namespace EVid

@@ -1,0 +1,157 @@
+#include "GlueTestFiles.h"
+
+#include "core/IDManager.h"
+#include "core/IDManagerGroups.h"
+#include "core/ReleasePtr.h"
+#include "logic/glue/BuildingBanners.h"
+#include "logic/glue/DisplayServices.h"
+#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/glue/GluePropsMgr.h"
+
+#include <string>
+
+namespace {
+
+using IdsPtr = QN::TReleasePtr<QN::CIDManagerEx>;
+using BannersPtr = QN::TReleasePtr<QN::IIDGroupsEx>;
+
+constexpr uint32_t Empty = 1, Occupied = 2, Full = 3;
+
+std::string Kind(const std::string& name, const std::string& states) {
+    return "<Banner id=\"" + name + "\">" + states + "</Banner>";
+}
+
+std::string State(const std::string& state, const std::string& model) {
+    return "<Status id=\"BuildingBannerStatus" + state + "\" value=\"" + model + "\"/>";
+}
+
+TEST(BuildingBannerStatusIDs, AreEmptyOccupiedAndFullOnly) {
+    IdsPtr ids(GGlue::CreateBuildingBannerStatusIDs());
+    EXPECT_EQ(ids->GetCount(), 4u);  // entry 0 reserved
+    EXPECT_EQ(ids->GetIDByName("BuildingBannerStatusEmpty"), Empty);
+    EXPECT_EQ(ids->GetIDByName("BuildingBannerStatusOccupied"), Occupied);
+    EXPECT_EQ(ids->GetIDByName("BuildingBannerStatusFull"), Full);
+}
+
+class BuildingBanners : public GlueTest::ConfigFolder {
+protected:
+    void SetUp() override {
+        ConfigFolder::SetUp();
+        m_models->AddID("Known", 0);
+    }
+
+    // Writes "BuildingBanners.xml" with the kinds given and reads it.
+    const QN::IIDGroups& Load(const std::string& kinds) {
+        Set("BuildingBanners.xml", "<root>" + kinds + "</root>");
+        Mount();
+        m_banners.reset(GGlue::LoadBuildingBanners(m_status.get(), m_models.get()));
+        return *m_banners;
+    }
+
+    uint32_t Kind(const char* name) const { return m_banners->GetGroupManager()->GetIDByName(name); }
+    uint32_t Model(const char* name) const { return m_models->GetIDByName(name); }
+
+    IdsPtr m_status{GGlue::CreateBuildingBannerStatusIDs()};
+    IdsPtr m_models{QN::CIDManagerEx::Create()};
+    BannersPtr m_banners;
+};
+
+TEST_F(BuildingBanners, KindsAreNumberedInFileOrderAndStatesWithoutModelGiveZero) {
+    const QN::IIDGroups& banners =
+        Load(::Kind("Tower", State("Full", "TowerFull")) + ::Kind("Farm", State("Empty", "Known")));
+    EXPECT_EQ(Kind("Tower"), 1u);
+    EXPECT_EQ(Kind("farm"), 2u);
+    EXPECT_EQ(banners.GetValue(1, Full), Model("TowerFull"));
+    EXPECT_EQ(banners.GetValue(1, Empty), 0u);
+    EXPECT_EQ(banners.GetValue(2, Empty), Model("Known"));
+    EXPECT_EQ(banners.GetValue(3, Empty), 0u);  // no such kind
+    EXPECT_EQ(banners.GetValue(1, 4), 0u);      // no such state
+}
+
+TEST_F(BuildingBanners, AKindListedTwiceKeepsItsFirstElement) {
+    const QN::IIDGroups& banners = Load(::Kind("Tower", State("Empty", "First")) +
+                                        ::Kind("Tower", State("Empty", "Second") + State("Full", "Second")));
+    EXPECT_EQ(banners.GetGroupManager()->GetCount(), 2u);
+    EXPECT_EQ(banners.GetValue(1, Empty), Model("First"));
+    EXPECT_EQ(banners.GetValue(1, Full), 0u);
+}
+
+TEST_F(BuildingBanners, UnknownStatesMissingValuesAndLaterRepeatsChangeNothing) {
+    const QN::IIDGroups& banners =
+        Load(::Kind("Tower", "<Status id=\"BuildingBannerStatusBurning\" value=\"Odd\"/>"
+                             "<Status id=\"BuildingBannerStatusEmpty\"/>"
+                             "<Status id=\"BuildingBannerStatusOccupied\" value=\"\"/>" +
+                                 State("Full", "Known") + State("Full", "Later")));
+    for (uint32_t state : {Empty, Occupied})
+        EXPECT_EQ(banners.GetValue(1, state), 0u) << state;
+    EXPECT_EQ(banners.GetValue(1, Full), Model("Known"));
+    EXPECT_EQ(Model("Odd"), 0u);
+    EXPECT_EQ(Model("Later"), 0u);
+}
+
+TEST_F(BuildingBanners, ANewModelNameEntersTheModelIdsAndAKnownOneKeepsItsId) {
+    const uint32_t known = Model("Known");
+    Load(::Kind("Tower", State("Empty", "Known") + State("Full", "Fresh")));
+    EXPECT_EQ(Model("Known"), known);
+    EXPECT_EQ(Model("Fresh"), known + 1);
+}
+
+TEST_F(BuildingBanners, AMalformedFileIsLoggedAndGivesAnEmptyTable) {
+    Set("BuildingBanners.xml", "<root><Banner id=\"Tower\">");
+    Mount();
+    m_banners.reset(GGlue::LoadBuildingBanners(m_status.get(), m_models.get()));
+    ASSERT_NE(m_banners, nullptr);
+    EXPECT_EQ(m_banners->GetGroupManager()->GetCount(), 1u);
+    EXPECT_NE(LogText().find("BuildingBanners.xml was not read whole"), std::string::npos);
+}
+
+// The databases hand the table on to the display, its models among the entity types' models.
+TEST_F(BuildingBanners, TheDatabasesHandTheTableToTheDisplayRecord) {
+    Set("BuildingBanners.xml", "<root>" + ::Kind("Tower", State("Occupied", "TowerFlag")) + "</root>");
+    Set("Entities/XD_Plain.xml",
+        "<root><Display classname=\"ED::CDisplayEntityProps\"><Model>TowerFlag</Model></Display></root>");
+    Mount();
+    GGlue::CGluePropsMgr props;
+    props.CreateManagers();
+    const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
+    const QN::IIDGroups* banners = entities.GetBuildingBannersProps();
+    ASSERT_NE(banners, nullptr);
+    const uint32_t model = entities.GetModelIDManager()->GetIDByName("TowerFlag");
+    EXPECT_NE(model, 0u);
+    EXPECT_EQ(banners->GetValue(1, Occupied), model);
+    EXPECT_EQ(entities.GetBuildingBannerStatusIDManager()->GetIDByName("BuildingBannerStatusOccupied"), Occupied);
+    GD::SDisplayInitData display;
+    props.FillDisplayInitData(display);
+    EXPECT_EQ(display.buildingBannersProps, banners);
+}
+
+// The game's own banners name models of the sample data.
+TEST(SampleBuildingBanners, LoadWithTheGamesTypeDatabases) {
+    QNTest::TempDir logs;
+    QN::InitLog((logs.Path() / "test.log").c_str(), 0);
+    QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
+    {
+        GGlue::CGluePropsMgr props;
+        props.CreateManagers();
+        const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
+        const QN::IIDGroups& banners = *entities.GetBuildingBannersProps();
+        const QN::IIDManager& models = *entities.GetModelIDManager();
+        const QN::IIDManager& kinds = *banners.GetGroupManager();
+        EXPECT_EQ(kinds.GetCount(), 3u);
+        const uint32_t dwelling = kinds.GetIDByName("BannerDwelling");
+        const uint32_t workplace = kinds.GetIDByName("BannerWorkplace");
+        ASSERT_NE(dwelling, 0u);
+        ASSERT_NE(workplace, 0u);
+        EXPECT_EQ(banners.GetValue(dwelling, Empty), models.GetIDByName("Lantern"));
+        EXPECT_EQ(banners.GetValue(dwelling, Full), models.GetIDByName("BannerStrip"));
+        EXPECT_EQ(banners.GetValue(workplace, Empty), 0u);
+        EXPECT_EQ(banners.GetValue(workplace, Full), models.GetIDByName("Crate"));
+        for (const char* model : {"Lantern", "BannerStrip", "Crate"})
+            EXPECT_NE(models.GetIDByName(model), 0u) << model;
+    }
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CloseLogFile();
+    EXPECT_EQ(QNTest::ReadFile(logs.Path() / "test.log").find("not read whole"), std::string::npos);
+}
+
+}  // namespace

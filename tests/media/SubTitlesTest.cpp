@@ -1,0 +1,165 @@
+#include "core/MemoryStream.h"
+#include "media/SubTitles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using EVid::CSubTitleCue;
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::vector<CSubTitleCue> cues;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
+    return out << c.name;
+}
+
+class SubTitleParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SubTitleParse, MakesTheCuesInTextOrder) {
+    const ParseCase& c = GetParam();
+    const std::vector<CSubTitleCue> cues = EVid::ParseSubTitleCues(c.text.c_str());
+    ASSERT_EQ(cues.size(), c.cues.size());
+    for (size_t i = 0; i < cues.size(); ++i) {
+        EXPECT_DOUBLE_EQ(cues[i].start, c.cues[i].start) << i;
+        EXPECT_DOUBLE_EQ(cues[i].duration, c.cues[i].duration) << i;
+        EXPECT_EQ(cues[i].text, c.cues[i].text) << i;
+        EXPECT_TRUE(cues[i].key.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SubTitleParse,
+    ::testing::Values(
+        ParseCase{"TwoCues", "Hello there @cut:0,2000 again @cut:2500,1000",
+                  {{0.0, 2.0, "Hello there ", ""}, {2.5, 1.0, "again ", ""}}},
+        ParseCase{"WordsAfterTheLastMarkerAreIgnored", "one @cut:0,100 two three", {{0.0, 0.1, "one ", ""}}},
+        ParseCase{"LineBreaksAndOtherAtWordsAreDropped", "a\nb @cr @other c @cut:5,6",
+                  {{0.005, 0.006, "a b c ", ""}}},
+        ParseCase{"TheAtSignAloneIsAWord", "x @ y @cut:1,1", {{0.001, 0.001, "x @ y ", ""}}},
+        ParseCase{"MissingNumbersAreZero", "a @cut b @cut: c @cut:7 d @cut:8,",
+                  {{0, 0, "a ", ""}, {0, 0, "b ", ""}, {0.007, 0, "c ", ""}, {0.008, 0, "d ", ""}}},
+        ParseCase{"AMarkerWithoutWordsMakesAnEmptyCue", "@cut:1,2", {{0.001, 0.002, "", ""}}},
+        ParseCase{"HugeNumbersStayBounded", "a @cut:99999999999999,99999999999999",
+                  {{2147483.647, 2147483.647, "a ", ""}}},
+        ParseCase{"NoMarkerNoCue", "just words", {}},
+        ParseCase{"UmlautsStayWhole", "\xC3\x9C""ber @cut:0,1", {{0, 0.001, "\xC3\x9C""ber ", ""}}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(SubTitleParseLimits, LongTextsAndWordsAreCut) {
+    // A word of 300 letters keeps 200; text beyond 5,000 characters is not read.
+    const std::string longWord(300, 'w');
+    std::vector<CSubTitleCue> cues = EVid::ParseSubTitleCues((longWord + " @cut:0,1").c_str());
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].text, std::string(200, 'w') + " ");
+
+    const std::string filler(4999, 'f');
+    cues = EVid::ParseSubTitleCues((filler + " @cut:0,1 late @cut:0,1").c_str());
+    EXPECT_TRUE(cues.empty()) << "the markers lie beyond the first 5,000 characters";
+    EXPECT_TRUE(EVid::ParseSubTitleCues(nullptr).empty());
+}
+
+// A clock the test moves, and what was drawn.
+double g_now = 0.0;
+std::vector<std::string> g_drawn;
+std::map<std::string, std::string> g_texts;
+
+class SubTitleTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 100.0;
+        g_drawn.clear();
+        g_texts = {{"Videos/IntroSubTitles", "First words @cut:0,2000 third @cut:2500,1000 never"},
+                   {"Videos/Overlap", "early @cut:0,3000 later @cut:1000,3000"}};
+        EVid::CSubTitleServices& services = EVid::SubTitleServices();
+        m_saved = services;
+        services.now = [] { return g_now; };
+        services.getText = [](const char* key) -> const char* {
+            const auto found = g_texts.find(key);
+            return found != g_texts.end() ? found->second.c_str() : nullptr;
+        };
+        services.drawText = [](void*, const char* text, float x, float y, uint32_t colour) {
+            EXPECT_EQ(x, 10.0f);
+            EXPECT_EQ(y, 690.0f);
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+            g_drawn.emplace_back(text);
+        };
+    }
+    void TearDown() override { EVid::SubTitleServices() = m_saved; }
+
+    // Draws a frame at `seconds` after the first one and answers what was shown.
+    static std::string FrameAt(EVid::CSubTitleTrack& track, double seconds) {
+        g_now = 100.0 + seconds;
+        g_drawn.clear();
+        track.UpdateAndDraw();
+        EXPECT_EQ(g_drawn.empty(), track.Shown().empty());
+        return track.Shown();
+    }
+
+    const std::vector<EVid::CSubTitleLink> m_links = {{"Intro", "Videos/IntroSubTitles"},
+                                                      {"Overlap", "Videos/Overlap"},
+                                                      {"Intro", "Videos/Overlap"}};
+    EVid::CSubTitleServices m_saved;
+};
+
+TEST_F(SubTitleTrackTest, CuesShowFromTheSecondFrameUntilTheirEndThenTheNext) {
+    EVid::CSubTitleTrack track(m_links, "Intro");
+    ASSERT_EQ(track.CueCount(), 2u);
+    EXPECT_EQ(FrameAt(track, 0.0), "") << "no time has passed at the first frame";
+    EXPECT_EQ(FrameAt(track, 0.04), "First words ");
+    EXPECT_EQ(FrameAt(track, 1.99), "First words ");
+    EXPECT_EQ(FrameAt(track, 2.01), "") << "the cue ends and is removed";
+    EXPECT_EQ(FrameAt(track, 2.4), "");
+    EXPECT_EQ(FrameAt(track, 2.51), "third ");
+    EXPECT_EQ(FrameAt(track, 3.49), "third ");
+    EXPECT_EQ(FrameAt(track, 3.51), "");
+    EXPECT_EQ(track.CueCount(), 0u);
+    EXPECT_EQ(FrameAt(track, 10.0), "") << "words after the last marker never show";
+}
+
+TEST_F(SubTitleTrackTest, OverlappingCuesShowInTextOrder) {
+    EVid::CSubTitleTrack track(m_links, "Overlap");
+    EXPECT_EQ(FrameAt(track, 0.0), "");
+    EXPECT_EQ(FrameAt(track, 1.5), "early ");
+    EXPECT_EQ(FrameAt(track, 2.9), "early ");
+    EXPECT_EQ(FrameAt(track, 3.1), "");
+    EXPECT_EQ(FrameAt(track, 3.2), "later ");
+    EXPECT_EQ(FrameAt(track, 4.1), "");
+}
+
+TEST_F(SubTitleTrackTest, ANameDifferingInCaseOrAnUnknownKeyGetsNone) {
+    EXPECT_EQ(EVid::CSubTitleTrack(m_links, "intro").CueCount(), 0u);
+    EXPECT_EQ(EVid::CSubTitleTrack(m_links, "Missing").CueCount(), 0u);
+    EXPECT_EQ(EVid::CSubTitleTrack({{"Intro", "No/SuchKey"}}, "Intro").CueCount(), 0u);
+}
+
+TEST_F(SubTitleTrackTest, ACueWithoutTextShowsItsKeysText) {
+    g_texts["Videos/Line"] = "from the key";
+    EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}});
+    FrameAt(track, 0.0);
+    EXPECT_EQ(FrameAt(track, 0.5), "from the key");
+}
+
+TEST(SubTitleLinks, AreReadFromTheLinkElements) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+        "  <Link><Video>Intro</Video><Key>Videos/IntroSubTitles</Key></Link>\n"
+        "  <Link><Video>Outro</Video><Key>Videos/OutroSubTitles</Key></Link>\n</root>\n";
+    QN::CMemoryStream stream;
+    stream.Write(xml.data(), static_cast<uint32_t>(xml.size()));
+    stream.SetPosition(0);
+    std::vector<EVid::CSubTitleLink> links;
+    ASSERT_TRUE(EVid::ReadSubTitleLinks(&stream, links));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].video, "Intro");
+    EXPECT_EQ(links[1].key, "Videos/OutroSubTitles");
+}
+
+}  // namespace
