@@ -2,6 +2,8 @@
 // "BuildingEffects.xml" is malformed. The game display cannot be made, the
 // log names the file and the line, the framework goes back to the main menu
 // and the program ends cleanly at "-AUTOSHUTDOWN:".
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "support/TempDir.h"
 #include "tools/qna/QnaWriter.h"
@@ -47,6 +49,11 @@ TEST(GameDisplayAddOnRun, AMalformedBuildingEffectsFileLeadsBackToTheMainMenu) {
     WriteArchive(tree, "extra1/qna/data.qna", {{"config/BuildingEffects.xml", "<root>\n<DamageEffect>\n</root>\n"}});
     WriteArchive(tree, "extra1/qna/lang.qna", {{"text/addon.txt", "add-on"}});
 
+    // The main menu's user script counts the menu's openings.
+    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua", R"(
+        GDB.SetValue('Test\\Menus', GDB.GetValue('Test\\Menus') + 1)
+        GDB.Save()
+    )");
     CGameProcess game(home.Path());
     game.SetArgs({"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:4"});
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), tree.Path()));
@@ -58,6 +65,11 @@ TEST(GameDisplayAddOnRun, AMalformedBuildingEffectsFileLeadsBackToTheMainMenu) {
         << log;
     EXPECT_NE(log.find("The game environment could not be set up."), std::string::npos) << log;
     EXPECT_EQ(log.find("The game display is made."), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+    const fs::path gdb = home.Path() / "docs" / "THE DORVAINS - Ashgrove" / "Data" / "GDB.bin";
+    GDB::CList options;
+    ASSERT_TRUE(GDB::LoadFile(options, gdb.string().c_str())) << log;
+    EXPECT_EQ(options.GetValueByPath("Test\\Menus"), 1.0f) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }
 
