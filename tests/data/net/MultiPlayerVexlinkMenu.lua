@@ -64,6 +64,8 @@ function MPVexlink_Game()
 	function MPVexlink_EverySecond()
 		MPVexlink_Seconds = MPVexlink_Seconds + 1
 		if MPVexlink_Seconds == MPVexlink_ReportSeconds then
+			-- Who plays: the host let go those it gave no slot.
+			MPVexlink_Log("game session accounts " .. table.concat(MPVexlink_SessionAccounts(), " "))
 			-- The host won, everyone else who played lost; a watcher has no result.
 			for _, name in ipairs(MPVexlink_Members) do
 				local a, b = 0, 0
@@ -82,6 +84,7 @@ function MPVexlink_Game()
 		end
 		return false
 	end
+	MPVexlink_Log("the game's script runs")
 	if MPVexlink_ReportSeconds > 0 then
 		Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "MPVexlink_EverySecond", 1)
 	end
@@ -226,30 +229,33 @@ function MPGame_ApplicationCallback_ClientLostHost()
 	MPVexlink_LostHost = true
 end
 
--- The session's users with their accounts; true when every member is there.
-function MPVexlink_EveryoneJoined()
-	local count = XNetwork.UserInSession_GetNumber()
-	if count ~= table.getn(MPVexlink_Members) then
-		return false
-	end
-	for index = 0, count - 1 do
-		local address = XNetwork.UserInSession_GetNetworkAddressByIndex(index)
-		if XNetwork.UserInSession_IsNetworkAddressAValidUser(address) ~= 1 or
-			XNetwork.UserInSession_GetVexlinkAccountNameByNetworkAddress(address) == "" then
-			return false
-		end
-	end
-	return true
-end
-
+-- The accounts of the session's users, sorted: the host knows each user's,
+-- a client reads the host's user list.
 function MPVexlink_SessionAccounts()
 	local names = {}
-	for index = 0, XNetwork.UserInSession_GetNumber() - 1 do
-		local address = XNetwork.UserInSession_GetNetworkAddressByIndex(index)
-		table.insert(names, XNetwork.UserInSession_GetVexlinkAccountNameByNetworkAddress(address))
+	if MPVexlink_Host == 1 then
+		for index = 0, XNetwork.UserInSession_GetNumber() - 1 do
+			local address = XNetwork.UserInSession_GetNetworkAddressByIndex(index)
+			if XNetwork.UserInSession_IsNetworkAddressAValidUser(address) == 1 then
+				local account = XNetwork.UserInSession_GetVexlinkAccountNameByNetworkAddress(address)
+				if account ~= "" then
+					table.insert(names, account)
+				end
+			end
+		end
+	else
+		for line in string.gmatch(XNetwork.Manager_GetUserInSessionInfoString(), "[^\n]+") do
+			local name = string.gsub(line, "^%* ", "")
+			table.insert(names, name)
+		end
 	end
 	table.sort(names)
-	return table.concat(names, " ")
+	return names
+end
+
+-- Every member is in the session with the account.
+function MPVexlink_EveryoneJoined()
+	return table.getn(MPVexlink_SessionAccounts()) == table.getn(MPVexlink_Members)
 end
 
 function MPVexlink_GameStarting()
@@ -265,7 +271,7 @@ function MPVexlink_HostSession()
 	if not MPVexlink_Wait("the session's users", MPVexlink_EveryoneJoined) then
 		return
 	end
-	MPVexlink_Log("session accounts " .. MPVexlink_SessionAccounts())
+	MPVexlink_Log("session accounts " .. table.concat(MPVexlink_SessionAccounts(), " "))
 	for index = 0, XNetwork.UserInSession_GetNumber() - 1 do
 		local address = XNetwork.UserInSession_GetNetworkAddressByIndex(index)
 		local account = XNetwork.UserInSession_GetVexlinkAccountNameByNetworkAddress(address)
@@ -290,7 +296,7 @@ function MPVexlink_JoinSession()
 	end
 	MPVexlink_Wait("the session's users", function() return MPVexlink_EveryoneJoined() or MPVexlink_LostHost end)
 	if not MPVexlink_LostHost then
-		MPVexlink_Log("session accounts " .. MPVexlink_SessionAccounts())
+		MPVexlink_Log("session accounts " .. table.concat(MPVexlink_SessionAccounts(), " "))
 	end
 	MPVexlink_Wait("the start", function() return MPVexlink_GameStarting() or MPVexlink_LostHost end)
 	if MPVexlink_LostHost then
