@@ -71,8 +71,8 @@ struct VexlinkOptions {
     int players = 2;        // machines with a slot; the first hosts
     int watchers = 0;       // machines that join the room but get no slot
     uint16_t port = 7401;   // the multiplayer session's game port
-    int hostSeconds = 40;   // -AUTOSHUTDOWN: of the host; the others end earlier
-    int clientSeconds = 37;
+    int hostSeconds = 40;   // -AUTOSHUTDOWN: of the host; the others end well before it
+    int clientSeconds = 32;
     int reportSeconds = 5;  // game seconds before the match results; 0 none
 };
 
@@ -167,7 +167,7 @@ public:
         const std::string script = "MPVexlink_Account = \"" + m_account + "\"\nMPVexlink_Password = \"pass-" +
                                    m_account + "\"\nMPVexlink_Host = " + (host ? "1" : "0") +
                                    "\nMPVexlink_Players = " + LuaList(players) + "\nMPVexlink_Members = " +
-                                   LuaList(members) + "\nMPVexlink_WaitSeconds = 40\nMPVexlink_ReportSeconds = " +
+                                   LuaList(members) + "\nMPVexlink_WaitSeconds = 25\nMPVexlink_ReportSeconds = " +
                                    std::to_string(options.reportSeconds) + "\n" +
                                    QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerVexlinkMenu.lua");
         const std::string user = UserFolderName;
