@@ -71,9 +71,9 @@ struct VexlinkOptions {
     int players = 2;        // machines with a slot; the first hosts
     int watchers = 0;       // machines that join the room but get no slot
     uint16_t port = 7401;   // the multiplayer session's game port
-    int hostSeconds = 40;   // -AUTOSHUTDOWN: of the host; the others end well before it
-    int clientSeconds = 32;
-    int reportSeconds = 5;  // game seconds before the match results; 0 none
+    int hostSeconds = 44;   // -AUTOSHUTDOWN: of the host; the others end well before it
+    int clientSeconds = 36;
+    int reportSeconds = 2;  // game seconds before the match results; 0 none
 };
 
 // The service of one run: onlinesim and the web server of its configuration.
@@ -183,6 +183,8 @@ public:
                              RegistryText(service.ConnectUrl()) +
                              "\n\"ConfigAuthorityFile\"=" + RegistryText(authorityFile.string()) + "\n");
         m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        // A loaded machine may stall a process for seconds; no peer counts as lost for that.
+        m_process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
         const int seconds = host ? options.hostSeconds : options.clientSeconds;
         m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
     }
