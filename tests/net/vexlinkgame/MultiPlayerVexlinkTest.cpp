@@ -158,11 +158,8 @@ public:
     CVexlinkMachine(int machine, const VexlinkOptions& options, const COnlineService& service,
                     const fs::path& authorityFile) {
         const bool host = machine == 0;
-        std::vector<std::string> players, members;
-        for (int i = 0; i < options.players + options.watchers; ++i) {
-            (i < options.players ? players : members).push_back(Accounts[i]);
-        }
-        members.insert(members.begin(), players.begin(), players.end());
+        const std::vector<std::string> players(Accounts, Accounts + options.players);
+        const std::vector<std::string> members(Accounts, Accounts + options.players + options.watchers);
         m_account = Accounts[machine];
         const std::string script = "MPVexlink_Account = \"" + m_account + "\"\nMPVexlink_Password = \"pass-" +
                                    m_account + "\"\nMPVexlink_Host = " + (host ? "1" : "0") +
