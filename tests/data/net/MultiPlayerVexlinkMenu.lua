@@ -172,12 +172,12 @@ end
 
 -- The host's room: made, filled with the members, its game started.
 function MPVexlink_HostRoom()
+	XNetworkVexlink.Lobby_SetInitialMatchInfo(1, 0)
 	if XNetworkVexlink.Lobby_Room_Create(false) ~= 1 or
 		not MPVexlink_Wait("the room", function() return XNetworkVexlink.Lobby_State_IsInRoom() == 1 end) then
 		return false
 	end
 	MPVexlink_Log("created the room " .. XNetworkVexlink.Lobby_Group_GetName(XNetworkVexlink.Lobby_Group_GetIndexOfCurrent()))
-	XNetworkVexlink.Lobby_SetInitialMatchInfo(1, 0)
 	if not MPVexlink_Wait("the members", function()
 			return MPVexlink_Count(XNetworkVexlink.Lobby_Group_GetCurrentUsers()) == table.getn(MPVexlink_Members)
 		end) then
@@ -198,12 +198,19 @@ function MPVexlink_JoinRoom()
 		end
 		return false
 	end
+	-- Set first: the match may start as soon as the room's game does.
+	XNetworkVexlink.Lobby_SetInitialMatchInfo(2, 0)
+	-- The host may start the game in the same update that lets this player
+	-- in, so the room's state may pass unseen: in the room is what counts.
+	local function InRoom()
+		return XNetworkVexlink.Lobby_State_IsJoiningRoom() ~= 1 and
+			XNetworkVexlink.Lobby_Group_IsRoom(XNetworkVexlink.Lobby_Group_GetIndexOfCurrent()) == 1
+	end
 	if not MPVexlink_Wait("a room", RoomListed) or XNetworkVexlink.Lobby_Group_Enter(room) ~= 1 or
-		not MPVexlink_Wait("the room", function() return XNetworkVexlink.Lobby_State_IsInRoom() == 1 end) then
+		not MPVexlink_Wait("the room", InRoom) then
 		return false
 	end
 	MPVexlink_Log("joined the room " .. XNetworkVexlink.Lobby_Group_GetName(XNetworkVexlink.Lobby_Group_GetIndexOfCurrent()))
-	XNetworkVexlink.Lobby_SetInitialMatchInfo(2, 0)
 	return true
 end
 
