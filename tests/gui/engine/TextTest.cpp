@@ -1,11 +1,19 @@
-// UTF-8, 16-bit and Latin-1 texts, the word tokenisers, and the single
-// string's text rules and line limits.
+// UTF-8, 16-bit and Latin-1 texts, the word tokenisers, the single string's
+// text rules and line limits, the string tables, and the saved text helpers
+// and materials.
 #include "core/FileSystemMgr.h"
+#include "core/MemoryStream.h"
+#include "core/ReleasePtr.h"
+#include "core/XmlSerializer.h"
 #include "gui/engine/Engine.h"
+#include "gui/engine/FontManager.h"
+#include "gui/engine/Material.h"
 #include "gui/engine/SingleStringHandler.h"
 #include "gui/engine/StringTable.h"
 #include "gui/engine/TextConversion.h"
 #include "gui/engine/TextTokenizer.h"
+#include "gui/engine/TextureManager.h"
+#include "gui/engine/WidgetStringHelper.h"
 
 #include "support/Paths.h"
 
@@ -226,6 +234,50 @@ TEST(GuiStringTables, WithoutTextFilesEveryKeyAnswersNull) {
     EXPECT_TRUE(EGUIX::IsStringTableLoaded());
     EXPECT_EQ(EGUIX::GetStringTableText("NetworkBasics/NameUnknownUser"), nullptr);
     EGUIX::CStringTableAccess::Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Written by the XML object writer and read back into a fresh object.
+template <class T>
+std::string RoundTrip(T& object, T& copy) {
+    QN::TReleasePtr<QN::CXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
+    QN::CMemoryStream stream;
+    serializer->Serialize(&stream, &object);
+    const uint32_t size = stream.GetSize();
+    std::string text(size, '\0');
+    stream.SetPosition(0);
+    stream.Read(text.data(), size);
+    stream.SetPosition(0);
+    EXPECT_TRUE(serializer->Deserialize(&stream, &copy)) << text;
+    return text;
+}
+
+TEST(GuiSavedObjects, TextHelpersAndMaterialsWriteFileNamesAndReadThemBack) {
+    EGUIX::CEngine::Create(nullptr, nullptr, "", "en");
+    EGUIX::CWidgetStringHelper helper;
+    helper.font.fontId = EGUIX::GetResourceID(EGUIX::CFontManager::GetInstance(), "Data\\Menu\\Fonts\\Standard10.met");
+    helper.string.SetKey("Menu/Title");
+    helper.frameDistance = 2.5f;
+    helper.color = EGUIX::CColor{1, 2, 3, 4};
+    EGUIX::CWidgetStringHelper helperCopy;
+    const std::string text = RoundTrip(helper, helperCopy);
+    EXPECT_NE(text.find("data\\menu\\fonts\\standard10.met"), std::string::npos) << text;
+    EXPECT_NE(text.find("StringTableKey"), std::string::npos) << text;
+    EXPECT_EQ(helperCopy.font.fontId, helper.font.fontId);
+    EXPECT_EQ(helperCopy.string.GetKey(), "Menu/Title");
+    EXPECT_EQ(helperCopy.frameDistance, 2.5f);
+    EXPECT_EQ(helperCopy.color.Packed(), 0x04010203u);
+
+    EGUIX::CMaterial material("graphics\\textures\\gui\\panel.png", 0, 0.5f, 1, 1, 9, 8, 7, 6);
+    EGUIX::CMaterial materialCopy;
+    EXPECT_NE(RoundTrip(material, materialCopy).find("graphics\\textures\\gui\\panel.png"), std::string::npos);
+    EXPECT_EQ(materialCopy.texture, material.texture);
+    EXPECT_EQ(materialCopy.textureCoordinates, material.textureCoordinates);
+    EXPECT_EQ(materialCopy.color.Packed(), material.color.Packed());
+    EGUIX::CEngine::Destroy();
 }
 
 }  // namespace
