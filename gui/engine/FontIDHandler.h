@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FieldTable.h"
 #include "core/Object.h"
 
 #include <cstdint>
