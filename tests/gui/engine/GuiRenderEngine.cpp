@@ -189,9 +189,8 @@ void AddPixelFont(std::map<std::string, std::string>& files, const std::string& 
         return;
     if (asciiOnly)
         std::erase_if(glyphs.glyphs, [](const auto& glyph) { return glyph.first >= 128; });
-    for (const QNTools::CFontFile& file : QNTools::WritePixelFonts(glyphs, name, name + "cells", error))
-        if (file.first.rfind(name + "cells", 0) != 0 && file.first.rfind("m" + name + "cells", 0) != 0)
-            files[folder + file.first] = file.second;
+    for (const QNTools::CFontFile& file : QNTools::WriteBitmapFont(glyphs, name, error))
+        files[folder + file.first] = file.second;
 }
 
 std::string SolidBmp(int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue) {

@@ -12,11 +12,17 @@
 #include "render/world/toolkit2d/Rt2DDevice.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontShow.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tools/assetc/FontStep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,6 +244,30 @@ TEST_F(GuiText, TheDefaultFontIsVerdana10) {
     const uint32_t id = EGUIX::FindResourceID(fonts, "data\\menu\\fonts\\verdana10.met");
     EXPECT_NE(id, 0u);
     EXPECT_NE(fonts->GetFont(id), nullptr);
+}
+
+TEST_F(GuiText, TheGameFontsAreWideFontsUnderTheirNames) {
+    const char* names[] = {"verdana10", "standard10", "standard08", "onscreen10", "onscreennumberssmall"};
+    QNTest::TempDir folder;
+    const std::filesystem::path source =
+        QNTest::TestDataDir() / ".." / ".." / "data" / "menu" / "fonts" / "src" / "PixelGlyphs.txt";
+    ASSERT_EQ(QNTools::WritePixelFontFolder(source.string().c_str(), folder.Path().string().c_str(),
+                                            std::vector<std::string>(std::begin(names), std::end(names))),
+              0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        engine.files.files["data\\menu\\fonts\\" + entry.path().filename().string()] = {
+            std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    EXPECT_EQ(engine.files.files.size(), 6u + 3 * std::size(names));  // with the two test fonts
+    EGUIX::CFontManager* fonts = EGUIX::CFontManager::GetInstance();
+    for (const char* name : {"verdana10", "standard10", "Standard08", "Standard10", "Onscreen10",
+                             "onscreennumberssmall"}) {
+        Rt2DFont* font = fonts->GetFont(
+            EGUIX::GetResourceID(fonts, ("data\\menu\\fonts\\" + std::string(name) + ".met").c_str()));
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_EQ(Engine2DFontIsFlag1(font), 1) << name;
+    }
 }
 
 }  // namespace
