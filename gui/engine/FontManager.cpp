@@ -1,5 +1,6 @@
 #include "gui/engine/FontManager.h"
 
+#include "gui/engine/GuiCoordinates.h"
 #include "gui/engine/Renderer.h"
 #include "gui/engine/TextConversion.h"
 #include "render/core/RwImage.h"
@@ -8,9 +9,6 @@
 #include "render/world/toolkit2d/Rt2DFontRead.h"
 #include "render/world/toolkit2d/Rt2DFontShow.h"
 
-#include "gui/engine/GuiCoordinates.h"
-
-#include <cmath>
 #include <string>
 #include <vector>
 

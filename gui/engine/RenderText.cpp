@@ -9,7 +9,6 @@
 #include "gui/engine/TextMarkup.h"
 #include "gui/engine/TextTokenizer.h"
 #include "render/core/RwEngineAccessors.h"
-#include "render/core/RwImage.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
