@@ -11,6 +11,7 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
+#include "gui/engine/Renderer.h"
 
 #include <cstdio>
 
@@ -51,6 +52,8 @@ void AGameModeBase::EndGame() {
         profile[sizeof profile - 1] = '\0';
         QN::Log("Game logic profile: %s\n", m_logicStatistics[0] ? m_logicStatistics : profile);
     }
+    if (CGameEnvironment* environment = Environment())
+        environment->AttachGameLogic(nullptr);
     m_logic.reset();
     m_environment.reset();
     GAI::CManager::GetInstance().Destroy();
@@ -171,7 +174,7 @@ bool AGameModeBase::CreateGameLogic() {
     if (m_logicFactory.withTypeDatabases) {
         if (!EnterEnvironment())
             return false;
-        m_environment->FillGameLogicInitData(init);
+        Environment()->FillGameLogicInitData(init);
     }
     init.callbackScriptState = m_scriptState;
     init.secondScriptState = m_scriptState;
@@ -192,8 +195,12 @@ bool AGameModeBase::CreateGameLogic() {
     return true;
 }
 
+CGameEnvironment* AGameModeBase::Environment() const {
+    return m_sharedEnvironment ? m_sharedEnvironment : m_environment.get();
+}
+
 bool AGameModeBase::EnterEnvironment() {
-    if (m_environment)
+    if (Environment())
         return true;
     try {
         m_environment = std::make_unique<CGameEnvironment>();
@@ -207,6 +214,8 @@ bool AGameModeBase::EnterEnvironment() {
 }
 
 void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
+    if (CGameEnvironment* environment = Environment())
+        environment->AttachGameLogic(m_logic.get());
     if (m_callbacks)
         m_callbacks->OnGameStarted(true);
     if (m_services.gameGui)
@@ -369,8 +378,11 @@ void AGameModeBase::DrawGui(float realTime) {
         s.gameGui->Render(realTime);
 }
 
+// The GUI draws text only within one of its frames.
 void AGameModeBase::DrawDebugStatistics() {
     CGameModeServices& s = m_services;
+    EGUIX::CRenderer* renderer = EGUIX::GetRenderer();
+    const bool inFrame = renderer && renderer->BeginFrame();
     s.guiEngine->DrawText(12, 66, m_statistics.GetText());
     s.guiEngine->DrawText(12, 86, m_logicStatistics);
     s.guiEngine->DrawText(12, 106, s.display ? s.display->GetDebugLine() : "");
@@ -380,6 +392,8 @@ void AGameModeBase::DrawDebugStatistics() {
     char line[96];
     std::snprintf(line, sizeof line, "Local GC count: %d, local GC treshold: %d", count, threshold);
     s.guiEngine->DrawText(12, 126, line);
+    if (inFrame)
+        renderer->EndFrame();
 }
 
 void AGameModeBase::TakeScreenshot() {

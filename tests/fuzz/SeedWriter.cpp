@@ -78,6 +78,7 @@
 #include "RwD3D9FuzzEngine.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
+#include "tools/assetc/FontStep.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
 #include "render/world/collision/RpCollisionBuild.h"
@@ -1220,6 +1221,42 @@ void ScreenProjectSeeds(const fs::path& data) {
     EGUIX::CEngine::Destroy();
 }
 
+// GUI fonts and textures: a font of the sample glyphs drawn by the asset
+// tool with its texture, a plain image, and texts with markup, each piece
+// after its two length bytes.
+void GuiResourceSeeds(const fs::path& data) {
+    QNTools::CPixelGlyphs glyphs;
+    std::string error;
+    if (!QNTools::ParsePixelGlyphs(ReadFile(data / "menu" / "fonts" / "src" / "PixelGlyphs.txt"), glyphs, error))
+        return;
+    std::string met, bmp;
+    for (const QNTools::CFontFile& file : QNTools::WriteBitmapFont(glyphs, "fuzz", error)) {
+        if (file.first == "fuzz.met")
+            met = file.second;
+        else if (file.first == "fuzz.bmp")
+            bmp = file.second;
+    }
+    const auto sized = [](const std::string& bytes) {
+        return std::string{char(bytes.size() & 0xFF), char((bytes.size() >> 8) & 0xFF)} + bytes;
+    };
+    Seed("GuiResource", "font", sized(met) + sized(bmp) + "Gr\xC3\xBC\xC3\x9F" "e @cr @color:255,0,0 rot @ra 42");
+    Seed("GuiResource", "textonly", sized("") + sized(bmp) + "word word word");
+    Seed("GuiResource", "wrongfont", sized("METRICS1\nnone.bmp\n2\n65 0 0 999 999\n") + sized(bmp) + "A");
+}
+
+// Texts with markup: a control byte (bit 0 wide font, bit 1 scaled, the rest the right edge) and the text.
+void GuiTextSeeds() {
+    Seed("GuiText", "plain", std::string("\x01") + "two  words\tand\na line");
+    Seed("GuiText", "wrapped", std::string("\x2B") + "a few words that wrap at the edge of the area");
+    Seed("GuiText", "markup", std::string("\x03") + "@color:1,2,3 a @customcolor:1 b @bs @@c @zz @cr d @ra e");
+    Seed("GuiText", "centre", std::string("\x42") + "x @center y z");
+    Seed("GuiText", "latin", std::string("\x01") + "\xC3\x84pfel \xC3\xB6 \xE2\x82\xAC \xC3(");
+    std::string many(1, '\x00');
+    for (int i = 0; i < 500; ++i)
+        many += "word ";
+    Seed("GuiText", "manywords", many);
+}
+
 // Music and speech as the stream reader takes them: short tones from our WAV
 // writer, PCM and IMA ADPCM, mono and stereo.
 void StreamDecoderSeeds() {
@@ -1777,6 +1814,8 @@ int main(int argc, char** argv) {
     SampleDataSeeds(data);
     DisplayConfigSeeds(data);
     ScreenProjectSeeds(data);
+    GuiResourceSeeds(data);
+    GuiTextSeeds();
     StreamDecoderSeeds();
     VideoFileSeeds();
     SubTitleCuesSeeds(data);
