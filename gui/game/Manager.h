@@ -105,6 +105,10 @@ public:
 
     // Hands a player command to the command sink.
     void PostCommand(const QN::CEvent& command);
+    // The player a command is sent for: the acting entity's owner when this
+    // machine controls that player, else the controlled player. The command
+    // sink stamps it; the logic drops what the sender does not own.
+    int32_t GetSenderOf(const QN::CEvent& command) const;
     // A left click on the minimap at a world position.
     void OnMiniMapClick(float x, float y);
 

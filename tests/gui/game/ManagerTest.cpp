@@ -296,5 +296,22 @@ TEST_F(ManagerTest, InitAndShutdownActOnceAndTheModuleCallsNeedAManager) {
     manager = CManager::GetExisting();
 }
 
+TEST_F(ManagerTest, ACommandIsSentForTheActorsOwnerOnlyWhenThatPlayerIsControlled) {
+    const uint32_t own = Unit();
+    const uint32_t second = Unit(GGL::CategorySerf, 2);
+    EGL::CNetEventEntityAndPosArray walk(0x11002);
+    walk.entityId = second;
+    EXPECT_EQ(manager->GetSenderOf(walk), 1);
+    manager->SetPlayerControlFlag(2, true);
+    EXPECT_EQ(manager->GetSenderOf(walk), 2);
+    EGL::CNetEvent2Entities attack(0x11012);
+    attack.entityId1 = own;
+    attack.entityId2 = second;
+    EXPECT_EQ(manager->GetSenderOf(attack), 1);
+    EXPECT_EQ(manager->GetSenderOf(QN::CEvent(0x11002)), 1);
+    manager->SetControlledPlayer(3);
+    EXPECT_EQ(manager->GetSenderOf(walk), 3);
+}
+
 }  // namespace
 }  // namespace GuiGameTest
