@@ -2,6 +2,7 @@
 
 #include "gui/game/ViewServices.h"
 
+#include "core/IDManager.h"
 #include "core/TextFormat.h"
 #include "gui/engine/StringTable.h"
 #include "logic/engine/EngineEvents.h"
