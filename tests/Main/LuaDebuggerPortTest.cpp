@@ -19,7 +19,7 @@ namespace {
 using Framework::CLuaDebuggerLibrary;
 using Framework::CLuaDebuggerPort;
 
-int CallCount(CLuaDebuggerLibrary& library, const char* name) {
+int DebuggerCalls(CLuaDebuggerLibrary& library, const char* name) {
     auto count = reinterpret_cast<int (*)(const char*)>(library.Find("CallCount"));
     return count != nullptr ? count(name) : -1;
 }
@@ -61,23 +61,23 @@ TEST(LuaDebuggerPort, ForwardsWhatTheLibraryHas) {
     CLuaDebuggerLibrary library(QN_TEST_DEBUGGER_LIBRARY, true);
     ASSERT_NE(library.Find("Show"), nullptr);
     EXPECT_EQ(library.Find("Break"), nullptr);
-    const int hides = CallCount(library, "Hide");
+    const int hides = DebuggerCalls(library, "Hide");
     {
         CLuaDebuggerPort port(library);
         port.Show();
         port.Break(7);
         port.ShowExecuteLine();
-        EXPECT_EQ(CallCount(library, "Show"), 1);
-        EXPECT_EQ(CallCount(library, "ShowExecuteLine"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "Show"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "ShowExecuteLine"), 1);
         EScr::CLuaState* state = EScr::CreateLuaState(&port, false);
-        EXPECT_EQ(CallCount(library, "AddLuaState"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "AddLuaState"), 1);
         EScr::RunString(state, "x = 1", "chunk");
-        EXPECT_EQ(CallCount(library, "NewFile"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "NewFile"), 1);
         EScr::CloseLuaState(state);
-        EXPECT_EQ(CallCount(library, "RemoveLuaState"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "RemoveLuaState"), 1);
     }
     // Destroying the port hides the debugger.
-    EXPECT_EQ(CallCount(library, "Hide"), hides + 1);
+    EXPECT_EQ(DebuggerCalls(library, "Hide"), hides + 1);
 }
 
 // The script service with a port over a given library.
@@ -104,18 +104,18 @@ TEST(LuaDebuggerTable, ShowsWithoutBreakAndReachesGameStates) {
         main->StartUp(Framework::CEngineStartRecord(), true);
         EScr::CLuaState* state = main->GetScriptState();
         ASSERT_NE(state, nullptr);
-        const int shows = CallCount(library, "Show");
+        const int shows = DebuggerCalls(library, "Show");
         // The functions return nothing, with or without the library.
         EXPECT_TRUE(EScr::DoString(state, "assert(select('#', LuaDebugger.Show()) == 0 and "
                                           "select('#', LuaDebugger.Break(2)) == 0 and "
                                           "select('#', LuaDebugger.ShowExecuteLineDialog()) == 0)"));
-        EXPECT_EQ(CallCount(library, "Show"), shows + (used == &library ? 1 : 0));
+        EXPECT_EQ(DebuggerCalls(library, "Show"), shows + (used == &library ? 1 : 0));
 
         // A game's state is handed to the port when its tables are registered.
-        const int added = CallCount(library, "AddLuaState");
+        const int added = DebuggerCalls(library, "AddLuaState");
         EScr::CLuaState* game = EScr::CreateLuaState(nullptr, false);
         main->RegisterTables(game, nullptr);
-        EXPECT_EQ(CallCount(library, "AddLuaState"), added + (used == &library ? 1 : 0));
+        EXPECT_EQ(DebuggerCalls(library, "AddLuaState"), added + (used == &library ? 1 : 0));
         EXPECT_TRUE(EScr::DoString(game, "LuaDebugger.Show() assert(Game ~= nil)"));
         EScr::CloseLuaState(game);
         main.reset();
