@@ -26,6 +26,7 @@
 #include "core/InputEvent.h"
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
+#include "gui/game/ManagerRecord.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
 #include "tools/videoclips/ClipWriter.h"
@@ -1339,6 +1340,31 @@ void D3DXEffectSeeds() {
     Seed("D3DXEffect", "UnterminatedString.fx", "string Name = \"open;\n");
 }
 
+// "Manager.bin" of the game GUI: empty, a leader with soldiers, and more than the 24 a selection may hold.
+void GuiManagerSaveSeeds() {
+    const auto seed = [](const char* name, const GGUI::SManagerRecord& record) {
+        QN::TReleasePtr<QN::CBinarySerializer> serializer(
+            QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+        QN::CMemoryStream stream;
+        serializer->SerializeStruct(&stream, &record, GGUI::SManagerRecord::GetFieldTable(), 0);
+        Seed("GuiManagerSave", name, QnFuzz::Contents(stream));
+    };
+    GGUI::SManagerRecord empty;
+    seed("Empty", empty);
+    GGUI::SManagerRecord leader;
+    leader.populationLimitReached = true;
+    leader.farmLimitReached = 3;
+    leader.hqState = 1;
+    leader.lastLogicTurn = 1200;
+    leader.selection.entries = {{5, false}, {1, false}, {4, true}, {3, true}};
+    seed("LeaderWithSoldiers", leader);
+    GGUI::SManagerRecord many;
+    for (uint32_t id = 1; id <= 30; ++id)
+        many.selection.entries.push_back({id, false});
+    many.selection.entries.push_back({77, false});
+    seed("ThirtyAndOneGone", many);
+}
+
 // "Camera.bin" of a fresh handler and of one moved, synchronised and handed over.
 void CameraSaveSeeds() {
     const fs::path folder = fs::temp_directory_path() / "qn-camera-seeds";
@@ -1807,6 +1833,7 @@ int main(int argc, char** argv) {
     RoomAddressSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
+    GuiManagerSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();
     PackedMapSeeds();
