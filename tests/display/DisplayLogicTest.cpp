@@ -72,6 +72,8 @@ protected:
 
 // The device calls of one frame with a line before each render step.
 struct CFrameTrace {
+    explicit CFrameTrace(D3D9::CCallLog* frameLog) : log(frameLog) {}
+
     D3D9::CCallLog* log;
     std::ostringstream text;
     size_t done = 0;
@@ -93,7 +95,7 @@ struct CFrameTrace {
 
 TEST_F(DisplayLogic, AFramesCallsFollowTheThirtyStepsOfTheGolden) {
     Log().Clear();
-    CFrameTrace trace{&Log()};
+    CFrameTrace trace(&Log());
     m_logic->SetStepObserver(&CFrameTrace::OnStep, &trace);
     m_logic->Render(1.1f, nullptr);
     trace.Flush();
