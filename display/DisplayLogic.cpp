@@ -101,7 +101,8 @@ CDisplayLogic::CDisplayLogic(const SDisplayLogicInit& init)
     m_particles[1].reserve(64);
     m_visibleClumps.reserve(256);
     m_uvMaterials.reserve(64);
-    m_globals = std::make_unique<CGlobalsLogicEx>(*init.engineLogic);
+    if (init.engineLogic)
+        m_globals = std::make_unique<CGlobalsLogicEx>(*init.engineLogic);
 }
 
 CDisplayLogic::~CDisplayLogic() {

@@ -61,7 +61,8 @@ struct SDisplayLogicInit {
     EGL::IGLEGameLogic* engineLogic = nullptr;
 };
 
-// Makes the display logic with its logic globals (throws nothing of its own).
+// Makes the display logic with its logic globals (none without an engine
+// logic); throws nothing of its own.
 IDisplayLogic* CreateDisplayLogic(const SDisplayLogicInit& init);
 
 // What the models tell the visibility walk of a clump; a clump without

@@ -3,6 +3,7 @@
 #include "display/CameraEx.h"
 #include "display/GUICamera.h"
 #include "display/GUIScene.h"
+#include "display/MainMenuDisplay.h"
 #include "display/Synchronizer.h"
 #include "display/World.h"
 #include "platform/d3d9/Device.h"
@@ -206,6 +207,34 @@ TEST_F(CameraScene, ASliceOffTheVertexStrideLeavesTheSynchronizerOff) {
     EXPECT_EQ(nextOffset, offset + 16);
     RwD3D9DestroyVertexBuffer(32, 96, next, nextOffset);
     RwD3D9DestroyVertexBuffer(32, 16, buffer, offset);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraScene, TheMainMenuDisplayClearsAndShowsItsScreenCamera) {
+    ED::CMainMenuDisplay menu(1024, 768, 32);
+    RwCamera* camera = menu.GetCamera().GetEngineCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, 1024);
+    EXPECT_EQ(menu.GetWindow(), m_engine.Window());
+    EXPECT_EQ(menu.GetCamera().GetFlags(), ED::CCamera::Flag2DToolkitCamera);
+    menu.GetCamera().Clear();
+    ASSERT_TRUE(menu.GetCamera().BeginUpdate());
+    EXPECT_EQ(Rt2DDeviceGetCamera(), camera);
+    menu.GetCamera().EndUpdate();
+    Rt2DDeviceSetCamera(nullptr);
+    const uint64_t presents = Count(Call::Present);
+    menu.Show();
+    EXPECT_EQ(Count(Call::Present), presents + 1);
+}
+
+TEST(MainMenuDisplay, WithoutAnEngineDrawsNothing) {
+    ED::CMainMenuDisplay menu(64, 48, 32);
+    EXPECT_EQ(menu.GetCamera().GetEngineCamera(), nullptr);
+    EXPECT_FALSE(menu.GetCamera().BeginUpdate());
+    menu.Show();
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "display/MainMenuDisplay.h"
+
+#include "render/ext/Engine.h"
+
+namespace ED {
+
+CMainMenuDisplay::CScreenCamera::CScreenCamera(int32_t width, int32_t height, int32_t depth) {
+    // The managers exist only while the engine is started.
+    const QNRw::IEngine* engine = QNRw::GetEngine();
+    if (!engine || !engine->effects)
+        return;
+    m_engineCamera = CreateEngineCamera(width, height, depth);
+    SetFlags(Flag2DToolkitCamera);
+}
+
+CMainMenuDisplay::CScreenCamera::~CScreenCamera() {
+    DestroyEngineCamera(m_engineCamera);
+}
+
+CMainMenuDisplay::CMainMenuDisplay(int32_t width, int32_t height, int32_t depth) : m_camera(width, height, depth) {
+    if (const QNRw::IEngine* engine = QNRw::GetEngine())
+        m_window = engine->window;
+}
+
+CMainMenuDisplay::~CMainMenuDisplay() = default;
+
+}  // namespace ED
