@@ -170,6 +170,16 @@ TEST_F(DisplayLogic, TheUpdateBlendsTheGfxSets) {
     EXPECT_FLOAT_EQ(Settings().GetSnowStatus(), 0.7f);
 }
 
+TEST_F(DisplayLogic, TheLogicGlobalsFollowTheViewingPlayer) {
+    EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
+    ED::CGlobalsLogicEx* logicGlobals = m_logic->GetLogicGlobals();
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(1));
+    Settings().SetViewingPlayer(2);
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(2));
+    Settings().SetViewingPlayer(99);
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(99));
+}
+
 TEST(DisplayLogicDepthBias, ASixteenBitDepthBufferIgnoresTheScriptFactors) {
     float before[2];
     ED::GetDepthBias32(before[0], before[1]);
