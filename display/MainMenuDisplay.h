@@ -7,7 +7,8 @@
 namespace ED {
 
 // The display of the main menu while no game runs: one camera of the given
-// size (in pixels and bits per pixel) that is also the 2D toolkit's camera,
+// size (in pixels and bits per pixel; the screen's when a window too small
+// for it takes no such camera) that is also the 2D toolkit's camera,
 // cleared to the clear colour (transparent black), and the engine's window
 // it shows in. Without a started engine it has no engine camera: nothing is
 // cleared or shown and BeginUpdate answers false. It must go while the

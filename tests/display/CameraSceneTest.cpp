@@ -238,3 +238,17 @@ TEST(MainMenuDisplay, WithoutAnEngineDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainMenuDisplayInASmallWindow, TakesTheScreensSizeWhenTheAskedOneCannotBeHad) {
+    DisplayTest::CDisplayEngine engine(D3D9::BackEnd::Recording, 200, 150);
+    ASSERT_TRUE(engine.Start());
+    ED::CMainMenuDisplay menu(1024, 768, 32);
+    RwCamera* camera = menu.GetCamera().GetEngineCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, 200);
+    EXPECT_EQ(camera->frameBuffer->height, 150);
+}
+
+}  // namespace
