@@ -289,9 +289,6 @@ int RunFrames(CMain& main) {
     return RunMainLoop(
         [&] {
             main.Update();
-            // Windowed, paces the frames the way waiting for the present will.
-            if (kind == LoopKind::Windowed)
-                Win32::Sleep(10);
             if (quitAfter > 0 && ++frames == quitAfter)
                 Win32::PostQuitMessage(0);
         },

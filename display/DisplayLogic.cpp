@@ -1,27 +1,395 @@
 #include "display/DisplayLogic.h"
 
+#include "display/CameraEx.h"
+#include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/PassMarks.h"
+#include "display/RenderOptions.h"
+#include "display/RenderSettings.h"
+#include "display/Synchronizer.h"
+#include "platform/d3d9/Types.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
+#include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
+#include "render/ext/Effects.h"
+#include "render/ext/Engine.h"
+#include "render/ext/FrameCounter.h"
+#include "render/world/objects/RpAtomic.h"
+#include "render/world/particles/RpPrtStd.h"
+#include "render/world/uvanim/RpUVAnim.h"
+
+#include <bit>
+#include <chrono>
 
 namespace ED {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace D3D9;
+
+constexpr float DepthUnit24 = 5.960465e-8f;
+constexpr float ParticleStepCap = 0.1f;
+constexpr uint32_t ObjectAlphaRef = 160;
+constexpr uint32_t PassMarkAlphaTest = 0x20;
+constexpr uint32_t PassMarkOpaque = 0x10;
+constexpr uint32_t QueueFlagsWithoutOcclusion = 0x500;
+constexpr uint32_t QueueFlagDepthEqualPass = 0x200;
+constexpr uint32_t AllPasses = 0xFFFFFFFF;
+constexpr D3DCOLOR ParticleFogColor = 0xFF000000;
+
+float g_depthBias32[2] = {-4.0f, -4.0f};
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A step from the last time: 0 without a last time or when time went back.
+float StepFrom(float& last, float now) {
+    const float step = last > 0.0f && now - last >= 0.0f ? now - last : 0.0f;
+    last = now;
+    return step;
+}
+
+void SetState(uint32_t state, uint32_t value) {
+    RwD3D9SetRenderStateCached(state, value);
+}
+
+// Alpha test greater than 0, blending source alpha over the rest, depth test and writes less-or-equal.
+void SetBlendAndDepthStates() {
+    SetState(D3DRS_ALPHABLENDENABLE, 0);
+    SetState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    SetState(D3DRS_ALPHAREF, 0);
+    SetState(D3DRS_ALPHATESTENABLE, 1);
+    SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void SetDepthStates() {
+    SetState(D3DRS_ZENABLE, 1);
+    SetState(D3DRS_ZWRITEENABLE, 1);
+    SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
+QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
+    return globals && globals->engine ? globals->engine->effects.get() : nullptr;
+}
+
+}  // namespace
+
+void SetDepthBias32(float first, float second) {
+    g_depthBias32[0] = first;
+    g_depthBias32[1] = second;
+}
+
+void GetDepthBias32(float& first, float& second) {
+    first = g_depthBias32[0];
+    second = g_depthBias32[1];
+}
 
 IDisplayLogic* CreateDisplayLogic(const SDisplayLogicInit& init) {
     return new CDisplayLogic(init);
 }
 
 CDisplayLogic::CDisplayLogic(const SDisplayLogicInit& init)
-    : IDisplayLogic(init.engineLogic), m_globals(std::make_unique<CGlobalsLogicEx>(*init.engineLogic)) {}
+    : IDisplayLogic(init.engineLogic), m_clumpMarks(std::make_unique<CPassMarks>()) {
+    QNRw::IEffects* effects = Effects(GetDisplayGlobals());
+    for (std::unique_ptr<CRenderQueue>& queue : m_queues)
+        queue = std::make_unique<CRenderQueue>(effects);
+    m_particles[0].reserve(64);
+    m_particles[1].reserve(64);
+    m_visibleClumps.reserve(256);
+    m_uvMaterials.reserve(64);
+    if (init.engineLogic)
+        m_globals = std::make_unique<CGlobalsLogicEx>(*init.engineLogic);
+}
 
-CDisplayLogic::~CDisplayLogic() = default;
+CDisplayLogic::~CDisplayLogic() {
+    m_globals.reset();
+}
 
-void CDisplayLogic::Render(float time, IDisplayRenderCallbacks* callbacks) {
-    m_lastRenderTime = time;
-    if (callbacks)
-        callbacks->RenderGlobalEffects(time);
+void CDisplayLogic::SetStepObserver(void (*observer)(void*, int32_t), void* data) {
+    m_stepObserver = observer;
+    m_stepObserverData = data;
+}
+
+void CDisplayLogic::Step(int32_t step) {
+    if (m_stepObserver)
+        m_stepObserver(m_stepObserverData, step);
 }
 
 void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
-    m_lastGameTime = gameTime;
+    const Clock::time_point start = Clock::now();
+    ++FrameCounter;
+    m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
     m_lastRealTime = realTime;
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (globals && globals->engine)
+        RwFrameSyncDirty();
+    if (globals && globals->renderSettings)
+        globals->renderSettings->UpdateGfxSets(gameTime, m_gameTimeStep);
+    // The landscape regions, visible entities, selection decals, shore waves
+    // and command acknowledgements update here once they exist.
+    m_phaseSeconds[PhaseUpdate] = SecondsSince(start);
+}
+
+void CDisplayLogic::Render(float time, IDisplayRenderCallbacks* callbacks) {
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    RwCamera* camera = globals && globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr;
+    if (!camera)
+        return;
+    const Clock::time_point start = Clock::now();
+    if (RenderBegin(camera))
+        RenderPasses(camera, time, callbacks);
+    m_phaseSeconds[PhaseRender] = SecondsSince(start);
+}
+
+// Steps 1-7: false when the camera update cannot begin.
+bool CDisplayLogic::RenderBegin(RwCamera* camera) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    Step(1);
+    ++m_renderFrame;
+    if (const RwMatrix* matrix = RwFrameGetWorldMatrix(RwCameraGetFrame(camera))) {
+        m_cameraPosition[0] = matrix->pos.x;
+        m_cameraPosition[1] = matrix->pos.y;
+        m_cameraPosition[2] = matrix->pos.z;
+    }
+    Step(2);
+    Step(3);
+    m_detailThreshold =
+        globals.renderOptions && globals.renderOptions->Get(CRenderOptions::OrnamentalDetail) == 1 ? DetailThreshold : 0;
+    Step(4);
+    RwFrameSyncDirty();
+    if (QNRw::IEffects* effects = Effects(&globals)) {
+        effects->ApplyChangedOptions();
+        if (const uint32_t id = effects->GetIDManager().GetIDByName("OrnamentalItemMovementHorizontal"))
+            effects->GetHandleAt(id).Get();
+    }
+    Step(5);
+    globals.cameraEx->Clear();
+    QNRw::ResetFixedFunctionStates();
+    // Step 6, the sky, comes with the sky box.
+    Step(6);
+    Step(7);
+    return globals.cameraEx->BeginUpdate();
+}
+
+void CDisplayLogic::ComputeDepthBias(bool depth16, float out[4]) {
+    if (depth16) {
+        out[0] = -6.103609e-5f;
+        out[1] = -2.3842222e-7f;
+        out[2] = out[3] = 0.0f;
+        return;
+    }
+    out[0] = g_depthBias32[0] * DepthUnit24;
+    out[1] = -DepthUnit24;
+    out[2] = g_depthBias32[1] * DepthUnit24;
+    out[3] = -1.4901163e-8f;
+}
+
+void CDisplayLogic::SetSharedParameters(RwCamera* camera, float time) {
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    ComputeDepthBias(camera->zBuffer && camera->zBuffer->depth == 16, m_depthBias);
+    QNRw::IEffects* effects = Effects(&globals);
+    if (!effects)
+        return;
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    const QNRw::CEffect* shared = effects->GetSharedEffectObject();
+    const float values[7] = {m_depthBias[0], m_depthBias[1], m_depthBias[2], m_depthBias[3],
+                             settings ? settings->GetIceStatusClamped() : 0.0f,
+                             settings ? settings->GetSnowStatusClamped() : 0.0f, time};
+    const QNRw::IEffects::FloatParam order[7] = {
+        QNRw::IEffects::DepthBias,  QNRw::IEffects::SlopeScaleDepthBias, QNRw::IEffects::DepthBiasEx,
+        QNRw::IEffects::SlopeScaleDepthBiasEx, QNRw::IEffects::IceStatus, QNRw::IEffects::SnowStatus,
+        QNRw::IEffects::Time};
+    for (int i = 0; i < 7; ++i)
+        effects->GetFloatParam(order[i]).Set(shared, values[i]);
+}
+
+void CDisplayLogic::SetCameraAndFog() {
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    QNRw::IEffects* effects = Effects(&globals);
+    if (effects)
+        effects->SetCameraMatrices();
+    // The global light goes to the effect system once the light exists.
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    if (!settings || !settings->IsSet(SwitchFogOn)) {
+        SetState(D3DRS_FOGENABLE, 0);
+        return;
+    }
+    SetState(D3DRS_FOGENABLE, 1);
+    SetState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    SetState(D3DRS_FOGCOLOR, settings->GetFogColor());
+    SetState(D3DRS_FOGSTART, std::bit_cast<uint32_t>(settings->GetFogStart()));
+    SetState(D3DRS_FOGEND, std::bit_cast<uint32_t>(settings->GetFogEnd()));
+    if (effects)
+        effects->SetFog(settings->GetFogStart(), settings->GetFogEnd());
+}
+
+void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCallbacks* callbacks) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    const uint32_t switches = settings ? settings->GetSwitches() : CRenderSettings::DefaultSwitches;
+    m_renderTimeStep = StepFrom(m_lastRenderTime, time);
+    Step(8);
+    SetSharedParameters(camera, time);
+    Step(9);
+    SetCameraAndFog();
+    Step(10);
+    Clock::time_point start = Clock::now();
+    SortAtomics(camera);
+    m_phaseSeconds[PhaseVisibility] = SecondsSince(start);
+    Step(11);
+    start = Clock::now();
+    if (globals.synchronizer)
+        globals.synchronizer->Synchronize();
+    m_phaseSeconds[PhaseSynchronize] = SecondsSince(start);
+    // Step 12 adds the frame's counts to the statistics, which come later.
+    Step(12);
+    Step(13);
+    if (!(switches & (SwitchParticlesOff | SwitchParticlesUpdateOff)))
+        UpdateParticles();
+    Step(14);
+    if (!(switches & SwitchMorphAnimUpdateOff)) {
+        ++m_morphFrame;
+        m_morphStep = m_renderTimeStep;
+    }
+    Step(15);
+    UpdateUVAnimations();
+    // Step 16, the shadow map, comes with the shadow map.
+    Step(16);
+    Step(17);
+    SetFrameStates();
+    Step(18);
+    m_ornamentalItemsUsed = false;
+    if (!(switches & (SwitchObjectsOff | SwitchOrnamentalItemsSystemOff | SwitchOrnamentalItemsOff)) &&
+        settings && !globals.ornamentalItems)
+        globals.renderSettings->SetSwitchBits(SwitchOrnamentalItemsSystemOff);
+    Step(19);
+    if (!(switches & SwitchObjectsOff))
+        RenderObjects();
+    // Steps 20, 23 and 24 draw the landscape regions, which come later.
+    Step(20);
+    Step(21);
+    if (!(switches & SwitchDecalsOff))
+        RenderDecals();
+    // Step 22: the water's animated bump textures and regions come with the water.
+    Step(22);
+    Step(23);
+    Step(24);
+    Step(25);
+    if (!(switches & (SwitchObjectsOff | SwitchObjectsAlphaBlendOff)))
+        RenderAlphaBlended();
+    Step(26);
+    if (!(switches & SwitchParticlesOff))
+        RenderParticles();
+    // Step 27: the auras and the occlusion effect come later.
+    Step(27);
+    Step(28);
+    if (!(switches & SwitchEffectsOff) && callbacks)
+        callbacks->RenderGlobalEffects(time);
+    Step(29);
+    Step(30);
+    EndFrame(camera);
+}
+
+void CDisplayLogic::UpdateParticles() {
+    const uint32_t count = static_cast<uint32_t>(m_particles[0].size() + m_particles[1].size());
+    const float step = m_renderTimeStep < ParticleStepCap ? m_renderTimeStep : ParticleStepCap;
+    uint32_t k = 0;
+    for (const std::vector<RpAtomic*>& list : m_particles) {
+        for (RpAtomic* atomic : list) {
+            float time = ParticleTime(step, k++, count);
+            RpPrtStdAtomicUpdate(atomic, &time);
+        }
+    }
+}
+
+float CDisplayLogic::ParticleTime(float step, uint32_t index, uint32_t count) {
+    if (count == 0)
+        return step;
+    return step - 0.05f * step + static_cast<float>(index) * (0.1f * step / static_cast<float>(count));
+}
+
+void CDisplayLogic::UpdateUVAnimations() {
+    for (RpMaterial* material : m_uvMaterials) {
+        RpUVAnimMaterialAddAnimTime(material, m_renderTimeStep);
+        RpUVAnimMaterialApplyInterpolators(material);
+    }
+}
+
+void CDisplayLogic::SetFrameStates() {
+    SetBlendAndDepthStates();
+    SetState(D3DRS_STENCILENABLE, 0);
+    SetState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    SetState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    SetState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    SetState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    SetState(D3DRS_STENCILREF, 0);
+    SetState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+    SetState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    SetDepthStates();
+}
+
+void CDisplayLogic::RenderObjects() {
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const uint32_t switches = globals.renderSettings ? globals.renderSettings->GetSwitches() : 0;
+    const bool occlusion =
+        globals.renderOptions && globals.renderOptions->Get(CRenderOptions::OcclusionEffect) != 0;
+    const uint32_t flags = occlusion ? 0 : QueueFlagsWithoutOcclusion;
+    SetState(D3DRS_ALPHAREF, ObjectAlphaRef);
+    if (!(switches & SwitchObjectsAlphaTestOff))
+        m_queues[AlphaTest]->Render(flags, PassMarkAlphaTest);
+    if (!(switches & SwitchObjectsNonAlphaOff))
+        m_queues[Opaque]->Render(flags, PassMarkOpaque);
+}
+
+void CDisplayLogic::RenderDecals() {
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const uint32_t switches = globals.renderSettings ? globals.renderSettings->GetSwitches() : 0;
+    SetState(D3DRS_ALPHABLENDENABLE, 1);
+    SetState(D3DRS_FOGENABLE, 0);
+    if (!(switches & SwitchDecalsAtomicsOff))
+        m_queues[Decal]->Render(0, 0);
+    // The terrain decals' doodads and the shadow projection come later.
+}
+
+void CDisplayLogic::RenderAlphaBlended() {
+    m_queues[AlphaBlend]->Render(QueueFlagDepthEqualPass, 0);
+    m_queues[AlphaBlend]->Render(0, AllPasses);
+}
+
+void CDisplayLogic::RenderParticles() {
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const bool fog = globals.renderSettings && globals.renderSettings->IsSet(SwitchFogOn);
+    if (m_particles[0].empty() && m_particles[1].empty())
+        return;
+    if (fog)
+        SetState(D3DRS_FOGCOLOR, ParticleFogColor);
+    for (const std::vector<RpAtomic*>& list : m_particles) {
+        for (RpAtomic* atomic : list) {
+            if (atomic->renderCallBack)
+                atomic->renderCallBack(atomic);
+        }
+    }
+    if (fog)
+        SetState(D3DRS_FOGCOLOR, globals.renderSettings->GetFogColor());
+}
+
+void CDisplayLogic::EndFrame(RwCamera*) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    globals.cameraEx->EndUpdate();
+    ClearQueues();
+    if (QNRw::IEffects* effects = Effects(&globals))
+        effects->RestoreStatesAfterEffects();
+    SetBlendAndDepthStates();
+    SetDepthStates();
+    for (uint32_t stage = 0; stage < 4; ++stage) {
+        RwD3D9SetTextureStageStateCached(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        RwD3D9SetTextureStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
+    }
+    RwD3D9FlushStates();
 }
 
 }  // namespace ED

@@ -2,6 +2,9 @@
 
 #include "core/IDManager.h"
 #include "display/AnimationLengths.h"
+#include "display/CameraEx.h"
+#include "display/GUICamera.h"
+#include "display/GUIScene.h"
 #include "display/DisplayBase.h"
 #include "display/DisplayIds.h"
 #include "display/Entity.h"
@@ -10,6 +13,7 @@
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/Model.h"
+#include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/VisibleEntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -19,6 +23,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
+#include "render/ext/Engine.h"
 #include "render/ext/tools/CameraTools.h"
 #include "render/world/objects/RpClump.h"
 
@@ -31,6 +36,7 @@ namespace {
 
 // The engine's world units per display unit.
 constexpr float WorldScale = 100.0f;
+constexpr float FogPlane = 10000.0f;
 
 CDDisplay* g_display = nullptr;
 
@@ -66,8 +72,11 @@ CDDisplay::CDDisplay(const SDisplayInitData& init, ED::IDisplayServiceMaker& mak
         g_display = nullptr;
         throw;
     }
-    // The display camera's fog plane (10000) is set once the camera extension exists.
     ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (globals && globals->renderSettings && m_extraRenderSwitches)
+        globals->renderSettings->SetSwitchBits(ED::CRenderSettings::StartRecordSwitches);
+    if (RwCamera* camera = globals && globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr)
+        camera->fogPlane = FogPlane;
     m_globalEffects = std::make_unique<CGlobalEffects>(globals ? globals->resetSignal : nullptr);
     m_animationLengths = std::make_unique<ED::CAnimationLengths>(init.animationIds);
 }
@@ -119,10 +128,12 @@ void CDDisplay::ResetGfxSets(bool flag) {
 void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
     if (!m_displayLogic)
         return;
-    if (m_weatherSource) {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (m_weatherSource && globals && globals->renderSettings) {
         GGL::SGfxSetTransition transition;
         m_weatherSource->GetGfxSetTransition(transition);
-        // The render settings take the transition once they exist.
+        globals->renderSettings->SetGfxSetTransition(transition.newSet, transition.oldSet, transition.startTurn,
+                                                     transition.duration);
     }
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
     if (m_globalEffects)
@@ -135,11 +146,28 @@ void CDDisplay::Render(float realTime) {
         m_displayLogic->Render(realTime, this);
 }
 
-// The display camera's raster is shown by the camera extension once it exists.
-void CDDisplay::Present() {}
+void CDDisplay::Present() {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (globals && globals->cameraEx)
+        globals->cameraEx->Show(globals->engine ? globals->engine->window : nullptr);
+}
 
-// The camera extension and the GUI scene resize once they exist.
-void CDDisplay::Resize(int32_t, int32_t) {}
+void CDDisplay::Resize(int32_t width, int32_t height) {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (!globals)
+        return;
+    if (globals->cameraEx)
+        globals->cameraEx->Resize(width, height);
+    if (globals->guiScene && globals->guiScene->GetCamera())
+        globals->guiScene->GetCamera()->Resize(width, height);
+}
+
+RwCamera* CDDisplay::GetDisplayCamera() const {
+    if (m_camera)
+        return m_camera;
+    ED::CGlobalsBaseEx* globals = m_displayBase ? m_displayBase->GetGlobals() : nullptr;
+    return globals && globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr;
+}
 
 float CDDisplay::GetAnimationDuration(uint32_t animationId) {
     return m_animationLengths ? m_animationLengths->GetSeconds(animationId) : 0.0f;
@@ -159,7 +187,7 @@ void CDDisplay::MakeStatisticsSummary() {
 }
 
 void CDDisplay::GetCameraPosition(float& x, float& y, float& z) {
-    const RwMatrix* matrix = CameraMatrix(m_camera);
+    const RwMatrix* matrix = CameraMatrix(GetDisplayCamera());
     if (!matrix)
         return ZeroVector(x, y, z);
     x = matrix->pos.x * 100.0f / WorldScale;
@@ -178,14 +206,14 @@ void CDDisplay::GetCameraTarget(float& x, float& y, float& z) {
 }
 
 void CDDisplay::GetCameraUp(float& x, float& y, float& z) {
-    const RwMatrix* matrix = CameraMatrix(m_camera);
+    const RwMatrix* matrix = CameraMatrix(GetDisplayCamera());
     if (!matrix)
         return ZeroVector(x, y, z);
     CopyVector(matrix->up, x, y, z);
 }
 
 void CDDisplay::GetCameraAt(float& x, float& y, float& z) {
-    const RwMatrix* matrix = CameraMatrix(m_camera);
+    const RwMatrix* matrix = CameraMatrix(GetDisplayCamera());
     if (!matrix)
         return ZeroVector(x, y, z);
     CopyVector(matrix->at, x, y, z);

@@ -106,10 +106,10 @@ public:
     CBuildingEffectsProps& GetBuildingEffects() { return m_buildingEffects; }
     // The attached landscape's size in nodes less one on each axis; 0, 0 while detached.
     void GetWorldSize(uint32_t& width, uint32_t& height) const;
-    // The engine camera the display draws through until the camera extension
-    // has its own; null: none.
+    // An engine camera in place of the camera extension's (tools and tests); null: the extension's.
     void SetDisplayCamera(RwCamera* camera) { m_camera = camera; }
-    RwCamera* GetDisplayCamera() const { return m_camera; }
+    // The display camera: the one set, else the camera extension's; null without either.
+    RwCamera* GetDisplayCamera() const;
     // Whether the start record asked for the render switches 0x80000040.
     bool WantsExtraRenderSwitches() const { return m_extraRenderSwitches; }
 

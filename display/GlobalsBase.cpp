@@ -1,6 +1,12 @@
 #include "display/GlobalsBase.h"
 
+#include "display/CameraEx.h"
+#include "display/EntitiesTypeFlags.h"
+#include "display/GUIScene.h"
 #include "display/RenderOptions.h"
+#include "display/RenderSettings.h"
+#include "display/Synchronizer.h"
+#include "display/World.h"
 #include "render/ext/Engine.h"
 
 #include <iterator>
@@ -13,20 +19,61 @@ using S = EDisplayService;
 
 CGlobalsBaseEx* g_displayGlobals = nullptr;
 
-// The services the display has so far; the others stay null.
+template <class T>
+void Delete(T*& service) {
+    delete service;
+    service = nullptr;
+}
+
+int32_t Int(uint32_t value) {
+    return static_cast<int32_t>(value);
+}
+
+// The services the display has so far; the others stay null. What draws
+// (the world, the cameras, the GUI scene, the synchroniser) needs an engine.
 class CDefaultServiceMaker final : public IDisplayServiceMaker {
 public:
     void Make(EDisplayService service, CGlobalsBaseEx& globals) override {
+        const bool engine = globals.engine != nullptr;
+        const int32_t width = Int(globals.screenWidth), height = Int(globals.screenHeight);
         switch (service) {
         case S::ResetSignal: globals.resetSignal = new QN::TSignal<bool>(); break;
+        case S::World:
+            if (engine)
+                globals.world = new CWorld();
+            break;
+        case S::EntitiesTypeFlags:
+            globals.entitiesTypeFlags =
+                new CEntitiesTypeFlags(static_cast<const GGlue::CEntitiesDisplayTable*>(globals.entityTypeFlagsView));
+            break;
+        case S::CameraEx:
+            if (engine)
+                globals.cameraEx = new CCameraEx(width, height, Int(globals.screenDepth),
+                                                 globals.world ? globals.world->GetEngineWorld() : nullptr);
+            break;
+        case S::GuiScene:
+            if (engine)
+                globals.guiScene = new CGUIScene(width, height, Int(globals.screenDepth));
+            break;
+        case S::RenderSettings: globals.renderSettings = new CRenderSettingsEx(globals.resetSignal); break;
         case S::RenderOptions: globals.renderOptions = new CRenderOptions(); break;
+        case S::Synchronizer:
+            if (engine)
+                globals.synchronizer = new CSynchronizer(globals.engine);
+            break;
         default: break;
         }
     }
     void Destroy(EDisplayService service, CGlobalsBaseEx& globals) override {
         switch (service) {
-        case S::ResetSignal: delete globals.resetSignal; globals.resetSignal = nullptr; break;
-        case S::RenderOptions: delete globals.renderOptions; globals.renderOptions = nullptr; break;
+        case S::ResetSignal: Delete(globals.resetSignal); break;
+        case S::World: Delete(globals.world); break;
+        case S::EntitiesTypeFlags: Delete(globals.entitiesTypeFlags); break;
+        case S::CameraEx: Delete(globals.cameraEx); break;
+        case S::GuiScene: Delete(globals.guiScene); break;
+        case S::RenderSettings: Delete(globals.renderSettings); break;
+        case S::RenderOptions: Delete(globals.renderOptions); break;
+        case S::Synchronizer: Delete(globals.synchronizer); break;
         default: break;
         }
     }

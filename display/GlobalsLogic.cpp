@@ -1,5 +1,8 @@
 #include "display/GlobalsLogic.h"
 
+#include "display/GlobalsBase.h"
+#include "display/RenderSettings.h"
+
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TerrainVertexColors.h"
@@ -27,14 +30,33 @@ CGlobalsLogic::CGlobalsLogic(EGL::IGLEGameLogic& logic) : engineLogic(&logic) {
     regionInfo = logic.GetRegionInfo();
 }
 
+namespace {
+
+CRenderSettingsEx* RenderSettings() {
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals ? globals->renderSettings : nullptr;
+}
+
+}  // namespace
+
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
+    RefreshViewingPlayer();
+    if (CRenderSettingsEx* settings = RenderSettings())
+        settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
     clumps.reserve(ClumpReserve);
 }
 
 CGlobalsLogicEx::~CGlobalsLogicEx() {
+    if (CRenderSettingsEx* settings = RenderSettings())
+        settings->GetChangedSignal().DisconnectTarget(this);
     if (g_logicGlobals == this)
         g_logicGlobals = nullptr;
+}
+
+void CGlobalsLogicEx::RefreshViewingPlayer() {
+    const CRenderSettingsEx* settings = RenderSettings();
+    viewingPlayer = settings ? engineLogic->GetPlayerExplorationHandler(settings->GetViewingPlayer()) : nullptr;
 }
 
 CGlobalsLogicEx* GetLogicGlobals() {

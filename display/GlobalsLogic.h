@@ -15,6 +15,7 @@ class CGrid;
 class CGLELandscape;
 class ITerrainVertexColors;
 class IRegionInfo;
+class CPlayerExplorationHandler;
 }
 
 namespace ED {
@@ -52,7 +53,8 @@ public:
 // The logic globals: the display's services that live while a game logic is
 // attached, reached through GetLogicGlobals meanwhile. The services come
 // with the display logic's own issues; until then they stay null (readers
-// test them; the viewing player's record comes with the render settings).
+// test them). The viewing player's engine-logic record follows the render
+// settings' viewing player (null without render settings or that player).
 // The clump list holds the clumps the display logic saw this frame.
 class CGlobalsLogicEx : public CGlobalsLogic {
 public:
@@ -61,6 +63,10 @@ public:
     CGlobalsLogicEx(const CGlobalsLogicEx&) = delete;
     CGlobalsLogicEx& operator=(const CGlobalsLogicEx&) = delete;
 
+    // Takes the viewing player's record again.
+    void RefreshViewingPlayer();
+
+    EGL::CPlayerExplorationHandler* viewingPlayer = nullptr;
     CLandscape* landscapeDisplay = nullptr;
     CLandscapeFogOfWar* fogOfWar = nullptr;
     CLandscapeRegions* landscapeRegions = nullptr;

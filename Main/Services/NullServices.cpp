@@ -1,15 +1,17 @@
 #include "Main/Services/NullServices.h"
 
-#include "Main/Services/EngineCamera.h"
 #include "Main/Services/GuiEngineService.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/Services/SoundSystemService.h"
 #include "Main/Services/VexlinkService.h"
 #include "render/ext/Engine.h"
 #include "core/Log.h"
+#include "display/CameraEx.h"
 #include "display/GameDisplay.h"
 #include "display/GlobalsBase.h"
+#include "display/MainMenuDisplay.h"
 #include "display/RenderOptions.h"
+#include "display/RenderSettings.h"
 
 #include <iterator>
 
@@ -47,53 +49,95 @@ public:
     void SetCameraHandlerMode(int) override { Used(); }
 };
 
-class CNullCamera : public IDisplayCamera {
+// A display camera over one of the display's cameras, shown in a window.
+class CDisplayCamera final : public IDisplayCamera {
 public:
-    void Clear() override {}
-    bool BeginUpdate() override { return true; }
-    void EndUpdate() override {}
-    void Show() override {}
-};
-
-// With a rendering engine, the main menu draws through an engine camera of
-// its own; without one (the framework's tests), through a camera that draws nothing.
-class CNullMainMenuDisplay : public IMainMenuDisplay {
-public:
-    CNullMainMenuDisplay() {
-        if (QNRw::GetEngine())
-            m_camera = std::make_unique<CEngineCamera>();
-        else
-            m_camera = std::make_unique<CNullCamera>();
-    }
-    IDisplayCamera* GetCamera() override { return m_camera.get(); }
+    CDisplayCamera(ED::CCamera& camera, void* window) : m_camera(camera), m_window(window) {}
+    void Clear() override { m_camera.Clear(); }
+    bool BeginUpdate() override { return m_camera.BeginUpdate(); }
+    void EndUpdate() override { m_camera.EndUpdate(); }
+    void Show() override { m_camera.Show(m_window); }
 
 private:
-    std::unique_ptr<IDisplayCamera> m_camera;
+    ED::CCamera& m_camera;
+    void* m_window;
+};
+
+// The display's main-menu display of the engine record's size, offering its
+// camera. Without a started engine (the framework's tests) its camera draws
+// nothing but still lets the GUI update.
+class CMainMenuDisplay final : public IMainMenuDisplay {
+public:
+    CMainMenuDisplay(int width, int height, int depth)
+        : m_display(width, height, depth), m_camera(m_display.GetCamera(), m_display.GetWindow()) {
+        s_current = this;
+    }
+    ~CMainMenuDisplay() override {
+        if (s_current == this)
+            s_current = nullptr;
+    }
+    // The one that lives, or null.
+    static CMainMenuDisplay* Current() { return s_current; }
+    IDisplayCamera* GetCamera() override {
+        if (m_display.GetCamera().GetEngineCamera())
+            return &m_camera;
+        return &m_none;
+    }
+    RwCamera* GetEngineCamera() { return m_display.GetCamera().GetEngineCamera(); }
+
+private:
+    class CNoCamera final : public IDisplayCamera {
+    public:
+        void Clear() override {}
+        bool BeginUpdate() override { return true; }
+        void EndUpdate() override {}
+        void Show() override {}
+    };
+
+    static inline CMainMenuDisplay* s_current = nullptr;
+    ED::CMainMenuDisplay m_display;
+    CDisplayCamera m_camera;
+    CNoCamera m_none;
 };
 
 // The display service: the game display (GD::GetDisplay) once the game
-// environment made it, with its camera for the menu after a game, its render
-// options and its reset; the main-menu display, the frame callback and the
-// script table "Display" are not there yet.
+// environment made it, with its main camera, render options and reset, and
+// the main-menu display; the frame callback and the script table "Display"
+// are not there yet.
 class CGameDisplayService : public IDisplayService {
 public:
-    CGameDisplayService()
-        : m_mainMenu("The main-menu display"), m_callback("The display's frame callback"),
-          m_tables("The script table Display") {}
+    CGameDisplayService() : m_callback("The display's frame callback"), m_tables("The script table Display") {}
     void* GetFrameCallback() override { m_callback.Used(); return nullptr; }
-    std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int, int, int) override {
-        m_mainMenu.Used();
-        return std::make_unique<CNullMainMenuDisplay>();
+    std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int width, int height, int depth) override {
+        return std::make_unique<CMainMenuDisplay>(width, height, depth);
     }
-    // An engine camera of the screen's size while the game display exists.
+    // The game display's main camera while it has one.
     IDisplayCamera* GetGameCamera() override {
-        if (!GD::GetDisplay() || !QNRw::GetEngine()) {
+        ED::CCamera* camera = GameCamera();
+        if (!camera) {
             m_gameCamera.reset();
             return nullptr;
         }
-        if (!m_gameCamera)
-            m_gameCamera = std::make_unique<CEngineCamera>();
+        if (!m_gameCamera || m_gameCameraOf != camera) {
+            QNRw::IEngine* engine = QNRw::GetEngine();
+            m_gameCamera = std::make_unique<CDisplayCamera>(*camera, engine ? engine->window : nullptr);
+            m_gameCameraOf = camera;
+        }
         return m_gameCamera.get();
+    }
+    // The game display's main camera, else the main menu's.
+    void* GetMainRwCamera() override {
+        if (GD::CDDisplay* display = GD::GetDisplay())
+            return display->GetDisplayCamera();
+        return CMainMenuDisplay::Current() ? CMainMenuDisplay::Current()->GetEngineCamera() : nullptr;
+    }
+    bool GetFarClipLimits(float& minimum, float& maximum) override {
+        ED::CGlobalsBaseEx* globals = GD::GetDisplay() ? ED::GetDisplayGlobals() : nullptr;
+        if (!globals || !globals->renderSettings)
+            return false;
+        minimum = globals->renderSettings->GetFarClipMinimum();
+        maximum = globals->renderSettings->GetFarClipMaximum();
+        return true;
     }
     void SetGameDisplayFlag(bool value) override {
         if (GD::CDDisplay* display = GD::GetDisplay())
@@ -132,10 +176,15 @@ private:
         return globals ? globals->renderOptions : nullptr;
     }
 
-    CNotThereYet m_mainMenu;
+    static ED::CCamera* GameCamera() {
+        ED::CGlobalsBaseEx* globals = GD::GetDisplay() ? ED::GetDisplayGlobals() : nullptr;
+        return globals && globals->cameraEx && globals->cameraEx->GetEngineCamera() ? globals->cameraEx : nullptr;
+    }
+
     CNotThereYet m_callback;
     CNotThereYet m_tables;
-    std::unique_ptr<CEngineCamera> m_gameCamera;
+    std::unique_ptr<CDisplayCamera> m_gameCamera;
+    const ED::CCamera* m_gameCameraOf = nullptr;
 };
 
 class CNullGameGui : public IGameGuiService, CNotThereYet {

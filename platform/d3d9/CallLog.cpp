@@ -15,6 +15,7 @@ constexpr const char* kNames[] = {
     "SetVertexShader", "SetVertexShaderConstantF", "SetStreamSource", "SetIndices", "SetPixelShader",
     "EvictManagedResources", "ValidateDevice", "SetGammaRamp", "SetNPatchMode", "SetVertexShaderConstantI",
     "SetVertexShaderConstantB", "SetPixelShaderConstantF", "SetPixelShaderConstantI", "SetPixelShaderConstantB",
+    "CreateQuery", "QueryIssue", "QueryGetData",
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Call::Count));
 

@@ -62,6 +62,9 @@ enum class Call : uint8_t {
     SetPixelShaderConstantF,
     SetPixelShaderConstantI,
     SetPixelShaderConstantB,
+    CreateQuery,
+    QueryIssue,
+    QueryGetData,
     Count
 };
 

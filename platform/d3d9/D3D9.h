@@ -82,6 +82,20 @@ public:
 class IDirect3DVertexShader9 : public IUnknown {};
 class IDirect3DPixelShader9 : public IUnknown {};
 
+// An event query: Issue(D3DISSUE_END) marks the work sent so far; GetData
+// answers S_FALSE until that work is done, then S_OK with a BOOL TRUE (when
+// `size` holds one). D3DGETDATA_FLUSH sends queued work first. A query never
+// issued answers S_OK; a lost device D3DERR_DEVICELOST. Queries count as
+// default-pool objects: release them before a Reset.
+class IDirect3DQuery9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual D3DQUERYTYPE GetType() = 0;
+    virtual DWORD GetDataSize() = 0;
+    virtual HRESULT Issue(DWORD flags) = 0;
+    virtual HRESULT GetData(void* data, DWORD size, DWORD flags) = 0;
+};
+
 class IDirect3DSwapChain9 : public IUnknown {
 public:
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion,
@@ -190,6 +204,9 @@ public:
     // Segments of N-patches (stored; the adapter draws none); negative counts are refused.
     virtual HRESULT SetNPatchMode(float segments) = 0;
     virtual float GetNPatchMode() = 0;
+    // With a null `query` only answers whether the type is supported
+    // (D3D_OK, else D3DERR_NOTAVAILABLE).
+    virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -5,6 +5,7 @@
 #include "platform/d3d9/FormatInfo.h"
 #include "platform/d3d9/PixelConvert.h"
 #include "platform/d3d9/PngWriter.h"
+#include "platform/d3d9/Query.h"
 #include "platform/d3d9/Shader.h"
 #include "platform/d3d9/ShaderTokens.h"
 #include "platform/d3d9/Surface.h"
@@ -1207,5 +1208,40 @@ HRESULT CDevice::SetNPatchMode(float segments) {
 }
 
 float CDevice::GetNPatchMode() { return m_state.nPatchSegments; }
+
+HRESULT CDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
+    if (type != D3DQUERYTYPE_EVENT)
+        return Logged(Call::CreateQuery, D3DERR_NOTAVAILABLE, type);
+    if (!query)
+        return Logged(Call::CreateQuery, D3D_OK, type);
+    auto* made = new CQuery(*this);
+    *query = made;
+    return Logged(Call::CreateQuery, D3D_OK, type, made->ObjectId());
+}
+
+HRESULT CDevice::IssueQuery(uint32_t id, DWORD flags, unsigned& notYet) {
+    if (flags & ~DWORD(D3DISSUE_END | D3DISSUE_BEGIN))
+        return Logged(Call::QueryIssue, D3DERR_INVALIDCALL, id, flags);
+    // An event query has no begin: only its end marks anything.
+    if (flags & D3DISSUE_END) {
+        notYet = m_queryNotYet;
+        if (m_renderer)
+            m_renderer->MarkQuery(id);
+    }
+    return Logged(Call::QueryIssue, D3D_OK, id, flags);
+}
+
+HRESULT CDevice::QueryData(uint32_t id, bool issued, unsigned& notYet, DWORD flags) {
+    HRESULT result = D3D_OK;
+    if (m_loss != Loss::None) {
+        result = D3DERR_DEVICELOST;
+    } else if (issued && notYet > 0) {
+        --notYet;
+        result = S_FALSE;
+    } else if (issued && m_renderer && !m_renderer->QueryDone(id, (flags & D3DGETDATA_FLUSH) != 0)) {
+        result = S_FALSE;
+    }
+    return Logged(Call::QueryGetData, result, id, flags);
+}
 
 }  // namespace D3D9

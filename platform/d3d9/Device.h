@@ -115,6 +115,7 @@ public:
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
     HRESULT SetNPatchMode(float segments) override;
     float GetNPatchMode() override;
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
 
     // Test controls and read-back.
     const DeviceState& State() const { return m_state; }
@@ -136,8 +137,15 @@ public:
         m_validationResult = result;
         m_validationPasses = passes;
     }
+    // Every query issued from now on answers "not yet" this many times before
+    // it asks the renderer (which answers at once without one).
+    void SetQueryNotYetAnswers(unsigned answers) { m_queryNotYet = answers; }
     // The flags the gamma ramp was last set with.
     DWORD GammaFlags() const { return m_gammaFlags; }
+
+    // Called by the queries: `notYet` is the query's count of owed "not yet" answers.
+    HRESULT IssueQuery(uint32_t id, DWORD flags, unsigned& notYet);
+    HRESULT QueryData(uint32_t id, bool issued, unsigned& notYet, DWORD flags);
 
     // Called by the resources.
     uint32_t ObjectCreated(D3DPOOL pool);
@@ -191,6 +199,7 @@ private:
     DWORD m_validationPasses = 1;
     D3DGAMMARAMP m_gammaRamp;
     DWORD m_gammaFlags = D3DSGR_NO_CALIBRATION;
+    unsigned m_queryNotYet = 0;
 };
 
 }  // namespace D3D9

@@ -78,6 +78,7 @@ void CDeviceObject<Interface>::Unbind() {
 
 template class CDeviceObject<IDirect3DTexture9>;
 template class CDeviceObject<IDirect3DCubeTexture9>;
+template class CDeviceObject<IDirect3DQuery9>;
 template class CDeviceObject<IDirect3DVertexBuffer9>;
 template class CDeviceObject<IDirect3DIndexBuffer9>;
 template class CDeviceObject<IDirect3DVertexDeclaration9>;

@@ -83,6 +83,8 @@ bool GlFormatOf(D3DFORMAT format, GlTextureFormat& out) {
         return true;
     case D3DFMT_A4R4G4B4: out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, false, false}; return true;
     case D3DFMT_L8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, true, true}; return true;
+    // Signed du, dv in red and green.
+    case D3DFMT_V8U8: out = {GL_RG8_SNORM, GL_RG, GL_BYTE, 2, true, false}; return true;
     case D3DFMT_DXT1: out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 8, false, false, true}; return true;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3: out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 16, false, false, true}; return true;

@@ -93,6 +93,8 @@ public:
                  D3DTEXTUREFILTERTYPE filter) override;
     bool Fill(const CSurface& surface, const RECT& rect, D3DCOLOR colour) override;
     void Forget(uint32_t objectId) override;
+    void MarkQuery(uint32_t queryId) override;
+    bool QueryDone(uint32_t queryId, bool flush) override;
     void EvictManaged() override;
     uint64_t BytesHeld() const override;
     RendererStats Stats() const override { return m_stats; }
@@ -146,6 +148,8 @@ private:
     std::unordered_map<uint32_t, GlImage> m_images;
     std::unordered_map<uint32_t, GlBuffer> m_buffers;
     std::unordered_map<std::string, Program> m_programs;
+    // The fence of each issued query.
+    std::unordered_map<uint32_t, GLsync> m_fences;
     GlShaderPrograms m_shaderPrograms;
     RendererStats m_stats;
     bool m_warnedProgram = false;

@@ -325,6 +325,12 @@ bool COpenGlRenderer::Fill(const CSurface& surface, const RECT& rect, D3DCOLOR c
 }
 
 void COpenGlRenderer::Forget(uint32_t objectId) {
+    if (const auto fence = m_fences.find(objectId); fence != m_fences.end()) {
+        if (m_context->MakeCurrent())
+            glDeleteSync(fence->second);
+        m_fences.erase(fence);
+        return;
+    }
     if (m_shaderPrograms.code.count(objectId) && m_context->MakeCurrent()) {
         m_shaderPrograms.Forget(objectId);
         m_appliedProgram = 0;
@@ -379,6 +385,23 @@ uint64_t COpenGlRenderer::BytesHeld() const {
         bytes += 2 * SurfaceBytes(*m_backBuffer) + (m_autoDepth ? SurfaceBytes(*m_autoDepth) : 0);
     }
     return bytes;
+}
+
+void COpenGlRenderer::MarkQuery(uint32_t queryId) {
+    if (!m_context->MakeCurrent())
+        return;
+    GLsync& fence = m_fences[queryId];
+    if (fence)
+        glDeleteSync(fence);
+    fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+bool COpenGlRenderer::QueryDone(uint32_t queryId, bool flush) {
+    const auto fence = m_fences.find(queryId);
+    if (fence == m_fences.end() || !fence->second || !m_context->MakeCurrent())
+        return true;
+    const GLenum state = glClientWaitSync(fence->second, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+    return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED || state == GL_WAIT_FAILED;
 }
 
 }  // namespace D3D9

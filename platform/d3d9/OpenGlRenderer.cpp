@@ -49,6 +49,9 @@ COpenGlRenderer::~COpenGlRenderer() {
         glDeleteProgram(program.name);
     }
     m_shaderPrograms.DeleteAll();
+    for (auto& [id, fence] : m_fences) {
+        glDeleteSync(fence);
+    }
     DropTargets();
     glDeleteFramebuffers(1, &m_drawFramebuffer);
     glDeleteFramebuffers(1, &m_frontFramebuffer);
@@ -655,7 +658,8 @@ std::unique_ptr<IRenderer> CreateOpenGlRenderer(SDL_Window* window) {
 
 std::vector<D3DFORMAT> OpenGlTextureFormats() {
     return {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-            D3DFMT_L8,       D3DFMT_DXT1,     D3DFMT_DXT2,   D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
+            D3DFMT_L8,       D3DFMT_V8U8,     D3DFMT_DXT1,   D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,
+            D3DFMT_DXT5};
 }
 
 std::vector<D3DFORMAT> OpenGlTargetFormats() { return {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}; }

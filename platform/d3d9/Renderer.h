@@ -75,7 +75,13 @@ public:
     virtual bool Stretch(const CSurface& source, const RECT& from, const CSurface& dest, const RECT& to,
                          D3DTEXTUREFILTERTYPE filter) = 0;
     virtual bool Fill(const CSurface& surface, const RECT& rect, D3DCOLOR colour) = 0;
+    // Forgets the copies of an object, a query's mark included.
     virtual void Forget(uint32_t objectId) = 0;
+    // Marks the work sent so far for the query `queryId` (replacing its mark).
+    virtual void MarkQuery(uint32_t queryId) = 0;
+    // Whether the work before the query's mark is done (true without a mark);
+    // `flush` sends queued work first.
+    virtual bool QueryDone(uint32_t queryId, bool flush) = 0;
     // Drops the copies of managed textures, which come back when next drawn.
     virtual void EvictManaged() = 0;
     // Bytes of texture and target memory the renderer holds.

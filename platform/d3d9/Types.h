@@ -26,6 +26,8 @@ inline bool FAILED(HRESULT result) { return result < 0; }
 constexpr UINT D3D_SDK_VERSION = 32;
 
 constexpr HRESULT D3D_OK = 0;
+// A query's data is not there yet.
+constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT D3DOK_NOAUTOGEN = 0x0876086F;
 constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017C);
 constexpr HRESULT D3DERR_NOTFOUND = static_cast<HRESULT>(0x88760866);
@@ -107,6 +109,11 @@ enum D3DFORMAT : uint32_t {
 };
 
 enum D3DPOOL : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2, D3DPOOL_SCRATCH = 3 };
+
+// Only event queries exist: done once the work issued before them is.
+enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8 };
+enum : DWORD { D3DISSUE_END = 0x1, D3DISSUE_BEGIN = 0x2 };
+enum : DWORD { D3DGETDATA_FLUSH = 0x1 };
 
 enum D3DRESOURCETYPE : uint32_t {
     D3DRTYPE_SURFACE = 1,

@@ -21,7 +21,7 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-TEST(CameraRun, GreenvalesUserScriptMovesTheCameraWithoutADisplay) {
+TEST(CameraRun, GreenvalesUserScriptMovesTheDisplayCamera) {
     QNTest::TempDir home;
     const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
     fs::create_directories(user / "Script");
@@ -46,8 +46,8 @@ TEST(CameraRun, GreenvalesUserScriptMovesTheCameraWithoutADisplay) {
     ASSERT_TRUE(GDB::LoadFile(options, (user / "Data" / "GDB.bin").string().c_str())) << log;
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtX"), 1000.0f);
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtY"), 2000.0f);
-    // The frames ran the camera handler without an engine camera: said once.
-    EXPECT_EQ(Count(log, "The camera handler has no engine camera to move yet"), 1u) << log;
+    // The frames ran the camera handler with the display's camera.
+    EXPECT_EQ(Count(log, "The camera handler has no engine camera to move yet"), 0u) << log;
     EXPECT_EQ(Count(log, "Script error"), 0u) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }

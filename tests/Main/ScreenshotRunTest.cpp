@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ScreenshotRun, AHeadlessGameWritesNoScreenshotAndEndsWell) {
+TEST(ScreenshotRun, AHeadlessGameWritesTheDisplayCamerasScreenshotAndEndsWell) {
     QNTest::TempDir home;
     const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
     fs::create_directories(user / "Script");
@@ -29,8 +29,8 @@ TEST(ScreenshotRun, AHeadlessGameWritesNoScreenshotAndEndsWell) {
         log = QNTest::ReadFile(entry.path());
     EXPECT_EQ(log.find("Script error"), std::string::npos) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
-    EXPECT_TRUE(fs::is_directory(user / "Screenshots")) << log;  // the call was made
-    EXPECT_TRUE(fs::is_empty(user / "Screenshots", error));
+    EXPECT_TRUE(fs::is_directory(user / "Screenshots")) << log;
+    EXPECT_FALSE(fs::is_empty(user / "Screenshots", error)) << "the display camera's picture";
 }
 
 }  // namespace

@@ -59,9 +59,14 @@ TEST(DisplayGlobals, TheValuesAreCopiedAndTheServicesNotBuiltYetStayNull) {
     ASSERT_NE(globals.resetSignal, nullptr);
     ASSERT_NE(globals.renderOptions, nullptr);
     EXPECT_EQ(globals.renderOptions->GetEffective()[ED::CRenderOptions::ShadowMapSize], 2);
+    ASSERT_NE(globals.renderSettings, nullptr);
+    ASSERT_NE(globals.entitiesTypeFlags, nullptr);
+    // What draws needs an engine.
     EXPECT_EQ(globals.cameraEx, nullptr);
-    EXPECT_EQ(globals.renderSettings, nullptr);
+    EXPECT_EQ(globals.guiScene, nullptr);
+    EXPECT_EQ(globals.synchronizer, nullptr);
     EXPECT_EQ(globals.world, nullptr);
+    EXPECT_EQ(globals.light, nullptr);
     EXPECT_EQ(globals.screenDepth, 0u);
 }
 

@@ -1,0 +1,80 @@
+#include "Main/Services/DisplayService.h"
+#include "Main/Services/NullServices.h"
+#include "Main/Services/RenderTools.h"
+#include "platform/d3d9/BackEnd.h"
+#include "platform/win32/Window.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwRaster.h"
+#include "render/ext/Engine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The framework's display service over an engine on the recording back end,
+// in a window of 320 x 240.
+class DisplayService : public testing::Test {
+protected:
+    DisplayService() {
+        static const bool registered = [] {
+            Win32::WNDCLASS windowClass;
+            windowClass.wndProc = Win32::DefWindowProc;
+            windowClass.className = "DisplayServiceTest";
+            return Win32::RegisterClass(windowClass) != 0;
+        }();
+        (void)registered;
+        D3D9::SetDefaultBackEnd(D3D9::BackEnd::Recording);
+        window = Win32::CreateWindow("DisplayServiceTest", "Display", 0, 0, 0, 320, 240);
+    }
+    ~DisplayService() override { Win32::DestroyWindow(window); }
+
+    std::unique_ptr<Framework::IServiceObject> StartEngine() {
+        Framework::CEngineStartRecord record;
+        record.window = window;
+        record.depth = 32;
+        record.gameStartUp = 1;
+        record.textureResolution = 1;
+        return Framework::CRenderTools().CreateEngine(record);
+    }
+
+    Win32::HWND window = nullptr;
+};
+
+TEST_F(DisplayService, TheMainMenuDisplayOffersItsCameraAsTheMainCamera) {
+    std::unique_ptr<Framework::IServiceObject> engine = StartEngine();
+    ASSERT_NE(engine, nullptr);
+    {
+        Framework::CNullServices services;
+        Framework::IDisplayService& display = *services.Services().display;
+        EXPECT_EQ(display.GetMainRwCamera(), nullptr);
+        std::unique_ptr<Framework::IMainMenuDisplay> menu = display.CreateMainMenuDisplay(320, 240, 32);
+        ASSERT_NE(menu, nullptr);
+        auto* camera = static_cast<RwCamera*>(display.GetMainRwCamera());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->frameBuffer->width, 320);
+        Framework::IDisplayCamera* menuCamera = menu->GetCamera();
+        ASSERT_NE(menuCamera, nullptr);
+        menuCamera->Clear();
+        ASSERT_TRUE(menuCamera->BeginUpdate());
+        menuCamera->EndUpdate();
+        menuCamera->Show();
+        EXPECT_EQ(display.GetGameCamera(), nullptr) << "no game display";
+        float minimum = 0, maximum = 0;
+        EXPECT_FALSE(display.GetFarClipLimits(minimum, maximum));
+        menu.reset();
+        EXPECT_EQ(display.GetMainRwCamera(), nullptr);
+    }
+    engine.reset();
+}
+
+TEST_F(DisplayService, WithoutAnEngineTheMainMenuStillLetsTheGuiUpdate) {
+    Framework::CNullServices services;
+    std::unique_ptr<Framework::IMainMenuDisplay> menu = services.Services().display->CreateMainMenuDisplay(64, 48, 32);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->GetCamera()->BeginUpdate());
+    menu->GetCamera()->EndUpdate();
+    menu->GetCamera()->Show();
+    EXPECT_EQ(services.Services().display->GetMainRwCamera(), nullptr);
+}
+
+}  // namespace
