@@ -1,15 +1,21 @@
 #include "display/GameDisplay.h"
 
+#include "core/IDManager.h"
 #include "display/AnimationLengths.h"
 #include "display/CameraEx.h"
 #include "display/GUICamera.h"
 #include "display/GUIScene.h"
 #include "display/DisplayBase.h"
 #include "display/DisplayIds.h"
+#include "display/Entity.h"
 #include "display/GameGlobals.h"
 #include "display/GlobalEffects.h"
 #include "display/GlobalsBase.h"
+#include "display/GlobalsLogic.h"
+#include "display/Model.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
+#include "display/VisibleEntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GameLogicInterface.h"
@@ -19,7 +25,9 @@
 #include "render/core/RwMatrix.h"
 #include "render/ext/Engine.h"
 #include "render/ext/tools/CameraTools.h"
+#include "render/world/objects/RpClump.h"
 
+#include <cmath>
 #include <new>
 
 namespace GD {
@@ -216,15 +224,34 @@ void CDDisplay::RenderGlobalEffects(float time) {
         m_globalEffects->Render(time);
 }
 
-// The visible-entity manager gives the entity's model once it exists: until
-// then no entity has a display object.
-float CDDisplay::GetDistanceToCamera(uint32_t) {
-    return 0.0f;
+float CDDisplay::GetDistanceToCamera(uint32_t entityId) {
+    ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+    ED::CEntity* entity = logic && logic->visibleEntities ? logic->visibleEntities->GetEntity(entityId) : nullptr;
+    RpClump* model = entity ? entity->GetModelInstance() : nullptr;
+    RwFrame* modelFrame = model ? RpClumpGetFrame(model) : nullptr;
+    const RwMatrix* camera = CameraMatrix(GetDisplayCamera());
+    if (!modelFrame || !camera)
+        return 0.0f;
+    const RwV3d& at = RwFrameGetWorldMatrix(modelFrame)->pos;
+    const float dx = at.x - camera->pos.x, dy = at.y - camera->pos.y, dz = at.z - camera->pos.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The display resource manager's model cache comes with the models; nothing
-// is loaded before.
-void CDDisplay::LoadAllModels() {}
+void CDDisplay::LoadAllModels() {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (!globals || !globals->resourceManager || !globals->modelIds)
+        return;
+    std::vector<std::unique_ptr<ED::CModel>>& cache = globals->resourceManager->GetModelCache();
+    const uint32_t count = globals->modelIds->GetCount();
+    // Ids entered after the cache was sized get their entries too.
+    if (cache.size() < count)
+        cache.resize(count);
+    for (uint32_t id = 1; id < count; ++id) {
+        const char* name = globals->modelIds->GetNameByID(id);
+        if (!cache[id] && name && name[0])
+            cache[id] = ED::LoadModel(name);
+    }
+}
 
 void CDDisplay::GetWorldSize(uint32_t& width, uint32_t& height) const {
     width = m_worldWidth;

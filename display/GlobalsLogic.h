@@ -27,7 +27,7 @@ class CPlayers;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
-class CVisibleEntityManager;
+class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
 // once at construction: entities, effects, the two terrains, the blocking
@@ -75,7 +75,7 @@ public:
     CSelectionList* selections = nullptr;
     CTerrainDecals* terrainDecals = nullptr;
     std::vector<RpClump*> clumps;
-    CVisibleEntityManager* visibleEntities = nullptr;
+    IVisibleEntityManager* visibleEntities = nullptr;
 };
 
 // The logic globals, or null while no game logic is attached.

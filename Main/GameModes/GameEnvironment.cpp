@@ -1,6 +1,5 @@
 #include "Main/GameModes/GameEnvironment.h"
 
-#include "Main/GameModes/NullDisplay.h"
 #include "Main/Services/DisplayService.h"
 #include "core/Exception.h"
 #include "core/FileStreamEx.h"
@@ -8,12 +7,14 @@
 #include "core/StreamOpenMode.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
+#include "display/GameDisplay.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/glue/DisplayServices.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "render/ext/Engine.h"
 #include "render/ext/Metrics.h"
 
 #include <vector>
@@ -59,9 +60,17 @@ CGameEnvironment::CGameEnvironment(IDisplayService* displayService) {
         m_props->CreateManagers();
         GD::SDisplayInitData display;
         m_props->FillDisplayInitData(display);
-        m_display = std::make_unique<CNullDisplay>(display);
-        m_props->InitAnimProps(m_display.get());
-        if (void* camera = displayService ? displayService->GetMainRwCamera() : nullptr)
+        display.engine = QNRw::GetEngine();
+        void* camera = displayService ? displayService->GetMainRwCamera() : nullptr;
+        if (!GD::GetDisplay()) {
+            m_display.reset(GD::CreateDisplay(display));
+            if (!m_display)
+                QN::ThrowMessageException("The game display could not be made");
+            QN::Log("The game display is made.\n");
+            GD::GetDisplay()->SetDisplayCamera(static_cast<RwCamera*>(camera));
+        }
+        m_props->InitAnimProps(GD::GetDisplay());
+        if (camera)
             m_metrics.reset(QNRw::CreateMetrics(static_cast<RwCamera*>(camera)));
     } catch (...) {
         m_metrics.reset();
@@ -74,9 +83,20 @@ CGameEnvironment::CGameEnvironment(IDisplayService* displayService) {
 
 CGameEnvironment::~CGameEnvironment() {
     m_metrics.reset();
+    if (m_display)
+        m_display->AttachGameLogic(nullptr);
     m_display.reset();
     m_props.reset();
     WithdrawAmbientSounds();
+}
+
+GD::CDDisplay* CGameEnvironment::GetDisplay() const {
+    return GD::GetDisplay();
+}
+
+void CGameEnvironment::AttachGameLogic(GGL::IGLGameLogic* logic) {
+    if (GD::CDDisplay* display = GD::GetDisplay())
+        display->AttachGameLogic(logic);
 }
 
 void CGameEnvironment::WithdrawAmbientSounds() {

@@ -10,13 +10,17 @@ namespace GGlue {
 class CGluePropsMgr;
 }
 
+namespace GD {
+class IDDisplay;
+class CDDisplay;
+}
+
 namespace QNRw {
 class IMetrics;
 }
 
 namespace Framework {
 
-class CNullDisplay;
 class IDisplayService;
 
 // What entering a game makes before its game logic, in this order: the
@@ -30,8 +34,9 @@ class IDisplayService;
 // them, in reverse order.
 class CGameEnvironment {
 public:
-    // Throws what CreateManagers throws (a missing file: QN::CFileException
-    // naming the path); nothing stays published then.
+    // Throws what CreateManagers and GD::CreateDisplay throw (a missing file:
+    // QN::CFileException naming the path; a malformed display file:
+    // QN::CMessageException naming it); nothing stays published then.
     explicit CGameEnvironment(IDisplayService* displayService = nullptr);
     ~CGameEnvironment();
     CGameEnvironment(const CGameEnvironment&) = delete;
@@ -42,6 +47,10 @@ public:
     GGlue::CGluePropsMgr& GetProps() { return *m_props; }
     // The statistics overlay, drawn on request; null without a main camera.
     QNRw::IMetrics* GetMetrics() const { return m_metrics.get(); }
+    // The game display; null only while none could be made.
+    GD::CDDisplay* GetDisplay() const;
+    // Attaches a game's logic to the display (null detaches).
+    void AttachGameLogic(GGL::IGLGameLogic* logic);
 
     // Reads "Data\Config\AmbientSounds.xml" (optional) into the published
     // ambient sound table, which the caller publishes.
@@ -54,7 +63,7 @@ private:
     // Null while the sound object's table serves.
     QN::TReleasePtr<QN::CIDManagerEx> m_ambientSounds;
     std::unique_ptr<GGlue::CGluePropsMgr> m_props;
-    std::unique_ptr<CNullDisplay> m_display;
+    std::unique_ptr<GD::IDDisplay> m_display;  // null while another environment's serves
     QN::TReleasePtr<QNRw::IMetrics> m_metrics;
 };
 

@@ -51,6 +51,8 @@ void AGameModeBase::EndGame() {
         profile[sizeof profile - 1] = '\0';
         QN::Log("Game logic profile: %s\n", m_logicStatistics[0] ? m_logicStatistics : profile);
     }
+    if (CGameEnvironment* environment = Environment())
+        environment->AttachGameLogic(nullptr);
     m_logic.reset();
     m_environment.reset();
     GAI::CManager::GetInstance().Destroy();
@@ -171,7 +173,7 @@ bool AGameModeBase::CreateGameLogic() {
     if (m_logicFactory.withTypeDatabases) {
         if (!EnterEnvironment())
             return false;
-        m_environment->FillGameLogicInitData(init);
+        Environment()->FillGameLogicInitData(init);
     }
     init.callbackScriptState = m_scriptState;
     init.secondScriptState = m_scriptState;
@@ -192,8 +194,12 @@ bool AGameModeBase::CreateGameLogic() {
     return true;
 }
 
+CGameEnvironment* AGameModeBase::Environment() const {
+    return m_sharedEnvironment ? m_sharedEnvironment : m_environment.get();
+}
+
 bool AGameModeBase::EnterEnvironment() {
-    if (m_environment)
+    if (Environment())
         return true;
     try {
         m_environment = std::make_unique<CGameEnvironment>();
@@ -207,6 +213,8 @@ bool AGameModeBase::EnterEnvironment() {
 }
 
 void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
+    if (CGameEnvironment* environment = Environment())
+        environment->AttachGameLogic(m_logic.get());
     if (m_callbacks)
         m_callbacks->OnGameStarted(true);
     if (m_services.gameGui)

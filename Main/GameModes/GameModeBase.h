@@ -67,6 +67,9 @@ public:
     }
     void DumpLoopCounters() override { m_statistics.DumpHistory(); }
     const char* GetLogicStatisticsLine() const { return m_logicStatistics; }
+    // The framework's environment, which outlives the mode; without one the
+    // mode makes its own when its game logic needs the databases.
+    void SetEnvironment(CGameEnvironment* environment) { m_sharedEnvironment = environment; }
 
 protected:
     // The start both modes share, up to the connected game with this mode's
@@ -111,6 +114,7 @@ protected:
     std::unique_ptr<IScriptInputHandler> m_inputHandler;
     // The type-property databases and the display; they outlive m_logic.
     std::unique_ptr<CGameEnvironment> m_environment;
+    CGameEnvironment* m_sharedEnvironment = nullptr;
     GGL::GameLogicPtr m_logic;
     // The engine logic of m_logic; null without one.
     EGL::IEngineLogic* m_engine = nullptr;
@@ -132,6 +136,8 @@ protected:
 private:
     // Makes the environment unless it exists; false (logged) when it cannot be made.
     bool EnterEnvironment();
+    // The shared environment, else the mode's own; null before either exists.
+    CGameEnvironment* Environment() const;
     void RunTurn(int32_t turn);
     void DrawFrame(int32_t turn);
     // Places the listener at the camera (unless a cutscene runs) and updates the sound.

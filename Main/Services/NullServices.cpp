@@ -7,6 +7,11 @@
 #include "Main/Services/VexlinkService.h"
 #include "render/ext/Engine.h"
 #include "core/Log.h"
+#include "display/GameDisplay.h"
+#include "display/GlobalsBase.h"
+#include "display/RenderOptions.h"
+
+#include <iterator>
 
 namespace Framework {
 namespace {
@@ -16,7 +21,6 @@ class CNotThereYet {
 public:
     explicit CNotThereYet(const char* name) : m_name(name) {}
 
-protected:
     void Used() {
         if (!m_logged) {
             m_logged = true;
@@ -67,22 +71,71 @@ private:
     std::unique_ptr<IDisplayCamera> m_camera;
 };
 
-class CNullDisplay : public IDisplayService, CNotThereYet {
+// The display service: the game display (GD::GetDisplay) once the game
+// environment made it, with its camera for the menu after a game, its render
+// options and its reset; the main-menu display, the frame callback and the
+// script table "Display" are not there yet.
+class CGameDisplayService : public IDisplayService {
 public:
-    CNullDisplay() : CNotThereYet("The display") {}
-    void* GetFrameCallback() override { Used(); return nullptr; }
+    CGameDisplayService()
+        : m_mainMenu("The main-menu display"), m_callback("The display's frame callback"),
+          m_tables("The script table Display") {}
+    void* GetFrameCallback() override { m_callback.Used(); return nullptr; }
     std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int, int, int) override {
-        Used();
+        m_mainMenu.Used();
         return std::make_unique<CNullMainMenuDisplay>();
     }
-    IDisplayCamera* GetGameCamera() override { return nullptr; }
-    void SetGameDisplayFlag(bool) override {}
+    // An engine camera of the screen's size while the game display exists.
+    IDisplayCamera* GetGameCamera() override {
+        if (!GD::GetDisplay() || !QNRw::GetEngine()) {
+            m_gameCamera.reset();
+            return nullptr;
+        }
+        if (!m_gameCamera)
+            m_gameCamera = std::make_unique<CEngineCamera>();
+        return m_gameCamera.get();
+    }
+    void SetGameDisplayFlag(bool value) override {
+        if (GD::CDDisplay* display = GD::GetDisplay())
+            display->ResetGfxSets(value);
+    }
     int GetCameraCount() override { return 0; }
-    void RegisterTables(EScr::CLuaState*) override { Used(); }
+    void RegisterTables(EScr::CLuaState*) override { m_tables.Used(); }
     void PositionCamera(const void*) override {}
-    void ShutDown() override {}
+    // The camera goes while the engine still runs.
+    void ShutDown() override { m_gameCamera.reset(); }
+    bool Exists() override { return GD::GetDisplay() != nullptr; }
+    void ApplyOptions(const CDisplayOptions& options) override {
+        if (ED::CRenderOptions* render = RenderOptions()) {
+            render->SetUserOptions({options.iceReflections, options.ornamental, options.occlusion,
+                                    options.shadowMapSize, 1, options.terrainDetail});
+        }
+    }
+    bool GetHardwareMinMax(int option, bool, int32_t& max, int32_t& min) override {
+        static constexpr ED::CRenderOptions::EOption Options[] = {
+            ED::CRenderOptions::IceReflections, ED::CRenderOptions::OrnamentalDetail,
+            ED::CRenderOptions::OcclusionEffect, ED::CRenderOptions::ShadowMapSize,
+            ED::CRenderOptions::TerrainQuality};
+        ED::CRenderOptions* render = RenderOptions();
+        if (!render || option < 0 || option >= static_cast<int>(std::size(Options)))
+            return false;
+        max = render->GetMaximum()[Options[option]];
+        min = render->GetMinimum()[Options[option]];
+        return true;
+    }
     // No landscape: no pixel is over the ground.
     bool ScreenToTerrain(RwCamera*, const RwV2d&, RwV3d&, float) override { return false; }
+
+private:
+    static ED::CRenderOptions* RenderOptions() {
+        ED::CGlobalsBaseEx* globals = GD::GetDisplay() ? ED::GetDisplayGlobals() : nullptr;
+        return globals ? globals->renderOptions : nullptr;
+    }
+
+    CNotThereYet m_mainMenu;
+    CNotThereYet m_callback;
+    CNotThereYet m_tables;
+    std::unique_ptr<CEngineCamera> m_gameCamera;
 };
 
 class CNullGameGui : public IGameGuiService, CNotThereYet {
@@ -124,8 +177,8 @@ public:
 struct CNullServices::CImpl {
     CNullGameLogicService gameLogic;
     CNullRenderTools renderTools;
-    CNullDisplay display;
-    // The GUI engine itself, over the stand-in display.
+    CGameDisplayService display;
+    // The GUI engine itself, over the display service.
     CGuiEngineService gui{&display};
     CNullGameGui gameGui;
     CSoundService sound;

@@ -19,7 +19,7 @@ namespace {
 using Framework::CLuaDebuggerLibrary;
 using Framework::CLuaDebuggerPort;
 
-int Calls(CLuaDebuggerLibrary& library, const char* name) {
+int DebuggerCalls(CLuaDebuggerLibrary& library, const char* name) {
     auto count = reinterpret_cast<int (*)(const char*)>(library.Find("CallCount"));
     return count != nullptr ? count(name) : -1;
 }
@@ -61,23 +61,23 @@ TEST(LuaDebuggerPort, ForwardsWhatTheLibraryHas) {
     CLuaDebuggerLibrary library(QN_TEST_DEBUGGER_LIBRARY, true);
     ASSERT_NE(library.Find("Show"), nullptr);
     EXPECT_EQ(library.Find("Break"), nullptr);
-    const int hides = Calls(library, "Hide");
+    const int hides = DebuggerCalls(library, "Hide");
     {
         CLuaDebuggerPort port(library);
         port.Show();
         port.Break(7);
         port.ShowExecuteLine();
-        EXPECT_EQ(Calls(library, "Show"), 1);
-        EXPECT_EQ(Calls(library, "ShowExecuteLine"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "Show"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "ShowExecuteLine"), 1);
         EScr::CLuaState* state = EScr::CreateLuaState(&port, false);
-        EXPECT_EQ(Calls(library, "AddLuaState"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "AddLuaState"), 1);
         EScr::RunString(state, "x = 1", "chunk");
-        EXPECT_EQ(Calls(library, "NewFile"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "NewFile"), 1);
         EScr::CloseLuaState(state);
-        EXPECT_EQ(Calls(library, "RemoveLuaState"), 1);
+        EXPECT_EQ(DebuggerCalls(library, "RemoveLuaState"), 1);
     }
     // Destroying the port hides the debugger.
-    EXPECT_EQ(Calls(library, "Hide"), hides + 1);
+    EXPECT_EQ(DebuggerCalls(library, "Hide"), hides + 1);
 }
 
 // The script service with a port over a given library.
@@ -104,18 +104,18 @@ TEST(LuaDebuggerTable, ShowsWithoutBreakAndReachesGameStates) {
         main->StartUp(Framework::CEngineStartRecord(), true);
         EScr::CLuaState* state = main->GetScriptState();
         ASSERT_NE(state, nullptr);
-        const int shows = Calls(library, "Show");
+        const int shows = DebuggerCalls(library, "Show");
         // The functions return nothing, with or without the library.
         EXPECT_TRUE(EScr::DoString(state, "assert(select('#', LuaDebugger.Show()) == 0 and "
                                           "select('#', LuaDebugger.Break(2)) == 0 and "
                                           "select('#', LuaDebugger.ShowExecuteLineDialog()) == 0)"));
-        EXPECT_EQ(Calls(library, "Show"), shows + (used == &library ? 1 : 0));
+        EXPECT_EQ(DebuggerCalls(library, "Show"), shows + (used == &library ? 1 : 0));
 
         // A game's state is handed to the port when its tables are registered.
-        const int added = Calls(library, "AddLuaState");
+        const int added = DebuggerCalls(library, "AddLuaState");
         EScr::CLuaState* game = EScr::CreateLuaState(nullptr, false);
         main->RegisterTables(game, nullptr);
-        EXPECT_EQ(Calls(library, "AddLuaState"), added + (used == &library ? 1 : 0));
+        EXPECT_EQ(DebuggerCalls(library, "AddLuaState"), added + (used == &library ? 1 : 0));
         EXPECT_TRUE(EScr::DoString(game, "LuaDebugger.Show() assert(Game ~= nil)"));
         EScr::CloseLuaState(game);
         main.reset();

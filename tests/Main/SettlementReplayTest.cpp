@@ -276,6 +276,16 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
     const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
     ASSERT_FALSE(sums.empty()) << log;
     EXPECT_GE(sums.rbegin()->first, 100) << "the headless run got past the commands";
+    // With the game display up, the program's run has the Release build's checksums.
+    int compared = 0;
+    for (const auto& [turn, sum] : ReleaseChecksums()) {
+        const auto found = sums.find(turn);
+        if (found == sums.end())
+            continue;
+        EXPECT_EQ(static_cast<uint32_t>(found->second), sum) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10) << log;
 
     CGameRun played;
     played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:12"});

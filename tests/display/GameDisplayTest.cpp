@@ -10,16 +10,24 @@
 #include "display/GlobalEffects.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/Entity.h"
+#include "display/Model.h"
+#include "display/ResourceManager.h"
+#include "display/VisibleEntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/WeatherHandler.h"
 #include "logic/world/AsciiWorld.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
+#include "render/world/objects/RpClump.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +184,116 @@ TEST_F(GameDisplay, TheCameraQueriesAnswerZeroWithoutACamera) {
     EXPECT_EQ(x + y + z, 0.0f);
     EXPECT_EQ(display->GetDistanceToCamera(17), 0.0f);
     display->LoadAllModels();
+}
+
+// A display entity at a frame of the test's, or without a model.
+class CFakeEntity final : public ED::CEntity {
+public:
+    CFakeEntity(uint32_t id, RpClump* model) : m_id(id), m_model(model) {}
+    uint32_t GetEntityID() const override { return m_id; }
+    RpClump* GetModelInstance() const override { return m_model; }
+
+private:
+    uint32_t m_id;
+    RpClump* m_model;
+};
+
+// Shows the entities it was given, by id.
+class CFakeVisibleEntities final : public ED::IVisibleEntityManager {
+public:
+    std::vector<CFakeEntity*> entities;
+
+    void Release() override {}
+    void Update(int32_t, float, ED::CVisibleRegionGrid&) override {}
+    void RenderOrnamentalItems(ED::CVisibleRegionGrid&) override {}
+    ED::CEntity* GetEntity(uint32_t id) override {
+        for (CFakeEntity* entity : entities)
+            if (entity->GetEntityID() == id)
+                return entity;
+        return nullptr;
+    }
+    bool GetEntityPosition(uint32_t, float&, float&) override { return false; }
+    void RetintChangedRegions() override {}
+    void DestroyAll() override {}
+};
+
+// A frame whose world matrix sits at the point; the caller makes it its own root (no engine needed).
+RwFrame FrameAt(float x, float y, float z) {
+    RwFrame frame{};
+    frame.ltm.pos = {x, y, z};
+    return frame;
+}
+
+TEST_F(GameDisplay, TheDistanceToCameraIsFromTheCameraToTheEntitysModel) {
+    auto display = Make();
+    LogicTest::CAsciiWorld world(Map());
+    display->AttachGameLogic(&world.Logic());
+    ASSERT_NE(ED::GetLogicGlobals(), nullptr);
+    RwFrame cameraFrame = FrameAt(100.0f, 200.0f, 300.0f);
+    RwFrame modelFrame = FrameAt(103.0f, 204.0f, 312.0f);
+    cameraFrame.root = &cameraFrame;
+    modelFrame.root = &modelFrame;
+    RwCamera camera{};
+    camera.object.object.parent = &cameraFrame;
+    RpClump model{};
+    model.object.parent = &modelFrame;
+    CFakeEntity withModel(0x10005, &model), withoutModel(0x10006, nullptr);
+    CFakeVisibleEntities shown;
+    shown.entities = {&withModel, &withoutModel};
+
+    // Without the visible entities nothing has a display object.
+    display->SetDisplayCamera(&camera);
+    EXPECT_EQ(display->GetDistanceToCamera(0x10005), 0.0f);
+    ED::GetLogicGlobals()->visibleEntities = &shown;
+    EXPECT_FLOAT_EQ(display->GetDistanceToCamera(0x10005), 13.0f);
+    EXPECT_EQ(display->GetDistanceToCamera(0x20005), 0.0f);  // another serial: not shown
+    EXPECT_EQ(display->GetDistanceToCamera(0x10006), 0.0f);  // no model
+    display->SetDisplayCamera(nullptr);
+    EXPECT_EQ(display->GetDistanceToCamera(0x10005), 0.0f);
+    ED::GetLogicGlobals()->visibleEntities = nullptr;
+    display->AttachGameLogic(nullptr);
+    EXPECT_EQ(display->GetDistanceToCamera(0x10005), 0.0f);
+}
+
+// Makes only the resource manager, over the globals' model ids.
+class CResourceMaker final : public ED::IDisplayServiceMaker {
+public:
+    void Make(ED::EDisplayService service, ED::CGlobalsBaseEx& globals) override {
+        if (service == ED::EDisplayService::ResourceManager)
+            globals.resourceManager = new ED::CResourceManager(globals);
+    }
+    void Destroy(ED::EDisplayService service, ED::CGlobalsBaseEx& globals) override {
+        if (service == ED::EDisplayService::ResourceManager) {
+            delete globals.resourceManager;
+            globals.resourceManager = nullptr;
+        }
+    }
+};
+
+TEST_F(GameDisplay, LoadAllModelsLoadsEveryNamedModelNotInTheCache) {
+    Mount();
+    CResourceMaker maker;
+    auto display = std::make_unique<GD::CDDisplay>(m_init, maker);
+    ED::CResourceManager* resources = ED::GetDisplayGlobals()->resourceManager;
+    ASSERT_NE(resources, nullptr);
+    // XD_Rubble (1) is in the cache; ids 3 and 4 stay unused; two names come after the cache was sized.
+    EXPECT_EQ(resources->GetModelCache().size(), 2u);
+    resources->GetModelCache()[1] = std::make_unique<ED::CModel>(nullptr);
+    const ED::CModel* kept = resources->GetModelCache()[1].get();
+    m_models->AddID("Crate", 2);
+    m_models->AddID("..\\Outside", 5);
+    m_models->AddID("Barrel", 6);
+    display->LoadAllModels();
+    const std::string log = LogText();
+    ASSERT_EQ(resources->GetModelCache().size(), 7u);
+    EXPECT_EQ(resources->GetModelCache()[1].get(), kept);
+    EXPECT_EQ(log.find("XD_Rubble.dff"), std::string::npos) << log;
+    // No model file exists here: each named one is asked for and stays empty.
+    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Crate.dff\" not loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Barrel.dff\" not loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model \"..\\Outside\" not loaded: the name is not a file name."), std::string::npos) << log;
+    for (uint32_t id = 2; id < 7; ++id)
+        EXPECT_EQ(resources->GetModelCache()[id], nullptr) << id;
 }
 
 TEST(WeatherGfxSetTransition, WithoutABlendBothSetsAreTheCurrentOne) {
