@@ -317,15 +317,18 @@ int AnswerPassword(lua_State* L) {
 }
 
 TEST(VexlinkLuaCallbackSink, GameScriptsCannotReadThePassword) {
-    EScr::CLuaFunctionEntry*& list = XNetworkVexlinkFunctionList();
-    EScr::CLuaFunctionEntry* const saved = list;
-    EScr::CLuaFunctionEntry entry(list, "XNetworkVexlink", "User_GetPassword", &AnswerPassword);
+    // Linked last, so that it is registered after the table's own reader.
+    EScr::CLuaFunctionEntry* last = XNetworkVexlinkFunctionList();
+    while (last && last->next)
+        last = last->next;
+    EScr::CLuaFunctionEntry*& tail = last ? last->next : XNetworkVexlinkFunctionList();
+    EScr::CLuaFunctionEntry entry(tail, "XNetworkVexlink", "User_GetPassword", &AnswerPassword);
     CScriptState menu;
     CScriptState game;
     CLuaCallbackSink sink;
     sink.SetLuaState(0, menu);
     sink.SetLuaState(1, game);
-    list = saved;
+    tail = nullptr;
     menu.Run("menuPassword = XNetworkVexlink.User_GetPassword()");
     game.Run("gameCount = select('#', XNetworkVexlink.User_GetPassword())");
     EXPECT_EQ(menu.Text("menuPassword"), "secret");

@@ -1,0 +1,394 @@
+// Game executables play multiplayer Greenvale through the online service on
+// loopback: the test serves onlinesim (router, lobby server and chat server)
+// and the remote configuration over HTTPS under a test authority; each
+// process has its own 127.x.y.N, user, registry and runtime folders, a
+// "config.ini" naming onlinesim, an account with its password, and the script
+// tests/data/net/MultiPlayerVexlinkMenu.lua as its main menu's user script
+// and (every machine being a development machine) as its game's user script.
+// The players log in, meet in the lobby, the host's room fills and its game
+// starts; the multiplayer session starts at the room's host address, and the
+// match results go to the service once the game runs.
+#include "Main/GameProcess.h"
+#include "core/Log.h"
+#include "online/DataList.h"
+#include "platform/win32/SystemInfo.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tools/onlinesim/OnlineSim.h"
+#include "tools/onlinesim/SimHttps.h"
+#include "tools/onlinesim/SimHttpsConfig.h"
+#include "tools/onlinesim/SimWire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
+constexpr const char* GameName = "DORVAINSASHGROVE";
+const char* const Accounts[] = {"alpha", "beta", "gamma", "delta"};
+
+// The loopback addresses of one run: 127.a.b.(machine + 1), a and b taken
+// from the process id, so that runs side by side keep apart.
+std::string AddressPrefix() {
+    const int pid = static_cast<int>(::getpid());
+    return "127." + std::to_string(1 + (pid + 101) % 250) + "." + std::to_string(1 + (pid / 250) % 250) + ".";
+}
+
+// A Lua list of texts.
+std::string LuaList(const std::vector<std::string>& names) {
+    std::string list = "{";
+    for (const std::string& name : names)
+        list += "\"" + name + "\", ";
+    return list + "}";
+}
+
+std::string RegistryText(const std::string& value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return "\"" + escaped + "\"";
+}
+
+struct VexlinkOptions {
+    int players = 2;        // machines with a slot; the first hosts
+    int watchers = 0;       // machines that join the room but get no slot
+    uint16_t port = 7401;   // the multiplayer session's game port
+    int hostSeconds = 44;   // -AUTOSHUTDOWN: of the host; the others end well before it
+    int clientSeconds = 36;
+    int reportSeconds = 2;  // game seconds before the match results; 0 none
+};
+
+// The service of one run: onlinesim and the web server of its configuration.
+class COnlineService {
+public:
+    COnlineService(const std::string& hostAddress, int players, int watchers) {
+        OnlineSim::Behaviour behaviour;
+        behaviour.echo = false;
+        behaviour.router.enabled = true;
+        // The router is its own wait module, so that the lobby log-in reaches it.
+        behaviour.router.waitModule = false;
+        behaviour.lobby.enabled = true;
+        behaviour.lobby.game = GameName;
+        behaviour.lobby.hostAddresses = {{Accounts[0], hostAddress}};
+        // The service's word on the match: the host won, the other players
+        // lost, a watcher has no result.
+        for (int i = 0; i < players + watchers; ++i) {
+            std::vector<int32_t>& score = behaviour.lobby.scores[Accounts[i]];
+            score = i == 0 ? std::vector<int32_t>{25, 1, 0, 0} : std::vector<int32_t>{-25, 0, 1, 0};
+            if (i >= players)
+                score = {0, 0, 0, 0};
+        }
+        behaviour.chat = true;
+        m_server = std::make_unique<OnlineSim::Server>(behaviour);
+    }
+
+    bool Start(const fs::path& authorityFile) {
+        if (!m_server->Start() || !m_web.Start(authorityFile.string()))
+            return false;
+        m_server->GetBehaviour().router.waitPort = m_server->TcpPort();
+        m_web.SetAnswer(200, ConfigText());
+        return true;
+    }
+    // "config.ini" naming onlinesim's router and chat server.
+    std::string ConfigText() const {
+        return OnlineSim::ConfigText({{"127.0.0.1", m_server->TcpPort()}},
+                                     {{"127.0.0.1", m_server->Chat() ? m_server->Chat()->Port() : uint16_t(0)}});
+    }
+    std::string ConnectUrl() const { return m_web.Url("/config/%s/%s.ini"); }
+    void Pump() {
+        if (m_server)
+            m_server->Pump();
+    }
+    // Ends onlinesim: its connections close.
+    void Stop() { m_server.reset(); }
+    bool Running() const { return m_server != nullptr; }
+
+    // The accounts of every LB_PLAYERKICK the lobby server received.
+    std::vector<std::string> Kicked() const {
+        std::vector<std::string> names;
+        const OnlineSim::Server* lobby = m_server ? m_server->LobbyServer() : nullptr;
+        for (size_t c = 0; lobby && c < lobby->ConnectionCount(); ++c)
+            for (const OnlineSim::Received& received : lobby->Messages(c)) {
+                clDataList list;
+                clDataList request;
+                int32_t kind = 0;
+                char name[64] = {};
+                if (received.id == 209 && OnlineSim::ListFromBytes(received.body, list) && list.GetLong(0, kind) &&
+                    kind == 10 && list.GetList(1, request) && request.GetString(1, name, sizeof name))
+                    names.emplace_back(name);
+            }
+        return names;
+    }
+    std::vector<OnlineSim::HttpsRequest> ConfigRequests() const { return m_web.Requests(); }
+
+private:
+    std::unique_ptr<OnlineSim::Server> m_server;
+    OnlineSim::HttpsServer m_web;
+};
+
+// The registry value that makes this computer a development machine, so that
+// a multiplayer game runs the user script.
+std::string DevelopmentRegistry() {
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", QN::DevelopmentMachineKey(Win32::GetComputerName().c_str()));
+    return std::string("[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DevelopmentMachine\"=dword:") +
+           key + "\n";
+}
+
+class CVexlinkMachine {
+public:
+    CVexlinkMachine(int machine, const VexlinkOptions& options, const COnlineService& service,
+                    const fs::path& authorityFile) {
+        const bool host = machine == 0;
+        const std::vector<std::string> players(Accounts, Accounts + options.players);
+        const std::vector<std::string> members(Accounts, Accounts + options.players + options.watchers);
+        m_account = Accounts[machine];
+        const std::string script = "MPVexlink_Account = \"" + m_account + "\"\nMPVexlink_Password = \"pass-" +
+                                   m_account + "\"\nMPVexlink_Host = " + (host ? "1" : "0") +
+                                   "\nMPVexlink_Players = " + LuaList(players) + "\nMPVexlink_Members = " +
+                                   LuaList(members) + "\nMPVexlink_WaitSeconds = 25\nMPVexlink_ReportSeconds = " +
+                                   std::to_string(options.reportSeconds) + "\n" +
+                                   QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerVexlinkMenu.lua");
+        const std::string user = UserFolderName;
+        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", script);
+        m_home.WriteFile(user + "/Script/UserScript.lua", script);
+        m_home.WriteFile(user + "/Temp/Vexlink/config.ini", service.ConfigText());
+        m_home.WriteFile(user + "/Data/NetConfig.xml",
+                         "<root><PellixGamePort>" + std::to_string(options.port) +
+                             "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
+                             "</PellixBroadcastPort></root>");
+        m_home.WriteFile("reg/LocalMachine.reg",
+                         DevelopmentRegistry() + "[SOFTWARE\\Z7Izavur\\Game Service]\n\"ConnectURL\"=" +
+                             RegistryText(service.ConnectUrl()) +
+                             "\n\"ConfigAuthorityFile\"=" + RegistryText(authorityFile.string()) + "\n");
+        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        // A loaded machine may stall a process for seconds; no peer counts as lost for that.
+        m_process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
+        const int seconds = host ? options.hostSeconds : options.clientSeconds;
+        m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
+    }
+
+    bool Start() {
+        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
+    }
+    int Wait(double seconds) { return m_process.Wait(seconds); }
+    const std::string& Account() const { return m_account; }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    std::string Stderr() const { return m_process.Stderr(); }
+
+private:
+    std::string m_account;
+    QNTest::TempDir m_home;
+    CGameProcess m_process{m_home.Path()};
+};
+
+// One run: the service and every machine, served until all processes ended.
+class CVexlinkGame {
+public:
+    explicit CVexlinkGame(const VexlinkOptions& options)
+        : m_service(AddressPrefix() + "1", options.players, options.watchers) {
+        m_started = m_service.Start(m_folder.Path() / "authority.pem");
+        for (int machine = 0; m_started && machine < options.players + options.watchers; ++machine)
+            m_machines.push_back(
+                std::make_unique<CVexlinkMachine>(machine, options, m_service, m_folder.Path() / "authority.pem"));
+    }
+
+    bool Start() {
+        for (auto& machine : m_machines)
+            if (!machine->Start())
+                return false;
+        return m_started;
+    }
+    // Serves until every process ended or `seconds` passed; `step` runs each
+    // pass. Each process's exit code, -1 for one still running.
+    std::vector<int> Serve(double seconds, const std::function<void()>& step = {}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        auto check = start;
+        std::vector<int> codes(m_machines.size(), -1);
+        std::vector<bool> ended(m_machines.size(), false);
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= check) {
+                check = now + std::chrono::milliseconds(250);
+                bool running = false;
+                for (size_t m = 0; m < m_machines.size(); ++m) {
+                    if (!ended[m]) {
+                        codes[m] = m_machines[m]->Wait(0.011);
+                        ended[m] = codes[m] >= 0;  // a crash shows at the deadline
+                    }
+                    running = running || !ended[m];
+                }
+                if (!running || now > end)
+                    return codes;
+            }
+            m_service.Pump();
+            if (step)
+                step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int Machines() const { return static_cast<int>(m_machines.size()); }
+    CVexlinkMachine& Machine(int machine) { return *m_machines[size_t(machine)]; }
+    COnlineService& Service() { return m_service; }
+
+private:
+    QNTest::TempDir m_folder;
+    COnlineService m_service;
+    bool m_started = false;
+    std::vector<std::unique_ptr<CVexlinkMachine>> m_machines;
+};
+
+std::string SortedAccounts(int count) {
+    std::vector<std::string> names(Accounts, Accounts + count);
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : " ") + name;
+    return text;
+}
+
+// What every machine with a slot shows of the online part and the lock-step game.
+void ExpectOnlineAndLockStep(const std::string& log, const std::string& account, int players, int members) {
+    EXPECT_NE(log.find("MPVexlink: logged in as " + account), std::string::npos) << log;
+    EXPECT_NE(log.find("MPVexlink: in the lobby Lobby"), std::string::npos);
+    EXPECT_NE(log.find("MPVexlink: the room's game started at " + AddressPrefix() + "1"), std::string::npos);
+    EXPECT_NE(log.find("MPVexlink: session accounts " + SortedAccounts(members)), std::string::npos);
+    const size_t dump = log.find("Network game information:");
+    ASSERT_NE(dump, std::string::npos);
+    EXPECT_NE(log.find("Map name: Greenvale", dump), std::string::npos);
+    EXPECT_NE(log.find("Machines in game: " + std::to_string(players), dump), std::string::npos);
+    EXPECT_EQ(log.find("Game desync"), std::string::npos);
+    EXPECT_NE(log.find("Network traffic of the game:"), std::string::npos) << log.substr(log.size() - std::min<size_t>(log.size(), 3000));
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos);
+}
+
+// The final results as every player's menu shows them: the texts of the
+// game's text tables, or, where the menu has none loaded, their keys with
+// the values.
+bool HasFinalResults(const std::string& log, int players, int watchers) {
+    // One line per player, in the order of the names.
+    std::vector<std::pair<std::string, std::string>> lines;  // the text's, the key's
+    for (int i = 0; i < players + watchers; ++i) {
+        const std::string name = Accounts[i];
+        if (i == 0)
+            lines.emplace_back(name + " won (25 points).", "NetworkVexlink/ErrorMatch_Won " + name + " 25");
+        else if (i < players)
+            lines.emplace_back(name + " lost (25 points).", "NetworkVexlink/ErrorMatch_Lost " + name + " 25");
+        else
+            lines.emplace_back(name + ": no result.", "NetworkVexlink/ErrorMatch_Neutral " + name);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text = "MPVexlink: final results: The match result was recorded. | ";
+    std::string keys = "MPVexlink: final results: NetworkVexlink/ErrorMatch_Success | ";
+    for (const auto& [textLine, keyLine] : lines) {
+        text += textLine + " | ";
+        keys += keyLine + " | ";
+    }
+    return log.find(text) != std::string::npos || log.find(keys) != std::string::npos;
+}
+
+class MultiPlayerVexlink : public testing::TestWithParam<int> {};
+
+TEST_P(MultiPlayerVexlink, PlayersMeetOnlineAndPlayGreenvaleInLockStep) {
+    VexlinkOptions options;
+    options.players = GetParam() == 4 ? 3 : 2;
+    options.watchers = GetParam() == 4 ? 1 : 0;
+    options.port = static_cast<uint16_t>(7401 + 10 * GetParam());
+    CVexlinkGame game(options);
+    ASSERT_TRUE(game.Start());
+    const std::vector<int> codes = game.Serve(100.0);
+    const int members = options.players + options.watchers;
+    for (int machine = 0; machine < game.Machines(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        if (machine >= options.players) {
+            // Joined the room and the session, then let go by the host.
+            EXPECT_NE(log.find("MPVexlink: session accounts " + SortedAccounts(members)), std::string::npos) << log;
+            EXPECT_EQ(log.find("Network game information:"), std::string::npos);
+            EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos);
+            continue;
+        }
+        ExpectOnlineAndLockStep(log, game.Machine(machine).Account(), options.players, members);
+        // The host's session has only the players once the game runs.
+        if (machine == 0)
+            EXPECT_NE(log.find("MPVexlink: game session accounts " + SortedAccounts(options.players)), std::string::npos);
+        EXPECT_TRUE(HasFinalResults(log, options.players, options.watchers)) << log;
+    }
+    // Every process fetched its configuration with its account in the address.
+    const std::vector<OnlineSim::HttpsRequest> requests = game.Service().ConfigRequests();
+    ASSERT_EQ(requests.size(), size_t(members));
+    for (int machine = 0; machine < members; ++machine) {
+        const std::string target = "/config/" + game.Machine(machine).Account() + "/" + GameName + ".ini";
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                [&](const OnlineSim::HttpsRequest& request) { return request.target == target; }))
+            << target;
+    }
+    std::vector<std::string> kicked;
+    for (int machine = options.players; machine < members; ++machine)
+        kicked.push_back(Accounts[machine]);
+    EXPECT_EQ(game.Service().Kicked(), kicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MultiPlayerVexlink, testing::Values(2, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Machines"; });
+
+// onlinesim ends a few seconds into the game: every process tells its menu
+// and its game, and the lock-step game goes on to the end.
+TEST(MultiPlayerVexlinkLostService, EveryMachineReportsTheLostServiceAndPlaysOn) {
+    VexlinkOptions options;
+    options.port = 7461;
+    options.reportSeconds = 0;
+    CVexlinkGame game(options);
+    ASSERT_TRUE(game.Start());
+    const auto stopAt = std::make_shared<std::chrono::steady_clock::time_point>();
+    const std::vector<int> codes = game.Serve(100.0, [&] {
+        if (!game.Service().Running())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (*stopAt == std::chrono::steady_clock::time_point()) {
+            if (game.Machine(0).Log().find("Network game information:") != std::string::npos)
+                *stopAt = now + std::chrono::seconds(3);
+        } else if (now > *stopAt) {
+            game.Service().Stop();
+        }
+    });
+    EXPECT_FALSE(game.Service().Running());
+    for (int machine = 0; machine < game.Machines(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        const std::string log = game.Machine(machine).Log();
+        EXPECT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        ExpectOnlineAndLockStep(log, game.Machine(machine).Account(), options.players, options.players);
+        const size_t lost = log.find("MPVexlink: the menu lost the online service: ");
+        EXPECT_NE(lost, std::string::npos) << log;
+        EXPECT_NE(log.find("MPVexlink: the game lost the online service: "), std::string::npos);
+        // The game went on after the loss, to the end of the run.
+        EXPECT_LT(lost, log.find("Network traffic of the game:"));
+    }
+}
+
+}  // namespace
