@@ -16,8 +16,5 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 # LeakSanitizer to stop at exit, and the same pixels.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # A test that fails once is run again: the leak checker can fail at exit on a loaded machine.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3 -E OpenGl "$@"
-# The leak checker's tracer crashes on the dynamic TLS of Mesa's driver: the
-# tests drawing through it leave TLS unscanned (tests/lsan-opengl.supp says why).
-LSAN_OPTIONS=${LSAN_OPTIONS:-use_tls=0:suppressions=$PWD/tests/lsan-opengl.supp} \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3 -R OpenGl "$@"
+# The tests drawing through OpenGL get their leak checker's options from CTest (cmake/QnSubsystem.cmake).
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3 "$@"

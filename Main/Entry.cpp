@@ -10,7 +10,7 @@
 #include "Main/Framework/VideoModes.h"
 #include "Main/GameModes/GameEnvironment.h"
 #include "Main/GameModes/GameModeProvider.h"
-#include "Main/GameModes/NullGameGui.h"
+#include "Main/GameModes/GameGui.h"
 #include "Main/GameModes/GameScriptHost.h"
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
@@ -246,7 +246,7 @@ private:
     CEScrScriptService m_script;
     CGameScriptHost m_gameScripts;
     CCutsceneService m_cutscenes;
-    CNullGameGui m_gameGui;
+    CGameGui m_gameGui;
     // The GUI engine, for the main menu and the game modes alike.
     CGuiEngineService m_gui{m_nulls.Services().display};
     CAppCameraService m_camera{true, m_nulls.Services().display, &GK3VTools::GameLandscapeCells};

@@ -90,6 +90,7 @@ function(qn_unity target)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
   set(count 0)       # batches made so far
   set(window 4)      # how many of the last batches a file may join
   foreach(source IN LISTS sources)
@@ -97,7 +98,7 @@ function(qn_unity target)
       continue()
     endif()
     if(NOT IS_ABSOLUTE ${source})
-      set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+      set(source ${dir}/${source})
     endif()
     qn_unity_names(${source} names)
     set(chosen -1)
@@ -159,7 +160,7 @@ function(qn_unity target)
     else()
       set(batch_${chosen}_room OFF)
     endif()
-    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${target}_${chosen})
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # g++ warns of a type from an anonymous namespace in a class of an included
@@ -168,6 +169,38 @@ function(qn_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# The programs made without qn_test (tools, benchmarks, test peers, the online
+# library's tests) compile in batches too: every executable below <dir> that
+# is not batched yet and has two or more C++ files. Static libraries outside
+# qn_subsystem stay file by file: their users link them without
+# --whole-archive, and a batch would pull in its neighbours' references.
+# Called once, when the root list has added every folder.
+function(qn_unity_folder dir)
+  if(NOT QN_UNITY)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(batched ${target} UNITY_BUILD)
+    if(batched OR NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+      qn_unity(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    qn_unity_folder(${subdir})
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qn_unity_folder ${PROJECT_SOURCE_DIR})
 
 # One static library per subsystem folder, made from every .cpp below it.
 # Executables link the libraries whole (qn_link_whole) so that the static
@@ -209,13 +242,15 @@ function(qn_link_whole target)
 endfunction()
 
 # CTest runs a GoogleTest binary as <n> shards (GoogleTest's own sharding)
-# plus one test for the cases drawing through OpenGL, which the leak checker
-# treats apart: one process per case spent most of a sanitizer run starting
-# processes. QN_TEST_PER_CASE=ON registers one CTest test per case instead.
-#   qn_add_gtests(<target> [SHARDS <n>])
+# plus <m> shards (1) of the cases drawing through OpenGL, which the leak
+# checker treats apart: its tracer crashes on the dynamic TLS of Mesa's
+# driver, so these leave TLS unscanned (tests/lsan-opengl.supp says why).
+# One process per case spent most of a sanitizer run starting processes.
+# QN_TEST_PER_CASE=ON registers one CTest test per case instead.
+#   qn_add_gtests(<target> [SHARDS <n>] [OPENGL_SHARDS <m>])
 option(QN_TEST_PER_CASE "One CTest test per GoogleTest case" OFF)
 function(qn_add_gtests target)
-  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "" ${ARGN})
   set(data "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(QN_TEST_PER_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${data}")
@@ -231,16 +266,35 @@ function(qn_add_gtests target)
     set_tests_properties(${target}/${i} PROPERTIES ENVIRONMENT
       "${data};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
-  add_test(NAME ${target}/OpenGl COMMAND ${target} --gtest_filter=*OpenGl*
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data}")
+  set(lsan "LSAN_OPTIONS=use_tls=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-opengl.supp")
+  if(NOT ARG_OPENGL_SHARDS OR ARG_OPENGL_SHARDS EQUAL 1)
+    add_test(NAME ${target}/OpenGl COMMAND ${target} --gtest_filter=*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/OpenGl PROPERTIES ENVIRONMENT "${data};${lsan}")
+    return()
+  endif()
+  math(EXPR last "${ARG_OPENGL_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}/OpenGl${i} COMMAND ${target} --gtest_filter=*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/OpenGl${i} PROPERTIES ENVIRONMENT
+      "${data};${lsan};GTEST_TOTAL_SHARDS=${ARG_OPENGL_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
+# A test binary's own files go without libFuzzer's coverage, which only the
+# libraries the harnesses run need: a fifth less compile time per batch.
+function(qn_test_flags target)
+  if(QN_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # A GoogleTest binary from every .cpp in the current folder (and below), but
 # the EXCLUDEd ones (fixtures that a support library builds once for everyone).
-#   qn_test(<target> [SHARDS <n>] [EXCLUDE <file>...] LIBS <dep>...)
+#   qn_test(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [EXCLUDE <file>...] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "SHARDS" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -252,9 +306,10 @@ function(qn_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qn_link_whole(${target} ${ARG_LIBS})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
+  qn_test_flags(${target})
   qn_precompile(${target} <gtest/gtest.h> LIBS ${ARG_LIBS})
   qn_unity(${target})
-  qn_add_gtests(${target} SHARDS ${ARG_SHARDS})
+  qn_add_gtests(${target} SHARDS ${ARG_SHARDS} OPENGL_SHARDS ${ARG_OPENGL_SHARDS})
 endfunction()
 
 # A Google Benchmark binary from every .cpp in the current folder.

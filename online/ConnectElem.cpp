@@ -57,7 +57,6 @@ clConnectElem::clConnectElem(uint32_t flags, uint32_t keepAliveInterval, uint8_t
     : m_keepAliveInterval(keepAliveInterval),
       m_sourceNibble(sourceNibble),
       m_destinationNibble(destinationNibble),
-      m_receiveTimeout(receiveTimeout),
       m_clock(&clSecondsClock::System()) {
     if (flags & kFlagTcp) {
         m_tcp = new clTCPClient(m_clock);

@@ -105,7 +105,6 @@ private:
     uint32_t m_keepAliveInterval;
     uint8_t m_sourceNibble;
     uint8_t m_destinationNibble;
-    uint32_t m_receiveTimeout;
     clTCPClient* m_tcp = nullptr;
     clUDPClient* m_udp = nullptr;
     clPointerList<clGameMessage*> m_pendingUdp;

@@ -11,6 +11,7 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
+#include "gui/engine/Renderer.h"
 
 #include <cstdio>
 
@@ -377,8 +378,11 @@ void AGameModeBase::DrawGui(float realTime) {
         s.gameGui->Render(realTime);
 }
 
+// The GUI draws text only within one of its frames.
 void AGameModeBase::DrawDebugStatistics() {
     CGameModeServices& s = m_services;
+    EGUIX::CRenderer* renderer = EGUIX::GetRenderer();
+    const bool inFrame = renderer && renderer->BeginFrame();
     s.guiEngine->DrawText(12, 66, m_statistics.GetText());
     s.guiEngine->DrawText(12, 86, m_logicStatistics);
     s.guiEngine->DrawText(12, 106, s.display ? s.display->GetDebugLine() : "");
@@ -388,6 +392,8 @@ void AGameModeBase::DrawDebugStatistics() {
     char line[96];
     std::snprintf(line, sizeof line, "Local GC count: %d, local GC treshold: %d", count, threshold);
     s.guiEngine->DrawText(12, 126, line);
+    if (inFrame)
+        renderer->EndFrame();
 }
 
 void AGameModeBase::TakeScreenshot() {

@@ -2,6 +2,7 @@
 
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
+#include "gui/game/GameGui.h"
 #include "logic/game/GameLogicInterface.h"
 #include "render/ext/tools/CameraTools.h"
 #include "core/Exception.h"
@@ -52,6 +53,9 @@ std::string CSaveGameInfo::GetReplayPath() const {
 
 bool CSaveGameInfo::LoadRemainingParts(std::string& music, int32_t& volume) const {
     if (folder.empty())
+        return false;
+    // The game GUI's state follows the replay; a damaged one fails the load (the GUI logs the file).
+    if (!GGUI::Load(folder.c_str()))
         return false;
     // Older saves have no camera; a refused one leaves the camera as it is.
     if (ERwTools::GetCameraHandle() && !ERwTools::LoadCamera(folder.c_str()))

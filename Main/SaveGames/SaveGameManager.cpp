@@ -4,6 +4,7 @@
 #include "Main/Replay/ReplaySystem.h"
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
+#include "gui/game/GameGui.h"
 #include "logic/game/GameLogicInterface.h"
 #include "media/SoESound.h"
 #include "render/ext/tools/CameraTools.h"
@@ -61,7 +62,10 @@ bool WriteParts(const std::string& folder, const CMapData& map, const char* addi
         if (ECore::IReplayMgr* replays = system->GetReplayManager(0))
             replays->SaveReplay((folder + "\\Replay.rpl").c_str());
     }
-    // The game GUI has no part until it exists.
+    if (!GGUI::Save(folder.c_str())) {
+        QN::Log("The game GUI's state could not be saved in \"%s\".\n", folder.c_str());
+        return false;
+    }
     if (ERwTools::GetCameraHandle() && !ERwTools::SaveCamera(folder.c_str())) {
         QN::Log("The camera could not be saved in \"%s\".\n", folder.c_str());
         return false;

@@ -140,7 +140,7 @@ private:
 
 class CNullGameGui : public IGameGuiService, CNotThereYet {
 public:
-    CNullGameGui() : CNotThereYet("The game GUI") {}
+    CNullGameGui() : CNotThereYet("The game GUI's script table \"GUI\"") {}
     std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
 };
 

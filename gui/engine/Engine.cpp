@@ -1,10 +1,13 @@
 #include "gui/engine/Engine.h"
 
 #include "gui/engine/EventManager.h"
+#include "gui/engine/FontManager.h"
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/ProjectReader.h"
 #include "gui/engine/ProjectWidget.h"
 #include "gui/engine/Renderer.h"
+#include "gui/engine/StringTable.h"
+#include "gui/engine/TextureManager.h"
 #include "gui/engine/WidgetGroupManager.h"
 #include "gui/engine/WidgetManager.h"
 
@@ -23,17 +26,19 @@ std::string WithTrailingBackslash(const char* path) {
 
 }  // namespace
 
+CEngine::CEngine() = default;
+
 CEngine* CEngine::GetInstance() {
     return g_engine;
 }
 
-void CEngine::Create(RwCamera* /*camera*/, lua_State* /*state*/, const char* dataPath, const char* language) {
+void CEngine::Create(RwCamera* camera, lua_State* /*state*/, const char* dataPath, const char* language) {
     if (g_engine)
         return;
     g_engine = new CEngine();
     g_engine->m_dataPath = WithTrailingBackslash(dataPath);
     g_engine->m_language = language && language[0] ? language : "en";
-    g_engine->CreateSingletons();
+    g_engine->CreateSingletons(camera);
 }
 
 void CEngine::Destroy() {
@@ -41,11 +46,15 @@ void CEngine::Destroy() {
     g_engine = nullptr;
 }
 
-// The string tables, the renderer with its texture and font managers, and
-// the script object come with their own parts of the engine; until then
-// they are absent. The group and event managers listen to the widget
-// manager: it comes first.
-void CEngine::CreateSingletons() {
+// The script object comes with its own part of the engine; until then it is
+// absent. Without a camera there is nothing to draw into and no renderer.
+// The group and event managers listen to the widget manager: it comes first.
+void CEngine::CreateSingletons(RwCamera* camera) {
+    CStringTableAccess::Create(m_dataPath.c_str(), m_language.c_str());
+    if (camera)
+        m_renderer = std::make_unique<CRenderer>(camera);
+    CTextureManager::Create();
+    CFontManager::Create();
     CWidgetManager::Create();
     CWidgetGroupManager::Create();
     CEventManager::Create();
@@ -55,6 +64,10 @@ void CEngine::DestroySingletons() {
     CEventManager::Destroy();
     CWidgetGroupManager::Destroy();
     CWidgetManager::Destroy();
+    CFontManager::Destroy();
+    CTextureManager::Destroy();
+    m_renderer.reset();
+    CStringTableAccess::Destroy();
 }
 
 // The project goes first, so that its widgets unregister while the widget

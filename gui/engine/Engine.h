@@ -13,6 +13,7 @@ class CEvent;
 namespace EGUIX {
 
 class CProjectWidget;
+class CRenderer;
 
 // The GUI engine: the one object through which the framework drives the
 // GUI. It makes the engine's singletons (string tables, renderer, texture
@@ -59,13 +60,14 @@ public:
     bool GetAllRootsFlag() const { return m_allRoots; }
 
 private:
-    CEngine() = default;
+    CEngine();
     ~CEngine();
-    void CreateSingletons();
+    void CreateSingletons(RwCamera* camera);
     void DestroySingletons();
 
     std::string m_dataPath;
     std::string m_language;
+    std::unique_ptr<CRenderer> m_renderer;
     std::unique_ptr<CProjectWidget> m_project;
     bool m_allRoots = false;
 };

@@ -48,7 +48,6 @@ private:
     std::vector<CFacts> m_facts[Categories];
     std::vector<CMovingEntity*> m_movers;
     std::vector<C2DVector> m_moverTargets;
-    uint32_t m_unsaved = 0;
     uint32_t m_ornamentalItemsUpdateCounter = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/game/Goods.h"
 
 #include <cstdint>
 
@@ -21,8 +22,6 @@ inline constexpr uint32_t TakeOverTree = 0x1000C;
 inline constexpr uint32_t WoodLow = 0x1000D;
 inline constexpr uint32_t ApplyOwnBlocking = 0x1000E;
 }  // namespace ResourceEvent
-
-inline constexpr int32_t GoodWoodRaw = 14;
 
 // The type props of piles: the build block, the work positions of serfs
 // (a circle of "Radius" around "Center", or the line "LineStart" to

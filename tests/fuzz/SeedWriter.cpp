@@ -26,6 +26,7 @@
 #include "core/InputEvent.h"
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
+#include "gui/game/ManagerRecord.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
 #include "tools/videoclips/ClipWriter.h"
@@ -78,6 +79,7 @@
 #include "RwD3D9FuzzEngine.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
+#include "tools/assetc/FontStep.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
 #include "render/world/collision/RpCollisionBuild.h"
@@ -1220,6 +1222,42 @@ void ScreenProjectSeeds(const fs::path& data) {
     EGUIX::CEngine::Destroy();
 }
 
+// GUI fonts and textures: a font of the sample glyphs drawn by the asset
+// tool with its texture, a plain image, and texts with markup, each piece
+// after its two length bytes.
+void GuiResourceSeeds(const fs::path& data) {
+    QNTools::CPixelGlyphs glyphs;
+    std::string error;
+    if (!QNTools::ParsePixelGlyphs(ReadFile(data / "menu" / "fonts" / "src" / "PixelGlyphs.txt"), glyphs, error))
+        return;
+    std::string met, bmp;
+    for (const QNTools::CFontFile& file : QNTools::WriteBitmapFont(glyphs, "fuzz", error)) {
+        if (file.first == "fuzz.met")
+            met = file.second;
+        else if (file.first == "fuzz.bmp")
+            bmp = file.second;
+    }
+    const auto sized = [](const std::string& bytes) {
+        return std::string{char(bytes.size() & 0xFF), char((bytes.size() >> 8) & 0xFF)} + bytes;
+    };
+    Seed("GuiResource", "font", sized(met) + sized(bmp) + "Gr\xC3\xBC\xC3\x9F" "e @cr @color:255,0,0 rot @ra 42");
+    Seed("GuiResource", "textonly", sized("") + sized(bmp) + "word word word");
+    Seed("GuiResource", "wrongfont", sized("METRICS1\nnone.bmp\n2\n65 0 0 999 999\n") + sized(bmp) + "A");
+}
+
+// Texts with markup: a control byte (bit 0 wide font, bit 1 scaled, the rest the right edge) and the text.
+void GuiTextSeeds() {
+    Seed("GuiText", "plain", std::string("\x01") + "two  words\tand\na line");
+    Seed("GuiText", "wrapped", std::string("\x2B") + "a few words that wrap at the edge of the area");
+    Seed("GuiText", "markup", std::string("\x03") + "@color:1,2,3 a @customcolor:1 b @bs @@c @zz @cr d @ra e");
+    Seed("GuiText", "centre", std::string("\x42") + "x @center y z");
+    Seed("GuiText", "latin", std::string("\x01") + "\xC3\x84pfel \xC3\xB6 \xE2\x82\xAC \xC3(");
+    std::string many(1, '\x00');
+    for (int i = 0; i < 500; ++i)
+        many += "word ";
+    Seed("GuiText", "manywords", many);
+}
+
 // Music and speech as the stream reader takes them: short tones from our WAV
 // writer, PCM and IMA ADPCM, mono and stereo.
 void StreamDecoderSeeds() {
@@ -1300,6 +1338,31 @@ void D3DXEffectSeeds() {
          "Texture[0] = <Tex>; ColorOp[0] = MODULATE; ColorArg2[0] = DIFFUSE | ALPHAREPLICATE;\n"
          "LightType[0] = DIRECTIONAL; LightEnable[0] = TRUE; MaterialPower = 4; FogStart = 1e-3; } }\n");
     Seed("D3DXEffect", "UnterminatedString.fx", "string Name = \"open;\n");
+}
+
+// "Manager.bin" of the game GUI: empty, a leader with soldiers, and more than the 24 a selection may hold.
+void GuiManagerSaveSeeds() {
+    const auto seed = [](const char* name, const GGUI::SManagerRecord& record) {
+        QN::TReleasePtr<QN::CBinarySerializer> serializer(
+            QN::CBinarySerializer::Create(QN::IBinarySerializer::SelfDescribing, QN::IBinarySerializer::ReferenceInline));
+        QN::CMemoryStream stream;
+        serializer->SerializeStruct(&stream, &record, GGUI::SManagerRecord::GetFieldTable(), 0);
+        Seed("GuiManagerSave", name, QnFuzz::Contents(stream));
+    };
+    GGUI::SManagerRecord empty;
+    seed("Empty", empty);
+    GGUI::SManagerRecord leader;
+    leader.populationLimitReached = true;
+    leader.farmLimitReached = 3;
+    leader.hqState = 1;
+    leader.lastLogicTurn = 1200;
+    leader.selection.entries = {{5, false}, {1, false}, {4, true}, {3, true}};
+    seed("LeaderWithSoldiers", leader);
+    GGUI::SManagerRecord many;
+    for (uint32_t id = 1; id <= 30; ++id)
+        many.selection.entries.push_back({id, false});
+    many.selection.entries.push_back({77, false});
+    seed("ThirtyAndOneGone", many);
 }
 
 // "Camera.bin" of a fresh handler and of one moved, synchronised and handed over.
@@ -1770,6 +1833,7 @@ int main(int argc, char** argv) {
     RoomAddressSeeds();
     SessionEventSeeds();
     CameraSaveSeeds();
+    GuiManagerSaveSeeds();
     EntitySaveSeeds();
     MapFolderSeeds();
     PackedMapSeeds();
@@ -1777,6 +1841,8 @@ int main(int argc, char** argv) {
     SampleDataSeeds(data);
     DisplayConfigSeeds(data);
     ScreenProjectSeeds(data);
+    GuiResourceSeeds(data);
+    GuiTextSeeds();
     StreamDecoderSeeds();
     VideoFileSeeds();
     SubTitleCuesSeeds(data);

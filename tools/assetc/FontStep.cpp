@@ -244,7 +244,14 @@ std::vector<CFontFile> WritePixelFonts(const CPixelGlyphs& glyphs, const std::st
     return files;
 }
 
-int WritePixelFontFolder(const char* source, const char* folder) {
+std::vector<CFontFile> WriteBitmapFont(const CPixelGlyphs& glyphs, const std::string& name, std::string& error) {
+    std::vector<CFontFile> files;
+    if (!WriteMetrics1(glyphs, name, files, error))
+        return {};
+    return files;
+}
+
+int WritePixelFontFolder(const char* source, const char* folder, const std::vector<std::string>& names) {
     std::ifstream file(source, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "qnassetc: cannot read %s\n", source);
@@ -254,8 +261,18 @@ int WritePixelFontFolder(const char* source, const char* folder) {
     CPixelGlyphs glyphs;
     std::string error;
     std::vector<CFontFile> files;
-    if (ParsePixelGlyphs(text, glyphs, error))
-        files = WritePixelFonts(glyphs, "pixel", "pixelcells", error);
+    if (ParsePixelGlyphs(text, glyphs, error)) {
+        if (names.empty())
+            files = WritePixelFonts(glyphs, "pixel", "pixelcells", error);
+        for (const std::string& name : names) {
+            const std::vector<CFontFile> font = WriteBitmapFont(glyphs, name, error);
+            if (font.empty()) {
+                files.clear();
+                break;
+            }
+            files.insert(files.end(), font.begin(), font.end());
+        }
+    }
     if (files.empty()) {
         std::fprintf(stderr, "qnassetc: %s: %s\n", source, error.c_str());
         return 1;

@@ -34,8 +34,13 @@ using CFontFile = std::pair<std::string, std::string>;
 std::vector<CFontFile> WritePixelFonts(const CPixelGlyphs& glyphs, const std::string& name1,
                                        const std::string& name2, std::string& error);
 
-// qnassetc --fonts: the fonts "pixel" (METRICS1) and "pixelcells"
-// (METRICS2) from the glyph source into the folder; 0, or 1 with the reason on stderr.
-int WritePixelFontFolder(const char* source, const char* folder);
+// One METRICS1 font of the glyphs: "<name>.met", "<name>.bmp" and
+// "m<name>.bmp"; empty with the reason in `error` when they do not fit.
+std::vector<CFontFile> WriteBitmapFont(const CPixelGlyphs& glyphs, const std::string& name, std::string& error);
+
+// qnassetc --fonts <glyphs> <folder> [name...]: without names the fonts
+// "pixel" (METRICS1) and "pixelcells" (METRICS2), else one METRICS1 font of
+// each name, from the glyph source into the folder; 0, or 1 with the reason on stderr.
+int WritePixelFontFolder(const char* source, const char* folder, const std::vector<std::string>& names = {});
 
 }  // namespace QNTools

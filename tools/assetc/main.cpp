@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,8 +56,8 @@ std::string Compile(const char* source, const std::string& text, const std::file
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--fonts")
-        return QNTools::WritePixelFontFolder(argv[2], argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "--fonts")
+        return QNTools::WritePixelFontFolder(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
     const bool compressed = argc == 4 && std::string(argv[1]) == "--compressed";
     if (argc != 3 && !compressed) {
         std::fprintf(stderr, "usage: qnassetc <model.txt> <model.dff>\n"

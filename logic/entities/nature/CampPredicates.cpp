@@ -15,9 +15,9 @@ constexpr float CellSize = 100.0f;
 
 }  // namespace
 
-CCampWithFreeSlotPredicate::CCampWithFreeSlotPredicate(int32_t player, int32_t sector,
-                                                       const EGL::C2DVector& position)
-    : m_player(player), m_sector(sector), m_position(position), m_campType(GetCampEntityType()) {}
+CCampWithFreeSlotPredicate::CCampWithFreeSlotPredicate(int32_t /*player*/, int32_t sector,
+                                                       const EGL::C2DVector& /*position*/)
+    : m_sector(sector), m_campType(GetCampEntityType()) {}
 
 bool CCampWithFreeSlotPredicate::Test(const EGL::CGLEEntity& entity) const {
     // Sector and query run through the entity's own (non-const) operations.

@@ -12,17 +12,15 @@ class CGLELandscape;
 
 namespace GGL {
 
-// Passes camps of one sector that have a free slot. The player and position
-// are held for the search that uses it, which filters by them itself.
+// Passes camps of one sector that have a free slot. The search that uses it
+// filters by player and position itself.
 class CCampWithFreeSlotPredicate : public EGL::IGLEEntityPredicate {
 public:
     CCampWithFreeSlotPredicate(int32_t player, int32_t sector, const EGL::C2DVector& position);
     bool Test(const EGL::CGLEEntity& entity) const override;
 
 private:
-    int32_t m_player;
     int32_t m_sector;
-    EGL::C2DVector m_position;
     uint32_t m_campType;
 };
 

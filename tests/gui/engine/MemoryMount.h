@@ -17,7 +17,15 @@ public:
     explicit CMemoryMount(std::map<std::string, std::string>& files) : m_files(files) {}
 
     void FindFiles(QN::FileNameSet&, const char*, uint32_t) override {}
-    void GetFileInfo(QN::SFileInfo& out, const char*, uint32_t, char*) override { out = {}; }
+    void GetFileInfo(QN::SFileInfo& out, const char* path, uint32_t, char*) override {
+        out = {};
+        for (const auto& [name, contents] : m_files) {
+            if (QN::StrEqualNoCase(name.c_str(), path)) {
+                out.exists = true;
+                out.size = static_cast<uint32_t>(contents.size());
+            }
+        }
+    }
     std::unique_ptr<QN::IStream> OpenFile(const char* path, uint32_t) override {
         for (const auto& [name, contents] : m_files) {
             if (!QN::StrEqualNoCase(name.c_str(), path))

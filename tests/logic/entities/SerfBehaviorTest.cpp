@@ -413,7 +413,7 @@ std::vector<uint32_t> RunTurns(CSerfWorld& world, int turns) {
         trace.push_back(world.Checksum());
     }
     for (int player : {1, 2}) {
-        for (int32_t good : {CSerfWorld::GoodStone, GGL::GoodWoodRaw})
+        for (int32_t good : {CSerfWorld::GoodStone, int32_t{GGL::GoodWoodRaw}})
             trace.push_back(static_cast<uint32_t>(world.Stock(player, good)));
     }
     return trace;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Main/Services/GameModeServices.h"
+
+namespace Framework {
+
+// The game GUI behind the game modes: Init hands the command sink, the game
+// logic's GUI interface (a GGL::CGLGUIInterface) and the engine logic's of
+// the running game to the GUI manager; the frame's update, the cursor's draw
+// and the events posted to the game mode go to it while a game runs.
+class CGameGui final : public IGameGui {
+public:
+    ~CGameGui() override;
+    void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) override;
+    bool IsInitialised() const override;
+    void Shutdown() override;
+    void Update(float realTime) override;
+    void Render(float realTime) override;
+    void PostEvent(const QN::CEvent& event) override;
+};
+
+}  // namespace Framework

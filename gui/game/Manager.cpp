@@ -1,0 +1,190 @@
+#include "gui/game/Manager.h"
+
+#include "gui/game/EntityCommandStates.h"
+#include "gui/game/PositionCommandStates.h"
+#include "gui/game/State.h"
+#include "gui/game/ViewHandler.h"
+#include "gui/game/ViewServices.h"
+
+#include "logic/engine/GLEGUIInterface.h"
+#include "logic/engine/GlobalEventPoster.h"
+#include "logic/game/StaticCategoryIDs.h"
+
+namespace GGUI {
+namespace {
+
+std::unique_ptr<CManager>& Instance() {
+    static std::unique_ptr<CManager> instance;
+    return instance;
+}
+
+template <class T>
+std::unique_ptr<CState> MakeState() {
+    return std::make_unique<T>();
+}
+
+}  // namespace
+
+// Hands the logic's global events to the manager.
+class CManager::CGameEventListener final : public QN::IPostEvent {
+public:
+    explicit CGameEventListener(CManager& manager) : m_manager(manager) {
+        EGL::CGlobalEventPoster::GetInstance().AddListener(this);
+    }
+    ~CGameEventListener() override { EGL::CGlobalEventPoster::GetInstance().RemoveListener(this); }
+    CGameEventListener(const CGameEventListener&) = delete;
+    CGameEventListener& operator=(const CGameEventListener&) = delete;
+
+    void PostEvent(const QN::CEvent& event) override { m_manager.OnGameEvent(event); }
+
+private:
+    CManager& m_manager;
+};
+
+CManager* CManager::GetInstance() {
+    if (!Instance())
+        Instance() = std::make_unique<CManager>();
+    return Instance().get();
+}
+
+CManager* CManager::GetExisting() {
+    return Instance().get();
+}
+
+void CManager::DestroyInstance() {
+    Instance().reset();
+}
+
+CManager::CManager() : m_services(&IViewServices::None()) {
+    SetControlledPlayer(1);
+    m_viewHandler = std::make_unique<C3DViewHandler>(*this);
+    BuildDefaultCommands();
+    m_listener = std::make_unique<CGameEventListener>(*this);
+}
+
+CManager::~CManager() {
+    m_listener.reset();
+    m_defaultCommands.clear();
+    m_viewHandler.reset();
+    m_selection.GetEntries().clear();
+}
+
+void CManager::BuildDefaultCommands() {
+    const struct {
+        const GGL::CStaticCategoryID& category;
+        std::unique_ptr<CState> (*make)();
+    } table[] = {
+        {GGL::CategoryThief, &MakeState<CStealGoodsState>},
+        {GGL::CategoryThief, &MakeState<CSecureStolenGoodsState>},
+        {GGL::CategoryThief, &MakeState<CDisarmKegCommandState>},
+        {GGL::CategoryHero, &MakeState<CNPCInteractionState>},
+        {GGL::CategoryMilitary, &MakeState<CAttackCommandState>},
+        {GGL::CategoryMilitary, &MakeState<CWalkCommandState>},
+        {GGL::CategorySerf, &MakeState<CAttackCommandState>},
+        {GGL::CategorySerf, &MakeState<CSerfConstructBuildingState>},
+        {GGL::CategorySerf, &MakeState<CSerfRepairBuildingState>},
+        {GGL::CategorySerf, &MakeState<CSerfExtractResourceState>},
+        {GGL::CategorySerf, &MakeState<CWalkCommandState>},
+        {GGL::CategoryWorker, &MakeState<CWalkCommandState>},
+    };
+    for (const auto& row : table) {
+        SDefaultCommand command{&row.category, row.make()};
+        command.state->SetHandler(m_viewHandler.get());
+        m_defaultCommands.push_back(std::move(command));
+    }
+}
+
+void CManager::PostEvent(const QN::CEvent&) {
+    // The software cursor takes the game mode's events; it is not there yet.
+}
+
+void CManager::SetInterfaces(const SInitRecord& record) {
+    m_engineInterface = record.engineInterface;
+    m_word1 = record.word1;
+    m_commandSink = record.commandSink;
+    m_guiInterface = record.guiInterface;
+    m_scriptState = record.scriptState;
+    m_cursorAppearance = record.cursorAppearance;
+}
+
+void CManager::SetViewServices(IViewServices* services) {
+    m_services = services ? services : &IViewServices::None();
+}
+
+void CManager::SetControlledPlayer(int32_t player) {
+    if (player < 1 || player > 8)
+        return;
+    m_controlledPlayer = player;
+    for (bool& flag : m_controlFlags)
+        flag = false;
+    m_controlFlags[player] = true;
+    m_services->SetViewingPlayer(player);
+}
+
+bool CManager::IsPlayerControlled(int32_t player) const {
+    return player >= 1 && player <= 8 && m_controlFlags[player];
+}
+
+void CManager::SetPlayerControlFlag(int32_t player, bool flag) {
+    if (player < 1 || player > 8 || player == m_controlledPlayer)
+        return;
+    m_controlFlags[player] = flag;
+}
+
+void CManager::PostCommand(const QN::CEvent& command) {
+    if (m_commandSink)
+        m_commandSink->PostEvent(command);
+}
+
+void CManager::OnMiniMapClick(float x, float y) {
+    CState* state = m_viewHandler->GetState();
+    if (state && state->AimsAtPosition()) {
+        SCommandTarget target;
+        target.position = {x, y};
+        target.point[0] = x;
+        target.point[1] = y;
+        target.point[2] = m_services->GetSurfaceHeight(x, y);
+        ExecuteForSelection(target, state);
+        return;
+    }
+    constexpr float NoPosition = 1e-10f;
+    if ((x > -NoPosition && x < NoPosition) && (y > -NoPosition && y < NoPosition))
+        return;
+    m_services->LookAt(x, y);
+}
+
+CState* CManager::GetDefaultCommand(uint32_t actor, const SCommandTarget& target) {
+    if (!m_engineInterface)
+        return nullptr;
+    for (SDefaultCommand& command : m_defaultCommands) {
+        if (m_engineInterface->IsEntityInCategory(actor, command.category->GetID()) &&
+            command.state->CheckTarget(target, actor))
+            return command.state.get();
+    }
+    return nullptr;
+}
+
+bool CManager::ExecuteForSelection(const SCommandTarget& target, CState* state) {
+    PurgeSelection();
+    const std::vector<uint32_t> actors = GetSelectedEntities();
+    SActorRecord record;
+    record.firstActor = actors.empty() ? 0 : actors.front();
+    record.count = static_cast<int32_t>(actors.size());
+    bool issued = false;
+    int32_t index = 0;
+    for (uint32_t actor : actors) {
+        CState* command = state ? state : GetDefaultCommand(actor, target);
+        if (!command)
+            continue;
+        record.entity = actor;
+        record.index = index++;
+        const uint32_t fixed = command->GetFixedActor();
+        if (fixed != 0 && fixed != actor)
+            continue;
+        if (command->Execute(target, &record))
+            issued = true;
+    }
+    return issued;
+}
+
+}  // namespace GGUI

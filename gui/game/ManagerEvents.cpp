@@ -1,0 +1,158 @@
+#include "gui/game/Manager.h"
+
+#include "gui/game/ViewServices.h"
+
+#include "core/IDManager.h"
+#include "core/TextFormat.h"
+#include "gui/engine/StringTable.h"
+#include "logic/engine/EngineEvents.h"
+#include "logic/engine/GLEGUIInterface.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/entities/SerfEvents.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/game/GameEvents.h"
+#include "logic/game/GameLogicAccessors.h"
+#include "logic/game/PlayerAttraction.h"
+#include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GLGUIInterface.h"
+#include "script/ScriptCallbacks.h"
+
+namespace GGUI {
+namespace {
+
+constexpr uint32_t EventResourceGained = 0x13001;
+constexpr uint32_t EventEntityIdChanged = 0x13004;
+constexpr uint32_t EventBattling = 0x13005;
+constexpr uint32_t EventEntityRemoved = 0x13011;
+constexpr uint32_t EventGoodsSent = 0x13014;
+constexpr uint32_t EventGoodsReceived = 0x13015;
+constexpr uint32_t EventPopulationLimit = 0x13017;
+constexpr uint32_t EventNoEatPlace = 0x25001;
+constexpr uint32_t EventNoSleepPlace = 0x25002;
+constexpr uint32_t EventHeadquartersUpgrade1 = 0x25003;
+constexpr uint32_t EventHeadquartersUpgrade2 = 0x25004;
+constexpr int32_t RawWood = 14;
+constexpr int32_t Friendly = 1;
+constexpr uint32_t ResearchableNow = 2;
+constexpr float NoteSeconds = 15.0f;
+
+// The entity id of an event that names one, 0 otherwise.
+uint32_t EntityOf(const QN::CEvent& event) {
+    if (const auto* named = QN::CastByClassId<EGL::CNetEventEntityID>(&event))
+        return named->entityId;
+    auto& object = const_cast<QN::CEvent&>(event);
+    if (auto* one = static_cast<EGL::IEventEntityID*>(object.CastToIdentifier(EGL::IEventEntityID::InterfaceId)))
+        return one->GetEntityID();
+    return 0;
+}
+
+// The two entity ids of an event that names two; false otherwise.
+bool EntitiesOf(const QN::CEvent& event, uint32_t& first, uint32_t& second) {
+    if (const auto* pair = QN::CastByClassId<EGL::CNetEvent2Entities>(&event)) {
+        first = pair->entityId1;
+        second = pair->entityId2;
+        return true;
+    }
+    auto& object = const_cast<QN::CEvent&>(event);
+    if (auto* two = static_cast<EGL::IEvent2Entities*>(object.CastToIdentifier(EGL::IEvent2Entities::InterfaceId))) {
+        first = two->GetEntityID1();
+        second = two->GetEntityID2();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CManager::OnGameEvent(const QN::CEvent& event) {
+    const uint32_t id = event.GetEventType();
+    if (id == EventBattling) {
+        if (const auto* battle = QN::CastByClassId<GGL::CFeedbackEventBattling>(&event)) {
+            const GGL::SDiplomacyData* diplomacy =
+                m_guiInterface ? m_guiInterface->GetPlayerDiplomacy(battle->targetPlayerId) : nullptr;
+            if (battle->playerId == m_controlledPlayer || battle->targetPlayerId == m_controlledPlayer)
+                m_services->AddMiniMapSignal(0, battle->position.x, battle->position.y);
+            else if (diplomacy && diplomacy->GetState(m_controlledPlayer) == Friendly)
+                m_services->AddMiniMapSignal(1, battle->position.x, battle->position.y);
+        }
+    } else if (id == EventResourceGained) {
+        if (const auto* gained = QN::CastByClassId<GGL::CFeedbackEventResource>(&event)) {
+            if (m_guiInterface && m_guiInterface->GetResourceTypeOfEntity(gained->entityId) != RawWood)
+                m_services->ShowResourceAmount(gained->entityId, static_cast<int32_t>(gained->amount));
+        }
+    } else if (id == EventEntityIdChanged) {
+        uint32_t oldId = 0;
+        uint32_t newId = 0;
+        if (EntitiesOf(event, oldId, newId)) {
+            ReplaceEntityID(oldId, newId);
+            if (m_scriptState)
+                EScr::CallFunction2Numbers(m_scriptState, "GameCallback_GUI_EntityIDChanged", static_cast<int>(oldId),
+                                           static_cast<int>(newId));
+        }
+    } else if (id == EventEntityRemoved) {
+        if (RemoveFromSelection(EntityOf(event)))
+            OnSelectionChanged(false);
+    } else if (id == EventGoodsSent || id == EventGoodsReceived) {
+        OnGoodsBetweenAllies(event);
+    }
+    m_services->OnFeedbackEvent(event);
+}
+
+void CManager::OnGoodsBetweenAllies(const QN::CEvent& event) {
+    const auto* goods = QN::CastByClassId<EGL::CNetEventPlayerIDGoodTypeAndInteger>(&event);
+    if (!goods || goods->playerId != m_controlledPlayer)
+        return;
+    const char* key = event.GetEventType() == EventGoodsSent ? "InGameMessages/Note_SendResourcesToAlly"
+                                                              : "InGameMessages/Note_ReceivedResourceFromAlly";
+    const char* text = EGUIX::GetStringTableText(key);
+    if (!text)
+        return;
+    // The text comes from the data: it is checked against the arguments, never trusted as a format.
+    const std::string note = QN::CTextFormat::Format(
+        text, {QN::CFormatArgument(goods->value), QN::CFormatArgument(m_services->GetGoodName(static_cast<int32_t>(goods->goodType)))});
+    m_services->AddNote(note, NoteSeconds);
+}
+
+void CManager::Update(float) {
+    m_services->UpdateNetworkProblem();
+    WatchControlledPlayer();
+}
+
+void CManager::WatchControlledPlayer() {
+    GGL::CPlayerStatus* status = m_guiInterface ? m_guiInterface->GetPlayerStatus(m_controlledPlayer) : nullptr;
+    const auto* attraction =
+        status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
+    if (!attraction)
+        return;
+    const uint32_t population = attraction->GetPopulation();
+    const uint32_t capacity = attraction->GetAttractionCapacity();
+    const bool limitReached = population != 0 && capacity != 0 && population > capacity;
+    if (limitReached && !m_watch.populationLimitReached)
+        OnGameEvent(EGL::CEventPlayerID(EventPopulationLimit, static_cast<uint32_t>(m_controlledPlayer)));
+    m_watch.populationLimitReached = limitReached;
+
+    const auto eat = static_cast<uint32_t>(attraction->workersWithoutEatPlace);
+    const auto sleep = static_cast<uint32_t>(attraction->workersWithoutSleepPlace);
+    if (eat != 0 && m_watch.farmLimitReached == 0)
+        OnGameEvent(EGL::CEventPlayerID(EventNoEatPlace, static_cast<uint32_t>(m_controlledPlayer)));
+    if (sleep != 0 && m_watch.residenceLimitReached == 0)
+        OnGameEvent(EGL::CEventPlayerID(EventNoSleepPlace, static_cast<uint32_t>(m_controlledPlayer)));
+    m_watch.farmLimitReached = eat;
+    m_watch.residenceLimitReached = sleep;
+
+    QN::IIDManager* technologies = GGL::GetTechnologyIDManager();
+    if (!technologies || m_watch.hqState >= 2)
+        return;
+    const char* upgrade = m_watch.hqState == 0 ? "UP1_Headquarter" : "UP2_Headquarter";
+    const uint32_t technology = technologies->GetIDByName(upgrade);
+    if (technology == 0 || status->technologyStates.GetStateForGUI(technology) != ResearchableNow)
+        return;
+    EGL::C2DVector where;
+    float z = 0.0f;
+    if (m_engineInterface)
+        m_engineInterface->GetEntityPosition(attraction->GetHeadquarter(), where.x, where.y, z);
+    OnGameEvent(EGL::CEventPosition(m_watch.hqState == 0 ? EventHeadquartersUpgrade1 : EventHeadquartersUpgrade2, where));
+    ++m_watch.hqState;
+}
+
+}  // namespace GGUI

@@ -1,0 +1,126 @@
+#include "gui/game/ViewHandler.h"
+
+#include "gui/game/BasicStates.h"
+#include "gui/game/Manager.h"
+#include "gui/game/State.h"
+#include "gui/game/StateRegistry.h"
+
+#include "core/ClassFactory.h"
+#include "core/InputEvent.h"
+#include "gui/engine/GuiEvents.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
+#include "script/ScriptCallbacks.h"
+
+namespace GGUI {
+
+C3DViewHandler::C3DViewHandler(CManager& manager) : m_manager(manager), m_names(QN::CIDManagerEx::Create()) {
+    SetState(SelectionStateId);
+}
+
+C3DViewHandler::~C3DViewHandler() = default;
+
+ERwTools::ICameraBehaviour* C3DViewHandler::GetCameraBehaviour() const {
+    if (m_cameraOverride)
+        return m_cameraOverride;
+    // The tools keep one default camera behaviour while they run; none otherwise.
+    QN::IObject* behaviour = QN::GetClassFactory()->CreateObject(ERwTools::CDefCameraBehaviour::ClassId);
+    return behaviour ? static_cast<ERwTools::ICameraBehaviour*>(behaviour->CastToIdentifier(ERwTools::CameraBehaviourId))
+                     : nullptr;
+}
+
+bool C3DViewHandler::HandleInput(const QN::CEvent& event, bool viewIsCurrent) {
+    m_viewIsCurrent = viewIsCurrent;
+    if (const auto* mouse = QN::CastByClassId<QN::CMouseEvent>(&event))
+        m_modifiers = mouse->GetKeyData() & 0xFFFF0000u;
+    else if (const auto* key = QN::CastByClassId<QN::CKeyEvent>(&event))
+        m_modifiers = key->GetKeyData() & 0xFFFF0000u;
+
+    bool consumed = false;
+    if (ERwTools::ICameraBehaviour* camera = GetCameraBehaviour()) {
+        consumed = camera->HandleInput(event, nullptr);
+        const bool mode = camera->IsDragging();
+        if (mode != m_cameraMode) {
+            m_cameraMode = mode;
+            ReportStateChange();
+        }
+    }
+    if (!consumed && m_state)
+        consumed = m_state->OnEvent(event);
+
+    if (event.GetEventType() == EGUIX::EventUpdateTime) {
+        if (m_switchPending) {
+            m_switchPending = false;
+            SetState(m_pendingClass);
+        }
+        ReportStateChange();
+    } else if (event.GetEventType() == QN::EventMouseMove) {
+        if (const auto* mouse = QN::CastByClassId<QN::CMouseEvent>(&event)) {
+            m_mouseX = mouse->GetX();
+            m_mouseY = mouse->GetY();
+        }
+    }
+    return consumed;
+}
+
+void C3DViewHandler::SetState(uint32_t classId, const SStateParameters* parameters) {
+    if (m_state && m_state->GetClassIdentifier() == classId && !parameters)
+        return;
+    m_state.reset();
+    if (classId != 0) {
+        std::unique_ptr<QN::IObject> made(QN::GetClassFactory()->CreateObject(classId));
+        // Only the state family may become current; anything else is dropped.
+        if (made && IsStateClass(classId) && made->GetClassIdentifier() == classId) {
+            m_state.reset(static_cast<CState*>(made.release()));
+            m_state->SetHandler(this);
+            m_state->OnEnter(parameters);
+        }
+    }
+    ReportStateChange();
+}
+
+void C3DViewHandler::RequestState(uint32_t classId) {
+    m_pendingClass = classId;
+    m_switchPending = true;
+}
+
+uint32_t C3DViewHandler::GetStateNumber(const char* name) {
+    return name ? m_names->AddID(name, 0) : 0;
+}
+
+uint32_t C3DViewHandler::GetStateID() {
+    return m_state ? GetStateNumber(m_state->GetName()) : 0;
+}
+
+const char* C3DViewHandler::GetStateNameByID(uint32_t id) const {
+    return m_names->GetNameByID(id);
+}
+
+bool C3DViewHandler::IsShiftHeld() const {
+    return (m_modifiers & QN::ModifierShift) != 0;
+}
+
+uint32_t C3DViewHandler::RightClickStateNumber() {
+    auto* selection = QN::CastByClassId<CSelectionState>(m_state.get());
+    if (!m_viewIsCurrent || !selection || m_mouseX < 0 || m_mouseY < 0)
+        return 0;
+    const std::vector<uint32_t> selected = m_manager.GetSelectedEntities();
+    if (selected.empty())
+        return 0;
+    SCommandTarget target;
+    selection->PickRightClickTarget(target, m_mouseX, m_mouseY);
+    CState* command = m_manager.GetDefaultCommand(selected.front(), target);
+    return command ? GetStateNumber(command->GetName()) : 0;
+}
+
+void C3DViewHandler::ReportStateChange() {
+    EScr::CLuaState* script = m_manager.GetScriptState();
+    if (!script)
+        return;
+    uint32_t number = RightClickStateNumber();
+    if (number == 0)
+        number = GetStateID();
+    EScr::CallFunction2Numbers(script, "GameCallback_GUI_StateChanged", static_cast<int>(number),
+                               m_cameraMode ? 1 : 0);
+}
+
+}  // namespace GGUI

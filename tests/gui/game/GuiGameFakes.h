@@ -1,0 +1,344 @@
+#pragma once
+
+#include "gui/game/ViewServices.h"
+
+#include "core/Event.h"
+#include "logic/engine/Entity.h"
+#include "logic/engine/GLEGUIInterface.h"
+#include "logic/engine/NetEvents.h"
+#include "logic/game/DiplomacyData.h"
+#include "logic/interfaces/GLGUIInterface.h"
+#include "render/ext/tools/DefCameraBehaviour.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// Stand-ins for what the game GUI reads and feeds: a logic of entities made
+// in a table (both GUI interfaces at once), a command sink that records, view
+// services that record and answer picks from a table, and a camera behaviour
+// that consumes what a test tells it to. Header-only: the benchmark uses them too.
+namespace GuiGameTest {
+
+// An entity of the fake logic. Every flag is a query answer.
+struct SFakeEntity {
+    int32_t player = 1;
+    bool person = false;
+    bool worker = false;
+    bool soldier = false;
+    bool leader = false;
+    bool hero = false;
+    bool serf = false;
+    bool thief = false;
+    bool building = false;
+    bool site = false;
+    bool animal = false;
+    bool keg = false;
+    bool bridge = false;
+    bool carriesGoods = false;
+    bool stealable = false;
+    bool refuge = false;
+    bool selectable = true;
+    int32_t health = 100;
+    int32_t maxHealth = 100;
+    int32_t resourceType = 0;
+    uint32_t leaderId = 0;
+    uint32_t buildingOf = 0;
+    EGL::C2DVector position;
+    std::set<uint32_t> categories;
+    std::vector<uint32_t> soldiers;
+};
+
+class CFakeLogic final : public GGL::IGLGUIInterface, public EGL::IGLEGUIInterface {
+public:
+    CFakeLogic() {
+        for (int player = 1; player <= 8; ++player)
+            m_diplomacy[player].playerId = player;
+    }
+
+    // Adds an entity; answers its id (from 1).
+    uint32_t Add(const SFakeEntity& entity) {
+        const uint32_t id = m_nextId++;
+        m_entities[id] = entity;
+        auto logicEntity = std::make_unique<EGL::CGLEEntity>();
+        logicEntity->SetUserSelectable(entity.selectable);
+        m_objects[id] = std::move(logicEntity);
+        return id;
+    }
+    SFakeEntity& Get(uint32_t id) { return m_entities.at(id); }
+    void Remove(uint32_t id) {
+        m_entities.erase(id);
+        m_objects.erase(id);
+    }
+    // Gives the new id the old one's entity.
+    void Renumber(uint32_t oldId, uint32_t newId) {
+        m_entities[newId] = m_entities.at(oldId);
+        m_objects[newId] = std::move(m_objects.at(oldId));
+        Remove(oldId);
+    }
+    void SetHostile(int a, int b) {
+        m_diplomacy[a].states[b] = 3;
+        m_diplomacy[b].states[a] = 3;
+    }
+    void SetFriendly(int a, int b) {
+        m_diplomacy[a].states[b] = 1;
+        m_diplomacy[b].states[a] = 1;
+    }
+    // The world is a square of this many world units; positions outside it are not in the world.
+    float worldSize = 100000.0f;
+    std::set<std::pair<int, int>> blockedCells;
+    bool snow = false;
+
+    // GGL::IGLGUIInterface
+    bool CanPlaceEntityType(uint32_t, float, float, float) override { return false; }
+    bool IsEntityTypeBlocked(uint32_t, float, float, float) override { return false; }
+    bool HasBuildOnTypes(uint32_t) override { return false; }
+    bool FindBuildingPosition(uint32_t, float, float, float&, float&, float) override { return false; }
+    bool IsBuildOnEntity(uint32_t, uint32_t) override { return false; }
+    bool CanPlayerPlaceBuilding(int32_t, uint32_t, float, float, float) override { return false; }
+    uint32_t GetTypeOfBuildingUpgradeCategory(int32_t, uint32_t) override { return 0; }
+    bool IsWallType(uint32_t) override { return false; }
+    bool IsPositionInWorld(float x, float y) override {
+        return 0.0f <= x && x <= worldSize && 0.0f <= y && y <= worldSize;
+    }
+    bool IsPositionBlocked(float x, float y) override {
+        return blockedCells.count({static_cast<int>(x / 100.0f), static_cast<int>(y / 100.0f)}) != 0;
+    }
+    int32_t GetResourceTypeOfEntity(uint32_t id) override { return Find(id) ? Find(id)->resourceType : 0; }
+    void GetMerchantInfo(GGL::SGUIMerchantInfo&) override {}
+    void GetResourceInfo(GGL::SGUIResourceInfo&) override {}
+    void GetMotivationInfo(GGL::SGUIMotivationInfo&) override {}
+    void GetRefinerInfo(GGL::SGUIRefinerInfo&) override {}
+    void GetEntityInfo(int32_t, GGL::SGUIEntityInfo&) override {}
+    void GetWorkersOfWorkplace(uint32_t, std::vector<uint32_t>&) override {}
+    void GetWorkersOfResidence(uint32_t, std::vector<uint32_t>&) override {}
+    void GetWorkersOfFarm(uint32_t, std::vector<uint32_t>&) override {}
+    uint32_t GetEntityType(uint32_t id) override { return Find(id) ? 1 : 0; }
+    int32_t GetResourceAmount(uint32_t) override { return 0; }
+    bool IsEntityOfPlayer(uint32_t id, int32_t player) override { return Find(id) && Find(id)->player == player; }
+    bool IsWorker(uint32_t id) override { return Flag(id, &SFakeEntity::worker); }
+    bool IsDorvain(uint32_t id) override { return Flag(id, &SFakeEntity::person); }
+    bool IsSoldier(uint32_t id) override { return Flag(id, &SFakeEntity::soldier); }
+    uint32_t GetBuildingBase(uint32_t id) override { return id; }
+    uint32_t GetLeaderOfSoldier(uint32_t id) override { return Find(id) ? Find(id)->leaderId : 0; }
+    bool IsLeader(uint32_t id) override { return Flag(id, &SFakeEntity::leader); }
+    bool IsHero(uint32_t id) override { return Flag(id, &SFakeEntity::hero); }
+    bool HasScriptInformation(uint32_t) override { return false; }
+    bool IsSerf(uint32_t id) override { return Flag(id, &SFakeEntity::serf); }
+    bool IsEntityInCategory(uint32_t id, uint32_t category) override {
+        return Find(id) && category != 0 && Find(id)->categories.count(category) != 0;
+    }
+    bool IsBuilding(uint32_t id) override { return Flag(id, &SFakeEntity::building); }
+    bool IsConstructionSite(uint32_t id) override { return Flag(id, &SFakeEntity::site); }
+    bool CanBuildingBeSold(uint32_t id, int32_t player) override { return IsBuilding(id) && Find(id)->player == player; }
+    bool CanBuildingBeUpgraded(uint32_t id, int32_t player) override { return CanBuildingBeSold(id, player); }
+    bool IsConvertibleBy(uint32_t, int32_t) override { return true; }
+    bool IsAnimal(uint32_t id) override { return Flag(id, &SFakeEntity::animal); }
+    bool IsMerchantOpenFor(uint32_t, int32_t) override { return false; }
+    uint32_t GetMerchantBuilding(uint32_t) override { return 0; }
+    uint32_t GetAttackTarget(uint32_t id, int32_t player) override {
+        return Find(id) && Hostile(player, Find(id)->player) && Find(id)->health > 0 ? id : 0;
+    }
+    uint32_t GetSnipeTarget(uint32_t, uint32_t id, int32_t player) override { return GetAttackTarget(id, player); }
+    uint32_t GetShurikenTarget(uint32_t, uint32_t id, int32_t player) override { return GetAttackTarget(id, player); }
+    bool IsEntityAliveAndNotHostile(uint32_t, int32_t) override { return false; }
+    int32_t GetHealth(uint32_t id) override { return Find(id) ? Find(id)->health : 0; }
+    int32_t GetMaxHealth(uint32_t id) override { return Find(id) ? Find(id)->maxHealth : 0; }
+    int32_t GetPlayer(uint32_t id) override { return Find(id) ? Find(id)->player : 0; }
+    uint32_t GetBuildingOfEntity(uint32_t id) override { return Find(id) ? Find(id)->buildingOf : 0; }
+    uint32_t FindEntityOfUpgradeCategoryAt(float, float, uint32_t, int32_t) override { return 0; }
+    bool CanSerfExtractAt(uint32_t, int32_t good, float, float) override { return good != 0; }
+    bool CanSerfWorkOn(uint32_t, uint32_t) override { return false; }
+    EGL::CGLEEntity* GetEntity(uint32_t id) override {
+        const auto found = m_objects.find(id);
+        return found == m_objects.end() ? nullptr : found->second.get();
+    }
+    bool IsBarracksOfPlayer(uint32_t, int32_t) override { return false; }
+    uint32_t GetBuildingDamageClass(uint32_t) override { return 0; }
+    void SnapToGrid(float x, float y, float& outX, float& outY) override {
+        outX = x;
+        outY = y;
+    }
+    void GetSoldiersOfLeader(uint32_t id, std::vector<uint32_t>& ids) override {
+        if (Find(id))
+            ids = Find(id)->soldiers;
+    }
+    bool ToggleDebugMode() override { return false; }
+    bool IsDebugMode() override { return false; }
+    bool IsBuildingType(uint32_t) override { return false; }
+    GGL::CTributeList* GetPlayerTributes(int32_t) override { return nullptr; }
+    GGL::CQuestList* GetPlayerQuests(int32_t) override { return nullptr; }
+    GGL::SDiplomacyData* GetPlayerDiplomacy(int32_t player) override {
+        return player >= 1 && player <= 8 ? &m_diplomacy[player] : nullptr;
+    }
+    GGL::CPlayerStatus* GetPlayerStatus(int32_t) override { return nullptr; }
+    int32_t GetResourceTypeOfEntity2(uint32_t id) override { return GetResourceTypeOfEntity(id); }
+    bool IsSnowWeather() override { return snow; }
+    uint32_t GetSyncChecksum() override { return 0; }
+    bool IsFreePlacementBuildingType(uint32_t) override { return false; }
+    int32_t GetSector(uint32_t) override { return 1; }
+    int32_t GetSectorAt(const EGL::C2DVector&) override { return 1; }
+    bool CanBuildingWork(uint32_t, int32_t) override { return false; }
+    bool IsTechnologyUsedForStatistics(uint32_t) override { return false; }
+    // The position itself while it is in the world and free, else the nearest free one
+    // 100 to 500 units north, south, east or west; the logic's "none" otherwise.
+    EGL::C2DVector GetFreePositionNear(const EGL::C2DVector& p, uint32_t) override {
+        const auto free = [this](const EGL::C2DVector& q) { return IsPositionInWorld(q.x, q.y) && !IsPositionBlocked(q.x, q.y); };
+        if (free(p))
+            return p;
+        for (float d = 100.0f; d <= 500.0f; d += 100.0f) {
+            for (const EGL::C2DVector q : {EGL::C2DVector{p.x, p.y + d}, EGL::C2DVector{p.x, p.y - d},
+                                           EGL::C2DVector{p.x + d, p.y}, EGL::C2DVector{p.x - d, p.y}}) {
+                if (free(q))
+                    return q;
+            }
+        }
+        return {-100.0f, -100.0f};
+    }
+    bool IsPositionExplored(int32_t, const EGL::C2DVector&) override { return true; }
+    uint32_t GetTaskListID(const char*) override { return 0; }
+    const char* GetTaskListName(uint32_t) override { return nullptr; }
+    bool IsThief(uint32_t id) override { return Flag(id, &SFakeEntity::thief); }
+    bool DoesThiefCarryGoods(uint32_t id) override { return Flag(id, &SFakeEntity::carriesGoods); }
+    bool CanGoodsBeStolenFrom(uint32_t id) override { return Flag(id, &SFakeEntity::stealable); }
+    bool CanSecureStolenGoodsAt(uint32_t id) override { return Flag(id, &SFakeEntity::refuge); }
+    bool IsBridge(uint32_t id) override { return Flag(id, &SFakeEntity::bridge); }
+    bool IsBridgeFreeOfKegs(uint32_t id) override { return Flag(id, &SFakeEntity::bridge); }
+    bool IsArmedKeg(uint32_t id) override { return Flag(id, &SFakeEntity::keg); }
+
+    // EGL::IGLEGUIInterface
+    bool GetEntityPosition(uint32_t id, float& x, float& y, float& orientation) override {
+        if (!Find(id))
+            return false;
+        x = Find(id)->position.x;
+        y = Find(id)->position.y;
+        orientation = 0.0f;
+        return true;
+    }
+    int32_t GetEntityPlayer(uint32_t id) override { return GetPlayer(id); }
+    uint32_t GetEntityTypeByName(const char*) override { return 0; }
+    float GetEntityDistance(uint32_t, float, float) override { return 0.0f; }
+    const char* GetEntityTypeName(uint32_t) override { return nullptr; }
+    int32_t GetEntityHealth(uint32_t id) override { return GetHealth(id); }
+    bool IsEntityIDValid(uint32_t id) override { return Find(id) != nullptr; }
+    bool IsEntityDeadOrMissing(uint32_t id) override { return !Find(id); }
+    bool IsPlayerPresent(int32_t player) override { return player >= 1 && player <= 8; }
+    uint32_t GetCurrentTurn() override { return 0; }
+
+private:
+    SFakeEntity* Find(uint32_t id) {
+        const auto found = m_entities.find(id);
+        return found == m_entities.end() ? nullptr : &found->second;
+    }
+    bool Flag(uint32_t id, bool SFakeEntity::*flag) { return Find(id) && Find(id)->*flag; }
+    bool Hostile(int32_t player, int32_t other) {
+        return other != 0 && other != player && m_diplomacy[player].GetState(other) == 3;
+    }
+
+    uint32_t m_nextId = 1;
+    std::map<uint32_t, SFakeEntity> m_entities;
+    std::map<uint32_t, std::unique_ptr<EGL::CGLEEntity>> m_objects;
+    GGL::SDiplomacyData m_diplomacy[9];
+};
+
+// Keeps a copy of every command's event id, class and fields that the tests read.
+struct SPosted {
+    uint32_t eventId = 0;
+    uint32_t classId = 0;
+    uint32_t entity1 = 0;
+    uint32_t entity2 = 0;
+    int32_t player = 0;
+    std::vector<EGL::C2DVector> positions;
+    float orientation = 0.0f;
+};
+
+class CRecordingSink final : public QN::IPostEvent {
+public:
+    void PostEvent(const QN::CEvent& event) override;
+    std::vector<SPosted> posted;
+};
+
+inline void CRecordingSink::PostEvent(const QN::CEvent& event) {
+    SPosted copy;
+    copy.eventId = event.GetEventType();
+    copy.classId = event.GetClassIdentifier();
+    if (const auto* two = QN::CastByClassId<EGL::CNetEvent2Entities>(&event)) {
+        copy.entity1 = two->entityId1;
+        copy.entity2 = two->entityId2;
+    } else if (const auto* array = QN::CastByClassId<EGL::CNetEventEntityAndPosArray>(&event)) {
+        copy.entity1 = array->entityId;
+        copy.positions = array->positions;
+        copy.orientation = array->orientation;
+    } else if (const auto* pos = QN::CastByClassId<EGL::CNetEventEntityAndPos>(&event)) {
+        copy.entity1 = pos->entityId;
+        copy.positions.push_back({pos->x, pos->y});
+    } else if (const auto* one = QN::CastByClassId<EGL::CNetEventEntityID>(&event)) {
+        copy.entity1 = one->entityId;
+    } else if (const auto* withPlayer = QN::CastByClassId<EGL::CNetEventEntityIDAndPlayerID>(&event)) {
+        copy.entity1 = withPlayer->entityId;
+        copy.player = withPlayer->playerId;
+    }
+    posted.push_back(copy);
+}
+
+
+// Answers picks from tables keyed by pixel; records acknowledgements and notes.
+class CFakeView final : public GGUI::IViewServices {
+public:
+    uint32_t PickEntity(int32_t x, int32_t y, GGUI::IPickFilter* filter) override {
+        const auto found = entities.find({x, y});
+        if (found == entities.end())
+            return 0;
+        bool solid = false;
+        return !filter || filter->Accept(found->second, solid) ? found->second : 0;
+    }
+    bool PickGround(int32_t x, int32_t y, int mode, float point[3]) override {
+        const auto& table = mode == 5 ? water : ground;
+        const auto found = table.find({x, y});
+        if (found == table.end())
+            return false;
+        for (int i = 0; i < 3; ++i)
+            point[i] = found->second[i];
+        return true;
+    }
+    void AcknowledgePosition(float x, float y) override { acknowledged.push_back({x, y}); }
+    void SetSelectionList(const GGUI::CEntitySelection&) override { ++selectionLists; }
+    void SetViewingPlayer(int32_t player) override { viewingPlayer = player; }
+    void LookAt(float x, float y) override { lookedAt.push_back({x, y}); }
+    void AddMiniMapSignal(int32_t kind, float, float) override { signals.push_back(kind); }
+    void AddNote(const std::string& text, float seconds) override { notes.push_back({text, seconds}); }
+    std::string GetGoodName(int32_t good) override { return good == 2 ? "Clay" : ""; }
+    void OnFeedbackEvent(const QN::CEvent& event) override { feedback.push_back(event.GetEventType()); }
+
+    std::map<std::pair<int32_t, int32_t>, uint32_t> entities;
+    std::map<std::pair<int32_t, int32_t>, std::array<float, 3>> ground;
+    std::map<std::pair<int32_t, int32_t>, std::array<float, 3>> water;
+    std::vector<EGL::C2DVector> acknowledged;
+    std::vector<EGL::C2DVector> lookedAt;
+    std::vector<int32_t> signals;
+    std::vector<uint32_t> feedback;
+    std::vector<std::pair<std::string, float>> notes;
+    int32_t viewingPlayer = 0;
+    int selectionLists = 0;
+};
+
+// Consumes every event while `consume` is set; its mode is `dragging`.
+class CFakeCamera final : public ERwTools::ICameraBehaviour {
+public:
+    bool HandleInput(const QN::CEvent&, QN::IObject*) override {
+        ++seen;
+        return consume;
+    }
+    void SetCoordTransformer(ERwTools::ICoordTransformer*, bool) override {}
+    bool IsDragging() const override { return dragging; }
+    void ResetMouse() override {}
+
+    bool consume = false;
+    bool dragging = false;
+    int seen = 0;
+};
+
+}  // namespace GuiGameTest
