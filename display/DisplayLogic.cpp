@@ -96,7 +96,7 @@ CDisplayLogic::CDisplayLogic(const SDisplayLogicInit& init)
     : IDisplayLogic(init.engineLogic), m_clumpMarks(std::make_unique<CPassMarks>()) {
     QNRw::IEffects* effects = Effects(GetDisplayGlobals());
     for (std::unique_ptr<CRenderQueue>& queue : m_queues)
-        queue = std::make_unique<CRenderQueue>(effects);
+        queue = std::make_unique<CRenderQueue>(effects, &m_queueShared);
     m_particles[0].reserve(64);
     m_particles[1].reserve(64);
     m_visibleClumps.reserve(256);
@@ -340,9 +340,9 @@ void CDisplayLogic::RenderObjects() {
     const uint32_t flags = occlusion ? 0 : QueueFlagsWithoutOcclusion;
     SetState(D3DRS_ALPHAREF, ObjectAlphaRef);
     if (!(switches & SwitchObjectsAlphaTestOff))
-        m_queues[AlphaTest]->Render(flags, PassMarkAlphaTest);
+        m_queues[AlphaTest]->Render(PassMarkAlphaTest, flags);
     if (!(switches & SwitchObjectsNonAlphaOff))
-        m_queues[Opaque]->Render(flags, PassMarkOpaque);
+        m_queues[Opaque]->Render(PassMarkOpaque, flags);
 }
 
 void CDisplayLogic::RenderDecals() {
@@ -351,13 +351,13 @@ void CDisplayLogic::RenderDecals() {
     SetState(D3DRS_ALPHABLENDENABLE, 1);
     SetState(D3DRS_FOGENABLE, 0);
     if (!(switches & SwitchDecalsAtomicsOff))
-        m_queues[Decal]->Render(0, 0);
+        m_queues[Decal]->Render(AllPasses, 0);
     // The terrain decals' doodads and the shadow projection come later.
 }
 
 void CDisplayLogic::RenderAlphaBlended() {
     m_queues[AlphaBlend]->Render(QueueFlagDepthEqualPass, 0);
-    m_queues[AlphaBlend]->Render(0, AllPasses);
+    m_queues[AlphaBlend]->Render(AllPasses, 0);
 }
 
 void CDisplayLogic::RenderParticles() {

@@ -122,6 +122,8 @@ public:
     void SetStepObserver(void (*observer)(void* data, int32_t step), void* data);
 
     const CRenderQueue& GetQueue(EQueue queue) const { return *m_queues[queue]; }
+    CRenderQueue& GetQueue(EQueue queue) { return *m_queues[queue]; }
+    SRenderQueueShared& GetQueueShared() { return m_queueShared; }
     const std::vector<RpAtomic*>& GetParticles(int32_t list) const { return m_particles[list & 1]; }
     const std::vector<RpClump*>& GetVisibleClumps() const { return m_visibleClumps; }
     const std::vector<RpMaterial*>& GetUVMaterials() const { return m_uvMaterials; }
@@ -168,6 +170,7 @@ private:
     uint32_t m_passMarker = 0;
     RwCamera* m_walkCamera = nullptr;
     float m_lightDirection[3] = {0.0f, 0.0f, -1.0f};
+    SRenderQueueShared m_queueShared;
     std::unique_ptr<CRenderQueue> m_queues[QueueCount];
     std::vector<RpAtomic*> m_particles[2];
     std::vector<RpClump*> m_visibleClumps;

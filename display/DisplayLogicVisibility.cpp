@@ -1,4 +1,7 @@
 #include "display/DisplayLogic.h"
+#include "display/GlobalsBase.h"
+#include "display/RenderOptions.h"
+#include "display/RenderSettings.h"
 
 #include "display/GlobalsLogic.h"
 #include "display/PassMarks.h"
@@ -54,8 +57,15 @@ float FrameHeight(RwFrame* frame) {
 }  // namespace
 
 void CDisplayLogic::ClearQueues() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    m_queueShared.nextGroup = 0;
+    m_queueShared.clumpInfo = m_clumpInfo;
+    if (globals && globals->renderSettings)
+        m_queueShared.viewingPlayer = globals->renderSettings->GetViewingPlayer();
+    m_queueShared.smallShadowMap =
+        globals && globals->renderOptions && globals->renderOptions->Get(CRenderOptions::ShadowMapSize) == 1;
     for (std::unique_ptr<CRenderQueue>& queue : m_queues)
-        queue->Clear();
+        queue->Begin();
 }
 
 void CDisplayLogic::KeepLightDirection() {
