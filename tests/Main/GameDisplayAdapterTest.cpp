@@ -8,6 +8,8 @@
 #include "display/GameDisplay.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
+#include "render/ext/tools/CameraHandle.h"
+#include "render/ext/tools/CameraTools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +71,16 @@ TEST(GameDisplayAdapter, TheListenerTurnsWithTheDisplayCameraUpThenAt) {
     Framework::CGameDisplayAdapter adapter;
     CListener listener;
     adapter.GetListener(listener.position, listener.first, listener.second);
-    ExpectVector(listener.position, 0, 0, 0);  // no camera handle: no look-at point
+    // The position is the camera handle's look-at point; an earlier test of the
+    // process may have left a handle behind, so compare with whatever it says.
+    float lookAt[3] = {0, 0, 0};
+    ERwTools::ICameraHandle* handle = ERwTools::GetCameraHandle();
+    if (const ERwTools::SCameraInfo* info = handle ? handle->GetCameraInfo() : nullptr) {
+        lookAt[0] = info->LookAtX;
+        lookAt[1] = info->LookAtY;
+        lookAt[2] = info->LookAtZ;
+    }
+    ExpectVector(listener.position, lookAt[0], lookAt[1], lookAt[2]);
     ExpectVector(listener.first, 0, 1, 0);
     ExpectVector(listener.second, -1, 0, 0);
     adapter.RefreshDebugStatistics();
