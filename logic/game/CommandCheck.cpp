@@ -61,39 +61,6 @@ bool IsTaxLevel(int32_t level) {
     return rules && level >= 0 && static_cast<size_t>(level) < rules->taxationLevels.size();
 }
 
-// The entity that carries out the command, by id; 0 for a command without one.
-uint32_t ActingEntity(const QN::CEvent& command) {
-    switch (command.GetClassIdentifier()) {
-    case EGL::CNetEventEntityID::ClassId:
-        return static_cast<const EGL::CNetEventEntityID&>(command).entityId;
-    case EGL::CNetEventEntityIDAndInteger::ClassId:
-        return static_cast<const EGL::CNetEventEntityIDAndInteger&>(command).entityId;
-    case EGL::CNetEventEntityAndPos::ClassId:
-        return static_cast<const EGL::CNetEventEntityAndPos&>(command).entityId;
-    case EGL::CNetEventEntityAndPosArray::ClassId:
-        return static_cast<const EGL::CNetEventEntityAndPosArray&>(command).entityId;
-    case EGL::CNetEvent2Entities::ClassId:
-        return static_cast<const EGL::CNetEvent2Entities&>(command).entityId1;
-    case CNetEventCannonCreator::ClassId:
-        return static_cast<const CNetEventCannonCreator&>(command).entityId;
-    case CNetEventTechnologyAndEntityID::ClassId:
-        return static_cast<const CNetEventTechnologyAndEntityID&>(command).entityId;
-    case CNetEventEntityIDAndUpgradeCategory::ClassId:
-        return static_cast<const CNetEventEntityIDAndUpgradeCategory&>(command).entityId;
-    case CNetEventExtractResource::ClassId:
-        return static_cast<const CNetEventExtractResource&>(command).serfId;
-    case CNetEventTransaction::ClassId:
-        return static_cast<const CNetEventTransaction&>(command).marketId;
-    case EGL::CNetEventEntityIDAndPlayerID::ClassId:
-        // Selling, upgrading a category, buying a serf: the player's own building (0: none named).
-        return static_cast<const EGL::CNetEventEntityIDAndPlayerID&>(command).entityId;
-    case EGL::CNetEventEntityIDAndPlayerIDAndEntityType::ClassId:
-        return static_cast<const EGL::CNetEventEntityIDAndPlayerIDAndEntityType&>(command).entityId;
-    default:
-        return 0;  // the merchant building of an offer may be anybody's
-    }
-}
-
 // The players the payload names as acting; -1 where the class names none.
 int32_t PayloadPlayer(const QN::CEvent& command) {
     switch (command.GetClassIdentifier()) {
@@ -208,6 +175,38 @@ bool CheckValues(const QN::CEvent& command, int32_t sender) {
 }
 
 }  // namespace
+
+uint32_t ActingEntity(const QN::CEvent& command) {
+    switch (command.GetClassIdentifier()) {
+    case EGL::CNetEventEntityID::ClassId:
+        return static_cast<const EGL::CNetEventEntityID&>(command).entityId;
+    case EGL::CNetEventEntityIDAndInteger::ClassId:
+        return static_cast<const EGL::CNetEventEntityIDAndInteger&>(command).entityId;
+    case EGL::CNetEventEntityAndPos::ClassId:
+        return static_cast<const EGL::CNetEventEntityAndPos&>(command).entityId;
+    case EGL::CNetEventEntityAndPosArray::ClassId:
+        return static_cast<const EGL::CNetEventEntityAndPosArray&>(command).entityId;
+    case EGL::CNetEvent2Entities::ClassId:
+        return static_cast<const EGL::CNetEvent2Entities&>(command).entityId1;
+    case CNetEventCannonCreator::ClassId:
+        return static_cast<const CNetEventCannonCreator&>(command).entityId;
+    case CNetEventTechnologyAndEntityID::ClassId:
+        return static_cast<const CNetEventTechnologyAndEntityID&>(command).entityId;
+    case CNetEventEntityIDAndUpgradeCategory::ClassId:
+        return static_cast<const CNetEventEntityIDAndUpgradeCategory&>(command).entityId;
+    case CNetEventExtractResource::ClassId:
+        return static_cast<const CNetEventExtractResource&>(command).serfId;
+    case CNetEventTransaction::ClassId:
+        return static_cast<const CNetEventTransaction&>(command).marketId;
+    case EGL::CNetEventEntityIDAndPlayerID::ClassId:
+        // Selling, upgrading a category, buying a serf: the player's own building (0: none named).
+        return static_cast<const EGL::CNetEventEntityIDAndPlayerID&>(command).entityId;
+    case EGL::CNetEventEntityIDAndPlayerIDAndEntityType::ClassId:
+        return static_cast<const EGL::CNetEventEntityIDAndPlayerIDAndEntityType&>(command).entityId;
+    default:
+        return 0;  // the merchant building of an offer may be anybody's
+    }
+}
 
 bool IsCommandAllowed(const QN::CEvent& command, int32_t sender) {
     const uint32_t id = command.GetEventType();

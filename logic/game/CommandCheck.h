@@ -23,4 +23,7 @@ inline constexpr float MaxTransactionAmount = 100000.0f;
 // True when `command` may act for `sender` (1-8); a refusal is logged.
 bool IsCommandAllowed(const QN::CEvent& command, int32_t sender);
 
+// The entity that carries out the command, by id; 0 for a command without one.
+uint32_t ActingEntity(const QN::CEvent& command);
+
 }  // namespace GGL
