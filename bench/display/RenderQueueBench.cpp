@@ -1,7 +1,6 @@
 // A render queue of 5,000 atomics of 50 effects queued and drawn each frame
 // on the recording back end; each effect must begin once per frame.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "bench/display/BenchEngine.h"
 #include "display/RenderQueue.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/ext/Engine.h"
@@ -50,35 +49,7 @@ ED::SRenderQueueOps BenchOps() {
     return ops;
 }
 
-class CBenchEngine {
-public:
-    CBenchEngine() {
-        static const bool registered = [] {
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "QueueBench";
-            return Win32::RegisterClass(windowClass) != 0;
-        }();
-        (void)registered;
-        D3D9::SetDefaultBackEnd(D3D9::BackEnd::Recording);
-        m_window = Win32::CreateWindow("QueueBench", "Queue", 0, 0, 0, 64, 48);
-        QNRw::SEngineSettings settings;
-        settings.window = m_window;
-        try {
-            QNRw::CreateEngine(settings);
-        } catch (...) {
-        }
-    }
-    ~CBenchEngine() {
-        if (QNRw::GetEngine())
-            QNRw::GetEngine()->Release();
-        Win32::DestroyWindow(m_window);
-    }
-    bool Started() const { return QNRw::GetEngine() != nullptr; }
-
-private:
-    Win32::HWND m_window = nullptr;
-};
+using DisplayBench::CBenchEngine;
 
 void BM_RenderQueue(benchmark::State& state) {
     CBenchEngine engine;

@@ -2,8 +2,7 @@
 // spread over a 30,000 x 30,000 world seen from above (target: at most 2 ms
 // a frame, and no allocation after the first frame).
 #include "support/AllocationCounter.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "bench/display/BenchEngine.h"
 #include "display/CameraEx.h"
 #include "display/DisplayLogic.h"
 #include "display/World.h"
@@ -25,36 +24,7 @@ constexpr int Clumps = 1000;
 constexpr int AtomicsPerClump = 5;
 constexpr uint32_t Cells = 300;
 
-// The game's engine object over the recording back end in a small window.
-class CBenchEngine {
-public:
-    CBenchEngine() {
-        static const bool registered = [] {
-            Win32::WNDCLASS windowClass;
-            windowClass.wndProc = Win32::DefWindowProc;
-            windowClass.className = "DisplayBench";
-            return Win32::RegisterClass(windowClass) != 0;
-        }();
-        (void)registered;
-        D3D9::SetDefaultBackEnd(D3D9::BackEnd::Recording);
-        m_window = Win32::CreateWindow("DisplayBench", "Display", 0, 0, 0, 64, 48);
-        QNRw::SEngineSettings settings;
-        settings.window = m_window;
-        try {
-            QNRw::CreateEngine(settings);
-        } catch (...) {
-        }
-    }
-    ~CBenchEngine() {
-        if (QNRw::GetEngine())
-            QNRw::GetEngine()->Release();
-        Win32::DestroyWindow(m_window);
-    }
-    bool Started() const { return QNRw::GetEngine() != nullptr; }
-
-private:
-    Win32::HWND m_window = nullptr;
-};
+using DisplayBench::CBenchEngine;
 
 // Clumps on a grid, each with five atomics of mixed kinds: opaque, shadow
 // casters, both alpha modes, particles and decals.
