@@ -4,6 +4,7 @@
 #include "render/core/RwFrame.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
+#include "render/ext/DisplaySupport.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
 
 namespace ED {
@@ -49,15 +50,9 @@ void CCamera::Show(void* window) {
 }
 
 RwCamera* CCamera::CreateEngineCamera(int32_t width, int32_t height, int32_t depth) {
-    RwCamera* camera = RwCameraCreate();
+    RwCamera* camera = QNRw::CreateCameraWithFrame();
     if (!camera)
         return nullptr;
-    RwFrame* frame = RwFrameCreate();
-    if (!frame) {
-        RwCameraDestroy(camera);
-        return nullptr;
-    }
-    RwCameraSetFrame(camera, frame);
     camera->frameBuffer = RwRasterCreate(width, height, depth, RwRasterTypeCamera);
     camera->zBuffer = camera->frameBuffer ? RwRasterCreate(width, height, depth, RwRasterTypeZBuffer) : nullptr;
     if (!camera->zBuffer) {
