@@ -33,6 +33,9 @@ bool CMain::PrepareGame() {
             return false;
         }
         m_services.gameModes->ApplyDisplayOptions();
+        // From now on the GUI draws on the game display's camera.
+        m_services.gui->Create(m_services.display->GetGameCamera(), m_scriptState, CurrentFolder().c_str(),
+                               m_options.language.c_str());
     } else {
         m_services.script->RecreateCutsceneManager();
     }

@@ -41,6 +41,18 @@ void CAppCameraService::Reset() {
     }
 }
 
+bool CAppCameraService::BeginUpdate() {
+    IDisplayCamera* camera = m_display ? m_display->GetGameCamera() : nullptr;
+    m_updating = camera && camera->BeginUpdate() ? camera : nullptr;
+    return m_updating != nullptr;
+}
+
+void CAppCameraService::EndUpdate() {
+    if (m_updating)
+        m_updating->EndUpdate();
+    m_updating = nullptr;
+}
+
 bool CAppCameraService::WriteScreenshot(const char* path) {
     if (!m_cameraTools || m_display == nullptr || path == nullptr || *path == '\0') {
         return false;

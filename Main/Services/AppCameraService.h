@@ -5,6 +5,8 @@
 
 namespace Framework {
 
+class IDisplayCamera;
+
 // The game mode's camera service: sets the camera tools up with the game's
 // first script state, binds each game state to the camera handle (the table
 // "Camera" and the zoom callback), updates the camera handler once per drawn
@@ -22,8 +24,9 @@ public:
     void RegisterScriptTables(EScr::CLuaState* state) override;
     void Update(int32_t turn, float gameTime, float realTime) override;
     void Reset() override;
-    bool BeginUpdate() override { return false; }
-    void EndUpdate() override {}
+    // The overlay's update of the display's game camera; false without one.
+    bool BeginUpdate() override;
+    void EndUpdate() override;
     // Grabs the display's main camera into the file (its extension picks the
     // writer); false without a display camera or a name. A file that cannot be
     // written is logged by the grab, not answered.
@@ -34,6 +37,7 @@ private:
     IDisplayService* m_display;
     GK3VTools::CAppCameraCallbacks m_callbacks;
     ERwTools::ICameraHandle* m_handle = nullptr;
+    IDisplayCamera* m_updating = nullptr;
 };
 
 }  // namespace Framework
