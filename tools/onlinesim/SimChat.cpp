@@ -51,7 +51,10 @@ ChatBytes ChatFrame(const std::string& text) {
     }
     cipher.push_back(static_cast<uint8_t>(text.size()));
     cipher.push_back(static_cast<uint8_t>(text.size() >> 8));
-    ChatBytes frame{static_cast<uint8_t>(cipher.size() >> 8), static_cast<uint8_t>(cipher.size())};
+    ChatBytes frame;
+    frame.reserve(2 + cipher.size());
+    frame.push_back(static_cast<uint8_t>(cipher.size() >> 8));
+    frame.push_back(static_cast<uint8_t>(cipher.size()));
     frame.insert(frame.end(), cipher.begin(), cipher.end());
     return frame;
 }
