@@ -172,7 +172,8 @@ TEST(CameraSaveRun, AScriptFliesTheCameraOnGreenvale) {
         end
         Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, 'Test_EverySecond', 1)
     )");
-    flying.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    // Four game seconds are 200 frames: a slow sanitizer run needs more than three real seconds.
+    flying.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:8"});
     const std::string log = flying.Log();
     EXPECT_EQ(Count(log, "Script error"), 0u) << log;
     GDB::CList findings;
