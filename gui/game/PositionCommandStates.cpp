@@ -102,23 +102,32 @@ EGL::C2DVector CWalkCommandState::FormationPosition(const SCommandTarget& target
     return LastFreeOnLine(logic, from, slot);
 }
 
+bool CWalkCommandState::KeepsCollecting(const SCommandTarget& target) {
+    if (!GetHandler()->IsShiftHeld())
+        return false;
+    Manager().GetViewServices().AcknowledgePosition(target.position.x, target.position.y);
+    return true;
+}
+
+SActorRecord* CWalkCommandState::RecordOrFirstActor(SActorRecord* record, SActorRecord& single) const {
+    if (record)
+        return record;
+    single.entity = ActorOf(0u);
+    single.firstActor = single.entity;
+    single.count = 1;
+    return &single;
+}
+
 bool CWalkCommandState::Execute(const SCommandTarget& target, SActorRecord* record) {
     GGL::IGLGUIInterface* logic = Logic();
     if (!logic)
         return false;
     m_waypoints.push_back(target);
-    IViewServices& view = Manager().GetViewServices();
-    if (GetHandler()->IsShiftHeld()) {
-        view.AcknowledgePosition(target.position.x, target.position.y);
+    if (KeepsCollecting(target))
         return true;
-    }
     SActorRecord single;
-    if (!record) {
-        single.entity = ActorOf(0u);
-        single.firstActor = single.entity;
-        single.count = 1;
-        record = &single;
-    }
+    record = RecordOrFirstActor(record, single);
+    IViewServices& view = Manager().GetViewServices();
     bool issued = false;
     const EGL::C2DVector position = FormationPosition(target, *record);
     if (InWorld(*logic, position)) {
@@ -185,18 +194,11 @@ bool CPatrolCommandState::Execute(const SCommandTarget& target, SActorRecord* re
     if (m_waypoints.empty() || m_waypoints.back().position.x != target.position.x ||
         m_waypoints.back().position.y != target.position.y)
         m_waypoints.push_back(target);
-    IViewServices& view = Manager().GetViewServices();
-    if (GetHandler()->IsShiftHeld()) {
-        view.AcknowledgePosition(target.position.x, target.position.y);
+    if (KeepsCollecting(target))
         return true;
-    }
     SActorRecord single;
-    if (!record) {
-        single.entity = ActorOf(0u);
-        single.firstActor = single.entity;
-        single.count = 1;
-        record = &single;
-    }
+    record = RecordOrFirstActor(record, single);
+    IViewServices& view = Manager().GetViewServices();
 
     m_path.clear();
     const size_t count = m_waypoints.size();

@@ -25,6 +25,10 @@ public:
 protected:
     // The actor's slot of the formation at the target.
     EGL::C2DVector FormationPosition(const SCommandTarget& target, const SActorRecord& actor) const;
+    // With Shift held a click only adds a waypoint: it is acknowledged and true answered.
+    bool KeepsCollecting(const SCommandTarget& target);
+    // `record`, or else `single` filled for the first selected actor alone.
+    SActorRecord* RecordOrFirstActor(SActorRecord* record, SActorRecord& single) const;
 
     std::vector<SCommandTarget> m_waypoints;
 };
