@@ -1,6 +1,7 @@
 #include "display/GameDisplay.h"
 
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "display/AnimationLengths.h"
 #include "display/CameraEx.h"
 #include "display/GUICamera.h"
@@ -13,6 +14,8 @@
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/Model.h"
+#include "display/ModelClumpExtension.h"
+#include "display/ModelLoad.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/VisibleEntityManager.h"
@@ -249,7 +252,7 @@ void CDDisplay::LoadAllModels() {
     for (uint32_t id = 1; id < count; ++id) {
         const char* name = globals->modelIds->GetNameByID(id);
         if (!cache[id] && name && name[0])
-            cache[id] = ED::LoadModel(name);
+            cache[id] = ED::LoadModel(name, *globals);
     }
 }
 
@@ -267,6 +270,8 @@ CDDisplay* GetDisplay() {
 }
 
 uint32_t RegisterDisplayPlugins() {
+    if (ED::RegisterClumpDisplayExtension() < 0)
+        QN::Log("The display's clump extension could not be registered.\n");
     return 1;
 }
 

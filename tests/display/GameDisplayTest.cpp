@@ -288,9 +288,9 @@ TEST_F(GameDisplay, LoadAllModelsLoadsEveryNamedModelNotInTheCache) {
     ASSERT_EQ(resources->GetModelCache().size(), 7u);
     EXPECT_EQ(resources->GetModelCache()[1].get(), kept);
     EXPECT_EQ(log.find("XD_Rubble.dff"), std::string::npos) << log;
-    // No model file exists here: each named one is asked for and stays empty.
-    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Crate.dff\" not loaded"), std::string::npos) << log;
-    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Barrel.dff\" not loaded"), std::string::npos) << log;
+    // Each named one is asked for and stays empty: these came after "Models.xml" and have no entry.
+    EXPECT_NE(log.find("Model \"Crate\" not loaded: it has no entry"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model \"Barrel\" not loaded: it has no entry"), std::string::npos) << log;
     EXPECT_NE(log.find("Model \"..\\Outside\" not loaded: the name is not a file name."), std::string::npos) << log;
     for (uint32_t id = 2; id < 7; ++id)
         EXPECT_EQ(resources->GetModelCache()[id], nullptr) << id;
