@@ -189,13 +189,13 @@ TEST_F(GameDisplay, TheCameraQueriesAnswerZeroWithoutACamera) {
 // A display entity at a frame of the test's, or without a model.
 class CFakeEntity final : public ED::CEntity {
 public:
-    CFakeEntity(uint32_t id, RpClump* model) : m_id(id), m_model(model) {}
-    uint32_t GetEntityID() const override { return m_id; }
-    RpClump* GetModelInstance() const override { return m_model; }
-
-private:
-    uint32_t m_id;
-    RpClump* m_model;
+    CFakeEntity(uint32_t id, RpClump* model) {
+        m_entityId = id;
+        SetModelInstance(model, nullptr);
+    }
+    // The test's clump is no engine object.
+    ~CFakeEntity() override { DropModelInstance(); }
+    void BindLogic(EGL::IEntityDisplay*) override {}
 };
 
 // Shows the entities it was given, by id.
