@@ -7,9 +7,12 @@
 #include "display/DisplayStaticEntity.h"
 #include "display/EntityBehavior.h"
 #include "display/EntityCreation.h"
+#include "display/EntityKeeper.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ResourceManager.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/GLEEntitiesDisplay.h"
+#include "logic/glue/EntitiesPropsMgr.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/objects/RpAtomic.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,12 +70,13 @@ class CFakeLogic final : public EGL::IEntityDisplay {
 public:
     EGL::ISlot* GetBehaviorSlot(uint32_t) const override { return nullptr; }
     void GetDisplayIdentity(EGL::CEntityDisplayIdentity& out) const override {
-        out = {id, 1, model, placement.x, placement.y};
+        out = {id, type, model, placement.x, placement.y};
     }
-    void GetEntityInfo(EGL::CEntityInfo& out) const override { out = {1, id, player, model}; }
+    void GetEntityInfo(EGL::CEntityInfo& out) const override { out = {type, id, player, model}; }
     void GetPlacement(EGL::CEntityPlacement& out) const override { out = placement; }
 
     uint32_t id = 0x00030005;
+    uint32_t type = 1;
     uint32_t model = 0;
     int32_t player = 3;
     EGL::CEntityPlacement placement{250.0f, 420.0f, 0.0f, 0.0f, 0};
@@ -306,6 +311,82 @@ TEST_F(DisplayEntity, EachClassHasItsIdAndTheHierarchyKindsFindTheirHierarchy) {
         entity->DetachFromNode(100, frame);
         RwFrameDestroy(frame);
     }
+}
+
+// The logic's entities by id, all in one area.
+class CFakeEntities final : public EGL::IEntitiesDisplay {
+public:
+    class CIds final : public EGL::IGLEEntityIDIterator {
+    public:
+        explicit CIds(std::vector<uint32_t> ids) : m_ids(std::move(ids)) {}
+        bool Next() override { return ++m_at < m_ids.size(); }
+        void Reset() override { m_at = SIZE_MAX; }
+        uint32_t Current() const override { return m_ids[m_at]; }
+
+    private:
+        std::vector<uint32_t> m_ids;
+        size_t m_at = SIZE_MAX;
+    };
+
+    std::unique_ptr<EGL::CDisplayRegionIterator> CreateRegionIterator(int32_t, int32_t, uint32_t, uint32_t) override {
+        return nullptr;
+    }
+    std::unique_ptr<EGL::IGLEEntityIDIterator> CreateAreaIterator(float, float, float, float, uint32_t) override {
+        ++reads;
+        std::vector<uint32_t> ids;
+        for (const auto& [id, entity] : entities)
+            ids.push_back(id);
+        return std::make_unique<CIds>(ids);
+    }
+    EGL::IEntityDisplay* GetEntityDisplay(uint32_t id) override {
+        const auto found = entities.find(id);
+        return found == entities.end() ? nullptr : &found->second;
+    }
+
+    std::map<uint32_t, CFakeLogic> entities;
+    int reads = 0;
+};
+
+TEST_F(DisplayEntity, TheKeeperShowsEveryLogicEntityWithADisplayClassReadingOnceATurn) {
+    ED::CDisplayEntityProps none;
+    GGlue::CEntitiesDisplayTable types;
+    types.props = {nullptr, &type, &none};
+    CFakeEntities logicEntities;
+    logicEntities.entities[0x10001] = logic;
+    logicEntities.entities[0x10001].id = 0x10001;
+    logicEntities.entities[0x10002] = logic;
+    logicEntities.entities[0x10002].id = 0x10002;
+    ED::CEntityKeeper keeper(logicEntities, &types, context, 1000.0f, 1000.0f);
+
+    keeper.Update(3, 0.3f);
+    EXPECT_EQ(keeper.GetCount(), 2u);
+    CEntity* first = keeper.GetEntity(0x10001);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetModelInstance(), nullptr);
+    EXPECT_EQ(first->GetLastTurn(), 3);
+
+    // A type without a display class gives none; another frame of the turn reads nothing.
+    logicEntities.entities[0x10003] = logic;
+    logicEntities.entities[0x10003].id = 0x10003;
+    logicEntities.entities[0x10004] = logic;
+    logicEntities.entities[0x10004].id = 0x10004;
+    logicEntities.entities[0x10004].type = 2;
+    keeper.Update(3, 0.35f);
+    EXPECT_EQ(logicEntities.reads, 1);
+    EXPECT_EQ(keeper.GetCount(), 2u);
+
+    // The next turn: a gone entity goes, a changed model is made anew.
+    logicEntities.entities.erase(0x10002);
+    logicEntities.entities[0x10001].model = 3;
+    keeper.Update(4, 0.4f);
+    EXPECT_EQ(logicEntities.reads, 2);
+    EXPECT_EQ(keeper.GetEntity(0x10002), nullptr);
+    ASSERT_NE(keeper.GetEntity(0x10001), nullptr);
+    EXPECT_EQ(keeper.GetEntity(0x10001)->GetModel(), resources->GetModel(3));
+    ASSERT_NE(keeper.GetEntity(0x10003), nullptr);
+    EXPECT_EQ(keeper.GetEntity(0x10003)->GetModel(), resources->GetModel(1));
+    EXPECT_EQ(keeper.GetEntity(0x10004), nullptr);
+    EXPECT_EQ(keeper.GetCount(), 2u);
 }
 
 }  // namespace
