@@ -290,6 +290,9 @@ std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals)
         QN::Log("Model \"%s\" not loaded: it has no entry in the models configuration.\n", text.c_str());
         return nullptr;
     }
+    // Without the engine no clump can be read.
+    if (!globals.engine)
+        return nullptr;
     const bool occlusionPrefix = HasOcclusionPrefix(text.c_str());
     auto model = std::make_unique<CModel>(nullptr);
     model->name = text;

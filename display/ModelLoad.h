@@ -18,8 +18,8 @@ class CModel;
 // `globals` (the model ids, the models configuration, the display
 // configuration and the engine with its effects and texture handles). Null,
 // with nothing kept, for a name without a model id, an id without an entry,
-// a name that is no single file name, or a file that cannot be read (the
-// engine logs the file). A model whose entry has "HasUVAnim" reads
+// a name that is no single file name, globals without the engine, or a file
+// that cannot be read (the engine logs the file). A model whose entry has "HasUVAnim" reads
 // "Data/Graphics/Animations/<name>.uva" first, current while the clump is
 // read. Never throws.
 std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals);

@@ -15,6 +15,8 @@
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
+#include "render/world/anim/RpSkin.h"
+#include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 
@@ -101,14 +103,24 @@ public:
 
 const char* const Box = "frame F\nmaterial M\ngeometry G\nbox G M 1 1 2 centre 0 0 2\natomic F G\n";
 
+// A body skinned to three bones below the root frame.
+const char* const SkinnedPerson =
+    "frame Root\nframe Pelvis parent Root position 0 0 0.9 bone 100 hierarchy\n"
+    "frame Spine parent Pelvis position 0 0 0.15 bone 101\nframe Chest parent Spine position 0 0 0.25 bone 102\n"
+    "material M\ngeometry Body normals uvsets 1\ntube Body M Pelvis 0 0 0.15 0.1\n"
+    "tube Body M Spine 0 0 0.25 0.1\ntube Body M Chest 0 0 0.3 0.1\nskin Body Pelvis\natomic Root Body\n";
+
 class DisplayEntity : public DisplayTest::ModelEngine {
 protected:
     void SetUp() override {
         StartEngine();
         SetModels("<root><Model id=\"Hut\"/><Model id=\"Pond\"><UseSurfaceHeight>true</UseSurfaceHeight></Model>"
-                  "<Model id=\"Glass\"><UseAlphaBlending>true</UseAlphaBlending></Model></root>");
+                  "<Model id=\"Glass\"><UseAlphaBlending>true</UseAlphaBlending></Model><Model id=\"Serf\"/>"
+                  "<Model id=\"Mill\"><DoNotDestroyHierarchy>true</DoNotDestroyHierarchy></Model></root>");
         for (const char* name : {"Hut", "Pond", "Glass"})
             WriteModel(name, Box);
+        WriteModel("Serf", SkinnedPerson);
+        WriteModel("Mill", SkinnedPerson);
         resources = std::make_unique<ED::CResourceManager>(globals);
         context.resources = resources.get();
         context.ground = &ground;
@@ -311,6 +323,49 @@ TEST_F(DisplayEntity, EachClassHasItsIdAndTheHierarchyKindsFindTheirHierarchy) {
         entity->DetachFromNode(100, frame);
         RwFrameDestroy(frame);
     }
+}
+
+TEST_F(DisplayEntity, APersonDrivesItsSkinByTheHierarchyWhoseFramesWereCut) {
+    type.displayClass = GD::CDisplayDorvain::ClassId;
+    type.model = 4;
+    type.animations = {1};
+    const auto person = Create();
+    ASSERT_NE(person, nullptr);
+    RpHAnimHierarchy* hierarchy = person->GetHierarchy();
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(hierarchy->flags & (rpHANIMHIERARCHYUPDATEMODELLINGMATRICES | rpHANIMHIERARCHYUPDATELTMS), 0);
+    RpAtomic* body = nullptr;
+    RpClumpForAllAtomics(
+        person->GetModelInstance(),
+        [](RpAtomic* atomic, void* data) {
+            *static_cast<RpAtomic**>(data) = atomic;
+            return atomic;
+        },
+        &body);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(RpSkinAtomicGetHAnimHierarchy(body), hierarchy);
+    // Without frames there is nothing to hang things on.
+    RwFrame* torch = RwFrameCreate();
+    EXPECT_EQ(person->AttachToNode(101, torch), nullptr);
+    RwFrameDestroy(torch);
+}
+
+TEST_F(DisplayEntity, ABuildingHangsFramesBelowItsNodes) {
+    type.displayClass = ED::CDisplayBuilding::ClassId;
+    type.model = 5;
+    const auto building = Create();
+    ASSERT_NE(building, nullptr);
+    ASSERT_NE(building->GetHierarchy(), nullptr);
+    RwFrame* flag = RwFrameCreate();
+    EXPECT_EQ(building->AttachToNode(7, flag), nullptr);
+    RpHAnimHierarchy* hierarchy = building->AttachToNode(101, flag);
+    ASSERT_EQ(hierarchy, building->GetHierarchy());
+    EXPECT_EQ(hierarchy->flags, rpHANIMHIERARCHYUPDATEMODELLINGMATRICES);
+    ASSERT_NE(flag->object.parent, nullptr);
+    EXPECT_EQ(RpHAnimFrameGetID(static_cast<RwFrame*>(flag->object.parent)), 101);
+    building->DetachFromNode(101, flag);
+    EXPECT_EQ(flag->object.parent, nullptr);
+    RwFrameDestroy(flag);
 }
 
 // The logic's entities by id, all in one area.
