@@ -1,4 +1,6 @@
 #include "core/MemoryStream.h"
+#include "gui/engine/FontManager.h"
+#include "gui/engine/Renderer.h"
 #include "gui/engine/StringTable.h"
 #include "media/SubTitles.h"
 
@@ -146,6 +148,37 @@ TEST_F(SubTitleTrackTest, ACueWithoutTextShowsItsKeysText) {
     EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}}, &Now);
     FrameAt(track, 0.0);
     EXPECT_EQ(FrameAt(track, 0.5), "from the key");
+}
+
+// A GUI renderer without camera that counts its 2D frames.
+class CountingRenderer final : public EGUIX::CRenderer {
+public:
+    bool BeginFrame() override {
+        ++begun;
+        return true;
+    }
+    void EndFrame() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST_F(SubTitleTrackTest, TextIsDrawnInTheGuisFrameInTheSubTitleFontOnlyWhileShown) {
+    EGUIX::CFontManager::Create();
+    {
+        CountingRenderer renderer;
+        ASSERT_EQ(EGUIX::GetRenderer(), &renderer);
+        EVid::CSubTitleTrack track = Track("Intro");
+        EXPECT_NE(EGUIX::FindResourceID(EGUIX::CFontManager::GetInstance(), "data\\menu\\fonts\\medium11bold.met"),
+                  0u);
+        FrameAt(track, 0.0);
+        EXPECT_EQ(renderer.begun, 0);
+        FrameAt(track, 0.5);
+        EXPECT_EQ(renderer.begun, 1);
+        EXPECT_EQ(renderer.ended, 1);
+        FrameAt(track, 2.1);
+        EXPECT_EQ(renderer.begun, 1) << "nothing is shown between the cues";
+    }
+    EGUIX::CFontManager::Destroy();
 }
 
 TEST(SubTitleLinks, AreReadFromTheLinkElements) {
