@@ -158,6 +158,11 @@ TEST_F(VideoRunOpenGl, PlayVideoFromTheMainMenuShowsEveryFrameWithSubtitlesAndTh
         EXPECT_GE(VideoFrameOf(frames[video[n]].image), VideoFrameOf(frames[video[n - 1]].image));
     EXPECT_LE(VideoFrameOf(frames[video.front()].image), 2);
     EXPECT_GE(VideoFrameOf(frames[video.back()].image), int(VideoFrames) - 3);
+    const QNTest::Image& picture = frames[video.front()].image;
+    const int pictureFrame = VideoFrameOf(picture);
+    EXPECT_TRUE(NearColour(picture.At(1, 1), QnVideoClips::PictureColour(pictureFrame, 0, 640)));
+    EXPECT_TRUE(NearColour(picture.At(picture.width - 2, picture.height - 2),
+                           QnVideoClips::PictureColour(pictureFrame, 639, 640)));
     ASSERT_GT(frames.size(), video.back() + 1) << "the menu draws after the video";
     const QNTest::Image& menu = frames.back().image;
     EXPECT_EQ(frames[video.front()].image.width, menu.width);
