@@ -1,5 +1,6 @@
 #include "display/GameDisplay.h"
 
+#include "AnimationLengthsFixture.h"
 #include "DisplayTestFolder.h"
 #include "core/Exception.h"
 #include "core/IDManager.h"
@@ -42,7 +43,7 @@ protected:
         // Only passed on, never read here: any address marks it.
         m_init.buildingBannersProps = reinterpret_cast<const QN::IIDGroups*>(&m_word11);
         Set("BuildingEffects.xml", "<root><DestroyEffect>XD_Rubble</DestroyEffect></root>");
-        Set("Animations.xml", "<root><Animation id=\"PU_Serf_Walk\"><Length>8</Length></Animation></root>");
+        Set("../Graphics/Animations/PU_Serf_Walk.anm", DisplayTest::AnimationFile(0.8f));
     }
 
     std::unique_ptr<GD::CDDisplay> Make() {
@@ -72,7 +73,7 @@ TEST_F(GameDisplay, ConstructionReadsTheFilesAndPublishesTheSingletons) {
     EXPECT_EQ(GD::GetGameGlobals()->GetEntitiesDisplayView(), &m_word11);
     EXPECT_EQ(display->PickDestroyModel(), 1u);
     EXPECT_FLOAT_EQ(display->GetHealthNoDamage(), 0.5f);
-    EXPECT_FLOAT_EQ(display->GetAnimationDuration(1), 0.85f);
+    EXPECT_FLOAT_EQ(display->GetAnimationDuration(1), 0.8f);
     EXPECT_FLOAT_EQ(display->GetAnimationLength(2), 0.0f);
     EXPECT_FALSE(display->WantsExtraRenderSwitches());
     display.reset();

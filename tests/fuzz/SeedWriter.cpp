@@ -1157,7 +1157,7 @@ void SampleDataSeeds(const fs::path& data) {
         const char* harness;
         const char* file;
     } files[] = {
-        {"AmbientSounds", "config/AmbientSounds.xml"},   {"Animations", "config/Animations.xml"},
+        {"AmbientSounds", "config/AmbientSounds.xml"},
         {"ExperienceTables", "config/ExperienceSword.xml"}, {"ExperienceTables", "config/ExperienceCannon.xml"},
     };
     for (const auto& [harness, file] : files) {
@@ -1612,8 +1612,11 @@ void PuppetSeeds() {
         RtAnimAnimation* animation = build(Puppet::WaveKeys(), Puppet::WaveDuration);
         if (!animation)
             continue;
-        Seed("RtAnimAnimation", name,
-             Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; }));
+        const std::string bytes =
+            Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; });
+        Seed("RtAnimAnimation", name, bytes);
+        // The animation lengths read the same files' headers.
+        Seed("Animations", name, bytes);
         RtAnimAnimationDestroy(animation);
     }
 }
