@@ -133,6 +133,9 @@ void CDDisplay::MakeEntityKeeper() {
     ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
     if (!globals || !logic || !logic->entitiesDisplay)
         return;
+    // The display world spans the map, so that the models standing on it are seen.
+    if (globals->world)
+        globals->world->SetSize(m_worldWidth, m_worldHeight);
     ED::SEntityContext context;
     context.resources = globals->resourceManager;
     context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;

@@ -16,9 +16,12 @@
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/anim/RpSkin.h"
+#include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+
+#include "tools/assetc/AnimationDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,37 @@ TEST_F(DisplayEntity, APersonDrivesItsSkinByTheHierarchyWhoseFramesWereCut) {
     RwFrame* torch = RwFrameCreate();
     EXPECT_EQ(person->AttachToNode(101, torch), nullptr);
     RwFrameDestroy(torch);
+}
+
+TEST_F(DisplayEntity, APersonShowsItsFirstAnimationAtTimeZeroBeforeAnyBehaviour) {
+    QNTools::CAnimationDescription sway;
+    std::string error;
+    ASSERT_TRUE(QNTools::ParseAnimationDescription(
+        "duration 1.5\nnode 100 position 0 0 0.9\nkey 0\nkey 1.5 rotate 0 0 1 90\n"
+        "node 101 position 0 0 0.15\nkey 0\nkey 1.5\nnode 102 position 0 0 0.25\nkey 0\nkey 1.5\n",
+        sway, error))
+        << error;
+    const std::string bytes = QNTools::WriteAnimation(sway, QNTools::CAnimationDescription::Scheme::Float, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    dir.WriteFile("data/graphics/animations/Sway.anm", bytes);
+    RtAnimAnimation* read = ED::LoadAnimation("Sway");
+    ASSERT_NE(read, nullptr);
+    EXPECT_FLOAT_EQ(read->duration, 1.5f);
+    ED::FreeAnimation(read);
+
+    animationIds->AddID("Sway", 0);
+    resources = std::make_unique<ED::CResourceManager>(globals);
+    context.resources = resources.get();
+    EXPECT_FLOAT_EQ(resources->GetAnimationDuration(1), 1.5f);
+    type.displayClass = GD::CDisplayDorvain::ClassId;
+    type.model = 5;  // its frames kept
+    type.animations = {1};
+    const auto person = Create();
+    ASSERT_NE(person, nullptr);
+    RpHAnimHierarchy* hierarchy = person->GetHierarchy();
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(hierarchy->currentAnim->pCurrentAnim, resources->GetAnimation(1));
+    EXPECT_NE(hierarchy->flags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES, 0);
 }
 
 TEST_F(DisplayEntity, ABuildingHangsFramesBelowItsNodes) {

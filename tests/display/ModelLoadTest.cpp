@@ -3,6 +3,7 @@
 // the copies display entities take.
 #include "ModelTestEngine.h"
 
+#include "display/DisplayLogic.h"
 #include "display/ModelClumpExtension.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
@@ -289,6 +290,16 @@ TEST_F(ModelLoad, TheClumpExtensionNamesTheRecordAndCopiesGoWithClones) {
     data->groundHeight = 12.5f;
     data->flags = ED::SClumpDisplayData::FlagGroundHeight;
 
+    // The display logic's walk reads it.
+    model->flags = CModel::FlagOffLogicList;
+    model->onePassDistanceSquared = 400.0f;
+    ED::SClumpDisplayInfo info;
+    ED::GetClumpExtensionInfo().Get(model->GetClump(), info);
+    EXPECT_TRUE(info.hasGroundHeight);
+    EXPECT_EQ(info.groundHeight, 12.5f);
+    EXPECT_EQ(info.modelFlags, CModel::FlagOffLogicList);
+    EXPECT_EQ(info.onePassDistance, 400.0f);
+
     RpClump* clone = ED::CloneClump(*model);
     ASSERT_NE(clone, nullptr);
     const ED::SClumpDisplayData* copy = ED::GetClumpDisplayData(clone);
@@ -299,6 +310,10 @@ TEST_F(ModelLoad, TheClumpExtensionNamesTheRecordAndCopiesGoWithClones) {
 
     RpClump* fresh = RpClumpCreate();
     EXPECT_EQ(ED::GetClumpDisplayData(fresh)->model, nullptr);
+    ED::SClumpDisplayInfo none;
+    ED::GetClumpExtensionInfo().Get(fresh, none);
+    EXPECT_FALSE(none.hasGroundHeight);
+    EXPECT_EQ(none.modelFlags, 0u);
     EXPECT_EQ(ED::GetClumpDisplayData(fresh)->flags, 0u);
     RpClumpDestroy(fresh);
     EXPECT_EQ(ED::GetClumpDisplayData(nullptr), nullptr);
