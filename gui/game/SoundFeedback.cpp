@@ -335,7 +335,13 @@ const CFieldInfo* CSoundList::GetFieldTable() {
 
 void CSoundList::Read(QN::IStream& stream, const char* path) {
     QN::TReleasePtr<QN::CXmlSerializer> serializer(QN::CXmlSerializer::Create(false));
-    const bool read = serializer->DeserializeStruct(&stream, this, GetFieldTable());
+    bool read = false;
+    try {
+        read = serializer->DeserializeStruct(&stream, this, GetFieldTable());
+    } catch (...) {
+        DeleteGraph(Sound);
+        throw;
+    }
     // Rules own what they hold: the objects must form a tree before any rule is kept.
     std::set<QN::IObject*> seen;
     std::vector<QN::IObject*> order;
