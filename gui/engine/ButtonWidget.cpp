@@ -61,6 +61,8 @@ const QN::CFieldListHandler* CButtonMaterials::ListHandler() {
 }
 
 void* CButtonWidget::CastToIdentifier(uint32_t interfaceId) {
+    if (interfaceId == ClassId)
+        return this;
     if (interfaceId == IRender::InterfaceId)
         return static_cast<IRender*>(this);
     if (interfaceId == IMaterialAccess::InterfaceId)

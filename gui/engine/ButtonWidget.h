@@ -27,7 +27,8 @@ public:
     static constexpr uint32_t ClassId = 0xFE028496;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    // IRender and IMaterialAccess besides the base's.
+    // IRender, IMaterialAccess and the button itself (by its class id, also
+    // for derived buttons) besides the base's.
     void* CastToIdentifier(uint32_t interfaceId) override;
     CBaseWidget* Clone() const override;
     // Registers, then sets the state by the flags.

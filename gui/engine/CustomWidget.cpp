@@ -57,6 +57,7 @@ bool CCustomWidget::CreateObject() {
         return false;
     }
     m_object = object;
+    m_hosted = made;
     m_object->SetWidgetID(GetID());
     for (int i = 0; i < IntegerDefaultCount; ++i)
         m_object->SetIntegerUserVariable(i, m_integerDefaults[i]);
@@ -69,6 +70,7 @@ bool CCustomWidget::CreateObject() {
 void CCustomWidget::DestroyObject() {
     ICustomWidget* object = m_object;
     m_object = nullptr;
+    m_hosted = nullptr;
     if (object)
         object->Destroy();
 }

@@ -38,6 +38,8 @@ public:
 
     // The hosted object; null when none.
     ICustomWidget* GetObject() const { return m_object; }
+    // The same object as made by the class factory, for its other interfaces.
+    QN::IObject* GetHostedObject() const { return m_hosted; }
     const std::string& GetCustomClassName() const { return m_customClassName; }
     void SetCustomClassName(const char* name) { m_customClassName = name ? name : ""; }
 
@@ -51,6 +53,7 @@ private:
     int32_t m_integerDefaults[IntegerDefaultCount] = {};
     std::string m_stringDefaults[StringDefaultCount];
     ICustomWidget* m_object = nullptr;
+    QN::IObject* m_hosted = nullptr;
 };
 
 }  // namespace EGUIX
