@@ -45,6 +45,11 @@ public:
     // Forgets the target when it is removed.
     void OnWidgetChange(uint32_t id, int32_t code) override;
 
+    // The widget that shows the text and whether the helper shows and hides it.
+    void SetTarget(uint32_t targetWidget, bool controlDisplay) {
+        m_targetWidget = targetWidget;
+        m_controlTargetWidgetDisplayState = controlDisplay;
+    }
     bool IsShown() const { return m_shown != 0; }
     bool IsEnabled() const { return m_enabled; }
     uint32_t GetTargetWidget() const { return m_targetWidget; }

@@ -4,6 +4,7 @@
 #include "gui/engine/LuaFunctionHelper.h"
 #include "gui/engine/WidgetStringHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace EGUIX {
@@ -46,12 +47,16 @@ CLineBreak NextBreak(const std::string& text, size_t from) {
 
 CRectangle ShrinkByFrameDistance(const CRectangle& r, float frameDistance) {
     CRectangle area = r;
+    // Projects are untrusted: a distance that is no number leaves the area as it is.
+    if (!std::isfinite(frameDistance))
+        return area;
     if (frameDistance < 1000.0f) {
         ShrinkAxis(area.x, area.w, frameDistance);
         ShrinkAxis(area.y, area.h, frameDistance);
         return area;
     }
-    const auto whole = static_cast<int64_t>(std::floor(frameDistance));
+    // Beyond 10^15 the margins collapse the area anyway; the cast stays defined.
+    const auto whole = static_cast<int64_t>(std::min(std::floor(double(frameDistance)), 1e15));
     ShrinkAxis(area.x, area.w, UnpackMargin(whole / 1000));
     ShrinkAxis(area.y, area.h, UnpackMargin(whole % 1000));
     return area;

@@ -79,6 +79,7 @@
 #include "RwD3D9FuzzEngine.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
+#include "StandardWidgetsSeed.h"
 #include "tools/assetc/FontStep.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
@@ -1219,6 +1220,7 @@ void ScreenProjectSeeds(const fs::path& data) {
         serializer->Serialize(&stream, &project);
         Seed("ScreenProject", "written.xml", QnFuzz::Contents(stream));
     }
+    Seed("ScreenProject", "standard.xml", QnFuzz::StandardWidgetsProject());
     EGUIX::CEngine::Destroy();
 }
 

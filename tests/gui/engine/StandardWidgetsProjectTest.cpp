@@ -1,4 +1,5 @@
 #include "MemoryMount.h"
+#include "fuzz/StandardWidgetsSeed.h"
 #include "ProjectXml.h"
 
 #include "gui/engine/ButtonWidget.h"
@@ -118,6 +119,28 @@ TEST_F(StandardWidgetsProjectTest, AProjectOfEveryStandardClassLoadsWithItsField
     ASSERT_NE(custom, nullptr);
     EXPECT_EQ(custom->GetCustomClassName(), "Nothing");
     EXPECT_EQ(custom->GetObject(), nullptr);
+}
+
+TEST_F(StandardWidgetsProjectTest, AWrittenProjectOfEveryClassReadsBackTheSame) {
+    const std::string written = QnFuzz::StandardWidgetsProject();
+    ASSERT_TRUE(Load(written)) << written;
+    auto* start = Find<EGUIX::CTextButtonWidget>("Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_STREQ(start->GetText(), "Start");
+    EXPECT_STREQ(start->ButtonHelper().ShortCut().GetString(), "S");
+    EXPECT_EQ(start->ButtonHelper().Action().GetCommand(), "Framework.StartMap()");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(start->GetMaterial(i)->color.red, 40 * i) << i;
+    EXPECT_EQ(start->ToolTipHelper().GetTargetWidget(), Find<EGUIX::CStaticTextWidget>("Tip")->GetID());
+    auto* tip = Find<EGUIX::CStaticTextWidget>("Tip");
+    EXPECT_STREQ(tip->GetText(), "first\nsecond@crthird");
+    EXPECT_EQ(tip->GetNumberOfLinesToPrint(), -1);
+    EXPECT_FLOAT_EQ(tip->GetStringHelper()->frameDistance, 3005.0f);
+    EXPECT_TRUE(Find<EGUIX::CGfxButtonWidget>("Icon")->ButtonHelper().IsDisabled());
+    EXPECT_EQ(Find<EGUIX::CGfxButtonWidget>("Icon")->GetMaterial(10)->color.alpha, 128);
+    EXPECT_FLOAT_EQ(Find<EGUIX::CProgressBarWidget>("Bar")->GetLimit(), 60.0f);
+    EXPECT_EQ(Find<EGUIX::CPureTooltipWidget>("Area")->ToolTipHelper().Text().GetKey(), "Menu/Area");
+    EXPECT_EQ(Find<EGUIX::CCustomWidget>("Custom")->GetCustomClassName(), "EGUIX::CNoSuchCustomWidget");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Engine = GuiTest::CGuiRenderEngine;
@@ -185,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"PackedNegativeMargins", 999 * 1000 + 700, CRectangle(99, -200, 202, 700)},
                     FrameCase{"PackedFractionIgnored", 3005.75f, CRectangle(103, 105, 194, 90)},
                     FrameCase{"PastTheCentreCollapsesVertically", 60, CRectangle(160, 150, 80, 0)},
-                    FrameCase{"PastTheCentreCollapsesBothWays", 150, CRectangle(200, 150, 0, 0)}),
+                    FrameCase{"PastTheCentreCollapsesBothWays", 150, CRectangle(200, 150, 0, 0)},
+                    FrameCase{"NoNumberLeavesTheArea", std::nanf(""), CRectangle(100, 100, 200, 100)},
+                    FrameCase{"InfinityLeavesTheArea", INFINITY, CRectangle(100, 100, 200, 100)},
+                    FrameCase{"HugeCollapsesAcross", 1e30f, CRectangle(200, 100, 0, 100)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GuiTextButtonText, MovesDownWithTheScreenHeight) {
