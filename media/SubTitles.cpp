@@ -10,9 +10,16 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "media/SubTitleText.h"
+#include "gui/engine/Color.h"
+#include "gui/engine/FontManager.h"
+#include "gui/engine/Renderer.h"
+#include "gui/engine/StringTable.h"
+#include "gui/engine/TextConversion.h"
+#include "gui/engine/TextTokenizer.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace EVid {
 
@@ -21,7 +28,6 @@ namespace {
 constexpr const char* LinkFile = "Data\\Config\\SubTitles.xml";
 constexpr float TextX = 10.0f;
 constexpr float TextY = 690.0f;
-constexpr uint32_t White = 0xFFFFFFFFu;
 
 const QN::CFieldInfo* LinksTable() {
     static const QN::CFieldInfo link[] = {
@@ -38,96 +44,76 @@ const QN::CFieldInfo* LinksTable() {
     return links;
 }
 
-// Bytes of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-size_t SequenceLength(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-// The text cut to `maxChars` characters, whole sequences only.
-std::string CutToChars(const std::string& text, size_t maxChars) {
-    size_t at = 0;
-    for (size_t chars = 0; at < text.size() && chars < maxChars; ++chars) {
-        at = std::min(text.size(), at + SequenceLength(static_cast<unsigned char>(text[at])));
-    }
-    return text.substr(0, at);
-}
-
-bool IsSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The words of the text; a line break is a word of its own, "@cr".
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\n') {
-            words.emplace_back("@cr");
-            ++at;
-            continue;
-        }
-        if (IsSeparator(text[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < text.size() && !IsSeparator(text[end])) {
-            ++end;
-        }
-        words.push_back(CutToChars(text.substr(at, end - at), MaxSubTitleWord));
-        at = end;
-    }
-    return words;
-}
-
 // The decimal number at `at` (0 when there are no digits), held below 2^31.
-int64_t NumberAt(const std::string& word, size_t at) {
+int64_t NumberAt(const std::u16string& word, size_t at) {
     int64_t value = 0;
-    for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
-        value = std::min<int64_t>(value * 10 + (word[at] - '0'), 0x7FFFFFFF);
+    for (; at < word.size() && word[at] >= u'0' && word[at] <= u'9'; ++at) {
+        value = std::min<int64_t>(value * 10 + (word[at] - u'0'), 0x7FFFFFFF);
     }
     return value;
 }
 
-bool IsMarker(const std::string& word) {
-    return word.size() >= 4 && word[0] == '@' && word.compare(1, 3, "cut") == 0;
+std::u16string ToU16(const uint16_t* text) {
+    std::u16string out;
+    for (; *text != 0; ++text) {
+        out += static_cast<char16_t>(*text);
+    }
+    return out;
 }
 
-CSubTitleCue MarkerCue(const std::string& word, std::string& collected) {
+std::string ToUtf8(const std::u16string& text) {
+    const std::vector<uint16_t> wide(text.c_str(), text.c_str() + text.size() + 1);
+    // Two bytes at most for each character the conversion keeps.
+    std::string utf8(text.size() * 2 + 1, '\0');
+    utf8.resize(EGUIX::WideToUtf8(wide.data(), utf8.data(), utf8.size()));
+    return utf8;
+}
+
+bool IsMarker(const std::u16string& word) {
+    return word.size() >= 4 && word[0] == u'@' && word.compare(1, 3, u"cut") == 0;
+}
+
+CSubTitleCue MarkerCue(const std::u16string& word, std::u16string& collected) {
     CSubTitleCue cue;
-    const size_t colon = word.find(':');
-    if (colon != std::string::npos) {
+    const size_t colon = word.find(u':');
+    if (colon != std::u16string::npos) {
         cue.start = static_cast<double>(NumberAt(word, colon + 1)) / 1000.0;
-        const size_t comma = word.find(',', colon + 1);
-        if (comma != std::string::npos) {
+        const size_t comma = word.find(u',', colon + 1);
+        if (comma != std::u16string::npos) {
             cue.duration = static_cast<double>(NumberAt(word, comma + 1)) / 1000.0;
         }
     }
-    cue.text.swap(collected);
+    cue.text = ToUtf8(collected);
+    collected.clear();
     return cue;
 }
 
 }  // namespace
 
-CSubTitleServices& SubTitleServices() {
-    static CSubTitleServices services{nullptr, &QN::GetTimeSeconds, &DrawSubTitleText, nullptr};
-    return services;
-}
+const char* const SubTitleFont = "Data\\Menu\\Fonts\\Medium11Bold.met";
 
 std::vector<CSubTitleCue> ParseSubTitleCues(const char* text) {
     std::vector<CSubTitleCue> cues;
     if (text == nullptr) {
         return cues;
     }
-    std::string collected;
-    for (const std::string& word : Words(CutToChars(text, MaxSubTitleChars))) {
-        if (word[0] != '@' || word.size() == 1) {
+    std::vector<uint16_t> wide(MaxSubTitleChars);
+    EGUIX::Utf8ToWide(text, wide.data(), wide.size());
+    EGUIX::CTextTokenizerW tokenizer{wide.data()};
+    uint16_t token[EGUIX::TextTokenSize];
+    std::u16string collected;
+    while (EGUIX::GetNextTextTokenW(tokenizer, token, EGUIX::TextTokenSize)) {
+        const std::u16string word = ToU16(token);
+        if (word.empty()) {
+            continue;
+        }
+        if (word[0] != u'@' || word.size() == 1) {
             collected += word;
-            collected += ' ';
+            collected += u' ';
         } else if (IsMarker(word)) {
             cues.push_back(MarkerCue(word, collected));
         }
-        // Other words starting with "@" are dropped.
+        // Other words starting with "@" (such as the line-break word) are dropped.
     }
     return cues;
 }
@@ -159,19 +145,23 @@ std::vector<CSubTitleLink> LoadSubTitleLinks() {
     return links;
 }
 
-CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video) {
+CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video,
+                               SubTitleClock clock)
+    : CSubTitleTrack(std::vector<CSubTitleCue>(), clock) {
     const auto link = std::find_if(links.begin(), links.end(),
                                    [&video](const CSubTitleLink& entry) { return entry.video == video; });
-    const CSubTitleServices& services = SubTitleServices();
-    if (link == links.end() || services.getText == nullptr) {
-        return;
+    if (link != links.end()) {
+        m_cues = ParseSubTitleCues(EGUIX::GetStringTableText(link->key.c_str()));
     }
-    m_cues = ParseSubTitleCues(services.getText(link->key.c_str()));
 }
 
+CSubTitleTrack::CSubTitleTrack(std::vector<CSubTitleCue> cues, SubTitleClock clock)
+    : m_cues(std::move(cues)),
+      m_clock(clock != nullptr ? clock : &QN::GetTimeSeconds),
+      m_font(EGUIX::GetResourceID(EGUIX::CFontManager::GetInstance(), SubTitleFont)) {}
+
 void CSubTitleTrack::UpdateAndDraw() {
-    const CSubTitleServices& services = SubTitleServices();
-    const double now = services.now != nullptr ? services.now() : 0.0;
+    const double now = m_clock();
     if (m_start == 0.0) {
         m_start = now;
     }
@@ -184,18 +174,27 @@ void CSubTitleTrack::UpdateAndDraw() {
     const auto cue = std::find_if(m_cues.begin(), m_cues.end(),
                                   [elapsed](const CSubTitleCue& entry) { return entry.start < elapsed; });
     if (cue != m_cues.end()) {
-        const char* keyText = cue->text.empty() && !cue->key.empty() && services.getText != nullptr
-                                  ? services.getText(cue->key.c_str())
-                                  : nullptr;
+        const char* keyText =
+            cue->text.empty() && !cue->key.empty() ? EGUIX::GetStringTableText(cue->key.c_str()) : nullptr;
         m_shown = keyText != nullptr ? keyText : cue->text;
         if (cue->start + cue->duration < elapsed) {
             m_cues.erase(cue);
             m_shown.clear();
         }
     }
-    if (!m_shown.empty() && services.drawText != nullptr) {
-        services.drawText(services.drawContext, m_shown.c_str(), TextX, TextY, White);
+    if (!m_shown.empty()) {
+        Draw();
     }
+}
+
+void CSubTitleTrack::Draw() const {
+    EGUIX::CRenderer* renderer = EGUIX::GetRenderer();
+    if (renderer == nullptr || !renderer->BeginFrame()) {
+        return;
+    }
+    const EGUIX::CColor white{255, 255, 255, 255};
+    renderer->RenderText(m_shown.c_str(), m_font, true, TextX, TextY, 0.0f, &white, nullptr, 0.0f);
+    renderer->EndFrame();
 }
 
 }  // namespace EVid

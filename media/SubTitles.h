@@ -27,24 +27,11 @@ struct CSubTitleCue {
     std::string key;
 };
 
-// What the subtitles ask of the program; each member may be null.
-struct CSubTitleServices {
-    // The text of a text-table key in the current language; null when unknown.
-    const char* (*getText)(const char* key) = nullptr;
-    // Seconds on the core library's clock.
-    double (*now)() = nullptr;
-    // Draws a UTF-8 line at (x, y) of the 1024 x 768 screen in the colour (A8R8G8B8).
-    void (*drawText)(void* context, const char* text, float x, float y, uint32_t colour) = nullptr;
-    void* drawContext = nullptr;
-};
+// Seconds on a clock; the core library's by default.
+using SubTitleClock = double (*)();
 
-// The services the playback uses: the core clock and the vector-font text
-// by default, no texts until the framework gives them.
-CSubTitleServices& SubTitleServices();
-
-// Longest text parsed, in characters, and longest word.
+// Characters of the text parsed, with the terminator (longer texts are cut).
 constexpr size_t MaxSubTitleChars = 5000;
-constexpr size_t MaxSubTitleWord = 200;
 // Links read at most.
 constexpr size_t MaxSubTitleLinks = 4096;
 
@@ -56,22 +43,33 @@ bool ReadSubTitleLinks(QN::IStream* stream, std::vector<CSubTitleLink>& links);
 // Reads "Data\Config\SubTitles.xml"; no links when it cannot be read (logged).
 std::vector<CSubTitleLink> LoadSubTitleLinks();
 
-// The subtitles of one full-screen playback.
+// The file the subtitles are drawn in, as the GUI's font manager names it.
+extern const char* const SubTitleFont;
+
+// The subtitles of one full-screen playback. Texts come from the GUI's
+// string tables and are drawn by the GUI's renderer in the subtitle font.
 class CSubTitleTrack {
 public:
-    // The cues of the first link whose video is `video` exactly; none without one.
-    CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video);
-    explicit CSubTitleTrack(std::vector<CSubTitleCue> cues) : m_cues(std::move(cues)) {}
+    // The cues of the text of the first link whose video is `video` exactly;
+    // none without one or without its text.
+    CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video,
+                   SubTitleClock clock = nullptr);
+    explicit CSubTitleTrack(std::vector<CSubTitleCue> cues, SubTitleClock clock = nullptr);
 
-    // Once for every drawn video frame: advances the cues on the clock and
-    // draws the current one at (10, 690) in white.
+    // Once for every drawn video frame, inside the camera's update: advances
+    // the cues on the clock and draws the current one at (10, 690) of the
+    // 1024 x 768 screen in white.
     void UpdateAndDraw();
     // The text shown by the last update; empty for none.
     const std::string& Shown() const { return m_shown; }
     size_t CueCount() const { return m_cues.size(); }
 
 private:
+    void Draw() const;
+
     std::vector<CSubTitleCue> m_cues;
+    SubTitleClock m_clock;
+    uint32_t m_font = 0;
     double m_start = 0.0;
     std::string m_shown;
 };

@@ -3,11 +3,9 @@
 #include "Main/Framework/Main.h"
 #include "Main/Framework/NameChecks.h"
 #include "Main/Services/DisplayService.h"
-#include "Main/Services/GameTexts.h"
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
 #include "media/SoESound.h"
-#include "media/SubTitles.h"
 #include "media/Video.h"
 
 #include <algorithm>
@@ -86,7 +84,6 @@ public:
 
     bool Open(const char* path) override {
         auto* sound = dynamic_cast<CSoundSystem*>(m_main.GetSoundSystem());
-        EVid::SubTitleServices().getText = &QN::GetText;
         m_video = EVid::CVideo::Create(sound != nullptr ? sound->GetDigitalDriver() : nullptr);
         m_playback = m_video->CreatePlayback(m_main.GetStartOptions().soundtrackLanguage.c_str(), path);
         return m_playback != nullptr;

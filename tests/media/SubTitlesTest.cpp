@@ -1,4 +1,7 @@
 #include "core/MemoryStream.h"
+#include "gui/engine/FontManager.h"
+#include "gui/engine/Renderer.h"
+#include "gui/engine/StringTable.h"
 #include "media/SubTitles.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HugeNumbersStayBounded", "a @cut:99999999999999,99999999999999",
                   {{2147483.647, 2147483.647, "a ", ""}}},
         ParseCase{"NoMarkerNoCue", "just words", {}},
-        ParseCase{"UmlautsStayWhole", "\xC3\x9C""ber @cut:0,1", {{0, 0.001, "\xC3\x9C""ber ", ""}}}),
+        ParseCase{"UmlautsStayWhole", "\xC3\x9C""ber @cut:0,1", {{0, 0.001, "\xC3\x9C""ber ", ""}}},
+        ParseCase{"TabsAndCarriageReturnsSeparate", "a\tb\r\nc  @cut:1,2", {{0.001, 0.002, "a b c ", ""}}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(SubTitleParseLimits, LongTextsAndWordsAreCut) {
-    // A word of 300 letters keeps 200; text beyond 5,000 characters is not read.
+    // The GUI's tokenizer cuts a run of 300 letters into words of 199 and 101;
+    // text beyond 5,000 characters (with the terminator) is not read.
     const std::string longWord(300, 'w');
     std::vector<CSubTitleCue> cues = EVid::ParseSubTitleCues((longWord + " @cut:0,1").c_str());
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].text, std::string(200, 'w') + " ");
+    EXPECT_EQ(cues[0].text, std::string(199, 'w') + " " + std::string(101, 'w') + " ");
 
     const std::string filler(4999, 'f');
     cues = EVid::ParseSubTitleCues((filler + " @cut:0,1 late @cut:0,1").c_str());
@@ -66,51 +71,46 @@ TEST(SubTitleParseLimits, LongTextsAndWordsAreCut) {
     EXPECT_TRUE(EVid::ParseSubTitleCues(nullptr).empty());
 }
 
-// A clock the test moves, and what was drawn.
+// A clock the test moves, and the texts the GUI's string tables hold.
 double g_now = 0.0;
-std::vector<std::string> g_drawn;
-std::map<std::string, std::string> g_texts;
+
+class FakeTexts final : public EGUIX::IStringTableAccess {
+public:
+    const char* GetText(const char* key) override {
+        const auto found = texts.find(key);
+        return found != texts.end() ? found->second.c_str() : nullptr;
+    }
+    std::map<std::string, std::string> texts;
+};
 
 class SubTitleTrackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_now = 100.0;
-        g_drawn.clear();
-        g_texts = {{"Videos/IntroSubTitles", "First words @cut:0,2000 third @cut:2500,1000 never"},
-                   {"Videos/Overlap", "early @cut:0,3000 later @cut:1000,3000"}};
-        EVid::CSubTitleServices& services = EVid::SubTitleServices();
-        m_saved = services;
-        services.now = [] { return g_now; };
-        services.getText = [](const char* key) -> const char* {
-            const auto found = g_texts.find(key);
-            return found != g_texts.end() ? found->second.c_str() : nullptr;
-        };
-        services.drawText = [](void*, const char* text, float x, float y, uint32_t colour) {
-            EXPECT_EQ(x, 10.0f);
-            EXPECT_EQ(y, 690.0f);
-            EXPECT_EQ(colour, 0xFFFFFFFFu);
-            g_drawn.emplace_back(text);
-        };
+        m_texts.texts = {{"Videos/IntroSubTitles", "First words @cut:0,2000 third @cut:2500,1000 never"},
+                         {"Videos/Overlap", "early @cut:0,3000 later @cut:1000,3000"}};
+        EGUIX::SetStringTableAccess(&m_texts);
     }
-    void TearDown() override { EVid::SubTitleServices() = m_saved; }
+    void TearDown() override { EGUIX::SetStringTableAccess(nullptr); }
+
+    static double Now() { return g_now; }
+    EVid::CSubTitleTrack Track(const char* video) const { return EVid::CSubTitleTrack(m_links, video, &Now); }
 
     // Draws a frame at `seconds` after the first one and answers what was shown.
     static std::string FrameAt(EVid::CSubTitleTrack& track, double seconds) {
         g_now = 100.0 + seconds;
-        g_drawn.clear();
         track.UpdateAndDraw();
-        EXPECT_EQ(g_drawn.empty(), track.Shown().empty());
         return track.Shown();
     }
 
     const std::vector<EVid::CSubTitleLink> m_links = {{"Intro", "Videos/IntroSubTitles"},
                                                       {"Overlap", "Videos/Overlap"},
                                                       {"Intro", "Videos/Overlap"}};
-    EVid::CSubTitleServices m_saved;
+    FakeTexts m_texts;
 };
 
 TEST_F(SubTitleTrackTest, CuesShowFromTheSecondFrameUntilTheirEndThenTheNext) {
-    EVid::CSubTitleTrack track(m_links, "Intro");
+    EVid::CSubTitleTrack track = Track("Intro");
     ASSERT_EQ(track.CueCount(), 2u);
     EXPECT_EQ(FrameAt(track, 0.0), "") << "no time has passed at the first frame";
     EXPECT_EQ(FrameAt(track, 0.04), "First words ");
@@ -125,7 +125,7 @@ TEST_F(SubTitleTrackTest, CuesShowFromTheSecondFrameUntilTheirEndThenTheNext) {
 }
 
 TEST_F(SubTitleTrackTest, OverlappingCuesShowInTextOrder) {
-    EVid::CSubTitleTrack track(m_links, "Overlap");
+    EVid::CSubTitleTrack track = Track("Overlap");
     EXPECT_EQ(FrameAt(track, 0.0), "");
     EXPECT_EQ(FrameAt(track, 1.5), "early ");
     EXPECT_EQ(FrameAt(track, 2.9), "early ");
@@ -135,16 +135,50 @@ TEST_F(SubTitleTrackTest, OverlappingCuesShowInTextOrder) {
 }
 
 TEST_F(SubTitleTrackTest, ANameDifferingInCaseOrAnUnknownKeyGetsNone) {
-    EXPECT_EQ(EVid::CSubTitleTrack(m_links, "intro").CueCount(), 0u);
-    EXPECT_EQ(EVid::CSubTitleTrack(m_links, "Missing").CueCount(), 0u);
-    EXPECT_EQ(EVid::CSubTitleTrack({{"Intro", "No/SuchKey"}}, "Intro").CueCount(), 0u);
+    EXPECT_EQ(Track("Intro").CueCount(), 2u);
+    EXPECT_EQ(Track("intro").CueCount(), 0u);
+    EXPECT_EQ(Track("Missing").CueCount(), 0u);
+    EXPECT_EQ(EVid::CSubTitleTrack({{"Intro", "No/SuchKey"}}, "Intro", &Now).CueCount(), 0u);
+    EGUIX::SetStringTableAccess(nullptr);
+    EXPECT_EQ(Track("Intro").CueCount(), 0u) << "without string tables there are no texts";
 }
 
 TEST_F(SubTitleTrackTest, ACueWithoutTextShowsItsKeysText) {
-    g_texts["Videos/Line"] = "from the key";
-    EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}});
+    m_texts.texts["Videos/Line"] = "from the key";
+    EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}}, &Now);
     FrameAt(track, 0.0);
     EXPECT_EQ(FrameAt(track, 0.5), "from the key");
+}
+
+// A GUI renderer without camera that counts its 2D frames.
+class CountingRenderer final : public EGUIX::CRenderer {
+public:
+    bool BeginFrame() override {
+        ++begun;
+        return true;
+    }
+    void EndFrame() override { ++ended; }
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST_F(SubTitleTrackTest, TextIsDrawnInTheGuisFrameInTheSubTitleFontOnlyWhileShown) {
+    EGUIX::CFontManager::Create();
+    {
+        CountingRenderer renderer;
+        ASSERT_EQ(EGUIX::GetRenderer(), &renderer);
+        EVid::CSubTitleTrack track = Track("Intro");
+        EXPECT_NE(EGUIX::FindResourceID(EGUIX::CFontManager::GetInstance(), "data\\menu\\fonts\\medium11bold.met"),
+                  0u);
+        FrameAt(track, 0.0);
+        EXPECT_EQ(renderer.begun, 0);
+        FrameAt(track, 0.5);
+        EXPECT_EQ(renderer.begun, 1);
+        EXPECT_EQ(renderer.ended, 1);
+        FrameAt(track, 2.1);
+        EXPECT_EQ(renderer.begun, 1) << "nothing is shown between the cues";
+    }
+    EGUIX::CFontManager::Destroy();
 }
 
 TEST(SubTitleLinks, AreReadFromTheLinkElements) {
