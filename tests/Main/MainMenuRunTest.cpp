@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +153,11 @@ fs::path ProgramPath(const char* program) {
 class CXServer {
 public:
     explicit CXServer(const fs::path& folder) : m_process(folder) {}
+    // Stopped politely, so that it removes its lock file and socket.
+    ~CXServer() {
+        m_process.Signal(SIGTERM);
+        m_process.Wait(10.0);
+    }
 
     bool Start() {
         for (int tries = 0; tries < 50; ++tries) {
