@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct RpClump;
@@ -76,6 +77,10 @@ public:
     CTerrainDecals* terrainDecals = nullptr;
     std::vector<RpClump*> clumps;
     IVisibleEntityManager* visibleEntities = nullptr;
+
+private:
+    // Made when the logic has both terrain grids.
+    std::unique_ptr<CLandscape> m_landscape;
 };
 
 // The logic globals, or null while no game logic is attached.
