@@ -2,6 +2,7 @@
 
 #include "display/GlobalsBase.h"
 #include "display/Landscape.h"
+#include "display/LandscapeRegions.h"
 #include "display/RenderSettings.h"
 
 #include "logic/engine/GameLogic.h"
@@ -48,6 +49,8 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     if (terrainHiRes && terrainLowRes) {
         m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
         landscapeDisplay = m_landscape.get();
+        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes);
+        landscapeRegions = m_regions.get();
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);

@@ -81,6 +81,7 @@ public:
 private:
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
+    std::unique_ptr<CLandscapeRegions> m_regions;
 };
 
 // The logic globals, or null while no game logic is attached.
