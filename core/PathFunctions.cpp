@@ -79,4 +79,18 @@ void GetPathFileName(char* dst, size_t size, const char* path) {
     StrCopy(dst, size, name, static_cast<size_t>(extension - name));
 }
 
+bool IsRelativeDataPath(const char* path) {
+    if (!path || path[0] == '\0' || path[0] == '\\' || path[0] == '/' || std::strchr(path, ':'))
+        return false;
+    const char* component = path;
+    while (true) {
+        const char* end = component + std::strcspn(component, "\\/");
+        if (end - component == 2 && component[0] == '.' && component[1] == '.')
+            return false;
+        if (*end == '\0')
+            return true;
+        component = end + 1;
+    }
+}
+
 }  // namespace QN

@@ -23,5 +23,9 @@ void SplitPath(char* path, char** name, char** extension);
 void GetPathDirectory(char* dst, size_t size, const char* path);
 // Copies the name without its extension.
 void GetPathFileName(char* dst, size_t size, const char* path);
+// Whether a path that a script or a data file names stays within the mounted
+// data: not empty, relative (no leading "\" or "/", no ":") and without a
+// ".." component. False for null.
+bool IsRelativeDataPath(const char* path);
 
 }  // namespace QN

@@ -1,37 +1,36 @@
 #include "display/AnimationLengths.h"
 
 #include "core/Exception.h"
+#include "core/FileStreamEx.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "core/ReleasePtr.h"
-#include "core/TypeHandler.h"
-#include "logic/glue/TypeList.h"
+#include "render/core/RwChunk.h"
+#include "render/world/anim/RtAnim.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
 
 namespace ED {
 
 namespace {
 
-constexpr const char* AnimationsFile = "Data\\Config\\Animations.xml";
-constexpr int32_t MaxTurns = 100000;  // up to here the round trip is exact
+constexpr const char* AnimationFolder = "Data\\Graphics\\Animations\\";
+// Longer than any animation plays: a bound against absurd headers.
+constexpr float MaxSeconds = 100000.0f;
 
-struct CAnimationRecord {
-    int32_t length = 0;
-};
+uint32_t Word(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
 
-struct CAnimationsFile {
-    GGlue::TTypeList<CAnimationRecord> animations;
-};
-
-const QN::CFieldInfo* AnimationsTable() {
-    static const QN::CFieldInfo record[] = {
-        QN::CFieldInfo::Member("Length", QN_FIELD_OFFSET(CAnimationRecord, length), 4, &QN::IntFieldHandler),
-        QN::CFieldInfo::End(),
-    };
-    static const QN::CFieldInfo table[] = {
-        GGlue::TypeListRow<CAnimationRecord>("Animation", QN_FIELD_OFFSET(CAnimationsFile, animations), record),
-        QN::CFieldInfo::End(),
-    };
-    return table;
+float FileDuration(const std::string& path) {
+    try {
+        QN::CFileStreamEx file;
+        return file.Open(path.c_str(), QN::OpenMode::ReadExistingSilent) ? CAnimationLengths::ReadDuration(file)
+                                                                          : 0.0f;
+    } catch (const QN::CException&) {
+        return 0.0f;
+    }
 }
 
 }  // namespace
@@ -39,28 +38,53 @@ const QN::CFieldInfo* AnimationsTable() {
 CAnimationLengths::CAnimationLengths(const QN::IIDManager* animationIds) {
     if (!animationIds)
         return;
-    QN::TReleasePtr<QN::CIDManagerEx> names(QN::CIDManagerEx::Create());
-    CAnimationsFile file;
-    file.animations.ids = names.get();
-    try {
-        GGlue::ReadConfigFile(AnimationsFile, &file, AnimationsTable());
-    } catch (const QN::CException&) {
-        QN::Log("%s cannot be read: every animation has length 0.\n", AnimationsFile);
-        return;
-    }
     m_seconds.assign(animationIds->GetCount(), 0.0f);
-    for (uint32_t id = 1; id < file.animations.records.size(); ++id) {
-        const char* name = names->GetNameByID(id);
-        const uint32_t animation = name ? animationIds->GetIDByName(name) : 0;
-        const int32_t turns = file.animations.records[id].length;
-        // The middle of the last turn: the databases' truncation to turns gives the count back.
-        if (animation > 0 && animation < m_seconds.size() && turns > 0 && turns <= MaxTurns)
-            m_seconds[animation] = (static_cast<float>(turns) + 0.5f) / 10.0f;
+    uint32_t missing = 0;
+    for (uint32_t id = 1; id < m_seconds.size(); ++id) {
+        const char* name = animationIds->GetNameByID(id);
+        if (!name || !*name)
+            continue;
+        m_seconds[id] = FileDuration(std::string(AnimationFolder) + name + ".anm");
+        missing += m_seconds[id] > 0.0f ? 0 : 1;
     }
+    if (missing > 0)
+        QN::Log("%u of %u animations have no readable .anm file: their length is 0.\n", missing,
+                static_cast<uint32_t>(m_seconds.size() - 1));
 }
 
 float CAnimationLengths::GetSeconds(uint32_t animationId) const {
     return animationId < m_seconds.size() ? m_seconds[animationId] : 0.0f;
+}
+
+float CAnimationLengths::ReadDuration(QN::IStream& stream) {
+    uint8_t chunk[RwChunkHeaderSize];
+    while (stream.Read(chunk, RwChunkHeaderSize) == RwChunkHeaderSize) {
+        const uint32_t type = Word(chunk);
+        const uint32_t length = Word(chunk + 4);
+        uint32_t version = 0, build = 0;
+        RwChunkDecodeVersionWord(Word(chunk + 8), &version, &build);
+        if (type != RtAnimChunkAnimation) {
+            // Skipped as the engine's chunk search does; a length past the end ends the search.
+            if (length > QN::BytesLeft(stream))
+                return 0.0f;
+            stream.Seek(static_cast<int32_t>(length), 1);
+            continue;
+        }
+        uint8_t header[RtAnimStreamHeaderSize];
+        if (!RwChunkVersionReadable(version) || length < uint32_t(RtAnimStreamHeaderSize) ||
+            length > QN::BytesLeft(stream) || stream.Read(header, sizeof(header)) != sizeof(header))
+            return 0.0f;
+        const int32_t format = static_cast<int32_t>(Word(header));
+        const int32_t keys = static_cast<int32_t>(Word(header + 8));
+        const uint32_t durationBits = Word(header + 16);
+        float duration = 0.0f;
+        std::memcpy(&duration, &durationBits, sizeof(duration));
+        if (format != RtAnimStreamFormat || keys < 0 || uint32_t(keys) > length - RtAnimStreamHeaderSize ||
+            !std::isfinite(duration) || duration <= 0.0f || duration > MaxSeconds)
+            return 0.0f;
+        return duration;
+    }
+    return 0.0f;
 }
 
 }  // namespace ED

@@ -3,6 +3,8 @@
 #include "display/CameraEx.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/ModelClumpExtension.h"
+#include "display/ModelLoad.h"
 #include "display/PassMarks.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -93,7 +95,8 @@ IDisplayLogic* CreateDisplayLogic(const SDisplayLogicInit& init) {
 }
 
 CDisplayLogic::CDisplayLogic(const SDisplayLogicInit& init)
-    : IDisplayLogic(init.engineLogic), m_clumpMarks(std::make_unique<CPassMarks>()) {
+    : IDisplayLogic(init.engineLogic), m_clumpInfo(&GetClumpExtensionInfo()),
+      m_clumpMarks(std::make_unique<CPassMarks>()) {
     QNRw::IEffects* effects = Effects(GetDisplayGlobals());
     for (std::unique_ptr<CRenderQueue>& queue : m_queues)
         queue = std::make_unique<CRenderQueue>(effects, &m_queueShared);
@@ -255,6 +258,8 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
         ++m_morphFrame;
         m_morphStep = m_renderTimeStep;
     }
+    // The models' morph callback steps by it; held still while the switch is off.
+    SetMorphStep(switches & SwitchMorphAnimUpdateOff ? 0.0f : m_morphStep);
     Step(15);
     UpdateUVAnimations();
     // Step 16, the shadow map, comes with the shadow map.

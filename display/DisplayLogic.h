@@ -116,7 +116,7 @@ public:
 
     // The visibility walk of step 10 over the camera's world (its own step, for measuring).
     void SortAtomics(RwCamera* camera);
-    // Null: every clump has the default information.
+    // The models' clump extension unless set; null: every clump has the default information.
     void SetClumpInfo(IClumpDisplayInfo* info) { m_clumpInfo = info; }
     // Called with the number of each render step (1-30) as it begins (tests).
     void SetStepObserver(void (*observer)(void* data, int32_t step), void* data);

@@ -1,6 +1,7 @@
 #include "display/GameDisplay.h"
 
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "display/AnimationLengths.h"
 #include "display/CameraEx.h"
 #include "display/GUICamera.h"
@@ -8,15 +9,20 @@
 #include "display/DisplayBase.h"
 #include "display/DisplayIds.h"
 #include "display/Entity.h"
+#include "display/EntityKeeper.h"
 #include "display/GameGlobals.h"
 #include "display/GlobalEffects.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/Model.h"
+#include "display/ModelClumpExtension.h"
+#include "display/ModelLoad.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/VisibleEntityManager.h"
+#include "display/World.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
@@ -95,6 +101,8 @@ void CDDisplay::Detach() {
         return;
     m_attached = false;
     m_weatherSource = nullptr;
+    // The entities' models leave the display world before the display logic goes.
+    m_entities.reset();
     // The visible-effect manager goes here once it exists.
     if (m_displayLogic) {
         m_displayLogic->Release();
@@ -117,6 +125,21 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
     }
     m_weatherSource = logic->GetWeatherHandler();
     m_attached = true;
+    MakeEntityKeeper();
+}
+
+void CDDisplay::MakeEntityKeeper() {
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+    if (!globals || !logic || !logic->entitiesDisplay)
+        return;
+    ED::SEntityContext context;
+    context.resources = globals->resourceManager;
+    context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
+    const auto* types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
+    m_entities = std::make_unique<ED::CEntityKeeper>(*logic->entitiesDisplay, types, context,
+                                                     float(m_worldWidth) * WorldScale,
+                                                     float(m_worldHeight) * WorldScale);
 }
 
 void CDDisplay::ResetGfxSets(bool flag) {
@@ -136,6 +159,8 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
                                                      transition.duration);
     }
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
+    if (m_entities)
+        m_entities->Update(turn, gameTime);
     if (m_globalEffects)
         m_globalEffects->Update(turn, gameTime, realTime);
     // The visible effects update here once the visible-effect manager exists.
@@ -249,7 +274,7 @@ void CDDisplay::LoadAllModels() {
     for (uint32_t id = 1; id < count; ++id) {
         const char* name = globals->modelIds->GetNameByID(id);
         if (!cache[id] && name && name[0])
-            cache[id] = ED::LoadModel(name);
+            cache[id] = ED::LoadModel(name, *globals);
     }
 }
 
@@ -267,6 +292,8 @@ CDDisplay* GetDisplay() {
 }
 
 uint32_t RegisterDisplayPlugins() {
+    if (ED::RegisterClumpDisplayExtension() < 0)
+        QN::Log("The display's clump extension could not be registered.\n");
     return 1;
 }
 

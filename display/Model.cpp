@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "display/ModelsProps.h"
-#include "render/ext/ModelLoading.h"
+#include "render/world/fs/RtDict.h"
 #include "render/world/objects/RpClump.h"
 
 #include <algorithm>
@@ -14,13 +14,6 @@
 namespace ED {
 
 namespace {
-
-constexpr const char* ModelFolder = "Data\\Graphics\\Models\\";
-
-// Model names come from the type files: one name, never a way out of the models folder.
-bool IsModelFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
 
 constexpr const char* DecalKey = "decal=";
 
@@ -94,20 +87,13 @@ uint32_t StaticModelFlags(const SModelProps& props) {
 CModel::~CModel() {
     if (m_clump)
         RpClumpDestroy(m_clump);
+    SetUVAnimDictionary(nullptr);
 }
 
-std::unique_ptr<CModel> LoadModel(const char* name) {
-    const std::string text = name ? name : "";
-    if (!IsModelFileName(text)) {
-        QN::Log("Model \"%s\" not loaded: the name is not a file name.\n", text.c_str());
-        return nullptr;
-    }
-    RpClump* clump = QNRw::LoadClump((ModelFolder + text + ".dff").c_str(), 0);
-    if (!clump)
-        return nullptr;
-    auto model = std::make_unique<CModel>(clump);
-    model->name = text;
-    return model;
+void CModel::SetUVAnimDictionary(RtDict* dictionary) {
+    if (m_uvDictionary && m_uvDictionary != dictionary)
+        RtDictDestroy(m_uvDictionary);
+    m_uvDictionary = dictionary;
 }
 
 }  // namespace ED

@@ -4,11 +4,24 @@
 #include <memory>
 #include <string>
 
+struct RpAtomic;
 struct RpClump;
+struct RtDict;
 
 namespace ED {
 
 struct SModelProps;
+
+// Where a model's doodad decal lies on the ground, in terrain cells and
+// texture coordinates. The terrain decals fill it; until then it stays empty.
+struct SDoodadDecalDescription {
+    uint32_t cellsAcross = 0;
+    uint32_t cellsDown = 0;
+    float uMin = 0.0f;
+    float vMax = 0.0f;
+    float uMax = 0.0f;
+    float vMin = 0.0f;
+};
 
 // A model record: the engine clump read from "Data\Graphics\Models\<name>.dff",
 // which display entities clone, and what its configuration entry and the
@@ -31,11 +44,21 @@ public:
     };
 
     explicit CModel(RpClump* clump) : m_clump(clump) {}
+    // Destroys the clump, the UV-animation dictionary and the decal description.
     ~CModel();
     CModel(const CModel&) = delete;
     CModel& operator=(const CModel&) = delete;
 
     RpClump* GetClump() const { return m_clump; }
+    void SetClump(RpClump* clump) { m_clump = clump; }
+    // Takes the dictionary the model's UV animations were read from.
+    void SetUVAnimDictionary(RtDict* dictionary);
+    RtDict* GetUVAnimDictionary() const { return m_uvDictionary; }
+    // Null when the model has no doodad decal.
+    const SDoodadDecalDescription* GetDoodadDecal() const { return m_doodadDecal.get(); }
+    void SetDoodadDecal(std::unique_ptr<SDoodadDecalDescription> decal) { m_doodadDecal = std::move(decal); }
+
+    RpAtomic* firstAtomic = nullptr;  // the clump's, not owned
 
     uint32_t flags = 0;
     float radius = 0.0f;
@@ -46,16 +69,15 @@ public:
     float selectionOffsetX = 0.0f;
     float selectionOffsetY = 0.0f;
     float selectionRadius = 0.0f;
+    uint32_t selectionTexture = 0;  // an index of the engine's texture handles, 0 for none
     uint32_t defaultAnimation = 0;
     std::string name;
 
 private:
     RpClump* m_clump;
+    RtDict* m_uvDictionary = nullptr;
+    std::unique_ptr<SDoodadDecalDescription> m_doodadDecal;
 };
-
-// Loads the model of that name; null (logged) for a name that is not one
-// path component or a file that cannot be read. Never throws.
-std::unique_ptr<CModel> LoadModel(const char* name);
 
 // Both at most 0: no terrain tint, both portions 0; else the tint with each
 // portion clamped to 0..1 (not a number: 0).

@@ -60,6 +60,11 @@ public:
 
     // The record of a model id; the defaults for an id without one.
     const SModelProps& Get(uint32_t modelId) const;
+    // The entry of a model id: every id the model id manager knew when the
+    // file was read, and every id the file named; null for a later one.
+    const SModelProps* Find(uint32_t modelId) const {
+        return modelId < m_records.size() ? &m_records[modelId] : nullptr;
+    }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_records.size()); }
     QN::IIDManager* GetModelIds() const { return m_modelIds; }
 

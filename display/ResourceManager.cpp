@@ -3,6 +3,7 @@
 #include "core/IDManager.h"
 #include "display/GlobalsBase.h"
 #include "display/Model.h"
+#include "display/ModelLoad.h"
 #include "render/core/RwTexture.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/objects/RpClump.h"
@@ -14,7 +15,6 @@ namespace ED {
 namespace {
 
 constexpr size_t ModelCacheReserve = 64;
-constexpr const char* AnimationFolder = "Data\\Graphics\\Animations\\";
 constexpr uint32_t FilterMask = 0xFF;
 constexpr uint32_t FilterLinear = 2;
 constexpr uint32_t AddressClamp = 3;
@@ -26,13 +26,11 @@ void SetLinear(RwTexture* texture) {
 }  // namespace
 
 RtAnimAnimation* LoadListResource(RtAnimAnimation*, const char* name) {
-    if (!name || !name[0])
-        return nullptr;
-    return RtAnimAnimationRead((std::string(AnimationFolder) + name + ".anm").c_str());
+    return LoadAnimation(name);
 }
 
 void DestroyListResource(RtAnimAnimation* animation) {
-    RtAnimAnimationDestroy(animation);
+    FreeAnimation(animation);
 }
 
 RwTexture* LoadListResource(RwTexture*, const char* name) {
@@ -51,7 +49,7 @@ RwTexture* ReadTexture(const char* name) {
 }
 
 CResourceManager::CResourceManager(const CGlobalsBase& globals, const TextureGroups& textureGroups)
-    : m_modelIds(globals.modelIds) {
+    : m_globals(globals), m_modelIds(globals.modelIds) {
     m_models.reserve(ModelCacheReserve);
     if (m_modelIds)
         m_models.resize(m_modelIds->GetCount());
@@ -96,7 +94,7 @@ CModel* CResourceManager::GetModel(uint32_t modelId) {
     if (!model) {
         const char* name = GetModelName(modelId);
         if (name && name[0])
-            model = LoadModel(name);
+            model = LoadModel(name, m_globals);
     }
     return model.get();
 }

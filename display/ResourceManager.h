@@ -47,7 +47,8 @@ using TextureGroups = std::vector<std::vector<uint32_t>>;
 // engine only the models. The manager owns them all.
 class CResourceManager final : public IResourceManager {
 public:
-    // Sizes the model cache to the display globals' model id manager.
+    // Sizes the model cache to the display globals' model id manager; models
+    // are loaded through `globals`, which must outlive the manager.
     explicit CResourceManager(const CGlobalsBase& globals, const TextureGroups& textureGroups = {});
     ~CResourceManager() override;
     CResourceManager(const CResourceManager&) = delete;
@@ -70,6 +71,7 @@ public:
 private:
     void LoadAtStart(const CGlobalsBase& globals, const TextureGroups& textureGroups);
 
+    const CGlobalsBase& m_globals;
     std::vector<std::unique_ptr<CModel>> m_models;
     QN::IIDManager* m_modelIds;
     CDEResourceList<RtAnimAnimation> m_animations;

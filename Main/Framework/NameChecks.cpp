@@ -1,5 +1,6 @@
 #include "Main/Framework/NameChecks.h"
 
+#include "core/PathFunctions.h"
 #include "core/TextFunctions.h"
 
 namespace Framework {
@@ -30,10 +31,7 @@ bool IsAllowedReplayPath(const std::string& path) {
 }
 
 bool IsRelativeDataPath(const std::string& path) {
-    if (path.empty() || path[0] == '\\' || path[0] == '/' || path.find(':') != std::string::npos) {
-        return false;
-    }
-    return IsAllowedReplayPath(path);
+    return QN::IsRelativeDataPath(path.c_str());
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {

@@ -3,6 +3,7 @@
 #include "gui/engine/EventManager.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/GuiEvents.h"
+#include "gui/engine/LuaHelper.h"
 #include "gui/engine/ProjectReader.h"
 #include "gui/engine/ProjectWidget.h"
 #include "gui/engine/Renderer.h"
@@ -32,13 +33,13 @@ CEngine* CEngine::GetInstance() {
     return g_engine;
 }
 
-void CEngine::Create(RwCamera* camera, lua_State* /*state*/, const char* dataPath, const char* language) {
+void CEngine::Create(RwCamera* camera, lua_State* state, const char* dataPath, const char* language) {
     if (g_engine)
         return;
     g_engine = new CEngine();
     g_engine->m_dataPath = WithTrailingBackslash(dataPath);
     g_engine->m_language = language && language[0] ? language : "en";
-    g_engine->CreateSingletons(camera);
+    g_engine->CreateSingletons(camera, state);
 }
 
 void CEngine::Destroy() {
@@ -46,10 +47,9 @@ void CEngine::Destroy() {
     g_engine = nullptr;
 }
 
-// The script object comes with its own part of the engine; until then it is
-// absent. Without a camera there is nothing to draw into and no renderer.
-// The group and event managers listen to the widget manager: it comes first.
-void CEngine::CreateSingletons(RwCamera* camera) {
+// Without a camera there is nothing to draw into and no renderer. The group
+// and event managers listen to the widget manager: it comes first.
+void CEngine::CreateSingletons(RwCamera* camera, lua_State* state) {
     CStringTableAccess::Create(m_dataPath.c_str(), m_language.c_str());
     if (camera)
         m_renderer = std::make_unique<CRenderer>(camera);
@@ -58,9 +58,11 @@ void CEngine::CreateSingletons(RwCamera* camera) {
     CWidgetManager::Create();
     CWidgetGroupManager::Create();
     CEventManager::Create();
+    m_luaHelper = std::make_unique<CLuaHelper>(state);
 }
 
 void CEngine::DestroySingletons() {
+    m_luaHelper.reset();
     CEventManager::Destroy();
     CWidgetGroupManager::Destroy();
     CWidgetManager::Destroy();

@@ -12,6 +12,7 @@ class CEvent;
 
 namespace EGUIX {
 
+class CLuaHelper;
 class CProjectWidget;
 class CRenderer;
 
@@ -62,12 +63,13 @@ public:
 private:
     CEngine();
     ~CEngine();
-    void CreateSingletons(RwCamera* camera);
+    void CreateSingletons(RwCamera* camera, lua_State* state);
     void DestroySingletons();
 
     std::string m_dataPath;
     std::string m_language;
     std::unique_ptr<CRenderer> m_renderer;
+    std::unique_ptr<CLuaHelper> m_luaHelper;
     std::unique_ptr<CProjectWidget> m_project;
     bool m_allRoots = false;
 };

@@ -27,4 +27,18 @@ private:
     float m_time;
 };
 
+// Clears the highlight of every shown button of the group.
+class CGroupEvent : public QN::CEvent {
+public:
+    // Ours: the event never leaves the GUI and is not registered.
+    static constexpr uint32_t ClassId = 0x6A7E5005;
+
+    explicit CGroupEvent(uint32_t group) : QN::CEvent(EventGroup), m_group(group) {}
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    uint32_t GetGroup() const { return m_group; }
+
+private:
+    uint32_t m_group;
+};
+
 }  // namespace EGUIX

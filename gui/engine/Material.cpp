@@ -29,6 +29,10 @@ CMaterial::CMaterial(const char* textureFile, float left, float top, float right
     textureCoordinates.h = bottom - top;
 }
 
+void CMaterial::SetTexture(const char* textureFile) {
+    texture = GetResourceID(CTextureManager::GetInstance(), textureFile);
+}
+
 void CMaterial::GetTextureSize(float& width, float& height) const {
     CTextureManager* manager = CTextureManager::GetInstance();
     RwTexture* rwTexture = manager ? manager->GetTexture(texture) : nullptr;

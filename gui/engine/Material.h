@@ -28,6 +28,8 @@ public:
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
+    // The texture by file name (entered in the texture manager); null or "" removes it.
+    void SetTexture(const char* textureFile);
     // Width and height of the texture's raster in pixels; (0, 0) without one.
     void GetTextureSize(float& width, float& height) const;
 

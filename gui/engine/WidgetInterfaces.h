@@ -41,11 +41,26 @@ public:
     virtual CMaterial* GetMaterial(int32_t index) = 0;
 };
 
-// A widget's text: its string helper with text, font and colour.
+// A widget's text, kept by its string helper with font and colour. Texts
+// are UTF-8 unless `isUtf8` is clear (then Latin-1).
 class ITextAccess {
 public:
     static constexpr uint32_t InterfaceId = 0x7B4C9DB6;
     virtual ~ITextAccess() = default;
+    // The text; null when there is none.
+    virtual const char* GetText() = 0;
+    // The raw text (the key cleared).
+    virtual void SetText(const char* text, bool isUtf8) = 0;
+    // The key into the string tables (the raw text cleared).
+    virtual void SetTextKey(const char* key) = 0;
+    virtual void AddRawTextAtEnd(const char* text, bool isUtf8) = 0;
+    virtual void InsertRawTextInFront(const char* text, bool isUtf8) = 0;
+    // False, the text unchanged, when it has fewer lines.
+    virtual bool LimitLines(int32_t maxLines, bool fromEnd) = 0;
+    // Which lines are drawn; false for widgets that draw the whole text.
+    virtual bool SetLinesToPrint(int32_t firstLine, int32_t count) = 0;
+    // Alpha becomes 255.
+    virtual void SetTextColor(int32_t red, int32_t green, int32_t blue) = 0;
     virtual CWidgetStringHelper* GetStringHelper() = 0;
 };
 

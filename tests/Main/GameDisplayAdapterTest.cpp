@@ -48,7 +48,7 @@ TEST(GameDisplayAdapter, WithoutTheDisplayEverythingIsZeroOrEmpty) {
 
 TEST(GameDisplayAdapter, TheListenerTurnsWithTheDisplayCameraUpThenAt) {
     QNTest::TempDir data;
-    for (const char* name : {"Display.xml", "Models.xml", "BuildingEffects.xml", "Animations.xml"})
+    for (const char* name : {"Display.xml", "Models.xml", "BuildingEffects.xml"})
         data.WriteFile(std::string("Data/Config/") + name, "<root/>");
     QN::CFileSystemMgr::CreateInstance()->AddDirectory(data.Path().string().c_str(), false, {});
     QN::TReleasePtr<QN::CIDManagerEx> models(QN::CIDManagerEx::Create());

@@ -5,6 +5,8 @@
 #include "core/FileSystemMgr.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/LuaHelper.h"
+#include "script/LuaCompat.h"
+#include "script/LuaState.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,31 @@ TEST_F(GuiEngineServiceTest, TheGamesScriptStateReachesTheScriptObject) {
     gameSide.RegisterScriptTables(reinterpret_cast<lua_State*>(0x10));
     m_service.SetLuaState(nullptr);
     EXPECT_EQ(helper.calls, (std::vector<std::string>{"state", "SetTextFromFile", "null state"}));
+}
+
+TEST_F(GuiEngineServiceTest, AGamesScriptStateGetsTheTableWithASetTextFromFileThatReadsNothing) {
+    lua_State* menu = EScr::CreateLuaState(nullptr, false);
+    lua_State* game = EScr::CreateLuaState(nullptr, false);
+    m_service.Create(nullptr, menu, "Data", "en");
+    Framework::IGuiEngine& gameSide = m_service;
+    gameSide.RegisterScriptTables(game);
+    for (lua_State* state : {menu, game}) {
+        ASSERT_EQ(luaL_dostring(state, "Rows = type(XGUIEng.GetWidgetID) .. type(XGUIEng.SetTextFromFile)"), 0);
+        lua_getglobal(state, "Rows");
+        EXPECT_STREQ(lua_tostring(state, -1), "functionfunction");
+        lua_pop(state, 1);
+    }
+    lua_getglobal(menu, "XGUIEng");
+    lua_getfield(menu, -1, "SetTextFromFile");
+    lua_getglobal(game, "XGUIEng");
+    lua_getfield(game, -1, "SetTextFromFile");
+    EXPECT_NE(lua_tocfunction(menu, -1), lua_tocfunction(game, -1));
+    lua_pop(menu, 2);
+    lua_pop(game, 2);
+    EXPECT_EQ(EGUIX::CLuaHelper::GetInstance()->GetLuaState(), game);
+    m_service.Destroy();
+    EScr::CloseLuaState(game);
+    EScr::CloseLuaState(menu);
 }
 
 }  // namespace

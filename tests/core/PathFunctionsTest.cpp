@@ -79,4 +79,18 @@ TEST(PathFunctions, DirectoryAndFileName) {
     EXPECT_STREQ(small, "abc");
 }
 
+TEST(PathFunctions, RelativeDataPathsStayWithinTheData) {
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"Data\\Text\\en\\Tip.txt", true}, {"tip.txt", true},      {"a/..b/c..", true},
+        {"..\\x", false},                   {"a\\..\\..\\x", false}, {"a/..", false},
+        {"\\etc\\passwd", false},          {"/etc/passwd", false},  {"C:\\x.txt", false},
+        {"data:x", false},                   {"", false},             {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QN::IsRelativeDataPath(c.path), c.inside) << (c.path ? c.path : "null");
+}
+
 }  // namespace

@@ -21,7 +21,6 @@ protected:
             {"Display.xml", "<root/>"},
             {"Models.xml", "<root/>"},
             {"BuildingEffects.xml", "<root/>"},
-            {"Animations.xml", "<root/>"},
         };
     }
 

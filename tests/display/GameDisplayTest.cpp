@@ -1,5 +1,6 @@
 #include "display/GameDisplay.h"
 
+#include "AnimationLengthsFixture.h"
 #include "DisplayTestFolder.h"
 #include "core/Exception.h"
 #include "core/IDManager.h"
@@ -42,7 +43,7 @@ protected:
         // Only passed on, never read here: any address marks it.
         m_init.buildingBannersProps = reinterpret_cast<const QN::IIDGroups*>(&m_word11);
         Set("BuildingEffects.xml", "<root><DestroyEffect>XD_Rubble</DestroyEffect></root>");
-        Set("Animations.xml", "<root><Animation id=\"PU_Serf_Walk\"><Length>8</Length></Animation></root>");
+        Set("../Graphics/Animations/PU_Serf_Walk.anm", DisplayTest::AnimationFile(0.8f));
     }
 
     std::unique_ptr<GD::CDDisplay> Make() {
@@ -72,7 +73,7 @@ TEST_F(GameDisplay, ConstructionReadsTheFilesAndPublishesTheSingletons) {
     EXPECT_EQ(GD::GetGameGlobals()->GetEntitiesDisplayView(), &m_word11);
     EXPECT_EQ(display->PickDestroyModel(), 1u);
     EXPECT_FLOAT_EQ(display->GetHealthNoDamage(), 0.5f);
-    EXPECT_FLOAT_EQ(display->GetAnimationDuration(1), 0.85f);
+    EXPECT_FLOAT_EQ(display->GetAnimationDuration(1), 0.8f);
     EXPECT_FLOAT_EQ(display->GetAnimationLength(2), 0.0f);
     EXPECT_FALSE(display->WantsExtraRenderSwitches());
     display.reset();
@@ -189,13 +190,13 @@ TEST_F(GameDisplay, TheCameraQueriesAnswerZeroWithoutACamera) {
 // A display entity at a frame of the test's, or without a model.
 class CFakeEntity final : public ED::CEntity {
 public:
-    CFakeEntity(uint32_t id, RpClump* model) : m_id(id), m_model(model) {}
-    uint32_t GetEntityID() const override { return m_id; }
-    RpClump* GetModelInstance() const override { return m_model; }
-
-private:
-    uint32_t m_id;
-    RpClump* m_model;
+    CFakeEntity(uint32_t id, RpClump* model) {
+        m_entityId = id;
+        SetModelInstance(model, nullptr);
+    }
+    // The test's clump is no engine object.
+    ~CFakeEntity() override { DropModelInstance(); }
+    void BindLogic(EGL::IEntityDisplay*) override {}
 };
 
 // Shows the entities it was given, by id.
@@ -288,9 +289,9 @@ TEST_F(GameDisplay, LoadAllModelsLoadsEveryNamedModelNotInTheCache) {
     ASSERT_EQ(resources->GetModelCache().size(), 7u);
     EXPECT_EQ(resources->GetModelCache()[1].get(), kept);
     EXPECT_EQ(log.find("XD_Rubble.dff"), std::string::npos) << log;
-    // No model file exists here: each named one is asked for and stays empty.
-    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Crate.dff\" not loaded"), std::string::npos) << log;
-    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Barrel.dff\" not loaded"), std::string::npos) << log;
+    // Each named one is asked for and stays empty: these came after "Models.xml" and have no entry.
+    EXPECT_NE(log.find("Model \"Crate\" not loaded: it has no entry"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model \"Barrel\" not loaded: it has no entry"), std::string::npos) << log;
     EXPECT_NE(log.find("Model \"..\\Outside\" not loaded: the name is not a file name."), std::string::npos) << log;
     for (uint32_t id = 2; id < 7; ++id)
         EXPECT_EQ(resources->GetModelCache()[id], nullptr) << id;

@@ -1,8 +1,10 @@
 #include "DisplayEngine.h"
 #include "core/IDManager.h"
+#include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "display/GlobalsBase.h"
 #include "display/Model.h"
+#include "display/ModelsProps.h"
 #include "display/ResourceManager.h"
 #include "render/ext/ResourceManager.h"
 
@@ -29,6 +31,12 @@ protected:
         m_models->AddID("Crate", 1);
         m_models->AddID("Barrel", 2);
         m_animations->AddID("Walk", 1);
+        // Both models have entries in an empty "Models.xml".
+        QN::CMemoryStream stream;
+        stream.Write("<root/>", 7);
+        stream.Seek(0, 0);
+        m_modelsProps = ED::CModelsProps::Read(stream, "Models.xml", m_models.get(), m_animations.get());
+        m_globals.modelsProps = m_modelsProps.get();
         m_globals.modelIds = m_models.get();
         m_globals.animationIds = m_animations.get();
         m_globals.engine = m_engine.Engine();
@@ -37,6 +45,7 @@ protected:
     DisplayTest::CDisplayEngine m_engine{D3D9::BackEnd::Recording, 64, 48};
     QN::TReleasePtr<QN::CIDManagerEx> m_models{QN::CIDManagerEx::Create()};
     QN::TReleasePtr<QN::CIDManagerEx> m_animations{QN::CIDManagerEx::Create()};
+    std::unique_ptr<ED::CModelsProps> m_modelsProps;
     ED::CGlobalsBase m_globals;
 };
 

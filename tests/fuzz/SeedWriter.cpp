@@ -79,6 +79,7 @@
 #include "RwD3D9FuzzEngine.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
+#include "StandardWidgetsSeed.h"
 #include "tools/assetc/FontStep.h"
 #include "RwMeshFuzzWorld.h"
 #include "RpCollisionFuzzModel.h"
@@ -1157,7 +1158,7 @@ void SampleDataSeeds(const fs::path& data) {
         const char* harness;
         const char* file;
     } files[] = {
-        {"AmbientSounds", "config/AmbientSounds.xml"},   {"Animations", "config/Animations.xml"},
+        {"AmbientSounds", "config/AmbientSounds.xml"},
         {"ExperienceTables", "config/ExperienceSword.xml"}, {"ExperienceTables", "config/ExperienceCannon.xml"},
     };
     for (const auto& [harness, file] : files) {
@@ -1219,6 +1220,7 @@ void ScreenProjectSeeds(const fs::path& data) {
         serializer->Serialize(&stream, &project);
         Seed("ScreenProject", "written.xml", QnFuzz::Contents(stream));
     }
+    Seed("ScreenProject", "standard.xml", QnFuzz::StandardWidgetsProject());
     EGUIX::CEngine::Destroy();
 }
 
@@ -1612,8 +1614,11 @@ void PuppetSeeds() {
         RtAnimAnimation* animation = build(Puppet::WaveKeys(), Puppet::WaveDuration);
         if (!animation)
             continue;
-        Seed("RtAnimAnimation", name,
-             Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; }));
+        const std::string bytes =
+            Written([animation](RwStream* stream) { return RtAnimAnimationStreamWrite(animation, stream) != 0; });
+        Seed("RtAnimAnimation", name, bytes);
+        // The animation lengths read the same files' headers.
+        Seed("Animations", name, bytes);
         RtAnimAnimationDestroy(animation);
     }
 }
@@ -1658,6 +1663,44 @@ void ImageFileSeeds() {
 // The skinned Puppet as qnassetc writes it, without and with split data.
 void SkinnedPuppetSeeds(const fs::path& data) {
     SampleModelSeeds(data, {"Puppet", "Puppet_Split"}, "skinned_");
+}
+
+// Model files behind the byte that picks their "Models.xml" entry (DisplayModelFuzz.cpp):
+// samples and small models with decal atomics and a skinned body below a root frame.
+void DisplayModelSeeds(const fs::path& data) {
+    const std::string decal = "frame Root\nframe Ground parent Root\nproperty Ground decal=";
+    const std::string decalRest = "\nmaterial M\ngeometry Body\nbox Body M 1 1 1\ngeometry Flat\nbox Flat M 3 3 0.01\n"
+                                  "atomic Root Body\natomic Ground Flat\n";
+    const std::string skinned =
+        "frame Root\nframe Pelvis parent Root position 0 0 0.9 bone 100 hierarchy\n"
+        "frame Spine parent Pelvis position 0 0 0.15 bone 101\nframe Chest parent Spine position 0 0 0.25 bone 102\n"
+        "material M\ngeometry Body normals uvsets 1\ntube Body M Pelvis 0 0 0.15 0.1\n"
+        "tube Body M Spine 0 0 0.25 0.1\ntube Body M Chest 0 0 0.3 0.1\nskin Body Pelvis\natomic Root Body\n";
+    const auto sample = [&data](const char* name) {
+        return ReadFile(data / "graphics" / "src" / "models" / (std::string(name) + ".txt"));
+    };
+    const struct {
+        const char* name;
+        std::string source;
+        uint8_t settings;
+    } seeds[] = {
+        {"crate.dff", sample("Crate"), 0x00},          {"crate_all.dff", sample("Crate"), 0xFF},
+        {"crate_uv.dff", sample("Crate"), 0x01},       {"lantern.dff", sample("Lantern"), 0x24},
+        {"puppet.dff", sample("Puppet"), 0x00},        {"puppet_kept.dff", sample("Puppet"), 0x08},
+        {"smoke.dff", sample("Smoke"), 0x02},          {"doodad.dff", decal + "doodad" + decalRest, 0x10},
+        {"road.dff", decal + "Road" + decalRest, 0x00}, {"skinned.dff", skinned, 0x00},
+    };
+    for (const auto& seed : seeds) {
+        QNTools::CModelDescription model;
+        std::string error;
+        const std::string bytes =
+            QNTools::ParseModelDescription(seed.source, model, error) ? QNTools::WriteModel(model, error) : "";
+        if (bytes.empty()) {
+            std::fprintf(stderr, "display model seed %s: %s\n", seed.name, error.c_str());
+            continue;
+        }
+        Seed("DisplayModel", seed.name, std::string(1, char(seed.settings)) + bytes);
+    }
 }
 
 // Models with every plug-in of theirs: frames with user properties, morph records, lights and cameras.
@@ -1853,6 +1896,7 @@ int main(int argc, char** argv) {
     AssetModelSeeds(data);
     SkinnedPuppetSeeds(data);
     ParticleModelSeeds(data);
+    DisplayModelSeeds(data);
     // The driver's vertex pools live until the engine stops.
     if (RwEngineStop())
         RwEngineClose(), RwEngineTerm();

@@ -1,0 +1,125 @@
+// A broken model through the program: an add-on whose serf model is cut off
+// after a few bytes. The map plays to its end, and the game logic records
+// the checksums of a run whose add-on holds the model whole.
+#include "Main/GameProcess.h"
+#include "Main/ReplayFileReader.h"
+#include "core/FileStreamEx.h"
+#include "core/FileSystemMgr.h"
+#include "support/TempDir.h"
+#include "tools/qna/QnaWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+void WriteArchive(const QNTest::TempDir& tree, const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<QnaTool::SInputEntry> entries;
+    for (const auto& [name, data] : files) {
+        QnaTool::SInputEntry entry;
+        entry.path = name;
+        entry.data = data;
+        entries.push_back(entry);
+    }
+    const std::vector<uint8_t> bytes = QnaTool::BuildArchive(entries, QnaTool::SPackOptions());
+    tree.WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A file of the game tree's data archive.
+std::string GameTreeFile(const fs::path& gameFolder, const char* path) {
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    files->EnableDataPrefixStripping();
+    files->AddArchive((gameFolder / "base" / "data.qna").string().c_str(), false);
+    std::string bytes;
+    QN::CFileStreamEx file;
+    if (file.Open(path, QN::OpenMode::ReadExistingSilent)) {
+        bytes.resize(file.GetSize());
+        bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    file.Close();
+    QN::CFileSystemMgr::DestroyInstance();
+    return bytes;
+}
+
+class CRun {
+public:
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    void Run(const fs::path& tree, std::vector<std::string> args) {
+        CGameProcess game(m_home.Path());
+        game.SetArgs(std::move(args));
+        ASSERT_TRUE(game.Start(CGameProcess::Executable(), tree));
+        EXPECT_EQ(game.Wait(180.0), 0) << game.Stderr();
+    }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    std::map<int32_t, int32_t> Checksums() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error)) {
+            QNTest::CReplayContents contents;
+            if (entry.path().extension() == ".rpl" && QNTest::ReadReplayFile(entry.path(), contents))
+                return QNTest::ReplayChecksums(contents);
+        }
+        return {};
+    }
+
+private:
+    QNTest::TempDir m_home;
+};
+
+// A game tree beside the built one whose "-EXTRA1" add-on holds `files`.
+class CAddOnTree {
+public:
+    CAddOnTree(const fs::path& gameFolder, const std::vector<std::pair<std::string, std::string>>& files) {
+        fs::copy_file(gameFolder / "dorvainsashgrove.bin", m_tree.Path() / "dorvainsashgrove.bin");
+        fs::create_directory_symlink(gameFolder / "base", m_tree.Path() / "base");
+        WriteArchive(m_tree, "extra1/qna/data.qna", files);
+        WriteArchive(m_tree, "extra1/qna/lang.qna", {{"text/addon.txt", "add-on"}});
+    }
+    fs::path Path() const { return m_tree.Path(); }
+
+private:
+    QNTest::TempDir m_tree;
+};
+
+TEST(BrokenModelAddOnRun, ACutOffSerfModelLeavesTheGameAsItWas) {
+    const fs::path gameFolder = CGameProcess::Executable().parent_path().parent_path();
+    const std::string serf = GameTreeFile(gameFolder, "Data\\Graphics\\Models\\PU_Serf.dff");
+    ASSERT_GT(serf.size(), 200u);
+    // The same add-on but for the model, so that both runs find the same maps.
+    const CAddOnTree brokenTree(gameFolder, {{"graphics/models/pu_serf.dff", serf.substr(0, 100)}});
+    const CAddOnTree wholeTree(gameFolder, {{"graphics/models/pu_serf_copy.dff", serf}});
+    const std::vector<std::string> args = {"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:8"};
+
+    CRun broken;
+    broken.Run(brokenTree.Path(), args);
+    const std::string log = broken.Log();
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+
+    CRun whole;
+    whole.Run(wholeTree.Path(), args);
+    EXPECT_EQ(whole.Log().find("not loaded"), std::string::npos) << whole.Log();
+    const std::map<int32_t, int32_t> expected = whole.Checksums();
+    int common = 0;
+    for (const auto& [turn, value] : broken.Checksums()) {
+        if (expected.count(turn)) {
+            EXPECT_EQ(value, expected.at(turn)) << "turn " << turn;
+            ++common;
+        }
+    }
+    EXPECT_GE(common, 4);
+}
+
+}  // namespace
