@@ -71,7 +71,7 @@ private:
     static int32_t Switched(EOption option, int32_t current, int32_t n);
     void Recompute();
 
-    SSet m_initial = Maximum;  // kept; nothing reads it
+    [[maybe_unused]] SSet m_initial = Maximum;  // kept; nothing reads it
     SSet m_effective = Maximum;
     SSet m_minimum = Maximum;
     SSet m_maximum = Maximum;

@@ -6,6 +6,8 @@
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
 
+#include <cstdlib>
+
 namespace Framework {
 namespace {
 
@@ -21,6 +23,9 @@ constexpr uint32_t EscapeKey = 27;
 CMain::CMain(std::function<bool()> messagePump, const CMainServices& services)
     : m_services(services), m_messagePump(std::move(messagePump)), m_cutsceneReceiver(m_services) {
     m_creationTime = static_cast<float>(m_services.parts->GetTimeSeconds());
+    // Test runs end after a number of game turns, however loaded the machine.
+    if (const char* turns = std::getenv("QN_QUIT_AFTER_TURNS"))
+        m_quitAfterTurns = static_cast<int32_t>(std::strtol(turns, nullptr, 10));
     m_services.parts->ResetLoadingProgress();
     s_instance = this;
 }
@@ -209,6 +214,8 @@ void CMain::UpdateGame() {
     }
     CheckAutoShutDown();
     const int32_t turn = m_gameMode ? m_gameMode->GetCurrentTurn() : 0;
+    if (m_quitAfterTurns > 0 && turn >= m_quitAfterTurns)
+        m_services.parts->PostQuitMessage(0);
     if (m_savePending && static_cast<float>(turn) * 0.1f > static_cast<float>(m_options.saveAfterSeconds)) {
         SaveGameAs(m_options.saveAfterName);
         m_savePending = false;

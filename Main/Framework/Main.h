@@ -175,6 +175,7 @@ private:
     CEngineStartRecord m_engineRecord;
     std::unique_ptr<IGameMode> m_gameMode;
     float m_creationTime = 0.0f;
+    int32_t m_quitAfterTurns = 0;  // QN_QUIT_AFTER_TURNS
     int32_t m_request = RequestNone;
     std::function<bool()> m_messagePump;
     bool m_videoPlaying = false;

@@ -234,8 +234,10 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
 class CGameRun {
 public:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    void Run(std::vector<std::string> args) {
+    void Run(std::vector<std::string> args, int turns = 0) {
         m_game.SetArgs(std::move(args));
+        if (turns > 0)
+            m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
         ASSERT_TRUE(m_game.Start(QNTest::CGameProcess::Executable(),
                                  QNTest::CGameProcess::Executable().parent_path().parent_path()));
         EXPECT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
@@ -266,7 +268,7 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
     m_game.reset();
 
     CGameRun commanded;
-    commanded.Run({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:20"});
+    commanded.Run({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
     const std::string log = commanded.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
     const fs::path recorded = commanded.Replay();
@@ -288,7 +290,7 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
     EXPECT_GE(compared, 10) << log;
 
     CGameRun played;
-    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:12"});
+    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
     const std::string playedLog = played.Log();
     EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
     EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;

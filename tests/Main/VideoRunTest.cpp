@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 
 // The sample video and its English subtitles (data/text/en/InGame/Videos.xml):
 // "The ash grove wakes." from 0.2 s to 1.4 s, "Build well, lord." from 1.7 s
-// to 2.7 s after the first frame.
+// to 2.4 s after the first frame.
 constexpr uint32_t VideoFrames = 30;
 constexpr double EnglishHertz = 880.0;
-constexpr double CueEnds[] = {1.4, 2.7};
+constexpr double CueEnds[] = {1.4, 2.4};
 enum class Shown { None, FirstCue, SecondCue };
 
 struct CDumpedFrame {

@@ -48,7 +48,8 @@ TEST(FieldTable, FindsMembersThroughTheBaseClassPart) {
     const QN::CFieldInfo* row = QN::FindFieldInfo(table, "BaseOnly");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row, &CBase::GetFieldTable()[1]);
-    EXPECT_EQ(row->offset, QN_FIELD_OFFSET(CBase, baseOnly));
+    const uint32_t baseOnly = QN_FIELD_OFFSET(CBase, baseOnly);  // the pragma inside holds outside a macro argument
+    EXPECT_EQ(row->offset, baseOnly);
     EXPECT_EQ(row->storedOffset, 8u);
     EXPECT_EQ(QN::FindFieldInfo(table, "Own"), &table[1]);
     EXPECT_EQ(QN::FindFieldInfo(kShadowing, "Shared")->offset, 100u);

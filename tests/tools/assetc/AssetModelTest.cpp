@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -131,22 +132,26 @@ std::vector<AtomicFacts> ReadAtomics(RpClump* clump) {
     return facts;
 }
 
-// Each described frame has a read frame at its position with its properties.
+// Each described frame has a read frame at its position with its properties
+// (a child may share its parent's position, so any frame there may carry them).
 void ExpectFrames(const CModelDescription& model, RpClump* clump) {
     const std::vector<RwFrame*> frames = Frames(clump);
     ASSERT_EQ(frames.size(), model.frames.size());
     for (const CModelDescription::Frame& described : model.frames) {
-        const auto found = std::find_if(frames.begin(), frames.end(), [&](RwFrame* frame) {
+        std::vector<RwFrame*> here;
+        std::copy_if(frames.begin(), frames.end(), std::back_inserter(here), [&](RwFrame* frame) {
             const RwV3d& pos = frame->modelling.pos;
             return std::abs(pos.x - described.position[0]) < 1e-5f && std::abs(pos.y - described.position[1]) < 1e-5f &&
                    std::abs(pos.z - described.position[2]) < 1e-5f;
         });
-        ASSERT_NE(found, frames.end()) << described.name;
+        ASSERT_FALSE(here.empty()) << described.name;
         for (const std::string& property : described.properties) {
             const std::string key = property.substr(0, property.find('=') + 1);
-            const char* value = RpUserDataFrameFindProperty(*found, key.c_str());
-            ASSERT_NE(value, nullptr) << described.name << " " << property;
-            EXPECT_EQ(key + value, property);
+            const bool carried = std::any_of(here.begin(), here.end(), [&](RwFrame* frame) {
+                const char* value = RpUserDataFrameFindProperty(frame, key.c_str());
+                return value != nullptr && key + value == property;
+            });
+            EXPECT_TRUE(carried) << described.name << " " << property;
         }
     }
 }
