@@ -23,6 +23,8 @@ using QNTest::CGameProcess;
 
 class CFeedbackRun {
 public:
+    // Games end at turn 30, after the save at two game seconds, however loaded the machine.
+    CFeedbackRun() { m_game.SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
     fs::path Save(const char* name) const { return UserFolder() / "SaveGames" / name; }
 
@@ -74,7 +76,7 @@ void WriteArchive(const QNTest::TempDir& tree, const std::string& path,
 
 TEST(FeedbackRun, ASaveCarriesTheFeedbackWhichLoadsAndARenamedStateIsRefused) {
     CFeedbackRun first;
-    first.Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,S1", "-AUTOSHUTDOWN:4"});
+    first.Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,S1", "-AUTOSHUTDOWN:90"});
     const std::string log = first.Log();
     EXPECT_EQ(log.find("feedback cannot start"), std::string::npos) << log;
     const fs::path speech = first.Save("S1") / GGUI::SpeechSystemFileName;

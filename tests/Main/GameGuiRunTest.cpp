@@ -25,6 +25,8 @@ using QNTest::CGameProcess;
 
 class CGuiRun {
 public:
+    // Games end at turn 30, after the save at two game seconds, however loaded the machine.
+    CGuiRun() { m_game.SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
     fs::path Save(const char* name) const { return UserFolder() / "SaveGames" / name; }
 
@@ -70,7 +72,7 @@ void WriteRecord(const fs::path& file, const GGUI::SManagerRecord& record) {
 
 TEST(GameGuiRun, SavesLoadsAndRefusesTheGuiPartOfASavedGame) {
     CGuiRun first;
-    first.Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,S1", "-AUTOSHUTDOWN:4"});
+    first.Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,S1", "-AUTOSHUTDOWN:90"});
     const std::string log = first.Log();
     EXPECT_EQ(log.find("The game GUI is not there yet."), std::string::npos) << log;
     const fs::path manager = first.Save("S1") / GGUI::ManagerFileName;
