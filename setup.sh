@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev openssl
   libssl-dev ca-certificates
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  xvfb x11-apps xdotool
 )
 
 missing=()

@@ -43,6 +43,13 @@ void SetErrorReportToolPath(const char* path);
 // initialisers); the later registration of a class wins.
 void RegisterPropsClass(uint32_t classId, uint32_t propsClassId);
 
+// A file's registration as a static object, named after the file so that
+// files compiled in one batch keep theirs apart:
+//     const QN::CPropsRegistration s_thiefBehaviorProps(CThiefBehavior::ClassId, CThiefBehaviorProperties::ClassId);
+struct CPropsRegistration {
+    CPropsRegistration(uint32_t classId, uint32_t propsClassId) { RegisterPropsClass(classId, propsClassId); }
+};
+
 // Checks that a class has a properties class registered and that it is the
 // expected one; complains to the data-check manager otherwise.
 bool CheckPropsClass(const char* prefix, uint32_t classId, uint32_t expectedPropsClassId);

@@ -1,10 +1,14 @@
 #include "display/GlobalsLogic.h"
 
 #include "display/GlobalsBase.h"
+#include "display/Landscape.h"
+#include "display/LandscapeRegions.h"
 #include "display/RenderSettings.h"
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/TerrainHiRes.h"
+#include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
 
 namespace ED {
@@ -42,6 +46,12 @@ CRenderSettingsEx* RenderSettings() {
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
     RefreshViewingPlayer();
+    if (terrainHiRes && terrainLowRes) {
+        m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
+        landscapeDisplay = m_landscape.get();
+        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes);
+        landscapeRegions = m_regions.get();
+    }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
     clumps.reserve(ClumpReserve);

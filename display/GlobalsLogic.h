@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct RpClump;
@@ -76,6 +77,11 @@ public:
     CTerrainDecals* terrainDecals = nullptr;
     std::vector<RpClump*> clumps;
     IVisibleEntityManager* visibleEntities = nullptr;
+
+private:
+    // Made when the logic has both terrain grids.
+    std::unique_ptr<CLandscape> m_landscape;
+    std::unique_ptr<CLandscapeRegions> m_regions;
 };
 
 // The logic globals, or null while no game logic is attached.

@@ -25,6 +25,10 @@ bool CGameGui::IsInitialised() const {
     return GGUI::IsInitialized();
 }
 
+bool CGameGui::IsReady() const {
+    return GGUI::IsReady();
+}
+
 void CGameGui::Shutdown() {
     GGUI::Shutdown();
 }

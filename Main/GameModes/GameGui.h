@@ -13,6 +13,7 @@ public:
     ~CGameGui() override;
     void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) override;
     bool IsInitialised() const override;
+    bool IsReady() const override;
     void Shutdown() override;
     void Update(float realTime) override;
     void Render(float realTime) override;

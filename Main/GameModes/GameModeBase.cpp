@@ -104,8 +104,7 @@ bool AGameModeBase::StartMap(const CGameStartRecord& record, const GK3VTools::CM
     if (m_services.cutscenes)
         m_services.cutscenes->LoadCutscenes(mapPath.c_str());
 
-    ConnectGame(map);
-    return true;
+    return ConnectGame(map);
 }
 
 bool AGameModeBase::PrepareMap(const CGameStartRecord& record, const GK3VTools::CMapData& map) {
@@ -213,19 +212,24 @@ bool AGameModeBase::EnterEnvironment() {
     }
 }
 
-void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
+bool AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
     if (CGameEnvironment* environment = Environment())
         environment->AttachGameLogic(m_logic.get());
     if (m_callbacks)
         m_callbacks->OnGameStarted(true);
-    if (m_services.gameGui)
+    if (m_services.gameGui) {
         m_services.gameGui->Init(&GetCommandSink(), m_logic->GetGUIInterface(), m_scriptState);
+        if (!m_services.gameGui->IsReady()) {
+            QN::Log("The game GUI cannot run the game; the game does not start.\n");
+            return false;
+        }
+    }
 
     EGL::IEngineLogic& engine = *m_engine;
     if (!m_callbacks) {
         m_replayHandler = nullptr;
         m_clock.SetNextSink(&engine.GetEventSink());
-        return;
+        return true;
     }
     m_escape.Init(&engine.GetEventSink(), m_services.scripts, m_scriptState);
     m_checkSums.Init(&m_escape, m_logic.get());
@@ -235,6 +239,7 @@ void AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
         handler = m_services.replays->CreateHandler(m_checkSums, map, replayFile.c_str(), engine.GetTurn());
     m_replayHandler = handler ? handler : &m_checkSums;
     m_clock.SetNextSink(m_replayHandler);
+    return true;
 }
 
 void AGameModeBase::StartScripts(bool multiPlayer) {

@@ -92,7 +92,8 @@ protected:
     // the game's environment when the factory asks for it; false when none is made.
     bool CreateGameLogic();
     // Tells the framework, connects the game GUI and builds the chain of sinks.
-    void ConnectGame(const GK3VTools::CMapData& map);
+    // False when the game GUI cannot run the game.
+    bool ConnectGame(const GK3VTools::CMapData& map);
     // Lists the script globals on a development machine, runs the user's
     // script (in multiplayer only on a development machine) and restarts the
     // clock and the statistics.

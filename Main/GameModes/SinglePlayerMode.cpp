@@ -95,7 +95,8 @@ bool CSinglePlayerMode::Load(const CGameStartRecord& record) {
     const std::string replay = record.replayName && record.replayName[0] ? record.replayName : info->GetReplayPath();
     if (m_callbacks)
         m_callbacks->StartReplay(map, replay.c_str());
-    ConnectGame(map);
+    if (!ConnectGame(map))
+        return false;
     std::string music;
     int32_t volume = 0;
     if (!info->LoadRemainingParts(music, volume))

@@ -75,8 +75,9 @@ public:
     // The main camera of the game display; null without one.
     virtual void* GetMainRwCamera() { return nullptr; }
     // The point where the ray of `pixel` (raster pixels) through `camera`
-    // meets the landscape, in world units, for the given ground height; false
-    // until the display exists and when the ray misses the terrain.
+    // meets the landscape's ground, in world units (the height argument is
+    // not used); false while no landscape is shown and when the ray misses
+    // the terrain.
     virtual bool ScreenToTerrain(RwCamera* /*camera*/, const RwV2d& /*pixel*/, RwV3d& /*point*/, float /*height*/) {
         return false;
     }

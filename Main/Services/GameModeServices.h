@@ -83,6 +83,8 @@ public:
     // Connects the GUI to the game: the command sink and the game logic's GUI interface.
     virtual void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) = 0;
     virtual bool IsInitialised() const = 0;
+    // False when the GUI cannot run a game (its data could not be read; the log tells why).
+    virtual bool IsReady() const { return IsInitialised(); }
     virtual void Shutdown() = 0;
     virtual void Update(float realTime) = 0;
     virtual void Render(float realTime) = 0;

@@ -9,6 +9,8 @@
 #include "display/CameraEx.h"
 #include "display/GameDisplay.h"
 #include "display/GlobalsBase.h"
+#include "display/GlobalsLogic.h"
+#include "display/Landscape.h"
 #include "display/MainMenuDisplay.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -101,8 +103,9 @@ private:
 };
 
 // The display service: the game display (GD::GetDisplay) once the game
-// environment made it, with its main camera, render options and reset, and
-// the main-menu display; the script table "Display" is not there yet.
+// environment made it, with its main camera, render options and reset, the
+// landscape's heights and ground picking, and the main-menu display; the
+// script table "Display" is not there yet.
 class CGameDisplayService : public IDisplayService {
 public:
     CGameDisplayService() : m_tables("The script table Display") {}
@@ -167,10 +170,23 @@ public:
         min = render->GetMinimum()[Options[option]];
         return true;
     }
-    // No landscape: no pixel is over the ground.
-    bool ScreenToTerrain(RwCamera*, const RwV2d&, RwV3d&, float) override { return false; }
+    // The ground under a pixel, through the landscape while a game logic is
+    // attached; the tools' height does not change what the ground is.
+    bool ScreenToTerrain(RwCamera* camera, const RwV2d& pixel, RwV3d& point, float) override {
+        const ED::ILandscape* landscape = Landscape();
+        return landscape != nullptr && landscape->PickSurface(camera, pixel, point, 0);
+    }
+    float GetTerrainHeight(float x, float y) override {
+        const ED::ILandscape* landscape = Landscape();
+        return landscape != nullptr ? landscape->GetTerrainHeight(x, y) : 0.0f;
+    }
 
 private:
+    static const ED::ILandscape* Landscape() {
+        const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+        return logic != nullptr ? logic->landscapeDisplay : nullptr;
+    }
+
     static ED::CRenderOptions* RenderOptions() {
         ED::CGlobalsBaseEx* globals = GD::GetDisplay() ? ED::GetDisplayGlobals() : nullptr;
         return globals ? globals->renderOptions : nullptr;

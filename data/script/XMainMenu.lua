@@ -7,19 +7,46 @@ LuaMainMenu = {
     Visits = 0,
 }
 
+-- The page widget of each screen in Data\Menu\Projects\MainMenu.xml.
+LuaMainMenu.Pages = {
+    Start = "MainMenuStart",
+    Keys = "MainMenuKeysPage",
+}
+
 function LuaMainMenu.Init()
-    LuaMainMenu.Screen = "Start"
     LuaMainMenu.Visits = 1
+    LuaMainMenu.Show("Start")
 end
 
 function LuaMainMenu.Reinit()
-    LuaMainMenu.Screen = "Start"
     LuaMainMenu.Visits = LuaMainMenu.Visits + 1
+    LuaMainMenu.Show("Start")
 end
 
--- Switches the menu to another screen by name.
+-- Switches the menu to another screen by name: its page is shown, the others
+-- hidden (flags are numbers: 1 shows, 0 hides). Without the GUI, or for a
+-- screen without a page, only the name is kept.
 function LuaMainMenu.Show(screen)
     LuaMainMenu.Screen = screen
+    if XGUIEng == nil or LuaMainMenu.Pages[screen] == nil then
+        return
+    end
+    for name, page in pairs(LuaMainMenu.Pages) do
+        if name == screen then
+            XGUIEng.ShowWidget(page, 1)
+        else
+            XGUIEng.ShowWidget(page, 0)
+        end
+    end
+end
+
+-- The buttons of the start page.
+function LuaMainMenu.StartGreenvale()
+    Framework.StartMap("Greenvale", 0, "")
+end
+
+function LuaMainMenu.Quit()
+    Framework.ExitGame()
 end
 
 -- The multiplayer and online sessions read and write option values by key

@@ -1,5 +1,6 @@
 #include "gui/game/GameGui.h"
 
+#include "gui/game/FeedbackManager.h"
 #include "gui/game/Manager.h"
 
 #include "render/ext/tools/ToolsManager.h"
@@ -47,14 +48,24 @@ void RenderCursor(float) {
     // The software cursor draws here once it exists.
 }
 
+bool IsReady() {
+    return CManager::GetExisting() && CFeedbackManager::GetInstance();
+}
+
 bool Save(const char* folder) {
     CManager* manager = CManager::GetExisting();
-    return !manager || manager->Save(folder);
+    if (!manager)
+        return true;
+    CFeedbackManager* feedback = CFeedbackManager::GetInstance();
+    return (!feedback || feedback->Save(folder)) && manager->Save(folder);
 }
 
 bool Load(const char* folder) {
     CManager* manager = CManager::GetExisting();
-    return !manager || manager->Load(folder);
+    if (!manager)
+        return true;
+    CFeedbackManager* feedback = CFeedbackManager::GetInstance();
+    return (!feedback || feedback->Load(folder)) && manager->Load(folder);
 }
 
 }  // namespace GGUI

@@ -25,7 +25,12 @@ void OnEvent(const QN::CEvent& event);
 void Update(float seconds);
 // Draws the software cursor, after the GUI engine.
 void RenderCursor(float seconds);
-// The game GUI's part of a saved game in the folder: "Manager.bin".
+// False unless a manager runs with its feedback manager, whose data could
+// not be read otherwise (the log names the file): a game must not start so.
+bool IsReady();
+// The game GUI's part of a saved game in the folder, in this order:
+// "SpeechSystem.bin" (when the feedback manager exists) and "Manager.bin".
+// False as soon as one cannot be written or read; the files written stay.
 bool Save(const char* folder);
 bool Load(const char* folder);
 

@@ -1,11 +1,14 @@
 #include "gui/game/Manager.h"
 
 #include "gui/game/EntityCommandStates.h"
+#include "gui/game/FeedbackManager.h"
 #include "gui/game/PositionCommandStates.h"
 #include "gui/game/State.h"
 #include "gui/game/ViewHandler.h"
 #include "gui/game/ViewServices.h"
 
+#include "core/Exception.h"
+#include "core/Log.h"
 #include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/game/StaticCategoryIDs.h"
@@ -58,6 +61,7 @@ void CManager::DestroyInstance() {
 CManager::CManager() : m_services(&IViewServices::None()) {
     SetControlledPlayer(1);
     m_viewHandler = std::make_unique<C3DViewHandler>(*this);
+    CreateFeedback();
     BuildDefaultCommands();
     m_listener = std::make_unique<CGameEventListener>(*this);
 }
@@ -65,8 +69,19 @@ CManager::CManager() : m_services(&IViewServices::None()) {
 CManager::~CManager() {
     m_listener.reset();
     m_defaultCommands.clear();
+    CFeedbackManager::Destroy();
     m_viewHandler.reset();
     m_selection.GetEntries().clear();
+}
+
+void CManager::CreateFeedback() {
+    try {
+        CFeedbackManager::Create();
+    } catch (const QN::CException& exception) {
+        char message[512] = "";
+        exception.GetMessage(message, sizeof message);
+        QN::Log("The game GUI's feedback cannot start: %s\n", message);
+    }
 }
 
 void CManager::BuildDefaultCommands() {

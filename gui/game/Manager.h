@@ -154,6 +154,8 @@ private:
     void SortSelection();
     void RemoveSoldiersOf(uint32_t leader);
     bool IsUserSelectable(uint32_t id) const;
+    // Without its data the manager runs on without feedback; a game must not start so (GGUI::IsReady).
+    void CreateFeedback();
     void BuildDefaultCommands();
     void WatchControlledPlayer();
     void OnGoodsBetweenAllies(const QN::CEvent& event);

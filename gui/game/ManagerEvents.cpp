@@ -1,5 +1,6 @@
 #include "gui/game/Manager.h"
 
+#include "gui/game/FeedbackManager.h"
 #include "gui/game/ViewServices.h"
 
 #include "core/IDManager.h"
@@ -95,6 +96,8 @@ void CManager::OnGameEvent(const QN::CEvent& event) {
     } else if (id == EventGoodsSent || id == EventGoodsReceived) {
         OnGoodsBetweenAllies(event);
     }
+    if (CFeedbackManager* feedback = CFeedbackManager::GetInstance())
+        feedback->OnEvent(event);
     m_services->OnFeedbackEvent(event);
 }
 
@@ -113,8 +116,10 @@ void CManager::OnGoodsBetweenAllies(const QN::CEvent& event) {
     m_services->AddNote(note, NoteSeconds);
 }
 
-void CManager::Update(float) {
+void CManager::Update(float seconds) {
     m_services->UpdateNetworkProblem();
+    if (CFeedbackManager* feedback = CFeedbackManager::GetInstance())
+        feedback->Update(seconds);
     WatchControlledPlayer();
 }
 

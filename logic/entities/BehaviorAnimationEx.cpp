@@ -24,9 +24,7 @@ uint32_t CategoryAnimation(uint32_t animSet, uint32_t category) {
     return record ? record->animation : 0;
 }
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(Self::ClassId, CGLAnimationBehaviorExProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_behaviorAnimationExProps(Self::ClassId, CGLAnimationBehaviorExProps::ClassId);
 
 }  // namespace
 

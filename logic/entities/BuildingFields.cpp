@@ -75,9 +75,7 @@ const CFieldInfo* SlotRecordTable() {
 }
 
 // Buildings are made from building props.
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CBuilding::ClassId, CGLBuildingProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_buildingFieldsProps(CBuilding::ClassId, CGLBuildingProps::ClassId);
 
 }  // namespace
 

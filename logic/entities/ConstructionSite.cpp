@@ -18,9 +18,7 @@ namespace {
 constexpr uint32_t SiteOfBuilding = 0x1700D;
 constexpr uint32_t FlagUnderConstruction = 2;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CConstructionSite::ClassId, CGLBuildingProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_constructionSiteProps(CConstructionSite::ClassId, CGLBuildingProps::ClassId);
 
 }  // namespace
 

@@ -96,9 +96,7 @@ void Send(uint32_t target, QN::CEvent& event) {
         entity->DispatchEvent(event);
 }
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CDorvain::ClassId, CGLDorvainProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_dorvainProps(CDorvain::ClassId, CGLDorvainProps::ClassId);
 
 // Experience stamps of all units; 0 is never taken.
 uint64_t NextExperienceStamp() {

@@ -30,17 +30,14 @@ constexpr uint32_t MoveOut = 0x13024;
 constexpr uint32_t GetBuilding = 0x1302A;
 }  // namespace Event
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CDorvainMerchantBehavior::ClassId, CDorvainMerchantBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_dorvainMerchantBehaviorProps(CDorvainMerchantBehavior::ClassId,
+                                                            CDorvainMerchantBehaviorProps::ClassId);
 
 using Self = CDorvainMerchantBehavior;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, Self>;
+using TDorvainMerchantTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, Self>;
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, Self>;
+using TDorvainMerchantHandler = EGL::TEventHandler<Id, QN::CEvent, Self>;
 
 void SetScriptWord(EGL::CGLEEntity& merchant, int32_t value) {
     if (auto* unit = dynamic_cast<CDorvain*>(&merchant))
@@ -68,13 +65,14 @@ void CDorvainMerchantBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     // Replaces the unit's own walk to a position: this one walks relative to the building.
-    entity->AddTaskHandler(Task::GoToPos, new TTaskOf<Task::GoToPos>(this, &Self::OnGoToPos));
+    entity->AddTaskHandler(Task::GoToPos, new TDorvainMerchantTask<Task::GoToPos>(this, &Self::OnGoToPos));
     entity->AddTaskHandler(Task::OfferPosReached,
-                           new TTaskOf<Task::OfferPosReached>(this, &Self::OnOfferPosReached));
+                           new TDorvainMerchantTask<Task::OfferPosReached>(this, &Self::OnOfferPosReached));
     entity->AddStateHandler(OfferState, new EGL::TStateHandler<Self>(this, &Self::OnOfferState));
-    entity->AddEventHandler(Event::MoveOut, new THandlerOf<Event::MoveOut>(this, &Self::OnMoveOut));
-    entity->AddEventHandler(Event::MoveIn, new THandlerOf<Event::MoveIn>(this, &Self::OnMoveIn));
-    entity->AddEventHandler(Event::GetBuilding, new THandlerOf<Event::GetBuilding>(this, &Self::OnGetBuilding));
+    entity->AddEventHandler(Event::MoveOut, new TDorvainMerchantHandler<Event::MoveOut>(this, &Self::OnMoveOut));
+    entity->AddEventHandler(Event::MoveIn, new TDorvainMerchantHandler<Event::MoveIn>(this, &Self::OnMoveIn));
+    entity->AddEventHandler(Event::GetBuilding,
+                            new TDorvainMerchantHandler<Event::GetBuilding>(this, &Self::OnGetBuilding));
 }
 
 void CDorvainMerchantBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

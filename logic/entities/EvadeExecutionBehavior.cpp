@@ -21,11 +21,8 @@ using QN::CFieldInfo;
 
 namespace {
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CEvadeExecutionBehavior::ClassId, CEvadeExecutionBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_evadeExecutionBehaviorProps(CEvadeExecutionBehavior::ClassId,
+                                                           CEvadeExecutionBehaviorProps::ClassId);
 
 }  // namespace
 

@@ -54,9 +54,7 @@ bool IsWalking(const EGL::CGLEEntity& entity) {
 }
 
 // Units are made from person-unit props.
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CEvadingEntity::ClassId, CGLDorvainProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_evadingEntityProps(CEvadingEntity::ClassId, CGLDorvainProps::ClassId);
 
 }  // namespace
 

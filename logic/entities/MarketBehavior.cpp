@@ -34,11 +34,8 @@ constexpr uint32_t QueryProgress = 0x17009;
 constexpr uint32_t EventGoodsTraded = 0x1C005;
 constexpr uint32_t FeedbackTransactionComplete = 0x1300C;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CMarketBehavior::ClassId, CServiceBuildingBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_marketBehaviorProps(CMarketBehavior::ClassId,
+                                                   CServiceBuildingBehaviorProperties::ClassId);
 
 CPlayerStatus* PresentPlayer(int32_t player) {
     CGLGameLogic* game = GetGameLogic();

@@ -38,9 +38,7 @@ constexpr uint32_t HealthReachedZero = 0x2000A;
 constexpr uint32_t FeedbackRunningOut = 0x13002;
 constexpr uint32_t FeedbackResourceGone = 0x13003;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CMineBehavior::ClassId, CMineBehaviorProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_mineBehaviorProps(CMineBehavior::ClassId, CMineBehaviorProperties::ClassId);
 
 CPlayerStatus* PresentPlayer(int32_t player) {
     CGLGameLogic* game = GetGameLogic();

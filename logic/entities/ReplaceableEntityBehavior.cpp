@@ -22,11 +22,8 @@ namespace {
 constexpr int32_t OrnamentCategory = 5;
 constexpr double SameSpot = 1e-10;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CReplaceableEntityBehavior::ClassId, CReplaceableEntityBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_replaceableEntityBehaviorProps(CReplaceableEntityBehavior::ClassId,
+                                                              CReplaceableEntityBehaviorProperties::ClassId);
 
 }  // namespace
 

@@ -23,11 +23,8 @@ namespace {
 using QN::CFieldInfo;
 using Props = CResourceDependentBuildingBehaviorProperties;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CResourceDependentBuildingBehavior::ClassId, Props::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_resourceDependentBuildingBehaviorProps(CResourceDependentBuildingBehavior::ClassId,
+                                                                      Props::ClassId);
 
 // The construction site of the type when it has one, else the finished
 // building. A type without a site goes straight to the engine: the building

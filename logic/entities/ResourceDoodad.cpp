@@ -34,9 +34,7 @@ constexpr uint32_t ResourceAccessMask = 48;
 constexpr float SectorSearchRadius = 600.0f;
 constexpr uint8_t WalkingBit = 1;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CResourceDoodad::ClassId, CResourceDoodadProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_resourceDoodadProps(CResourceDoodad::ClassId, CResourceDoodadProperties::ClassId);
 
 CFieldInfo Position(const char* name, uint32_t offset) {
     return CFieldInfo::Embedded(name, offset, sizeof(C2DVector), EGL::GetPositionFieldTable());

@@ -15,11 +15,8 @@ using QN::CFieldInfo;
 
 namespace {
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CResourceDoodadBehavior::ClassId, CGLResourceDoodadBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_resourceDoodadBehaviorProps(CResourceDoodadBehavior::ClassId,
+                                                           CGLResourceDoodadBehaviorProps::ClassId);
 
 }  // namespace
 

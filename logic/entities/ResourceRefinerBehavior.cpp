@@ -30,11 +30,8 @@ constexpr uint32_t QueryResourceType = 0x1301E;
 constexpr uint32_t QuerySupplier = 0x17011;
 constexpr uint32_t QueryIsRefiner = 0x1800C;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CResourceRefinerBehavior::ClassId, CResourceRefinerBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_resourceRefinerBehaviorProps(CResourceRefinerBehavior::ClassId,
+                                                            CResourceRefinerBehaviorProperties::ClassId);
 
 CPlayerStatus* PresentPlayer(int32_t player) {
     CGLGameLogic* game = GetGameLogic();

@@ -54,9 +54,7 @@ constexpr uint32_t FeedbackBuildingLinkBroke = 5;
 constexpr uint32_t FeedbackNoNextPile = 6;
 constexpr int StateDone = -2;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSerfBehavior::ClassId, CSerfBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_serfBehaviorProps(CSerfBehavior::ClassId, CSerfBehaviorProps::ClassId);
 
 EGL::CGLELandscape* Landscape() {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();

@@ -186,7 +186,7 @@ int LuaFunc_DeactivateBuildingPlacementChecks(EScr::CLuaState* /*L*/) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_buildingRecords[] = {
     QN_LOGIC_COMMAND(CreateConstructionSite),
     QN_LOGIC_QUERY(IsBuilding),
     QN_LOGIC_QUERY(IsBuildingActive),

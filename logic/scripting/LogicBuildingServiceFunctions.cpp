@@ -326,7 +326,7 @@ int LuaFunc_GetTechnologyResearchedAtBuilding(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_buildingServiceRecords[] = {
     QN_LOGIC_QUERY(GetWorkerTypeByBuilding),
     QN_LOGIC_QUERY(GetBuildingWorkPlaceLimit),
     QN_LOGIC_QUERY_AS(GetMaxNumWorkersInBuilding, GetBuildingWorkPlaceLimit),

@@ -302,7 +302,7 @@ int LuaFunc_GetMaximumFaith(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_entityRecords[] = {
     QN_LOGIC_QUERY(IsDorvain),
     QN_LOGIC_QUERY(SetOnScreenInformation),
     QN_LOGIC_QUERY(GetCurrentTaskList),

@@ -8,10 +8,11 @@
 // goes into every script state, the command list only into the full one.
 //
 // A function file adds its records with the macros below, in an array at
-// namespace scope; each record's body is GGL::LuaFunc_<name>, called behind a
+// namespace scope named after the file (files compiled in one batch keep
+// theirs apart); each record's body is GGL::LuaFunc_<name>, called behind a
 // wrapper that first sets the game's floating-point mode:
 //
-//     EScr::CLuaFunctionEntry s_records[] = {
+//     EScr::CLuaFunctionEntry s_heroRecords[] = {
 //         QN_LOGIC_QUERY(IsDorvain),
 //         QN_LOGIC_COMMAND(MoveDorvain),
 //         QN_LOGIC_COMMAND_AS(HeroChangeActionPoints, HeroSetActionPoints),  // a second name of one body

@@ -186,7 +186,7 @@ int LuaFunc_HeroSetAbilityChargeSeconds(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_heroRecords[] = {
     QN_LOGIC_QUERY(GetNextLeader),
     QN_LOGIC_QUERY(GetLeaderExperienceLevel),
     QN_LOGIC_QUERY(GetLeadersGroupAttractionLimitValue),

@@ -129,7 +129,7 @@ int LuaFunc_GetTransactionProgress(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_marketRecords[] = {
     QN_LOGIC_QUERY(GetCurrentPrice),
     QN_LOGIC_QUERY(GetCurrentInflation),
     QN_LOGIC_QUERY(GetCurrentDeflation),

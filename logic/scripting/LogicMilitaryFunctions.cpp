@@ -298,7 +298,7 @@ int LuaFunc_GetStolenResourceInfo(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_militaryRecords[] = {
     QN_LOGIC_QUERY_AS(FillLeaderCostsTable, FillLeaderCostsTable),
     QN_LOGIC_QUERY_AS(FillSoldierCostsTable, FillLeaderCostsTable),
     QN_LOGIC_COMMAND(GetGlobalInvulnerability),

@@ -387,7 +387,7 @@ int LuaFunc_GetAllQuests(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_playerRecords[] = {
     QN_LOGIC_QUERY(GetMaximumNumberOfPlayer),
     QN_LOGIC_QUERY(PlayerGetGameState),
     QN_LOGIC_QUERY(PlayerGetLeftGameFlag),

@@ -37,7 +37,7 @@ int LuaFunc_SetResourceDoodadGoodAmount(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_resourcePileRecords[] = {
     QN_LOGIC_QUERY(GetResourceDoodadGoodType),
     QN_LOGIC_QUERY(GetResourceDoodadGoodAmount),
     QN_LOGIC_COMMAND(SetResourceDoodadGoodAmount),

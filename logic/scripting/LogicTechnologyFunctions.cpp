@@ -98,7 +98,7 @@ int LuaFunc_DebugDumpDorvainsToAttract(EScr::CLuaState* /*L*/) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_technologyRecords[] = {
     QN_LOGIC_QUERY(GetTechnologyState),
     QN_LOGIC_COMMAND(SetTechnologyState),
     QN_LOGIC_QUERY(IsTechnologyResearched),

@@ -190,7 +190,7 @@ int LuaFunc_GetNextEntityOfPlayerOfTypeAtBuilding(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_workerRecords[] = {
     QN_LOGIC_COMMAND(ForceWorkerToWork),
     QN_LOGIC_COMMAND(SetWorkTaskListsPerCycle),
     QN_LOGIC_QUERY(GetDorvainsWorkBuilding),

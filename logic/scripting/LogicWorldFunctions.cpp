@@ -36,7 +36,7 @@ uint32_t TurnsArg(EScr::CLuaState* L, int index) {
     return static_cast<uint32_t>(std::max(SecondsToTurns(ArgFloat(L, index)), 0));
 }
 
-void StartWeatherEffect(const char* effectName) {
+void StartWeatherEffectNamed(const char* effectName) {
     const QN::IIDManager* effects = EGL::GetIDTable(EGL::EIDTable::EffectTypes);
     GetWeatherEffectService().StartGlobalWeatherEffect(effects ? effects->GetIDByName(effectName) : 0);
 }
@@ -100,12 +100,12 @@ int LuaFunc_SetDurationOfWeatherChange(EScr::CLuaState* L) {
 }
 
 int LuaFunc_StartRain(EScr::CLuaState* /*L*/) {
-    StartWeatherEffect("FXRain");
+    StartWeatherEffectNamed("FXRain");
     return 0;
 }
 
 int LuaFunc_StartSnow(EScr::CLuaState* /*L*/) {
-    StartWeatherEffect("FXSnow");
+    StartWeatherEffectNamed("FXSnow");
     return 0;
 }
 
@@ -152,7 +152,7 @@ int LuaFunc_StartAlphaBlending(EScr::CLuaState* L) {
 
 namespace {
 
-EScr::CLuaFunctionEntry s_records[] = {
+EScr::CLuaFunctionEntry s_worldRecords[] = {
     QN_LOGIC_QUERY(GetWeatherState),
     QN_LOGIC_QUERY(GetNextWeatherState),
     QN_LOGIC_QUERY(GetTimeToNextWeatherPeriod),

@@ -27,6 +27,9 @@ public:
             << "\"\n";
     }
     void SetEnv(const std::string& name, const std::string& value) { m_game.SetEnv(name, value); }
+    void WriteMenuUserScript(const std::string& text) {
+        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua", text);
+    }
 
     // The exit code; -1 when the program did not start or end in time.
     int Run(std::vector<std::string> args) {
@@ -85,6 +88,8 @@ TEST(EngineStartRun, OpenGlFramesOfTheMainMenuAreDumpedInTheClearColour) {
     run.SetEnv("LSAN_OPTIONS",
                "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string());
     run.SetEnv("LP_NUM_THREADS", "0");
+    // With every widget of the menu's screen hidden the GUI draws nothing over the cleared camera.
+    run.WriteMenuUserScript("XGUIEng.ShowAllSubWidgets('MainMenu', 0)\n");
     ASSERT_EQ(run.Run({"-AUTOSHUTDOWN:3"}), 0) << run.Stderr() << run.Log();
     QNTest::Image first;
     ASSERT_TRUE(QNTest::ReadPng(frames.Path() / "frame_000000.png", first)) << run.Log();

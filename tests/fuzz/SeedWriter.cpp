@@ -27,6 +27,7 @@
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "gui/game/ManagerRecord.h"
+#include "support/FeedbackFuzzData.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
 #include "tools/videoclips/ClipWriter.h"
@@ -1367,6 +1368,35 @@ void GuiManagerSaveSeeds() {
     seed("ThirtyAndOneGone", many);
 }
 
+// The feedback's data: the game's state files and sound rules, and saves of
+// a fresh feedback manager and of one in battle with feedback played.
+void FeedbackDataSeeds(const fs::path& data) {
+    const std::pair<const char*, char> readers[] = {{"FeedbackStates", '\0'}, {"FeedbackEventSoundData", '\1'}};
+    for (const auto& [folder, reader] : readers) {
+        for (const auto& file : fs::directory_iterator(data / "config" / folder)) {
+            const std::string bytes = ReadFile(file.path());
+            if (reader == '\1' && bytes.find("classname") == std::string::npos)
+                continue;  // the empty lists are all alike
+            Seed("FeedbackData", file.path().filename().string(), std::string(1, reader) + bytes);
+        }
+    }
+    GGUI::CFeedbackManager& manager = QnFuzz::FeedbackFuzzManager();
+    const auto save = [&manager](const char* name) {
+        QN::CMemoryStream stream;
+        manager.SaveTo(stream);
+        Seed("FeedbackData", name, std::string(1, '\2') + QnFuzz::Contents(stream));
+    };
+    save("Fresh.bin");
+    manager.Update(1.0f);
+    manager.QueueFeedback({13, 0, 0, 0});
+    manager.Update(2.0f);
+    for (int i = 0; i < 3; ++i)
+        manager.QueueFeedback({2, 7, 100 + i, 3});
+    manager.Update(3.0f);
+    manager.QueueFeedback({2, 8, 200, 4});
+    save("Battle.bin");
+}
+
 // "Camera.bin" of a fresh handler and of one moved, synchronised and handed over.
 void CameraSaveSeeds() {
     const fs::path folder = fs::temp_directory_path() / "qn-camera-seeds";
@@ -1877,6 +1907,7 @@ int main(int argc, char** argv) {
     SessionEventSeeds();
     CameraSaveSeeds();
     GuiManagerSaveSeeds();
+    FeedbackDataSeeds(data);
     EntitySaveSeeds();
     MapFolderSeeds();
     PackedMapSeeds();

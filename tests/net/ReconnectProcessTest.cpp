@@ -107,14 +107,17 @@ TEST(ReconnectProcessTest, ASurvivorThatCannotReachTheNewHostGoesOnAloneAndRepor
 TEST(ReconnectProcessTest, ARejoinNamingAConnectedPlayerOrComingAfterTheWaitIsRefused) {
     QNTest::TempDir dir;
     SessionOptions options = LostHostSession(4, 2);
-    // The new host plays long enough for the late client to come after its wait.
-    options.turns = 1000;
+    // The new host plays long enough for the late client to come after its
+    // wait: about 19 s after the restart against the client's 8 s, so that a
+    // loaded machine's slow client still finds it (the waits are wall-clock).
+    options.turns = 2000;
+    options.deadline = 60;
     options.config[1] += "<ReconnectorTimeHostWaitsForClients>2</ReconnectorTimeHostWaitsForClients>";
     options.forgingRejoinPeer = 2;
     options.config[3] = "<ReconnectorTimeClientWaitsDefault>8</ReconnectorTimeClientWaitsDefault>";
     CSession session(QN_NETPEER, dir.Path(), options);
     ASSERT_TRUE(session.Start());
-    const std::vector<int> codes = session.Wait(50);
+    const std::vector<int> codes = session.Wait(70);
     EXPECT_EQ(codes[1], 0) << Tail(session, 1);
     const std::string newHost = QNTest::ReadFile(session.Log(1));
     EXPECT_EQ(LinesWith(newHost, "refused: its slot is connected").size(), 1u) << newHost;

@@ -43,18 +43,16 @@ constexpr uint32_t QueryCamouflaged = 0x1504A;
 // Bounds the detach loops should a link refuse to go.
 constexpr int MaxDetaches = 1024;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CBattleBehavior::ClassId, CBattleBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_battleBehaviorProps(CBattleBehavior::ClassId, CBattleBehaviorProps::ClassId);
 
 uint32_t TargetType() {
     return ATTACHMENT_ATTACKER_TARGET.GetID();
 }
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CBattleBehavior>;
+using TBattleHandler = EGL::TEventHandler<Id, Payload, CBattleBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBattleBehavior>;
+using TBattleTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBattleBehavior>;
 
 float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
     const float dx = a.x - b.x;
@@ -145,32 +143,32 @@ void CBattleBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CBattleBehavior;
     using E1 = EGL::CEvent1Entity;
-    e->AddTaskHandler(95, new TTaskOf<95>(this, &Self::OnMoveToTarget));
-    e->AddTaskHandler(104, new TTaskOf<104>(this, &Self::OnCheckRange));
-    e->AddTaskHandler(96, new TTaskOf<96>(this, &Self::OnSetOrientationToTarget));
-    e->AddTaskHandler(97, new TTaskOf<97>(this, &Self::OnSetAttackAnim));
-    e->AddTaskHandler(94, new TTaskOf<94>(this, &Self::OnHurt));
-    e->AddTaskHandler(110, new TTaskOf<110>(this, &Self::OnFireProjectile));
-    e->AddTaskHandler(98, new TTaskOf<98>(this, &Self::OnSetBattleIdleAnim));
-    e->AddTaskHandler(129, new TTaskOf<129>(this, &Self::OnBattleWaitUntil));
-    e->AddTaskHandler(174, new TTaskOf<174>(this, &Self::OnSetLatestAttackTurn));
-    e->AddTaskHandler(175, new TTaskOf<175>(this, &Self::OnWaitForLatestAttack));
-    e->AddTaskHandler(176, new TTaskOf<176>(this, &Self::OnResolveBattleCollision));
+    e->AddTaskHandler(95, new TBattleTask<95>(this, &Self::OnMoveToTarget));
+    e->AddTaskHandler(104, new TBattleTask<104>(this, &Self::OnCheckRange));
+    e->AddTaskHandler(96, new TBattleTask<96>(this, &Self::OnSetOrientationToTarget));
+    e->AddTaskHandler(97, new TBattleTask<97>(this, &Self::OnSetAttackAnim));
+    e->AddTaskHandler(94, new TBattleTask<94>(this, &Self::OnHurt));
+    e->AddTaskHandler(110, new TBattleTask<110>(this, &Self::OnFireProjectile));
+    e->AddTaskHandler(98, new TBattleTask<98>(this, &Self::OnSetBattleIdleAnim));
+    e->AddTaskHandler(129, new TBattleTask<129>(this, &Self::OnBattleWaitUntil));
+    e->AddTaskHandler(174, new TBattleTask<174>(this, &Self::OnSetLatestAttackTurn));
+    e->AddTaskHandler(175, new TBattleTask<175>(this, &Self::OnWaitForLatestAttack));
+    e->AddTaskHandler(176, new TBattleTask<176>(this, &Self::OnResolveBattleCollision));
     using namespace BattleEvent;
-    e->AddEventHandler(CallForHelp, new THandlerOf<CallForHelp, E1>(this, &Self::OnCallForHelp));
-    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(SetTarget, new THandlerOf<SetTarget, E1>(this, &Self::OnSetTarget));
-    e->AddEventHandler(GetDamageClass, new THandlerOf<GetDamageClass>(this, &Self::OnGetDamageClass));
-    e->AddEventHandler(GetBattleStatus, new THandlerOf<GetBattleStatus>(this, &Self::OnGetBattleStatus));
-    e->AddEventHandler(SetBattleStatus, new THandlerOf<SetBattleStatus>(this, &Self::OnSetBattleStatus));
-    e->AddEventHandler(EnterBattle, new THandlerOf<EnterBattle>(this, &Self::OnEnterBattle));
-    e->AddEventHandler(GetLatestAttacker, new THandlerOf<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
-    e->AddEventHandler(GetLatestHitTurn, new THandlerOf<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
-    e->AddEventHandler(EGL::EventId::Resumed, new THandlerOf<EGL::EventId::Resumed>(this, &Self::OnResumed));
-    e->AddEventHandler(GetDamage, new THandlerOf<GetDamage>(this, &Self::OnGetDamage));
-    e->AddEventHandler(GetBehavior, new THandlerOf<GetBehavior>(this, &Self::OnGetBehavior));
-    e->AddEventHandler(PlayWalkAnimation, new THandlerOf<PlayWalkAnimation>(this, &Self::OnPlayWalkAnimation));
-    e->AddEventHandler(HasBattleBehavior, new THandlerOf<HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
+    e->AddEventHandler(CallForHelp, new TBattleHandler<CallForHelp, E1>(this, &Self::OnCallForHelp));
+    e->AddEventHandler(Attacked, new TBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(SetTarget, new TBattleHandler<SetTarget, E1>(this, &Self::OnSetTarget));
+    e->AddEventHandler(GetDamageClass, new TBattleHandler<GetDamageClass>(this, &Self::OnGetDamageClass));
+    e->AddEventHandler(GetBattleStatus, new TBattleHandler<GetBattleStatus>(this, &Self::OnGetBattleStatus));
+    e->AddEventHandler(SetBattleStatus, new TBattleHandler<SetBattleStatus>(this, &Self::OnSetBattleStatus));
+    e->AddEventHandler(EnterBattle, new TBattleHandler<EnterBattle>(this, &Self::OnEnterBattle));
+    e->AddEventHandler(GetLatestAttacker, new TBattleHandler<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
+    e->AddEventHandler(GetLatestHitTurn, new TBattleHandler<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
+    e->AddEventHandler(EGL::EventId::Resumed, new TBattleHandler<EGL::EventId::Resumed>(this, &Self::OnResumed));
+    e->AddEventHandler(GetDamage, new TBattleHandler<GetDamage>(this, &Self::OnGetDamage));
+    e->AddEventHandler(GetBehavior, new TBattleHandler<GetBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(PlayWalkAnimation, new TBattleHandler<PlayWalkAnimation>(this, &Self::OnPlayWalkAnimation));
+    e->AddEventHandler(HasBattleBehavior, new TBattleHandler<HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
     e->AddStateHandler(BattleFollowState, new EGL::TStateHandler<Self>(this, &Self::OnBattleFollowState));
     e->AddStateHandler(WaitState, new EGL::TStateHandler<Self>(this, &Self::OnWaitState));
 }

@@ -34,7 +34,7 @@ uint32_t FollowedType() {
     return ATTACHMENT_FOLLOWER_FOLLOWED.GetID();
 }
 
-int32_t CurrentTurn() {
+int32_t FollowCurrentTurn() {
     const EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     return world ? static_cast<int32_t>(world->GetCurrentTurn()) : 0;
 }
@@ -60,7 +60,7 @@ EGL::C2DVector FreePositionNear(const EGL::C2DVector& p, float radius) {
 }
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CBehaviorFollow>;
+using TBehaviorFollowHandler = EGL::TEventHandler<Id, Payload, CBehaviorFollow>;
 
 }  // namespace
 
@@ -89,14 +89,16 @@ void CBehaviorFollow::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using namespace FollowEvent;
-    entity->AddEventHandler(Start, new THandlerOf<Start>(this, &CBehaviorFollow::OnStart));
-    entity->AddEventHandler(Cancel, new THandlerOf<Cancel>(this, &CBehaviorFollow::OnCancel));
-    entity->AddEventHandler(Cancelled, new THandlerOf<Cancelled>(this, &CBehaviorFollow::OnFollowedVanished));
-    entity->AddEventHandler(GetStatus, new THandlerOf<GetStatus>(this, &CBehaviorFollow::OnGetStatus));
+    entity->AddEventHandler(Start, new TBehaviorFollowHandler<Start>(this, &CBehaviorFollow::OnStart));
+    entity->AddEventHandler(Cancel, new TBehaviorFollowHandler<Cancel>(this, &CBehaviorFollow::OnCancel));
+    entity->AddEventHandler(Cancelled,
+                            new TBehaviorFollowHandler<Cancelled>(this, &CBehaviorFollow::OnFollowedVanished));
+    entity->AddEventHandler(GetStatus, new TBehaviorFollowHandler<GetStatus>(this, &CBehaviorFollow::OnGetStatus));
     entity->AddEventHandler(EGL::EventId::Resumed,
-                            new THandlerOf<EGL::EventId::Resumed>(this, &CBehaviorFollow::OnResumed));
-    entity->AddEventHandler(Step, new THandlerOf<Step>(this, &CBehaviorFollow::OnStep));
-    entity->AddEventHandler(GetBehavior, new THandlerOf<GetBehavior>(this, &CBehaviorFollow::OnGetBehavior));
+                            new TBehaviorFollowHandler<EGL::EventId::Resumed>(this, &CBehaviorFollow::OnResumed));
+    entity->AddEventHandler(Step, new TBehaviorFollowHandler<Step>(this, &CBehaviorFollow::OnStep));
+    entity->AddEventHandler(GetBehavior,
+                            new TBehaviorFollowHandler<GetBehavior>(this, &CBehaviorFollow::OnGetBehavior));
     entity->AddStateHandler(FollowState, new EGL::TStateHandler<CBehaviorFollow>(this, &CBehaviorFollow::OnFollowState));
 }
 
@@ -141,7 +143,7 @@ void CBehaviorFollow::OnStart(QN::CEvent* event) {
         return;
     successDistance = info->successDistance;
     failureDistance = info->failureDistance;
-    startTurn = CurrentTurn();
+    startTurn = FollowCurrentTurn();
     timeOutTime = info->timeOutMs / 100;
     startFollowing = true;
     stopFollowing = false;
@@ -254,7 +256,7 @@ int CBehaviorFollow::FollowStep(int thousandths) {
     }
     // In 64 bits: a saved game may hold any start turn.
     const bool timedOut =
-        timeOutTime >= 1 && static_cast<int64_t>(CurrentTurn()) - static_cast<int64_t>(startTurn) > timeOutTime;
+        timeOutTime >= 1 && static_cast<int64_t>(FollowCurrentTurn()) - static_cast<int64_t>(startTurn) > timeOutTime;
     const EGL::C2DVector own = entity->GetPosition();
     const EGL::C2DVector goal = followed->GetPosition();
     const float distance = own.Distance(goal);

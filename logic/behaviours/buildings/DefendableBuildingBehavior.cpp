@@ -35,11 +35,8 @@ constexpr int32_t MillisecondsPerTurn = 100;
 constexpr int32_t WeatherRain = 2;
 constexpr int32_t WeatherSnow = 3;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CDefendableBuildingBehavior::ClassId, CDefendableBuildingBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_defendableBuildingBehaviorProps(CDefendableBuildingBehavior::ClassId,
+                                                               CDefendableBuildingBehaviorProps::ClassId);
 
 bool IsAlarmOn(int32_t player) {
     CGLGameLogic* game = GetGameLogic();

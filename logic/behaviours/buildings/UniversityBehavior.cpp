@@ -18,11 +18,8 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CUniversityBehavior::ClassId, CServiceBuildingBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_universityBehaviorProps(CUniversityBehavior::ClassId,
+                                                       CServiceBuildingBehaviorProperties::ClassId);
 
 CPlayerStatus* StatusOf(const EGL::CGLEEntity* entity) {
     CGLGameLogic* logic = GetGameLogic();

@@ -12,9 +12,7 @@
 namespace GGL {
 
 namespace {
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CArrowEffect::ClassId, CArrowEffectProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_arrowEffectProps(CArrowEffect::ClassId, CArrowEffectProps::ClassId);
 }  // namespace
 
 const QN::CFieldInfo* CArrowEffect::GetFieldTable() {

@@ -56,14 +56,12 @@ constexpr int WaitForLatestAttackTask = 175;
 constexpr float TwoPi = 6.28318530717958647692f;
 constexpr double Epsilon = 1e-10;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CAutoCannonBehavior::ClassId, CAutoCannonBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_autoCannonBehaviorProps(CAutoCannonBehavior::ClassId, CAutoCannonBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CAutoCannonBehavior>;
+using TAutoCannonHandler = EGL::TEventHandler<Id, QN::CEvent, CAutoCannonBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CAutoCannonBehavior>;
+using TAutoCannonTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CAutoCannonBehavior>;
 
 uint32_t EntityOf(QN::CEvent* event) {
     const auto* named = EGL::EventCast<const EGL::CEvent1Entity>(event);
@@ -127,27 +125,27 @@ void CAutoCannonBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CAutoCannonBehavior;
-    e->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(FoundationGone, new THandlerOf<FoundationGone>(this, &Self::OnFoundationGone));
-    e->AddEventHandler(Hurt, new THandlerOf<Hurt>(this, &Self::OnHurt));
-    e->AddEventHandler(SetTargetEvent, new THandlerOf<SetTargetEvent>(this, &Self::OnSetTarget));
-    e->AddEventHandler(TargetLost, new THandlerOf<TargetLost>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetDamageClass, new THandlerOf<GetDamageClass>(this, &Self::OnGetDamageClass));
-    e->AddEventHandler(EnterBattle, new THandlerOf<EnterBattle>(this, &Self::OnEnterBattle));
-    e->AddEventHandler(GetLatestAttacker, new THandlerOf<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
-    e->AddEventHandler(GetLatestHitTurn, new THandlerOf<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
-    e->AddEventHandler(ShiftTurns, new THandlerOf<ShiftTurns>(this, &Self::OnShiftTurns));
-    e->AddEventHandler(GetDamage, new THandlerOf<GetDamage>(this, &Self::OnGetDamage));
-    e->AddEventHandler(IsFighter, new THandlerOf<IsFighter>(this, &Self::OnIsFighter));
+    e->AddEventHandler(AttackOrder, new TAutoCannonHandler<AttackOrder>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(FoundationGone, new TAutoCannonHandler<FoundationGone>(this, &Self::OnFoundationGone));
+    e->AddEventHandler(Hurt, new TAutoCannonHandler<Hurt>(this, &Self::OnHurt));
+    e->AddEventHandler(SetTargetEvent, new TAutoCannonHandler<SetTargetEvent>(this, &Self::OnSetTarget));
+    e->AddEventHandler(TargetLost, new TAutoCannonHandler<TargetLost>(this, &Self::OnTargetLost));
+    e->AddEventHandler(GetDamageClass, new TAutoCannonHandler<GetDamageClass>(this, &Self::OnGetDamageClass));
+    e->AddEventHandler(EnterBattle, new TAutoCannonHandler<EnterBattle>(this, &Self::OnEnterBattle));
+    e->AddEventHandler(GetLatestAttacker, new TAutoCannonHandler<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
+    e->AddEventHandler(GetLatestHitTurn, new TAutoCannonHandler<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
+    e->AddEventHandler(ShiftTurns, new TAutoCannonHandler<ShiftTurns>(this, &Self::OnShiftTurns));
+    e->AddEventHandler(GetDamage, new TAutoCannonHandler<GetDamage>(this, &Self::OnGetDamage));
+    e->AddEventHandler(IsFighter, new TAutoCannonHandler<IsFighter>(this, &Self::OnIsFighter));
     e->AddTaskHandler(SetOrientationToTargetTask,
-                      new TTaskOf<SetOrientationToTargetTask>(this, &Self::OnSetOrientationToTarget));
-    e->AddTaskHandler(CheckRangeTask, new TTaskOf<CheckRangeTask>(this, &Self::OnCheckRange));
-    e->AddTaskHandler(FireProjectileTask, new TTaskOf<FireProjectileTask>(this, &Self::OnFireProjectile));
-    e->AddTaskHandler(BattleWaitUntilTask, new TTaskOf<BattleWaitUntilTask>(this, &Self::OnBattleWaitUntil));
+                      new TAutoCannonTask<SetOrientationToTargetTask>(this, &Self::OnSetOrientationToTarget));
+    e->AddTaskHandler(CheckRangeTask, new TAutoCannonTask<CheckRangeTask>(this, &Self::OnCheckRange));
+    e->AddTaskHandler(FireProjectileTask, new TAutoCannonTask<FireProjectileTask>(this, &Self::OnFireProjectile));
+    e->AddTaskHandler(BattleWaitUntilTask, new TAutoCannonTask<BattleWaitUntilTask>(this, &Self::OnBattleWaitUntil));
     e->AddTaskHandler(SetLatestAttackTurnTask,
-                      new TTaskOf<SetLatestAttackTurnTask>(this, &Self::OnSetLatestAttackTurn));
+                      new TAutoCannonTask<SetLatestAttackTurnTask>(this, &Self::OnSetLatestAttackTurn));
     e->AddTaskHandler(WaitForLatestAttackTask,
-                      new TTaskOf<WaitForLatestAttackTask>(this, &Self::OnWaitForLatestAttack));
+                      new TAutoCannonTask<WaitForLatestAttackTask>(this, &Self::OnWaitForLatestAttack));
     e->AddStateHandler(IdleState, new EGL::TStateHandler<Self>(this, &Self::OnIdleState));
     e->AddStateHandler(ReloadState, new EGL::TStateHandler<Self>(this, &Self::OnReloadState));
     e->AddStateHandler(TurnState, new EGL::TStateHandler<Self>(this, &Self::OnTurnState));

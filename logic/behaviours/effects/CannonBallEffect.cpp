@@ -12,9 +12,7 @@
 namespace GGL {
 
 namespace {
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CCannonBallEffect::ClassId, CCannonBallEffectProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_cannonBallEffectProps(CCannonBallEffect::ClassId, CCannonBallEffectProps::ClassId);
 }  // namespace
 
 const QN::CFieldInfo* CCannonBallEffect::GetFieldTable() {

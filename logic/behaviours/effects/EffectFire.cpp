@@ -17,9 +17,7 @@ namespace GGL {
 
 namespace {
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CEffectFire::ClassId, CGLEffectFireProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_effectFireProps(CEffectFire::ClassId, CGLEffectFireProps::ClassId);
 
 int32_t NodeOf(float v) {
     return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));

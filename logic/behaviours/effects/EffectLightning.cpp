@@ -13,9 +13,7 @@ namespace GGL {
 
 namespace {
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CEffectLightning::ClassId, CGLEffectLightningProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_effectLightningProps(CEffectLightning::ClassId, CGLEffectLightningProps::ClassId);
 
 uint32_t EffectTypeNamed(const char* name) {
     const QN::IIDManager* types = EGL::GetIDTable(EGL::EIDTable::EffectTypes);

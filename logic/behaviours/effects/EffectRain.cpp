@@ -11,9 +11,7 @@
 namespace GGL {
 
 namespace {
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CEffectRain::ClassId, EGL::CGLEEffectProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_effectRainProps(CEffectRain::ClassId, EGL::CGLEEffectProps::ClassId);
 }  // namespace
 
 CEffectRain::CEffectRain() {

@@ -12,9 +12,8 @@
 namespace GGL {
 
 namespace {
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CStaticCamouflageSlot::ClassId, EGL::CGLEBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_staticCamouflageSlotProps(CStaticCamouflageSlot::ClassId,
+                                                         EGL::CGLEBehaviorProps::ClassId);
 }  // namespace
 
 void CStaticCamouflageSlot::AddHandlers(uint32_t id) {

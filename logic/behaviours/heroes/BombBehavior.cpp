@@ -19,9 +19,7 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CBombBehavior::ClassId, CBombBehaviorProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_bombBehaviorProps(CBombBehavior::ClassId, CBombBehaviorProperties::ClassId);
 
 }  // namespace
 

@@ -29,14 +29,12 @@ namespace {
 const EGL::CStaticEntityTypeID EntityTypeBomb("XD_Bomb1");
 const EGL::CStaticTaskListID TaskListPlaceBomb("TL_PLACE_BOMB");
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CBombPlacerBehavior::ClassId, CHeroAbilityProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_bombPlacerBehaviorProps(CBombPlacerBehavior::ClassId, CHeroAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CBombPlacerBehavior>;
+using TBombPlacerHandler = EGL::TEventHandler<Id, QN::CEvent, CBombPlacerBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBombPlacerBehavior>;
+using TBombPlacerTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBombPlacerBehavior>;
 
 }  // namespace
 
@@ -61,12 +59,12 @@ void CBombPlacerBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBombPlacerBehavior;
-    entity->AddTaskHandler(PlaceBombTask, new TTaskOf<PlaceBombTask>(this, &Self::OnPlaceBomb));
-    entity->AddTaskHandler(GoToTargetTask, new TTaskOf<GoToTargetTask>(this, &Self::OnGoToTarget));
-    entity->AddTaskHandler(RetreatTask, new TTaskOf<RetreatTask>(this, &Self::OnRetreat));
-    entity->AddEventHandler(PlaceOrder, new THandlerOf<PlaceOrder>(this, &Self::OnOrder));
-    entity->AddEventHandler(CommandPlaceOrder, new THandlerOf<CommandPlaceOrder>(this, &Self::OnOrder));
-    entity->AddEventHandler(Interrupted, new THandlerOf<Interrupted>(this, &Self::OnInterrupted));
+    entity->AddTaskHandler(PlaceBombTask, new TBombPlacerTask<PlaceBombTask>(this, &Self::OnPlaceBomb));
+    entity->AddTaskHandler(GoToTargetTask, new TBombPlacerTask<GoToTargetTask>(this, &Self::OnGoToTarget));
+    entity->AddTaskHandler(RetreatTask, new TBombPlacerTask<RetreatTask>(this, &Self::OnRetreat));
+    entity->AddEventHandler(PlaceOrder, new TBombPlacerHandler<PlaceOrder>(this, &Self::OnOrder));
+    entity->AddEventHandler(CommandPlaceOrder, new TBombPlacerHandler<CommandPlaceOrder>(this, &Self::OnOrder));
+    entity->AddEventHandler(Interrupted, new TBombPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
 }
 
 void CBombPlacerBehavior::Walk(const EGL::C2DVector& to) {

@@ -29,12 +29,10 @@ constexpr uint32_t PersonUnitMask = 2;
 constexpr int32_t WeatherRain = 2;
 constexpr int32_t WeatherSnow = 3;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CCamouflageBehavior::ClassId, CCamouflageBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_camouflageBehaviorProps(CCamouflageBehavior::ClassId, CCamouflageBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CCamouflageBehavior>;
+using TCamouflageHandler = EGL::TEventHandler<Id, QN::CEvent, CCamouflageBehavior>;
 
 const CPlayerStatus* PresentPlayer(int32_t player) {
     CGLGameLogic* logic = GetGameLogic();
@@ -94,15 +92,16 @@ void CCamouflageBehavior::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using EGL::EventId::EverySecond;
     using Self = CCamouflageBehavior;
-    entity->AddEventHandler(Camouflage, new THandlerOf<Camouflage>(this, &Self::OnOrder));
-    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &Self::OnSecond));
-    entity->AddEventHandler(BattleAsksCamouflage, new THandlerOf<BattleAsksCamouflage>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(Camouflage, new TCamouflageHandler<Camouflage>(this, &Self::OnOrder));
+    entity->AddEventHandler(EverySecond, new TCamouflageHandler<EverySecond>(this, &Self::OnSecond));
+    entity->AddEventHandler(BattleAsksCamouflage,
+                            new TCamouflageHandler<BattleAsksCamouflage>(this, &Self::OnAskCamouflaged));
     entity->AddEventHandler(HeroEvent::IsCamouflaged,
-                            new THandlerOf<HeroEvent::IsCamouflaged>(this, &Self::OnAskCamouflaged));
-    entity->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder>(this, &Self::OnReveal));
-    entity->AddEventHandler(WasHurt, new THandlerOf<WasHurt>(this, &Self::OnReveal));
-    entity->AddEventHandler(CamouflageDuration, new THandlerOf<CamouflageDuration>(this, &Self::OnGetDuration));
-    entity->AddEventHandler(CamouflageLeft, new THandlerOf<CamouflageLeft>(this, &Self::OnGetSecondsLeft));
+                            new TCamouflageHandler<HeroEvent::IsCamouflaged>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(AttackOrder, new TCamouflageHandler<AttackOrder>(this, &Self::OnReveal));
+    entity->AddEventHandler(WasHurt, new TCamouflageHandler<WasHurt>(this, &Self::OnReveal));
+    entity->AddEventHandler(CamouflageDuration, new TCamouflageHandler<CamouflageDuration>(this, &Self::OnGetDuration));
+    entity->AddEventHandler(CamouflageLeft, new TCamouflageHandler<CamouflageLeft>(this, &Self::OnGetSecondsLeft));
     entity->SetBehaviorSlot(static_cast<CCamouflageSlot*>(this), GetSlotIndex());
 }
 

@@ -39,16 +39,13 @@ namespace {
 constexpr uint8_t PlaceMask = 5;
 constexpr int32_t MovementStopped = 2;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CCannonBuilderBehavior::ClassId, CCannonBuilderBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_cannonBuilderBehaviorProps(CCannonBuilderBehavior::ClassId,
+                                                          CCannonBuilderBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CCannonBuilderBehavior>;
+using TCannonBuilderHandler = EGL::TEventHandler<Id, QN::CEvent, CCannonBuilderBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CCannonBuilderBehavior>;
+using TCannonBuilderTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CCannonBuilderBehavior>;
 
 uint32_t FoundationLink() {
     return ATTACHMENT_BUILDER_FOUNDATION.GetFixedID();
@@ -130,12 +127,13 @@ void CCannonBuilderBehavior::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using Self = CCannonBuilderBehavior;
     entity->AddTaskHandler(GoToCannonPositionTask,
-                           new TTaskOf<GoToCannonPositionTask>(this, &Self::OnGoToCannonPosition));
-    entity->AddTaskHandler(BuildCannonTask, new TTaskOf<BuildCannonTask>(this, &Self::OnBuildCannon));
-    entity->AddEventHandler(BuildCannon, new THandlerOf<BuildCannon>(this, &Self::OnOrder));
-    entity->AddEventHandler(AbilityInterrupted, new THandlerOf<AbilityInterrupted>(this, &Self::OnInterrupted));
+                           new TCannonBuilderTask<GoToCannonPositionTask>(this, &Self::OnGoToCannonPosition));
+    entity->AddTaskHandler(BuildCannonTask, new TCannonBuilderTask<BuildCannonTask>(this, &Self::OnBuildCannon));
+    entity->AddEventHandler(BuildCannon, new TCannonBuilderHandler<BuildCannon>(this, &Self::OnOrder));
+    entity->AddEventHandler(AbilityInterrupted,
+                            new TCannonBuilderHandler<AbilityInterrupted>(this, &Self::OnInterrupted));
     entity->AddEventHandler(FoundationLinkDropped,
-                            new THandlerOf<FoundationLinkDropped>(this, &Self::OnFoundationDropped));
+                            new TCannonBuilderHandler<FoundationLinkDropped>(this, &Self::OnFoundationDropped));
 }
 
 void CCannonBuilderBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

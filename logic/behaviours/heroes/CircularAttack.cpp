@@ -35,12 +35,10 @@ namespace {
 constexpr uint32_t UnitsAndBuildings = 10;
 constexpr int SetAnimTask = 3;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CCircularAttack::ClassId, CCircularAttackProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_circularAttackProps(CCircularAttack::ClassId, CCircularAttackProps::ClassId);
 
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CCircularAttack>;
+using TCircularAttackTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CCircularAttack>;
 
 }  // namespace
 
@@ -78,8 +76,10 @@ void CCircularAttack::AddHandlers(uint32_t id) {
     using Self = CCircularAttack;
     entity->AddEventHandler(CircularAttack,
                             new EGL::TEventHandler<CircularAttack, QN::CEvent, Self>(this, &Self::OnOrder));
-    entity->AddTaskHandler(SetSpecialAttackAnimTask, new TTaskOf<SetSpecialAttackAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(PerformSpecialAttackTask, new TTaskOf<PerformSpecialAttackTask>(this, &Self::OnAttack));
+    entity->AddTaskHandler(SetSpecialAttackAnimTask,
+                           new TCircularAttackTask<SetSpecialAttackAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(PerformSpecialAttackTask,
+                           new TCircularAttackTask<PerformSpecialAttackTask>(this, &Self::OnAttack));
 }
 
 void CCircularAttack::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

@@ -27,16 +27,13 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CConvertBuildingAbility::ClassId, CConvertBuildingAbilityProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_convertBuildingAbilityProps(CConvertBuildingAbility::ClassId,
+                                                           CConvertBuildingAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CConvertBuildingAbility>;
+using TConvertBuildingAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CConvertBuildingAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CConvertBuildingAbility>;
+using TConvertBuildingAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CConvertBuildingAbility>;
 
 uint32_t BuildingLink() {
     return ATTACHMENT_CONVERTER_BUILDING.GetFixedID();
@@ -75,12 +72,14 @@ void CConvertBuildingAbility::AddHandlers(uint32_t id) {
         return;
     using namespace HeroEvent;
     using Self = CConvertBuildingAbility;
-    entity->AddEventHandler(ConvertBuilding, new THandlerOf<ConvertBuilding>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new THandlerOf<WasHurt>(this, &Self::OnHurt));
+    entity->AddEventHandler(ConvertBuilding, new TConvertBuildingAbilityHandler<ConvertBuilding>(this, &Self::OnOrder));
+    entity->AddEventHandler(WasHurt, new TConvertBuildingAbilityHandler<WasHurt>(this, &Self::OnHurt));
     entity->AddEventHandler(ConvertedBuildingDropped,
-                            new THandlerOf<ConvertedBuildingDropped>(this, &Self::OnBuildingDropped));
-    entity->AddTaskHandler(MoveToBuildingTask, new TTaskOf<MoveToBuildingTask>(this, &Self::OnMoveToBuilding));
-    entity->AddTaskHandler(ConvertBuildingTask, new TTaskOf<ConvertBuildingTask>(this, &Self::OnConvert));
+                            new TConvertBuildingAbilityHandler<ConvertedBuildingDropped>(this, &Self::OnBuildingDropped));
+    entity->AddTaskHandler(MoveToBuildingTask,
+                           new TConvertBuildingAbilityTask<MoveToBuildingTask>(this, &Self::OnMoveToBuilding));
+    entity->AddTaskHandler(ConvertBuildingTask,
+                           new TConvertBuildingAbilityTask<ConvertBuildingTask>(this, &Self::OnConvert));
     entity->AddStateHandler(ConvertState, new EGL::TStateHandler<Self>(this, &Self::OnConvertState));
 }
 

@@ -30,16 +30,13 @@ namespace {
 
 constexpr float FollowFailureDistance = 1000000.0f;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CConvertDorvainAbility::ClassId, CConvertDorvainAbilityProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_convertDorvainAbilityProps(CConvertDorvainAbility::ClassId,
+                                                          CConvertDorvainAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CConvertDorvainAbility>;
+using TConvertDorvainAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CConvertDorvainAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CConvertDorvainAbility>;
+using TConvertDorvainAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CConvertDorvainAbility>;
 
 uint32_t UnitLink() {
     return ATTACHMENT_CONVERTER_DORVAIN.GetFixedID();
@@ -87,12 +84,16 @@ void CConvertDorvainAbility::AddHandlers(uint32_t id) {
         return;
     using namespace HeroEvent;
     using Self = CConvertDorvainAbility;
-    entity->AddEventHandler(ConvertUnit, new THandlerOf<ConvertUnit>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new THandlerOf<WasHurt>(this, &Self::OnHurt));
-    entity->AddEventHandler(ConvertedUnitDropped, new THandlerOf<ConvertedUnitDropped>(this, &Self::OnUnitDropped));
-    entity->AddEventHandler(AbilityInterrupted, new THandlerOf<AbilityInterrupted>(this, &Self::OnInterrupted));
-    entity->AddTaskHandler(MoveToDorvainTask, new TTaskOf<MoveToDorvainTask>(this, &Self::OnMoveToUnit));
-    entity->AddTaskHandler(ConvertDorvainTask, new TTaskOf<ConvertDorvainTask>(this, &Self::OnConvert));
+    entity->AddEventHandler(ConvertUnit, new TConvertDorvainAbilityHandler<ConvertUnit>(this, &Self::OnOrder));
+    entity->AddEventHandler(WasHurt, new TConvertDorvainAbilityHandler<WasHurt>(this, &Self::OnHurt));
+    entity->AddEventHandler(ConvertedUnitDropped,
+                            new TConvertDorvainAbilityHandler<ConvertedUnitDropped>(this, &Self::OnUnitDropped));
+    entity->AddEventHandler(AbilityInterrupted,
+                            new TConvertDorvainAbilityHandler<AbilityInterrupted>(this, &Self::OnInterrupted));
+    entity->AddTaskHandler(MoveToDorvainTask,
+                           new TConvertDorvainAbilityTask<MoveToDorvainTask>(this, &Self::OnMoveToUnit));
+    entity->AddTaskHandler(ConvertDorvainTask,
+                           new TConvertDorvainAbilityTask<ConvertDorvainTask>(this, &Self::OnConvert));
     entity->AddStateHandler(ConvertState, new EGL::TStateHandler<Self>(this, &Self::OnConvertState));
 }
 

@@ -22,14 +22,12 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CHawkBehavior::ClassId, CHawkBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_hawkBehaviorProps(CHawkBehavior::ClassId, CHawkBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CHawkBehavior>;
+using THawkHandler = EGL::TEventHandler<Id, QN::CEvent, CHawkBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CHawkBehavior>;
+using THawkTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CHawkBehavior>;
 
 }  // namespace
 
@@ -65,13 +63,13 @@ void CHawkBehavior::AddHandlers(uint32_t id) {
     using HeroEvent::HawkLinkDropped;
     using HeroEvent::SendHawk;
     using Self = CHawkBehavior;
-    entity->AddEventHandler(SendHawk, new THandlerOf<SendHawk>(this, &Self::OnSent));
-    entity->AddEventHandler(HawkLinkDropped, new THandlerOf<HawkLinkDropped>(this, &Self::OnHeroLinkDropped));
+    entity->AddEventHandler(SendHawk, new THawkHandler<SendHawk>(this, &Self::OnSent));
+    entity->AddEventHandler(HawkLinkDropped, new THawkHandler<HawkLinkDropped>(this, &Self::OnHeroLinkDropped));
     entity->AddTaskHandler(CheckHeroPositionTask,
-                           new TTaskOf<CheckHeroPositionTask>(this, &Self::OnCheckHeroPosition));
+                           new THawkTask<CheckHeroPositionTask>(this, &Self::OnCheckHeroPosition));
     entity->AddTaskHandler(MoveToExplorationPointTask,
-                           new TTaskOf<MoveToExplorationPointTask>(this, &Self::OnMoveToExplorationPoint));
-    entity->AddTaskHandler(GoToPosTask, new TTaskOf<GoToPosTask>(this, &Self::OnGoToPos));
+                           new THawkTask<MoveToExplorationPointTask>(this, &Self::OnMoveToExplorationPoint));
+    entity->AddTaskHandler(GoToPosTask, new THawkTask<GoToPosTask>(this, &Self::OnGoToPos));
 }
 
 void CHawkBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

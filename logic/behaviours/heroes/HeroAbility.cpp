@@ -16,7 +16,7 @@ namespace GGL {
 namespace {
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CHeroAbility>;
+using THeroAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CHeroAbility>;
 
 }  // namespace
 
@@ -38,12 +38,16 @@ void CHeroAbility::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using EGL::EventId::EverySecond;
     using EGL::EventId::HealthReachedZero;
-    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &CHeroAbility::OnSecond));
-    entity->AddEventHandler(RechargeTime, new THandlerOf<RechargeTime>(this, &CHeroAbility::OnGetRechargeTime));
-    entity->AddEventHandler(ChargeSeconds, new THandlerOf<ChargeSeconds>(this, &CHeroAbility::OnGetCharge));
-    entity->AddEventHandler(SetChargeSeconds, new THandlerOf<SetChargeSeconds>(this, &CHeroAbility::OnSetCharge));
-    entity->AddEventHandler(AbilitySupported, new THandlerOf<AbilitySupported>(this, &CHeroAbility::OnSupported));
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &CHeroAbility::OnHealthZero));
+    entity->AddEventHandler(EverySecond, new THeroAbilityHandler<EverySecond>(this, &CHeroAbility::OnSecond));
+    entity->AddEventHandler(RechargeTime,
+                            new THeroAbilityHandler<RechargeTime>(this, &CHeroAbility::OnGetRechargeTime));
+    entity->AddEventHandler(ChargeSeconds, new THeroAbilityHandler<ChargeSeconds>(this, &CHeroAbility::OnGetCharge));
+    entity->AddEventHandler(SetChargeSeconds,
+                            new THeroAbilityHandler<SetChargeSeconds>(this, &CHeroAbility::OnSetCharge));
+    entity->AddEventHandler(AbilitySupported,
+                            new THeroAbilityHandler<AbilitySupported>(this, &CHeroAbility::OnSupported));
+    entity->AddEventHandler(HealthReachedZero,
+                            new THeroAbilityHandler<HealthReachedZero>(this, &CHeroAbility::OnHealthZero));
 }
 
 void CHeroAbility::SetProps(const EGL::CGLEBehaviorProps* props) {

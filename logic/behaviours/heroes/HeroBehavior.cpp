@@ -39,14 +39,12 @@ constexpr uint32_t PersonUnitMask = 2;
 constexpr int ScanInterval = 10;
 constexpr uint32_t FeedbackHeroDown = 7;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CHeroBehavior::ClassId, CHeroBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_heroBehaviorProps(CHeroBehavior::ClassId, CHeroBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CHeroBehavior>;
+using THeroHandler = EGL::TEventHandler<Id, QN::CEvent, CHeroBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CHeroBehavior>;
+using THeroTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CHeroBehavior>;
 
 int32_t CurrentTurn() {
     const EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
@@ -119,16 +117,16 @@ void CHeroBehavior::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using EGL::EventId::HealthReachedZero;
     using Self = CHeroBehavior;
-    entity->AddEventHandler(IsHero, new THandlerOf<IsHero>(this, &Self::OnIsHero));
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddEventHandler(ComaTime, new THandlerOf<ComaTime>(this, &Self::OnGetComaTime));
-    entity->AddEventHandler(TalkTo, new THandlerOf<TalkTo>(this, &Self::OnTalkOrder));
-    entity->AddEventHandler(SpawnTurn, new THandlerOf<SpawnTurn>(this, &Self::OnGetSpawnTurn));
+    entity->AddEventHandler(IsHero, new THeroHandler<IsHero>(this, &Self::OnIsHero));
+    entity->AddEventHandler(HealthReachedZero, new THeroHandler<HealthReachedZero>(this, &Self::OnHealthZero));
+    entity->AddEventHandler(ComaTime, new THeroHandler<ComaTime>(this, &Self::OnGetComaTime));
+    entity->AddEventHandler(TalkTo, new THeroHandler<TalkTo>(this, &Self::OnTalkOrder));
+    entity->AddEventHandler(SpawnTurn, new THeroHandler<SpawnTurn>(this, &Self::OnGetSpawnTurn));
     entity->AddStateHandler(ComaState, new EGL::TStateHandler<Self>(this, &Self::OnComaState));
     entity->AddStateHandler(ApproachState, new EGL::TStateHandler<Self>(this, &Self::OnApproachState));
-    entity->AddTaskHandler(BecomeComatoseTask, new TTaskOf<BecomeComatoseTask>(this, &Self::OnBecomeComatose));
-    entity->AddTaskHandler(GoToNPCTask, new TTaskOf<GoToNPCTask>(this, &Self::OnGoToNPC));
-    entity->AddTaskHandler(InteractWithNPCTask, new TTaskOf<InteractWithNPCTask>(this, &Self::OnInteractWithNPC));
+    entity->AddTaskHandler(BecomeComatoseTask, new THeroTask<BecomeComatoseTask>(this, &Self::OnBecomeComatose));
+    entity->AddTaskHandler(GoToNPCTask, new THeroTask<GoToNPCTask>(this, &Self::OnGoToNPC));
+    entity->AddTaskHandler(InteractWithNPCTask, new THeroTask<InteractWithNPCTask>(this, &Self::OnInteractWithNPC));
 }
 
 void CHeroBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

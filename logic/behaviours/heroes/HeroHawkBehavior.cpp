@@ -27,12 +27,10 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CHeroHawkBehavior::ClassId, CHeroHawkBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_heroHawkBehaviorProps(CHeroHawkBehavior::ClassId, CHeroHawkBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CHeroHawkBehavior>;
+using THeroHawkHandler = EGL::TEventHandler<Id, QN::CEvent, CHeroHawkBehavior>;
 
 uint32_t HawkLink() {
     return ATTACHMENT_HERO_HAWK.GetFixedID();
@@ -70,9 +68,9 @@ void CHeroHawkBehavior::AddHandlers(uint32_t id) {
     using HeroEvent::HeroWoke;
     using HeroEvent::SendHawk;
     using Self = CHeroHawkBehavior;
-    entity->AddEventHandler(SendHawk, new THandlerOf<SendHawk>(this, &Self::OnSend));
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddEventHandler(HeroWoke, new THandlerOf<HeroWoke>(this, &Self::OnWoke));
+    entity->AddEventHandler(SendHawk, new THeroHawkHandler<SendHawk>(this, &Self::OnSend));
+    entity->AddEventHandler(HealthReachedZero, new THeroHawkHandler<HealthReachedZero>(this, &Self::OnHealthZero));
+    entity->AddEventHandler(HeroWoke, new THeroHawkHandler<HeroWoke>(this, &Self::OnWoke));
 }
 
 void CHeroHawkBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

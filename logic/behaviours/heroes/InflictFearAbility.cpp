@@ -33,14 +33,12 @@ namespace {
 constexpr uint32_t PersonUnits = 2;
 constexpr int SetAnimTask = 3;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CInflictFearAbility::ClassId, CInflictFearAbilityProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_inflictFearAbilityProps(CInflictFearAbility::ClassId, CInflictFearAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CInflictFearAbility>;
+using TInflictFearAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CInflictFearAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CInflictFearAbility>;
+using TInflictFearAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CInflictFearAbility>;
 
 uint32_t TerrorLink() {
     return ATTACHMENT_INFLICTOR_TERRORIZED.GetFixedID();
@@ -84,11 +82,14 @@ void CInflictFearAbility::AddHandlers(uint32_t id) {
     using EGL::EventId::HealthReachedZero;
     using HeroEvent::InflictFear;
     using Self = CInflictFearAbility;
-    entity->AddEventHandler(InflictFear, new THandlerOf<InflictFear>(this, &Self::OnOrder));
-    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &Self::OnSecond));
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddTaskHandler(SetSpecialAttackAnimTask, new TTaskOf<SetSpecialAttackAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(PerformSpecialAttackTask, new TTaskOf<PerformSpecialAttackTask>(this, &Self::OnFrighten));
+    entity->AddEventHandler(InflictFear, new TInflictFearAbilityHandler<InflictFear>(this, &Self::OnOrder));
+    entity->AddEventHandler(EverySecond, new TInflictFearAbilityHandler<EverySecond>(this, &Self::OnSecond));
+    entity->AddEventHandler(HealthReachedZero,
+                            new TInflictFearAbilityHandler<HealthReachedZero>(this, &Self::OnHealthZero));
+    entity->AddTaskHandler(SetSpecialAttackAnimTask,
+                           new TInflictFearAbilityTask<SetSpecialAttackAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(PerformSpecialAttackTask,
+                           new TInflictFearAbilityTask<PerformSpecialAttackTask>(this, &Self::OnFrighten));
 }
 
 void CInflictFearAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

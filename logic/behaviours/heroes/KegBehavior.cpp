@@ -27,12 +27,10 @@ namespace {
 
 constexpr float TurnSeconds = 0.1f;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CKegBehavior::ClassId, CKegBehaviorProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_kegBehaviorProps(CKegBehavior::ClassId, CKegBehaviorProperties::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CKegBehavior>;
+using TKegHandler = EGL::TEventHandler<Id, QN::CEvent, CKegBehavior>;
 
 uint32_t Link(const CStaticAttachmentTypeID& type) {
     return type.GetFixedID();
@@ -75,12 +73,12 @@ void CKegBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CKegBehavior;
-    entity->AddEventHandler(TargetInfo, new THandlerOf<TargetInfo>(this, &Self::OnTargetInfo));
-    entity->AddEventHandler(Armed, new THandlerOf<Armed>(this, &Self::OnArmed));
-    entity->AddEventHandler(Disarmed, new THandlerOf<Disarmed>(this, &Self::OnRemove));
-    entity->AddEventHandler(ArmerGone, new THandlerOf<ArmerGone>(this, &Self::OnRemove));
-    entity->AddEventHandler(CanBeDisarmed, new THandlerOf<CanBeDisarmed>(this, &Self::OnCanBeDisarmed));
-    entity->AddEventHandler(SecondsToBlast, new THandlerOf<SecondsToBlast>(this, &Self::OnSecondsToBlast));
+    entity->AddEventHandler(TargetInfo, new TKegHandler<TargetInfo>(this, &Self::OnTargetInfo));
+    entity->AddEventHandler(Armed, new TKegHandler<Armed>(this, &Self::OnArmed));
+    entity->AddEventHandler(Disarmed, new TKegHandler<Disarmed>(this, &Self::OnRemove));
+    entity->AddEventHandler(ArmerGone, new TKegHandler<ArmerGone>(this, &Self::OnRemove));
+    entity->AddEventHandler(CanBeDisarmed, new TKegHandler<CanBeDisarmed>(this, &Self::OnCanBeDisarmed));
+    entity->AddEventHandler(SecondsToBlast, new TKegHandler<SecondsToBlast>(this, &Self::OnSecondsToBlast));
     entity->AddStateHandler(CountdownState, new EGL::TStateHandler<CKegBehavior>(this, &Self::OnCountdown));
     entity->SetTaskState(CountdownState);
 }

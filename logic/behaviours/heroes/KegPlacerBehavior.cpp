@@ -37,16 +37,13 @@ constexpr uint32_t FeedbackBattling = 0x13005;
 constexpr uint32_t FeedbackEntityHurt = 0x23004;
 constexpr float TurnSeconds = 0.1f;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CKegPlacerBehavior::ClassId, CKegPlacerBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_kegPlacerBehaviorProps(CKegPlacerBehavior::ClassId,
+                                                      CKegPlacerBehaviorProperties::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CKegPlacerBehavior>;
+using TKegPlacerHandler = EGL::TEventHandler<Id, QN::CEvent, CKegPlacerBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CKegPlacerBehavior>;
+using TKegPlacerTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CKegPlacerBehavior>;
 
 uint32_t ArmingLink() {
     return ATTACHMENT_ARMING_THIEF_KEG.GetFixedID();
@@ -108,20 +105,21 @@ void CKegPlacerBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CKegPlacerBehavior;
-    entity->AddTaskHandler(PlaceKegTask, new TTaskOf<PlaceKegTask>(this, &Self::OnPlaceKeg));
-    entity->AddTaskHandler(GoToKegTargetTask, new TTaskOf<GoToKegTargetTask>(this, &Self::OnGoToTarget));
+    entity->AddTaskHandler(PlaceKegTask, new TKegPlacerTask<PlaceKegTask>(this, &Self::OnPlaceKeg));
+    entity->AddTaskHandler(GoToKegTargetTask, new TKegPlacerTask<GoToKegTargetTask>(this, &Self::OnGoToTarget));
     entity->AddTaskHandler(CheckGoToKegTargetTask,
-                           new TTaskOf<CheckGoToKegTargetTask>(this, &Self::OnCheckGoToTarget));
-    entity->AddTaskHandler(RetreatTask, new TTaskOf<RetreatTask>(this, &Self::OnRetreat));
-    entity->AddTaskHandler(DisarmKegTask, new TTaskOf<DisarmKegTask>(this, &Self::OnDisarmKeg));
-    entity->AddTaskHandler(GoToKegTask, new TTaskOf<GoToKegTask>(this, &Self::OnGoToTarget));
-    entity->AddEventHandler(PlaceOrder, new THandlerOf<PlaceOrder>(this, &Self::OnPlaceOrder));
-    entity->AddEventHandler(Interrupted, new THandlerOf<Interrupted>(this, &Self::OnInterrupted));
-    entity->AddEventHandler(TargetLinkGone, new THandlerOf<TargetLinkGone>(this, &Self::OnLinkGone));
-    entity->AddEventHandler(DisarmOrder, new THandlerOf<DisarmOrder>(this, &Self::OnDisarmOrder));
-    entity->AddEventHandler(ArmingProgress, new THandlerOf<ArmingProgress>(this, &Self::OnArmingProgress));
-    entity->AddEventHandler(DisarmingProgress, new THandlerOf<DisarmingProgress>(this, &Self::OnDisarmingProgress));
-    entity->AddEventHandler(DisarmLinkGone, new THandlerOf<DisarmLinkGone>(this, &Self::OnLinkGone));
+                           new TKegPlacerTask<CheckGoToKegTargetTask>(this, &Self::OnCheckGoToTarget));
+    entity->AddTaskHandler(RetreatTask, new TKegPlacerTask<RetreatTask>(this, &Self::OnRetreat));
+    entity->AddTaskHandler(DisarmKegTask, new TKegPlacerTask<DisarmKegTask>(this, &Self::OnDisarmKeg));
+    entity->AddTaskHandler(GoToKegTask, new TKegPlacerTask<GoToKegTask>(this, &Self::OnGoToTarget));
+    entity->AddEventHandler(PlaceOrder, new TKegPlacerHandler<PlaceOrder>(this, &Self::OnPlaceOrder));
+    entity->AddEventHandler(Interrupted, new TKegPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(TargetLinkGone, new TKegPlacerHandler<TargetLinkGone>(this, &Self::OnLinkGone));
+    entity->AddEventHandler(DisarmOrder, new TKegPlacerHandler<DisarmOrder>(this, &Self::OnDisarmOrder));
+    entity->AddEventHandler(ArmingProgress, new TKegPlacerHandler<ArmingProgress>(this, &Self::OnArmingProgress));
+    entity->AddEventHandler(DisarmingProgress,
+                            new TKegPlacerHandler<DisarmingProgress>(this, &Self::OnDisarmingProgress));
+    entity->AddEventHandler(DisarmLinkGone, new TKegPlacerHandler<DisarmLinkGone>(this, &Self::OnLinkGone));
     entity->AddStateHandler(ArmingState, new EGL::TStateHandler<CKegPlacerBehavior>(this, &Self::OnArming));
     entity->AddStateHandler(DisarmingState, new EGL::TStateHandler<CKegPlacerBehavior>(this, &Self::OnDisarming));
 }

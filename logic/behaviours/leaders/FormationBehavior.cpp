@@ -48,9 +48,9 @@ constexpr float StayDistanceSquared = 625.0f;
 constexpr float SameEpsilon = 1e-10f;
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CFormationBehavior>;
+using TFormationHandler = EGL::TEventHandler<Id, Payload, CFormationBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CFormationBehavior>;
+using TFormationTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CFormationBehavior>;
 
 bool IsBlocked(const EGL::C2DVector& position) {
     const EGL::CGLELandscape* landscape = Landscape();
@@ -99,11 +99,11 @@ void CFormationBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CFormationBehavior;
-    e->AddTaskHandler(TaskAssumePosition, new TTaskOf<TaskAssumePosition>(this, &Self::OnAssumePosition));
-    e->AddTaskHandler(TaskIdleInFormation, new TTaskOf<TaskIdleInFormation>(this, &Self::OnIdleInFormation));
+    e->AddTaskHandler(TaskAssumePosition, new TFormationTask<TaskAssumePosition>(this, &Self::OnAssumePosition));
+    e->AddTaskHandler(TaskIdleInFormation, new TFormationTask<TaskIdleInFormation>(this, &Self::OnIdleInFormation));
     e->AddEventHandler(LeaderEvent::SoldierToFormation,
-                       new THandlerOf<LeaderEvent::SoldierToFormation>(this, &Self::OnTakeUpFormation));
-    e->AddEventHandler(GetPlace, new THandlerOf<GetPlace>(this, &Self::OnGetPlace));
+                       new TFormationHandler<LeaderEvent::SoldierToFormation>(this, &Self::OnTakeUpFormation));
+    e->AddEventHandler(GetPlace, new TFormationHandler<GetPlace>(this, &Self::OnGetPlace));
     e->AddStateHandler(StandingState, new EGL::TStateHandler<Self>(this, &Self::OnStandingState));
     e->AddStateHandler(WalkingState, new EGL::TStateHandler<Self>(this, &Self::OnWalkingState));
 }

@@ -86,9 +86,9 @@ private:
 };
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CLeaderBehavior>;
+using TLeaderHandler = EGL::TEventHandler<Id, Payload, CLeaderBehavior>;
 template <int Id, class Args = EGL::CGLETaskArgs>
-using TTaskOf = EGL::TTaskHandler<Id, Args, CLeaderBehavior>;
+using TLeaderTask = EGL::TTaskHandler<Id, Args, CLeaderBehavior>;
 
 }  // namespace
 
@@ -139,65 +139,70 @@ void CLeaderBehavior::AddHandlers(uint32_t id) {
     using Pos = EGL::CEventPosition;
     using namespace LeaderEvent;
     e->AddTaskHandler(TaskSetDefaultReactionType,
-                      new TTaskOf<TaskSetDefaultReactionType>(this, &Self::OnSetDefaultReactionType));
-    e->AddTaskHandler(TaskGoToPos, new TTaskOf<TaskGoToPos, EGL::CGLETaskArgsPosition>(this, &Self::OnGoToPos));
-    e->AddTaskHandler(TaskLeaveBarracks, new TTaskOf<TaskLeaveBarracks>(this, &Self::OnLeaveBarracks));
+                      new TLeaderTask<TaskSetDefaultReactionType>(this, &Self::OnSetDefaultReactionType));
+    e->AddTaskHandler(TaskGoToPos, new TLeaderTask<TaskGoToPos, EGL::CGLETaskArgsPosition>(this, &Self::OnGoToPos));
+    e->AddTaskHandler(TaskLeaveBarracks, new TLeaderTask<TaskLeaveBarracks>(this, &Self::OnLeaveBarracks));
     e->AddTaskHandler(TaskActivateUVAnim,
-                      new TTaskOf<TaskActivateUVAnim, EGL::CTaskArgsUVAnim>(this, &Self::OnActivateUVAnim));
+                      new TLeaderTask<TaskActivateUVAnim, EGL::CTaskArgsUVAnim>(this, &Self::OnActivateUVAnim));
     e->AddTaskHandler(TaskSetAnimAtBarracks,
-                      new TTaskOf<TaskSetAnimAtBarracks, EGL::CGLETaskArgsSubAnim>(this, &Self::OnSetAnimAtBarracks));
-    e->AddTaskHandler(TaskTrain, new TTaskOf<TaskTrain>(this, &Self::OnTrain));
-    e->AddTaskHandler(TaskGetCloseToTarget, new TTaskOf<TaskGetCloseToTarget>(this, &Self::OnGetCloseToTarget));
-    e->AddTaskHandler(TaskAttack, new TTaskOf<TaskAttack>(this, &Self::OnAttackApproached));
-    e->AddTaskHandler(TaskCheckMinRadius, new TTaskOf<TaskCheckMinRadius>(this, &Self::OnCheckMinRadius));
-    e->AddEventHandler(LeaderEvent::GetCommand, new THandlerOf<LeaderEvent::GetCommand>(this, &Self::OnGetCommand));
-    e->AddEventHandler(Move, new THandlerOf<Move, Pos>(this, &Self::OnMove));
-    e->AddEventHandler(BattleEvent::AttackOrder, new THandlerOf<BattleEvent::AttackOrder, E1>(this, &Self::OnAttack));
-    e->AddEventHandler(AttackMove, new THandlerOf<AttackMove, Pos>(this, &Self::OnAttackMove));
-    e->AddEventHandler(Aggressive, new THandlerOf<Aggressive>(this, &Self::OnAggressive));
-    e->AddEventHandler(Stand, new THandlerOf<Stand>(this, &Self::OnStand));
-    e->AddEventHandler(Defend, new THandlerOf<Defend>(this, &Self::OnDefend));
-    e->AddEventHandler(Guard, new THandlerOf<Guard, E1>(this, &Self::OnGuard));
-    e->AddEventHandler(Patrol, new THandlerOf<Patrol, Pos>(this, &Self::OnPatrol));
-    e->AddEventHandler(AddPatrolPoint, new THandlerOf<AddPatrolPoint, Pos>(this, &Self::OnAddPatrolPoint));
+                      new TLeaderTask<TaskSetAnimAtBarracks, EGL::CGLETaskArgsSubAnim>(this, &Self::OnSetAnimAtBarracks));
+    e->AddTaskHandler(TaskTrain, new TLeaderTask<TaskTrain>(this, &Self::OnTrain));
+    e->AddTaskHandler(TaskGetCloseToTarget, new TLeaderTask<TaskGetCloseToTarget>(this, &Self::OnGetCloseToTarget));
+    e->AddTaskHandler(TaskAttack, new TLeaderTask<TaskAttack>(this, &Self::OnAttackApproached));
+    e->AddTaskHandler(TaskCheckMinRadius, new TLeaderTask<TaskCheckMinRadius>(this, &Self::OnCheckMinRadius));
+    e->AddEventHandler(LeaderEvent::GetCommand, new TLeaderHandler<LeaderEvent::GetCommand>(this, &Self::OnGetCommand));
+    e->AddEventHandler(Move, new TLeaderHandler<Move, Pos>(this, &Self::OnMove));
+    e->AddEventHandler(BattleEvent::AttackOrder,
+                       new TLeaderHandler<BattleEvent::AttackOrder, E1>(this, &Self::OnAttack));
+    e->AddEventHandler(AttackMove, new TLeaderHandler<AttackMove, Pos>(this, &Self::OnAttackMove));
+    e->AddEventHandler(Aggressive, new TLeaderHandler<Aggressive>(this, &Self::OnAggressive));
+    e->AddEventHandler(Stand, new TLeaderHandler<Stand>(this, &Self::OnStand));
+    e->AddEventHandler(Defend, new TLeaderHandler<Defend>(this, &Self::OnDefend));
+    e->AddEventHandler(Guard, new TLeaderHandler<Guard, E1>(this, &Self::OnGuard));
+    e->AddEventHandler(Patrol, new TLeaderHandler<Patrol, Pos>(this, &Self::OnPatrol));
+    e->AddEventHandler(AddPatrolPoint, new TLeaderHandler<AddPatrolPoint, Pos>(this, &Self::OnAddPatrolPoint));
     e->AddEventHandler(BattleEvent::CommandTargetLost,
-                       new THandlerOf<BattleEvent::CommandTargetLost, E1>(this, &Self::OnCommandTargetGone));
-    e->AddEventHandler(BattleEvent::TargetLost, new THandlerOf<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
-    e->AddEventHandler(GuardedAttacked, new THandlerOf<GuardedAttacked, E1>(this, &Self::OnGuardedAttacked));
-    e->AddEventHandler(TakeSoldier, new THandlerOf<TakeSoldier, E1>(this, &Self::OnTakeSoldier));
-    e->AddEventHandler(SoldierLinkRemoved, new THandlerOf<SoldierLinkRemoved>(this, &Self::OnIgnored));
-    e->AddEventHandler(GetSoldierType, new THandlerOf<GetSoldierType>(this, &Self::OnGetSoldierType));
-    e->AddEventHandler(GetGroupHealth, new THandlerOf<GetGroupHealth>(this, &Self::OnGetGroupHealth));
-    e->AddEventHandler(GetGroupMaxHealth, new THandlerOf<GetGroupMaxHealth>(this, &Self::OnGetGroupMaxHealth));
-    e->AddEventHandler(GetSoldierLimit, new THandlerOf<GetSoldierLimit>(this, &Self::OnGetSoldierLimit));
-    e->AddEventHandler(GetSoldierCount, new THandlerOf<GetSoldierCount>(this, &Self::OnGetSoldierCount));
-    e->AddEventHandler(GetNearestBarracks, new THandlerOf<GetNearestBarracks>(this, &Self::OnGetNearestBarracks));
-    e->AddEventHandler(BattleEvent::Attacked, new THandlerOf<BattleEvent::Attacked>(this, &Self::OnIgnored));
-    e->AddEventHandler(LeaderEvent::GroupDamage, new THandlerOf<LeaderEvent::GroupDamage>(this, &Self::OnGroupDamage));
-    e->AddEventHandler(KilledSoldier, new THandlerOf<KilledSoldier>(this, &Self::OnIgnored));
-    e->AddEventHandler(EGL::EventId::EverySecond, new THandlerOf<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(SetTerritoryCenter, new THandlerOf<SetTerritoryCenter, Pos>(this, &Self::OnSetTerritoryCenter));
-    e->AddEventHandler(SetTerritoryRadius, new THandlerOf<SetTerritoryRadius>(this, &Self::OnSetTerritoryRadius));
-    e->AddEventHandler(GetBehavior, new THandlerOf<GetBehavior>(this, &Self::OnGetBehavior));
-    e->AddEventHandler(GetExperience, new THandlerOf<GetExperience>(this, &Self::OnGetExperience));
-    e->AddEventHandler(SetExperience, new THandlerOf<SetExperience>(this, &Self::OnSetExperience));
+                       new TLeaderHandler<BattleEvent::CommandTargetLost, E1>(this, &Self::OnCommandTargetGone));
+    e->AddEventHandler(BattleEvent::TargetLost,
+                       new TLeaderHandler<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(GetCommandTarget, new TLeaderHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(GuardedAttacked, new TLeaderHandler<GuardedAttacked, E1>(this, &Self::OnGuardedAttacked));
+    e->AddEventHandler(TakeSoldier, new TLeaderHandler<TakeSoldier, E1>(this, &Self::OnTakeSoldier));
+    e->AddEventHandler(SoldierLinkRemoved, new TLeaderHandler<SoldierLinkRemoved>(this, &Self::OnIgnored));
+    e->AddEventHandler(GetSoldierType, new TLeaderHandler<GetSoldierType>(this, &Self::OnGetSoldierType));
+    e->AddEventHandler(GetGroupHealth, new TLeaderHandler<GetGroupHealth>(this, &Self::OnGetGroupHealth));
+    e->AddEventHandler(GetGroupMaxHealth, new TLeaderHandler<GetGroupMaxHealth>(this, &Self::OnGetGroupMaxHealth));
+    e->AddEventHandler(GetSoldierLimit, new TLeaderHandler<GetSoldierLimit>(this, &Self::OnGetSoldierLimit));
+    e->AddEventHandler(GetSoldierCount, new TLeaderHandler<GetSoldierCount>(this, &Self::OnGetSoldierCount));
+    e->AddEventHandler(GetNearestBarracks, new TLeaderHandler<GetNearestBarracks>(this, &Self::OnGetNearestBarracks));
+    e->AddEventHandler(BattleEvent::Attacked, new TLeaderHandler<BattleEvent::Attacked>(this, &Self::OnIgnored));
+    e->AddEventHandler(LeaderEvent::GroupDamage,
+                       new TLeaderHandler<LeaderEvent::GroupDamage>(this, &Self::OnGroupDamage));
+    e->AddEventHandler(KilledSoldier, new TLeaderHandler<KilledSoldier>(this, &Self::OnIgnored));
+    e->AddEventHandler(EGL::EventId::EverySecond,
+                       new TLeaderHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
+    e->AddEventHandler(SetTerritoryCenter,
+                       new TLeaderHandler<SetTerritoryCenter, Pos>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(SetTerritoryRadius, new TLeaderHandler<SetTerritoryRadius>(this, &Self::OnSetTerritoryRadius));
+    e->AddEventHandler(GetBehavior, new TLeaderHandler<GetBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(GetExperience, new TLeaderHandler<GetExperience>(this, &Self::OnGetExperience));
+    e->AddEventHandler(SetExperience, new TLeaderHandler<SetExperience>(this, &Self::OnSetExperience));
     e->AddEventHandler(SetUsingTargetOrientation,
-                       new THandlerOf<SetUsingTargetOrientation>(this, &Self::OnSetUsingTargetOrientation));
-    e->AddEventHandler(GuardLinkBroken, new THandlerOf<GuardLinkBroken, E1>(this, &Self::OnGuardLinkBroken));
-    e->AddEventHandler(StartTraining, new THandlerOf<StartTraining>(this, &Self::OnStartTraining));
-    e->AddEventHandler(BarracksLinkBroken, new THandlerOf<BarracksLinkBroken>(this, &Self::OnBarracksLinkBroken));
-    e->AddEventHandler(ReleaseOneSoldier, new THandlerOf<ReleaseOneSoldier>(this, &Self::OnReleaseOneSoldier));
-    e->AddEventHandler(Nudge, new THandlerOf<Nudge, Pos>(this, &Self::OnNudge));
+                       new TLeaderHandler<SetUsingTargetOrientation>(this, &Self::OnSetUsingTargetOrientation));
+    e->AddEventHandler(GuardLinkBroken, new TLeaderHandler<GuardLinkBroken, E1>(this, &Self::OnGuardLinkBroken));
+    e->AddEventHandler(StartTraining, new TLeaderHandler<StartTraining>(this, &Self::OnStartTraining));
+    e->AddEventHandler(BarracksLinkBroken, new TLeaderHandler<BarracksLinkBroken>(this, &Self::OnBarracksLinkBroken));
+    e->AddEventHandler(ReleaseOneSoldier, new TLeaderHandler<ReleaseOneSoldier>(this, &Self::OnReleaseOneSoldier));
+    e->AddEventHandler(Nudge, new TLeaderHandler<Nudge, Pos>(this, &Self::OnNudge));
     e->AddEventHandler(EGL::EventId::SectorOnBlockedCell,
-                       new THandlerOf<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
-    e->AddEventHandler(GetFormationType, new THandlerOf<GetFormationType>(this, &Self::OnGetFormationType));
-    e->AddEventHandler(SetFormationType, new THandlerOf<SetFormationType>(this, &Self::OnSetFormationType));
-    e->AddEventHandler(GetUpkeepCost, new THandlerOf<GetUpkeepCost>(this, &Self::OnGetUpkeepCost));
-    e->AddEventHandler(ChangePlayer, new THandlerOf<ChangePlayer>(this, &Self::OnChangePlayer));
+                       new TLeaderHandler<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
+    e->AddEventHandler(GetFormationType, new TLeaderHandler<GetFormationType>(this, &Self::OnGetFormationType));
+    e->AddEventHandler(SetFormationType, new TLeaderHandler<SetFormationType>(this, &Self::OnSetFormationType));
+    e->AddEventHandler(GetUpkeepCost, new TLeaderHandler<GetUpkeepCost>(this, &Self::OnGetUpkeepCost));
+    e->AddEventHandler(ChangePlayer, new TLeaderHandler<ChangePlayer>(this, &Self::OnChangePlayer));
     e->AddEventHandler(EGL::EventId::HealthReachedZero,
-                       new THandlerOf<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
-    e->AddEventHandler(IsLeader, new THandlerOf<IsLeader>(this, &Self::OnIsLeader));
+                       new TLeaderHandler<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
+    e->AddEventHandler(IsLeader, new TLeaderHandler<IsLeader>(this, &Self::OnIsLeader));
     e->AddStateHandler(StartState, new EGL::TStateHandler<Self>(this, &Self::OnStartState));
     e->AddStateHandler(TrainingState, new EGL::TStateHandler<Self>(this, &Self::OnTrainingState));
     e->AddStateHandler(ApproachState, new EGL::TStateHandler<Self>(this, &Self::OnApproachState));

@@ -36,7 +36,7 @@ constexpr uint32_t GetLeaderId = 0x15029;
 constexpr const char* LeaveBarracksList = "TL_SOLDIER_LEAVE_BARRACKS";
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CSoldierBehavior>;
+using TSoldierHandler = EGL::TEventHandler<Id, Payload, CSoldierBehavior>;
 
 bool AskBool(EGL::CGLEEntity& entity, uint32_t eventId) {
     EGL::CEventGetValueBool query(eventId);
@@ -86,21 +86,22 @@ void CSoldierBehavior::AddHandlers(uint32_t id) {
                                        this, &Self::OnGoToPos));
     e->AddTaskHandler(TaskLeaveBarracks, new EGL::TTaskHandler<TaskLeaveBarracks, EGL::CGLETaskArgs, Self>(
                                              this, &Self::OnLeaveBarracks));
-    e->AddEventHandler(SoldierLinked, new THandlerOf<SoldierLinked>(this, &Self::OnIgnored));
-    e->AddEventHandler(GroupDamage, new THandlerOf<GroupDamage>(this, &Self::OnGroupDamage));
-    e->AddEventHandler(BattleEvent::Attacked, new THandlerOf<BattleEvent::Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(SoldierAttack, new THandlerOf<SoldierAttack, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(BattleEvent::TargetLost, new THandlerOf<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(SoldierLinked, new TSoldierHandler<SoldierLinked>(this, &Self::OnIgnored));
+    e->AddEventHandler(GroupDamage, new TSoldierHandler<GroupDamage>(this, &Self::OnGroupDamage));
+    e->AddEventHandler(BattleEvent::Attacked, new TSoldierHandler<BattleEvent::Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(SoldierAttack, new TSoldierHandler<SoldierAttack, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(BattleEvent::TargetLost,
+                       new TSoldierHandler<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(GetCommandTarget, new TSoldierHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
     e->AddEventHandler(BattleEvent::AttackAnimation,
-                       new THandlerOf<BattleEvent::AttackAnimation, E1>(this, &Self::OnAttackBegins));
+                       new TSoldierHandler<BattleEvent::AttackAnimation, E1>(this, &Self::OnAttackBegins));
     e->AddEventHandler(EGL::EventId::HealthReachedZero,
-                       new THandlerOf<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
-    e->AddEventHandler(GetSoldierBehavior, new THandlerOf<GetSoldierBehavior>(this, &Self::OnGetBehavior));
+                       new TSoldierHandler<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
+    e->AddEventHandler(GetSoldierBehavior, new TSoldierHandler<GetSoldierBehavior>(this, &Self::OnGetBehavior));
     e->AddEventHandler(EGL::EventId::SectorOnBlockedCell,
-                       new THandlerOf<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
-    e->AddEventHandler(IsSoldier, new THandlerOf<IsSoldier>(this, &Self::OnIsSoldier));
-    e->AddEventHandler(GetLeaderId, new THandlerOf<GetLeaderId>(this, &Self::OnGetLeader));
+                       new TSoldierHandler<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
+    e->AddEventHandler(IsSoldier, new TSoldierHandler<IsSoldier>(this, &Self::OnIsSoldier));
+    e->AddEventHandler(GetLeaderId, new TSoldierHandler<GetLeaderId>(this, &Self::OnGetLeader));
     e->AddStateHandler(StartState, new EGL::TStateHandler<Self>(this, &Self::OnStartState));
     e->AddStateHandler(WaitForTargetState, new EGL::TStateHandler<Self>(this, &Self::OnWaitForTargetState));
 }

@@ -34,11 +34,7 @@ constexpr int TaskGoToMainHouse = 28;
 constexpr int TaskTurnIntoSerf = 132;
 constexpr uint32_t GoIdle = 0x12002;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CBattleSerfBehavior::ClassId, CBattleSerfBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_battleSerfBehaviorProps(CBattleSerfBehavior::ClassId, CBattleSerfBehaviorProps::ClassId);
 
 int32_t MaxSeconds() {
     const CLogicProperties* rules = GetLogicProperties();

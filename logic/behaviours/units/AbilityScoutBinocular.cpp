@@ -32,16 +32,13 @@ constexpr uint32_t EveryCategoryMask = 126;
 constexpr float CrowdRadius = 1.0f;
 constexpr float CrowdStep = 0.1f;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CAbilityScoutBinocular::ClassId, CAbilityScoutBinocularProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_abilityScoutBinocularProps(CAbilityScoutBinocular::ClassId,
+                                                          CAbilityScoutBinocularProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CAbilityScoutBinocular>;
+using TAbilityScoutBinocularHandler = EGL::TEventHandler<Id, QN::CEvent, CAbilityScoutBinocular>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CAbilityScoutBinocular>;
+using TAbilityScoutBinocularTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CAbilityScoutBinocular>;
 
 uint32_t SummonedType() {
     return ATTACHMENT_SUMMONER_SUMMONED.GetFixedID();
@@ -105,11 +102,11 @@ void CAbilityScoutBinocular::AddHandlers(uint32_t id) {
         return;
     using HeroEvent::WasHurt;
     using Self = CAbilityScoutBinocular;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new THandlerOf<WasHurt>(this, &Self::OnRemove));
-    entity->AddEventHandler(WalkOrder, new THandlerOf<WalkOrder>(this, &Self::OnRemove));
-    entity->AddTaskHandler(TurnTask, new TTaskOf<TurnTask>(this, &Self::OnTurn));
-    entity->AddTaskHandler(ExploreTask, new TTaskOf<ExploreTask>(this, &Self::OnExplore));
+    entity->AddEventHandler(OrderEvent, new TAbilityScoutBinocularHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(WasHurt, new TAbilityScoutBinocularHandler<WasHurt>(this, &Self::OnRemove));
+    entity->AddEventHandler(WalkOrder, new TAbilityScoutBinocularHandler<WalkOrder>(this, &Self::OnRemove));
+    entity->AddTaskHandler(TurnTask, new TAbilityScoutBinocularTask<TurnTask>(this, &Self::OnTurn));
+    entity->AddTaskHandler(ExploreTask, new TAbilityScoutBinocularTask<ExploreTask>(this, &Self::OnExplore));
 }
 
 void CAbilityScoutBinocular::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

@@ -21,16 +21,13 @@ namespace {
 constexpr uint32_t WorkTimeQuery = 0x1301B;
 constexpr uint32_t SetWorkTime = 0x13029;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CMotivateWorkersAbility::ClassId, CMotivateWorkersAbilityProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_motivateWorkersAbilityProps(CMotivateWorkersAbility::ClassId,
+                                                           CMotivateWorkersAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CMotivateWorkersAbility>;
+using TMotivateWorkersAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CMotivateWorkersAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CMotivateWorkersAbility>;
+using TMotivateWorkersAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CMotivateWorkersAbility>;
 
 }  // namespace
 
@@ -64,9 +61,9 @@ void CMotivateWorkersAbility::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CMotivateWorkersAbility;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddTaskHandler(SetAnimTask, new TTaskOf<SetAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(MotivateTask, new TTaskOf<MotivateTask>(this, &Self::OnMotivate));
+    entity->AddEventHandler(OrderEvent, new TMotivateWorkersAbilityHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddTaskHandler(SetAnimTask, new TMotivateWorkersAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(MotivateTask, new TMotivateWorkersAbilityTask<MotivateTask>(this, &Self::OnMotivate));
 }
 
 void CMotivateWorkersAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

@@ -29,14 +29,11 @@ constexpr uint32_t ResourceAndStaticMask = 48;
 constexpr uint32_t FeedbackHeroAbility = 0x13013;
 constexpr const char* Callback = "GameCallback_OnPointToResource";
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CPointToResourceBehavior::ClassId, CPointToResourceBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_pointToResourceBehaviorProps(CPointToResourceBehavior::ClassId,
+                                                            CPointToResourceBehaviorProperties::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CPointToResourceBehavior>;
+using TPointToResourceHandler = EGL::TEventHandler<Id, QN::CEvent, CPointToResourceBehavior>;
 
 void TellScripts(int found) {
     if (EScr::CLuaState* state = GetMainScriptState())
@@ -83,8 +80,8 @@ void CPointToResourceBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CPointToResourceBehavior;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(Interrupted, new THandlerOf<Interrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(OrderEvent, new TPointToResourceHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(Interrupted, new TPointToResourceHandler<Interrupted>(this, &Self::OnInterrupted));
     entity->AddTaskHandler(PointTask, new EGL::TTaskHandler<PointTask, EGL::CGLETaskArgs, Self>(this, &Self::OnPoint));
     entity->AddStateHandler(PointingState, new EGL::TStateHandler<Self>(this, &Self::OnPointingState));
 }

@@ -24,12 +24,11 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CRangedEffectAbility::ClassId, CRangedEffectAbilityProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_rangedEffectAbilityProps(CRangedEffectAbility::ClassId,
+                                                        CRangedEffectAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CRangedEffectAbility>;
+using TRangedEffectAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CRangedEffectAbility>;
 
 uint32_t AffectedType() {
     return ATTACHMENT_HERO_AFFECTED.GetFixedID();
@@ -81,13 +80,17 @@ void CRangedEffectAbility::AddHandlers(uint32_t id) {
     using EGL::EventId::EverySecond;
     using EGL::EventId::HealthReachedZero;
     using Self = CRangedEffectAbility;
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddEventHandler(EverySecond, new THandlerOf<EverySecond>(this, &Self::OnSecond));
-    entity->AddEventHandler(UseEvent, new THandlerOf<UseEvent>(this, &Self::OnUse));
-    entity->AddEventHandler(DamageFactorQuery, new THandlerOf<DamageFactorQuery>(this, &Self::OnDamageFactor));
-    entity->AddEventHandler(ArmorFactorQuery, new THandlerOf<ArmorFactorQuery>(this, &Self::OnArmorFactor));
-    entity->AddEventHandler(DurationQuery, new THandlerOf<DurationQuery>(this, &Self::OnDuration));
-    entity->AddEventHandler(SecondsLeftQuery, new THandlerOf<SecondsLeftQuery>(this, &Self::OnSecondsLeft));
+    entity->AddEventHandler(HealthReachedZero,
+                            new TRangedEffectAbilityHandler<HealthReachedZero>(this, &Self::OnHealthZero));
+    entity->AddEventHandler(EverySecond, new TRangedEffectAbilityHandler<EverySecond>(this, &Self::OnSecond));
+    entity->AddEventHandler(UseEvent, new TRangedEffectAbilityHandler<UseEvent>(this, &Self::OnUse));
+    entity->AddEventHandler(DamageFactorQuery,
+                            new TRangedEffectAbilityHandler<DamageFactorQuery>(this, &Self::OnDamageFactor));
+    entity->AddEventHandler(ArmorFactorQuery,
+                            new TRangedEffectAbilityHandler<ArmorFactorQuery>(this, &Self::OnArmorFactor));
+    entity->AddEventHandler(DurationQuery, new TRangedEffectAbilityHandler<DurationQuery>(this, &Self::OnDuration));
+    entity->AddEventHandler(SecondsLeftQuery,
+                            new TRangedEffectAbilityHandler<SecondsLeftQuery>(this, &Self::OnSecondsLeft));
 }
 
 void CRangedEffectAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

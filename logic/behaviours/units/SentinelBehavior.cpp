@@ -18,9 +18,7 @@ namespace {
 
 constexpr uint32_t PersonUnitMask = 2;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSentinelBehavior::ClassId, CSentinelBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_sentinelBehaviorProps(CSentinelBehavior::ClassId, CSentinelBehaviorProps::ClassId);
 
 }  // namespace
 

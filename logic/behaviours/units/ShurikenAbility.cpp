@@ -35,14 +35,12 @@ namespace {
 constexpr uint32_t PersonUnitMask = 2;
 constexpr float RadiansPerDegree = 0.017453292f;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CShurikenAbility::ClassId, CShurikenAbilityProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_shurikenAbilityProps(CShurikenAbility::ClassId, CShurikenAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CShurikenAbility>;
+using TShurikenAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CShurikenAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CShurikenAbility>;
+using TShurikenAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CShurikenAbility>;
 
 }  // namespace
 
@@ -86,11 +84,11 @@ void CShurikenAbility::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CShurikenAbility;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(RangeQuery, new THandlerOf<RangeQuery>(this, &Self::OnRange));
-    entity->AddTaskHandler(SetAnimTask, new TTaskOf<SetAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(TurnTask, new TTaskOf<TurnTask>(this, &Self::OnTurn));
-    entity->AddTaskHandler(ThrowTask, new TTaskOf<ThrowTask>(this, &Self::OnThrow));
+    entity->AddEventHandler(OrderEvent, new TShurikenAbilityHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(RangeQuery, new TShurikenAbilityHandler<RangeQuery>(this, &Self::OnRange));
+    entity->AddTaskHandler(SetAnimTask, new TShurikenAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(TurnTask, new TShurikenAbilityTask<TurnTask>(this, &Self::OnTurn));
+    entity->AddTaskHandler(ThrowTask, new TShurikenAbilityTask<ThrowTask>(this, &Self::OnThrow));
 }
 
 void CShurikenAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

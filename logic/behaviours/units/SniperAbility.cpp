@@ -23,14 +23,12 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSniperAbility::ClassId, CSniperAbilityProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_sniperAbilityProps(CSniperAbility::ClassId, CSniperAbilityProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CSniperAbility>;
+using TSniperAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CSniperAbility>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CSniperAbility>;
+using TSniperAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CSniperAbility>;
 
 }  // namespace
 
@@ -64,11 +62,11 @@ void CSniperAbility::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CSniperAbility;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(RangeQuery, new THandlerOf<RangeQuery>(this, &Self::OnRange));
-    entity->AddTaskHandler(SetAnimTask, new TTaskOf<SetAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(TurnTask, new TTaskOf<TurnTask>(this, &Self::OnTurn));
-    entity->AddTaskHandler(SnipeTask, new TTaskOf<SnipeTask>(this, &Self::OnSnipe));
+    entity->AddEventHandler(OrderEvent, new TSniperAbilityHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(RangeQuery, new TSniperAbilityHandler<RangeQuery>(this, &Self::OnRange));
+    entity->AddTaskHandler(SetAnimTask, new TSniperAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
+    entity->AddTaskHandler(TurnTask, new TSniperAbilityTask<TurnTask>(this, &Self::OnTurn));
+    entity->AddTaskHandler(SnipeTask, new TSniperAbilityTask<SnipeTask>(this, &Self::OnSnipe));
 }
 
 void CSniperAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

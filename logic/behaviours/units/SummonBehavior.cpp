@@ -24,12 +24,10 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSummonBehavior::ClassId, CSummonBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_summonBehaviorProps(CSummonBehavior::ClassId, CSummonBehaviorProps::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CSummonBehavior>;
+using TSummonHandler = EGL::TEventHandler<Id, QN::CEvent, CSummonBehavior>;
 
 uint32_t SummonedType() {
     return ATTACHMENT_SUMMONER_SUMMONED.GetFixedID();
@@ -59,8 +57,9 @@ void CSummonBehavior::AddHandlers(uint32_t id) {
         return;
     using EGL::EventId::HealthReachedZero;
     using HeroEvent::Summon;
-    entity->AddEventHandler(Summon, new THandlerOf<Summon>(this, &CSummonBehavior::OnOrder));
-    entity->AddEventHandler(HealthReachedZero, new THandlerOf<HealthReachedZero>(this, &CSummonBehavior::OnHealthZero));
+    entity->AddEventHandler(Summon, new TSummonHandler<Summon>(this, &CSummonBehavior::OnOrder));
+    entity->AddEventHandler(HealthReachedZero,
+                            new TSummonHandler<HealthReachedZero>(this, &CSummonBehavior::OnHealthZero));
     entity->AddTaskHandler(SummonTask, new EGL::TTaskHandler<SummonTask, EGL::CGLETaskArgs, CSummonBehavior>(
                                            this, &CSummonBehavior::OnSummon));
 }

@@ -10,9 +10,7 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSummonedBehavior::ClassId, CSummonedBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_summonedBehaviorProps(CSummonedBehavior::ClassId, CSummonedBehaviorProps::ClassId);
 
 }  // namespace
 

@@ -38,14 +38,12 @@ constexpr uint32_t FeedbackBattling = 0x13005;
 constexpr uint32_t FeedbackEntityHurt = 0x23004;
 constexpr float TurnSeconds = 0.1f;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CThiefBehavior::ClassId, CThiefBehaviorProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_thiefBehaviorProps(CThiefBehavior::ClassId, CThiefBehaviorProperties::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CThiefBehavior>;
+using TThiefHandler = EGL::TEventHandler<Id, QN::CEvent, CThiefBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CThiefBehavior>;
+using TThiefTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CThiefBehavior>;
 
 uint32_t TargetLink() {
     return ATTACHMENT_THIEF_TARGET_BUILDING.GetFixedID();
@@ -110,24 +108,24 @@ void CThiefBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CThiefBehavior;
-    entity->AddTaskHandler(GoToTargetTask, new TTaskOf<GoToTargetTask>(this, &Self::OnGoToTarget));
-    entity->AddTaskHandler(CheckGoToTargetTask, new TTaskOf<CheckGoToTargetTask>(this, &Self::OnCheckGoToTarget));
-    entity->AddTaskHandler(GoToSecureTask, new TTaskOf<GoToSecureTask>(this, &Self::OnGoToSecure));
-    entity->AddTaskHandler(CheckGoToSecureTask, new TTaskOf<CheckGoToSecureTask>(this, &Self::OnCheckGoToSecure));
-    entity->AddTaskHandler(StealGoodsTask, new TTaskOf<StealGoodsTask>(this, &Self::OnStealGoods));
-    entity->AddTaskHandler(SecureGoodsTask, new TTaskOf<SecureGoodsTask>(this, &Self::OnSecureGoods));
-    entity->AddTaskHandler(SetModelTask, new TTaskOf<SetModelTask>(this, &Self::OnSetModel));
-    entity->AddTaskHandler(IdleTask, new TTaskOf<IdleTask>(this, &Self::OnIdle));
-    entity->AddEventHandler(IsThief, new THandlerOf<IsThief>(this, &Self::OnIsThief));
-    entity->AddEventHandler(StealOrder, new THandlerOf<StealOrder>(this, &Self::OnStealOrder));
-    entity->AddEventHandler(SecureOrder, new THandlerOf<SecureOrder>(this, &Self::OnSecureOrder));
-    entity->AddEventHandler(TargetLinkGone, new THandlerOf<TargetLinkGone>(this, &Self::OnTargetLinkGone));
-    entity->AddEventHandler(SecureLinkGone, new THandlerOf<SecureLinkGone>(this, &Self::OnSecureLinkGone));
-    entity->AddEventHandler(CarriesGoods, new THandlerOf<CarriesGoods>(this, &Self::OnCarriesGoods));
-    entity->AddEventHandler(StealProgress, new THandlerOf<StealProgress>(this, &Self::OnProgress));
-    entity->AddEventHandler(Interrupted, new THandlerOf<Interrupted>(this, &Self::OnInterrupted));
-    entity->AddEventHandler(StolenAmountQuery, new THandlerOf<StolenAmountQuery>(this, &Self::OnStolenAmount));
-    entity->AddEventHandler(StolenTypeQuery, new THandlerOf<StolenTypeQuery>(this, &Self::OnStolenType));
+    entity->AddTaskHandler(GoToTargetTask, new TThiefTask<GoToTargetTask>(this, &Self::OnGoToTarget));
+    entity->AddTaskHandler(CheckGoToTargetTask, new TThiefTask<CheckGoToTargetTask>(this, &Self::OnCheckGoToTarget));
+    entity->AddTaskHandler(GoToSecureTask, new TThiefTask<GoToSecureTask>(this, &Self::OnGoToSecure));
+    entity->AddTaskHandler(CheckGoToSecureTask, new TThiefTask<CheckGoToSecureTask>(this, &Self::OnCheckGoToSecure));
+    entity->AddTaskHandler(StealGoodsTask, new TThiefTask<StealGoodsTask>(this, &Self::OnStealGoods));
+    entity->AddTaskHandler(SecureGoodsTask, new TThiefTask<SecureGoodsTask>(this, &Self::OnSecureGoods));
+    entity->AddTaskHandler(SetModelTask, new TThiefTask<SetModelTask>(this, &Self::OnSetModel));
+    entity->AddTaskHandler(IdleTask, new TThiefTask<IdleTask>(this, &Self::OnIdle));
+    entity->AddEventHandler(IsThief, new TThiefHandler<IsThief>(this, &Self::OnIsThief));
+    entity->AddEventHandler(StealOrder, new TThiefHandler<StealOrder>(this, &Self::OnStealOrder));
+    entity->AddEventHandler(SecureOrder, new TThiefHandler<SecureOrder>(this, &Self::OnSecureOrder));
+    entity->AddEventHandler(TargetLinkGone, new TThiefHandler<TargetLinkGone>(this, &Self::OnTargetLinkGone));
+    entity->AddEventHandler(SecureLinkGone, new TThiefHandler<SecureLinkGone>(this, &Self::OnSecureLinkGone));
+    entity->AddEventHandler(CarriesGoods, new TThiefHandler<CarriesGoods>(this, &Self::OnCarriesGoods));
+    entity->AddEventHandler(StealProgress, new TThiefHandler<StealProgress>(this, &Self::OnProgress));
+    entity->AddEventHandler(Interrupted, new TThiefHandler<Interrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(StolenAmountQuery, new TThiefHandler<StolenAmountQuery>(this, &Self::OnStolenAmount));
+    entity->AddEventHandler(StolenTypeQuery, new TThiefHandler<StolenTypeQuery>(this, &Self::OnStolenType));
     entity->AddStateHandler(StealState, new EGL::TStateHandler<CThiefBehavior>(this, &Self::OnStealState));
 }
 

@@ -17,11 +17,8 @@ namespace {
 
 constexpr uint32_t FeedbackBattling = 0x13005;
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CThiefCamouflageBehavior::ClassId, CCamouflageBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_thiefCamouflageBehaviorProps(CThiefCamouflageBehavior::ClassId,
+                                                            CCamouflageBehaviorProps::ClassId);
 
 }  // namespace
 

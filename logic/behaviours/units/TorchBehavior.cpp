@@ -12,9 +12,7 @@ namespace {
 
 constexpr float TurnSeconds = 0.1f;
 
-struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CTorchBehavior::ClassId, CTorchBehaviorProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_torchBehaviorProps(CTorchBehavior::ClassId, CTorchBehaviorProperties::ClassId);
 
 }  // namespace
 

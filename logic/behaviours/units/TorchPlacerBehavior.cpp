@@ -24,16 +24,13 @@ namespace GGL {
 
 namespace {
 
-struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CTorchPlacerBehavior::ClassId, CTorchPlacerBehaviorProperties::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_torchPlacerBehaviorProps(CTorchPlacerBehavior::ClassId,
+                                                        CTorchPlacerBehaviorProperties::ClassId);
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CTorchPlacerBehavior>;
+using TTorchPlacerHandler = EGL::TEventHandler<Id, QN::CEvent, CTorchPlacerBehavior>;
 template <int Id>
-using TTaskOf = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CTorchPlacerBehavior>;
+using TTorchPlacerTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CTorchPlacerBehavior>;
 
 }  // namespace
 
@@ -70,10 +67,10 @@ void CTorchPlacerBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CTorchPlacerBehavior;
-    entity->AddEventHandler(OrderEvent, new THandlerOf<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(Interrupted, new THandlerOf<Interrupted>(this, &Self::OnInterrupted));
-    entity->AddTaskHandler(GoTask, new TTaskOf<GoTask>(this, &Self::OnGo));
-    entity->AddTaskHandler(PlaceTask, new TTaskOf<PlaceTask>(this, &Self::OnPlace));
+    entity->AddEventHandler(OrderEvent, new TTorchPlacerHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(Interrupted, new TTorchPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
+    entity->AddTaskHandler(GoTask, new TTorchPlacerTask<GoTask>(this, &Self::OnGo));
+    entity->AddTaskHandler(PlaceTask, new TTorchPlacerTask<PlaceTask>(this, &Self::OnPlace));
 }
 
 void CTorchPlacerBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

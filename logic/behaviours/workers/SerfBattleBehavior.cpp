@@ -45,15 +45,13 @@ constexpr float NewCenterRadius = 1000.0f;
 // Walking only: the blocking bit a free position must not have.
 constexpr uint8_t WalkBlocked = 1;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CSerfBattleBehavior::ClassId, CSerfBattleBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_serfBattleBehaviorProps(CSerfBattleBehavior::ClassId, CSerfBattleBehaviorProps::ClassId);
 
 uint32_t CommandTargetType() { return ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(); }
 uint32_t CurrentTargetType() { return ATTACHMENT_ATTACKER_TARGET.GetID(); }
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CSerfBattleBehavior>;
+using TSerfBattleHandler = EGL::TEventHandler<Id, Payload, CSerfBattleBehavior>;
 
 float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
     const float dx = a.x - b.x;
@@ -95,20 +93,23 @@ void CSerfBattleBehavior::AddHandlers(uint32_t id) {
     e->AddTaskHandler(SetDefaultReactionTypeTask,
                       new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
                           this, &Self::OnSetDefaultReactionType));
-    e->AddEventHandler(WalkOrder, new THandlerOf<WalkOrder>(this, &Self::OnWalkOrder));
-    e->AddEventHandler(SetTerritoryCenter, new THandlerOf<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
-    e->AddEventHandler(GoIdle, new THandlerOf<GoIdle>(this, &Self::OnIdle));
-    e->AddEventHandler(BuildOrder, new THandlerOf<BuildOrder>(this, &Self::OnJobOrder));
-    e->AddEventHandler(ExtractOrder, new THandlerOf<ExtractOrder>(this, &Self::OnJobOrder));
-    e->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(CommandTargetLost, new THandlerOf<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
-    e->AddEventHandler(TargetLost, new THandlerOf<TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
-    e->AddEventHandler(StopFighting, new THandlerOf<StopFighting>(this, &Self::OnStopFighting));
+    e->AddEventHandler(WalkOrder, new TSerfBattleHandler<WalkOrder>(this, &Self::OnWalkOrder));
+    e->AddEventHandler(SetTerritoryCenter,
+                       new TSerfBattleHandler<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(GoIdle, new TSerfBattleHandler<GoIdle>(this, &Self::OnIdle));
+    e->AddEventHandler(BuildOrder, new TSerfBattleHandler<BuildOrder>(this, &Self::OnJobOrder));
+    e->AddEventHandler(ExtractOrder, new TSerfBattleHandler<ExtractOrder>(this, &Self::OnJobOrder));
+    e->AddEventHandler(AttackOrder, new TSerfBattleHandler<AttackOrder, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(CommandTargetLost,
+                       new TSerfBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(TargetLost, new TSerfBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(Attacked, new TSerfBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(GetCommandTarget, new TSerfBattleHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(StopFighting, new TSerfBattleHandler<StopFighting>(this, &Self::OnStopFighting));
     e->AddEventHandler(EGL::EventId::EverySecond,
-                       new THandlerOf<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(IsWorkerOrSerfInBattle, new THandlerOf<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+                       new TSerfBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
+    e->AddEventHandler(IsWorkerOrSerfInBattle,
+                       new TSerfBattleHandler<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
 }
 
 void CSerfBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

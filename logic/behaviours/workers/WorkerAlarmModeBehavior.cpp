@@ -55,11 +55,8 @@ constexpr int32_t MovementFailed = 2;
 
 const EGL::CStaticTaskListID TaskListFearDefender("TL_FEAR_DEFENDER");
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CWorkerAlarmModeBehavior::ClassId, CWorkerAlarmModeBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_workerAlarmModeBehaviorProps(CWorkerAlarmModeBehavior::ClassId,
+                                                            CWorkerAlarmModeBehaviorProps::ClassId);
 
 uint32_t Approaching() {
     return ATTACHMENT_APPROACHING_DEFENDER_BUILDING.GetID();

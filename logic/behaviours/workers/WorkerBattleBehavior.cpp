@@ -37,18 +37,15 @@ constexpr uint32_t IsWorkerOrSerfInBattle = 0x18009;
 
 constexpr int SetDefaultReactionTypeTask = 112;
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CWorkerBattleBehavior::ClassId, CWorkerBattleBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_workerBattleBehaviorProps(CWorkerBattleBehavior::ClassId,
+                                                         CWorkerBattleBehaviorProps::ClassId);
 
 uint32_t CommandTargetType() {
     return ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID();
 }
 
 template <uint32_t Id, class Payload = QN::CEvent>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CWorkerBattleBehavior>;
+using TWorkerBattleHandler = EGL::TEventHandler<Id, Payload, CWorkerBattleBehavior>;
 
 float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
     const float dx = a.x - b.x;
@@ -85,17 +82,20 @@ void CWorkerBattleBehavior::AddHandlers(uint32_t id) {
     using BattleEvent::Attacked;
     using BattleEvent::CommandTargetLost;
     using BattleEvent::TargetLost;
-    e->AddEventHandler(MoveOrder, new THandlerOf<MoveOrder>(this, &Self::OnMoveOrder));
-    e->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(BackToDefault, new THandlerOf<BackToDefault>(this, &Self::OnBackToDefault));
-    e->AddEventHandler(CommandTargetLost, new THandlerOf<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
-    e->AddEventHandler(TargetLost, new THandlerOf<TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new THandlerOf<GetCommandTarget>(this, &Self::OnGetCommandTarget));
-    e->AddEventHandler(Attacked, new THandlerOf<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(MoveOrder, new TWorkerBattleHandler<MoveOrder>(this, &Self::OnMoveOrder));
+    e->AddEventHandler(AttackOrder, new TWorkerBattleHandler<AttackOrder, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(BackToDefault, new TWorkerBattleHandler<BackToDefault>(this, &Self::OnBackToDefault));
+    e->AddEventHandler(CommandTargetLost,
+                       new TWorkerBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(TargetLost, new TWorkerBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(GetCommandTarget, new TWorkerBattleHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(Attacked, new TWorkerBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
     e->AddEventHandler(EGL::EventId::EverySecond,
-                       new THandlerOf<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(SetTerritoryCenter, new THandlerOf<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
-    e->AddEventHandler(IsWorkerOrSerfInBattle, new THandlerOf<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+                       new TWorkerBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
+    e->AddEventHandler(SetTerritoryCenter,
+                       new TWorkerBattleHandler<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(IsWorkerOrSerfInBattle,
+                       new TWorkerBattleHandler<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
 }
 
 void CWorkerBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -82,18 +82,16 @@ constexpr uint8_t WalkMask = 1;
 
 const EGL::CStaticTaskListID TaskListJoin("TL_JOIN_SETTLEMENT");
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CWorkerBehavior::ClassId, CWorkerBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_workerBehaviorProps(CWorkerBehavior::ClassId, CWorkerBehaviorProps::ClassId);
 
-const CLogicProperties& Rules() {
+const CLogicProperties& WorkerRules() {
     static const CLogicProperties defaults;
     const CLogicProperties* rules = GetLogicProperties();
     return rules ? *rules : defaults;
 }
 
 // Truncates toward zero, held in the int range (NaN gives 0).
-int32_t Truncate(float value) {
+int32_t WorkerTruncate(float value) {
     if (!(value > -2.0e9f))
         return value < 0.0f ? -2000000000 : 0;
     return value < 2.0e9f ? static_cast<int32_t>(value) : 2000000000;
@@ -243,18 +241,18 @@ int32_t CWorkerBehavior::GetCurrentStep() const {
 }
 
 int32_t CWorkerBehavior::GetMaxWorkTime() const {
-    int32_t sum = Rules().workTimeBase;
+    int32_t sum = WorkerRules().workTimeBase;
     if (m_props) {
         if (LinkOf(ATTACHMENT_WORKER_FARM) != 0)
             sum += m_props->workTimeMaxChangeFarm;
         if (LinkOf(ATTACHMENT_WORKER_RESIDENCE) != 0)
             sum += m_props->workTimeMaxChangeResidence;
     }
-    return Truncate(static_cast<float>(sum) * motivation);
+    return WorkerTruncate(static_cast<float>(sum) * motivation);
 }
 
 int32_t CWorkerBehavior::GetWorkTimeShare(float fraction) const {
-    return Truncate(static_cast<float>(GetMaxWorkTime() - Rules().workTimeThresholdWork) * fraction);
+    return WorkerTruncate(static_cast<float>(GetMaxWorkTime() - WorkerRules().workTimeThresholdWork) * fraction);
 }
 
 CBuilding* CWorkerBehavior::GetAttachedBuilding(uint32_t attachmentType) const {
@@ -331,7 +329,7 @@ void CWorkerBehavior::CheckJobless() {
     if (LinkOf(ATTACHMENT_WORKER_WORKPLACE) != 0)
         return;
     const int64_t jobless = (static_cast<int64_t>(Now()) - joblessSinceTurn) * 100;
-    if (jobless > Rules().motivationMillisecondsWithoutJob)
+    if (jobless > WorkerRules().motivationMillisecondsWithoutJob)
         LeaveSettlement();
 }
 
@@ -342,7 +340,7 @@ bool CWorkerBehavior::IsStepDone(int32_t step) const {
         if (!workplace || workplace->IsDestroyedBuilding())
             return true;
         if (workplace->isOvertimeActive)
-            return motivation < Rules().motivationThresholdLeave;
+            return motivation < WorkerRules().motivationThresholdLeave;
         return workTimeRemaining <= targetWorkTime;
     }
     case StepEat:
@@ -388,7 +386,7 @@ int CWorkerBehavior::AdvanceInCycle() {
 void CWorkerBehavior::StartCycleStep() {
     if (!m_props)
         return;
-    const CLogicProperties& rules = Rules();
+    const CLogicProperties& rules = WorkerRules();
     const int32_t step = GetCurrentStep();
     switch (step) {
     case StepEnd:
@@ -431,7 +429,7 @@ void CWorkerBehavior::StartCycleStep() {
 bool CWorkerBehavior::CheckMotivation(uint32_t reason) {
     if (isLeaving)
         return false;
-    const CLogicProperties& rules = Rules();
+    const CLogicProperties& rules = WorkerRules();
     CPlayerStatus* player = GetPlayer();
     if (player)
         motivation = std::min(motivation, player->GetMaxMotivation());
@@ -480,7 +478,7 @@ void CWorkerBehavior::LeaveSettlement() {
     isLeaving = true;
     if (CPlayerStatus* player = GetPlayer()) {
         if (auto* attraction = QN::CastByClassId<CPlayerAttractionHandler>(player->attractionHandler))
-            attraction->RemoveEntity(e->GetID(), motivation < Rules().motivationThresholdLeave);
+            attraction->RemoveEntity(e->GetID(), motivation < WorkerRules().motivationThresholdLeave);
     }
     const uint32_t workplaceId = LinkOf(ATTACHMENT_WORKER_WORKPLACE);
     if (workplaceId != 0 && EGL::GetEntityByID(workplaceId)) {
@@ -499,7 +497,7 @@ bool CWorkerBehavior::IsAfraid() const {
     if (!inside || inside->latestAttackTurn == 0)
         return false;
     const int64_t elapsed = (static_cast<int64_t>(Now()) - inside->latestAttackTurn) * 100;
-    if (elapsed < 0 || elapsed >= Rules().buildingRecentlyAttackedDuration)
+    if (elapsed < 0 || elapsed >= WorkerRules().buildingRecentlyAttackedDuration)
         return false;
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
@@ -518,7 +516,7 @@ void CWorkerBehavior::WaitForAttackToPass() {
     if (elapsed < 0)
         return;
     EGL::CEventValueInt wait(Event::Wait,
-                             static_cast<int>(static_cast<int64_t>(Rules().buildingRecentlyAttackedDuration) - elapsed));
+                             static_cast<int>(static_cast<int64_t>(WorkerRules().buildingRecentlyAttackedDuration) - elapsed));
     e->DispatchEvent(wait);
 }
 
@@ -589,7 +587,7 @@ void CWorkerBehavior::PayTax() {
         return;
     if (CPlayerStatus* player = GetPlayer()) {
         player->resources.Add(GoldRaw, static_cast<float>(player->GetTaxAmountPerWorker()));
-        motivation -= Rules().taxPenalty;
+        motivation -= WorkerRules().taxPenalty;
         CheckMotivation(EGL::Feedback::ReasonTaxes);
     }
 }
@@ -598,7 +596,7 @@ void CWorkerBehavior::ReceiveBlessing() {
     if (isLeaving)
         return;
     CPlayerStatus* player = GetPlayer();
-    const CLogicProperties& rules = Rules();
+    const CLogicProperties& rules = WorkerRules();
     if (!player || !player->resources.HasEnough(rules.blessingCost))
         return;
     player->resources.Pay(rules.blessingCost);
@@ -616,7 +614,7 @@ void CWorkerBehavior::ForceToWork() {
         if (work != 0 && list->GetPrincipalTask() == work)
             return;
     }
-    motivation -= static_cast<float>(Rules().forceToWorkPenalty);
+    motivation -= static_cast<float>(WorkerRules().forceToWorkPenalty);
     CheckMotivation(EGL::Feedback::ReasonTooMuchWork);
     cycleIndex = FirstIndexOf(StepEnd);
     AdvanceInCycle();

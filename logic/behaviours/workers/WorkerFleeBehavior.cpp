@@ -26,9 +26,7 @@ constexpr uint32_t QueryFleeing = 0x1301F;
 constexpr int TaskFlee = 141;
 constexpr uint8_t WalkMask = 1;
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CWorkerFleeBehavior::ClassId, CWorkerFleeBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_workerFleeBehaviorProps(CWorkerFleeBehavior::ClassId, CWorkerFleeBehaviorProps::ClassId);
 
 }  // namespace
 

@@ -16,11 +16,8 @@ namespace GGL {
 
 namespace {
 
-const struct CPropsRegistration {
-    CPropsRegistration() {
-        QN::RegisterPropsClass(CAffectMotivationBehavior::ClassId, CAffectMotivationBehaviorProps::ClassId);
-    }
-} s_propsRegistration;
+const QN::CPropsRegistration s_affectMotivationBehaviorProps(CAffectMotivationBehavior::ClassId,
+                                                             CAffectMotivationBehaviorProps::ClassId);
 
 }  // namespace
 

@@ -201,9 +201,7 @@ void CBridgeEntity::OnHealthZero(QN::CEvent*) { ClearBridgeArea(); }
 namespace {
 
 // Bridges are made from bridge props.
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CBridgeEntity::ClassId, CBridgeProperties::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_bridgeEntityProps(CBridgeEntity::ClassId, CBridgeProperties::ClassId);
 
 }  // namespace
 

@@ -26,15 +26,13 @@ constexpr uint32_t AttackOrder = 0x15004;
 constexpr uint32_t RestoreTopEntity = 0x17019;
 }  // namespace Event
 
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CFoundationBehavior::ClassId, CFoundationBehaviorProps::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_foundationBehaviorProps(CFoundationBehavior::ClassId, CFoundationBehaviorProps::ClassId);
 
 uint32_t TopLink() { return ATTACHMENT_FOUNDATION_TOP_ENTITY.GetFixedID(); }
 uint32_t BuilderLink() { return ATTACHMENT_FOUNDATION_BUILDER.GetFixedID(); }
 
 template <uint32_t Id>
-using THandlerOf = EGL::TEventHandler<Id, QN::CEvent, CFoundationBehavior>;
+using TFoundationHandler = EGL::TEventHandler<Id, QN::CEvent, CFoundationBehavior>;
 
 }  // namespace
 
@@ -58,16 +56,16 @@ void CFoundationBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CFoundationBehavior;
     using namespace Event;
-    entity->AddEventHandler(TopEntityLinkDropped, new THandlerOf<TopEntityLinkDropped>(this, &Self::Collapse));
-    entity->AddEventHandler(BuilderLinkDropped, new THandlerOf<BuilderLinkDropped>(this, &Self::Collapse));
-    entity->AddEventHandler(AttackOrder, new THandlerOf<AttackOrder>(this, &Self::OnAttackOrder));
+    entity->AddEventHandler(TopEntityLinkDropped, new TFoundationHandler<TopEntityLinkDropped>(this, &Self::Collapse));
+    entity->AddEventHandler(BuilderLinkDropped, new TFoundationHandler<BuilderLinkDropped>(this, &Self::Collapse));
+    entity->AddEventHandler(AttackOrder, new TFoundationHandler<AttackOrder>(this, &Self::OnAttackOrder));
     entity->AddEventHandler(BuildingEvent::ConstructionComplete,
-                            new THandlerOf<BuildingEvent::ConstructionComplete>(this, &Self::CreateTopEntity));
-    entity->AddEventHandler(RestoreTopEntity, new THandlerOf<RestoreTopEntity>(this, &Self::CreateTopEntity));
+                            new TFoundationHandler<BuildingEvent::ConstructionComplete>(this, &Self::CreateTopEntity));
+    entity->AddEventHandler(RestoreTopEntity, new TFoundationHandler<RestoreTopEntity>(this, &Self::CreateTopEntity));
     entity->AddEventHandler(BuildingEvent::UpgradeStarted,
-                            new THandlerOf<BuildingEvent::UpgradeStarted>(this, &Self::RemoveTopEntity));
+                            new TFoundationHandler<BuildingEvent::UpgradeStarted>(this, &Self::RemoveTopEntity));
     entity->AddEventHandler(BuildingEvent::UpgradeCancelled,
-                            new THandlerOf<BuildingEvent::UpgradeCancelled>(this, &Self::CreateTopEntity));
+                            new TFoundationHandler<BuildingEvent::UpgradeCancelled>(this, &Self::CreateTopEntity));
 }
 
 void CFoundationBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -72,7 +72,7 @@ bool OnOtherIsland(const EGL::C2DVector& position, const EGL::C2DVector& target)
 }
 
 template <uint32_t Id, class Payload>
-using THandlerOf = EGL::TEventHandler<Id, Payload, CBehaviorDefaultMovement>;
+using TBehaviorDefaultMovementHandler = EGL::TEventHandler<Id, Payload, CBehaviorDefaultMovement>;
 
 }  // namespace
 
@@ -99,11 +99,11 @@ void CBehaviorDefaultMovement::AddHandlers(uint32_t id) {
         bound->SetEntity(id);
     entity->AddStateHandler(PathMovingState, new EGL::TStateHandler<CBehaviorDefaultMovement>(
                                                  this, &CBehaviorDefaultMovement::MovingStateHandler));
-    entity->AddEventHandler(PathMoveEvent, new THandlerOf<PathMoveEvent, EGL::CEventPosition>(
+    entity->AddEventHandler(PathMoveEvent, new TBehaviorDefaultMovementHandler<PathMoveEvent, EGL::CEventPosition>(
                                                this, &CBehaviorDefaultMovement::OnPathMove));
-    entity->AddEventHandler(GetWayPointEvent, new THandlerOf<0, QN::CEvent>(
+    entity->AddEventHandler(GetWayPointEvent, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
                                                   this, &CBehaviorDefaultMovement::OnGetWayPoint));
-    entity->AddEventHandler(ForgetPathEvent, new THandlerOf<0, QN::CEvent>(
+    entity->AddEventHandler(ForgetPathEvent, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
                                                  this, &CBehaviorDefaultMovement::OnForgetPath));
 }
 

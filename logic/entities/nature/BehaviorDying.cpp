@@ -16,9 +16,7 @@
 namespace GGL {
 
 namespace {
-const struct CPropsRegistration {
-    CPropsRegistration() { QN::RegisterPropsClass(CGLBehaviorDying::ClassId, CGLBehaviorPropsDying::ClassId); }
-} s_propsRegistration;
+const QN::CPropsRegistration s_behaviorDyingProps(CGLBehaviorDying::ClassId, CGLBehaviorPropsDying::ClassId);
 }  // namespace
 
 const QN::CFieldInfo* CGLBehaviorPropsDying::GetFieldTable() {

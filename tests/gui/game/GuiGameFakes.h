@@ -45,6 +45,7 @@ struct SFakeEntity {
     int32_t health = 100;
     int32_t maxHealth = 100;
     int32_t resourceType = 0;
+    uint32_t type = 1;
     uint32_t leaderId = 0;
     uint32_t buildingOf = 0;
     EGL::C2DVector position;
@@ -91,6 +92,7 @@ public:
     float worldSize = 100000.0f;
     std::set<std::pair<int, int>> blockedCells;
     bool snow = false;
+    uint32_t turn = 0;
 
     // GGL::IGLGUIInterface
     bool CanPlaceEntityType(uint32_t, float, float, float) override { return false; }
@@ -116,7 +118,7 @@ public:
     void GetWorkersOfWorkplace(uint32_t, std::vector<uint32_t>&) override {}
     void GetWorkersOfResidence(uint32_t, std::vector<uint32_t>&) override {}
     void GetWorkersOfFarm(uint32_t, std::vector<uint32_t>&) override {}
-    uint32_t GetEntityType(uint32_t id) override { return Find(id) ? 1 : 0; }
+    uint32_t GetEntityType(uint32_t id) override { return Find(id) ? Find(id)->type : 0; }
     int32_t GetResourceAmount(uint32_t) override { return 0; }
     bool IsEntityOfPlayer(uint32_t id, int32_t player) override { return Find(id) && Find(id)->player == player; }
     bool IsWorker(uint32_t id) override { return Flag(id, &SFakeEntity::worker); }
@@ -226,7 +228,7 @@ public:
     bool IsEntityIDValid(uint32_t id) override { return Find(id) != nullptr; }
     bool IsEntityDeadOrMissing(uint32_t id) override { return !Find(id); }
     bool IsPlayerPresent(int32_t player) override { return player >= 1 && player <= 8; }
-    uint32_t GetCurrentTurn() override { return 0; }
+    uint32_t GetCurrentTurn() override { return turn; }
 
 private:
     SFakeEntity* Find(uint32_t id) {

@@ -1,0 +1,301 @@
+// The main menu through the program. Headless on the OpenGL device, the
+// dumped frames match the golden frame and show the buttons against the
+// background. In a real window under Xvfb (skipped where Xvfb, xwd or
+// xdotool are missing), a screenshot of the window is not black, a click on
+// "Start Greenvale" starts the map and Q quits.
+#include "Main/GameProcess.h"
+#include "support/Image.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
+
+struct Area {
+    const char* name;
+    uint32_t x, y, w, h;
+};
+
+// The start page's buttons and a stretch of bare background, in pixels of a 1024 x 768 frame.
+constexpr Area Buttons[] = {
+    {"Start Greenvale", 362, 300, 300, 40}, {"Keys", 362, 360, 300, 40}, {"Quit", 362, 420, 300, 40}};
+constexpr Area Background{"background", 40, 300, 250, 160};
+
+fs::path GameFolder() {
+    return CGameProcess::Executable().parent_path().parent_path();
+}
+
+fs::path UserFolder(const QNTest::TempDir& home) {
+    return home.Path() / "docs" / "THE DORVAINS - Ashgrove";
+}
+
+std::string LogOf(const QNTest::TempDir& home) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder(home) / "Temp" / "Logs" / "Game", error))
+        return QNTest::ReadFile(entry.path());
+    return std::string();
+}
+
+std::string LsanOptions() {
+    return "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string();
+}
+
+// The newest "frame_*.png" of the folder; empty when there is none.
+fs::path LastFrame(const fs::path& folder) {
+    fs::path last;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".png" && entry.path() > last)
+            last = entry.path();
+    return last;
+}
+
+// Mean brightness (0-255) and its standard deviation over an area.
+struct Brightness {
+    double mean = 0;
+    double deviation = 0;
+};
+
+Brightness BrightnessOf(const QNTest::Image& image, const Area& area) {
+    double sum = 0, squares = 0;
+    uint32_t count = 0;
+    for (uint32_t y = area.y; y < area.y + area.h && y < image.height; ++y)
+        for (uint32_t x = area.x; x < area.x + area.w && x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            const double value = (p[0] + p[1] + p[2]) / 3.0;
+            sum += value;
+            squares += value * value;
+            ++count;
+        }
+    if (count == 0)
+        return {};
+    const double mean = sum / count;
+    return {mean, std::sqrt(std::max(0.0, squares / count - mean * mean))};
+}
+
+size_t ColoursOf(const QNTest::Image& image) {
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.height; y += 2)
+        for (uint32_t x = 0; x < image.width; x += 2) {
+            const uint8_t* p = image.At(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    return colours.size();
+}
+
+TEST(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
+    QNTest::TempDir home;
+    QNTest::TempDir frames;
+    CGameProcess game(home.Path());
+    game.SetEnv("QN_D3D9_BACKEND", "opengl");
+    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
+    game.SetEnv("QN_QUIT_AFTER_FRAMES", "3");
+    game.SetEnv("LSAN_OPTIONS", LsanOptions());
+    game.SetEnv("LP_NUM_THREADS", "0");
+    ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
+    ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
+    const fs::path last = LastFrame(frames.Path());
+    QNTest::Image frame;
+    ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << LogOf(home);
+    ASSERT_EQ(frame.width, 1024u);
+    ASSERT_EQ(frame.height, 768u);
+
+    EXPECT_GT(ColoursOf(frame), 100u) << "the frame is nearly one flat colour";
+    const Brightness background = BrightnessOf(frame, Background);
+    for (const Area& button : Buttons) {
+        const Brightness inside = BrightnessOf(frame, button);
+        // The button's gradient and its text vary; its colour stands out from the background.
+        EXPECT_GT(inside.deviation, 8.0) << button.name;
+        EXPECT_GT(std::abs(inside.mean - background.mean), 10.0) << button.name;
+    }
+
+    const fs::path golden = QNTest::TestDataDir() / "gui" / "engine" / "main_menu.png";
+    if (std::getenv("QN_WRITE_GOLDEN"))
+        ASSERT_TRUE(QNTest::WritePng(golden, frame));
+    QNTest::Image expected;
+    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
+    EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, "main_menu"));
+}
+
+// --- In a window under Xvfb ------------------------------------------------
+
+bool OnPath(const char* program) {
+    return fs::exists(fs::path("/usr/bin") / program) || fs::exists(fs::path("/bin") / program);
+}
+
+fs::path ProgramPath(const char* program) {
+    const fs::path usr = fs::path("/usr/bin") / program;
+    return fs::exists(usr) ? usr : fs::path("/bin") / program;
+}
+
+// An X server of its own on a free display number, stopped with the object.
+class CXServer {
+public:
+    explicit CXServer(const fs::path& folder) : m_process(folder) {}
+    // Stopped politely, so that it removes its lock file and socket.
+    ~CXServer() {
+        m_process.Signal(SIGTERM);
+        m_process.Wait(10.0);
+    }
+
+    bool Start() {
+        for (int tries = 0; tries < 50; ++tries) {
+            m_number = 100 + int((getpid() + tries * 7) % 800);
+            if (!fs::exists(SocketPath()) && !fs::exists("/tmp/.X" + std::to_string(m_number) + "-lock"))
+                break;
+        }
+        m_process.SetArgs({Display(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_process.Start(ProgramPath("Xvfb"), "/"))
+            return false;
+        for (int wait = 0; wait < 200; ++wait) {
+            if (fs::exists(SocketPath()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string Display() const { return ":" + std::to_string(m_number); }
+
+private:
+    fs::path SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(m_number); }
+
+    CGameProcess m_process;
+    int m_number = 0;
+};
+
+// The game in a 1024 x 768 window on the X server, its frames dumped so that
+// the test knows when the menu is drawn.
+class MainMenuWindowRun : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* program : {"xvfb-run", "Xvfb", "xwd", "xdotool"})
+            if (!OnPath(program))
+                GTEST_SKIP() << program << " is missing";
+        fs::create_directories(home.Path() / "x");
+        server = std::make_unique<CXServer>(home.Path() / "x");
+        ASSERT_TRUE(server->Start()) << "Xvfb did not start";
+        home.WriteFile("reg/LocalMachine.reg",
+                       "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"WINDOW\"\n");
+    }
+
+    void StartGame(std::vector<std::string> args) {
+        game = std::make_unique<CGameProcess>(home.Path());
+        game->SetEnv("DISPLAY", server->Display());
+        game->SetEnv("SDL_VIDEODRIVER", "x11");
+        game->SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
+        game->SetEnv("LSAN_OPTIONS", LsanOptions());
+        game->SetEnv("LP_NUM_THREADS", "0");
+        game->SetArgs(std::move(args));
+        ASSERT_TRUE(game->Start(CGameProcess::Executable(), GameFolder()));
+        // The third frame shows the menu with its script run.
+        for (int wait = 0; wait < 1200 && !fs::exists(frames.Path() / "frame_000002.png"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fs::exists(frames.Path() / "frame_000002.png")) << "the menu was not drawn\n" << game->Stderr();
+    }
+
+    // Runs an X tool on the server; answers its exit code.
+    int RunTool(const char* program, std::vector<std::string> args) {
+        const fs::path folder = home.Path() / ("tool" + std::to_string(++m_tools));
+        CGameProcess tool(folder);
+        tool.SetEnv("DISPLAY", server->Display());
+        tool.SetArgs(std::move(args));
+        if (!tool.Start(ProgramPath(program), folder))
+            return -1;
+        const int code = tool.Wait(30.0);
+        EXPECT_EQ(code, 0) << program << ": " << tool.Stderr();
+        return code;
+    }
+
+    // Moves the mouse into the window at (x, y), lets the menu see it, then clicks.
+    void ClickAt(int x, int y) {
+        RunTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", WindowTitle, "mousemove", "--window", "%1",
+                            std::to_string(x), std::to_string(y), "sleep", "0.5", "click", "1"});
+    }
+    void PressKey(const char* key) {
+        RunTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", WindowTitle, "windowfocus", "--sync", "%1",
+                            "sleep", "0.2", "key", key});
+    }
+
+    QNTest::TempDir home;
+    QNTest::TempDir frames;
+    std::unique_ptr<CXServer> server;
+    std::unique_ptr<CGameProcess> game;
+
+private:
+    int m_tools = 0;
+};
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The share of pixels (0 to 1) of an xwd dump in 24 or 32 bits per pixel
+// that are not black; -1 for a dump this cannot read.
+double LitShareOfXwd(const std::string& bytes) {
+    if (bytes.size() < 100)
+        return -1;
+    const uint32_t headerSize = BigEndian32(bytes, 0);
+    const uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+    const uint32_t bitsPerPixel = BigEndian32(bytes, 44), bytesPerLine = BigEndian32(bytes, 48);
+    const uint32_t colours = BigEndian32(bytes, 76);
+    const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0 ||
+        pixels + size_t(bytesPerLine) * height > bytes.size())
+        return -1;
+    const uint32_t step = bitsPerPixel / 8;
+    size_t lit = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = pixels + size_t(y) * bytesPerLine + size_t(x) * step;
+            if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 0)
+                ++lit;
+        }
+    return double(lit) / (double(width) * height);
+}
+
+TEST_F(MainMenuWindowRun, AScreenshotIsNotBlackAndQQuits) {
+    StartGame({});
+    const fs::path shot = home.Path() / "menu.xwd";
+    ASSERT_EQ(RunTool("xwd", {"-silent", "-name", WindowTitle, "-out", shot.string()}), 0);
+    EXPECT_GT(LitShareOfXwd(QNTest::ReadFile(shot)), 0.9);
+    PressKey("q");
+    EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
+    EXPECT_NE(LogOf(home).find("The program is exiting correctly"), std::string::npos) << LogOf(home);
+}
+
+TEST_F(MainMenuWindowRun, AClickOnStartGreenvaleStartsTheMap) {
+    // The shut-down counts only in a game: it ends the program once the map runs.
+    StartGame({"-AUTOSHUTDOWN:2"});
+    ClickAt(512, 320);
+    EXPECT_EQ(game->Wait(120.0), 0) << game->Stderr();
+    std::vector<fs::path> replays;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder(home) / "Temp" / "Replays", error))
+        if (entry.path().extension() == ".rpl")
+            replays.push_back(entry.path());
+    EXPECT_EQ(replays.size(), 1u) << LogOf(home);
+}
+
+}  // namespace
