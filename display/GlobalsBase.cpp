@@ -5,6 +5,7 @@
 #include "display/GUIScene.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
 #include "display/Synchronizer.h"
 #include "display/World.h"
 #include "render/ext/Engine.h"
@@ -30,7 +31,8 @@ int32_t Int(uint32_t value) {
 }
 
 // The services the display has so far; the others stay null. What draws
-// (the world, the cameras, the GUI scene, the synchroniser) needs an engine.
+// (the world, the cameras, the GUI scene, the synchroniser) needs an engine;
+// the resource manager without one keeps no models.
 class CDefaultServiceMaker final : public IDisplayServiceMaker {
 public:
     void Make(EDisplayService service, CGlobalsBaseEx& globals) override {
@@ -57,6 +59,7 @@ public:
             break;
         case S::RenderSettings: globals.renderSettings = new CRenderSettingsEx(globals.resetSignal); break;
         case S::RenderOptions: globals.renderOptions = new CRenderOptions(); break;
+        case S::ResourceManager: globals.resourceManager = new CResourceManager(globals); break;
         case S::Synchronizer:
             if (engine)
                 globals.synchronizer = new CSynchronizer(globals.engine);
@@ -73,6 +76,7 @@ public:
         case S::GuiScene: Delete(globals.guiScene); break;
         case S::RenderSettings: Delete(globals.renderSettings); break;
         case S::RenderOptions: Delete(globals.renderOptions); break;
+        case S::ResourceManager: Delete(globals.resourceManager); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
         default: break;
         }

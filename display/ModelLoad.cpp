@@ -278,7 +278,7 @@ void MakeRecord(CModel& model, const SModelProps& props, const CGlobalsBase& glo
 
 }  // namespace
 
-std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals) {
+std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals, bool quiet) {
     const std::string text = name ? name : "";
     if (!IsModelFileName(text)) {
         QN::Log("Model \"%s\" not loaded: the name is not a file name.\n", text.c_str());
@@ -300,7 +300,8 @@ std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals)
         model->SetUVAnimDictionary(QNRw::LoadUVAnimDictionary((UVAnimFolder + text + ".uva").c_str()));
         SetCurrentUVAnimDictionary(model->GetUVAnimDictionary());
     }
-    model->SetClump(QNRw::LoadClump((ModelFolder + text + ".dff").c_str(), QNRw::LoadClumpSkipEmitterBlend));
+    model->SetClump(QNRw::LoadClump((ModelFolder + text + ".dff").c_str(),
+                                    QNRw::LoadClumpSkipEmitterBlend | (quiet ? QNRw::LoadClumpQuiet : 0u)));
     if (model->GetClump())
         MakeRecord(*model, *props, globals, occlusionPrefix);
     // A clump read with the dictionary keeps its animations; the dictionary is current no longer.

@@ -22,7 +22,8 @@ class CModel;
 // that cannot be read (the engine logs the file). A model whose entry has "HasUVAnim" reads
 // "Data/Graphics/Animations/<name>.uva" first, current while the clump is
 // read. Never throws.
-std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals);
+// `quiet`: a model file that cannot be read is not logged again.
+std::unique_ptr<CModel> LoadModel(const char* name, const CGlobalsBase& globals, bool quiet = false);
 
 // "Data\Graphics\Animations\<name>.anm"; null for an empty name or a file
 // that cannot be read.

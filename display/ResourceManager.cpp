@@ -1,5 +1,6 @@
 #include "display/ResourceManager.h"
 
+#include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "display/GlobalsBase.h"
 #include "display/Model.h"
@@ -14,6 +15,7 @@ namespace ED {
 
 namespace {
 
+constexpr const char* AnimationFolder = "Data\\Graphics\\Animations\\";
 constexpr size_t ModelCacheReserve = 64;
 constexpr uint32_t FilterMask = 0xFF;
 constexpr uint32_t FilterLinear = 2;
@@ -21,6 +23,13 @@ constexpr uint32_t AddressClamp = 3;
 
 void SetLinear(RwTexture* texture) {
     texture->filterAddressing = (texture->filterAddressing & ~FilterMask) | FilterLinear;
+}
+
+// The missing ones are counted in one line by the animation lengths.
+bool HasAnimationFile(const char* name) {
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::Instance();
+    return files && QN::IFileSystem::Exists(*files, (std::string(AnimationFolder) + name + ".anm").c_str(),
+                                             QN::IFileSystem::ExistsNoFolders);
 }
 
 }  // namespace
@@ -61,7 +70,8 @@ CResourceManager::CResourceManager(const CGlobalsBase& globals, const TextureGro
 void CResourceManager::LoadAtStart(const CGlobalsBase& globals, const TextureGroups& textureGroups) {
     if (const QN::IIDManager* animations = globals.animationIds) {
         for (uint32_t id = 1; id < animations->GetCount(); ++id)
-            if (const char* name = animations->GetNameByID(id); name && !m_animations.Contains(id))
+            if (const char* name = animations->GetNameByID(id);
+                name && !m_animations.Contains(id) && HasAnimationFile(name))
                 m_animations.Add(id, name);
     }
     if (const QN::IIDManager* textures = globals.textureIds) {
@@ -93,8 +103,12 @@ CModel* CResourceManager::GetModel(uint32_t modelId) {
     std::unique_ptr<CModel>& model = m_models[modelId];
     if (!model) {
         const char* name = GetModelName(modelId);
-        if (name && name[0])
-            model = LoadModel(name, m_globals);
+        if (name && name[0]) {
+            if (m_failed.size() <= modelId)
+                m_failed.resize(m_models.size());
+            model = LoadModel(name, m_globals, m_failed[modelId]);
+            m_failed[modelId] = !model;
+        }
     }
     return model.get();
 }

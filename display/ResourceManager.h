@@ -78,6 +78,8 @@ private:
     CDEResourceList<RwTexture> m_textures;
     RwTexture* m_selection = nullptr;
     std::vector<uint32_t> m_typeModels;
+    // Models whose load failed: tried again on request, but logged once.
+    std::vector<bool> m_failed;
 };
 
 // The texture of a name without a mask; null for a missing or empty name.

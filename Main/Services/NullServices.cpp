@@ -105,11 +105,12 @@ private:
 // The display service: the game display (GD::GetDisplay) once the game
 // environment made it, with its main camera, render options and reset, the
 // landscape's heights and ground picking, and the main-menu display; the
-// frame callback and the script table "Display" are not there yet.
+// script table "Display" is not there yet.
 class CGameDisplayService : public IDisplayService {
 public:
-    CGameDisplayService() : m_callback("The display's frame callback"), m_tables("The script table Display") {}
-    void* GetFrameCallback() override { m_callback.Used(); return nullptr; }
+    CGameDisplayService() : m_tables("The script table Display") {}
+    // The engine registers the display's plug-ins (the clump extension) through it.
+    void* GetFrameCallback() override { return reinterpret_cast<void*>(&GD::RegisterDisplayPlugins); }
     std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int width, int height, int depth) override {
         return std::make_unique<CMainMenuDisplay>(width, height, depth);
     }
@@ -196,7 +197,6 @@ private:
         return globals && globals->cameraEx && globals->cameraEx->GetEngineCamera() ? globals->cameraEx : nullptr;
     }
 
-    CNotThereYet m_callback;
     CNotThereYet m_tables;
     std::unique_ptr<CDisplayCamera> m_gameCamera;
     const ED::CCamera* m_gameCameraOf = nullptr;

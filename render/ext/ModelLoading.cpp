@@ -193,7 +193,8 @@ RpClump* LoadClump(const char* path, uint32_t flags) {
     } catch (const QN::CFileException& e) {
         char message[512] = {};
         e.GetMessage(message, sizeof message);
-        QN::Log("Model \"%s\" not loaded: %s\n", path, message);
+        if (!(flags & LoadClumpQuiet))
+            QN::Log("Model \"%s\" not loaded: %s\n", path, message);
         return nullptr;
     }
     if (!block)
@@ -205,8 +206,9 @@ RpClump* LoadClump(const char* path, uint32_t flags) {
     if (!clump) {
         RwError error{};
         RwErrorGet(&error);
-        QN::Log("Model \"%s\" not loaded: no clump read (engine error: plugin 0x%x, code 0x%08x).\n", path,
-                error.pluginID, error.errorCode);
+        if (!(flags & LoadClumpQuiet))
+            QN::Log("Model \"%s\" not loaded: no clump read (engine error: plugin 0x%x, code 0x%08x).\n", path,
+                    error.pluginID, error.errorCode);
         return nullptr;
     }
     bool particles = false;

@@ -20,6 +20,8 @@ namespace QNRw {
 
 // Flag of LoadClump: skip the emitter-blend pass (the display applies it to each clone).
 constexpr uint32_t LoadClumpSkipEmitterBlend = 0x1;
+// Flag of LoadClump: a file that cannot be read is not logged (its failure was already).
+constexpr uint32_t LoadClumpQuiet = 0x2;
 
 // The clump of a model file, which the caller owns; null for a null or empty
 // path, a file no mount has (logged with the path), a file that cannot be

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,17 @@ std::string GameTreeFile(const fs::path& gameFolder, const char* path) {
     file.Close();
     QN::CFileSystemMgr::DestroyInstance();
     return bytes;
+}
+
+// The lines of `log` that hold `text`, whatever the case.
+int LinesNaming(const std::string& log, const std::string& text) {
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
 }
 
 class CRun {
@@ -107,6 +121,8 @@ TEST(BrokenModelAddOnRun, ACutOffSerfModelLeavesTheGameAsItWas) {
     broken.Run(brokenTree.Path(), args);
     const std::string log = broken.Log();
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+    // The model is asked for again by every serf, but its failure is logged once.
+    EXPECT_EQ(LinesNaming(log, "pu_serf.dff"), 1) << log;
 
     CRun whole;
     whole.Run(wholeTree.Path(), args);

@@ -60,11 +60,13 @@ TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsTriedAgain) {
     EXPECT_STREQ(resources.GetModelName(2), "Barrel");
     EXPECT_EQ(Count(m_engine.LogText(), ".dff"), 0u);
 
+    // The failed model stays out of the cache, so each request loads it
+    // again; its failure is logged by the first only.
     EXPECT_EQ(resources.GetModel(1), nullptr);
-    const size_t perLoad = Count(m_engine.LogText(), "Crate.dff");
-    EXPECT_GT(perLoad, 0u);
+    EXPECT_GT(Count(m_engine.LogText(), "Crate.dff"), 0u);
+    EXPECT_EQ(resources.GetModelCache()[1], nullptr);
     EXPECT_EQ(resources.GetClumpOfModel(1), nullptr);
-    EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), perLoad);
+    EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), 0u);
 
     // A model in the cache is answered without loading.
     resources.GetModelCache()[2] = std::make_unique<ED::CModel>(nullptr);
@@ -74,7 +76,8 @@ TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsTriedAgain) {
     EXPECT_EQ(resources.GetClumpOfEntityType(5), nullptr);
     EXPECT_EQ(Count(m_engine.LogText(), ".dff"), 0u);
     EXPECT_EQ(resources.GetClumpOfEntityType(1), nullptr);
-    EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), perLoad);
+    EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), 0u);
+    EXPECT_EQ(resources.GetModelCache()[1], nullptr);
 }
 
 TEST_F(ResourceManager, AnAnimationNotInTheListLastsNothing) {
