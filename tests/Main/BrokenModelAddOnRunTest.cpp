@@ -1,12 +1,12 @@
 // A broken model through the program: an add-on whose serf model is cut off
 // after a few bytes. The map plays to its end, and the game logic records
 // the checksums of a run whose add-on holds the model whole.
+#include "Main/ArchiveFiles.h"
 #include "Main/GameProcess.h"
 #include "Main/ReplayFileReader.h"
 #include "core/FileStreamEx.h"
 #include "core/FileSystemMgr.h"
 #include "support/TempDir.h"
-#include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
-
-void WriteArchive(const QNTest::TempDir& tree, const std::string& path,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<QnaTool::SInputEntry> entries;
-    for (const auto& [name, data] : files) {
-        QnaTool::SInputEntry entry;
-        entry.path = name;
-        entry.data = data;
-        entries.push_back(entry);
-    }
-    const std::vector<uint8_t> bytes = QnaTool::BuildArchive(entries, QnaTool::SPackOptions());
-    tree.WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
+using QNTest::WriteArchive;
 
 // A file of the game tree's data archive.
 std::string GameTreeFile(const fs::path& gameFolder, const char* path) {

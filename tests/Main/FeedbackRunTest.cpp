@@ -3,12 +3,12 @@
 // naming a state the game does not know fails the load naming the file and
 // the menu comes back; a damaged feedback state in an add-on stops the game
 // start, names the file, and the menu opens.
+#include "Main/ArchiveFiles.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "gui/game/FeedbackManager.h"
 #include "support/TempDir.h"
-#include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::WriteArchive;
 
 class CFeedbackRun {
 public:
@@ -60,19 +61,6 @@ private:
     QNTest::TempDir m_home;
     CGameProcess m_game{m_home.Path()};
 };
-
-void WriteArchive(const QNTest::TempDir& tree, const std::string& path,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<QnaTool::SInputEntry> entries;
-    for (const auto& [name, data] : files) {
-        QnaTool::SInputEntry entry;
-        entry.path = name;
-        entry.data = data;
-        entries.push_back(entry);
-    }
-    const std::vector<uint8_t> bytes = QnaTool::BuildArchive(entries, QnaTool::SPackOptions());
-    tree.WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
 
 TEST(FeedbackRun, ASaveCarriesTheFeedbackWhichLoadsAndARenamedStateIsRefused) {
     CFeedbackRun first;

@@ -2,11 +2,11 @@
 // "BuildingEffects.xml" is malformed. The game display cannot be made, the
 // log names the file and the line, the framework goes back to the main menu
 // and the program ends cleanly at "-AUTOSHUTDOWN:".
+#include "Main/ArchiveFiles.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "support/TempDir.h"
-#include "tools/qna/QnaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
-
-void WriteArchive(const QNTest::TempDir& tree, const std::string& path,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<QnaTool::SInputEntry> entries;
-    for (const auto& [name, data] : files) {
-        QnaTool::SInputEntry entry;
-        entry.path = name;
-        entry.data = data;
-        entries.push_back(entry);
-    }
-    const std::vector<uint8_t> bytes = QnaTool::BuildArchive(entries, QnaTool::SPackOptions());
-    tree.WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
+using QNTest::WriteArchive;
 
 std::string ReadOnlyLog(const QNTest::TempDir& home) {
     const fs::path folder = home.Path() / "docs" / "THE DORVAINS - Ashgrove" / "Temp" / "Logs" / "Game";
