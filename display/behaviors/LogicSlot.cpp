@@ -1,0 +1,16 @@
+#include "display/behaviors/LogicSlot.h"
+
+#include "display/Entity.h"
+#include "logic/engine/Entity.h"
+#include "logic/glue/DisplayEntityProps.h"
+
+namespace ED {
+
+EGL::ISlot* FindLogicSlot(CEntity& entity, const CBehaviorProps& props) {
+    EGL::IEntityDisplay* logic = entity.GetLogic();
+    if (!logic || props.slotIndex < 0)
+        return nullptr;
+    return logic->GetBehaviorSlot(static_cast<uint32_t>(props.slotIndex));
+}
+
+}  // namespace ED
