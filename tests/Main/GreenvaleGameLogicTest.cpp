@@ -99,7 +99,7 @@ TEST_F(GreenvaleGameLogic, TheEnvironmentReadsTheSampleTypes) {
         bool movement;
     };
     for (const Row& row : {Row{"PU_Traveller_Walk", 8, true}, Row{"PU_Traveller_Look", 15, false},
-                           Row{"XD_Beacon_Embers", 30, false}, Row{"PU_Serf_Run", 0, true}}) {
+                           Row{"XD_Beacon_Embers", 30, false}, Row{"PU_Serf_Run", 10, true}}) {
         const uint32_t id = names->GetIDByName(row.name);
         ASSERT_GT(id, 0u) << row.name;
         ASSERT_LT(id, animations.size()) << row.name;
