@@ -8,6 +8,7 @@
 #include "render/world/matfx/RpMatFX.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
+#include "render/world/uvanim/RpUVAnim.h"
 
 #include <cmath>
 
@@ -73,6 +74,13 @@ void CDisplayBehaviorWaterfallAnimation::Init(CEntity& entity, const CBehaviorPr
     if (!m_layers[0] && !m_layers[1] && !m_layers[2] && entity.GetModelInstance()) {
         SLayerSearch search{m_layers, 0};
         RpClumpForAllAtomics(entity.GetModelInstance(), SearchAtomic, &search);
+    }
+    // A UV-animated layer hands its texture matrix to its material effect once its interpolators ran.
+    for (RpMaterial* layer : m_layers) {
+        RwMatrix* base = nullptr;
+        if (layer && RpMatFXMaterialGetUVTransformMatrices(layer, &base, nullptr) && !base &&
+            RpUVAnimMaterialIsAnimated(layer))
+            RpUVAnimMaterialApplyInterpolators(layer);
     }
 }
 

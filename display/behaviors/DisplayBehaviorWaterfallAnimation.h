@@ -21,8 +21,9 @@ public:
 // Scrolls the three texture layers of a waterfall down, each by its own
 // period: at a phase p of period P the layer's texture is moved by
 // (0, 1 - p / P). A layer whose period is not above 0 stands still, and so
-// does one without a material. The layers are the waterfall entity's, else
-// the first three materials of the model that carry a UV transform.
+// does one without a texture matrix. The layers are the waterfall entity's,
+// else the first three materials of the model that carry a UV transform (a
+// UV-animated one gets its matrix from its texture animation).
 class CDisplayBehaviorWaterfallAnimation final : public IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x29B4B323;

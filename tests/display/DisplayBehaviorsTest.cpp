@@ -33,6 +33,7 @@
 #include "render/world/particles/RpPrtStd.h"
 
 #include "tools/assetc/AnimationDescription.h"
+#include "tools/assetc/UVAnimStep.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +119,15 @@ const char* const Turn =
     "duration 1\nnode 101 position 0 0 0.15\nkey 0\nkey 1 rotate 0 0 1 90\n"
     "node 102 position 0 0 0.25\nkey 0\nkey 1\n";
 
-enum Model : uint32_t { ModelBox = 1, ModelPerson, ModelTorches, ModelFalls };
+enum Model : uint32_t { ModelBox = 1, ModelPerson, ModelTorches, ModelFalls, ModelBeacon, ModelWaterfall };
 
 class DisplayBehaviors : public DisplayTest::ModelEngine {
 protected:
     void SetUp() override {
         StartEngine();
         SetModels("<root><Model id=\"Box\"/><Model id=\"Person\"><DoNotDestroyHierarchy>true</DoNotDestroyHierarchy>"
-                  "</Model><Model id=\"Torches\"/><Model id=\"Falls\"/></root>");
+                  "</Model><Model id=\"Torches\"/><Model id=\"Falls\"/><Model id=\"XD_Beacon\"/>"
+                  "<Model id=\"XD_Waterfall1\"><HasUVAnim>true</HasUVAnim></Model></root>");
         WriteModel("Box", Box);
         WriteModel("Person", Person);
         WriteModel("Torches", Torches);
@@ -530,6 +532,65 @@ TEST_F(DisplayBehaviors, ParticleSwitchBitsTurnTheEmittersOfTheirNodesOnAndOff) 
         EXPECT_EQ(Emitting(right), step.right) << std::hex << step.bits;
         ++turn;
     }
+}
+
+// --- The sample data --------------------------------------------------------
+
+TEST_F(DisplayBehaviors, TheSampleBeaconAndWaterfallHaveWhatTheirBehavioursLookFor) {
+    WriteSampleModel("XD_Beacon");
+    WriteSampleModel("XD_Waterfall1");
+    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker", "XD_Beacon_Embers"})
+        WriteAnimation(name, QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "animations" /
+                                              (std::string(name) + ".txt")));
+    QNTools::CUVAnimDescription sheets;
+    std::string error;
+    ASSERT_TRUE(QNTools::ParseUVAnimDescription(
+        QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "uvanimations" / "XD_Waterfall1.txt"), sheets,
+        error))
+        << error;
+    dir.WriteFile("data/graphics/animations/xd_waterfall1.uva", QNTools::WriteUVAnimDictionary(sheets, error));
+    resources = std::make_unique<ED::CResourceManager>(globals);
+    context.resources = resources.get();
+
+    CAnimationSlot animation;
+    animation.args.animationId = Anim("XD_Beacon_Burn");
+    CSwitchSlot glow;
+    glow.args.onOffBits = 0x2;
+    AddBehavior(ED::CDisplayBehaviorAnimation::ClassId, &animation);
+    AddBehavior(ED::CParticleEffectSwitchBehavior::ClassId, &glow);
+    const auto beacon = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelBeacon);
+    ASSERT_NE(beacon, nullptr);
+    ASSERT_NE(beacon->GetHierarchy(), nullptr);
+    beacon->Update(1, 0.1f);
+    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker", "XD_Beacon_Embers"})
+        EXPECT_EQ(RtAnimAnimationGetNumNodes(resources->GetAnimation(Anim(name))), beacon->GetHierarchy()->numNodes)
+            << name;
+    EXPECT_LT(Behavior<ED::CDisplayBehaviorAnimation>(*beacon)->GetCurrent().start, 1.0f);
+    EXPECT_EQ(beacon->GetHierarchy()->currentAnim->pCurrentAnim, resources->GetAnimation(Anim("XD_Beacon_Burn")));
+    RpAtomic* sparks = ED::FindParticleAtomic(*beacon, 101);
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_TRUE(Emitting(sparks));
+    EXPECT_GE(RpHAnimIDGetIndex(beacon->GetHierarchy(), 500), 0);
+
+    for (ED::CBehaviorProps* props : type.behaviors)
+        delete props;
+    type.behaviors.clear();
+    auto* periods = AddBehavior<ED::CWaterfallAnimationBehaviorProps>(
+        ED::CDisplayBehaviorWaterfallAnimation::ClassId, nullptr);
+    periods->layerSpeed[0] = 4;
+    const auto waterfall = Create(ED::CDisplayWaterfall::ClassId, ModelWaterfall);
+    ASSERT_NE(waterfall, nullptr);
+    waterfall->Update(1, 1.0f);
+    waterfall->Update(1, 2.0f);
+    const auto* behavior = Behavior<ED::CDisplayBehaviorWaterfallAnimation>(*waterfall);
+    for (int k = 0; k < 3; ++k) {
+        RwMatrix* base = nullptr;
+        ASSERT_NE(behavior->GetLayer(k), nullptr) << k;
+        RpMatFXMaterialGetUVTransformMatrices(behavior->GetLayer(k), &base, nullptr);
+        ASSERT_NE(base, nullptr) << k;
+        EXPECT_NEAR(base->pos.y, 1.0f - behavior->GetOffset(k), 1e-5f) << k;
+    }
+    EXPECT_NEAR(behavior->GetOffset(0), 0.25f, 1e-5f);
 }
 
 // --- Registration -----------------------------------------------------------
