@@ -23,6 +23,8 @@
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
 #include "logic/engine/MovementBehavior.h"
 #include "logic/engine/ParticleEffectBehaviors.h"
+#include "logic/engine/UVAnimBehavior.h"
+#include "render/ext/AtomicEffectData.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwFrame.h"
 #include "render/world/anim/RtAnim.h"
@@ -57,6 +59,7 @@ using CAnimationSlot = TFakeSlot<EGL::SSlotArgsAnimation, 796165920>;
 using CMovingSlot = TFakeSlot<EGL::SSlotArgsMovingEntity, 1383452519>;
 using CSubAnimsSlot = TFakeSlot<EGL::SSlotArgsMultiSubAnims, 890673469>;
 using CSwitchSlot = TFakeSlot<EGL::SSlotArgsParticleEffectSwitch, 591789671>;
+using CUVSlot = TFakeSlot<EGL::SSlotArgsUVAnims, 429242765>;
 
 // A logic entity standing still whose behaviour slots the test fills.
 class CSlotLogic final : public EGL::IEntityDisplay {
@@ -106,6 +109,14 @@ const char* const Falls =
     "geometry G normals uvsets 1\nbox G Back 1 0.1 2\nbox G Middle 1 0.1 2 centre 0 -0.2 0\n"
     "box G Front 1 0.1 2 centre 0 -0.4 0\natomic F G\n";
 
+// Texture-animated lamps on bones 700 and 702 beside a plain base.
+const char* const Lamps =
+    "frame Root\nframe First parent Root position 0 0 1 bone 700 hierarchy\n"
+    "frame Third parent First position 1 0 0 bone 702\n"
+    "material Plain\nmaterial Lit\neffect Lit uvtransform\nuvanim Lit 0 Glow\n"
+    "geometry Base\nbox Base Plain 1 1 0.1\ngeometry Lamp normals uvsets 1\nbox Lamp Lit 0.2 0.2 0.2\n"
+    "atomic Root Base\natomic First Lamp\natomic Third Lamp\n";
+
 // An animation of the person's three nodes holding the root at height z.
 std::string Hold(float z, float duration = 1.0f) {
     const std::string d = std::to_string(duration);
@@ -119,7 +130,7 @@ const char* const Turn =
     "duration 1\nnode 101 position 0 0 0.15\nkey 0\nkey 1 rotate 0 0 1 90\n"
     "node 102 position 0 0 0.25\nkey 0\nkey 1\n";
 
-enum Model : uint32_t { ModelBox = 1, ModelPerson, ModelTorches, ModelFalls, ModelBeacon, ModelWaterfall };
+enum Model : uint32_t { ModelBox = 1, ModelPerson, ModelTorches, ModelFalls, ModelBeacon, ModelWaterfall, ModelLamps };
 
 class DisplayBehaviors : public DisplayTest::ModelEngine {
 protected:
@@ -127,7 +138,8 @@ protected:
         StartEngine();
         SetModels("<root><Model id=\"Box\"/><Model id=\"Person\"><DoNotDestroyHierarchy>true</DoNotDestroyHierarchy>"
                   "</Model><Model id=\"Torches\"/><Model id=\"Falls\"/><Model id=\"XD_Beacon\"/>"
-                  "<Model id=\"XD_Waterfall1\"><HasUVAnim>true</HasUVAnim></Model></root>");
+                  "<Model id=\"XD_Waterfall1\"><HasUVAnim>true</HasUVAnim></Model>"
+                  "<Model id=\"Lamps\"><HasUVAnim>true</HasUVAnim></Model></root>");
         WriteModel("Box", Box);
         WriteModel("Person", Person);
         WriteModel("Torches", Torches);
@@ -493,6 +505,80 @@ TEST_F(DisplayBehaviors, AWaterfallScrollsEachLayerByItsPeriodAndSkipsPeriodsNot
     RpMatFXMaterialSetUVTransformMatrices(first, nullptr, nullptr);
     EXPECT_FALSE(ED::SetLayerOffset(nullptr, 0.5f));
     EXPECT_FALSE(ED::SetLayerOffset(first, 0.5f));
+}
+
+// --- Texture layers ---------------------------------------------------------
+
+class DisplayUVBehaviors : public DisplayBehaviors {
+protected:
+    void SetUp() override {
+        DisplayBehaviors::SetUp();
+        QNTools::CUVAnimDescription glow;
+        std::string error;
+        ASSERT_TRUE(QNTools::ParseUVAnimDescription("animation Glow linear 1\nnode 0\nkey 0 1 0 0 1 0 0\n"
+                                                    "key 1 1 0 0 1 0 1\n",
+                                                    glow, error))
+            << error;
+        dir.WriteFile("data/graphics/animations/lamps.uva", QNTools::WriteUVAnimDictionary(glow, error));
+        WriteModel("Lamps", Lamps);
+    }
+    static float TimeOf(RpAtomic* atomic) { return QNRw::GetAtomicEffectData(atomic)->uvAnimTime; }
+    static bool Applies(RpAtomic* atomic) {
+        return QNRw::GetAtomicEffectData(atomic)->flags & QNRw::SAtomicEffectData::FlagUVAnimated;
+    }
+};
+
+TEST_F(DisplayUVBehaviors, ALayerOnBones700To703FollowsTheGameTimeWhileItsFlagIsSet) {
+    CUVSlot slot;
+    slot.args.active[0] = true;
+    AddBehavior(ED::CUVAnimBehavior::ClassId, &slot);
+    const auto lamps = Create(ED::CDisplayStaticEntity::ClassId, ModelLamps);
+    ASSERT_NE(lamps, nullptr);
+    const auto* behavior = Behavior<ED::CUVAnimBehavior>(*lamps);
+    RpAtomic* first = behavior->GetLayer(0);
+    RpAtomic* third = behavior->GetLayer(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(behavior->GetLayer(1), nullptr);
+    EXPECT_EQ(behavior->GetLayer(3), nullptr);
+    EXPECT_TRUE(Applies(first));
+    EXPECT_TRUE(Applies(third));
+    const struct {
+        int32_t turn;
+        float time;
+        bool thirdOn;
+        float first, third;
+    } frames[] = {{1, 0.10f, false, 0.10f, 0.0f}, {1, 0.15f, false, 0.15f, 0.0f}, {2, 0.20f, true, 0.20f, 0.20f},
+                  {2, 0.25f, false, 0.25f, 0.25f}, {3, 0.30f, false, 0.30f, 0.25f}};
+    for (const auto& frame : frames) {
+        slot.args.active[2] = frame.thirdOn;
+        lamps->Update(frame.turn, frame.time);
+        EXPECT_FLOAT_EQ(TimeOf(first), frame.first) << frame.time;
+        EXPECT_FLOAT_EQ(TimeOf(third), frame.third) << frame.time;
+    }
+}
+
+TEST_F(DisplayUVBehaviors, APermanentTextureAnimationRunsEveryAnimatedAtomic) {
+    AddBehavior(ED::CPermanentUVAnimBehavior::ClassId, nullptr);
+    const auto lamps = Create(ED::CDisplayStaticEntity::ClassId, ModelLamps);
+    ASSERT_NE(lamps, nullptr);
+    lamps->Update(4, 0.4f);
+    std::vector<RpAtomic*> atomics;
+    RpClumpForAllAtomics(
+        lamps->GetModelInstance(),
+        [](RpAtomic* atomic, void* data) {
+            static_cast<std::vector<RpAtomic*>*>(data)->push_back(atomic);
+            return atomic;
+        },
+        &atomics);
+    int animated = 0;
+    for (RpAtomic* atomic : atomics) {
+        const bool uv = atomic->object.object.flags & QNRw::AtomicFlagUVAnimated;
+        animated += uv;
+        EXPECT_EQ(Applies(atomic), uv);
+        EXPECT_FLOAT_EQ(TimeOf(atomic), uv ? 0.4f : 0.0f);
+    }
+    EXPECT_EQ(animated, 2);
 }
 
 // --- Particle switch --------------------------------------------------------
