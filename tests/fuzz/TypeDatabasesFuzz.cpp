@@ -3,8 +3,7 @@
 // file, one of the lists, "Logic.xml", "TechnologyCategories.xml" or
 // "PlayerAttraction.xml"),
 // the rest is its text; every other file holds a small valid set. Loading must
-// fail cleanly or succeed with every table entry filled. The display's classes
-// are linked in, so "Display" parts read as their behaviour and props classes.
+// fail cleanly or succeed with every table entry filled.
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EntityProps.h"
