@@ -18,6 +18,7 @@
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/world/PluginAttach.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/EngineShutDown.h"
 #include "tests/render/SceneParts.h"
 
 #include <cstring>
@@ -32,16 +33,6 @@ D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT sdkVersion) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 bool RegisterWindowClass() {
     Win32::WNDCLASS windowClass;
     windowClass.wndProc = Win32::DefWindowProc;
@@ -53,13 +44,13 @@ bool RegisterWindowClass() {
 }  // namespace
 
 OpenGlEngine::OpenGlEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(CreateOpenGl);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
 }
 
 OpenGlEngine::~OpenGlEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwD3D9SetDeviceReleaseCallBack(nullptr);
     RwD3D9SetDeviceRestoreCallBack(nullptr);

@@ -11,6 +11,7 @@
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/world/OpenGlWorld.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <set>
 #include <string>
@@ -31,16 +32,6 @@ RwBool Attach() {
     return g_attach();
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 void RegisterWindowClass(const char* name) {
     static std::set<std::string> registered;
     if (!registered.insert(name).second)
@@ -56,13 +47,13 @@ void RegisterWindowClass(const char* name) {
 CPluginSceneEngine::CPluginSceneEngine(const char* windowClass, AttachFunction attach)
     : m_windowClass(windowClass), m_attach(attach) {
     RegisterWindowClass(windowClass);
-    ShutDown();
+    QNTest::ShutDownEngine();
 }
 
 CPluginSceneEngine::~CPluginSceneEngine() {
     if (camera)
         DestroySceneCamera(camera);
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     RpSetAtomicService(nullptr);
