@@ -43,11 +43,12 @@ public:
     virtual bool Accept(uint32_t entityId, bool& solid) = 0;
 };
 
-// What the game GUI asks of the display, the camera, the sound and the
-// windows it does not own. Screen positions are pixels, world positions
-// world units. The defaults do nothing and answer "nothing there": the
-// game GUI then still selects and commands, it only shows nothing and picks
-// nothing under the mouse. Never throws.
+// What the game GUI asks of the display, the camera, the sound, the network
+// and the windows it does not own. Screen positions are pixels, world
+// positions world units. The defaults do nothing and answer "nothing there"
+// (the clock, the screen size and the good names excepted): the game GUI
+// then still selects and commands, it only shows nothing and picks nothing
+// under the mouse. Never throws.
 class IViewServices {
 public:
     virtual ~IViewServices() = default;
