@@ -4,6 +4,7 @@
 #include "ModelTestEngine.h"
 
 #include "core/ClassFactory.h"
+#include "display/GlobalsLogic.h"
 #include "display/Landscape.h"
 #include "display/ModelClumpExtension.h"
 #include "display/RenderSettings.h"
@@ -19,6 +20,7 @@
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/FlyingEffect.h"
 #include "logic/engine/GLEEffectsDisplay.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/glue/EffectsPropsMgr.h"
@@ -30,6 +32,7 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/sectors/RpWorld.h"
+#include "logic/world/AsciiWorld.h"
 #include "tools/assetc/AnimationDescription.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +290,28 @@ TEST_F(VisibleEffectManager, WithoutSourcesNothingIsKept) {
     sources.regionsAcross = 0;  // no landscape
     manager.Update(2, 0.2f, sources);
     EXPECT_EQ(manager.GetEntryCount(), 0u);
+}
+
+TEST(VisibleEffectGlobals, TheLogicGlobalsOwnTheManagerWhichReadsTheLogicsEffects) {
+    // Wider than a region, so that the landscape has one whole region.
+    const std::string wall(34, '#');
+    LogicTest::CAsciiWorld world({wall, "#A" + std::string(31, '.') + "#", wall});
+    const uint32_t type = world.AddEffectType("FX_Test", std::make_unique<EGL::CGLEEffectProps>());
+    EGL::CGLEEffectCreator creator;
+    creator.effectType = type;
+    creator.position = world.Place('A');
+    const uint32_t id = EGL::CGLEGameLogic::GetCurrent()->CreateEffect(creator);
+    ASSERT_NE(id, 0u);
+    {
+        ED::CGlobalsLogicEx globals(*EGL::CGLEGameLogic::GetCurrent());
+        ASSERT_NE(globals.visibleEffects, nullptr);
+        EXPECT_EQ(ED::GetVisibleEffectManager(), globals.visibleEffects);
+        // Without the display globals: no region marks, no fog, no display props.
+        globals.visibleEffects->Update(1, 0.1f);
+        EXPECT_TRUE(globals.visibleEffects->HasEntry(id));
+        EXPECT_EQ(globals.visibleEffects->GetEffect(id), nullptr);
+    }
+    EXPECT_EQ(ED::GetVisibleEffectManager(), nullptr);
 }
 
 TEST(EffectDisplay, AnswersItsTypeAndRecordAndNoPlayer) {
