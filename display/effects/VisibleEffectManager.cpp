@@ -6,6 +6,7 @@
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "logic/engine/C2DBitArray.h"
