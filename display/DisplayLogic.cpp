@@ -10,6 +10,10 @@
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/Synchronizer.h"
+#include "display/effects/DebugVisualization.h"
+#include "display/effects/VisibleEffectManager.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/TerrainHiRes.h"
 #include "platform/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -136,7 +140,7 @@ void CDisplayLogic::Step(int32_t step) {
         m_stepObserver(m_stepObserverData, step);
 }
 
-void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
+void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
     const Clock::time_point start = Clock::now();
     ++FrameCounter;
     m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
@@ -153,6 +157,9 @@ void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
     }
     // The visible entities, selection decals, shore waves
     // and command acknowledgements update here once they exist.
+    // The visible effects follow the display logic's update.
+    if (m_globals && m_globals->visibleEffects)
+        m_globals->visibleEffects->Update(turn, gameTime);
     m_phaseSeconds[PhaseUpdate] = SecondsSince(start);
 }
 
@@ -318,9 +325,15 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     // Step 27: the auras and the occlusion effect come later.
     Step(27);
     Step(28);
+    if (!(switches & SwitchEffectsOff) && m_globals && m_globals->visibleEffects)
+        m_globals->visibleEffects->Render(time);
     if (!(switches & SwitchEffectsOff) && callbacks)
         callbacks->RenderGlobalEffects(time);
     Step(29);
+    if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && m_globals->visibleRegions &&
+        m_globals->blockingGrid && m_globals->terrainHiRes)
+        m_globals->GetDebugModel().RenderLandscape(*m_globals->visibleRegions, *m_globals->blockingGrid,
+                                                   *m_globals->terrainHiRes);
     Step(30);
     EndFrame(camera);
 }
