@@ -3,12 +3,17 @@
 #include "display/CameraEx.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/LandscapeRegions.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
 #include "display/PassMarks.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/Synchronizer.h"
+#include "display/effects/DebugVisualization.h"
+#include "display/effects/VisibleEffectManager.h"
+#include "logic/engine/Grid.h"
+#include "logic/engine/TerrainHiRes.h"
 #include "platform/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -38,6 +43,7 @@ constexpr uint32_t QueueFlagsWithoutOcclusion = 0x500;
 constexpr uint32_t QueueFlagDepthEqualPass = 0x200;
 constexpr uint32_t AllPasses = 0xFFFFFFFF;
 constexpr D3DCOLOR ParticleFogColor = 0xFF000000;
+constexpr int32_t SelectionDecals = 2;
 
 float g_depthBias32[2] = {-4.0f, -4.0f};
 
@@ -85,6 +91,11 @@ QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
     return globals && globals->engine ? globals->engine->effects.get() : nullptr;
 }
 
+// The landscape regions when both they and the grid they fill exist.
+CLandscapeRegions* Regions(const CGlobalsLogicEx* logic, const CGlobalsBaseEx* globals) {
+    return logic && globals && globals->visibleRegionGrid ? logic->landscapeRegions : nullptr;
+}
+
 }  // namespace
 
 void SetDepthBias32(float first, float second) {
@@ -129,7 +140,7 @@ void CDisplayLogic::Step(int32_t step) {
         m_stepObserver(m_stepObserverData, step);
 }
 
-void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
+void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
     const Clock::time_point start = Clock::now();
     ++FrameCounter;
     m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
@@ -139,8 +150,16 @@ void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
         RwFrameSyncDirty();
     if (globals && globals->renderSettings)
         globals->renderSettings->UpdateGfxSets(gameTime, m_gameTimeStep);
-    // The landscape regions, visible entities, selection decals, shore waves
+    if (CLandscapeRegions* regions = Regions(m_globals.get(), globals)) {
+        regions->UpdateChanges();
+        regions->ComputeVisibility(*globals->visibleRegionGrid,
+                                   globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
+    }
+    // The visible entities, selection decals, shore waves
     // and command acknowledgements update here once they exist.
+    // The visible effects follow the display logic's update.
+    if (m_globals && m_globals->visibleEffects)
+        m_globals->visibleEffects->Update(turn, gameTime);
     m_phaseSeconds[PhaseUpdate] = SecondsSince(start);
 }
 
@@ -242,6 +261,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     CGlobalsBaseEx& globals = *GetDisplayGlobals();
     const CRenderSettingsEx* settings = globals.renderSettings;
     const uint32_t switches = settings ? settings->GetSwitches() : CRenderSettings::DefaultSwitches;
+    CLandscapeRegions* regions = Regions(m_globals.get(), &globals);
     m_renderTimeStep = StepFrom(m_lastRenderTime, time);
     Step(8);
     SetSharedParameters(camera, time);
@@ -282,15 +302,20 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(19);
     if (!(switches & SwitchObjectsOff))
         RenderObjects();
-    // Steps 20, 23 and 24 draw the landscape regions, which come later.
     Step(20);
+    if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeTerrainOff)))
+        regions->RenderTerrain(*globals.visibleRegionGrid);
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
     // Step 22: the water's animated bump textures and regions come with the water.
     Step(22);
     Step(23);
+    if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
+        regions->RenderFogOfWar(*globals.visibleRegionGrid);
     Step(24);
+    if (regions && !(switches & (SwitchDecalsOff | SwitchDecalsSelectionsOff)))
+        regions->RenderDecals(*globals.visibleRegionGrid, SelectionDecals);
     Step(25);
     if (!(switches & (SwitchObjectsOff | SwitchObjectsAlphaBlendOff)))
         RenderAlphaBlended();
@@ -300,9 +325,15 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     // Step 27: the auras and the occlusion effect come later.
     Step(27);
     Step(28);
+    if (!(switches & SwitchEffectsOff) && m_globals && m_globals->visibleEffects)
+        m_globals->visibleEffects->Render(time);
     if (!(switches & SwitchEffectsOff) && callbacks)
         callbacks->RenderGlobalEffects(time);
     Step(29);
+    if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && m_globals->visibleRegions &&
+        m_globals->blockingGrid && m_globals->terrainHiRes)
+        m_globals->GetDebugModel().RenderLandscape(*m_globals->visibleRegions, *m_globals->blockingGrid,
+                                                   *m_globals->terrainHiRes);
     Step(30);
     EndFrame(camera);
 }

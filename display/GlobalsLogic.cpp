@@ -4,6 +4,8 @@
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
 #include "display/RenderSettings.h"
+#include "display/effects/DebugVisualization.h"
+#include "display/effects/VisibleEffectManager.h"
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
@@ -49,15 +51,21 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     if (terrainHiRes && terrainLowRes) {
         m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
         landscapeDisplay = m_landscape.get();
-        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes);
+        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
+                                                        landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
     clumps.reserve(ClumpReserve);
+    m_visibleEffects = std::make_unique<CDEVisibleEffectManager>();
+    visibleEffects = m_visibleEffects.get();
 }
 
 CGlobalsLogicEx::~CGlobalsLogicEx() {
+    // The effects' models leave the display world while it is there.
+    visibleEffects = nullptr;
+    m_visibleEffects.reset();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
     if (g_logicGlobals == this)
@@ -67,6 +75,12 @@ CGlobalsLogicEx::~CGlobalsLogicEx() {
 void CGlobalsLogicEx::RefreshViewingPlayer() {
     const CRenderSettingsEx* settings = RenderSettings();
     viewingPlayer = settings ? engineLogic->GetPlayerExplorationHandler(settings->GetViewingPlayer()) : nullptr;
+}
+
+CDebugVisualizationObjectModel& CGlobalsLogicEx::GetDebugModel() {
+    if (!m_debugModel)
+        m_debugModel = std::make_unique<CDebugVisualizationObjectModel>("ZXDebugSphere");
+    return *m_debugModel;
 }
 
 CGlobalsLogicEx* GetLogicGlobals() {

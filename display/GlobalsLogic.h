@@ -28,6 +28,9 @@ class CPlayers;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
+class CVisibleRegionGrid;
+class CDEVisibleEffectManager;
+class CDebugVisualizationObjectModel;
 class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
@@ -77,11 +80,19 @@ public:
     CTerrainDecals* terrainDecals = nullptr;
     std::vector<RpClump*> clumps;
     IVisibleEntityManager* visibleEntities = nullptr;
+    CDEVisibleEffectManager* visibleEffects = nullptr;  // owned
+    // The regions drawn this frame, from whoever fills them; null until then.
+    const CVisibleRegionGrid* visibleRegions = nullptr;
+
+    // The landscape debug view's marker "ZXDebugSphere", read on first use.
+    CDebugVisualizationObjectModel& GetDebugModel();
 
 private:
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
     std::unique_ptr<CLandscapeRegions> m_regions;
+    std::unique_ptr<CDEVisibleEffectManager> m_visibleEffects;
+    std::unique_ptr<CDebugVisualizationObjectModel> m_debugModel;
 };
 
 // The logic globals, or null while no game logic is attached.
