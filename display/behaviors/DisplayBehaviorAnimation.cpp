@@ -1,15 +1,11 @@
 #include "display/behaviors/DisplayBehaviorAnimation.h"
 
-#include "core/ClassFactory.h"
 #include "display/Entity.h"
 #include "display/ResourceManager.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/BehaviorAnimation.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
-
-QN_REGISTER_CLASS(ED::CDisplayBehaviorAnimationNoBlending);
-QN_REGISTER_CLASS(ED::CDisplayBehaviorAnimation);
 
 namespace ED {
 

@@ -1,6 +1,5 @@
 #include "display/behaviors/DisplayBehaviorBuildingAnimation.h"
 
-#include "core/ClassFactory.h"
 #include "core/IDManager.h"
 #include "display/Entity.h"
 #include "display/GlobalsBase.h"
@@ -13,8 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-QN_REGISTER_CLASS(ED::CDisplayBehaviorBuildingAnimation);
 
 namespace ED {
 

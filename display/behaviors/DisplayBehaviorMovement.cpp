@@ -1,14 +1,11 @@
 #include "display/behaviors/DisplayBehaviorMovement.h"
 
-#include "core/ClassFactory.h"
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/MovementBehavior.h"
 
 #include <cmath>
-
-QN_REGISTER_CLASS(ED::CDisplayBehaviorMovement);
 
 namespace ED {
 

@@ -1,6 +1,5 @@
 #include "display/behaviors/DisplayBehaviorWaterfallAnimation.h"
 
-#include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "display/DisplayStaticEntity.h"
 #include "render/core/RpGeometry.h"
@@ -11,9 +10,6 @@
 #include "render/world/uvanim/RpUVAnim.h"
 
 #include <cmath>
-
-QN_REGISTER_CLASS(ED::CWaterfallAnimationBehaviorProps);
-QN_REGISTER_CLASS(ED::CDisplayBehaviorWaterfallAnimation);
 
 namespace ED {
 

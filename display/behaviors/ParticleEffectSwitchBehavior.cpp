@@ -1,14 +1,11 @@
 #include "display/behaviors/ParticleEffectSwitchBehavior.h"
 
-#include "core/ClassFactory.h"
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/ParticleEffectBehaviors.h"
 #include "render/ext/ObjectQueries.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/particles/RpPrtStd.h"
-
-QN_REGISTER_CLASS(ED::CParticleEffectSwitchBehavior);
 
 namespace ED {
 

@@ -1,6 +1,5 @@
 #include "display/behaviors/UVAnimBehaviors.h"
 
-#include "core/ClassFactory.h"
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/UVAnimBehavior.h"
@@ -8,9 +7,6 @@
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
-
-QN_REGISTER_CLASS(ED::CUVAnimBehavior);
-QN_REGISTER_CLASS(ED::CPermanentUVAnimBehavior);
 
 namespace ED {
 

@@ -16,7 +16,11 @@
 #include "display/behaviors/DisplayBehaviorBuildingAnimation.h"
 #include "display/behaviors/DisplayBehaviorMovement.h"
 #include "display/behaviors/DisplayBehaviorWaterfallAnimation.h"
+#include "display/behaviors/ParticleAttachment.h"
+#include "display/behaviors/ParticleEffectAttachmentBehavior.h"
 #include "display/behaviors/ParticleEffectSwitchBehavior.h"
+#include "display/effects/EffectParticleSystem.h"
+#include "logic/glue/EffectsPropsMgr.h"
 #include "display/behaviors/UVAnimBehaviors.h"
 #include "logic/engine/BehaviorAnimation.h"
 #include "logic/engine/Entity.h"
@@ -60,6 +64,7 @@ using CMovingSlot = TFakeSlot<EGL::SSlotArgsMovingEntity, 1383452519>;
 using CSubAnimsSlot = TFakeSlot<EGL::SSlotArgsMultiSubAnims, 890673469>;
 using CSwitchSlot = TFakeSlot<EGL::SSlotArgsParticleEffectSwitch, 591789671>;
 using CUVSlot = TFakeSlot<EGL::SSlotArgsUVAnims, 429242765>;
+using CAttachmentSlot = TFakeSlot<EGL::SSlotArgsParticleEffectAttachment, 3491395847u>;
 
 // A logic entity standing still whose behaviour slots the test fills.
 class CSlotLogic final : public EGL::IEntityDisplay {
@@ -93,10 +98,10 @@ const char* const Person =
     "material M\ngeometry Body normals uvsets 1\ntube Body M Pelvis 0 0 0.15 0.1\n"
     "tube Body M Spine 0 0 0.25 0.1\ntube Body M Chest 0 0 0.3 0.1\nskin Body Pelvis\natomic Root Body\n";
 
-// Two fires on nodes 100 and 101, each a particle atomic.
+// Two fires on nodes 100 and 101, each a particle atomic, and a hook on node 501.
 const char* const Torches =
     "frame Root\nframe Left parent Root position -1 0 2 bone 100 hierarchy\n"
-    "frame Right parent Left position 2 0 0 bone 101\n"
+    "frame Right parent Left position 2 0 0 bone 101\nframe Hook parent Left position 0 0 1 bone 501\n"
     "material M\ngeometry Spark\nbox Spark M 0.05 0.05 0.05\n"
     "atomic Root Spark\natomic Left Spark flags 4\natomic Right Spark flags 4\n"
     "emitter Left\nparticle seed 1 max 40 batch 8 count 2 0 gap 0.1 0 life 1 0\n"
@@ -620,6 +625,68 @@ TEST_F(DisplayBehaviors, ParticleSwitchBitsTurnTheEmittersOfTheirNodesOnAndOff) 
     }
 }
 
+// --- Particle attachments ---------------------------------------------------
+
+TEST_F(DisplayBehaviors, AnAttachmentShowsFromItsStartForItsDurationAndIsReleasedAfter) {
+    GGlue::CEffectsDisplayTable effects;
+    effects.props.push_back(std::make_unique<ED::CEffectProps>());
+    auto dust = std::make_unique<ED::CEffectParticleSystemProps>();
+    dust->model = ModelBox;
+    effects.props.push_back(std::move(dust));
+    effects.props.push_back(std::make_unique<ED::CEffectProps>());  // no particle system
+    globals.effectTypesView = &effects;
+    displayGlobals.reset();
+    displayGlobals = std::make_unique<ED::CGlobalsBaseEx>(globals, noServices);
+
+    CAttachmentSlot slot;
+    slot.args.attachedEffect[1] = {10, 1, 5};
+    slot.args.attachedEffect[2] = {10, 2, 5};
+    AddBehavior(ED::CParticleEffectAttachmentBehavior::ClassId, &slot);
+    const auto torches = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelTorches);
+    ASSERT_NE(torches, nullptr);
+    const auto* behavior = Behavior<ED::CParticleEffectAttachmentBehavior>(*torches);
+    const struct {
+        int32_t turn;
+        bool shown;
+    } turns[] = {{9, false}, {10, true}, {12, true}, {14, true}, {15, false}, {12, true}, {30, false}};
+    for (const auto& step : turns) {
+        torches->Update(step.turn, 0.1f * float(step.turn));
+        EXPECT_FALSE(behavior->GetAttachment(0).IsAttached());
+        EXPECT_FALSE(behavior->GetAttachment(2).IsAttached());
+        ASSERT_EQ(behavior->GetAttachment(1).IsAttached(), step.shown) << step.turn;
+        if (!step.shown)
+            continue;
+        RwFrame* frame = behavior->GetAttachment(1).GetEffect()->GetFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->object.parent, nullptr);
+        EXPECT_EQ(RpHAnimFrameGetID(static_cast<RwFrame*>(frame->object.parent)), 501);
+    }
+    globals.effectTypesView = nullptr;
+    displayGlobals.reset();
+}
+
+TEST_F(DisplayBehaviors, AWorldPlacedAttachmentStandsOnTheGroundBelowItsNode) {
+    const auto torches = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelTorches);
+    ASSERT_NE(torches, nullptr);
+    ED::CParticleAttachment attachment;
+    attachment.Attach(*torches, ModelBox, 501, true);
+    ASSERT_TRUE(attachment.IsAttached());
+    RwFrame* frame = attachment.GetEffect()->GetFrame();
+    EXPECT_EQ(frame->object.parent, nullptr);
+    const RwV3d& at = RwFrameGetWorldMatrix(frame)->pos;
+    EXPECT_NEAR(at.x, 250.0f - 1.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 420.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+    // The same model at the same node again changes nothing; model 0 or a missing node shows nothing.
+    const auto* effect = attachment.GetEffect();
+    attachment.Attach(*torches, ModelBox, 501, true);
+    EXPECT_EQ(attachment.GetEffect(), effect);
+    attachment.Attach(*torches, 0, 501, false);
+    EXPECT_FALSE(attachment.IsAttached());
+    attachment.Attach(*torches, ModelBox, 599, false);
+    EXPECT_FALSE(attachment.IsAttached());
+}
+
 // --- The sample data --------------------------------------------------------
 
 TEST_F(DisplayBehaviors, TheSampleBeaconAndWaterfallHaveWhatTheirBehavioursLookFor) {
@@ -695,6 +762,7 @@ TEST(DisplayBehaviorClasses, EachIsMadeByItsClassIdWithItsPriority) {
         {ED::CPermanentUVAnimBehavior::ClassId, "ED::CPermanentUVAnimBehavior", 50},
         {ED::CParticleEffectSwitchBehavior::ClassId, "ED::CParticleEffectSwitchBehavior", 100},
         {ED::CDisplayBehaviorWaterfallAnimation::ClassId, "ED::CDisplayBehaviorWaterfallAnimation", 100},
+        {ED::CParticleEffectAttachmentBehavior::ClassId, "ED::CParticleEffectAttachmentBehavior", 100},
     };
     for (const auto& c : classes) {
         std::unique_ptr<QN::IObject> object(QN::GetClassFactory()->CreateObject(c.classId));

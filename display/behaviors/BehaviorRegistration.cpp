@@ -1,0 +1,22 @@
+// The display behaviours and their props classes, made by the class ids the
+// types' "Display" parts name. One file, so that the registrations stand on
+// lines of their own in every batch of the unity build.
+#include "core/ClassFactory.h"
+#include "display/behaviors/DisplayBehaviorAnimation.h"
+#include "display/behaviors/DisplayBehaviorBuildingAnimation.h"
+#include "display/behaviors/DisplayBehaviorMovement.h"
+#include "display/behaviors/DisplayBehaviorWaterfallAnimation.h"
+#include "display/behaviors/ParticleEffectAttachmentBehavior.h"
+#include "display/behaviors/ParticleEffectSwitchBehavior.h"
+#include "display/behaviors/UVAnimBehaviors.h"
+
+QN_REGISTER_CLASS(ED::CDisplayBehaviorMovement);
+QN_REGISTER_CLASS(ED::CDisplayBehaviorAnimationNoBlending);
+QN_REGISTER_CLASS(ED::CDisplayBehaviorAnimation);
+QN_REGISTER_CLASS(ED::CDisplayBehaviorBuildingAnimation);
+QN_REGISTER_CLASS(ED::CUVAnimBehavior);
+QN_REGISTER_CLASS(ED::CPermanentUVAnimBehavior);
+QN_REGISTER_CLASS(ED::CParticleEffectSwitchBehavior);
+QN_REGISTER_CLASS(ED::CParticleEffectAttachmentBehavior);
+QN_REGISTER_CLASS(ED::CDisplayBehaviorWaterfallAnimation);
+QN_REGISTER_CLASS(ED::CWaterfallAnimationBehaviorProps);
