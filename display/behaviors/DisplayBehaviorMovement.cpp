@@ -5,6 +5,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/MovementBehavior.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ED {
@@ -40,7 +41,9 @@ void CDisplayBehaviorMovement::Glide(int32_t turn, float time) {
     logic->GetPlacement(placement);
     EGL::SSlotArgsMovingEntity previous;
     m_slot->GetArgs(&previous);
-    const float f = (time - static_cast<float>(turn) * TurnSeconds) / TurnSeconds;
+    // A frame drawn while the logic lags behind the game time stands at the
+    // logic's place rather than beyond it (and never before the turn's start).
+    const float f = std::clamp((time - static_cast<float>(turn) * TurnSeconds) / TurnSeconds, 0.0f, 1.0f);
     placement.x = previous.x + (placement.x - previous.x) * f;
     placement.y = previous.y + (placement.y - previous.y) * f;
     const float d = ShortTurn(previous.orientation, placement.orientation);

@@ -12,7 +12,8 @@ namespace ED {
 // Lets a moving entity glide between the places the logic gives it at each
 // turn: every frame it stands the fraction of the turn that has passed on
 // the way from where it was at the turn's start (the movement slot) to where
-// the logic has it now, turned the short way round. Stands the entity on the
+// the logic has it now, turned the short way round; a frame drawn more than a
+// turn late stands where the logic has it. Stands the entity on the
 // higher of ground and water. Without a slot it does nothing.
 class CDisplayBehaviorMovement final : public IDisplayBehavior {
 public:

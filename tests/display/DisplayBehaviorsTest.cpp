@@ -386,7 +386,8 @@ TEST_F(DisplayBehaviors, AMoverDrawnTwiceInOneTurnStandsAtTwoPlacesOnItsWay) {
     const struct {
         int32_t turn;
         float time, x;
-    } frames[] = {{5, 0.50f, 0.0f}, {5, 0.52f, 20.0f}, {5, 0.57f, 70.0f}, {6, 0.60f, 0.0f}, {6, 0.65f, 50.0f}};
+    } frames[] = {{5, 0.50f, 0.0f},  {5, 0.52f, 20.0f}, {5, 0.57f, 70.0f},  {6, 0.60f, 0.0f},
+                  {6, 0.65f, 50.0f}, {6, 0.95f, 100.0f}, {7, 0.65f, 0.0f}};  // late and early frames
     for (const auto& frame : frames) {
         mover->Update(frame.turn, frame.time);
         EXPECT_NEAR(Matrix(*mover).pos.x, frame.x, 1e-3f) << frame.time;
