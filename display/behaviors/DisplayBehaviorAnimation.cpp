@@ -2,10 +2,12 @@
 
 #include "display/Entity.h"
 #include "display/ResourceManager.h"
+#include "display/behaviors/HierarchyPose.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/BehaviorAnimation.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
+#include "render/world/objects/RpClump.h"
 
 namespace ED {
 
@@ -54,6 +56,7 @@ void CDisplayBehaviorAnimationNoBlending::Init(CEntity& entity, const CBehaviorP
     m_slot = FindLogicSlotOf<Slot>(entity, props);
     m_resources = entity.GetContext().resources;
     m_hierarchy = entity.GetHierarchy();
+    m_placed = entity.GetModelInstance() ? RpClumpGetFrame(entity.GetModelInstance()) : nullptr;
     m_working = CreateWorkingCopy();
     // A rigid model's bones move its frames: bind them once (a clone starts unbound).
     if (m_hierarchy && (m_hierarchy->flags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES) && m_hierarchy->numNodes > 0 &&
@@ -97,7 +100,7 @@ void CDisplayBehaviorAnimationNoBlending::UpdateFrame(int32_t, float time) {
     if (!interpolator)
         return;
     RtAnimInterpolatorSetCurrentTime(interpolator, AnimationTime(m_current, time));
-    RpHAnimHierarchyUpdateMatrices(m_hierarchy);
+    UpdatePoseKeepingPlace(m_hierarchy, m_placed);
 }
 
 void CDisplayBehaviorAnimationNoBlending::UpdateTurn(int32_t turn, float time) {
@@ -152,7 +155,7 @@ void CDisplayBehaviorAnimation::UpdateFrame(int32_t, float time) {
         }
         RtAnimInterpolatorSetCurrentTime(interpolator, AnimationTime(m_current, time));
     }
-    RpHAnimHierarchyUpdateMatrices(m_hierarchy);
+    UpdatePoseKeepingPlace(m_hierarchy, m_placed);
 }
 
 void CDisplayBehaviorAnimation::Resync(int32_t turn, float time) {

@@ -5,6 +5,7 @@
 #include "logic/engine/BehaviorSlot.h"
 
 struct RpHAnimHierarchy;
+struct RwFrame;
 struct RtAnimAnimation;
 
 namespace EGL {
@@ -49,6 +50,7 @@ protected:
     RpHAnimHierarchy* CreateWorkingCopy() const;
 
     RpHAnimHierarchy* m_hierarchy = nullptr;  // the entity's
+    RwFrame* m_placed = nullptr;              // the model's own frame
     RpHAnimHierarchy* m_working = nullptr;    // owned
     RtAnimAnimation* m_animation = nullptr;   // the resource manager's; null when missing
     SAnimationState m_current;

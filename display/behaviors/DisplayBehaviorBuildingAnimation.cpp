@@ -4,10 +4,12 @@
 #include "display/Entity.h"
 #include "display/GlobalsBase.h"
 #include "display/ResourceManager.h"
+#include "display/behaviors/HierarchyPose.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
+#include "render/world/objects/RpClump.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +51,7 @@ void CDisplayBehaviorBuildingAnimation::Init(CEntity& entity, const CBehaviorPro
     m_slot = FindLogicSlotOf<Slot>(entity, props);
     m_resources = entity.GetContext().resources;
     m_hierarchy = entity.GetHierarchy();
+    m_placed = entity.GetModelInstance() ? RpClumpGetFrame(entity.GetModelInstance()) : nullptr;
     if (!m_hierarchy)
         return;
     m_hierarchy->flags = rpHANIMHIERARCHYUPDATEMODELLINGMATRICES;
@@ -110,7 +113,7 @@ void CDisplayBehaviorBuildingAnimation::UpdateFrame(int32_t, float time) {
         RtAnimInterpolatorSetCurrentTime(
             record.sub->currentAnim,
             SubAnimationTime(elapsed, record.animation->duration, record.loop, record.backwards));
-        RpHAnimHierarchyUpdateMatrices(record.sub);
+        UpdatePoseKeepingPlace(record.sub, m_placed);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "logic/engine/BehaviorSlot.h"
 
 struct RpHAnimHierarchy;
+struct RwFrame;
 struct RtAnimAnimation;
 
 namespace EGL {
@@ -56,6 +57,7 @@ private:
     void TakeAnimation(SRecord& record, uint32_t animationId);
 
     RpHAnimHierarchy* m_hierarchy = nullptr;
+    RwFrame* m_placed = nullptr;  // the model's own frame
     Slot* m_slot = nullptr;
     IResourceManager* m_resources = nullptr;
     // The first read always looks at the records.

@@ -1,0 +1,13 @@
+#pragma once
+
+struct RpHAnimHierarchy;
+struct RwFrame;
+
+namespace ED {
+
+// Updates the hierarchy's matrices and frames, except the frame `placed`
+// (the model's own frame, where the display entity put it): a model whose
+// first bone sits on its own frame would otherwise be moved off its place.
+void UpdatePoseKeepingPlace(RpHAnimHierarchy* hierarchy, RwFrame* placed);
+
+}  // namespace ED
