@@ -350,6 +350,25 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, AnimationNeverPlays,
                          testing::Values(ED::CDisplayBehaviorAnimationNoBlending::ClassId,
                                          ED::CDisplayBehaviorAnimation::ClassId));
 
+TEST_F(DisplayBehaviors, AModelWhoseFirstBoneIsItsOwnFrameStaysWhereItsEntityStands) {
+    WriteModel("Person", "frame Pelvis bone 100 hierarchy\nframe Spine parent Pelvis position 0 0 0.15 bone 101\n"
+                         "frame Chest parent Spine position 0 0 0.25 bone 102\nmaterial M\ngeometry G\n"
+                         "box G M 0.1 0.1 0.1\natomic Pelvis G\natomic Spine G\n");
+    CAnimationSlot slot;
+    slot.args.animationId = Anim("Raise");
+    AddBehavior(ED::CDisplayBehaviorAnimation::ClassId, &slot);
+    const auto person = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelPerson);
+    ASSERT_NE(person, nullptr);
+    ASSERT_NE(person->GetHierarchy(), nullptr);
+    person->Update(1, 0.15f);
+    EXPECT_NEAR(Matrix(*person).pos.x, 250.0f, 1e-3f);
+    EXPECT_NEAR(Matrix(*person).pos.y, 420.0f, 1e-3f);
+    // The bones below it move with the animation.
+    RwFrame* spine = person->GetHierarchy()->pNodeInfo[1].pFrame;
+    ASSERT_NE(spine, nullptr);
+    EXPECT_NEAR(RwFrameGetWorldMatrix(spine)->pos.x, 250.0f, 1e-3f);
+}
+
 TEST_F(DisplayBehaviors, AnAnimationBehaviourWithoutHierarchyOrSlotDoesNothing) {
     CAnimationSlot slot;
     slot.args.animationId = Anim("Stand");
