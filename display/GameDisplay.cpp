@@ -9,7 +9,6 @@
 #include "display/DisplayBase.h"
 #include "display/DisplayIds.h"
 #include "display/Entity.h"
-#include "display/EntityKeeper.h"
 #include "display/GameGlobals.h"
 #include "display/GlobalEffects.h"
 #include "display/GlobalsBase.h"
@@ -19,10 +18,11 @@
 #include "display/ModelLoad.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
+#include "display/SelectionDecalList.h"
 #include "display/VisibleEntityManager.h"
+#include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
@@ -33,6 +33,7 @@
 #include "render/ext/tools/CameraTools.h"
 #include "render/world/objects/RpClump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -101,8 +102,6 @@ void CDDisplay::Detach() {
         return;
     m_attached = false;
     m_weatherSource = nullptr;
-    // The entities' models leave the display world before the display logic goes.
-    m_entities.reset();
     // The visible-effect manager goes here once it exists.
     if (m_displayLogic) {
         m_displayLogic->Release();
@@ -125,24 +124,25 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
     }
     m_weatherSource = logic->GetWeatherHandler();
     m_attached = true;
-    MakeEntityKeeper();
+    // The display world spans the map, so that the models standing on it are seen.
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (globals && globals->world)
+        globals->world->SetSize(m_worldWidth, m_worldHeight);
 }
 
-void CDDisplay::MakeEntityKeeper() {
-    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
-    ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
-    if (!globals || !logic || !logic->entitiesDisplay)
-        return;
-    // The display world spans the map, so that the models standing on it are seen.
-    if (globals->world)
-        globals->world->SetSize(m_worldWidth, m_worldHeight);
-    ED::SEntityContext context;
-    context.resources = globals->resourceManager;
-    context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
-    const auto* types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
-    m_entities = std::make_unique<ED::CEntityKeeper>(*logic->entitiesDisplay, types, context,
-                                                     float(m_worldWidth) * WorldScale,
-                                                     float(m_worldHeight) * WorldScale);
+ED::CVisibleRegionGrid& CDDisplay::VisibleRegions() {
+    if (!m_allRegions)
+        m_allRegions = std::make_unique<ED::CVisibleRegionGrid>();
+    constexpr int32_t RegionCells = 32;
+    const int32_t across = std::min<int32_t>(int32_t(m_worldWidth + RegionCells - 1) / RegionCells,
+                                             ED::CVisibleRegionGrid::MaxRegions);
+    const int32_t down = std::min<int32_t>(int32_t(m_worldHeight + RegionCells - 1) / RegionCells,
+                                           ED::CVisibleRegionGrid::MaxRegions);
+    m_allRegions->Reset();
+    for (int32_t y = 0; y < down; ++y)
+        for (int32_t x = 0; x < across; ++x)
+            m_allRegions->Mark(x, y, {0, 0, RegionCells, RegionCells}, 0xFFFF);
+    return *m_allRegions;
 }
 
 void CDDisplay::ResetGfxSets(bool flag) {
@@ -162,8 +162,12 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
                                                      transition.duration);
     }
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
-    if (m_entities)
-        m_entities->Update(turn, gameTime);
+    if (ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals()) {
+        if (logic->visibleEntities)
+            logic->visibleEntities->Update(turn, gameTime, VisibleRegions());
+        if (logic->selectionDecals && logic->selections)
+            logic->selectionDecals->Update(*logic->selections, logic->visibleEntities);
+    }
     if (m_globalEffects)
         m_globalEffects->Update(turn, gameTime, realTime);
     // The visible effects update here once the visible-effect manager exists.

@@ -3,13 +3,19 @@
 #include "display/GlobalsBase.h"
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
+#include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/SelectionDecalList.h"
+#include "display/SelectionList.h"
+#include "display/VisibleEntityManager.h"
+#include "display/World.h"
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/glue/EntitiesPropsMgr.h"
 
 namespace ED {
 
@@ -54,10 +60,39 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
+    m_selectionDecals = std::make_unique<CSelectionDecalList>();
+    selectionDecals = m_selectionDecals.get();
+    m_selections = std::make_unique<CSelectionList>();
+    selections = m_selections.get();
+    MakeVisibleEntities();
     clumps.reserve(ClumpReserve);
 }
 
+void CGlobalsLogicEx::MakeVisibleEntities() {
+    if (!entitiesDisplay)
+        return;
+    SVisibleEntitySources sources;
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals()) {
+        sources.types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
+        sources.typeFlags = globals->entitiesTypeFlags;
+        sources.settings = globals->renderSettings;
+        sources.options = globals->renderOptions;
+        sources.context.resources = globals->resourceManager;
+        sources.context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
+    }
+    sources.regionInfo = regionInfo;
+    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    if (terrainHiRes)
+        sources.heightChanges = &terrainHiRes->GetChanges();
+    if (landscape)
+        sources.colourChanges = &landscape->GetVertexColors().GetChanges();
+    m_visibleEntities = std::make_unique<CVisibleEntityManager>(*entitiesDisplay, std::move(sources));
+    visibleEntities = m_visibleEntities.get();
+}
+
 CGlobalsLogicEx::~CGlobalsLogicEx() {
+    visibleEntities = nullptr;
+    m_visibleEntities.reset();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
     if (g_logicGlobals == this)

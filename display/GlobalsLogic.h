@@ -28,6 +28,7 @@ class CPlayers;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
+class CVisibleEntityManager;
 class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
@@ -52,7 +53,8 @@ public:
 };
 
 // The logic globals: the display's services that live while a game logic is
-// attached, reached through GetLogicGlobals meanwhile. The services come
+// attached, reached through GetLogicGlobals meanwhile. They own the
+// landscape, the regions, the selection lists and the visible-entity manager. The services come
 // with the display logic's own issues; until then they stay null (readers
 // test them). The viewing player's engine-logic record follows the render
 // settings' viewing player (null without render settings or that player).
@@ -79,9 +81,16 @@ public:
     IVisibleEntityManager* visibleEntities = nullptr;
 
 private:
+    // The visible-entity manager over the display globals' services.
+    void MakeVisibleEntities();
+
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
     std::unique_ptr<CLandscapeRegions> m_regions;
+    std::unique_ptr<CSelectionDecalList> m_selectionDecals;
+    std::unique_ptr<CSelectionList> m_selections;
+    // Made when the logic has an entity view; destroyed first.
+    std::unique_ptr<CVisibleEntityManager> m_visibleEntities;
 };
 
 // The logic globals, or null while no game logic is attached.
