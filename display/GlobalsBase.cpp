@@ -7,6 +7,7 @@
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/Synchronizer.h"
+#include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "render/ext/Engine.h"
 
@@ -59,6 +60,7 @@ public:
             break;
         case S::RenderSettings: globals.renderSettings = new CRenderSettingsEx(globals.resetSignal); break;
         case S::RenderOptions: globals.renderOptions = new CRenderOptions(); break;
+        case S::TextureSetAndRegionGrid: globals.visibleRegionGrid = new CVisibleRegionGrid(); break;
         case S::ResourceManager: globals.resourceManager = new CResourceManager(globals); break;
         case S::Synchronizer:
             if (engine)
@@ -76,6 +78,7 @@ public:
         case S::GuiScene: Delete(globals.guiScene); break;
         case S::RenderSettings: Delete(globals.renderSettings); break;
         case S::RenderOptions: Delete(globals.renderOptions); break;
+        case S::TextureSetAndRegionGrid: Delete(globals.visibleRegionGrid); break;
         case S::ResourceManager: Delete(globals.resourceManager); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
         default: break;

@@ -55,7 +55,8 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     if (terrainHiRes && terrainLowRes) {
         m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
         landscapeDisplay = m_landscape.get();
-        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes);
+        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
+                                                        landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
     }
     if (CRenderSettingsEx* settings = RenderSettings())
