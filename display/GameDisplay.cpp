@@ -33,7 +33,6 @@
 #include "render/ext/tools/CameraTools.h"
 #include "render/world/objects/RpClump.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -130,21 +129,6 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
         globals->world->SetSize(m_worldWidth, m_worldHeight);
 }
 
-ED::CVisibleRegionGrid& CDDisplay::VisibleRegions() {
-    if (!m_allRegions)
-        m_allRegions = std::make_unique<ED::CVisibleRegionGrid>();
-    constexpr int32_t RegionCells = 32;
-    const int32_t across = std::min<int32_t>(int32_t(m_worldWidth + RegionCells - 1) / RegionCells,
-                                             ED::CVisibleRegionGrid::MaxRegions);
-    const int32_t down = std::min<int32_t>(int32_t(m_worldHeight + RegionCells - 1) / RegionCells,
-                                           ED::CVisibleRegionGrid::MaxRegions);
-    m_allRegions->Reset();
-    for (int32_t y = 0; y < down; ++y)
-        for (int32_t x = 0; x < across; ++x)
-            m_allRegions->Mark(x, y, {0, 0, RegionCells, RegionCells}, 0xFFFF);
-    return *m_allRegions;
-}
-
 void CDDisplay::ResetGfxSets(bool flag) {
     ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
     if (globals && globals->resetSignal)
@@ -162,9 +146,10 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
                                                      transition.duration);
     }
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
+    // The display logic's update has filled the visible-region grid.
     if (ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals()) {
-        if (logic->visibleEntities)
-            logic->visibleEntities->Update(turn, gameTime, VisibleRegions());
+        if (logic->visibleEntities && globals && globals->visibleRegionGrid)
+            logic->visibleEntities->Update(turn, gameTime, *globals->visibleRegionGrid);
         if (logic->selectionDecals && logic->selections)
             logic->selectionDecals->Update(*logic->selections, logic->visibleEntities);
     }

@@ -17,7 +17,6 @@ struct RwCamera;
 
 namespace ED {
 class CAnimationLengths;
-class CVisibleRegionGrid;
 class CDisplayBase;
 class IDisplayServiceMaker;
 }
@@ -119,8 +118,6 @@ public:
 
 private:
     void Detach();
-    // The regions the visible entities follow this frame.
-    ED::CVisibleRegionGrid& VisibleRegions();
 
     bool m_attached = false;
     GGL::CWeatherHandler* m_weatherSource = nullptr;
@@ -130,8 +127,6 @@ private:
     std::unique_ptr<CGlobalsBase> m_gameGlobals;
     std::unique_ptr<CGlobalEffects> m_globalEffects;
     std::unique_ptr<ED::CAnimationLengths> m_animationLengths;
-    // Every region of the map, until the landscape regions say what the camera sees.
-    std::unique_ptr<ED::CVisibleRegionGrid> m_allRegions;
     RwCamera* m_camera = nullptr;
     uint32_t m_worldWidth = 0;
     uint32_t m_worldHeight = 0;

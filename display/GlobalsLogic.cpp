@@ -89,9 +89,14 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
         sources.colourChanges = &landscape->GetVertexColors().GetChanges();
     m_visibleEntities = std::make_unique<CVisibleEntityManager>(*entitiesDisplay, std::move(sources));
     visibleEntities = m_visibleEntities.get();
+    // The signal fires before the change records are cleared.
+    if (m_regions)
+        m_regions->GetChangedSignal().Connect(m_visibleEntities.get(), &CVisibleEntityManager::RetintChangedRegions);
 }
 
 CGlobalsLogicEx::~CGlobalsLogicEx() {
+    if (m_regions)
+        m_regions->GetChangedSignal().DisconnectTarget(m_visibleEntities.get());
     visibleEntities = nullptr;
     m_visibleEntities.reset();
     if (CRenderSettingsEx* settings = RenderSettings())

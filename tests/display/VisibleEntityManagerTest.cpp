@@ -4,6 +4,7 @@
 #include "ModelTestEngine.h"
 
 #include "display/DisplayStaticEntity.h"
+#include "display/Model.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
@@ -14,6 +15,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
 #include "logic/engine/PlayerExploration.h"
+#include "logic/engine/TerrainChangeRecord.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
@@ -80,6 +82,20 @@ public:
     float x = 0.0f, y = 0.0f, radius = 0.0f;
 };
 
+// Flat dry ground under a light of one grey level, vertex colours neutral.
+class CGreyLight final : public ED::IEntityGround {
+public:
+    float GetTerrainHeight(float, float) const override { return 0.0f; }
+    float GetWaterHeight(float, float) const override { return 0.0f; }
+    void GetTintSources(int32_t, int32_t, float vertex[3], float light[3]) const override {
+        for (int i = 0; i < 3; ++i) {
+            vertex[i] = 1.0f;
+            light[i] = grey;
+        }
+    }
+    float grey = 1.0f;
+};
+
 const char* const Box = "frame F\nmaterial M\ngeometry G\nbox G M 1 1 2 centre 0 0 2\natomic F G\n";
 
 // A square map of open ground `side` cells across, walled at its border.
@@ -132,6 +148,9 @@ protected:
         sources.settings = &settings;
         sources.options = &options;
         sources.context.resources = resources.get();
+        sources.context.ground = &ground;
+        sources.heightChanges = &heightChanges;
+        sources.lightChanges = [this] { return lightChanges; };
         sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return exploration.get(); };
         manager = std::make_unique<CVisibleEntityManager>(logic, std::move(sources));
     }
@@ -167,6 +186,9 @@ protected:
     }
 
     std::unique_ptr<ED::CResourceManager> resources;
+    CGreyLight ground;
+    EGL::CChangeRecord heightChanges;
+    uint32_t lightChanges = 0;
     std::unique_ptr<LogicTest::CAsciiWorld> world;
     uint32_t unitType = 0;
     uint32_t objectType = 0;
@@ -402,6 +424,35 @@ TEST_F(VisibleEntities, TheForcedRefreshAsksEveryFrameAndPlacesEveryEntityWhereT
     ASSERT_TRUE(manager->GetEntityPosition(unit, x, y));
     EXPECT_FLOAT_EQ(x, Cell(12, 14).x);
     EXPECT_FLOAT_EQ(y, Cell(12, 14).y);
+}
+
+TEST_F(VisibleEntities, ChangedTerrainRetintsItsRegionsEntitiesAndAChangedLightRetintsAll) {
+    MakeWorld(64);
+    settings.SetSwitchBits(ED::SwitchFogOfWarOff);
+    ED::SetTerrainColorPortions(*resources->GetModel(1), 1.0f, 0.0f);
+    const uint32_t near = world->Create(unitType, Cell(10, 10));
+    const uint32_t far = world->Create(unitType, Cell(40, 10));
+    MakeManager();
+    See({{0, 0}, {1, 0}});
+    Frame(1);
+    ASSERT_EQ(Red(manager->GetEntity(near)), 255);
+    ASSERT_EQ(Red(manager->GetEntity(far)), 255);
+
+    ground.grey = 0.5f;
+    manager->RetintChangedRegions();  // no change recorded
+    EXPECT_EQ(Red(manager->GetEntity(far)), 255);
+    heightChanges.Mark(40, 10);
+    manager->RetintChangedRegions();
+    EXPECT_EQ(Red(manager->GetEntity(near)), 255);
+    EXPECT_EQ(Red(manager->GetEntity(far)), 127);
+
+    ground.grey = 0.25f;
+    Frame(1);
+    EXPECT_EQ(Red(manager->GetEntity(near)), 255);
+    ++lightChanges;
+    Frame(1);
+    EXPECT_EQ(Red(manager->GetEntity(near)), 63);
+    EXPECT_EQ(Red(manager->GetEntity(far)), 63);
 }
 
 }  // namespace
