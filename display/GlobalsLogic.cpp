@@ -5,6 +5,7 @@
 #include "display/LandscapeRegions.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
 #include "display/SelectionDecalList.h"
 #include "display/SelectionList.h"
 #include "display/VisibleEntityManager.h"
