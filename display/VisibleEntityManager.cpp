@@ -122,7 +122,7 @@ void CVisibleEntityManager::Update(int32_t turn, float gameTime, CVisibleRegionG
             continue;
         SCell& cell = m_cells[size_t(CellIndex(entry.regionX, entry.regionY))];
         // The logic has no per-frame flag of its own: every entity of list A moves or animates per frame.
-        ForEach(cell.lists[0].Current(), [&](CEntity* entity) { entity->Update(turn, gameTime); });
+        ForEach(cell.lists[0].Current().head, [&](CEntity* entity) { entity->Update(turn, gameTime); });
         if (cell.fillTurn != turn) {
             DestroyChain(cell.lists[0].Old());
             DestroyChain(cell.lists[1].Old());
@@ -136,7 +136,7 @@ void CVisibleEntityManager::Update(int32_t turn, float gameTime, CVisibleRegionG
                 continue;
             SCell& cell = m_cells[size_t(CellIndex(entry.regionX, entry.regionY))];
             for (SList& list : cell.lists) {
-                ForEach(list.Current(), [&](CEntity* entity) {
+                ForEach(list.Current().head, [&](CEntity* entity) {
                     if (EGL::IEntityDisplay* logic = entity->GetLogic()) {
                         EGL::CEntityPlacement placement;
                         logic->GetPlacement(placement);
@@ -313,9 +313,8 @@ std::vector<CEntity*> CVisibleEntityManager::GetRegionEntities(int32_t regionX, 
     std::vector<CEntity*> entities;
     if (!InTable(regionX, regionY))
         return entities;
-    SCell& cell = const_cast<SCell&>(m_cells[size_t(CellIndex(regionX, regionY))]);
-    for (SList& list : cell.lists)
-        ForEach(list.Current(), [&](CEntity* entity) { entities.push_back(entity); });
+    for (const SList& list : m_cells[size_t(CellIndex(regionX, regionY))].lists)
+        ForEach(list.chains[list.current].head, [&](CEntity* entity) { entities.push_back(entity); });
     return entities;
 }
 
@@ -369,8 +368,8 @@ void CVisibleEntityManager::Unlink(CEntity* entity) {
 }
 
 template <typename F>
-void CVisibleEntityManager::ForEach(SChain& chain, F&& f) {
-    for (CEntity* entity = chain.head; entity;) {
+void CVisibleEntityManager::ForEach(CEntity* head, F&& f) {
+    for (CEntity* entity = head; entity;) {
         CEntity* next = entity->cellNext;
         f(entity);
         entity = next;
@@ -391,7 +390,7 @@ void CVisibleEntityManager::Retint(CEntity* entity) {
 
 void CVisibleEntityManager::RetintCell(SCell& cell) {
     for (SList& list : cell.lists)
-        ForEach(list.Current(), [this](CEntity* entity) { Retint(entity); });
+        ForEach(list.Current().head, [this](CEntity* entity) { Retint(entity); });
 }
 
 }  // namespace ED

@@ -155,8 +155,9 @@ private:
     void Shade(CEntity* entity);
     void Retint(CEntity* entity);
     void RetintCell(SCell& cell);
+    // Calls f on each entity of a chain; f may destroy the entity it is given.
     template <typename F>
-    static void ForEach(SChain& chain, F&& f);
+    static void ForEach(CEntity* head, F&& f);
     uint32_t ReadSwitches() const;
     int32_t ReadDetail() const;
 
