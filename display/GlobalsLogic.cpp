@@ -3,7 +3,13 @@
 #include "display/GlobalsBase.h"
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
+#include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
+#include "display/SelectionDecalList.h"
+#include "display/SelectionList.h"
+#include "display/VisibleEntityManager.h"
+#include "display/World.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 
@@ -12,6 +18,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/glue/EntitiesPropsMgr.h"
 
 namespace ED {
 
@@ -57,15 +64,49 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
+    m_selectionDecals = std::make_unique<CSelectionDecalList>();
+    selectionDecals = m_selectionDecals.get();
+    m_selections = std::make_unique<CSelectionList>();
+    selections = m_selections.get();
+    MakeVisibleEntities();
     clumps.reserve(ClumpReserve);
     m_visibleEffects = std::make_unique<CDEVisibleEffectManager>();
     visibleEffects = m_visibleEffects.get();
+}
+
+void CGlobalsLogicEx::MakeVisibleEntities() {
+    if (!entitiesDisplay)
+        return;
+    SVisibleEntitySources sources;
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals()) {
+        sources.types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
+        sources.typeFlags = globals->entitiesTypeFlags;
+        sources.settings = globals->renderSettings;
+        sources.options = globals->renderOptions;
+        sources.context.resources = globals->resourceManager;
+        sources.context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
+    }
+    sources.regionInfo = regionInfo;
+    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    if (terrainHiRes)
+        sources.heightChanges = &terrainHiRes->GetChanges();
+    if (landscape)
+        sources.colourChanges = &landscape->GetVertexColors().GetChanges();
+    m_visibleEntities = std::make_unique<CVisibleEntityManager>(*entitiesDisplay, std::move(sources));
+    visibleEntities = m_visibleEntities.get();
+    // The signal fires before the change records are cleared.
+    if (m_regions)
+        m_regions->GetChangedSignal().Connect(m_visibleEntities.get(), &CVisibleEntityManager::RetintChangedRegions);
 }
 
 CGlobalsLogicEx::~CGlobalsLogicEx() {
     // The effects' models leave the display world while it is there.
     visibleEffects = nullptr;
     m_visibleEffects.reset();
+    if (m_regions)
+        m_regions->GetChangedSignal().DisconnectTarget(m_visibleEntities.get());
+    visibleEntities = nullptr;
+    m_visibleEntities.reset();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
     if (g_logicGlobals == this)
