@@ -1,4 +1,9 @@
+#include "DisplayEngine.h"
 #include "TerrainFixture.h"
+#include "display/GlobalsBase.h"
+#include "display/terrain/TerrainRenderResources.h"
+#include "display/terrain/WaterRenderResources.h"
+#include "render/ext/Effect.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/terrain/TerrainRegion.h"
@@ -578,6 +583,61 @@ TEST_F(TerrainRegionTest, DecalGeometryOfATwoByOneRectangle) {
     uint32_t color = 0;
     std::memcpy(&color, &vertices[9 * 3 + 6], sizeof(color));
     EXPECT_EQ(color, m_colors.GetColor(1, 1));
+}
+
+// The regions' own device: the game's effect, the pooled vertex buffers and
+// an index buffer per region on the recording back end.
+TEST(TerrainRenderResources, RegionsDrawThroughTheEffectAndThePool) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    CTerrainTable table(Types());
+    ED::CGlobalsBase values;
+    values.engine = engine.Engine();
+    values.terrainView = &table.table;
+    ED::CGlobalsBaseEx globals(values);
+    ASSERT_NE(globals.terrainRenderResources, nullptr);
+    ASSERT_NE(globals.waterRenderResources, nullptr);
+    ED::CTerrainRenderResources& resources = *globals.terrainRenderResources;
+    EXPECT_EQ(resources.GetColors()[0], 0xFF1F1F1Fu);
+    EXPECT_EQ(resources.GetColors()[2], 0xFFFFFFFFu);
+    EXPECT_EQ(resources.GetColors()[17], 0x00FFFF00u);
+    EXPECT_NE(resources.GetPool(), nullptr);
+    EXPECT_NE(globals.waterRenderResources->GetDeclaration(), nullptr);
+    EXPECT_EQ(globals.waterRenderResources->GetColors()[1], 0x60000000u);
+    QNRw::CEffect* effect = resources.GetEffect();
+    ASSERT_NE(effect, nullptr);
+
+    EGL::CGLETerrainHiRes hiRes(33, 33);
+    EGL::CGLETerrainLowRes lowRes(9, 9);
+    for (int32_t y = -1; y <= 9; ++y)
+        for (int32_t x = -1; x <= 9; ++x)
+            lowRes.SetTerrainType(x, y, static_cast<uint8_t>(table.Type(x == 4 && y == 4 ? "O2" : "S1")));
+    ED::STerrainRegionSources sources;
+    sources.hiRes = &hiRes;
+    sources.lowRes = &lowRes;
+    sources.textures = resources.GetTextures();
+    sources.device = &resources;
+    sources.options = globals.renderOptions;
+    sources.settings = globals.renderSettings;
+    CTerrainRegion region(sources, 0, 0);
+    D3D9::CCallLog& log = engine.Device().Log();
+    log.Clear();
+    engine.Device().BeginScene();
+    ASSERT_TRUE(effect->Begin()) << engine.LogText();
+    region.Render(0, 0.0f, 0xFFFF);
+    region.DrawAll();
+    effect->End();
+    engine.Device().EndScene();
+    // The machine's limits give terrain quality 1, where every type takes the
+    // standard transitions: black and S1 bases, S1 and O2 transitions, then everything.
+    EXPECT_EQ(globals.renderOptions->Get(ED::CRenderOptions::TerrainQuality), 1);
+    uint64_t drawn = 0;
+    for (const D3D9::CallEntry& entry : log.Entries())
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive && entry.result == 0)
+            ++drawn;
+    EXPECT_EQ(log.CountOf(D3D9::Call::DrawIndexedPrimitive), 5u);
+    EXPECT_EQ(drawn, 5u) << log.ToText();
+    EXPECT_TRUE(region.HasMesh());
 }
 
 }  // namespace
