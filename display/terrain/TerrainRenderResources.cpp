@@ -113,8 +113,16 @@ CTerrainRenderResources::CTerrainRenderResources(CGlobalsBaseEx& globals)
         return;
     if (globals.engine->effects)
         m_effect = globals.engine->effects->GetHandle("LandscapeTerrain");
-    if (D3D9::IDirect3DDevice9* device = RwD3D9GetDevice())
-        m_pool = QNRw::CreateVBPool(device, PoolVertices, HasShaders() ? ShaderBuffers : PlainBuffers, 0, VertexFormat);
+    m_hasEngine = true;
+}
+
+QNRw::IVBPool* CTerrainRenderResources::GetPool() {
+    // Made with the first mesh: a display that draws no terrain holds no buffers.
+    if (!m_pool && m_hasEngine)
+        if (D3D9::IDirect3DDevice9* device = RwD3D9GetDevice())
+            m_pool = QNRw::CreateVBPool(device, PoolVertices, HasShaders() ? ShaderBuffers : PlainBuffers, 0,
+                                        VertexFormat);
+    return m_pool;
 }
 
 CTerrainRenderResources::~CTerrainRenderResources() {
@@ -128,9 +136,10 @@ QNRw::CEffect* CTerrainRenderResources::GetEffect() {
 }
 
 std::unique_ptr<ITerrainMeshStorage> CTerrainRenderResources::CreateStorage() {
-    if (!m_pool)
+    QNRw::IVBPool* pool = GetPool();
+    if (!pool)
         return nullptr;
-    return std::make_unique<CPooledTerrainStorage>(m_pool);
+    return std::make_unique<CPooledTerrainStorage>(pool);
 }
 
 bool CTerrainRenderResources::GetEffect(uint32_t& flags) {

@@ -26,8 +26,8 @@ class CTerrainTextures;
 // colour table of the terrain, the "LandscapeTerrain" effect and the pool of
 // vertex buffers the terrain meshes live in (16384 vertices of 44 bytes,
 // position, normal, colour and two texture-coordinate pairs; 12 buffers, 18
-// on a device with vertex shaders 1.1 and pixel shaders 2.0). Without an
-// engine there is no effect and no pool, so nothing is drawn. It is also the
+// on a device with vertex shaders 1.1 and pixel shaders 2.0), made with the
+// first mesh. Without an engine there is no effect and no pool, so nothing is drawn. It is also the
 // device the terrain regions draw through.
 class CTerrainRenderResources final : public ITerrainRegionDevice {
 public:
@@ -44,7 +44,8 @@ public:
     const std::array<uint32_t, ColorCount>& GetColors() const { return m_colors; }
     // The effect, or null.
     QNRw::CEffect* GetEffect();
-    QNRw::IVBPool* GetPool() const { return m_pool; }
+    // The pool, made on first use; null without an engine's device.
+    QNRw::IVBPool* GetPool();
 
     std::unique_ptr<ITerrainMeshStorage> CreateStorage() override;
     bool GetEffect(uint32_t& flags) override;
@@ -61,6 +62,7 @@ private:
     std::array<uint32_t, ColorCount> m_colors{};
     QN::TResourcePtr<QNRw::CEffect*> m_effect;
     QNRw::IVBPool* m_pool = nullptr;
+    bool m_hasEngine = false;
 };
 
 }  // namespace ED

@@ -59,7 +59,13 @@ CWaterRenderResources::CWaterRenderResources(CGlobalsBaseEx& globals)
     if (globals.engine->effects)
         for (size_t i = 0; i < EffectCount; ++i)
             m_effects[i] = globals.engine->effects->GetHandle(EffectNames[i]);
-    m_declaration = MakeDeclaration();
+}
+
+D3D9::IDirect3DVertexDeclaration9* CWaterRenderResources::GetDeclaration() {
+    // Made on first use: a display that draws no water holds no declaration.
+    if (!m_declaration && m_bumpTextures)
+        m_declaration = MakeDeclaration();
+    return m_declaration;
 }
 
 CWaterRenderResources::~CWaterRenderResources() {

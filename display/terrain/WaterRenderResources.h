@@ -45,7 +45,8 @@ public:
     CAnimatedWaterTextures* GetBumpTextures() const { return m_bumpTextures.get(); }
     // The effect, or null.
     QNRw::CEffect* GetEffect(EEffect effect) const;
-    D3D9::IDirect3DVertexDeclaration9* GetDeclaration() const { return m_declaration; }
+    // The declaration, made on first use; null without an engine's device.
+    D3D9::IDirect3DVertexDeclaration9* GetDeclaration();
     const std::array<uint32_t, ColorCount>& GetColors() const { return m_colors; }
 
 private:
