@@ -1,4 +1,6 @@
 #include "TerrainFixture.h"
+#include "core/FileSystemMgr.h"
+#include "support/Paths.h"
 #include "display/RenderOptions.h"
 #include "display/terrain/TerrainTextures.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
@@ -208,6 +210,30 @@ TEST(TextureSetByNameId, AddsByNameGrowsAndLoadsOnRequest) {
     EXPECT_EQ(reader.reads, 2);
     EXPECT_EQ(reader.destroys, 2);
     names->Release();
+}
+
+// The game's own "Terrain.xml": the black type, the standard atlas, an own
+// atlas, a fallback and a type without snow.
+TEST(TerrainTextures, TheGamesTerrainTypesGiveEveryPartItsData) {
+    QN::CFileSystemMgr files;
+    files.EnableDataPrefixStripping();
+    files.AddDirectory((QNTest::TestDataDir().parent_path().parent_path() / "data").c_str(), false, {});
+    GGlue::CTerrainPropsMgr* props = new GGlue::CTerrainPropsMgr();
+    props->Load("Data\\Config\\Terrain.xml");
+    CFakeReader reader;
+    {
+        CTerrainTextures textures(props->GetDisplayProps(), nullptr, reader);
+        const auto type = [&](const char* name) { return props->GetIDManager()->GetIDByName(name); };
+        ASSERT_NE(textures.GetBlackType(), 0u);
+        ASSERT_NE(textures.GetTransitionsTexture(), 0u);
+        EXPECT_EQ(textures.GetDrawOrder().front(), textures.GetBlackType());
+        EXPECT_EQ(textures.GetRecord(type("Grass")).usesTransition, 1);
+        EXPECT_EQ(textures.GetRecord(type("Cliff")).usesTransition, 0);
+        EXPECT_EQ(textures.GetRecord(type("Cliff")).flag, 1);
+        EXPECT_EQ(textures.GetRecord(type("Cliff")).fallback, type("Sand"));
+        EXPECT_STREQ(textures.GetTextureName(textures.GetRecord(type("Sand")).texture3), "SnowNone");
+    }
+    props->Release();
 }
 
 }  // namespace
