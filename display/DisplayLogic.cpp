@@ -3,6 +3,7 @@
 #include "display/CameraEx.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/LandscapeRegions.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
 #include "display/PassMarks.h"
@@ -40,6 +41,7 @@ constexpr uint32_t QueueFlagsWithoutOcclusion = 0x500;
 constexpr uint32_t QueueFlagDepthEqualPass = 0x200;
 constexpr uint32_t AllPasses = 0xFFFFFFFF;
 constexpr D3DCOLOR ParticleFogColor = 0xFF000000;
+constexpr int32_t SelectionDecals = 2;
 
 float g_depthBias32[2] = {-4.0f, -4.0f};
 
@@ -76,6 +78,11 @@ void SetDepthStates() {
 
 QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
     return globals && globals->engine ? globals->engine->effects.get() : nullptr;
+}
+
+// The landscape regions when both they and the grid they fill exist.
+CLandscapeRegions* Regions(const CGlobalsLogicEx* logic, const CGlobalsBaseEx* globals) {
+    return logic && globals && globals->visibleRegionGrid ? logic->landscapeRegions : nullptr;
 }
 
 }  // namespace
@@ -132,7 +139,12 @@ void CDisplayLogic::Update(int32_t, float gameTime, float realTime) {
         RwFrameSyncDirty();
     if (globals && globals->renderSettings)
         globals->renderSettings->UpdateGfxSets(gameTime, m_gameTimeStep);
-    // The landscape regions, visible entities, selection decals, shore waves
+    if (CLandscapeRegions* regions = Regions(m_globals.get(), globals)) {
+        regions->UpdateChanges();
+        regions->ComputeVisibility(*globals->visibleRegionGrid,
+                                   globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
+    }
+    // The visible entities, selection decals, shore waves
     // and command acknowledgements update here once they exist.
     m_phaseSeconds[PhaseUpdate] = SecondsSince(start);
 }
@@ -234,6 +246,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     CGlobalsBaseEx& globals = *GetDisplayGlobals();
     const CRenderSettingsEx* settings = globals.renderSettings;
     const uint32_t switches = settings ? settings->GetSwitches() : CRenderSettings::DefaultSwitches;
+    CLandscapeRegions* regions = Regions(m_globals.get(), &globals);
     m_renderTimeStep = StepFrom(m_lastRenderTime, time);
     Step(8);
     SetSharedParameters(camera, time);
@@ -274,15 +287,20 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(19);
     if (!(switches & SwitchObjectsOff))
         RenderObjects();
-    // Steps 20, 23 and 24 draw the landscape regions, which come later.
     Step(20);
+    if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeTerrainOff)))
+        regions->RenderTerrain(*globals.visibleRegionGrid);
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
     // Step 22: the water's animated bump textures and regions come with the water.
     Step(22);
     Step(23);
+    if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
+        regions->RenderFogOfWar(*globals.visibleRegionGrid);
     Step(24);
+    if (regions && !(switches & (SwitchDecalsOff | SwitchDecalsSelectionsOff)))
+        regions->RenderDecals(*globals.visibleRegionGrid, SelectionDecals);
     Step(25);
     if (!(switches & (SwitchObjectsOff | SwitchObjectsAlphaBlendOff)))
         RenderAlphaBlended();

@@ -7,6 +7,7 @@
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/Synchronizer.h"
+#include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
@@ -70,6 +71,7 @@ public:
             const auto* terrain = static_cast<const GGlue::CTerrainDisplayTable*>(globals.terrainView);
             globals.textureSetAndRegionGrid =
                 new CTextureSetAndRegionGrid(engine && terrain ? terrain->textureIds : nullptr);
+            globals.visibleRegionGrid = &globals.textureSetAndRegionGrid->GetRegionGrid();
             break;
         }
         case S::TerrainRenderResources:
@@ -97,7 +99,10 @@ public:
         case S::RenderSettings: Delete(globals.renderSettings); break;
         case S::RenderOptions: Delete(globals.renderOptions); break;
         case S::ResourceManager: Delete(globals.resourceManager); break;
-        case S::TextureSetAndRegionGrid: Delete(globals.textureSetAndRegionGrid); break;
+        case S::TextureSetAndRegionGrid:
+            globals.visibleRegionGrid = nullptr;
+            Delete(globals.textureSetAndRegionGrid);
+            break;
         case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
         case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;

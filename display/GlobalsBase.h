@@ -35,6 +35,7 @@ class IShadowMap;
 class CSkyBox;
 class CSynchronizer;
 class CTerrainRenderResources;
+class CVisibleRegionGrid;
 class CWaterIceReflections;
 class CWaterRenderResources;
 class CWaterShoreWaves;
@@ -129,6 +130,8 @@ public:
     CEntitiesTypeFlags* entitiesTypeFlags = nullptr;
     CGUIScene* guiScene = nullptr;
     CTextureSetAndRegionGrid* textureSetAndRegionGrid = nullptr;
+    // The regions seen this frame: the pair's grid.
+    CVisibleRegionGrid* visibleRegionGrid = nullptr;
     CLight* light = nullptr;
     // Fired by the game display's ResetGfxSets with its flag.
     QN::TSignal<bool>* resetSignal = nullptr;

@@ -28,6 +28,7 @@ class CPlayers;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
+class ITerrainRegion;
 class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
@@ -79,6 +80,8 @@ public:
     IVisibleEntityManager* visibleEntities = nullptr;
 
 private:
+    std::unique_ptr<ITerrainRegion> MakeTerrainRegion(int32_t cellX, int32_t cellY) const;
+
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
     std::unique_ptr<CLandscapeRegions> m_regions;

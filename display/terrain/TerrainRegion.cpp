@@ -343,7 +343,7 @@ bool CTerrainRegion::WriteStorage(uint32_t vertexCount, uint32_t indexCount) {
     return true;
 }
 
-void CTerrainRegion::Render(uint32_t, float snow, uint32_t mask) {
+void CTerrainRegion::Render(int32_t, float snow, uint32_t mask) {
     ITerrainRegionDevice* device = m_sources.device;
     uint32_t flags = 0;
     if (!device || !device->GetEffect(flags))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/LandscapeRegions.h"
 #include "display/terrain/TerrainRegionDevice.h"
 
 #include <array>
@@ -56,7 +57,7 @@ struct STerrainDecalRect {
 // Render and again after a change of heights, types or colours, or when its
 // pooled storage was dropped; when its storage cannot be locked nothing is
 // drawn and the next Render builds it again.
-class CTerrainRegion {
+class CTerrainRegion final : public ITerrainRegion {
 public:
     static constexpr int32_t Cells = 32;
     static constexpr int32_t Nodes = Cells + 1;
@@ -86,7 +87,7 @@ public:
     };
 
     CTerrainRegion(const STerrainRegionSources& sources, int32_t x0, int32_t y0);
-    ~CTerrainRegion();
+    ~CTerrainRegion() override;
     CTerrainRegion(const CTerrainRegion&) = delete;
     CTerrainRegion& operator=(const CTerrainRegion&) = delete;
 
@@ -102,15 +103,15 @@ public:
                              uint32_t baseIndex) const;
 
     // Which of the logic's terrain data changed; the next Render acts on it.
-    void SetChanged(bool heights, bool types, bool colors, bool waterHeights, bool waterTypes);
+    void SetChanged(bool heights, bool types, bool colors, bool waterHeights, bool waterTypes) override;
     // Brings the mesh up to date and draws the layer passes of the patches in
     // the blocks of `mask` with the caller's "LandscapeTerrain" effect. `snow`
     // is the snow status 0 to 1; the first argument is not used.
-    void Render(uint32_t pass, float snow, uint32_t mask);
+    void Render(int32_t pass, float snow, uint32_t mask) override;
     // Draws every triangle of the mesh with the caller's effect.
-    void DrawAll();
+    void DrawAll() override;
     // The normal of node (x, y), 0-32 each (clamped).
-    const float* GetNodeNormal(int32_t x, int32_t y) const;
+    const float* GetNodeNormal(int32_t x, int32_t y) const override;
 
     int32_t GetX0() const { return m_x0; }
     int32_t GetY0() const { return m_y0; }

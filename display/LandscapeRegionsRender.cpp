@@ -1,0 +1,118 @@
+#include "display/LandscapeRegions.h"
+
+#include "display/GlobalsBase.h"
+#include "display/NamedEffects.h"
+#include "display/RenderSettings.h"
+#include "core/IDList.h"
+#include "platform/d3d9/Types.h"
+#include "render/core/d3d9/RwD3D9Transforms.h"
+#include "render/ext/Effect.h"
+#include "render/ext/Effects.h"
+#include "render/ext/Engine.h"
+
+namespace ED {
+
+namespace {
+
+constexpr uint32_t TerrainPass = 0;
+constexpr uint32_t SnowTerrainPass = 5;
+
+QNRw::IEffects* Effects() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals && globals->engine ? globals->engine->effects.get() : nullptr;
+}
+
+const CRenderSettingsEx* Settings() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals ? globals->renderSettings : nullptr;
+}
+
+bool InTable(const CVisibleRegionGrid::SEntry& entry) {
+    return entry.regionX >= 0 && entry.regionY >= 0 && entry.regionX < CLandscapeRegions::MaxRegions &&
+           entry.regionY < CLandscapeRegions::MaxRegions;
+}
+
+}  // namespace
+
+template <class F>
+void CLandscapeRegions::ForEachVisibleWater(const CVisibleRegionGrid& visible, F function) const {
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        if (!InTable(entry))
+            continue;
+        IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY);
+        if (water && water->HasWater())
+            function(entry, *water);
+    }
+}
+
+void CLandscapeRegions::RenderTerrain(const CVisibleRegionGrid& visible) {
+    const CRenderSettingsEx* settings = Settings();
+    const float snow = settings ? settings->GetSnowStatusClamped() : 0.0f;
+    QNRw::IEffects* effects = Effects();
+    const uint32_t id = GetDisplayEffect(EDisplayEffect::LandscapeTerrain);
+    QNRw::CEffect* effect = effects && id != 0 ? effects->GetHandleAt(id).Get() : nullptr;
+    if (effect == nullptr)
+        return;
+    RwD3D9SetTransformCached(D3D9::D3DTS_WORLD, nullptr);
+    // The parameter keeps 1.0, sent whenever it is looked up.
+    m_lightScale->LookupByName(effect, "LightScale");
+    const bool fixedFunction = effects->UsesFixedFunction();
+    if (fixedFunction)
+        effects->ApplyScaledFixedFunctionLighting(1.0f);
+    if (effect->Begin()) {
+        if (effect->GetCurrentPass() != static_cast<int32_t>(TerrainPass))
+            effect->BeginPass(TerrainPass);
+        if (snow > 0.0f && effect->GetCurrentPass() != static_cast<int32_t>(SnowTerrainPass))
+            effect->BeginPass(SnowTerrainPass);
+        for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+            if (!InTable(entry))
+                continue;
+            if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY))
+                terrain->Render(0, snow, entry.mask);
+        }
+        effect->End();
+    }
+    if (fixedFunction)
+        effects->ApplyFixedFunctionLighting();
+}
+
+// The water effect is begun by the water regions, which come later; until
+// then there is no water to draw.
+void CLandscapeRegions::RenderWater(const CVisibleRegionGrid&) {}
+
+void CLandscapeRegions::RenderShoreWaves(const CVisibleRegionGrid& visible) {
+    m_shoreWaves.clear();
+    ForEachVisibleWater(visible, [this](const CVisibleRegionGrid::SEntry& entry, IWaterRegion& water) {
+        if (water.HasShoreWaves())
+            m_shoreWaves.push_back(entry);
+    });
+    // The listed regions are drawn inside the shore waves' pass once the
+    // shore waves exist.
+    m_shoreWaves.clear();
+}
+
+// Drawn inside the fog of war's pass once the fog of war exists.
+void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid&) {}
+
+void CLandscapeRegions::CollectFrozenWaterTypes(const CVisibleRegionGrid& visible, std::set<int32_t>& types) {
+    const CRenderSettingsEx* settings = Settings();
+    if (!settings || !(settings->GetIceStatus() > 0.0f))
+        return;
+    ForEachVisibleWater(visible, [&types](const CVisibleRegionGrid::SEntry&, IWaterRegion& water) {
+        water.CollectFrozenTypes(types);
+    });
+}
+
+void CLandscapeRegions::RenderIce(const CVisibleRegionGrid& visible, int32_t waterType) {
+    ForEachVisibleWater(visible, [waterType](const CVisibleRegionGrid::SEntry&, IWaterRegion& water) {
+        water.RenderIce(waterType);
+    });
+}
+
+// Drawn region by region by the terrain decals once they exist.
+void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid&, int32_t) {}
+
+// Drawn inside the shadow map's projection pass once the shadow map exists.
+void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid&) {}
+
+}  // namespace ED
