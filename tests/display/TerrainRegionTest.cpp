@@ -1,6 +1,13 @@
 #include "DisplayEngine.h"
 #include "TerrainFixture.h"
+#include "display/CameraEx.h"
+#include "display/DisplayLogic.h"
 #include "display/GlobalsBase.h"
+#include "display/GlobalsLogic.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/world/AsciiWorld.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/WaterRenderResources.h"
 #include "render/ext/Effect.h"
@@ -638,6 +645,53 @@ TEST(TerrainRenderResources, RegionsDrawThroughTheEffectAndThePool) {
     EXPECT_EQ(log.CountOf(D3D9::Call::DrawIndexedPrimitive), 5u);
     EXPECT_EQ(drawn, 5u) << log.ToText();
     EXPECT_TRUE(region.HasMesh());
+}
+
+// The display logic makes a region's terrain when the camera first sees it
+// and draws it in the world pass.
+TEST(TerrainRegionsInTheDisplayLogic, ASeenRegionGetsItsTerrainAndIsDrawn) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    CTerrainTable table({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
+                         {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}});
+    ED::CGlobalsBase values;
+    values.engine = engine.Engine();
+    values.terrainView = &table.table;
+    auto globals = std::make_unique<ED::CGlobalsBaseEx>(values);
+    auto world = std::make_unique<LogicTest::CAsciiWorld>(
+        std::vector<std::string>{std::string(40, '#'), "#" + std::string(38, '.') + "#", std::string(40, '#')});
+    ED::IDisplayLogic* logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
+    ED::CLandscapeRegions* regions = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals()->landscapeRegions;
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(regions->GetTerrainRegion(0, 0), nullptr);
+
+    RwCamera* camera = globals->cameraEx->GetEngineCamera();
+    RwFrame* frame = RwCameraGetFrame(camera);
+    const RwV3d axis{1.0f, 0.0f, 0.0f};
+    const RwV3d position{1600.0f, 1600.0f, 12000.0f};
+    RwFrameRotate(frame, &axis, 180.0f, RwCombineReplace);
+    RwFrameTranslate(frame, &position, RwCombinePostConcat);
+    const RwV2d window{0.5f, 0.5f};
+    RwCameraSetViewWindow(camera, &window);
+    logic->Update(1, 0.1f, 0.1f);
+    auto* terrain = dynamic_cast<CTerrainRegion*>(regions->GetTerrainRegion(0, 0));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->GetX0(), 0);
+
+    D3D9::CCallLog& log = engine.Device().Log();
+    log.Clear();
+    logic->Render(0.2f, nullptr);
+    EXPECT_TRUE(terrain->HasMesh());
+    uint64_t drawn = 0;
+    for (const D3D9::CallEntry& entry : log.Entries())
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive && entry.result == 0)
+            ++drawn;
+    EXPECT_GE(drawn, 1u) << log.ToText();
+    // The region's normals now answer for the display entities.
+    EXPECT_EQ(regions->GetNodeNormal(3, 4), terrain->GetNodeNormal(3, 4));
+    logic->Release();
+    world.reset();
+    globals.reset();
 }
 
 }  // namespace
