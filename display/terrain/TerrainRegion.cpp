@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ED {
 
@@ -219,8 +220,10 @@ void CTerrainRegion::ClassifyPatch(int32_t px, int32_t py) {
         add(corners[0].layer, PassBase, FullShape);
         return;
     }
-    std::sort(corners.begin(), corners.begin() + count,
-              [](const SCorner& a, const SCorner& b) { return a.layer < b.layer; });
+    // By layer, ascending (at most four corners: an insertion sort).
+    for (size_t i = 1; i < static_cast<size_t>(count); ++i)
+        for (size_t j = i; j > 0 && corners[j - 1].layer > corners[j].layer; --j)
+            std::swap(corners[j - 1], corners[j]);
     const auto standard = [&](int32_t k) {
         return textures.GetRecord(m_layers[corners[static_cast<size_t>(k)].layer].type).usesTransition != 0;
     };
