@@ -5,6 +5,7 @@
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "render/core/RwTexture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ED {
@@ -51,8 +52,10 @@ CTerrainTextures::CTerrainTextures(const GGlue::CTerrainDisplayTable* view, CRen
     if (m_view) {
         m_blackType = IdOf(m_view->ids, BlackTypeName);
         m_transitionsTexture = IdOf(m_view->textureIds, TransitionsName);
-        if (m_view->textureIds)
+        if (m_view->textureIds) {
             m_textures.assign(m_view->textureIds->GetCount(), nullptr);
+            m_tried.assign(m_textures.size(), 0);
+        }
     }
     MakeRecords();
     m_baseRecords = m_records;
@@ -153,8 +156,10 @@ void CTerrainTextures::OnOptionsChanged() {
 }
 
 void CTerrainTextures::LoadTexture(uint32_t textureId) {
-    if (textureId == 0 || textureId >= m_textures.size() || m_textures[textureId])
+    if (textureId == 0 || textureId >= m_textures.size() || m_textures[textureId] || m_tried[textureId])
         return;
+    // A texture that cannot be read is tried once (the reader logs it), not at every region built.
+    m_tried[textureId] = 1;
     const char* name = GetTextureName(textureId);
     if (name && name[0])
         m_textures[textureId] = m_reader.Read(name);
@@ -175,6 +180,7 @@ void CTerrainTextures::ReloadAll() {
             continue;
         m_reader.Destroy(m_textures[id]);
         m_textures[id] = nullptr;
+        m_tried[id] = 0;
         LoadTexture(static_cast<uint32_t>(id));
     }
 }
@@ -185,6 +191,7 @@ void CTerrainTextures::ReleaseAll() {
             m_reader.Destroy(texture);
         texture = nullptr;
     }
+    std::fill(m_tried.begin(), m_tried.end(), 0);
 }
 
 const STerrainTypeRecord& CTerrainTextures::GetRecord(uint32_t type) const {

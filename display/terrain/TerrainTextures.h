@@ -59,7 +59,8 @@ public:
 
     // Makes the effective records and the sharing map for the quality in use.
     void Rebuild();
-    // Reads the texture of the id unless it is 0, unknown, unnamed or loaded.
+    // Reads the texture of the id unless it is 0, unknown, unnamed, loaded or
+    // could not be read before (until ReleaseAll).
     void LoadTexture(uint32_t textureId);
     // Textures 1, 2 and 3 of a type (as the quality gives them).
     void LoadTypeTextures(uint32_t type);
@@ -94,6 +95,7 @@ private:
     std::vector<STerrainTypeRecord> m_records;
     std::vector<STerrainTypeRecord> m_baseRecords;
     std::vector<RwTexture*> m_textures;
+    std::vector<uint8_t> m_tried;  // read once since the last release
     std::vector<uint32_t> m_drawOrder;
     uint32_t m_blackType = 0;
     uint32_t m_transitionsTexture = 0;

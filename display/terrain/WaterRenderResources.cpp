@@ -55,6 +55,7 @@ CWaterRenderResources::CWaterRenderResources(CGlobalsBaseEx& globals)
         m_colors[i] = FirstColors[i];
     if (!globals.engine)
         return;
+    m_hasEngine = true;
     m_bumpTextures = std::make_unique<CAnimatedWaterTextures>(m_waterView);
     if (globals.engine->effects)
         for (size_t i = 0; i < EffectCount; ++i)
@@ -63,7 +64,7 @@ CWaterRenderResources::CWaterRenderResources(CGlobalsBaseEx& globals)
 
 D3D9::IDirect3DVertexDeclaration9* CWaterRenderResources::GetDeclaration() {
     // Made on first use: a display that draws no water holds no declaration.
-    if (!m_declaration && m_bumpTextures)
+    if (!m_declaration && m_hasEngine)
         m_declaration = MakeDeclaration();
     return m_declaration;
 }

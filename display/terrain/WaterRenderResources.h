@@ -56,6 +56,7 @@ private:
     std::array<QN::TResourcePtr<QNRw::CEffect*>, EffectCount> m_effects;
     D3D9::IDirect3DVertexDeclaration9* m_declaration = nullptr;
     std::array<uint32_t, ColorCount> m_colors{};
+    bool m_hasEngine = false;
 };
 
 }  // namespace ED

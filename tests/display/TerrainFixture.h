@@ -68,10 +68,13 @@ public:
     RwTexture* Read(const char* name) override {
         names.emplace_back(name);
         ++reads;
+        if (missing == name)
+            return nullptr;
         return reinterpret_cast<RwTexture*>(static_cast<uintptr_t>(0x10000 + 16 * reads));
     }
     void Destroy(RwTexture*) override { ++destroys; }
 
+    std::string missing;  // the reader finds no texture of this name
     std::vector<std::string> names;
     int32_t reads = 0;
     int32_t destroys = 0;

@@ -157,6 +157,21 @@ TEST(TerrainTextures, IdZeroAnUnnamedIdOrALoadedTextureReadNothing) {
     EXPECT_NE(textures.GetTexture(far), nullptr);
 }
 
+TEST(TerrainTextures, ATextureThatCannotBeReadIsTriedOnceUntilReleased) {
+    CTerrainTable table(Types());
+    CFakeReader reader;
+    reader.missing = "t_sand";
+    CTerrainTextures textures(&table.table, nullptr, reader);
+    const int32_t start = reader.reads;
+    textures.LoadTypeTextures(2);
+    textures.LoadTypeTextures(2);
+    EXPECT_EQ(reader.reads, start + 2);  // t_sand and t_snow
+    EXPECT_EQ(textures.GetTexture(textures.GetRecord(2).texture1), nullptr);
+    textures.ReleaseAll();
+    textures.LoadTypeTextures(2);
+    EXPECT_EQ(reader.reads, start + 5);  // t_sand, Transitions01 and t_snow again
+}
+
 TEST(TerrainTextures, LoadsTypeTexturesReloadsAndReleasesEveryLoadedOne) {
     CTerrainTable table(Types());
     CFakeReader reader;
