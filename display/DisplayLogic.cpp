@@ -35,8 +35,6 @@ using namespace D3D9;
 constexpr float DepthUnit24 = 5.960465e-8f;
 constexpr float ParticleStepCap = 0.1f;
 constexpr uint32_t ObjectAlphaRef = 160;
-constexpr uint32_t PassMarkAlphaTest = 0x20;
-constexpr uint32_t PassMarkOpaque = 0x10;
 constexpr uint32_t QueueFlagsWithoutOcclusion = 0x500;
 constexpr uint32_t QueueFlagDepthEqualPass = 0x200;
 constexpr uint32_t AllPasses = 0xFFFFFFFF;
@@ -74,6 +72,15 @@ void SetDepthStates() {
     SetState(D3DRS_ZENABLE, 1);
     SetState(D3DRS_ZWRITEENABLE, 1);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
+// The light's starting values (ambient 0.3, diffuse 1, shining along (1, 0, -1))
+// until the display's light exists: without a light the effects draw black.
+void SetStandInLight(QNRw::IEffects& effects) {
+    static constexpr float Ambient[4] = {0.3f, 0.3f, 0.3f, 0.3f};
+    static constexpr float Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float Direction[3] = {0.70710678f, 0.0f, -0.70710678f};
+    effects.SetGlobalLight(Ambient, Diffuse, Direction);
 }
 
 QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
@@ -225,9 +232,10 @@ void CDisplayLogic::SetSharedParameters(RwCamera* camera, float time) {
 void CDisplayLogic::SetCameraAndFog() {
     const CGlobalsBaseEx& globals = *GetDisplayGlobals();
     QNRw::IEffects* effects = Effects(&globals);
-    if (effects)
+    if (effects) {
         effects->SetCameraMatrices();
-    // The global light goes to the effect system once the light exists.
+        SetStandInLight(*effects);
+    }
     const CRenderSettingsEx* settings = globals.renderSettings;
     if (!settings || !settings->IsSet(SwitchFogOn)) {
         SetState(D3DRS_FOGENABLE, 0);
@@ -362,10 +370,14 @@ void CDisplayLogic::RenderObjects() {
         globals.renderOptions && globals.renderOptions->Get(CRenderOptions::OcclusionEffect) != 0;
     const uint32_t flags = occlusion ? 0 : QueueFlagsWithoutOcclusion;
     SetState(D3DRS_ALPHAREF, ObjectAlphaRef);
+    // Both queues draw every pass of their effects. The passes' marks (0x20
+    // alpha test, 0x10 opaque) are for the ornamental items, which come later:
+    // as pass masks they would meet the effects' "save states 2" and
+    // "selection pending" bits and leave nearly every model undrawn.
     if (!(switches & SwitchObjectsAlphaTestOff))
-        m_queues[AlphaTest]->Render(PassMarkAlphaTest, flags);
+        m_queues[AlphaTest]->Render(AllPasses, flags);
     if (!(switches & SwitchObjectsNonAlphaOff))
-        m_queues[Opaque]->Render(PassMarkOpaque, flags);
+        m_queues[Opaque]->Render(AllPasses, flags);
 }
 
 void CDisplayLogic::RenderDecals() {

@@ -14,7 +14,12 @@
 #include "display/MainMenuDisplay.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
+#include "render/core/RwMatrix.h"
+#include "script/cutscene/Cutscene.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace Framework {
@@ -50,6 +55,40 @@ public:
     void PrepareDefaultCameraBehaviour() override { Used(); }
     void SetCameraHandlerMode(int) override { Used(); }
 };
+
+RwV3d Cross(const RwV3d& a, const RwV3d& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// False (and v unchanged) for a vector too short to have a direction.
+bool Normalise(RwV3d& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length < 1e-6f)
+        return false;
+    v = {v.x / length, v.y / length, v.z / length};
+    return true;
+}
+
+// Puts the camera's frame at `position` looking at `target`, its up vector
+// towards the sky (right = up x at, as the camera handler builds it). A
+// target on the position, or straight below or above it, keeps the frame.
+void PlaceCamera(RwCamera* camera, const ECS::CVector& position, const ECS::CVector& target) {
+    RwFrame* frame = camera ? RwCameraGetFrame(camera) : nullptr;
+    RwV3d at{target.x - position.x, target.y - position.y, target.z - position.z};
+    if (!frame || !Normalise(at))
+        return;
+    RwV3d right = Cross(RwV3d{0.0f, 0.0f, 1.0f}, at);
+    if (!Normalise(right))
+        return;
+    RwMatrix matrix;
+    RwMatrixSetIdentity(&matrix);
+    matrix.right = right;
+    matrix.up = Cross(at, right);
+    matrix.at = at;
+    matrix.pos = {position.x, position.y, position.z};
+    RwMatrixUpdate(&matrix);
+    RwFrameTransform(frame, &matrix, RwCombineReplace);
+}
 
 // A display camera over one of the display's cameras, shown in a window.
 class CDisplayCamera final : public IDisplayCamera {
@@ -148,7 +187,13 @@ public:
     }
     int GetCameraCount() override { return 0; }
     void RegisterTables(EScr::CLuaState*) override { m_tables.Used(); }
-    void PositionCamera(const void*) override {}
+    // A cutscene's camera moves the game display's camera (the camera handler leaves it alone meanwhile).
+    void PositionCamera(const void* cutsceneCamera) override {
+        GD::CDDisplay* display = GD::GetDisplay();
+        const auto* values = static_cast<const ECS::CCamera*>(cutsceneCamera);
+        if (display && values)
+            PlaceCamera(display->GetDisplayCamera(), values->position, values->lookAt);
+    }
     // The camera goes while the engine still runs.
     void ShutDown() override { m_gameCamera.reset(); }
     bool Exists() override { return GD::GetDisplay() != nullptr; }

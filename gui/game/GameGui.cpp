@@ -44,8 +44,9 @@ void Update(float seconds) {
         manager->Update(seconds);
 }
 
-void RenderCursor(float) {
-    // The software cursor draws here once it exists.
+void RenderCursor(float seconds) {
+    if (CManager* manager = CManager::GetExisting())
+        manager->RenderCursor(seconds);
 }
 
 bool IsReady() {

@@ -2,6 +2,9 @@
 
 #include "gui/game/EntityCommandStates.h"
 #include "gui/game/FeedbackManager.h"
+#include "gui/game/GuiProperties.h"
+#include "gui/game/MouseEffect.h"
+#include "gui/game/NameLookup.h"
 #include "gui/game/PositionCommandStates.h"
 #include "gui/game/State.h"
 #include "gui/game/ViewHandler.h"
@@ -60,17 +63,23 @@ void CManager::DestroyInstance() {
 
 CManager::CManager() : m_services(&IViewServices::None()) {
     SetControlledPlayer(1);
+    CGuiProperties::Create();
     m_viewHandler = std::make_unique<C3DViewHandler>(*this);
+    CNameLookup::Create();
     CreateFeedback();
     BuildDefaultCommands();
     m_listener = std::make_unique<CGameEventListener>(*this);
+    m_mouseEffect = std::make_unique<CMouseEffect>();
 }
 
 CManager::~CManager() {
+    m_mouseEffect.reset();
     m_listener.reset();
     m_defaultCommands.clear();
     CFeedbackManager::Destroy();
+    CNameLookup::Destroy();
     m_viewHandler.reset();
+    CGuiProperties::Destroy();
     m_selection.GetEntries().clear();
 }
 
@@ -109,8 +118,17 @@ void CManager::BuildDefaultCommands() {
     }
 }
 
-void CManager::PostEvent(const QN::CEvent&) {
-    // The software cursor takes the game mode's events; it is not there yet.
+void CManager::PostEvent(const QN::CEvent& event) {
+    m_mouseEffect->PostEvent(event);
+}
+
+void CManager::SetMouseEffect(std::unique_ptr<CMouseEffect> effect) {
+    if (effect)
+        m_mouseEffect = std::move(effect);
+}
+
+void CManager::RenderCursor(float seconds) {
+    m_mouseEffect->Render(seconds);
 }
 
 void CManager::SetInterfaces(const SInitRecord& record) {
@@ -124,6 +142,7 @@ void CManager::SetInterfaces(const SInitRecord& record) {
 
 void CManager::SetViewServices(IViewServices* services) {
     m_services = services ? services : &IViewServices::None();
+    m_mouseEffect->SetModel(m_services->CreateMouseEffectModel());
 }
 
 void CManager::SetControlledPlayer(int32_t player) {

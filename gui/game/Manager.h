@@ -26,6 +26,7 @@ class IGLGUIInterface;
 namespace GGUI {
 
 class C3DViewHandler;
+class CMouseEffect;
 class CState;
 class IMouseCursorAppearance;
 class IViewServices;
@@ -65,11 +66,12 @@ public:
     CManager(const CManager&) = delete;
     CManager& operator=(const CManager&) = delete;
 
-    // An event posted to the game mode (for the software cursor; none yet).
+    // An event posted to the game mode: the software cursor takes the mouse's position.
     virtual void PostEvent(const QN::CEvent& event);
 
     void SetInterfaces(const SInitRecord& record);
-    // The display and sound side; null restores the services that do nothing. Not owned.
+    // The display and sound side; null restores the services that do nothing.
+    // Not owned. The software cursor's effect model comes from them.
     void SetViewServices(IViewServices* services);
 
     // Selects the entity, clearing first or toggling; true when anything changed.
@@ -114,6 +116,8 @@ public:
 
     // The per-frame update (seconds of real time).
     void Update(float seconds);
+    // Draws the software cursor and its effect.
+    void RenderCursor(float seconds);
     // A notification of the game logic, or one the manager makes itself.
     void OnGameEvent(const QN::CEvent& event);
 
@@ -132,6 +136,9 @@ public:
     EScr::CLuaState* GetScriptState() const { return m_scriptState; }
     IMouseCursorAppearance* GetCursorAppearance() const { return m_cursorAppearance; }
     IViewServices& GetViewServices() const { return *m_services; }
+    CMouseEffect& GetMouseEffect() { return *m_mouseEffect; }
+    // Replaces the software cursor (tests); null is ignored.
+    void SetMouseEffect(std::unique_ptr<CMouseEffect> effect);
 
     // The watch values that the save carries.
     struct SWatch {
@@ -158,6 +165,8 @@ private:
     void CreateFeedback();
     void BuildDefaultCommands();
     void WatchControlledPlayer();
+    // Switches the software cursor with the window's cursor and gives it the frame.
+    void FeedCursor(float seconds);
     void OnGoodsBetweenAllies(const QN::CEvent& event);
 
     SWatch m_watch;
@@ -174,6 +183,7 @@ private:
     IMouseCursorAppearance* m_cursorAppearance = nullptr;
     IViewServices* m_services;
     std::unique_ptr<CGameEventListener> m_listener;
+    std::unique_ptr<CMouseEffect> m_mouseEffect;
 };
 
 }  // namespace GGUI

@@ -1,7 +1,10 @@
 #include "gui/game/Manager.h"
 
 #include "gui/game/FeedbackManager.h"
+#include "gui/game/MouseEffect.h"
 #include "gui/game/ViewServices.h"
+
+#include "Main/Services/MouseCursorAppearance.h"
 
 #include "core/IDManager.h"
 #include "core/TextFormat.h"
@@ -117,10 +120,29 @@ void CManager::OnGoodsBetweenAllies(const QN::CEvent& event) {
 }
 
 void CManager::Update(float seconds) {
+    FeedCursor(seconds);
     m_services->UpdateNetworkProblem();
     if (CFeedbackManager* feedback = CFeedbackManager::GetInstance())
         feedback->Update(seconds);
     WatchControlledPlayer();
+}
+
+void CManager::FeedCursor(float seconds) {
+    IMouseCursorAppearance* cursor = m_cursorAppearance;
+    // Display mode 0: the system draws the cursor.
+    if (!cursor || cursor->GetDisplayMode() == 0) {
+        m_mouseEffect->EnableSoftwareCursor(false);
+    } else {
+        m_mouseEffect->EnableSoftwareCursor(cursor->IsVisible());
+        const int index = cursor->GetCursorIndex();
+        m_mouseEffect->SetCursorIndex(static_cast<uint32_t>(index));
+        int x = 0;
+        int y = 0;
+        if (index >= 0 && cursor->GetHotSpot(index, x, y))
+            m_mouseEffect->SetHotspot(static_cast<uint32_t>(index), x, y);
+    }
+    m_mouseEffect->SetEffectVisible(!cursor || cursor->IsVisible());
+    m_mouseEffect->Update(seconds);
 }
 
 void CManager::WatchControlledPlayer() {

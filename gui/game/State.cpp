@@ -103,12 +103,10 @@ void CEntityCommandState::PickTarget(SCommandTarget& target, int32_t x, int32_t 
     target.entity = Manager().GetViewServices().PickEntity(x, y, nullptr);
 }
 
-void CPositionCommandState::PickTarget(SCommandTarget& target, int32_t x, int32_t y) {
-    target = SCommandTarget{};
+bool CState::PickPosition(int32_t x, int32_t y, float hit[3]) const {
     IViewServices& view = Manager().GetViewServices();
-    float hit[3] = {0.0f, 0.0f, 0.0f};
     if (!view.PickGround(x, y, TerrainPick, hit))
-        return;
+        return false;
     // On frozen water the ice is the ground when it lies above the terrain.
     GGL::IGLGUIInterface* logic = Logic();
     float water[3];
@@ -117,6 +115,14 @@ void CPositionCommandState::PickTarget(SCommandTarget& target, int32_t x, int32_
         hit[1] = water[1];
         hit[2] = water[2];
     }
+    return true;
+}
+
+void CPositionCommandState::PickTarget(SCommandTarget& target, int32_t x, int32_t y) {
+    target = SCommandTarget{};
+    float hit[3] = {0.0f, 0.0f, 0.0f};
+    if (!PickPosition(x, y, hit))
+        return;
     target.position = {hit[0], hit[1]};
     target.point[0] = hit[0];
     target.point[1] = hit[1];

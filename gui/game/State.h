@@ -55,6 +55,9 @@ public:
 protected:
     CManager& Manager() const;
     GGL::IGLGUIInterface* Logic() const;
+    // The ground under the pixel: the terrain, or in snow weather the ice
+    // when it lies higher; false when the ray hits nothing.
+    bool PickPosition(int32_t x, int32_t y, float hit[3]) const;
 
 private:
     C3DViewHandler* m_handler = nullptr;

@@ -1,6 +1,6 @@
 #include "gui/game/ViewHandler.h"
 
-#include "gui/game/BasicStates.h"
+#include "gui/game/SelectionState.h"
 #include "gui/game/Manager.h"
 #include "gui/game/State.h"
 #include "gui/game/StateRegistry.h"
@@ -42,6 +42,10 @@ bool C3DViewHandler::HandleInput(const QN::CEvent& event, bool viewIsCurrent) {
         if (mode != m_cameraMode) {
             m_cameraMode = mode;
             ReportStateChange();
+            if (auto* selection = QN::CastByClassId<CSelectionState>(m_state.get())) {
+                selection->EndLeftDrag();
+                selection->EndRightDrag();
+            }
         }
     }
     if (!consumed && m_state)

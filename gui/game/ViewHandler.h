@@ -61,6 +61,8 @@ public:
     // The modifier bits (Shift, Control, Alt) of the last input event.
     uint32_t GetModifiers() const { return m_modifiers; }
     bool IsShiftHeld() const;
+    // The camera behaviour's mode flag as last seen (set while it drags the view).
+    bool GetCameraMode() const { return m_cameraMode; }
     CManager& GetManager() const { return m_manager; }
 
     // The camera behaviour that sees the input first; null takes the tools'

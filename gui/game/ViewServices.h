@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QN {
 class CEvent;
@@ -10,6 +13,26 @@ class CEvent;
 namespace GGUI {
 
 class CEntitySelection;
+class IMouseEffectModel;
+
+// The camera as the on-screen debug shows it (world units, degrees).
+struct SCameraReadout {
+    float lookAtX = 0.0f;
+    float lookAtY = 0.0f;
+    float rotation = 0.0f;
+    float zoomDistance = 0.0f;
+    float zoomAngle = 0.0f;
+};
+
+// The network as the on-screen debug shows it.
+struct SNetworkReadout {
+    int32_t netTick = 0;
+    int32_t netSpeed = 0;  // game turns per net tick
+    bool inSync = false;
+    int32_t address = 0;
+    int32_t clients = 0;
+    std::string status;
+};
 
 // Decides, per display entity under the mouse, whether a pick may take it.
 class IPickFilter {
@@ -20,11 +43,12 @@ public:
     virtual bool Accept(uint32_t entityId, bool& solid) = 0;
 };
 
-// What the game GUI asks of the display, the camera, the sound and the
-// windows it does not own. Screen positions are pixels, world positions
-// world units. The defaults do nothing and answer "nothing there": the
-// game GUI then still selects and commands, it only shows nothing and picks
-// nothing under the mouse. Never throws.
+// What the game GUI asks of the display, the camera, the sound, the network
+// and the windows it does not own. Screen positions are pixels, world
+// positions world units. The defaults do nothing and answer "nothing there"
+// (the clock, the screen size and the good names excepted): the game GUI
+// then still selects and commands, it only shows nothing and picks nothing
+// under the mouse. Never throws.
 class IViewServices {
 public:
     virtual ~IViewServices() = default;
@@ -54,8 +78,50 @@ public:
     virtual void AddNote(const std::string& /*text*/, float /*seconds*/) {}
     // A game event for the feedback and the short messages, after the manager's own handling.
     virtual void OnFeedbackEvent(const QN::CEvent& /*event*/) {}
-    // The shown name of a good; empty when unknown.
-    virtual std::string GetGoodName(int32_t /*good*/) { return {}; }
+    // The shown name of a good: the name lookup's when it exists.
+    virtual std::string GetGoodName(int32_t good);
+    // The local player's name in a network session; empty without one.
+    virtual std::string GetLocalUserName() { return {}; }
+
+    // The seconds clock that tells double clicks apart.
+    virtual double GetTimeSeconds();
+    // The screen's size in pixels; the GUI's design space of 1024 x 768 unless told.
+    virtual void GetScreenSize(int32_t& width, int32_t& height) {
+        width = 1024;
+        height = 768;
+    }
+    // The camera's mouse flag: switched off while a selection drag holds the mouse.
+    virtual void SetCameraMouseFlag(bool /*on*/) {}
+    // The logic's entities of a player, in the logic's order.
+    virtual void GetEntitiesOfPlayer(int32_t /*player*/, std::vector<uint32_t>& /*ids*/) {}
+    // The position of the entity's display entity; false when the display shows none.
+    virtual bool GetDisplayedPosition(uint32_t /*entityId*/, float& /*x*/, float& /*y*/) { return false; }
+    // The logic's terrain height at the tile of a world position (tiles of
+    // 100 world units, one border row and column before the first).
+    virtual float GetTileTerrainHeight(float /*x*/, float /*y*/) { return 0.0f; }
+    // The logic's water height at a world position (water cells span four tiles).
+    virtual float GetWaterHeight(float /*x*/, float /*y*/) { return 0.0f; }
+    // The pixel of a world point through the camera; false when it does not project onto the screen.
+    virtual bool ProjectToScreen(float /*x*/, float /*y*/, float /*z*/, float& /*screenX*/, float& /*screenY*/) {
+        return false;
+    }
+
+    // The camera's values; false without a camera.
+    virtual bool GetCameraReadout(SCameraReadout& /*readout*/) { return false; }
+    // The network's values; false without a network access interface.
+    virtual bool GetNetworkReadout(SNetworkReadout& /*readout*/) { return false; }
+    // The landscape regions the camera shows (region x, y; 32 x 32 grid cells each).
+    virtual void GetVisibleRegions(std::vector<std::pair<int32_t, int32_t>>& /*regions*/) {}
+    // The terrain height of a grid node and the tile number of its cell; false outside the map.
+    virtual bool GetGridCell(int32_t /*cellX*/, int32_t /*cellY*/, float& /*height*/, uint32_t& /*tile*/) {
+        return false;
+    }
+    // The entities in a region's lists whose access category's bit is in the mask.
+    virtual void GetRegionEntities(int32_t /*regionX*/, int32_t /*regionY*/, uint32_t /*categoryMask*/,
+                                   std::vector<uint32_t>& /*ids*/) {}
+
+    // The software cursor's effect model in the GUI scene; null for none.
+    virtual std::unique_ptr<IMouseEffectModel> CreateMouseEffectModel();
 
     // The services that do nothing.
     static IViewServices& None();

@@ -13,6 +13,8 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
+#include "render/ext/Effects.h"
+#include "render/ext/Engine.h"
 #include "render/ext/FrameCounter.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
@@ -348,6 +350,56 @@ TEST_F(VisibilityWalk, EachClumpIsHandledOncePerPass) {
     m_logic->Render(1.1f, nullptr);
     EXPECT_EQ(m_visible, 1u) << "a new pass sees it again";
     EXPECT_EQ(m_logic->GetPassMarker(), 2u);
+}
+
+// The objects step draws an opaque and an alpha-tested atomic whatever pass
+// bits their effect has: an ordinary usable effect (flags 0x8 and a used
+// parameter, neither 0x10 nor 0x20) is begun once for each queue, in step 19.
+struct SObjectPassRecord {
+    int32_t step = 0;
+    std::vector<int32_t> begunInStep;
+};
+SObjectPassRecord g_objectPasses;
+// Any address serves: the recording operations never look inside.
+alignas(8) unsigned char g_usableEffect[8];
+
+ED::SRenderQueueOps UsableEffectOps() {
+    ED::SRenderQueueOps ops = ED::DefaultRenderQueueOps();
+    ops.effect = [](RpAtomic*) { return reinterpret_cast<QNRw::CEffect*>(g_usableEffect); };
+    ops.flags = [](const QNRw::CEffect*) { return uint32_t(0x8 | 0x10000); };
+    ops.sortKey = [](const QNRw::CEffect*) { return 0u; };
+    ops.shadow = [](QNRw::CEffect*) -> QNRw::CEffect* { return nullptr; };
+    ops.begin = [](QNRw::CEffect*) {
+        g_objectPasses.begunInStep.push_back(g_objectPasses.step);
+        return true;
+    };
+    ops.end = [](QNRw::CEffect*) {};
+    ops.render = [](RpAtomic*) {};
+    return ops;
+}
+
+TEST_F(VisibilityWalk, TheObjectsStepDrawsAnOrdinaryEffectsOpaqueAndAlphaTestedAtomics) {
+    g_objectPasses = {};
+    const ED::SRenderQueueOps ops = UsableEffectOps();
+    m_logic->GetQueueShared().ops = &ops;
+    Add(0, 11000, R, 0, 0);
+    Add(10, 11000, R | 0x80, 0, 0);
+    m_logic->SetStepObserver([](void*, int32_t step) { g_objectPasses.step = step; }, nullptr);
+    m_logic->Render(1.0f, nullptr);
+    m_logic->GetQueueShared().ops = &ED::DefaultRenderQueueOps();
+    // Step 19 draws the alpha-test and the opaque queue, step 25 the alpha-blend queue's full pass.
+    EXPECT_EQ(g_objectPasses.begunInStep, (std::vector<int32_t>{19, 19, 25}));
+}
+
+TEST_F(DisplayLogic, UntilTheDisplayHasALightTheEffectsGetTheLightsStartingValues) {
+    const D3D9::D3DLIGHT9& light = m_engine.Engine()->effects->GetFixedFunctionLight();
+    m_logic->Render(1.0f, nullptr);
+    EXPECT_EQ(light.Type, D3D9::D3DLIGHT_DIRECTIONAL);
+    EXPECT_FLOAT_EQ(light.Diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(light.Diffuse.b, 1.0f);
+    EXPECT_NEAR(light.Direction.x, 0.7071068f, 1e-6f);
+    EXPECT_FLOAT_EQ(light.Direction.y, 0.0f);
+    EXPECT_NEAR(light.Direction.z, -0.7071068f, 1e-6f);
 }
 
 }  // namespace

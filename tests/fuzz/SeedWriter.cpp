@@ -1186,6 +1186,13 @@ void DisplayConfigSeeds(const fs::path& data) {
          std::string(1, '\1') + "<root><Model id=\"XD_Far\" value=\"70000\"/><Model id=\"PB_Tower1\"/></root>");
 }
 
+// "Gui.xml" of the game GUI: the sample file, one field, and a damaged one.
+void GuiPropertiesSeeds(const fs::path& data) {
+    Seed("GuiProperties", "Gui.xml", ReadFile(data / "config" / "Gui.xml"));
+    Seed("GuiProperties", "OneField.xml", "<root><ShortMessageHistoryTime>45</ShortMessageHistoryTime></root>");
+    Seed("GuiProperties", "Damaged.xml", "<root><ShortMessageDisplayTime>5</ShortMessageDisplayTime>");
+}
+
 // Screen projects: the sample ones, and a tree of containers and widgets
 // made in code and written by the XML object writer.
 void ScreenProjectSeeds(const fs::path& data) {
@@ -1914,6 +1921,7 @@ int main(int argc, char** argv) {
     CampaignFolderSeeds();
     SampleDataSeeds(data);
     DisplayConfigSeeds(data);
+    GuiPropertiesSeeds(data);
     ScreenProjectSeeds(data);
     GuiResourceSeeds(data);
     GuiTextSeeds();

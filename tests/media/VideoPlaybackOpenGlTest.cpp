@@ -26,6 +26,7 @@
 #include "tests/platform/bink/VideoClips.h"
 #include "tests/platform/mss/WaveOutput.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/EngineShutDown.h"
 #include "tools/videoclips/Clips.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,6 @@ constexpr int32_t Height = 240;
 D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT sdkVersion) {
     return sdkVersion == D3D9::D3D_SDK_VERSION ? D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile())
                                                : nullptr;
-}
-
-void ShutDownEngine() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 bool Near(const uint8_t* rgba, QnVideoClips::CColour colour) {
@@ -79,7 +70,7 @@ protected:
             return Win32::RegisterClass(windowClass) != 0;
         }();
         (void)registered;
-        ShutDownEngine();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(CreateOpenGl);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         m_window = Win32::CreateWindow("VideoPlaybackOpenGlTest", "Video", 0, 0, 0, Width, Height);
@@ -103,7 +94,7 @@ protected:
         if (m_textures)
             m_textures->Release();
         QNTest::DestroyCameraAndBuffers(m_camera);
-        ShutDownEngine();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(nullptr);
         RwEngineSetDriver(nullptr, nullptr);
         if (m_window)

@@ -9,25 +9,15 @@
 #include "gui/engine/Material.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RwCamera.h"
-#include "render/core/RwEngine.h"
-#include "render/core/RwFrame.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMemory.h"
-#include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/core/d3d9/RwD3D9Raster.h"
-#include "render/ext/EngineFileSystem.h"
-#include "render/world/PluginAttach.h"
-#include "render/world/fs/RtFSManager.h"
 #include "render/world/images/RtBMPImage.h"
-#include "support/BenchEngineStop.h"
+#include "support/OpenGlScreen.h"
 #include "tests/gui/engine/MemoryMount.h"
-#include "tests/render/CameraTeardown.h"
 #include "tools/assetc/FontStep.h"
 
 #include <benchmark/benchmark.h>
@@ -44,10 +34,6 @@ constexpr int Height = 768;
 constexpr int Quads = 1000;
 constexpr int TextLines = 100;
 constexpr const char* FontFile = "data\\menu\\fonts\\verdana10.met";
-
-D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
-}
 
 std::string Checker() {
     const uint32_t rowBytes = 16 * 3;
@@ -86,32 +72,10 @@ public:
             m_files.files["data\\menu\\fonts\\" + file.first] = file.second;
         m_files.files["graphics\\textures\\gui\\checks.bmp"] = Checker();
 
-        Win32::WNDCLASS windowClass;
-        windowClass.wndProc = Win32::DefWindowProc;
-        windowClass.className = "GuiBench";
-        Win32::RegisterClass(windowClass);
-        m_window = Win32::CreateWindow("GuiBench", "GUI bench", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
-        RwEngineOpenParams params{m_window};
-        m_started = RwEngineInit(nullptr, 0, 1 << 20) && RpWorldPluginAttach() && RwEngineOpen(&params) &&
-                    RwEngineStart();
-        if (!m_started)
+        if (!m_screen.Start("GuiBench", Width, Height))
             return false;
-        RtFSManagerOpen(RTFSMAN_UNLIMITED_NUM_FS);
-        RtFileSystem* fileSystem = QNRw::CreateEngineFileSystem();
-        if (!fileSystem || !RtFSManagerRegister(fileSystem))
-            return false;
-        RtFSManagerSetDefaultFileSystem(fileSystem);
         RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite);
-        RwImageSetPath("graphics\\textures\\");
-        camera = RwCameraCreate();
-        RwCameraSetFrame(camera, RwFrameCreate());
-        camera->frameBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPECAMERA);
-        camera->zBuffer = RwRasterCreate(Width, Height, 0, rwRASTERTYPEZBUFFER);
-        const RwV2d window{0.5f, 0.375f};
-        RwCameraSetViewWindow(camera, &window);
-        RwCameraSetNearClipPlane(camera, 0.5f);
+        camera = m_screen.Camera();
         EGUIX::CEngine::Create(camera, nullptr, "", "en");
         font = EGUIX::GetResourceID(EGUIX::CFontManager::GetInstance(), FontFile);
         return EGUIX::GetRenderer() && EGUIX::CFontManager::GetInstance()->GetFont(font);
@@ -119,10 +83,6 @@ public:
 
     ~CGuiScene() {
         EGUIX::CEngine::Destroy();
-        QNTest::DestroyCameraAndBuffers(camera);
-        if (m_started)
-            RtFSManagerClose();
-        BenchSupport::StopBenchEngine(m_started, m_window);
     }
 
     void Frame(const EGUIX::CMaterial& material) {
@@ -154,8 +114,7 @@ public:
 
 private:
     GuiTest::CMemoryFiles m_files;
-    Win32::HWND m_window = nullptr;
-    bool m_started = false;
+    BenchSupport::COpenGlScreen m_screen;
 };
 
 void BM_GuiFrame(benchmark::State& state) {

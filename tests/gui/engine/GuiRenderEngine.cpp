@@ -25,6 +25,7 @@
 #include "render/world/images/RtBMPImage.h"
 #include "render/world/images/RtPNGImage.h"
 #include "support/Paths.h"
+#include "tests/render/EngineShutDown.h"
 #include "tools/assetc/FontStep.h"
 
 #include <fstream>
@@ -67,16 +68,6 @@ RwBool RecordDraw(int32_t type, RwIm2DVertex* vertices, int32_t count) {
     return g_realDraw ? g_realDraw(type, vertices, count) : 1;
 }
 
-void ShutDownEngine() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 bool RegisterWindowClass() {
     Win32::WNDCLASS windowClass;
     windowClass.wndProc = Win32::DefWindowProc;
@@ -107,7 +98,7 @@ std::string SampleGlyphs() {
 bool CGuiRenderEngine::Start(bool openGl, int32_t width, int32_t height) {
     static const bool registered = RegisterWindowClass();
     (void)registered;
-    ShutDownEngine();
+    QNTest::ShutDownEngine();
     g_openGl = openGl;
     RwD3D9SetDirect3DCreate(CreateDirect3D);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
@@ -143,7 +134,7 @@ CGuiRenderEngine::~CGuiRenderEngine() {
         QNTest::DestroyCameraAndBuffers(camera);
     if (m_started)
         RtFSManagerClose();
-    ShutDownEngine();
+    QNTest::ShutDownEngine();
     g_realDraw = nullptr;
     draws.clear();
     RwD3D9SetDirect3DCreate(nullptr);

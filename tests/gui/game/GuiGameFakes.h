@@ -7,6 +7,7 @@
 #include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/DiplomacyData.h"
+#include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "render/ext/tools/DefCameraBehaviour.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Stand-ins for what the game GUI reads and feeds: a logic of entities made
@@ -93,6 +95,9 @@ public:
     std::set<std::pair<int, int>> blockedCells;
     bool snow = false;
     uint32_t turn = 0;
+    // The entity types' names, and the players' states (none unless given).
+    std::map<uint32_t, std::string> typeNames;
+    std::map<int32_t, std::unique_ptr<GGL::CPlayerStatus>> statuses;
 
     // GGL::IGLGUIInterface
     bool CanPlaceEntityType(uint32_t, float, float, float) override { return false; }
@@ -176,7 +181,10 @@ public:
     GGL::SDiplomacyData* GetPlayerDiplomacy(int32_t player) override {
         return player >= 1 && player <= 8 ? &m_diplomacy[player] : nullptr;
     }
-    GGL::CPlayerStatus* GetPlayerStatus(int32_t) override { return nullptr; }
+    GGL::CPlayerStatus* GetPlayerStatus(int32_t player) override {
+        const auto found = statuses.find(player);
+        return found == statuses.end() ? nullptr : found->second.get();
+    }
     int32_t GetResourceTypeOfEntity2(uint32_t id) override { return GetResourceTypeOfEntity(id); }
     bool IsSnowWeather() override { return snow; }
     uint32_t GetSyncChecksum() override { return 0; }
@@ -223,7 +231,10 @@ public:
     int32_t GetEntityPlayer(uint32_t id) override { return GetPlayer(id); }
     uint32_t GetEntityTypeByName(const char*) override { return 0; }
     float GetEntityDistance(uint32_t, float, float) override { return 0.0f; }
-    const char* GetEntityTypeName(uint32_t) override { return nullptr; }
+    const char* GetEntityTypeName(uint32_t type) override {
+        const auto found = typeNames.find(type);
+        return found == typeNames.end() ? nullptr : found->second.c_str();
+    }
     int32_t GetEntityHealth(uint32_t id) override { return GetHealth(id); }
     bool IsEntityIDValid(uint32_t id) override { return Find(id) != nullptr; }
     bool IsEntityDeadOrMissing(uint32_t id) override { return !Find(id); }
@@ -313,7 +324,60 @@ public:
     void AddMiniMapSignal(int32_t kind, float, float) override { signals.push_back(kind); }
     void AddNote(const std::string& text, float seconds) override { notes.push_back({text, seconds}); }
     std::string GetGoodName(int32_t good) override { return good == 2 ? "Clay" : ""; }
+    std::string GetLocalUserName() override { return localUserName; }
     void OnFeedbackEvent(const QN::CEvent& event) override { feedback.push_back(event.GetEventType()); }
+    double GetTimeSeconds() override { return now; }
+    void GetScreenSize(int32_t& width, int32_t& height) override {
+        width = screenWidth;
+        height = screenHeight;
+    }
+    void SetCameraMouseFlag(bool on) override { cameraMouseFlag = on; }
+    void GetEntitiesOfPlayer(int32_t player, std::vector<uint32_t>& ids) override {
+        for (const auto& [id, entity] : shown) {
+            if (entity.player == player)
+                ids.push_back(id);
+        }
+    }
+    bool GetDisplayedPosition(uint32_t id, float& x, float& y) override {
+        const auto found = shown.find(id);
+        if (found == shown.end() || !found->second.displayed)
+            return false;
+        x = found->second.x;
+        y = found->second.y;
+        return true;
+    }
+    float GetTileTerrainHeight(float, float) override { return terrainHeight; }
+    float GetWaterHeight(float, float) override { return waterHeight; }
+    bool GetCameraReadout(GGUI::SCameraReadout& readout) override {
+        readout = camera;
+        return hasCamera;
+    }
+    bool GetNetworkReadout(GGUI::SNetworkReadout& readout) override {
+        readout = network;
+        return hasNetwork;
+    }
+    void GetVisibleRegions(std::vector<std::pair<int32_t, int32_t>>& out) override { out = regions; }
+    bool GetGridCell(int32_t cellX, int32_t cellY, float& height, uint32_t& tile) override {
+        const auto found = tiles.find({cellX, cellY});
+        if (found == tiles.end())
+            return false;
+        height = terrainHeight;
+        tile = found->second;
+        return true;
+    }
+    void GetRegionEntities(int32_t regionX, int32_t regionY, uint32_t mask, std::vector<uint32_t>& ids) override {
+        for (const auto& [key, id] : regionEntities) {
+            if (std::get<0>(key) == regionX && std::get<1>(key) == regionY && (std::get<2>(key) & mask) != 0)
+                ids.push_back(id);
+        }
+    }
+    // A world point lies at a tenth of its x and y on screen.
+    bool ProjectToScreen(float x, float y, float z, float& screenX, float& screenY) override {
+        projectedHeights.push_back(z);
+        screenX = x / 10.0f;
+        screenY = y / 10.0f;
+        return true;
+    }
 
     std::map<std::pair<int32_t, int32_t>, uint32_t> entities;
     std::map<std::pair<int32_t, int32_t>, std::array<float, 3>> ground;
@@ -325,6 +389,32 @@ public:
     std::vector<std::pair<std::string, float>> notes;
     int32_t viewingPlayer = 0;
     int selectionLists = 0;
+
+    // An entity the display shows, by logic id.
+    struct SShown {
+        int32_t player = 1;
+        float x = 0.0f;
+        float y = 0.0f;
+        bool displayed = true;
+    };
+    std::map<uint32_t, SShown> shown;
+    double now = 100.0;
+    int32_t screenWidth = 1024;
+    int32_t screenHeight = 768;
+    bool cameraMouseFlag = true;
+    std::string localUserName;
+    float terrainHeight = 0.0f;
+    float waterHeight = 0.0f;
+    std::vector<float> projectedHeights;
+    GGUI::SCameraReadout camera;
+    bool hasCamera = false;
+    GGUI::SNetworkReadout network;
+    bool hasNetwork = false;
+    std::vector<std::pair<int32_t, int32_t>> regions;
+    // Tile numbers by grid cell; cells without one are outside the map.
+    std::map<std::pair<int32_t, int32_t>, uint32_t> tiles;
+    // (region x, region y, access category bit) to entity id.
+    std::multimap<std::tuple<int32_t, int32_t, uint32_t>, uint32_t> regionEntities;
 };
 
 // Consumes every event while `consume` is set; its mode is `dragging`.

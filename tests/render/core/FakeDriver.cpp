@@ -90,25 +90,15 @@ RwBool FakeRenderStateSet(int32_t, void*) {
     return 1;
 }
 
-void ShutDownEngine() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 EngineFixture::EngineFixture() {
-    ShutDownEngine();
+    QNTest::ShutDownEngine();
     g_driver = FakeDriver{};
     RwEngineSetDriver(FakeSystem, FakePlugins);
 }
 
 EngineFixture::~EngineFixture() {
     g_driver.failing.clear();
-    ShutDownEngine();
+    QNTest::ShutDownEngine();
 }
 
 bool EngineFixture::StartEngine(uint32_t arenaSize, uint32_t flags, const RwMemoryFunctions* memory) {

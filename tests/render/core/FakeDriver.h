@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/core/RwEngine.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <cstdint>
 #include <set>
@@ -35,7 +36,6 @@ public:
     bool StartEngine(uint32_t arenaSize = 0, uint32_t flags = 0, const RwMemoryFunctions* memory = nullptr);
 };
 
-// Stops, closes and terminates the engine from whatever state it is in.
-void ShutDownEngine();
+using QNTest::ShutDownEngine;
 
 }  // namespace RenderTest

@@ -21,6 +21,7 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/EngineShutDown.h"
 
 namespace RenderExtTest {
 
@@ -33,16 +34,6 @@ D3D9::AdapterProfile g_profile;
 
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, g_profile);
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 RwBool Attach() {
@@ -70,7 +61,7 @@ EffectPipelineEngine::EffectPipelineEngine() {
         return Win32::RegisterClass(windowClass) != 0;
     }();
     (void)registered;
-    ShutDown();
+    QNTest::ShutDownEngine();
     QN::InitLog((m_logDir.Path() / "pipelines.log").c_str(), 0);
     QNRw::SetAtomicEffectAccess({EffectOf, PlayerOf});
 }
@@ -94,7 +85,7 @@ EffectPipelineEngine::~EffectPipelineEngine() {
     atomicEffects.clear();
     atomicPlayers.clear();
     QNRw::SetAtomicEffectAccess({});
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     RpSetAtomicService(nullptr);

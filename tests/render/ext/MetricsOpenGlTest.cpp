@@ -16,6 +16,7 @@
 #include "support/Image.h"
 #include "support/Paths.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ constexpr int32_t Height = 240;
 D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT sdkVersion) {
     return sdkVersion == D3D9::D3D_SDK_VERSION ? D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile())
                                                : nullptr;
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 RwD3D9Metrics g_driver{1234, 56, 78, 9, 3, 42};
@@ -58,7 +49,7 @@ protected:
             return Win32::RegisterClass(windowClass) != 0;
         }();
         (void)registered;
-        ShutDown();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(CreateOpenGl);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         window = Win32::CreateWindow("MetricsOpenGlTest", "Metrics", 0, 0, 0, Width, Height);
@@ -81,7 +72,7 @@ protected:
         if (metrics)
             metrics->Release();
         QNTest::DestroyCameraAndBuffers(camera);
-        ShutDown();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(nullptr);
         RwEngineSetDriver(nullptr, nullptr);
         if (window)

@@ -15,6 +15,7 @@
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpObjectModules.h"
 #include "render/world/userdata/RpUserData.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,6 @@ RwBool AttachPlugins() {
            RpHAnimPluginAttach();
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 // The engine on the recording device with the model, user-data and hierarchy plug-ins.
 class ObjectQueries : public testing::Test {
 protected:
@@ -53,7 +44,7 @@ protected:
             return Win32::RegisterClass(windowClass) != 0;
         }();
         (void)registered;
-        ShutDown();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, AttachPlugins);
         window = Win32::CreateWindow("ObjectQueries", "Queries", 0, 0, 0, 64, 48);
@@ -61,7 +52,7 @@ protected:
         ASSERT_TRUE(RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart());
     }
     void TearDown() override {
-        ShutDown();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(nullptr);
         RwEngineSetDriver(nullptr, nullptr);
         Win32::DestroyWindow(static_cast<Win32::HWND>(window));

@@ -5,6 +5,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "tests/render/EngineShutDown.h"
 
 namespace RenderExtTest {
 
@@ -12,16 +13,6 @@ namespace {
 
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 }  // namespace
@@ -34,7 +25,7 @@ RecordingEngine::RecordingEngine() {
         return Win32::RegisterClass(windowClass) != 0;
     }();
     (void)registered;
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(CreateRecording);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
     window = Win32::CreateWindow("RecordingEngine", "Effects", 0, 0, 0, 64, 48);
@@ -44,7 +35,7 @@ RecordingEngine::RecordingEngine() {
 }
 
 RecordingEngine::~RecordingEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     Win32::DestroyWindow(static_cast<Win32::HWND>(window));

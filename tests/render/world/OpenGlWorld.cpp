@@ -18,6 +18,8 @@
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/world/PluginAttach.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/EngineShutDown.h"
+#include "tests/render/SceneParts.h"
 
 #include <cstring>
 
@@ -31,16 +33,6 @@ D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT sdkVersion) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 bool RegisterWindowClass() {
     Win32::WNDCLASS windowClass;
     windowClass.wndProc = Win32::DefWindowProc;
@@ -52,13 +44,13 @@ bool RegisterWindowClass() {
 }  // namespace
 
 OpenGlEngine::OpenGlEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(CreateOpenGl);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
 }
 
 OpenGlEngine::~OpenGlEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwD3D9SetDeviceReleaseCallBack(nullptr);
     RwD3D9SetDeviceRestoreCallBack(nullptr);
@@ -112,16 +104,7 @@ RwTexture* Checker(uint32_t even, uint32_t odd) {
 }
 
 RwCamera* CreateSceneCamera(int32_t width, int32_t height) {
-    RwCamera* camera = RwCameraCreate();
-    if (!camera)
-        return nullptr;
-    RwCameraSetFrame(camera, RwFrameCreate());
-    camera->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
-    camera->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
-    const RwV2d window{0.5f, 0.375f};
-    RwCameraSetViewWindow(camera, &window);
-    RwCameraSetNearClipPlane(camera, 0.5f);
-    return camera;
+    return QNTest::CreateCameraWithBuffers(width, height);
 }
 
 void DestroySceneCamera(RwCamera* camera) {
@@ -129,42 +112,7 @@ void DestroySceneCamera(RwCamera* camera) {
 }
 
 RpGeometry* CreateCube(uint32_t format, float halfSide, float boundingRadius, RpMaterial* material) {
-    RpGeometry* geometry = RpGeometryCreate(24, 12, format);
-    if (!geometry)
-        return nullptr;
-    const RwV3d faces[6][3] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    RpMorphTarget& target = geometry->morphTarget[0];
-    for (int face = 0; face < 6; ++face) {
-        const RwV3d& n = faces[face][0];
-        const RwV3d& u = faces[face][1];
-        const RwV3d& v = faces[face][2];
-        for (int corner = 0; corner < 4; ++corner) {
-            const int i = face * 4 + corner;
-            const float s = corners[corner][0];
-            const float t = corners[corner][1];
-            target.verts[i] = {halfSide * (n.x + s * u.x + t * v.x), halfSide * (n.y + s * u.y + t * v.y),
-                               halfSide * (n.z + s * u.z + t * v.z)};
-            if (target.normals)
-                target.normals[i] = n;
-            geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
-        }
-        const auto first = uint16_t(face * 4);
-        geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};
-        geometry->triangles[2 * face + 1] = {{first, uint16_t(first + 2), uint16_t(first + 3)}, -1};
-    }
-    for (int i = 0; i < 12; ++i)
-        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[i], material);
-    target.boundingSphere = {{0, 0, 0}, boundingRadius};
-    if (!RpGeometryUnlock(geometry)) {
-        RpGeometryDestroy(geometry);
-        return nullptr;
-    }
-    return geometry;
+    return QNTest::CreateCube(format, halfSide, boundingRadius, material);
 }
 
 }  // namespace WorldTest

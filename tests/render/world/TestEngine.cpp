@@ -1,6 +1,7 @@
 #include "TestEngine.h"
 
 #include "render/core/RwError.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <cstdlib>
 
@@ -55,16 +56,6 @@ RwBool System(int32_t request, void* out, void*, int32_t) {
     }
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 }  // namespace
 
 MemoryFaults& Faults() {
@@ -72,14 +63,14 @@ MemoryFaults& Faults() {
 }
 
 TestEngine::TestEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     g_faults = MemoryFaults{};
     RwEngineSetDriver(System, nullptr);
 }
 
 TestEngine::~TestEngine() {
     g_faults.failAt = 0;
-    ShutDown();
+    QNTest::ShutDownEngine();
 }
 
 bool TestEngine::Start(RwBool (*attach)()) {

@@ -23,6 +23,7 @@
 #include "render/world/sectors/RpWorld.h"
 #include "render/world/PluginAttach.h"
 #include "render/world/collision/RpCollision.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <gtest/gtest.h>
 
@@ -64,16 +65,6 @@ D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
 }
 
-void ShutDownEngine() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 // The engine on the recording back end with the world and collision plug-ins.
 class Picker : public testing::Test {
 protected:
@@ -100,14 +91,14 @@ protected:
         }
         if (world)
             WorldDestroy(world);
-        ShutDownEngine();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(nullptr);
         RwEngineSetDriver(nullptr, nullptr);
         Win32::DestroyWindow(window);
     }
 
     void SetUp() override {
-        ShutDownEngine();
+        QNTest::ShutDownEngine();
         RwD3D9SetDirect3DCreate(CreateRecording);
         RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
         RwEngineOpenParams params{window};

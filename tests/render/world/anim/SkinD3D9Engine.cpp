@@ -1,41 +1,10 @@
 #include "SkinD3D9Engine.h"
 
-#include "platform/win32/Window.h"
-#include "render/core/RpAtomicServices.h"
-#include "render/core/RpLightServices.h"
-#include "render/core/RpWorldObjectServices.h"
-#include "render/core/RpWorldSectorServices.h"
-#include "render/core/RwCamera.h"
-#include "render/core/RwEngine.h"
-#include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/core/d3d9/RwD3D9Raster.h"
-#include "render/core/d3d9/RwD3D9StateCache.h"
-#include "render/world/OpenGlWorld.h"
 #include "render/world/PluginAttach.h"
-#include "render/world/anim/RpSkin.h"
-#include "render/world/anim/RtAnim.h"
-#include "render/world/hanim/RpHAnim.h"
 
 namespace SkinTest {
 
 namespace {
-
-D3D9::AdapterProfile g_profile;
-D3D9::BackEnd g_backEnd = D3D9::BackEnd::Recording;
-
-D3D9::IDirect3D9* Create(D3D9::UINT sdkVersion) {
-    return sdkVersion == D3D9::D3D_SDK_VERSION ? D3D9::CreateDirect3D(g_backEnd, g_profile) : nullptr;
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
 
 RwBool Attach() {
     return RpWorldPluginAttach() && RtAnimInitialize() && RpHAnimPluginAttach() && RpSkinPluginAttach();
@@ -43,64 +12,6 @@ RwBool Attach() {
 
 }  // namespace
 
-SkinD3D9Engine::SkinD3D9Engine() {
-    static const bool registered = [] {
-        Win32::WNDCLASS windowClass;
-        windowClass.wndProc = Win32::DefWindowProc;
-        windowClass.className = "SkinTest";
-        return Win32::RegisterClass(windowClass) != 0;
-    }();
-    (void)registered;
-    ShutDown();
-}
-
-SkinD3D9Engine::~SkinD3D9Engine() {
-    if (camera)
-        WorldTest::DestroySceneCamera(camera);
-    ShutDown();
-    RwD3D9SetDirect3DCreate(nullptr);
-    RwEngineSetDriver(nullptr, nullptr);
-    RpSetAtomicService(nullptr);
-    RpSetLightService(nullptr);
-    RpSetWorldSectorService(nullptr);
-    RpSetWorldObjectService(nullptr);
-    if (m_window)
-        Win32::DestroyWindow(static_cast<Win32::HWND>(m_window));
-}
-
-bool SkinD3D9Engine::Start(D3D9::BackEnd backEnd, int32_t width, int32_t height, const D3D9::AdapterProfile& profile) {
-    g_profile = profile;
-    g_backEnd = backEnd;
-    RwD3D9SetDirect3DCreate(Create);
-    RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
-    auto window = Win32::CreateWindow("SkinTest", "Skins", 0, 0, 0, width, height);
-    m_window = window;
-    RwEngineOpenParams params{window};
-    if (!(RwEngineInit(nullptr, 0, 1 << 18) && Attach() && RwEngineOpen(&params) && RwEngineStart()))
-        return false;
-    camera = WorldTest::CreateSceneCamera(width, height);
-    return camera != nullptr;
-}
-
-D3D9::CDevice& SkinD3D9Engine::Device() {
-    return *D3D9::RecordingDevice(RwD3D9GetDevice());
-}
-
-void SkinD3D9Engine::BeginFrame(uint32_t argb) {
-    RwCameraBeginUpdate(camera);
-    RwRGBA colour{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
-    RwCameraClear(camera, &colour, RwCameraClearImage | RwCameraClearZ);
-}
-
-void SkinD3D9Engine::EndFrame() {
-    RwCameraEndUpdate(camera);
-    RwCameraShowRaster(camera, nullptr, 0);
-}
-
-QNTest::Image SkinD3D9Engine::PresentedFrame() {
-    QNTest::Image frame;
-    Device().ReadPresentedFrame(frame.rgba, frame.width, frame.height);
-    return frame;
-}
+SkinD3D9Engine::SkinD3D9Engine() : CPluginSceneEngine("SkinTest", Attach) {}
 
 }  // namespace SkinTest

@@ -8,6 +8,7 @@
 #include "render/core/RwWorldServices.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -103,16 +104,6 @@ RwBool System(int32_t request, void* out, void*, int32_t) {
     }
 }
 
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
-}
-
 D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
     return D3D9::CreateDirect3D(g_backEnd, g_profile);
 }
@@ -140,7 +131,7 @@ std::vector<uint8_t> FolderFiles::Read(const std::string& name) const {
 }
 
 ImageEngine::ImageEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwEngineSetDriver(System, nullptr);
     RwEngineOpenParams params{nullptr};
     EXPECT_TRUE(RwEngineInit(nullptr, 0, 0) && RwEngineOpen(&params) && RwEngineStart());
@@ -148,18 +139,18 @@ ImageEngine::ImageEngine() {
 }
 
 ImageEngine::~ImageEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwEngineSetDriver(nullptr, nullptr);
 }
 
 DeviceEngine::DeviceEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(CreateRecording);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
 }
 
 DeviceEngine::~DeviceEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwD3D9SetDeviceReleaseCallBack(nullptr);
     RwD3D9SetDeviceRestoreCallBack(nullptr);

@@ -23,6 +23,7 @@
 #include "render/world/matfx/RpMatFX.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpMaterial.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <cstring>
 
@@ -37,16 +38,6 @@ BackEnd g_backEnd = BackEnd::Recording;
 
 IDirect3D9* Create(UINT) {
     return CreateDirect3D(g_backEnd, g_profile);
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 RwBool Attach() {
@@ -85,7 +76,7 @@ Scene::~Scene() {
         WorldTest::DestroySceneCamera(camera);
     for (RwFrame* frame : m_frames)
         RwFrameDestroy(frame);
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     RpSetAtomicService(nullptr);
@@ -104,7 +95,7 @@ bool Scene::Start(const AdapterProfile& profile, BackEnd backEnd) {
         return Win32::RegisterClass(windowClass) != 0;
     }();
     (void)registered;
-    ShutDown();
+    QNTest::ShutDownEngine();
     g_profile = profile;
     g_backEnd = backEnd;
     RwD3D9SetDirect3DCreate(Create);

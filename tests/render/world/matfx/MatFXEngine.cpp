@@ -18,6 +18,7 @@
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpClumpStream.h"
 #include "render/world/objects/RpMaterial.h"
+#include "tests/render/EngineShutDown.h"
 
 namespace MatFXTest {
 
@@ -25,16 +26,6 @@ namespace {
 
 D3D9::IDirect3D9* Create(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 RwBool Attach() {
@@ -51,7 +42,7 @@ void MatFXEngine::SetUp() {
         return Win32::RegisterClass(windowClass) != 0;
     }();
     (void)registered;
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(Create);
     RwEngineSetDriver(RwD3D9System, RwD3D9RasterPluginAttach);
     auto window = Win32::CreateWindow("MatFXTest", "Material effects", 0, 0, 0, 64, 48);
@@ -61,7 +52,7 @@ void MatFXEngine::SetUp() {
 }
 
 void MatFXEngine::TearDown() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     RpSetAtomicService(nullptr);

@@ -16,6 +16,7 @@
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpAtomicPlugins.h"
+#include "tests/render/EngineShutDown.h"
 
 #include <cstring>
 
@@ -27,16 +28,6 @@ D3D9::IDirect3D9* Create(D3D9::UINT sdkVersion) {
     return sdkVersion == D3D9::D3D_SDK_VERSION ? D3D9::CreateDirect3D(D3D9::BackEnd::Recording,
                                                                        D3D9::StartingProfile())
                                                : nullptr;
-}
-
-void ShutDown() {
-    if (!g_rwEngineInstance)
-        return;
-    if (g_rwEngineInstance->state == RwEngineStateStarted)
-        RwEngineStop();
-    if (g_rwEngineInstance->state == RwEngineStateOpened)
-        RwEngineClose();
-    RwEngineTerm();
 }
 
 bool g_advanced = false;
@@ -63,11 +54,11 @@ ParticleEngine::ParticleEngine() {
         return Win32::RegisterClass(windowClass) != 0;
     }();
     (void)registered;
-    ShutDown();
+    QNTest::ShutDownEngine();
 }
 
 ParticleEngine::~ParticleEngine() {
-    ShutDown();
+    QNTest::ShutDownEngine();
     RwD3D9SetDirect3DCreate(nullptr);
     RwEngineSetDriver(nullptr, nullptr);
     RpSetAtomicService(nullptr);

@@ -1,42 +1,13 @@
 #pragma once
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "support/Image.h"
-
-#include <cstdint>
-
-struct RwCamera;
+#include "render/world/PluginSceneEngine.h"
 
 namespace PTankTest {
 
-// The engine on the Direct3D 9 driver over the recording or the OpenGL back
-// end (Mesa through EGL), with the world and tank plug-ins attached,
-// drawing into a window of the window layer through a camera at the origin
-// looking along +z; shut down again when the fixture goes.
-class PTankEngine {
+// The plug-in scene engine with the world and tank plug-ins.
+class PTankEngine : public WorldTest::CPluginSceneEngine {
 public:
     PTankEngine();
-    ~PTankEngine();
-    PTankEngine(const PTankEngine&) = delete;
-    PTankEngine& operator=(const PTankEngine&) = delete;
-
-    // False when the engine or the camera could not start. `profile` is the adapter's.
-    bool Start(D3D9::BackEnd backEnd, int32_t width, int32_t height,
-               const D3D9::AdapterProfile& profile = D3D9::StartingProfile());
-    D3D9::CDevice& Device();
-    // Begins the camera's update, clearing to the colour (with z).
-    void BeginFrame(uint32_t argb = 0xFF000000);
-    // Ends the update and presents.
-    void EndFrame();
-    // The frame last shown.
-    QNTest::Image PresentedFrame();
-
-    RwCamera* camera = nullptr;
-
-private:
-    void* m_window = nullptr;
 };
 
 }  // namespace PTankTest
