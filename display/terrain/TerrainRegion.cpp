@@ -403,7 +403,8 @@ void CTerrainRegion::DrawPass(EPass pass, bool snowOn, bool replacing, uint32_t 
                 device.SetFog(fog);
             continue;
         }
-        RwTexture* atlas = textures.GetTexture(pass == PassStandard ? textures.GetTransitionsTexture() : record.texture2);
+        const uint32_t atlasId = pass == PassStandard ? textures.GetTransitionsTexture() : record.texture2;
+        RwTexture* atlas = textures.GetTexture(atlasId);
         device.BeginPass(PassTransitionFx + snowPass + record.flag);
         device.SetTexture(0, first);
         if (snowOn && !replacing) {

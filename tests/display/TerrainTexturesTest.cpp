@@ -108,7 +108,9 @@ TEST(TerrainTextures, ScaleRepeatsEveryFourTimesQuadsCellsAndTheFixedNamesAreFou
 }
 
 TEST(TerrainTextures, EqualPrioritiesBothEnterTheLaterRightAfterTheEarlier) {
-    const auto type = [](const char* name, int32_t priority) { return SType{name, priority, name, "", "", 4, "", false}; };
+    const auto type = [](const char* name, int32_t priority) {
+        return SType{name, priority, name, "", "", 4, "", false};
+    };
     CTerrainTable table({type("A", 5), type("B", 5), type("C", 6), type("D", 1), type("E", 7)});
     CFakeReader reader;
     CTerrainTextures textures(&table.table, nullptr, reader);

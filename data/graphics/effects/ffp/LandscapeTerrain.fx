@@ -3,8 +3,8 @@
 // destination factor; 3 and 4 (8 and 9) draw transition tiles, their alpha
 // from the atlas on stage 1 (on stage 2 with snow), 4 and 9 letting the atlas
 // colour modulate; 6 draws the snow texture (the base on stage 1 is left
-// unblended: the pipeline has no blend by the texture factor); 10 ends blending. Vertex colours of 128 are
-// neutral, hence the doubled modulation.
+// unblended: the pipeline has no blend by the texture factor); 10 ends
+// blending. Vertex colours of 128 are neutral, hence the doubled modulation.
 #include "SharedParameters.fxh"
 
 float LightScale = 1.0;
