@@ -57,6 +57,8 @@ public:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
     void Run(const fs::path& tree, std::vector<std::string> args) {
         CGameProcess game(m_home.Path());
+        // Checksums up to turn 40 on any machine; "-AUTOSHUTDOWN:" caps the run.
+        game.SetEnv("QN_QUIT_AFTER_TURNS", "40");
         game.SetArgs(std::move(args));
         ASSERT_TRUE(game.Start(CGameProcess::Executable(), tree));
         EXPECT_EQ(game.Wait(180.0), 0) << game.Stderr();
@@ -103,7 +105,7 @@ TEST(BrokenModelAddOnRun, ACutOffSerfModelLeavesTheGameAsItWas) {
     // The same add-on but for the model, so that both runs find the same maps.
     const CAddOnTree brokenTree(gameFolder, {{"graphics/models/pu_serf.dff", serf.substr(0, 100)}});
     const CAddOnTree wholeTree(gameFolder, {{"graphics/models/pu_serf_copy.dff", serf}});
-    const std::vector<std::string> args = {"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:8"};
+    const std::vector<std::string> args = {"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:100"};
 
     CRun broken;
     broken.Run(brokenTree.Path(), args);

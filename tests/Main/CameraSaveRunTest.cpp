@@ -25,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
 
+// Runs end at a game turn; this caps one in real seconds.
+constexpr const char* Cap = "-AUTOSHUTDOWN:100";
+
 size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -40,7 +43,9 @@ public:
         fs::create_directories(UserFolder() / "Script");
         m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", text);
     }
-    void Run(std::vector<std::string> args) {
+    // Ends the game at turn `turn`; "-AUTOSHUTDOWN:" is only a cap.
+    void Run(std::vector<std::string> args, int turn) {
+        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turn));
         m_game.SetArgs(std::move(args));
         ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
         EXPECT_EQ(m_game.Wait(180.0), 0) << m_game.Stderr();
@@ -106,7 +111,7 @@ std::string LoadCopy(const fs::path& save, void (*damage)(const fs::path& folder
     if (damage)
         damage(copy);
     loaded.WriteUserScript(ReadLookAt);
-    loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", Cap}, 10);
     const std::string log = loaded.Log();
     EXPECT_NE(log.find("The saved game \"S1\" goes on at turn"), std::string::npos) << log;
     GDB::CList findings;
@@ -122,7 +127,7 @@ TEST(CameraSaveRun, ASavedGameKeepsTheCameraInCameraBin) {
         Camera.ScrollSetLookAt(3000, 4000)
         Framework.SaveGame('S1', '', 0)
     )");
-    saving.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    saving.Run({"-MAP:Greenvale", "-TICKRATE:50", Cap}, 10);
     const fs::path save = saving.UserFolder() / "SaveGames" / "S1";
     ASSERT_TRUE(fs::exists(save / "Camera.bin")) << saving.Log();
     const std::string printed = Inspect(save / "Camera.bin", saving.UserFolder());
@@ -172,8 +177,8 @@ TEST(CameraSaveRun, AScriptFliesTheCameraOnGreenvale) {
         end
         Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, 'Test_EverySecond', 1)
     )");
-    // Four game seconds are 200 frames: a slow sanitizer run needs more than three real seconds.
-    flying.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:8"});
+    // Past the fourth game second.
+    flying.Run({"-MAP:Greenvale", "-TICKRATE:50", Cap}, 45);
     const std::string log = flying.Log();
     EXPECT_EQ(Count(log, "Script error"), 0u) << log;
     GDB::CList findings;

@@ -55,7 +55,9 @@ private:
 
 TEST(EngineStartRun, AHeadlessGameOpensTheEngineInTheSettledMode) {
     CEngineRun run;
-    ASSERT_EQ(run.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:20"}), 0) << run.Stderr();
+    // Ends once the map runs; the limit in real seconds is a cap for a slow start.
+    run.SetEnv("QN_QUIT_AFTER_TURNS", "10");
+    ASSERT_EQ(run.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:100"}), 0) << run.Stderr();
     const std::string log = run.Log();
     EXPECT_NE(log.find("Display: 1024 x 768 x 32 full screen on adapter 0.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" (1024 x 768 x 32).\r\n"), std::string::npos) << log;

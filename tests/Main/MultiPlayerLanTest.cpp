@@ -43,6 +43,9 @@ struct LanOptions {
     int developmentMachine = -1;
     std::string developmentScript;
     int timeoutMs = 0;  // a silent connection counts as lost after this; 0 the library's own
+    // When set, the game turn at which the clients and the host end; the seconds are caps then.
+    int clientTurns = 0;
+    int hostTurns = 0;
 };
 
 // The loopback addresses of one run: 127.a.b.(machine + 1), a and b taken
@@ -86,6 +89,9 @@ public:
             m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
         const int seconds = host ? options.hostSeconds : options.clientSeconds - (machine - 1) * options.clientSecondsStep;
         m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
+        const int turns = host ? options.hostTurns : options.clientTurns;
+        if (turns > 0)
+            m_process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
     }
 
     bool Start() {
@@ -196,6 +202,11 @@ TEST_P(MultiPlayerLan, GameProcessesPlayGreenvaleInLockStep) {
     LanOptions options;
     options.players = GetParam();
     options.port = static_cast<uint16_t>(7271 + 10 * GetParam());
+    // Three seconds in lock step; the host plays on alone for two more.
+    options.clientTurns = 30;
+    options.hostTurns = 50;
+    options.clientSeconds = 60;
+    options.hostSeconds = 70;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
     const std::vector<int> codes = game.Wait(90.0);
@@ -233,6 +244,11 @@ TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
         end
         Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "DevTest_EverySecond", 1)
     )";
+    // The serf is hurt at turn 50; the machines play on to turn 90 and 110.
+    options.clientTurns = 90;
+    options.hostTurns = 110;
+    options.clientSeconds = 60;
+    options.hostSeconds = 70;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
     const std::vector<int> codes = game.Wait(90.0);

@@ -20,15 +20,21 @@ namespace {
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
 
+// A game run ends at a turn, so a loaded machine checks the same turns; its
+// "-AUTOSHUTDOWN:" is only a cap. Runs back in the main menu end by the cap.
+constexpr int TurnsChecked = 40;
+constexpr const char* Cap = "-AUTOSHUTDOWN:100";
+
 class CGameRun {
 public:
+    explicit CGameRun(int turns = TurnsChecked) { m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns)); }
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
 
     void Start(std::vector<std::string> args) {
         m_game.SetArgs(std::move(args));
         ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
     }
-    void Finish() { EXPECT_EQ(m_game.Wait(120.0), 0) << m_game.Stderr(); }
+    void Finish() { EXPECT_EQ(m_game.Wait(150.0), 0) << m_game.Stderr(); }
     void Run(std::vector<std::string> args) {
         Start(std::move(args));
         Finish();
@@ -70,7 +76,7 @@ std::map<int32_t, int32_t> Checksums(const fs::path& replay) {
 
 TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     CGameRun recorded;
-    recorded.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    recorded.Run({"-MAP:Greenvale", "-TICKRATE:50", Cap});
     const fs::path replay = recorded.Replay();
     ASSERT_FALSE(replay.empty()) << recorded.Log();
     const std::map<int32_t, int32_t> checksums = Checksums(replay);
@@ -82,7 +88,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     }
 
     CGameRun played;
-    played.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    played.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50", Cap});
     const std::string log = played.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
     EXPECT_EQ(log.find("*** REPLAY DESYNC ***"), std::string::npos) << log;
@@ -94,7 +100,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     const fs::path keyedReplay = keyed.UserFolder().parent_path() / "keyed.rpl";
     fs::create_directories(keyedReplay.parent_path());
     QNTest::WriteReplayFile(keyedReplay, recordedContents, ECore::EReplayForm::Keyed);
-    keyed.Run({"-REPLAY:" + keyedReplay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    keyed.Run({"-REPLAY:" + keyedReplay.string(), "-TICKRATE:50", Cap});
     const std::string keyedLog = keyed.Log();
     EXPECT_NE(keyedLog.find("is in the keyed form of earlier builds"), std::string::npos) << keyedLog;
     EXPECT_NE(keyedLog.find("The replay plays back."), std::string::npos) << keyedLog;
@@ -127,7 +133,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
     const fs::path damaged = desync.UserFolder().parent_path() / "changed.rpl";
     fs::create_directories(damaged.parent_path());
     QNTest::WriteReplayFile(damaged, contents);
-    desync.Run({"-REPLAY:" + damaged.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    desync.Run({"-REPLAY:" + damaged.string(), "-TICKRATE:50", Cap});
     const std::string desyncLog = desync.Log();
     EXPECT_EQ(Count(desyncLog, "Checksum in replay is not same as current logic checksum!Async!"), 1u) << desyncLog;
     EXPECT_EQ(Count(desyncLog, "*** REPLAY DESYNC ***"), 1u) << desyncLog;
@@ -138,7 +144,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
 // logged, and two runs record the same checksums.
 TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
     CGameRun first, second;
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"};
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", Cap};
     first.Start(args);
     second.Start(args);
     first.Finish();
@@ -165,11 +171,10 @@ TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
 }
 
 TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
-    // Two runs save at turn 31 (early: a sanitizer build on a loaded machine
-    // runs about ten turns a second); they go on after the save and are the straight run.
-    CGameRun first, second;
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:3,S1",
-                                           "-AUTOSHUTDOWN:10"};
+    // Two runs save at turn 31; they go on after the save and are the straight run.
+    constexpr int LastTurn = 80;
+    CGameRun first(LastTurn), second(LastTurn);
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:3,S1", Cap};
     first.Start(args);
     second.Start(args);
     first.Finish();
@@ -191,10 +196,10 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
     const std::map<int32_t, int32_t> saved = Checksums(save / "Replay.rpl");
     EXPECT_EQ(saved.rbegin()->first, 30);
 
-    CGameRun loaded;
+    CGameRun loaded(LastTurn);
     fs::create_directories(loaded.UserFolder() / "SaveGames");
     fs::copy(save, loaded.UserFolder() / "SaveGames" / "S1", fs::copy_options::recursive);
-    loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", "-AUTOSHUTDOWN:8"});
+    loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", Cap});
     const std::string log = loaded.Log();
     EXPECT_NE(log.find("The saved game \"S1\" goes on at turn 31 ("), std::string::npos) << log;
     const std::map<int32_t, int32_t> goneOn = Checksums(loaded.Replay());

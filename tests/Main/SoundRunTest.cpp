@@ -28,6 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A run ends at a game turn (SoundRun::EndAtTurn); this is its cap in real seconds.
+constexpr const char* Cap = "-AUTOSHUTDOWN:100";
+// The settlement's replay ends with its last command at turn 600; the game's
+// own checksums follow, and five of them are compared.
+constexpr int SoundTurns = 660;
+
 class SoundRun : public testing::Test {
 protected:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
@@ -41,7 +47,9 @@ protected:
         m_game.SetEnv("ALSOFT_DRIVERS", "wave");
         m_game.SetEnv("ALSOFT_CONF", config.string());
     }
-    void Run(std::vector<std::string> args, double seconds = 120.0) {
+    // Ends the run at game turn `turn`; "-AUTOSHUTDOWN:" is only a cap then.
+    void EndAtTurn(int turn) { m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turn)); }
+    void Run(std::vector<std::string> args, double seconds = 150.0) {
         m_game.SetArgs(std::move(args));
         ASSERT_TRUE(m_game.Start(QNTest::CGameProcess::Executable(),
                                  QNTest::CGameProcess::Executable().parent_path().parent_path()));
@@ -82,8 +90,9 @@ protected:
 
 TEST_F(SoundRun, GreenvaleWithTheWaveOutputChoosesOneProviderAndWritesTheFile) {
     UseWaveOutput();
-    // Long enough for the start-up of a sanitizer build and a few seconds of music.
-    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    // Played in real time: three seconds of the map's music, however slow the build.
+    EndAtTurn(30);
+    Run({"-MAP:Greenvale", Cap});
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u) << log;
     EXPECT_EQ(Count(log, "Failed to open sound driver"), 0u) << log;
@@ -108,7 +117,9 @@ TEST_F(SoundRun, LoopedMusicOfAUserScriptComesBackWithItsSave) {
         end
     )");
     UseWaveOutput();
-    Run({"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:2,MUSIC", "-AUTOSHUTDOWN:12"});
+    // In real time, saved at turn 21 and loaded for three seconds more of the music.
+    EndAtTurn(30);
+    Run({"-MAP:Greenvale", "-SAVEAFTERXSECONDS:2,MUSIC", Cap});
     const fs::path save = UserFolder() / "SaveGames" / "MUSIC";
     const std::string sound = QNTest::ReadFile(save / "SoundData.bin");
     EXPECT_NE(sound.find("music\\Greenvale_Evening.wav"), std::string::npos) << Log();
@@ -122,7 +133,8 @@ TEST_F(SoundRun, LoopedMusicOfAUserScriptComesBackWithItsSave) {
     fs::remove(WaveFile());
     fs::remove(UserFolder() / "Script" / "UserScript.lua");
     fs::remove_all(UserFolder() / "Temp" / "Logs" / "Game");
-    Run({"-SAVEGAME:MUSIC", "-TICKRATE:50", "-AUTOSHUTDOWN:12"});
+    EndAtTurn(51);
+    Run({"-SAVEGAME:MUSIC", Cap});
     const std::string log = Log();
     EXPECT_NE(log.find("The saved music \"music\\Greenvale_Evening.wav\" plays again."), std::string::npos) << log;
     EXPECT_GT(Peak(), 100) << log;
@@ -130,7 +142,8 @@ TEST_F(SoundRun, LoopedMusicOfAUserScriptComesBackWithItsSave) {
 
 TEST_F(SoundRun, WithoutAnOutputDeviceTheGamePlaysOn) {
     m_game.SetEnv("ALSOFT_DRIVERS", "no-such-output");
-    Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
+    EndAtTurn(10);
+    Run({"-MAP:Greenvale", "-TICKRATE:50", Cap});
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Failed to open sound driver: "), 1u) << log;
     EXPECT_EQ(Count(log, "Using 3D sound provider"), 0u) << log;
@@ -159,7 +172,8 @@ TEST_F(SoundRun, TheSettlementKeepsItsChecksumsWithTheSoundUp) {
     QN::CloseLogFile();
 
     UseWaveOutput();
-    Run({"-REPLAY:" + fixture.string(), "-TICKRATE:4", "-AUTOSHUTDOWN:20"}, 300.0);
+    EndAtTurn(SoundTurns);
+    Run({"-REPLAY:" + fixture.string(), "-TICKRATE:4", "-AUTOSHUTDOWN:250"}, 300.0);
     const std::string log = Log();
     ASSERT_EQ(Count(log, "Using 3D sound provider"), 1u) << log;
     fs::path recorded;
@@ -182,7 +196,7 @@ TEST_F(SoundRun, TheSettlementKeepsItsChecksumsWithTheSoundUp) {
         EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
         ++compared;
     }
-    EXPECT_GE(compared, 5) << "the run got past its first turns";
+    EXPECT_GE(compared, 5) << "the run got past the replay's commands";
 }
 
 }  // namespace
