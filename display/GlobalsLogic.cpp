@@ -12,6 +12,9 @@
 #include "display/World.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
+#include "display/terrain/TerrainRegion.h"
+#include "display/terrain/TerrainRenderResources.h"
+#include "display/terrain/TerrainTextures.h"
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
@@ -50,7 +53,37 @@ CRenderSettingsEx* RenderSettings() {
     return globals ? globals->renderSettings : nullptr;
 }
 
+CTerrainRenderResources* TerrainResources() {
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals && globals->terrainRenderResources && globals->terrainRenderResources->GetTextures()
+               ? globals->terrainRenderResources
+               : nullptr;
+}
+
+uint32_t TerrainTextureGeneration() {
+    CTerrainRenderResources* resources = TerrainResources();
+    return resources ? resources->GetTextures()->GetChangeCounter() : 0;
+}
+
 }  // namespace
+
+// A region's terrain draws through the display globals' terrain resources;
+// without them (no engine) the region gets none.
+std::unique_ptr<ITerrainRegion> CGlobalsLogicEx::MakeTerrainRegion(int32_t cellX, int32_t cellY) const {
+    CTerrainRenderResources* resources = TerrainResources();
+    if (!resources)
+        return nullptr;
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    STerrainRegionSources sources;
+    sources.hiRes = terrainHiRes;
+    sources.lowRes = terrainLowRes;
+    sources.colors = landscape ? &landscape->GetVertexColors() : nullptr;
+    sources.textures = resources->GetTextures();
+    sources.device = resources;
+    sources.options = globals.renderOptions;
+    sources.settings = globals.renderSettings;
+    return std::make_unique<CTerrainRegion>(sources, cellX, cellY);
+}
 
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
@@ -61,6 +94,10 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
         m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
                                                         landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
+        SRegionMakers makers;
+        makers.terrain = [this](int32_t cellX, int32_t cellY, int32_t) { return MakeTerrainRegion(cellX, cellY); };
+        m_regions->SetRegionMakers(std::move(makers));
+        m_regions->SetTextureGenerationSource(&TerrainTextureGeneration);
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);

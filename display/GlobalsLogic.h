@@ -31,6 +31,7 @@ class CTerrainDecals;
 class CDEVisibleEffectManager;
 class CDebugVisualizationObjectModel;
 class CVisibleEntityManager;
+class ITerrainRegion;
 class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
@@ -89,6 +90,7 @@ public:
 private:
     // The visible-entity manager over the display globals' services.
     void MakeVisibleEntities();
+    std::unique_ptr<ITerrainRegion> MakeTerrainRegion(int32_t cellX, int32_t cellY) const;
 
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
