@@ -3,6 +3,8 @@
 #include "display/DisplayProps.h"
 #include "display/GlobalsBase.h"
 #include "display/ModelsProps.h"
+#include "display/terrain/TerrainRenderResources.h"
+#include "display/terrain/TerrainTextures.h"
 #include "logic/glue/DisplayServices.h"
 
 namespace ED {
@@ -41,7 +43,10 @@ CDisplayBase::~CDisplayBase() {
     m_globals.reset();
 }
 
-// The terrain-texture set comes with the terrain textures; nothing is loaded before.
-void CDisplayBase::ReloadAllTerrainTextures() {}
+void CDisplayBase::ReloadAllTerrainTextures() {
+    if (m_globals && m_globals->terrainRenderResources)
+        if (CTerrainTextures* textures = m_globals->terrainRenderResources->GetTextures())
+            textures->ReloadAll();
+}
 
 }  // namespace ED

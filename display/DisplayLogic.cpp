@@ -330,9 +330,10 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     if (!(switches & SwitchEffectsOff) && callbacks)
         callbacks->RenderGlobalEffects(time);
     Step(29);
-    if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && m_globals->visibleRegions &&
+    const CGlobalsBaseEx* display = GetDisplayGlobals();
+    if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && display && display->visibleRegionGrid &&
         m_globals->blockingGrid && m_globals->terrainHiRes)
-        m_globals->GetDebugModel().RenderLandscape(*m_globals->visibleRegions, *m_globals->blockingGrid,
+        m_globals->GetDebugModel().RenderLandscape(*display->visibleRegionGrid, *m_globals->blockingGrid,
                                                    *m_globals->terrainHiRes);
     Step(30);
     EndFrame(camera);

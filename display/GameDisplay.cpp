@@ -9,7 +9,6 @@
 #include "display/DisplayBase.h"
 #include "display/DisplayIds.h"
 #include "display/Entity.h"
-#include "display/EntityKeeper.h"
 #include "display/GameGlobals.h"
 #include "display/GlobalEffects.h"
 #include "display/GlobalsBase.h"
@@ -19,10 +18,11 @@
 #include "display/ModelLoad.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
+#include "display/SelectionDecalList.h"
 #include "display/VisibleEntityManager.h"
+#include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
@@ -101,8 +101,6 @@ void CDDisplay::Detach() {
         return;
     m_attached = false;
     m_weatherSource = nullptr;
-    // The entities' models leave the display world before the display logic goes.
-    m_entities.reset();
     // The visible-effect manager goes here once it exists.
     if (m_displayLogic) {
         m_displayLogic->Release();
@@ -125,24 +123,10 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
     }
     m_weatherSource = logic->GetWeatherHandler();
     m_attached = true;
-    MakeEntityKeeper();
-}
-
-void CDDisplay::MakeEntityKeeper() {
-    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
-    ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
-    if (!globals || !logic || !logic->entitiesDisplay)
-        return;
     // The display world spans the map, so that the models standing on it are seen.
-    if (globals->world)
+    ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
+    if (globals && globals->world)
         globals->world->SetSize(m_worldWidth, m_worldHeight);
-    ED::SEntityContext context;
-    context.resources = globals->resourceManager;
-    context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
-    const auto* types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
-    m_entities = std::make_unique<ED::CEntityKeeper>(*logic->entitiesDisplay, types, context,
-                                                     float(m_worldWidth) * WorldScale,
-                                                     float(m_worldHeight) * WorldScale);
 }
 
 void CDDisplay::ResetGfxSets(bool flag) {
@@ -162,8 +146,13 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
                                                      transition.duration);
     }
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
-    if (m_entities)
-        m_entities->Update(turn, gameTime);
+    // The display logic's update has filled the visible-region grid.
+    if (ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals()) {
+        if (logic->visibleEntities && globals && globals->visibleRegionGrid)
+            logic->visibleEntities->Update(turn, gameTime, *globals->visibleRegionGrid);
+        if (logic->selectionDecals && logic->selections)
+            logic->selectionDecals->Update(*logic->selections, logic->visibleEntities);
+    }
     if (m_globalEffects)
         m_globalEffects->Update(turn, gameTime, realTime);
     // The visible effects update here once the visible-effect manager exists.

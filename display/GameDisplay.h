@@ -17,7 +17,6 @@ struct RwCamera;
 
 namespace ED {
 class CAnimationLengths;
-class CEntityKeeper;
 class CDisplayBase;
 class IDisplayServiceMaker;
 }
@@ -111,8 +110,6 @@ public:
     void SetDisplayCamera(RwCamera* camera) { m_camera = camera; }
     // The display camera: the one set, else the camera extension's; null without either.
     RwCamera* GetDisplayCamera() const;
-    // The display entities of the attached world; null while detached.
-    ED::CEntityKeeper* GetEntityKeeper() const { return m_entities.get(); }
     // Whether the start record asked for the render switches 0x80000040.
     bool WantsExtraRenderSwitches() const { return m_extraRenderSwitches; }
 
@@ -121,7 +118,6 @@ public:
 
 private:
     void Detach();
-    void MakeEntityKeeper();
 
     bool m_attached = false;
     GGL::CWeatherHandler* m_weatherSource = nullptr;
@@ -131,7 +127,6 @@ private:
     std::unique_ptr<CGlobalsBase> m_gameGlobals;
     std::unique_ptr<CGlobalEffects> m_globalEffects;
     std::unique_ptr<ED::CAnimationLengths> m_animationLengths;
-    std::unique_ptr<ED::CEntityKeeper> m_entities;
     RwCamera* m_camera = nullptr;
     uint32_t m_worldWidth = 0;
     uint32_t m_worldHeight = 0;

@@ -9,6 +9,10 @@
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
+#include "display/terrain/TerrainRenderResources.h"
+#include "display/terrain/TextureSetAndRegionGrid.h"
+#include "display/terrain/WaterRenderResources.h"
+#include "logic/glue/TerrainWaterPropsMgr.h"
 #include "render/ext/Engine.h"
 
 #include <iterator>
@@ -32,8 +36,9 @@ int32_t Int(uint32_t value) {
 }
 
 // The services the display has so far; the others stay null. What draws
-// (the world, the cameras, the GUI scene, the synchroniser) needs an engine;
-// the resource manager without one keeps no models.
+// (the world, the cameras, the GUI scene, the synchroniser, the terrain and
+// water resources) needs an engine; the resource manager without one keeps
+// no models.
 class CDefaultServiceMaker final : public IDisplayServiceMaker {
 public:
     void Make(EDisplayService service, CGlobalsBaseEx& globals) override {
@@ -60,8 +65,23 @@ public:
             break;
         case S::RenderSettings: globals.renderSettings = new CRenderSettingsEx(globals.resetSignal); break;
         case S::RenderOptions: globals.renderOptions = new CRenderOptions(); break;
-        case S::TextureSetAndRegionGrid: globals.visibleRegionGrid = new CVisibleRegionGrid(); break;
         case S::ResourceManager: globals.resourceManager = new CResourceManager(globals); break;
+        case S::TextureSetAndRegionGrid: {
+            // Textures load only through an engine: without one the set names nothing.
+            const auto* terrain = static_cast<const GGlue::CTerrainDisplayTable*>(globals.terrainView);
+            globals.textureSetAndRegionGrid =
+                new CTextureSetAndRegionGrid(engine && terrain ? terrain->textureIds : nullptr);
+            globals.visibleRegionGrid = &globals.textureSetAndRegionGrid->GetRegionGrid();
+            break;
+        }
+        case S::TerrainRenderResources:
+            if (engine)
+                globals.terrainRenderResources = new CTerrainRenderResources(globals);
+            break;
+        case S::WaterRenderResources:
+            if (engine)
+                globals.waterRenderResources = new CWaterRenderResources(globals);
+            break;
         case S::Synchronizer:
             if (engine)
                 globals.synchronizer = new CSynchronizer(globals.engine);
@@ -78,8 +98,13 @@ public:
         case S::GuiScene: Delete(globals.guiScene); break;
         case S::RenderSettings: Delete(globals.renderSettings); break;
         case S::RenderOptions: Delete(globals.renderOptions); break;
-        case S::TextureSetAndRegionGrid: Delete(globals.visibleRegionGrid); break;
         case S::ResourceManager: Delete(globals.resourceManager); break;
+        case S::TextureSetAndRegionGrid:
+            globals.visibleRegionGrid = nullptr;
+            Delete(globals.textureSetAndRegionGrid);
+            break;
+        case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
+        case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
         default: break;
         }

@@ -130,7 +130,7 @@ public:
     CEntitiesTypeFlags* entitiesTypeFlags = nullptr;
     CGUIScene* guiScene = nullptr;
     CTextureSetAndRegionGrid* textureSetAndRegionGrid = nullptr;
-    // The regions seen this frame; made with the texture set by name id.
+    // The regions seen this frame: the pair's grid.
     CVisibleRegionGrid* visibleRegionGrid = nullptr;
     CLight* light = nullptr;
     // Fired by the game display's ResetGfxSets with its flag.

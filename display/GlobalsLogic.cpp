@@ -3,15 +3,25 @@
 #include "display/GlobalsBase.h"
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
+#include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
+#include "display/SelectionDecalList.h"
+#include "display/SelectionList.h"
+#include "display/VisibleEntityManager.h"
+#include "display/World.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
+#include "display/terrain/TerrainRegion.h"
+#include "display/terrain/TerrainRenderResources.h"
+#include "display/terrain/TerrainTextures.h"
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/glue/EntitiesPropsMgr.h"
 
 namespace ED {
 
@@ -43,7 +53,37 @@ CRenderSettingsEx* RenderSettings() {
     return globals ? globals->renderSettings : nullptr;
 }
 
+CTerrainRenderResources* TerrainResources() {
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals && globals->terrainRenderResources && globals->terrainRenderResources->GetTextures()
+               ? globals->terrainRenderResources
+               : nullptr;
+}
+
+uint32_t TerrainTextureGeneration() {
+    CTerrainRenderResources* resources = TerrainResources();
+    return resources ? resources->GetTextures()->GetChangeCounter() : 0;
+}
+
 }  // namespace
+
+// A region's terrain draws through the display globals' terrain resources;
+// without them (no engine) the region gets none.
+std::unique_ptr<ITerrainRegion> CGlobalsLogicEx::MakeTerrainRegion(int32_t cellX, int32_t cellY) const {
+    CTerrainRenderResources* resources = TerrainResources();
+    if (!resources)
+        return nullptr;
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    STerrainRegionSources sources;
+    sources.hiRes = terrainHiRes;
+    sources.lowRes = terrainLowRes;
+    sources.colors = landscape ? &landscape->GetVertexColors() : nullptr;
+    sources.textures = resources->GetTextures();
+    sources.device = resources;
+    sources.options = globals.renderOptions;
+    sources.settings = globals.renderSettings;
+    return std::make_unique<CTerrainRegion>(sources, cellX, cellY);
+}
 
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
@@ -54,18 +94,56 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
         m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
                                                         landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
+        SRegionMakers makers;
+        makers.terrain = [this](int32_t cellX, int32_t cellY, int32_t) { return MakeTerrainRegion(cellX, cellY); };
+        m_regions->SetRegionMakers(std::move(makers));
+        m_regions->SetTextureGenerationSource(&TerrainTextureGeneration);
     }
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
+    m_selectionDecals = std::make_unique<CSelectionDecalList>();
+    selectionDecals = m_selectionDecals.get();
+    m_selections = std::make_unique<CSelectionList>();
+    selections = m_selections.get();
+    MakeVisibleEntities();
     clumps.reserve(ClumpReserve);
     m_visibleEffects = std::make_unique<CDEVisibleEffectManager>();
     visibleEffects = m_visibleEffects.get();
+}
+
+void CGlobalsLogicEx::MakeVisibleEntities() {
+    if (!entitiesDisplay)
+        return;
+    SVisibleEntitySources sources;
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals()) {
+        sources.types = static_cast<const GGlue::CEntitiesDisplayTable*>(globals->entityTypeFlagsView);
+        sources.typeFlags = globals->entitiesTypeFlags;
+        sources.settings = globals->renderSettings;
+        sources.options = globals->renderOptions;
+        sources.context.resources = globals->resourceManager;
+        sources.context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
+    }
+    sources.regionInfo = regionInfo;
+    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    if (terrainHiRes)
+        sources.heightChanges = &terrainHiRes->GetChanges();
+    if (landscape)
+        sources.colourChanges = &landscape->GetVertexColors().GetChanges();
+    m_visibleEntities = std::make_unique<CVisibleEntityManager>(*entitiesDisplay, std::move(sources));
+    visibleEntities = m_visibleEntities.get();
+    // The signal fires before the change records are cleared.
+    if (m_regions)
+        m_regions->GetChangedSignal().Connect(m_visibleEntities.get(), &CVisibleEntityManager::RetintChangedRegions);
 }
 
 CGlobalsLogicEx::~CGlobalsLogicEx() {
     // The effects' models leave the display world while it is there.
     visibleEffects = nullptr;
     m_visibleEffects.reset();
+    if (m_regions)
+        m_regions->GetChangedSignal().DisconnectTarget(m_visibleEntities.get());
+    visibleEntities = nullptr;
+    m_visibleEntities.reset();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
     if (g_logicGlobals == this)

@@ -28,9 +28,10 @@ class CPlayers;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
-class CVisibleRegionGrid;
 class CDEVisibleEffectManager;
 class CDebugVisualizationObjectModel;
+class CVisibleEntityManager;
+class ITerrainRegion;
 class IVisibleEntityManager;
 
 // The engine logic and the eight views the display reads it through, asked
@@ -55,7 +56,8 @@ public:
 };
 
 // The logic globals: the display's services that live while a game logic is
-// attached, reached through GetLogicGlobals meanwhile. The services come
+// attached, reached through GetLogicGlobals meanwhile. They own the
+// landscape, the regions, the selection lists and the visible-entity manager. The services come
 // with the display logic's own issues; until then they stay null (readers
 // test them). The viewing player's engine-logic record follows the render
 // settings' viewing player (null without render settings or that player).
@@ -81,18 +83,24 @@ public:
     std::vector<RpClump*> clumps;
     IVisibleEntityManager* visibleEntities = nullptr;
     CDEVisibleEffectManager* visibleEffects = nullptr;  // owned
-    // The regions drawn this frame, from whoever fills them; null until then.
-    const CVisibleRegionGrid* visibleRegions = nullptr;
 
     // The landscape debug view's marker "ZXDebugSphere", read on first use.
     CDebugVisualizationObjectModel& GetDebugModel();
 
 private:
+    // The visible-entity manager over the display globals' services.
+    void MakeVisibleEntities();
+    std::unique_ptr<ITerrainRegion> MakeTerrainRegion(int32_t cellX, int32_t cellY) const;
+
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
     std::unique_ptr<CLandscapeRegions> m_regions;
     std::unique_ptr<CDEVisibleEffectManager> m_visibleEffects;
     std::unique_ptr<CDebugVisualizationObjectModel> m_debugModel;
+    std::unique_ptr<CSelectionDecalList> m_selectionDecals;
+    std::unique_ptr<CSelectionList> m_selections;
+    // Made when the logic has an entity view; destroyed first.
+    std::unique_ptr<CVisibleEntityManager> m_visibleEntities;
 };
 
 // The logic globals, or null while no game logic is attached.

@@ -8,7 +8,6 @@
 #include "render/core/RwFrame.h"
 #include "render/world/objects/RpClump.h"
 
-QN_REGISTER_CLASS(ED::CEffectParticleSystemProps);
 QN_REGISTER_CLASS(ED::CEffectParticleSystem);
 
 namespace {
@@ -19,17 +18,6 @@ const QN::CPropsRegistration s_particleSystemProps(ED::CEffectParticleSystem::Cl
 }  // namespace
 
 namespace ED {
-
-const QN::CFieldInfo* CEffectParticleSystemProps::GetFieldTable() {
-    using QN::CFieldInfo;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CEffectProps), CEffectProps::GetFieldTable()),
-        CFieldInfo::Member("Model", QN_FIELD_OFFSET(CEffectParticleSystemProps, model), 4,
-                           &GGlue::GetModelIdFieldHandler()),
-        CFieldInfo::End(),
-    };
-    return table;
-}
 
 CEffectParticleSystem::CEffectParticleSystem(uint32_t modelId, const RwV3d& position, const SEffectContext& context) {
     SetContext(context);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/effects/Effect.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/glue/DisplayEffectProps.h"
 
 #include <cstdint>
 
@@ -10,17 +10,6 @@ struct RwFrame;
 struct RwV3d;
 
 namespace ED {
-
-// The display props of an effect shown by a whole model, whose own
-// particles and animations play once it is in the world.
-class CEffectParticleSystemProps : public CEffectProps {
-public:
-    static constexpr uint32_t ClassId = 0x124ACAED;
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable();
-
-    uint32_t model = 0;  // "Model"
-};
 
 // A copy of a model's clump placed in the display world, where the engine
 // animates and draws it; it does nothing per frame and leaves the world when

@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-QN_REGISTER_CLASS(ED::CFlyingEffectProps);
 QN_REGISTER_CLASS(ED::CFlyingEffect);
 
 namespace {
@@ -38,16 +37,6 @@ void PlaceFrame(RwFrame* frame, float orientation, const SFlightPose& pose) {
 }
 
 }  // namespace
-
-const QN::CFieldInfo* CFlyingEffectProps::GetFieldTable() {
-    using QN::CFieldInfo;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CEffectProps), CEffectProps::GetFieldTable()),
-        CFieldInfo::Member("Model", QN_FIELD_OFFSET(CFlyingEffectProps, model), 4, &GGlue::GetModelIdFieldHandler()),
-        CFieldInfo::End(),
-    };
-    return table;
-}
 
 SFlightPose ComputeFlightPose(const EGL::SSlotArgsFlyingEffect& flight, float t) {
     const float dx = flight.targetX - flight.startX;

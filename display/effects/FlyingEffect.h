@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/effects/Effect.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/glue/DisplayEffectProps.h"
 
 #include <cstdint>
 
@@ -12,16 +12,6 @@ struct SSlotArgsFlyingEffect;
 }
 
 namespace ED {
-
-// The display props of an effect that flies a model along its logic flight.
-class CFlyingEffectProps : public CEffectProps {
-public:
-    static constexpr uint32_t ClassId = 0xFEB81B27;
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable();
-
-    uint32_t model = 0;  // "Model"
-};
 
 // Where a flight stands t seconds after its start: straight from the start
 // towards the target at the flight's speed, at height c + b t - a t^2,

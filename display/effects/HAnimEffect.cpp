@@ -15,7 +15,6 @@
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpClump.h"
 
-QN_REGISTER_CLASS(ED::CHAnimEffectProps);
 QN_REGISTER_CLASS(ED::CHAnimEffect);
 
 namespace {
@@ -41,18 +40,6 @@ RpHAnimHierarchy* FindHierarchy(RpClump* clump) {
 }
 
 }  // namespace
-
-const QN::CFieldInfo* CHAnimEffectProps::GetFieldTable() {
-    using QN::CFieldInfo;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CEffectProps), CEffectProps::GetFieldTable()),
-        CFieldInfo::Member("Model", QN_FIELD_OFFSET(CHAnimEffectProps, model), 4, &GGlue::GetModelIdFieldHandler()),
-        CFieldInfo::Member("Anim", QN_FIELD_OFFSET(CHAnimEffectProps, animation), 4, &GGlue::GetAnimIdFieldHandler()),
-        CFieldInfo::Member("UsePlayerID", QN_FIELD_OFFSET(CHAnimEffectProps, usePlayerId), 1, &QN::BoolFieldHandler),
-        CFieldInfo::End(),
-    };
-    return table;
-}
 
 CHAnimEffect::~CHAnimEffect() {
     DestroyEffectClump(m_clump);

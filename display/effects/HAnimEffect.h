@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/effects/Effect.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/glue/DisplayEffectProps.h"
 
 #include <cstdint>
 
@@ -10,18 +10,6 @@ struct RpHAnimHierarchy;
 struct RtAnimAnimation;
 
 namespace ED {
-
-// The display props of an effect that plays a hierarchy animation on a model.
-class CHAnimEffectProps : public CEffectProps {
-public:
-    static constexpr uint32_t ClassId = 0x8D2B3BE7;
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable();
-
-    uint32_t model = 0;        // "Model"
-    uint32_t animation = 0;    // "Anim"
-    bool usePlayerId = false;  // "UsePlayerID": the atomics take the effect's player colour
-};
 
 // A model standing on the surface at the effect's place, turned by a random
 // whole number of degrees (the display's own generator, never the logic's),

@@ -163,10 +163,10 @@ SVisibleEffectSources VisibleEffectSourcesFromGlobals() {
         sources.types = static_cast<const GGlue::CEffectsDisplayTable*>(globals->effectTypesView);
         if (globals->renderSettings)
             sources.switches = globals->renderSettings->GetSwitches();
+        sources.regions = globals->visibleRegionGrid;
     }
     if (const CGlobalsLogicEx* logic = GetLogicGlobals()) {
         sources.effects = logic->effectsDisplay;
-        sources.regions = logic->visibleRegions;
         if (logic->landscapeRegions) {
             sources.regionsAcross = logic->landscapeRegions->GetRegionsAcross();
             sources.regionsDown = logic->landscapeRegions->GetRegionsDown();

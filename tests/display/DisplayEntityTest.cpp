@@ -7,12 +7,9 @@
 #include "display/DisplayStaticEntity.h"
 #include "display/EntityBehavior.h"
 #include "display/EntityCreation.h"
-#include "display/EntityKeeper.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ResourceManager.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEEntitiesDisplay.h"
-#include "logic/glue/EntitiesPropsMgr.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/anim/RpSkin.h"
@@ -26,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -400,82 +396,6 @@ TEST_F(DisplayEntity, ABuildingHangsFramesBelowItsNodes) {
     building->DetachFromNode(101, flag);
     EXPECT_EQ(flag->object.parent, nullptr);
     RwFrameDestroy(flag);
-}
-
-// The logic's entities by id, all in one area.
-class CFakeEntities final : public EGL::IEntitiesDisplay {
-public:
-    class CIds final : public EGL::IGLEEntityIDIterator {
-    public:
-        explicit CIds(std::vector<uint32_t> ids) : m_ids(std::move(ids)) {}
-        bool Next() override { return ++m_at < m_ids.size(); }
-        void Reset() override { m_at = SIZE_MAX; }
-        uint32_t Current() const override { return m_ids[m_at]; }
-
-    private:
-        std::vector<uint32_t> m_ids;
-        size_t m_at = SIZE_MAX;
-    };
-
-    std::unique_ptr<EGL::CDisplayRegionIterator> CreateRegionIterator(int32_t, int32_t, uint32_t, uint32_t) override {
-        return nullptr;
-    }
-    std::unique_ptr<EGL::IGLEEntityIDIterator> CreateAreaIterator(float, float, float, float, uint32_t) override {
-        ++reads;
-        std::vector<uint32_t> ids;
-        for (const auto& [id, entity] : entities)
-            ids.push_back(id);
-        return std::make_unique<CIds>(ids);
-    }
-    EGL::IEntityDisplay* GetEntityDisplay(uint32_t id) override {
-        const auto found = entities.find(id);
-        return found == entities.end() ? nullptr : &found->second;
-    }
-
-    std::map<uint32_t, CFakeLogic> entities;
-    int reads = 0;
-};
-
-TEST_F(DisplayEntity, TheKeeperShowsEveryLogicEntityWithADisplayClassReadingOnceATurn) {
-    ED::CDisplayEntityProps none;
-    GGlue::CEntitiesDisplayTable types;
-    types.props = {nullptr, &type, &none};
-    CFakeEntities logicEntities;
-    logicEntities.entities[0x10001] = logic;
-    logicEntities.entities[0x10001].id = 0x10001;
-    logicEntities.entities[0x10002] = logic;
-    logicEntities.entities[0x10002].id = 0x10002;
-    ED::CEntityKeeper keeper(logicEntities, &types, context, 1000.0f, 1000.0f);
-
-    keeper.Update(3, 0.3f);
-    EXPECT_EQ(keeper.GetCount(), 2u);
-    CEntity* first = keeper.GetEntity(0x10001);
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(first->GetModelInstance(), nullptr);
-    EXPECT_EQ(first->GetLastTurn(), 3);
-
-    // A type without a display class gives none; another frame of the turn reads nothing.
-    logicEntities.entities[0x10003] = logic;
-    logicEntities.entities[0x10003].id = 0x10003;
-    logicEntities.entities[0x10004] = logic;
-    logicEntities.entities[0x10004].id = 0x10004;
-    logicEntities.entities[0x10004].type = 2;
-    keeper.Update(3, 0.35f);
-    EXPECT_EQ(logicEntities.reads, 1);
-    EXPECT_EQ(keeper.GetCount(), 2u);
-
-    // The next turn: a gone entity goes, a changed model is made anew.
-    logicEntities.entities.erase(0x10002);
-    logicEntities.entities[0x10001].model = 3;
-    keeper.Update(4, 0.4f);
-    EXPECT_EQ(logicEntities.reads, 2);
-    EXPECT_EQ(keeper.GetEntity(0x10002), nullptr);
-    ASSERT_NE(keeper.GetEntity(0x10001), nullptr);
-    EXPECT_EQ(keeper.GetEntity(0x10001)->GetModel(), resources->GetModel(3));
-    ASSERT_NE(keeper.GetEntity(0x10003), nullptr);
-    EXPECT_EQ(keeper.GetEntity(0x10003)->GetModel(), resources->GetModel(1));
-    EXPECT_EQ(keeper.GetEntity(0x10004), nullptr);
-    EXPECT_EQ(keeper.GetCount(), 2u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline RwCamera* CreateCameraWithBuffers(int32_t width, int32_t height) {
 }
 
 // A cube of 24 vertices and 12 triangles around the origin, each face
-// textured whole, all in one material. Null when the geometry fails.
+// textured whole when the format has texture coordinates, all in one material. Null when the geometry fails.
 inline RpGeometry* CreateCube(uint32_t format, float halfSide, float boundingRadius, RpMaterial* material) {
     RpGeometry* geometry = RpGeometryCreate(24, 12, format);
     if (!geometry)
@@ -50,7 +50,8 @@ inline RpGeometry* CreateCube(uint32_t format, float halfSide, float boundingRad
                                halfSide * (n.z + s * u.z + t * v.z)};
             if (target.normals)
                 target.normals[i] = n;
-            geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
+            if (geometry->texCoords[0])
+                geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
         }
         const auto first = uint16_t(face * 4);
         geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};

@@ -24,6 +24,7 @@
 #include "render/world/objects/RpMaterial.h"
 #include "support/BenchEngineStop.h"
 #include "tests/render/CameraTeardown.h"
+#include "tests/render/SceneParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,45 +65,6 @@ Win32::HWND CreateWindow(int width, int height) {
     return Win32::CreateWindow("EffectPipelineBench", "Crates", 0, 0, 0, width, height);
 }
 
-// A crate of half side 0.4: six faces of two triangles, one textured material.
-RpGeometry* CreateCrate(RpMaterial* material) {
-    RpGeometry* geometry = RpGeometryCreate(24, 12,
-                                            rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED |
-                                                rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR);
-    if (!geometry)
-        return nullptr;
-    const RwV3d faces[6][3] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    RpMorphTarget& target = geometry->morphTarget[0];
-    for (int face = 0; face < 6; ++face) {
-        const RwV3d& n = faces[face][0];
-        const RwV3d& u = faces[face][1];
-        const RwV3d& v = faces[face][2];
-        for (int corner = 0; corner < 4; ++corner) {
-            const int i = face * 4 + corner;
-            const float s = corners[corner][0];
-            const float t = corners[corner][1];
-            target.verts[i] = {0.4f * (n.x + s * u.x + t * v.x), 0.4f * (n.y + s * u.y + t * v.y),
-                               0.4f * (n.z + s * u.z + t * v.z)};
-            target.normals[i] = n;
-            geometry->texCoords[0][i] = {(s + 1) * 0.5f, (1 - t) * 0.5f};
-        }
-        const auto first = uint16_t(face * 4);
-        geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};
-        geometry->triangles[2 * face + 1] = {{first, uint16_t(first + 2), uint16_t(first + 3)}, -1};
-    }
-    for (int i = 0; i < 12; ++i)
-        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[i], material);
-    target.boundingSphere = {{0, 0, 0}, 0.7f};
-    if (!RpGeometryUnlock(geometry)) {
-        RpGeometryDestroy(geometry);
-        return nullptr;
-    }
-    return geometry;
-}
 
 QNRw::CEffect* AtomicEffect(RpAtomic*) {
     return g_effect;
@@ -139,7 +101,10 @@ public:
         m_texture = RwTextureCreate(RwRasterCreate(64, 64, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888));
         RpMaterial* material = MaterialCreate();
         MaterialSetTexture(material, m_texture);
-        RpGeometry* crate = CreateCrate(material);
+        // A crate of half side 0.4 in one textured material.
+        RpGeometry* crate = QNTest::CreateCube(rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED |
+                                                   rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR,
+                                               0.4f, 0.7f, material);
         RpMaterialDestroy(material);
         for (int i = 0; i < Crates && crate; ++i)
             AddCrate(crate, i);

@@ -23,6 +23,7 @@
 #include "render/world/objects/RpLight.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/sectors/RpWorld.h"
+#include "tests/render/SceneParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,37 +62,6 @@ RpWorldSector* Tree(float x0, float x1, float z0, float z1, float leafSize) {
                                Tree(x0, x1, middle, z1, leafSize), middle, middle);
 }
 
-// A lit cube of half side 1 in one material.
-RpGeometry* Cube(RpMaterial* material) {
-    RpGeometry* geometry = RpGeometryCreate(24, 12, rpGEOMETRYNORMALS | rpGEOMETRYLIGHT);
-    const RwV3d faces[6][3] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    RpMorphTarget& target = geometry->morphTarget[0];
-    for (int face = 0; face < 6; ++face) {
-        const RwV3d& n = faces[face][0];
-        const RwV3d& u = faces[face][1];
-        const RwV3d& v = faces[face][2];
-        for (int corner = 0; corner < 4; ++corner) {
-            const int i = face * 4 + corner;
-            const float s = corners[corner][0];
-            const float t = corners[corner][1];
-            target.verts[i] = {n.x + s * u.x + t * v.x, n.y + s * u.y + t * v.y, n.z + s * u.z + t * v.z};
-            target.normals[i] = n;
-        }
-        const auto first = uint16_t(face * 4);
-        geometry->triangles[2 * face] = {{first, uint16_t(first + 1), uint16_t(first + 2)}, -1};
-        geometry->triangles[2 * face + 1] = {{first, uint16_t(first + 2), uint16_t(first + 3)}, -1};
-        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[2 * face], material);
-        RpGeometryTriangleSetMaterial(geometry, &geometry->triangles[2 * face + 1], material);
-    }
-    target.boundingSphere = {{0, 0, 0}, 1.75f};
-    RpGeometryUnlock(geometry);
-    return geometry;
-}
 
 class WorldScene {
 public:
@@ -151,7 +121,7 @@ private:
         RwObjectSetFrame(&sun->object, RwFrameCreate());
         WorldAddLight(m_world, sun);
         RpMaterial* material = MaterialCreate();
-        RpGeometry* geometry = Cube(material);
+        RpGeometry* geometry = QNTest::CreateCube(rpGEOMETRYNORMALS | rpGEOMETRYLIGHT, 1.0f, 1.75f, material);
         RpMaterialDestroy(material);
         uint32_t seed = 12345;
         auto next = [&seed] {
