@@ -125,7 +125,9 @@ private:
 
 }  // namespace QN
 
-#define QN_CLASS_REGISTRAR_NAME2(line) s_classRegistrar##line
-#define QN_CLASS_REGISTRAR_NAME(line) QN_CLASS_REGISTRAR_NAME2(line)
+// Registrars are numbered by a counter, not the line, so files sharing one
+// unity batch never name two alike.
+#define QN_CLASS_REGISTRAR_NAME2(number) s_classRegistrar##number
+#define QN_CLASS_REGISTRAR_NAME(number) QN_CLASS_REGISTRAR_NAME2(number)
 #define QN_REGISTER_CLASS(qualifiedType) \
-    static const ::QN::TClassRegistrar<qualifiedType> QN_CLASS_REGISTRAR_NAME(__LINE__)(#qualifiedType)
+    static const ::QN::TClassRegistrar<qualifiedType> QN_CLASS_REGISTRAR_NAME(__COUNTER__)(#qualifiedType)

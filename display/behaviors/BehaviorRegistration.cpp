@@ -1,6 +1,4 @@
-// The display behaviours and their props classes, made by the class ids the
-// types' "Display" parts name. One file, so that the registrations stand on
-// lines of their own in every batch of the unity build.
+// The display behaviours, made by the class ids the types' "Display" parts name.
 #include "core/ClassFactory.h"
 #include "display/behaviors/DisplayBehaviorAnimation.h"
 #include "display/behaviors/DisplayBehaviorBuildingAnimation.h"
@@ -19,4 +17,3 @@ QN_REGISTER_CLASS(ED::CPermanentUVAnimBehavior);
 QN_REGISTER_CLASS(ED::CParticleEffectSwitchBehavior);
 QN_REGISTER_CLASS(ED::CParticleEffectAttachmentBehavior);
 QN_REGISTER_CLASS(ED::CDisplayBehaviorWaterfallAnimation);
-QN_REGISTER_CLASS(ED::CWaterfallAnimationBehaviorProps);

@@ -36,19 +36,6 @@ RpAtomic* SearchAtomic(RpAtomic* atomic, void* data) {
 
 }  // namespace
 
-const QN::CFieldInfo* CWaterfallAnimationBehaviorProps::GetFieldTable() {
-    using QN::CFieldInfo;
-    using Self = CWaterfallAnimationBehaviorProps;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CBehaviorProps), CBehaviorProps::GetFieldTable()),
-        CFieldInfo::Member("Layer01Speed", QN_FIELD_OFFSET(Self, layerSpeed[0]), 4, &QN::IntFieldHandler),
-        CFieldInfo::Member("Layer02Speed", QN_FIELD_OFFSET(Self, layerSpeed[1]), 4, &QN::IntFieldHandler),
-        CFieldInfo::Member("Layer03Speed", QN_FIELD_OFFSET(Self, layerSpeed[2]), 4, &QN::IntFieldHandler),
-        CFieldInfo::End(),
-    };
-    return table;
-}
-
 bool SetLayerOffset(RpMaterial* material, float f) {
     RwMatrix* base = nullptr;
     if (!material || !RpMatFXMaterialGetUVTransformMatrices(material, &base, nullptr) || !base)

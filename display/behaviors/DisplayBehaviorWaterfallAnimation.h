@@ -1,22 +1,11 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
+#include "logic/glue/DisplayBehaviorProps.h"
 
 struct RpMaterial;
 
 namespace ED {
-
-// The props of a waterfall's animation: each of the three layers scrolls
-// through its texture once every "LayerNNSpeed" seconds of game time.
-class CWaterfallAnimationBehaviorProps final : public CBehaviorProps {
-public:
-    static constexpr uint32_t ClassId = 0x38F70CA3;
-    static constexpr int LayerCount = 3;
-    uint32_t GetClassIdentifier() const override { return ClassId; }
-    static const QN::CFieldInfo* GetFieldTable();
-
-    int32_t layerSpeed[LayerCount] = {1000, 1000, 1000};  // "Layer01Speed".."Layer03Speed"
-};
 
 // Scrolls the three texture layers of a waterfall down, each by its own
 // period: at a phase p of period P the layer's texture is moved by
