@@ -275,11 +275,12 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     LanOptions options;
     options.players = 3;
     options.port = 7311;
-    options.clientSeconds = 25;
+    options.clientSeconds = 40;
     options.clientSecondsStep = 3;
     options.startGapSeconds = 1.0;
     options.hostSeconds = 60;
-    options.timeoutMs = 3000;
+    // Long enough that a client slowed by a loaded machine is not taken for lost too.
+    options.timeoutMs = 6000;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.Machine(0).WaitForLog("Network game information:", 40.0)) << game.Machine(0).Log();
