@@ -3,6 +3,7 @@
 // on player 1's village. The dumped frames show the village's buildings,
 // trees and units over the display camera's clear colour (transparent black:
 // the ground and the sky come later) and match the golden frame.
+#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "support/Image.h"
 #include "support/Paths.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::LastFrame;
 
 // The map's opening flight is cancelled as soon as it starts, so that the
 // camera handler, not the cutscene, places the camera.
@@ -29,19 +31,6 @@ function GameCallback_OnGameStart()
 end
 Camera.ScrollSetLookAt(1300, 5600)
 )";
-
-std::string LsanOptions() {
-    return "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string();
-}
-
-fs::path LastFrame(const fs::path& folder) {
-    fs::path last;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".png" && entry.path() > last)
-            last = entry.path();
-    return last;
-}
 
 std::string LogOf(const fs::path& user) {
     std::error_code error;
@@ -70,7 +59,7 @@ TEST(GameDisplayRunOpenGl, TheVillagesEntitiesAreDrawnAsInTheGoldenFrame) {
     game.SetEnv("QN_D3D9_BACKEND", "opengl");
     game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
     game.SetEnv("QN_QUIT_AFTER_TURNS", "5");
-    game.SetEnv("LSAN_OPTIONS", LsanOptions());
+    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
     game.SetEnv("LP_NUM_THREADS", "0");
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
     ASSERT_EQ(game.Wait(180.0), 0) << game.Stderr();

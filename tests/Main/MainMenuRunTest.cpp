@@ -3,6 +3,7 @@
 // background. In a real window under Xvfb (skipped where Xvfb, xwd or
 // xdotool are missing), a screenshot of the window is not black, a click on
 // "Start Greenvale" starts the map and Q quits.
+#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "support/Image.h"
 #include "support/Paths.h"
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::LastFrame;
 
 constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
 
@@ -55,20 +57,6 @@ std::string LogOf(const QNTest::TempDir& home) {
     for (const auto& entry : fs::directory_iterator(UserFolder(home) / "Temp" / "Logs" / "Game", error))
         return QNTest::ReadFile(entry.path());
     return std::string();
-}
-
-std::string LsanOptions() {
-    return "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string();
-}
-
-// The newest "frame_*.png" of the folder; empty when there is none.
-fs::path LastFrame(const fs::path& folder) {
-    fs::path last;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".png" && entry.path() > last)
-            last = entry.path();
-    return last;
 }
 
 // Mean brightness (0-255) and its standard deviation over an area.
@@ -111,7 +99,7 @@ TEST(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
     game.SetEnv("QN_D3D9_BACKEND", "opengl");
     game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
     game.SetEnv("QN_QUIT_AFTER_FRAMES", "3");
-    game.SetEnv("LSAN_OPTIONS", LsanOptions());
+    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
     game.SetEnv("LP_NUM_THREADS", "0");
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
     ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
@@ -204,7 +192,7 @@ protected:
         game->SetEnv("DISPLAY", server->Display());
         game->SetEnv("SDL_VIDEODRIVER", "x11");
         game->SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-        game->SetEnv("LSAN_OPTIONS", LsanOptions());
+        game->SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
         game->SetEnv("LP_NUM_THREADS", "0");
         game->SetArgs(std::move(args));
         ASSERT_TRUE(game->Start(CGameProcess::Executable(), GameFolder()));
