@@ -1,5 +1,15 @@
+#include "DisplayEngine.h"
 #include "TerrainFixture.h"
+#include "display/CameraEx.h"
+#include "display/DisplayLogic.h"
+#include "display/GlobalsBase.h"
+#include "display/GlobalsLogic.h"
 #include "display/RenderSettings.h"
+#include "display/fog/LandscapeFogOfWar.h"
+#include "logic/engine/GameLogic.h"
+#include "logic/world/AsciiWorld.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
 #include "display/water/WaterRegion.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
@@ -389,6 +399,67 @@ TEST_F(WaterRegionTest, DecalGeometryLiesOnTheWaterOrTheSecondLayer) {
     m_region->GetDecalGeometryHalf(rect, vertexCursor, indexCursor, 0, false);
     EXPECT_EQ(vertexCursor - vertices, 4 * 5);
     EXPECT_FLOAT_EQ(vertices[0], 200.0f);
+}
+
+// The display logic makes a seen region's water and draws it in the water
+// pass; the fog pass uploads the viewing player's exploration.
+TEST(WaterRegionsInTheDisplayLogic, ASeenPondIsBuiltAndDrawnAndTheFogOfWarUploaded) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    CTerrainTable terrain({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
+                           {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}});
+    GGlue::CWaterDisplayTable water;
+    water.records.resize(2);
+    water.records[1].drawShoreWave = true;
+    water.records[1].Derive();
+    ED::CGlobalsBase values;
+    values.engine = engine.Engine();
+    values.terrainView = &terrain.table;
+    values.waterView = &water;
+    auto globals = std::make_unique<ED::CGlobalsBaseEx>(values);
+    std::vector<std::string> rows{std::string(40, '#')};
+    for (int32_t y = 1; y < 39; ++y)
+        rows.push_back("#" + std::string(9, '.') + (y >= 10 && y < 20 ? std::string(10, '~') : std::string(10, '.')) +
+                       std::string(19, '.') + "#");
+    rows.push_back(std::string(40, '#'));
+    auto world = std::make_unique<LogicTest::CAsciiWorld>(rows);
+    ED::IDisplayLogic* logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
+    ED::CGlobalsLogicEx* logicGlobals = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals();
+    ED::CLandscapeRegions* regions = logicGlobals->landscapeRegions;
+    ASSERT_NE(regions, nullptr);
+    ASSERT_NE(logicGlobals->fogOfWar, nullptr);
+
+    RwCamera* camera = globals->cameraEx->GetEngineCamera();
+    RwFrame* frame = RwCameraGetFrame(camera);
+    const RwV3d axis{1.0f, 0.0f, 0.0f};
+    const RwV3d position{1600.0f, 1600.0f, 12000.0f};
+    RwFrameRotate(frame, &axis, 180.0f, RwCombineReplace);
+    RwFrameTranslate(frame, &position, RwCombinePostConcat);
+    const RwV2d window{0.5f, 0.5f};
+    RwCameraSetViewWindow(camera, &window);
+    logic->Update(1, 0.1f, 0.1f);
+    auto* pond = dynamic_cast<CWaterRegion*>(regions->GetWaterRegion(0, 0));
+    ASSERT_NE(pond, nullptr);
+
+    D3D9::CCallLog& log = engine.Device().Log();
+    log.Clear();
+    logic->Render(0.2f, nullptr);
+    EXPECT_TRUE(pond->HasWater());
+    EXPECT_TRUE(pond->HasMesh());
+    EXPECT_FALSE(pond->GetGroups().empty());
+    EXPECT_TRUE(pond->HasShoreWaves());
+    uint64_t drawn = 0;
+    for (const D3D9::CallEntry& entry : log.Entries())
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive && entry.result == 0)
+            ++drawn;
+    // The terrain's passes and the pond at least.
+    EXPECT_GE(drawn, 2u) << log.ToText();
+    ASSERT_NE(logicGlobals->viewingPlayer, nullptr);
+    EXPECT_TRUE(logicGlobals->fogOfWar->IsValid());
+    EXPECT_EQ(logicGlobals->fogOfWar->GetUploadCount(), 1u);
+    logic->Release();
+    world.reset();
+    globals.reset();
 }
 
 }  // namespace
