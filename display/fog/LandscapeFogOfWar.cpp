@@ -5,6 +5,7 @@
 #include "logic/engine/PlayerExploration.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
@@ -23,6 +24,7 @@ constexpr uint32_t BlockBytes = 16;
 constexpr uint32_t AlphaBytes = 8;
 constexpr uint16_t FullyVisible = 0xFFFF;
 constexpr const char* TransformParameter = "g_FogOfWarTransform";
+constexpr const char* CameraTransformParameter = "g_FogOfWarCameraTransform";
 constexpr const char* TextureParameter = "g_TexFogOfWar";
 
 CLandscapeFogOfWar::CAlphaTable MakeTable(uint32_t set, uint32_t clear) {
@@ -62,6 +64,18 @@ void VisibleBlock(uint8_t* block) {
     for (uint32_t row = 0; row < 4; ++row)
         PutAlphaRow(block, row, FullyVisible);
     std::memset(block + AlphaBytes, 0, BlockBytes - AlphaBytes);
+}
+
+// The inverse of a view matrix (rotation and translation, row vectors).
+D3DX9::D3DXMATRIX InverseView(const D3D9::D3DMATRIX& view) {
+    D3DX9::D3DXMATRIX inverse{};
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            inverse.m[i][j] = view.m[j][i];
+    for (int32_t j = 0; j < 3; ++j)
+        inverse.m[3][j] = -(view.m[3][0] * view.m[j][0] + view.m[3][1] * view.m[j][1] + view.m[3][2] * view.m[j][2]);
+    inverse.m[3][3] = 1.0f;
+    return inverse;
 }
 
 D3D9::IDirect3DBaseTexture9* RasterTexture(RwRaster* raster) {
@@ -243,6 +257,15 @@ bool CLandscapeFogOfWar::Begin() {
         return false;
     QNRw::CEffectParamHandle matrix;
     matrix.SetMatrix(effect, TransformParameter, &m_transform);
+    // Fixed-function effects make co-ordinates from the camera-space position:
+    // they take the transform behind the inverse of the current view.
+    D3D9::D3DMATRIX view{};
+    RwD3D9GetTransformCached(D3D9::D3DTS_VIEW, &view);
+    const D3DX9::D3DXMATRIX inverse = InverseView(view);
+    D3DX9::D3DXMATRIX cameraTransform{};
+    D3DX9::D3DXMatrixMultiply(&cameraTransform, &inverse, &m_transform);
+    QNRw::CEffectParamHandle cameraMatrix;
+    cameraMatrix.SetMatrix(effect, CameraTransformParameter, &cameraTransform);
     QNRw::CEffectParamHandle parameter;
     parameter.SetTexture(effect, TextureParameter, texture);
     return effect->Begin();

@@ -6,6 +6,8 @@
 #include "SharedParameters.fxh"
 
 float4x4 g_FogOfWarTransform;
+// The same behind the inverse view, for co-ordinates made from the camera-space position.
+float4x4 g_FogOfWarCameraTransform;
 texture g_TexFogOfWar;
 
 technique LandscapeFogOfWar
@@ -26,7 +28,7 @@ technique LandscapeFogOfWar
         Texture[0] = <g_TexFogOfWar>;
         TexCoordIndex[0] = CAMERASPACEPOSITION;
         TextureTransformFlags[0] = COUNT2;
-        TextureTransform[0] = <g_FogOfWarTransform>;
+        TextureTransform[0] = <g_FogOfWarCameraTransform>;
         AddressU[0] = CLAMP;
         AddressV[0] = CLAMP;
         ColorOp[0] = SELECTARG1;
