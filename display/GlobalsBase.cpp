@@ -9,10 +9,12 @@
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
+#include "display/shadow/ShadowMapPlanar.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
 #include "display/terrain/WaterRenderResources.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
+#include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
 #include <iterator>
@@ -82,6 +84,12 @@ public:
             if (engine)
                 globals.waterRenderResources = new CWaterRenderResources(globals);
             break;
+        case S::ShadowMap:
+            // Only the vertex-shader pipeline draws shadows.
+            if (engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction())
+                globals.shadowMap = new CShadowMapPlanar(globals.renderOptions,
+                                                         globals.world ? globals.world->GetEngineWorld() : nullptr);
+            break;
         case S::Synchronizer:
             if (engine)
                 globals.synchronizer = new CSynchronizer(globals.engine);
@@ -106,6 +114,11 @@ public:
         case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
         case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
+        case S::ShadowMap:
+            if (globals.shadowMap)
+                globals.shadowMap->Destroy();
+            globals.shadowMap = nullptr;
+            break;
         default: break;
         }
     }
