@@ -19,18 +19,19 @@ CShadowMapBase::CShadowMapBase(CRenderOptions* options, RpWorld* world, const ch
     ReadOptions();
     if (m_options)
         m_options->GetChangeSignal().Connect(this, &CShadowMapBase::OnOptionsChanged);
-    if (QNRw::IEngine* engine = QNRw::GetEngine()) {
-        engine->deviceReleased.Connect(static_cast<IShadowMap*>(this), &IShadowMap::UnbindTexture);
-        engine->deviceRestored.Connect(static_cast<IShadowMap*>(this), &IShadowMap::OnDeviceRestored);
+    m_engine = QNRw::GetEngine();
+    if (m_engine) {
+        m_engine->deviceReleased.Connect(static_cast<IShadowMap*>(this), &IShadowMap::UnbindTexture);
+        m_engine->deviceRestored.Connect(static_cast<IShadowMap*>(this), &IShadowMap::OnDeviceRestored);
     }
 }
 
 CShadowMapBase::~CShadowMapBase() {
     if (m_options)
         m_options->GetChangeSignal().DisconnectTarget(this);
-    if (QNRw::IEngine* engine = QNRw::GetEngine()) {
-        engine->deviceReleased.DisconnectTarget(static_cast<IShadowMap*>(this));
-        engine->deviceRestored.DisconnectTarget(static_cast<IShadowMap*>(this));
+    if (m_engine && QNRw::GetEngine() == m_engine) {
+        m_engine->deviceReleased.DisconnectTarget(static_cast<IShadowMap*>(this));
+        m_engine->deviceRestored.DisconnectTarget(static_cast<IShadowMap*>(this));
     }
     CShadowMapBase::Release();
 }

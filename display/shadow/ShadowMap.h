@@ -10,6 +10,10 @@ struct RpWorld;
 struct RwCamera;
 struct RwRaster;
 
+namespace QNRw {
+class IEngine;
+}
+
 namespace ED {
 
 class CRenderOptions;
@@ -87,6 +91,7 @@ private:
 
     CRenderOptions* m_options;
     RpWorld* m_world;
+    QNRw::IEngine* m_engine = nullptr;
     int32_t m_shadowMapSize = 0;
     int32_t m_shadows = 0;
 };

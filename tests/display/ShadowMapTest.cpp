@@ -1,5 +1,7 @@
 #include "DisplayEngine.h"
+#include "display/GlobalsBase.h"
 #include "display/RenderOptions.h"
+#include "display/World.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/shadow/ShadowMapPlanar.h"
 #include "platform/d3d9/D3D9.h"
@@ -10,6 +12,7 @@
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwTextures.h"
+#include "render/world/sectors/RpWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,34 @@ TEST_F(ShadowMapTest, TheLightBoxStartsAtZeroAndTheDebugFunctionNeedsTheDisplay)
     std::array<float, 6> corners{1, 1, 1, 1, 1, 1};
     EXPECT_FALSE(ED::DbgShadowMapGetLightBBox(corners));
     EXPECT_EQ(corners[0], 1.0f);
+}
+
+TEST_F(ShadowMapTest, TheDisplayGlobalsOwnOneInTheWorldAndTheDebugFunctionReadsItsBox) {
+    ED::CGlobalsBase values;
+    values.engine = QNRw::GetEngine();
+    {
+        ED::CGlobalsBaseEx globals(values);
+        ASSERT_NE(globals.shadowMap, nullptr);
+        ASSERT_NE(globals.world, nullptr);
+        const auto* map = static_cast<const CShadowMapPlanar*>(globals.shadowMap);
+        ASSERT_NE(map->GetCamera(), nullptr) << "the options' default asks for shadows";
+        EXPECT_EQ(RwCameraGetWorld(map->GetCamera()), globals.world->GetEngineWorld());
+        EXPECT_EQ(map->GetTextureSide(), 1024u);
+        std::array<float, 6> corners{1, 1, 1, 1, 1, 1};
+        EXPECT_TRUE(ED::DbgShadowMapGetLightBBox(corners));
+        EXPECT_EQ(corners, (std::array<float, 6>{}));
+    }
+    std::array<float, 6> corners{};
+    EXPECT_FALSE(ED::DbgShadowMapGetLightBBox(corners));
+}
+
+TEST(ShadowMapFixedFunction, TheDisplayGlobalsMakeNone) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    ED::CGlobalsBase values;
+    values.engine = engine.Engine();
+    ED::CGlobalsBaseEx globals(values);
+    EXPECT_EQ(globals.shadowMap, nullptr);
 }
 
 class ShadowMapWithoutR3G3B2 : public ShadowMapTest {
