@@ -50,6 +50,10 @@ void CGameGui::Shutdown() {
 void CGameGui::Update(float realTime) {
     m_view->SetFrameTime(realTime);
     GGUI::Update(realTime);
+    // The display marks what is selected now, whether or not a command or a
+    // script has purged the selection since it changed.
+    if (GGUI::CManager* manager = GGUI::CManager::GetExisting())
+        m_view->SetSelectionList(manager->GetSelection());
 }
 
 void CGameGui::Render(float realTime) {
