@@ -2,7 +2,7 @@
 // device, user scripts holding the camera still over one place. A walking
 // serf stands somewhere else in every frame of a turn (the glide between
 // turns); the settlement's serf at work matches its golden frame while the
-// replay keeps its checksums.
+// replay keeps its checksums; the beacon's sparks and dust show.
 #include "Main/CommandReplay.h"
 #include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
@@ -243,6 +243,56 @@ TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayK
     }
     // The hurried part of the run records few checksums; those there are compared.
     EXPECT_GE(compared, 3) << run.Log();
+}
+
+// Beacon1's dust rises from its foot from the first turns on; the test's
+// script switches its glow on at turn 4. The camera looks down on the beacon.
+constexpr const char* BeaconGlow = R"(
+LookX, LookY, CameraDistance = 2400, 3000, 150
+function TestStart()
+    Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_TURN, nil, "Test_Glow", 1)
+end
+function Test_Glow()
+    if Logic.GetCurrentTurn() >= 4 then
+        Logic.ActivateParticleEffect(Logic.GetEntityIDByName("Beacon1"), 1)
+        return true
+    end
+    return false
+end
+)";
+
+struct SEffectPixels {
+    size_t sparks = 0;  // yellow and orange, added over the flame
+    size_t dust = 0;    // brown, blended over the ground
+};
+
+SEffectPixels EffectPixelsAroundTheBeacon(const Image& frame) {
+    SEffectPixels count;
+    for (uint32_t y = 630; y < 700; ++y)
+        for (uint32_t x = 470; x < 560; ++x) {
+            const uint8_t* p = frame.At(x, y);
+            if (p[0] >= 200 && p[1] >= 120 && p[2] <= 140)
+                ++count.sparks;
+            else if (p[0] > p[2] + 25 && p[0] >= p[1] && p[1] > p[2] && p[0] < 200)
+                ++count.dust;
+        }
+    return count;
+}
+
+TEST(UnitMotionRunOpenGl, TheBeaconsSparksAndDustShow) {
+    CPictureRun run(BeaconGlow);
+    run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, 9);
+    const Image glowing = run.FrameFromEnd(0);
+    const Image dark = run.FrameFromEnd(6 * FramesPerTurn);
+    ASSERT_EQ(glowing.width, 1024u);
+    ASSERT_EQ(dark.width, 1024u);
+    const SEffectPixels before = EffectPixelsAroundTheBeacon(dark);
+    const SEffectPixels after = EffectPixelsAroundTheBeacon(glowing);
+    EXPECT_EQ(before.sparks, 0u) << "no sparks before the glow is switched on";
+    EXPECT_GT(after.sparks, 10u) << "sparks once it is on";
+    EXPECT_GT(before.dust, 100u) << "the dust of the burning beacon";
+    EXPECT_GT(after.dust, 100u);
+    MatchesGolden(glowing, "beacon_effects");
 }
 
 }  // namespace
