@@ -289,8 +289,9 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     options.clientSeconds = 180;
     options.joinInOrder = true;
     options.hostSeconds = 240;
-    // Long enough that a client slowed by a loaded machine is not taken for lost too.
-    options.timeoutMs = 6000;
+    // Long enough that a machine still loading the map on a loaded computer is
+    // not taken for lost too, short enough that the survivors soon see the host gone.
+    options.timeoutMs = 10000;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
     // Every machine plays: a machine still loading the map would see the loss only afterwards.
