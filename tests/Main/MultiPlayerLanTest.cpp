@@ -83,9 +83,9 @@ public:
         m_home.WriteFile(std::string(UserFolderName) + "/Data/NetConfig.xml",
                          "<root><PellixGamePort>" + std::to_string(options.port) +
                              "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
-                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>20"
+                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>25"
                              "</ReconnectorTimeHostWaitsForClients><ReconnectorTimeClientWaitsDefault>1"
-                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>3"
+                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>4"
                              "</ReconnectorTimesClientTriesToReconnect><ReconnectorTimeClientWaitsReconnectFailed>1"
                              "</ReconnectorTimeClientWaitsReconnectFailed></root>");
         if (machine == options.developmentMachine) {
@@ -289,9 +289,10 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     options.clientSeconds = 180;
     options.joinInOrder = true;
     options.hostSeconds = 240;
-    // Long enough that a machine still loading the map on a loaded computer is
-    // not taken for lost too, short enough that the survivors soon see the host gone.
-    options.timeoutMs = 10000;
+    // Long enough that a client slowed by a loaded machine is not taken for lost
+    // too. The survivors see the host gone 1 to 2.6 times this after it (the
+    // library's retries back off), so a longer one parts them further.
+    options.timeoutMs = 6000;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
     // Every machine plays: a machine still loading the map would see the loss only afterwards.
