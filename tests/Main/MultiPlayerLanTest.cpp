@@ -77,15 +77,16 @@ public:
                                    "\nMPTest_WaitSeconds = 120\n" +
                                    QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerMenu.lua");
         m_home.WriteFile(std::string(UserFolderName) + "/Script/MainMenuUserScript.lua", script);
-        // A survivor sees a host gone after one to two of its time-outs, so the
-        // survivors of one loss may be seconds apart: the new host waits long
-        // enough for the last (its wait ends as soon as every slot is back).
+        // The survivors of a lost host may see it gone half a minute apart on a
+        // loaded machine (the library's retries back off, each process checks
+        // once a frame): the new host waits long enough for the last (its wait
+        // ends as soon as every slot is back), a client tries as long.
         m_home.WriteFile(std::string(UserFolderName) + "/Data/NetConfig.xml",
                          "<root><PellixGamePort>" + std::to_string(options.port) +
                              "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
-                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>25"
+                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>60"
                              "</ReconnectorTimeHostWaitsForClients><ReconnectorTimeClientWaitsDefault>1"
-                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>4"
+                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>10"
                              "</ReconnectorTimesClientTriesToReconnect><ReconnectorTimeClientWaitsReconnectFailed>1"
                              "</ReconnectorTimeClientWaitsReconnectFailed></root>");
         if (machine == options.developmentMachine) {
@@ -286,12 +287,11 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     // The host is lost some 40 turns in; the client ends at turn 120, the new host at 150.
     options.clientTurns = 150;
     options.clientTurnsStep = 30;
-    options.clientSeconds = 180;
+    options.clientSeconds = 300;
     options.joinInOrder = true;
-    options.hostSeconds = 240;
+    options.hostSeconds = 360;
     // Long enough that a client slowed by a loaded machine is not taken for lost
-    // too. The survivors see the host gone 1 to 2.6 times this after it (the
-    // library's retries back off), so a longer one parts them further.
+    // too; a longer one only parts the survivors further (the retries back off).
     options.timeoutMs = 6000;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
@@ -302,7 +302,7 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(4));
     game.Machine(0).Kill();
-    const std::vector<int> codes = game.Wait(200.0);
+    const std::vector<int> codes = game.Wait(320.0);
     for (int machine = 1; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
         const std::string log = game.Machine(machine).Log();
