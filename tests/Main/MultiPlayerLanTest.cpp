@@ -213,11 +213,12 @@ TEST_P(MultiPlayerLan, GameProcessesPlayGreenvaleInLockStep) {
     // Three seconds in lock step; the host plays on alone for two more.
     options.clientTurns = 30;
     options.hostTurns = 50;
-    options.clientSeconds = 60;
-    options.hostSeconds = 70;
+    // Caps only: a loaded machine may take a minute and more to start four sanitized games.
+    options.clientSeconds = 150;
+    options.hostSeconds = 160;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
-    const std::vector<int> codes = game.Wait(90.0);
+    const std::vector<int> codes = game.Wait(180.0);
     for (int machine = 0; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
         const std::string log = game.Machine(machine).Log();
@@ -255,11 +256,12 @@ TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
     // The serf is hurt at turn 50; the machines play on to turn 90 and 110.
     options.clientTurns = 90;
     options.hostTurns = 110;
-    options.clientSeconds = 60;
-    options.hostSeconds = 70;
+    // Caps only: a loaded machine may take a minute and more to start four sanitized games.
+    options.clientSeconds = 150;
+    options.hostSeconds = 160;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
-    const std::vector<int> codes = game.Wait(90.0);
+    const std::vector<int> codes = game.Wait(180.0);
     std::vector<std::string> first;
     for (int machine = 0; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
