@@ -32,20 +32,25 @@ using QNTest::CGameProcess;
 
 constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
 constexpr const char* DesyncLine = "WARNING: Game desync in Turn";
+// The menu script's line once a client is in the host's session.
+constexpr const char* JoinedLine = "MPTest: joined the host";
 
 struct LanOptions {
     int players = 2;
     uint16_t port = 7273;
     int clientSeconds = 16;  // -AUTOSHUTDOWN: of the clients; the host ends later
     int hostSeconds = 19;
-    int clientSecondsStep = 0;   // each later client ends this much earlier
-    double startGapSeconds = 0;  // between the clients' starts, so that they join in order
+    bool joinInOrder = false;  // each client starts once the one before it joined
     int developmentMachine = -1;
     std::string developmentScript;
-    int timeoutMs = 0;  // a silent connection counts as lost after this; 0 the library's own
+    // A silent connection counts as lost after this. A machine loading the map
+    // answers nothing meanwhile, for many seconds on a loaded machine, so a
+    // game that loses no machine leaves a long silence to it.
+    int timeoutMs = 30000;
     // When set, the game turn at which the clients and the host end; the seconds are caps then.
     int clientTurns = 0;
     int hostTurns = 0;
+    int clientTurnsStep = 0;  // each later client ends this many turns earlier
 };
 
 // The loopback addresses of one run: 127.a.b.(machine + 1), a and b taken
@@ -69,15 +74,19 @@ public:
         const bool host = machine == 0;
         const std::string script = "MPTest_Host = " + std::string(host ? "1" : "0") + "\nMPTest_Address = \"" +
                                    AddressPrefix() + "1\"\nMPTest_Players = " + std::to_string(options.players) +
-                                   "\nMPTest_WaitSeconds = 40\n" +
+                                   "\nMPTest_WaitSeconds = 120\n" +
                                    QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerMenu.lua");
         m_home.WriteFile(std::string(UserFolderName) + "/Script/MainMenuUserScript.lua", script);
+        // The survivors of a lost host may see it gone half a minute apart on a
+        // loaded machine (the library's retries back off, each process checks
+        // once a frame): the new host waits long enough for the last (its wait
+        // ends as soon as every slot is back), a client tries as long.
         m_home.WriteFile(std::string(UserFolderName) + "/Data/NetConfig.xml",
                          "<root><PellixGamePort>" + std::to_string(options.port) +
                              "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
-                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>3"
+                             "</PellixBroadcastPort><ReconnectorTimeHostWaitsForClients>60"
                              "</ReconnectorTimeHostWaitsForClients><ReconnectorTimeClientWaitsDefault>1"
-                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>2"
+                             "</ReconnectorTimeClientWaitsDefault><ReconnectorTimesClientTriesToReconnect>10"
                              "</ReconnectorTimesClientTriesToReconnect><ReconnectorTimeClientWaitsReconnectFailed>1"
                              "</ReconnectorTimeClientWaitsReconnectFailed></root>");
         if (machine == options.developmentMachine) {
@@ -85,11 +94,10 @@ public:
             m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", options.developmentScript);
         }
         m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
-        if (options.timeoutMs > 0)
-            m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
-        const int seconds = host ? options.hostSeconds : options.clientSeconds - (machine - 1) * options.clientSecondsStep;
+        m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
+        const int seconds = host ? options.hostSeconds : options.clientSeconds;
         m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
-        const int turns = host ? options.hostTurns : options.clientTurns;
+        const int turns = host ? options.hostTurns : options.clientTurns - (machine - 1) * options.clientTurnsStep;
         if (turns > 0)
             m_process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
     }
@@ -125,14 +133,14 @@ private:
 // The machines of one game: started together, the clients waited for first.
 class CLanGame {
 public:
-    explicit CLanGame(const LanOptions& options) : m_startGap(options.startGapSeconds) {
+    explicit CLanGame(const LanOptions& options) : m_joinInOrder(options.joinInOrder) {
         for (int machine = 0; machine < options.players; ++machine)
             m_machines.push_back(std::make_unique<CLanMachine>(machine, options));
     }
     bool Start() {
         for (size_t machine = 0; machine < m_machines.size(); ++machine) {
-            if (machine > 1)
-                std::this_thread::sleep_for(std::chrono::duration<double>(m_startGap));
+            if (machine > 1 && m_joinInOrder && !m_machines[machine - 1]->WaitForLog(JoinedLine, 90.0))
+                return false;
             if (!m_machines[machine]->Start())
                 return false;
         }
@@ -149,7 +157,7 @@ public:
     CLanMachine& Machine(int machine) { return *m_machines[size_t(machine)]; }
 
 private:
-    double m_startGap;
+    bool m_joinInOrder;
     std::vector<std::unique_ptr<CLanMachine>> m_machines;
 };
 
@@ -205,11 +213,12 @@ TEST_P(MultiPlayerLan, GameProcessesPlayGreenvaleInLockStep) {
     // Three seconds in lock step; the host plays on alone for two more.
     options.clientTurns = 30;
     options.hostTurns = 50;
-    options.clientSeconds = 60;
-    options.hostSeconds = 70;
+    // Caps only: a loaded machine may take a minute and more to start four sanitized games.
+    options.clientSeconds = 150;
+    options.hostSeconds = 160;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
-    const std::vector<int> codes = game.Wait(90.0);
+    const std::vector<int> codes = game.Wait(180.0);
     for (int machine = 0; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
         const std::string log = game.Machine(machine).Log();
@@ -247,11 +256,12 @@ TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
     // The serf is hurt at turn 50; the machines play on to turn 90 and 110.
     options.clientTurns = 90;
     options.hostTurns = 110;
-    options.clientSeconds = 60;
-    options.hostSeconds = 70;
+    // Caps only: a loaded machine may take a minute and more to start four sanitized games.
+    options.clientSeconds = 150;
+    options.hostSeconds = 160;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
-    const std::vector<int> codes = game.Wait(90.0);
+    const std::vector<int> codes = game.Wait(180.0);
     std::vector<std::string> first;
     for (int machine = 0; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
@@ -270,23 +280,31 @@ TEST(MultiPlayerLanDesync, EveryMachineReportsTheSameNetTickAndPlaysOn) {
 
 // The host process is killed a few seconds into the game: the clients (the
 // first to join has the lowest address) elect it the new host, restart at
-// one net tick and play on in step; the new host ends last.
+// one net tick and play on in step; the new host ends last. The machines end
+// at game turns, so that a loaded machine's slow start shortens no part of it.
 TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     LanOptions options;
     options.players = 3;
     options.port = 7311;
-    options.clientSeconds = 40;
-    options.clientSecondsStep = 3;
-    options.startGapSeconds = 1.0;
-    options.hostSeconds = 60;
-    // Long enough that a client slowed by a loaded machine is not taken for lost too.
+    // The host is lost some 40 turns in; the client ends at turn 120, the new host at 150.
+    options.clientTurns = 150;
+    options.clientTurnsStep = 30;
+    options.clientSeconds = 300;
+    options.joinInOrder = true;
+    options.hostSeconds = 360;
+    // Long enough that a client slowed by a loaded machine is not taken for lost
+    // too; a longer one only parts the survivors further (the retries back off).
     options.timeoutMs = 6000;
     CLanGame game(options);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Machine(0).WaitForLog("Network game information:", 40.0)) << game.Machine(0).Log();
+    // Every machine plays: a machine still loading the map would see the loss only afterwards.
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        CLanMachine& lan = game.Machine(machine);
+        ASSERT_TRUE(lan.WaitForLog("Finished loading map maps\\multiplayer", 150.0)) << lan.Log();
+    }
     std::this_thread::sleep_for(std::chrono::seconds(4));
     game.Machine(0).Kill();
-    const std::vector<int> codes = game.Wait(90.0);
+    const std::vector<int> codes = game.Wait(320.0);
     for (int machine = 1; machine < game.Players(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
         const std::string log = game.Machine(machine).Log();

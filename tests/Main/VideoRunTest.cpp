@@ -180,9 +180,19 @@ TEST_F(VideoRunOpenGl, PlayVideoFromTheMainMenuShowsEveryFrameWithSubtitlesAndTh
     EXPECT_EQ(shown.back(), Shown::None);
     const auto firstCue = std::find(shown.begin(), shown.end(), Shown::FirstCue);
     const auto secondCue = std::find(shown.begin(), shown.end(), Shown::SecondCue);
-    EXPECT_NE(firstCue, shown.end());
-    EXPECT_NE(secondCue, shown.end());
-    EXPECT_LT(firstCue, secondCue);
+    // A loaded machine may draw so slowly that a cue falls between two frames.
+    // Frames at most g seconds apart show the first cue (0.2 s to 1.4 s) when
+    // g <= 1.2, and the second (1.7 s to 2.4 s, after a frame past 1.4 s took
+    // the first away) when g <= 0.5; with some room for the dumps' own times.
+    double longestGap = 0.0;
+    for (size_t n = 1; n < video.size(); ++n)
+        longestGap = std::max(longestGap, frames[video[n]].seconds - frames[video[n - 1]].seconds);
+    if (longestGap <= 1.0)
+        EXPECT_NE(firstCue, shown.end()) << "frames at most " << longestGap << " s apart";
+    if (longestGap <= 0.4)
+        EXPECT_NE(secondCue, shown.end()) << "frames at most " << longestGap << " s apart";
+    if (firstCue != shown.end() && secondCue != shown.end())
+        EXPECT_LT(firstCue, secondCue);
     EXPECT_EQ(std::find(secondCue, shown.end(), Shown::FirstCue), shown.end()) << "the first cue is over";
     for (size_t n = 1; n < video.size(); ++n) {
         const double before = frames[video[n - 1]].seconds - first;

@@ -27,6 +27,7 @@
 #include "tests/platform/mss/WaveOutput.h"
 #include "tests/render/CameraTeardown.h"
 #include "tests/render/EngineShutDown.h"
+#include "tools/videoclips/ClipWriter.h"
 #include "tools/videoclips/Clips.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,16 @@ TEST_F(VideoPlaybackOpenGl, EveryFrameIsDrawnOverTheWholeScreenToTheLast) {
 }
 
 TEST_F(VideoPlaybackOpenGl, APumpAnsweringFalseEndsPlaybackAtTheFirstWait) {
-    EVid::CVideoPlaybackRW* playback = Playback("de", "videos\\Intro.vid");
+    // One frame a second: the first frame is drawn well before the second is
+    // due, however slow a loaded machine draws, so playback waits. A playback
+    // before it pays the drawing's first-use costs (the shaders are compiled).
+    const QnVideoClips::CClip slow{"Slow.vid", 160, 120, 1, 5, 0, {}};
+    ASSERT_TRUE(QnVideoClips::WriteClip(slow, (m_root.Path() / "videos" / slow.file).string()));
+    EVid::CVideoPlaybackRW* first = Playback("de", "videos\\OneFrame.vid");
+    ASSERT_NE(first, nullptr);
+    first->Play(m_window, m_camera, [] { return true; });
+    first->Release();
+    EVid::CVideoPlaybackRW* playback = Playback("de", "videos\\Slow.vid");
     ASSERT_NE(playback, nullptr);
     uint32_t pumped = 0;
     playback->Play(m_window, m_camera, [&pumped] {
@@ -179,11 +189,11 @@ TEST_F(VideoPlaybackOpenGl, APumpAnsweringFalseEndsPlaybackAtTheFirstWait) {
     EXPECT_EQ(pumped, 1u);
     const uint32_t drawn = playback->FramesDrawn();
     ASSERT_GE(drawn, 1u);
-    EXPECT_LT(drawn, 30u);
-    // The whole screen shows the last picture drawn, stretched from 640 x 480.
+    EXPECT_LT(drawn, slow.frames);
+    // The whole screen shows the last picture drawn, stretched from 160 x 120.
     const QNTest::Image frame = Presented();
-    EXPECT_TRUE(Near(frame.At(40, 120), QnVideoClips::PictureColour(drawn - 1, 40, 640)));
-    EXPECT_TRUE(Near(frame.At(300, 120), QnVideoClips::PictureColour(drawn - 1, 600, 640)));
+    EXPECT_TRUE(Near(frame.At(40, 120), QnVideoClips::PictureColour(drawn - 1, 20, 160)));
+    EXPECT_TRUE(Near(frame.At(300, 120), QnVideoClips::PictureColour(drawn - 1, 150, 160)));
     playback->Release();
 }
 

@@ -104,6 +104,7 @@ function MPTest_Client_Join()
 	if not MPTest_Wait("the host", function() return XNetwork.Manager_StartSession() == 1 end) then
 		return
 	end
+	Script.Debug_DumpVariables("MPTest: joined the host")
 	MPTest_Wait("the start", MPTest_GameStarting)
 end
 
