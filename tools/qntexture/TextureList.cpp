@@ -1,6 +1,6 @@
 #include "tools/qntexture/TextureList.h"
 
-#include "tools/qntexture/TextureSources.h"
+#include "tools/qntexture/TerrainSources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -15,7 +15,7 @@ bool Known(const TextureLine& line) {
     const bool format = line.file == "dds"
                             ? std::find(ddsFormats.begin(), ddsFormats.end(), line.format) != ddsFormats.end()
                             : (line.file == "png" || line.file == "bmp") && line.format == "rgba";
-    return format && line.size >= 4 && line.size <= 1024 && !Source(line.source, 4).rgba.empty();
+    return format && line.size >= 4 && line.size <= 1024 && !AnySource(line.source, 4).rgba.empty();
 }
 
 }  // namespace

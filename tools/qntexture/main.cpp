@@ -9,6 +9,7 @@
 #include "render/world/images/RtBMPImage.h"
 #include "render/world/images/RtPNGImage.h"
 #include "tools/qntexture/DdsWriter.h"
+#include "tools/qntexture/TerrainSources.h"
 #include "tools/qntexture/TextureList.h"
 
 #include <cstdio>
@@ -97,11 +98,11 @@ uint32_t FullLevels(unsigned size) {
 }
 
 std::vector<uint8_t> DdsBytes(const TextureLine& line, unsigned size) {
-    Picture picture = Source(line.source, size);
+    Picture picture = AnySource(line.source, size);
     if (line.format == "cube") {
         std::vector<Picture> faces;
         for (uint32_t face = 0; face < 6; ++face)
-            faces.push_back(Source(line.source, size, face + 1));
+            faces.push_back(AnySource(line.source, size, face + 1));
         return WriteDdsCube(faces, DdsFormat::A8R8G8B8);
     }
     if (line.format == "dxt1") {
@@ -119,7 +120,7 @@ bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteImage(const TextureLine& line, unsigned size, const fs::path& path) {
-    const Picture picture = Source(line.source, size);
+    const Picture picture = AnySource(line.source, size);
     RwImage* image = RwImageCreate(int32_t(size), int32_t(size), 32);
     if (!image || !RwImageAllocatePixels(image))
         return false;
