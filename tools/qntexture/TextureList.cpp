@@ -11,7 +11,7 @@ namespace QNTexture {
 namespace {
 
 bool Known(const TextureLine& line) {
-    static const std::vector<std::string> ddsFormats = {"dxt1", "dxt1a", "dxt5", "a8r8g8b8", "r5g6b5", "p8", "cube"};
+    static const std::vector<std::string> ddsFormats = {"dxt1", "dxt1a", "dxt5", "a8r8g8b8", "r5g6b5", "p8", "cube", "atlas"};
     const bool format = line.file == "dds"
                             ? std::find(ddsFormats.begin(), ddsFormats.end(), line.format) != ddsFormats.end()
                             : (line.file == "png" || line.file == "bmp") && line.format == "rgba";

@@ -80,7 +80,7 @@ bool StartEngine() {
 DdsFormat FormatOf(const std::string& name) {
     if (name == "dxt5")
         return DdsFormat::Dxt5;
-    if (name == "a8r8g8b8" || name == "cube")
+    if (name == "a8r8g8b8" || name == "cube" || name == "atlas")
         return DdsFormat::A8R8G8B8;
     if (name == "r5g6b5")
         return DdsFormat::R5G6B5;
@@ -109,7 +109,9 @@ std::vector<uint8_t> DdsBytes(const TextureLine& line, unsigned size) {
         for (size_t i = 3; i < picture.rgba.size(); i += 4)
             picture.rgba[i] = 255;
     }
-    const uint32_t levels = line.format == "p8" || line.format == "r5g6b5" ? 1 : FullLevels(size);
+    // An atlas keeps one level: smaller ones would mix its tiles.
+    const bool oneLevel = line.format == "p8" || line.format == "r5g6b5" || line.format == "atlas";
+    const uint32_t levels = oneLevel ? 1 : FullLevels(size);
     return WriteDds(picture, FormatOf(line.format), levels);
 }
 

@@ -26,6 +26,19 @@ technique LandscapeTerrain
         AlphaBlendEnable = FALSE;
         TexCoordIndex[0] = 0;
         TexCoordIndex[1] = 1;
+        TextureTransformFlags[0] = DISABLE;
+        TextureTransformFlags[1] = DISABLE;
+        TextureTransformFlags[2] = DISABLE;
+        AddressU[0] = WRAP;
+        AddressV[0] = WRAP;
+        AddressU[1] = CLAMP;
+        AddressV[1] = CLAMP;
+        MinFilter[0] = LINEAR;
+        MagFilter[0] = LINEAR;
+        MipFilter[0] = LINEAR;
+        MinFilter[1] = LINEAR;
+        MagFilter[1] = LINEAR;
+        MipFilter[1] = NONE;
     }
     pass P1
     {
@@ -89,6 +102,16 @@ technique LandscapeTerrain
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        TextureTransformFlags[0] = DISABLE;
+        TextureTransformFlags[1] = DISABLE;
+        TextureTransformFlags[2] = DISABLE;
+        AddressU[0] = WRAP;
+        AddressV[0] = WRAP;
+        AddressU[1] = WRAP;
+        AddressV[1] = WRAP;
+        AddressU[2] = CLAMP;
+        AddressV[2] = CLAMP;
+        MipFilter[2] = NONE;
     }
     pass P6
     {
