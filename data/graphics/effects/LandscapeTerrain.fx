@@ -5,6 +5,8 @@
 // colour modulate; 6 draws the snow texture (the base on stage 1 is left
 // unblended: the pipeline has no blend by the texture factor); 10 ends
 // blending. Vertex colours of 128 are neutral, hence the doubled modulation.
+// Pass 0 (5) also sets how the stages sample: the ground repeats, the atlas is
+// read within a tile, and no texture matrix of an earlier object applies.
 #include "SharedParameters.fxh"
 
 float LightScale = 1.0;
