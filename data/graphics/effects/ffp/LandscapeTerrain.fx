@@ -6,7 +6,8 @@
 // unblended: the pipeline has no blend by the texture factor); 10 ends
 // blending. Vertex colours of 128 are neutral, hence the doubled modulation.
 // Pass 0 (5) also sets how the stages sample: the ground repeats, the atlas is
-// read within a tile, and no texture matrix of an earlier object applies.
+// read within a tile, and no texture matrix or alpha test of an earlier object
+// applies.
 #include "SharedParameters.fxh"
 
 float LightScale = 1.0;
@@ -26,6 +27,7 @@ technique LandscapeTerrain
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        AlphaTestEnable = FALSE;
         TexCoordIndex[0] = 0;
         TexCoordIndex[1] = 1;
         TextureTransformFlags[0] = DISABLE;
@@ -104,6 +106,7 @@ technique LandscapeTerrain
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        AlphaTestEnable = FALSE;
         TextureTransformFlags[0] = DISABLE;
         TextureTransformFlags[1] = DISABLE;
         TextureTransformFlags[2] = DISABLE;
