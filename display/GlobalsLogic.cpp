@@ -85,12 +85,30 @@ std::unique_ptr<ITerrainRegion> CGlobalsLogicEx::MakeTerrainRegion(int32_t cellX
     return std::make_unique<CTerrainRegion>(sources, cellX, cellY);
 }
 
+namespace {
+
+// The display entities' ground: the landscape's terrain and water heights;
+// the tint sources stay neutral.
+class CLandscapeEntityGround final : public IEntityGround {
+public:
+    explicit CLandscapeEntityGround(const CLandscape& landscape) : m_landscape(landscape) {}
+    float GetTerrainHeight(float x, float y) const override { return m_landscape.GetTerrainHeight(x, y); }
+    float GetWaterHeight(float x, float y) const override { return m_landscape.GetWaterHeight(x, y); }
+    void GetTintSources(int32_t, int32_t, float[3], float[3]) const override {}
+
+private:
+    const CLandscape& m_landscape;
+};
+
+}  // namespace
+
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
     RefreshViewingPlayer();
     if (terrainHiRes && terrainLowRes) {
         m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
         landscapeDisplay = m_landscape.get();
+        m_entityGround = std::make_unique<CLandscapeEntityGround>(*m_landscape);
         m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
                                                         landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
@@ -123,6 +141,7 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
         sources.context.resources = globals->resourceManager;
         sources.context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
     }
+    sources.context.ground = m_entityGround.get();
     sources.regionInfo = regionInfo;
     sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
     if (terrainHiRes)

@@ -22,6 +22,7 @@ class CPlayerExplorationHandler;
 namespace ED {
 
 class CLandscape;
+class IEntityGround;
 class CLandscapeFogOfWar;
 class CLandscapeRegions;
 class CPlayers;
@@ -94,6 +95,8 @@ private:
 
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
+    // The landscape's heights as the display entities stand on them.
+    std::unique_ptr<IEntityGround> m_entityGround;
     std::unique_ptr<CLandscapeRegions> m_regions;
     std::unique_ptr<CDEVisibleEffectManager> m_visibleEffects;
     std::unique_ptr<CDebugVisualizationObjectModel> m_debugModel;
