@@ -1,8 +1,8 @@
 // The game world through the program: headless Greenvale on the OpenGL
 // device, the user script skipping the opening flight and putting the camera
 // on player 1's village. The dumped frames show the village's buildings,
-// trees and units over the display camera's clear colour (transparent black:
-// the ground and the sky come later) and match the golden frame.
+// trees and units standing on the ground, the sky still the display camera's
+// clear colour (transparent black), and match the golden frame.
 #include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "support/Image.h"

@@ -17,6 +17,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "tools/qntexture/TerrainSources.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,81 @@ TEST_F(TerrainRegionTest, PatchVerticesSampleTheTypesTextureAndTheAtlasTileInset
     EXPECT_EQ(first, (std::vector<uint16_t>{a, uint16_t(a + 1), uint16_t(a + 5), uint16_t(a + 5), uint16_t(a + 1),
                                             uint16_t(a + 6)}));
 }
+
+// The game's transition atlases (made by qntexture) as the patches address
+// them: each transition tile is opaque at the corners of its shape and clear
+// at the others, and the standard tiles of one patch (the lowest taking the
+// own types' corners) add up to the whole ground over the black base.
+struct SAtlasCase {
+    const char* name;
+    const char* corners[4];
+    int32_t tiles;  // transition patches at patch (0, 0)
+};
+
+class TerrainRegionAtlas : public TerrainRegionTest, public testing::WithParamInterface<SAtlasCase> {
+protected:
+    // The atlas texel under a texture pair (nearest texel).
+    static uint32_t AlphaAt(const QNTexture::Picture& atlas, float u, float v) {
+        const auto x = std::clamp(static_cast<int32_t>(u * float(atlas.width)), 0, int32_t(atlas.width) - 1);
+        const auto y = std::clamp(static_cast<int32_t>(v * float(atlas.height)), 0, int32_t(atlas.height) - 1);
+        return atlas.At(uint32_t(x), uint32_t(y))[3];
+    }
+};
+
+TEST_P(TerrainRegionAtlas, TransitionTilesCoverTheCornersOfTheirShape) {
+    const SAtlasCase& c = GetParam();
+    Corners(c.corners[0], c.corners[1], c.corners[2], c.corners[3]);
+    Make();
+    Render();
+    const QNTexture::Picture standard = QNTexture::TerrainSource("transitions", 256);
+    const QNTexture::Picture own = QNTexture::TerrainSource("ruggedtransitions", 256);
+    // Vertices 0, 4, 20 and 24 of a patch are its corners (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+    constexpr uint32_t Corner[4] = {0, 4, 20, 24};
+    constexpr uint32_t Bit[4] = {8, 4, 1, 2};
+    std::array<uint32_t, 25> standardSum{};
+    int32_t tiles = 0;
+    int32_t standardTiles = 0;
+    const auto& layers = m_region->GetLayers();
+    for (uint32_t pass = Pass::PassStandard; pass < CTerrainRegion::PassCount; ++pass) {
+        const QNTexture::Picture& atlas = pass == Pass::PassStandard ? standard : own;
+        for (size_t layer = 1; layer < layers.size(); ++layer) {
+            const STerrainDrawRange& range = layers[layer].ranges[pass];
+            for (uint32_t first = range.firstVertex; first < range.firstVertex + range.vertexCount; first += 25) {
+                const CTerrainRegion::SVertex* v = &m_device.storage->vertices[first];
+                if (v[0].node.x != 0.0f || v[0].node.y != 0.0f)
+                    continue;
+                ++tiles;
+                const auto column = static_cast<uint32_t>(std::lround((v[0].u1 - 1.0f / 128) / 0.25f));
+                const auto row = static_cast<uint32_t>(std::lround((v[0].v1 + 1.0f / 128) / 0.25f)) - 1;
+                const uint32_t shape = column | row << 2;
+                for (int32_t k = 0; k < 4; ++k) {
+                    const uint32_t alpha = AlphaAt(atlas, v[Corner[k]].u1, v[Corner[k]].v1);
+                    if (shape & Bit[k])
+                        EXPECT_GE(alpha, 253u) << "shape " << shape << " corner " << k;
+                    else
+                        EXPECT_LE(alpha, 2u) << "shape " << shape << " corner " << k;
+                }
+                if (pass != Pass::PassStandard)
+                    continue;
+                ++standardTiles;
+                for (uint32_t i = 0; i < 25; ++i)
+                    standardSum[i] += AlphaAt(atlas, v[i].u1, v[i].v1);
+            }
+        }
+    }
+    EXPECT_EQ(tiles, c.tiles);
+    if (standardTiles > 0)
+        for (uint32_t i = 0; i < 25; ++i)
+            EXPECT_NEAR(double(standardSum[i]), 255.0, 3.0) << "vertex " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerrainRegionAtlas,
+                         testing::Values(SAtlasCase{"FourStandard", {"S1", "S2", "S3", "S4"}, 4},
+                                         SAtlasCase{"TwoStandardHalves", {"S1", "S1", "S2", "S2"}, 2},
+                                         SAtlasCase{"ThreeStandard", {"S1", "S2", "S2", "S3"}, 3},
+                                         SAtlasCase{"FourOwn", {"O1", "O2", "O3", "O4"}, 3},
+                                         SAtlasCase{"TwoStandardOneOwn", {"S1", "S2", "O2", "S1"}, 3}),
+                         [](const testing::TestParamInfo<SAtlasCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TerrainRegionTest, LowDetailPatchesHave25VerticesAnd24Indices) {
     Fill("S1");

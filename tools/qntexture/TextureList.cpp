@@ -1,6 +1,6 @@
 #include "tools/qntexture/TextureList.h"
 
-#include "tools/qntexture/TextureSources.h"
+#include "tools/qntexture/TerrainSources.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,11 +11,11 @@ namespace QNTexture {
 namespace {
 
 bool Known(const TextureLine& line) {
-    static const std::vector<std::string> ddsFormats = {"dxt1", "dxt1a", "dxt5", "a8r8g8b8", "r5g6b5", "p8", "cube"};
+    static const std::vector<std::string> ddsFormats = {"dxt1", "dxt1a", "dxt5", "a8r8g8b8", "r5g6b5", "p8", "cube", "atlas"};
     const bool format = line.file == "dds"
                             ? std::find(ddsFormats.begin(), ddsFormats.end(), line.format) != ddsFormats.end()
                             : (line.file == "png" || line.file == "bmp") && line.format == "rgba";
-    return format && line.size >= 4 && line.size <= 1024 && !Source(line.source, 4).rgba.empty();
+    return format && line.size >= 4 && line.size <= 1024 && !AnySource(line.source, 4).rgba.empty();
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ namespace QNTexture {
 // One line of the sample texture list:
 //   name  file  format  source  size
 // file "dds", "png" or "bmp"; format for DDS "dxt1", "dxt1a" (transparent
-// texels kept), "dxt5", "a8r8g8b8" (with mip levels), "r5g6b5", "p8", "cube";
-// for PNG and BMP "rgba". Lines starting with '#' and blank lines are skipped.
+// texels kept), "dxt5", "a8r8g8b8" (with mip levels), "atlas" (a8r8g8b8 of
+// one level), "r5g6b5", "p8", "cube"; for PNG and BMP "rgba". Lines starting with '#' and blank lines are skipped.
 struct TextureLine {
     std::string name;
     std::string file;

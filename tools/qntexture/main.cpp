@@ -9,6 +9,7 @@
 #include "render/world/images/RtBMPImage.h"
 #include "render/world/images/RtPNGImage.h"
 #include "tools/qntexture/DdsWriter.h"
+#include "tools/qntexture/TerrainSources.h"
 #include "tools/qntexture/TextureList.h"
 
 #include <cstdio>
@@ -79,7 +80,7 @@ bool StartEngine() {
 DdsFormat FormatOf(const std::string& name) {
     if (name == "dxt5")
         return DdsFormat::Dxt5;
-    if (name == "a8r8g8b8" || name == "cube")
+    if (name == "a8r8g8b8" || name == "cube" || name == "atlas")
         return DdsFormat::A8R8G8B8;
     if (name == "r5g6b5")
         return DdsFormat::R5G6B5;
@@ -97,18 +98,20 @@ uint32_t FullLevels(unsigned size) {
 }
 
 std::vector<uint8_t> DdsBytes(const TextureLine& line, unsigned size) {
-    Picture picture = Source(line.source, size);
+    Picture picture = AnySource(line.source, size);
     if (line.format == "cube") {
         std::vector<Picture> faces;
         for (uint32_t face = 0; face < 6; ++face)
-            faces.push_back(Source(line.source, size, face + 1));
+            faces.push_back(AnySource(line.source, size, face + 1));
         return WriteDdsCube(faces, DdsFormat::A8R8G8B8);
     }
     if (line.format == "dxt1") {
         for (size_t i = 3; i < picture.rgba.size(); i += 4)
             picture.rgba[i] = 255;
     }
-    const uint32_t levels = line.format == "p8" || line.format == "r5g6b5" ? 1 : FullLevels(size);
+    // An atlas keeps one level: smaller ones would mix its tiles.
+    const bool oneLevel = line.format == "p8" || line.format == "r5g6b5" || line.format == "atlas";
+    const uint32_t levels = oneLevel ? 1 : FullLevels(size);
     return WriteDds(picture, FormatOf(line.format), levels);
 }
 
@@ -119,7 +122,7 @@ bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteImage(const TextureLine& line, unsigned size, const fs::path& path) {
-    const Picture picture = Source(line.source, size);
+    const Picture picture = AnySource(line.source, size);
     RwImage* image = RwImageCreate(int32_t(size), int32_t(size), 32);
     if (!image || !RwImageAllocatePixels(image))
         return false;

@@ -5,6 +5,9 @@
 // colour modulate; 6 draws the snow texture (the base on stage 1 is left
 // unblended: the pipeline has no blend by the texture factor); 10 ends
 // blending. Vertex colours of 128 are neutral, hence the doubled modulation.
+// Pass 0 (5) also sets how the stages sample: the ground repeats, the atlas is
+// read within a tile, and no texture matrix or alpha test of an earlier object
+// applies.
 #include "SharedParameters.fxh"
 
 float LightScale = 1.0;
@@ -24,8 +27,22 @@ technique LandscapeTerrain
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        AlphaTestEnable = FALSE;
         TexCoordIndex[0] = 0;
         TexCoordIndex[1] = 1;
+        TextureTransformFlags[0] = DISABLE;
+        TextureTransformFlags[1] = DISABLE;
+        TextureTransformFlags[2] = DISABLE;
+        AddressU[0] = WRAP;
+        AddressV[0] = WRAP;
+        AddressU[1] = CLAMP;
+        AddressV[1] = CLAMP;
+        MinFilter[0] = LINEAR;
+        MagFilter[0] = LINEAR;
+        MipFilter[0] = LINEAR;
+        MinFilter[1] = LINEAR;
+        MagFilter[1] = LINEAR;
+        MipFilter[1] = NONE;
     }
     pass P1
     {
@@ -89,6 +106,17 @@ technique LandscapeTerrain
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        AlphaTestEnable = FALSE;
+        TextureTransformFlags[0] = DISABLE;
+        TextureTransformFlags[1] = DISABLE;
+        TextureTransformFlags[2] = DISABLE;
+        AddressU[0] = WRAP;
+        AddressV[0] = WRAP;
+        AddressU[1] = WRAP;
+        AddressV[1] = WRAP;
+        AddressU[2] = CLAMP;
+        AddressV[2] = CLAMP;
+        MipFilter[2] = NONE;
     }
     pass P6
     {

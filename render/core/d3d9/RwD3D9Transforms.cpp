@@ -57,6 +57,14 @@ D3DMATRIX Identity() {
     return matrix;
 }
 
+// The transform slot of the world matrix follows the objects' world cache,
+// so that a later RwD3D9SetTransformCached(D3DTS_WORLD) is compared with what
+// the device holds.
+void KeepWorldSlot() {
+    if (D3DMATRIX* slot = g_state.slots[D3DTS_WORLD])
+        *slot = g_state.world;
+}
+
 bool SameBits(const void* a, const void* b, size_t size) {
     return std::memcmp(a, b, size) == 0;
 }
@@ -149,8 +157,11 @@ RwBool RwD3D9SetTransformCached(uint32_t state, const D3DMATRIX* matrix) {
             return 0;
     }
     *slot = wanted;
-    if (state == D3DTS_WORLD)
+    // The world matrix of the objects' cache is the same device state.
+    if (state == D3DTS_WORLD) {
+        g_state.world = wanted;
         g_state.worldIsIdentity = matrix == nullptr;
+    }
     return SUCCEEDED(RwD3D9GetDevice()->SetTransform(D3DTRANSFORMSTATETYPE(state), &wanted));
 }
 
@@ -167,6 +178,7 @@ RwBool RwD3D9SetWorldMatrixCached(const RwMatrix* matrix) {
             return 1;
         g_state.world = Identity();
         g_state.worldIsIdentity = true;
+        KeepWorldSlot();
         return SUCCEEDED(RwD3D9GetDevice()->SetTransform(D3DTS_WORLD, &g_state.world));
     }
     D3DMATRIX built;
@@ -181,6 +193,7 @@ RwBool RwD3D9SetWorldMatrixCached(const RwMatrix* matrix) {
         return 1;
     g_state.world = built;
     g_state.worldIsIdentity = false;
+    KeepWorldSlot();
     return SUCCEEDED(RwD3D9GetDevice()->SetTransform(D3DTS_WORLD, &g_state.world));
 }
 

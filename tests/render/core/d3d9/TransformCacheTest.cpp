@@ -89,6 +89,26 @@ TEST_F(TransformCache, EdgeCasesReachTheDeviceOnlyWhenSomethingChanged) {
              RwD3D9SetWorldMatrixCached(&identity);
              RwD3D9SetWorldMatrixCached(nullptr);
          }, Call::SetTransform, 1},
+        // The objects' world matrix and the world transform slot are one device state.
+        {"an identity world through the slot after an object's world", [] {
+             RwD3D9SetTransformCached(D3DTS_WORLD, nullptr);
+             const RwMatrix moved = EngineMatrix(3.0f, 0);
+             RwD3D9SetWorldMatrixCached(&moved);
+             RwD3D9SetTransformCached(D3DTS_WORLD, nullptr);
+         }, Call::SetTransform, 3},
+        {"an object's world again after another world through the slot", [] {
+             const RwMatrix moved = EngineMatrix(3.0f, 0);
+             RwD3D9SetWorldMatrixCached(&moved);
+             const D3DMATRIX other = Translation(5.0f);
+             RwD3D9SetTransformCached(D3DTS_WORLD, &other);
+             RwD3D9SetWorldMatrixCached(&moved);
+         }, Call::SetTransform, 3},
+        {"the same world through the slot and as an object's", [] {
+             const D3DMATRIX world = Translation(3.0f);
+             RwD3D9SetTransformCached(D3DTS_WORLD, &world);
+             const RwMatrix moved = EngineMatrix(3.0f, 0);
+             RwD3D9SetWorldMatrixCached(&moved);
+         }, Call::SetTransform, 1},
         {"point lights differing in attenuation only", [] {
              const D3DLIGHT9 first = PointLight(0.0f);
              const D3DLIGHT9 second = PointLight(1.0f);
