@@ -10,6 +10,11 @@ GameGui = {
     Aborted = 0,
 }
 
+-- Without the game GUI (a headless tool, say) the bar does nothing.
+function GameGui.Ready()
+    return GUI ~= nil and XGUIEng ~= nil
+end
+
 -- True when at least one serf is selected.
 function GameGui.SerfSelected()
     local selected = {GUI.GetSelectedEntities()}
@@ -22,6 +27,9 @@ function GameGui.SerfSelected()
 end
 
 function GameGui.Build(category)
+    if not GameGui.Ready() then
+        return
+    end
     if not GameGui.SerfSelected() then
         GUI.AddNote(XGUIEng.GetStringTableText("CommandBar/NothingToBuild"))
         return
@@ -38,28 +46,41 @@ function GameGui.BuildResidence()
 end
 
 function GameGui.Walk()
-    GUI.WalkCommand()
+    if GameGui.Ready() then
+        GUI.WalkCommand()
+    end
 end
 
 function GameGui.Attack()
-    GUI.ActivateAttackCommandState()
+    if GameGui.Ready() then
+        GUI.ActivateAttackCommandState()
+    end
 end
 
 function GameGui.Patrol()
-    GUI.ActivatePatrolCommandState()
+    if GameGui.Ready() then
+        GUI.ActivatePatrolCommandState()
+    end
 end
 
 -- The player's first headquarters trains the serf.
 function GameGui.BuySerf()
-    GUI.BuySerf(0)
+    if GameGui.Ready() then
+        GUI.BuySerf(0)
+    end
 end
 
 -- Leaves the current mouse state for the selection.
 function GameGui.Cancel()
-    GUI.CancelState()
+    if GameGui.Ready() then
+        GUI.CancelState()
+    end
 end
 
 function GameCallback_GUI_SelectionChanged()
+    if not GameGui.Ready() then
+        return
+    end
     local count = table.getn({GUI.GetSelectedEntities()})
     if count > 0 then
         XGUIEng.ShowWidget("CommandBar", 1)
