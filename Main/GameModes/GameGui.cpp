@@ -5,6 +5,7 @@
 
 #include "gui/game/GameGui.h"
 #include "gui/game/Manager.h"
+#include "gui/game/scripting/GDScripting.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 
@@ -14,6 +15,12 @@ CGameGui::CGameGui() : m_view(std::make_unique<CGameViewServices>()) {}
 
 CGameGui::~CGameGui() {
     Shutdown();
+}
+
+void CGameGui::RegisterScriptTables(EScr::CLuaState* state) {
+    // The registrars are done once the functions are in the table.
+    const CGDScripting game(state);
+    const CGGUIStaticScripting menu(state);
 }
 
 void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) {

@@ -18,6 +18,8 @@ class CGameGui final : public IGameGui {
 public:
     CGameGui();
     ~CGameGui() override;
+    // The table "GUI": the game's functions and the statistics window's.
+    void RegisterScriptTables(EScr::CLuaState* state) override;
     void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) override;
     bool IsInitialised() const override;
     bool IsReady() const override;

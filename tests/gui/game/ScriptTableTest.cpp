@@ -8,9 +8,11 @@
 #include "gui/game/EntityCommandStates.h"
 #include "gui/game/scripting/GuiScriptLists.h"
 
+#include "core/InputEvent.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/CommandEvents.h"
+#include "render/ext/PlayerColors.h"
 #include "script/LuaFunctionEntry.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,29 @@ TEST_F(CScriptTableTest, PlayerRowsTellAndSetTheControlledPlayerAndTheScreenAndM
     EXPECT_NEAR(ms[0] / 1000.0, s[0], 1.0);
 }
 
+TEST_F(CScriptTableTest, MouseRowsAnswerWhatLiesUnderTheMouseAndColoursComeFromTheDisplay) {
+    Input(QN::CMouseEvent(QN::EventMouseMove, 0, 0, 5, 6, 0));
+    EXPECT_EQ(Results("GUI.GetMousePosition()"), (std::vector<double>{5, 6}));
+    view.ground[{5, 6}] = {700.0f, 800.0f, 3.0f};
+    EXPECT_EQ(Results("GUI.Debug_GetMapPositionUnderMouse()"), (std::vector<double>{700, 800}));
+
+    // The pick takes what a left click could select: a unit, not an animal.
+    const uint32_t unit = Unit();
+    GuiGameTest::SFakeEntity animal;
+    animal.animal = true;
+    view.entities[{10, 20}] = logic.Add(animal);
+    view.entities[{30, 40}] = unit;
+    EXPECT_EQ(Results("GUI.GetEntityAtPosition(10, 20)"), std::vector<double>{0});
+    EXPECT_EQ(Results("GUI.GetEntityAtPosition(30, 40)"), std::vector<double>{double(unit)});
+    EXPECT_EQ(Results("GUI.GetEntityAtPosition()"), std::vector<double>{0});
+
+    ED::CPlayerColors colors;
+    colors.SetColor(2, 0xFF102030u);
+    EXPECT_EQ(Results("GUI.GetPlayerColor(2)"), (std::vector<double>{0x10, 0x20, 0x30}));
+    for (const char* player : {"9", "-1", "2^40", "-2^40"})
+        EXPECT_EQ(Results(std::string("GUI.GetPlayerColor(") + player + ")"), (std::vector<double>{0, 0, 0})) << player;
+}
+
 TEST_F(CScriptTableTest, StateRowsSwitchStatesAndNameThem) {
     Run("GUI.ActivateAttackCommandState()");
     EXPECT_STREQ(StateName(), "AttackCommand");
@@ -176,6 +201,8 @@ TEST_F(CScriptTableTest, StateRowsSwitchStatesAndNameThem) {
     // Only a command state takes an exclusive recipient.
     Run("GUI.State_SetExclusiveMessageRecipient(77)");
     EXPECT_EQ(Handler().GetState()->GetFixedActor(), 77u);
+    Run("GUI.ActivateSelectionState() GUI.State_SetExclusiveMessageRecipient(78) GUI.ActivateAttackCommandState()");
+    EXPECT_EQ(Handler().GetState()->GetFixedActor(), 0u);
     Run("GUI.CancelState()");
     Frame();
     EXPECT_STREQ(StateName(), "Selection");
