@@ -1,5 +1,6 @@
 #include "Main/Services/PlacementPreview.h"
 
+#include "core/Log.h"
 #include "display/DisplayProps.h"
 #include "display/GlobalsBase.h"
 #include "display/ResourceManager.h"
@@ -64,7 +65,10 @@ void CPlacementPreview::SetModel(uint32_t type, float angle) {
     }
     m_type = type;
     m_angle = angle;
-    m_renderable->SetClump(ModelOfType(type), angle);
+    RpClump* model = ModelOfType(type);
+    if (!model && type != 0)
+        QN::Log("The placement preview has no model for the entity type %u.\n", type);
+    m_renderable->SetClump(model, angle);
 }
 
 void CPlacementPreview::SetPosition(float x, float y, float z) {
@@ -72,7 +76,7 @@ void CPlacementPreview::SetPosition(float x, float y, float z) {
 }
 
 void CPlacementPreview::SetLook(uint32_t look) {
-    m_renderable->SetMode(look);
+        m_renderable->SetMode(look);
 }
 
 }  // namespace Framework
