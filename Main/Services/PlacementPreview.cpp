@@ -60,8 +60,8 @@ void CPlacementPreview::SetModel(uint32_t type, float angle) {
     if (world != m_world) {
         m_renderable->SetWorld(world);
         m_world = world;
-    } else if (type == m_type && angle == m_angle && m_renderable->GetClump()) {
-        return;
+    } else if (type == m_type && angle == m_angle) {
+        return;  // the copy stands, or the type has no model (said once)
     }
     m_type = type;
     m_angle = angle;
