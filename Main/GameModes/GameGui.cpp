@@ -52,6 +52,7 @@ void CGameGui::Shutdown() {
     if (GGUI::CManager* manager = GGUI::CManager::GetExisting())
         manager->SetViewServices(nullptr);
     GGUI::Shutdown();
+    m_view->DropPreview();
 }
 
 void CGameGui::Update(float realTime) {

@@ -1,5 +1,7 @@
 #include "Main/Services/GameViewServices.h"
 
+#include "Main/Services/PlacementPreview.h"
+
 #include "display/GUIScene.h"
 #include "display/GameDisplay.h"
 #include "display/GlobalsBase.h"
@@ -110,6 +112,26 @@ bool CGameViewServices::PickGround(int32_t x, int32_t y, int mode, float point[3
 float CGameViewServices::GetSurfaceHeight(float x, float y) {
     ED::CLandscape* landscape = Landscape();
     return landscape ? landscape->GetSurfaceHeight(x, y) : 0.0f;
+}
+
+void CGameViewServices::SetPreviewModel(uint32_t type, float angle) {
+    if (!m_preview)
+        m_preview = std::make_unique<CPlacementPreview>();
+    m_preview->SetModel(type, angle);
+}
+
+void CGameViewServices::SetPreviewPosition(float x, float y, float z) {
+    if (m_preview)
+        m_preview->SetPosition(x, y, z);
+}
+
+void CGameViewServices::SetPreviewLook(uint32_t look) {
+    if (m_preview)
+        m_preview->SetLook(look);
+}
+
+void CGameViewServices::DropPreview() {
+    m_preview.reset();
 }
 
 void CGameViewServices::SetSelectionList(const GGUI::CEntitySelection& selection) {

@@ -13,6 +13,10 @@ class CRwPicker;
 }
 
 namespace Framework {
+class CPlacementPreview;
+}
+
+namespace Framework {
 
 // The game GUI's view of a running game: what it asks of the display, the
 // camera tools and the network. Entities under a pixel are picked among the
@@ -39,6 +43,12 @@ public:
     uint32_t PickEntity(int32_t x, int32_t y, GGUI::IPickFilter* filter) override;
     bool PickGround(int32_t x, int32_t y, int mode, float point[3]) override;
     float GetSurfaceHeight(float x, float y) override;
+    // The placement preview in the display world (CPlacementPreview), made on first use.
+    void SetPreviewModel(uint32_t type, float angle) override;
+    void SetPreviewPosition(float x, float y, float z) override;
+    void SetPreviewLook(uint32_t look) override;
+    // Takes the preview out of the display world; before the display goes.
+    void DropPreview();
     void SetSelectionList(const GGUI::CEntitySelection& selection) override;
     void SetViewingPlayer(int32_t player) override;
     void LookAt(float x, float y) override;
@@ -65,6 +75,7 @@ public:
 
 private:
     std::unique_ptr<ERwTools::CRwPicker> m_picker;
+    std::unique_ptr<CPlacementPreview> m_preview;
     double m_seconds = 0.0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/game/StateParameters.h"
 #include "logic/engine/C2DVector.h"
 
 #include <cstdint>
@@ -27,11 +28,6 @@ struct SActorRecord {
     uint32_t firstActor = 0;
     int32_t count = 0;
     EGL::C2DVector direction;
-};
-
-// The base of what a state is given when it becomes current.
-struct SStateParameters {
-    virtual ~SStateParameters() = default;
 };
 
 }  // namespace GGUI

@@ -40,7 +40,7 @@ GGL::IGLGUIInterface* CState::Logic() const {
     return m_handler ? m_handler->GetManager().GetGuiInterface() : nullptr;
 }
 
-bool CCommandState::OnEvent(const QN::CEvent& event) {
+bool CBasicState::OnEvent(const QN::CEvent& event) {
     const auto* mouse = QN::CastByClassId<QN::CMouseEvent>(&event);
     if (!mouse)
         return false;

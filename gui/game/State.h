@@ -63,15 +63,18 @@ private:
     C3DViewHandler* m_handler = nullptr;
 };
 
-// The base of the building placement and the command states.
-class CBasicState : public CState {};
-
-// A state that aims one command: a left click picks and checks the target
-// and runs the command for the selection, a right click cancels.
-class CCommandState : public CBasicState {
+// The base of the building placement and the command states: a mouse move
+// goes to OnMouseMove, a left click picks and checks the target and runs the
+// state for the selection, a right click cancels.
+class CBasicState : public CState {
 public:
     bool OnEvent(const QN::CEvent& event) override;
     bool Cancel() override { return ReturnToSelection(); }
+};
+
+// A state that aims one command, optionally bound to one actor.
+class CCommandState : public CBasicState {
+public:
     uint32_t GetFixedActor() const override { return m_fixedActor; }
     void SetFixedActor(uint32_t actor) { m_fixedActor = actor; }
 

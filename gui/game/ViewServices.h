@@ -60,6 +60,14 @@ public:
     virtual bool PickGround(int32_t /*x*/, int32_t /*y*/, int /*mode*/, float /*point*/[3]) { return false; }
     // The display landscape's surface height at a world position.
     virtual float GetSurfaceHeight(float /*x*/, float /*y*/) { return 0.0f; }
+    // The placement preview of the 3D view: the display model of an entity
+    // type turned by an angle (radians); type 0, or a type the display has no
+    // model for, leaves the preview without a model. The same type again keeps the model.
+    virtual void SetPreviewModel(uint32_t /*type*/, float /*angle*/) {}
+    // Stands the preview on a world point.
+    virtual void SetPreviewPosition(float /*x*/, float /*y*/, float /*z*/) {}
+    // 0 switches the preview off, 1 shows it as a valid place, 2 as an invalid one.
+    virtual void SetPreviewLook(uint32_t /*look*/) {}
     // Shows the command acknowledgement at a world position.
     virtual void AcknowledgePosition(float /*x*/, float /*y*/) {}
     // Rebuilds the display's selection list from every entry, soldiers included.

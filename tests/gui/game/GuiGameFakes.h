@@ -6,12 +6,14 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/game/CommandEvents.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "render/ext/tools/DefCameraBehaviour.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +52,7 @@ struct SFakeEntity {
     uint32_t type = 1;
     uint32_t leaderId = 0;
     uint32_t buildingOf = 0;
+    int32_t sector = 1;
     EGL::C2DVector position;
     std::set<uint32_t> categories;
     std::vector<uint32_t> soldiers;
@@ -98,15 +101,42 @@ public:
     // The entity types' names, and the players' states (none unless given).
     std::map<uint32_t, std::string> typeNames;
     std::map<int32_t, std::unique_ptr<GGL::CPlayerStatus>> statuses;
+    // Placement: the building type of each upgrade category, the answer of
+    // the afford-and-place test, the free position the search finds (none
+    // unless told) and how often it was asked, the sector under every
+    // position, the sector an entity under a sector-less position is reached
+    // from, and the build-area answer.
+    std::map<uint32_t, uint32_t> categoryTypes;
+    bool placeable = false;
+    bool hasFreeBuildingPosition = false;
+    EGL::C2DVector freeBuildingPosition;
+    int freeBuildingSearches = 0;
+    uint32_t lastSearchedType = 0;
+    int32_t positionSector = 1;
+    int32_t entitySector = 0;
+    bool inBuildArea = true;
 
     // GGL::IGLGUIInterface
     bool CanPlaceEntityType(uint32_t, float, float, float) override { return false; }
     bool IsEntityTypeBlocked(uint32_t, float, float, float) override { return false; }
     bool HasBuildOnTypes(uint32_t) override { return false; }
-    bool FindBuildingPosition(uint32_t, float, float, float&, float&, float) override { return false; }
+    bool FindBuildingPosition(uint32_t type, float, float, float& x, float& y, float) override {
+        ++freeBuildingSearches;
+        lastSearchedType = type;
+        if (!hasFreeBuildingPosition)
+            return false;
+        x = freeBuildingPosition.x;
+        y = freeBuildingPosition.y;
+        return true;
+    }
     bool IsBuildOnEntity(uint32_t, uint32_t) override { return false; }
-    bool CanPlayerPlaceBuilding(int32_t, uint32_t, float, float, float) override { return false; }
-    uint32_t GetTypeOfBuildingUpgradeCategory(int32_t, uint32_t) override { return 0; }
+    bool CanPlayerPlaceBuilding(int32_t player, uint32_t type, float, float, float) override {
+        return placeable && player >= 1 && type != 0;
+    }
+    uint32_t GetTypeOfBuildingUpgradeCategory(int32_t, uint32_t category) override {
+        const auto found = categoryTypes.find(category);
+        return found == categoryTypes.end() ? 0 : found->second;
+    }
     bool IsWallType(uint32_t) override { return false; }
     bool IsPositionInWorld(float x, float y) override {
         return 0.0f <= x && x <= worldSize && 0.0f <= y && y <= worldSize;
@@ -165,9 +195,10 @@ public:
     }
     bool IsBarracksOfPlayer(uint32_t, int32_t) override { return false; }
     uint32_t GetBuildingDamageClass(uint32_t) override { return 0; }
+    // To the nearest whole tile of 100 world units.
     void SnapToGrid(float x, float y, float& outX, float& outY) override {
-        outX = x;
-        outY = y;
+        outX = std::floor(x * 0.01f + 0.5f) * 100.0f;
+        outY = std::floor(y * 0.01f + 0.5f) * 100.0f;
     }
     void GetSoldiersOfLeader(uint32_t id, std::vector<uint32_t>& ids) override {
         if (Find(id))
@@ -189,9 +220,9 @@ public:
     bool IsSnowWeather() override { return snow; }
     uint32_t GetSyncChecksum() override { return 0; }
     bool IsFreePlacementBuildingType(uint32_t) override { return false; }
-    int32_t GetSector(uint32_t) override { return 1; }
-    int32_t GetSectorAt(const EGL::C2DVector&) override { return 1; }
-    bool CanBuildingWork(uint32_t, int32_t) override { return false; }
+    int32_t GetSector(uint32_t id) override { return Find(id) ? Find(id)->sector : 0; }
+    int32_t GetSectorAt(const EGL::C2DVector&) override { return positionSector; }
+    bool CanBuildingWork(uint32_t, int32_t sector) override { return sector != 0 && sector == entitySector; }
     bool IsTechnologyUsedForStatistics(uint32_t) override { return false; }
     // The position itself while it is in the world and free, else the nearest free one
     // 100 to 500 units north, south, east or west; the logic's "none" otherwise.
@@ -208,7 +239,7 @@ public:
         }
         return {-100.0f, -100.0f};
     }
-    bool IsPositionExplored(int32_t, const EGL::C2DVector&) override { return true; }
+    bool IsPositionExplored(int32_t, const EGL::C2DVector&) override { return inBuildArea; }
     uint32_t GetTaskListID(const char*) override { return 0; }
     const char* GetTaskListName(uint32_t) override { return nullptr; }
     bool IsThief(uint32_t id) override { return Flag(id, &SFakeEntity::thief); }
@@ -266,6 +297,9 @@ struct SPosted {
     int32_t player = 0;
     std::vector<EGL::C2DVector> positions;
     float orientation = 0.0f;
+    uint32_t type = 0;   // a building's or foundation's type
+    uint32_t type2 = 0;  // a cannon's type
+    std::vector<uint32_t> serfs;
 };
 
 class CRecordingSink final : public QN::IPostEvent {
@@ -278,7 +312,19 @@ inline void CRecordingSink::PostEvent(const QN::CEvent& event) {
     SPosted copy;
     copy.eventId = event.GetEventType();
     copy.classId = event.GetClassIdentifier();
-    if (const auto* two = QN::CastByClassId<EGL::CNetEvent2Entities>(&event)) {
+    if (const auto* building = QN::CastByClassId<GGL::CNetEventBuildingCreator>(&event)) {
+        copy.player = building->playerId;
+        copy.type = building->entityType;
+        copy.positions.push_back(building->position);
+        copy.orientation = building->orientation;
+        copy.serfs = building->serfs;
+    } else if (const auto* cannon = QN::CastByClassId<GGL::CNetEventCannonCreator>(&event)) {
+        copy.entity1 = cannon->entityId;
+        copy.type = cannon->foundationType;
+        copy.type2 = cannon->cannonType;
+        copy.positions.push_back(cannon->position);
+        copy.orientation = cannon->orientation;
+    } else if (const auto* two = QN::CastByClassId<EGL::CNetEvent2Entities>(&event)) {
         copy.entity1 = two->entityId1;
         copy.entity2 = two->entityId2;
     } else if (const auto* array = QN::CastByClassId<EGL::CNetEventEntityAndPosArray>(&event)) {
@@ -317,6 +363,13 @@ public:
             point[i] = found->second[i];
         return true;
     }
+    float GetSurfaceHeight(float, float) override { return surfaceHeight; }
+    void SetPreviewModel(uint32_t type, float angle) override {
+        previewModel = type;
+        previewAngle = angle;
+    }
+    void SetPreviewPosition(float x, float y, float z) override { previewAt = {x, y, z}; }
+    void SetPreviewLook(uint32_t look) override { previewLook = look; }
     void AcknowledgePosition(float x, float y) override { acknowledged.push_back({x, y}); }
     void SetSelectionList(const GGUI::CEntitySelection&) override { ++selectionLists; }
     void SetViewingPlayer(int32_t player) override { viewingPlayer = player; }
@@ -383,6 +436,12 @@ public:
     std::map<std::pair<int32_t, int32_t>, std::array<float, 3>> ground;
     std::map<std::pair<int32_t, int32_t>, std::array<float, 3>> water;
     std::vector<EGL::C2DVector> acknowledged;
+    float surfaceHeight = 0.0f;
+    // The placement preview as last set.
+    uint32_t previewModel = 0;
+    float previewAngle = 0.0f;
+    std::array<float, 3> previewAt = {0.0f, 0.0f, 0.0f};
+    uint32_t previewLook = 0;
     std::vector<EGL::C2DVector> lookedAt;
     std::vector<int32_t> signals;
     std::vector<uint32_t> feedback;

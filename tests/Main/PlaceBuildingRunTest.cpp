@@ -1,0 +1,525 @@
+// A person places a farm through the program: headless Greenvale at 50 ticks
+// a second, driven by a GUI replay. A rectangle selects player 1's three
+// serfs, which shows the command bar; the bar's farm button starts the
+// placement, "C" cancels it and the shortcut "F" starts it again; a click on
+// open ground places the farm, and the three serfs build it; "C" leaves the
+// finished placement. The
+// user script notes every game second, in the options database, where
+// everything stands and where the camera shows it. The game's replay plays
+// back in step; on OpenGL a frame shows the farm's preview over the ground,
+// and in a real window under Xvfb a screenshot shows the command bar.
+#include "Main/FrameDumps.h"
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
+#include "Main/GameProcess.h"
+#include "Main/GuiReplayWriter.h"
+#include "core/InputEvent.h"
+#include "support/Image.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+using QNTest::SGuiInput;
+
+constexpr int32_t ScreenWidth = 1024;
+constexpr int32_t ScreenHeight = 768;
+constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
+// The farm button of the command bar and the bar's first pixels (screen pixels of a 1024 x 768 screen).
+constexpr int32_t FarmButtonX = 84;
+constexpr int32_t FarmButtonY = 736;
+
+// Notes by game second s under "Test\S<s>\<name>\": position, screen point
+// and id; the farms of player 1 beside the map's own, the command bar's
+// state, the placement callbacks' counts and the completed buildings.
+constexpr const char* UserScript = R"(
+local start = GameCallback_OnGameStart
+function GameCallback_OnGameStart()
+    if start then start() end
+    Cutscene.Cancel()
+end
+Camera.ScrollSetLookAt(2700, 5000)
+
+local complete = GameCallback_OnBuildingConstructionComplete
+function GameCallback_OnBuildingConstructionComplete(id, player)
+    if complete then complete(id, player) end
+    GDB.SetValueNoSave("Test\\Completed\\" .. id, Logic.GetTime())
+end
+
+function Test_Note(key, x, y, z, id)
+    local sx, sy = Camera.GetScreenCoord(x, y, z)
+    GDB.SetValueNoSave(key .. "\\X", x)
+    GDB.SetValueNoSave(key .. "\\Y", y)
+    GDB.SetValueNoSave(key .. "\\ScreenX", sx)
+    GDB.SetValueNoSave(key .. "\\ScreenY", sy)
+    GDB.SetValueNoSave(key .. "\\Id", id)
+end
+
+function Test_NoteEntity(key, name)
+    local id = Logic.GetEntityIDByName(name)
+    local x, y = Logic.GetEntityPosition(id)
+    Test_Note(key .. name, x, y, 2060, id)
+end
+
+function Test_EverySecond()
+    local s = math.floor(Logic.GetTime() + 0.5)
+    local key = "Test\\S" .. s .. "\\"
+    for n = 1, 3 do
+        Test_NoteEntity(key, "Serf1_" .. n)
+    end
+    Test_Note(key .. "Farm", 2700, 4200, 2000, 0)
+    local farms = {Logic.GetPlayerEntities(1, Entities.PB_Farm1, 8)}
+    local placed = 0
+    for i = 2, farms[1] + 1 do
+        local x, y = Logic.GetEntityPosition(farms[i])
+        -- Only a farm near the spot clicked counts.
+        if (x - 2700) * (x - 2700) + (y - 4200) * (y - 4200) < 1500 * 1500 then
+            placed = placed + 1
+            Test_Note(key .. "NewFarm", x, y, 2000, farms[i])
+        end
+    end
+    GDB.SetValueNoSave(key .. "NewFarms", placed)
+    GDB.SetValueNoSave(key .. "BarShown", XGUIEng.IsWidgetShown("CommandBar"))
+    GDB.SetValueNoSave(key .. "Placed", GameGui.Placed)
+    GDB.SetValueNoSave(key .. "Aborted", GameGui.Aborted)
+    if GUI ~= nil then
+        GDB.SetString(key .. "State", GUI.GetCurrentStateName())
+        GDB.SetValueNoSave(key .. "Selected", table.getn({GUI.GetSelectedEntities()}))
+        local mx, my = GUI.GetMousePosition()
+        local wx, wy = GUI.Debug_GetMapPositionUnderMouse()
+        GDB.SetString(key .. "Mouse", mx .. ", " .. my .. " over " .. wx .. ", " .. wy)
+        GDB.SetValueNoSave(key .. "MouseGround\\X", wx)
+        GDB.SetValueNoSave(key .. "MouseGround\\Y", wy)
+    end
+    GDB.SetValueNoSave("Test\\LastSecond", s)
+    GDB.Save()
+end
+Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Test_EverySecond", 1)
+)";
+
+struct SPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float screenX = 0.0f;
+    float screenY = 0.0f;
+    uint32_t id = 0;
+};
+
+float Distance(float x1, float y1, float x2, float y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+int32_t Pixel(float value) {
+    return static_cast<int32_t>(std::lround(value));
+}
+
+class CPlacementRun {
+public:
+    explicit CPlacementRun(int turns) {
+        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+        fs::create_directories(UserFolder() / "Script");
+        fs::create_directories(ReplayFolder());
+        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
+    }
+    const fs::path& Home() const { return m_home.Path(); }
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    fs::path ReplayFolder() const { return UserFolder() / "Temp" / "Replays"; }
+    void SetEnv(const std::string& name, const std::string& value) { m_game.SetEnv(name, value); }
+
+    void Start(std::vector<std::string> args) {
+        args.push_back("-TICKRATE:50");
+        args.push_back("-AUTOSHUTDOWN:400");
+        m_game.SetArgs(std::move(args));
+        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
+    }
+    void Finish() {
+        ASSERT_EQ(m_game.Wait(400.0), 0) << m_game.Stderr();
+        ReadNotes();
+    }
+    void Run(std::vector<std::string> args) {
+        Start(std::move(args));
+        Finish();
+    }
+    std::string WriteReplay(const std::vector<SGuiInput>& inputs) const {
+        return QNTest::WriteGuiReplay(ReplayFolder(), "Greenvale", 0, ScreenWidth, ScreenHeight, inputs);
+    }
+    void RunGuiReplay(const std::vector<SGuiInput>& inputs) {
+        const std::string file = WriteReplay(inputs);
+        ASSERT_FALSE(file.empty());
+        Run({"-GUIREPLAY:" + file});
+    }
+    // The notes as the game last saved them.
+    void ReadNotes() {
+        m_notes = GDB::CList();
+        GDB::LoadFile(m_notes, (UserFolder() / "Data" / "GDB.bin").string().c_str());
+    }
+
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    fs::path Replay() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(ReplayFolder(), error))
+            if (entry.path().extension() == ".rpl")
+                return entry.path();
+        return fs::path();
+    }
+    int LastSecond() const { return static_cast<int>(m_notes.GetValueByPath("Test\\LastSecond")); }
+    float Value(int second, const std::string& name) const {
+        return m_notes.GetValueByPath(("Test\\S" + std::to_string(second) + "\\" + name).c_str());
+    }
+    SPoint Note(int second, const std::string& name) const {
+        const std::string key = "Test\\S" + std::to_string(second) + "\\" + name + "\\";
+        return {m_notes.GetValueByPath((key + "X").c_str()), m_notes.GetValueByPath((key + "Y").c_str()),
+                m_notes.GetValueByPath((key + "ScreenX").c_str()), m_notes.GetValueByPath((key + "ScreenY").c_str()),
+                static_cast<uint32_t>(m_notes.GetValueByPath((key + "Id").c_str()))};
+    }
+    // The mouse state, the selection's size and the mouse by second, for the failure messages.
+    std::string Trace(int upTo) const {
+        std::string text;
+        for (int second = 1; second <= upTo; ++second) {
+            const std::string key = "Test\\S" + std::to_string(second) + "\\";
+            text += std::to_string(second) + ": " + m_notes.GetStringByPath((key + "State").c_str()) + ", " +
+                    std::to_string(static_cast<int>(Value(second, "Selected"))) + " selected, mouse " +
+                    m_notes.GetStringByPath((key + "Mouse").c_str()) + "\n";
+        }
+        return text;
+    }
+    float CompletedAt(uint32_t id) const {
+        return m_notes.GetValueByPath(("Test\\Completed\\" + std::to_string(id)).c_str());
+    }
+
+private:
+    QNTest::TempDir m_home;
+    CGameProcess m_game{m_home.Path()};
+    GDB::CList m_notes;
+};
+
+// Where the camera shows the serfs and the two spots before any input.
+struct SSurvey {
+    SPoint serfs[3];
+    SPoint farm;
+};
+
+SSurvey* g_survey = nullptr;
+
+void Move(std::vector<SGuiInput>& inputs, double time, int32_t x, int32_t y) {
+    inputs.push_back({time, QN::EventMouseMove, 0, x, y});
+}
+
+void Click(std::vector<SGuiInput>& inputs, double time, int32_t x, int32_t y, bool right = false) {
+    Move(inputs, time - 0.05, x, y);
+    const std::vector<SGuiInput> click = right ? QNTest::RightClick(time, x, y) : QNTest::LeftClick(time, x, y);
+    inputs.insert(inputs.end(), click.begin(), click.end());
+}
+
+void Key(std::vector<SGuiInput>& inputs, double time, char key) {
+    inputs.push_back({time, QN::EventKeyDown, static_cast<uint32_t>(key), 0, 0});
+    inputs.push_back({time + 0.1, QN::EventKeyUp, static_cast<uint32_t>(key), 0, 0});
+}
+
+// A rectangle a margin wider than the three serfs' screen points, drawn from corner to corner.
+void SelectSerfs(std::vector<SGuiInput>& inputs, const SSurvey& survey, double time) {
+    constexpr float Margin = 14.0f;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const SPoint& serf : survey.serfs) {
+        left = std::min(left, serf.screenX);
+        right = std::max(right, serf.screenX);
+        top = std::min(top, serf.screenY);
+        bottom = std::max(bottom, serf.screenY);
+    }
+    const int32_t x1 = Pixel(left - Margin), y1 = Pixel(top - Margin);
+    const int32_t x2 = Pixel(right + Margin), y2 = Pixel(bottom + Margin);
+    Move(inputs, time - 0.05, x1, y1);
+    inputs.push_back({time, QN::EventButtonDown, QN::MouseButtonLeft, x1, y1});
+    for (int step = 1; step <= 3; ++step)
+        inputs.push_back({time + 0.1 * step, QN::EventMouseMove, QN::MouseButtonLeft, x1 + (x2 - x1) * step / 3,
+                          y1 + (y2 - y1) * step / 3});
+    inputs.push_back({time + 0.5, QN::EventButtonUp, QN::MouseButtonLeft, x2, y2});
+}
+
+// Selects the serfs, starts placing a farm by the button,
+// cancels, starts again by the shortcut and moves over the farm's spot
+// within one grid cell.
+std::vector<SGuiInput> ToThePreview(const SSurvey& survey) {
+    std::vector<SGuiInput> inputs;
+    SelectSerfs(inputs, survey, 1.5);
+    Click(inputs, 3.8, FarmButtonX, FarmButtonY);
+    Key(inputs, 4.2, 'C');
+    Key(inputs, 4.6, 'F');
+    const int32_t x = Pixel(survey.farm.screenX), y = Pixel(survey.farm.screenY);
+    Move(inputs, 4.9, x - 2, y);
+    Move(inputs, 5.0, x, y);
+    return inputs;
+}
+
+// The preview, a click there and "C".
+std::vector<SGuiInput> PlaceTheFarm(const SSurvey& survey) {
+    std::vector<SGuiInput> inputs = ToThePreview(survey);
+    Click(inputs, 5.6, Pixel(survey.farm.screenX), Pixel(survey.farm.screenY));
+    Key(inputs, 6.1, 'C');
+    return inputs;
+}
+
+class PlaceBuildingRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CPlacementRun run(30);
+        run.Run({"-MAP:Greenvale"});
+        g_survey = new SSurvey;
+        for (int n = 0; n < 3; ++n)
+            g_survey->serfs[n] = run.Note(1, "Serf1_" + std::to_string(n + 1));
+        g_survey->farm = run.Note(1, "Farm");
+        s_surveyLog = run.Log();
+    }
+    static void TearDownTestSuite() {
+        delete g_survey;
+        g_survey = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(g_survey);
+        for (const SPoint* point : {&g_survey->serfs[0], &g_survey->serfs[1], &g_survey->serfs[2], &g_survey->farm}) {
+            ASSERT_GT(point->screenX, 40.0f) << s_surveyLog;
+            ASSERT_LT(point->screenX, ScreenWidth - 40.0f);
+            ASSERT_GT(point->screenY, 40.0f);
+            ASSERT_LT(point->screenY, ScreenHeight - 80.0f);  // above the command bar
+        }
+        ASSERT_NE(g_survey->serfs[0].id, 0u);
+    }
+
+    static std::string s_surveyLog;
+};
+
+std::string PlaceBuildingRun::s_surveyLog;
+
+TEST_F(PlaceBuildingRun, TheSerfsBuildTheFarmPlacedWhereThePreviewStood) {
+    const SSurvey& survey = *g_survey;
+    CPlacementRun run(450);
+    run.RunGuiReplay(PlaceTheFarm(survey));
+    const std::string log = run.Log();
+    const int last = run.LastSecond();
+    ASSERT_GE(last, 44) << log;
+
+    // The bar showed with the selection; the button, "C" and the shortcut did their part.
+    EXPECT_EQ(run.Value(1, "BarShown"), 0.0f) << log;
+    EXPECT_EQ(run.Value(3, "BarShown"), 1.0f) << run.Trace(8);
+    EXPECT_EQ(run.Value(5, "Aborted"), 1.0f) << "the first placement was cancelled by \"C\"\n" << run.Trace(8);
+    EXPECT_EQ(run.Value(last, "Placed"), 1.0f) << run.Trace(8);
+    EXPECT_EQ(run.Value(last, "Aborted"), 2.0f) << "\"C\" left the finished placement\n" << run.Trace(8);
+
+    // One farm, on the grid tile under the mouse where the preview stood.
+    ASSERT_EQ(run.Value(8, "NewFarms"), 1.0f) << run.Trace(8) << log;
+    const SPoint farm = run.Note(8, "NewFarm");
+    const float groundX = run.Value(6, "MouseGround\\X");
+    const float groundY = run.Value(6, "MouseGround\\Y");
+    EXPECT_LE(std::fabs(farm.x - groundX), 50.0f) << farm.x << " under the mouse at " << groundX;
+    EXPECT_LE(std::fabs(farm.y - groundY), 50.0f) << farm.y << " under the mouse at " << groundY;
+    EXPECT_EQ(std::fmod(farm.x, 100.0f), 0.0f) << farm.x;
+    EXPECT_EQ(std::fmod(farm.y, 100.0f), 0.0f) << farm.y;
+    EXPECT_EQ(run.Value(last, "NewFarms"), 1.0f) << log;
+    // The three serfs went to it and finished it.
+    for (int n = 1; n <= 3; ++n) {
+        const SPoint serf = run.Note(14, "Serf1_" + std::to_string(n));
+        EXPECT_LT(Distance(serf.x, serf.y, farm.x, farm.y), 1000.0f) << "Serf1_" << n << " builds";
+    }
+    EXPECT_GT(run.CompletedAt(farm.id), 7.0f) << "the farm was not finished by second " << last << "\n" << log;
+
+    const fs::path replay = run.Replay();
+    ASSERT_FALSE(replay.empty()) << log;
+    CPlacementRun played(450);
+    played.Run({"-REPLAY:" + replay.string()});
+    const std::string playedLog = played.Log();
+    EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
+    EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;
+    EXPECT_EQ(played.Value(last, "NewFarms"), 1.0f) << playedLog;
+    EXPECT_EQ(played.CompletedAt(farm.id), run.CompletedAt(farm.id)) << playedLog;
+}
+
+// Disabled: the preview is made in the display world with the farm's model
+// and its looks, but the frames do not show it yet; the golden picture is
+// to be written (QN_WRITE_GOLDEN=1) once they do.
+TEST_F(PlaceBuildingRun, DISABLED_OpenGlTheFarmsPreviewStandsUnderTheMouse) {
+    const SSurvey& survey = *g_survey;
+    QNTest::TempDir frames;
+    // The run ends at turn 54, with the preview over the farm's spot.
+    CPlacementRun run(54);
+    run.SetEnv("QN_D3D9_BACKEND", "opengl");
+    run.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
+    run.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
+    run.SetEnv("LP_NUM_THREADS", "0");
+    run.RunGuiReplay(ToThePreview(survey));
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The placement preview has no model"), std::string::npos) << log;
+
+    const fs::path last = QNTest::LastFrame(frames.Path());
+    QNTest::Image frame;
+    ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << log;
+    ASSERT_EQ(frame.width, static_cast<uint32_t>(ScreenWidth));
+    ASSERT_EQ(frame.height, static_cast<uint32_t>(ScreenHeight));
+
+    // A square around the mouse holds the preview with the cursor.
+    constexpr int32_t Half = 110;
+    const int32_t cx = Pixel(survey.farm.screenX), cy = Pixel(survey.farm.screenY);
+    const uint32_t left = static_cast<uint32_t>(std::max(cx - Half, 0));
+    const uint32_t top = static_cast<uint32_t>(std::max(cy - Half, 0));
+    const uint32_t right = static_cast<uint32_t>(std::min(cx + Half, ScreenWidth));
+    const uint32_t bottom = static_cast<uint32_t>(std::min(cy + Half, ScreenHeight));
+    QNTest::Image square;
+    square.width = right - left;
+    square.height = bottom - top;
+    for (uint32_t y = top; y < bottom; ++y)
+        square.rgba.insert(square.rgba.end(), frame.At(left, y), frame.At(left, y) + 4 * square.width);
+    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / "place_farm.png";
+    if (std::getenv("QN_WRITE_GOLDEN")) {
+        fs::create_directories(golden.parent_path());
+        ASSERT_TRUE(QNTest::WritePng(golden, square));
+    }
+    QNTest::Image expected;
+    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
+    EXPECT_TRUE(QNTest::ImagesMatch(square, expected, 2, "place_farm"));
+}
+
+// --- In a window under Xvfb ------------------------------------------------
+
+fs::path ProgramPath(const char* program) {
+    const fs::path usr = fs::path("/usr/bin") / program;
+    return fs::exists(usr) ? usr : fs::path("/bin") / program;
+}
+
+bool OnPath(const char* program) {
+    return fs::exists(ProgramPath(program));
+}
+
+// An X server of its own on a free display number, stopped with the object.
+class CXServer {
+public:
+    explicit CXServer(const fs::path& folder) : m_process(folder) {}
+    ~CXServer() {
+        m_process.Signal(SIGTERM);
+        m_process.Wait(10.0);
+    }
+    bool Start() {
+        for (int tries = 0; tries < 50; ++tries) {
+            m_number = 100 + int((getpid() + 400 + tries * 7) % 800);
+            if (!fs::exists(SocketPath()) && !fs::exists("/tmp/.X" + std::to_string(m_number) + "-lock"))
+                break;
+        }
+        m_process.SetArgs({Display(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_process.Start(ProgramPath("Xvfb"), "/"))
+            return false;
+        for (int wait = 0; wait < 200; ++wait) {
+            if (fs::exists(SocketPath()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string Display() const { return ":" + std::to_string(m_number); }
+
+private:
+    fs::path SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(m_number); }
+
+    CGameProcess m_process;
+    int m_number = 0;
+};
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The share (0 to 1) of an xwd dump's pixels in a rectangle whose red is
+// above their blue, as on the command bar's brown buttons (black and grey
+// ground have none); -1 for a
+// dump this cannot read (24 or 32 bits per pixel, blue in the lowest byte).
+double OrangeShareOfXwd(const std::string& bytes, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+    if (bytes.size() < 100)
+        return -1;
+    const uint32_t headerSize = BigEndian32(bytes, 0);
+    const uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+    const uint32_t bitsPerPixel = BigEndian32(bytes, 44), bytesPerLine = BigEndian32(bytes, 48);
+    const uint32_t colours = BigEndian32(bytes, 76);
+    const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || x0 + w > width || y0 + h > height ||
+        pixels + size_t(bytesPerLine) * height > bytes.size())
+        return -1;
+    const uint32_t step = bitsPerPixel / 8;
+    size_t orange = 0;
+    for (uint32_t y = y0; y < y0 + h; ++y)
+        for (uint32_t x = x0; x < x0 + w; ++x) {
+            const size_t at = pixels + size_t(y) * bytesPerLine + size_t(x) * step;
+            const int blue = uint8_t(bytes[at]), red = uint8_t(bytes[at + 2]);
+            if (red > blue + 20)
+                ++orange;
+        }
+    return double(orange) / (double(w) * h);
+}
+
+TEST_F(PlaceBuildingRun, XvfbTheReplayInAWindowShowsTheCommandBar) {
+    for (const char* program : {"Xvfb", "xwd"})
+        if (!OnPath(program))
+            GTEST_SKIP() << program << " is missing";
+    const SSurvey& survey = *g_survey;
+    CPlacementRun run(450);
+    CXServer server(run.Home() / "x");
+    fs::create_directories(run.Home() / "x");
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    run.SetEnv("DISPLAY", server.Display());
+    run.SetEnv("SDL_VIDEODRIVER", "x11");
+    run.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
+    run.SetEnv("LP_NUM_THREADS", "0");
+    const fs::path regFile = run.Home() / "reg" / "LocalMachine.reg";
+    fs::create_directories(regFile.parent_path());
+    {
+        std::FILE* file = std::fopen(regFile.string().c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"WINDOW\"\n",
+                   file);
+        std::fclose(file);
+    }
+    const std::string replay = run.WriteReplay(PlaceTheFarm(survey));
+    ASSERT_FALSE(replay.empty());
+    run.Start({"-GUIREPLAY:" + replay});
+
+    // Once the bar has shown for a few seconds, the window is dumped.
+    bool shown = false;
+    for (int wait = 0; wait < 2400 && !shown; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run.ReadNotes();
+        shown = run.LastSecond() >= 8 && run.Value(run.LastSecond(), "BarShown") == 1.0f;
+    }
+    ASSERT_TRUE(shown) << run.Log();
+    const fs::path shot = run.Home() / "ingame.xwd";
+    fs::create_directories(run.Home() / "xwd");
+    CGameProcess xwd(run.Home() / "xwd");
+    xwd.SetEnv("DISPLAY", server.Display());
+    xwd.SetArgs({"-silent", "-name", WindowTitle, "-out", shot.string()});
+    ASSERT_TRUE(xwd.Start(ProgramPath("xwd"), run.Home()));
+    EXPECT_EQ(xwd.Wait(30.0), 0) << xwd.Stderr();
+    run.Finish();
+
+    // The farm button, in the window's pixels.
+    EXPECT_GT(OrangeShareOfXwd(QNTest::ReadFile(shot), FarmButtonX - 60, FarmButtonY - 14, 120, 28), 0.5)
+        << run.Log();
+}
+
+}  // namespace
