@@ -61,6 +61,8 @@ public:
     void Render() override;
 
     const std::vector<RpClump*>& GetClumps() const { return m_clumps; }
+    QNRw::CEffect* GetEffect() { return m_effect.Get(); }
+    RwTexture* GetTexture() const { return m_texture; }
     // The squares of the listed clumps, with the properties' height added.
     std::vector<SSquare> CollectSquares() const;
     // Writes two triangles per aura, VerticesPerAura vertices each, of side

@@ -1,6 +1,9 @@
 // The auras' squares: corners, texture coordinates, one square per aura.
+#include "ModelTestEngine.h"
+
 #include "display/Auras.h"
 #include "display/DisplayProps.h"
+#include "render/ext/Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,19 @@ TEST(Auras, TheListIsClearedAndWithoutAnEngineNothingIsDrawn) {
     auras.Render();
     auras.Clear();
     EXPECT_TRUE(auras.GetClumps().empty());
+}
+
+class AuraEngine : public DisplayTest::ModelEngine {};
+
+TEST_F(AuraEngine, TheAuraEffectLoadsUsableOnTheFixedFunctionPipeline) {
+    StartEngine();
+    displayProps->auraTexture = "NoSuchAuraTexture";
+    CAuras auras(*displayProps, globals.engine);
+    QNRw::CEffect* effect = auras.GetEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->GetFlags() & QNRw::CEffect::FlagUsable);
+    EXPECT_EQ(auras.GetTexture(), nullptr) << "a texture that cannot be read draws nothing";
+    auras.Render();
 }
 
 }  // namespace
