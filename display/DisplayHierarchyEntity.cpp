@@ -2,6 +2,7 @@
 
 #include "display/Model.h"
 #include "display/ResourceManager.h"
+#include "display/behaviors/HierarchyPose.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/ModelLoading.h"
@@ -88,6 +89,10 @@ void CDisplayDorvain::Init(const ED::SEntityCreation& creation) {
         return;
     SSkinBinding binding{m_hierarchy, false};
     RpClumpForAllAtomics(clump, BindSkin, &binding);
+    // The hierarchy may sit on the model's own frame, which the entity places:
+    // the bones are then kept relative to that frame, so the skin follows the
+    // entity instead of standing at the world's origin.
+    m_hierarchy->flags |= rpHANIMHIERARCHYLOCALSPACEMATRICES;
     if (binding.found && (GetModel()->flags & ED::CModel::FlagHierarchyCut)) {
         // Its frames are gone: the hierarchy feeds the skin only.
         m_hierarchy->flags &= ~(rpHANIMHIERARCHYUPDATEMODELLINGMATRICES | rpHANIMHIERARCHYUPDATELTMS);
@@ -102,7 +107,7 @@ void CDisplayDorvain::Init(const ED::SEntityCreation& creation) {
         !RtAnimInterpolatorSetCurrentAnim(m_hierarchy->currentAnim, animation))
         return;
     RtAnimInterpolatorSetCurrentTime(m_hierarchy->currentAnim, 0.0f);
-    RpHAnimHierarchyUpdateMatrices(m_hierarchy);
+    ED::UpdatePoseKeepingPlace(m_hierarchy, RpClumpGetFrame(clump));
 }
 
 }  // namespace GD

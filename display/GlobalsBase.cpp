@@ -12,10 +12,12 @@
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
+#include "display/shadow/ShadowMapPlanar.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
 #include "display/terrain/WaterRenderResources.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
+#include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
 #include <iterator>
@@ -97,6 +99,12 @@ public:
             if (globals.displayProps)
                 globals.commandAcknowledgements = new CCommandAcknowledgements(*globals.displayProps);
             break;
+        case S::ShadowMap:
+            // Only the vertex-shader pipeline draws shadows.
+            if (engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction())
+                globals.shadowMap = new CShadowMapPlanar(globals.renderOptions,
+                                                         globals.world ? globals.world->GetEngineWorld() : nullptr);
+            break;
         case S::Synchronizer:
             if (engine)
                 globals.synchronizer = new CSynchronizer(globals.engine);
@@ -124,6 +132,11 @@ public:
         case S::Auras: Delete(globals.auras); break;
         case S::CommandAcknowledgements: Delete(globals.commandAcknowledgements); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
+        case S::ShadowMap:
+            if (globals.shadowMap)
+                globals.shadowMap->Destroy();
+            globals.shadowMap = nullptr;
+            break;
         default: break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "display/GlobalsBase.h"
 #include "display/Landscape.h"
+#include "display/LandscapeGround.h"
 #include "display/LandscapeRegions.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -128,6 +129,7 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
     if (terrainHiRes && terrainLowRes) {
         m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
         landscapeDisplay = m_landscape.get();
+        m_ground = std::make_unique<CLandscapeGround>(*m_landscape);
         m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
                                                         landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
@@ -162,6 +164,7 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
         sources.context.resources = globals->resourceManager;
         sources.context.world = globals->world ? globals->world->GetEngineWorld() : nullptr;
     }
+    sources.context.ground = m_ground.get();
     sources.regionInfo = regionInfo;
     sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
     if (terrainHiRes)

@@ -22,6 +22,7 @@ class CPlayerExplorationHandler;
 namespace ED {
 
 class CLandscape;
+class CLandscapeGround;
 class CLandscapeFogOfWar;
 class CLandscapeRegions;
 class CPlayers;
@@ -98,6 +99,8 @@ private:
 
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
+    // What the display entities stand on; made with the landscape.
+    std::unique_ptr<CLandscapeGround> m_ground;
     std::unique_ptr<CLandscapeRegions> m_regions;
     std::unique_ptr<CLandscapeFogOfWar> m_fogOfWar;
     std::unique_ptr<CWaterRegionDevice> m_waterDevice;

@@ -1,5 +1,8 @@
 #include "Main/GameModes/GameGui.h"
 
+#include "Main/Framework/MouseCursorManager.h"
+#include "Main/Services/GameViewServices.h"
+
 #include "gui/game/GameGui.h"
 #include "gui/game/Manager.h"
 #include "gui/game/scripting/GDScripting.h"
@@ -7,6 +10,8 @@
 #include "logic/interfaces/CGLGUIInterface.h"
 
 namespace Framework {
+
+CGameGui::CGameGui() : m_view(std::make_unique<CGameViewServices>()) {}
 
 CGameGui::~CGameGui() {
     Shutdown();
@@ -25,7 +30,13 @@ void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLu
     record.commandSink = commandSink;
     record.guiInterface = static_cast<GGL::CGLGUIInterface*>(logicInterface);
     record.scriptState = state;
-    GGUI::Init(record);
+    record.cursorAppearance = g_MouseCursorManager;
+    if (!GGUI::Init(record))
+        return;
+    if (GGUI::CManager* manager = GGUI::CManager::GetExisting()) {
+        manager->SetViewServices(m_view.get());
+        m_view->SetViewingPlayer(manager->GetControlledPlayer());
+    }
 }
 
 bool CGameGui::IsInitialised() const {
@@ -37,11 +48,19 @@ bool CGameGui::IsReady() const {
 }
 
 void CGameGui::Shutdown() {
+    // The mouse effect leaves the GUI scene while the display is still there.
+    if (GGUI::CManager* manager = GGUI::CManager::GetExisting())
+        manager->SetViewServices(nullptr);
     GGUI::Shutdown();
 }
 
 void CGameGui::Update(float realTime) {
+    m_view->SetFrameTime(realTime);
     GGUI::Update(realTime);
+    // The display marks what is selected now, whether or not a command or a
+    // script has purged the selection since it changed.
+    if (GGUI::CManager* manager = GGUI::CManager::GetExisting())
+        m_view->SetSelectionList(manager->GetSelection());
 }
 
 void CGameGui::Render(float realTime) {

@@ -2,14 +2,21 @@
 
 #include "Main/Services/GameModeServices.h"
 
+#include <memory>
+
 namespace Framework {
+
+class CGameViewServices;
 
 // The game GUI behind the game modes: Init hands the command sink, the game
 // logic's GUI interface (a GGL::CGLGUIInterface) and the engine logic's of
-// the running game to the GUI manager; the frame's update, the cursor's draw
-// and the events posted to the game mode go to it while a game runs.
+// the running game to the GUI manager, with the window's cursor manager and
+// the game's view of the display and the camera (CGameViewServices); the
+// frame's update, the cursor's draw and the events posted to the game mode go
+// to it while a game runs.
 class CGameGui final : public IGameGui {
 public:
+    CGameGui();
     ~CGameGui() override;
     // The table "GUI": the game's functions and the statistics window's.
     void RegisterScriptTables(EScr::CLuaState* state) override;
@@ -20,6 +27,9 @@ public:
     void Update(float realTime) override;
     void Render(float realTime) override;
     void PostEvent(const QN::CEvent& event) override;
+
+private:
+    std::unique_ptr<CGameViewServices> m_view;
 };
 
 }  // namespace Framework

@@ -4,6 +4,7 @@
 #include "gui/engine/Color.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
+#include "gui/engine/TextureManager.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -148,7 +149,9 @@ EGUIX::CRectangle CMouseEffect::CellOf(uint32_t index) {
 RwTexture* CMouseEffect::ReadCursorTexture() {
     if (!g_rwEngineInstance || g_rwEngineInstance->state != RwEngineStateStarted)
         return nullptr;
-    return RwTextureRead("../cursor/softwarecursor", nullptr);
+    // "../cursor/softwarecursor" beside the texture folders; the image reader
+    // takes no ".." component, so the folder is named from the data root.
+    return EGUIX::ReadGuiTexture("graphics\\cursor\\softwarecursor");
 }
 
 void CMouseEffect::DrawCursor(RwTexture* texture, const EGUIX::CRectangle& cell, const EGUIX::CRectangle& screen) {

@@ -333,6 +333,8 @@ TEST_F(DisplayEntity, APersonDrivesItsSkinByTheHierarchyWhoseFramesWereCut) {
     RpHAnimHierarchy* hierarchy = person->GetHierarchy();
     ASSERT_NE(hierarchy, nullptr);
     EXPECT_EQ(hierarchy->flags & (rpHANIMHIERARCHYUPDATEMODELLINGMATRICES | rpHANIMHIERARCHYUPDATELTMS), 0);
+    // Bones relative to the placed model: the skin stands where the entity does, not at the origin.
+    EXPECT_NE(hierarchy->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES, 0);
     RpAtomic* body = nullptr;
     RpClumpForAllAtomics(
         person->GetModelInstance(),
@@ -378,6 +380,7 @@ TEST_F(DisplayEntity, APersonShowsItsFirstAnimationAtTimeZeroBeforeAnyBehaviour)
     ASSERT_NE(hierarchy, nullptr);
     EXPECT_EQ(hierarchy->currentAnim->pCurrentAnim, resources->GetAnimation(1));
     EXPECT_NE(hierarchy->flags & rpHANIMHIERARCHYUPDATEMODELLINGMATRICES, 0);
+    EXPECT_NE(hierarchy->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES, 0);
 }
 
 TEST_F(DisplayEntity, ABuildingHangsFramesBelowItsNodes) {

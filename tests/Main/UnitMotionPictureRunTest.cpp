@@ -1,0 +1,298 @@
+// Units and effects through the program: headless Greenvale on the OpenGL
+// device, user scripts holding the camera still over one place. A walking
+// serf stands somewhere else in every frame of a turn (the glide between
+// turns); the settlement's serf at work matches its golden frame while the
+// replay keeps its checksums; the beacon's sparks and dust show.
+#include "Main/CommandReplay.h"
+#include "Main/FrameDumps.h"
+#include "Main/GameProcess.h"
+#include "Main/ReplayFileReader.h"
+#include "core/Log.h"
+#include "support/Image.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tools/replayscript/CommandScript.h"
+#include "tools/replayscript/HeadlessGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+using QNTest::Image;
+
+// The camera of every run: no opening flight, no turning, a fixed distance
+// and angle (the zoom law is the script's), looking at the point the script
+// names in `LookX` and `LookY`.
+constexpr const char* FixedCamera = R"(
+local mapStart = GameCallback_OnGameStart
+function GameCallback_OnGameStart()
+    mapStart()
+    Cutscene.Cancel()
+    Camera.RotSetFlipBack(0)
+    Camera.RotSetAngle(0)
+    Camera.ScrollSetLookAt(LookX, LookY)
+    if TestStart then
+        TestStart()
+    end
+end
+function GameCallback_Camera_CalculateZoom(factor)
+    Camera.ZoomSetDistance(CameraDistance)
+    Camera.ZoomSetAngle(50)
+end
+)";
+
+// One run of the game on the OpenGL device with a user script; every frame is dumped.
+class CPictureRun {
+public:
+    explicit CPictureRun(const std::string& script) {
+        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", script + FixedCamera);
+        m_game.SetEnv("QN_D3D9_BACKEND", "opengl");
+        m_game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
+        m_game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
+        m_game.SetEnv("LP_NUM_THREADS", "0");
+    }
+
+    // Plays until game turn `turns`.
+    void Run(std::vector<std::string> args, int turns) {
+        m_game.SetArgs(std::move(args));
+        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
+        ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
+        EXPECT_NE(Log().find("The program is exiting correctly"), std::string::npos) << Log();
+    }
+
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    std::string Log() const { return NewestFile(UserFolder() / "Temp" / "Logs" / "Game", ""); }
+    fs::path Replay() const { return NewestPath(UserFolder() / "Temp" / "Replays", ".rpl"); }
+
+    // The dumped frames, oldest first.
+    std::vector<fs::path> Frames() const {
+        std::vector<fs::path> frames;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_frames.Path(), error))
+            if (entry.path().extension() == ".png")
+                frames.push_back(entry.path());
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
+    // The frame `back` frames before the last one.
+    Image FrameFromEnd(size_t back) const {
+        const std::vector<fs::path> frames = Frames();
+        Image image;
+        EXPECT_GT(frames.size(), back) << "too few frames were dumped\n" << Log();
+        if (frames.size() > back)
+            EXPECT_TRUE(QNTest::ReadPng(frames[frames.size() - 1 - back], image)) << frames[frames.size() - 1 - back];
+        return image;
+    }
+
+private:
+    static fs::path NewestPath(const fs::path& folder, const std::string& extension) {
+        fs::path newest;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if ((extension.empty() || entry.path().extension() == extension) && entry.path() > newest)
+                newest = entry.path();
+        return newest;
+    }
+    static std::string NewestFile(const fs::path& folder, const std::string& extension) {
+        const fs::path path = NewestPath(folder, extension);
+        return path.empty() ? std::string() : QNTest::ReadFile(path);
+    }
+
+    QNTest::TempDir m_home;
+    QNTest::TempDir m_frames;
+    CGameProcess m_game{m_home.Path()};
+};
+
+struct SBox {
+    uint32_t left, top, right, bottom;  // right and bottom excluded
+};
+
+bool SamePixel(const uint8_t* a, const uint8_t* b) {
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(int(a[c]) - int(b[c])) > 8)
+            return false;
+    return true;
+}
+
+// The mean column of the pixels of the box that differ from the background
+// frame; -1 when none does.
+double MeanColumnOfChange(const Image& frame, const Image& background, const SBox& box, size_t& count) {
+    double sum = 0.0;
+    count = 0;
+    for (uint32_t y = box.top; y < box.bottom; ++y)
+        for (uint32_t x = box.left; x < box.right; ++x)
+            if (!SamePixel(frame.At(x, y), background.At(x, y))) {
+                sum += x;
+                ++count;
+            }
+    return count > 0 ? sum / double(count) : -1.0;
+}
+
+bool MatchesGolden(const Image& frame, const std::string& name) {
+    const fs::path golden = QNTest::TestDataDir() / "display" / (name + ".png");
+    if (std::getenv("QN_WRITE_GOLDEN"))
+        EXPECT_TRUE(QNTest::WritePng(golden, frame));
+    Image expected;
+    EXPECT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
+    const testing::AssertionResult match = QNTest::ImagesMatch(frame, expected, 2, name);
+    EXPECT_TRUE(match);
+    return bool(match);
+}
+
+// Serf1_1 walks east through its village below the camera, 36 units a turn;
+// with -TICKRATE:50 each turn has five frames.
+constexpr const char* WalkingSerf = R"(
+LookX, LookY, CameraDistance = 2700, 5100, 150
+function TestStart()
+    Logic.MoveEntity(Logic.GetEntityIDByName("Serf1_1"), LookX + 600, LookY)
+end
+)";
+constexpr int WalkTurns = 12;
+constexpr size_t FramesPerTurn = 5;
+
+TEST(UnitMotionRunOpenGl, AWalkingSerfStandsAtAnotherPlaceInEveryFrameOfATurn) {
+    CPictureRun run(WalkingSerf);
+    run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, WalkTurns);
+    // Eight turns before the end the serf was 300 units further west: that
+    // frame shows the ground where it walks at the end.
+    const Image background = run.FrameFromEnd(8 * FramesPerTurn);
+    ASSERT_EQ(background.width, 1024u);
+    const SBox serfAtTheEnd{460, 640, 580, 700};
+    std::vector<double> columns;
+    for (size_t back = FramesPerTurn + 1; back-- > 0;) {
+        const Image frame = run.FrameFromEnd(back);
+        size_t count = 0;
+        columns.push_back(MeanColumnOfChange(frame, background, serfAtTheEnd, count));
+        EXPECT_GT(count, 30u) << "the serf " << back << " frames before the end";
+    }
+    // Six frames in a row span one turn and more: the serf went east in every one of them.
+    for (size_t i = 1; i < columns.size(); ++i)
+        EXPECT_GT(columns[i], columns[i - 1] + 0.5) << "frame " << i << " of the last six";
+}
+
+// The settlement's commands as a replay file: the serfs build, fetch wood
+// and stone, and the headquarters buys one.
+fs::path WriteSettlementReplay(const fs::path& folder, int32_t lastTurn) {
+    QNTools::CCommandScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.txt"), error))
+        << error;
+    QN::InitLog((folder / "replay.log").c_str(), 0);
+    QNTools::CHeadlessGame game(QN_TEST_GAME_DIR);
+    EXPECT_TRUE(game.Start());
+    EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
+    EXPECT_TRUE(game.SetCommands(script, error)) << error;
+    const fs::path replay = folder / "GreenvaleSettlement.rpl";
+    QNTest::WriteReplayFile(replay, QNTest::GreenvaleReplayOf(game.TakeCommands(), lastTurn));
+    game.End();
+    QN::CloseLogFile();
+    return replay;
+}
+
+// The serf sent for wood at turn 20 works at its tree from turn 90 on: the run
+// hurries there at twenty times the speed, then plays on at one.
+constexpr const char* SerfAtWork = R"(
+LookX, LookY, CameraDistance = 3700, 7200, 150
+function TestStart()
+    Game.GameTimeSetFactor(20)
+    Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_TURN, nil, "Test_SlowDown", 1)
+end
+function Test_SlowDown()
+    if Logic.GetCurrentTurn() >= SerfWorkTurn - 2 then
+        Game.GameTimeSetFactor(1)
+        return true
+    end
+    return false
+end
+)";
+constexpr int SerfWorkTurn = 100;
+
+TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayKeepsItsChecksums) {
+    QNTest::TempDir fixtures;
+    const fs::path replay = WriteSettlementReplay(fixtures.Path(), SerfWorkTurn + 10);
+    CPictureRun run("SerfWorkTurn = " + std::to_string(SerfWorkTurn) + "\n" + SerfAtWork);
+    run.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50"}, SerfWorkTurn);
+    EXPECT_NE(run.Log().find("The replay plays back."), std::string::npos) << run.Log();
+    MatchesGolden(run.FrameFromEnd(0), "serf_work");
+
+    // The display on the OpenGL device leaves the logic as the Release build plays it.
+    QNTest::CReplayContents contents;
+    ASSERT_TRUE(QNTest::ReadReplayFile(run.Replay(), contents)) << run.Log();
+    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
+    std::istringstream lines(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.sums"));
+    int32_t turn = 0;
+    uint32_t expected = 0;
+    int compared = 0;
+    while (lines >> turn >> expected) {
+        const auto found = sums.find(turn);
+        if (found == sums.end())
+            continue;
+        EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
+        ++compared;
+    }
+    // The hurried part of the run records few checksums; those there are compared.
+    EXPECT_GE(compared, 3) << run.Log();
+}
+
+// Beacon1's dust rises from its foot from the first turns on; the test's
+// script switches its glow on at turn 4. The camera looks down on the beacon.
+constexpr const char* BeaconGlow = R"(
+LookX, LookY, CameraDistance = 2400, 3000, 150
+function TestStart()
+    Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_TURN, nil, "Test_Glow", 1)
+end
+function Test_Glow()
+    if Logic.GetCurrentTurn() >= 4 then
+        Logic.ActivateParticleEffect(Logic.GetEntityIDByName("Beacon1"), 1)
+        return true
+    end
+    return false
+end
+)";
+
+struct SEffectPixels {
+    size_t sparks = 0;  // yellow and orange, added over the flame
+    size_t dust = 0;    // brown, blended over the ground
+};
+
+SEffectPixels EffectPixelsAroundTheBeacon(const Image& frame) {
+    SEffectPixels count;
+    for (uint32_t y = 630; y < 700; ++y)
+        for (uint32_t x = 470; x < 560; ++x) {
+            const uint8_t* p = frame.At(x, y);
+            if (p[0] >= 200 && p[1] >= 120 && p[2] <= 140)
+                ++count.sparks;
+            else if (p[0] > p[2] + 25 && p[0] >= p[1] && p[1] > p[2] && p[0] < 200)
+                ++count.dust;
+        }
+    return count;
+}
+
+TEST(UnitMotionRunOpenGl, TheBeaconsSparksAndDustShow) {
+    CPictureRun run(BeaconGlow);
+    run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, 9);
+    const Image glowing = run.FrameFromEnd(0);
+    const Image dark = run.FrameFromEnd(6 * FramesPerTurn);
+    ASSERT_EQ(glowing.width, 1024u);
+    ASSERT_EQ(dark.width, 1024u);
+    const SEffectPixels before = EffectPixelsAroundTheBeacon(dark);
+    const SEffectPixels after = EffectPixelsAroundTheBeacon(glowing);
+    EXPECT_EQ(before.sparks, 0u) << "no sparks before the glow is switched on";
+    EXPECT_GT(after.sparks, 10u) << "sparks once it is on";
+    EXPECT_GT(before.dust, 100u) << "the dust of the burning beacon";
+    EXPECT_GT(after.dust, 100u);
+    MatchesGolden(glowing, "beacon_effects");
+}
+
+}  // namespace
