@@ -1,6 +1,8 @@
 #include "display/DisplayLogic.h"
 
+#include "display/Auras.h"
 #include "display/CameraEx.h"
+#include "display/CommandAcknowledgements.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/LandscapeRegions.h"
@@ -158,8 +160,9 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
         regions->ComputeVisibility(*globals->visibleRegionGrid,
                                    globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
     }
-    // The visible entities, selection decals, shore waves
-    // and command acknowledgements update here once they exist.
+    if (globals && globals->commandAcknowledgements)
+        globals->commandAcknowledgements->Update(realTime);
+    // The visible entities, selection decals and shore waves update here once they exist.
     // The visible effects follow the display logic's update.
     if (m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Update(turn, gameTime);
@@ -193,6 +196,8 @@ bool CDisplayLogic::RenderBegin(RwCamera* camera) {
         globals.renderOptions && globals.renderOptions->Get(CRenderOptions::OrnamentalDetail) == 1 ? DetailThreshold : 0;
     Step(4);
     RwFrameSyncDirty();
+    if (globals.auras)
+        globals.auras->Clear();
     if (QNRw::IEffects* effects = Effects(&globals)) {
         effects->ApplyChangedOptions();
         if (const uint32_t id = effects->GetIDManager().GetIDByName("OrnamentalItemMovementHorizontal"))
@@ -332,8 +337,10 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(26);
     if (!(switches & SwitchParticlesOff))
         RenderParticles();
-    // Step 27: the auras and the occlusion effect come later.
     Step(27);
+    if (globals.auras)
+        globals.auras->Render();
+    // The occlusion effect comes here later.
     Step(28);
     if (!(switches & SwitchEffectsOff) && m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Render(time);

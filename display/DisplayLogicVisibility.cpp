@@ -1,4 +1,6 @@
 #include "display/DisplayLogic.h"
+#include "display/Auras.h"
+#include "display/ModelClumpExtension.h"
 #include "display/GlobalsBase.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -161,7 +163,10 @@ void CDisplayLogic::HandleVisibleClump(RpAtomic* atomic, const SClumpDisplayInfo
     m_visibleClumps.push_back(clump);
     if (m_globals && !(info.modelFlags & ModelKeptOffLogicList))
         m_globals->clumps.push_back(clump);
-    // The auras take the clump here once they exist.
+    const SClumpDisplayData* display = GetClumpDisplayData(clump);
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (display && display->auraCount && globals && globals->auras)
+        globals->auras->Add(clump);
     const QNRw::SAtomicEffectData* data = QNRw::GetAtomicEffectData(atomic);
     if (data && (data->flags & DataUnit))
         ++m_unitAtomics;

@@ -1,8 +1,11 @@
 #include "display/GlobalsBase.h"
 
+#include "display/Auras.h"
 #include "display/CameraEx.h"
+#include "display/CommandAcknowledgements.h"
 #include "display/EntitiesTypeFlags.h"
 #include "display/GUIScene.h"
+#include "display/PlayerColors.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
@@ -84,6 +87,18 @@ public:
             if (engine)
                 globals.waterRenderResources = new CWaterRenderResources(globals);
             break;
+        case S::PlayerColors:
+            if (globals.displayProps)
+                globals.playerColors = new CPlayerColors(*globals.displayProps, globals.resetSignal);
+            break;
+        case S::Auras:
+            if (globals.displayProps)
+                globals.auras = new CAuras(*globals.displayProps, globals.engine);
+            break;
+        case S::CommandAcknowledgements:
+            if (globals.displayProps)
+                globals.commandAcknowledgements = new CCommandAcknowledgements(*globals.displayProps);
+            break;
         case S::ShadowMap:
             // Only the vertex-shader pipeline draws shadows.
             if (engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction())
@@ -113,6 +128,9 @@ public:
             break;
         case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
         case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
+        case S::PlayerColors: Delete(globals.playerColors); break;
+        case S::Auras: Delete(globals.auras); break;
+        case S::CommandAcknowledgements: Delete(globals.commandAcknowledgements); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
         case S::ShadowMap:
             if (globals.shadowMap)

@@ -26,7 +26,7 @@ struct SClumpDisplayData {
     uint8_t player;
     uint8_t placement;   // the logic's placement byte
     uint8_t flags;
-    uint8_t spare;
+    uint8_t auraCount;  // the auras drawn under the clump
 };
 
 constexpr uint32_t ClumpDisplayPluginID = 0x44574D01;

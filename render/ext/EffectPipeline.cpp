@@ -11,7 +11,7 @@
 #include "render/ext/Effect.h"
 #include "render/ext/EffectPipelineDraw.h"
 #include "render/ext/Effects.h"
-#include "render/ext/PlayerColors.h"
+#include "render/ext/PlayerColorTables.h"
 #include "render/world/matfx/RpMatFX.h"
 #include "render/world/objects/RpMaterial.h"
 
@@ -132,13 +132,13 @@ void CommitIfChanged(ID3DXEffect* effect, bool& changed) {
 }
 
 const uint32_t* PackedPlayerColor(uint8_t player) {
-    const uint32_t* table = ED::CPlayerColors::GetPackedTable();
-    return table && player < ED::CPlayerColors::Count ? &table[player] : nullptr;
+    const uint32_t* table = ED::CPlayerColorTables::GetPackedTable();
+    return table && player < ED::CPlayerColorTables::Count ? &table[player] : nullptr;
 }
 
 const float* RealPlayerColor(uint8_t player) {
-    const float(*table)[4] = ED::CPlayerColors::GetRealTable();
-    return table && player < ED::CPlayerColors::Count ? table[player] : nullptr;
+    const float(*table)[4] = ED::CPlayerColorTables::GetRealTable();
+    return table && player < ED::CPlayerColorTables::Count ? table[player] : nullptr;
 }
 
 void DrawWithOwnEffect(RwResEntry* entry, void* atomic, uint8_t objectKind, uint32_t flags,

@@ -121,6 +121,21 @@ inline Picture Ring(uint32_t size) {
     return p;
 }
 
+// A warm glow fading from the centre to transparent at the edge.
+inline Picture Aura(uint32_t size) {
+    Picture p = Blank(size, size);
+    const float c = float(size) / 2.0f;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float dx = (float(x) + 0.5f - c) / c;
+            const float dy = (float(y) + 0.5f - c) / c;
+            const float d = dx * dx + dy * dy;
+            if (d < 1.0f)
+                Put(p, x, y, 255, 220, 120, uint32_t(255.0f * (1.0f - d)));
+        }
+    return p;
+}
+
 // Half the size (at least 1), each pixel the mean of up to four.
 inline Picture Halved(const Picture& in) {
     const uint32_t w = in.width > 1 ? in.width / 2 : 1;
@@ -148,7 +163,7 @@ inline Picture Halved(const Picture& in) {
 inline Picture WaterSource(const std::string& name, uint32_t size, uint32_t seed);
 
 // A picture by its source name ("checks", "gradient", "fade", "stripes",
-// "noise", "crate", "ring", the water's in WaterSources.h); empty for an unknown name.
+// "noise", "crate", "ring", "aura", the water's in WaterSources.h); empty for an unknown name.
 inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1) {
     if (name == "checks")
         return Checks(size, size, size / 8 ? size / 8 : 1, 0xE0E0E0, 0x303030);
@@ -164,6 +179,8 @@ inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1)
         return Crate(size);
     if (name == "ring")
         return Ring(size);
+    if (name == "aura")
+        return Aura(size);
     return WaterSource(name, size, seed);
 }
 

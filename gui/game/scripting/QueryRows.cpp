@@ -8,7 +8,7 @@
 #include "gui/game/ViewServices.h"
 
 #include "core/PlatformUtils.h"
-#include "render/ext/PlayerColors.h"
+#include "render/ext/PlayerColorTables.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
@@ -158,9 +158,9 @@ int SetPlayerControlFlag(EScr::CLuaState* L) {
 int GetPlayerColor(EScr::CLuaState* L) {
     Enter();
     const int32_t player = IntArg(L, 1);
-    const uint32_t* colors = ED::CPlayerColors::GetPackedTable();
+    const uint32_t* colors = ED::CPlayerColorTables::GetPackedTable();
     uint32_t argb = 0;
-    if (colors && player >= 0 && player < static_cast<int32_t>(ED::CPlayerColors::Count))
+    if (colors && player >= 0 && player < static_cast<int32_t>(ED::CPlayerColorTables::Count))
         argb = colors[player];
     EScr::LuaPushInt(L, static_cast<int32_t>((argb >> 16) & 0xFF));
     EScr::LuaPushInt(L, static_cast<int32_t>((argb >> 8) & 0xFF));

@@ -12,7 +12,7 @@
 #include "logic/engine/EventValue.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/CommandEvents.h"
-#include "render/ext/PlayerColors.h"
+#include "render/ext/PlayerColorTables.h"
 #include "script/LuaFunctionEntry.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ TEST_F(CScriptTableTest, MouseRowsAnswerWhatLiesUnderTheMouseAndColoursComeFromT
     EXPECT_EQ(Results("GUI.GetEntityAtPosition(30, 40)"), std::vector<double>{double(unit)});
     EXPECT_EQ(Results("GUI.GetEntityAtPosition()"), std::vector<double>{0});
 
-    ED::CPlayerColors colors;
+    ED::CPlayerColorTables colors;
     colors.SetColor(2, 0xFF102030u);
     EXPECT_EQ(Results("GUI.GetPlayerColor(2)"), (std::vector<double>{0x10, 0x20, 0x30}));
     for (const char* player : {"9", "-1", "2^40", "-2^40"})

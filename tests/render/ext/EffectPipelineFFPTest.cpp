@@ -12,7 +12,7 @@
 #include "render/ext/DisplayServices.h"
 #include "render/ext/EffectPipelineFFP.h"
 #include "render/ext/Effects.h"
-#include "render/ext/PlayerColors.h"
+#include "render/ext/PlayerColorTables.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/matfx/RpMatFX.h"
@@ -157,9 +157,9 @@ class EffectPipelineFFPPlayerColor : public EffectPipelineFFP, public testing::W
 
 TEST_P(EffectPipelineFFPPlayerColor, IsSetOnlyForAKnownPlayerWithTables) {
     const PlayerColorCase& row = GetParam();
-    std::unique_ptr<ED::CPlayerColors> colors;
+    std::unique_ptr<ED::CPlayerColorTables> colors;
     if (row.tables) {
-        colors = std::make_unique<ED::CPlayerColors>();
+        colors = std::make_unique<ED::CPlayerColorTables>();
         colors->SetColor(3, 0x80112233);
     }
     CRecordingEffect* effect = nullptr;
@@ -175,7 +175,7 @@ TEST_P(EffectPipelineFFPPlayerColor, IsSetOnlyForAKnownPlayerWithTables) {
     }
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(uint32_t(IntOf(sets[0])),
-              row.player == 3 ? 0x80112233u : ED::CPlayerColors::GetPackedTable()[row.player]);
+              row.player == 3 ? 0x80112233u : ED::CPlayerColorTables::GetPackedTable()[row.player]);
     EXPECT_EQ(effect->Count("CommitChanges"), 2u);
 }
 

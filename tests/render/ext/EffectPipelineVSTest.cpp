@@ -13,7 +13,7 @@
 #include "render/core/d3d9/RwD3D9InstanceFlags.h"
 #include "render/ext/EffectPipelineVS.h"
 #include "render/ext/Effects.h"
-#include "render/ext/PlayerColors.h"
+#include "render/ext/PlayerColorTables.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/matfx/RpMatFX.h"
@@ -242,7 +242,7 @@ TEST_F(EffectPipelineVS, TransformsArePassedFromTheAtomicsFrame) {
 }
 
 TEST_F(EffectPipelineVS, ThePlayerColorIsFourFloatsAndUnsetPastTheLastPlayer) {
-    ED::CPlayerColors colors;
+    ED::CPlayerColorTables colors;
     colors.SetColor(4, 0xFF336699);
     CRecordingEffect* effect = nullptr;
     RpAtomic* atomic = Atomic(Quads(1), "float4 Player : PlayerColor;", &effect);
