@@ -12,6 +12,9 @@
 #include "display/Synchronizer.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
+#include "display/AnimatedWaterTextures.h"
+#include "display/terrain/WaterRenderResources.h"
+#include "render/ext/Effect.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "platform/d3d9/Types.h"
@@ -308,8 +311,15 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
-    // Step 22: the water's animated bump textures and regions come with the water.
+    // Step 22: the water; its shore waves and ice come with the shore waves and the ice reflections.
     Step(22);
+    if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeWaterOff))) {
+        if (CWaterRenderResources* water = globals.waterRenderResources; water && water->GetBumpTextures()) {
+            const QNRw::CEffect* effect = water->GetEffect(CWaterRenderResources::Water);
+            water->GetBumpTextures()->Update(time, effect && (effect->GetFlags() & QNRw::CEffect::FlagFallback));
+        }
+        regions->RenderWater(*globals.visibleRegionGrid);
+    }
     Step(23);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
         regions->RenderFogOfWar(*globals.visibleRegionGrid);

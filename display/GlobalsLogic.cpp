@@ -10,6 +10,10 @@
 #include "display/SelectionList.h"
 #include "display/VisibleEntityManager.h"
 #include "display/World.h"
+#include "display/DisplayProps.h"
+#include "display/fog/LandscapeFogOfWar.h"
+#include "display/water/WaterRegion.h"
+#include "display/water/WaterRegionDevice.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "display/terrain/TerrainRegion.h"
@@ -22,6 +26,7 @@
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
 #include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/glue/TerrainWaterPropsMgr.h"
 
 namespace ED {
 
@@ -85,6 +90,38 @@ std::unique_ptr<ITerrainRegion> CGlobalsLogicEx::MakeTerrainRegion(int32_t cellX
     return std::make_unique<CTerrainRegion>(sources, cellX, cellY);
 }
 
+// A region's water draws through the water device over the terrain
+// resources; without them (no engine) the region gets none.
+std::unique_ptr<IWaterRegion> CGlobalsLogicEx::MakeWaterRegion(int32_t regionX, int32_t regionY) {
+    CTerrainRenderResources* resources = TerrainResources();
+    if (!resources)
+        return nullptr;
+    if (!m_waterDevice)
+        m_waterDevice = std::make_unique<CWaterRegionDevice>(resources);
+    const CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    SWaterRegionSources sources;
+    sources.hiRes = terrainHiRes;
+    sources.lowRes = terrainLowRes;
+    sources.water = static_cast<const GGlue::CWaterDisplayTable*>(globals.waterView);
+    sources.textures = resources->GetTextures();
+    sources.device = m_waterDevice.get();
+    sources.settings = globals.renderSettings;
+    return std::make_unique<CWaterRegion>(sources, regionX, regionY);
+}
+
+// The fog of war reads the viewing player's exploration as it is at each update.
+void CGlobalsLogicEx::MakeFogOfWar() {
+    SFogOfWarSources sources;
+    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals(); globals && globals->displayProps) {
+        sources.seenLuminance = globals->displayProps->fogOfWarSeenLuminance;
+        sources.neverSeenLuminance = globals->displayProps->fogOfWarNeverSeenLuminance;
+    }
+    m_fogOfWar = std::make_unique<CLandscapeFogOfWar>(std::move(sources));
+    fogOfWar = m_fogOfWar.get();
+    m_regions->SetFogOfWar(m_fogOfWar.get());
+}
+
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
     RefreshViewingPlayer();
@@ -96,7 +133,9 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
         landscapeRegions = m_regions.get();
         SRegionMakers makers;
         makers.terrain = [this](int32_t cellX, int32_t cellY, int32_t) { return MakeTerrainRegion(cellX, cellY); };
+        makers.water = [this](int32_t regionX, int32_t regionY) { return MakeWaterRegion(regionX, regionY); };
         m_regions->SetRegionMakers(std::move(makers));
+        MakeFogOfWar();
         m_regions->SetTextureGenerationSource(&TerrainTextureGeneration);
     }
     if (CRenderSettingsEx* settings = RenderSettings())
@@ -146,6 +185,9 @@ CGlobalsLogicEx::~CGlobalsLogicEx() {
     m_visibleEntities.reset();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
+    // The regions' water storage goes before the device it came from.
+    if (m_regions)
+        m_regions->ReleaseRegions();
     if (g_logicGlobals == this)
         g_logicGlobals = nullptr;
 }

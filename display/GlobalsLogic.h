@@ -31,8 +31,10 @@ class CTerrainDecals;
 class CDEVisibleEffectManager;
 class CDebugVisualizationObjectModel;
 class CVisibleEntityManager;
+class CWaterRegionDevice;
 class ITerrainRegion;
 class IVisibleEntityManager;
+class IWaterRegion;
 
 // The engine logic and the eight views the display reads it through, asked
 // once at construction: entities, effects, the two terrains, the blocking
@@ -91,10 +93,14 @@ private:
     // The visible-entity manager over the display globals' services.
     void MakeVisibleEntities();
     std::unique_ptr<ITerrainRegion> MakeTerrainRegion(int32_t cellX, int32_t cellY) const;
+    std::unique_ptr<IWaterRegion> MakeWaterRegion(int32_t regionX, int32_t regionY);
+    void MakeFogOfWar();
 
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
     std::unique_ptr<CLandscapeRegions> m_regions;
+    std::unique_ptr<CLandscapeFogOfWar> m_fogOfWar;
+    std::unique_ptr<CWaterRegionDevice> m_waterDevice;
     std::unique_ptr<CDEVisibleEffectManager> m_visibleEffects;
     std::unique_ptr<CDebugVisualizationObjectModel> m_debugModel;
     std::unique_ptr<CSelectionDecalList> m_selectionDecals;

@@ -25,6 +25,8 @@ class CEffectFloatParam;
 
 namespace ED {
 
+class ILandscapeFogOfWar;
+
 // A part of the landscape kept per region (its terrain or its water).
 class ILandscapeRegionBase {
 public:
@@ -143,6 +145,8 @@ public:
 
     // How regions get their terrain and water; takes effect for regions not made yet.
     void SetRegionMakers(SRegionMakers makers) { m_makers = std::move(makers); }
+    // The fog of war the fog pass draws with; not owned, null for none.
+    void SetFogOfWar(ILandscapeFogOfWar* fog) { m_fogOfWar = fog; }
     // The terrain-texture set's change counter; read now and at every UpdateChanges.
     void SetTextureGenerationSource(std::function<uint32_t()> source);
     // Raised by UpdateChanges after heights, types, colours or textures changed.
@@ -189,6 +193,7 @@ private:
     std::vector<CSphereTree> m_spheres;
     std::vector<CVisibleRegionGrid::SEntry> m_shoreWaves;
     SRegionMakers m_makers;
+    ILandscapeFogOfWar* m_fogOfWar = nullptr;
     std::function<uint32_t()> m_textureGeneration;
     uint32_t m_lastTextureGeneration = 0;
     QN::TSignal<> m_changedSignal;

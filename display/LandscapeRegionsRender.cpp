@@ -3,6 +3,8 @@
 #include "display/GlobalsBase.h"
 #include "display/NamedEffects.h"
 #include "display/RenderSettings.h"
+#include "display/fog/LandscapeFogOfWar.h"
+#include "display/water/WaterRegion.h"
 #include "core/IDList.h"
 #include "platform/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -76,9 +78,12 @@ void CLandscapeRegions::RenderTerrain(const CVisibleRegionGrid& visible) {
         effects->ApplyFixedFunctionLighting();
 }
 
-// The water effect is begun by the water regions, which come later; until
-// then there is no water to draw.
-void CLandscapeRegions::RenderWater(const CVisibleRegionGrid&) {}
+void CLandscapeRegions::RenderWater(const CVisibleRegionGrid& visible) {
+    if (!CWaterRegion::BeginWater())
+        return;
+    ForEachVisibleWater(visible, [](const CVisibleRegionGrid::SEntry&, IWaterRegion& water) { water.Render(); });
+    CWaterRegion::EndWater();
+}
 
 void CLandscapeRegions::RenderShoreWaves(const CVisibleRegionGrid& visible) {
     m_shoreWaves.clear();
@@ -91,8 +96,23 @@ void CLandscapeRegions::RenderShoreWaves(const CVisibleRegionGrid& visible) {
     m_shoreWaves.clear();
 }
 
-// Drawn inside the fog of war's pass once the fog of war exists.
-void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid&) {}
+void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid& visible) {
+    if (!m_fogOfWar)
+        return;
+    m_fogOfWar->Update(visible);
+    if (!m_fogOfWar->Begin())
+        return;
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        if (!InTable(entry))
+            continue;
+        if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY))
+            terrain->DrawAll();
+        IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY);
+        if (water && water->HasWater())
+            water->DrawAll();
+    }
+    m_fogOfWar->End();
+}
 
 void CLandscapeRegions::CollectFrozenWaterTypes(const CVisibleRegionGrid& visible, std::set<int32_t>& types) {
     const CRenderSettingsEx* settings = Settings();

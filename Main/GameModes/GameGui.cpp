@@ -2,6 +2,7 @@
 
 #include "gui/game/GameGui.h"
 #include "gui/game/Manager.h"
+#include "gui/game/scripting/GDScripting.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 
@@ -9,6 +10,12 @@ namespace Framework {
 
 CGameGui::~CGameGui() {
     Shutdown();
+}
+
+void CGameGui::RegisterScriptTables(EScr::CLuaState* state) {
+    // The registrars are done once the functions are in the table.
+    const CGDScripting game(state);
+    const CGGUIStaticScripting menu(state);
 }
 
 void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) {

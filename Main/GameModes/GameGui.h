@@ -11,6 +11,8 @@ namespace Framework {
 class CGameGui final : public IGameGui {
 public:
     ~CGameGui() override;
+    // The table "GUI": the game's functions and the statistics window's.
+    void RegisterScriptTables(EScr::CLuaState* state) override;
     void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) override;
     bool IsInitialised() const override;
     bool IsReady() const override;

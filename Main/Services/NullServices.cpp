@@ -14,6 +14,7 @@
 #include "display/MainMenuDisplay.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "gui/game/scripting/GDScripting.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -247,10 +248,20 @@ private:
     const ED::CCamera* m_gameCameraOf = nullptr;
 };
 
-class CNullGameGui : public IGameGuiService, CNotThereYet {
+// The table "GUI" of the main menu: the statistics window's functions.
+class CGameGuiStaticScripting : public IServiceObject {
 public:
-    CNullGameGui() : CNotThereYet("The game GUI's script table \"GUI\"") {}
-    std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState*) override { Used(); return nullptr; }
+    explicit CGameGuiStaticScripting(EScr::CLuaState* state) : m_scripting(state) {}
+
+private:
+    CGGUIStaticScripting m_scripting;
+};
+
+class CGameGuiService : public IGameGuiService {
+public:
+    std::unique_ptr<IServiceObject> RegisterStaticScripting(EScr::CLuaState* state) override {
+        return std::make_unique<CGameGuiStaticScripting>(state);
+    }
 };
 
 class CNullScript : public IScriptService, CNotThereYet {
@@ -289,7 +300,7 @@ struct CNullServices::CImpl {
     CGameDisplayService display;
     // The GUI engine itself, over the display service.
     CGuiEngineService gui{&display};
-    CNullGameGui gameGui;
+    CGameGuiService gameGui;
     CSoundService sound;
     // The online session; CENetworkXService passes the online calls on to it.
     CVexlinkService network;

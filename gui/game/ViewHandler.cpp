@@ -116,13 +116,16 @@ uint32_t C3DViewHandler::RightClickStateNumber() {
     return command ? GetStateNumber(command->GetName()) : 0;
 }
 
+uint32_t C3DViewHandler::GetShownStateNumber() {
+    const uint32_t number = RightClickStateNumber();
+    return number != 0 ? number : GetStateID();
+}
+
 void C3DViewHandler::ReportStateChange() {
     EScr::CLuaState* script = m_manager.GetScriptState();
     if (!script)
         return;
-    uint32_t number = RightClickStateNumber();
-    if (number == 0)
-        number = GetStateID();
+    const uint32_t number = GetShownStateNumber();
     EScr::CallFunction2Numbers(script, "GameCallback_GUI_StateChanged", static_cast<int>(number),
                                m_cameraMode ? 1 : 0);
 }

@@ -55,6 +55,9 @@ public:
     const char* GetStateNameByID(uint32_t id) const;
     // The number of a state name, given on first ask.
     uint32_t GetStateNumber(const char* name);
+    // The number the scripts are shown: the command a right click would give
+    // under the mouse, else the current state's; 0 for neither.
+    uint32_t GetShownStateNumber();
 
     int32_t GetMouseX() const { return m_mouseX; }
     int32_t GetMouseY() const { return m_mouseY; }

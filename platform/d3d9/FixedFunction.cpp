@@ -54,6 +54,9 @@ uint8_t CoordSource(DWORD texCoordIndex, bool pretransformed) {
     if (generated == D3DTSS_TCI_CAMERASPACENORMAL) {
         return FixedFunctionKey::kCameraNormal;
     }
+    if (generated == D3DTSS_TCI_CAMERASPACEPOSITION) {
+        return FixedFunctionKey::kCameraPosition;
+    }
     if (generated == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
         return FixedFunctionKey::kCameraReflection;
     }
@@ -222,6 +225,7 @@ bool MakesCameraCoords(const FixedFunctionKey& key) {
 std::string CoordInput(const FixedFunctionKey& key, const FixedFunctionKey::Stage& stage) {
     switch (stage.coordSource) {
     case FixedFunctionKey::kCameraNormal: return "vec4(N, 1.0)";
+    case FixedFunctionKey::kCameraPosition: return "vec4(eye.xyz, 1.0)";
     case FixedFunctionKey::kCameraReflection:
         // From the eye to the vertex, or straight ahead for a viewer far away.
         return key.localViewer

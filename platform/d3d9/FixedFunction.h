@@ -14,7 +14,7 @@ namespace D3D9 {
 struct FixedFunctionKey {
     enum TextureKind : uint8_t { kNoTexture = 0, kTexture2D = 1, kCubeTexture = 2 };
     // Where a stage's co-ordinates come from: a set of the vertices, or made in camera space.
-    enum CoordSource : uint8_t { kFromSet = 0, kCameraNormal = 1, kCameraReflection = 3 };
+    enum CoordSource : uint8_t { kFromSet = 0, kCameraNormal = 1, kCameraPosition = 2, kCameraReflection = 3 };
     struct Stage {
         uint8_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2, texture, texCoordSet;
         // The third arguments, kept only for the operations that read them.

@@ -145,8 +145,10 @@ inline Picture Halved(const Picture& in) {
     return p;
 }
 
+inline Picture WaterSource(const std::string& name, uint32_t size, uint32_t seed);
+
 // A picture by its source name ("checks", "gradient", "fade", "stripes",
-// "noise", "crate", "ring"); empty for an unknown name.
+// "noise", "crate", "ring", the water's in WaterSources.h); empty for an unknown name.
 inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1) {
     if (name == "checks")
         return Checks(size, size, size / 8 ? size / 8 : 1, 0xE0E0E0, 0x303030);
@@ -162,7 +164,9 @@ inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1)
         return Crate(size);
     if (name == "ring")
         return Ring(size);
-    return Picture{};
+    return WaterSource(name, size, seed);
 }
 
 }  // namespace QNTexture
+
+#include "tools/qntexture/WaterSources.h"

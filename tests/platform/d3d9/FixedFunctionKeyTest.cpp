@@ -84,6 +84,14 @@ TEST_F(FixedFunctionKeys, MatricesAndGeneratedCoordinatesNeedACamera) {
     EXPECT_EQ(key.stages[0].coordSource, FixedFunctionKey::kFromSet);
 }
 
+TEST_F(FixedFunctionKeys, CameraSpacePositionsFeedTheTextureMatrix) {
+    Stage0()[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT2;
+    Stage0()[D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACEPOSITION;
+    const FixedFunctionKey key = Key();
+    EXPECT_EQ(key.stages[0].coordSource, FixedFunctionKey::kCameraPosition);
+    EXPECT_NE(VertexSource(key).find("uTextureMatrix0 * vec4(eye.xyz, 1.0)"), std::string::npos);
+}
+
 TEST_F(FixedFunctionKeys, EveryKeyGivesSourcesWithTheirInputs) {
     Stage0()[D3DTSS_COLOROP] = D3DTOP_BLENDTEXTUREALPHA;
     Stage0()[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT3;
