@@ -2,6 +2,7 @@
 // checksums, a recorded replay plays back (also in the keyed form of earlier
 // builds) with equal checksums, a changed checksum is found, and a save made by
 // "-SAVEAFTERXSECONDS:" loads with "-SAVEGAME:" and goes on as the straight run.
+// One pair of straight runs serves all of it.
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
 #include "Main/ReplayFileReader.h"
@@ -74,11 +75,10 @@ std::map<int32_t, int32_t> Checksums(const fs::path& replay) {
     return QNTest::ReplayChecksums(contents);
 }
 
-TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
-    CGameRun recorded;
-    recorded.Run({"-MAP:Greenvale", "-TICKRATE:50", Cap});
-    const fs::path replay = recorded.Replay();
-    ASSERT_FALSE(replay.empty()) << recorded.Log();
+// The recorded replay plays back with equal checksums, also in the keyed form
+// of earlier builds, and a checksum changed by hand is found.
+void ExpectPlaysBackAndFindsAChangedChecksum(const fs::path& replay) {
+    ASSERT_FALSE(replay.empty());
     const std::map<int32_t, int32_t> checksums = Checksums(replay);
     ASSERT_GE(checksums.size(), 4u);
     int32_t expected = 0;
@@ -142,13 +142,7 @@ TEST(ReplayRun, PlaysBackWithEqualChecksumsAndFindsAChangedOne) {
 
 // "-MAP:" runs the game logic with the type databases: its profile line is
 // logged, and two runs record the same checksums.
-TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
-    CGameRun first, second;
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", Cap};
-    first.Start(args);
-    second.Start(args);
-    first.Finish();
-    second.Finish();
+void ExpectProfiledAndAlike(const CGameRun& first, const CGameRun& second) {
     for (const CGameRun* run : {&first, &second}) {
         const std::string log = run->Log();
         const size_t profile = log.find("Game logic profile: [EGL] EnM: ");
@@ -170,15 +164,9 @@ TEST(ReplayRun, TwoHeadlessRunsOfGreenvaleRecordEqualChecksums) {
     EXPECT_GE(compared, 3u);
 }
 
-TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
-    // Two runs save at turn 31; they go on after the save and are the straight run.
-    constexpr int LastTurn = 80;
-    CGameRun first(LastTurn), second(LastTurn);
-    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:3,S1", Cap};
-    first.Start(args);
-    second.Start(args);
-    first.Finish();
-    second.Finish();
+// Both runs saved at turn 31 alike; the save loads and goes on as the straight
+// run, and a save with a cut engine part is refused.
+void ExpectTheSaveGoesOn(const CGameRun& first, const CGameRun& second, int lastTurn) {
     const fs::path save = first.UserFolder() / "SaveGames" / "S1";
     ASSERT_TRUE(fs::exists(save / "MapData.bin")) << first.Log();
     for (const char* part : {"GameInfo.bin", "Replay.rpl", "SoundData.bin", "LuaState.bin"})
@@ -196,7 +184,7 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
     const std::map<int32_t, int32_t> saved = Checksums(save / "Replay.rpl");
     EXPECT_EQ(saved.rbegin()->first, 30);
 
-    CGameRun loaded(LastTurn);
+    CGameRun loaded(lastTurn);
     fs::create_directories(loaded.UserFolder() / "SaveGames");
     fs::copy(save, loaded.UserFolder() / "SaveGames" / "S1", fs::copy_options::recursive);
     loaded.Run({"-SAVEGAME:S1", "-TICKRATE:50", Cap});
@@ -227,6 +215,30 @@ TEST(ReplayRun, SavedGameGoesOnAsTheStraightRun) {
     EXPECT_NE(damagedLog.find("The game logic could not be loaded from"), std::string::npos) << damagedLog;
     EXPECT_EQ(damagedLog.find("goes on at turn"), std::string::npos) << damagedLog;
     EXPECT_NE(damagedLog.find("The program is exiting correctly"), std::string::npos) << damagedLog;
+}
+
+// Two straight runs of Greenvale, saving at turn 31, serve every check (a game
+// run of the sanitizer build takes many seconds).
+TEST(ReplayRun, TwoRunsAlikePlayBackFindAChangedChecksumAndGoOnFromTheirSave) {
+    constexpr int LastTurn = 80;
+    CGameRun first(LastTurn), second(LastTurn);
+    const std::vector<std::string> args = {"-MAP:Greenvale", "-TICKRATE:50", "-SAVEAFTERXSECONDS:3,S1", Cap};
+    first.Start(args);
+    second.Start(args);
+    first.Finish();
+    second.Finish();
+    {
+        SCOPED_TRACE("two runs");
+        ExpectProfiledAndAlike(first, second);
+    }
+    {
+        SCOPED_TRACE("playback");
+        ExpectPlaysBackAndFindsAChangedChecksum(first.Replay());
+    }
+    {
+        SCOPED_TRACE("save");
+        ExpectTheSaveGoesOn(first, second, LastTurn);
+    }
 }
 
 }  // namespace

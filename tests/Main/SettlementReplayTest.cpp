@@ -4,8 +4,9 @@
 // the stock changes by the gains less the costs, a worker takes a workplace; a
 // second run and a game saved at turn 1,500 and loaded give the same
 // checksums, which are also the Release build's. Through the program: the
-// replay made from the commands plays back with "-REPLAY:", and its
-// recording plays back without a checksum mismatch.
+// replay made from the commands plays back with "-REPLAY:" with the sound up
+// (OpenAL Soft's wave-file output) keeping the Release build's checksums, and
+// its recording plays back without a checksum mismatch.
 #include "Main/CommandReplay.h"
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
@@ -234,6 +235,14 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
 class CGameRun {
 public:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    // Sends the game's sound into a wave file, which stands in for a sound card.
+    void UseWaveOutput() {
+        const fs::path config = m_home.Path() / "alsoft.conf";
+        std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = "
+                              << (m_home.Path() / "output.wav").string() << "\n";
+        m_game.SetEnv("ALSOFT_DRIVERS", "wave");
+        m_game.SetEnv("ALSOFT_CONF", config.string());
+    }
     void Run(std::vector<std::string> args, int turns = 0) {
         m_game.SetArgs(std::move(args));
         if (turns > 0)
@@ -261,16 +270,23 @@ private:
     QNTest::CGameProcess m_game{m_home.Path()};
 };
 
-TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithoutAMismatch) {
+// One program run serves the playback and the sound: the logic's checksums stay
+// the same while the sound hears the logic.
+TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithTheSoundUpWithoutAMismatch) {
     QNTools::CHeadlessGame& game = StartGreenvale();
     const fs::path fixture = m_dir.Path() / "GreenvaleSettlement.rpl";
     QNTest::WriteReplayFile(fixture, QNTest::GreenvaleReplayOf(game.TakeCommands(), 700));
     m_game.reset();
 
     CGameRun commanded;
+    commanded.UseWaveOutput();
     commanded.Run({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
     const std::string log = commanded.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
+    const std::string provider = "Using 3D sound provider";
+    const size_t first = log.find(provider);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(provider, first + 1), std::string::npos) << "one sound provider only\n" << log;
     const fs::path recorded = commanded.Replay();
     ASSERT_FALSE(recorded.empty()) << log;
     QNTest::CReplayContents contents;

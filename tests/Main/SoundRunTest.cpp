@@ -1,18 +1,11 @@
 // The game with its sound through the program: OpenAL Soft's wave-file output
 // stands in for a sound card, and a run without any output device plays on.
-// The settlement replay keeps its checksums while the sound hears the logic.
-#include "Main/CommandReplay.h"
+// That the settlement replay keeps its checksums while the sound hears the
+// logic is checked by the replay's own program run (SettlementReplayTest.cpp).
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
-#include "Main/ReplayFileReader.h"
-#include "Main/Replay/ReplayEvents.h"
-#include "core/Log.h"
-#include "logic/engine/EventValue.h"
-#include "support/Paths.h"
 #include "support/TempDir.h"
-#include "tools/replayscript/CommandScript.h"
-#include "tools/replayscript/HeadlessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -30,9 +21,6 @@ namespace fs = std::filesystem;
 
 // A run ends at a game turn (SoundRun::EndAtTurn); this is its cap in real seconds.
 constexpr const char* Cap = "-AUTOSHUTDOWN:100";
-// The settlement's replay ends with its last command at turn 600; the game's
-// own checksums follow, and five of them are compared.
-constexpr int SoundTurns = 660;
 
 class SoundRun : public testing::Test {
 protected:
@@ -148,55 +136,6 @@ TEST_F(SoundRun, WithoutAnOutputDeviceTheGamePlaysOn) {
     EXPECT_EQ(Count(log, "Failed to open sound driver: "), 1u) << log;
     EXPECT_EQ(Count(log, "Using 3D sound provider"), 0u) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
-}
-
-// The replay made from the settlement's commands: turn markers, each command after its turn's marker.
-QNTest::CReplayContents SettlementReplay(int32_t lastTurn) {
-    std::ifstream file(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.txt", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    QNTools::CCommandScript script;
-    std::string error;
-    EXPECT_TRUE(script.Parse(text.str(), error)) << error;
-    QNTools::CHeadlessGame game(QN_TEST_GAME_DIR);
-    EXPECT_TRUE(game.Start());
-    EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    EXPECT_TRUE(game.SetCommands(script, error)) << error;
-    return QNTest::GreenvaleReplayOf(game.TakeCommands(), lastTurn);
-}
-
-TEST_F(SoundRun, TheSettlementKeepsItsChecksumsWithTheSoundUp) {
-    QN::InitLog((m_home.Path() / "test.log").c_str(), 0);
-    const fs::path fixture = m_home.Path() / "GreenvaleSettlement.rpl";
-    QNTest::WriteReplayFile(fixture, SettlementReplay(3000));
-    QN::CloseLogFile();
-
-    UseWaveOutput();
-    EndAtTurn(SoundTurns);
-    Run({"-REPLAY:" + fixture.string(), "-TICKRATE:4", "-AUTOSHUTDOWN:250"}, 300.0);
-    const std::string log = Log();
-    ASSERT_EQ(Count(log, "Using 3D sound provider"), 1u) << log;
-    fs::path recorded;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error))
-        if (entry.path().extension() == ".rpl")
-            recorded = entry.path();
-    QNTest::CReplayContents contents;
-    ASSERT_TRUE(QNTest::ReadReplayFile(recorded, contents)) << log;
-    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
-
-    std::istringstream lines(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.sums"));
-    int32_t turn = 0;
-    uint32_t expected = 0;
-    int compared = 0;
-    while (lines >> turn >> expected) {
-        const auto found = sums.find(turn);
-        if (found == sums.end())
-            continue;
-        EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
-        ++compared;
-    }
-    EXPECT_GE(compared, 5) << "the run got past the replay's commands";
 }
 
 }  // namespace

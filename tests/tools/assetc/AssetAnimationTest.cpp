@@ -118,6 +118,50 @@ TEST_F(AssetAnimation, TwoRunsOfTheToolWriteTheSameBytesAsTheEngineInProcess) {
     EXPECT_NE(expected[0].second, expected[1].second);
 }
 
+// The build's form: every run of a list in one process, the same bytes as
+// runs one by one; a failed line is named and the lines after it still run.
+TEST_F(AssetAnimation, ABatchWritesWhatSingleRunsWriteAndGoesOnPastAFailedLine) {
+    QNTest::TempDir dir;
+    const std::string wave = AnimationSource("Puppet_Wave.txt").string();
+    const std::string puppet = ModelSource("Puppet.txt").string();
+    const fs::path out = dir.Path() / "out";
+    const std::string good = "# the build's models and animations\n\n" + wave + "\t" + (out / "w.anm").string() +
+                             "\n--compressed\t" + wave + "\t" + (out / "wc.anm").string() + "\n";
+    const std::string rest = puppet + "\t" + (out / "p.dff").string() + "\n";
+    const std::string missing = (dir.Path() / "Missing.txt").string() + "\t" + (out / "m.dff").string() + "\n";
+    const struct {
+        const char* name;
+        std::string list;
+        bool succeeds;
+    } cases[] = {{"all good", good + rest, true}, {"one missing", good + missing + rest, false}};
+    std::string error;
+    const CAnimationDescription animation = ParsedWave();
+    QNTools::CModelDescription model;
+    ASSERT_TRUE(QNTools::ParseModelDescription(QNTest::ReadFile(ModelSource("Puppet.txt")), model, error)) << error;
+    const std::pair<const char*, std::string> expected[] = {
+        {"w.anm", QNTools::WriteAnimation(animation, Scheme::Float, error)},
+        {"wc.anm", QNTools::WriteAnimation(animation, Scheme::Compressed, error)},
+        {"p.dff", QNTools::WriteModel(model, error)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(out);
+        const fs::path list = dir.WriteFile("assets.list", test.list);
+        const fs::path errors = dir.Path() / "errors.txt";
+        const std::string command = Tool("--batch \"" + list.string() + "\" 2>\"" + errors.string() + "\"");
+        EXPECT_EQ(std::system(command.c_str()) == 0, test.succeeds) << QNTest::ReadFile(errors);
+        for (const auto& [name, bytes] : expected)
+            EXPECT_EQ(QNTest::ReadFile(out / name), bytes) << name;
+        EXPECT_FALSE(fs::exists(out / "m.dff"));
+        if (!test.succeeds) {
+            EXPECT_NE(QNTest::ReadFile(errors).find("cannot read " + (dir.Path() / "Missing.txt").string()),
+                      std::string::npos);
+            EXPECT_NE(QNTest::ReadFile(errors).find("assets.list: line 5 failed"), std::string::npos)
+                << QNTest::ReadFile(errors);
+        }
+    }
+}
+
 TEST_F(AssetAnimation, TheWaveDescribesThePuppetFiguresKeys) {
     const CAnimationDescription animation = ParsedWave();
     const RpHAnimSourceNodes keys = Puppet::WaveKeys();
