@@ -2,6 +2,7 @@
 
 #include "Main/Services/PlacementPreview.h"
 
+#include "display/CommandAcknowledgements.h"
 #include "display/GUIScene.h"
 #include "display/GameDisplay.h"
 #include "display/GlobalsBase.h"
@@ -205,6 +206,13 @@ float CGameViewServices::GetTileTerrainHeight(float x, float y) {
 float CGameViewServices::GetWaterHeight(float x, float y) {
     ED::CLandscape* landscape = Landscape();
     return landscape ? landscape->GetWaterHeight(x, y) : 0.0f;
+}
+
+// A command's target point gets the display's acknowledgement mark.
+void CGameViewServices::AcknowledgePosition(float x, float y) {
+    ED::CGlobalsBaseEx* globals = ED::GetDisplayGlobals();
+    if (globals && globals->commandAcknowledgements)
+        globals->commandAcknowledgements->Add(x, y);
 }
 
 bool CGameViewServices::ProjectToScreen(float x, float y, float z, float& screenX, float& screenY) {

@@ -62,6 +62,7 @@ public:
     float GetTileTerrainHeight(float x, float y) override;
     float GetWaterHeight(float x, float y) override;
     bool ProjectToScreen(float x, float y, float z, float& screenX, float& screenY) override;
+    void AcknowledgePosition(float x, float y) override;
 
     bool GetCameraReadout(GGUI::SCameraReadout& readout) override;
     bool GetNetworkReadout(GGUI::SNetworkReadout& readout) override;
