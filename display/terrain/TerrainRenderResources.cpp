@@ -1,6 +1,7 @@
 #include "display/terrain/TerrainRenderResources.h"
 
 #include "display/GlobalsBase.h"
+#include "display/terrain/PooledMeshStorage.h"
 #include "display/terrain/TerrainTextures.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/core/RwTexture.h"
@@ -10,9 +11,6 @@
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
-#include "render/ext/FrameCounter.h"
-#include "render/ext/VBAllocation.h"
-#include "render/ext/VBBucket.h"
 #include "render/ext/VBPool.h"
 
 namespace ED {
@@ -28,71 +26,6 @@ constexpr uint8_t Greys[3] = {31, 143, 255};
 uint32_t OpaqueGrey(uint8_t level) {
     return 0xFF000000u | uint32_t(level) << 16 | uint32_t(level) << 8 | level;
 }
-
-// A terrain mesh in the pool's vertex buffers and an index buffer of its own
-// in the managed pool (so it outlives a lost device).
-class CPooledTerrainStorage final : public ITerrainMeshStorage {
-public:
-    explicit CPooledTerrainStorage(QNRw::IVBPool* pool) { m_vertices.Init(pool); }
-    ~CPooledTerrainStorage() override {
-        m_vertices.Free();
-        if (m_indices)
-            m_indices->Release();
-    }
-
-    bool NeedsRefill() const override { return m_vertices.NeedsRefill(); }
-    void* LockVertices(uint32_t count) override { return m_vertices.Lock(count * VertexStride); }
-    void UnlockVertices() override { m_vertices.Unlock(); }
-
-    uint16_t* LockIndices(uint32_t count) override {
-        if (count > m_indexCapacity && !MakeIndexBuffer(count))
-            return nullptr;
-        void* data = nullptr;
-        if (D3D9::FAILED(m_indices->Lock(0, count * sizeof(uint16_t), &data, 0)) || !data)
-            return nullptr;
-        return static_cast<uint16_t*>(data);
-    }
-    void UnlockIndices() override { m_indices->Unlock(); }
-
-    void Draw(const STerrainDrawRange& range) override {
-        D3D9::IDirect3DDevice9* device = RwD3D9GetDevice();
-        D3D9::IDirect3DVertexBuffer9* buffer = m_vertices.Buffer();
-        if (!device || !buffer || !m_indices || m_vertices.NeedsRefill())
-            return;
-        m_vertices.Bucket()->SetLastDrawFrame(FrameCounter);
-        RwD3D9SetFVFCached(CTerrainRenderResources::VertexFormat);
-        RwD3D9SetStreamSourceCached(0, buffer, 0, VertexStride);
-        RwD3D9SetIndicesCached(m_indices);
-        RwD3D9FlushStates();
-        device->DrawIndexedPrimitive(D3D9::D3DPT_TRIANGLELIST, static_cast<int32_t>(m_vertices.Offset() / VertexStride),
-                                     range.firstVertex, range.vertexCount, range.firstIndex, range.triangleCount);
-    }
-
-private:
-    bool MakeIndexBuffer(uint32_t count) {
-        D3D9::IDirect3DDevice9* device = RwD3D9GetDevice();
-        if (!device)
-            return false;
-        if (m_indices) {
-            m_indices->Release();
-            m_indices = nullptr;
-            m_indexCapacity = 0;
-        }
-        if (D3D9::FAILED(device->CreateIndexBuffer(count * sizeof(uint16_t), D3D9::D3DUSAGE_WRITEONLY,
-                                                   D3D9::D3DFMT_INDEX16, D3D9::D3DPOOL_MANAGED, &m_indices,
-                                                   nullptr)) ||
-            !m_indices) {
-            m_indices = nullptr;
-            return false;
-        }
-        m_indexCapacity = count;
-        return true;
-    }
-
-    QNRw::CVBAllocation m_vertices;
-    D3D9::IDirect3DIndexBuffer9* m_indices = nullptr;
-    uint32_t m_indexCapacity = 0;
-};
 
 bool HasShaders() {
     const D3D9::D3DCAPS9* caps = RwD3D9GetCaps();
@@ -139,7 +72,7 @@ std::unique_ptr<ITerrainMeshStorage> CTerrainRenderResources::CreateStorage() {
     QNRw::IVBPool* pool = GetPool();
     if (!pool)
         return nullptr;
-    return std::make_unique<CPooledTerrainStorage>(pool);
+    return std::make_unique<CPooledMeshStorage>(pool, VertexStride, VertexFormat);
 }
 
 bool CTerrainRenderResources::GetEffect(uint32_t& flags) {
