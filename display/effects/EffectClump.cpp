@@ -30,6 +30,10 @@ void DestroyEffectClump(RpClump* clump) {
         return;
     if (RpWorld* world = RpClumpGetWorld(clump))
         RpWorldRemoveClump(world, clump);
+    // An effect hung on another model's node leaves that hierarchy first, so
+    // the model never walks a freed frame (its owner may be past detaching).
+    if (RwFrame* frame = RpClumpGetFrame(clump))
+        RwFrameRemoveChild(frame);
     RpClumpDestroy(clump);
 }
 

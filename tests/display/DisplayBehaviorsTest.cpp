@@ -17,6 +17,7 @@
 #include "display/behaviors/DisplayBehaviorMovement.h"
 #include "display/behaviors/DisplayBehaviorWaterfallAnimation.h"
 #include "display/behaviors/ParticleAttachment.h"
+#include "display/effects/EffectClump.h"
 #include "display/behaviors/ParticleEffectAttachmentBehavior.h"
 #include "display/behaviors/ParticleEffectSwitchBehavior.h"
 #include "display/effects/EffectParticleSystem.h"
@@ -683,6 +684,41 @@ TEST_F(DisplayBehaviors, AnAttachmentShowsFromItsStartForItsDurationAndIsRelease
     }
     globals.effectTypesView = nullptr;
     displayGlobals.reset();
+}
+
+// The entity goes while its attachment shows: its behaviours go before its
+// model, and the effect's frame must leave the model's node first.
+TEST_F(DisplayBehaviors, AnEntityDestroyedWhileItsAttachmentShowsFreesEverythingOnce) {
+    GGlue::CEffectsDisplayTable effects;
+    effects.props.push_back(std::make_unique<ED::CEffectProps>());
+    auto dust = std::make_unique<ED::CEffectParticleSystemProps>();
+    dust->model = ModelBox;
+    effects.props.push_back(std::move(dust));
+    globals.effectTypesView = &effects;
+    displayGlobals.reset();
+    displayGlobals = std::make_unique<ED::CGlobalsBaseEx>(globals, noServices);
+
+    CAttachmentSlot slot;
+    slot.args.attachedEffect[1] = {10, 1, 5};
+    AddBehavior(ED::CParticleEffectAttachmentBehavior::ClassId, &slot);
+    auto torches = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelTorches);
+    ASSERT_NE(torches, nullptr);
+    torches->Update(10, 1.0f);
+    ASSERT_TRUE(Behavior<ED::CParticleEffectAttachmentBehavior>(*torches)->GetAttachment(1).IsAttached());
+    torches.reset();
+    globals.effectTypesView = nullptr;
+    displayGlobals.reset();
+}
+
+TEST_F(DisplayBehaviors, AnEffectClumpHungOnANodeLeavesItWhenDestroyed) {
+    RwFrame* node = RwFrameCreate();
+    RpClump* clump = RpClumpCreate();
+    RwFrame* own = RwFrameCreate();
+    RpClumpSetFrame(clump, own);
+    RwFrameAddChild(node, own);
+    ED::DestroyEffectClump(clump);
+    EXPECT_EQ(node->child, nullptr) << "the node still links the freed frame";
+    RwFrameDestroy(node);
 }
 
 TEST_F(DisplayBehaviors, AWorldPlacedAttachmentStandsOnTheGroundBelowItsNode) {
