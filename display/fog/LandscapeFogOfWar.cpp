@@ -1,5 +1,6 @@
 #include "display/fog/LandscapeFogOfWar.h"
 
+#include "display/ViewMatrix.h"
 #include "display/VisibleRegionGrid.h"
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/PlayerExploration.h"
@@ -64,18 +65,6 @@ void VisibleBlock(uint8_t* block) {
     for (uint32_t row = 0; row < 4; ++row)
         PutAlphaRow(block, row, FullyVisible);
     std::memset(block + AlphaBytes, 0, BlockBytes - AlphaBytes);
-}
-
-// The inverse of a view matrix (rotation and translation, row vectors).
-D3DX9::D3DXMATRIX InverseView(const D3D9::D3DMATRIX& view) {
-    D3DX9::D3DXMATRIX inverse{};
-    for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j)
-            inverse.m[i][j] = view.m[j][i];
-    for (int32_t j = 0; j < 3; ++j)
-        inverse.m[3][j] = -(view.m[3][0] * view.m[j][0] + view.m[3][1] * view.m[j][1] + view.m[3][2] * view.m[j][2]);
-    inverse.m[3][3] = 1.0f;
-    return inverse;
 }
 
 D3D9::IDirect3DBaseTexture9* RasterTexture(RwRaster* raster) {

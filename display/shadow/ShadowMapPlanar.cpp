@@ -1,5 +1,6 @@
 #include "display/shadow/ShadowMapPlanar.h"
 
+#include "display/ViewMatrix.h"
 #include "display/VisibleRegionGrid.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
@@ -56,18 +57,6 @@ D3DX9::D3DXMATRIX TextureBias() {
     bias.m[3][0] = 0.5f;
     bias.m[3][1] = 0.5f;
     return bias;
-}
-
-// The inverse of a view matrix (rotation and translation, row vectors).
-D3DX9::D3DXMATRIX InverseView(const D3D9::D3DMATRIX& view) {
-    D3DX9::D3DXMATRIX inverse{};
-    for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j)
-            inverse.m[i][j] = view.m[j][i];
-    for (int32_t j = 0; j < 3; ++j)
-        inverse.m[3][j] = -(view.m[3][0] * view.m[j][0] + view.m[3][1] * view.m[j][1] + view.m[3][2] * view.m[j][2]);
-    inverse.m[3][3] = 1.0f;
-    return inverse;
 }
 
 void SetMatrix(const QNRw::CEffect* effect, const char* name, const D3DX9::D3DXMATRIX& matrix) {
