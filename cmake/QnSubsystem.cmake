@@ -55,8 +55,8 @@ endfunction()
 # The README's trees (cmake/test-tree.sh, run-game.sh) switch it on.
 option(QN_UNITY "Compile libraries and test binaries in batches of files (unity build)" OFF)
 set(QN_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
-# A test binary's batch of 16 files compiles about 28% faster than two of 8:
-# GoogleTest's code with the sanitizers is generated once instead of twice.
+# A test binary's files are small beside the GoogleTest and sanitizer code each
+# batch generates again: batches of 16 cost about a tenth less than of 8.
 set(QN_UNITY_TEST_BATCH 16 CACHE STRING "Files per batch of a test binary's unity build")
 
 # The names a source file declares at file scope, unqualified: <out> gets the
