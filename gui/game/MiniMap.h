@@ -34,9 +34,9 @@ public:
     static void AddReference();
     static void RemoveReference();
 
-    // What the minimap reads of the game and where it draws, for the
-    // instance and the ones made later; null restores the defaults (no
-    // map; the rendering engine). Not owned.
+    // What the minimap reads of the game (at once) and where it draws (for
+    // instances made later); null restores the defaults (no map; the
+    // rendering engine). Not owned.
     static void SetWorld(IMiniMapWorld* world);
     static IMiniMapWorld& GetWorld();
     static void SetCanvas(IMiniMapCanvas* canvas);
