@@ -135,6 +135,10 @@ public:
         if (player == 1)
             ids = heroes;
     }
+    void GetPlayerEntitiesOfCategory(int32_t player, const char* category, std::vector<uint32_t>& ids) override {
+        if (player == 1)
+            ids = byCategory[category];
+    }
     const char* GetMilitaryLabel(uint32_t id) override { return entities.count(id) ? "S" : nullptr; }
     bool GetCamera(GGUI::SMiniMapCamera& c) override {
         c = camera;
@@ -158,6 +162,7 @@ public:
     std::map<std::pair<int32_t, int32_t>, float> heights;
     std::map<uint32_t, SEntity> entities;
     std::vector<uint32_t> heroes;
+    std::map<std::string, std::vector<uint32_t>> byCategory;
     bool hasCamera = false;
     GGUI::SMiniMapCamera camera;
     bool session = false;

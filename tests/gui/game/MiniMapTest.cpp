@@ -258,6 +258,28 @@ TEST_F(MiniMapTest, EntitiesGoInGroupsAndOnlyWhereThePlayerSees) {
     EXPECT_EQ(quads, (std::vector<size_t>{99, 52}));
 }
 
+TEST_F(MiniMapTest, ModeTwoShowsCategorySixteenAndTheVillageCentresAndHeadquarters) {
+    world.entities[1] = {10, 10, 2, 16};
+    world.entities[2] = {20, 20, 1, 8};  // not in this mode
+    world.entities[3] = {30, 30, 1, 0};
+    world.entities[4] = {40, 40, 1, 0};
+    world.byCategory["VillageCenter"] = {3};
+    world.byCategory["Headquarters"] = {4};
+    miniMap->SetMode(2);
+    DrawAt(1.0);
+    std::vector<std::pair<uint32_t, float>> marks;
+    for (const auto& draw : canvas.draws) {
+        if (draw.texture != "gui\\minimap_quad")
+            continue;
+        for (size_t q = 0; q < draw.vertices.size(); q += 4)
+            marks.emplace_back(draw.vertices[q].emissiveColor, draw.vertices[q + 2].x - draw.vertices[q].x);
+    }
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].first, 0xFFFFFFFFu);
+    EXPECT_EQ(marks[1].first, 0xFFFFFF00u);
+    EXPECT_EQ(marks[2].first, 0xFF007DFFu);
+}
+
 TEST_F(MiniMapTest, ADebugTextIsCutTo514Characters) {
     miniMap->SetDebugText(std::string(600, 'x').c_str());
     EXPECT_EQ(std::string(miniMap->GetDebugText()), std::string(514, 'x'));
@@ -348,6 +370,18 @@ TEST_F(MiniMapGameTest, TheButtonsMoveTheCameraCommandAndMark) {
     EXPECT_FALSE(Press(QN::MouseButtonLeft, 0.0f, 0.0f));
     EXPECT_FALSE(Press(QN::MouseButtonLeft, 200.0f, 130.0f, QN::EventMouseMove));
     EXPECT_EQ(view.lookedAt.size(), 1u);
+}
+
+TEST_F(MiniMapGameTest, TheSelectionIsMarkedWhite) {
+    const uint32_t unit = Unit(GGL::CategoryMilitary, 1, {1000.0f, 1000.0f});
+    world.entities[unit] = {10, 10, 1, 0};
+    manager->SelectEntity(unit, true, false);
+    miniMap->SetRectangle({100.0f, 50.0f, 200.0f, 160.0f});
+    miniMap->Draw();
+    bool found = false;
+    for (const auto& draw : canvas.draws)
+        found = found || (draw.texture == "gui\\minimap_sphere" && draw.vertices[0].emissiveColor == 0xFFFFFFFFu);
+    EXPECT_TRUE(found);
 }
 
 TEST_F(MiniMapGameTest, ARightClickOutsideTheSelectionStateCommandsNothing) {
