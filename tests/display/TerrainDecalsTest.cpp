@@ -1,3 +1,9 @@
+#include "DisplayEngine.h"
+#include "TerrainFixture.h"
+#include "display/CameraEx.h"
+#include "display/DisplayLogic.h"
+#include "display/GlobalsBase.h"
+#include "display/GlobalsLogic.h"
 #include "display/Model.h"
 #include "display/RenderOptions.h"
 #include "display/SelectionDecalList.h"
@@ -9,7 +15,13 @@
 #include "display/water/WaterRegion.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/TerrainLowRes.h"
+#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/world/AsciiWorld.h"
+#include "platform/d3d9/CallLog.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +537,74 @@ TEST(TerrainDecalsModels, ADescriptionWithoutGeometryCoversTheWholeTextureWithNo
     EXPECT_FLOAT_EQ(description.vMax, 1.0f);
     EXPECT_FLOAT_EQ(description.uMax, 1.0f);
     EXPECT_FLOAT_EQ(description.vMin, 0.0f);
+}
+
+// The logic globals own the decal set over the regions they make: a frame
+// draws a selection decal with "DecalSelection" (position and one texture
+// pair) and a doodad with "DecalDoodad" (position, normal, colour, one pair)
+// through the engine's dynamic buffers.
+TEST(TerrainDecalsInTheDisplayLogic, ASelectionDecalAndADoodadAreDrawnOverTheSeenRegion) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    TerrainTest::CTerrainTable terrain({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
+                                        {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}});
+    GGlue::CWaterDisplayTable water;
+    water.records.resize(2);
+    ED::CGlobalsBase values;
+    values.engine = engine.Engine();
+    values.terrainView = &terrain.table;
+    values.waterView = &water;
+    auto globals = std::make_unique<ED::CGlobalsBaseEx>(values);
+    std::vector<std::string> rows{std::string(40, '#')};
+    for (int32_t y = 1; y < 39; ++y)
+        rows.push_back("#" + std::string(38, '.') + "#");
+    rows.push_back(std::string(40, '#'));
+    auto world = std::make_unique<LogicTest::CAsciiWorld>(rows);
+    ED::IDisplayLogic* logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
+    ED::CGlobalsLogicEx* logicGlobals = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals();
+    ASSERT_NE(logicGlobals->terrainDecals, nullptr);
+    ASSERT_NE(logicGlobals->players, nullptr);
+    EXPECT_EQ(logicGlobals->players->GetColor(1), 0xFF0000FFu);
+
+    RwCamera* camera = globals->cameraEx->GetEngineCamera();
+    RwFrame* frame = RwCameraGetFrame(camera);
+    const RwV3d axis{1.0f, 0.0f, 0.0f};
+    const RwV3d position{1600.0f, 1600.0f, 12000.0f};
+    RwFrameRotate(frame, &axis, 180.0f, RwCombineReplace);
+    RwFrameTranslate(frame, &position, RwCombinePostConcat);
+    const RwV2d window{0.5f, 0.5f};
+    RwCameraSetViewWindow(camera, &window);
+    logic->Update(1, 0.1f, 0.1f);
+
+    ED::CTerrainDecals& decals = *logicGlobals->terrainDecals;
+    ED::CTerrainDecal* selection = decals.CreateDecal(ED::DecalKindSelection, nullptr, 1600, 1600, 200, 200);
+    ED::CTerrainDecalAligned* doodad =
+        decals.CreateAlignedDecal(ED::DecalKindDoodad, 1200, 1200, {2, 2, 0.0f, 1.0f, 1.0f, 0.0f});
+    ASSERT_EQ(selection->GetPieceCount(), 1);
+    ASSERT_EQ(doodad->GetPieceCount(), 1);
+    D3D9::CCallLog& log = engine.Device().Log();
+    log.Clear();
+    logic->Render(0.2f, nullptr);
+    // The draws that follow each vertex format.
+    uint32_t format = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> draws;  // format, triangles
+    for (const D3D9::CallEntry& entry : log.Entries()) {
+        if (entry.call == D3D9::Call::SetFVF)
+            format = entry.args[0];
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive && entry.result == 0)
+            draws.emplace_back(format, entry.args[3]);
+    }
+    const auto drawn = [&draws](uint32_t fvf) {
+        return std::count_if(draws.begin(), draws.end(), [fvf](const auto& d) { return d.first == fvf; });
+    };
+    EXPECT_EQ(drawn(CTerrainDecals::DecalVertexFormat), 1) << log.ToText();
+    EXPECT_EQ(drawn(CTerrainDecals::DoodadVertexFormat), 1) << log.ToText();
+    EXPECT_EQ(decals.GetDoodadBatches(), 1u);
+    selection->Release();
+    doodad->Release();
+    logic->Release();
+    world.reset();
+    globals.reset();
 }
 
 }  // namespace
