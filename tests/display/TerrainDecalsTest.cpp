@@ -22,11 +22,15 @@
 #include "platform/d3d9/CallLog.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
+#include "support/Image.h"
+#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -539,72 +543,123 @@ TEST(TerrainDecalsModels, ADescriptionWithoutGeometryCoversTheWholeTextureWithNo
     EXPECT_FLOAT_EQ(description.vMin, 0.0f);
 }
 
+// A display logic over a 40 x 40-cell ASCII world of grass, seen from above,
+// with a selection decal in its middle and a doodad south-west of it.
+class CDecalScene {
+public:
+    // The camera looks straight down from `height` above (1400, 1400).
+    CDecalScene(D3D9::BackEnd backEnd, int32_t width, int32_t height, float cameraHeight)
+        : engine(backEnd, width, height),
+          m_cameraHeight(cameraHeight),
+          terrain({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
+                   {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}}) {}
+    ~CDecalScene() {
+        if (selection)
+            selection->Release();
+        if (doodad)
+            doodad->Release();
+        if (logic)
+            logic->Release();
+        world.reset();
+        globals.reset();
+    }
+    CDecalScene(const CDecalScene&) = delete;
+    CDecalScene& operator=(const CDecalScene&) = delete;
+
+    // False when the engine does not start.
+    bool Make() {
+        if (!engine.Start())
+            return false;
+        water.records.resize(2);
+        ED::CGlobalsBase values;
+        values.engine = engine.Engine();
+        values.terrainView = &terrain.table;
+        values.waterView = &water;
+        globals = std::make_unique<ED::CGlobalsBaseEx>(values);
+        std::vector<std::string> rows{std::string(40, '#')};
+        for (int32_t y = 1; y < 39; ++y)
+            rows.push_back("#" + std::string(38, '.') + "#");
+        rows.push_back(std::string(40, '#'));
+        world = std::make_unique<LogicTest::CAsciiWorld>(rows);
+        logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
+        logicGlobals = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals();
+        if (!logicGlobals->terrainDecals)
+            return false;
+        RwCamera* camera = globals->cameraEx->GetEngineCamera();
+        RwFrame* frame = RwCameraGetFrame(camera);
+        const RwV3d axis{1.0f, 0.0f, 0.0f};
+        const RwV3d position{1400.0f, 1400.0f, m_cameraHeight};
+        RwFrameRotate(frame, &axis, 180.0f, RwCombineReplace);
+        RwFrameTranslate(frame, &position, RwCombinePostConcat);
+        const RwV2d window{0.5f, 0.5f};
+        RwCameraSetViewWindow(camera, &window);
+        logic->Update(1, 0.1f, 0.1f);
+        ED::CTerrainDecals& decals = *logicGlobals->terrainDecals;
+        selection = decals.CreateDecal(ED::DecalKindSelection, nullptr, 1600, 1600, 200, 200);
+        doodad = decals.CreateAlignedDecal(ED::DecalKindDoodad, 1200, 1200, {2, 2, 0.0f, 1.0f, 1.0f, 0.0f});
+        return true;
+    }
+    void Render() { logic->Render(0.2f, nullptr); }
+    RwCamera* Camera() const { return globals->cameraEx->GetEngineCamera(); }
+
+    DisplayTest::CDisplayEngine engine;
+    TerrainTest::CTerrainTable terrain;
+    GGlue::CWaterDisplayTable water;
+    std::unique_ptr<ED::CGlobalsBaseEx> globals;
+    std::unique_ptr<LogicTest::CAsciiWorld> world;
+    ED::IDisplayLogic* logic = nullptr;
+    ED::CGlobalsLogicEx* logicGlobals = nullptr;
+    ED::CTerrainDecal* selection = nullptr;
+    ED::CTerrainDecalAligned* doodad = nullptr;
+
+private:
+    float m_cameraHeight;
+};
+
 // The logic globals own the decal set over the regions they make: a frame
-// draws a selection decal with "DecalSelection" (position and one texture
-// pair) and a doodad with "DecalDoodad" (position, normal, colour, one pair)
+// draws the selection decal with "DecalSelection" (position and one texture
+// pair) and the doodad with "DecalDoodad" (position, normal, colour, one pair)
 // through the engine's dynamic buffers.
 TEST(TerrainDecalsInTheDisplayLogic, ASelectionDecalAndADoodadAreDrawnOverTheSeenRegion) {
-    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
-    ASSERT_TRUE(engine.Start());
-    TerrainTest::CTerrainTable terrain({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
-                                        {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}});
-    GGlue::CWaterDisplayTable water;
-    water.records.resize(2);
-    ED::CGlobalsBase values;
-    values.engine = engine.Engine();
-    values.terrainView = &terrain.table;
-    values.waterView = &water;
-    auto globals = std::make_unique<ED::CGlobalsBaseEx>(values);
-    std::vector<std::string> rows{std::string(40, '#')};
-    for (int32_t y = 1; y < 39; ++y)
-        rows.push_back("#" + std::string(38, '.') + "#");
-    rows.push_back(std::string(40, '#'));
-    auto world = std::make_unique<LogicTest::CAsciiWorld>(rows);
-    ED::IDisplayLogic* logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
-    ED::CGlobalsLogicEx* logicGlobals = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals();
-    ASSERT_NE(logicGlobals->terrainDecals, nullptr);
-    ASSERT_NE(logicGlobals->players, nullptr);
-    EXPECT_EQ(logicGlobals->players->GetColor(1), 0xFF0000FFu);
-
-    RwCamera* camera = globals->cameraEx->GetEngineCamera();
-    RwFrame* frame = RwCameraGetFrame(camera);
-    const RwV3d axis{1.0f, 0.0f, 0.0f};
-    const RwV3d position{1600.0f, 1600.0f, 12000.0f};
-    RwFrameRotate(frame, &axis, 180.0f, RwCombineReplace);
-    RwFrameTranslate(frame, &position, RwCombinePostConcat);
-    const RwV2d window{0.5f, 0.5f};
-    RwCameraSetViewWindow(camera, &window);
-    logic->Update(1, 0.1f, 0.1f);
-
-    ED::CTerrainDecals& decals = *logicGlobals->terrainDecals;
-    ED::CTerrainDecal* selection = decals.CreateDecal(ED::DecalKindSelection, nullptr, 1600, 1600, 200, 200);
-    ED::CTerrainDecalAligned* doodad =
-        decals.CreateAlignedDecal(ED::DecalKindDoodad, 1200, 1200, {2, 2, 0.0f, 1.0f, 1.0f, 0.0f});
-    ASSERT_EQ(selection->GetPieceCount(), 1);
-    ASSERT_EQ(doodad->GetPieceCount(), 1);
-    D3D9::CCallLog& log = engine.Device().Log();
+    CDecalScene scene(D3D9::BackEnd::Recording, 64, 48, 12000.0f);
+    ASSERT_TRUE(scene.Make());
+    ASSERT_NE(scene.logicGlobals->players, nullptr);
+    EXPECT_EQ(scene.logicGlobals->players->GetColor(1), 0xFF0000FFu);
+    ASSERT_EQ(scene.selection->GetPieceCount(), 1);
+    ASSERT_EQ(scene.doodad->GetPieceCount(), 1);
+    D3D9::CCallLog& log = scene.engine.Device().Log();
     log.Clear();
-    logic->Render(0.2f, nullptr);
+    scene.Render();
     // The draws that follow each vertex format.
     uint32_t format = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> draws;  // format, triangles
+    std::vector<uint32_t> draws;
     for (const D3D9::CallEntry& entry : log.Entries()) {
         if (entry.call == D3D9::Call::SetFVF)
             format = entry.args[0];
         if (entry.call == D3D9::Call::DrawIndexedPrimitive && entry.result == 0)
-            draws.emplace_back(format, entry.args[3]);
+            draws.push_back(format);
     }
-    const auto drawn = [&draws](uint32_t fvf) {
-        return std::count_if(draws.begin(), draws.end(), [fvf](const auto& d) { return d.first == fvf; });
-    };
-    EXPECT_EQ(drawn(CTerrainDecals::DecalVertexFormat), 1) << log.ToText();
-    EXPECT_EQ(drawn(CTerrainDecals::DoodadVertexFormat), 1) << log.ToText();
-    EXPECT_EQ(decals.GetDoodadBatches(), 1u);
-    selection->Release();
-    doodad->Release();
-    logic->Release();
-    world.reset();
-    globals.reset();
+    EXPECT_EQ(std::count(draws.begin(), draws.end(), CTerrainDecals::DecalVertexFormat), 1) << log.ToText();
+    EXPECT_EQ(std::count(draws.begin(), draws.end(), CTerrainDecals::DoodadVertexFormat), 1) << log.ToText();
+    EXPECT_EQ(scene.logicGlobals->terrainDecals->GetDoodadBatches(), 1u);
+}
+
+// On OpenGL: the selection decal (no texture: white) covers its snapped
+// square of 4 x 4 cells on the ground; the doodad, without its texture, looks
+// as the ground it is lit like. The frame matches the golden one.
+TEST(TerrainDecalsOpenGl, ASelectionDecalAndADoodadOnTheGroundMatchTheGoldenFrame) {
+    CDecalScene scene(D3D9::BackEnd::OpenGL, 256, 192, 5000.0f);
+    ASSERT_TRUE(scene.Make()) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)";
+    scene.Render();
+    RwCameraShowRaster(scene.Camera(), scene.engine.Window(), 0);
+    QNTest::Image frame;
+    ASSERT_TRUE(scene.engine.Device().ReadPresentedFrame(frame.rgba, frame.width, frame.height));
+    const std::filesystem::path golden = QNTest::TestDataDir() / "display" / "terrain_decals.png";
+    if (std::getenv("QN_WRITE_GOLDEN"))
+        ASSERT_TRUE(QNTest::WritePng(golden, frame));
+    QNTest::Image expected;
+    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
+    EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, "terrain_decals"));
 }
 
 }  // namespace
