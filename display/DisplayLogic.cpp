@@ -12,6 +12,7 @@
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/Synchronizer.h"
+#include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "display/AnimatedWaterTextures.h"
@@ -418,7 +419,12 @@ void CDisplayLogic::RenderDecals() {
     SetState(D3DRS_FOGENABLE, 0);
     if (!(switches & SwitchDecalsAtomicsOff))
         m_queues[Decal]->Render(AllPasses, 0);
-    // The terrain decals' doodads and the shadow projection come later.
+    const CGlobalsLogicEx* logic = GetLogicGlobals();
+    const bool fullTerrain = !globals.renderOptions || globals.renderOptions->Get(CRenderOptions::TerrainQuality) != 0;
+    if (logic && logic->terrainDecals && globals.visibleRegionGrid && fullTerrain &&
+        !(switches & SwitchDecalsDoodadsOff))
+        logic->terrainDecals->RenderDoodads(*globals.visibleRegionGrid);
+    // The shadow projection comes later.
 }
 
 void CDisplayLogic::RenderAlphaBlended() {
