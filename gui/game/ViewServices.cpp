@@ -2,10 +2,24 @@
 
 #include "gui/game/MouseEffect.h"
 #include "gui/game/NameLookup.h"
+#include "gui/game/NotesWindowController.h"
+#include "gui/game/ShortMessagesWindowController.h"
 
 #include "core/PlatformUtils.h"
 
 namespace GGUI {
+
+void IViewServices::ShowResourceAmount(uint32_t, int32_t) {}
+
+void IViewServices::AddNote(const std::string& text, float seconds) {
+    if (CNotesWindowControllerCustomWidget* notes = CNotesWindowControllerCustomWidget::GetInstance())
+        notes->AddNote(text, seconds);
+}
+
+void IViewServices::OnFeedbackEvent(const QN::CEvent& event) {
+    if (auto* messages = CShortMessagesWindowControllerCustomWidget::GetInstance())
+        messages->OnGameEvent(event);
+}
 
 double IViewServices::GetTimeSeconds() {
     return QN::GetTimeSeconds();
