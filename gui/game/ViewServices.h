@@ -34,6 +34,14 @@ struct SNetworkReadout {
     std::string status;
 };
 
+// An entity whose model the display drew in its last pass, with its display entity's frame position.
+struct SScreenEntity {
+    uint32_t entityId = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
 // Decides, per display entity under the mouse, whether a pick may take it.
 class IPickFilter {
 public:
@@ -114,6 +122,14 @@ public:
     virtual bool ProjectToScreen(float /*x*/, float /*y*/, float /*z*/, float& /*screenX*/, float& /*screenY*/) {
         return false;
     }
+
+    // The entities of the clumps the display saw in its last pass, in its
+    // order; clumps without a display entity are left out.
+    virtual void GetEntitiesOnScreen(std::vector<SScreenEntity>& /*entities*/) {}
+    // The frame position of the entity's display entity; false when the display has none.
+    virtual bool GetDisplayedFrame(uint32_t /*entityId*/, float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
+    // A player's colour (0xAARRGGBB) as the display draws it; white unless the display tells.
+    virtual uint32_t GetPlayerColor(int32_t /*player*/) { return 0xFFFFFFFF; }
 
     // The camera's values; false without a camera.
     virtual bool GetCameraReadout(SCameraReadout& /*readout*/) { return false; }

@@ -8,6 +8,7 @@
 #include "gui/game/Manager.h"
 #include "gui/game/NotesWindowController.h"
 #include "gui/game/OnScreenDebugWidget.h"
+#include "gui/game/OnScreenInformationWidget.h"
 #include "gui/game/ShortMessagesWindowController.h"
 #include "gui/game/ViewServices.h"
 
@@ -110,8 +111,8 @@ void AddWindowRows(EScr::CLuaFunctionEntry*& head) {
         {head, gui, "AddNote", &AddNote},
         {head, gui, "AddStaticNote", &AddStaticNote},
         {head, gui, "ClearNotes", &ClearNotes},
-        {head, gui, "Debug_OnScreenInformation_ShowAllInformation", &ReadsNumbers},
-        {head, gui, "Debug_OnScreenInformation_ShowEffects", &ReadsNumbers},
+        {head, gui, "Debug_OnScreenInformation_ShowAllInformation", &DebugOnScreenShowAll},
+        {head, gui, "Debug_OnScreenInformation_ShowEffects", &DebugOnScreenShowEffects},
         {head, gui, "Debug_OnScreenDebug_ShowTileInfo", &DebugShowTileInfo},
         {head, gui, "Debug_OnScreenDebug_ShowDorvainInfo", &DebugShowDorvainInfo},
         {head, gui, "Debug_OnScreenDebug_ShowBuildingInfo", &DebugShowBuildingInfo},
