@@ -1,6 +1,7 @@
 #include "gui/game/OnScreenElements.h"
 
 #include "gui/game/NameLookup.h"
+#include "gui/game/OnScreenCanvas.h"
 #include "gui/game/OnScreenLogic.h"
 #include "gui/game/OnScreenRenderer.h"
 

@@ -176,7 +176,7 @@ void C3DOnScreenInformationCustomWidget::UpdateHighlight(CManager& manager, IOnS
 void C3DOnScreenInformationCustomWidget::DrawBase(CManager& manager, IOnScreenLogic& logic, IOnScreenCanvas& canvas,
                                                   const SOnScreenRecord& record, float x, float y) {
     SOnScreenDraw draw{canvas, logic, manager.GetControlledPlayer(),
-                       manager.GetViewServices().GetPlayerColor(record.Owner())};
+                       manager.GetViewServices().GetPlayerColor(record.Owner()), false};
     const GGL::SGUIEntityInfo& info = record.info;
     if (record.hasBuilding) {
         m_renderer->Draw(R::Building, draw, record, x, y);
@@ -201,7 +201,7 @@ void C3DOnScreenInformationCustomWidget::DrawDetails(CManager& manager, IOnScree
                                                      IOnScreenCanvas& canvas, const SOnScreenRecord& record, float x,
                                                      float y) {
     SOnScreenDraw draw{canvas, logic, manager.GetControlledPlayer(),
-                       manager.GetViewServices().GetPlayerColor(record.Owner())};
+                       manager.GetViewServices().GetPlayerColor(record.Owner()), false};
     const GGL::SGUIEntityInfo& info = record.info;
     const auto at = [&](R::EElement element, float ex, float ey) { m_renderer->Draw(element, draw, record, ex, ey); };
     const bool alive = info.healthFraction != 0.0f;
