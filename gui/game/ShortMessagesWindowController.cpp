@@ -368,6 +368,9 @@ void CShortMessagesWindowControllerCustomWidget::LookUpButtons() {
     if (m_buttonsLookedUp)
         return;
     m_buttonsLookedUp = true;
+    // A list window made after this widget was not there for Initialize.
+    if (m_listWindow.h == 0.0f)
+        Initialize();
     for (int index = 0; index < ButtonCount; ++index) {
         char name[64];
         std::snprintf(name, sizeof name, "ShortMessagesListWindowOutputButton%2.2d", index);

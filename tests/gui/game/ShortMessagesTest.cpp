@@ -264,6 +264,13 @@ TEST_F(CShortMessagesTest, ButtonsAreLookedUpOnlyAtTheFirstUpdate) {
     EXPECT_EQ(buttons[1]->GetRectangle().y, 460.0f);
 }
 
+TEST_F(CShortMessagesTest, AListWindowMadeAfterTheWidgetIsFoundAtTheFirstUpdate) {
+    widget = std::make_unique<CWidget>();  // not initialised: as if made before the list window
+    widget->OnGameEvent(*Position(0x25003));
+    UpdateAt(0.0);
+    EXPECT_EQ(buttons[0]->GetRectangle(), EGUIX::CRectangle(0.0f, 500.0f, 64.0f, 48.0f));
+}
+
 TEST_F(CShortMessagesTest, TheInfoWindowShowsTheButtonsTextAtItsHeightWithinTheList) {
     const auto info = [this] { return std::string(infoString->GetText() ? infoString->GetText() : ""); };
     widget->OnGameEvent(*Player(0x25001, 1));
