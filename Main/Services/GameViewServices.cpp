@@ -7,8 +7,10 @@
 #include "display/GameDisplay.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/Entity.h"
 #include "display/Landscape.h"
 #include "display/ModelClumpExtension.h"
+#include "display/PlayerColors.h"
 #include "display/RenderSettings.h"
 #include "display/SelectionList.h"
 #include "display/VisibleEntityManager.h"
@@ -23,12 +25,14 @@
 #include "net/LocalUserName.h"
 #include "net/NetworkContext.h"
 #include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwVector.h"
 #include "render/ext/EntitySelection.h"
 #include "render/ext/tools/CameraTools.h"
 #include "render/ext/tools/RwPicker.h"
 #include "render/world/objects/RpAtomic.h"
+#include "render/world/objects/RpClump.h"
 
 #include <algorithm>
 
@@ -153,6 +157,41 @@ void CGameViewServices::SetViewingPlayer(int32_t player) {
     globals->renderSettings->SetViewingPlayer(player);
     if (ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals())
         logic->RefreshViewingPlayer();
+}
+
+void CGameViewServices::GetEntitiesOnScreen(std::vector<GGUI::SScreenEntity>& entities) {
+    const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+    if (!logic)
+        return;
+    for (RpClump* clump : logic->clumps) {
+        const ED::SClumpDisplayData* data = ED::GetClumpDisplayData(clump);
+        if (!data || !data->entity)
+            continue;
+        const RwV3d& position = RwFrameGetWorldMatrix(RpClumpGetFrame(clump))->pos;
+        entities.push_back({data->entity->GetEntityID(), position.x, position.y, position.z});
+    }
+}
+
+bool CGameViewServices::GetDisplayedFrame(uint32_t entityId, float& x, float& y, float& z) {
+    ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+    ED::IVisibleEntityManager* visible = logic ? logic->visibleEntities : nullptr;
+    const ED::CEntity* entity = visible ? visible->GetEntity(entityId) : nullptr;
+    RpClump* clump = entity ? entity->GetModelInstance() : nullptr;
+    if (!clump)
+        return false;
+    const RwV3d& position = RwFrameGetWorldMatrix(RpClumpGetFrame(clump))->pos;
+    x = position.x;
+    y = position.y;
+    z = position.z;
+    return true;
+}
+
+uint32_t CGameViewServices::GetPlayerColor(int32_t player) {
+    ED::CGlobalsBaseEx* globals = GD::GetDisplay() ? ED::GetDisplayGlobals() : nullptr;
+    const ED::CPlayerColors* colors = globals ? globals->playerColors : nullptr;
+    if (!colors || player < 0 || player >= static_cast<int32_t>(ED::CPlayerColors::PlayerCount))
+        return 0xFFFFFFFF;
+    return colors->GetPacked(static_cast<uint32_t>(player));
 }
 
 void CGameViewServices::LookAt(float x, float y) {

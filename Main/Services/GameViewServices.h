@@ -70,6 +70,11 @@ public:
     bool GetGridCell(int32_t cellX, int32_t cellY, float& height, uint32_t& tile) override;
     void GetRegionEntities(int32_t regionX, int32_t regionY, uint32_t categoryMask,
                            std::vector<uint32_t>& ids) override;
+    // The logic globals' clump list with the display entities' frames.
+    void GetEntitiesOnScreen(std::vector<GGUI::SScreenEntity>& entities) override;
+    bool GetDisplayedFrame(uint32_t entityId, float& x, float& y, float& z) override;
+    // The display's player colour table.
+    uint32_t GetPlayerColor(int32_t player) override;
 
     // The mouse effect's model in the display's GUI scene.
     std::unique_ptr<GGUI::IMouseEffectModel> CreateMouseEffectModel() override;

@@ -2,10 +2,28 @@
 
 #include "gui/game/MouseEffect.h"
 #include "gui/game/NameLookup.h"
+#include "gui/game/NotesWindowController.h"
+#include "gui/game/OnScreenInformationWidget.h"
+#include "gui/game/ShortMessagesWindowController.h"
 
 #include "core/PlatformUtils.h"
 
 namespace GGUI {
+
+void IViewServices::ShowResourceAmount(uint32_t entityId, int32_t amount) {
+    if (C3DOnScreenInformationCustomWidget* widget = C3DOnScreenInformationCustomWidget::GetInstance())
+        widget->AddResourceFeedback(entityId, amount);
+}
+
+void IViewServices::AddNote(const std::string& text, float seconds) {
+    if (CNotesWindowControllerCustomWidget* notes = CNotesWindowControllerCustomWidget::GetInstance())
+        notes->AddNote(text, seconds);
+}
+
+void IViewServices::OnFeedbackEvent(const QN::CEvent& event) {
+    if (auto* messages = CShortMessagesWindowControllerCustomWidget::GetInstance())
+        messages->OnGameEvent(event);
+}
 
 double IViewServices::GetTimeSeconds() {
     return QN::GetTimeSeconds();

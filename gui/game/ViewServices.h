@@ -34,6 +34,14 @@ struct SNetworkReadout {
     std::string status;
 };
 
+// An entity whose model the display drew in its last pass, with its display entity's frame position.
+struct SScreenEntity {
+    uint32_t entityId = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
 // Decides, per display entity under the mouse, whether a pick may take it.
 class IPickFilter {
 public:
@@ -46,7 +54,8 @@ public:
 // What the game GUI asks of the display, the camera, the sound, the network
 // and the windows it does not own. Screen positions are pixels, world
 // positions world units. The defaults do nothing and answer "nothing there"
-// (the clock, the screen size and the good names excepted): the game GUI
+// (the clock, the screen size and the good names excepted; notes, resource
+// amounts and game events go to the in-game screen's widgets): the game GUI
 // then still selects and commands, it only shows nothing and picks nothing
 // under the mouse. Never throws.
 class IViewServices {
@@ -80,12 +89,12 @@ public:
     virtual void UpdateNetworkProblem() {}
     // A minimap signal of a kind (0 own battle, 1 an ally's) at a world position.
     virtual void AddMiniMapSignal(int32_t /*kind*/, float /*x*/, float /*y*/) {}
-    // The on-screen amount over an entity.
-    virtual void ShowResourceAmount(uint32_t /*entityId*/, int32_t /*amount*/) {}
-    // A note shown for some seconds.
-    virtual void AddNote(const std::string& /*text*/, float /*seconds*/) {}
-    // A game event for the feedback and the short messages, after the manager's own handling.
-    virtual void OnFeedbackEvent(const QN::CEvent& /*event*/) {}
+    // The on-screen amount over an entity: a rising "+N" of the on-screen information.
+    virtual void ShowResourceAmount(uint32_t entityId, int32_t amount);
+    // A note shown for some seconds (0: until the notes are cleared) in the notes window.
+    virtual void AddNote(const std::string& text, float seconds);
+    // A game event for the short messages, after the manager's own handling.
+    virtual void OnFeedbackEvent(const QN::CEvent& event);
     // The shown name of a good: the name lookup's when it exists.
     virtual std::string GetGoodName(int32_t good);
     // The local player's name in a network session; empty without one.
@@ -113,6 +122,14 @@ public:
     virtual bool ProjectToScreen(float /*x*/, float /*y*/, float /*z*/, float& /*screenX*/, float& /*screenY*/) {
         return false;
     }
+
+    // The entities of the clumps the display saw in its last pass, in its
+    // order; clumps without a display entity are left out.
+    virtual void GetEntitiesOnScreen(std::vector<SScreenEntity>& /*entities*/) {}
+    // The frame position of the entity's display entity; false when the display has none.
+    virtual bool GetDisplayedFrame(uint32_t /*entityId*/, float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
+    // A player's colour (0xAARRGGBB) as the display draws it; white unless the display tells.
+    virtual uint32_t GetPlayerColor(int32_t /*player*/) { return 0xFFFFFFFF; }
 
     // The camera's values; false without a camera.
     virtual bool GetCameraReadout(SCameraReadout& /*readout*/) { return false; }

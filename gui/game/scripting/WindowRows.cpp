@@ -1,12 +1,19 @@
-// The rows of the notes, the on-screen information and debug, and the game's
-// windows. The notes go to the view services' notes; the rows of the
-// on-screen information, the short messages, the network and trade windows
-// read their arguments and do nothing while those do not exist.
+// The rows of the notes, the on-screen information and debug, the short
+// messages and the game's windows. The notes go to the view services' notes;
+// the rows of the notes window, the on-screen information and the short
+// messages do nothing while their widget does not exist; the rows of the
+// network and trade windows read their arguments and do nothing.
 #include "gui/game/scripting/ScriptRowHelpers.h"
 
 #include "gui/game/Manager.h"
+#include "gui/game/NotesWindowController.h"
 #include "gui/game/OnScreenDebugWidget.h"
+#include "gui/game/OnScreenInformationWidget.h"
+#include "gui/game/ShortMessagesWindowController.h"
 #include "gui/game/ViewServices.h"
+
+#include "core/InputEvent.h"
+#include "gui/engine/EventManager.h"
 
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
@@ -37,6 +44,47 @@ int AddStaticNote(EScr::CLuaState* L) {
     return 0;
 }
 
+int ClearNotes(EScr::CLuaState*) {
+    Enter();
+    if (CNotesWindowControllerCustomWidget* notes = CNotesWindowControllerCustomWidget::GetInstance())
+        notes->ClearNotes();
+    return 0;
+}
+
+// The buttons of the mouse event the GUI is dispatching; none outside a dispatch.
+uint32_t CurrentMouseButtons() {
+    const EGUIX::CEventManager* events = EGUIX::CEventManager::GetInstance();
+    const auto* mouse = events ? QN::CastByClassId<QN::CMouseEvent>(events->GetEventInProgress()) : nullptr;
+    return mouse ? mouse->GetKeyData() : 0;
+}
+
+int ShortMessagesButtonUpdateInfoString(EScr::CLuaState* L) {
+    Enter();
+    const int32_t index = IntArg(L, 1);
+    if (auto* messages = CShortMessagesWindowControllerCustomWidget::GetInstance())
+        messages->UpdateInfoString(index);
+    return 0;
+}
+
+int ShortMessagesButtonClicked(EScr::CLuaState* L) {
+    Enter();
+    const int32_t index = IntArg(L, 1);
+    if (auto* messages = CShortMessagesWindowControllerCustomWidget::GetInstance())
+        messages->ButtonClicked(index, CurrentMouseButtons());
+    return 0;
+}
+
+int ShortMessagesGetLastPosition(EScr::CLuaState* L) {
+    Enter();
+    float x = 0.0f;
+    float y = 0.0f;
+    if (const auto* messages = CShortMessagesWindowControllerCustomWidget::GetInstance())
+        messages->GetLastPosition(x, y);
+    EScr::LuaPushDouble(L, x);
+    EScr::LuaPushDouble(L, y);
+    return 2;
+}
+
 // A row of an object that has not come yet: the mode and the arguments only.
 int ReadsNumbers(EScr::CLuaState* L) {
     Enter();
@@ -62,16 +110,16 @@ void AddWindowRows(EScr::CLuaFunctionEntry*& head) {
     static EScr::CLuaFunctionEntry rows[] = {
         {head, gui, "AddNote", &AddNote},
         {head, gui, "AddStaticNote", &AddStaticNote},
-        {head, gui, "ClearNotes", &ReadsNumbers},
-        {head, gui, "Debug_OnScreenInformation_ShowAllInformation", &ReadsNumbers},
-        {head, gui, "Debug_OnScreenInformation_ShowEffects", &ReadsNumbers},
+        {head, gui, "ClearNotes", &ClearNotes},
+        {head, gui, "Debug_OnScreenInformation_ShowAllInformation", &DebugOnScreenShowAll},
+        {head, gui, "Debug_OnScreenInformation_ShowEffects", &DebugOnScreenShowEffects},
         {head, gui, "Debug_OnScreenDebug_ShowTileInfo", &DebugShowTileInfo},
         {head, gui, "Debug_OnScreenDebug_ShowDorvainInfo", &DebugShowDorvainInfo},
         {head, gui, "Debug_OnScreenDebug_ShowBuildingInfo", &DebugShowBuildingInfo},
         {head, gui, "LockVillageCenters", &LockVillageCenters},
-        {head, gui, "ShortMessages_ButtonUpdateInfoString", &ReadsNumbers},
-        {head, gui, "ShortMessages_ButtonClicked", &ReadsNumbers},
-        {head, gui, "ShortMessages_GetLastPosition", &ReadsNumbers},
+        {head, gui, "ShortMessages_ButtonUpdateInfoString", &ShortMessagesButtonUpdateInfoString},
+        {head, gui, "ShortMessages_ButtonClicked", &ShortMessagesButtonClicked},
+        {head, gui, "ShortMessages_GetLastPosition", &ShortMessagesGetLastPosition},
         {head, gui, "NetworkWindow_ToggleDebug", &ReadsNumbers},
         {head, gui, "MPTrade_ChangeResourceType", &ReadsNumbers},
         {head, gui, "MPTrade_ChangeResourceAmount", &ReadsNumbers},
