@@ -155,6 +155,7 @@ bool CNetworkManager::RestartAsHost() {
 bool CNetworkManager::ReconnectToNewHost(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     if (m_state != StateGameStarted)
         return false;
+    const double started = m_environment.GetClock();
     m_handler->Shutdown();
     m_environment.WaitSeconds(m_configuration.reconnectorTimeClientWaitsDefault);
     if (!m_handler->Init(false))
@@ -191,7 +192,7 @@ bool CNetworkManager::ReconnectToNewHost(uint32_t a, uint32_t b, uint32_t c, uin
     m_reconnectState = ReconnectWaitOnRestart;
     m_reconnectTime = m_environment.GetClock();
     QN::Log("Reconnect: rejoined the new host %u.%u.%u.%u as 0x%08X at net tick %d after %.1f s.\n", a, b, c, d,
-            GetLocalNetworkAddress(), m_exchange.GetNetTick(), m_environment.GetClock() - m_reconnectTime);
+            GetLocalNetworkAddress(), m_exchange.GetNetTick(), m_reconnectTime - started);
     return true;
 }
 

@@ -12,7 +12,6 @@
 #include "render/world/objects/RpClump.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace ED {
@@ -31,7 +30,14 @@ const char* AnimationName(uint32_t animationId) {
 
 int32_t SubAnimationNode(const char* animationName) {
     const size_t length = animationName ? std::strlen(animationName) : 0;
-    return length < 3 ? -1 : std::atoi(animationName + length - 3);
+    if (length < 3)
+        return -1;
+    const char* digits = animationName + length - 3;
+    // A name that does not end in a number names no node (not node 0).
+    for (int i = 0; i < 3; ++i)
+        if (digits[i] < '0' || digits[i] > '9')
+            return -1;
+    return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
 }
 
 float SubAnimationTime(float elapsed, float d, bool loop, bool backwards) {

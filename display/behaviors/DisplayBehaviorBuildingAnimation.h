@@ -66,7 +66,7 @@ private:
 };
 
 // The node an animation of this name drives: the number its last three
-// characters make, -1 for a name shorter than three characters.
+// characters make; -1 when they are not three digits or the name is shorter.
 int32_t SubAnimationNode(const char* animationName);
 
 // Seconds into a part's animation of length d, `elapsed` seconds after its

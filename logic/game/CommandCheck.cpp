@@ -121,6 +121,37 @@ bool IsHostileTarget(uint32_t target, int32_t sender) {
     return entity && entity->GetPlayer() != 0 && ArePlayersHostile(sender, entity->GetPlayer());
 }
 
+bool IsFinite(const EGL::C2DVector& position) {
+    return std::isfinite(position.x) && std::isfinite(position.y);
+}
+
+// A NaN or infinite place would reach cell lookups as an undefined integer.
+bool HasFinitePlaces(const QN::CEvent& command) {
+    switch (command.GetClassIdentifier()) {
+    case EGL::CNetEventEntityAndPos::ClassId: {
+        const auto& event = static_cast<const EGL::CNetEventEntityAndPos&>(command);
+        return std::isfinite(event.x) && std::isfinite(event.y);
+    }
+    case EGL::CNetEventEntityAndPosArray::ClassId: {
+        const auto& event = static_cast<const EGL::CNetEventEntityAndPosArray&>(command);
+        for (const EGL::C2DVector& position : event.positions)
+            if (!IsFinite(position))
+                return false;
+        return !std::isnan(event.orientation);
+    }
+    case CNetEventBuildingCreator::ClassId: {
+        const auto& event = static_cast<const CNetEventBuildingCreator&>(command);
+        return IsFinite(event.position) && std::isfinite(event.orientation);
+    }
+    case CNetEventCannonCreator::ClassId: {
+        const auto& event = static_cast<const CNetEventCannonCreator&>(command);
+        return IsFinite(event.position) && std::isfinite(event.orientation);
+    }
+    default:
+        return true;
+    }
+}
+
 // The bounds and types of the payload.
 bool CheckValues(const QN::CEvent& command, int32_t sender) {
     switch (command.GetEventType()) {
@@ -226,6 +257,8 @@ bool IsCommandAllowed(const QN::CEvent& command, int32_t sender) {
         return Refuse(command, sender, "an entity of another player");
     if (SecondEntityIsOwn(id) && !IsOwnEntity(static_cast<const EGL::CNetEvent2Entities&>(command).entityId2, sender))
         return Refuse(command, sender, "a building of another player");
+    if (!HasFinitePlaces(command))
+        return Refuse(command, sender, "a place that is not a number");
     return CheckValues(command, sender);
 }
 

@@ -30,7 +30,7 @@ const struct {
     int32_t turns;
 } Lengths[] = {
     {"PU_Traveller_Walk", 8}, {"PU_Traveller_Idle", 12}, {"PU_Traveller_Look", 15}, {"PU_Traveller_Sleep", 20},
-    {"XD_Beacon_Burn", 10},   {"XD_Beacon_Flicker", 6},  {"XD_Beacon_Embers", 30},  {"PU_Serf_Idle", 12},
+    {"XD_Beacon_Burn", 10},   {"XD_Beacon_Flicker002", 6}, {"XD_Beacon_Embers", 30},  {"PU_Serf_Idle", 12},
     {"PU_Serf_Walk", 8},      {"PU_Farmer_Idle", 14},    {"PU_Farmer_Walk", 8},     {"PU_Soldier_Idle1", 15},
     {"PU_Soldier_Idle2", 20}, {"PU_Soldier_LookAround", 25}, {"PU_Serf_Hack", 10},   {"PU_Serf_Run", 10},
 };

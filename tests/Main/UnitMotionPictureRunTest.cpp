@@ -32,21 +32,24 @@ using QNTest::Image;
 
 // The camera of every run: no opening flight, no turning, a fixed distance
 // and angle (the zoom law is the script's), looking at the point the script
-// names in `LookX` and `LookY`.
+// names in `LookX` and `LookY`, north or, turned by `CameraTurn` degrees,
+// another way. A serf is 190 units tall and the near
+// clip plane 100 units from the camera: 600 units away, 50 degrees above the
+// ground, a person stands a tenth of the frame's height tall.
 constexpr const char* FixedCamera = R"(
 local mapStart = GameCallback_OnGameStart
 function GameCallback_OnGameStart()
     mapStart()
     Cutscene.Cancel()
     Camera.RotSetFlipBack(0)
-    Camera.RotSetAngle(0)
+    Camera.RotSetAngle(CameraTurn or 0)
     Camera.ScrollSetLookAt(LookX, LookY)
     if TestStart then
         TestStart()
     end
 end
 function GameCallback_Camera_CalculateZoom(factor)
-    Camera.ZoomSetDistance(CameraDistance)
+    Camera.ZoomSetDistance(600)
     Camera.ZoomSetAngle(50)
 end
 )";
@@ -153,7 +156,7 @@ bool MatchesGolden(const Image& frame, const std::string& name) {
 // Serf1_1 walks east through its village below the camera, 36 units a turn;
 // with -TICKRATE:50 each turn has five frames.
 constexpr const char* WalkingSerf = R"(
-LookX, LookY, CameraDistance = 2700, 5100, 150
+LookX, LookY = 2700, 5100
 function TestStart()
     Logic.MoveEntity(Logic.GetEntityIDByName("Serf1_1"), LookX + 600, LookY)
 end
@@ -161,17 +164,14 @@ end
 constexpr int WalkTurns = 12;
 constexpr size_t FramesPerTurn = 5;
 
-// Off until the close camera is aimed again: since the ground is drawn the
-// camera 150 units from its look-at point shows the ground, not the serf or
-// the beacon, so the pixel boxes below find nothing.
-TEST(UnitMotionRunOpenGl, DISABLED_AWalkingSerfStandsAtAnotherPlaceInEveryFrameOfATurn) {
+TEST(UnitMotionRunOpenGl, AWalkingSerfStandsAtAnotherPlaceInEveryFrameOfATurn) {
     CPictureRun run(WalkingSerf);
     run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, WalkTurns);
     // Eight turns before the end the serf was 300 units further west: that
-    // frame shows the ground where it walks at the end.
+    // frame shows the ground where it walks at the end, below the look-at point.
     const Image background = run.FrameFromEnd(8 * FramesPerTurn);
     ASSERT_EQ(background.width, 1024u);
-    const SBox serfAtTheEnd{460, 640, 580, 700};
+    const SBox serfAtTheEnd{420, 270, 580, 400};
     std::vector<double> columns;
     for (size_t back = FramesPerTurn + 1; back-- > 0;) {
         const Image frame = run.FrameFromEnd(back);
@@ -204,9 +204,10 @@ fs::path WriteSettlementReplay(const fs::path& folder, int32_t lastTurn) {
 }
 
 // The serf sent for wood at turn 20 works at its tree from turn 90 on: the run
-// hurries there at twenty times the speed, then plays on at one.
+// hurries there at twenty times the speed, then plays on at one. The camera
+// looks south at it, so the stump it works at stands behind it.
 constexpr const char* SerfAtWork = R"(
-LookX, LookY, CameraDistance = 3700, 7200, 150
+LookX, LookY, CameraTurn = 3840, 7260, 180
 function TestStart()
     Game.GameTimeSetFactor(20)
     Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_TURN, nil, "Test_SlowDown", 1)
@@ -251,7 +252,7 @@ TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayK
 // Beacon1's dust rises from its foot from the first turns on; the test's
 // script switches its glow on at turn 4. The camera looks down on the beacon.
 constexpr const char* BeaconGlow = R"(
-LookX, LookY, CameraDistance = 2400, 3000, 150
+LookX, LookY = 2400, 3000
 function TestStart()
     Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_TURN, nil, "Test_Glow", 1)
 end
@@ -269,10 +270,12 @@ struct SEffectPixels {
     size_t dust = 0;    // brown, blended over the ground
 };
 
+// The beacon stands below the frame's centre: its glow and sparks above,
+// near row 190, its foot and the dust near row 380.
 SEffectPixels EffectPixelsAroundTheBeacon(const Image& frame) {
     SEffectPixels count;
-    for (uint32_t y = 630; y < 700; ++y)
-        for (uint32_t x = 470; x < 560; ++x) {
+    for (uint32_t y = 150; y < 430; ++y)
+        for (uint32_t x = 450; x < 570; ++x) {
             const uint8_t* p = frame.At(x, y);
             if (p[0] >= 200 && p[1] >= 120 && p[2] <= 140)
                 ++count.sparks;
@@ -282,10 +285,7 @@ SEffectPixels EffectPixelsAroundTheBeacon(const Image& frame) {
     return count;
 }
 
-// Off until the close camera is aimed again: since the ground is drawn the
-// camera 150 units from its look-at point shows the ground, not the serf or
-// the beacon, so the pixel boxes below find nothing.
-TEST(UnitMotionRunOpenGl, DISABLED_TheBeaconsSparksAndDustShow) {
+TEST(UnitMotionRunOpenGl, TheBeaconsSparksAndDustShow) {
     CPictureRun run(BeaconGlow);
     run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, 9);
     const Image glowing = run.FrameFromEnd(0);

@@ -443,6 +443,11 @@ TEST(SubAnimationNode, TheNameEndsInTheNode) {
     EXPECT_EQ(ED::SubAnimationNode("Mill_Turn101"), 101);
     EXPECT_EQ(ED::SubAnimationNode("Wheel007"), 7);
     EXPECT_EQ(ED::SubAnimationNode("Ab"), -1);
+    // A name that does not end in three digits names no node, not node 0.
+    EXPECT_EQ(ED::SubAnimationNode("XD_Beacon_Flicker"), -1);
+    EXPECT_EQ(ED::SubAnimationNode("Wheel7ab"), -1);
+    EXPECT_EQ(ED::SubAnimationNode("Mill_Turn-01"), -1);
+    EXPECT_EQ(ED::SubAnimationNode("000"), 0);
     EXPECT_EQ(ED::SubAnimationNode(nullptr), -1);
 }
 
@@ -748,7 +753,7 @@ TEST_F(DisplayBehaviors, AWorldPlacedAttachmentStandsOnTheGroundBelowItsNode) {
 TEST_F(DisplayBehaviors, TheSampleBeaconAndWaterfallHaveWhatTheirBehavioursLookFor) {
     WriteSampleModel("XD_Beacon");
     WriteSampleModel("XD_Waterfall1");
-    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker", "XD_Beacon_Embers"})
+    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker002", "XD_Beacon_Embers"})
         WriteAnimation(name, QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "animations" /
                                               (std::string(name) + ".txt")));
     QNTools::CUVAnimDescription sheets;
@@ -771,7 +776,7 @@ TEST_F(DisplayBehaviors, TheSampleBeaconAndWaterfallHaveWhatTheirBehavioursLookF
     ASSERT_NE(beacon, nullptr);
     ASSERT_NE(beacon->GetHierarchy(), nullptr);
     beacon->Update(1, 0.1f);
-    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker", "XD_Beacon_Embers"})
+    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Embers"})
         EXPECT_EQ(RtAnimAnimationGetNumNodes(resources->GetAnimation(Anim(name))), beacon->GetHierarchy()->numNodes)
             << name;
     EXPECT_LT(Behavior<ED::CDisplayBehaviorAnimation>(*beacon)->GetCurrent().start, 1.0f);
@@ -800,6 +805,44 @@ TEST_F(DisplayBehaviors, TheSampleBeaconAndWaterfallHaveWhatTheirBehavioursLookF
         EXPECT_NEAR(base->pos.y, 1.0f - behavior->GetOffset(k), 1e-5f) << k;
     }
     EXPECT_NEAR(behavior->GetOffset(0), 0.25f, 1e-5f);
+}
+
+TEST_F(DisplayBehaviors, TheSampleBeaconsFlameFlickersOnItsOwnBranchOverTheBurningBeacon) {
+    WriteSampleModel("XD_Beacon");
+    for (const char* name : {"XD_Beacon_Burn", "XD_Beacon_Flicker002"})
+        WriteAnimation(name, QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "animations" /
+                                              (std::string(name) + ".txt")));
+    resources = std::make_unique<ED::CResourceManager>(globals);
+    context.resources = resources.get();
+
+    // As the beacon's task list has it: the beacon burns and its flame flickers, looped.
+    CAnimationSlot burn;
+    burn.args.animationId = Anim("XD_Beacon_Burn");
+    CSubAnimsSlot flicker;
+    flicker.args.lastUpdateTurn = 1;
+    flicker.args.animationSlot[0] = {true, false, true, Anim("XD_Beacon_Flicker002"), 0, 0, 0.0f};
+    AddBehavior(ED::CDisplayBehaviorAnimation::ClassId, &burn);
+    AddBehavior(ED::CDisplayBehaviorBuildingAnimation::ClassId, &flicker);
+    const auto beacon = Create(ED::CDisplayStaticWithHierarchy::ClassId, ModelBeacon);
+    ASSERT_NE(beacon, nullptr);
+    const auto* behavior = dynamic_cast<ED::CDisplayBehaviorBuildingAnimation*>(beacon->GetBehaviors().at(1).get());
+    ASSERT_NE(behavior, nullptr);
+    beacon->Update(1, 0.1f);
+    RpHAnimHierarchy* flame = behavior->GetSubHierarchy(0);
+    ASSERT_NE(flame, nullptr) << "the flicker found no node to play on";
+    EXPECT_EQ(flame->numNodes, 2);
+    EXPECT_EQ(flame->pNodeInfo[0].nodeID, 2);
+    EXPECT_EQ(flame->pNodeInfo[1].nodeID, 101);
+
+    // A turn of 20 degrees about the upright a third of the way through, looped
+    // in the second round; the glow rises half-way through.
+    beacon->Update(1, 0.6f + 0.198f);
+    RwFrame* flameFrame = flame->pNodeInfo[0].pFrame;
+    ASSERT_NE(flameFrame, nullptr);
+    EXPECT_NEAR(flameFrame->modelling.right.y, std::sin(20.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(flameFrame->modelling.pos.z, 220.0f, 1e-3f);
+    beacon->Update(1, 1.2f + 0.3f);
+    EXPECT_NEAR(flame->pNodeInfo[1].pFrame->modelling.pos.z, 75.0f, 1e-3f);
 }
 
 // --- Registration -----------------------------------------------------------

@@ -82,7 +82,8 @@ CTerrainGrids MakeTerrainGrids(const CTerrainDescription& d) {
         });
     for (const auto& area : d.colours)
         ForNodes(area.rect, d.sizeX, d.sizeY, [&](int32_t x, int32_t y) {
-            grids.colours->SetColor(x, y, area.red | area.green << 8 | area.blue << 16);
+            // The display reads a colour word as blue, green, red from byte 0 up.
+            grids.colours->SetColor(x, y, area.blue | area.green << 8 | area.red << 16);
         });
     grids.hiRes->ClearChanges();
     grids.lowRes->ClearChanges();

@@ -126,7 +126,8 @@ TEST(TerrainWriter, BothLayoutsReadBackEqual) {
     EGL::CTerrainVertexColors colours(513);
     auto stream = StreamOf(QNTools::VertexColourBytes(grids));
     ASSERT_TRUE(colours.LoadFromStream(*stream));
-    EXPECT_EQ(colours.GetColor(5, 5) & 0xFFFFFF, 200u | 100u << 8);
+    // Red 200, green 100, blue 0: blue in byte 0, red in byte 2.
+    EXPECT_EQ(colours.GetColor(5, 5) & 0xFFFFFF, 200u << 16 | 100u << 8);
     EXPECT_EQ(colours.GetColor(11, 5), 0x80808080u);
 }
 

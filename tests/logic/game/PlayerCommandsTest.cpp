@@ -273,6 +273,28 @@ TEST_F(PlayerCommands, EveryRefusalChangesNothing) {
         trade.buyAmount = amount;
         EXPECT_FALSE(GGL::IsCommandAllowed(trade, 1)) << amount;
     }
+    // Places that are no numbers, in each command class that carries one.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(GGL::IsCommandAllowed(Walk(0x11002, own, {{1.0f, 1.0f}, {bad, 1.0f}}), 1)) << bad;
+        EGL::CNetEventEntityAndPos hawk(0x1102C);
+        hawk.entityId = own;
+        hawk.x = 100.0f;
+        hawk.y = bad;
+        EXPECT_FALSE(GGL::IsCommandAllowed(hawk, 1)) << bad;
+        GGL::CNetEventBuildingCreator site(0x11003);
+        site.playerId = 1;
+        site.serfs = {own};
+        site.position = {bad, 500.0f};
+        EXPECT_FALSE(GGL::IsCommandAllowed(site, 1)) << bad;
+        GGL::CNetEventCannonCreator cannon(0x1102F);
+        cannon.entityId = own;
+        cannon.foundationType = cannon.cannonType = m_keepType;
+        cannon.position = {500.0f, 500.0f};
+        cannon.orientation = bad;
+        EXPECT_FALSE(GGL::IsCommandAllowed(cannon, 1)) << bad;
+        cannon.orientation = 0.0f;
+        EXPECT_TRUE(GGL::IsCommandAllowed(cannon, 1));
+    }
     EGL::CNetEventEntityIDAndPlayerIDAndEntityType hero(0x1103C);
     hero.playerId = 2;
     hero.entityType = m_keepType;
