@@ -1,10 +1,13 @@
 // The rows of the notes, the on-screen information and debug, and the game's
 // windows. The notes go to the view services' notes; the rows of the
-// on-screen information, the short messages, the network and trade windows
-// read their arguments and do nothing while those do not exist.
+// on-screen information and the short messages read their arguments and do
+// nothing while those do not exist; the network window's and the donation
+// rows act on their widgets.
 #include "gui/game/scripting/ScriptRowHelpers.h"
 
+#include "gui/game/DiplomacyWindowController.h"
 #include "gui/game/Manager.h"
+#include "gui/game/NetworkInfoWidget.h"
 #include "gui/game/OnScreenDebugWidget.h"
 #include "gui/game/ViewServices.h"
 
@@ -72,10 +75,10 @@ void AddWindowRows(EScr::CLuaFunctionEntry*& head) {
         {head, gui, "ShortMessages_ButtonUpdateInfoString", &ReadsNumbers},
         {head, gui, "ShortMessages_ButtonClicked", &ReadsNumbers},
         {head, gui, "ShortMessages_GetLastPosition", &ReadsNumbers},
-        {head, gui, "NetworkWindow_ToggleDebug", &ReadsNumbers},
-        {head, gui, "MPTrade_ChangeResourceType", &ReadsNumbers},
-        {head, gui, "MPTrade_ChangeResourceAmount", &ReadsNumbers},
-        {head, gui, "MPTrade_SendResource", &ReadsNumbers},
+        {head, gui, "NetworkWindow_ToggleDebug", &NetworkWindowToggleDebug},
+        {head, gui, "MPTrade_ChangeResourceType", &MPTradeChangeResourceType},
+        {head, gui, "MPTrade_ChangeResourceAmount", &MPTradeChangeResourceAmount},
+        {head, gui, "MPTrade_SendResource", &MPTradeSendResource},
     };
     (void)rows;
 }
