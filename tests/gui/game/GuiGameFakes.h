@@ -105,6 +105,8 @@ public:
     std::map<int32_t, GGL::CQuestList> quests;
     std::map<int32_t, GGL::CTributeList> tributes;
     std::set<int32_t> absent;
+    // The technologies the statistics list.
+    std::set<uint32_t> statisticsTechnologies;
     // Placement: the building type of each upgrade category, the answer of
     // the afford-and-place test, the free position the search finds (none
     // unless told) and how often it was asked, the sector under every
@@ -233,7 +235,7 @@ public:
     int32_t GetSector(uint32_t id) override { return Find(id) ? Find(id)->sector : 0; }
     int32_t GetSectorAt(const EGL::C2DVector&) override { return positionSector; }
     bool CanBuildingWork(uint32_t, int32_t sector) override { return sector != 0 && sector == entitySector; }
-    bool IsTechnologyUsedForStatistics(uint32_t) override { return false; }
+    bool IsTechnologyUsedForStatistics(uint32_t t) override { return statisticsTechnologies.count(t) != 0; }
     // The position itself while it is in the world and free, else the nearest free one
     // 100 to 500 units north, south, east or west; the logic's "none" otherwise.
     EGL::C2DVector GetFreePositionNear(const EGL::C2DVector& p, uint32_t) override {
