@@ -115,12 +115,14 @@ void CDiplomacyWindowControllerCustomWidget::FillRow(int32_t row, int32_t player
         NamedWidgets::SetColor(RowWidget(row, "Color"), (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, 255);
     }
 
-    if (player != own) {
-        for (int32_t state = GGL::DiplomacyFriendly; state <= GGL::DiplomacyHostile; ++state) {
-            const std::string button = RowWidget(row, StanceButtons[state - 1]);
-            NamedWidgets::SetAction(button, Name("GUI.SetDiplomacyState(%d,%d,%d)", own, player, state));
-            NamedWidgets::HighLight(button, mine == state);
-        }
+    // The own row has no stance buttons; rows move when players come and go.
+    for (int32_t state = GGL::DiplomacyFriendly; state <= GGL::DiplomacyHostile; ++state) {
+        const std::string button = RowWidget(row, StanceButtons[state - 1]);
+        NamedWidgets::Show(button, player != own);
+        if (player == own)
+            continue;
+        NamedWidgets::SetAction(button, Name("GUI.SetDiplomacyState(%d,%d,%d)", own, player, state));
+        NamedWidgets::HighLight(button, mine == state);
     }
     FillDonationPanel(row, player,
                       player != own && mine == GGL::DiplomacyFriendly && network && network->IsHumanAttached(player));

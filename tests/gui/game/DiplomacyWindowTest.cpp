@@ -117,8 +117,10 @@ TEST_F(DiplomacyWindowTest, TheOwnRowHasNameAndColourButNoStanceOrDonation) {
     SetState(2, 1, 2);
     widget.UpdateRows(&network);
     EXPECT_FALSE(screen.Shown(Row(1, "OpponentState")));
-    for (const char* stance : Stances)
-        EXPECT_EQ(screen.Action(Row(1, stance)), "") << stance;
+    for (const char* stance : Stances) {
+        EXPECT_FALSE(screen.Shown(Row(1, stance))) << stance;
+        EXPECT_TRUE(screen.Shown(Row(2, stance))) << stance;
+    }
     EXPECT_FALSE(PanelShown(1));
     auto* color = static_cast<EGUIX::IMaterialAccess*>(
         screen.Get(Row(1, "Color"))->CastToIdentifier(EGUIX::IMaterialAccess::InterfaceId));
