@@ -2,6 +2,12 @@
 #include "core/Log.h"
 #include "media/Video.h"
 #include "media/VideoCollection.h"
+#include "media/VideoPlaybackCustomWidget.h"
+#include "core/ClassFactory.h"
+#include "gui/engine/CustomWidget.h"
+#include "gui/engine/GuiEvents.h"
+#include "gui/engine/StaticWidget.h"
+#include "gui/engine/WidgetManager.h"
 #include "platform/bink/Video.h"
 #include "support/TempDir.h"
 #include "tests/media/FakeVideoRaster.h"
@@ -184,6 +190,50 @@ TEST_F(VideoCollectionTest, WithoutAnEngineThereIsNoTexture) {
     EXPECT_EQ(collection->GetTexture(), nullptr);
     collection->Release();
     video->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The GUI's video widget over a host of 64 x 48 units, its video object on
+// fake rasters.
+TEST_F(VideoCollectionTest, TheVideoWidgetPlaysIntoATextureOfItsHostsSize) {
+    EXPECT_NE(QN::GetClassFactory()->GetIdentifierByName("EGUIX::CVideoPlaybackCustomWidget"), 0u);
+    EGUIX::CWidgetManager::Create();
+    {
+        EGUIX::CStaticWidget host;
+        host.SetRectangle({0, 0, 64, 48});
+        const uint32_t hostId = EGUIX::CWidgetManager::GetInstance()->GetOrCreateID("Video");
+        host.SetID(hostId);
+        ASSERT_TRUE(host.RegisterInManager());
+        EGUIX::CVideoPlaybackCustomWidget widget;
+        widget.SetWidgetID(hostId);
+        widget.SetVideo(EVid::CVideo::Create(nullptr, &m_rasters));
+        EGUIX::CCustomWidget frame;
+        const EGUIX::CEventUpdateTime update(1.0f);
+        EXPECT_FALSE(widget.HandleEvent(frame, update, update)) << "updates are never consumed";
+        ASSERT_NE(widget.GetCollection(), nullptr);
+        uint32_t width = 0, height = 0;
+        widget.GetCollection()->GetTextureSize(width, height);
+        EXPECT_EQ(width, 64u);
+        EXPECT_EQ(height, 48u);
+
+        widget.Start("videos\\Junk.vid", 0);
+        widget.GetCollection()->GetVideoSize(width, height);
+        EXPECT_EQ(width, 0u) << "a video that cannot be opened leaves none current";
+        widget.Start("videos\\Loop320.vid", 1);
+        widget.HandleEvent(frame, update, update);
+        widget.GetCollection()->GetVideoSize(width, height);
+        EXPECT_EQ(width, 320u);
+        EXPECT_EQ(height, 240u);
+        widget.Stop();
+        widget.GetCollection()->GetVideoSize(width, height);
+        EXPECT_EQ(width, 0u);
+        host.SetID(0);
+        EGUIX::CWidgetManager::GetInstance()->Unregister(&host, hostId);
+    }
+    EGUIX::CWidgetManager::Destroy();
 }
 
 }  // namespace

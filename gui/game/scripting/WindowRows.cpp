@@ -1,11 +1,13 @@
 // The rows of the notes, the on-screen information and debug, the short
 // messages and the game's windows. The notes go to the view services' notes;
-// the rows of the notes window, the on-screen information and the short
-// messages do nothing while their widget does not exist; the rows of the
-// network and trade windows read their arguments and do nothing.
+// the rows of the notes window, the on-screen information, the short
+// messages, the network window and the donations do nothing while their
+// widget does not exist.
 #include "gui/game/scripting/ScriptRowHelpers.h"
 
+#include "gui/game/DiplomacyWindowController.h"
 #include "gui/game/Manager.h"
+#include "gui/game/NetworkInfoWidget.h"
 #include "gui/game/NotesWindowController.h"
 #include "gui/game/OnScreenDebugWidget.h"
 #include "gui/game/OnScreenInformationWidget.h"
@@ -85,14 +87,6 @@ int ShortMessagesGetLastPosition(EScr::CLuaState* L) {
     return 2;
 }
 
-// A row of an object that has not come yet: the mode and the arguments only.
-int ReadsNumbers(EScr::CLuaState* L) {
-    Enter();
-    for (int index = 1; index <= EScr::LuaGetTop(L) && index <= 4; ++index)
-        IntArg(L, index);
-    return 0;
-}
-
 int LockVillageCenters(EScr::CLuaState*) {
     Enter();
     return 0;
@@ -120,10 +114,10 @@ void AddWindowRows(EScr::CLuaFunctionEntry*& head) {
         {head, gui, "ShortMessages_ButtonUpdateInfoString", &ShortMessagesButtonUpdateInfoString},
         {head, gui, "ShortMessages_ButtonClicked", &ShortMessagesButtonClicked},
         {head, gui, "ShortMessages_GetLastPosition", &ShortMessagesGetLastPosition},
-        {head, gui, "NetworkWindow_ToggleDebug", &ReadsNumbers},
-        {head, gui, "MPTrade_ChangeResourceType", &ReadsNumbers},
-        {head, gui, "MPTrade_ChangeResourceAmount", &ReadsNumbers},
-        {head, gui, "MPTrade_SendResource", &ReadsNumbers},
+        {head, gui, "NetworkWindow_ToggleDebug", &NetworkWindowToggleDebug},
+        {head, gui, "MPTrade_ChangeResourceType", &MPTradeChangeResourceType},
+        {head, gui, "MPTrade_ChangeResourceAmount", &MPTradeChangeResourceAmount},
+        {head, gui, "MPTrade_SendResource", &MPTradeSendResource},
     };
     (void)rows;
 }

@@ -101,6 +101,12 @@ public:
     // The entity types' names, and the players' states (none unless given).
     std::map<uint32_t, std::string> typeNames;
     std::map<int32_t, std::unique_ptr<GGL::CPlayerStatus>> statuses;
+    // The players' quests and tributes (none unless given), and the players that are not present.
+    std::map<int32_t, GGL::CQuestList> quests;
+    std::map<int32_t, GGL::CTributeList> tributes;
+    std::set<int32_t> absent;
+    // The technologies the statistics list.
+    std::set<uint32_t> statisticsTechnologies;
     // Placement: the building type of each upgrade category, the answer of
     // the afford-and-place test, the free position the search finds (none
     // unless told) and how often it was asked, the sector under every
@@ -207,8 +213,14 @@ public:
     bool ToggleDebugMode() override { return false; }
     bool IsDebugMode() override { return false; }
     bool IsBuildingType(uint32_t) override { return false; }
-    GGL::CTributeList* GetPlayerTributes(int32_t) override { return nullptr; }
-    GGL::CQuestList* GetPlayerQuests(int32_t) override { return nullptr; }
+    GGL::CTributeList* GetPlayerTributes(int32_t player) override {
+        const auto found = tributes.find(player);
+        return found == tributes.end() ? nullptr : &found->second;
+    }
+    GGL::CQuestList* GetPlayerQuests(int32_t player) override {
+        const auto found = quests.find(player);
+        return found == quests.end() ? nullptr : &found->second;
+    }
     GGL::SDiplomacyData* GetPlayerDiplomacy(int32_t player) override {
         return player >= 1 && player <= 8 ? &m_diplomacy[player] : nullptr;
     }
@@ -223,7 +235,7 @@ public:
     int32_t GetSector(uint32_t id) override { return Find(id) ? Find(id)->sector : 0; }
     int32_t GetSectorAt(const EGL::C2DVector&) override { return positionSector; }
     bool CanBuildingWork(uint32_t, int32_t sector) override { return sector != 0 && sector == entitySector; }
-    bool IsTechnologyUsedForStatistics(uint32_t) override { return false; }
+    bool IsTechnologyUsedForStatistics(uint32_t t) override { return statisticsTechnologies.count(t) != 0; }
     // The position itself while it is in the world and free, else the nearest free one
     // 100 to 500 units north, south, east or west; the logic's "none" otherwise.
     EGL::C2DVector GetFreePositionNear(const EGL::C2DVector& p, uint32_t) override {
@@ -269,7 +281,7 @@ public:
     int32_t GetEntityHealth(uint32_t id) override { return GetHealth(id); }
     bool IsEntityIDValid(uint32_t id) override { return Find(id) != nullptr; }
     bool IsEntityDeadOrMissing(uint32_t id) override { return !Find(id); }
-    bool IsPlayerPresent(int32_t player) override { return player >= 1 && player <= 8; }
+    bool IsPlayerPresent(int32_t player) override { return player >= 1 && player <= 8 && !absent.count(player); }
     uint32_t GetCurrentTurn() override { return turn; }
 
 private:

@@ -1,0 +1,75 @@
+// The game's windows as the in-game screen project gives them: each window
+// hidden, its controllers hosted by the named custom widgets.
+#include "GuiGameFixture.h"
+
+#include "gui/game/DiplomacyWindowController.h"
+#include "gui/game/NetworkInfoWidget.h"
+#include "gui/game/NetworkWindowController.h"
+#include "gui/game/QuestWindowController.h"
+#include "gui/game/StatisticsRendererWidget.h"
+#include "gui/game/TradeWindowController.h"
+
+#include "gui/engine/CustomWidget.h"
+#include "gui/engine/Engine.h"
+#include "gui/engine/WidgetManager.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+#include "tests/gui/engine/MemoryMount.h"
+
+namespace GuiGameTest {
+namespace {
+
+class WindowProjectTest : public CGuiGameTest {
+protected:
+    void SetUp() override {
+        CGuiGameTest::SetUp();
+        EGUIX::CEngine::Create(nullptr, nullptr, "Data", "en");
+        const char* path = "Data\\Menu\\Projects\\Ingame.xml";
+        files.files[path] = QNTest::ReadFile(QNTest::TestDataDir().parent_path().parent_path() / "data" / "menu" /
+                                             "projects" / "Ingame.xml");
+        ASSERT_TRUE(EGUIX::CEngine::GetInstance()->LoadProject(path, false));
+    }
+    void TearDown() override {
+        EGUIX::CEngine::Destroy();
+        CGuiGameTest::TearDown();
+    }
+    static EGUIX::CBaseWidget* Widget(const char* name) {
+        const EGUIX::CWidgetManager* manager = EGUIX::CWidgetManager::GetInstance();
+        const uint32_t id = manager->GetWidgetID(name);
+        return id ? manager->GetWidget(id) : nullptr;
+    }
+    template <class T>
+    static T* Hosted(const char* name) {
+        auto* custom = QN::CastByClassId<EGUIX::CCustomWidget>(Widget(name));
+        return custom ? QN::CastByClassId<T>(custom->GetHostedObject()) : nullptr;
+    }
+
+    GuiTest::CMemoryFiles files;
+};
+
+TEST_F(WindowProjectTest, TheWindowsAreHiddenAndHostTheirControllers) {
+    for (const char* window : {"DiplomacyWindow", "QuestWindow", "TradeWindow", "NetworkWindow", "StatisticsWindow"}) {
+        ASSERT_NE(Widget(window), nullptr) << window;
+        EXPECT_FALSE(Widget(window)->IsShown()) << window;
+    }
+    EXPECT_NE(Hosted<GGUI::CDiplomacyWindowControllerCustomWidget>("DiplomacyWindowController"), nullptr);
+    EXPECT_NE(Hosted<GGUI::CTradeWindowControllerCustomWidget>("TradeWindowController"), nullptr);
+    EXPECT_NE(Hosted<GGUI::CQuestWindowQuestOutputCustomWidget>("QuestWindowQuestOutput"), nullptr);
+    EXPECT_NE(Hosted<GGUI::CNetworkWindowControllerCustomWidget>("NetworkWindowController"), nullptr);
+    EXPECT_NE(Hosted<GGUI::CStatisticsRendererCustomWidget>("StatisticsRenderer"), nullptr);
+    EXPECT_EQ(GGUI::CNetworkInfoCustomWidget::GetInstance(), Hosted<GGUI::CNetworkInfoCustomWidget>("NetworkWindowInfo"));
+    EXPECT_NE(GGUI::CNetworkInfoCustomWidget::GetInstance(), nullptr);
+    auto* quests = Hosted<GGUI::CQuestWindowControllerCustomWidget>("QuestWindowController");
+    ASSERT_NE(quests, nullptr);
+    EXPECT_EQ(quests->GetWidgetID(), Widget("QuestWindowController")->GetID());
+
+    // Every row the controllers fill is there.
+    for (const char* name : {"DiplomacyWindowPlayer08MPResourceSend", "DiplomacyStatusHostile", "QuestWindowQuest08Status",
+                             "QuestWindowQuestStatusPrototype00", "QuestWindowQuestOutputBG", "TradeWindowOffer06Accept",
+                             "NetworkWindowPlayer8KickButton", "StatisticsTopButtonContainer",
+                             "StatisticsWindowTimeScaleText", "Statistics_Selected"})
+        EXPECT_NE(Widget(name), nullptr) << name;
+}
+
+}  // namespace
+}  // namespace GuiGameTest
