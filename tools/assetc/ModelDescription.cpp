@@ -403,8 +403,9 @@ private:
                 vertex.colour = colour;
                 geometry.vertices.push_back(vertex);
             }
-            geometry.triangles.push_back({{base, uint16_t(base + 1), uint16_t(base + 2)}, material});
-            geometry.triangles.push_back({{base, uint16_t(base + 2), uint16_t(base + 3)}, material});
+            // Counter-clockwise seen from outside, as the tubes and the engine's back-face culling take it.
+            geometry.triangles.push_back({{base, uint16_t(base + 2), uint16_t(base + 1)}, material});
+            geometry.triangles.push_back({{base, uint16_t(base + 3), uint16_t(base + 2)}, material});
         }
     }
 
