@@ -386,7 +386,7 @@ private:
             float uSign;
             int vAxis;
         };
-        constexpr Face Faces[6] = {{0, 1, 2, -1, 1}, {0, -1, 2, 1, 1}, {1, 1, 0, 1, 2},
+        constexpr Face Faces[6] = {{0, 1, 2, -1, 1}, {0, -1, 2, 1, 1}, {1, 1, 0, -1, 2},
                                    {1, -1, 0, 1, 2}, {2, 1, 0, 1, 1}, {2, -1, 0, -1, 1}};
         constexpr float Corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (const Face& face : Faces) {
