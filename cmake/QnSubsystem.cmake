@@ -55,6 +55,9 @@ endfunction()
 # The README's trees (cmake/test-tree.sh, run-game.sh) switch it on.
 option(QN_UNITY "Compile libraries and test binaries in batches of files (unity build)" OFF)
 set(QN_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+# A test binary's files are small beside the GoogleTest and sanitizer code each
+# batch generates again: batches of 16 cost about a tenth less than of 8.
+set(QN_UNITY_TEST_BATCH 16 CACHE STRING "Files per batch of a test binary's unity build")
 
 # The names a source file declares at file scope, unqualified: <out> gets the
 # plain names, <out>_ALIAS the alias lines ("using X = ...;" is harmless when
@@ -67,6 +70,10 @@ function(qn_unity_names file out)
     if(line MATCHES "^(using|namespace) +([A-Za-z_][A-Za-z0-9_]*) *=")
       string(STRIP "${line}" line)
       list(APPEND aliases "${CMAKE_MATCH_2}" "${line}")
+    elseif(line MATCHES "^using +(typename +)?(::)?([A-Za-z_][A-Za-z0-9_]*::)+([A-Za-z_][A-Za-z0-9_]*) *;")
+      # "using N::X;" brings X in like an alias: harmless beside the very same line only
+      string(STRIP "${line}" line)
+      list(APPEND aliases "${CMAKE_MATCH_4}" "${line}")
     elseif(line MATCHES "^(namespace|using namespace|extern|return|typedef) ")
       continue()
     elseif(line MATCHES "^template *<.*> *$")
@@ -74,9 +81,9 @@ function(qn_unity_names file out)
       continue()
     elseif(line MATCHES "^#define +([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND names "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^(template *<.*> *)?(struct|class|union|enum class|enum struct|enum) +([A-Za-z_][A-Za-z0-9_]*) *[^;A-Za-z0-9_ ]")
+    elseif(line MATCHES "^(template *<.*> *)?(struct|class|union|enum class|enum struct|enum) +([A-Za-z_][A-Za-z0-9_]*)( +final)? *[^;A-Za-z0-9_ ]")
       list(APPEND names "${CMAKE_MATCH_3}")
-    elseif(line MATCHES "^(template *<.*> *)?(struct|class|union|enum) +([A-Za-z_][A-Za-z0-9_]*) *$")
+    elseif(line MATCHES "^(template *<.*> *)?(struct|class|union|enum) +([A-Za-z_][A-Za-z0-9_]*)( +final)? *$")
       list(APPEND names "${CMAKE_MATCH_3}")
     elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *(\\(|=|{|\\[|;)")
       if(NOT CMAKE_MATCH_1 STREQUAL "operator")
@@ -88,9 +95,14 @@ function(qn_unity_names file out)
   set(${out}_ALIAS ${aliases} PARENT_SCOPE)
 endfunction()
 
+#   qn_unity(<target> [BATCH <files per batch>])
 function(qn_unity target)
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
   if(NOT QN_UNITY)
     return()
+  endif()
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${QN_UNITY_BATCH})
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
@@ -158,7 +170,7 @@ function(qn_unity target)
       math(EXPR i "${i} + 2")
     endwhile()
     math(EXPR batch_${chosen}_size "${batch_${chosen}_size} + 1")
-    if(batch_${chosen}_size LESS QN_UNITY_BATCH)
+    if(batch_${chosen}_size LESS ARG_BATCH)
       set(batch_${chosen}_room ON)
     else()
       set(batch_${chosen}_room OFF)
@@ -250,10 +262,13 @@ endfunction()
 # driver, so these leave TLS unscanned (tests/lsan-opengl.supp says why).
 # One process per case spent most of a sanitizer run starting processes.
 # QN_TEST_PER_CASE=ON registers one CTest test per case instead.
-#   qn_add_gtests(<target> [SHARDS <n>] [OPENGL_SHARDS <m>])
+# A suite whose SetUpTestSuite runs a game is one test of its own (SUITES_APART,
+# <target>/<suite>, the cases not drawing through OpenGL): spread over the
+# shards, each shard holding one of its cases would run that game again.
+#   qn_add_gtests(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [SUITES_APART <suite>...])
 option(QN_TEST_PER_CASE "One CTest test per GoogleTest case" OFF)
 function(qn_add_gtests target)
-  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "SUITES_APART" ${ARGN})
   set(data "QN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(QN_TEST_PER_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${data}")
@@ -262,9 +277,16 @@ function(qn_add_gtests target)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 4)
   endif()
+  set(apart)
+  foreach(suite IN LISTS ARG_SUITES_APART)
+    string(APPEND apart ":${suite}.*")
+    add_test(NAME ${target}/${suite} COMMAND ${target} --gtest_filter=${suite}.*-*OpenGl*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/${suite} PROPERTIES ENVIRONMENT "${data}")
+  endforeach()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${target}/${i} COMMAND ${target} --gtest_filter=-*OpenGl*
+    add_test(NAME ${target}/${i} COMMAND ${target} --gtest_filter=-*OpenGl*${apart}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target}/${i} PROPERTIES ENVIRONMENT
       "${data};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
@@ -295,9 +317,9 @@ endfunction()
 
 # A GoogleTest binary from every .cpp in the current folder (and below), but
 # the EXCLUDEd ones (fixtures that a support library builds once for everyone).
-#   qn_test(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [EXCLUDE <file>...] LIBS <dep>...)
+#   qn_test(<target> [SHARDS <n>] [OPENGL_SHARDS <m>] [SUITES_APART <suite>...] [EXCLUDE <file>...] LIBS <dep>...)
 function(qn_test target)
-  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;OPENGL_SHARDS" "SUITES_APART;EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -311,8 +333,8 @@ function(qn_test target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock qn_testsupport)
   qn_test_flags(${target})
   qn_precompile(${target} <gtest/gtest.h> LIBS ${ARG_LIBS})
-  qn_unity(${target})
-  qn_add_gtests(${target} SHARDS ${ARG_SHARDS} OPENGL_SHARDS ${ARG_OPENGL_SHARDS})
+  qn_unity(${target} BATCH ${QN_UNITY_TEST_BATCH})
+  qn_add_gtests(${target} SHARDS ${ARG_SHARDS} OPENGL_SHARDS ${ARG_OPENGL_SHARDS} SUITES_APART ${ARG_SUITES_APART})
 endfunction()
 
 # A Google Benchmark binary from every .cpp in the current folder.

@@ -12,10 +12,12 @@
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/Synchronizer.h"
+#include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "display/AnimatedWaterTextures.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterRegion.h"
 #include "render/ext/Effect.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
@@ -33,6 +35,7 @@
 
 #include <bit>
 #include <chrono>
+#include <set>
 
 namespace ED {
 
@@ -99,6 +102,20 @@ QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
 // The landscape regions when both they and the grid they fill exist.
 CLandscapeRegions* Regions(const CGlobalsLogicEx* logic, const CGlobalsBaseEx* globals) {
     return logic && globals && globals->visibleRegionGrid ? logic->landscapeRegions : nullptr;
+}
+
+// Frozen water is drawn as ice once the ice status is above 0. Without the
+// ice reflections' camera every frozen type in view is drawn at once,
+// unreflected; the mirrored pass per type comes with the reflection camera.
+void RenderIce(CLandscapeRegions& regions, const CVisibleRegionGrid& visible, const CRenderSettingsEx* settings) {
+    if (!settings || !(settings->GetIceStatus() > 0.0f))
+        return;
+    std::set<int32_t> frozen;
+    regions.CollectFrozenWaterTypes(visible, frozen);
+    if (frozen.empty() || !CWaterRegion::BeginIce(false))
+        return;
+    regions.RenderIce(visible, -1);
+    CWaterRegion::EndIce();
 }
 
 }  // namespace
@@ -316,7 +333,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
-    // Step 22: the water; its shore waves and ice come with the shore waves and the ice reflections.
+    // Step 22: the water and its ice; the shore waves come with their effect's service.
     Step(22);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeWaterOff))) {
         if (CWaterRenderResources* water = globals.waterRenderResources; water && water->GetBumpTextures()) {
@@ -324,6 +341,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
             water->GetBumpTextures()->Update(time, effect && (effect->GetFlags() & QNRw::CEffect::FlagFallback));
         }
         regions->RenderWater(*globals.visibleRegionGrid);
+        RenderIce(*regions, *globals.visibleRegionGrid, globals.renderSettings);
     }
     Step(23);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
@@ -418,7 +436,12 @@ void CDisplayLogic::RenderDecals() {
     SetState(D3DRS_FOGENABLE, 0);
     if (!(switches & SwitchDecalsAtomicsOff))
         m_queues[Decal]->Render(AllPasses, 0);
-    // The terrain decals' doodads and the shadow projection come later.
+    const CGlobalsLogicEx* logic = GetLogicGlobals();
+    const bool fullTerrain = !globals.renderOptions || globals.renderOptions->Get(CRenderOptions::TerrainQuality) != 0;
+    if (logic && logic->terrainDecals && globals.visibleRegionGrid && fullTerrain &&
+        !(switches & SwitchDecalsDoodadsOff))
+        logic->terrainDecals->RenderDoodads(*globals.visibleRegionGrid);
+    // The shadow projection comes later.
 }
 
 void CDisplayLogic::RenderAlphaBlended() {

@@ -1,6 +1,8 @@
 #include "display/DisplayStaticEntity.h"
 
+#include "display/GlobalsLogic.h"
 #include "display/Model.h"
+#include "display/decals/TerrainDecals.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
 #include "display/ResourceManager.h"
@@ -20,6 +22,19 @@ namespace {
 constexpr float DegreesPerRadian = 57.295776f;
 
 }  // namespace
+
+void CDisplayStaticEntity::LayDoodadDecal(const CModel& model, const EGL::CEntityPlacement& placement) {
+    const SDoodadDecalDescription* description = model.GetDoodadDecal();
+    CGlobalsLogicEx* logic = GetLogicGlobals();
+    if (!description || !logic || !logic->terrainDecals || m_doodadDecal)
+        return;
+    m_doodadDecal = logic->terrainDecals->CreateAlignedDecal(DecalKindDoodad, placement.x, placement.y, *description);
+}
+
+CDisplayStaticEntity::~CDisplayStaticEntity() {
+    if (m_doodadDecal)
+        m_doodadDecal->Release();
+}
 
 void* CDisplayStaticEntity::CastToIdentifier(uint32_t interfaceId) {
     if (interfaceId == DoodadDecalInterface)
@@ -56,7 +71,7 @@ void CDisplayStaticEntity::Init(const SEntityCreation& creation) {
     Retint();
     if (GetContext().world)
         RpWorldAddClump(GetContext().world, clump);
-    // The doodad decal comes with the terrain decals.
+    LayDoodadDecal(*model, placement);
     uint8_t player = uint8_t(info.player);
     RpClumpForAllAtomics(clump, QNRw::SetAtomicPlayer, &player);
 }

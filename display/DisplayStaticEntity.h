@@ -6,6 +6,7 @@ struct RpMaterial;
 
 namespace ED {
 
+class CModel;
 class ITerrainDecal;
 
 // A display entity whose model stands on the ground: Init clones the model
@@ -20,8 +21,12 @@ public:
     // The interface id that answers the doodad ground decal.
     static constexpr uint32_t DoodadDecalInterface = 0x5A4A43C1;
 
+    // Releases the doodad decal.
+    ~CDisplayStaticEntity() override;
+
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t interfaceId) override;
+    // Also lays the model's doodad decal on the ground under the entity.
     void Init(const SEntityCreation& creation) override;
     // Writes the entity id and the player into the model instance's display data.
     void BindLogic(EGL::IEntityDisplay* logic) override;
@@ -35,7 +40,9 @@ public:
     float GetHeightOffset() const { return m_heightOffset; }
 
 private:
-    ITerrainDecal* m_doodadDecal = nullptr;  // laid by the terrain decals; none until they exist
+    void LayDoodadDecal(const CModel& model, const EGL::CEntityPlacement& placement);
+
+    ITerrainDecal* m_doodadDecal = nullptr;  // owned; null when the model has no doodad decal
     float m_heightOffset = 0.0f;
 };
 

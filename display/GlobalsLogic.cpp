@@ -11,6 +11,10 @@
 #include "display/SelectionList.h"
 #include "display/VisibleEntityManager.h"
 #include "display/World.h"
+#include "display/decals/Players.h"
+#include "display/decals/SelectionDecalLayer.h"
+#include "display/decals/TerrainDecals.h"
+#include "display/decals/TerrainDecalsDevice.h"
 #include "display/DisplayProps.h"
 #include "display/fog/LandscapeFogOfWar.h"
 #include "display/water/WaterRegion.h"
@@ -26,6 +30,8 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "render/ext/Engine.h"
+#include "render/ext/RwTextures.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 
@@ -123,6 +129,40 @@ void CGlobalsLogicEx::MakeFogOfWar() {
     m_regions->SetFogOfWar(m_fogOfWar.get());
 }
 
+// The selection texture of a model's handle, else the display's default one.
+RwTexture* SelectionTexture(uint32_t handle) {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (!globals)
+        return nullptr;
+    if (handle && globals->engine && globals->engine->textures) {
+        if (RwTexture* texture = globals->engine->textures->GetHandleAt(handle).Get())
+            return texture;
+    }
+    return globals->resourceManager ? globals->resourceManager->GetSelectionTexture() : nullptr;
+}
+
+void CGlobalsLogicEx::MakeTerrainDecals() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    m_decalsDevice = std::make_unique<CTerrainDecalsDevice>(globals ? globals->engine : nullptr);
+    STerrainDecalsSources sources;
+    sources.cellsAcross = static_cast<int32_t>(terrainHiRes->GetSizeX()) - 1;
+    sources.cellsDown = static_cast<int32_t>(terrainHiRes->GetSizeY()) - 1;
+    sources.blocking = blockingGrid;
+    sources.options = globals ? globals->renderOptions : nullptr;
+    sources.device = m_decalsDevice.get();
+    sources.doodadTexture = m_decalsDevice->GetDoodadTexture();
+    sources.terrain = [this](int32_t rx, int32_t ry) {
+        return dynamic_cast<const CTerrainRegion*>(m_regions->GetTerrainRegion(rx, ry));
+    };
+    sources.water = [this](int32_t rx, int32_t ry) {
+        return dynamic_cast<const CWaterRegion*>(m_regions->GetWaterRegion(rx, ry));
+    };
+    m_terrainDecals = std::make_unique<CTerrainDecals>(std::move(sources));
+    terrainDecals = m_terrainDecals.get();
+    m_regions->SetTerrainDecals(m_terrainDecals.get());
+    m_selectionLayer = std::make_unique<CSelectionDecalLayer>(*m_terrainDecals, &SelectionTexture);
+}
+
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
     RefreshViewingPlayer();
@@ -140,9 +180,13 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
         MakeFogOfWar();
         m_regions->SetTextureGenerationSource(&TerrainTextureGeneration);
     }
+    m_players = std::make_unique<CPlayers>();
+    players = m_players.get();
+    if (m_regions)
+        MakeTerrainDecals();
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().Connect(this, &CGlobalsLogicEx::RefreshViewingPlayer);
-    m_selectionDecals = std::make_unique<CSelectionDecalList>();
+    m_selectionDecals = std::make_unique<CSelectionDecalList>(m_selectionLayer.get());
     selectionDecals = m_selectionDecals.get();
     m_selections = std::make_unique<CSelectionList>();
     selections = m_selections.get();
@@ -189,8 +233,10 @@ CGlobalsLogicEx::~CGlobalsLogicEx() {
     if (CRenderSettingsEx* settings = RenderSettings())
         settings->GetChangedSignal().DisconnectTarget(this);
     // The regions' water storage goes before the device it came from.
-    if (m_regions)
+    if (m_regions) {
+        m_regions->SetTerrainDecals(nullptr);
         m_regions->ReleaseRegions();
+    }
     if (g_logicGlobals == this)
         g_logicGlobals = nullptr;
 }

@@ -26,9 +26,11 @@ class CLandscapeGround;
 class CLandscapeFogOfWar;
 class CLandscapeRegions;
 class CPlayers;
+class CSelectionDecalLayer;
 class CSelectionDecalList;
 class CSelectionList;
 class CTerrainDecals;
+class CTerrainDecalsDevice;
 class CDEVisibleEffectManager;
 class CDebugVisualizationObjectModel;
 class CVisibleEntityManager;
@@ -60,7 +62,8 @@ public:
 
 // The logic globals: the display's services that live while a game logic is
 // attached, reached through GetLogicGlobals meanwhile. They own the
-// landscape, the regions, the selection lists and the visible-entity manager. The services come
+// landscape, the regions, the players' colours, the terrain decals, the
+// selection lists and the visible-entity manager. The services come
 // with the display logic's own issues; until then they stay null (readers
 // test them). The viewing player's engine-logic record follows the render
 // settings' viewing player (null without render settings or that player).
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<ITerrainRegion> MakeTerrainRegion(int32_t cellX, int32_t cellY) const;
     std::unique_ptr<IWaterRegion> MakeWaterRegion(int32_t regionX, int32_t regionY);
     void MakeFogOfWar();
+    // The terrain decals over the regions, and the selection decals laid through them.
+    void MakeTerrainDecals();
 
     // Made when the logic has both terrain grids.
     std::unique_ptr<CLandscape> m_landscape;
@@ -106,6 +111,12 @@ private:
     std::unique_ptr<CWaterRegionDevice> m_waterDevice;
     std::unique_ptr<CDEVisibleEffectManager> m_visibleEffects;
     std::unique_ptr<CDebugVisualizationObjectModel> m_debugModel;
+    std::unique_ptr<CPlayers> m_players;
+    // Decals are released before the set: the selection decals and the
+    // entities' doodads go first.
+    std::unique_ptr<CTerrainDecalsDevice> m_decalsDevice;
+    std::unique_ptr<CTerrainDecals> m_terrainDecals;
+    std::unique_ptr<CSelectionDecalLayer> m_selectionLayer;
     std::unique_ptr<CSelectionDecalList> m_selectionDecals;
     std::unique_ptr<CSelectionList> m_selections;
     // Made when the logic has an entity view; destroyed first.

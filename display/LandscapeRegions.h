@@ -26,6 +26,7 @@ class CEffectFloatParam;
 namespace ED {
 
 class ILandscapeFogOfWar;
+class ITerrainDecals;
 
 // A part of the landscape kept per region (its terrain or its water).
 class ILandscapeRegionBase {
@@ -147,6 +148,8 @@ public:
     void SetRegionMakers(SRegionMakers makers) { m_makers = std::move(makers); }
     // The fog of war the fog pass draws with; not owned, null for none.
     void SetFogOfWar(ILandscapeFogOfWar* fog) { m_fogOfWar = fog; }
+    // The terrain decals RenderDecals draws; not owned, null for none.
+    void SetTerrainDecals(ITerrainDecals* decals) { m_decals = decals; }
     // The terrain-texture set's change counter; read now and at every UpdateChanges.
     void SetTextureGenerationSource(std::function<uint32_t()> source);
     // Raised by UpdateChanges after heights, types, colours or textures changed.
@@ -194,6 +197,7 @@ private:
     std::vector<CVisibleRegionGrid::SEntry> m_shoreWaves;
     SRegionMakers m_makers;
     ILandscapeFogOfWar* m_fogOfWar = nullptr;
+    ITerrainDecals* m_decals = nullptr;
     std::function<uint32_t()> m_textureGeneration;
     uint32_t m_lastTextureGeneration = 0;
     QN::TSignal<> m_changedSignal;

@@ -3,6 +3,7 @@
 #include "display/GlobalsBase.h"
 #include "display/NamedEffects.h"
 #include "display/RenderSettings.h"
+#include "display/decals/TerrainDecals.h"
 #include "display/fog/LandscapeFogOfWar.h"
 #include "display/water/WaterRegion.h"
 #include "core/IDList.h"
@@ -129,8 +130,15 @@ void CLandscapeRegions::RenderIce(const CVisibleRegionGrid& visible, int32_t wat
     });
 }
 
-// Drawn region by region by the terrain decals once they exist.
-void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid&, int32_t) {}
+void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid& visible, int32_t kind) {
+    if (!m_decals || !m_decals->BeginKind(kind))
+        return;
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        if (InTable(entry))
+            m_decals->RenderRegion(kind, entry.regionX, entry.regionY);
+    }
+    m_decals->EndKind(kind);
+}
 
 // Drawn inside the shadow map's projection pass once the shadow map exists.
 void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid&) {}

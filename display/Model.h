@@ -13,7 +13,7 @@ namespace ED {
 struct SModelProps;
 
 // Where a model's doodad decal lies on the ground, in terrain cells and
-// texture coordinates. The terrain decals fill it; until then it stays empty.
+// texture coordinates; the terrain decals compute it from the doodad atomic.
 struct SDoodadDecalDescription {
     uint32_t cellsAcross = 0;
     uint32_t cellsDown = 0;

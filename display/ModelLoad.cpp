@@ -5,6 +5,7 @@
 #include "display/DisplayProps.h"
 #include "display/GlobalsBase.h"
 #include "display/Model.h"
+#include "display/decals/TerrainDecals.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelsProps.h"
 #include "render/core/RpGeometry.h"
@@ -130,7 +131,8 @@ void TakeDecalAtomic(CModel& model, std::vector<RpAtomic*>& atomics, const SMode
     if (!atomic)
         return;
     if (kind == EDecalKind::Doodad) {
-        model.SetDoodadDecal(std::make_unique<SDoodadDecalDescription>());
+        model.SetDoodadDecal(
+            std::make_unique<SDoodadDecalDescription>(CTerrainDecals::ComputeAlignedDecalInfo(atomic)));
         RpClumpRemoveAtomic(model.GetClump(), atomic);
         RpAtomicDestroy(atomic);
         atomics.erase(std::find(atomics.begin(), atomics.end(), atomic));

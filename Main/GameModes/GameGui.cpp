@@ -1,15 +1,23 @@
 #include "Main/GameModes/GameGui.h"
 
 #include "Main/Framework/MouseCursorManager.h"
+#include "Main/Services/GameMiniMapWorld.h"
 #include "Main/Services/GameViewServices.h"
 
 #include "gui/game/GameGui.h"
 #include "gui/game/Manager.h"
+#include "gui/game/MiniMap.h"
 #include "gui/game/scripting/GDScripting.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 
 namespace Framework {
+namespace {
+
+// What the minimap reads of the game; stateless, so one serves every game.
+CGameMiniMapWorld g_miniMapWorld;
+
+}  // namespace
 
 CGameGui::CGameGui() : m_view(std::make_unique<CGameViewServices>()) {}
 
@@ -33,6 +41,7 @@ void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLu
     record.cursorAppearance = g_MouseCursorManager;
     if (!GGUI::Init(record))
         return;
+    GGUI::CMiniMap::SetWorld(&g_miniMapWorld);
     if (GGUI::CManager* manager = GGUI::CManager::GetExisting()) {
         manager->SetViewServices(m_view.get());
         m_view->SetViewingPlayer(manager->GetControlledPlayer());
@@ -52,6 +61,7 @@ void CGameGui::Shutdown() {
     if (GGUI::CManager* manager = GGUI::CManager::GetExisting())
         manager->SetViewServices(nullptr);
     GGUI::Shutdown();
+    GGUI::CMiniMap::SetWorld(nullptr);
     m_view->DropPreview();
 }
 

@@ -6,13 +6,22 @@
 // the terrain picture test). Figures: frames per second (the target is 30 on
 // two cores, measured with LP_NUM_THREADS=2 under taskset -c 0,1), and the
 // device's draw calls per frame, of which the terrain's are one per layer
-// and pass of each visible region.
+// and pass of each visible region. The "Without" cases switch one part of
+// the frame off through the render switches, so that the part's share of the
+// frame is the difference to the whole. The "Ingame" case adds the in-game
+// screen ("Ingame.xml" with its command bar shown) drawn over the frame as
+// the game mode draws it, with a few serfs selected.
 #include "Main/GameModes/GameEnvironment.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "display/GameDisplay.h"
 #include "display/GlobalsLogic.h"
+#include "display/GlobalsBase.h"
 #include "display/Landscape.h"
+#include "display/RenderSettings.h"
+#include "display/SelectionList.h"
+#include "gui/engine/Engine.h"
+#include "logic/engine/EntityManager.h"
 #include "logic/game/GLGameLogic.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
@@ -22,10 +31,12 @@
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Engine.h"
 #include "script/LuaState.h"
+#include "script/ScriptRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,8 +45,11 @@ namespace {
 
 constexpr int Width = 1024;
 constexpr int Height = 768;
-constexpr float LookAtX = 7400.0f;
-constexpr float LookAtY = 7400.0f;
+// The lake shore below the hill, and the first player's village with its serfs.
+constexpr float ShoreX = 7400.0f;
+constexpr float ShoreY = 7400.0f;
+constexpr float VillageX = 2400.0f;
+constexpr float VillageY = 5300.0f;
 
 D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
@@ -49,6 +63,7 @@ public:
         QN::InitLog(log.c_str(), 0);
         QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
         files->EnableDataPrefixStripping();
+        files->AddArchive((std::string(QN_BENCH_GAME_DIR) + "/base/lang.qna").c_str(), false);
         files->AddArchive((std::string(QN_BENCH_GAME_DIR) + "/base/data.qna").c_str(), false);
 
         Win32::WNDCLASS windowClass;
@@ -80,7 +95,35 @@ public:
         return GD::GetDisplay() && GD::GetDisplay()->GetDisplayCamera();
     }
 
+    // The in-game screen over the display's camera, its command bar shown,
+    // the first player's serfs selected and the camera over them.
+    bool StartIngame() {
+        EGUIX::CEngine::Create(GD::GetDisplay()->GetDisplayCamera(), m_script, "", "en");
+        m_gui = EGUIX::CEngine::GetInstance();
+        if (!m_gui || !m_gui->LoadProject("Data\\Menu\\Projects\\Ingame.xml", false))
+            return false;
+        EScr::RunString(m_script, "XGUIEng.ShowWidget(\"CommandBar\", 1)", "bench");
+        const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+        const EGL::CGLEEntityManager* entities = EGL::GetEntityManager();
+        if (!logic || !logic->selections || !entities)
+            return false;
+        for (const char* name : {"Serf1_1", "Serf1_2", "Serf1_3"})
+            if (const uint32_t id = entities->GetEntityIDByName(name))
+                logic->selections->Add(id);
+        m_lookAtX = VillageX;
+        m_lookAtY = VillageY;
+        return !logic->selections->GetIds().empty();
+    }
+
+    // Stops the parts of the frame the render switches name from being drawn.
+    static void SwitchOff(uint32_t switches) {
+        if (ED::CGlobalsBaseEx* globals = ED::GetDisplayGlobals(); globals && globals->renderSettings)
+            globals->renderSettings->SetSwitchBits(switches);
+    }
+
     ~CGreenvaleScene() {
+        if (m_gui)
+            EGUIX::CEngine::Destroy();
         if (m_logic) {
             m_environment->AttachGameLogic(nullptr);
             m_logic->Release();
@@ -109,6 +152,12 @@ public:
         PlaceCamera(display->GetDisplayCamera());
         display->Update(turn, time, time);
         display->Render(time);
+        RwCamera* camera = display->GetDisplayCamera();
+        if (m_gui && RwCameraBeginUpdate(camera)) {
+            m_gui->Update(time);
+            m_gui->Render();
+            RwCameraEndUpdate(camera);
+        }
         display->Present();
     }
 
@@ -125,14 +174,14 @@ public:
 private:
     // The camera handler's frame with its defaults (distance 2800, looking
     // down at 45 degrees, turned by -45) around the look-at on the ground.
-    static void PlaceCamera(RwCamera* camera) {
+    void PlaceCamera(RwCamera* camera) const {
         const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
         const ED::ILandscape* landscape = logic ? logic->landscapeDisplay : nullptr;
-        const float ground = landscape ? landscape->GetTerrainHeight(LookAtX, LookAtY) : 0.0f;
+        const float ground = landscape ? landscape->GetTerrainHeight(m_lookAtX, m_lookAtY) : 0.0f;
         static const RwV3d XAxis{1.0f, 0.0f, 0.0f};
         static const RwV3d ZAxis{0.0f, 0.0f, 1.0f};
         const RwV3d back{0.0f, -2800.0f, 0.0f};
-        const RwV3d lookAt{LookAtX, LookAtY, ground};
+        const RwV3d lookAt{m_lookAtX, m_lookAtY, ground};
         RwFrame* frame = RwCameraGetFrame(camera);
         RwFrameSetIdentity(frame);
         RwFrameRotate(frame, &XAxis, 90.0f, RwCombinePostConcat);
@@ -148,8 +197,34 @@ private:
     std::unique_ptr<Framework::CGameEnvironment> m_environment;
     EScr::CLuaState* m_script = nullptr;
     GGL::CGLGameLogic* m_logic = nullptr;
+    EGUIX::CEngine* m_gui = nullptr;
     int32_t m_frame = 0;
+    float m_lookAtX = ShoreX;
+    float m_lookAtY = ShoreY;
 };
+
+// The processor time of every thread of the process, the rasteriser's
+// included: steadier than the wall clock on a loaded machine.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Frames of the scene after the first ones, which build the regions in view
+// and read their textures.
+void MeasureFrames(benchmark::State& state, CGreenvaleScene& scene) {
+    for (int i = 0; i < 10; ++i)
+        scene.Frame();
+    scene.TakeDrawCount();
+    const double start = ProcessSeconds();
+    for (auto _ : state)
+        scene.Frame();
+    const double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draws_per_frame"] = double(scene.TakeDrawCount()) / frames;
+    state.counters["all_threads_ms"] = (ProcessSeconds() - start) * 1000.0 / frames;
+}
 
 void BM_GreenvaleFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -158,15 +233,48 @@ void BM_GreenvaleFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL through EGL, or Greenvale did not load with its display");
         return;
     }
-    // The regions in view are built and their textures read in the first frames.
-    for (int i = 0; i < 10; ++i)
-        scene.Frame();
-    scene.TakeDrawCount();
-    for (auto _ : state)
-        scene.Frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws_per_frame"] = double(scene.TakeDrawCount()) / double(state.iterations());
+    MeasureFrames(state, scene);
 }
 BENCHMARK(BM_GreenvaleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame with the parts of `switches` not drawn.
+void BM_GreenvaleFrameWithout(benchmark::State& state, uint32_t switches) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    CGreenvaleScene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("no OpenGL through EGL, or Greenvale did not load with its display");
+        return;
+    }
+    scene.SwitchOff(switches);
+    MeasureFrames(state, scene);
+}
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, TerrainBase, uint32_t(ED::SwitchTerrainLayers1Off))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, TerrainTransitions,
+                  uint32_t(ED::SwitchTerrainLayers2Off | ED::SwitchTerrainLayers3Off))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, Water, uint32_t(ED::SwitchLandscapeWaterOff))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, FogOfWar, uint32_t(ED::SwitchFogOfWarOff))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, Entities, uint32_t(ED::SwitchObjectsOff))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, Landscape, uint32_t(ED::SwitchLandscapeOff))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, Everything, uint32_t(0xFFFFFFFFu & ~(ED::SwitchFogOn |
+                  ED::SwitchInvisibleObjectsOn | ED::SwitchLandscapeDebugInfoOn | ED::SwitchStartRecord)))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The in-game screen with its command bar over the frame, three serfs selected.
+void BM_GreenvaleFrameIngame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    CGreenvaleScene scene;
+    if (!scene.Start() || !scene.StartIngame()) {
+        state.SkipWithError("no OpenGL through EGL, or Greenvale or its in-game screen did not load");
+        return;
+    }
+    MeasureFrames(state, scene);
+}
+BENCHMARK(BM_GreenvaleFrameIngame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

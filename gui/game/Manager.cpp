@@ -173,6 +173,7 @@ void CManager::PostCommand(const QN::CEvent& command) {
 void CManager::OnMiniMapClick(float x, float y) {
     CState* state = m_viewHandler->GetState();
     if (state && state->AimsAtPosition()) {
+        const C3DViewHandler::CStateCall call(*m_viewHandler);
         SCommandTarget target;
         target.position = {x, y};
         target.point[0] = x;
@@ -207,6 +208,9 @@ bool CManager::ExecuteForSelection(const SCommandTarget& target, CState* state) 
     bool issued = false;
     int32_t index = 0;
     for (uint32_t actor : actors) {
+        // A callback of the last actor's command replaced the state: it gives no more commands.
+        if (state && m_viewHandler->GetState() != state)
+            break;
         CState* command = state ? state : GetDefaultCommand(actor, target);
         if (!command)
             continue;

@@ -1,6 +1,7 @@
 #include "gui/game/Manager.h"
 
 #include "gui/game/FeedbackManager.h"
+#include "gui/game/MiniMap.h"
 #include "gui/game/MouseEffect.h"
 #include "gui/game/ViewServices.h"
 
@@ -74,10 +75,16 @@ void CManager::OnGameEvent(const QN::CEvent& event) {
         if (const auto* battle = QN::CastByClassId<GGL::CFeedbackEventBattling>(&event)) {
             const GGL::SDiplomacyData* diplomacy =
                 m_guiInterface ? m_guiInterface->GetPlayerDiplomacy(battle->targetPlayerId) : nullptr;
+            int32_t kind = -1;
             if (battle->playerId == m_controlledPlayer || battle->targetPlayerId == m_controlledPlayer)
-                m_services->AddMiniMapSignal(0, battle->position.x, battle->position.y);
+                kind = 0;
             else if (diplomacy && diplomacy->GetState(m_controlledPlayer) == Friendly)
-                m_services->AddMiniMapSignal(1, battle->position.x, battle->position.y);
+                kind = 1;
+            if (kind >= 0) {
+                m_services->AddMiniMapSignal(kind, battle->position.x, battle->position.y);
+                if (CMiniMap* miniMap = CMiniMap::GetInstance())
+                    miniMap->AddBattleSignal(battle->position.x, battle->position.y, kind);
+            }
         }
     } else if (id == EventResourceGained) {
         if (const auto* gained = QN::CastByClassId<GGL::CFeedbackEventResource>(&event)) {

@@ -1,5 +1,6 @@
 #include "gui/game/Manager.h"
 #include "gui/game/ManagerRecord.h"
+#include "gui/game/MiniMap.h"
 
 #include "core/BinarySerializer.h"
 #include "core/Exception.h"
@@ -84,11 +85,13 @@ bool CManager::Save(const char* folder) {
         QN::CFileStream stream;
         stream.Open(path.c_str(), QN::OpenMode::WriteNew);
         MakeSerializer()->SerializeStruct(&stream, &record, SManagerRecord::GetFieldTable(), 0);
-        return true;
     } catch (const QN::CException&) {
         QN::Log("\"%s\" could not be written.\n", path.c_str());
         return false;
     }
+    // "MiniMap.bin" follows "Manager.bin" while a minimap exists.
+    CMiniMap* miniMap = CMiniMap::GetInstance();
+    return !miniMap || miniMap->Save(folder);
 }
 
 bool CManager::Load(const char* folder) {
@@ -98,11 +101,14 @@ bool CManager::Load(const char* folder) {
     try {
         QN::CFileStream stream;
         stream.Open(path.c_str(), QN::OpenMode::ReadExisting);
-        return LoadFrom(stream, path.c_str());
+        if (!LoadFrom(stream, path.c_str()))
+            return false;
     } catch (const QN::CException&) {
         QN::Log("\"%s\" could not be read.\n", path.c_str());
         return false;
     }
+    CMiniMap* miniMap = CMiniMap::GetInstance();
+    return !miniMap || miniMap->Load(folder);
 }
 
 bool CManager::LoadFrom(QN::IStream& stream, const char* name) {

@@ -230,8 +230,10 @@ void CManager::PurgeSelection() {
 void CManager::OnSelectionChanged(bool idReplaced) {
     if (m_scriptState)
         EScr::CallFunction(m_scriptState, "GameCallback_GUI_SelectionChanged");
-    if (CState* state = m_viewHandler->GetState())
+    if (CState* state = m_viewHandler->GetState()) {
+        const C3DViewHandler::CStateCall call(*m_viewHandler);
         state->OnSelectionChanged(idReplaced);
+    }
 }
 
 void CManager::ReplaceEntityID(uint32_t oldId, uint32_t newId) {

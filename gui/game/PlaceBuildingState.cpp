@@ -30,10 +30,8 @@ CPlaceBuildingState::CPlaceBuildingState() : m_camera(ERwTools::GetCameraHandle(
         m_camera->GetLookAtChangedSignal().Connect(this, &CPlaceBuildingState::OnCameraMoved);
 }
 
+// The handler takes the preview away when it replaces the state.
 CPlaceBuildingState::~CPlaceBuildingState() {
-    // Replaced by another state while placing: the preview goes with it.
-    if (m_look != 0 && GetHandler())
-        SwitchPreviewOff();
     // The tools may have shut down before the state; their handle is gone then.
     if (m_camera && ERwTools::GetCameraHandle() == m_camera)
         m_camera->GetLookAtChangedSignal().DisconnectTarget(this);
@@ -94,6 +92,8 @@ bool CPlaceBuildingState::Execute(const SCommandTarget& target, SActorRecord* ac
     Manager().PostCommand(command);
     if (EScr::CLuaState* script = Manager().GetScriptState())
         EScr::CallFunction(script, "GameCallback_GUI_AfterBuildingPlacement");
+    if (!IsCurrent())
+        return true;
     SwitchPreviewOff();
     m_category = 0;
     return true;
@@ -145,6 +145,8 @@ void CPlaceBuildingState::OnMouseMove(int32_t x, int32_t y) {
 bool CPlaceBuildingState::ReturnToSelection() {
     if (EScr::CLuaState* script = Manager().GetScriptState())
         EScr::CallFunction(script, "GameCallback_GUI_ConstructBuildAbort");
+    if (!IsCurrent())
+        return true;
     SwitchPreviewOff();
     GetHandler()->RequestState(C3DViewHandler::SelectionStateId);
     m_category = 0;
@@ -158,7 +160,7 @@ uint32_t CPlaceBuildingState::BuildingType() const {
 }
 
 void CPlaceBuildingState::OnCameraMoved() {
-    if (GetHandler())
+    if (IsCurrent())
         UpdatePreview();
 }
 

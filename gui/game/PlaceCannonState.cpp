@@ -19,12 +19,6 @@ constexpr float FoundationSearchRadius = -1.0f;
 
 }  // namespace
 
-CPlaceCannonState::~CPlaceCannonState() {
-    // Replaced by another state while placing: the preview goes with it.
-    if (m_look != 0 && GetHandler())
-        SwitchPreviewOff();
-}
-
 void CPlaceCannonState::OnEnter(const SStateParameters* parameters) {
     const auto* place = dynamic_cast<const SPlaceCannonStateParameters*>(parameters);
     m_cannonType = place ? place->cannonType : 0;
@@ -96,6 +90,8 @@ void CPlaceCannonState::OnMouseMove(int32_t x, int32_t y) {
 bool CPlaceCannonState::ReturnToSelection() {
     if (EScr::CLuaState* script = Manager().GetScriptState())
         EScr::CallFunction(script, "GameCallback_GUI_ConstructCannonAbort");
+    if (!IsCurrent())
+        return true;
     SwitchPreviewOff();
     GetHandler()->RequestState(C3DViewHandler::SelectionStateId);
     return true;

@@ -19,7 +19,6 @@ public:
     GGUI_STATE_IDENTITY(0x8BF90FCD, "PlaceCannon")
 
     CPlaceCannonState() = default;
-    ~CPlaceCannonState() override;
     CPlaceCannonState(const CPlaceCannonState&) = delete;
     CPlaceCannonState& operator=(const CPlaceCannonState&) = delete;
 

@@ -32,6 +32,10 @@ bool CState::ReturnToSelection() {
     return true;
 }
 
+bool CState::IsCurrent() const {
+    return m_handler && m_handler->GetState() == this;
+}
+
 CManager& CState::Manager() const {
     return m_handler->GetManager();
 }

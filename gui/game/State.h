@@ -23,12 +23,16 @@ class CManager;
 
 // A mouse state of the 3D view. The handler makes states through the class
 // factory and owns the current one; a state changes the state only through
-// the handler's RequestState, so it is never destroyed inside its own call.
+// the handler's RequestState. A script callback may switch states from
+// inside a state's call: the handler keeps the replaced state alive until
+// the call returns, and the state then leaves everything to the new one.
 // The shared behaviour: nothing consumed, no target accepted, nothing sent.
 class CState : public QN::IObject {
 public:
     void SetHandler(C3DViewHandler* handler) { m_handler = handler; }
     C3DViewHandler* GetHandler() const { return m_handler; }
+    // False once a script callback of the state made another state current.
+    bool IsCurrent() const;
 
     // True when the event was consumed.
     virtual bool OnEvent(const QN::CEvent& /*event*/) { return false; }

@@ -4,6 +4,7 @@
 #include "gui/game/Manager.h"
 #include "gui/game/State.h"
 #include "gui/game/StateRegistry.h"
+#include "gui/game/ViewServices.h"
 
 #include "core/ClassFactory.h"
 #include "core/InputEvent.h"
@@ -18,6 +19,18 @@ C3DViewHandler::C3DViewHandler(CManager& manager) : m_manager(manager), m_names(
 }
 
 C3DViewHandler::~C3DViewHandler() = default;
+
+C3DViewHandler::CStateCall::CStateCall(C3DViewHandler& handler) : m_handler(handler) {
+    ++m_handler.m_stateCalls;
+}
+
+C3DViewHandler::CStateCall::~CStateCall() {
+    if (--m_handler.m_stateCalls > 0)
+        return;
+    // Moved out first: a state's destructor may not meet the list half cleared.
+    std::vector<std::unique_ptr<CState>> left = std::move(m_handler.m_leftStates);
+    m_handler.m_leftStates.clear();
+}
 
 ERwTools::ICameraBehaviour* C3DViewHandler::GetCameraBehaviour() const {
     if (m_cameraOverride)
@@ -48,8 +61,10 @@ bool C3DViewHandler::HandleInput(const QN::CEvent& event, bool viewIsCurrent) {
             }
         }
     }
-    if (!consumed && m_state)
+    if (!consumed && m_state) {
+        const CStateCall call(*this);
         consumed = m_state->OnEvent(event);
+    }
 
     if (event.GetEventType() == EGUIX::EventUpdateTime) {
         if (m_switchPending) {
@@ -69,7 +84,12 @@ bool C3DViewHandler::HandleInput(const QN::CEvent& event, bool viewIsCurrent) {
 void C3DViewHandler::SetState(uint32_t classId, const SStateParameters* parameters) {
     if (m_state && m_state->GetClassIdentifier() == classId && !parameters)
         return;
-    m_state.reset();
+    if (std::unique_ptr<CState> left = std::move(m_state)) {
+        m_manager.GetViewServices().SetPreviewLook(0);
+        // Still running (its callback switched states): it goes when its call returns.
+        if (m_stateCalls > 0)
+            m_leftStates.push_back(std::move(left));
+    }
     if (classId != 0) {
         std::unique_ptr<QN::IObject> made(QN::GetClassFactory()->CreateObject(classId));
         // Only the state family may become current; anything else is dropped.

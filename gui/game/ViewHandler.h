@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace QN {
 class CEvent;
@@ -28,8 +29,24 @@ class CState;
 // change themselves. Every switch is reported to the script function
 // "GameCallback_GUI_StateChanged"(state number, camera mode). State names are
 // numbered in the order first asked for, from 1; 0 means no state.
+// A state replaced while the handler runs one of its calls (a script
+// callback switching states from inside a click) stays alive until that
+// call returns; the placement preview goes off with every switch.
 class C3DViewHandler final : public QN::IObject {
 public:
+    // Marks a call into the current state: a state replaced meanwhile is
+    // destroyed when the outermost such call ends.
+    class CStateCall {
+    public:
+        explicit CStateCall(C3DViewHandler& handler);
+        ~CStateCall();
+        CStateCall(const CStateCall&) = delete;
+        CStateCall& operator=(const CStateCall&) = delete;
+
+    private:
+        C3DViewHandler& m_handler;
+    };
+
     static constexpr uint32_t ClassId = 0x518B0FA7;
     static constexpr uint32_t SelectionStateId = 0xD3F98EE7;
 
@@ -80,6 +97,9 @@ private:
 
     CManager& m_manager;
     std::unique_ptr<CState> m_state;
+    // States replaced during a state call, and how deep such calls are nested.
+    std::vector<std::unique_ptr<CState>> m_leftStates;
+    int32_t m_stateCalls = 0;
     QN::TReleasePtr<QN::CIDManagerEx> m_names;
     uint32_t m_pendingClass = 0;
     bool m_switchPending = false;

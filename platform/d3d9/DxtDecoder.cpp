@@ -16,11 +16,14 @@ void Expand565(uint32_t colour, uint32_t rgb[3]) {
     rgb[2] = (b << 3) | (b >> 2);
 }
 
+// Thirds are cut down and halves rounded, as the software rasteriser decodes
+// the blocks it samples: a texture draws alike uploaded compressed or decoded.
 D3DCOLOR Mix(const uint32_t a[3], const uint32_t b[3], uint32_t weightA, uint32_t weightB, uint32_t alpha) {
     const uint32_t sum = weightA + weightB;
+    const uint32_t bias = sum == 3 ? 0 : sum / 2;
     uint32_t out[3];
     for (int c = 0; c < 3; ++c) {
-        out[c] = (a[c] * weightA + b[c] * weightB + sum / 2) / sum;
+        out[c] = (a[c] * weightA + b[c] * weightB + bias) / sum;
     }
     return D3DCOLOR_ARGB(alpha, out[0], out[1], out[2]);
 }

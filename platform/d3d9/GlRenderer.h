@@ -124,6 +124,7 @@ private:
     bool Blit(const Attachment& from, const RECT& fromRect, const Attachment& to, const RECT& toRect, GLenum filter);
 
     std::unique_ptr<CGlContext> m_context;
+    // Compressed textures go up as blocks; false: decoded to 8-bit texels.
     bool m_s3tc = false;
     const CSurface* m_backBuffer = nullptr;
     const CSurface* m_autoDepth = nullptr;

@@ -70,6 +70,12 @@ bool COpenGlRenderer::Setup() {
         const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
         m_s3tc = m_s3tc || (name && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0);
     }
+    // The software rasteriser reads compressed blocks through a decoding cache,
+    // far slower than plain texels: it gets the blocks decoded on upload.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))) {
+        m_s3tc = false;
+    }
     glCreateVertexArrays(1, &m_vertexArray);
     glCreateBuffers(1, &m_streamBuffer);
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;

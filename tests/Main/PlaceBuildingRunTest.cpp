@@ -353,10 +353,9 @@ TEST_F(PlaceBuildingRun, TheSerfsBuildTheFarmPlacedWhereThePreviewStood) {
     EXPECT_EQ(played.CompletedAt(farm.id), run.CompletedAt(farm.id)) << playedLog;
 }
 
-// Disabled: the preview is made in the display world with the farm's model
-// and its looks, but the frames do not show it yet; the golden picture is
-// to be written (QN_WRITE_GOLDEN=1) once they do.
-TEST_F(PlaceBuildingRun, DISABLED_OpenGlTheFarmsPreviewStandsUnderTheMouse) {
+// The square around the mouse: the farm's preview in its valid look on the
+// ground under the cursor (QN_WRITE_GOLDEN=1 rewrites the picture).
+TEST_F(PlaceBuildingRun, OpenGlTheFarmsPreviewStandsUnderTheMouse) {
     const SSurvey& survey = *g_survey;
     QNTest::TempDir frames;
     // The run ends at turn 54, with the preview over the farm's spot.

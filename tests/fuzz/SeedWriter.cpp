@@ -27,6 +27,8 @@
 #include "render/ext/tools/CameraSettings.h"
 #include "render/ext/tools/RwCameraHandler.h"
 #include "gui/game/ManagerRecord.h"
+#include "gui/game/MiniMapCanvas.h"
+#include "gui/game/MiniMapSignals.h"
 #include "support/FeedbackFuzzData.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
@@ -1375,6 +1377,36 @@ void GuiManagerSaveSeeds() {
     seed("ThirtyAndOneGone", many);
 }
 
+// "MiniMap.bin": no entries, a pulse and a marker, and one entry of an unknown mode.
+void MiniMapSaveSeeds() {
+    class CNoCanvas final : public GGUI::IMiniMapCanvas {
+    public:
+        float GetNearScreenZ() override { return 0.0f; }
+        RwTexture* ReadTexture(const char*) override { return nullptr; }
+        RwTexture* CreateTexture(int32_t, int32_t) override { return nullptr; }
+        void WriteTexture(RwTexture*, const uint32_t*, int32_t, int32_t) override {}
+        void ReleaseTexture(RwTexture*) override {}
+        void DrawTriangles(RwTexture*, RwIm2DVertex*, int32_t, const uint16_t*, int32_t) override {}
+        void DrawLines(RwIm2DVertex*, int32_t) override {}
+        void DrawText(const char*, float, float) override {}
+    } canvas;
+    const auto seed = [](const char* name, const GGUI::CMiniMapSignals& signals) {
+        QN::CMemoryStream stream;
+        signals.Save(stream);
+        Seed("MiniMapSave", name, QnFuzz::Contents(stream));
+    };
+    GGUI::CMiniMapSignals signals(canvas);
+    seed("Empty", signals);
+    signals.AddPulse(0.25f, 0.75f, 2, 0.0f);
+    signals.AddMarker(0.5f, 0.125f, 4, 0.0f);
+    seed("PulseAndMarker", signals);
+    GGUI::CMiniMapSignals odd(canvas);
+    odd.AddPulse(0.5f, 0.5f, 0, 0.0f);
+    odd.AddPulse(0.1f, 0.9f, 1, 0.0f);
+    const_cast<GGUI::CMiniMapSignalPulse&>(*odd.GetPulses()[1]).mode = 7;
+    seed("UnknownMode", odd);
+}
+
 // The feedback's data: the game's state files and sound rules, and saves of
 // a fresh feedback manager and of one in battle with feedback played.
 void FeedbackDataSeeds(const fs::path& data) {
@@ -1914,6 +1946,7 @@ int main(int argc, char** argv) {
     SessionEventSeeds();
     CameraSaveSeeds();
     GuiManagerSaveSeeds();
+    MiniMapSaveSeeds();
     FeedbackDataSeeds(data);
     EntitySaveSeeds();
     MapFolderSeeds();

@@ -136,6 +136,34 @@ inline Picture Aura(uint32_t size) {
     return p;
 }
 
+// Tufts of grass and pebbles scattered on transparent texels, the ground
+// details models lay under them (the same picture for every seed).
+inline Picture Tufts(uint32_t size) {
+    Picture p = Blank(size, size);
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    const uint32_t count = size / 2;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t cx = int32_t(next(size)), cy = int32_t(next(size));
+        const int32_t radius = 1 + int32_t(next(size / 16 + 1));
+        const bool pebble = next(4) == 0;
+        for (int32_t y = cy - radius; y <= cy + radius; ++y)
+            for (int32_t x = cx - radius; x <= cx + radius; ++x) {
+                const int32_t dx = x - cx, dy = y - cy;
+                if (x < 0 || y < 0 || x >= int32_t(size) || y >= int32_t(size) || dx * dx + dy * dy > radius * radius)
+                    continue;
+                if (pebble)
+                    Put(p, uint32_t(x), uint32_t(y), 150, 140, 120, 230);
+                else
+                    Put(p, uint32_t(x), uint32_t(y), 60, 110 + uint32_t(dy + radius) * 8, 40, 220);
+            }
+    }
+    return p;
+}
+
 // Half the size (at least 1), each pixel the mean of up to four.
 inline Picture Halved(const Picture& in) {
     const uint32_t w = in.width > 1 ? in.width / 2 : 1;
@@ -163,7 +191,7 @@ inline Picture Halved(const Picture& in) {
 inline Picture WaterSource(const std::string& name, uint32_t size, uint32_t seed);
 
 // A picture by its source name ("checks", "gradient", "fade", "stripes",
-// "noise", "crate", "ring", "aura", the water's in WaterSources.h); empty for an unknown name.
+// "noise", "crate", "ring", "aura", "tufts", the water's in WaterSources.h); empty for an unknown name.
 inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1) {
     if (name == "checks")
         return Checks(size, size, size / 8 ? size / 8 : 1, 0xE0E0E0, 0x303030);
@@ -181,6 +209,8 @@ inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1)
         return Ring(size);
     if (name == "aura")
         return Aura(size);
+    if (name == "tufts")
+        return Tufts(size);
     return WaterSource(name, size, seed);
 }
 

@@ -23,6 +23,9 @@ technique LandscapeFogOfWar
         ZFunc = LESSEQUAL;
         FogEnable = FALSE;
         AlphaBlendEnable = TRUE;
+        AlphaTestEnable = FALSE;
+        // Only the colour darkens; the frame keeps its alpha.
+        ColorWriteEnable = RED | GREEN | BLUE;
         SrcBlend = ZERO;
         DestBlend = SRCALPHA;
         Texture[0] = <g_TexFogOfWar>;

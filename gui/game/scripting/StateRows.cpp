@@ -35,8 +35,10 @@ int ActivateCutSceneState(EScr::CLuaState*) {
 int CancelState(EScr::CLuaState*) {
     CManager* manager = Enter();
     CState* state = manager ? manager->Get3DViewHandler().GetState() : nullptr;
-    if (state)
+    if (state) {
+        const C3DViewHandler::CStateCall call(manager->Get3DViewHandler());
         state->Cancel();
+    }
     return 0;
 }
 

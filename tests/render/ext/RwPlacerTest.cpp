@@ -106,11 +106,11 @@ public:
         calls.push_back("move " + std::to_string(int(dx * 10)) + " " + std::to_string(int(dy * 10)));
     }
     void Rotate(float delta) override { calls.push_back("rotate " + std::to_string(int(delta))); }
-    bool PaintMove(float x, float y, uint32_t buttons) override {
+    bool PaintMove(float x, float /*y*/, uint32_t buttons) override {
         calls.push_back("paint move " + std::to_string(int(x * 10)) + " " + std::to_string(buttons));
         return true;
     }
-    bool PaintClick(float x, float y, uint32_t buttons) override {
+    bool PaintClick(float x, float /*y*/, uint32_t buttons) override {
         calls.push_back("paint click " + std::to_string(int(x * 10)) + " " + std::to_string(buttons));
         return true;
     }

@@ -17,6 +17,7 @@ technique LandscapeIce
         ZWriteEnable = TRUE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = FALSE;
+        AlphaTestEnable = FALSE;
         TexCoordIndex[0] = 0;
         ColorOp[0] = SELECTARG1;
         ColorArg1[0] = TEXTURE;

@@ -18,6 +18,7 @@ technique LandscapeWater
         ZWriteEnable = FALSE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = TRUE;
+        AlphaTestEnable = FALSE;
         SrcBlend = SRCALPHA;
         DestBlend = INVSRCALPHA;
         Texture[0] = <g_TexWaterBump>;

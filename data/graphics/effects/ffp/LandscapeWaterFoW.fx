@@ -19,6 +19,7 @@ technique LandscapeWaterFoW
         ZWriteEnable = FALSE;
         ZFunc = LESSEQUAL;
         AlphaBlendEnable = TRUE;
+        AlphaTestEnable = FALSE;
         SrcBlend = ZERO;
         DestBlend = SRCALPHA;
         Texture[0] = <g_TexFogOfWar>;

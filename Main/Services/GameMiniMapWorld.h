@@ -1,0 +1,33 @@
+#pragma once
+
+#include "gui/game/MiniMapWorld.h"
+
+namespace Framework {
+
+// The minimap's view of a running game: the logic's terrain grids, water
+// and regions, the viewing player's exploration, the display's terrain-type
+// and player minimap colours and camera, the camera handle's look-at and the
+// network session's markers. Heroes are the controlled player's entities the
+// logic calls heroes. Every query answers "no map" while the display's logic
+// globals are not up. Never throws.
+class CGameMiniMapWorld final : public GGUI::IMiniMapWorld {
+public:
+    double GetTimeSeconds() override;
+    void GetGridSize(int32_t& width, int32_t& height) override;
+    void GetLowGridSize(int32_t& width, int32_t& height) override;
+    void GetWorldSize(float& width, float& height) override;
+    float GetNodeHeight(int32_t x, int32_t y) override;
+    bool IsBelowWater(int32_t x, int32_t y) override;
+    bool GetTerrainTypeColor(int32_t x, int32_t y, uint8_t rgb[3]) override;
+    int32_t GetExploration(int32_t x, int32_t y) override;
+    void GetRegionEntities(int32_t regionX, int32_t regionY, int32_t category, std::vector<uint32_t>& ids) override;
+    bool GetEntityNode(uint32_t id, int32_t& x, int32_t& y) override;
+    int32_t GetEntityPlayer(uint32_t id) override;
+    uint32_t GetPlayerColor(int32_t player) override;
+    void GetHeroes(int32_t player, std::vector<uint32_t>& ids) override;
+    bool GetCamera(GGUI::SMiniMapCamera& camera) override;
+    bool HasSession() override;
+    bool SendMarker(int32_t kind, float x, float y) override;
+};
+
+}  // namespace Framework
