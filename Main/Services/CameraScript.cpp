@@ -36,10 +36,11 @@ CCameraScript& Binding() {
     return binding;
 }
 
-void OnZoom(float value) {
+// Answers false when the state has no zoom function, so the handler's own law zooms.
+bool OnZoom(float value) {
     CCameraScript& binding = Binding();
     if (binding.state == nullptr) {
-        return;
+        return false;
     }
     // A closed state detaches the reference, so a new state at the same address is still seen as new.
     if (!binding.zoomFunction) {
@@ -48,7 +49,7 @@ void OnZoom(float value) {
         binding.zoomFunction->SetLuaState(binding.state);
         binding.zoomFunction->SetName(ZoomCallbackName);
     }
-    binding.zoomFunction->CallWithNumber(static_cast<double>(value));
+    return binding.zoomFunction->CallWithNumber(static_cast<double>(value));
 }
 
 // The bound handle after setting the floating-point mode; null when unbound.

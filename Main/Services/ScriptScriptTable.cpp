@@ -12,6 +12,7 @@
 #include "core/TextFunctions.h"
 #include "core/PlatformUtils.h"
 #include "script/LuaFunctionEntry.h"
+#include "script/LuaState.h"
 #include "script/LuaValues.h"
 #include "script/ScriptListing.h"
 #include "script/ScriptRun.h"
@@ -41,12 +42,14 @@ bool CheckScriptPath(const char* path, const char* what) {
 }
 
 // Runs a file in the calling state; a file error ends the run quietly. The
-// C++ exception never crosses the script call.
+// C++ exception never crosses the script call. The file may have redefined
+// functions that references already looked up, so they look again.
 void RunFileQuietly(EScr::CLuaState* L, const std::string& path) {
     try {
         EScr::LoadScriptFile(L, path.c_str());
     } catch (const QN::CFileException&) {
     }
+    EScr::MarkFunctionRefsDirty(L);
 }
 
 int Load(EScr::CLuaState* L) {

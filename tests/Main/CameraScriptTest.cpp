@@ -157,6 +157,30 @@ TEST_F(CameraScript, ZoomCallbackFollowsTheBoundState) {
     EScr::CloseLuaState(second);
 }
 
+TEST_F(CameraScript, WithoutAZoomFunctionTheBuiltInLawZooms) {
+    double now = 1.0;
+    const auto zoom = [&](float factor) {
+        handler.ZoomSetFactor(factor);
+        handler.Update(0, 0.0f, now += 0.1);
+    };
+    struct Row {
+        float factor;
+        float distance;
+        float angle;
+    };
+    for (const Row& row : {Row{0.0f, 1500.0f, 15.0f}, Row{0.5f, 4250.0f, 27.5f}, Row{1.0f, 7000.0f, 40.0f}}) {
+        zoom(row.factor);
+        EXPECT_FLOAT_EQ(State().CameraInfo.Distance, row.distance) << row.factor;
+        EXPECT_FLOAT_EQ(State().VerticalAngle, row.angle) << row.factor;
+    }
+    // A script file defining the function later takes over at the next zoom.
+    ASSERT_TRUE(Run("function GameCallback_Camera_CalculateZoom(z) Camera.ZoomSetDistance(1234) end"));
+    EScr::MarkFunctionRefsDirty(state);
+    zoom(0.5f);
+    EXPECT_FLOAT_EQ(State().CameraInfo.Distance, 1234.0f);
+    EXPECT_FLOAT_EQ(State().VerticalAngle, 40.0f);
+}
+
 TEST(CameraBinding, NothingIsBoundWithoutStateOrHandle) {
     EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
     CRwCameraHandler handler;

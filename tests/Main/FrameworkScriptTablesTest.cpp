@@ -17,6 +17,7 @@
 #include "core/ErrorReport.h"
 #include "core/FileSystemMgr.h"
 #include "logic/game/GameResult.h"
+#include "script/LuaFuncRef.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 #include "support/TempDir.h"
@@ -251,6 +252,23 @@ TEST_F(FrameworkTables, ScriptFilesComeOnlyFromTheData) {
     };
     for (const std::string& escape : escapes)
         EXPECT_TRUE(Run(escape + " assert(escaped == nil)")) << escape;
+}
+
+TEST_F(FrameworkTables, LoadedScriptFilesRefreshLookedUpFunctions) {
+    WriteData("script/redefine.lua", "function Answer() answer = 'file' end");
+    WriteData("script/again/redefine.lua", "function Answer() answer = 'folder' end");
+    EScr::CLuaFuncRefGlobal ref(m_state, "Answer");
+    ASSERT_TRUE(Run("function Answer() answer = 'first' end"));
+    ASSERT_TRUE(ref.Call(0, 0));
+    const char* rows[][2] = {
+        {"Script.Load('script\\\\redefine.lua')", "file"},
+        {"function Answer() answer = 'unseen' end Script.LoadFolder('script\\\\again')", "folder"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(Run(row[0])) << row[0];
+        ASSERT_TRUE(ref.Call(0, 0)) << row[0];
+        EXPECT_TRUE(Run(std::string("assert(answer == '") + row[1] + "')")) << row[0];
+    }
 }
 
 TEST_F(FrameworkTables, ResolutionNamesAnswerTwoOutsideTheModes) {

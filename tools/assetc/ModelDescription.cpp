@@ -386,7 +386,7 @@ private:
             float uSign;
             int vAxis;
         };
-        constexpr Face Faces[6] = {{0, 1, 2, -1, 1}, {0, -1, 2, 1, 1}, {1, 1, 0, 1, 2},
+        constexpr Face Faces[6] = {{0, 1, 2, -1, 1}, {0, -1, 2, 1, 1}, {1, 1, 0, -1, 2},
                                    {1, -1, 0, 1, 2}, {2, 1, 0, 1, 1}, {2, -1, 0, -1, 1}};
         constexpr float Corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (const Face& face : Faces) {
@@ -403,8 +403,9 @@ private:
                 vertex.colour = colour;
                 geometry.vertices.push_back(vertex);
             }
-            geometry.triangles.push_back({{base, uint16_t(base + 1), uint16_t(base + 2)}, material});
-            geometry.triangles.push_back({{base, uint16_t(base + 2), uint16_t(base + 3)}, material});
+            // Counter-clockwise seen from outside, as the tubes and the engine's back-face culling take it.
+            geometry.triangles.push_back({{base, uint16_t(base + 2), uint16_t(base + 1)}, material});
+            geometry.triangles.push_back({{base, uint16_t(base + 3), uint16_t(base + 2)}, material});
         }
     }
 

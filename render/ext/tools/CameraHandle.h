@@ -35,8 +35,9 @@ struct SCameraInfo {
 
 // Ground height below a point.
 using TerrainHeightCallback = std::function<float(float x, float y)>;
-// Replaces the built-in zoom law; gets the zoom factor.
-using ZoomCallback = std::function<void(float factor)>;
+// Replaces the built-in zoom law; gets the zoom factor and answers false
+// when it set nothing, which leaves the built-in law on.
+using ZoomCallback = std::function<bool(float factor)>;
 // May change a requested look-at point.
 using LookAtClampCallback = std::function<void(float* x, float* y)>;
 // An entity's position; false when it does not exist.

@@ -195,8 +195,7 @@ void CRwCameraHandler::ZoomStep(double dt, double t) {
     if (IsDue(m_state.ZoomDistanceGTS))
         ZoomSetDistance(Interpolate(m_state.ZoomDistanceGTS, 0, t));
     ZoomSetFactor(static_cast<float>(m_state.ZoomFactor + double(m_state.ZoomDir) * m_state.ZoomSpeed * dt));
-    if (m_zoom) {
-        m_zoom(m_state.ZoomFactor);
+    if (m_zoom && m_zoom(m_state.ZoomFactor)) {
         return;
     }
     // The built-in zoom law; it overrides the synchronised angle and distance.

@@ -39,6 +39,40 @@ TEST(ModelDescription, ABoxMakesTwentyFourVerticesAndTwelveTrianglesOfItsMateria
     EXPECT_EQ(model.atomics[0].flags, 1u);
 }
 
+// The engine culls faces clockwise seen from their front: each face of a box
+// must turn counter-clockwise seen from outside, where its normal points.
+TEST(ModelDescription, ABoxsFacesTurnCounterClockwiseSeenFromOutside) {
+    CModelDescription model;
+    std::string error;
+    ASSERT_TRUE(ParseModelDescription("frame Root\nmaterial M\ngeometry Box normals\n"
+                                      "box Box M 1 2 3 centre 5 -4 2\natomic Root Box\n",
+                                      model, error))
+        << error;
+    const CModelDescription::Geometry& box = model.geometries[0];
+    const float centre[3] = {5.0f, -4.0f, 2.0f};
+    for (const CModelDescription::Triangle& triangle : box.triangles) {
+        const auto& a = box.vertices[triangle.vertices[0]];
+        const auto& b = box.vertices[triangle.vertices[1]];
+        const auto& c = box.vertices[triangle.vertices[2]];
+        float u[3];
+        float v[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = b.position[k] - a.position[k];
+            v[k] = c.position[k] - a.position[k];
+        }
+        const float turn[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        float alongNormal = 0.0f;
+        float outwards = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            alongNormal += turn[k] * a.normal[k];
+            outwards += (a.position[k] - centre[k]) * a.normal[k];
+        }
+        EXPECT_GT(outwards, 0.0f);
+        EXPECT_GT(alongNormal, 0.0f) << "triangle " << triangle.vertices[0] << " " << triangle.vertices[1] << " "
+                                     << triangle.vertices[2];
+    }
+}
+
 struct BadDescription {
     const char* name;
     const char* text;

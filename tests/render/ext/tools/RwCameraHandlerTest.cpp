@@ -188,7 +188,7 @@ TEST_F(CameraHandler, TheWheelZoomsOnlyWhileThePlayerControlsTheCamera) {
 
 TEST_F(CameraHandler, FlipBackStopsExactlyOnTheDefaultAngle) {
     handler->RotSetAngle(0.0f);
-    handler->SetZoomCallback([](float) {});
+    handler->SetZoomCallback([](float) { return true; });
     double now = 1.0;
     handler->Update(0, 0.0f, now);
     for (int i = 0; i < 20; ++i) {
