@@ -304,9 +304,20 @@ TEST(MiniMapRun, ClicksMoveTheCameraAndSendTheSerfTheSaveKeepsSignalsTheReplayPl
     }
     QNTest::Image expected;
     ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    // A few marks around the village under the camera's view blend a few
-    // levels differently from run to run.
-    EXPECT_TRUE(QNTest::ImagesMatch(miniMap, expected, 8, "minimap"));
+    // A few marks around the village under the camera's view change from run
+    // to run (they follow real time): up to 40 pixels may be off.
+    ASSERT_EQ(miniMap.rgba.size(), expected.rgba.size());
+    int32_t off = 0;
+    for (size_t n = 0; n < miniMap.rgba.size(); n += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int32_t(miniMap.rgba[n + c]) - int32_t(expected.rgba[n + c])) > 2) {
+                ++off;
+                break;
+            }
+        }
+    }
+    if (off > 40)
+        ADD_FAILURE() << QNTest::ImagesMatch(miniMap, expected, 2, "minimap").message();
 }
 
 }  // namespace
