@@ -11,15 +11,18 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
+#include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
+#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "net/AccessInterface.h"
 #include "net/NetworkContext.h"
+#include "core/IDManager.h"
 #include "core/PlatformUtils.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -69,6 +72,11 @@ void CGameMiniMapWorld::GetWorldSize(float& width, float& height) {
 float CGameMiniMapWorld::GetNodeHeight(int32_t x, int32_t y) {
     const EGL::CGLETerrainHiRes* terrain = HiRes();
     return terrain && terrain->IsOnHiRes(x, y) ? static_cast<float>(terrain->GetHeight(x, y)) : 0.0f;
+}
+
+int32_t CGameMiniMapWorld::GetNodeFlag(int32_t x, int32_t y) {
+    const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
+    return logic && logic->landscape ? logic->landscape->GetGrid().Get(x, y) : 0;
 }
 
 bool CGameMiniMapWorld::IsBelowWater(int32_t x, int32_t y) {
@@ -148,6 +156,36 @@ void CGameMiniMapWorld::GetHeroes(int32_t player, std::vector<uint32_t>& ids) {
         if (logic->IsHero(entities.Current()))
             ids.push_back(entities.Current());
     }
+}
+
+void CGameMiniMapWorld::GetPlayerEntitiesOfCategory(int32_t player, const char* category,
+                                                    std::vector<uint32_t>& ids) {
+    const QN::IIDManager* categories = ED::GetLogicGlobals() ? GGL::GetEntityCategoryIDs() : nullptr;
+    const uint32_t categoryId = categories ? categories->GetIDByName(category) : 0;
+    if (categoryId == 0)
+        return;
+    const EGL::CPlayerPredicate ofPlayer(player);
+    EGL::CGLEEntityIterator entities(&ofPlayer);
+    while (entities.Next()) {
+        const EGL::CGLEEntity* entity = EGL::GetEntityByID(entities.Current());
+        if (entity && entity->IsInCategory(categoryId))
+            ids.push_back(entities.Current());
+    }
+}
+
+const char* CGameMiniMapWorld::GetMilitaryLabel(uint32_t id) {
+    const EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
+    if (!entity || !entity->IsInCategory(GGL::CategoryMilitary.GetID()))
+        return nullptr;
+    static const std::pair<const GGL::CStaticCategoryID*, const char*> labels[] = {
+        {&GGL::CategoryBow, "B"},          {&GGL::CategorySword, "S"},        {&GGL::CategorySpear, "P"},
+        {&GGL::CategoryCavalryLight, "CL"}, {&GGL::CategoryCavalryHeavy, "CH"},
+    };
+    for (const auto& [category, label] : labels) {
+        if (entity->IsInCategory(category->GetID()))
+            return label;
+    }
+    return "?";
 }
 
 bool CGameMiniMapWorld::GetCamera(GGUI::SMiniMapCamera& camera) {

@@ -8,7 +8,8 @@ namespace Framework {
 // and regions, the viewing player's exploration, the display's terrain-type
 // and player minimap colours and camera, the camera handle's look-at and the
 // network session's markers. Heroes are the controlled player's entities the
-// logic calls heroes. Every query answers "no map" while the display's logic
+// logic calls heroes; entity categories are looked up by name in the
+// logic's category table. Every query answers "no map" while the display's logic
 // globals are not up. Never throws.
 class CGameMiniMapWorld final : public GGUI::IMiniMapWorld {
 public:
@@ -17,6 +18,7 @@ public:
     void GetLowGridSize(int32_t& width, int32_t& height) override;
     void GetWorldSize(float& width, float& height) override;
     float GetNodeHeight(int32_t x, int32_t y) override;
+    int32_t GetNodeFlag(int32_t x, int32_t y) override;
     bool IsBelowWater(int32_t x, int32_t y) override;
     bool GetTerrainTypeColor(int32_t x, int32_t y, uint8_t rgb[3]) override;
     int32_t GetExploration(int32_t x, int32_t y) override;
@@ -25,6 +27,8 @@ public:
     int32_t GetEntityPlayer(uint32_t id) override;
     uint32_t GetPlayerColor(int32_t player) override;
     void GetHeroes(int32_t player, std::vector<uint32_t>& ids) override;
+    void GetPlayerEntitiesOfCategory(int32_t player, const char* category, std::vector<uint32_t>& ids) override;
+    const char* GetMilitaryLabel(uint32_t id) override;
     bool GetCamera(GGUI::SMiniMapCamera& camera) override;
     bool HasSession() override;
     bool SendMarker(int32_t kind, float x, float y) override;
