@@ -33,6 +33,9 @@ function GameCallback_OnGameStart()
 end
 Camera.RotSetAngle(0)
 Camera.ScrollSetLookAt(9700, 9700)
+-- The close view the boxes below are measured in: the zoom keeps the
+-- camera's starting distance and angle.
+function GameCallback_Camera_CalculateZoom() end
 )";
 
 constexpr const char* FogScript = R"(
@@ -43,6 +46,9 @@ function GameCallback_OnGameStart()
 end
 Camera.RotSetAngle(0)
 Camera.ScrollSetLookAt(1300, 5600)
+-- The close view the boxes below are measured in: the zoom keeps the
+-- camera's starting distance and angle.
+function GameCallback_Camera_CalculateZoom() end
 )";
 
 // A box of the frame in pixels: left, top, right, bottom (exclusive).

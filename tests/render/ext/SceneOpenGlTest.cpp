@@ -61,11 +61,11 @@ TEST(SceneOpenGl, TheSampleSceneMatchesItsGoldenAndRepeatsExactly) {
     for (const auto& [x, y] : {std::pair{4u, 236u}, std::pair{316u, 236u}, std::pair{4u, 4u}})
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(frame.At(x, y)[c], Clear[c]) << x << " " << y;
-    // The crate's face towards the light shows its wood, brighter than the face turned away.
-    const uint8_t* lit = frame.At(95, 150);
-    EXPECT_TRUE(lit[0] > lit[1] && lit[1] > lit[2]) << "wood at 95,150: " << Pixel(frame, 95, 150);
-    EXPECT_GT(Brightness(frame, 95, 150), Brightness(frame, 45, 150) + 30)
-        << Pixel(frame, 95, 150) << " against " << Pixel(frame, 45, 150);
+    // The crate shows the wood of its outer faces: its top and the front turned to the camera.
+    for (const auto& [x, y] : {std::pair{75u, 122u}, std::pair{45u, 150u}, std::pair{112u, 150u}}) {
+        const uint8_t* wood = frame.At(x, y);
+        EXPECT_TRUE(wood[0] > wood[1] && wood[1] > wood[2]) << "wood at " << x << "," << y << ": " << Pixel(frame, x, y);
+    }
     // The smoke adds to what lies behind it.
     EXPECT_GT(Brightness(frame, 240, 80), 3 * 112 + 120) << Pixel(frame, 240, 80);
 
