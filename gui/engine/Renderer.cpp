@@ -1,5 +1,6 @@
 #include "gui/engine/Renderer.h"
 
+#include "gui/engine/CullOff.h"
 #include "gui/engine/Material.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/TextureManager.h"
@@ -31,26 +32,10 @@ constexpr uint32_t FilterPoint = 1;
 constexpr uint32_t FilterLinear = 2;
 constexpr uint32_t MipFilterNone = 0;
 constexpr uint32_t AddressClamp = 3;
-constexpr uint32_t CullNone = 1;
 
 void* Word(uint32_t value) {
     return reinterpret_cast<void*>(uintptr_t(value));
 }
-
-// Cull mode off for one draw, restored after.
-class CCullOff {
-public:
-    CCullOff() {
-        RwRenderStateGet(rwRENDERSTATECULLMODE, &m_saved);
-        RwRenderStateSet(rwRENDERSTATECULLMODE, Word(CullNone));
-    }
-    ~CCullOff() { RwRenderStateSet(rwRENDERSTATECULLMODE, Word(m_saved)); }
-    CCullOff(const CCullOff&) = delete;
-    CCullOff& operator=(const CCullOff&) = delete;
-
-private:
-    uint32_t m_saved = CullNone;
-};
 
 void SetSampler(uint32_t filter, uint32_t mipFilter) {
     RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_MINFILTER, filter);

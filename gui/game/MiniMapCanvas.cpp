@@ -1,5 +1,6 @@
 #include "gui/game/MiniMapCanvas.h"
 
+#include "gui/engine/CullOff.h"
 #include "gui/engine/Renderer.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwEngineAccessors.h"
@@ -14,28 +15,8 @@
 namespace GGUI {
 namespace {
 
-constexpr uint32_t CullNone = 1;
 constexpr uint32_t FilterLinear = 2;
 constexpr uint32_t AddressClamp = 3;
-
-void* Word(uint32_t value) {
-    return reinterpret_cast<void*>(uintptr_t(value));
-}
-
-// Cull mode off for one draw, restored after.
-class CCullOff {
-public:
-    CCullOff() {
-        RwRenderStateGet(rwRENDERSTATECULLMODE, &m_saved);
-        RwRenderStateSet(rwRENDERSTATECULLMODE, Word(CullNone));
-    }
-    ~CCullOff() { RwRenderStateSet(rwRENDERSTATECULLMODE, Word(m_saved)); }
-    CCullOff(const CCullOff&) = delete;
-    CCullOff& operator=(const CCullOff&) = delete;
-
-private:
-    uint32_t m_saved = CullNone;
-};
 
 class CEngineCanvas final : public IMiniMapCanvas {
 public:
@@ -91,7 +72,7 @@ public:
         if (!g_rwEngineInstance)
             return;
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture ? texture->raster : nullptr);
-        CCullOff cull;
+        EGUIX::CCullOff cull;
         if (indexCount == 0) {
             RwIm2DRenderPrimitive(RwPrimTypeTriStrip, vertices, vertexCount);
             return;
