@@ -64,6 +64,9 @@ function GameCallback_OnGameStart()
     Cutscene.Cancel()
 end
 Camera.ScrollSetLookAt(2700, 5000)
+-- The view the expected screen points were taken in: the zoom keeps the
+-- camera's starting distance and angle.
+function GameCallback_Camera_CalculateZoom() end
 
 function Test_Note(key, x, y, z, id)
     local sx, sy = Camera.GetScreenCoord(x, y, z)
