@@ -54,6 +54,9 @@ function GameCallback_OnGameStart()
     Cutscene.Cancel()
 end
 Camera.ScrollSetLookAt(2700, 5000)
+-- The view the expected screen points were taken in: the zoom keeps the
+-- camera's starting distance and angle.
+function GameCallback_Camera_CalculateZoom() end
 
 local complete = GameCallback_OnBuildingConstructionComplete
 function GameCallback_OnBuildingConstructionComplete(id, player)
