@@ -12,14 +12,9 @@
 #include "logic/interfaces/CGLGUIInterface.h"
 
 namespace Framework {
-namespace {
 
-// What the minimap reads of the game; stateless, so one serves every game.
-CGameMiniMapWorld g_miniMapWorld;
-
-}  // namespace
-
-CGameGui::CGameGui() : m_view(std::make_unique<CGameViewServices>()) {}
+CGameGui::CGameGui()
+    : m_view(std::make_unique<CGameViewServices>()), m_miniMapWorld(std::make_unique<CGameMiniMapWorld>()) {}
 
 CGameGui::~CGameGui() {
     Shutdown();
@@ -41,7 +36,7 @@ void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLu
     record.cursorAppearance = g_MouseCursorManager;
     if (!GGUI::Init(record))
         return;
-    GGUI::CMiniMap::SetWorld(&g_miniMapWorld);
+    GGUI::CMiniMap::SetWorld(m_miniMapWorld.get());
     if (GGUI::CManager* manager = GGUI::CManager::GetExisting()) {
         manager->SetViewServices(m_view.get());
         m_view->SetViewingPlayer(manager->GetControlledPlayer());
@@ -67,6 +62,7 @@ void CGameGui::Shutdown() {
 
 void CGameGui::Update(float realTime) {
     m_view->SetFrameTime(realTime);
+    m_miniMapWorld->SetFrameTime(realTime);
     GGUI::Update(realTime);
     // The display marks what is selected now, whether or not a command or a
     // script has purged the selection since it changed.

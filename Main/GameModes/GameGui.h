@@ -6,12 +6,14 @@
 
 namespace Framework {
 
+class CGameMiniMapWorld;
 class CGameViewServices;
 
 // The game GUI behind the game modes: Init hands the command sink, the game
 // logic's GUI interface (a GGL::CGLGUIInterface) and the engine logic's of
 // the running game to the GUI manager, with the window's cursor manager and
-// the game's view of the display and the camera (CGameViewServices); the
+// the game's view of the display and the camera (CGameViewServices) and the
+// minimap's of the game (CGameMiniMapWorld), both on the frame's clock; the
 // frame's update, the cursor's draw and the events posted to the game mode go
 // to it while a game runs.
 class CGameGui final : public IGameGui {
@@ -30,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<CGameViewServices> m_view;
+    std::unique_ptr<CGameMiniMapWorld> m_miniMapWorld;
 };
 
 }  // namespace Framework

@@ -23,7 +23,6 @@
 #include "net/AccessInterface.h"
 #include "net/NetworkContext.h"
 #include "core/IDManager.h"
-#include "core/PlatformUtils.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/tools/CameraHandle.h"
@@ -46,7 +45,7 @@ ED::CGlobalsBaseEx* DisplayGlobals() {
 }  // namespace
 
 double CGameMiniMapWorld::GetTimeSeconds() {
-    return QN::GetTimeSeconds();
+    return m_seconds;
 }
 
 void CGameMiniMapWorld::GetGridSize(int32_t& width, int32_t& height) {

@@ -10,9 +10,13 @@ namespace Framework {
 // network session's markers. Heroes are the controlled player's entities the
 // logic calls heroes; entity categories are looked up by name in the
 // logic's category table. Every query answers "no map" while the display's logic
-// globals are not up. Never throws.
+// globals are not up. The clock is the game mode's frame time (SetFrameTime),
+// so with "-TICKRATE:" the heroes' marks blink alike in every run. Never throws.
 class CGameMiniMapWorld final : public GGUI::IMiniMapWorld {
 public:
+    // The real time of the frame being drawn, in seconds.
+    void SetFrameTime(double seconds) { m_seconds = seconds; }
+
     double GetTimeSeconds() override;
     void GetGridSize(int32_t& width, int32_t& height) override;
     void GetLowGridSize(int32_t& width, int32_t& height) override;
@@ -32,6 +36,9 @@ public:
     bool GetCamera(GGUI::SMiniMapCamera& camera) override;
     bool HasSession() override;
     bool SendMarker(int32_t kind, float x, float y) override;
+
+private:
+    double m_seconds = 0.0;
 };
 
 }  // namespace Framework
