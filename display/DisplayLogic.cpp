@@ -285,6 +285,7 @@ bool CDisplayLogic::RenderSky(RwCamera* camera) {
         if (effects) {
             effects->SetCameraMatrices();
             SetGlobalLight(*effects, light, White);
+            effects->ApplyFixedFunctionLighting();
         }
         if (light && light->GetAmbientLight())
             RpLightSetColor(light->GetAmbientLight(), &WhiteReal);
@@ -299,8 +300,10 @@ bool CDisplayLogic::RenderSky(RwCamera* camera) {
             const RwRGBAReal ambient{a[0], a[1], a[2], a[3]};
             RpLightSetColor(light->GetAmbientLight(), &ambient);
         }
-        if (effects)
+        if (effects) {
             SetGlobalLight(*effects, light);
+            effects->ApplyFixedFunctionLighting();
+        }
         globals.cameraEx->EndUpdate();
     }
     RwCameraSetNearClipPlane(camera, nearPlane);
