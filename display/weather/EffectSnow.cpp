@@ -113,8 +113,7 @@ void CEffectSnow::CreateTank() {
     RpPTankProperties* properties = RpPTankAtomicGetProperties(m_tank);
     properties->size[0] = properties->size[1] = m_props->particleSize;
     properties->color = {255, 255, 255, 255};
-    properties->texCoords[0] = {0.0f, 0.0f};
-    properties->texCoords[1] = {1.0f, 1.0f};
+    // The tank's own corners already span the texture from (0, 0) to (1, 1).
     properties->srcBlend = SrcAlpha;
     properties->dstBlend = InvSrcAlpha;
     properties->vertexAlpha = 1;

@@ -39,11 +39,22 @@ void AddSource(Grid& x, const Grid& source, float dt) {
 }
 
 void LinearSolve(EField field, Grid& x, const Grid& x0, float a, float c) {
+    const float inverse = 1.0f / c;
+    float* out = x.data();
+    const float* in = x0.data();
     for (int32_t sweep = 0; sweep < Sweeps; ++sweep) {
-        for (int32_t j = 1; j <= N; ++j)
-            for (int32_t i = 1; i <= N; ++i)
-                x[I(i, j)] =
-                    (x0[I(i, j)] + a * (x[I(i - 1, j)] + x[I(i + 1, j)] + x[I(i, j - 1)] + x[I(i, j + 1)])) / c;
+        for (int32_t j = 1; j <= N; ++j) {
+            float* row = out + I(0, j);
+            const float* below = row - CSnowWind::Size;
+            const float* above = row + CSnowWind::Size;
+            const float* source = in + I(0, j);
+            // Along the row each cell reads the one just written: Gauss-Seidel.
+            float left = row[0];
+            for (int32_t i = 1; i <= N; ++i) {
+                left = (source[i] + a * (left + row[i + 1] + below[i] + above[i])) * inverse;
+                row[i] = left;
+            }
+        }
         SetBorders(field, x);
     }
 }

@@ -2,6 +2,7 @@
 // transitions and make their display effect once the weather starts; the
 // snow keeps its flakes and its wind within their rules; the rain's lines
 // start with their first update.
+#include "DisplayEngine.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "display/GlobalEffects.h"
@@ -13,6 +14,9 @@
 #include "display/weather/WeatherRandom.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/WeatherEffectProps.h"
+#include "platform/d3d9/CallLog.h"
+#include "render/core/RwCamera.h"
+#include "render/world/ptank/RpPTank.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +392,65 @@ TEST_F(Rain, AfterItsEndTheDropsRunOut) {
     for (float time = 1.1f; time < 3.0f; time += 0.05f)
         m_rain.Update(turn++, time);
     EXPECT_EQ(m_rain.GetCount(), 0);
+}
+
+// Snow and rain drawn on the recording back end inside a camera update.
+class WeatherOnTheDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_engine.Start());
+        m_source.SetTime(1, -1);
+    }
+    uint64_t Draws() {
+        const D3D9::CCallLog& log = m_engine.Device().Log();
+        return log.CountOf(D3D9::Call::DrawPrimitive) + log.CountOf(D3D9::Call::DrawIndexedPrimitive) +
+               log.CountOf(D3D9::Call::DrawPrimitiveUP) + log.CountOf(D3D9::Call::DrawIndexedPrimitiveUP);
+    }
+    static bool View(GD::SWeatherView& view) {
+        view.position = {5000.0f, 5000.0f, 1000.0f};
+        view.at = {0.0f, 1.0f, -1.0f};
+        return true;
+    }
+
+    DisplayTest::CDisplayEngine m_engine{D3D9::BackEnd::Recording, 64, 48};
+    ED::CEffectDisplay m_source{1};
+};
+
+TEST_F(WeatherOnTheDevice, TheSnowsTankHoldsItsFlakesAndIsDrawn) {
+    GD::CEffectSnowProps props;
+    props.maxParticles = 200;
+    CEffectSnow snow;
+    snow.SetViewSource(&WeatherOnTheDevice::View);
+    snow.Init(&m_source, props);
+    ASSERT_NE(snow.GetTank(), nullptr);
+    const uint64_t before = Draws();
+    snow.Render(1.0f);
+    EXPECT_EQ(Draws(), before) << "no flakes yet";
+    snow.Update(10, 1.0f);
+    snow.Update(11, 1.5f);
+    ASSERT_FALSE(snow.GetFlakes().empty());
+    EXPECT_EQ(RpPTankAtomicGetData(snow.GetTank())->inUse, static_cast<int32_t>(snow.GetFlakes().size()));
+    snow.Render(1.5f);
+    EXPECT_GT(Draws(), before);
+}
+
+TEST_F(WeatherOnTheDevice, TheRainIsDrawnOnceItHasDrops) {
+    GD::CDisplayEffectRainProps props;
+    GD::CDisplayEffectRain rain;
+    rain.SetViewSource(&WeatherOnTheDevice::View);
+    rain.Init(&m_source, props);
+    rain.Update(10, 1.0f);
+    rain.Update(11, 1.1f);
+    ASSERT_GT(rain.GetCount(), 0);
+    uint64_t before = Draws();
+    rain.Render(1.1f);
+    EXPECT_GT(Draws(), before);
+    GD::CDisplayEffectRain dry;
+    dry.SetViewSource(&WeatherOnTheDevice::View);
+    dry.Init(&m_source, props);
+    before = Draws();
+    dry.Render(1.1f);
+    EXPECT_EQ(Draws(), before) << "no drops, nothing drawn";
 }
 
 TEST(WeatherRandom, StaysInFifteenBitsAndRepeatsFromOneSeed) {
