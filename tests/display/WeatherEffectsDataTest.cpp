@@ -1,6 +1,7 @@
 // The sample "Effects.xml": the rain and the snow read as the weather's display props.
 #include "../logic/glue/GlueTestFiles.h"
 
+#include "display/weather/DisplayEffectLightning.h"
 #include "display/weather/DisplayEffectRain.h"
 #include "display/weather/EffectSnow.h"
 #include "logic/glue/EffectsPropsMgr.h"
@@ -43,6 +44,11 @@ TEST_F(WeatherEffectsData, TheSampleRainAndSnowNameTheirEffectsAndValues) {
     EXPECT_EQ(snow->textures.size(), 1u);
     EXPECT_FLOAT_EQ(snow->zSpeedMin, -200.0f);
     EXPECT_FLOAT_EQ(snow->forceTimeMax, 12.0f);
+
+    const ED::CEffectProps* lightning = Display("FXLightning");
+    ASSERT_NE(lightning, nullptr);
+    EXPECT_EQ(lightning->effectClass, GD::CDisplayEffectLightning::ClassId);
+    EXPECT_GE(lightning->textures.size(), 5u) << "at least one piece of each kind";
 }
 
 TEST(WeatherEffectProps, DefaultsAreTheDocumentedOnes) {
