@@ -140,3 +140,16 @@ end
 if Input ~= nil and Keys ~= nil then
     Input.KeyBindDown(Keys.F10, "GameGui.ToggleMenu()", 2)
 end
+
+-- The network window's kick button of a player: the host sends that player's
+-- machine out of the session (the network layer refuses it on a client and
+-- for the host's own machine).
+function GameGui.KickPlayer(player)
+    if XNetwork == nil then
+        return
+    end
+    local address = XNetwork.GameInformation_GetNetworkAddressByPlayerID(player)
+    if address ~= nil and address ~= 0 then
+        XNetwork.Manager_KickPlayerOutOfSession(address)
+    end
+end

@@ -74,6 +74,9 @@ const ScriptCase Cases[] = {
     {"AnEnteredNameSavesTheGameAndClosesTheMenu", "GameGui_SaveNameEntered('Keep1', 12)",
      "Save Keep1 Keep1 0;Show InGameMenu 0;"},
     {"BackToTheMainMenuKeepsTheResultFirst", "GameGui.BackToMainMenu()", "Result;Close;"},
+    {"KickSendsThePlayersMachineOut", "GameGui.KickPlayer(3)", "Kick 9;"},
+    {"KickOfAPlayerOnNoMachineSendsNothing", "GameGui.KickPlayer(1)", ""},
+    {"KickWithoutANetworkDoesNothing", "XNetwork = nil GameGui.KickPlayer(2)", ""},
 };
 
 class InGameMenuScriptCases : public InGameMenuScript, public testing::WithParamInterface<ScriptCase> {};
