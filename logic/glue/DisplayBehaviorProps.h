@@ -20,3 +20,45 @@ public:
 };
 
 }  // namespace ED
+
+namespace GD {
+
+// The banner of a building with limited attachments: kind "Banner" (a
+// banner kind of "BuildingBanners.xml", by name) shown at hierarchy node "Node".
+class CLimitedAttachmentBannerBehaviorProps final : public ED::CBehaviorProps {
+public:
+    static constexpr uint32_t ClassId = 0x156D5E5D;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
+
+    uint32_t banner = 0;  // "Banner"
+    int32_t node = 0;     // "Node"
+};
+
+// A camouflaged unit: the model it is drawn with while hidden from the
+// viewer ("CamouflageModelID", by name) and its opacity 0..255 while its own
+// player sees through the camouflage ("CamouflageAlpha").
+class CCamouflageBehaviorProps final : public ED::CBehaviorProps {
+public:
+    static constexpr uint32_t ClassId = 0x15CB25AD;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
+
+    uint32_t camouflageModel = 0;  // "CamouflageModelID"
+    int32_t camouflageAlpha = 0;   // "CamouflageAlpha"
+};
+
+// A building's looks: its banner kind ("Banner", by name) and how many
+// damage and destruction effects it shows at most.
+class CBuildingBehaviorProps final : public ED::CBehaviorProps {
+public:
+    static constexpr uint32_t ClassId = 0x2A2142BD;
+    uint32_t GetClassIdentifier() const override { return ClassId; }
+    static const QN::CFieldInfo* GetFieldTable();
+
+    uint32_t banner = 0;            // "Banner"
+    int32_t numDamageEffects = 0;   // "NumDamageEffects"
+    int32_t numDestroyEffects = 0;  // "NumDestroyEffects"
+};
+
+}  // namespace GD

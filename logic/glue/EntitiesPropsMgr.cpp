@@ -77,6 +77,8 @@ CEntitiesPropsMgr::CEntitiesPropsMgr()
 }
 
 CEntitiesPropsMgr::~CEntitiesPropsMgr() {
+    if (m_banners && GetGlueIDTable(EGlueIDTable::BuildingBanners) == m_banners->GetGroupManager())
+        SetGlueIDTable(EGlueIDTable::BuildingBanners, nullptr);
     // Display parts before the logic parts; each logic part ends its behaviours.
     m_display.props.clear();
     m_ownedDisplay.clear();
@@ -96,6 +98,9 @@ void CEntitiesPropsMgr::LoadIDLists() {
 
 void CEntitiesPropsMgr::LoadTypes() {
     m_banners.reset(LoadBuildingBanners(m_bannerStatusIds.get(), m_modelIds.get()));
+    // The display behaviours' "Banner" fields name the kinds (lookup only).
+    SetGlueIDTable(EGlueIDTable::BuildingBanners,
+                   m_banners ? const_cast<QN::IIDManager*>(m_banners->GetGroupManager()) : nullptr);
     m_logic = std::make_unique<EGL::CGLEEntitiesProps>(m_entityTypeIds.get(), m_categoryIds.get());
     m_display.ids = m_entityTypeIds.get();
 

@@ -87,6 +87,10 @@ const QN::CFieldTypeHandler& GetBuildingBannerStatusIdFieldHandler() {
     return QN::IDFieldHandler<&Glue<EGlueIDTable::BuildingBannerStatus>>;
 }
 
+const QN::CFieldTypeHandler& GetBuildingBannerIdFieldHandler() {
+    return QN::IDFieldHandler<&Glue<EGlueIDTable::BuildingBanners>>;
+}
+
 const QN::CFieldTypeHandler& GetAnimIdFieldHandler() {
     return QN::AddingIDFieldHandler<&Engine<EGL::EIDTable::Animations>>;
 }

@@ -27,6 +27,7 @@ enum class EGlueIDTable {
     HeadSets,
     Heads,
     Hats,
+    BuildingBanners,  // the banner kinds of the banner table (not owned here)
     Count
 };
 
@@ -71,6 +72,7 @@ const QN::CFieldTypeHandler& GetEffectTextureIdFieldHandler();   // registering
 const QN::CFieldTypeHandler& GetTerrainTextureIdFieldHandler();  // registering
 const QN::CFieldTypeHandler& GetHeadSetIdFieldHandler();         // lookup
 const QN::CFieldTypeHandler& GetBuildingBannerStatusIdFieldHandler();  // lookup
+const QN::CFieldTypeHandler& GetBuildingBannerIdFieldHandler();        // banner kinds, lookup
 const QN::CFieldTypeHandler& GetAnimIdFieldHandler();            // animation ids, registering
 
 }  // namespace GGlue

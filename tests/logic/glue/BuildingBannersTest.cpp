@@ -142,11 +142,11 @@ TEST(SampleBuildingBanners, LoadWithTheGamesTypeDatabases) {
         const uint32_t workplace = kinds.GetIDByName("BannerWorkplace");
         ASSERT_NE(dwelling, 0u);
         ASSERT_NE(workplace, 0u);
-        EXPECT_EQ(banners.GetValue(dwelling, Empty), models.GetIDByName("Lantern"));
-        EXPECT_EQ(banners.GetValue(dwelling, Full), models.GetIDByName("BannerStrip"));
+        EXPECT_EQ(banners.GetValue(dwelling, Empty), models.GetIDByName("XB_BannerLantern"));
+        EXPECT_EQ(banners.GetValue(dwelling, Full), models.GetIDByName("XB_BannerFlag"));
         EXPECT_EQ(banners.GetValue(workplace, Empty), 0u);
-        EXPECT_EQ(banners.GetValue(workplace, Full), models.GetIDByName("Crate"));
-        for (const char* model : {"Lantern", "BannerStrip", "Crate"})
+        EXPECT_EQ(banners.GetValue(workplace, Full), models.GetIDByName("XB_BannerGoods"));
+        for (const char* model : {"XB_BannerLantern", "XB_BannerFlag", "XB_BannerGoods"})
             EXPECT_NE(models.GetIDByName(model), 0u) << model;
     }
     QN::CFileSystemMgr::DestroyInstance();
