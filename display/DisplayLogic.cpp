@@ -5,12 +5,16 @@
 #include "display/CommandAcknowledgements.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
+#include "display/Light.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
 #include "display/PassMarks.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
+#include "display/SkyBox.h"
 #include "display/Synchronizer.h"
 #include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
@@ -30,10 +34,14 @@
 #include "render/ext/Engine.h"
 #include "render/ext/FrameCounter.h"
 #include "render/world/objects/RpAtomic.h"
+#include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpLight.h"
 #include "render/world/particles/RpPrtStd.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <chrono>
 #include <set>
 
@@ -86,13 +94,30 @@ void SetDepthStates() {
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 }
 
-// The light's starting values (ambient 0.3, diffuse 1, shining along (1, 0, -1))
-// until the display's light exists: without a light the effects draw black.
-void SetStandInLight(QNRw::IEffects& effects) {
+// The display's light, or its starting values (ambient 0.3, diffuse 1,
+// shining along (1, 0, -1)) without one: without a light the effects draw
+// black. `ambient` replaces the light's ambient colour when given.
+void SetGlobalLight(QNRw::IEffects& effects, const CLight* light, const float* ambient = nullptr) {
     static constexpr float Ambient[4] = {0.3f, 0.3f, 0.3f, 0.3f};
     static constexpr float Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float Direction[3] = {0.70710678f, 0.0f, -0.70710678f};
-    effects.SetGlobalLight(Ambient, Diffuse, Direction);
+    if (light)
+        effects.SetGlobalLight(ambient ? ambient : light->GetAmbient().data(), light->GetDiffuse().data(),
+                               light->GetEffectiveDirection().data());
+    else
+        effects.SetGlobalLight(ambient ? ambient : Ambient, Diffuse, Direction);
+}
+
+// The sky model's placement: centred over the landscape, its x and y scaled
+// by the landscape's size / 1000, its z by their mean, raised by the sky-box height.
+RwMatrix SkyPlacement(float width, float depth, float height) {
+    RwMatrix placement{};
+    const float scaleZ = (width + depth) * 0.5f * 0.001f;
+    placement.right = {width * 0.001f, 0.0f, 0.0f};
+    placement.up = {0.0f, depth * 0.001f, 0.0f};
+    placement.at = {0.0f, 0.0f, scaleZ};
+    placement.pos = {width * 0.5f, depth * 0.5f, height};
+    return placement;
 }
 
 QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
@@ -223,10 +248,72 @@ bool CDisplayLogic::RenderBegin(RwCamera* camera) {
     Step(5);
     globals.cameraEx->Clear();
     QNRw::ResetFixedFunctionStates();
-    // Step 6, the sky, comes with the sky box.
     Step(6);
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    if (!(settings && settings->IsSet(SwitchSkyOff)) && !RenderSky(camera))
+        return false;
     Step(7);
     return globals.cameraEx->BeginUpdate();
+}
+
+// Step 6: the current sky model around the landscape, unlit (white ambient)
+// and behind everything (no depth test or writes, no fog). False only when
+// the camera's update cannot begin.
+bool CDisplayLogic::RenderSky(RwCamera* camera) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CLandscape* landscape = m_globals ? m_globals->landscapeDisplay : nullptr;
+    if (!globals.skyBox || !globals.resourceManager || !landscape)
+        return true;
+    RpClump* sky = globals.resourceManager->GetClumpOfModel(globals.skyBox->GetCurrentModel());
+    if (!sky || !RpClumpGetFrame(sky))
+        return true;
+    const float width = landscape->GetWorldWidth(), depth = landscape->GetWorldDepth();
+    const float height = globals.renderSettings ? globals.renderSettings->GetSkyBoxHeight() : 0.0f;
+    const RwMatrix placement = SkyPlacement(width, depth, height);
+    RwFrameTransform(RpClumpGetFrame(sky), &placement, RwCombineReplace);
+    RwFrameSyncDirty();
+
+    const float nearPlane = camera->nearPlane, farPlane = camera->farPlane;
+    RwCameraSetNearClipPlane(camera, SkyNearPlane);
+    RwCameraSetFarClipPlane(camera, SkyFarPlane(width, depth, height));
+    const bool begun = globals.cameraEx->BeginUpdate();
+    if (begun) {
+        static constexpr float White[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        static constexpr RwRGBAReal WhiteReal{1.0f, 1.0f, 1.0f, 1.0f};
+        QNRw::IEffects* effects = Effects(&globals);
+        CLight* light = globals.light;
+        if (effects) {
+            effects->SetCameraMatrices();
+            SetGlobalLight(*effects, light, White);
+            effects->ApplyFixedFunctionLighting();
+        }
+        if (light && light->GetAmbientLight())
+            RpLightSetColor(light->GetAmbientLight(), &WhiteReal);
+        SetState(D3DRS_ZENABLE, 0);
+        SetState(D3DRS_ZWRITEENABLE, 0);
+        SetState(D3DRS_FOGENABLE, 0);
+        RpClumpRender(sky);
+        SetState(D3DRS_ZENABLE, 1);
+        SetState(D3DRS_ZWRITEENABLE, 1);
+        if (light && light->GetAmbientLight()) {
+            const std::array<float, 4>& a = light->GetAmbient();
+            const RwRGBAReal ambient{a[0], a[1], a[2], a[3]};
+            RpLightSetColor(light->GetAmbientLight(), &ambient);
+        }
+        if (effects) {
+            SetGlobalLight(*effects, light);
+            effects->ApplyFixedFunctionLighting();
+        }
+        globals.cameraEx->EndUpdate();
+    }
+    RwCameraSetNearClipPlane(camera, nearPlane);
+    RwCameraSetFarClipPlane(camera, farPlane);
+    return begun;
+}
+
+float CDisplayLogic::SkyFarPlane(float width, float depth, float height) {
+    // Past the far side of the scaled model (its corners lie within 1000 units of its centre).
+    return (width + depth) * 1.5f + std::fabs(height) + SkyNearPlane;
 }
 
 void CDisplayLogic::ComputeDepthBias(bool depth16, float out[4]) {
@@ -266,7 +353,7 @@ void CDisplayLogic::SetCameraAndFog() {
     QNRw::IEffects* effects = Effects(&globals);
     if (effects) {
         effects->SetCameraMatrices();
-        SetStandInLight(*effects);
+        SetGlobalLight(*effects, globals.light);
     }
     const CRenderSettingsEx* settings = globals.renderSettings;
     if (!settings || !settings->IsSet(SwitchFogOn)) {

@@ -138,6 +138,10 @@ public:
     // Seconds the phase took in the last frame.
     double GetPhaseSeconds(EPhase phase) const { return m_phaseSeconds[phase]; }
 
+    // The sky pass's near plane, and its far plane for a landscape of this
+    // size (world units) with the sky box raised by `height`.
+    static constexpr float SkyNearPlane = 10.0f;
+    static float SkyFarPlane(float width, float depth, float height);
     // The four depth-bias values for a 16-bit or a deeper depth buffer.
     static void ComputeDepthBias(bool depth16, float out[4]);
     // The time each of `count` particle atomics advances by within a frame step.
@@ -145,6 +149,7 @@ public:
 
 private:
     bool RenderBegin(RwCamera* camera);
+    bool RenderSky(RwCamera* camera);
     void RenderPasses(RwCamera* camera, float time, IDisplayRenderCallbacks* callbacks);
     void Step(int32_t step);
     void SetSharedParameters(RwCamera* camera, float time);

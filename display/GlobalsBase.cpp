@@ -5,10 +5,13 @@
 #include "display/CommandAcknowledgements.h"
 #include "display/EntitiesTypeFlags.h"
 #include "display/GUIScene.h"
+#include "display/Light.h"
 #include "display/PlayerColors.h"
+#include "display/PostEffects.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
+#include "display/SkyBox.h"
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
@@ -20,6 +23,7 @@
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
+#include <array>
 #include <iterator>
 
 namespace ED {
@@ -34,6 +38,26 @@ template <class T>
 void Delete(T*& service) {
     delete service;
     service = nullptr;
+}
+
+template <class T>
+void Release(T*& service) {
+    if (service)
+        service->Release();
+    service = nullptr;
+}
+
+// Only the vertex-shader pipeline has post effects and a shadow map.
+bool UsesShaders(const CGlobalsBaseEx& globals) {
+    return globals.engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction();
+}
+
+// The shadow map's light: the display light's direction, straight down without one.
+std::array<float, 3> MainLightDirection() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (globals && globals->light)
+        return globals->light->GetEffectiveDirection();
+    return {0.0f, 0.0f, -1.0f};
 }
 
 int32_t Int(uint32_t value) {
@@ -99,11 +123,22 @@ public:
             if (globals.displayProps)
                 globals.commandAcknowledgements = new CCommandAcknowledgements(*globals.displayProps);
             break;
+        case S::Light:
+            globals.light = new CLight(globals.world ? globals.world->GetEngineWorld() : nullptr, globals.resetSignal,
+                                       globals.renderSettings);
+            break;
+        case S::PostEffects:
+            if (UsesShaders(globals))
+                globals.postEffects = new CPostEffects();
+            break;
         case S::ShadowMap:
-            // Only the vertex-shader pipeline draws shadows.
-            if (engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction())
+            if (UsesShaders(globals))
                 globals.shadowMap = new CShadowMapPlanar(globals.renderOptions,
-                                                         globals.world ? globals.world->GetEngineWorld() : nullptr);
+                                                         globals.world ? globals.world->GetEngineWorld() : nullptr,
+                                                         &MainLightDirection);
+            break;
+        case S::SkyBox:
+            globals.skyBox = new CSkyBox(globals.modelIds, globals.resetSignal, globals.renderSettings);
             break;
         case S::Synchronizer:
             if (engine)
@@ -132,6 +167,9 @@ public:
         case S::Auras: Delete(globals.auras); break;
         case S::CommandAcknowledgements: Delete(globals.commandAcknowledgements); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
+        case S::Light: Release(globals.light); break;
+        case S::PostEffects: Release(globals.postEffects); break;
+        case S::SkyBox: Release(globals.skyBox); break;
         case S::ShadowMap:
             if (globals.shadowMap)
                 globals.shadowMap->Destroy();
