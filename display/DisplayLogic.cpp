@@ -10,6 +10,7 @@
 #include "display/Light.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
+#include "display/OcclusionEffect.h"
 #include "display/PassMarks.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -21,7 +22,9 @@
 #include "display/effects/VisibleEffectManager.h"
 #include "display/AnimatedWaterTextures.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterIceReflections.h"
 #include "display/water/WaterRegion.h"
+#include "display/water/WaterShoreWaves.h"
 #include "render/ext/Effect.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
@@ -37,6 +40,7 @@
 #include "render/world/objects/RpClump.h"
 #include "render/world/objects/RpLight.h"
 #include "render/world/particles/RpPrtStd.h"
+#include "render/world/sectors/RpWorld.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
 #include <array>
@@ -129,18 +133,42 @@ CLandscapeRegions* Regions(const CGlobalsLogicEx* logic, const CGlobalsBaseEx* g
     return logic && globals && globals->visibleRegionGrid ? logic->landscapeRegions : nullptr;
 }
 
-// Frozen water is drawn as ice once the ice status is above 0. Without the
-// ice reflections' camera every frozen type in view is drawn at once,
-// unreflected; the mirrored pass per type comes with the reflection camera.
-void RenderIce(CLandscapeRegions& regions, const CVisibleRegionGrid& visible, const CRenderSettingsEx* settings) {
-    if (!settings || !(settings->GetIceStatus() > 0.0f))
-        return;
-    std::set<int32_t> frozen;
-    regions.CollectFrozenWaterTypes(visible, frozen);
-    if (frozen.empty() || !CWaterRegion::BeginIce(false))
-        return;
-    regions.RenderIce(visible, -1);
-    CWaterRegion::EndIce();
+// The height of the first visible water of a frozen type: the level its
+// reflection mirrors at. False when no visible region holds that type.
+bool FrozenWaterLevel(const CLandscapeRegions& regions, const CVisibleRegionGrid& visible, int32_t type,
+                      float& level) {
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        const auto* water = dynamic_cast<const CWaterRegion*>(regions.GetWaterRegion(entry.regionX, entry.regionY));
+        if (!water)
+            continue;
+        for (const CWaterRegion::SGroup& group : water->GetGroups())
+            if (group.type == type) {
+                level = static_cast<float>(group.height);
+                return true;
+            }
+    }
+    return false;
+}
+
+// A frame matrix mirrored at the horizontal plane z = level.
+RwMatrix MirroredAt(const RwMatrix& matrix, float level) {
+    RwMatrix mirrored = matrix;
+    mirrored.right.z = -matrix.right.z;
+    mirrored.up.z = -matrix.up.z;
+    mirrored.at.z = -matrix.at.z;
+    mirrored.pos.z = 2.0f * level - matrix.pos.z;
+    mirrored.flags = 0;
+    return mirrored;
+}
+
+// The reflection camera takes the display camera's view.
+void CopyView(RwCamera& to, const RwCamera& from) {
+    RwCameraSetNearClipPlane(&to, from.nearPlane);
+    RwCameraSetFarClipPlane(&to, from.farPlane);
+    to.fogPlane = from.fogPlane;
+    RwCameraSetProjection(&to, from.projectionType);
+    RwCameraSetViewOffset(&to, &from.viewOffset);
+    RwCameraSetViewWindow(&to, &from.viewWindow);
 }
 
 }  // namespace
@@ -202,9 +230,11 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
         regions->ComputeVisibility(*globals->visibleRegionGrid,
                                    globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
     }
+    if (globals && globals->waterShoreWaves)
+        globals->waterShoreWaves->SetTime(realTime);
     if (globals && globals->commandAcknowledgements)
         globals->commandAcknowledgements->Update(realTime);
-    // The visible entities, selection decals and shore waves update here once they exist.
+    // The visible entities and selection decals update in the game display.
     // The visible effects follow the display logic's update.
     if (m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Update(turn, gameTime);
@@ -420,7 +450,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
-    // Step 22: the water and its ice; the shore waves come with their effect's service.
+    // Step 22: the water, its shore waves and its ice.
     Step(22);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeWaterOff))) {
         if (CWaterRenderResources* water = globals.waterRenderResources; water && water->GetBumpTextures()) {
@@ -428,7 +458,11 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
             water->GetBumpTextures()->Update(time, effect && (effect->GetFlags() & QNRw::CEffect::FlagFallback));
         }
         regions->RenderWater(*globals.visibleRegionGrid);
-        RenderIce(*regions, *globals.visibleRegionGrid, globals.renderSettings);
+        if (!(switches & SwitchShoreWavesOff)) {
+            SetState(D3DRS_FOGENABLE, 0);
+            regions->RenderShoreWaves(*globals.visibleRegionGrid);
+        }
+        RenderIce(*regions, camera);
     }
     Step(23);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
@@ -445,7 +479,9 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(27);
     if (globals.auras)
         globals.auras->Render();
-    // The occlusion effect comes here later.
+    if (globals.occlusionEffect && globals.renderOptions &&
+        globals.renderOptions->Get(CRenderOptions::OcclusionEffect) != 0)
+        globals.occlusionEffect->Render();
     Step(28);
     if (!(switches & SwitchEffectsOff) && m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Render(time);
@@ -459,6 +495,73 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
                                                    *m_globals->terrainHiRes);
     Step(30);
     EndFrame(camera);
+}
+
+// Frozen water is drawn as ice once the ice status is above 0. Without the
+// ice reflections' camera every frozen type in view is drawn at once;
+// with it, each type first draws the opaque models mirrored at its level
+// into the reflection target, then its ice.
+void CDisplayLogic::RenderIce(CLandscapeRegions& regions, RwCamera* camera) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CVisibleRegionGrid& visible = *globals.visibleRegionGrid;
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    if (!settings || !(settings->GetIceStatus() > 0.0f))
+        return;
+    std::set<int32_t> frozen;
+    regions.CollectFrozenWaterTypes(visible, frozen);
+    if (frozen.empty())
+        return;
+    RwCamera* reflection = globals.waterIceReflections ? globals.waterIceReflections->GetCamera() : nullptr;
+    if (!reflection) {
+        if (CWaterRegion::BeginIce(false)) {
+            regions.RenderIce(visible, -1);
+            CWaterRegion::EndIce();
+        }
+        return;
+    }
+    RpWorld* world = globals.cameraEx ? globals.cameraEx->GetWorld() : nullptr;
+    if (world)
+        RpWorldAddCamera(world, reflection);
+    for (const int32_t type : frozen) {
+        float level = 0.0f;
+        if (FrozenWaterLevel(regions, visible, type, level) && RenderReflection(*reflection, *camera, level)) {
+            if (CWaterRegion::BeginIce(true)) {
+                regions.RenderIce(visible, type);
+                CWaterRegion::EndIce();
+            }
+        }
+    }
+    if (world)
+        RpWorldRemoveCamera(world, reflection);
+}
+
+// Draws the opaque models seen from below the water level into the
+// reflection target, then goes back to the display camera. False when the
+// display camera's update could not begin again.
+bool CDisplayLogic::RenderReflection(RwCamera& reflection, RwCamera& camera, float level) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    CopyView(reflection, camera);
+    RwFrame* frame = RwCameraGetFrame(&reflection);
+    const RwMatrix* view = RwFrameGetWorldMatrix(RwCameraGetFrame(&camera));
+    if (!frame || !view)
+        return false;
+    const RwMatrix mirrored = MirroredAt(*view, level);
+    RwFrameTransform(frame, &mirrored, RwCombineReplace);
+    globals.cameraEx->EndUpdate();
+    const bool stencil = reflection.zBuffer && reflection.zBuffer->depth == 32;
+    RwRGBA clear{0, 0, 0, 0};
+    RwCameraClear(&reflection, &clear, RwCameraClearImage | RwCameraClearZ | (stencil ? RwCameraClearStencil : 0));
+    if (RwCameraBeginUpdate(&reflection)) {
+        if (QNRw::IEffects* effects = Effects(&globals))
+            effects->SetCameraMatrices();
+        m_queues[Opaque]->Render(AllPasses, QueueFlagsWithoutOcclusion);
+        RwCameraEndUpdate(&reflection);
+    }
+    if (!globals.cameraEx->BeginUpdate())
+        return false;
+    if (QNRw::IEffects* effects = Effects(&globals))
+        effects->SetCameraMatrices();
+    return true;
 }
 
 void CDisplayLogic::UpdateParticles() {

@@ -22,6 +22,7 @@ namespace ED {
 
 class CDisplayBase;
 class CGlobalsLogicEx;
+class CLandscapeRegions;
 class CPassMarks;
 
 // What the display logic's render calls back into its owner.
@@ -161,6 +162,8 @@ private:
     void QueueVisible(RpAtomic* atomic, const SClumpDisplayInfo& info);
     bool CastsShadowFromOutside(RpAtomic* atomic, const RwSphere& sphere, const SClumpDisplayInfo& info) const;
     void AddUVMaterials(RpAtomic* atomic);
+    void RenderIce(CLandscapeRegions& regions, RwCamera* camera);
+    bool RenderReflection(RwCamera& reflection, RwCamera& camera, float level);
     void UpdateParticles();
     void UpdateUVAnimations();
     void SetFrameStates();

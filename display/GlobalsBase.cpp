@@ -6,6 +6,7 @@
 #include "display/EntitiesTypeFlags.h"
 #include "display/GUIScene.h"
 #include "display/Light.h"
+#include "display/OcclusionEffect.h"
 #include "display/PlayerColors.h"
 #include "display/PostEffects.h"
 #include "display/RenderOptions.h"
@@ -19,6 +20,8 @@
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterIceReflections.h"
+#include "display/water/WaterShoreWaves.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
@@ -111,6 +114,15 @@ public:
             if (engine)
                 globals.waterRenderResources = new CWaterRenderResources(globals);
             break;
+        case S::WaterShoreWaves:
+            globals.waterShoreWaves =
+                new CWaterShoreWaves(static_cast<const GGlue::CWaterDisplayTable*>(globals.waterView), globals.engine);
+            break;
+        case S::OcclusionEffect: globals.occlusionEffect = CreateOcclusionEffect(globals.engine); break;
+        case S::WaterIceReflections:
+            if (engine)
+                globals.waterIceReflections = new CWaterIceReflections(globals.renderOptions);
+            break;
         case S::PlayerColors:
             if (globals.displayProps)
                 globals.playerColors = new CPlayerColors(*globals.displayProps, globals.resetSignal);
@@ -164,6 +176,9 @@ public:
         case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
         case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
         case S::PlayerColors: Delete(globals.playerColors); break;
+        case S::WaterShoreWaves: Delete(globals.waterShoreWaves); break;
+        case S::OcclusionEffect: Delete(globals.occlusionEffect); break;
+        case S::WaterIceReflections: Delete(globals.waterIceReflections); break;
         case S::Auras: Delete(globals.auras); break;
         case S::CommandAcknowledgements: Delete(globals.commandAcknowledgements); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;

@@ -7,7 +7,8 @@
 // click a serf and send it to the first spot, double-click a serf to select
 // every serf on screen, and draw a rectangle over the three serfs to send them
 // three abreast to the second spot. The games' replays play back in step, and on OpenGL a frame during
-// the drag shows the rubber band and the software cursor.
+// the drag shows the rubber band, the software cursor and the selection decal
+// of the serf clicked before.
 #include "Main/GuiReplayRun.h"
 #include "core/BinarySerializer.h"
 #include "core/InputEvent.h"
@@ -304,10 +305,15 @@ TEST_F(MouseSelectionRun, ARectangleOverThreeSerfsAndARightClickSendThemThreeAbr
 
 TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCursor) {
     const SSurvey& survey = *g_survey;
-    // The run ends at turn 58 with the button still down at the far corner.
+    // The first serf is clicked; the run ends at turn 58 with the button
+    // still down at the far corner, the serf still selected.
     CSelectionRun run(58);
     run.DrawOnOpenGl();
-    run.RunGuiReplay(RectangleDrag(survey, 5.5, false));
+    std::vector<SGuiInput> inputs;
+    Click(inputs, 5.0, survey.serfs[0]);
+    const std::vector<SGuiInput> drag = RectangleDrag(survey, 5.5, false);
+    inputs.insert(inputs.end(), drag.begin(), drag.end());
+    run.RunGuiReplay(inputs);
     const std::string log = run.Log();
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 
@@ -334,6 +340,18 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
         }
     }
     EXPECT_GT(bright, edge * 9 / 10) << bright << " of " << edge << " outline pixels are light\n" << log;
+
+    // The selected serf stands on the thin green ring of its selection decal,
+    // greener than any grass around it.
+    int32_t ring = 0;
+    const SPoint& serf = survey.serfs[0];
+    for (int32_t y = Pixel(serf.screenY) - 30; y <= Pixel(serf.screenY) + 30; ++y) {
+        for (int32_t x = Pixel(serf.screenX) - 30; x <= Pixel(serf.screenX) + 30; ++x) {
+            const uint8_t* pixel = frame.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            ring += pixel[1] >= 150 && pixel[1] >= pixel[0] + 110 && pixel[1] >= pixel[2] + 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(ring, 6) << ring << " pixels of the ring around " << serf.screenX << ", " << serf.screenY << "\n" << log;
 
     // The band with the cursor at its far corner, compared with the golden picture.
     const int32_t left = std::max(x1 - 8, 0);

@@ -317,6 +317,19 @@ function Greenvale_WeatherEffectsEverySecond()
 	return false
 end
 
+-- Rain and snow as the display shows them: the rain covers the view in the
+-- weather cycle's graphics set 2, the snow in set 3, each blended in over
+-- the whole change of set. Arguments: set, blend begin, blend end, status.
+Greenvale_NewGameBeforeWeatherLooks = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeWeatherLooks()
+	if Display and Display.GfxSetSetRainEffectStatus then
+		Display.GfxSetSetRainEffectStatus(2, 0, 1, 1)
+		Display.GfxSetSetSnowEffectStatus(3, 0, 1, 1)
+	end
+end
+
 -- ======================================================================
 -- Westmoor's computer player: player 2 is given to the computer through
 -- the table AI. It gets goods, levels it is refilled to and refresh rates,
