@@ -207,7 +207,7 @@ Image Crop(const Image& frame, int32_t x, int32_t y, int32_t width, int32_t heig
     return part;
 }
 
-::testing::AssertionResult MatchesGolden(const Image& image, const std::string& name, int tolerance) {
+::testing::AssertionResult MatchesGuiGolden(const Image& image, const std::string& name, int tolerance) {
     const fs::path golden = TestDataDir() / "gui" / "game" / (name + ".png");
     if (std::getenv("QN_WRITE_GOLDEN")) {
         fs::create_directories(golden.parent_path());

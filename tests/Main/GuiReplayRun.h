@@ -110,6 +110,6 @@ float Distance(float x1, float y1, float x2, float y2);
 Image Crop(const Image& frame, int32_t x, int32_t y, int32_t width, int32_t height);
 // Compares with "tests/data/gui/game/<name>.png" within the tolerance per
 // channel; QN_WRITE_GOLDEN=1 rewrites the picture first.
-::testing::AssertionResult MatchesGolden(const Image& image, const std::string& name, int tolerance = 2);
+::testing::AssertionResult MatchesGuiGolden(const Image& image, const std::string& name, int tolerance = 2);
 
 }  // namespace QNTest

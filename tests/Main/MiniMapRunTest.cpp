@@ -309,7 +309,7 @@ TEST(MiniMapRun, ClicksMoveTheCameraAndSendTheSerfTheSaveKeepsSignalsTheReplayPl
     const QNTest::Image miniMap =
         QNTest::Crop(frame, static_cast<int32_t>(MiniMapRect.x), static_cast<int32_t>(MiniMapRect.y),
                      static_cast<int32_t>(MiniMapRect.w), static_cast<int32_t>(MiniMapRect.h));
-    EXPECT_TRUE(QNTest::MatchesGolden(miniMap, "minimap", 2));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(miniMap, "minimap", 2));
     // The fight south of the hill shows the battle signal.
     const SClick battle = MiniMapPixel(4300.0f, 11300.0f);
     EXPECT_GT(BattleRedPixels(miniMap, battle, 12), 40);

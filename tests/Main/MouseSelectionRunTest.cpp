@@ -357,7 +357,7 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
     const int32_t left = std::max(x1 - 8, 0);
     const int32_t top = std::max(y1 - 8, 0);
     const QNTest::Image band = QNTest::Crop(frame, left, top, x2 + 40 - left, y2 + 40 - top);
-    EXPECT_TRUE(QNTest::MatchesGolden(band, "rubber_band", 2));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(band, "rubber_band", 2));
 }
 
 }  // namespace

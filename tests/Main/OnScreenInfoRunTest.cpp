@@ -113,9 +113,9 @@ TEST(OnScreenInfoRun, OpenGlASelectedSerfAHoveredBuildingAndAResearchMessageShow
     const int32_t right = Pixel(std::max(serf.screenX, building.screenX)) + 260;
     const int32_t top = Pixel(std::min(serf.screenY, building.screenY)) - 150;
     const int32_t bottom = Pixel(std::max(serf.screenY, building.screenY)) + 40;
-    EXPECT_TRUE(QNTest::MatchesGolden(QNTest::Crop(frame, left, top, right - left, bottom - top), "onscreen_info"));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(QNTest::Crop(frame, left, top, right - left, bottom - top), "onscreen_info"));
     EXPECT_TRUE(
-        QNTest::MatchesGolden(QNTest::Crop(frame, MessagesX, MessagesY, MessagesW, MessagesH), "messages"));
+        QNTest::MatchesGuiGolden(QNTest::Crop(frame, MessagesX, MessagesY, MessagesW, MessagesH), "messages"));
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST_F(PlaceBuildingRun, OpenGlTheFarmsPreviewStandsUnderTheMouse) {
     const int32_t left = std::max(cx - Half, 0);
     const int32_t top = std::max(cy - Half, 0);
     const QNTest::Image square = QNTest::Crop(frame, left, top, cx + Half - left, cy + Half - top);
-    EXPECT_TRUE(QNTest::MatchesGolden(square, "place_farm", 2));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(square, "place_farm", 2));
 }
 
 // --- In a window under Xvfb ------------------------------------------------
