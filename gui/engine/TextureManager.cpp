@@ -88,14 +88,30 @@ CTextureManager::~CTextureManager() {
             RwTextureDestroy(texture);
 }
 
+void CTextureManager::Grow(uint32_t id) {
+    if (id >= m_textures.size()) {
+        m_textures.resize(size_t(id) + GrowthBeyondId, nullptr);
+        m_missing.resize(m_textures.size(), false);
+    }
+}
+
 RwTexture* CTextureManager::GetTexture(uint32_t id) {
     const char* fileName = GetFileName(id);
     if (id == 0 || !fileName)
         return nullptr;
-    if (id >= m_textures.size())
-        m_textures.resize(size_t(id) + GrowthBeyondId, nullptr);
-    if (!m_textures[id])
-        m_textures[id] = ReadGuiTexture(fileName);
+    Grow(id);
+    if (m_textures[id])
+        return m_textures[id];
+    // Another search path may find what this one did not.
+    const char* searchPath = RwImageGetPath() ? RwImageGetPath() : "";
+    if (m_missingPath != searchPath) {
+        m_missing.assign(m_missing.size(), false);
+        m_missingPath = searchPath;
+    }
+    if (m_missing[id])
+        return nullptr;
+    m_textures[id] = ReadGuiTexture(fileName);
+    m_missing[id] = !m_textures[id];
     return m_textures[id];
 }
 
@@ -104,11 +120,11 @@ bool CTextureManager::ReplaceTexture(const char* fileName, const char* imagePath
     RwTexture* texture = id ? ReadGuiTexture(imagePath) : nullptr;
     if (!texture)
         return false;
-    if (id >= m_textures.size())
-        m_textures.resize(size_t(id) + GrowthBeyondId, nullptr);
+    Grow(id);
     if (m_textures[id])
         RwTextureDestroy(m_textures[id]);
     m_textures[id] = texture;
+    m_missing[id] = false;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "gui/engine/ResourceNames.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct RwTexture;
@@ -15,8 +16,9 @@ namespace EGUIX {
 // the reader tries its known image formats) and the prefix
 // "data\graphics\textures\" or "graphics\textures\" (dropped: while the image
 // search path points at a texture folder of the chosen resolution, the rest
-// is read through it). A texture that cannot be read is tried again on the
-// next use and nothing is logged. One per process, made by the engine.
+// is read through it). A texture that cannot be read is not tried again
+// while the image search path stays the same (the GUI asks for its textures
+// every frame); nothing is logged. One per process, made by the engine.
 class CTextureManager : public CResourceNames {
 public:
     CTextureManager(const CTextureManager&) = delete;
@@ -40,8 +42,13 @@ private:
     CTextureManager() = default;
     ~CTextureManager();
 
+    void Grow(uint32_t id);
+
     // Grown to id + 51 entries when an id beyond the end is asked for.
     std::vector<RwTexture*> m_textures;
+    // The ids that could not be read under the search path `m_missingPath`.
+    std::vector<bool> m_missing;
+    std::string m_missingPath;
 };
 
 // Reads the texture of a GUI file name as the manager does (linear filter,

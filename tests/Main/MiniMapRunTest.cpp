@@ -3,14 +3,13 @@
 // marker on the minimap and notes every game second, in the options
 // database, the camera's look-at point and where the serf stands. The replay
 // left-clicks the minimap (the camera goes there) and right-clicks it (the
-// serf walks there). The game's replay plays back in step on OpenGL, where
-// a frame of the minimap is compared with the golden picture; a game saved
-// with the pulse and the marker keeps them after loading.
-#include "Main/FrameDumps.h"
-#include "Main/GDB.h"
-#include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
-#include "Main/GuiReplayWriter.h"
+// serf walks there); the script also starts a fight between players 1 and 2.
+// The game's replay plays back in step on OpenGL, where a frame of the
+// minimap, with the fight's battle signal, is compared with the golden
+// picture; a game saved with the pulse and the marker keeps them after
+// loading, and the same save claiming 2^31 of them fails to load and leaves
+// the program in the menu.
+#include "Main/GuiReplayRun.h"
 #include "core/InputEvent.h"
 #include "core/MemoryStream.h"
 #include "gui/engine/Rectangle.h"
@@ -19,25 +18,25 @@
 #include "gui/game/MiniMapSignal.h"
 #include "gui/game/MiniMapSignals.h"
 #include "support/Image.h"
-#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
+using QNTest::CGuiReplayRun;
+using QNTest::Distance;
 using QNTest::SGuiInput;
 
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
 // The minimap widget on the in-game screen, and the world it shows.
 const EGUIX::CRectangle MiniMapRect{860.0f, 40.0f, 120.0f, 100.0f};
 constexpr float WorldSize = 12800.0f;
@@ -57,7 +56,9 @@ constexpr int ResaveSecond = 12;
 // Notes by game second s under "Test\S<s>\". Flags in the options database
 // before the start: "Test\Select" selects Serf1_1 and "Test\Signals" adds a
 // pulse and a marker at second 3; "Test\NoFog" turns the minimap's fog off;
-// "Test\SaveAt" saves as "MiniMap" and "Test\ResaveAt" as "Reloaded".
+// "Test\SaveAt" saves as "MiniMap" and "Test\ResaveAt" as "Reloaded";
+// "Test\Battle" sends a sword group of player 1 against a spear group of
+// player 2 at second 2.
 constexpr const char* UserScript = R"(
 local start = GameCallback_OnGameStart
 function GameCallback_OnGameStart()
@@ -84,6 +85,9 @@ function Test_EverySecond()
     if s == 3 and GDB.GetValue("Test\\Select") > 0 then
         GUI.SelectEntity(serf)
     end
+    if s == 2 and GDB.GetValue("Test\\Battle") > 0 then
+        Greenvale_Skirmish()
+    end
     if s == 3 and GDB.GetValue("Test\\Signals") > 0 then
         GUI.CreateMinimapPulse(3000, 9000, 1, 0)
         GUI.CreateMinimapMarker(9000, 3000, 2, 0)
@@ -97,62 +101,6 @@ function Test_EverySecond()
 end
 Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Test_EverySecond", 1)
 )";
-
-class CMiniMapRun {
-public:
-    explicit CMiniMapRun(int turns) {
-        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        fs::create_directories(UserFolder() / "Script");
-        fs::create_directories(ReplayFolder());
-        fs::create_directories(UserFolder() / "Data");
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
-    }
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    fs::path ReplayFolder() const { return UserFolder() / "Temp" / "Replays"; }
-    void SetEnv(const std::string& name, const std::string& value) { m_game.SetEnv(name, value); }
-    void SetFlag(const char* name, float value) { m_flags.SetValueByPath(name, value); }
-
-    void Run(std::vector<std::string> args) {
-        ASSERT_TRUE(GDB::SaveFile(m_flags, (UserFolder() / "Data" / "GDB.bin").string().c_str()));
-        args.push_back("-TICKRATE:50");
-        args.push_back("-AUTOSHUTDOWN:300");
-        m_game.SetArgs(std::move(args));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-        ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
-        m_notes = GDB::CList();
-        GDB::LoadFile(m_notes, (UserFolder() / "Data" / "GDB.bin").string().c_str());
-    }
-    void RunGuiReplay(const std::vector<SGuiInput>& inputs) {
-        const std::string file =
-            QNTest::WriteGuiReplay(ReplayFolder(), "Greenvale", 0, ScreenWidth, ScreenHeight, inputs);
-        ASSERT_FALSE(file.empty());
-        Run({"-GUIREPLAY:" + file});
-    }
-
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    fs::path Replay() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(ReplayFolder(), error))
-            if (entry.path().extension() == ".rpl")
-                return entry.path();
-        return fs::path();
-    }
-    int LastSecond() const { return static_cast<int>(m_notes.GetValueByPath("Test\\LastSecond")); }
-    float Note(int second, const std::string& name) const {
-        return m_notes.GetValueByPath(("Test\\S" + std::to_string(second) + "\\" + name).c_str());
-    }
-
-private:
-    QNTest::TempDir m_home;
-    CGameProcess m_game{m_home.Path()};
-    GDB::CList m_flags;
-    GDB::CList m_notes;
-};
 
 struct SClick {
     int32_t x = 0;
@@ -178,13 +126,6 @@ SClick MiniMapPixel(float worldX, float worldY) {
     click.worldX = mappedA * WorldSize;
     click.worldY = mappedB * WorldSize;
     return click;
-}
-
-void AddClick(std::vector<SGuiInput>& inputs, double time, const SClick& at, uint32_t button) {
-    inputs.push_back({time - 0.05, QN::EventMouseMove, 0, at.x, at.y});
-    const std::vector<SGuiInput> click = button == QN::MouseButtonLeft ? QNTest::LeftClick(time, at.x, at.y)
-                                                                       : QNTest::RightClick(time, at.x, at.y);
-    inputs.insert(inputs.end(), click.begin(), click.end());
 }
 
 struct SSavedSignal {
@@ -213,8 +154,85 @@ std::vector<SSavedSignal> SavedSignals(const fs::path& save) {
     return saved;
 }
 
-float Distance(float x1, float y1, float x2, float y2) {
-    return std::hypot(x2 - x1, y2 - y1);
+// The menu's user script loads the saved game "Broken" and notes, once the
+// menu is back, the seconds the attempt took; then the program ends.
+constexpr const char* MenuScript = R"(
+local reinit = LuaMainMenu.Reinit
+function LuaMainMenu.Reinit()
+    if reinit then reinit() end
+    GDB.SetValueNoSave("Test\\BackInMenuAfter", XGUIEng.GetSystemTime() - Test_LoadAskedAt)
+    GDB.Save()
+    Framework.ExitGame()
+end
+Test_LoadAskedAt = XGUIEng.GetSystemTime()
+Framework.LoadGame("Broken")
+)";
+
+// Where the entry count of a "MiniMap.bin" holding a pulse and then a marker
+// lies: 2, followed by two entries of seven 4-byte values whose last is the
+// mode. Answers std::string::npos when nothing fits.
+size_t PulseCountOffset(const std::string& bytes) {
+    constexpr size_t EntryBytes = 28;
+    auto at = [&bytes](size_t offset) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.data() + offset, 4);
+        return value;
+    };
+    for (size_t offset = 0; offset + 4 + 2 * EntryBytes <= bytes.size(); ++offset)
+        if (at(offset) == 2 && at(offset + 4 + EntryBytes - 4) == GGUI::CMiniMapSignalPulse::PulseMode &&
+            at(offset + 4 + 2 * EntryBytes - 4) == GGUI::CMiniMapSignalPulse::MarkerMode)
+            return offset;
+    return std::string::npos;
+}
+
+// Pixels of the battle signal's red (player 1's side of the fight) within a
+// radius of a minimap pixel.
+int32_t BattleRedPixels(const QNTest::Image& miniMap, const SClick& at, int32_t radius) {
+    int32_t red = 0;
+    for (int32_t y = at.y - radius; y <= at.y + radius; ++y)
+        for (int32_t x = at.x - radius; x <= at.x + radius; ++x) {
+            const int32_t px = x - static_cast<int32_t>(MiniMapRect.x);
+            const int32_t py = y - static_cast<int32_t>(MiniMapRect.y);
+            if (px < 0 || py < 0 || px >= static_cast<int32_t>(miniMap.width) ||
+                py >= static_cast<int32_t>(miniMap.height))
+                continue;
+            const uint8_t* pixel = miniMap.At(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+            if (pixel[0] > 160 && pixel[1] < 90 && pixel[2] < 90)
+                ++red;
+        }
+    return red;
+}
+
+// A copy of the save whose "MiniMap.bin" claims 2^31 entries, loaded from the menu.
+void ExpectBrokenSaveFallsBackToTheMenu(const fs::path& save) {
+    CGuiReplayRun broken(10, UserScript);
+    broken.AddSave(save, "Broken");
+    const fs::path file = broken.SaveFolder("Broken") / "MiniMap.bin";
+    std::string bytes = QNTest::ReadFile(file);
+    const size_t count = PulseCountOffset(bytes);
+    ASSERT_NE(count, std::string::npos) << bytes.size() << " bytes";
+    const uint32_t claim = 0x80000000u;
+    std::memcpy(bytes.data() + count, &claim, 4);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    broken.WriteScript("MainMenuUserScript.lua", MenuScript);
+    broken.Run({});
+    const std::string log = broken.Log();
+    EXPECT_NE(log.find("MiniMap.bin\": Block \"GMiniMapStaticMarkersTag\" claims"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The saved game \"Broken\" goes on"), std::string::npos) << log;
+    const float seconds = broken.Value("Test\\BackInMenuAfter");
+    EXPECT_GT(seconds, 0.0f) << "the menu did not come back\n" << log;
+    // The attempt stops at the count: from the menu's request to the menu
+    // again it takes what reading the rest of the save takes (8 seconds under
+    // the sanitizers on a busy machine), never the time for 2^31 entries.
+    EXPECT_LT(seconds, 60.0f) << log;
+}
+
+// A move to the minimap pixel, then a click there.
+void AddClick(std::vector<SGuiInput>& inputs, double time, const SClick& at, bool right) {
+    QNTest::AddClick(inputs, time, at.x, at.y, right);
 }
 
 // One run, shared by every check: the clicks, then the save, its loading and
@@ -223,43 +241,42 @@ TEST(MiniMapRun, ClicksMoveTheCameraAndSendTheSerfTheSaveKeepsSignalsTheReplayPl
     const SClick camera = MiniMapPixel(CameraX, CameraY);
     const SClick ground = MiniMapPixel(GroundX, GroundY);
     std::vector<SGuiInput> inputs;
-    AddClick(inputs, 5.5, camera, QN::MouseButtonLeft);
-    AddClick(inputs, 6.5, ground, QN::MouseButtonRight);
-    CMiniMapRun run(140);
+    AddClick(inputs, 5.5, camera, false);
+    AddClick(inputs, 6.5, ground, true);
+    CGuiReplayRun run(140, UserScript);
     run.SetFlag("Test\\Select", 1.0f);
     run.SetFlag("Test\\Signals", 1.0f);
     run.SetFlag("Test\\SaveAt", static_cast<float>(SaveSecond));
+    run.SetFlag("Test\\Battle", 1.0f);
     run.RunGuiReplay(inputs);
     const std::string log = run.Log();
     ASSERT_GE(run.LastSecond(), 13) << log;
 
     // The left click moved the camera there; before it the camera stood at the script's point.
-    EXPECT_LT(Distance(run.Note(5, "LookAtX"), run.Note(5, "LookAtY"), 2700.0f, 5000.0f), CameraSlack) << log;
-    EXPECT_LT(Distance(run.Note(8, "LookAtX"), run.Note(8, "LookAtY"), camera.worldX, camera.worldY), CameraSlack)
-        << run.Note(8, "LookAtX") << ", " << run.Note(8, "LookAtY") << " for " << camera.worldX << ", "
+    EXPECT_LT(Distance(run.Value(5, "LookAtX"), run.Value(5, "LookAtY"), 2700.0f, 5000.0f), CameraSlack) << log;
+    EXPECT_LT(Distance(run.Value(8, "LookAtX"), run.Value(8, "LookAtY"), camera.worldX, camera.worldY), CameraSlack)
+        << run.Value(8, "LookAtX") << ", " << run.Value(8, "LookAtY") << " for " << camera.worldX << ", "
         << camera.worldY << "\n"
         << log;
     // The right click sent the selected serf there.
-    EXPECT_GT(Distance(run.Note(5, "SerfX"), run.Note(5, "SerfY"), ground.worldX, ground.worldY), ArrivalSlack);
-    EXPECT_LT(Distance(run.Note(13, "SerfX"), run.Note(13, "SerfY"), ground.worldX, ground.worldY), ArrivalSlack)
-        << run.Note(13, "SerfX") << ", " << run.Note(13, "SerfY") << "\n"
+    EXPECT_GT(Distance(run.Value(5, "SerfX"), run.Value(5, "SerfY"), ground.worldX, ground.worldY), ArrivalSlack);
+    EXPECT_LT(Distance(run.Value(13, "SerfX"), run.Value(13, "SerfY"), ground.worldX, ground.worldY), ArrivalSlack)
+        << run.Value(13, "SerfX") << ", " << run.Value(13, "SerfY") << "\n"
         << log;
 
     // The save has the pulse and the marker; loaded and saved again, it still has them.
-    const fs::path save = run.UserFolder() / "SaveGames" / "MiniMap";
+    const fs::path save = run.SaveFolder("MiniMap");
     const std::vector<SSavedSignal> saved = SavedSignals(save);
     ASSERT_EQ(saved.size(), 2u) << log;
     EXPECT_EQ(saved[0].mode, GGUI::CMiniMapSignalPulse::PulseMode);
     EXPECT_EQ(saved[1].mode, GGUI::CMiniMapSignalPulse::MarkerMode);
     {
-        CMiniMapRun loaded(ResaveSecond * 10 + 10);
-        fs::create_directories(loaded.UserFolder() / "SaveGames");
-        fs::copy(save, loaded.UserFolder() / "SaveGames" / "MiniMap", fs::copy_options::recursive);
+        CGuiReplayRun loaded(ResaveSecond * 10 + 10, UserScript);
+        loaded.AddSave(save, "MiniMap");
         loaded.SetFlag("Test\\ResaveAt", static_cast<float>(ResaveSecond));
         loaded.Run({"-SAVEGAME:MiniMap"});
         const std::string loadLog = loaded.Log();
-        const std::vector<SSavedSignal> reloaded =
-            SavedSignals(loaded.UserFolder() / "SaveGames" / "Reloaded");
+        const std::vector<SSavedSignal> reloaded = SavedSignals(loaded.SaveFolder("Reloaded"));
         ASSERT_EQ(reloaded.size(), saved.size()) << loadLog;
         for (size_t n = 0; n < saved.size(); ++n) {
             EXPECT_EQ(reloaded[n].mode, saved[n].mode);
@@ -268,56 +285,34 @@ TEST(MiniMapRun, ClicksMoveTheCameraAndSendTheSerfTheSaveKeepsSignalsTheReplayPl
         }
     }
 
+    // The same save with "MiniMap.bin" claiming 2^31 entries fails to load at
+    // once, names the file, and the menu comes back.
+    ExpectBrokenSaveFallsBackToTheMenu(save);
+
     // The game's replay plays back in step, on OpenGL, with the minimap's fog
     // off so that its frame does not hang on the fog's refresh in real time.
     const fs::path replay = run.Replay();
     ASSERT_FALSE(replay.empty()) << log;
-    QNTest::TempDir frames;
-    CMiniMapRun played(90);
+    CGuiReplayRun played(90, UserScript);
     played.SetFlag("Test\\NoFog", 1.0f);
-    played.SetEnv("QN_D3D9_BACKEND", "opengl");
-    played.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    played.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    played.SetEnv("LP_NUM_THREADS", "0");
+    played.SetFlag("Test\\Battle", 1.0f);
+    played.DrawOnOpenGl();
     played.Run({"-REPLAY:" + replay.string()});
     const std::string playLog = played.Log();
-    EXPECT_NE(playLog.find("The replay plays back."), std::string::npos) << playLog;
-    EXPECT_EQ(playLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playLog;
+    EXPECT_TRUE(QNTest::PlayedInStep(playLog));
 
     // The minimap: terrain, the players' entities in their colours and the camera's view.
-    const fs::path last = QNTest::LastFrame(frames.Path());
     QNTest::Image frame;
-    ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << playLog;
-    ASSERT_EQ(frame.width, static_cast<uint32_t>(ScreenWidth));
-    ASSERT_EQ(frame.height, static_cast<uint32_t>(ScreenHeight));
-    QNTest::Image miniMap;
-    miniMap.width = static_cast<uint32_t>(MiniMapRect.w);
-    miniMap.height = static_cast<uint32_t>(MiniMapRect.h);
-    const auto left = static_cast<uint32_t>(MiniMapRect.x);
-    for (uint32_t y = static_cast<uint32_t>(MiniMapRect.y); y < static_cast<uint32_t>(MiniMapRect.y) + miniMap.height;
-         ++y)
-        miniMap.rgba.insert(miniMap.rgba.end(), frame.At(left, y), frame.At(left, y) + 4 * miniMap.width);
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / "minimap.png";
-    if (std::getenv("QN_WRITE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(QNTest::WritePng(golden, miniMap));
-    }
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    // A few marks around the village under the camera's view change from run
-    // to run (they follow real time): up to 40 pixels may be off.
-    ASSERT_EQ(miniMap.rgba.size(), expected.rgba.size());
-    int32_t off = 0;
-    for (size_t n = 0; n < miniMap.rgba.size(); n += 4) {
-        for (size_t c = 0; c < 4; ++c) {
-            if (std::abs(int32_t(miniMap.rgba[n + c]) - int32_t(expected.rgba[n + c])) > 2) {
-                ++off;
-                break;
-            }
-        }
-    }
-    if (off > 40)
-        ADD_FAILURE() << QNTest::ImagesMatch(miniMap, expected, 2, "minimap").message();
+    ASSERT_TRUE(played.LastFrame(frame)) << "no frames were dumped\n" << playLog;
+    ASSERT_EQ(frame.width, static_cast<uint32_t>(QNTest::GuiReplayScreenWidth));
+    ASSERT_EQ(frame.height, static_cast<uint32_t>(QNTest::GuiReplayScreenHeight));
+    const QNTest::Image miniMap =
+        QNTest::Crop(frame, static_cast<int32_t>(MiniMapRect.x), static_cast<int32_t>(MiniMapRect.y),
+                     static_cast<int32_t>(MiniMapRect.w), static_cast<int32_t>(MiniMapRect.h));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(miniMap, "minimap", 2));
+    // The fight south of the hill shows the battle signal.
+    const SClick battle = MiniMapPixel(4300.0f, 11300.0f);
+    EXPECT_GT(BattleRedPixels(miniMap, battle, 12), 40);
 }
 
 }  // namespace

@@ -9,18 +9,13 @@
 // three abreast to the second spot. The games' replays play back in step, and on OpenGL a frame during
 // the drag shows the rubber band, the software cursor and the selection decal
 // of the serf clicked before.
-#include "Main/FrameDumps.h"
-#include "Main/GDB.h"
-#include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
-#include "Main/GuiReplayWriter.h"
+#include "Main/GuiReplayRun.h"
 #include "core/BinarySerializer.h"
 #include "core/InputEvent.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "gui/game/ManagerRecord.h"
 #include "support/Image.h"
-#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +32,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
+using QNTest::CGuiReplayRun;
+using QNTest::Distance;
+using QNTest::Pixel;
 using QNTest::SGuiInput;
+using SPoint = QNTest::SNotedPoint;
 
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
+constexpr int32_t ScreenWidth = QNTest::GuiReplayScreenWidth;
+constexpr int32_t ScreenHeight = QNTest::GuiReplayScreenHeight;
 // The open ground the serfs are sent to (world units).
 constexpr float GroundAX = 3000.0f;
 constexpr float GroundAY = 4600.0f;
@@ -103,79 +101,14 @@ end
 Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Test_EverySecond", 1)
 )";
 
-struct SPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float screenX = 0.0f;
-    float screenY = 0.0f;
-    uint32_t id = 0;
-};
-
-float Distance(float x1, float y1, float x2, float y2) {
-    return std::hypot(x2 - x1, y2 - y1);
-}
-
-class CSelectionRun {
+// A run with the user script; "Test\SaveAt" names the second at which it saves the game.
+class CSelectionRun : public CGuiReplayRun {
 public:
-    explicit CSelectionRun(int turns) {
-        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        fs::create_directories(UserFolder() / "Script");
-        fs::create_directories(ReplayFolder());
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
-    }
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    fs::path ReplayFolder() const { return UserFolder() / "Temp" / "Replays"; }
-    void SetEnv(const std::string& name, const std::string& value) { m_game.SetEnv(name, value); }
-
-    // The second at which the user script saves the game.
-    void SaveAt(int second) {
-        GDB::CList options;
-        options.SetValueByPath("Test\\SaveAt", static_cast<float>(second));
-        fs::create_directories(UserFolder() / "Data");
-        ASSERT_TRUE(GDB::SaveFile(options, (UserFolder() / "Data" / "GDB.bin").string().c_str()));
-    }
-
-    void Run(std::vector<std::string> args) {
-        args.push_back("-TICKRATE:50");
-        args.push_back("-AUTOSHUTDOWN:300");
-        m_game.SetArgs(std::move(args));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-        ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
-        m_notes = GDB::CList();
-        GDB::LoadFile(m_notes, (UserFolder() / "Data" / "GDB.bin").string().c_str());
-    }
-    // Plays the inputs as a GUI replay of Greenvale.
-    void RunGuiReplay(const std::vector<SGuiInput>& inputs) {
-        const std::string file =
-            QNTest::WriteGuiReplay(ReplayFolder(), "Greenvale", 0, ScreenWidth, ScreenHeight, inputs);
-        ASSERT_FALSE(file.empty());
-        Run({"-GUIREPLAY:" + file});
-    }
-
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    // The game replay the run recorded.
-    fs::path Replay() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(ReplayFolder(), error))
-            if (entry.path().extension() == ".rpl")
-                return entry.path();
-        return fs::path();
-    }
-    int LastSecond() const { return static_cast<int>(m_notes.GetValueByPath("Test\\LastSecond")); }
-    SPoint Note(int second, const std::string& name) const {
-        const std::string key = "Test\\S" + std::to_string(second) + "\\" + name + "\\";
-        return {m_notes.GetValueByPath((key + "X").c_str()), m_notes.GetValueByPath((key + "Y").c_str()),
-                m_notes.GetValueByPath((key + "ScreenX").c_str()), m_notes.GetValueByPath((key + "ScreenY").c_str()),
-                static_cast<uint32_t>(m_notes.GetValueByPath((key + "Id").c_str()))};
-    }
+    explicit CSelectionRun(int turns) : CGuiReplayRun(turns, UserScript) {}
+    SPoint Note(int second, const std::string& name) const { return Point(second, name); }
     // The ids the saved game's GUI part selects (soldiers not counted).
     std::set<uint32_t> SavedSelection() const {
-        const std::string bytes = QNTest::ReadFile(UserFolder() / "SaveGames" / "Selection" / GGUI::ManagerFileName);
+        const std::string bytes = QNTest::ReadFile(SaveFolder("Selection") / GGUI::ManagerFileName);
         QN::CMemoryStream stream;
         stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         stream.Seek(0, 0);
@@ -190,11 +123,6 @@ public:
                 ids.insert(entry.EntityID);
         return ids;
     }
-
-private:
-    QNTest::TempDir m_home;
-    CGameProcess m_game{m_home.Path()};
-    GDB::CList m_notes;
 };
 
 // The serfs, the hero and the ground as the camera shows them before any input.
@@ -209,17 +137,9 @@ SSurvey* g_survey = nullptr;
 // The camera's glide to its look-at point has ended by then; input comes later.
 constexpr int SurveySecond = 4;
 
-int32_t Pixel(float value) {
-    return static_cast<int32_t>(std::lround(value));
-}
-
-// A move to the point, then a left click there.
+// A move to the point, then a click there.
 void Click(std::vector<SGuiInput>& inputs, double time, const SPoint& at, uint32_t button = QN::MouseButtonLeft) {
-    inputs.push_back({time - 0.05, QN::EventMouseMove, 0, Pixel(at.screenX), Pixel(at.screenY)});
-    const std::vector<SGuiInput> click = button == QN::MouseButtonLeft
-                                             ? QNTest::LeftClick(time, Pixel(at.screenX), Pixel(at.screenY))
-                                             : QNTest::RightClick(time, Pixel(at.screenX), Pixel(at.screenY));
-    inputs.insert(inputs.end(), click.begin(), click.end());
+    QNTest::AddClick(inputs, time, Pixel(at.screenX), Pixel(at.screenY), button != QN::MouseButtonLeft);
 }
 
 // The rectangle around the three serfs, a margin wider than their screen points.
@@ -242,15 +162,8 @@ void SerfRectangle(const SSurvey& survey, int32_t& x1, int32_t& y1, int32_t& x2,
 std::vector<SGuiInput> RectangleDrag(const SSurvey& survey, double time, bool release) {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     SerfRectangle(survey, x1, y1, x2, y2);
-    std::vector<SGuiInput> inputs = {{time - 0.05, QN::EventMouseMove, 0, x1, y1},
-                                     {time, QN::EventButtonDown, QN::MouseButtonLeft, x1, y1}};
-    for (int step = 1; step <= 3; ++step) {
-        const int32_t x = x1 + (x2 - x1) * step / 3;
-        const int32_t y = y1 + (y2 - y1) * step / 3;
-        inputs.push_back({time + 0.05 * step, QN::EventMouseMove, QN::MouseButtonLeft, x, y});
-    }
-    if (release)
-        inputs.push_back({time + 0.5, QN::EventButtonUp, QN::MouseButtonLeft, x2, y2});
+    std::vector<SGuiInput> inputs;
+    QNTest::AddDrag(inputs, time, x1, y1, x2, y2, 0.05, release);
     return inputs;
 }
 
@@ -298,9 +211,7 @@ protected:
         ASSERT_FALSE(replay.empty()) << recorded.Log();
         CSelectionRun played(turns);
         played.Run({"-REPLAY:" + replay.string()});
-        const std::string log = played.Log();
-        EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
-        EXPECT_EQ(log.find("*** REPLAY DESYNC ***"), std::string::npos) << log;
+        EXPECT_TRUE(QNTest::PlayedInStep(played.Log()));
     }
 
     static std::string s_surveyLog;
@@ -319,7 +230,7 @@ TEST_F(MouseSelectionRun, AClickAndARightClickSendASerfAndADoubleClickSelectsThe
     Click(inputs, 8.5, survey.serfs[1]);
     Click(inputs, 8.75, survey.serfs[1]);
     CSelectionRun run(140);
-    run.SaveAt(11);
+    run.SetFlag("Test\\SaveAt", 11.0f);
     run.RunGuiReplay(inputs);
     const std::string log = run.Log();
     ASSERT_GE(run.LastSecond(), 13) << log;
@@ -394,14 +305,10 @@ TEST_F(MouseSelectionRun, ARectangleOverThreeSerfsAndARightClickSendThemThreeAbr
 
 TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCursor) {
     const SSurvey& survey = *g_survey;
-    QNTest::TempDir frames;
     // The first serf is clicked; the run ends at turn 58 with the button
     // still down at the far corner, the serf still selected.
     CSelectionRun run(58);
-    run.SetEnv("QN_D3D9_BACKEND", "opengl");
-    run.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    run.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    run.SetEnv("LP_NUM_THREADS", "0");
+    run.DrawOnOpenGl();
     std::vector<SGuiInput> inputs;
     Click(inputs, 5.0, survey.serfs[0]);
     const std::vector<SGuiInput> drag = RectangleDrag(survey, 5.5, false);
@@ -410,9 +317,8 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
     const std::string log = run.Log();
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 
-    const fs::path last = QNTest::LastFrame(frames.Path());
     QNTest::Image frame;
-    ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << log;
+    ASSERT_TRUE(run.LastFrame(frame)) << "no frames were dumped\n" << log;
     ASSERT_EQ(frame.width, static_cast<uint32_t>(ScreenWidth));
     ASSERT_EQ(frame.height, static_cast<uint32_t>(ScreenHeight));
 
@@ -433,7 +339,7 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
             ++edge;
         }
     }
-    EXPECT_GT(bright, edge * 9 / 10) << bright << " of " << edge << " outline pixels are light\n" << last;
+    EXPECT_GT(bright, edge * 9 / 10) << bright << " of " << edge << " outline pixels are light\n" << log;
 
     // The selected serf stands on the thin green ring of its selection decal,
     // greener than any grass around it.
@@ -445,26 +351,13 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
             ring += pixel[1] >= 150 && pixel[1] >= pixel[0] + 110 && pixel[1] >= pixel[2] + 100 ? 1 : 0;
         }
     }
-    EXPECT_GE(ring, 6) << ring << " pixels of the ring around " << serf.screenX << ", " << serf.screenY << "\n" << last;
+    EXPECT_GE(ring, 6) << ring << " pixels of the ring around " << serf.screenX << ", " << serf.screenY << "\n" << log;
 
     // The band with the cursor at its far corner, compared with the golden picture.
-    const uint32_t left = static_cast<uint32_t>(std::max(x1 - 8, 0));
-    const uint32_t top = static_cast<uint32_t>(std::max(y1 - 8, 0));
-    const uint32_t right = static_cast<uint32_t>(std::min(x2 + 40, ScreenWidth));
-    const uint32_t bottom = static_cast<uint32_t>(std::min(y2 + 40, ScreenHeight));
-    QNTest::Image band;
-    band.width = right - left;
-    band.height = bottom - top;
-    for (uint32_t y = top; y < bottom; ++y)
-        band.rgba.insert(band.rgba.end(), frame.At(left, y), frame.At(left, y) + 4 * band.width);
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / "rubber_band.png";
-    if (std::getenv("QN_WRITE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(QNTest::WritePng(golden, band));
-    }
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(band, expected, 2, "rubber_band"));
+    const int32_t left = std::max(x1 - 8, 0);
+    const int32_t top = std::max(y1 - 8, 0);
+    const QNTest::Image band = QNTest::Crop(frame, left, top, x2 + 40 - left, y2 + 40 - top);
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(band, "rubber_band", 2));
 }
 
 }  // namespace

@@ -9,13 +9,9 @@
 // back in step; on OpenGL a frame shows the farm's preview over the ground,
 // and in a real window under Xvfb a screenshot shows the command bar.
 #include "Main/FrameDumps.h"
-#include "Main/GDB.h"
-#include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
-#include "Main/GuiReplayWriter.h"
+#include "Main/GuiReplayRun.h"
 #include "core/InputEvent.h"
 #include "support/Image.h"
-#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::CGuiReplayRun;
+using QNTest::Distance;
+using QNTest::Pixel;
 using QNTest::SGuiInput;
+using SPoint = QNTest::SNotedPoint;
 
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
+constexpr int32_t ScreenWidth = QNTest::GuiReplayScreenWidth;
+constexpr int32_t ScreenHeight = QNTest::GuiReplayScreenHeight;
 constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
 // The farm button of the command bar and the bar's first pixels (screen pixels of a 1024 x 768 screen).
 constexpr int32_t FarmButtonX = 84;
@@ -115,105 +115,20 @@ end
 Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Test_EverySecond", 1)
 )";
 
-struct SPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float screenX = 0.0f;
-    float screenY = 0.0f;
-    uint32_t id = 0;
-};
-
-float Distance(float x1, float y1, float x2, float y2) {
-    return std::hypot(x2 - x1, y2 - y1);
-}
-
-int32_t Pixel(float value) {
-    return static_cast<int32_t>(std::lround(value));
-}
-
-class CPlacementRun {
+class CPlacementRun : public CGuiReplayRun {
 public:
-    explicit CPlacementRun(int turns) {
-        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        fs::create_directories(UserFolder() / "Script");
-        fs::create_directories(ReplayFolder());
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
-    }
-    const fs::path& Home() const { return m_home.Path(); }
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    fs::path ReplayFolder() const { return UserFolder() / "Temp" / "Replays"; }
-    void SetEnv(const std::string& name, const std::string& value) { m_game.SetEnv(name, value); }
-
-    void Start(std::vector<std::string> args) {
-        args.push_back("-TICKRATE:50");
-        args.push_back("-AUTOSHUTDOWN:400");
-        m_game.SetArgs(std::move(args));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-    }
-    void Finish() {
-        ASSERT_EQ(m_game.Wait(400.0), 0) << m_game.Stderr();
-        ReadNotes();
-    }
-    void Run(std::vector<std::string> args) {
-        Start(std::move(args));
-        Finish();
-    }
-    std::string WriteReplay(const std::vector<SGuiInput>& inputs) const {
-        return QNTest::WriteGuiReplay(ReplayFolder(), "Greenvale", 0, ScreenWidth, ScreenHeight, inputs);
-    }
-    void RunGuiReplay(const std::vector<SGuiInput>& inputs) {
-        const std::string file = WriteReplay(inputs);
-        ASSERT_FALSE(file.empty());
-        Run({"-GUIREPLAY:" + file});
-    }
-    // The notes as the game last saved them.
-    void ReadNotes() {
-        m_notes = GDB::CList();
-        GDB::LoadFile(m_notes, (UserFolder() / "Data" / "GDB.bin").string().c_str());
-    }
-
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    fs::path Replay() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(ReplayFolder(), error))
-            if (entry.path().extension() == ".rpl")
-                return entry.path();
-        return fs::path();
-    }
-    int LastSecond() const { return static_cast<int>(m_notes.GetValueByPath("Test\\LastSecond")); }
-    float Value(int second, const std::string& name) const {
-        return m_notes.GetValueByPath(("Test\\S" + std::to_string(second) + "\\" + name).c_str());
-    }
-    SPoint Note(int second, const std::string& name) const {
-        const std::string key = "Test\\S" + std::to_string(second) + "\\" + name + "\\";
-        return {m_notes.GetValueByPath((key + "X").c_str()), m_notes.GetValueByPath((key + "Y").c_str()),
-                m_notes.GetValueByPath((key + "ScreenX").c_str()), m_notes.GetValueByPath((key + "ScreenY").c_str()),
-                static_cast<uint32_t>(m_notes.GetValueByPath((key + "Id").c_str()))};
-    }
+    explicit CPlacementRun(int turns) : CGuiReplayRun(turns, UserScript) {}
+    SPoint Note(int second, const std::string& name) const { return Point(second, name); }
     // The mouse state, the selection's size and the mouse by second, for the failure messages.
     std::string Trace(int upTo) const {
         std::string text;
-        for (int second = 1; second <= upTo; ++second) {
-            const std::string key = "Test\\S" + std::to_string(second) + "\\";
-            text += std::to_string(second) + ": " + m_notes.GetStringByPath((key + "State").c_str()) + ", " +
+        for (int second = 1; second <= upTo; ++second)
+            text += std::to_string(second) + ": " + String(second, "State") + ", " +
                     std::to_string(static_cast<int>(Value(second, "Selected"))) + " selected, mouse " +
-                    m_notes.GetStringByPath((key + "Mouse").c_str()) + "\n";
-        }
+                    String(second, "Mouse") + "\n";
         return text;
     }
-    float CompletedAt(uint32_t id) const {
-        return m_notes.GetValueByPath(("Test\\Completed\\" + std::to_string(id)).c_str());
-    }
-
-private:
-    QNTest::TempDir m_home;
-    CGameProcess m_game{m_home.Path()};
-    GDB::CList m_notes;
+    float CompletedAt(uint32_t id) const { return Value("Test\\Completed\\" + std::to_string(id)); }
 };
 
 // Where the camera shows the serfs and the two spots before any input.
@@ -224,20 +139,9 @@ struct SSurvey {
 
 SSurvey* g_survey = nullptr;
 
-void Move(std::vector<SGuiInput>& inputs, double time, int32_t x, int32_t y) {
-    inputs.push_back({time, QN::EventMouseMove, 0, x, y});
-}
-
-void Click(std::vector<SGuiInput>& inputs, double time, int32_t x, int32_t y, bool right = false) {
-    Move(inputs, time - 0.05, x, y);
-    const std::vector<SGuiInput> click = right ? QNTest::RightClick(time, x, y) : QNTest::LeftClick(time, x, y);
-    inputs.insert(inputs.end(), click.begin(), click.end());
-}
-
-void Key(std::vector<SGuiInput>& inputs, double time, char key) {
-    inputs.push_back({time, QN::EventKeyDown, static_cast<uint32_t>(key), 0, 0});
-    inputs.push_back({time + 0.1, QN::EventKeyUp, static_cast<uint32_t>(key), 0, 0});
-}
+using QNTest::AddClick;
+using QNTest::AddKey;
+using QNTest::AddMove;
 
 // A rectangle a margin wider than the three serfs' screen points, drawn from corner to corner.
 void SelectSerfs(std::vector<SGuiInput>& inputs, const SSurvey& survey, double time) {
@@ -251,12 +155,7 @@ void SelectSerfs(std::vector<SGuiInput>& inputs, const SSurvey& survey, double t
     }
     const int32_t x1 = Pixel(left - Margin), y1 = Pixel(top - Margin);
     const int32_t x2 = Pixel(right + Margin), y2 = Pixel(bottom + Margin);
-    Move(inputs, time - 0.05, x1, y1);
-    inputs.push_back({time, QN::EventButtonDown, QN::MouseButtonLeft, x1, y1});
-    for (int step = 1; step <= 3; ++step)
-        inputs.push_back({time + 0.1 * step, QN::EventMouseMove, QN::MouseButtonLeft, x1 + (x2 - x1) * step / 3,
-                          y1 + (y2 - y1) * step / 3});
-    inputs.push_back({time + 0.5, QN::EventButtonUp, QN::MouseButtonLeft, x2, y2});
+    QNTest::AddDrag(inputs, time, x1, y1, x2, y2, 0.1);
 }
 
 // Selects the serfs, starts placing a farm by the button,
@@ -265,20 +164,20 @@ void SelectSerfs(std::vector<SGuiInput>& inputs, const SSurvey& survey, double t
 std::vector<SGuiInput> ToThePreview(const SSurvey& survey) {
     std::vector<SGuiInput> inputs;
     SelectSerfs(inputs, survey, 1.5);
-    Click(inputs, 3.8, FarmButtonX, FarmButtonY);
-    Key(inputs, 4.2, 'C');
-    Key(inputs, 4.6, 'F');
+    AddClick(inputs, 3.8, FarmButtonX, FarmButtonY);
+    AddKey(inputs, 4.2, 'C');
+    AddKey(inputs, 4.6, 'F');
     const int32_t x = Pixel(survey.farm.screenX), y = Pixel(survey.farm.screenY);
-    Move(inputs, 4.9, x - 2, y);
-    Move(inputs, 5.0, x, y);
+    AddMove(inputs, 4.9, x - 2, y);
+    AddMove(inputs, 5.0, x, y);
     return inputs;
 }
 
 // The preview, a click there and "C".
 std::vector<SGuiInput> PlaceTheFarm(const SSurvey& survey) {
     std::vector<SGuiInput> inputs = ToThePreview(survey);
-    Click(inputs, 5.6, Pixel(survey.farm.screenX), Pixel(survey.farm.screenY));
-    Key(inputs, 6.1, 'C');
+    AddClick(inputs, 5.6, Pixel(survey.farm.screenX), Pixel(survey.farm.screenY));
+    AddKey(inputs, 6.1, 'C');
     return inputs;
 }
 
@@ -350,8 +249,7 @@ TEST_F(PlaceBuildingRun, TheSerfsBuildTheFarmPlacedWhereThePreviewStood) {
     CPlacementRun played(450);
     played.Run({"-REPLAY:" + replay.string()});
     const std::string playedLog = played.Log();
-    EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
-    EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;
+    EXPECT_TRUE(QNTest::PlayedInStep(playedLog));
     EXPECT_EQ(played.Value(last, "NewFarms"), 1.0f) << playedLog;
     EXPECT_EQ(played.CompletedAt(farm.id), run.CompletedAt(farm.id)) << playedLog;
 }
@@ -360,44 +258,26 @@ TEST_F(PlaceBuildingRun, TheSerfsBuildTheFarmPlacedWhereThePreviewStood) {
 // ground under the cursor (QN_WRITE_GOLDEN=1 rewrites the picture).
 TEST_F(PlaceBuildingRun, OpenGlTheFarmsPreviewStandsUnderTheMouse) {
     const SSurvey& survey = *g_survey;
-    QNTest::TempDir frames;
     // The run ends at turn 54, with the preview over the farm's spot.
     CPlacementRun run(54);
-    run.SetEnv("QN_D3D9_BACKEND", "opengl");
-    run.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    run.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    run.SetEnv("LP_NUM_THREADS", "0");
+    run.DrawOnOpenGl();
     run.RunGuiReplay(ToThePreview(survey));
     const std::string log = run.Log();
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
     EXPECT_EQ(log.find("The placement preview has no model"), std::string::npos) << log;
 
-    const fs::path last = QNTest::LastFrame(frames.Path());
     QNTest::Image frame;
-    ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << log;
+    ASSERT_TRUE(run.LastFrame(frame)) << "no frames were dumped\n" << log;
     ASSERT_EQ(frame.width, static_cast<uint32_t>(ScreenWidth));
     ASSERT_EQ(frame.height, static_cast<uint32_t>(ScreenHeight));
 
     // A square around the mouse holds the preview with the cursor.
     constexpr int32_t Half = 110;
     const int32_t cx = Pixel(survey.farm.screenX), cy = Pixel(survey.farm.screenY);
-    const uint32_t left = static_cast<uint32_t>(std::max(cx - Half, 0));
-    const uint32_t top = static_cast<uint32_t>(std::max(cy - Half, 0));
-    const uint32_t right = static_cast<uint32_t>(std::min(cx + Half, ScreenWidth));
-    const uint32_t bottom = static_cast<uint32_t>(std::min(cy + Half, ScreenHeight));
-    QNTest::Image square;
-    square.width = right - left;
-    square.height = bottom - top;
-    for (uint32_t y = top; y < bottom; ++y)
-        square.rgba.insert(square.rgba.end(), frame.At(left, y), frame.At(left, y) + 4 * square.width);
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / "place_farm.png";
-    if (std::getenv("QN_WRITE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(QNTest::WritePng(golden, square));
-    }
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(square, expected, 2, "place_farm"));
+    const int32_t left = std::max(cx - Half, 0);
+    const int32_t top = std::max(cy - Half, 0);
+    const QNTest::Image square = QNTest::Crop(frame, left, top, cx + Half - left, cy + Half - top);
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(square, "place_farm", 2));
 }
 
 // --- In a window under Xvfb ------------------------------------------------

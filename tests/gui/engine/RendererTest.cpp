@@ -249,11 +249,27 @@ TEST_F(GuiTextures, OutsideTheTextureFoldersTheNameIsReadAsGiven) {
     EXPECT_STREQ(RwImageGetPath(), "graphics\\textures\\");
 }
 
-TEST_F(GuiTextures, AMissingTextureIsTriedAgain) {
+// A missing texture is not read again on every draw: only another search
+// path, or a replacement, brings it.
+TEST_F(GuiTextures, AMissingTextureIsNotReadAgainUnderTheSameSearchPath) {
     const uint32_t id = EGUIX::GetResourceID(textures(), "graphics\\textures\\later.png");
+    const uint32_t other = EGUIX::GetResourceID(textures(), "graphics\\textures\\other.png");
     EXPECT_EQ(textures()->GetTexture(id), nullptr);
     engine.files.files["graphics\\textures\\later.bmp"] = GuiTest::SolidBmp(2, 2, 5, 5, 5);
+    engine.files.files["graphics\\textures\\other.bmp"] = GuiTest::SolidBmp(2, 2, 5, 5, 5);
+    EXPECT_EQ(textures()->GetTexture(id), nullptr);
+    // An id not asked for before is read.
+    EXPECT_NE(textures()->GetTexture(other), nullptr);
+
+    engine.files.files["graphics\\textures\\high\\later.bmp"] = GuiTest::SolidBmp(2, 2, 5, 5, 5);
+    RwImageSetPath("graphics\\textures\\high\\");
     EXPECT_NE(textures()->GetTexture(id), nullptr);
+    RwImageSetPath("graphics\\textures\\");
+
+    const uint32_t gone = EGUIX::GetResourceID(textures(), "graphics\\textures\\gone.png");
+    EXPECT_EQ(textures()->GetTexture(gone), nullptr);
+    ASSERT_TRUE(textures()->ReplaceTexture("graphics\\textures\\gone.png", "graphics\\textures\\other.png"));
+    EXPECT_NE(textures()->GetTexture(gone), nullptr);
 }
 
 TEST_F(GuiTextures, ReplacingATextureTakesTheImageAndKeepsTheOldOneWhenItCannot) {
