@@ -8,6 +8,7 @@
 #include "gui/engine/EventManager.h"
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/LuaHelper.h"
+#include "gui/engine/Renderer.h"
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
 #include "script/ScriptCallbacks.h"
