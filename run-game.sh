@@ -11,7 +11,7 @@ build=${QN_GAME_BUILD_DIR:-build/game}
 # about a quarter faster than with full debug information; the code is the same.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DQN_UNITY=ON
+  -DQN_UNITY=ON -DQN_UNITY_BATCH=16
 # Only what the game needs; "cmake --build build/game" builds the benchmarks and tools too.
 cmake --build "$build" --target game_all
 exec "$build/game/bin/DorvainsAshgrove" "$@"

@@ -54,7 +54,8 @@ endfunction()
 # is fixed by renaming or by SKIP_UNITY_BUILD_INCLUSION on the file.
 # The README's trees (cmake/test-tree.sh, run-game.sh) switch it on.
 option(QN_UNITY "Compile libraries and test binaries in batches of files (unity build)" OFF)
-set(QN_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+# Two batches of 8 merged cost a library a fifth to a quarter less (both compilers).
+set(QN_UNITY_BATCH 16 CACHE STRING "Files per batch of a unity build")
 # A test binary's files are small beside the GoogleTest and sanitizer code each
 # batch generates again: batches of 16 cost about a tenth less than of 8.
 set(QN_UNITY_TEST_BATCH 16 CACHE STRING "Files per batch of a test binary's unity build")
@@ -221,9 +222,11 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qn_unity_folder ${PROJ
 # Executables link the libraries whole (qn_link_whole) so that the static
 # registrations of classes, script functions and ids are kept by the linker.
 #
-#   qn_subsystem(<target> [EXCLUDE <file>...] [LIBS <dep>...] [SYSTEM_LIBS <dep>...])
+#   qn_subsystem(<target> [UNITY_BATCH <files per batch>] [EXCLUDE <file>...] [LIBS <dep>...] [SYSTEM_LIBS <dep>...])
+# (UNITY_BATCH: smaller batches for a library whose files' "using namespace"
+# lines bring in helpers of the same names, which the name check cannot see.)
 function(qn_subsystem target)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNITY_BATCH" "EXCLUDE;LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -240,7 +243,7 @@ function(qn_subsystem target)
   if(NOT QN_UNITY)
     qn_precompile(${target} LIBS ${ARG_LIBS})
   endif()
-  qn_unity(${target})
+  qn_unity(${target} BATCH ${ARG_UNITY_BATCH})
   foreach(dep IN LISTS ARG_LIBS)
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
   endforeach()

@@ -5,19 +5,26 @@
 #include "display/CommandAcknowledgements.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
+#include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
+#include "display/Light.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
+#include "display/OcclusionEffect.h"
 #include "display/PassMarks.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/ResourceManager.h"
+#include "display/SkyBox.h"
 #include "display/Synchronizer.h"
 #include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "display/AnimatedWaterTextures.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterIceReflections.h"
 #include "display/water/WaterRegion.h"
+#include "display/water/WaterShoreWaves.h"
 #include "render/ext/Effect.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
@@ -30,10 +37,15 @@
 #include "render/ext/Engine.h"
 #include "render/ext/FrameCounter.h"
 #include "render/world/objects/RpAtomic.h"
+#include "render/world/objects/RpClump.h"
+#include "render/world/objects/RpLight.h"
 #include "render/world/particles/RpPrtStd.h"
+#include "render/world/sectors/RpWorld.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <chrono>
 #include <set>
 
@@ -86,13 +98,30 @@ void SetDepthStates() {
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 }
 
-// The light's starting values (ambient 0.3, diffuse 1, shining along (1, 0, -1))
-// until the display's light exists: without a light the effects draw black.
-void SetStandInLight(QNRw::IEffects& effects) {
+// The display's light, or its starting values (ambient 0.3, diffuse 1,
+// shining along (1, 0, -1)) without one: without a light the effects draw
+// black. `ambient` replaces the light's ambient colour when given.
+void SetGlobalLight(QNRw::IEffects& effects, const CLight* light, const float* ambient = nullptr) {
     static constexpr float Ambient[4] = {0.3f, 0.3f, 0.3f, 0.3f};
     static constexpr float Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float Direction[3] = {0.70710678f, 0.0f, -0.70710678f};
-    effects.SetGlobalLight(Ambient, Diffuse, Direction);
+    if (light)
+        effects.SetGlobalLight(ambient ? ambient : light->GetAmbient().data(), light->GetDiffuse().data(),
+                               light->GetEffectiveDirection().data());
+    else
+        effects.SetGlobalLight(ambient ? ambient : Ambient, Diffuse, Direction);
+}
+
+// The sky model's placement: centred over the landscape, its x and y scaled
+// by the landscape's size / 1000, its z by their mean, raised by the sky-box height.
+RwMatrix SkyPlacement(float width, float depth, float height) {
+    RwMatrix placement{};
+    const float scaleZ = (width + depth) * 0.5f * 0.001f;
+    placement.right = {width * 0.001f, 0.0f, 0.0f};
+    placement.up = {0.0f, depth * 0.001f, 0.0f};
+    placement.at = {0.0f, 0.0f, scaleZ};
+    placement.pos = {width * 0.5f, depth * 0.5f, height};
+    return placement;
 }
 
 QNRw::IEffects* Effects(const CGlobalsBaseEx* globals) {
@@ -104,18 +133,42 @@ CLandscapeRegions* Regions(const CGlobalsLogicEx* logic, const CGlobalsBaseEx* g
     return logic && globals && globals->visibleRegionGrid ? logic->landscapeRegions : nullptr;
 }
 
-// Frozen water is drawn as ice once the ice status is above 0. Without the
-// ice reflections' camera every frozen type in view is drawn at once,
-// unreflected; the mirrored pass per type comes with the reflection camera.
-void RenderIce(CLandscapeRegions& regions, const CVisibleRegionGrid& visible, const CRenderSettingsEx* settings) {
-    if (!settings || !(settings->GetIceStatus() > 0.0f))
-        return;
-    std::set<int32_t> frozen;
-    regions.CollectFrozenWaterTypes(visible, frozen);
-    if (frozen.empty() || !CWaterRegion::BeginIce(false))
-        return;
-    regions.RenderIce(visible, -1);
-    CWaterRegion::EndIce();
+// The height of the first visible water of a frozen type: the level its
+// reflection mirrors at. False when no visible region holds that type.
+bool FrozenWaterLevel(const CLandscapeRegions& regions, const CVisibleRegionGrid& visible, int32_t type,
+                      float& level) {
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        const auto* water = dynamic_cast<const CWaterRegion*>(regions.GetWaterRegion(entry.regionX, entry.regionY));
+        if (!water)
+            continue;
+        for (const CWaterRegion::SGroup& group : water->GetGroups())
+            if (group.type == type) {
+                level = static_cast<float>(group.height);
+                return true;
+            }
+    }
+    return false;
+}
+
+// A frame matrix mirrored at the horizontal plane z = level.
+RwMatrix MirroredAt(const RwMatrix& matrix, float level) {
+    RwMatrix mirrored = matrix;
+    mirrored.right.z = -matrix.right.z;
+    mirrored.up.z = -matrix.up.z;
+    mirrored.at.z = -matrix.at.z;
+    mirrored.pos.z = 2.0f * level - matrix.pos.z;
+    mirrored.flags = 0;
+    return mirrored;
+}
+
+// The reflection camera takes the display camera's view.
+void CopyView(RwCamera& to, const RwCamera& from) {
+    RwCameraSetNearClipPlane(&to, from.nearPlane);
+    RwCameraSetFarClipPlane(&to, from.farPlane);
+    to.fogPlane = from.fogPlane;
+    RwCameraSetProjection(&to, from.projectionType);
+    RwCameraSetViewOffset(&to, &from.viewOffset);
+    RwCameraSetViewWindow(&to, &from.viewWindow);
 }
 
 }  // namespace
@@ -177,9 +230,11 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
         regions->ComputeVisibility(*globals->visibleRegionGrid,
                                    globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
     }
+    if (globals && globals->waterShoreWaves)
+        globals->waterShoreWaves->SetTime(realTime);
     if (globals && globals->commandAcknowledgements)
         globals->commandAcknowledgements->Update(realTime);
-    // The visible entities, selection decals and shore waves update here once they exist.
+    // The visible entities and selection decals update in the game display.
     // The visible effects follow the display logic's update.
     if (m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Update(turn, gameTime);
@@ -223,10 +278,72 @@ bool CDisplayLogic::RenderBegin(RwCamera* camera) {
     Step(5);
     globals.cameraEx->Clear();
     QNRw::ResetFixedFunctionStates();
-    // Step 6, the sky, comes with the sky box.
     Step(6);
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    if (!(settings && settings->IsSet(SwitchSkyOff)) && !RenderSky(camera))
+        return false;
     Step(7);
     return globals.cameraEx->BeginUpdate();
+}
+
+// Step 6: the current sky model around the landscape, unlit (white ambient)
+// and behind everything (no depth test or writes, no fog). False only when
+// the camera's update cannot begin.
+bool CDisplayLogic::RenderSky(RwCamera* camera) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CLandscape* landscape = m_globals ? m_globals->landscapeDisplay : nullptr;
+    if (!globals.skyBox || !globals.resourceManager || !landscape)
+        return true;
+    RpClump* sky = globals.resourceManager->GetClumpOfModel(globals.skyBox->GetCurrentModel());
+    if (!sky || !RpClumpGetFrame(sky))
+        return true;
+    const float width = landscape->GetWorldWidth(), depth = landscape->GetWorldDepth();
+    const float height = globals.renderSettings ? globals.renderSettings->GetSkyBoxHeight() : 0.0f;
+    const RwMatrix placement = SkyPlacement(width, depth, height);
+    RwFrameTransform(RpClumpGetFrame(sky), &placement, RwCombineReplace);
+    RwFrameSyncDirty();
+
+    const float nearPlane = camera->nearPlane, farPlane = camera->farPlane;
+    RwCameraSetNearClipPlane(camera, SkyNearPlane);
+    RwCameraSetFarClipPlane(camera, SkyFarPlane(width, depth, height));
+    const bool begun = globals.cameraEx->BeginUpdate();
+    if (begun) {
+        static constexpr float White[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        static constexpr RwRGBAReal WhiteReal{1.0f, 1.0f, 1.0f, 1.0f};
+        QNRw::IEffects* effects = Effects(&globals);
+        CLight* light = globals.light;
+        if (effects) {
+            effects->SetCameraMatrices();
+            SetGlobalLight(*effects, light, White);
+            effects->ApplyFixedFunctionLighting();
+        }
+        if (light && light->GetAmbientLight())
+            RpLightSetColor(light->GetAmbientLight(), &WhiteReal);
+        SetState(D3DRS_ZENABLE, 0);
+        SetState(D3DRS_ZWRITEENABLE, 0);
+        SetState(D3DRS_FOGENABLE, 0);
+        RpClumpRender(sky);
+        SetState(D3DRS_ZENABLE, 1);
+        SetState(D3DRS_ZWRITEENABLE, 1);
+        if (light && light->GetAmbientLight()) {
+            const std::array<float, 4>& a = light->GetAmbient();
+            const RwRGBAReal ambient{a[0], a[1], a[2], a[3]};
+            RpLightSetColor(light->GetAmbientLight(), &ambient);
+        }
+        if (effects) {
+            SetGlobalLight(*effects, light);
+            effects->ApplyFixedFunctionLighting();
+        }
+        globals.cameraEx->EndUpdate();
+    }
+    RwCameraSetNearClipPlane(camera, nearPlane);
+    RwCameraSetFarClipPlane(camera, farPlane);
+    return begun;
+}
+
+float CDisplayLogic::SkyFarPlane(float width, float depth, float height) {
+    // Past the far side of the scaled model (its corners lie within 1000 units of its centre).
+    return (width + depth) * 1.5f + std::fabs(height) + SkyNearPlane;
 }
 
 void CDisplayLogic::ComputeDepthBias(bool depth16, float out[4]) {
@@ -266,7 +383,7 @@ void CDisplayLogic::SetCameraAndFog() {
     QNRw::IEffects* effects = Effects(&globals);
     if (effects) {
         effects->SetCameraMatrices();
-        SetStandInLight(*effects);
+        SetGlobalLight(*effects, globals.light);
     }
     const CRenderSettingsEx* settings = globals.renderSettings;
     if (!settings || !settings->IsSet(SwitchFogOn)) {
@@ -333,7 +450,7 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(21);
     if (!(switches & SwitchDecalsOff))
         RenderDecals();
-    // Step 22: the water and its ice; the shore waves come with their effect's service.
+    // Step 22: the water, its shore waves and its ice.
     Step(22);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchLandscapeWaterOff))) {
         if (CWaterRenderResources* water = globals.waterRenderResources; water && water->GetBumpTextures()) {
@@ -341,7 +458,11 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
             water->GetBumpTextures()->Update(time, effect && (effect->GetFlags() & QNRw::CEffect::FlagFallback));
         }
         regions->RenderWater(*globals.visibleRegionGrid);
-        RenderIce(*regions, *globals.visibleRegionGrid, globals.renderSettings);
+        if (!(switches & SwitchShoreWavesOff)) {
+            SetState(D3DRS_FOGENABLE, 0);
+            regions->RenderShoreWaves(*globals.visibleRegionGrid);
+        }
+        RenderIce(*regions, camera);
     }
     Step(23);
     if (regions && !(switches & (SwitchLandscapeOff | SwitchFogOfWarOff)))
@@ -358,7 +479,9 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(27);
     if (globals.auras)
         globals.auras->Render();
-    // The occlusion effect comes here later.
+    if (globals.occlusionEffect && globals.renderOptions &&
+        globals.renderOptions->Get(CRenderOptions::OcclusionEffect) != 0)
+        globals.occlusionEffect->Render();
     Step(28);
     if (!(switches & SwitchEffectsOff) && m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Render(time);
@@ -372,6 +495,73 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
                                                    *m_globals->terrainHiRes);
     Step(30);
     EndFrame(camera);
+}
+
+// Frozen water is drawn as ice once the ice status is above 0. Without the
+// ice reflections' camera every frozen type in view is drawn at once;
+// with it, each type first draws the opaque models mirrored at its level
+// into the reflection target, then its ice.
+void CDisplayLogic::RenderIce(CLandscapeRegions& regions, RwCamera* camera) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CVisibleRegionGrid& visible = *globals.visibleRegionGrid;
+    const CRenderSettingsEx* settings = globals.renderSettings;
+    if (!settings || !(settings->GetIceStatus() > 0.0f))
+        return;
+    std::set<int32_t> frozen;
+    regions.CollectFrozenWaterTypes(visible, frozen);
+    if (frozen.empty())
+        return;
+    RwCamera* reflection = globals.waterIceReflections ? globals.waterIceReflections->GetCamera() : nullptr;
+    if (!reflection) {
+        if (CWaterRegion::BeginIce(false)) {
+            regions.RenderIce(visible, -1);
+            CWaterRegion::EndIce();
+        }
+        return;
+    }
+    RpWorld* world = globals.cameraEx ? globals.cameraEx->GetWorld() : nullptr;
+    if (world)
+        RpWorldAddCamera(world, reflection);
+    for (const int32_t type : frozen) {
+        float level = 0.0f;
+        if (FrozenWaterLevel(regions, visible, type, level) && RenderReflection(*reflection, *camera, level)) {
+            if (CWaterRegion::BeginIce(true)) {
+                regions.RenderIce(visible, type);
+                CWaterRegion::EndIce();
+            }
+        }
+    }
+    if (world)
+        RpWorldRemoveCamera(world, reflection);
+}
+
+// Draws the opaque models seen from below the water level into the
+// reflection target, then goes back to the display camera. False when the
+// display camera's update could not begin again.
+bool CDisplayLogic::RenderReflection(RwCamera& reflection, RwCamera& camera, float level) {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    CopyView(reflection, camera);
+    RwFrame* frame = RwCameraGetFrame(&reflection);
+    const RwMatrix* view = RwFrameGetWorldMatrix(RwCameraGetFrame(&camera));
+    if (!frame || !view)
+        return false;
+    const RwMatrix mirrored = MirroredAt(*view, level);
+    RwFrameTransform(frame, &mirrored, RwCombineReplace);
+    globals.cameraEx->EndUpdate();
+    const bool stencil = reflection.zBuffer && reflection.zBuffer->depth == 32;
+    RwRGBA clear{0, 0, 0, 0};
+    RwCameraClear(&reflection, &clear, RwCameraClearImage | RwCameraClearZ | (stencil ? RwCameraClearStencil : 0));
+    if (RwCameraBeginUpdate(&reflection)) {
+        if (QNRw::IEffects* effects = Effects(&globals))
+            effects->SetCameraMatrices();
+        m_queues[Opaque]->Render(AllPasses, QueueFlagsWithoutOcclusion);
+        RwCameraEndUpdate(&reflection);
+    }
+    if (!globals.cameraEx->BeginUpdate())
+        return false;
+    if (QNRw::IEffects* effects = Effects(&globals))
+        effects->SetCameraMatrices();
+    return true;
 }
 
 void CDisplayLogic::UpdateParticles() {

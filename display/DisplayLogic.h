@@ -22,6 +22,7 @@ namespace ED {
 
 class CDisplayBase;
 class CGlobalsLogicEx;
+class CLandscapeRegions;
 class CPassMarks;
 
 // What the display logic's render calls back into its owner.
@@ -138,6 +139,10 @@ public:
     // Seconds the phase took in the last frame.
     double GetPhaseSeconds(EPhase phase) const { return m_phaseSeconds[phase]; }
 
+    // The sky pass's near plane, and its far plane for a landscape of this
+    // size (world units) with the sky box raised by `height`.
+    static constexpr float SkyNearPlane = 10.0f;
+    static float SkyFarPlane(float width, float depth, float height);
     // The four depth-bias values for a 16-bit or a deeper depth buffer.
     static void ComputeDepthBias(bool depth16, float out[4]);
     // The time each of `count` particle atomics advances by within a frame step.
@@ -145,6 +150,7 @@ public:
 
 private:
     bool RenderBegin(RwCamera* camera);
+    bool RenderSky(RwCamera* camera);
     void RenderPasses(RwCamera* camera, float time, IDisplayRenderCallbacks* callbacks);
     void Step(int32_t step);
     void SetSharedParameters(RwCamera* camera, float time);
@@ -156,6 +162,8 @@ private:
     void QueueVisible(RpAtomic* atomic, const SClumpDisplayInfo& info);
     bool CastsShadowFromOutside(RpAtomic* atomic, const RwSphere& sphere, const SClumpDisplayInfo& info) const;
     void AddUVMaterials(RpAtomic* atomic);
+    void RenderIce(CLandscapeRegions& regions, RwCamera* camera);
+    bool RenderReflection(RwCamera& reflection, RwCamera& camera, float level);
     void UpdateParticles();
     void UpdateUVAnimations();
     void SetFrameStates();

@@ -1,5 +1,7 @@
 #include "display/DisplayLogic.h"
+
 #include "display/Auras.h"
+#include "display/Light.h"
 #include "display/ModelClumpExtension.h"
 #include "display/GlobalsBase.h"
 #include "display/RenderOptions.h"
@@ -71,7 +73,14 @@ void CDisplayLogic::ClearQueues() {
 }
 
 void CDisplayLogic::KeepLightDirection() {
-    // The global light's frame gives the direction once the light exists.
+    // The global light's at vector; a light that does not shine down counts as straight down.
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    const CLight* light = globals ? globals->light : nullptr;
+    if (light && light->GetEffectiveDirection()[2] < 0.0f) {
+        for (int i = 0; i < 3; ++i)
+            m_lightDirection[i] = light->GetEffectiveDirection()[static_cast<size_t>(i)];
+        return;
+    }
     m_lightDirection[0] = 0.0f;
     m_lightDirection[1] = 0.0f;
     m_lightDirection[2] = -1.0f;

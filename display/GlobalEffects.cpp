@@ -1,12 +1,108 @@
 #include "display/GlobalEffects.h"
 
+#include "core/ClassFactory.h"
+#include "core/IDManager.h"
 #include "core/Log.h"
+#include "display/GlobalsBase.h"
+#include "display/RenderSettings.h"
+#include "display/effects/EffectDisplay.h"
+#include "logic/glue/EffectsPropsMgr.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace GD {
 
-void CGlobalEffect::Update(int32_t, float, double) {}
+namespace {
 
-void CGlobalEffect::Render(float) {}
+constexpr int32_t NoEnd = -1;
+
+// trunc(x) as a turn, kept within the turns an int holds.
+int32_t Turn(double x) {
+    return static_cast<int32_t>(std::clamp(std::trunc(x), -2.0e9, 2.0e9));
+}
+
+}  // namespace
+
+SGlobalEffectSources GlobalEffectSourcesFromGlobals() {
+    SGlobalEffectSources sources;
+    if (const ED::CGlobalsBaseEx* globals = ED::GetDisplayGlobals()) {
+        sources.types = static_cast<const GGlue::CEffectsDisplayTable*>(globals->effectTypesView);
+        sources.settings = globals->renderSettings;
+        sources.context = ED::EffectContextFromGlobals();
+    }
+    return sources;
+}
+
+CGlobalEffect::CGlobalEffect(const char* name) : CGlobalEffect(name, GlobalEffectSourcesFromGlobals()) {}
+
+CGlobalEffect::CGlobalEffect(const char* name, const SGlobalEffectSources& sources)
+    : m_name(name), m_sources(sources) {
+    const uint32_t type = m_sources.types && m_sources.types->ids ? m_sources.types->ids->GetIDByName(name) : 0;
+    m_source = std::make_unique<ED::CEffectDisplay>(type);
+    if (m_sources.settings)
+        m_sources.settings->GetTransitionSignal().Connect(this, &CGlobalEffect::OnTransition);
+}
+
+CGlobalEffect::~CGlobalEffect() {
+    if (m_sources.settings)
+        m_sources.settings->GetTransitionSignal().DisconnectTarget(this);
+    m_effect.reset();
+}
+
+uint32_t CGlobalEffect::GetTypeId() const {
+    return m_source->GetDisplayEffectType();
+}
+
+void CGlobalEffect::OnTransition(const ED::CGfxSetTransitionStatus& transition) {
+    const SGfxSetEffectStatus next = GetStatus(transition.newSet);
+    const SGfxSetEffectStatus old = GetStatus(transition.oldSet);
+    const bool on = next.values[2] > 0.0f, wasOn = old.values[2] > 0.0f;
+    const double duration = transition.duration;
+    const double start = transition.startTurn;
+    if (on && !wasOn)
+        m_source->SetTime(static_cast<uint32_t>(std::max(1, Turn(duration * next.values[0] + start))), NoEnd);
+    else if (on)
+        m_source->SetTime(1, NoEnd);
+    else if (!wasOn)
+        m_source->SetTime(0, 0);
+    else
+        m_source->SetTime(1, std::max(1, Turn(duration * next.values[1] + start)) - 1);
+}
+
+void CGlobalEffect::MakeEffect() {
+    uint32_t startTurn = 0;
+    int32_t duration = 0;
+    EGL::C2DVector position;
+    m_source->GetDisplayTimeAndPosition(startTurn, duration, position);
+    const uint32_t type = GetTypeId();
+    if (type == 0 || startTurn < 1 || !m_sources.types || type >= m_sources.types->props.size())
+        return;
+    const ED::CEffectProps* props = m_sources.types->props[type].get();
+    if (!props || props->effectClass == 0)
+        return;
+    QN::IObject* object = QN::GetClassFactory()->CreateObject(props->effectClass);
+    std::unique_ptr<ED::IEffect> effect(dynamic_cast<ED::IEffect*>(object));
+    if (!effect) {
+        delete object;
+        return;
+    }
+    effect->SetContext(m_sources.context);
+    effect->Init(m_source.get(), *props);
+    m_effect = std::move(effect);
+}
+
+void CGlobalEffect::Update(int32_t turn, float gameTime, double) {
+    if (!m_effect)
+        MakeEffect();
+    if (m_effect)
+        m_effect->Update(turn, gameTime);
+}
+
+void CGlobalEffect::Render(float time) {
+    if (m_effect)
+        m_effect->Render(time);
+}
 
 bool CGlobalEffect::Accepts(int32_t gfxSet) const {
     if (gfxSet < 0)

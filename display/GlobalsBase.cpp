@@ -5,10 +5,14 @@
 #include "display/CommandAcknowledgements.h"
 #include "display/EntitiesTypeFlags.h"
 #include "display/GUIScene.h"
+#include "display/Light.h"
+#include "display/OcclusionEffect.h"
 #include "display/PlayerColors.h"
+#include "display/PostEffects.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
+#include "display/SkyBox.h"
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
@@ -16,10 +20,13 @@
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterIceReflections.h"
+#include "display/water/WaterShoreWaves.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
+#include <array>
 #include <iterator>
 
 namespace ED {
@@ -34,6 +41,26 @@ template <class T>
 void Delete(T*& service) {
     delete service;
     service = nullptr;
+}
+
+template <class T>
+void Release(T*& service) {
+    if (service)
+        service->Release();
+    service = nullptr;
+}
+
+// Only the vertex-shader pipeline has post effects and a shadow map.
+bool UsesShaders(const CGlobalsBaseEx& globals) {
+    return globals.engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction();
+}
+
+// The shadow map's light: the display light's direction, straight down without one.
+std::array<float, 3> MainLightDirection() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (globals && globals->light)
+        return globals->light->GetEffectiveDirection();
+    return {0.0f, 0.0f, -1.0f};
 }
 
 int32_t Int(uint32_t value) {
@@ -87,6 +114,15 @@ public:
             if (engine)
                 globals.waterRenderResources = new CWaterRenderResources(globals);
             break;
+        case S::WaterShoreWaves:
+            globals.waterShoreWaves =
+                new CWaterShoreWaves(static_cast<const GGlue::CWaterDisplayTable*>(globals.waterView), globals.engine);
+            break;
+        case S::OcclusionEffect: globals.occlusionEffect = CreateOcclusionEffect(globals.engine); break;
+        case S::WaterIceReflections:
+            if (engine)
+                globals.waterIceReflections = new CWaterIceReflections(globals.renderOptions);
+            break;
         case S::PlayerColors:
             if (globals.displayProps)
                 globals.playerColors = new CPlayerColors(*globals.displayProps, globals.resetSignal);
@@ -99,11 +135,22 @@ public:
             if (globals.displayProps)
                 globals.commandAcknowledgements = new CCommandAcknowledgements(*globals.displayProps);
             break;
+        case S::Light:
+            globals.light = new CLight(globals.world ? globals.world->GetEngineWorld() : nullptr, globals.resetSignal,
+                                       globals.renderSettings);
+            break;
+        case S::PostEffects:
+            if (UsesShaders(globals))
+                globals.postEffects = new CPostEffects();
+            break;
         case S::ShadowMap:
-            // Only the vertex-shader pipeline draws shadows.
-            if (engine && globals.engine->effects && !globals.engine->effects->UsesFixedFunction())
+            if (UsesShaders(globals))
                 globals.shadowMap = new CShadowMapPlanar(globals.renderOptions,
-                                                         globals.world ? globals.world->GetEngineWorld() : nullptr);
+                                                         globals.world ? globals.world->GetEngineWorld() : nullptr,
+                                                         &MainLightDirection);
+            break;
+        case S::SkyBox:
+            globals.skyBox = new CSkyBox(globals.modelIds, globals.resetSignal, globals.renderSettings);
             break;
         case S::Synchronizer:
             if (engine)
@@ -129,9 +176,15 @@ public:
         case S::TerrainRenderResources: Delete(globals.terrainRenderResources); break;
         case S::WaterRenderResources: Delete(globals.waterRenderResources); break;
         case S::PlayerColors: Delete(globals.playerColors); break;
+        case S::WaterShoreWaves: Delete(globals.waterShoreWaves); break;
+        case S::OcclusionEffect: Delete(globals.occlusionEffect); break;
+        case S::WaterIceReflections: Delete(globals.waterIceReflections); break;
         case S::Auras: Delete(globals.auras); break;
         case S::CommandAcknowledgements: Delete(globals.commandAcknowledgements); break;
         case S::Synchronizer: Delete(globals.synchronizer); break;
+        case S::Light: Release(globals.light); break;
+        case S::PostEffects: Release(globals.postEffects); break;
+        case S::SkyBox: Release(globals.skyBox); break;
         case S::ShadowMap:
             if (globals.shadowMap)
                 globals.shadowMap->Destroy();

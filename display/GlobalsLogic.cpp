@@ -4,6 +4,8 @@
 #include "display/Landscape.h"
 #include "display/LandscapeGround.h"
 #include "display/LandscapeRegions.h"
+#include "display/Light.h"
+#include "display/PostEffects.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
@@ -30,6 +32,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "render/core/RwEngineAccessors.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwTextures.h"
 #include "logic/glue/EntitiesPropsMgr.h"
@@ -124,6 +127,10 @@ void CGlobalsLogicEx::MakeFogOfWar() {
         sources.seenLuminance = globals->displayProps->fogOfWarSeenLuminance;
         sources.neverSeenLuminance = globals->displayProps->fogOfWarNeverSeenLuminance;
     }
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals(); globals && globals->postEffects) {
+        sources.postEffect = globals->postEffects;
+        sources.camera = [] { return RwEngineGetCurrentCamera(); };
+    }
     m_fogOfWar = std::make_unique<CLandscapeFogOfWar>(std::move(sources));
     fogOfWar = m_fogOfWar.get();
     m_regions->SetFogOfWar(m_fogOfWar.get());
@@ -173,6 +180,7 @@ CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logi
         m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
                                                         landscape ? &landscape->GetVertexColors() : nullptr);
         landscapeRegions = m_regions.get();
+        m_ground->SetTintSources(landscape ? &landscape->GetVertexColors() : nullptr, m_regions.get());
         SRegionMakers makers;
         makers.terrain = [this](int32_t cellX, int32_t cellY, int32_t) { return MakeTerrainRegion(cellX, cellY); };
         makers.water = [this](int32_t regionX, int32_t regionY) { return MakeWaterRegion(regionX, regionY); };
@@ -215,6 +223,10 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
         sources.heightChanges = &terrainHiRes->GetChanges();
     if (landscape)
         sources.colourChanges = &landscape->GetVertexColors().GetChanges();
+    sources.lightChanges = []() -> uint32_t {
+        const CGlobalsBaseEx* globals = GetDisplayGlobals();
+        return globals && globals->light ? static_cast<uint32_t>(globals->light->GetChangeCounter()) : 0;
+    };
     m_visibleEntities = std::make_unique<CVisibleEntityManager>(*entitiesDisplay, std::move(sources));
     visibleEntities = m_visibleEntities.get();
     // The signal fires before the change records are cleared.

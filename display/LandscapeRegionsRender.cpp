@@ -6,6 +6,7 @@
 #include "display/decals/TerrainDecals.h"
 #include "display/fog/LandscapeFogOfWar.h"
 #include "display/water/WaterRegion.h"
+#include "display/water/WaterShoreWaves.h"
 #include "core/IDList.h"
 #include "platform/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -92,8 +93,14 @@ void CLandscapeRegions::RenderShoreWaves(const CVisibleRegionGrid& visible) {
         if (water.HasShoreWaves())
             m_shoreWaves.push_back(entry);
     });
-    // The listed regions are drawn inside the shore waves' pass once the
-    // shore waves exist.
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    CWaterShoreWaves* shoreWaves = globals ? globals->waterShoreWaves : nullptr;
+    if (!m_shoreWaves.empty() && shoreWaves && shoreWaves->Begin()) {
+        for (const CVisibleRegionGrid::SEntry& entry : m_shoreWaves)
+            if (IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY))
+                water->RenderShoreWaves();
+        shoreWaves->End();
+    }
     m_shoreWaves.clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
+#include "core/Log.h"
+#include "core/PathFunctions.h"
 #include "gui/engine/BaseWidget.h"
 #include "gui/engine/Color.h"
 #include "gui/engine/GuiEvents.h"
@@ -57,7 +59,14 @@ bool CVideoPlaybackCustomWidget::MakeCollection() {
 }
 
 void CVideoPlaybackCustomWidget::Start(const char* file, int32_t flag) {
-    if (!file || !MakeCollection())
+    if (!file)
+        return;
+    // Scripts name the file: only data paths inside the mounts.
+    if (!QN::IsRelativeDataPath(file)) {
+        QN::Log("StartVideoPlayback: \"%.200s\" is no path within the data.\n", file);
+        return;
+    }
+    if (!MakeCollection())
         return;
     m_collection->AddVideo(file);
     m_collection->Play(file, flag != 0);

@@ -38,6 +38,7 @@ public:
     void Render(CCustomWidget& widget, const CRectangle& absolute) override;
     bool HandleEvent(CCustomWidget& widget, const QN::CEvent& event, const QN::CEvent& original) override;
 
+    // Plays a file of the data; a path with a drive, a root or ".." is refused (logged).
     void Start(const char* file, int32_t flag) override;
     void Stop() override;
 

@@ -1,8 +1,13 @@
 #include "Main/GameModes/GameDisplayAdapter.h"
 
 #include "display/GameDisplay.h"
+#include "display/scripting/DisplayLuaFunctions.h"
 
 namespace Framework {
+
+void CGameDisplayAdapter::RegisterScriptTables(EScr::CLuaState* state) {
+    ED::RegisterDisplayLuaFunctions(state);
+}
 
 void CGameDisplayAdapter::Reset() {
     if (GD::CDDisplay* display = GD::GetDisplay())

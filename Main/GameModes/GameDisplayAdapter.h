@@ -12,6 +12,8 @@ namespace Framework {
 // nothing while no game display exists.
 class CGameDisplayAdapter final : public IGameDisplay {
 public:
+    // The table "Display".
+    void RegisterScriptTables(EScr::CLuaState* state) override;
     // Drops the per-gfx-set values before a map is loaded.
     void Reset() override;
     void Update(int32_t turn, float gameTime, float realTime) override;

@@ -14,6 +14,7 @@
 #include "display/MainMenuDisplay.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
+#include "display/scripting/DisplayLuaFunctions.h"
 #include "gui/game/scripting/GDScripting.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -148,7 +149,6 @@ private:
 // script table "Display" is not there yet.
 class CGameDisplayService : public IDisplayService {
 public:
-    CGameDisplayService() : m_tables("The script table Display") {}
     // The engine registers the display's plug-ins (the clump extension) through it.
     void* GetFrameCallback() override { return reinterpret_cast<void*>(&GD::RegisterDisplayPlugins); }
     std::unique_ptr<IMainMenuDisplay> CreateMainMenuDisplay(int width, int height, int depth) override {
@@ -187,7 +187,7 @@ public:
             display->ResetGfxSets(value);
     }
     int GetCameraCount() override { return 0; }
-    void RegisterTables(EScr::CLuaState*) override { m_tables.Used(); }
+    void RegisterTables(EScr::CLuaState* state) override { ED::RegisterDisplayLuaFunctions(state); }
     // A cutscene's camera moves the game display's camera (the camera handler leaves it alone meanwhile).
     void PositionCamera(const void* cutsceneCamera) override {
         GD::CDDisplay* display = GD::GetDisplay();
@@ -243,7 +243,6 @@ private:
         return globals && globals->cameraEx && globals->cameraEx->GetEngineCamera() ? globals->cameraEx : nullptr;
     }
 
-    CNotThereYet m_tables;
     std::unique_ptr<CDisplayCamera> m_gameCamera;
     const ED::CCamera* m_gameCameraOf = nullptr;
 };

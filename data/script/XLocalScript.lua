@@ -106,3 +106,50 @@ end
 function GameCallback_GUI_ConstructCannonAbort()
     GameGui.Aborted = GameGui.Aborted + 1
 end
+
+-- The in-game menu: F10 opens and closes it; Enter in its name input saves
+-- the game under that name and closes it.
+function GameGui.ShowMenu(flag)
+    if GameGui.Ready() then
+        XGUIEng.ShowWidget("InGameMenu", flag)
+    end
+end
+
+function GameGui.ToggleMenu()
+    if GameGui.Ready() then
+        GameGui.ShowMenu(1 - XGUIEng.IsWidgetShown("InGameMenu"))
+    end
+end
+
+-- Keeps the game's result for the main menu's result page, then ends the game.
+function GameGui.BackToMainMenu()
+    Framework.GameResult_Update()
+    Framework.CloseGame()
+end
+
+function GameCallback_GUI_SaveNameEntered(name)
+    Framework.SaveGame(name, name, 0)
+end
+
+-- The name input's callback (text, widget id).
+function GameGui_SaveNameEntered(name, widget)
+    GameCallback_GUI_SaveNameEntered(name)
+    GameGui.ShowMenu(0)
+end
+
+if Input ~= nil and Keys ~= nil then
+    Input.KeyBindDown(Keys.F10, "GameGui.ToggleMenu()", 2)
+end
+
+-- The network window's kick button of a player: the host sends that player's
+-- machine out of the session (the network layer refuses it on a client and
+-- for the host's own machine).
+function GameGui.KickPlayer(player)
+    if XNetwork == nil then
+        return
+    end
+    local address = XNetwork.GameInformation_GetNetworkAddressByPlayerID(player)
+    if address ~= nil and address ~= 0 then
+        XNetwork.Manager_KickPlayerOutOfSession(address)
+    end
+end

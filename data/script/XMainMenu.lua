@@ -11,16 +11,22 @@ LuaMainMenu = {
 LuaMainMenu.Pages = {
     Start = "MainMenuStart",
     Keys = "MainMenuKeysPage",
+    Options = "MainMenuOptionsPage",
+    Statistics = "MainMenuStatisticsPage",
 }
+
+-- Where the options page keeps the player's name.
+LuaMainMenu.NameKey = "Config\\User\\Callsign"
 
 function LuaMainMenu.Init()
     LuaMainMenu.Visits = 1
     LuaMainMenu.Show("Start")
 end
 
+-- Back from a game, the menu opens on that game's result.
 function LuaMainMenu.Reinit()
     LuaMainMenu.Visits = LuaMainMenu.Visits + 1
-    LuaMainMenu.Show("Start")
+    LuaMainMenu.Show("Statistics")
 end
 
 -- Switches the menu to another screen by name: its page is shown, the others
@@ -37,6 +43,34 @@ function LuaMainMenu.Show(screen)
         else
             XGUIEng.ShowWidget(page, 0)
         end
+    end
+    if screen == "Options" then
+        LuaMainMenu.FillOptions()
+    end
+end
+
+-- The options page shows the stored name and the music's volume (0-100).
+function LuaMainMenu.FillOptions()
+    if GDB ~= nil then
+        XGUIEng.SetStringInputCustomWidgetString("MainMenuOptionsName", GDB.GetString(LuaMainMenu.NameKey) or "")
+    end
+    if Music ~= nil then
+        local volume = math.floor(Music.GetVolumeAdjustment() * 100 + 0.5)
+        XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsVolume", volume)
+    end
+end
+
+-- Enter in the name input (its callback).
+function MainMenu_Options_NameEntered(name, widget)
+    if GDB ~= nil then
+        GDB.SetString(LuaMainMenu.NameKey, name)
+    end
+end
+
+-- The volume slider moved (its callback).
+function MainMenu_Options_VolumeChanged(value, widget)
+    if Music ~= nil then
+        Music.SetVolumeAdjustment(value / 100)
     end
 end
 

@@ -232,8 +232,9 @@ void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, co
 }
 
 D3D9::IDirect3DBaseTexture9* CLandscapeFogOfWar::ChosenTexture() const {
+    // The post effect draws the upload texture through the first target into the second.
     if (m_choice == ChoicePostEffect)
-        return RasterTexture(m_targets[m_size][0]);
+        return RasterTexture(m_targets[m_size][1]);
     return m_upload[m_size];
 }
 

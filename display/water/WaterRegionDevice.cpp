@@ -1,6 +1,8 @@
 #include "display/water/WaterRegionDevice.h"
 
+#include "display/GlobalsBase.h"
 #include "display/terrain/PooledMeshStorage.h"
+#include "display/water/WaterShoreWaves.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "platform/d3d9/D3D9.h"
 #include "render/core/RwTexture.h"
@@ -30,7 +32,11 @@ std::unique_ptr<ITerrainMeshStorage> CWaterRegionDevice::CreateStorage() {
 }
 
 std::unique_ptr<ITerrainMeshStorage> CWaterRegionDevice::CreateShoreStorage() {
-    // Made with the first strip: a map without shore waves holds no buffers.
+    // The shore waves' pool when the display has one.
+    CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (QNRw::IVBPool* shared = globals && globals->waterShoreWaves ? globals->waterShoreWaves->GetPool() : nullptr)
+        return std::make_unique<CPooledMeshStorage>(shared, ShoreStride, ShoreVertexFormat);
+    // Else one of its own, made with the first strip: a map without shore waves holds no buffers.
     if (!m_shorePool && m_terrain)
         if (D3D9::IDirect3DDevice9* device = RwD3D9GetDevice())
             m_shorePool = QNRw::CreateVBPool(device, ShorePoolVertices, ShoreBuffers, 0, ShoreVertexFormat);

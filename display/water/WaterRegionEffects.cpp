@@ -4,6 +4,8 @@
 #include "display/GlobalsBase.h"
 #include "display/RenderSettings.h"
 #include "display/terrain/WaterRenderResources.h"
+#include "display/water/WaterIceReflections.h"
+#include "render/core/RwRaster.h"
 #include "platform/d3d9/Types.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -48,6 +50,14 @@ void EndEffect(CWaterRenderResources::EEffect which) {
         effect->End();
 }
 
+// The ice reflections' target, or null.
+D3D9::IDirect3DBaseTexture9* ReflectionTexture() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    const CWaterIceReflections* reflections = globals ? globals->waterIceReflections : nullptr;
+    RwRaster* raster = reflections ? reflections->GetRaster() : nullptr;
+    return raster ? static_cast<D3D9::IDirect3DBaseTexture9*>(QNRw::GetRasterD3DTexture(raster)) : nullptr;
+}
+
 }  // namespace
 
 bool CWaterRegion::BeginWater() {
@@ -65,8 +75,8 @@ void CWaterRegion::EndWater() {
     EndEffect(CWaterRenderResources::Water);
 }
 
-// The reflection texture and the shadow map's texture come with the ice
-// reflections and the shadow map; until then both parameters stay unbound.
+// The shadow map's texture comes with the shadow map; until then its
+// parameter stays unbound.
 bool CWaterRegion::BeginIce(bool) {
     QNRw::CEffect* effect = UsableEffect(CWaterRenderResources::Ice);
     if (!effect)
@@ -80,7 +90,7 @@ bool CWaterRegion::BeginIce(bool) {
             return false;
     }
     RwD3D9SetTransformCached(D3D9::D3DTS_WORLD, nullptr);
-    BindTexture(effect, ReflectionParameter, nullptr);
+    BindTexture(effect, ReflectionParameter, ReflectionTexture());
     BindTexture(effect, ShadowMapParameter, nullptr);
     return effect->Begin();
 }

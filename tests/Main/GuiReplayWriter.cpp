@@ -32,6 +32,19 @@ std::vector<SGuiInput> RightClick(double time, int32_t x, int32_t y) {
             {time + 0.1, QN::EventButtonUp, QN::MouseButtonRight, x, y}};
 }
 
+std::vector<SGuiInput> TypeText(double time, const std::string& text) {
+    std::vector<SGuiInput> inputs;
+    for (const char c : text) {
+        const auto character = static_cast<unsigned char>(c);
+        const uint32_t key = character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+        inputs.push_back({time, QN::EventKeyDown, key, 0, 0});
+        inputs.push_back({time + 0.01, QN::EventCharacter, character, 0, 0});
+        inputs.push_back({time + 0.05, QN::EventKeyUp, key, 0, 0});
+        time += 0.1;
+    }
+    return inputs;
+}
+
 std::string WriteGuiReplay(const std::filesystem::path& folder, const std::string& mapName, int32_t mapType,
                            int32_t width, int32_t height, const std::vector<SGuiInput>& inputs) {
     const bool madeSystem = ECore::GetReplaySystem() == nullptr;
@@ -57,6 +70,8 @@ std::string WriteGuiReplay(const std::filesystem::path& folder, const std::strin
             if (IsMouseEvent(input.eventId))
                 recorder.PostEvent(QN::CMouseEvent(input.eventId, input.keyData, input.eventId == QN::EventMouseMove ? 0 : 1,
                                                    input.x, input.y, 0));
+            else if (input.eventId == QN::EventCharacter)
+                recorder.PostEvent(QN::CKeyPressEvent(input.keyData, 0));
             else
                 recorder.PostEvent(QN::CKeyEvent(input.eventId, input.keyData));
         }

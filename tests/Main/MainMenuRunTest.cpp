@@ -2,7 +2,8 @@
 // dumped frames match the golden frame and show the buttons against the
 // background. In a real window under Xvfb (skipped where Xvfb, xwd or
 // xdotool are missing), a screenshot of the window is not black, a click on
-// "Start Greenvale" starts the map and Q quits.
+// "Start Greenvale" starts the map, a click on "Options" shows the options
+// page with its name field and volume slider, and Q quits.
 #include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "support/Image.h"
@@ -40,8 +41,10 @@ struct Area {
 };
 
 // The start page's buttons and a stretch of bare background, in pixels of a 1024 x 768 frame.
-constexpr Area Buttons[] = {
-    {"Start Greenvale", 362, 300, 300, 40}, {"Keys", 362, 360, 300, 40}, {"Quit", 362, 420, 300, 40}};
+constexpr Area Buttons[] = {{"Start Greenvale", 362, 300, 300, 40},
+                             {"Keys", 362, 360, 300, 40},
+                             {"Quit", 362, 420, 300, 40},
+                             {"Options", 362, 480, 300, 40}};
 constexpr Area Background{"background", 40, 300, 250, 160};
 
 fs::path GameFolder() {
@@ -271,6 +274,54 @@ TEST_F(MainMenuWindowRun, AScreenshotIsNotBlackAndQQuits) {
     PressKey("q");
     EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
     EXPECT_NE(LogOf(home).find("The program is exiting correctly"), std::string::npos) << LogOf(home);
+}
+
+// The frame before the newest one of the folder (the newest may still be written); empty when
+// there are fewer than two.
+fs::path WrittenFrame(const fs::path& folder) {
+    std::vector<fs::path> frames;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".png")
+            frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    return frames.size() < 2 ? fs::path() : frames[frames.size() - 2];
+}
+
+// Pixels of the area within 40 levels of a colour.
+uint32_t PixelsNear(const QNTest::Image& image, const Area& area, const uint8_t (&colour)[3]) {
+    uint32_t count = 0;
+    for (uint32_t y = area.y; y < area.y + area.h && y < image.height; ++y)
+        for (uint32_t x = area.x; x < area.x + area.w && x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            if (std::abs(p[0] - colour[0]) < 40 && std::abs(p[1] - colour[1]) < 40 && std::abs(p[2] - colour[2]) < 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(MainMenuWindowRun, AClickOnOptionsShowsItsPageAndBackReturns) {
+    StartGame({});
+    ClickAt(512, 500);
+    // The slider's knob, 16 x 16 in its golden colour, somewhere on the volume track.
+    constexpr uint8_t Knob[3] = {255, 200, 60};
+    constexpr Area Track{"volume track", 332, 392, 360, 20};
+    QNTest::Image page;
+    uint32_t knob = 0;
+    for (int wait = 0; wait < 300 && knob == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const fs::path frame = WrittenFrame(frames.Path());
+        if (!frame.empty() && QNTest::ReadPng(frame, page))
+            knob = PixelsNear(page, Track, Knob);
+    }
+    EXPECT_GT(knob, 150u) << "the options page was not drawn\n" << game->Stderr();
+    EXPECT_LT(knob, 300u);
+    // The dark name field where the start page showed the Start Greenvale button's lower half.
+    EXPECT_LT(BrightnessOf(page, {"name field", 340, 314, 340, 16}).mean, 60.0);
+    // Back (where Options was) shows the start page again, whose Q quits.
+    ClickAt(512, 500);
+    PressKey("q");
+    EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
 }
 
 TEST_F(MainMenuWindowRun, AClickOnStartGreenvaleStartsTheMap) {

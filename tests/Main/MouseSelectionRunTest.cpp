@@ -7,7 +7,8 @@
 // click a serf and send it to the first spot, double-click a serf to select
 // every serf on screen, and draw a rectangle over the three serfs to send them
 // three abreast to the second spot. The games' replays play back in step, and on OpenGL a frame during
-// the drag shows the rubber band and the software cursor.
+// the drag shows the rubber band, the software cursor and the selection decal
+// of the serf clicked before.
 #include "Main/FrameDumps.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
@@ -394,13 +395,18 @@ TEST_F(MouseSelectionRun, ARectangleOverThreeSerfsAndARightClickSendThemThreeAbr
 TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCursor) {
     const SSurvey& survey = *g_survey;
     QNTest::TempDir frames;
-    // The run ends at turn 58 with the button still down at the far corner.
+    // The first serf is clicked; the run ends at turn 58 with the button
+    // still down at the far corner, the serf still selected.
     CSelectionRun run(58);
     run.SetEnv("QN_D3D9_BACKEND", "opengl");
     run.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
     run.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
     run.SetEnv("LP_NUM_THREADS", "0");
-    run.RunGuiReplay(RectangleDrag(survey, 5.5, false));
+    std::vector<SGuiInput> inputs;
+    Click(inputs, 5.0, survey.serfs[0]);
+    const std::vector<SGuiInput> drag = RectangleDrag(survey, 5.5, false);
+    inputs.insert(inputs.end(), drag.begin(), drag.end());
+    run.RunGuiReplay(inputs);
     const std::string log = run.Log();
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 
@@ -428,6 +434,18 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
         }
     }
     EXPECT_GT(bright, edge * 9 / 10) << bright << " of " << edge << " outline pixels are light\n" << last;
+
+    // The selected serf stands on the thin green ring of its selection decal,
+    // greener than any grass around it.
+    int32_t ring = 0;
+    const SPoint& serf = survey.serfs[0];
+    for (int32_t y = Pixel(serf.screenY) - 30; y <= Pixel(serf.screenY) + 30; ++y) {
+        for (int32_t x = Pixel(serf.screenX) - 30; x <= Pixel(serf.screenX) + 30; ++x) {
+            const uint8_t* pixel = frame.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            ring += pixel[1] >= 150 && pixel[1] >= pixel[0] + 110 && pixel[1] >= pixel[2] + 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(ring, 6) << ring << " pixels of the ring around " << serf.screenX << ", " << serf.screenY << "\n" << last;
 
     // The band with the cursor at its far corner, compared with the golden picture.
     const uint32_t left = static_cast<uint32_t>(std::max(x1 - 8, 0));

@@ -4,8 +4,7 @@
 // turns); the settlement's serf at work matches its golden frame while the
 // replay keeps its checksums; the beacon's sparks and dust show.
 #include "Main/CommandReplay.h"
-#include "Main/FrameDumps.h"
-#include "Main/GameProcess.h"
+#include "Main/PictureRun.h"
 #include "Main/ReplayFileReader.h"
 #include "core/Log.h"
 #include "support/Image.h"
@@ -27,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
 using QNTest::Image;
 
 // The camera of every run: no opening flight, no turning, a fixed distance
@@ -54,67 +52,10 @@ function GameCallback_Camera_CalculateZoom(factor)
 end
 )";
 
-// One run of the game on the OpenGL device with a user script; every frame is dumped.
-class CPictureRun {
+// One run of the game with a user script and the fixed camera.
+class CPictureRun : public QNTest::CPictureRun {
 public:
-    explicit CPictureRun(const std::string& script) {
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", script + FixedCamera);
-        m_game.SetEnv("QN_D3D9_BACKEND", "opengl");
-        m_game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
-        m_game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-        m_game.SetEnv("LP_NUM_THREADS", "0");
-    }
-
-    // Plays until game turn `turns`.
-    void Run(std::vector<std::string> args, int turns) {
-        m_game.SetArgs(std::move(args));
-        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-        ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
-        EXPECT_NE(Log().find("The program is exiting correctly"), std::string::npos) << Log();
-    }
-
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    std::string Log() const { return NewestFile(UserFolder() / "Temp" / "Logs" / "Game", ""); }
-    fs::path Replay() const { return NewestPath(UserFolder() / "Temp" / "Replays", ".rpl"); }
-
-    // The dumped frames, oldest first.
-    std::vector<fs::path> Frames() const {
-        std::vector<fs::path> frames;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_frames.Path(), error))
-            if (entry.path().extension() == ".png")
-                frames.push_back(entry.path());
-        std::sort(frames.begin(), frames.end());
-        return frames;
-    }
-    // The frame `back` frames before the last one.
-    Image FrameFromEnd(size_t back) const {
-        const std::vector<fs::path> frames = Frames();
-        Image image;
-        EXPECT_GT(frames.size(), back) << "too few frames were dumped\n" << Log();
-        if (frames.size() > back)
-            EXPECT_TRUE(QNTest::ReadPng(frames[frames.size() - 1 - back], image)) << frames[frames.size() - 1 - back];
-        return image;
-    }
-
-private:
-    static fs::path NewestPath(const fs::path& folder, const std::string& extension) {
-        fs::path newest;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error))
-            if ((extension.empty() || entry.path().extension() == extension) && entry.path() > newest)
-                newest = entry.path();
-        return newest;
-    }
-    static std::string NewestFile(const fs::path& folder, const std::string& extension) {
-        const fs::path path = NewestPath(folder, extension);
-        return path.empty() ? std::string() : QNTest::ReadFile(path);
-    }
-
-    QNTest::TempDir m_home;
-    QNTest::TempDir m_frames;
-    CGameProcess m_game{m_home.Path()};
+    explicit CPictureRun(const std::string& script) : QNTest::CPictureRun(script + FixedCamera) {}
 };
 
 struct SBox {
@@ -140,17 +81,6 @@ double MeanColumnOfChange(const Image& frame, const Image& background, const SBo
                 ++count;
             }
     return count > 0 ? sum / double(count) : -1.0;
-}
-
-bool MatchesGolden(const Image& frame, const std::string& name) {
-    const fs::path golden = QNTest::TestDataDir() / "display" / (name + ".png");
-    if (std::getenv("QN_WRITE_GOLDEN"))
-        EXPECT_TRUE(QNTest::WritePng(golden, frame));
-    Image expected;
-    EXPECT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    const testing::AssertionResult match = QNTest::ImagesMatch(frame, expected, 2, name);
-    EXPECT_TRUE(match);
-    return bool(match);
 }
 
 // Serf1_1 walks east through its village below the camera, 36 units a turn;
@@ -228,7 +158,7 @@ TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayK
     CPictureRun run("SerfWorkTurn = " + std::to_string(SerfWorkTurn) + "\n" + SerfAtWork);
     run.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50"}, SerfWorkTurn);
     EXPECT_NE(run.Log().find("The replay plays back."), std::string::npos) << run.Log();
-    MatchesGolden(run.FrameFromEnd(0), "serf_work");
+    QNTest::MatchesGolden(run.FrameFromEnd(0), "serf_work");
 
     // The display on the OpenGL device leaves the logic as the Release build plays it.
     QNTest::CReplayContents contents;
@@ -298,7 +228,7 @@ TEST(UnitMotionRunOpenGl, TheBeaconsSparksAndDustShow) {
     EXPECT_GT(after.sparks, 10u) << "sparks once it is on";
     EXPECT_GT(before.dust, 100u) << "the dust of the burning beacon";
     EXPECT_GT(after.dust, 100u);
-    MatchesGolden(glowing, "beacon_effects");
+    QNTest::MatchesGolden(glowing, "beacon_effects");
 }
 
 }  // namespace

@@ -6,50 +6,26 @@
 // lake; the land nobody of player 1 has seen is darkened. Both frames match
 // their golden frames, and the colours of a few boxes tell a missing pass
 // apart from a changed picture.
-#include "Main/FrameDumps.h"
-#include "Main/GameProcess.h"
-#include "support/Image.h"
-#include "support/Paths.h"
-#include "support/TempDir.h"
+#include "Main/PictureRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-using QNTest::CGameProcess;
-using QNTest::LastFrame;
+// The camera looks north in the close view the boxes below are measured in.
+std::string LakeScript() {
+    return QNTest::GreenvaleViewScript({.lookX = 9700,
+                                        .lookY = 9700,
+                                        .angle = 0,
+                                        .keepZoom = true,
+                                        .onStart = "Logic.CreateEntity(Entities.PB_Tower1, 8200, 9700, 0, 1)"});
+}
 
-constexpr const char* LakeScript = R"(
-local start = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    start()
-    Cutscene.Cancel()
-    Logic.CreateEntity(Entities.PB_Tower1, 8200, 9700, 0, 1)
-end
-Camera.RotSetAngle(0)
-Camera.ScrollSetLookAt(9700, 9700)
--- The close view the boxes below are measured in: the zoom keeps the
--- camera's starting distance and angle.
-function GameCallback_Camera_CalculateZoom() end
-)";
-
-constexpr const char* FogScript = R"(
-local start = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    start()
-    Cutscene.Cancel()
-end
-Camera.RotSetAngle(0)
-Camera.ScrollSetLookAt(1300, 5600)
--- The close view the boxes below are measured in: the zoom keeps the
--- camera's starting distance and angle.
-function GameCallback_Camera_CalculateZoom() end
-)";
+std::string FogScript() {
+    return QNTest::GreenvaleViewScript({.lookX = 1300, .lookY = 5600, .angle = 0, .keepZoom = true});
+}
 
 // A box of the frame in pixels: left, top, right, bottom (exclusive).
 struct SBox {
@@ -85,55 +61,16 @@ std::string Describe(const SMean& m) {
     return "(" + std::to_string(int(m.r)) + ", " + std::to_string(int(m.g)) + ", " + std::to_string(int(m.b)) + ")";
 }
 
-std::string LogOf(const fs::path& user) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(user / "Temp" / "Logs" / "Game", error))
-        return QNTest::ReadFile(entry.path());
-    return std::string();
-}
-
 // Runs Greenvale for ten turns with the user script; the last frame dumped.
-bool RunGreenvale(const char* script, QNTest::Image& frame, std::string& log) {
-    QNTest::TempDir home;
-    QNTest::TempDir frames;
-    const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
-    fs::create_directories(user / "Script");
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", script);
-    CGameProcess game(home.Path());
-    game.SetArgs({"-MAP:Greenvale", "-TICKRATE:50"});
-    game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    game.SetEnv("QN_QUIT_AFTER_TURNS", "10");
-    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    game.SetEnv("LP_NUM_THREADS", "0");
-    if (!game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path())) {
-        log = "the game did not start";
-        return false;
-    }
-    const int status = game.Wait(180.0);
-    log = LogOf(user);
-    if (status != 0) {
-        log += game.Stderr();
-        return false;
-    }
-    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
-    const fs::path last = LastFrame(frames.Path());
-    return !last.empty() && QNTest::ReadPng(last, frame);
-}
-
-void MatchGolden(const QNTest::Image& frame, const char* name) {
-    const fs::path golden = QNTest::TestDataDir() / "display" / (std::string(name) + ".png");
-    if (std::getenv("QN_WRITE_GOLDEN"))
-        ASSERT_TRUE(QNTest::WritePng(golden, frame));
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, name));
+QNTest::Image RunGreenvale(const std::string& script) {
+    QNTest::CPictureRun run(script);
+    run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, 10);
+    return testing::Test::HasFatalFailure() ? QNTest::Image() : run.FrameFromEnd(0);
 }
 
 TEST(WaterFogPictureRunOpenGl, TheLakeLiesTransparentBlueOverItsBed) {
-    QNTest::Image frame;
-    std::string log;
-    ASSERT_TRUE(RunGreenvale(LakeScript, frame, log)) << log;
+    const QNTest::Image frame = RunGreenvale(LakeScript());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(frame.width, 1024u);
     ASSERT_EQ(frame.height, 768u);
     // The middle of the lake is blue; the sand and grass of the near shore are not.
@@ -145,13 +82,12 @@ TEST(WaterFogPictureRunOpenGl, TheLakeLiesTransparentBlueOverItsBed) {
     EXPECT_LT(shore.b, shore.g) << Describe(shore);
     // Towards the shore the water thins and lets more of the bright sand through.
     EXPECT_GT(shallow.Luminance(), deep.Luminance() + 10.0) << Describe(shallow) << " over " << Describe(deep);
-    MatchGolden(frame, "greenvale_lake");
+    QNTest::MatchesGolden(frame, "greenvale_lake");
 }
 
 TEST(WaterFogPictureRunOpenGl, LandPlayerOneNeverSawIsDarkened) {
-    QNTest::Image frame;
-    std::string log;
-    ASSERT_TRUE(RunGreenvale(FogScript, frame, log)) << log;
+    const QNTest::Image frame = RunGreenvale(FogScript());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(frame.width, 1024u);
     ASSERT_EQ(frame.height, 768u);
     // Grass by the village in front, unexplored land towards the lake behind.
@@ -159,7 +95,7 @@ TEST(WaterFogPictureRunOpenGl, LandPlayerOneNeverSawIsDarkened) {
     const SMean unexplored = MeanOf(frame, {700, 140, 800, 160});
     EXPECT_GT(seen.g, 100.0) << Describe(seen);
     EXPECT_LT(unexplored.Luminance(), seen.Luminance() * 0.4) << Describe(unexplored) << " against " << Describe(seen);
-    MatchGolden(frame, "greenvale_fog");
+    QNTest::MatchesGolden(frame, "greenvale_fog");
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ TEST(DisplayGlobals, TheValuesAreCopiedAndTheServicesNotBuiltYetStayNull) {
     EXPECT_EQ(globals.guiScene, nullptr);
     EXPECT_EQ(globals.synchronizer, nullptr);
     EXPECT_EQ(globals.world, nullptr);
-    EXPECT_EQ(globals.light, nullptr);
+    EXPECT_EQ(globals.postEffects, nullptr);
+    // The light and the sky box keep the scripts' values without an engine.
+    EXPECT_NE(globals.light, nullptr);
+    EXPECT_NE(globals.skyBox, nullptr);
     EXPECT_EQ(globals.screenDepth, 0u);
 }
 

@@ -2,6 +2,7 @@
 #include "display/CameraEx.h"
 #include "display/DisplayLogic.h"
 #include "display/GlobalsBase.h"
+#include "display/Light.h"
 #include "display/GlobalsLogic.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
@@ -239,6 +240,8 @@ class VisibilityWalk : public DisplayLogic, public testing::WithParamInterface<S
 protected:
     void SetUp() override {
         DisplayLogic::SetUp();
+        // The cases' shadows fall straight down.
+        m_globals->light->SetDirection(0.0f, 0.0f, -1.0f);
         m_globals->world->SetSize(100, 100);
         RwCamera* camera = m_globals->cameraEx->GetEngineCamera();
         RwFrame* frame = RwCameraGetFrame(camera);

@@ -550,9 +550,9 @@ public:
     // The camera looks straight down from `height` above (1400, 1400).
     CDecalScene(D3D9::BackEnd backEnd, int32_t width, int32_t height, float cameraHeight)
         : engine(backEnd, width, height),
-          m_cameraHeight(cameraHeight),
           terrain({{"Grass", 10, "t_grass", "Transitions01", "t_snow", 4, "", false},
-                   {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}}) {}
+                   {"BlackInternalUseOnly", 1, "t_black", "Transitions01", "", 4, "", false}}),
+          m_cameraHeight(cameraHeight) {}
     ~CDecalScene() {
         if (selection)
             selection->Release();

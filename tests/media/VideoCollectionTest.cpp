@@ -222,6 +222,14 @@ TEST_F(VideoCollectionTest, TheVideoWidgetPlaysIntoATextureOfItsHostsSize) {
         widget.Start("videos\\Junk.vid", 0);
         widget.GetCollection()->GetVideoSize(width, height);
         EXPECT_EQ(width, 0u) << "a video that cannot be opened leaves none current";
+        // A script's path that leaves the mounts opens nothing, even where it leads back to a video.
+        for (const char* outside :
+             {"..\\x", "videos\\..\\videos\\Loop320.vid", "\\videos\\Loop320.vid", "C:videos\\Loop320.vid"}) {
+            widget.Start(outside, 1);
+            widget.HandleEvent(frame, update, update);
+            widget.GetCollection()->GetVideoSize(width, height);
+            EXPECT_EQ(width, 0u) << outside;
+        }
         widget.Start("videos\\Loop320.vid", 1);
         widget.HandleEvent(frame, update, update);
         widget.GetCollection()->GetVideoSize(width, height);

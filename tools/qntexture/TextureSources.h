@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -188,10 +189,60 @@ inline Picture Halved(const Picture& in) {
     return p;
 }
 
+// A soft white dot, brightest in the middle: a snowflake.
+inline Picture Flake(uint32_t size) {
+    Picture p = Blank(size, size);
+    const float c = float(size) / 2.0f;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float dx = (float(x) + 0.5f - c) / c;
+            const float dy = (float(y) + 0.5f - c) / c;
+            const float d = dx * dx + dy * dy;
+            if (d < 1.0f)
+                Put(p, x, y, 255, 255, 255, uint32_t(255.0f * (1.0f - d) * (1.0f - d)));
+        }
+    return p;
+}
+
+// A piece of a lightning bolt: a bright jagged line with a blue glow on
+// transparent texels, from the first row to the last. Kind 0 runs straight
+// up the middle, kind 1 from the left edge to the middle, kind 2 from the
+// right edge to the middle.
+inline Picture Bolt(uint32_t size, int kind) {
+    Picture p = Blank(size, size);
+    const float s = float(size);
+    const float startX = kind == 1 ? 0.06f * s : kind == 2 ? 0.94f * s : 0.5f * s;
+    const float points[4][2] = {
+        {startX, 0.0f}, {0.5f * (startX + 0.5f * s) + 0.12f * s, 0.35f * s},
+        {0.5f * (startX + 0.5f * s) - 0.1f * s, 0.7f * s}, {0.5f * s, s}};
+    const float glow = 0.09f * s;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            float nearest = s;
+            for (int i = 0; i < 3; ++i) {
+                const float ax = points[i][0], ay = points[i][1];
+                const float bx = points[i + 1][0] - ax, by = points[i + 1][1] - ay;
+                float t = ((px - ax) * bx + (py - ay) * by) / (bx * bx + by * by);
+                t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+                const float dx = px - ax - t * bx, dy = py - ay - t * by;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                nearest = d < nearest ? d : nearest;
+            }
+            if (nearest >= glow)
+                continue;
+            const float f = 1.0f - nearest / glow;
+            const uint32_t core = f > 0.8f ? 255u : uint32_t(180.0f + 75.0f * f);
+            Put(p, x, y, core, core, 255, uint32_t(255.0f * f * f));
+        }
+    return p;
+}
+
 inline Picture WaterSource(const std::string& name, uint32_t size, uint32_t seed);
 
 // A picture by its source name ("checks", "gradient", "fade", "stripes",
-// "noise", "crate", "ring", "aura", "tufts", the water's in WaterSources.h); empty for an unknown name.
+// "noise", "crate", "ring", "aura", "tufts", "flake", "bolt", "boltleft", "boltright", the water's in
+// WaterSources.h); empty for an unknown name.
 inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1) {
     if (name == "checks")
         return Checks(size, size, size / 8 ? size / 8 : 1, 0xE0E0E0, 0x303030);
@@ -211,6 +262,14 @@ inline Picture Source(const std::string& name, uint32_t size, uint32_t seed = 1)
         return Aura(size);
     if (name == "tufts")
         return Tufts(size);
+    if (name == "flake")
+        return Flake(size);
+    if (name == "bolt")
+        return Bolt(size, 0);
+    if (name == "boltleft")
+        return Bolt(size, 1);
+    if (name == "boltright")
+        return Bolt(size, 2);
     return WaterSource(name, size, seed);
 }
 

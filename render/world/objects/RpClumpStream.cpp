@@ -259,7 +259,7 @@ void MaterialAddRef(RpMaterial* material) {
     ++material->refCount;
 }
 
-void MaterialDestroy(RpMaterial* material) {
+void ClumpMaterialDestroy(RpMaterial* material) {
     RpMaterialDestroy(material);
 }
 
@@ -403,7 +403,7 @@ void RpModelStreamsInstall() {
     RpWorldObjectService service = RpWorldObjects();
     service.materialStreamRead = RpMaterialStreamRead;
     service.materialAddRef = MaterialAddRef;
-    service.materialDestroy = MaterialDestroy;
+    service.materialDestroy = ClumpMaterialDestroy;
     service.materialTexture = MaterialTexture;
     service.materialColour = MaterialColour;
     service.materialPipeline = MaterialPipeline;

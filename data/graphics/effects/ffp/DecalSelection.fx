@@ -1,6 +1,7 @@
 // The marks under selected entities: the texture's colour blended over the
 // ground or the water by its alpha. The decal's texture transform shrinks the
-// texture about its centre, so clamped edges leave a margin.
+// texture about its centre; the transparent border leaves the margin around
+// it clear, whatever the texture's edge texels hold.
 #include "SharedParameters.fxh"
 
 float4x4 TextureTransform0 : TextureTransform0;
@@ -16,8 +17,9 @@ technique DecalSelection
         TexCoordIndex[0] = 0;
         TextureTransform[0] = <TextureTransform0>;
         TextureTransformFlags[0] = COUNT2;
-        AddressU[0] = CLAMP;
-        AddressV[0] = CLAMP;
+        AddressU[0] = BORDER;
+        AddressV[0] = BORDER;
+        BorderColor[0] = 0;
         MinFilter[0] = LINEAR;
         MagFilter[0] = LINEAR;
         MipFilter[0] = LINEAR;

@@ -88,10 +88,29 @@ end
 -- The map's cutscenes are loaded once the map is: the opening flight starts
 -- here, with the valley's music (a program without sound has no table Music).
 function GameCallback_OnGameStart()
+	Greenvale_GfxSets()
 	Cutscene.Start("Overview")
 	if Music then
 		Music.Start("music\\Greenvale_Morning.wav", 100, true)
 	end
+end
+
+-- The valley's sunlight and sky for each graphics set of the weather: 0
+-- and 1 dry, 2 rain, 3 snow. The light blends over the whole change of the
+-- weather; the sky is the same dome in every set. Only the display reads
+-- these (a program without a display has no table Display).
+-- Light: set, blend begin and end, direction x y z, ambient r g b, diffuse r g b.
+function Greenvale_GfxSets()
+	if not Display then
+		return
+	end
+	Display.GfxSetSetLightParams(0, 0, 1, 0.5, 0.8, -1.1, 95, 95, 105, 225, 215, 190)
+	Display.GfxSetCloneLightParams(1, 0)
+	Display.GfxSetSetLightParams(2, 0, 1, 0.3, 0.5, -1.6, 70, 75, 85, 140, 140, 150)
+	Display.GfxSetSetLightParams(3, 0, 1, 0.5, 0.8, -1.4, 110, 110, 120, 200, 205, 215)
+	Display.GfxSetSetSkyBox(1, 0, 1)
+	Display.GfxSetCloneSkyBox(2, 1)
+	Display.GfxSetCloneSkyBox(3, 1)
 end
 
 -- The opening flight over the valley runs by drawn frames, beside the logic:
@@ -296,6 +315,19 @@ function Greenvale_WeatherEffectsEverySecond()
 		Logic.StopPrecipitation()
 	end
 	return false
+end
+
+-- Rain and snow as the display shows them: the rain covers the view in the
+-- weather cycle's graphics set 2, the snow in set 3, each blended in over
+-- the whole change of set. Arguments: set, blend begin, blend end, status.
+Greenvale_NewGameBeforeWeatherLooks = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeWeatherLooks()
+	if Display and Display.GfxSetSetRainEffectStatus then
+		Display.GfxSetSetRainEffectStatus(2, 0, 1, 1)
+		Display.GfxSetSetSnowEffectStatus(3, 0, 1, 1)
+	end
 end
 
 -- ======================================================================

@@ -1,0 +1,115 @@
+#include "Main/PictureRun.h"
+
+#include "Main/FrameDumps.h"
+#include "support/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+namespace QNTest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
+
+fs::path NewestPath(const fs::path& folder, const std::string& extension) {
+    fs::path newest;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if ((extension.empty() || entry.path().extension() == extension) && entry.path() > newest)
+            newest = entry.path();
+    return newest;
+}
+
+}  // namespace
+
+std::string GreenvaleViewScript(const SGreenvaleView& view) {
+    std::string script =
+        "\nlocal start = GameCallback_OnGameStart\n"
+        "function GameCallback_OnGameStart()\n"
+        "    start()\n"
+        "    Cutscene.Cancel()\n";
+    if (!view.onStart.empty())
+        script += "    " + view.onStart + "\n";
+    script += "end\n";
+    if (view.angle >= 0)
+        script += "Camera.RotSetAngle(" + std::to_string(view.angle) + ")\n";
+    script += "Camera.ScrollSetLookAt(" + std::to_string(view.lookX) + ", " + std::to_string(view.lookY) + ")\n";
+    if (view.keepZoom)
+        script += "function GameCallback_Camera_CalculateZoom() end\n";
+    return script;
+}
+
+CPictureRun::CPictureRun(const std::string& userScript) {
+    m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", userScript);
+    m_game.SetEnv("QN_D3D9_BACKEND", "opengl");
+    m_game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
+    m_game.SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());
+    m_game.SetEnv("LP_NUM_THREADS", "0");
+}
+
+void CPictureRun::Run(std::vector<std::string> args, int turns) {
+    m_game.SetArgs(std::move(args));
+    m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+    ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
+    ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr() << Log();
+    EXPECT_NE(Log().find("The program is exiting correctly"), std::string::npos) << Log();
+}
+
+fs::path CPictureRun::UserFolder() const {
+    return m_home.Path() / UserFolderName;
+}
+
+std::string CPictureRun::Log() const {
+    const fs::path log = NewestPath(UserFolder() / "Temp" / "Logs" / "Game", "");
+    return log.empty() ? std::string() : ReadFile(log);
+}
+
+fs::path CPictureRun::Replay() const {
+    return NewestPath(UserFolder() / "Temp" / "Replays", ".rpl");
+}
+
+std::vector<fs::path> CPictureRun::Frames() const {
+    std::vector<fs::path> frames;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_frames.Path(), error))
+        if (entry.path().extension() == ".png")
+            frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+Image CPictureRun::FrameFromEnd(size_t back) const {
+    const std::vector<fs::path> frames = Frames();
+    Image image;
+    EXPECT_GT(frames.size(), back) << "too few frames were dumped\n" << Log();
+    if (frames.size() > back)
+        EXPECT_TRUE(ReadPng(frames[frames.size() - 1 - back], image)) << frames[frames.size() - 1 - back];
+    return image;
+}
+
+bool MatchesGolden(const Image& frame, const std::string& name) {
+    const fs::path golden = TestDataDir() / "display" / (name + ".png");
+    if (std::getenv("QN_WRITE_GOLDEN"))
+        EXPECT_TRUE(WritePng(golden, frame));
+    Image expected;
+    EXPECT_TRUE(ReadPng(golden, expected)) << golden;
+    const testing::AssertionResult match = ImagesMatch(frame, expected, 2, name);
+    EXPECT_TRUE(match);
+    return bool(match);
+}
+
+double DrawnShare(const Image& frame) {
+    size_t drawn = 0;
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+            drawn += frame.At(x, y)[3] != 0 ? 1 : 0;
+    return double(drawn) / double(size_t(frame.width) * frame.height);
+}
+
+}  // namespace QNTest

@@ -1,0 +1,62 @@
+#pragma once
+// What the picture runs share: the game run headless on the OpenGL device
+// with a user script and every frame dumped, and the dumped frames compared
+// with golden frames under "display" of the test data.
+#include "Main/GameProcess.h"
+#include "support/Image.h"
+#include "support/TempDir.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace QNTest {
+
+// A user script for Greenvale that cancels the map's opening flight as the
+// game starts, runs `onStart` after it, and sets the camera's turn (unless
+// `angle` is below 0) and look-at point. With `keepZoom` the zoom keeps the
+// camera's starting distance and angle.
+struct SGreenvaleView {
+    int lookX = 0;
+    int lookY = 0;
+    int angle = -1;
+    bool keepZoom = false;
+    std::string onStart;
+};
+std::string GreenvaleViewScript(const SGreenvaleView& view);
+
+// One run of the game on the OpenGL device with the user script; every frame
+// is dumped into a temporary folder.
+class CPictureRun {
+public:
+    explicit CPictureRun(const std::string& userScript);
+
+    // Plays until game turn `turns` (then the game quits), waiting at most
+    // five minutes; fails the test when the game does not end well.
+    void Run(std::vector<std::string> args, int turns);
+
+    std::filesystem::path UserFolder() const;
+    // The game's log; empty when there is none.
+    std::string Log() const;
+    // The replay the run recorded; empty when there is none.
+    std::filesystem::path Replay() const;
+    // The dumped frames, oldest first.
+    std::vector<std::filesystem::path> Frames() const;
+    // The frame `back` frames before the last one; fails the test when there is none.
+    Image FrameFromEnd(size_t back) const;
+
+private:
+    QNTest::TempDir m_home;
+    QNTest::TempDir m_frames;
+    CGameProcess m_game{m_home.Path()};
+};
+
+// Compares the frame with "display/<name>.png" of the test data (written
+// first when QN_WRITE_GOLDEN is set); false, with a failure, when they differ.
+bool MatchesGolden(const Image& frame, const std::string& name);
+
+// The share of the frame's pixels something was drawn on (alpha not 0).
+double DrawnShare(const Image& frame);
+
+}  // namespace QNTest
