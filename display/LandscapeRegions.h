@@ -41,7 +41,8 @@ public:
     virtual void SetChanged(bool heights, bool types, bool colors, bool waterHeights, bool waterTypes) = 0;
     // Draws the blocks whose bit is in `mask`; the caller has begun the terrain effect.
     virtual void Render(int32_t pass, float snow, uint32_t mask) = 0;
-    // Draws the whole mesh with the effect the caller has begun.
+    // Draws the ground once (every patch once, no transition tile over it)
+    // with the effect the caller has begun.
     virtual void DrawAll() = 0;
     // The normal of the region's node (x, y), x and y 0 to 32.
     virtual const float* GetNodeNormal(int32_t x, int32_t y) const = 0;

@@ -211,19 +211,35 @@ double ProcessSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The processor time of the calling thread: the game's own work, the
+// driver's vertex work and the waits' spinning, without the rasteriser's.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Frames of the scene after the first ones, which build the regions in view
-// and read their textures.
+// and read their textures. Besides the wall clock's frames per second, the
+// frames two idle cores would give are estimated from the processor times:
+// the main thread's share runs alone, the rasteriser threads' is shared by
+// both cores.
 void MeasureFrames(benchmark::State& state, CGreenvaleScene& scene) {
     for (int i = 0; i < 10; ++i)
         scene.Frame();
     scene.TakeDrawCount();
     const double start = ProcessSeconds();
+    const double threadStart = ThreadSeconds();
     for (auto _ : state)
         scene.Frame();
     const double frames = double(state.iterations());
+    const double all = (ProcessSeconds() - start) * 1000.0 / frames;
+    const double mainMs = (ThreadSeconds() - threadStart) * 1000.0 / frames;
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["draws_per_frame"] = double(scene.TakeDrawCount()) / frames;
-    state.counters["all_threads_ms"] = (ProcessSeconds() - start) * 1000.0 / frames;
+    state.counters["all_threads_ms"] = all;
+    state.counters["main_thread_ms"] = mainMs;
+    state.counters["fps_2_cores"] = 1000.0 / (mainMs + (all - mainMs) / 2.0);
 }
 
 void BM_GreenvaleFrame(benchmark::State& state) {

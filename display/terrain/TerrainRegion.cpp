@@ -274,6 +274,8 @@ void CTerrainRegion::EmitMesh() {
     m_indexCapacity = std::max(m_indexCapacity, RoundUp(patches * (lowDetail ? LowIndices : FullIndices)));
     scratch.vertices.clear();
     scratch.indices.clear();
+    m_groundVertexCount = 0;
+    m_groundTriangleCount = 0;
     for (uint32_t pass = 0; pass < PassCount; ++pass) {
         for (size_t layer = 1; layer < m_layers.size(); ++layer) {
             STerrainDrawRange& range = m_layers[layer].ranges[pass];
@@ -287,9 +289,12 @@ void CTerrainRegion::EmitMesh() {
             range.vertexCount = static_cast<uint32_t>(scratch.vertices.size()) - range.firstVertex;
             range.triangleCount = (static_cast<uint32_t>(scratch.indices.size()) - range.firstIndex) / 3;
         }
+        // The base patches, laid first, cover every patch of the region once.
+        if (pass == PassBase) {
+            m_groundVertexCount = static_cast<uint32_t>(scratch.vertices.size());
+            m_groundTriangleCount = static_cast<uint32_t>(scratch.indices.size()) / 3;
+        }
     }
-    m_vertexCount = static_cast<uint32_t>(scratch.vertices.size());
-    m_triangleCount = static_cast<uint32_t>(scratch.indices.size()) / 3;
 }
 
 void CTerrainRegion::EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail) {
@@ -418,8 +423,8 @@ void CTerrainRegion::DrawPass(EPass pass, bool snowOn, bool replacing, uint32_t 
 }
 
 void CTerrainRegion::DrawAll() {
-    if (m_hasMesh && m_storage)
-        m_storage->Draw(STerrainDrawRange{0, m_vertexCount, 0, m_triangleCount, AllFlags});
+    if (m_hasMesh && m_storage && m_groundTriangleCount != 0)
+        m_storage->Draw(STerrainDrawRange{0, m_groundVertexCount, 0, m_groundTriangleCount, AllFlags});
 }
 
 const float* CTerrainRegion::GetNodeNormal(int32_t x, int32_t y) const {

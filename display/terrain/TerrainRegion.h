@@ -108,7 +108,10 @@ public:
     // the blocks of `mask` with the caller's "LandscapeTerrain" effect. `snow`
     // is the snow status 0 to 1; the first argument is not used.
     void Render(int32_t pass, float snow, uint32_t mask) override;
-    // Draws every triangle of the mesh with the caller's effect.
+    // Draws the region's ground once with the caller's effect (the fog of
+    // war, the shadow projection): the base patches, which cover every patch
+    // once. The transition tiles lie over them at the same depth, so drawing
+    // them too would darken those pixels again.
     void DrawAll() override;
     // The normal of node (x, y), 0-32 each (clamped).
     const float* GetNodeNormal(int32_t x, int32_t y) const override;
@@ -151,8 +154,8 @@ private:
     uint32_t m_vertexCapacity = 0;
     uint32_t m_indexCapacity = 0;
     std::unique_ptr<ITerrainMeshStorage> m_storage;
-    uint32_t m_vertexCount = 0;
-    uint32_t m_triangleCount = 0;
+    uint32_t m_groundVertexCount = 0;
+    uint32_t m_groundTriangleCount = 0;
     bool m_hasMesh = false;
     std::array<bool, ChangeCount> m_changed;
 };

@@ -1,5 +1,6 @@
 #include "display/DisplayLogic.h"
 #include "display/RenderQueue.h"
+#include "render/core/RwImage.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwTypes.h"
 #include "render/ext/AtomicEffectData.h"

@@ -585,22 +585,44 @@ TEST_F(TerrainRegionTest, ADroppedStorageIsWrittenAgainAndChangesWaitForTheNextR
     EXPECT_EQ(m_device.storage->vertexLocks, 3);
 }
 
-TEST_F(TerrainRegionTest, DrawAllDrawsEveryTriangleOnce) {
-    Corners("S1", "S2", "S3", "S4");
-    Make();
-    m_region->DrawAll();
-    EXPECT_TRUE(m_device.draws.empty());  // nothing built yet
-    Render();
-    m_device.draws.clear();
-    m_region->DrawAll();
-    ASSERT_EQ(m_device.draws.size(), 1u);
-    EXPECT_EQ(m_device.draws[0].range.firstVertex, 0u);
-    uint32_t triangles = 0;
-    for (const auto& layer : m_region->GetLayers())
-        for (const STerrainDrawRange& range : layer.ranges)
-            triangles += range.triangleCount;
-    EXPECT_EQ(m_device.draws[0].range.triangleCount, triangles);
-    EXPECT_EQ(m_device.draws[0].range.vertexCount, triangles / 32 * 25);
+// The fog of war and the shadow projection multiply the frame: the ground
+// they draw over must cover each patch once, the transition tiles left out.
+TEST_F(TerrainRegionTest, DrawAllCoversEveryPatchOnceWithoutTheTransitionTiles) {
+    struct SCase {
+        const char* corners[4];
+        int32_t quality;
+        uint32_t trianglesPerPatch;
+    };
+    const SCase cases[] = {
+        {{"S1", "S1", "S1", "S1"}, 2, 32},
+        {{"S1", "S2", "S3", "S4"}, 2, 32},  // four standard tiles over a black base
+        {{"O2", "O3", "O4", "O2"}, 2, 32},  // own tiles over the lowest layer
+        {{"O1", "S2", "O3", "S4"}, 2, 32},
+        {{"S1", "S2", "S3", "S4"}, 0, 8},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.corners[0]) + c.corners[1] + c.corners[2] + c.corners[3] + " quality " +
+                     std::to_string(c.quality));
+        Corners(c.corners[0], c.corners[1], c.corners[2], c.corners[3]);
+        Make(c.quality);
+        m_device.draws.clear();
+        m_region->DrawAll();
+        EXPECT_TRUE(m_device.draws.empty());  // nothing built yet
+        Render();
+        m_device.draws.clear();
+        m_region->DrawAll();
+        ASSERT_EQ(m_device.draws.size(), 1u);
+        const STerrainDrawRange& drawn = m_device.draws[0].range;
+        EXPECT_EQ(drawn.firstVertex, 0u);
+        EXPECT_EQ(drawn.firstIndex, 0u);
+        EXPECT_EQ(drawn.vertexCount, 64u * 25);
+        EXPECT_EQ(drawn.triangleCount, 64u * c.trianglesPerPatch);
+        for (const auto& layer : m_region->GetLayers()) {
+            for (uint32_t pass = Pass::PassStandard; pass < CTerrainRegion::PassCount; ++pass)
+                if (!layer.ranges[pass].IsEmpty())
+                    EXPECT_GE(layer.ranges[pass].firstVertex, drawn.vertexCount);
+        }
+    }
 }
 
 TEST_F(TerrainRegionTest, NodesTakeHeightsNormalsFromTheBorderedGridAndColours) {
