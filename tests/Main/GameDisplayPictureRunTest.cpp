@@ -1,8 +1,8 @@
 // The game world through the program: headless Greenvale on the OpenGL
 // device, the user script skipping the opening flight and putting the camera
 // on player 1's village. The dumped frames show the village's buildings,
-// trees and units standing on the ground, the sky still the display camera's
-// clear colour (transparent black), and match the golden frame.
+// trees and units standing on the ground under the sky, and match the golden
+// frame.
 #include "Main/PictureRun.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,10 @@ TEST(GameDisplayRunOpenGl, TheVillagesEntitiesAreDrawnAsInTheGoldenFrame) {
     const QNTest::Image frame = run.FrameFromEnd(0);
     ASSERT_EQ(frame.width, 1024u);
     ASSERT_EQ(frame.height, 768u);
-    // The sky above the village is the clear colour; the village covers a good part of the view.
+    // The sky fills the corner above the village: opaque and blue.
     const uint8_t* corner = frame.At(0, 0);
-    EXPECT_EQ(corner[0] | corner[1] | corner[2] | corner[3], 0) << "the clear colour is transparent black";
+    EXPECT_EQ(corner[3], 255);
+    EXPECT_GT(corner[2], corner[0]) << "the sky is blue, not the clear colour";
     EXPECT_GT(QNTest::DrawnShare(frame), 0.05);
     QNTest::MatchesGolden(frame, "greenvale_entities");
 }
