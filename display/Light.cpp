@@ -198,16 +198,6 @@ std::array<float, 4> CLight::GetLitColor(const float normal[3]) const {
     return {a[0] + d * l[0], a[1] + d * l[1], a[2] + d * l[2], 1.0f};
 }
 
-bool CLight::Accepts(int32_t set, const char* function) const {
-    if (set < 0)
-        return false;
-    if (set > MaxGfxSet) {
-        QN::Log("%s: gfx set %d is above %d; refused\n", function, set, MaxGfxSet);
-        return false;
-    }
-    return true;
-}
-
 SGfxSetLight& CLight::Grown(int32_t set) {
     if (static_cast<size_t>(set) >= m_sets.size())
         m_sets.resize(static_cast<size_t>(set) + 1);
@@ -216,7 +206,7 @@ SGfxSetLight& CLight::Grown(int32_t set) {
 
 void CLight::SetSetParams(int32_t set, float begin, float end, const float direction[3], const int32_t ambient[3],
                           const int32_t diffuse[3]) {
-    if (!Accepts(set, "GfxSetSetLightParams"))
+    if (!CRenderSettingsEx::AcceptsGfxSet(set, "GfxSetSetLightParams"))
         return;
     SGfxSetLight& entry = Grown(set);
     entry.blendBegin = begin;
@@ -230,7 +220,7 @@ void CLight::SetSetParams(int32_t set, float begin, float end, const float direc
 }
 
 void CLight::CloneSet(int32_t destination, int32_t source) {
-    if (source < 0 || !Accepts(destination, "GfxSetCloneLightParams"))
+    if (source < 0 || !CRenderSettingsEx::AcceptsGfxSet(destination, "GfxSetCloneLightParams"))
         return;
     const SGfxSetLight copy = GetEntry(source);
     Grown(destination) = copy;

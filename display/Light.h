@@ -111,7 +111,6 @@ private:
     void Apply();
     void MakeEngineLights();
     void DestroyEngineLights();
-    bool Accepts(int32_t set, const char* function) const;
     SGfxSetLight& Grown(int32_t set);
 
     int32_t m_changeCounter = 0;

@@ -264,7 +264,7 @@ void CRenderSettingsEx::SetIceStatusCalculationCoefficients(float factor, float 
     SetSnowStatus(m_snowStatus);
 }
 
-bool CRenderSettingsEx::Accepts(int32_t set, const char* function) const {
+bool CRenderSettingsEx::AcceptsGfxSet(int32_t set, const char* function) {
     if (set < 0)
         return false;
     if (set > MaxGfxSet) {
@@ -276,7 +276,7 @@ bool CRenderSettingsEx::Accepts(int32_t set, const char* function) const {
 
 void CRenderSettingsEx::GfxSetSetFogParams(int32_t set, float begin, float end, int32_t fogOn, int32_t red,
                                            int32_t green, int32_t blue, float fogStart, float fogEnd) {
-    if (!Accepts(set, "GfxSetSetFogParams"))
+    if (!AcceptsGfxSet(set, "GfxSetSetFogParams"))
         return;
     SGfxSetFog& fog = Grown(m_fog, set);
     fog.blendBegin = begin;
@@ -291,19 +291,19 @@ void CRenderSettingsEx::GfxSetSetFogParams(int32_t set, float begin, float end, 
 }
 
 void CRenderSettingsEx::GfxSetSetSnowStatus(int32_t set, float begin, float end, float status) {
-    if (Accepts(set, "GfxSetSetSnowStatus"))
+    if (AcceptsGfxSet(set, "GfxSetSetSnowStatus"))
         Grown(m_snow, set) = {begin, end, status};
 }
 
 void CRenderSettingsEx::GfxSetCloneFogParams(int32_t destination, int32_t source) {
-    if (source >= 0 && Accepts(destination, "GfxSetCloneFogParams")) {
+    if (source >= 0 && AcceptsGfxSet(destination, "GfxSetCloneFogParams")) {
         const SGfxSetFog copy = Entry(m_fog, source);
         Grown(m_fog, destination) = copy;
     }
 }
 
 void CRenderSettingsEx::GfxSetCloneSnowStatus(int32_t destination, int32_t source) {
-    if (source >= 0 && Accepts(destination, "GfxSetCloneSnowStatus")) {
+    if (source >= 0 && AcceptsGfxSet(destination, "GfxSetCloneSnowStatus")) {
         const SGfxSetSnow copy = Entry(m_snow, source);
         Grown(m_snow, destination) = copy;
     }

@@ -166,6 +166,11 @@ class CRenderSettingsEx final : public CRenderSettings {
 public:
     static constexpr int32_t MaxGfxSet = 255;
 
+    // Whether a script may write gfx set `set`: negative sets are ignored,
+    // sets above MaxGfxSet refused with a log line naming `function`. The
+    // sky and light tables follow the same rule.
+    static bool AcceptsGfxSet(int32_t set, const char* function);
+
     // Connects Reset to `resetSignal` (may be null) until destruction.
     explicit CRenderSettingsEx(QN::TSignal<bool>* resetSignal = nullptr);
     ~CRenderSettingsEx() override;
@@ -210,7 +215,6 @@ public:
 private:
     void OnReset(bool flag);
     void StoreIceStatus(float value);
-    bool Accepts(int32_t set, const char* function) const;
     void BlendFog(const SGfxSetFog& next, const SGfxSetFog& old, float t);
 
     std::vector<SGfxSetSnow> m_snow;

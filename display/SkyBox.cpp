@@ -36,20 +36,10 @@ const SGfxSetSky& CSkyBox::GetEntry(int32_t set) const {
     return set >= 0 && static_cast<size_t>(set) < m_sets.size() ? m_sets[static_cast<size_t>(set)] : m_sets[0];
 }
 
-bool CSkyBox::Accepts(int32_t set, const char* function) const {
-    if (set < 0)
-        return false;
-    if (set > MaxGfxSet) {
-        QN::Log("%s: gfx set %d is above %d; refused\n", function, set, MaxGfxSet);
-        return false;
-    }
-    return true;
-}
-
 void CSkyBox::CloneSet(uint32_t destination, uint32_t source) {
     // Numbers beyond the int range read as negative and are refused like them.
     const auto set = static_cast<int32_t>(destination);
-    if (!Accepts(set, "GfxSetCloneSkyBox"))
+    if (!CRenderSettingsEx::AcceptsGfxSet(set, "GfxSetCloneSkyBox"))
         return;
     const SGfxSetSky copy = GetEntry(static_cast<int32_t>(source));
     if (static_cast<size_t>(set) >= m_sets.size())
@@ -58,7 +48,7 @@ void CSkyBox::CloneSet(uint32_t destination, uint32_t source) {
 }
 
 void CSkyBox::SetSet(int32_t set, float begin, float end, const char* modelName) {
-    if (!Accepts(set, "GfxSetSetSkyBox"))
+    if (!CRenderSettingsEx::AcceptsGfxSet(set, "GfxSetSetSkyBox"))
         return;
     uint32_t model = m_defaultModel;
     if (modelName)

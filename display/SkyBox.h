@@ -71,7 +71,6 @@ public:
     size_t GetEntryCount() const { return m_sets.size(); }
 
 private:
-    bool Accepts(int32_t set, const char* function) const;
 
     const QN::IIDManager* m_modelIds;
     uint32_t m_defaultModel = 0;

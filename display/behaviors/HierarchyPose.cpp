@@ -16,4 +16,13 @@ void UpdatePoseKeepingPlace(RpHAnimHierarchy* hierarchy, RwFrame* placed) {
     RwFrameMarkDirty(placed);
 }
 
+RwFrame* BoundNodeFrame(RpHAnimHierarchy* hierarchy, int32_t nodeId) {
+    const int32_t index = hierarchy ? RpHAnimIDGetIndex(hierarchy, nodeId) : -1;
+    if (index < 0)
+        return nullptr;
+    if (!hierarchy->pNodeInfo[index].pFrame)
+        RpHAnimHierarchyAttach(hierarchy);
+    return hierarchy->pNodeInfo[index].pFrame;
+}
+
 }  // namespace ED

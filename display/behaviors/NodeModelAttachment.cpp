@@ -5,6 +5,7 @@
 #include "display/GameGlobals.h"
 #include "display/Model.h"
 #include "display/ResourceManager.h"
+#include "display/behaviors/HierarchyPose.h"
 #include "logic/engine/Entity.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
@@ -17,16 +18,6 @@ namespace ED {
 namespace {
 
 constexpr uint8_t AtomicShadowCaster = 0x02;
-
-// The node's frame; the hierarchy is bound to its frames first when it is not yet.
-RwFrame* NodeFrame(RpHAnimHierarchy* hierarchy, int32_t nodeId) {
-    const int32_t index = hierarchy ? RpHAnimIDGetIndex(hierarchy, nodeId) : -1;
-    if (index < 0)
-        return nullptr;
-    if (!hierarchy->pNodeInfo[index].pFrame)
-        RpHAnimHierarchyAttach(hierarchy);
-    return hierarchy->pNodeInfo[index].pFrame;
-}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ void CNodeModelAttachment::Attach(CEntity& entity, uint32_t modelId, int32_t nod
     m_node = nodeId;
     IResourceManager* resources = entity.GetContext().resources;
     CModel* model = modelId && resources ? resources->GetModel(modelId) : nullptr;
-    RwFrame* node = model && model->firstAtomic ? NodeFrame(entity.GetHierarchy(), nodeId) : nullptr;
+    RwFrame* node = model && model->firstAtomic ? BoundNodeFrame(entity.GetHierarchy(), nodeId) : nullptr;
     if (!node)
         return;
     RpAtomic* atomic = AtomicClone(model->firstAtomic);

@@ -1,6 +1,7 @@
 #include "display/behaviors/ParticleAttachment.h"
 
 #include "display/Entity.h"
+#include "display/behaviors/HierarchyPose.h"
 #include "display/effects/EffectParticleSystem.h"
 #include "render/core/RwFrame.h"
 #include "render/world/hanim/RpHAnim.h"
@@ -10,16 +11,6 @@
 namespace ED {
 
 namespace {
-
-// The frame of the hierarchy's node; the hierarchy is bound to its frames first when it is not yet.
-RwFrame* NodeFrame(RpHAnimHierarchy* hierarchy, int32_t nodeId) {
-    const int32_t index = hierarchy ? RpHAnimIDGetIndex(hierarchy, nodeId) : -1;
-    if (index < 0)
-        return nullptr;
-    if (!hierarchy->pNodeInfo[index].pFrame)
-        RpHAnimHierarchyAttach(hierarchy);
-    return hierarchy->pNodeInfo[index].pFrame;
-}
 
 // The higher of ground and water at x, y; 0 without ground.
 float SurfaceHeight(const CEntity& entity, float x, float y) {
@@ -43,7 +34,7 @@ void CParticleAttachment::Attach(CEntity& entity, uint32_t modelId, int32_t node
     m_model = modelId;
     m_node = nodeId;
     m_worldPlaced = worldPlaced;
-    RwFrame* node = modelId ? NodeFrame(entity.GetHierarchy(), nodeId) : nullptr;
+    RwFrame* node = modelId ? BoundNodeFrame(entity.GetHierarchy(), nodeId) : nullptr;
     if (!node)
         return;
     SEffectContext context;
