@@ -31,6 +31,12 @@ protected:
         ECore::SetMountTarget(nullptr);
     }
     ~MountOrder() override {
+        // The add-on number is the process's: later tests expect none.
+        try {
+            ECore::MountDataFiles("en", 0, false);
+        } catch (...) {
+            // the number is set before the archives are mounted
+        }
         QN::CFileSystemMgr::DestroyInstance();
         std::filesystem::current_path(m_previous);
     }
