@@ -220,15 +220,24 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
     const uint32_t start = packet.GetPosition();
     const bool readAll = m_reader.ReadAll(packet.GetData() + start, packet.GetSize() - start, events);
     packet.SetPosition(packet.GetSize());
+    bool refused = false;  // the events after a marker naming no player slot
     for (auto& event : events) {
         if (event->GetEventType() == EventId::ContributionSender &&
             event->GetClassIdentifier() == CEventBase::ClassId) {
-            if (withMarkers)
-                slot = static_cast<const CEventBase&>(*event).GetSenderPlayerID();
-            else
+            if (withMarkers) {
+                const int32_t named = static_cast<const CEventBase&>(*event).GetSenderPlayerID();
+                refused = named < 0 || named > MaxPlayerSlot;
+                if (refused)
+                    QN::Log("Contribution marker naming slot %d ignored with its events.\n", named);
+                else
+                    slot = named;
+            } else {
                 QN::Log("Contribution marker outside a net tick ignored.\n");
+            }
             continue;
         }
+        if (refused)
+            continue;
         if (event->GetEventType() == EventId::StartGame && sender != NetworkAddress::Host) {
             QN::Log("Start of the game from 0x%08X ignored: only the host starts it.\n", sender);
             continue;
