@@ -332,6 +332,21 @@ TEST_F(NetTickExchangeTest, NetTickOnlyFromTheHostAndCommandsOnlyAtTheHost) {
         << "an address without a player slot";
 }
 
+TEST_F(NetTickExchangeTest, AMarkerNamingNoPlayerSlotDropsTheCommandsAfterIt) {
+    CTickPacket packet;
+    ASSERT_TRUE(packet.SetTick(0));
+    CEventWriter writer;
+    for (const int32_t named : {20, -1, 2}) {
+        ASSERT_TRUE(packet.AddEvent(writer, CEventBase(EventId::ContributionSender, NetworkAddress::Host, named)));
+        ASSERT_TRUE(packet.AddEvent(writer, CEvent3Integers(FakeCommandId, ClientA, 2, 2, 0, named)));
+    }
+    b.log.clear();
+    EXPECT_TRUE(b.exchange.ExecutePacket(packet));
+    ASSERT_EQ(b.log.size(), 1u) << "only the command after the marker of slot 2";
+    EXPECT_EQ(b.log[0].sender, 2);
+    EXPECT_EQ(b.log[0].serial, 2);
+}
+
 TEST_F(NetTickExchangeTest, ClientPacketsFarFromTheHostsNetTickAreDropped) {
     RunUntilTurn(8 * TurnsPerNetTick);
     const int32_t now = host.exchange.GetNetTick();
