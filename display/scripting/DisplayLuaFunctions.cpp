@@ -4,6 +4,7 @@
 #include "display/GlobalsBase.h"
 #include "display/Light.h"
 #include "display/SkyBox.h"
+#include "display/scripting/DisplayLuaRows.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 
@@ -126,6 +127,10 @@ constexpr SRow Rows[] = {
     {"GfxSetSetSkyBox", &LuaGfxSetSetSkyBox},
     {"GfxSetCloneLightParams", &LuaGfxSetCloneLightParams},
     {"GfxSetSetLightParams", &LuaGfxSetSetLightParams},
+    {"GfxSetCloneRainEffectStatus", &DisplayLua::GfxSetCloneRainEffectStatus},
+    {"GfxSetSetRainEffectStatus", &DisplayLua::GfxSetSetRainEffectStatus},
+    {"GfxSetCloneSnowEffectStatus", &DisplayLua::GfxSetCloneSnowEffectStatus},
+    {"GfxSetSetSnowEffectStatus", &DisplayLua::GfxSetSetSnowEffectStatus},
     {"SetGlobalLightAmbient", &LuaSetGlobalLightAmbient},
     {"SetGlobalLightDiffuse", &LuaSetGlobalLightDiffuse},
     {"SetGlobalLightDirection", &LuaSetGlobalLightDirection},
