@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(DisplayTable, Daylight,
                          testing::Values(SDaylightCase{"Noon", 0, {1024.0f, 0.0f, 512.0f}, 173},
                                          SDaylightCase{"Quarter", 90000, {0.0f, -1024.0f, 768.0f}, 92},
                                          SDaylightCase{"BackQuarter", -90000, {0.0f, 1024.0f, 256.0f}, 254}),
-                         [](const testing::TestParamInfo<SDaylightCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SDaylightCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DisplayTableGlobals, TheOptionRowsSetTheirUserOrProgramOption) {
     const CRenderOptions& options = *m_globals->renderOptions;
