@@ -6,7 +6,10 @@
 // own ornamental effect and models.
 #include "ModelTestEngine.h"
 
+#include "display/CameraEx.h"
+#include "display/DisplayLogic.h"
 #include "display/DisplayStaticEntity.h"
+#include "display/GlobalsLogic.h"
 #include "display/ResourceManager.h"
 #include "display/RenderSettings.h"
 #include "display/VisibleEntityManager.h"
@@ -20,6 +23,11 @@
 #include "logic/world/TestTypes.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"
+#include "render/core/RwCamera.h"
+#include "render/core/RwFrame.h"
+#include "platform/d3d9/BackEnd.h"
+#include "platform/d3d9/Device.h"
+#include "render/core/d3d9/RwD3D9Driver.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +147,46 @@ TEST_F(OrnamentalRegions, TheVisibleRegionsOrnamentalEntitiesReachTheServiceAndA
     display->renderSettings->SetSwitchBits(ED::SwitchOrnamentalItemsSystemOff);
     manager->Update(4, 0.4f, grid);
     EXPECT_EQ(manager->GetEntityCount(), 6u) << "the system off: shown as display entities";
+}
+
+// The instances the display logic's passes draw: constants from register 13, four an instance.
+uint32_t InstancesDrawn() {
+    uint32_t registers = 0;
+    for (const D3D9::CallEntry& entry : D3D9::RecordingDevice(RwD3D9GetDevice())->Log().Entries())
+        if (entry.call == D3D9::Call::SetVertexShaderConstantF && entry.args[0] == ED::OrnamentalFirstRegister)
+            registers += entry.args[1];
+    return registers / 4;
+}
+
+TEST_F(OrnamentalRegions, TheDisplayLogicDrawsThemInItsPassesWhileTheSwitchIsOn) {
+    for (int i = 0; i < 7; ++i)
+        world->Create(grassType, LogicTest::CAsciiWorld::CellPoint(10 + 2 * i, 12), 0);
+    ED::IDisplayLogic* logic = ED::CreateDisplayLogic({nullptr, EGL::CGLEGameLogic::GetCurrent()});
+    ASSERT_NE(logic, nullptr);
+    ED::CGlobalsLogicEx* logicGlobals = static_cast<ED::CDisplayLogic*>(logic)->GetLogicGlobals();
+    ASSERT_NE(logicGlobals->visibleEntities, nullptr);
+    // The camera 3000 above the region's middle, looking down.
+    RwCamera* camera = display->cameraEx->GetEngineCamera();
+    const RwV3d axis{1.0f, 0.0f, 0.0f};
+    const RwV3d position{1600.0f, 1600.0f, 3000.0f};
+    RwFrameRotate(RwCameraGetFrame(camera), &axis, 180.0f, RwCombineReplace);
+    RwFrameTranslate(RwCameraGetFrame(camera), &position, RwCombinePostConcat);
+    const RwV2d window{1.0f, 1.0f};
+    RwCameraSetViewWindow(camera, &window);
+    const auto frame = [&](int32_t turn) {
+        logic->Update(turn, 0.1f * float(turn), 0.1f * float(turn));
+        logicGlobals->visibleEntities->Update(turn, 0.1f * float(turn), *display->visibleRegionGrid);
+        D3D9::RecordingDevice(RwD3D9GetDevice())->Log().Clear();
+        logic->Render(0.1f * float(turn), nullptr);
+        return InstancesDrawn();
+    };
+    EXPECT_EQ(frame(1), 7u);
+    EXPECT_FALSE(display->ornamentalItems->IsActive()) << "cleared at the frame's end";
+    display->renderSettings->SetSwitchBits(ED::SwitchOrnamentalItemsOff);
+    EXPECT_EQ(frame(2), 0u);
+    display->renderSettings->ClearSwitchBits(ED::SwitchOrnamentalItemsOff);
+    EXPECT_EQ(frame(3), 7u);
+    logic->Release();
 }
 
 TEST_F(OrnamentalRegions, TheGamesOrnamentalEffectIsUsableWithShadersAndItsModelsAreMadeFromTheirDescriptions) {
