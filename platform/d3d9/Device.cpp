@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -75,16 +76,23 @@ void StretchMemory(CSurface& from, const RECT& fromArea, CSurface& to, const REC
     }
 }
 
+// One row is filled pixel by pixel (doubling the filled part), the others are
+// copies of it: a clear is a handful of copies instead of one per pixel.
 void FillRect(CSurface& surface, const RECT& rect, D3DCOLOR colour) {
     uint8_t pixel[4] = {};
     if (!ColourToPixel(surface.Desc().Format, colour, pixel)) {
         return;
     }
-    const uint32_t bytes = surface.Format().blockBytes;
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        uint8_t* row = surface.At(static_cast<uint32_t>(rect.left), static_cast<uint32_t>(y));
-        for (int32_t x = rect.left; x < rect.right; ++x, row += bytes) {
-            std::memcpy(row, pixel, bytes);
+    if (rect.left < rect.right && rect.top < rect.bottom) {
+        const size_t bytes = surface.Format().blockBytes;
+        const size_t rowBytes = size_t(rect.right - rect.left) * bytes;
+        uint8_t* first = surface.At(static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top));
+        std::memcpy(first, pixel, bytes);
+        for (size_t filled = bytes; filled < rowBytes; filled *= 2) {
+            std::memcpy(first + filled, first, std::min(filled, rowBytes - filled));
+        }
+        for (int32_t y = rect.top + 1; y < rect.bottom; ++y) {
+            std::memcpy(surface.At(static_cast<uint32_t>(rect.left), static_cast<uint32_t>(y)), first, rowBytes);
         }
     }
     surface.MarkChanged();
@@ -923,21 +931,27 @@ HRESULT CDevice::DrawChecked(const DrawCall& draw) {
 namespace {
 
 // True when every index of the draw lies inside [minIndex, minIndex + numVertices).
-bool IndicesInRange(const uint8_t* indices, bool index32, uint32_t count, uint32_t minIndex, uint32_t numVertices) {
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t index = 0;
-        if (index32) {
-            std::memcpy(&index, indices + i * 4, 4);
-        } else {
-            uint16_t small = 0;
-            std::memcpy(&small, indices + i * 2, 2);
-            index = small;
+// The indices are copied out in chunks, as the buffer need not be aligned.
+template <typename Index>
+bool TypedIndicesInRange(const uint8_t* indices, uint32_t count, uint32_t minIndex, uint32_t numVertices) {
+    Index chunk[512];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min<uint32_t>(count - done, std::size(chunk));
+        std::memcpy(chunk, indices + size_t(done) * sizeof(Index), n * sizeof(Index));
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t index = chunk[i];
+            if (index < minIndex || index - minIndex >= numVertices) {
+                return false;
+            }
         }
-        if (index < minIndex || index - minIndex >= numVertices) {
-            return false;
-        }
+        done += n;
     }
     return true;
+}
+
+bool IndicesInRange(const uint8_t* indices, bool index32, uint32_t count, uint32_t minIndex, uint32_t numVertices) {
+    return index32 ? TypedIndicesInRange<uint32_t>(indices, count, minIndex, numVertices)
+                   : TypedIndicesInRange<uint16_t>(indices, count, minIndex, numVertices);
 }
 
 // An UP draw reads stream 0 only, from the caller's memory.
