@@ -1,134 +1,101 @@
 #include "display/scripting/DisplayLuaFunctions.h"
 
-#include "core/PlatformUtils.h"
-#include "display/GlobalsBase.h"
-#include "display/Light.h"
-#include "display/SkyBox.h"
+#include "display/RenderSettings.h"
+#include "display/scripting/DisplayLuaRows.h"
 #include "script/LuaFunctionEntry.h"
-#include "script/LuaValues.h"
 
 #include <iterator>
 
 namespace ED {
 
-namespace DisplayScript {
-
 namespace {
 
-CGlobalsBaseEx* Enter() {
-    QN::SetFloatingPointMode();
-    return GetDisplayGlobals();
-}
-
-CSkyBox* SkyBox() {
-    CGlobalsBaseEx* globals = Enter();
-    return globals ? globals->skyBox : nullptr;
-}
-
-CLight* Light() {
-    CGlobalsBaseEx* globals = Enter();
-    return globals ? globals->light : nullptr;
-}
-
-}  // namespace
-
-void GfxSetCloneSkyBox(int32_t to, int32_t from) {
-    if (CSkyBox* sky = SkyBox(); sky && to >= 0 && from >= 0)
-        sky->CloneSet(static_cast<uint32_t>(to), static_cast<uint32_t>(from));
-}
-
-void GfxSetSetSkyBox(int32_t set, float begin, float end, const char* modelName) {
-    if (CSkyBox* sky = SkyBox())
-        sky->SetSet(set, begin, end, modelName);
-}
-
-void GfxSetCloneLightParams(int32_t to, int32_t from) {
-    if (CLight* light = Light())
-        light->CloneSet(to, from);
-}
-
-void GfxSetSetLightParams(int32_t set, float begin, float end, const float direction[3], const int32_t ambient[3],
-                          const int32_t diffuse[3]) {
-    if (CLight* light = Light())
-        light->SetSetParams(set, begin, end, direction, ambient, diffuse);
-}
-
-void SetGlobalLightAmbient(int32_t red, int32_t green, int32_t blue) {
-    if (CLight* light = Light())
-        light->SetAmbientColor(red, green, blue);
-}
-
-void SetGlobalLightDiffuse(int32_t red, int32_t green, int32_t blue) {
-    if (CLight* light = Light())
-        light->SetDiffuseColor(red, green, blue);
-}
-
-void SetGlobalLightDirection(float x, float y, float z) {
-    if (CLight* light = Light())
-        light->SetDirection(x, y, z);
-}
-
-}  // namespace DisplayScript
-
-namespace {
-
-using EScr::CLuaState;
-using EScr::LuaGetFloat;
-using EScr::LuaGetInt;
-
-int LuaGfxSetCloneSkyBox(CLuaState* L) {
-    DisplayScript::GfxSetCloneSkyBox(LuaGetInt(L, 1), LuaGetInt(L, 2));
-    return 0;
-}
-
-int LuaGfxSetSetSkyBox(CLuaState* L) {
-    DisplayScript::GfxSetSetSkyBox(LuaGetInt(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3), EScr::LuaGetString(L, 4));
-    return 0;
-}
-
-int LuaGfxSetCloneLightParams(CLuaState* L) {
-    DisplayScript::GfxSetCloneLightParams(LuaGetInt(L, 1), LuaGetInt(L, 2));
-    return 0;
-}
-
-int LuaGfxSetSetLightParams(CLuaState* L) {
-    const float direction[3] = {LuaGetFloat(L, 4), LuaGetFloat(L, 5), LuaGetFloat(L, 6)};
-    const int32_t ambient[3] = {LuaGetInt(L, 7), LuaGetInt(L, 8), LuaGetInt(L, 9)};
-    const int32_t diffuse[3] = {LuaGetInt(L, 10), LuaGetInt(L, 11), LuaGetInt(L, 12)};
-    DisplayScript::GfxSetSetLightParams(LuaGetInt(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3), direction, ambient,
-                                        diffuse);
-    return 0;
-}
-
-int LuaSetGlobalLightAmbient(CLuaState* L) {
-    DisplayScript::SetGlobalLightAmbient(LuaGetInt(L, 1), LuaGetInt(L, 2), LuaGetInt(L, 3));
-    return 0;
-}
-
-int LuaSetGlobalLightDiffuse(CLuaState* L) {
-    DisplayScript::SetGlobalLightDiffuse(LuaGetInt(L, 1), LuaGetInt(L, 2), LuaGetInt(L, 3));
-    return 0;
-}
-
-int LuaSetGlobalLightDirection(CLuaState* L) {
-    DisplayScript::SetGlobalLightDirection(LuaGetFloat(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3));
-    return 0;
-}
+using namespace DisplayLua;
 
 struct SRow {
     const char* name;
     EScr::LuaFunction function;
 };
 
-// The rows in the table's order; the table's other rows join in their places.
+// The rows in the table's order.
 constexpr SRow Rows[] = {
-    {"GfxSetCloneSkyBox", &LuaGfxSetCloneSkyBox},
-    {"GfxSetSetSkyBox", &LuaGfxSetSetSkyBox},
-    {"GfxSetCloneLightParams", &LuaGfxSetCloneLightParams},
-    {"GfxSetSetLightParams", &LuaGfxSetSetLightParams},
-    {"SetGlobalLightAmbient", &LuaSetGlobalLightAmbient},
-    {"SetGlobalLightDiffuse", &LuaSetGlobalLightDiffuse},
-    {"SetGlobalLightDirection", &LuaSetGlobalLightDirection},
+    {"SetUserOptionRenderOcclusionEffect", &SetUserOptionRenderOcclusionEffect},
+    {"SetUserOptionRenderShadowMapSize", &SetUserOptionRenderShadowMapSize},
+    {"SetUserOptionRenderTerrainQuality", &SetUserOptionRenderTerrainQuality},
+    {"SetProgramOptionRenderIceReflections", &SetProgramOptionRenderIceReflections},
+    {"SetProgramOptionRenderOcclusionEffect", &SetProgramOptionRenderOcclusionEffect},
+    {"SetProgramOptionRenderShadows", &SetProgramOptionRenderShadows},
+    {"SynchronizerSetNumberOfFrames", &SynchronizerSetNumberOfFrames},
+    {"InitializePlayerColors", &InitializePlayerColors},
+    {"SetPlayerColorMapping", &SetPlayerColorMapping},
+    {"GfxSetCloneSkyBox", &GfxSetCloneSkyBox},
+    {"GfxSetSetSkyBox", &GfxSetSetSkyBox},
+    {"DbgSetModelTerrainColorPortions", &DbgSetModelTerrainColorPortions},
+    {"GfxSetCloneLightParams", &GfxSetCloneLightParams},
+    {"GfxSetSetLightParams", &GfxSetSetLightParams},
+    {"SetRenderDecals", &SetRenderSwitchRow<SwitchDecalsOff>},
+    {"SetRenderDecalsAtomics", &SetRenderSwitchRow<SwitchDecalsAtomicsOff>},
+    {"SetRenderDecalsDoodads", &SetRenderSwitchRow<SwitchDecalsDoodadsOff>},
+    {"SetRenderDecalsShadows", &SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetRenderDecalsSelections", &SetRenderSwitchRow<SwitchDecalsSelectionsOff>},
+    {"SetRenderEffects", &SetRenderSwitchRow<SwitchEffectsOff>},
+    {"SetRenderFogOfWar", &SetRenderSwitchRow<SwitchFogOfWarOff>},
+    {"SetRenderLandscape", &SetRenderSwitchRow<SwitchLandscapeOff>},
+    {"SetRenderLandscapeFogOfWar", &SetRenderSwitchRow<SwitchLandscapeFogOfWarOff>},
+    {"SetRenderLandscapeTerrain", &SetRenderSwitchRow<SwitchLandscapeTerrainOff>},
+    {"SetRenderLandscapeTerrainLayers1", &SetRenderSwitchRow<SwitchTerrainLayers1Off>},
+    {"SetRenderLandscapeTerrainLayers2", &SetRenderSwitchRow<SwitchTerrainLayers2Off>},
+    {"SetRenderLandscapeTerrainLayers3", &SetRenderSwitchRow<SwitchTerrainLayers3Off>},
+    {"SetRenderLandscapeWater", &SetRenderSwitchRow<SwitchLandscapeWaterOff>},
+    {"SetRenderObjects", &SetRenderSwitchRow<SwitchObjectsOff>},
+    {"SetRenderObjectsNonAlpha", &SetRenderSwitchRow<SwitchObjectsNonAlphaOff>},
+    {"SetRenderObjectsAlphaBlendPass", &SetRenderSwitchRow<SwitchObjectsAlphaBlendOff>},
+    {"SetRenderObjectsAlphaTestPass", &SetRenderSwitchRow<SwitchObjectsAlphaTestOff>},
+    {"SetRenderParticles", &SetRenderSwitchRow<SwitchParticlesOff>},
+    {"SetRenderSky", &SetRenderSwitchRow<SwitchSkyOff>},
+    {"SetRenderFog", &SetRenderSwitchRow<SwitchFogOn, true>},
+    {"SetRenderInvisibleObjects", &SetRenderSwitchRow<SwitchInvisibleObjectsOn, true>},
+    {"SetRenderLandscapeDebugInfo", &SetRenderSwitchRow<SwitchLandscapeDebugInfoOn, true>},
+    {"SetRenderUpdateMorphAnim", &SetRenderSwitchRow<SwitchMorphAnimUpdateOff>},
+    {"SetRenderUpdateParticles", &SetRenderSwitchRow<SwitchParticlesUpdateOff>},
+    {"SetRenderUseGfxSets", &SetRenderSwitchRow<SwitchGfxSetsOff>},
+    {"SetRenderUseOrnamentalItemsSystem", &SetRenderSwitchRow<SwitchOrnamentalItemsSystemOff>},
+    {"SetRenderShadows", &SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetRenderTerrain", &SetRenderSwitchRow<SwitchLandscapeTerrainOff>},
+    {"SetRenderWater", &SetRenderSwitchRow<SwitchLandscapeWaterOff>},
+    {"SetFarClipPlaneMinAndMax", &SetFarClipPlaneMinAndMax},
+    {"SetFogColor", &SetFogColor},
+    {"SetFogStartAndEnd", &SetFogStartAndEnd},
+    {"SetIceStatusIsCalculateFromSnowStatus", &SetIceStatusIsCalculateFromSnowStatus},
+    {"SetIceStatusCalculationCoefficients", &SetIceStatusCalculationCoefficients},
+    {"SetSnowStatus", &SetSnowStatus},
+    {"SetSnowStatusVelocity", &SetSnowStatusVelocity},
+    {"SetIceStatus", &SetIceStatus},
+    {"SetSkyBoxZOffset", &SetSkyBoxZOffset},
+    {"GfxSetCloneFogParams", &GfxSetCloneFogParams},
+    {"GfxSetCloneSnowStatus", &GfxSetCloneSnowStatus},
+    {"GfxSetSetFogParams", &GfxSetSetFogParams},
+    {"GfxSetSetSnowStatus", &GfxSetSetSnowStatus},
+    {"DbgSetCalcVisibilityBits", &DbgSetCalcVisibilityBits},
+    {"DbgShadowMapGetLightBBox", &DbgShadowMapGetLightBBox},
+    {"GetDistanceToCamera", &GetDistanceToCamera},
+    {"LoadAllModels", &LoadAllModels},
+    {"ReloadAllTerrainTextures", &ReloadAllTerrainTextures},
+    {"ReloadEffect", &ReloadEffect},
+    {"ShadowsSetMethod", &SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetGammaRamp", &SetGammaRamp},
+    {"GfxSetCloneRainEffectStatus", &GfxSetCloneRainEffectStatus},
+    {"GfxSetSetRainEffectStatus", &GfxSetSetRainEffectStatus},
+    {"GfxSetCloneSnowEffectStatus", &GfxSetCloneSnowEffectStatus},
+    {"GfxSetSetSnowEffectStatus", &GfxSetSetSnowEffectStatus},
+    {"SetDaylightFP", &SetDaylightFP},
+    {"SetGlobalLightAmbient", &SetGlobalLightAmbient},
+    {"SetGlobalLightDiffuse", &SetGlobalLightDiffuse},
+    {"SetGlobalLightDirection", &SetGlobalLightDirection},
+    {"DbgDestroyAllOrnamentalItemsRegions", &DbgDestroyAllOrnamentalItemsRegions},
+    {"SetEffectOption", &SetEffectOption},
+    {"ModifySharedBoolEffectParameterByName", &ModifySharedBoolEffectParameterByName},
+    {"DbgSetDepthBias32", &DbgSetDepthBias32},
 };
 
 EScr::CLuaFunctionEntry* BuildList() {
