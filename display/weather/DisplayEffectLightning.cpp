@@ -28,6 +28,7 @@ constexpr uint32_t SrcAlpha = 5;
 constexpr uint32_t InvSrcAlpha = 6;
 constexpr uint32_t Linear = 2;
 constexpr uint32_t ClampAddress = 3;
+constexpr uint32_t CullNone = 1;
 
 void* State(uintptr_t value) {
     return reinterpret_cast<void*>(value);
@@ -130,6 +131,11 @@ void CDisplayEffectLightning::Render(float) {
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, State(1));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(0));
     RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, State(ClampAddress));
+    // The bolt faces the camera it was built for, its winding either way:
+    // both sides are drawn.
+    uint32_t cullMode = CullNone;
+    RwRenderStateGet(rwRENDERSTATECULLMODE, &cullMode);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, State(CullNone));
     if (RwImmediate3DTransform(m_vertices.data(), static_cast<int32_t>(m_vertices.size()), nullptr,
                                RwIm3DVertexUV | RwIm3DNoClip)) {
         const std::vector<RwTexture*>& textures = m_textures.Get();
@@ -142,6 +148,7 @@ void CDisplayEffectLightning::Render(float) {
         RwImmediate3DEnd();
     }
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(1));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, State(cullMode));
 }
 
 }  // namespace GD
