@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "display/effects/EffectClump.h"
 #include "display/weather/LightningLight.h"
+#include "display/weather/WeatherBlendStates.h"
 #include "logic/engine/Effect.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "render/core/RwEngineAccessors.h"
@@ -124,6 +125,7 @@ void CDisplayEffectLightning::Update(int32_t, float time) {
 void CDisplayEffectLightning::Render(float) {
     if (m_vertices.empty())
         return;
+    const CWeatherBlendStates blending;
     RwRenderStateSet(rwRENDERSTATESHADEMODE, State(Gouraud));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, State(SrcAlpha));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(InvSrcAlpha));

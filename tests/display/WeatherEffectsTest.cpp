@@ -20,6 +20,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/world/ptank/RpPTank.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +489,42 @@ TEST_F(WeatherOnTheDevice, TheBoltIsDrawnFromEitherSideAndLeavesTheCullModeAsItW
     uint32_t after = 0;
     RwRenderStateGet(rwRENDERSTATECULLMODE, &after);
     EXPECT_EQ(after, CullBack);
+}
+
+// An earlier pass may leave alpha testing on with a high reference, which
+// would drop the faint drops whole: they are drawn blended, untested, and
+// the states found are put back.
+TEST_F(WeatherOnTheDevice, TheRainIsBlendedWithoutAlphaTestingAndLeavesTheStatesAsTheyWere) {
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHATESTENABLE, 1);
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHAREF, 160);
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 0);
+    GD::CDisplayEffectRainProps props;
+    GD::CDisplayEffectRain rain;
+    rain.SetViewSource(&WeatherOnTheDevice::View);
+    rain.Init(&m_source, props);
+    rain.Update(10, 1.0f);
+    rain.Update(11, 1.1f);
+    ASSERT_GT(rain.GetCount(), 0);
+    m_engine.Device().Log().Clear();
+    rain.Render(1.1f);
+    uint32_t states[256] = {};
+    states[D3D9::D3DRS_ALPHATESTENABLE] = 1;
+    size_t draws = 0;
+    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries()) {
+        if (entry.call == D3D9::Call::SetRenderState && entry.args[0] < 256)
+            states[entry.args[0]] = entry.args[1];
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive || entry.call == D3D9::Call::DrawIndexedPrimitiveUP) {
+            EXPECT_EQ(states[D3D9::D3DRS_ALPHATESTENABLE], 0u);
+            EXPECT_EQ(states[D3D9::D3DRS_ALPHABLENDENABLE], 1u);
+            ++draws;
+        }
+    }
+    EXPECT_GT(draws, 0u);
+    uint32_t test = 0, blend = 1;
+    RwD3D9GetRenderStateCached(D3D9::D3DRS_ALPHATESTENABLE, &test);
+    RwD3D9GetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(test, 1u);
+    EXPECT_EQ(blend, 0u);
 }
 
 TEST(WeatherRandom, StaysInFifteenBitsAndRepeatsFromOneSeed) {
