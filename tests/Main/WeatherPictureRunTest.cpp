@@ -6,8 +6,8 @@
 // falls in streaks; its snow (set 3, from turn 200) drifts in flakes. Each of
 // the three frames matches its golden frame, and the game's replay plays back
 // in step. One game and its replay serve all of it.
+#include "Main/GameRun.h"
 #include "Main/PictureRun.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -124,18 +124,10 @@ TEST(WeatherPictureRunOpenGl, RainFlashAndSnowShowAndTheReplayPlaysBack) {
     // The game's replay, played without pictures, keeps in step with it.
     const fs::path replay = run.Replay();
     ASSERT_FALSE(replay.empty()) << log;
-    QNTest::TempDir home;
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", FastGame);
-    QNTest::CGameProcess played(home.Path());
-    played.SetArgs({"-REPLAY:" + replay.string(), "-TICKRATE:50"});
-    played.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(Turns));
-    ASSERT_TRUE(played.Start(QNTest::CGameProcess::Executable(),
-                             QNTest::CGameProcess::Executable().parent_path().parent_path()));
-    ASSERT_EQ(played.Wait(300.0), 0) << played.Stderr();
-    std::string playedLog;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(home.Path() / "docs" / "THE DORVAINS - Ashgrove" / "Temp" / "Logs" / "Game", error))
-        playedLog = QNTest::ReadFile(entry.path());
+    QNTest::CGameRun played;
+    played.WriteScript("UserScript.lua", FastGame);
+    ASSERT_NO_FATAL_FAILURE(played.RunToTurn({"-REPLAY:" + replay.string(), "-TICKRATE:50"}, Turns));
+    const std::string playedLog = played.Log();
     EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
     EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;
 }
