@@ -6,6 +6,7 @@
 #include "display/GlobalsBase.h"
 #include "display/RenderSettings.h"
 #include "display/effects/EffectDisplay.h"
+#include "display/effects/VisibleEffectManager.h"
 #include "logic/glue/EffectsPropsMgr.h"
 
 #include <algorithm>
@@ -137,8 +138,8 @@ SGfxSetEffectStatus CGlobalEffect::GetStatus(int32_t gfxSet) const {
 }
 
 CGlobalEffects::CGlobalEffects(QN::TSignal<bool>* resetSignal) : m_resetSignal(resetSignal) {
-    m_rain = std::make_unique<CGlobalEffect>("FXRain");
-    m_snow = std::make_unique<CGlobalEffect>("FXSnow");
+    m_rain = std::make_unique<CGlobalEffect>(ED::GlobalEffectTypeNames[0]);
+    m_snow = std::make_unique<CGlobalEffect>(ED::GlobalEffectTypeNames[1]);
     if (m_resetSignal)
         m_resetSignal->Connect(this, &CGlobalEffects::Recreate);
 }
@@ -165,8 +166,8 @@ void CGlobalEffects::Render(float time) {
 void CGlobalEffects::Recreate(bool) {
     m_rain.reset();
     m_snow.reset();
-    m_rain = std::make_unique<CGlobalEffect>("FXRain");
-    m_snow = std::make_unique<CGlobalEffect>("FXSnow");
+    m_rain = std::make_unique<CGlobalEffect>(ED::GlobalEffectTypeNames[0]);
+    m_snow = std::make_unique<CGlobalEffect>(ED::GlobalEffectTypeNames[1]);
 }
 
 }  // namespace GD

@@ -1,6 +1,7 @@
 #include "display/effects/VisibleEffectManager.h"
 
 #include "core/ClassFactory.h"
+#include "core/IDManager.h"
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/Landscape.h"
@@ -15,6 +16,7 @@
 #include "logic/engine/PlayerExploration.h"
 #include "logic/glue/EffectsPropsMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ED {
@@ -28,6 +30,12 @@ CDEVisibleEffectManager* g_manager = nullptr;
 int32_t IndexOf(float coordinate, float size) {
     const float index = std::trunc(coordinate / size);
     return index >= 0.0f && index < 65536.0f ? static_cast<int32_t>(index) : -1;
+}
+
+// Whether the global effects show the type.
+bool IsGlobalType(uint32_t type, const SVisibleEffectSources& sources) {
+    return type != 0 && std::find(sources.globalTypes.begin(), sources.globalTypes.end(), type) !=
+                            sources.globalTypes.end();
 }
 
 }  // namespace
@@ -110,7 +118,7 @@ void CDEVisibleEffectManager::Collect(const SVisibleEffectSources& sources) {
     while (ids && ids->Next()) {
         const uint32_t id = ids->Current();
         const EGL::IEffectDisplay* logic = sources.effects->GetEffectDisplay(id);
-        if (!logic)
+        if (!logic || IsGlobalType(logic->GetDisplayEffectType(), sources))
             continue;
         uint32_t startTurn = 0;
         int32_t duration = 0;
@@ -161,6 +169,9 @@ SVisibleEffectSources VisibleEffectSourcesFromGlobals() {
     sources.context = EffectContextFromGlobals();
     if (const CGlobalsBaseEx* globals = GetDisplayGlobals()) {
         sources.types = static_cast<const GGlue::CEffectsDisplayTable*>(globals->effectTypesView);
+        if (sources.types && sources.types->ids)
+            for (size_t i = 0; i < GlobalEffectTypeNames.size(); ++i)
+                sources.globalTypes[i] = sources.types->ids->GetIDByName(GlobalEffectTypeNames[i]);
         if (globals->renderSettings)
             sources.switches = globals->renderSettings->GetSwitches();
         sources.regions = globals->visibleRegionGrid;

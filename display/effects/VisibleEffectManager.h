@@ -2,6 +2,7 @@
 
 #include "display/effects/Effect.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,10 @@ struct CEffectsDisplayTable;
 namespace ED {
 
 class CVisibleRegionGrid;
+
+// The effect types whose look covers the whole view and follows the gfx sets:
+// the game display's global effects show them (the rain, then the snow).
+inline constexpr std::array<const char*, 2> GlobalEffectTypeNames = {"FXRain", "FXSnow"};
 
 // The visible effects as the display keeps them.
 class IDEVisibleEffectManager {
@@ -38,17 +43,21 @@ struct SVisibleEffectSources {
     // The cells the viewing player sees now; none: every cell is seen.
     const EGL::C2DArray1Bit* seenNow = nullptr;
     uint32_t switches = 0;                               // the render switches
+    // The types of GlobalEffectTypeNames (0: no such type); their logic
+    // effects get no entry, as the global effects draw them already.
+    std::array<uint32_t, GlobalEffectTypeNames.size()> globalTypes{};
     SEffectContext context;                              // handed to each display effect
 };
 
 // One display effect per logic effect worth showing: in the landscape's
 // regions, in a region drawn this frame (effects at (0, 0) have no place
 // and skip that test) and, with the fog of war on, on a cell the viewing
-// player sees now. An effect is made by the class of its type's display
-// props ("Class" 0: kept without a display effect) and updated each frame
-// unless effects are switched off (0x20); it is destroyed in the first
-// update that no longer finds its logic effect so, and made anew when the
-// effect comes back. Effects outside the landscape's regions are skipped.
+// player sees now; the global weather types (globalTypes) are left to the
+// game display's global effects. An effect is made by the class of its
+// type's display props ("Class" 0: kept without a display effect) and
+// updated each frame unless effects are switched off (0x20); it is
+// destroyed in the first update that no longer finds its logic effect so,
+// and made anew when the effect comes back. Effects outside the landscape's regions are skipped.
 // One instance at a time is reached through GetVisibleEffectManager.
 class CDEVisibleEffectManager final : public IDEVisibleEffectManager {
 public:

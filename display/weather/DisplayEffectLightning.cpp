@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "display/effects/EffectClump.h"
 #include "display/weather/LightningLight.h"
+#include "display/weather/WeatherBlendStates.h"
 #include "logic/engine/Effect.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "render/core/RwEngineAccessors.h"
@@ -28,6 +29,7 @@ constexpr uint32_t SrcAlpha = 5;
 constexpr uint32_t InvSrcAlpha = 6;
 constexpr uint32_t Linear = 2;
 constexpr uint32_t ClampAddress = 3;
+constexpr uint32_t CullNone = 1;
 
 void* State(uintptr_t value) {
     return reinterpret_cast<void*>(value);
@@ -123,6 +125,7 @@ void CDisplayEffectLightning::Update(int32_t, float time) {
 void CDisplayEffectLightning::Render(float) {
     if (m_vertices.empty())
         return;
+    const CWeatherBlendStates blending;
     RwRenderStateSet(rwRENDERSTATESHADEMODE, State(Gouraud));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, State(SrcAlpha));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(InvSrcAlpha));
@@ -130,6 +133,11 @@ void CDisplayEffectLightning::Render(float) {
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, State(1));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(0));
     RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, State(ClampAddress));
+    // The bolt faces the camera it was built for, its winding either way:
+    // both sides are drawn.
+    uint32_t cullMode = CullNone;
+    RwRenderStateGet(rwRENDERSTATECULLMODE, &cullMode);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, State(CullNone));
     if (RwImmediate3DTransform(m_vertices.data(), static_cast<int32_t>(m_vertices.size()), nullptr,
                                RwIm3DVertexUV | RwIm3DNoClip)) {
         const std::vector<RwTexture*>& textures = m_textures.Get();
@@ -142,6 +150,7 @@ void CDisplayEffectLightning::Render(float) {
         RwImmediate3DEnd();
     }
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(1));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, State(cullMode));
 }
 
 }  // namespace GD

@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "core/Log.h"
+#include "display/weather/WeatherBlendStates.h"
 #include "display/weather/WeatherRandom.h"
 #include "logic/engine/Effect.h"
 #include "logic/glue/WeatherEffectProps.h"
@@ -177,6 +178,7 @@ void CDisplayEffectRain::Render(float) {
     matrix.up = {0.0f, 1.0f, 0.0f};
     matrix.at = {0.0f, 0.0f, 1.0f};
     matrix.pos = m_camera;
+    const CWeatherBlendStates blending;
     // Untextured lines, their alpha blended, writing no depth.
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, State(1));

@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "core/Log.h"
+#include "display/weather/WeatherBlendStates.h"
 #include "logic/engine/Effect.h"
 #include "logic/glue/WeatherEffectProps.h"
 #include "render/core/RwFrame.h"
@@ -259,6 +260,7 @@ void CEffectSnow::WriteTank() {
 void CEffectSnow::Render(float) {
     if (!m_tank || m_flakes.empty() || !m_tank->renderCallBack)
         return;
+    const CWeatherBlendStates blending;
     m_tank->renderCallBack(m_tank);
 }
 

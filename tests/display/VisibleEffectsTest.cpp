@@ -4,6 +4,9 @@
 #include "ModelTestEngine.h"
 
 #include "core/ClassFactory.h"
+#include "core/IDManager.h"
+#include "core/ReleasePtr.h"
+#include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/Landscape.h"
 #include "display/ModelClumpExtension.h"
@@ -37,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -136,6 +140,13 @@ const bool s_registered = [] {
                                     [] { return static_cast<QN::IObject*>(new CRecordingEffect()); }, nullptr);
     return true;
 }();
+
+// Display globals without services.
+class CNoDisplayServices final : public ED::IDisplayServiceMaker {
+public:
+    void Make(ED::EDisplayService, ED::CGlobalsBaseEx&) override {}
+    void Destroy(ED::EDisplayService, ED::CGlobalsBaseEx&) override {}
+};
 
 // Effect types: 0 and 2 without a display class, 1 the recording effect,
 // 3 a class that is no display effect.
@@ -290,6 +301,73 @@ TEST_F(VisibleEffectManager, WithoutSourcesNothingIsKept) {
     sources.regionsAcross = 0;  // no landscape
     manager.Update(2, 0.2f, sources);
     EXPECT_EQ(manager.GetEntryCount(), 0u);
+}
+
+// The rain and the snow cover the whole view through the game display's
+// global effects; the manager must not draw them a second time.
+TEST_F(VisibleEffectManager, TheGlobalWeatherTypesGetNoEntry) {
+    constexpr uint32_t TypeWeather = 4;
+    auto weather = std::make_unique<ED::CEffectProps>();
+    weather->effectClass = CRecordingEffect::ClassId;
+    types.props.push_back(std::move(weather));
+    effects.Add(1, TypeWeather, 0.0f, 0.0f);
+    effects.Add(2, TypeRecording, 0.0f, 0.0f);
+    sources.switches = ED::SwitchFogOfWarOff;
+    sources.globalTypes = {TypeWeather, 0};
+    manager.Update(1, 0.1f, sources);
+    EXPECT_FALSE(manager.HasEntry(1));
+    EXPECT_NE(manager.GetEffect(2), nullptr);
+    EXPECT_EQ(Record().inits, 1);
+    // A type id of 0 among them leaves type 0 alone.
+    effects.Add(3, TypeNone, 0.0f, 0.0f);
+    manager.Update(2, 0.2f, sources);
+    EXPECT_TRUE(manager.HasEntry(3));
+}
+
+// The logic's rain (a "Global" effect at (0, 0), found in every area) with
+// the fog of war off: the display globals' effect types name the weather
+// types, and the manager keeps only the other effect.
+TEST(VisibleEffectGlobals, TheLogicsRainIsLeftToTheGlobalEffects) {
+    const std::string wall(34, '#');
+    LogicTest::CAsciiWorld world({wall, "#A" + std::string(31, '.') + "#", wall});
+    auto global = std::make_unique<EGL::CGLEEffectProps>();
+    global->global = true;
+    const uint32_t rainType = world.AddEffectType("FXRain", std::move(global));
+    const uint32_t testType = world.AddEffectType("FX_Test", std::make_unique<EGL::CGLEEffectProps>());
+    EGL::CGLEEffectCreator creator;
+    creator.effectType = rainType;
+    const uint32_t rain = EGL::CGLEGameLogic::GetCurrent()->CreateEffect(creator);
+    creator.effectType = testType;
+    creator.position = world.Place('A');
+    const uint32_t test = EGL::CGLEGameLogic::GetCurrent()->CreateEffect(creator);
+    ASSERT_NE(rain, 0u);
+    ASSERT_NE(test, 0u);
+
+    std::unique_ptr<QN::CIDManagerEx, QN::CReleaseDeleter> ids{QN::CIDManagerEx::Create()};
+    ids->AddID("FXRain", rainType);
+    ids->AddID("FX_Test", testType);
+    GGlue::CEffectsDisplayTable table;
+    table.ids = ids.get();
+    table.props.resize(std::max(rainType, testType) + 1);
+    for (auto& props : table.props) {
+        props = std::make_unique<ED::CEffectProps>();
+        props->effectClass = CRecordingEffect::ClassId;
+    }
+    CNoDisplayServices none;
+    ED::CGlobalsBase values;
+    values.effectTypesView = &table;
+    ED::CGlobalsBaseEx displayGlobals(values, none);
+    Record() = {};
+    {
+        ED::CGlobalsLogicEx globals(*EGL::CGLEGameLogic::GetCurrent());
+        const SVisibleEffectSources sources = ED::VisibleEffectSourcesFromGlobals();
+        EXPECT_EQ(sources.globalTypes[0], rainType);
+        EXPECT_EQ(sources.globalTypes[1], 0u);  // no "FXSnow" here
+        globals.visibleEffects->Update(1, 0.1f);
+        EXPECT_FALSE(globals.visibleEffects->HasEntry(rain));
+        EXPECT_NE(globals.visibleEffects->GetEffect(test), nullptr);
+        EXPECT_EQ(Record().inits, 1);
+    }
 }
 
 TEST(VisibleEffectGlobals, TheLogicGlobalsOwnTheManagerWhichReadsTheLogicsEffects) {

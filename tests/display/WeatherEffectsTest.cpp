@@ -8,6 +8,7 @@
 #include "display/GlobalEffects.h"
 #include "display/RenderSettings.h"
 #include "display/effects/EffectDisplay.h"
+#include "display/weather/DisplayEffectLightning.h"
 #include "display/weather/DisplayEffectRain.h"
 #include "display/weather/EffectSnow.h"
 #include "display/weather/SnowWind.h"
@@ -15,7 +16,11 @@
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/WeatherEffectProps.h"
 #include "platform/d3d9/CallLog.h"
+#include "platform/d3d9/Types.h"
 #include "render/core/RwCamera.h"
+#include "render/core/RwEngineAccessors.h"
+#include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/world/ptank/RpPTank.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +456,75 @@ TEST_F(WeatherOnTheDevice, TheRainIsDrawnOnceItHasDrops) {
     before = Draws();
     dry.Render(1.1f);
     EXPECT_EQ(Draws(), before) << "no drops, nothing drawn";
+}
+
+// Seen from behind, a bolt drawn with back faces culled would vanish: each
+// of its draws runs with culling off, and the cull mode found is kept.
+TEST_F(WeatherOnTheDevice, TheBoltIsDrawnFromEitherSideAndLeavesTheCullModeAsItWas) {
+    constexpr uint32_t CullBack = 3;
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t(CullBack)));
+    ED::CEffectProps props;
+    GD::CDisplayEffectLightning strike;
+    strike.SetViewSource(&WeatherOnTheDevice::View);
+    strike.SetLight(nullptr);
+    strike.SetPieces(std::vector<GD::CLightningBolt::SPiece>(5, {64.0f, 256.0f}));
+    strike.Init(&m_source, props);
+    ASSERT_GT(strike.GetQuadCount(), 0u);
+    strike.Update(1, 0.1f);
+    m_engine.Device().Log().Clear();
+    strike.Render(0.1f);
+
+    uint32_t cull = 0;  // none set yet
+    size_t draws = 0;
+    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries()) {
+        if (entry.call == D3D9::Call::SetRenderState && entry.args[0] == D3D9::D3DRS_CULLMODE)
+            cull = entry.args[1];
+        if (entry.call == D3D9::Call::DrawPrimitive || entry.call == D3D9::Call::DrawIndexedPrimitive ||
+            entry.call == D3D9::Call::DrawPrimitiveUP || entry.call == D3D9::Call::DrawIndexedPrimitiveUP) {
+            EXPECT_EQ(cull, uint32_t(D3D9::D3DCULL_NONE)) << "draw " << draws;
+            ++draws;
+        }
+    }
+    EXPECT_GE(draws, strike.GetQuadCount());
+    uint32_t after = 0;
+    RwRenderStateGet(rwRENDERSTATECULLMODE, &after);
+    EXPECT_EQ(after, CullBack);
+}
+
+// An earlier pass may leave alpha testing on with a high reference, which
+// would drop the faint drops whole: they are drawn blended, untested, and
+// the states found are put back.
+TEST_F(WeatherOnTheDevice, TheRainIsBlendedWithoutAlphaTestingAndLeavesTheStatesAsTheyWere) {
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHATESTENABLE, 1);
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHAREF, 160);
+    RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 0);
+    GD::CDisplayEffectRainProps props;
+    GD::CDisplayEffectRain rain;
+    rain.SetViewSource(&WeatherOnTheDevice::View);
+    rain.Init(&m_source, props);
+    rain.Update(10, 1.0f);
+    rain.Update(11, 1.1f);
+    ASSERT_GT(rain.GetCount(), 0);
+    m_engine.Device().Log().Clear();
+    rain.Render(1.1f);
+    uint32_t states[256] = {};
+    states[D3D9::D3DRS_ALPHATESTENABLE] = 1;
+    size_t draws = 0;
+    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries()) {
+        if (entry.call == D3D9::Call::SetRenderState && entry.args[0] < 256)
+            states[entry.args[0]] = entry.args[1];
+        if (entry.call == D3D9::Call::DrawIndexedPrimitive || entry.call == D3D9::Call::DrawIndexedPrimitiveUP) {
+            EXPECT_EQ(states[D3D9::D3DRS_ALPHATESTENABLE], 0u);
+            EXPECT_EQ(states[D3D9::D3DRS_ALPHABLENDENABLE], 1u);
+            ++draws;
+        }
+    }
+    EXPECT_GT(draws, 0u);
+    uint32_t test = 0, blend = 1;
+    RwD3D9GetRenderStateCached(D3D9::D3DRS_ALPHATESTENABLE, &test);
+    RwD3D9GetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(test, 1u);
+    EXPECT_EQ(blend, 0u);
 }
 
 TEST(WeatherRandom, StaysInFifteenBitsAndRepeatsFromOneSeed) {

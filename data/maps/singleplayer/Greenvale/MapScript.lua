@@ -318,15 +318,21 @@ function Greenvale_WeatherEffectsEverySecond()
 end
 
 -- Rain and snow as the display shows them: the rain covers the view in the
--- weather cycle's graphics set 2, the snow in set 3, each blended in over
--- the whole change of set. Arguments: set, blend begin, blend end, status.
-Greenvale_NewGameBeforeWeatherLooks = GameCallback_NewGame
+-- weather cycle's graphics set 2, the snow in set 3, each from the start of
+-- the change to its set. The set after each (3 after the rain, 1 after the
+-- snow) lets it fall until the end of that change. Arguments: set, blend
+-- begin, blend end, status. The game's start drops every graphics-set value
+-- once the map is loaded, so they are given as the game starts, beside the
+-- light's (a program without a display has no table Display).
+Greenvale_OnGameStartBeforeWeatherLooks = GameCallback_OnGameStart
 
-function GameCallback_NewGame()
-	Greenvale_NewGameBeforeWeatherLooks()
-	if Display and Display.GfxSetSetRainEffectStatus then
+function GameCallback_OnGameStart()
+	Greenvale_OnGameStartBeforeWeatherLooks()
+	if Display then
 		Display.GfxSetSetRainEffectStatus(2, 0, 1, 1)
+		Display.GfxSetSetRainEffectStatus(3, 0, 1, 0)
 		Display.GfxSetSetSnowEffectStatus(3, 0, 1, 1)
+		Display.GfxSetSetSnowEffectStatus(1, 0, 1, 0)
 	end
 end
 
