@@ -22,6 +22,8 @@
 #include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
+#include "display/ornamental/OrnamentalItems.h"
+#include "display/VisibleEntityManager.h"
 #include "display/AnimatedWaterTextures.h"
 #include "display/terrain/WaterRenderResources.h"
 #include "display/water/WaterIceReflections.h"
@@ -190,6 +192,16 @@ void CopyView(RwCamera& to, const RwCamera& from) {
     RwCameraSetProjection(&to, from.projectionType);
     RwCameraSetViewOffset(&to, &from.viewOffset);
     RwCameraSetViewWindow(&to, &from.viewWindow);
+}
+
+// The ornamental items' passes: the display camera draws the kinds of the mask.
+constexpr uint32_t OrnamentalOpaque = 0x10;
+constexpr uint32_t OrnamentalAlphaTest = 0x20;
+constexpr uint32_t OrnamentalAlphaBlend = 0x40;
+
+void RenderOrnamental(const CGlobalsBaseEx& globals, uint32_t mask) {
+    if (globals.ornamentalItems && globals.cameraEx)
+        globals.ornamentalItems->Render(mask, globals.cameraEx->GetEngineCamera());
 }
 
 }  // namespace
@@ -475,9 +487,15 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     SetFrameStates();
     Step(18);
     m_ornamentalItemsUsed = false;
-    if (!(switches & (SwitchObjectsOff | SwitchOrnamentalItemsSystemOff | SwitchOrnamentalItemsOff)) &&
-        settings && !globals.ornamentalItems)
-        globals.renderSettings->SetSwitchBits(SwitchOrnamentalItemsSystemOff);
+    if (!(switches & (SwitchObjectsOff | SwitchOrnamentalItemsSystemOff | SwitchOrnamentalItemsOff))) {
+        if (globals.ornamentalItems) {
+            m_ornamentalItemsUsed = true;
+            if (m_globals && m_globals->visibleEntities && globals.visibleRegionGrid)
+                m_globals->visibleEntities->RenderOrnamentalItems(*globals.visibleRegionGrid);
+        } else if (settings) {
+            globals.renderSettings->SetSwitchBits(SwitchOrnamentalItemsSystemOff);
+        }
+    }
     Step(19);
     if (!(switches & SwitchObjectsOff))
         RenderObjects();
@@ -525,6 +543,8 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     if (!(switches & SwitchEffectsOff) && callbacks)
         callbacks->RenderGlobalEffects(time);
     Step(29);
+    if (m_ornamentalItemsUsed && globals.ornamentalItems)
+        globals.ornamentalItems->Clear();
     const CGlobalsBaseEx* display = GetDisplayGlobals();
     if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && display && display->visibleRegionGrid &&
         m_globals->blockingGrid && m_globals->terrainHiRes)
@@ -655,6 +675,9 @@ void CDisplayLogic::RenderObjects() {
         m_queues[AlphaTest]->Render(AllPasses, flags);
     if (!(switches & SwitchObjectsNonAlphaOff))
         m_queues[Opaque]->Render(AllPasses, flags);
+    if (m_ornamentalItemsUsed)
+        RenderOrnamental(globals, (switches & SwitchObjectsAlphaTestOff ? 0u : OrnamentalAlphaTest) |
+                                      (switches & SwitchObjectsNonAlphaOff ? 0u : OrnamentalOpaque));
 }
 
 void CDisplayLogic::RenderDecals() {
@@ -675,6 +698,8 @@ void CDisplayLogic::RenderDecals() {
 void CDisplayLogic::RenderAlphaBlended() {
     m_queues[AlphaBlend]->Render(QueueFlagDepthEqualPass, 0);
     m_queues[AlphaBlend]->Render(AllPasses, 0);
+    if (m_ornamentalItemsUsed)
+        RenderOrnamental(*GetDisplayGlobals(), OrnamentalAlphaBlend);
 }
 
 void CDisplayLogic::RenderParticles() {

@@ -16,6 +16,7 @@
 #include "display/Synchronizer.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
+#include "display/ornamental/OrnamentalItems.h"
 #include "display/shadow/ShadowMapPlanar.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
@@ -98,6 +99,7 @@ public:
         case S::RenderSettings: globals.renderSettings = new CRenderSettingsEx(globals.resetSignal); break;
         case S::RenderOptions: globals.renderOptions = new CRenderOptions(); break;
         case S::ResourceManager: globals.resourceManager = new CResourceManager(globals); break;
+        case S::OrnamentalItems: globals.ornamentalItems = CreateOrnamentalItems(globals); break;
         case S::TextureSetAndRegionGrid: {
             // Textures load only through an engine: without one the set names nothing.
             const auto* terrain = static_cast<const GGlue::CTerrainDisplayTable*>(globals.terrainView);
@@ -169,6 +171,7 @@ public:
         case S::RenderSettings: Delete(globals.renderSettings); break;
         case S::RenderOptions: Delete(globals.renderOptions); break;
         case S::ResourceManager: Delete(globals.resourceManager); break;
+        case S::OrnamentalItems: Delete(globals.ornamentalItems); break;
         case S::TextureSetAndRegionGrid:
             globals.visibleRegionGrid = nullptr;
             Delete(globals.textureSetAndRegionGrid);

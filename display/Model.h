@@ -11,6 +11,7 @@ struct RtDict;
 namespace ED {
 
 struct SModelProps;
+struct SOrnamentalKind;
 
 // Where a model's doodad decal lies on the ground, in terrain cells and
 // texture coordinates; the terrain decals compute it from the doodad atomic.
@@ -72,6 +73,8 @@ public:
     uint32_t selectionTexture = 0;  // an index of the engine's texture handles, 0 for none
     uint32_t defaultAnimation = 0;
     std::string name;
+    // The model's kind in an ornamental batch; null unless it is one (not owned).
+    SOrnamentalKind* ornamentalKind = nullptr;
 
 private:
     RpClump* m_clump;

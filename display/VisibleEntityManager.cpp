@@ -1,10 +1,14 @@
 #include "display/VisibleEntityManager.h"
 
 #include "display/EntitiesTypeFlags.h"
+#include "display/DisplayProps.h"
 #include "display/EntityCreation.h"
+#include "display/GlobalsBase.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/VisibleRegionGrid.h"
+#include "display/ornamental/OrnamentalItems.h"
+#include "display/ornamental/OrnamentalItemsRegion.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
 #include "logic/engine/PlayerExploration.h"
@@ -28,6 +32,7 @@ constexpr float CellSize = 100.0f;
 constexpr int32_t ChangeAreaBorder = 2;
 constexpr uint8_t Seen = 255;
 constexpr uint8_t Explored = 127;
+constexpr size_t OrnamentalRenderReserve = 64;
 
 int32_t CellIndex(int32_t regionX, int32_t regionY) {
     return regionX + regionY * CVisibleEntityManager::Regions;
@@ -54,6 +59,34 @@ RpAtomic* ShadeAtomic(RpAtomic* atomic, void* data) {
     return atomic;
 }
 
+// The ornamental entities of a region query, as the ornamental regions read them.
+class CLogicOrnamentalItems final : public IOrnamentalItemIterator {
+public:
+    explicit CLogicOrnamentalItems(EGL::CDisplayRegionIterator& found) : m_found(found) {}
+    bool Next(SOrnamentalItem& item) override {
+        while (m_found.Next()) {
+            const EGL::IEntityDisplay* logic = m_found.Current();
+            if (!logic)
+                continue;
+            EGL::CEntityDisplayIdentity identity;
+            logic->GetDisplayIdentity(identity);
+            EGL::CEntityPlacement placement;
+            logic->GetPlacement(placement);
+            item = {identity.type, placement.x, placement.y, placement.scale};
+            return true;
+        }
+        return false;
+    }
+
+private:
+    EGL::CDisplayRegionIterator& m_found;
+};
+
+IOrnamentalItems* OrnamentalItems() {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    return globals ? globals->ornamentalItems : nullptr;
+}
+
 bool ChangedAt(const EGL::CChangeRecord* record, int32_t regionX, int32_t regionY) {
     return record && record->IsAreaChanged(regionX + ChangeAreaBorder, regionY + ChangeAreaBorder);
 }
@@ -63,6 +96,7 @@ bool ChangedAt(const EGL::CChangeRecord* record, int32_t regionX, int32_t region
 CVisibleEntityManager::CVisibleEntityManager(EGL::IEntitiesDisplay& logic, SVisibleEntitySources sources)
     : m_logic(logic), m_sources(std::move(sources)), m_typeFlags(m_sources.typeFlags), m_slots(Slots),
       m_brightness(Slots, Seen) {
+    m_ornamentalRender.reserve(OrnamentalRenderReserve);
     if (!m_typeFlags) {
         m_ownFlags = std::make_unique<CEntitiesTypeFlags>(m_sources.types);
         m_typeFlags = m_ownFlags.get();
@@ -231,20 +265,53 @@ void CVisibleEntityManager::Synchronise(SList& list, EGL::CDisplayRegionIterator
     }
 }
 
+// A new region is built at once; then whenever the logic's change count of it moves.
 void CVisibleEntityManager::HandOnOrnamentalItems(const CVisibleRegionGrid& regions, uint32_t queryFlags) {
-    if (!m_sources.ornamentalItems || !m_sources.regionInfo)
+    if (!OrnamentalItems())
         return;
     for (const CVisibleRegionGrid::SEntry& entry : regions.GetEntries()) {
         if (!InTable(entry.regionX, entry.regionY))
             continue;
         SCell& cell = m_cells[size_t(CellIndex(entry.regionX, entry.regionY))];
-        const uint32_t changes = m_sources.regionInfo->GetRegionChangeCounter(entry.regionX * 32, entry.regionY * 32);
-        if (changes == cell.ornamentalChanges)
+        const uint32_t changes =
+            m_sources.regionInfo ? m_sources.regionInfo->GetRegionChangeCounter(entry.regionX * 32, entry.regionY * 32)
+                                 : 0;
+        if (cell.ornamental && changes == cell.ornamentalChanges)
             continue;
+        if (!cell.ornamental)
+            cell.ornamental = MakeOrnamentalRegion();
         cell.ornamentalChanges = changes;
-        if (auto found = m_logic.CreateRegionIterator(entry.regionX, entry.regionY, MaskOrnamental, queryFlags))
-            m_sources.ornamentalItems(entry.regionX, entry.regionY, *found);
+        if (auto found = m_logic.CreateRegionIterator(entry.regionX, entry.regionY, MaskOrnamental, queryFlags)) {
+            CLogicOrnamentalItems items(*found);
+            cell.ornamental->Build(items);
+        }
     }
+}
+
+std::unique_ptr<IOrnamentalItemsRegion> CVisibleEntityManager::MakeOrnamentalRegion() const {
+    SOrnamentalRegionSources sources;
+    sources.types = m_sources.types;
+    sources.resources = m_sources.context.resources;
+    sources.ground = m_sources.context.ground;
+    sources.settings = m_sources.settings;
+    sources.exploration = m_sources.exploration;
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    if (globals && globals->displayProps)
+        sources.seenLuminance = globals->displayProps->fogOfWarSeenLuminance;
+    return std::make_unique<COrnamentalItemsRegion>(std::move(sources));
+}
+
+void CVisibleEntityManager::RenderOrnamentalItems(CVisibleRegionGrid& regions) {
+    IOrnamentalItems* items = OrnamentalItems();
+    if (!items)
+        return;
+    m_ornamentalRender.clear();
+    for (const CVisibleRegionGrid::SEntry& entry : regions.GetEntries())
+        if (InTable(entry.regionX, entry.regionY))
+            if (IOrnamentalItemsRegion* region = m_cells[size_t(CellIndex(entry.regionX, entry.regionY))].ornamental.get())
+                m_ornamentalRender.push_back(region);
+    items->Collect(m_ornamentalRender);
+    m_ornamentalRender.clear();
 }
 
 void CVisibleEntityManager::Sweep() {
@@ -302,8 +369,10 @@ void CVisibleEntityManager::RetintChangedRegions() {
 }
 
 void CVisibleEntityManager::DestroyAll() {
-    for (SCell& cell : m_cells)
+    for (SCell& cell : m_cells) {
         DestroyCell(cell);
+        cell.ornamental.reset();
+    }
     for (std::unique_ptr<CEntity>& slot : m_slots)
         slot.reset();
     m_count = 0;

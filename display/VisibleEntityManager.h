@@ -26,6 +26,7 @@ class CEntitiesTypeFlags;
 class CRenderOptions;
 class CRenderSettings;
 class CVisibleRegionGrid;
+class IOrnamentalItemsRegion;
 
 // Keeps a display entity for every logic entity in a landscape region the
 // camera sees, and for no other; the logic globals own it while a game logic
@@ -60,9 +61,6 @@ struct SVisibleEntitySources {
     std::function<const EGL::CPlayerExplorationHandler*()> exploration;
     // The light's change counter; empty while there is no light.
     std::function<uint32_t()> lightChanges;
-    // Takes a visible region's ornamental entities when the region's change
-    // count moved; empty while there are no ornamental items.
-    std::function<void(int32_t regionX, int32_t regionY, EGL::CDisplayRegionIterator&)> ornamentalItems;
     // The terrain's height and vertex-colour change records (RetintChangedRegions).
     const EGL::CChangeRecord* heightChanges = nullptr;
     const EGL::CChangeRecord* colourChanges = nullptr;
@@ -78,7 +76,10 @@ struct SVisibleEntitySources {
 // its type is "RenderInFoW", else hidden; with ornamental detail 0
 // "HighQualityOnly" types are hidden. Regions unseen for 40 frames are
 // emptied, at most four a frame. Entities are owned here, one per slot of
-// the logic's entity store (the id's low 16 bits).
+// the logic's entity store (the id's low 16 bits). While the display
+// globals have ornamental items and their system is on, each visible region
+// keeps an ornamental-items region, built anew whenever the logic's change
+// count of the region moves, and hands it to them to draw.
 class CVisibleEntityManager final : public IVisibleEntityManager {
 public:
     static constexpr int32_t Regions = 24;
@@ -100,8 +101,8 @@ public:
 
     void Release() override { delete this; }
     void Update(int32_t turn, float gameTime, CVisibleRegionGrid& regions) override;
-    // Nothing to draw until the ornamental items exist.
-    void RenderOrnamentalItems(CVisibleRegionGrid&) override {}
+    // Hands the visible regions' ornamental items to the display globals' service.
+    void RenderOrnamentalItems(CVisibleRegionGrid& regions) override;
     CEntity* GetEntity(uint32_t entityId) override;
     bool GetEntityPosition(uint32_t entityId, float& x, float& y) override;
     void RetintChangedRegions() override;
@@ -131,6 +132,7 @@ private:
         uint32_t lastSight = 0;
         SList lists[2];
         uint32_t ornamentalChanges = 0;
+        std::unique_ptr<IOrnamentalItemsRegion> ornamental;
     };
     struct SFill {
         uint32_t queryFlags;
@@ -142,6 +144,7 @@ private:
     void Fill(SCell& cell, int32_t regionX, int32_t regionY, const SFill& fill, bool ornamental);
     void Synchronise(SList& list, EGL::CDisplayRegionIterator& found, const SFill& fill);
     void HandOnOrnamentalItems(const CVisibleRegionGrid& regions, uint32_t queryFlags);
+    std::unique_ptr<IOrnamentalItemsRegion> MakeOrnamentalRegion() const;
     // 2 in a cell seen now, 1 in one explored, 0 otherwise.
     static int32_t FogAt(const EGL::CPlayerExplorationHandler* exploration, float x, float y);
     void Sweep();
@@ -174,6 +177,7 @@ private:
     int32_t m_sweepRow = 0;
     uint32_t m_lightChanges = 0;
     int32_t m_detail = -1;
+    std::vector<IOrnamentalItemsRegion*> m_ornamentalRender;
 };
 
 }  // namespace ED

@@ -1,134 +1,99 @@
 #include "display/scripting/DisplayLuaFunctions.h"
 
-#include "core/PlatformUtils.h"
-#include "display/GlobalsBase.h"
-#include "display/Light.h"
-#include "display/SkyBox.h"
+#include "display/RenderSettings.h"
+#include "display/scripting/DisplayLuaRows.h"
 #include "script/LuaFunctionEntry.h"
-#include "script/LuaValues.h"
 
 #include <iterator>
 
 namespace ED {
 
-namespace DisplayScript {
-
 namespace {
-
-CGlobalsBaseEx* Enter() {
-    QN::SetFloatingPointMode();
-    return GetDisplayGlobals();
-}
-
-CSkyBox* SkyBox() {
-    CGlobalsBaseEx* globals = Enter();
-    return globals ? globals->skyBox : nullptr;
-}
-
-CLight* Light() {
-    CGlobalsBaseEx* globals = Enter();
-    return globals ? globals->light : nullptr;
-}
-
-}  // namespace
-
-void GfxSetCloneSkyBox(int32_t to, int32_t from) {
-    if (CSkyBox* sky = SkyBox(); sky && to >= 0 && from >= 0)
-        sky->CloneSet(static_cast<uint32_t>(to), static_cast<uint32_t>(from));
-}
-
-void GfxSetSetSkyBox(int32_t set, float begin, float end, const char* modelName) {
-    if (CSkyBox* sky = SkyBox())
-        sky->SetSet(set, begin, end, modelName);
-}
-
-void GfxSetCloneLightParams(int32_t to, int32_t from) {
-    if (CLight* light = Light())
-        light->CloneSet(to, from);
-}
-
-void GfxSetSetLightParams(int32_t set, float begin, float end, const float direction[3], const int32_t ambient[3],
-                          const int32_t diffuse[3]) {
-    if (CLight* light = Light())
-        light->SetSetParams(set, begin, end, direction, ambient, diffuse);
-}
-
-void SetGlobalLightAmbient(int32_t red, int32_t green, int32_t blue) {
-    if (CLight* light = Light())
-        light->SetAmbientColor(red, green, blue);
-}
-
-void SetGlobalLightDiffuse(int32_t red, int32_t green, int32_t blue) {
-    if (CLight* light = Light())
-        light->SetDiffuseColor(red, green, blue);
-}
-
-void SetGlobalLightDirection(float x, float y, float z) {
-    if (CLight* light = Light())
-        light->SetDirection(x, y, z);
-}
-
-}  // namespace DisplayScript
-
-namespace {
-
-using EScr::CLuaState;
-using EScr::LuaGetFloat;
-using EScr::LuaGetInt;
-
-int LuaGfxSetCloneSkyBox(CLuaState* L) {
-    DisplayScript::GfxSetCloneSkyBox(LuaGetInt(L, 1), LuaGetInt(L, 2));
-    return 0;
-}
-
-int LuaGfxSetSetSkyBox(CLuaState* L) {
-    DisplayScript::GfxSetSetSkyBox(LuaGetInt(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3), EScr::LuaGetString(L, 4));
-    return 0;
-}
-
-int LuaGfxSetCloneLightParams(CLuaState* L) {
-    DisplayScript::GfxSetCloneLightParams(LuaGetInt(L, 1), LuaGetInt(L, 2));
-    return 0;
-}
-
-int LuaGfxSetSetLightParams(CLuaState* L) {
-    const float direction[3] = {LuaGetFloat(L, 4), LuaGetFloat(L, 5), LuaGetFloat(L, 6)};
-    const int32_t ambient[3] = {LuaGetInt(L, 7), LuaGetInt(L, 8), LuaGetInt(L, 9)};
-    const int32_t diffuse[3] = {LuaGetInt(L, 10), LuaGetInt(L, 11), LuaGetInt(L, 12)};
-    DisplayScript::GfxSetSetLightParams(LuaGetInt(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3), direction, ambient,
-                                        diffuse);
-    return 0;
-}
-
-int LuaSetGlobalLightAmbient(CLuaState* L) {
-    DisplayScript::SetGlobalLightAmbient(LuaGetInt(L, 1), LuaGetInt(L, 2), LuaGetInt(L, 3));
-    return 0;
-}
-
-int LuaSetGlobalLightDiffuse(CLuaState* L) {
-    DisplayScript::SetGlobalLightDiffuse(LuaGetInt(L, 1), LuaGetInt(L, 2), LuaGetInt(L, 3));
-    return 0;
-}
-
-int LuaSetGlobalLightDirection(CLuaState* L) {
-    DisplayScript::SetGlobalLightDirection(LuaGetFloat(L, 1), LuaGetFloat(L, 2), LuaGetFloat(L, 3));
-    return 0;
-}
 
 struct SRow {
     const char* name;
     EScr::LuaFunction function;
 };
 
-// The rows in the table's order; the table's other rows join in their places.
+// The rows in the table's order.
 constexpr SRow Rows[] = {
-    {"GfxSetCloneSkyBox", &LuaGfxSetCloneSkyBox},
-    {"GfxSetSetSkyBox", &LuaGfxSetSetSkyBox},
-    {"GfxSetCloneLightParams", &LuaGfxSetCloneLightParams},
-    {"GfxSetSetLightParams", &LuaGfxSetSetLightParams},
-    {"SetGlobalLightAmbient", &LuaSetGlobalLightAmbient},
-    {"SetGlobalLightDiffuse", &LuaSetGlobalLightDiffuse},
-    {"SetGlobalLightDirection", &LuaSetGlobalLightDirection},
+    {"SetUserOptionRenderOcclusionEffect", &DisplayLua::SetUserOptionRenderOcclusionEffect},
+    {"SetUserOptionRenderShadowMapSize", &DisplayLua::SetUserOptionRenderShadowMapSize},
+    {"SetUserOptionRenderTerrainQuality", &DisplayLua::SetUserOptionRenderTerrainQuality},
+    {"SetProgramOptionRenderIceReflections", &DisplayLua::SetProgramOptionRenderIceReflections},
+    {"SetProgramOptionRenderOcclusionEffect", &DisplayLua::SetProgramOptionRenderOcclusionEffect},
+    {"SetProgramOptionRenderShadows", &DisplayLua::SetProgramOptionRenderShadows},
+    {"SynchronizerSetNumberOfFrames", &DisplayLua::SynchronizerSetNumberOfFrames},
+    {"InitializePlayerColors", &DisplayLua::InitializePlayerColors},
+    {"SetPlayerColorMapping", &DisplayLua::SetPlayerColorMapping},
+    {"GfxSetCloneSkyBox", &DisplayLua::GfxSetCloneSkyBox},
+    {"GfxSetSetSkyBox", &DisplayLua::GfxSetSetSkyBox},
+    {"DbgSetModelTerrainColorPortions", &DisplayLua::DbgSetModelTerrainColorPortions},
+    {"GfxSetCloneLightParams", &DisplayLua::GfxSetCloneLightParams},
+    {"GfxSetSetLightParams", &DisplayLua::GfxSetSetLightParams},
+    {"SetRenderDecals", &DisplayLua::SetRenderSwitchRow<SwitchDecalsOff>},
+    {"SetRenderDecalsAtomics", &DisplayLua::SetRenderSwitchRow<SwitchDecalsAtomicsOff>},
+    {"SetRenderDecalsDoodads", &DisplayLua::SetRenderSwitchRow<SwitchDecalsDoodadsOff>},
+    {"SetRenderDecalsShadows", &DisplayLua::SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetRenderDecalsSelections", &DisplayLua::SetRenderSwitchRow<SwitchDecalsSelectionsOff>},
+    {"SetRenderEffects", &DisplayLua::SetRenderSwitchRow<SwitchEffectsOff>},
+    {"SetRenderFogOfWar", &DisplayLua::SetRenderSwitchRow<SwitchFogOfWarOff>},
+    {"SetRenderLandscape", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeOff>},
+    {"SetRenderLandscapeFogOfWar", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeFogOfWarOff>},
+    {"SetRenderLandscapeTerrain", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeTerrainOff>},
+    {"SetRenderLandscapeTerrainLayers1", &DisplayLua::SetRenderSwitchRow<SwitchTerrainLayers1Off>},
+    {"SetRenderLandscapeTerrainLayers2", &DisplayLua::SetRenderSwitchRow<SwitchTerrainLayers2Off>},
+    {"SetRenderLandscapeTerrainLayers3", &DisplayLua::SetRenderSwitchRow<SwitchTerrainLayers3Off>},
+    {"SetRenderLandscapeWater", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeWaterOff>},
+    {"SetRenderObjects", &DisplayLua::SetRenderSwitchRow<SwitchObjectsOff>},
+    {"SetRenderObjectsNonAlpha", &DisplayLua::SetRenderSwitchRow<SwitchObjectsNonAlphaOff>},
+    {"SetRenderObjectsAlphaBlendPass", &DisplayLua::SetRenderSwitchRow<SwitchObjectsAlphaBlendOff>},
+    {"SetRenderObjectsAlphaTestPass", &DisplayLua::SetRenderSwitchRow<SwitchObjectsAlphaTestOff>},
+    {"SetRenderParticles", &DisplayLua::SetRenderSwitchRow<SwitchParticlesOff>},
+    {"SetRenderSky", &DisplayLua::SetRenderSwitchRow<SwitchSkyOff>},
+    {"SetRenderFog", &DisplayLua::SetRenderSwitchRow<SwitchFogOn, true>},
+    {"SetRenderInvisibleObjects", &DisplayLua::SetRenderSwitchRow<SwitchInvisibleObjectsOn, true>},
+    {"SetRenderLandscapeDebugInfo", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeDebugInfoOn, true>},
+    {"SetRenderUpdateMorphAnim", &DisplayLua::SetRenderSwitchRow<SwitchMorphAnimUpdateOff>},
+    {"SetRenderUpdateParticles", &DisplayLua::SetRenderSwitchRow<SwitchParticlesUpdateOff>},
+    {"SetRenderUseGfxSets", &DisplayLua::SetRenderSwitchRow<SwitchGfxSetsOff>},
+    {"SetRenderUseOrnamentalItemsSystem", &DisplayLua::SetRenderSwitchRow<SwitchOrnamentalItemsSystemOff>},
+    {"SetRenderShadows", &DisplayLua::SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetRenderTerrain", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeTerrainOff>},
+    {"SetRenderWater", &DisplayLua::SetRenderSwitchRow<SwitchLandscapeWaterOff>},
+    {"SetFarClipPlaneMinAndMax", &DisplayLua::SetFarClipPlaneMinAndMax},
+    {"SetFogColor", &DisplayLua::SetFogColor},
+    {"SetFogStartAndEnd", &DisplayLua::SetFogStartAndEnd},
+    {"SetIceStatusIsCalculateFromSnowStatus", &DisplayLua::SetIceStatusIsCalculateFromSnowStatus},
+    {"SetIceStatusCalculationCoefficients", &DisplayLua::SetIceStatusCalculationCoefficients},
+    {"SetSnowStatus", &DisplayLua::SetSnowStatus},
+    {"SetSnowStatusVelocity", &DisplayLua::SetSnowStatusVelocity},
+    {"SetIceStatus", &DisplayLua::SetIceStatus},
+    {"SetSkyBoxZOffset", &DisplayLua::SetSkyBoxZOffset},
+    {"GfxSetCloneFogParams", &DisplayLua::GfxSetCloneFogParams},
+    {"GfxSetCloneSnowStatus", &DisplayLua::GfxSetCloneSnowStatus},
+    {"GfxSetSetFogParams", &DisplayLua::GfxSetSetFogParams},
+    {"GfxSetSetSnowStatus", &DisplayLua::GfxSetSetSnowStatus},
+    {"DbgSetCalcVisibilityBits", &DisplayLua::DbgSetCalcVisibilityBits},
+    {"DbgShadowMapGetLightBBox", &DisplayLua::DbgShadowMapGetLightBBox},
+    {"GetDistanceToCamera", &DisplayLua::GetDistanceToCamera},
+    {"LoadAllModels", &DisplayLua::LoadAllModels},
+    {"ReloadAllTerrainTextures", &DisplayLua::ReloadAllTerrainTextures},
+    {"ReloadEffect", &DisplayLua::ReloadEffect},
+    {"ShadowsSetMethod", &DisplayLua::SetRenderSwitchRow<SwitchDecalsShadowsOff>},
+    {"SetGammaRamp", &DisplayLua::SetGammaRamp},
+    {"GfxSetCloneRainEffectStatus", &DisplayLua::GfxSetCloneRainEffectStatus},
+    {"GfxSetSetRainEffectStatus", &DisplayLua::GfxSetSetRainEffectStatus},
+    {"GfxSetCloneSnowEffectStatus", &DisplayLua::GfxSetCloneSnowEffectStatus},
+    {"GfxSetSetSnowEffectStatus", &DisplayLua::GfxSetSetSnowEffectStatus},
+    {"SetDaylightFP", &DisplayLua::SetDaylightFP},
+    {"SetGlobalLightAmbient", &DisplayLua::SetGlobalLightAmbient},
+    {"SetGlobalLightDiffuse", &DisplayLua::SetGlobalLightDiffuse},
+    {"SetGlobalLightDirection", &DisplayLua::SetGlobalLightDirection},
+    {"DbgDestroyAllOrnamentalItemsRegions", &DisplayLua::DbgDestroyAllOrnamentalItemsRegions},
+    {"SetEffectOption", &DisplayLua::SetEffectOption},
+    {"ModifySharedBoolEffectParameterByName", &DisplayLua::ModifySharedBoolEffectParameterByName},
+    {"DbgSetDepthBias32", &DisplayLua::DbgSetDepthBias32},
 };
 
 EScr::CLuaFunctionEntry* BuildList() {

@@ -82,8 +82,10 @@ TEST_F(SkyBoxTest, TheScriptRowsWriteAndCloneEntries) {
 
 TEST_F(SkyBoxTest, TheRowsDoNothingWithoutTheDisplay) {
     ASSERT_EQ(ED::GetDisplayGlobals(), nullptr);
-    ED::DisplayScript::GfxSetSetSkyBox(2, 0.3f, 0.6f, nullptr);
-    ED::DisplayScript::GfxSetCloneSkyBox(1, 0);
+    EScr::CLuaState* L = EScr::CreateLuaState(nullptr, false);
+    ED::RegisterDisplayLuaFunctions(L);
+    EXPECT_EQ(luaL_dostring(L, "Display.GfxSetSetSkyBox(2, 0.3, 0.6)\nDisplay.GfxSetCloneSkyBox(1, 0)\n"), 0);
+    EScr::CloseLuaState(L);
 }
 
 TEST_F(SkyBoxTest, SetsAboveTheLimitAreRefused) {

@@ -1,0 +1,10 @@
+-- Meadow: one village on a meadow strewn with grass tufts and pebbles, the
+-- ornamental items the display draws in batches when its system is on
+-- (Display.SetRenderUseOrnamentalItemsSystem(1)).
+
+function GameCallback_NewGame()
+	Logic.SetPlayerRawName(1, "Eastfold")
+	Logic.PlayerSetPlayerColor(1, 40, 90, 200)
+	Logic.PlayerSetIsHumanFlag(1, 1)
+	Logic.PlayerSetGameStateToPlaying(1)
+end
