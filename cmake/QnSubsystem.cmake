@@ -311,10 +311,16 @@ function(qn_add_gtests target)
 endfunction()
 
 # A test binary's own files go without libFuzzer's coverage, which only the
-# libraries the harnesses run need: a fifth less compile time per batch.
+# libraries the harnesses run need: a fifth less compile time per batch. In the
+# sanitizer tree (-O1, cmake/test-tree.sh) they compile at -O0: their batches,
+# half the tree's compile time, would take about 45% longer, and the time the
+# tests run is spent in the libraries and the game.
 function(qn_test_flags target)
   if(QN_BUILD_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  if(QN_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
 endfunction()
 

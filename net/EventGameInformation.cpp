@@ -343,7 +343,12 @@ std::string CEventGameInformation::GetDumpText() const {
 }
 
 void CEventGameInformation::Dump() const {
-    QN::LogWrite(GetDumpText().c_str());
+    // The GUIDs' text form holds raw bytes and the names come from peers: a 7
+    // or an 8 among them would raise or lower the indentation of every line
+    // logged after the dump.
+    std::string text = GetDumpText();
+    std::erase_if(text, [](char c) { return c == '\x07' || c == '\x08'; });
+    QN::LogWrite(text.c_str());
 }
 
 }  // namespace ENetworkX

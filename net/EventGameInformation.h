@@ -126,7 +126,8 @@ public:
 
     // The text Dump writes: the fields, then every entry with an address.
     std::string GetDumpText() const;
-    // Writes GetDumpText to the log.
+    // Writes GetDumpText to the log, less the bytes 7 and 8 (the log would
+    // take them for a change of its indentation).
     void Dump() const;
 
 private:

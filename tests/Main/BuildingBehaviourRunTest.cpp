@@ -3,24 +3,16 @@
 // camera over it. A residence falling down sinks a little in every frame of
 // a turn, not once a turn; a badly damaged one burns; the settlement replay
 // keeps its checksums with the buildings' display behaviours at work.
-#include "Main/CommandReplay.h"
-#include "Main/FrameDumps.h"
-#include "Main/GameProcess.h"
+#include "Main/PictureRun.h"
 #include "Main/ReplayFileReader.h"
-#include "core/Log.h"
-#include "support/Image.h"
-#include "support/Paths.h"
+#include "Main/SettlementReplayFile.h"
 #include "support/TempDir.h"
-#include "tools/replayscript/CommandScript.h"
-#include "tools/replayscript/HeadlessGame.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,82 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
+using QNTest::CPictureRun;
 using QNTest::Image;
 
-// No opening flight, the camera 1400 units from the point `LookX`, `LookY`,
-// 50 degrees above the ground, looking north.
-constexpr const char* FixedCamera = R"(
-local mapStart = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    mapStart()
-    Cutscene.Cancel()
-    Camera.RotSetFlipBack(0)
-    Camera.RotSetAngle(0)
-    Camera.ScrollSetLookAt(LookX, LookY)
-    if TestStart then
-        TestStart()
-    end
-end
-function GameCallback_Camera_CalculateZoom(factor)
-    Camera.ZoomSetDistance(1400)
-    Camera.ZoomSetAngle(50)
-end
-)";
-
-// One run of the game on the OpenGL device with a user script.
-class CBuildingRun {
-public:
-    CBuildingRun(const std::string& script, bool dumpFrames) {
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", script + FixedCamera);
-        m_game.SetEnv("QN_D3D9_BACKEND", "opengl");
-        if (dumpFrames)
-            m_game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
-        m_game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-        m_game.SetEnv("LP_NUM_THREADS", "0");
-    }
-
-    // Plays until game turn `turns`.
-    void Run(std::vector<std::string> args, int turns) {
-        m_game.SetArgs(std::move(args));
-        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-        ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
-        EXPECT_NE(Log().find("The program is exiting correctly"), std::string::npos) << Log();
-    }
-
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    std::string Log() const {
-        const fs::path path = Newest(UserFolder() / "Temp" / "Logs" / "Game", "");
-        return path.empty() ? std::string() : QNTest::ReadFile(path);
-    }
-    fs::path Replay() const { return Newest(UserFolder() / "Temp" / "Replays", ".rpl"); }
-
-    // The dumped frames, oldest first.
-    std::vector<fs::path> Frames() const {
-        std::vector<fs::path> paths;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_frames.Path(), error))
-            if (entry.path().extension() == ".png")
-                paths.push_back(entry.path());
-        std::sort(paths.begin(), paths.end());
-        return paths;
-    }
-
-private:
-    static fs::path Newest(const fs::path& folder, const std::string& extension) {
-        fs::path newest;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error))
-            if ((extension.empty() || entry.path().extension() == extension) && entry.path() > newest)
-                newest = entry.path();
-        return newest;
-    }
-
-    QNTest::TempDir m_home;
-    QNTest::TempDir m_frames;
-    CGameProcess m_game{m_home.Path()};
-};
+// The camera is held still this far from the point the script names.
+constexpr int CameraDistance = 1400;
 
 bool SamePixel(const uint8_t* a, const uint8_t* b) {
     for (int c = 0; c < 3; ++c)
@@ -173,7 +94,7 @@ Image Read(const fs::path& path) {
 }
 
 TEST(BuildingBehaviourRunOpenGl, AFallingResidenceSinksInEveryFrameAndAHurtOneBurns) {
-    CBuildingRun run(Meadow, true);
+    CPictureRun run(Meadow + QNTest::FixedCameraScript(CameraDistance));
     run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, MeadowTurns);
     const std::vector<fs::path> paths = run.Frames();
     // The frames of the game's turns 3 on (those before may show the loading screen).
@@ -212,48 +133,21 @@ TEST(BuildingBehaviourRunOpenGl, AFallingResidenceSinksInEveryFrameAndAHurtOneBu
     EXPECT_GT(FirePixels(background, 560, 0, 1024, 768), 20u) << "no flames on the hurt residence";
 }
 
-// The settlement's commands as a replay file.
-fs::path WriteSettlementReplay(const fs::path& folder, int32_t lastTurn) {
-    QNTools::CCommandScript script;
-    std::string error;
-    EXPECT_TRUE(script.Parse(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.txt"), error))
-        << error;
-    QN::InitLog((folder / "replay.log").c_str(), 0);
-    QNTools::CHeadlessGame game(QN_TEST_GAME_DIR);
-    EXPECT_TRUE(game.Start());
-    EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    EXPECT_TRUE(game.SetCommands(script, error)) << error;
-    const fs::path replay = folder / "GreenvaleSettlement.rpl";
-    QNTest::WriteReplayFile(replay, QNTest::GreenvaleReplayOf(game.TakeCommands(), lastTurn));
-    game.End();
-    QN::CloseLogFile();
-    return replay;
-}
-
 // The residence of the settlement is built from turn 10 on: it rises, its
 // dust rolls and its banner shows while the replay plays on the OpenGL device.
 TEST(BuildingBehaviourRunOpenGl, TheSettlementReplayKeepsItsChecksumsWithLivingBuildings) {
     constexpr int32_t Turns = 150;
     QNTest::TempDir fixtures;
-    const fs::path replay = WriteSettlementReplay(fixtures.Path(), Turns + 10);
+    const fs::path replay = QNTest::WriteSettlementReplay(fixtures.Path(), Turns + 10);
     // Five turns a frame, the camera on the residence's place.
-    CBuildingRun run("LookX, LookY = 3200, 4400\nfunction TestStart() Game.GameTimeSetFactor(5) end\n", false);
+    CPictureRun run("LookX, LookY = 3200, 4400\nfunction TestStart() Game.GameTimeSetFactor(5) end\n" +
+                        QNTest::FixedCameraScript(CameraDistance),
+                    false);
     run.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50"}, Turns);
     EXPECT_NE(run.Log().find("The replay plays back."), std::string::npos) << run.Log();
     QNTest::CReplayContents contents;
     ASSERT_TRUE(QNTest::ReadReplayFile(run.Replay(), contents)) << run.Log();
-    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
-    std::istringstream lines(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.sums"));
-    int32_t turn = 0;
-    uint32_t expected = 0;
-    int compared = 0;
-    while (lines >> turn >> expected) {
-        const auto found = sums.find(turn);
-        if (found == sums.end())
-            continue;
-        EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
-        ++compared;
-    }
+    const int compared = QNTest::CompareWithReleaseChecksums(QNTest::ReplayChecksums(contents));
     EXPECT_GE(compared, 3) << run.Log();
 }
 

@@ -2,17 +2,13 @@
 // script moves the camera by the table "Camera" before there is a display.
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
-#include "support/TempDir.h"
+#include "Main/GameRun.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;
@@ -22,28 +18,18 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(CameraRun, GreenvalesUserScriptMovesTheDisplayCamera) {
-    QNTest::TempDir home;
-    const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
-    fs::create_directories(user / "Script");
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", R"(
+    QNTest::CGameRun run;
+    run.WriteScript("UserScript.lua", R"(
         Camera.ScrollSetLookAt(1000, 2000)
         local x, y = Camera.ScrollGetLookAt()
         GDB.SetValue('Test\\LookAtX', x)
         GDB.SetValue('Test\\LookAtY', y)
         GDB.Save()
     )");
-    QNTest::CGameProcess game(home.Path());
-    game.SetArgs({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"});
-    ASSERT_TRUE(game.Start(QNTest::CGameProcess::Executable(),
-                           QNTest::CGameProcess::Executable().parent_path().parent_path()));
-    EXPECT_EQ(game.Wait(120.0), 0) << game.Stderr();
-
-    std::string log;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(user / "Temp" / "Logs" / "Game", error))
-        log = QNTest::ReadFile(entry.path());
+    run.Run({"-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:3"}, 120.0);
+    const std::string log = run.Log();
     GDB::CList options;
-    ASSERT_TRUE(GDB::LoadFile(options, (user / "Data" / "GDB.bin").string().c_str())) << log;
+    ASSERT_TRUE(GDB::LoadFile(options, (run.UserFolder() / "Data" / "GDB.bin").string().c_str())) << log;
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtX"), 1000.0f);
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtY"), 2000.0f);
     // The frames ran the camera handler with the display's camera.

@@ -1,6 +1,6 @@
 // The multiplayer network behind the framework's network service, the game's
 // texts by key, and a headless start whose menu sees the network's tables.
-#include "GameProcess.h"
+#include "GameRun.h"
 
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Services/ENetworkXService.h"
@@ -18,12 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The online half: records what reaches it.
 class CRecordingOnline : public Framework::INetworkService {
@@ -137,21 +134,12 @@ TEST(GameTexts, KeysOfTheGamesLanguageFallBackToEnglishAndUnknownKeysAreNull) {
 }
 
 TEST(ENetworkXServiceRun, TheMainMenuSeesTheNetworkTables) {
-    QNTest::TempDir home;
-    const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
-    fs::create_directories(user / "Script");
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua",
-                   "Script.Debug_DumpVariables('NetworkCheck ' .. XNetworkConstants.StateGameStarted .. ' ' .. "
-                   "type(XNetwork) .. ' ' .. type(MPMenu_ApplicationAccess_GetGlobalValue))\n");
-    QNTest::CGameProcess game(home.Path());
-    game.SetArgs({"-AUTOSHUTDOWN:2"});
-    ASSERT_TRUE(game.Start(QNTest::CGameProcess::Executable(),
-                           QNTest::CGameProcess::Executable().parent_path().parent_path()));
-    EXPECT_EQ(game.Wait(120.0), 0) << game.Stderr();
-    std::string log;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(user / "Temp" / "Logs" / "Game", error))
-        log = QNTest::ReadFile(entry.path());
+    QNTest::CGameRun run;
+    run.WriteScript("MainMenuUserScript.lua",
+                    "Script.Debug_DumpVariables('NetworkCheck ' .. XNetworkConstants.StateGameStarted .. ' ' .. "
+                    "type(XNetwork) .. ' ' .. type(MPMenu_ApplicationAccess_GetGlobalValue))\n");
+    run.Run({"-AUTOSHUTDOWN:2"}, 120.0);
+    const std::string log = run.Log();
     EXPECT_NE(log.find("NetworkCheck 4 table function"), std::string::npos) << log;
     EXPECT_EQ(log.find("network and online session is not there yet"), std::string::npos) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;

@@ -6,7 +6,7 @@
 #include "Main/ArchiveFiles.h"
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
+#include "Main/GameRun.h"
 #include "gui/game/FeedbackManager.h"
 #include "support/TempDir.h"
 
@@ -19,34 +19,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
 using QNTest::WriteArchive;
 
-class CFeedbackRun {
+class CFeedbackRun : public QNTest::CGameRun {
 public:
     // Games end at turn 30, after the save at two game seconds, however loaded the machine.
-    CFeedbackRun() { m_game.SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    fs::path Save(const char* name) const { return UserFolder() / "SaveGames" / name; }
+    CFeedbackRun() { Process().SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
 
-    void Run(std::vector<std::string> args, const fs::path& tree = CGameProcess::Executable().parent_path().parent_path()) {
-        m_game.SetArgs(std::move(args));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), tree));
-        EXPECT_EQ(m_game.Wait(180.0), 0) << m_game.Stderr();
-    }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    void CopySave(const fs::path& from, const char* name) {
-        fs::create_directories(UserFolder() / "SaveGames");
-        fs::copy(from, Save(name), fs::copy_options::recursive);
-    }
     // The main menu's user script counts the menu's openings.
     void CountMenus() {
-        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua", R"(
+        WriteScript("MainMenuUserScript.lua", R"(
             GDB.SetValue('Test\\Menus', GDB.GetValue('Test\\Menus') + 1)
             GDB.Save()
         )");
@@ -56,10 +38,6 @@ public:
         const fs::path gdb = UserFolder() / "Data" / "GDB.bin";
         return GDB::LoadFile(options, gdb.string().c_str()) ? options.GetValueByPath("Test\\Menus") : -1.0f;
     }
-
-private:
-    QNTest::TempDir m_home;
-    CGameProcess m_game{m_home.Path()};
 };
 
 TEST(FeedbackRun, ASaveCarriesTheFeedbackWhichLoadsAndARenamedStateIsRefused) {
@@ -104,7 +82,7 @@ TEST(FeedbackRun, ASaveCarriesTheFeedbackWhichLoadsAndARenamedStateIsRefused) {
 
 TEST(FeedbackRun, ADamagedFeedbackStateInAnAddOnLeadsBackToTheMainMenu) {
     QNTest::TempDir tree;
-    const fs::path gameFolder = CGameProcess::Executable().parent_path().parent_path();
+    const fs::path gameFolder = QNTest::CGameProcess::Executable().parent_path().parent_path();
     fs::copy_file(gameFolder / "dorvainsashgrove.bin", tree.Path() / "dorvainsashgrove.bin");
     fs::create_directory_symlink(gameFolder / "base", tree.Path() / "base");
     WriteArchive(tree, "extra1/qna/data.qna", {{"config/FeedbackStates/Battle.xml", "<root>\n<LifeTime>30</Life"}});
@@ -112,7 +90,7 @@ TEST(FeedbackRun, ADamagedFeedbackStateInAnAddOnLeadsBackToTheMainMenu) {
 
     CFeedbackRun run;
     run.CountMenus();
-    run.Run({"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:4"}, tree.Path());
+    run.Run({"-EXTRA1", "-MAP:Greenvale", "-TICKRATE:50", "-AUTOSHUTDOWN:4"}, 180.0, tree.Path());
     const std::string log = run.Log();
     EXPECT_NE(log.find("FeedbackStates\\Battle.xml"), std::string::npos) << log;
     EXPECT_NE(log.find("The game GUI's feedback cannot start"), std::string::npos) << log;

@@ -2,7 +2,7 @@
 // place of the stand-in, a save carries its "Manager.bin", which loads and
 // saves again byte for byte; a cut one fails the load naming the file and the
 // menu comes back; one selecting more than 24 entities loads with 24.
-#include "Main/GameProcess.h"
+#include "Main/GameRun.h"
 #include "gui/game/ManagerRecord.h"
 #include "support/TempDir.h"
 
@@ -21,34 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
 
-class CGuiRun {
+class CGuiRun : public QNTest::CGameRun {
 public:
     // Games end at turn 30, after the save at two game seconds, however loaded the machine.
-    CGuiRun() { m_game.SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
-    fs::path Save(const char* name) const { return UserFolder() / "SaveGames" / name; }
-
-    void Run(std::vector<std::string> args) {
-        m_game.SetArgs(std::move(args));
-        ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-        EXPECT_EQ(m_game.Wait(120.0), 0) << m_game.Stderr();
-    }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    void CopySave(const fs::path& from, const char* name) {
-        fs::create_directories(UserFolder() / "SaveGames");
-        fs::copy(from, Save(name), fs::copy_options::recursive);
-    }
-
-private:
-    QNTest::TempDir m_home;
-    CGameProcess m_game{m_home.Path()};
+    CGuiRun() { Process().SetEnv("QN_QUIT_AFTER_TURNS", "30"); }
 };
 
 QN::TReleasePtr<QN::CBinarySerializer> Serializer() {

@@ -28,7 +28,9 @@ CGameProcess::CGameProcess(const std::filesystem::path& home) : m_home(home) {
         {"QN_REGISTRY_DIR", (home / "reg").string()},
         {"SDL_VIDEODRIVER", "dummy"},
         {"LANG", "C"},
-        {"ASAN_OPTIONS", "detect_leaks=1"},
+        // The quarantine of run-tests.sh (it says why): a game of 300 turns
+        // costs about a sixth less CPU than with the default 256 MB.
+        {"ASAN_OPTIONS", "detect_leaks=1:quarantine_size_mb=32"},
     };
 }
 

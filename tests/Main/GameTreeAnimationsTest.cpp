@@ -1,17 +1,13 @@
 // The animations of the game tree's data archive: their ".anm" files give the
 // game logic the lengths it plays them for, and the engine's animation reader
 // finds the durations that the header reader answers.
-#include "core/FileSystemMgr.h"
+#include "Main/GameTreeMount.h"
+#include "Main/TestEngine.h"
 #include "core/IDManager.h"
-#include "core/Log.h"
 #include "core/ReleasePtr.h"
 #include "display/AnimationLengths.h"
 #include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
-#include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/ext/Engine.h"
 #include "render/world/anim/RtAnim.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +15,6 @@
 #include <string>
 
 namespace {
-
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
 
 // The lengths in turns of 100 ms that the game logic has played these for.
 const struct {
@@ -38,20 +30,11 @@ const struct {
 class GameTreeAnimations : public testing::Test {
 protected:
     void SetUp() override {
-        QN::CloseLogFile();
-        QN::InitLog((m_folder.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
         for (const auto& [name, turns] : Lengths)
             m_ids->AddID(name, 0);
     }
-    void TearDown() override {
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
 
-    QNTest::TempDir m_folder;
+    QNTest::CGameTreeMount m_mount;
     QN::TReleasePtr<QN::CIDManagerEx> m_ids{QN::CIDManagerEx::Create()};
 };
 
@@ -65,19 +48,8 @@ TEST_F(GameTreeAnimations, TheFilesGiveTheLogicItsLengthsInTurns) {
 }
 
 TEST_F(GameTreeAnimations, TheEnginesReaderFindsTheSameDurations) {
-    Win32::WNDCLASS windowClass;
-    windowClass.wndProc = Win32::DefWindowProc;
-    windowClass.className = "GameTreeAnimations";
-    Win32::RegisterClass(windowClass);
-    Win32::HWND window = Win32::CreateWindow("GameTreeAnimations", "Animations", 0, 0, 0, 64, 48);
-    RwD3D9SetDirect3DCreate(CreateRecording);
-    QNRw::SEngineSettings settings;
-    settings.window = window;
-    settings.width = 64;
-    settings.height = 48;
-    settings.depth = 32;
-    QNRw::IEngine* engine = QNRw::CreateEngine(settings);
-    ASSERT_NE(engine, nullptr);
+    QNTest::CTestEngine engine(D3D9::BackEnd::Recording, 64, 48);
+    ASSERT_TRUE(engine.Start());
     ED::CAnimationLengths lengths(m_ids.get());
     for (const auto& [name, turns] : Lengths) {
         RtAnimAnimation* animation =
@@ -88,11 +60,6 @@ TEST_F(GameTreeAnimations, TheEnginesReaderFindsTheSameDurations) {
             RtAnimAnimationDestroy(animation);
         }
     }
-    engine->Release();
-    RwD3D9SetDirect3DCreate(nullptr);
-    RwD3D9SetDeviceReleaseCallBack(nullptr);
-    RwD3D9SetDeviceRestoreCallBack(nullptr);
-    Win32::DestroyWindow(window);
 }
 
 }  // namespace

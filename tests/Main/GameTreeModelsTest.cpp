@@ -3,15 +3,12 @@
 // headquarters carries a decal atomic, the tree a doodad decal, and the serf
 // is a skinned body whose hierarchy the person animations fit.
 #include "Main/GameModes/GameEnvironment.h"
-#include "core/FileSystemMgr.h"
+#include "Main/GameTreeMount.h"
+#include "Main/TestEngine.h"
 #include "core/IDManager.h"
-#include "core/Log.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
 #include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
-#include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/ext/Engine.h"
 #include "render/ext/ModelLoading.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/anim/RtAnim.h"
@@ -19,7 +16,6 @@
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 #include "render/world/userdata/RpUserData.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +25,6 @@
 #include <vector>
 
 namespace {
-
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
 
 struct CClumpFacts {
     int atomics = 0;
@@ -52,36 +44,7 @@ RpAtomic* Inspect(RpAtomic* atomic, void* data) {
 
 class GameTreeModels : public testing::Test {
 protected:
-    void SetUp() override {
-        QN::CloseLogFile();
-        QN::InitLog((m_folder.Path() / "test.log").c_str(), 0);
-        QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-        files->EnableDataPrefixStripping();
-        files->AddArchive((std::string(QN_TEST_GAME_DIR) + "/base/data.qna").c_str(), false);
-        Win32::WNDCLASS windowClass;
-        windowClass.wndProc = Win32::DefWindowProc;
-        windowClass.className = "GameTreeModels";
-        Win32::RegisterClass(windowClass);
-        m_window = Win32::CreateWindow("GameTreeModels", "Models", 0, 0, 0, 64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
-        QNRw::SEngineSettings settings;
-        settings.window = m_window;
-        settings.width = 64;
-        settings.height = 48;
-        settings.depth = 32;
-        m_engine = QNRw::CreateEngine(settings);
-        ASSERT_NE(m_engine, nullptr);
-    }
-    void TearDown() override {
-        if (m_engine)
-            m_engine->Release();
-        RwD3D9SetDirect3DCreate(nullptr);
-        RwD3D9SetDeviceReleaseCallBack(nullptr);
-        RwD3D9SetDeviceRestoreCallBack(nullptr);
-        Win32::DestroyWindow(m_window);
-        QN::CFileSystemMgr::DestroyInstance();
-        QN::CloseLogFile();
-    }
+    void SetUp() override { ASSERT_TRUE(m_engine.Start()); }
 
     static RpClump* Load(const std::string& name) {
         return QNRw::LoadClump(("Data\\Graphics\\Models\\" + name + ".dff").c_str(), 0);
@@ -97,9 +60,8 @@ protected:
         return facts;
     }
 
-    QNTest::TempDir m_folder;
-    Win32::HWND m_window{};
-    QNRw::IEngine* m_engine = nullptr;
+    QNTest::CGameTreeMount m_mount;
+    QNTest::CTestEngine m_engine{D3D9::BackEnd::Recording, 64, 48};
 };
 
 TEST_F(GameTreeModels, EveryEntityTypesDisplayModelsRead) {

@@ -5,7 +5,8 @@
 // point shows the acknowledgement model there until its time is up. Each
 // frame differs from the frame without the mark around the spot only, and
 // matches its golden frame.
-#include "GreenvaleGame.h"
+#include "GreenvaleDisplayGame.h"
+#include "Main/PictureRun.h"
 
 #include "display/CommandAcknowledgements.h"
 #include "display/CameraEx.h"
@@ -18,23 +19,17 @@
 #include "display/SelectionList.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/PlayerEntityIterator.h"
-#include "platform/d3d9/BackEnd.h"
 #include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/ext/Engine.h"
 #include "support/Image.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace {
 
@@ -49,32 +44,14 @@ constexpr float GroundY = 4600.0f;
 // The selection decal's ring lies within this many pixels of the serf.
 constexpr float RingRadius = 24.0f;
 
-D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
-}
-
-class GreenvaleDecalsOpenGl : public QNTest::GreenvaleGame {
+class GreenvaleDecalsOpenGl : public QNTest::GreenvaleDisplayGame {
 protected:
+    GreenvaleDecalsOpenGl() : GreenvaleDisplayGame(D3D9::BackEnd::OpenGL, Width, Height) {}
+
     void SetUp() override {
-        GreenvaleGame::SetUp();
-        Win32::WNDCLASS windowClass;
-        windowClass.wndProc = Win32::DefWindowProc;
-        windowClass.className = "GreenvaleDecals";
-        Win32::RegisterClass(windowClass);
-        m_window = Win32::CreateWindow("GreenvaleDecals", "Decals", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
-        QNRw::SEngineSettings settings;
-        settings.window = m_window;
-        settings.width = Width;
-        settings.height = Height;
-        settings.depth = 32;
-        settings.extraPlugins = GD::RegisterDisplayPlugins;
-        try {
-            m_engine = QNRw::CreateEngine(settings);
-        } catch (...) {
-            m_engine = nullptr;
-        }
-        ASSERT_NE(m_engine, nullptr) << "no OpenGL 4.5 through EGL (Mesa llvmpipe)";
+        GreenvaleDisplayGame::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(Start(), nullptr);
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Greenvale"));
         m_environment->AttachGameLogic(m_logic);
@@ -87,17 +64,6 @@ protected:
         for (int32_t turn = 0; turn < 5; ++turn)
             m_logic->Tick();
     }
-    void TearDown() override {
-        End();
-        if (m_engine)
-            m_engine->Release();
-        RwD3D9SetDirect3DCreate(nullptr);
-        RwD3D9SetDeviceReleaseCallBack(nullptr);
-        RwD3D9SetDeviceRestoreCallBack(nullptr);
-        Win32::DestroyWindow(m_window);
-        GreenvaleGame::TearDown();
-    }
-
     // The camera looks straight down on (x, y) from CameraHeight above the ground.
     void LookDownAt(float x, float y) {
         RwCamera* camera = m_globals->cameraEx->GetEngineCamera();
@@ -140,17 +106,6 @@ protected:
         return changed;
     }
 
-    static void MatchGolden(const QNTest::Image& frame, const char* name) {
-        const std::filesystem::path golden = QNTest::TestDataDir() / "display" / (std::string(name) + ".png");
-        if (std::getenv("QN_WRITE_GOLDEN"))
-            ASSERT_TRUE(QNTest::WritePng(golden, frame));
-        QNTest::Image expected;
-        ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-        EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, name));
-    }
-
-    Win32::HWND m_window{};
-    QNRw::IEngine* m_engine = nullptr;
     ED::CGlobalsBaseEx* m_globals = nullptr;
     ED::CGlobalsLogicEx* m_logicGlobals = nullptr;
 };
@@ -175,7 +130,7 @@ TEST_F(GreenvaleDecalsOpenGl, ASelectedSerfStandsOnItsSelectionDecal) {
     const int32_t ring = Changed(selected, unselected, 0.0f, RingRadius);
     EXPECT_GT(ring, 150) << ring << " pixels: the decal shows around the serf";
     EXPECT_EQ(Changed(selected, unselected, RingRadius, 1000.0f), 0);
-    MatchGolden(selected, "selection_decal");
+    QNTest::MatchesGolden(selected, "selection_decal");
 
     // Unselected again, the ground is as before.
     m_logicGlobals->selections->Clear();
@@ -197,7 +152,7 @@ TEST_F(GreenvaleDecalsOpenGl, AnAcknowledgementShowsItsModelOnTheGroundUntilItsT
     const QNTest::Image acknowledged = Frame(0.3f);
     const int32_t model = Changed(acknowledged, bare, 0.0f, 40.0f);
     EXPECT_GT(model, 600) << model << " pixels: the model shows at the point";
-    MatchGolden(acknowledged, "acknowledgement");
+    QNTest::MatchesGolden(acknowledged, "acknowledgement");
 
     // "CommandAcknowledgementDuration" (2 seconds) later it is gone.
     const QNTest::Image later = Frame(2.5f);

@@ -2,7 +2,7 @@
 // player 1's serfs walk, every display entity of the visible-entity manager
 // stands where its logic entity stands on every turn, and the game gives the
 // checksums of a run without the display.
-#include "GreenvaleGame.h"
+#include "GreenvaleDisplayGame.h"
 
 #include "display/Entity.h"
 #include "display/GameDisplay.h"
@@ -15,11 +15,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/PlayerEntityIterator.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
 #include "render/core/RwFrame.h"
-#include "render/core/d3d9/RwD3D9Driver.h"
-#include "render/ext/Engine.h"
 #include "render/world/objects/RpClump.h"
 
 #include <gtest/gtest.h>
@@ -33,39 +29,9 @@ namespace {
 constexpr uint32_t PathMove = 0x1100D;
 constexpr int32_t Turns = 120;
 
-D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
-    return D3D9::CreateDirect3D(D3D9::BackEnd::Recording, D3D9::StartingProfile());
-}
-
-class GreenvaleDisplay : public QNTest::GreenvaleGame {
+class GreenvaleDisplay : public QNTest::GreenvaleDisplayGame {
 protected:
-    void SetUp() override {
-        GreenvaleGame::SetUp();
-        Win32::WNDCLASS windowClass;
-        windowClass.wndProc = Win32::DefWindowProc;
-        windowClass.className = "GreenvaleDisplay";
-        Win32::RegisterClass(windowClass);
-        m_window = Win32::CreateWindow("GreenvaleDisplay", "Display", 0, 0, 0, 64, 48);
-        RwD3D9SetDirect3DCreate(CreateRecording);
-        QNRw::SEngineSettings settings;
-        settings.window = m_window;
-        settings.width = 64;
-        settings.height = 48;
-        settings.depth = 32;
-        settings.extraPlugins = GD::RegisterDisplayPlugins;
-        m_engine = QNRw::CreateEngine(settings);
-        ASSERT_NE(m_engine, nullptr);
-    }
-    void TearDown() override {
-        End();
-        if (m_engine)
-            m_engine->Release();
-        RwD3D9SetDirect3DCreate(nullptr);
-        RwD3D9SetDeviceReleaseCallBack(nullptr);
-        RwD3D9SetDeviceRestoreCallBack(nullptr);
-        Win32::DestroyWindow(m_window);
-        GreenvaleGame::TearDown();
-    }
+    GreenvaleDisplay() : GreenvaleDisplayGame(D3D9::BackEnd::Recording, 64, 48) {}
 
     // Greenvale with player 1's serfs sent across the map.
     void StartWalking() {
@@ -157,8 +123,6 @@ protected:
         return false;
     }
 
-    Win32::HWND m_window{};
-    QNRw::IEngine* m_engine = nullptr;
     std::vector<uint32_t> m_serfs;
     ED::CVisibleRegionGrid m_grid;
     std::vector<EGL::C2DVector> m_starts;

@@ -8,6 +8,7 @@
 #include "support/Paths.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 
@@ -86,6 +87,10 @@ void CGuiReplayRun::Start(std::vector<std::string> args) {
     ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
 }
 
+void CGuiReplayRun::Stop() {
+    m_game.Signal(SIGTERM);
+}
+
 void CGuiReplayRun::Finish() {
     ASSERT_EQ(m_game.Wait(RunSeconds), 0) << m_game.Stderr();
     ReadNotes();
@@ -148,6 +153,59 @@ SNotedPoint CGuiReplayRun::Point(int second, const std::string& name) const {
     const std::string key = "Test\\S" + std::to_string(second) + "\\" + name + "\\";
     return {Value(key + "X"), Value(key + "Y"), Value(key + "ScreenX"), Value(key + "ScreenY"),
             static_cast<uint32_t>(Value(key + "Id"))};
+}
+
+const char* const SerfViewScript = R"(
+local start = GameCallback_OnGameStart
+function GameCallback_OnGameStart()
+    if start then start() end
+    Cutscene.Cancel()
+end
+Camera.ScrollSetLookAt(2700, 5000)
+function GameCallback_Camera_CalculateZoom() end
+
+function Test_Note(key, x, y, z, id)
+    local sx, sy = Camera.GetScreenCoord(x, y, z)
+    GDB.SetValueNoSave(key .. "\\X", x)
+    GDB.SetValueNoSave(key .. "\\Y", y)
+    GDB.SetValueNoSave(key .. "\\ScreenX", sx)
+    GDB.SetValueNoSave(key .. "\\ScreenY", sy)
+    GDB.SetValueNoSave(key .. "\\Id", id)
+end
+
+function Test_NoteEntity(key, name)
+    local id = Logic.GetEntityIDByName(name)
+    local x, y = Logic.GetEntityPosition(id)
+    Test_Note(key .. name, x, y, 2060, id)
+end
+)";
+
+SSerfs NotedSerfs(const CGuiReplayRun& run, int second) {
+    SSerfs serfs;
+    for (size_t n = 0; n < serfs.size(); ++n)
+        serfs[n] = run.Point(second, "Serf1_" + std::to_string(n + 1));
+    return serfs;
+}
+
+SScreenRect SerfRectangle(const SSerfs& serfs) {
+    constexpr float Margin = 14.0f;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const SNotedPoint& serf : serfs) {
+        left = std::min(left, serf.screenX);
+        right = std::max(right, serf.screenX);
+        top = std::min(top, serf.screenY);
+        bottom = std::max(bottom, serf.screenY);
+    }
+    return {Pixel(left - Margin), Pixel(top - Margin), Pixel(right + Margin), Pixel(bottom + Margin)};
+}
+
+::testing::AssertionResult OnScreen(const SNotedPoint& point, float bottom) {
+    constexpr float Edge = 40.0f;
+    if (point.screenX > Edge && point.screenX < GuiReplayScreenWidth - Edge && point.screenY > Edge &&
+        point.screenY < GuiReplayScreenHeight - bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the point " << point.x << ", " << point.y << " shows at " << point.screenX
+                                         << ", " << point.screenY << ", too near the screen's edge";
 }
 
 ::testing::AssertionResult PlayedInStep(const std::string& log) {

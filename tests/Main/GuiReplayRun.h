@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     void DrawOnOpenGl();
 
     void Start(std::vector<std::string> args);
+    // Asks a started game to quit as its window's close button does.
+    void Stop();
     void Finish();
     void Run(std::vector<std::string> args);
     // Writes the inputs as a GUI replay of Greenvale; answers the file's name.
@@ -89,6 +92,31 @@ private:
     std::unique_ptr<GDB::CList> m_notes;
     std::unique_ptr<TempDir> m_frames;
 };
+
+// The start of a user script on player 1's serfs: the cutscene cancelled, the
+// camera looking at them at its starting zoom (the view the expected screen
+// points were taken in), and Test_Note(key, x, y, z, id) and
+// Test_NoteEntity(key, name), which note a point under "<key>" as SNotedPoint
+// reads it (people are aimed at their middle, the valley floor near the serfs
+// lies at height 2000).
+extern const char* const SerfViewScript;
+
+// Player 1's three serfs, "Serf1_1" to "Serf1_3", as noted at a second.
+using SSerfs = std::array<SNotedPoint, 3>;
+SSerfs NotedSerfs(const CGuiReplayRun& run, int second);
+
+// A rectangle on screen from corner to corner.
+struct SScreenRect {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+// The rectangle around the serfs' screen points, a margin wider on each side.
+SScreenRect SerfRectangle(const SSerfs& serfs);
+// Passes when the point shows 40 pixels or more inside the screen's edges,
+// and `bottom` pixels above its lower edge.
+::testing::AssertionResult OnScreen(const SNotedPoint& point, float bottom = 40.0f);
 
 // Passes when the log tells that the replay played back in step.
 ::testing::AssertionResult PlayedInStep(const std::string& log);

@@ -1,19 +1,12 @@
 // The main menu's options and game-result pages in process: the real
 // "MainMenu.xml" and menu script, with GDB and Music tables of the test that
 // keep what the pages store.
-#include "core/FileSystemMgr.h"
+#include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
-#include "gui/engine/BaseWidget.h"
 #include "gui/engine/CustomWidget.h"
-#include "gui/engine/Engine.h"
-#include "gui/engine/WidgetInterfaces.h"
-#include "gui/engine/WidgetManager.h"
 #include "gui/game/StatisticsRendererWidget.h"
 #include "gui/game/scripting/GDScripting.h"
-#include "script/LuaCompat.h"
-#include "script/LuaState.h"
 #include "script/ScriptRun.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +14,8 @@
 
 namespace {
 
-using EGUIX::CEngine;
-
-constexpr const char* RecordingTables = R"(
-    Requests = ''
-    Framework = {
-        StartMap = function(name) Requests = Requests .. 'StartMap ' .. name .. ';' end,
-        ExitGame = function() Requests = Requests .. 'ExitGame;' end,
-    }
+// The stored player name and the music volume, kept by the test.
+constexpr const char* StoringTables = R"(
     Stored = { ['Config\\User\\Callsign'] = 'Ada' }
     GDB = {
         GetString = function(key) return Stored[key] end,
@@ -49,76 +36,13 @@ constexpr int32_t StatisticsButtonX = 790;
 constexpr int32_t SerfsY = 382, TimeScaleY = 582, ResultBackY = 700;
 constexpr uint32_t KeyEnter = 13;
 
-class MainMenuPages : public testing::Test {
+class MainMenuPages : public QNTest::MainMenuFixture {
 protected:
-    void SetUp() override {
-        m_files.AddArchive((QNTest::GameDir() / "base" / "lang.qna").c_str(), false);
-        m_files.AddArchive((QNTest::GameDir() / "base" / "data.qna").c_str(), false);
-        m_files.EnableDataPrefixStripping();
-        L = EScr::CreateLuaState(nullptr, false);
-        EScr::RunString(L, RecordingTables, "test");
-        const CGGUIStaticScripting statistics(L);
-        EScr::LoadScriptFile(L, "Data\\Script\\XMainMenu.lua");
-        CEngine::Create(nullptr, L, "", Language());
-        ASSERT_TRUE(CEngine::GetInstance()->LoadProject("Data\\Menu\\Projects\\MainMenu.xml", false));
-        EScr::RunString(L, "LuaMainMenu.Init()", "test");
-    }
-    void TearDown() override {
-        CEngine::Destroy();
-        EScr::CloseLuaState(L);
-    }
-    virtual const char* Language() const { return "en"; }
+    std::string Tables() const override { return MainMenuFixture::Tables() + StoringTables; }
+    void RegisterTables() override { const CGGUIStaticScripting statistics(L); }
 
-    static bool Mouse(uint32_t type, uint32_t buttons, int32_t x, int32_t y, int32_t delta = 0) {
-        return CEngine::GetInstance()->HandleInputEvent(QN::CMouseEvent(type, buttons, 1, x, y, delta));
-    }
-    static void Click(int32_t x, int32_t y) {
-        Mouse(QN::EventMouseMove, 0, x, y);
-        Mouse(QN::EventButtonDown, QN::MouseButtonLeft, x, y);
-        Mouse(QN::EventButtonUp, QN::MouseButtonLeft, x, y);
-    }
-    // A typed key as the window layer sends it: key down, the character, key up.
-    static void Type(char character) {
-        const uint32_t key = uint32_t(static_cast<unsigned char>(character >= 'a' && character <= 'z' ? character - 32 : character));
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, key));
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyPressEvent(static_cast<unsigned char>(character), 0));
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyUp, key));
-    }
-    static void Press(uint32_t key) {
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, key));
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyUp, key));
-    }
-    static EGUIX::CBaseWidget* Widget(const char* name) {
-        EGUIX::CWidgetManager* manager = EGUIX::CWidgetManager::GetInstance();
-        return manager->GetWidget(manager->GetWidgetID(name));
-    }
-    static bool Shown(const char* name) {
-        EGUIX::CBaseWidget* widget = Widget(name);
-        return widget && widget->IsShown();
-    }
-    static std::string TextOf(const char* name) {
-        EGUIX::CBaseWidget* widget = Widget(name);
-        auto* text = widget ? static_cast<EGUIX::ITextAccess*>(widget->CastToIdentifier(EGUIX::ITextAccess::InterfaceId))
-                            : nullptr;
-        const char* value = text ? text->GetText() : nullptr;
-        return value ? value : "";
-    }
-    // The value of a Lua expression as text ("nil" for none).
-    std::string Eval(const std::string& expression) {
-        EScr::RunString(L, ("Result = tostring(" + expression + ")").c_str(), "test");
-        lua_getglobal(L, "Result");
-        const char* value = lua_tostring(L, -1);
-        std::string text = value ? value : "nil";
-        lua_pop(L, 1);
-        return text;
-    }
     std::string Name() { return Eval("XGUIEng.GetStringInputCustomWidgetString('MainMenuOptionsName')"); }
     std::string Slider() { return Eval("XGUIEng.GetCustomScrollBarSliderValue('MainMenuOptionsVolume')"); }
-
-    lua_State* L = nullptr;
-
-private:
-    QN::CFileSystemMgr m_files;
 };
 
 TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameAndTheMusicVolume) {

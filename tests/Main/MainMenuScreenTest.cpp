@@ -2,16 +2,8 @@
 // engine loads the real "MainMenu.xml", the real menu script runs in a
 // script state whose Framework table only records what is asked of it, and
 // mouse and keys go through the GUI engine as the framework hands them on.
-#include "core/FileSystemMgr.h"
+#include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
-#include "gui/engine/BaseWidget.h"
-#include "gui/engine/Engine.h"
-#include "gui/engine/WidgetInterfaces.h"
-#include "gui/engine/WidgetManager.h"
-#include "script/LuaCompat.h"
-#include "script/LuaState.h"
-#include "script/ScriptRun.h"
-#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,82 +12,13 @@
 
 namespace {
 
-using EGUIX::CEngine;
-
-// Framework's requests as the menu script makes them, written into "Requests".
-constexpr const char* RecordingFramework = R"(
-    Requests = ''
-    Framework = {
-        StartMap = function(name, kind, campaign)
-            Requests = Requests .. 'StartMap ' .. name .. ' ' .. kind .. ' ' .. campaign .. ';'
-        end,
-        ExitGame = function() Requests = Requests .. 'ExitGame;' end,
-    }
-)";
-
 // Button centres in GUI units (the screen is 1024 x 768 and the engine has no renderer).
 constexpr int32_t StartX = 512, StartY = 320;
 constexpr int32_t QuitX = 512, QuitY = 440;
 constexpr int32_t Shift = 0x10000;
 
-class MainMenuScreen : public testing::Test {
-protected:
-    void SetUp() override {
-        m_files.AddArchive((QNTest::GameDir() / "base" / "lang.qna").c_str(), false);
-        m_files.AddArchive((QNTest::GameDir() / "base" / "data.qna").c_str(), false);
-        m_files.EnableDataPrefixStripping();
-        L = EScr::CreateLuaState(nullptr, false);
-        EScr::RunString(L, RecordingFramework, "test");
-        EScr::LoadScriptFile(L, "Data\\Script\\XMainMenu.lua");
-        CEngine::Create(nullptr, L, "", Language());
-        ASSERT_TRUE(CEngine::GetInstance()->LoadProject("Data\\Menu\\Projects\\MainMenu.xml", false));
-        EScr::RunString(L, "LuaMainMenu.Init()", "test");
-    }
-    void TearDown() override {
-        CEngine::Destroy();
-        EScr::CloseLuaState(L);
-    }
-    virtual const char* Language() const { return "en"; }
-
-    static bool Mouse(uint32_t type, uint32_t buttons, int32_t x, int32_t y) {
-        return CEngine::GetInstance()->HandleInputEvent(QN::CMouseEvent(type, buttons, 1, x, y, 0));
-    }
-    static void Click(int32_t x, int32_t y) {
-        Mouse(QN::EventMouseMove, 0, x, y);
-        Mouse(QN::EventButtonDown, QN::MouseButtonLeft, x, y);
-        Mouse(QN::EventButtonUp, QN::MouseButtonLeft, x, y);
-    }
-    static void Key(uint32_t keyData) {
-        CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, keyData));
-    }
-    static EGUIX::CBaseWidget* Widget(const char* name) {
-        EGUIX::CWidgetManager* manager = EGUIX::CWidgetManager::GetInstance();
-        return manager->GetWidget(manager->GetWidgetID(name));
-    }
-    static std::string TextOf(const char* name) {
-        EGUIX::CBaseWidget* widget = Widget(name);
-        auto* text = widget ? static_cast<EGUIX::ITextAccess*>(widget->CastToIdentifier(EGUIX::ITextAccess::InterfaceId))
-                            : nullptr;
-        const char* value = text ? text->GetText() : nullptr;
-        return value ? value : "";
-    }
-    static bool Shown(const char* name) {
-        EGUIX::CBaseWidget* widget = Widget(name);
-        return widget && widget->IsShown();
-    }
-    std::string Global(const char* name) {
-        lua_getglobal(L, name);
-        const char* value = lua_tostring(L, -1);
-        std::string text = value ? value : "nil";
-        lua_pop(L, 1);
-        return text;
-    }
-
-    lua_State* L = nullptr;
-
-private:
-    QN::CFileSystemMgr m_files;
-};
+// The Framework table only records what is asked of it.
+class MainMenuScreen : public QNTest::MainMenuFixture {};
 
 TEST_F(MainMenuScreen, OpensOnTheStartPageWithItsTexts) {
     EXPECT_TRUE(Shown("MainMenuStart"));

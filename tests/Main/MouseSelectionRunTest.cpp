@@ -53,35 +53,9 @@ constexpr float GroundPickSlack = 450.0f;
 constexpr float SlotSpacing = 500.0f;
 
 // Notes by game second s under "Test\S<s>\<name>\": the position, the screen
-// point (the valley floor near the serfs lies at height 2000; people are aimed
-// at their middle) and the entity's id. "Test\SaveAt" names the second at
-// which the game is saved as "Selection".
-constexpr const char* UserScript = R"(
-local start = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    if start then start() end
-    Cutscene.Cancel()
-end
-Camera.ScrollSetLookAt(2700, 5000)
--- The view the expected screen points were taken in: the zoom keeps the
--- camera's starting distance and angle.
-function GameCallback_Camera_CalculateZoom() end
-
-function Test_Note(key, x, y, z, id)
-    local sx, sy = Camera.GetScreenCoord(x, y, z)
-    GDB.SetValueNoSave(key .. "\\X", x)
-    GDB.SetValueNoSave(key .. "\\Y", y)
-    GDB.SetValueNoSave(key .. "\\ScreenX", sx)
-    GDB.SetValueNoSave(key .. "\\ScreenY", sy)
-    GDB.SetValueNoSave(key .. "\\Id", id)
-end
-
-function Test_NoteEntity(key, name)
-    local id = Logic.GetEntityIDByName(name)
-    local x, y = Logic.GetEntityPosition(id)
-    Test_Note(key .. name, x, y, 2060, id)
-end
-
+// point and the entity's id. "Test\SaveAt" names the second at which the game
+// is saved as "Selection".
+const std::string UserScript = std::string(QNTest::SerfViewScript) + R"(
 function Test_EverySecond()
     local s = math.floor(Logic.GetTime() + 0.5)
     local key = "Test\\S" .. s .. "\\"
@@ -127,7 +101,7 @@ public:
 
 // The serfs, the hero and the ground as the camera shows them before any input.
 struct SSurvey {
-    SPoint serfs[3];
+    QNTest::SSerfs serfs;
     SPoint hero;
     SPoint groundA;
     SPoint groundB;
@@ -142,28 +116,12 @@ void Click(std::vector<SGuiInput>& inputs, double time, const SPoint& at, uint32
     QNTest::AddClick(inputs, time, Pixel(at.screenX), Pixel(at.screenY), button != QN::MouseButtonLeft);
 }
 
-// The rectangle around the three serfs, a margin wider than their screen points.
-void SerfRectangle(const SSurvey& survey, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
-    constexpr float Margin = 14.0f;
-    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const SPoint& serf : survey.serfs) {
-        left = std::min(left, serf.screenX);
-        right = std::max(right, serf.screenX);
-        top = std::min(top, serf.screenY);
-        bottom = std::max(bottom, serf.screenY);
-    }
-    x1 = Pixel(left - Margin);
-    y1 = Pixel(top - Margin);
-    x2 = Pixel(right + Margin);
-    y2 = Pixel(bottom + Margin);
-}
-
-// Press at one corner, three moves on the way, the last at the other corner; the release when asked.
+// Press at one corner of the serfs' rectangle, three moves on the way, the
+// last at the other corner; the release when asked.
 std::vector<SGuiInput> RectangleDrag(const SSurvey& survey, double time, bool release) {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    SerfRectangle(survey, x1, y1, x2, y2);
+    const QNTest::SScreenRect rect = QNTest::SerfRectangle(survey.serfs);
     std::vector<SGuiInput> inputs;
-    QNTest::AddDrag(inputs, time, x1, y1, x2, y2, 0.05, release);
+    QNTest::AddDrag(inputs, time, rect.x1, rect.y1, rect.x2, rect.y2, 0.05, release);
     return inputs;
 }
 
@@ -175,18 +133,17 @@ protected:
         CSelectionRun run(70);
         run.Run({"-MAP:Greenvale"});
         g_survey = new SSurvey;
-        for (int n = 0; n < 3; ++n)
-            g_survey->serfs[n] = run.Note(SurveySecond, "Serf1_" + std::to_string(n + 1));
+        g_survey->serfs = QNTest::NotedSerfs(run, SurveySecond);
         g_survey->hero = run.Note(SurveySecond, "Hero1");
         g_survey->groundA = run.Note(SurveySecond, "GroundA");
         g_survey->groundB = run.Note(SurveySecond, "GroundB");
         s_surveyLog = run.Log();
         // Unordered serfs stay where they are, and the camera stays put.
-        for (int n = 0; n < 3; ++n) {
-            const SPoint later = run.Note(SurveySecond + 2, "Serf1_" + std::to_string(n + 1));
+        const QNTest::SSerfs later = QNTest::NotedSerfs(run, SurveySecond + 2);
+        for (size_t n = 0; n < later.size(); ++n) {
             const SPoint& first = g_survey->serfs[n];
-            s_serfsStayed = s_serfsStayed && later.x == first.x && later.y == first.y &&
-                            later.screenX == first.screenX && later.screenY == first.screenY;
+            s_serfsStayed = s_serfsStayed && later[n].x == first.x && later[n].y == first.y &&
+                            later[n].screenX == first.screenX && later[n].screenY == first.screenY;
         }
     }
     static void TearDownTestSuite() {
@@ -197,12 +154,8 @@ protected:
         ASSERT_TRUE(g_survey);
         ASSERT_TRUE(s_serfsStayed) << s_surveyLog;
         for (const SPoint* point : {&g_survey->serfs[0], &g_survey->serfs[1], &g_survey->serfs[2], &g_survey->groundA,
-                                    &g_survey->groundB}) {
-            ASSERT_GT(point->screenX, 40.0f) << s_surveyLog;
-            ASSERT_LT(point->screenX, ScreenWidth - 40.0f);
-            ASSERT_GT(point->screenY, 40.0f);
-            ASSERT_LT(point->screenY, ScreenHeight - 40.0f);
-        }
+                                    &g_survey->groundB})
+            ASSERT_TRUE(QNTest::OnScreen(*point)) << s_surveyLog;
         ASSERT_NE(g_survey->serfs[0].id, 0u);
     }
 
@@ -252,8 +205,7 @@ TEST_F(MouseSelectionRun, AClickAndARightClickSendASerfAndADoubleClickSelectsThe
 
 TEST_F(MouseSelectionRun, ARectangleOverThreeSerfsAndARightClickSendThemThreeAbreast) {
     const SSurvey& survey = *g_survey;
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    SerfRectangle(survey, x1, y1, x2, y2);
+    const auto [x1, y1, x2, y2] = QNTest::SerfRectangle(survey.serfs);
     const bool heroOutside =
         survey.hero.screenX < x1 || survey.hero.screenX > x2 || survey.hero.screenY < y1 || survey.hero.screenY > y2;
     ASSERT_TRUE(heroOutside) << "the rectangle " << x1 << ", " << y1 << " - " << x2 << ", " << y2
@@ -322,8 +274,7 @@ TEST_F(MouseSelectionRun, OpenGlAFrameDuringTheDragShowsTheRubberBandAndTheCurso
     ASSERT_EQ(frame.width, static_cast<uint32_t>(ScreenWidth));
     ASSERT_EQ(frame.height, static_cast<uint32_t>(ScreenHeight));
 
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    SerfRectangle(survey, x1, y1, x2, y2);
+    const auto [x1, y1, x2, y2] = QNTest::SerfRectangle(survey.serfs);
     // White at alpha 140 over anything leaves every channel of the outline at 140 or more.
     int32_t bright = 0;
     int32_t edge = 0;

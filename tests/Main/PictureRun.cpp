@@ -13,21 +13,6 @@ namespace QNTest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
-
-fs::path NewestPath(const fs::path& folder, const std::string& extension) {
-    fs::path newest;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if ((extension.empty() || entry.path().extension() == extension) && entry.path() > newest)
-            newest = entry.path();
-    return newest;
-}
-
-}  // namespace
-
 std::string GreenvaleViewScript(const SGreenvaleView& view) {
     std::string script =
         "\nlocal start = GameCallback_OnGameStart\n"
@@ -45,33 +30,34 @@ std::string GreenvaleViewScript(const SGreenvaleView& view) {
     return script;
 }
 
-CPictureRun::CPictureRun(const std::string& userScript) {
-    m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", userScript);
-    m_game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    m_game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
-    m_game.SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());
-    m_game.SetEnv("LP_NUM_THREADS", "0");
+std::string FixedCameraScript(int distance) {
+    return R"(
+local mapStart = GameCallback_OnGameStart
+function GameCallback_OnGameStart()
+    mapStart()
+    Cutscene.Cancel()
+    Camera.RotSetFlipBack(0)
+    Camera.RotSetAngle(CameraTurn or 0)
+    Camera.ScrollSetLookAt(LookX, LookY)
+    if TestStart then
+        TestStart()
+    end
+end
+function GameCallback_Camera_CalculateZoom(factor)
+    Camera.ZoomSetDistance()" +
+           std::to_string(distance) + R"()
+    Camera.ZoomSetAngle(50)
+end
+)";
 }
 
-void CPictureRun::Run(std::vector<std::string> args, int turns) {
-    m_game.SetArgs(std::move(args));
-    m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-    ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-    ASSERT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr() << Log();
-    EXPECT_NE(Log().find("The program is exiting correctly"), std::string::npos) << Log();
-}
-
-fs::path CPictureRun::UserFolder() const {
-    return m_home.Path() / UserFolderName;
-}
-
-std::string CPictureRun::Log() const {
-    const fs::path log = NewestPath(UserFolder() / "Temp" / "Logs" / "Game", "");
-    return log.empty() ? std::string() : ReadFile(log);
-}
-
-fs::path CPictureRun::Replay() const {
-    return NewestPath(UserFolder() / "Temp" / "Replays", ".rpl");
+CPictureRun::CPictureRun(const std::string& userScript, bool dumpFrames) {
+    WriteScript("UserScript.lua", userScript);
+    Process().SetEnv("QN_D3D9_BACKEND", "opengl");
+    if (dumpFrames)
+        Process().SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
+    Process().SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());
+    Process().SetEnv("LP_NUM_THREADS", "0");
 }
 
 std::vector<fs::path> CPictureRun::Frames() const {

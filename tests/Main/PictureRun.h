@@ -2,7 +2,7 @@
 // What the picture runs share: the game run headless on the OpenGL device
 // with a user script and every frame dumped, and the dumped frames compared
 // with golden frames under "display" of the test data.
-#include "Main/GameProcess.h"
+#include "Main/GameRun.h"
 #include "support/Image.h"
 #include "support/TempDir.h"
 
@@ -26,30 +26,29 @@ struct SGreenvaleView {
 };
 std::string GreenvaleViewScript(const SGreenvaleView& view);
 
+// A camera held still, for the end of a user script: no opening flight, no
+// turning, `distance` units from the point the script names in `LookX` and
+// `LookY`, 50 degrees above the ground, looking north or turned by
+// `CameraTurn` degrees; the script's `TestStart` runs after the game starts.
+std::string FixedCameraScript(int distance);
+
 // One run of the game on the OpenGL device with the user script; every frame
-// is dumped into a temporary folder.
-class CPictureRun {
+// is dumped into a temporary folder unless `dumpFrames` is false.
+class CPictureRun : public CGameRun {
 public:
-    explicit CPictureRun(const std::string& userScript);
+    explicit CPictureRun(const std::string& userScript, bool dumpFrames = true);
 
     // Plays until game turn `turns` (then the game quits), waiting at most
     // five minutes; fails the test when the game does not end well.
-    void Run(std::vector<std::string> args, int turns);
+    void Run(std::vector<std::string> args, int turns) { RunToTurn(std::move(args), turns); }
 
-    std::filesystem::path UserFolder() const;
-    // The game's log; empty when there is none.
-    std::string Log() const;
-    // The replay the run recorded; empty when there is none.
-    std::filesystem::path Replay() const;
     // The dumped frames, oldest first.
     std::vector<std::filesystem::path> Frames() const;
     // The frame `back` frames before the last one; fails the test when there is none.
     Image FrameFromEnd(size_t back) const;
 
 private:
-    QNTest::TempDir m_home;
     QNTest::TempDir m_frames;
-    CGameProcess m_game{m_home.Path()};
 };
 
 // Compares the frame with "display/<name>.png" of the test data (written

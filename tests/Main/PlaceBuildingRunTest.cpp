@@ -47,36 +47,11 @@ constexpr int32_t FarmButtonY = 736;
 // Notes by game second s under "Test\S<s>\<name>\": position, screen point
 // and id; the farms of player 1 beside the map's own, the command bar's
 // state, the placement callbacks' counts and the completed buildings.
-constexpr const char* UserScript = R"(
-local start = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    if start then start() end
-    Cutscene.Cancel()
-end
-Camera.ScrollSetLookAt(2700, 5000)
--- The view the expected screen points were taken in: the zoom keeps the
--- camera's starting distance and angle.
-function GameCallback_Camera_CalculateZoom() end
-
+const std::string UserScript = std::string(QNTest::SerfViewScript) + R"(
 local complete = GameCallback_OnBuildingConstructionComplete
 function GameCallback_OnBuildingConstructionComplete(id, player)
     if complete then complete(id, player) end
     GDB.SetValueNoSave("Test\\Completed\\" .. id, Logic.GetTime())
-end
-
-function Test_Note(key, x, y, z, id)
-    local sx, sy = Camera.GetScreenCoord(x, y, z)
-    GDB.SetValueNoSave(key .. "\\X", x)
-    GDB.SetValueNoSave(key .. "\\Y", y)
-    GDB.SetValueNoSave(key .. "\\ScreenX", sx)
-    GDB.SetValueNoSave(key .. "\\ScreenY", sy)
-    GDB.SetValueNoSave(key .. "\\Id", id)
-end
-
-function Test_NoteEntity(key, name)
-    local id = Logic.GetEntityIDByName(name)
-    local x, y = Logic.GetEntityPosition(id)
-    Test_Note(key .. name, x, y, 2060, id)
 end
 
 function Test_EverySecond()
@@ -133,7 +108,7 @@ public:
 
 // Where the camera shows the serfs and the two spots before any input.
 struct SSurvey {
-    SPoint serfs[3];
+    QNTest::SSerfs serfs;
     SPoint farm;
 };
 
@@ -143,19 +118,10 @@ using QNTest::AddClick;
 using QNTest::AddKey;
 using QNTest::AddMove;
 
-// A rectangle a margin wider than the three serfs' screen points, drawn from corner to corner.
+// A rectangle around the three serfs, drawn from corner to corner.
 void SelectSerfs(std::vector<SGuiInput>& inputs, const SSurvey& survey, double time) {
-    constexpr float Margin = 14.0f;
-    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const SPoint& serf : survey.serfs) {
-        left = std::min(left, serf.screenX);
-        right = std::max(right, serf.screenX);
-        top = std::min(top, serf.screenY);
-        bottom = std::max(bottom, serf.screenY);
-    }
-    const int32_t x1 = Pixel(left - Margin), y1 = Pixel(top - Margin);
-    const int32_t x2 = Pixel(right + Margin), y2 = Pixel(bottom + Margin);
-    QNTest::AddDrag(inputs, time, x1, y1, x2, y2, 0.1);
+    const QNTest::SScreenRect rect = QNTest::SerfRectangle(survey.serfs);
+    QNTest::AddDrag(inputs, time, rect.x1, rect.y1, rect.x2, rect.y2, 0.1);
 }
 
 // Selects the serfs, starts placing a farm by the button,
@@ -187,8 +153,7 @@ protected:
         CPlacementRun run(30);
         run.Run({"-MAP:Greenvale"});
         g_survey = new SSurvey;
-        for (int n = 0; n < 3; ++n)
-            g_survey->serfs[n] = run.Note(1, "Serf1_" + std::to_string(n + 1));
+        g_survey->serfs = QNTest::NotedSerfs(run, 1);
         g_survey->farm = run.Note(1, "Farm");
         s_surveyLog = run.Log();
     }
@@ -198,12 +163,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(g_survey);
-        for (const SPoint* point : {&g_survey->serfs[0], &g_survey->serfs[1], &g_survey->serfs[2], &g_survey->farm}) {
-            ASSERT_GT(point->screenX, 40.0f) << s_surveyLog;
-            ASSERT_LT(point->screenX, ScreenWidth - 40.0f);
-            ASSERT_GT(point->screenY, 40.0f);
-            ASSERT_LT(point->screenY, ScreenHeight - 80.0f);  // above the command bar
-        }
+        // Above the command bar.
+        for (const SPoint* point : {&g_survey->serfs[0], &g_survey->serfs[1], &g_survey->serfs[2], &g_survey->farm})
+            ASSERT_TRUE(QNTest::OnScreen(*point, 80.0f)) << s_surveyLog;
         ASSERT_NE(g_survey->serfs[0].id, 0u);
     }
 
@@ -397,6 +359,8 @@ TEST_F(PlaceBuildingRun, XvfbTheReplayInAWindowShowsTheCommandBar) {
     xwd.SetArgs({"-silent", "-name", WindowTitle, "-out", shot.string()});
     ASSERT_TRUE(xwd.Start(ProgramPath("xwd"), run.Home()));
     EXPECT_EQ(xwd.Wait(30.0), 0) << xwd.Stderr();
+    // Drawing the rest of the 450 turns in the window would prove nothing more.
+    run.Stop();
     run.Finish();
 
     // The farm button, in the window's pixels.

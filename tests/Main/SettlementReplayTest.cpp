@@ -8,9 +8,10 @@
 // (OpenAL Soft's wave-file output) keeping the Release build's checksums, and
 // its recording plays back without a checksum mismatch.
 #include "Main/CommandReplay.h"
-#include "Main/GameProcess.h"
+#include "Main/GameRun.h"
 #include "Main/Replay/ReplayEvents.h"
 #include "Main/ReplayFileReader.h"
+#include "Main/SettlementReplayFile.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "logic/engine/EngineIDManagers.h"
@@ -75,17 +76,6 @@ QNTools::CCommandScript SettlementScript() {
     std::string error;
     EXPECT_TRUE(script.Parse(ReadText(DataFile("GreenvaleSettlement.txt")), error)) << error;
     return script;
-}
-
-// The checksums the Release build recorded ("turn checksum" lines).
-Checksums ReleaseChecksums() {
-    Checksums sums;
-    std::istringstream lines(ReadText(DataFile("GreenvaleSettlement.sums")));
-    int32_t turn = 0;
-    uint32_t sum = 0;
-    while (lines >> turn >> sum)
-        sums.emplace_back(turn, sum);
-    return sums;
 }
 
 float Stock(GGL::CGLGameLogic& logic, int32_t good) {
@@ -225,49 +215,23 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     EXPECT_EQ(loaded, second);
 
     // The Release build's benchmark recorded the same run.
-    EXPECT_EQ(ReleaseChecksums(), straight)
+    EXPECT_EQ(QNTest::SettlementReleaseChecksums(), straight)
         << "tests/data/replays/GreenvaleSettlement.sums holds the checksums of a Release build. After a change "
            "of the game logic or of Greenvale, write them again: QN_SETTLEMENT_CHECKSUMS=$PWD/tests/data/replays/"
            "GreenvaleSettlement.sums build/bench/bench/logic/game/bench_logic_game "
            "--benchmark_filter=SettlementReplay";
 }
 
-class CGameRun {
+class CWaveRun : public QNTest::CGameRun {
 public:
-    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
     // Sends the game's sound into a wave file, which stands in for a sound card.
     void UseWaveOutput() {
-        const fs::path config = m_home.Path() / "alsoft.conf";
+        const fs::path config = Home() / "alsoft.conf";
         std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = "
-                              << (m_home.Path() / "output.wav").string() << "\n";
-        m_game.SetEnv("ALSOFT_DRIVERS", "wave");
-        m_game.SetEnv("ALSOFT_CONF", config.string());
+                              << (Home() / "output.wav").string() << "\n";
+        Process().SetEnv("ALSOFT_DRIVERS", "wave");
+        Process().SetEnv("ALSOFT_CONF", config.string());
     }
-    void Run(std::vector<std::string> args, int turns = 0) {
-        m_game.SetArgs(std::move(args));
-        if (turns > 0)
-            m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        ASSERT_TRUE(m_game.Start(QNTest::CGameProcess::Executable(),
-                                 QNTest::CGameProcess::Executable().parent_path().parent_path()));
-        EXPECT_EQ(m_game.Wait(300.0), 0) << m_game.Stderr();
-    }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    fs::path Replay() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Replays", error))
-            if (entry.path().extension() == ".rpl")
-                return entry.path();
-        return fs::path();
-    }
-
-private:
-    QNTest::TempDir m_home;
-    QNTest::CGameProcess m_game{m_home.Path()};
 };
 
 // One program run serves the playback and the sound: the logic's checksums stay
@@ -278,9 +242,9 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithTheSoundUpWithoutAMismatc
     QNTest::WriteReplayFile(fixture, QNTest::GreenvaleReplayOf(game.TakeCommands(), 700));
     m_game.reset();
 
-    CGameRun commanded;
+    CWaveRun commanded;
     commanded.UseWaveOutput();
-    commanded.Run({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
+    commanded.RunToTurn({"-REPLAY:" + fixture.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
     const std::string log = commanded.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
     const std::string provider = "Using 3D sound provider";
@@ -295,18 +259,11 @@ TEST_F(SettlementReplay, PlaysBackThroughTheProgramWithTheSoundUpWithoutAMismatc
     ASSERT_FALSE(sums.empty()) << log;
     EXPECT_GE(sums.rbegin()->first, 100) << "the headless run got past the commands";
     // With the game display up, the program's run has the Release build's checksums.
-    int compared = 0;
-    for (const auto& [turn, sum] : ReleaseChecksums()) {
-        const auto found = sums.find(turn);
-        if (found == sums.end())
-            continue;
-        EXPECT_EQ(static_cast<uint32_t>(found->second), sum) << "turn " << turn;
-        ++compared;
-    }
+    const int compared = QNTest::CompareWithReleaseChecksums(sums);
     EXPECT_GE(compared, 10) << log;
 
-    CGameRun played;
-    played.Run({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
+    CWaveRun played;
+    played.RunToTurn({"-REPLAY:" + recorded.string(), "-TICKRATE:2", "-AUTOSHUTDOWN:200"}, 820);
     const std::string playedLog = played.Log();
     EXPECT_NE(playedLog.find("The replay plays back."), std::string::npos) << playedLog;
     EXPECT_EQ(playedLog.find("*** REPLAY DESYNC ***"), std::string::npos) << playedLog;

@@ -3,23 +3,16 @@
 // serf stands somewhere else in every frame of a turn (the glide between
 // turns); the settlement's serf at work matches its golden frame while the
 // replay keeps its checksums; the beacon's sparks and dust show.
-#include "Main/CommandReplay.h"
 #include "Main/PictureRun.h"
 #include "Main/ReplayFileReader.h"
-#include "core/Log.h"
+#include "Main/SettlementReplayFile.h"
 #include "support/Image.h"
-#include "support/Paths.h"
 #include "support/TempDir.h"
-#include "tools/replayscript/CommandScript.h"
-#include "tools/replayscript/HeadlessGame.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,34 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using QNTest::Image;
 
-// The camera of every run: no opening flight, no turning, a fixed distance
-// and angle (the zoom law is the script's), looking at the point the script
-// names in `LookX` and `LookY`, north or, turned by `CameraTurn` degrees,
-// another way. A serf is 190 units tall and the near
-// clip plane 100 units from the camera: 600 units away, 50 degrees above the
-// ground, a person stands a tenth of the frame's height tall.
-constexpr const char* FixedCamera = R"(
-local mapStart = GameCallback_OnGameStart
-function GameCallback_OnGameStart()
-    mapStart()
-    Cutscene.Cancel()
-    Camera.RotSetFlipBack(0)
-    Camera.RotSetAngle(CameraTurn or 0)
-    Camera.ScrollSetLookAt(LookX, LookY)
-    if TestStart then
-        TestStart()
-    end
-end
-function GameCallback_Camera_CalculateZoom(factor)
-    Camera.ZoomSetDistance(600)
-    Camera.ZoomSetAngle(50)
-end
-)";
-
-// One run of the game with a user script and the fixed camera.
+// The camera of every run is held still 600 units from the point the script
+// names. A serf is 190 units tall and the near clip plane 100 units from the
+// camera: 600 units away, 50 degrees above the ground, a person stands a
+// tenth of the frame's height tall.
 class CPictureRun : public QNTest::CPictureRun {
 public:
-    explicit CPictureRun(const std::string& script) : QNTest::CPictureRun(script + FixedCamera) {}
+    explicit CPictureRun(const std::string& script) : QNTest::CPictureRun(script + QNTest::FixedCameraScript(600)) {}
 };
 
 struct SBox {
@@ -114,25 +86,6 @@ TEST(UnitMotionRunOpenGl, AWalkingSerfStandsAtAnotherPlaceInEveryFrameOfATurn) {
         EXPECT_GT(columns[i], columns[i - 1] + 0.5) << "frame " << i << " of the last six";
 }
 
-// The settlement's commands as a replay file: the serfs build, fetch wood
-// and stone, and the headquarters buys one.
-fs::path WriteSettlementReplay(const fs::path& folder, int32_t lastTurn) {
-    QNTools::CCommandScript script;
-    std::string error;
-    EXPECT_TRUE(script.Parse(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.txt"), error))
-        << error;
-    QN::InitLog((folder / "replay.log").c_str(), 0);
-    QNTools::CHeadlessGame game(QN_TEST_GAME_DIR);
-    EXPECT_TRUE(game.Start());
-    EXPECT_TRUE(game.LoadMap("Maps\\SinglePlayer\\Greenvale"));
-    EXPECT_TRUE(game.SetCommands(script, error)) << error;
-    const fs::path replay = folder / "GreenvaleSettlement.rpl";
-    QNTest::WriteReplayFile(replay, QNTest::GreenvaleReplayOf(game.TakeCommands(), lastTurn));
-    game.End();
-    QN::CloseLogFile();
-    return replay;
-}
-
 // The serf sent for wood at turn 20 works at its tree from turn 90 on: the run
 // hurries there at twenty times the speed, then plays on at one. The camera
 // looks south at it, so the stump it works at stands behind it.
@@ -154,7 +107,7 @@ constexpr int SerfWorkTurn = 100;
 
 TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayKeepsItsChecksums) {
     QNTest::TempDir fixtures;
-    const fs::path replay = WriteSettlementReplay(fixtures.Path(), SerfWorkTurn + 10);
+    const fs::path replay = QNTest::WriteSettlementReplay(fixtures.Path(), SerfWorkTurn + 10);
     CPictureRun run("SerfWorkTurn = " + std::to_string(SerfWorkTurn) + "\n" + SerfAtWork);
     run.Run({"-REPLAY:" + replay.string(), "-TICKRATE:50"}, SerfWorkTurn);
     EXPECT_NE(run.Log().find("The replay plays back."), std::string::npos) << run.Log();
@@ -163,18 +116,7 @@ TEST(UnitMotionRunOpenGl, TheSettlementsSerfWorksAsInTheGoldenFrameAndTheReplayK
     // The display on the OpenGL device leaves the logic as the Release build plays it.
     QNTest::CReplayContents contents;
     ASSERT_TRUE(QNTest::ReadReplayFile(run.Replay(), contents)) << run.Log();
-    const std::map<int32_t, int32_t> sums = QNTest::ReplayChecksums(contents);
-    std::istringstream lines(QNTest::ReadFile(QNTest::TestDataDir() / "replays" / "GreenvaleSettlement.sums"));
-    int32_t turn = 0;
-    uint32_t expected = 0;
-    int compared = 0;
-    while (lines >> turn >> expected) {
-        const auto found = sums.find(turn);
-        if (found == sums.end())
-            continue;
-        EXPECT_EQ(static_cast<uint32_t>(found->second), expected) << "turn " << turn;
-        ++compared;
-    }
+    const int compared = QNTest::CompareWithReleaseChecksums(QNTest::ReplayChecksums(contents));
     // The hurried part of the run records few checksums; those there are compared.
     EXPECT_GE(compared, 3) << run.Log();
 }

@@ -1,5 +1,6 @@
 #include "NetSampleEvents.h"
 
+#include "core/Log.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -173,5 +175,47 @@ TEST(GameInformation, TheDumpMatchesItsGoldenText) {
         std::ofstream(golden, std::ios::binary) << dump;
     EXPECT_EQ(QNTest::ReadFile(golden), dump);
 }
+
+// GUIDs and names whose bytes are the log's indentation codes.
+struct IndentCase {
+    const char* name;
+    ENetworkX::CGUID guid;
+    const char* userName;
+    int indentBefore;  // levels the log is indented at the dump
+};
+
+const IndentCase IndentCases[] = {
+    {"AGuidByteSeven", ENetworkX::CGUID(0x12345607u, 0x23456742u, 0x34567843u, 0x45678944u), "Aldric", 0},
+    {"ANameOfSevens", NetTest::SampleGUID(0), "Al\x07\x07dric", 0},
+    {"ANameWithAnEight", NetTest::SampleGUID(0), "Al\x08dric", 1},
+};
+
+void PrintTo(const IndentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GameInformationDump : public testing::TestWithParam<IndentCase> {};
+
+TEST_P(GameInformationDump, LeavesTheLogsIndentationAsItFoundIt) {
+    const IndentCase& c = GetParam();
+    CEventGameInformation info = *NetTest::SampleGameInformation();
+    info.GetPlayerEntry(1)->userGuid = c.guid;
+    info.GetPlayerEntry(1)->SetUserName(c.userName);
+    QNTest::TempDir dir;
+    QN::InitLog((dir.Path() / "dump.log").c_str(), QN::SuppressErrorReports);
+    for (int level = 0; level < c.indentBefore; ++level)
+        QN::IncreaseLogIndent();
+    info.Dump();
+    QN::LogWrite("After the dump\n");
+    for (int level = 0; level < c.indentBefore; ++level)
+        QN::DecreaseLogIndent();
+    QN::CloseLogFile();
+    const std::string log = QNTest::ReadFile(dir.Path() / "dump.log");
+    const std::string expected = "\r\n" + std::string(size_t(c.indentBefore) * 4, ' ') + "After the dump\r\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, GameInformationDump, testing::ValuesIn(IndentCases),
+                         [](const testing::TestParamInfo<IndentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

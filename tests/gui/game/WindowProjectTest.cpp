@@ -10,6 +10,8 @@
 #include "gui/game/TradeWindowController.h"
 
 #include "gui/engine/CustomWidget.h"
+#include "gui/engine/GfxButtonWidget.h"
+#include "gui/engine/Material.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/WidgetManager.h"
 #include "support/Paths.h"
@@ -69,6 +71,23 @@ TEST_F(WindowProjectTest, TheWindowsAreHiddenAndHostTheirControllers) {
                              "NetworkWindowPlayer8KickButton", "StatisticsTopButtonContainer",
                              "StatisticsWindowTimeScaleText", "Statistics_Selected"})
         EXPECT_NE(Widget(name), nullptr) << name;
+}
+
+// A graphic button draws its icon over its state's material: an icon without
+// a texture must be see-through, or the button shows as a flat box of its colour.
+TEST_F(WindowProjectTest, NoGraphicButtonCoversItselfWithAnUntexturedIcon) {
+    EGUIX::CWidgetManager* manager = EGUIX::CWidgetManager::GetInstance();
+    int buttons = 0;
+    for (uint32_t id = 1; id < manager->GetNameTable().GetCount(); ++id) {
+        auto* button = QN::CastByClassId<EGUIX::CGfxButtonWidget>(manager->GetWidget(id));
+        if (!button)
+            continue;
+        ++buttons;
+        const EGUIX::CMaterial* icon = button->GetMaterial(EGUIX::CGfxButtonWidget::IconMaterialIndex);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->texture != 0 || icon->color.alpha == 0) << manager->GetWidgetName(id);
+    }
+    EXPECT_GT(buttons, 30) << "the short messages' buttons are graphic buttons";
 }
 
 }  // namespace

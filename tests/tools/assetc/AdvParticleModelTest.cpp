@@ -27,14 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RwTexture* NamedTexture(const char* name, const char*) {
+RwTexture* AdvParticleTexture(const char* name, const char*) {
     RwTexture* texture = RwTextureCreate(nullptr);
     if (texture)
         RwTextureSetName(texture, name);
     return texture;
 }
 
-std::string Written(const std::string& text, std::string& error) {
+std::string AdvParticleWritten(const std::string& text, std::string& error) {
     QNTools::CModelDescription model;
     if (!QNTools::ParseModelDescription(text, model, error))
         return "";
@@ -44,12 +44,12 @@ std::string Written(const std::string& text, std::string& error) {
 std::string Sample(const char* name) {
     std::string error;
     const std::string bytes =
-        Written(QNTest::ReadFile(fs::path(QN_TEST_MODEL_SOURCES) / (std::string(name) + ".txt")), error);
+        AdvParticleWritten(QNTest::ReadFile(fs::path(QN_TEST_MODEL_SOURCES) / (std::string(name) + ".txt")), error);
     EXPECT_FALSE(bytes.empty()) << name << ": " << error;
     return bytes;
 }
 
-RpClump* ReadClump(const std::string& bytes) {
+RpClump* AdvParticleClump(const std::string& bytes) {
     RwMemory memory = {reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), uint32_t(bytes.size())};
     RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
     uint32_t length = 0;
@@ -81,7 +81,7 @@ class AdvParticleModel : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine.Started());
-        RwTextureSetReadCallBack(NamedTexture);
+        RwTextureSetReadCallBack(AdvParticleTexture);
     }
     QNTools::CAssetEngine engine;
 };
@@ -101,7 +101,7 @@ TEST_F(AdvParticleModel, TheToolWritesTheSameBytesOnEveryRun) {
 }
 
 TEST_F(AdvParticleModel, TheSamplesReadBackWithTheirShapesTriggersKeysAndFrames) {
-    RpClump* fountain = ReadClump(Sample("Fountain"));
+    RpClump* fountain = AdvParticleClump(Sample("Fountain"));
     ASSERT_NE(fountain, nullptr);
     const std::vector<RpPrtStdEmitter*> water = Emitters(fountain);
     ASSERT_EQ(water.size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(AdvParticleModel, TheSamplesReadBackWithTheirShapesTriggersKeysAndFrames)
     EXPECT_EQ(keys->numKeys, 2);
     RpClumpDestroy(fountain);
 
-    RpClump* sparkle = ReadClump(Sample("Sparkle"));
+    RpClump* sparkle = AdvParticleClump(Sample("Sparkle"));
     ASSERT_NE(sparkle, nullptr);
     const std::vector<RpPrtStdEmitter*> glints = Emitters(sparkle);
     ASSERT_EQ(glints.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(AdvParticleModel, TheSamplesReadBackWithTheirShapesTriggersKeysAndFrames)
     EXPECT_NE(glints[0]->prtClass->id & RpPrtAdvClassTexFrames, 0);
     RpClumpDestroy(sparkle);
 
-    RpClump* comet = ReadClump(Sample("Comet"));
+    RpClump* comet = AdvParticleClump(Sample("Comet"));
     ASSERT_NE(comet, nullptr);
     const std::vector<RpPrtStdEmitter*> parts = Emitters(comet);
     ASSERT_EQ(parts.size(), 2u);
@@ -156,7 +156,7 @@ TEST_P(AdvParticleBadDescription, IsRefusedWithItsReason) {
     const std::string text = std::string("frame F\nmaterial M\ngeometry G\nbox G M 1 1 1\natomic F G\nemitter F\n") +
                              GetParam().lines;
     std::string error;
-    EXPECT_TRUE(Written(text, error).empty());
+    EXPECT_TRUE(AdvParticleWritten(text, error).empty());
     EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
 }
 
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdvParticleModel, AnAdvancedLineBeforeAnyEmitterIsRefused) {
     std::string error;
-    EXPECT_TRUE(Written("frame F\nadvanced triggered\n", error).empty());
+    EXPECT_TRUE(AdvParticleWritten("frame F\nadvanced triggered\n", error).empty());
     EXPECT_NE(error.find("before any emitter"), std::string::npos) << error;
 }
 

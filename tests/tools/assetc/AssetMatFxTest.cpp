@@ -33,7 +33,7 @@ struct EffectRow {
 
 class AssetMatFx : public testing::TestWithParam<EffectRow> {};
 
-RpClump* ReadClump(const std::string& bytes) {
+RpClump* MatFxClump(const std::string& bytes) {
     RwMemory memory = {reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), uint32_t(bytes.size())};
     RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
     uint32_t length = 0;
@@ -43,7 +43,7 @@ RpClump* ReadClump(const std::string& bytes) {
     return clump;
 }
 
-RpAtomic* FirstAtomic(RpAtomic* atomic, void* data) {
+RpAtomic* MatFxFirstAtomic(RpAtomic* atomic, void* data) {
     *static_cast<RpAtomic**>(data) = atomic;
     return nullptr;
 }
@@ -58,10 +58,10 @@ TEST_P(AssetMatFx, SampleModelReadsBackWithItsEffect) {
     ASSERT_TRUE(QNTools::ParseModelDescription(QNTest::ReadFile(source), model, error)) << error;
     const std::string bytes = QNTools::WriteModel(model, error);
     ASSERT_FALSE(bytes.empty()) << error;
-    RpClump* clump = ReadClump(bytes);
+    RpClump* clump = MatFxClump(bytes);
     ASSERT_NE(clump, nullptr);
     RpAtomic* atomic = nullptr;
-    RpClumpForAllAtomics(clump, FirstAtomic, &atomic);
+    RpClumpForAllAtomics(clump, MatFxFirstAtomic, &atomic);
     ASSERT_NE(atomic, nullptr);
     // Bump and environment maps need the effect pipelines; dual textures the game's own draw.
     EXPECT_EQ(RpMatFXAtomicQueryEffects(atomic) != 0, row.kind <= rpMATFXEFFECTBUMPENVMAP);

@@ -31,7 +31,7 @@ fs::path Sources() {
 }
 
 template <typename T, typename Read>
-T* FromBytes(const std::string& bytes, uint32_t chunk, Read read) {
+T* UVAnimFromBytes(const std::string& bytes, uint32_t chunk, Read read) {
     RwMemory memory = {reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), uint32_t(bytes.size())};
     RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
     uint32_t length = 0;
@@ -96,13 +96,13 @@ TEST(AssetUVAnim, BannerStripChannelsFollowTheirKeys) {
     const std::string dff = QNTools::WriteModel(model, error);
     ASSERT_FALSE(dff.empty()) << error;
 
-    RtDict* dictionary = FromBytes<RtDict>(uva, RpUVAnimDictChunk, [](RwStream* s, uint32_t length) {
+    RtDict* dictionary = UVAnimFromBytes<RtDict>(uva, RpUVAnimDictChunk, [](RwStream* s, uint32_t length) {
         return RtDictSchemaStreamReadDict(RpUVAnimGetDictSchema(), s, length);
     });
     ASSERT_NE(dictionary, nullptr);
     ASSERT_EQ(RtDictGetNumEntries(dictionary), 2);
     RtDictSchemaSetCurrentDict(RpUVAnimGetDictSchema(), dictionary);
-    RpClump* clump = FromBytes<RpClump>(dff, RpChunkClump, [](RwStream* s, uint32_t length) {
+    RpClump* clump = UVAnimFromBytes<RpClump>(dff, RpChunkClump, [](RwStream* s, uint32_t length) {
         return RpClumpStreamRead(s, length);
     });
     RtDictSchemaSetCurrentDict(RpUVAnimGetDictSchema(), nullptr);
@@ -139,13 +139,13 @@ TEST(AssetUVAnim, BannerStripChannelsFollowTheirKeys) {
 }
 
 // Descriptions that fail name their line.
-struct BadDescription {
+struct BadUVAnim {
     const char* name;
     const char* text;
     const char* error;
 };
 
-class AssetUVAnimRefuses : public testing::TestWithParam<BadDescription> {};
+class AssetUVAnimRefuses : public testing::TestWithParam<BadUVAnim> {};
 
 TEST_P(AssetUVAnimRefuses, WithTheReason) {
     CUVAnimDescription animations;
@@ -157,14 +157,14 @@ TEST_P(AssetUVAnimRefuses, WithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, AssetUVAnimRefuses,
     testing::Values(
-        BadDescription{"KeyBeforeNode", "animation A linear 1\nkey 0 1 0 0 1 0 0\n", "line 2: key before the first node"},
-        BadDescription{"NoEndKey", "animation A linear 1\nnode 0\nkey 0 1 0 0 1 0 0\n",
+        BadUVAnim{"KeyBeforeNode", "animation A linear 1\nkey 0 1 0 0 1 0 0\n", "line 2: key before the first node"},
+        BadUVAnim{"NoEndKey", "animation A linear 1\nnode 0\nkey 0 1 0 0 1 0 0\n",
                        "animation \"A\": every node needs keys at 0 and at the duration"},
-        BadDescription{"KeysOutOfOrder", "animation A param 1\nnode 1\nkey 0.5 0 1 1 0 0 0\nkey 0.2 0 1 1 0 0 0\n",
+        BadUVAnim{"KeysOutOfOrder", "animation A param 1\nnode 1\nkey 0.5 0 1 1 0 0 0\nkey 0.2 0 1 1 0 0 0\n",
                        "line 4: keys go in time order within the duration"},
-        BadDescription{"NineNodes", "animation A linear 1\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\n"
+        BadUVAnim{"NineNodes", "animation A linear 1\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\nnode 0\n"
                                     "node 0\nnode 0\n",
                        "line 10: an animation has at most 8 nodes"}),
-    [](const testing::TestParamInfo<BadDescription>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadUVAnim>& info) { return std::string(info.param.name); });
 
 }  // namespace

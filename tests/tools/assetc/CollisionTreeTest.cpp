@@ -34,7 +34,7 @@ using QNTools::CModelDescription;
 
 const fs::path CrateSource = fs::path(QN_TEST_MODEL_SOURCES) / "Crate.txt";
 
-CModelDescription Parsed(const std::string& text) {
+CModelDescription ParsedText(const std::string& text) {
     CModelDescription model;
     std::string error;
     EXPECT_TRUE(QNTools::ParseModelDescription(text, model, error)) << error;
@@ -51,7 +51,7 @@ struct SDataDeleter {
 };
 using DataPtr = std::unique_ptr<RpCollisionData, SDataDeleter>;
 
-ClumpPtr ReadClump(const std::string& bytes) {
+ClumpPtr CollisionClump(const std::string& bytes) {
     RwMemory memory = {reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), uint32_t(bytes.size())};
     RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
     uint32_t length = 0;
@@ -61,7 +61,7 @@ ClumpPtr ReadClump(const std::string& bytes) {
     return ClumpPtr(clump);
 }
 
-RwError TakeError() {
+RwError CollisionError() {
     RwError error{};
     RwErrorGet(&error);
     return error;
@@ -175,10 +175,10 @@ TEST_F(CollisionTree, TheCrateIsWrittenWithTheSameTreeAndBytesOnEveryRun) {
     const std::string first = QNTest::ReadFile(dir.Path() / "first.dff");
     ASSERT_NE(TreeOffset(first), 0u) << "no collision tree written";
     EXPECT_EQ(QNTest::ReadFile(dir.Path() / "second.dff"), first);
-    const CModelDescription model = Parsed(QNTest::ReadFile(CrateSource));
+    const CModelDescription model = ParsedText(QNTest::ReadFile(CrateSource));
     EXPECT_EQ(Written(model), first);
 
-    ClumpPtr clump = ReadClump(first);
+    ClumpPtr clump = CollisionClump(first);
     ASSERT_NE(clump, nullptr);
     RpAtomic* atomic = OnlyAtomic(clump.get());
     ASSERT_NE(atomic, nullptr);
@@ -197,11 +197,11 @@ TEST_F(CollisionTree, OnlyGeometriesThatAskGetATree) {
                              "geometry Plain\nbox Plain M 1 1 1\n"
                              "geometry Solid collision\nbox Solid M 1 2 3 centre 0 4 0\n"
                              "atomic Root Plain\natomic Root Solid\n";
-    const CModelDescription model = Parsed(text);
+    const CModelDescription model = ParsedText(text);
     ASSERT_EQ(model.geometries.size(), 2u);
     EXPECT_FALSE(model.geometries[0].collision);
     EXPECT_TRUE(model.geometries[1].collision);
-    ClumpPtr clump = ReadClump(Written(model));
+    ClumpPtr clump = CollisionClump(Written(model));
     ASSERT_NE(clump, nullptr);
     std::vector<RpAtomic*> atomics;
     RpClumpForAllAtomics(
@@ -221,7 +221,7 @@ TEST_F(CollisionTree, OnlyGeometriesThatAskGetATree) {
 }
 
 TEST_F(CollisionTree, AGeometryWithoutTrianglesCannotHaveATree) {
-    const CModelDescription model = Parsed("frame Root\ngeometry Empty collision\natomic Root Empty\n");
+    const CModelDescription model = ParsedText("frame Root\ngeometry Empty collision\natomic Root Empty\n");
     std::string error;
     EXPECT_TRUE(QNTools::WriteModel(model, error).empty());
     EXPECT_NE(error.find("\"Empty\""), std::string::npos) << error;
@@ -257,7 +257,7 @@ const SDamage Damages[] = {
 class DamagedCrateTree : public CollisionTree, public testing::WithParamInterface<SDamage> {};
 
 TEST_P(DamagedCrateTree, LoadsWithoutTheTreeAndQueriesTestEveryTriangle) {
-    const std::string good = Written(Parsed(QNTest::ReadFile(CrateSource)));
+    const std::string good = Written(ParsedText(QNTest::ReadFile(CrateSource)));
     const size_t tree = TreeOffset(good);
     ASSERT_NE(tree, 0u);
     std::string damaged = good;
@@ -266,10 +266,10 @@ TEST_P(DamagedCrateTree, LoadsWithoutTheTreeAndQueriesTestEveryTriangle) {
     std::memcpy(damaged.data() + tree + damage.offset, damage.bytes.data(), damage.bytes.size());
     ASSERT_NE(damaged, good);
 
-    TakeError();
-    ClumpPtr clump = ReadClump(damaged);
+    CollisionError();
+    ClumpPtr clump = CollisionClump(damaged);
     ASSERT_NE(clump, nullptr) << "the model must load";
-    const RwError error = TakeError();
+    const RwError error = CollisionError();
     EXPECT_EQ(error.pluginID, RpPluginIdCollision);
     EXPECT_EQ(error.errorCode, RpCollisionErrBadTree);
     RpAtomic* atomic = OnlyAtomic(clump.get());
@@ -277,7 +277,7 @@ TEST_P(DamagedCrateTree, LoadsWithoutTheTreeAndQueriesTestEveryTriangle) {
     EXPECT_EQ(RpCollisionGeometryGetData(atomic->geometry), nullptr);
     EXPECT_EQ(atomic->geometry->numTriangles, 12);
 
-    ClumpPtr intact = ReadClump(good);
+    ClumpPtr intact = CollisionClump(good);
     ASSERT_NE(intact, nullptr);
     RpAtomic* withTree = OnlyAtomic(intact.get());
     ASSERT_NE(RpCollisionGeometryGetData(withTree->geometry), nullptr);
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, DamagedCrateTree, testing::ValuesIn(Damages),
 // Any byte of the tree changed: the model either fails to read or loads with
 // a tree that passes the checks or with none (the address sanitizer watches).
 TEST_F(CollisionTree, EveryChangedTreeByteLoadsSafely) {
-    const std::string good = Written(Parsed(QNTest::ReadFile(CrateSource)));
+    const std::string good = Written(ParsedText(QNTest::ReadFile(CrateSource)));
     const size_t tree = TreeOffset(good);
     ASSERT_NE(tree, 0u);
     int loaded = 0;
@@ -310,8 +310,8 @@ TEST_F(CollisionTree, EveryChangedTreeByteLoadsSafely) {
         for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
             std::string damaged = good;
             damaged[at] = char(damaged[at] ^ mask);
-            ClumpPtr clump = ReadClump(damaged);
-            TakeError();
+            ClumpPtr clump = CollisionClump(damaged);
+            CollisionError();
             if (!clump)
                 continue;
             ++loaded;
@@ -345,11 +345,11 @@ std::vector<RwLine> FieldLines(int count) {
 }
 
 TEST_F(CollisionTree, TheTenThousandTriangleFieldGetsAValidTreeThatFindsWhatEveryTriangleFinds) {
-    const CModelDescription model = Parsed(QNTest::ReadFile(fs::path(QN_TEST_MODEL_FIXTURES) / "Field.txt"));
+    const CModelDescription model = ParsedText(QNTest::ReadFile(fs::path(QN_TEST_MODEL_FIXTURES) / "Field.txt"));
     ASSERT_EQ(model.geometries.at(0).triangles.size(), 10000u);
     const std::string bytes = Written(model);
-    ClumpPtr withTree = ReadClump(bytes);
-    ClumpPtr without = ReadClump(bytes);
+    ClumpPtr withTree = CollisionClump(bytes);
+    ClumpPtr without = CollisionClump(bytes);
     ASSERT_TRUE(withTree && without);
     RpAtomic* fast = OnlyAtomic(withTree.get());
     RpAtomic* slow = OnlyAtomic(without.get());

@@ -27,14 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RwTexture* NamedTexture(const char* name, const char*) {
+RwTexture* ParticleTexture(const char* name, const char*) {
     RwTexture* texture = RwTextureCreate(nullptr);
     if (texture)
         RwTextureSetName(texture, name);
     return texture;
 }
 
-std::string Written(const char* name) {
+std::string ParticleWritten(const char* name) {
     QNTools::CModelDescription model;
     std::string error;
     const std::string text = QNTest::ReadFile(fs::path(QN_TEST_MODEL_SOURCES) / (std::string(name) + ".txt"));
@@ -44,7 +44,7 @@ std::string Written(const char* name) {
     return bytes;
 }
 
-RpClump* ReadClump(const std::string& bytes) {
+RpClump* ParticleClump(const std::string& bytes) {
     RwMemory memory = {reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), uint32_t(bytes.size())};
     RwStream* stream = RwStreamOpen(RwStreamKindMemory, RwStreamAccessRead, &memory);
     uint32_t length = 0;
@@ -54,14 +54,14 @@ RpClump* ReadClump(const std::string& bytes) {
     return clump;
 }
 
-RpAtomic* FirstAtomic(RpAtomic* atomic, void* data) {
+RpAtomic* ParticleFirstAtomic(RpAtomic* atomic, void* data) {
     *static_cast<RpAtomic**>(data) = atomic;
     return nullptr;
 }
 
 RpPrtStdEmitter* OnlyEmitter(RpClump* clump) {
     RpAtomic* atomic = nullptr;
-    RpClumpForAllAtomics(clump, FirstAtomic, &atomic);
+    RpClumpForAllAtomics(clump, ParticleFirstAtomic, &atomic);
     RpPrtStdEmitter* found = nullptr;
     if (atomic)
         RpPrtStdAtomicForAllEmitters(
@@ -84,7 +84,7 @@ size_t ParticleCountAt(const std::string& bytes) {
     return std::string::npos;
 }
 
-uint32_t TakeError() {
+uint32_t ParticleError() {
     RwError error;
     RwErrorGet(&error);
     return error.errorCode;
@@ -94,7 +94,7 @@ class ParticleModel : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine.Started());
-        RwTextureSetReadCallBack(NamedTexture);
+        RwTextureSetReadCallBack(ParticleTexture);
     }
     QNTools::CAssetEngine engine;
 };
@@ -107,14 +107,14 @@ TEST_F(ParticleModel, TheToolWritesTheSameBytesOnEveryRun) {
         const std::string command =
             std::string("\"") + QN_TEST_ASSETC + "\" \"" + source.string() + "\" \"" + output.string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string bytes = Written(name);
+        const std::string bytes = ParticleWritten(name);
         EXPECT_EQ(QNTest::ReadFile(output), bytes) << name;
-        EXPECT_EQ(Written(name), bytes) << name;
+        EXPECT_EQ(ParticleWritten(name), bytes) << name;
     }
 }
 
 TEST_F(ParticleModel, SmokeReadsBackIntoItsEmitter) {
-    RpClump* clump = ReadClump(Written("Smoke"));
+    RpClump* clump = ParticleClump(ParticleWritten("Smoke"));
     ASSERT_NE(clump, nullptr);
     RpPrtStdEmitter* emitter = OnlyEmitter(clump);
     ASSERT_NE(emitter, nullptr);
@@ -139,7 +139,7 @@ TEST_F(ParticleModel, SmokeReadsBackIntoItsEmitter) {
 }
 
 TEST_F(ParticleModel, SparksReadBackWithVelocityForceAndPointSprites) {
-    RpClump* clump = ReadClump(Written("Sparks"));
+    RpClump* clump = ParticleClump(ParticleWritten("Sparks"));
     ASSERT_NE(clump, nullptr);
     RpPrtStdEmitter* emitter = OnlyEmitter(clump);
     ASSERT_NE(emitter, nullptr);
@@ -152,10 +152,10 @@ TEST_F(ParticleModel, SparksReadBackWithVelocityForceAndPointSprites) {
 }
 
 TEST_F(ParticleModel, TruncatedAndOversizedCopiesFailWithTheEngineError) {
-    const std::string bytes = Written("Smoke");
+    const std::string bytes = ParticleWritten("Smoke");
     for (size_t size = 0; size < bytes.size(); size += 7) {
-        EXPECT_EQ(ReadClump(bytes.substr(0, size)), nullptr) << size;
-        EXPECT_NE(TakeError(), 0u) << size;
+        EXPECT_EQ(ParticleClump(bytes.substr(0, size)), nullptr) << size;
+        EXPECT_NE(ParticleError(), 0u) << size;
     }
     const size_t count = ParticleCountAt(bytes);
     ASSERT_NE(count, std::string::npos);
@@ -166,8 +166,8 @@ TEST_F(ParticleModel, TruncatedAndOversizedCopiesFailWithTheEngineError) {
     };
     for (const std::string& damaged :
          {patched(count, 0x00FFFFFF | (3 << 24)), patched(count + 4 + 12, 65537), patched(count + 4 + 12, -5)}) {
-        EXPECT_EQ(ReadClump(damaged), nullptr);
-        EXPECT_NE(TakeError(), 0u);
+        EXPECT_EQ(ParticleClump(damaged), nullptr);
+        EXPECT_NE(ParticleError(), 0u);
     }
 }
 
