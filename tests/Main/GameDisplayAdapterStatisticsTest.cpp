@@ -18,7 +18,7 @@
 
 namespace {
 
-using S = ED::CRenderStatistics;
+using LineStats = ED::CRenderStatistics;
 
 TEST(GameDisplayAdapterStatistics, TheDisplayLineIsTheDisplaysSummary) {
     QNTest::TempDir data;
@@ -37,10 +37,10 @@ TEST(GameDisplayAdapterStatistics, TheDisplayLineIsTheDisplaysSummary) {
         display->AttachGameLogic(&world.Logic());
         auto* logic = static_cast<ED::CDisplayLogic*>(GD::GetDisplay()->GetDisplayLogic());
         ASSERT_NE(logic, nullptr);
-        S& stats = logic->GetStatistics();
+        LineStats& stats = logic->GetStatistics();
         stats.frameCount = 2;
-        stats.counters[S::Clumps] = 8;
-        stats.counters[S::UnitAtomics] = 2;
+        stats.counters[LineStats::Clumps] = 8;
+        stats.counters[LineStats::UnitAtomics] = 2;
 
         Framework::CGameDisplayAdapter adapter;
         adapter.RefreshDebugStatistics();

@@ -24,7 +24,7 @@
 namespace {
 
 using ED::CDisplayLogic;
-using S = ED::CRenderStatistics;
+using LogicStats = ED::CRenderStatistics;
 
 // A display logic on the recording back end whose camera looks straight down
 // at a unit's opaque atomic and a two-pass alpha atomic.
@@ -94,23 +94,23 @@ protected:
 TEST_F(DisplayLogicStatistics, EachRenderCountsWhatItQueuedAndTimesItsPhases) {
     Frame(1.0f);
     Frame(1.1f);
-    const S& stats = m_logic->GetStatistics();
+    const LogicStats& stats = m_logic->GetStatistics();
     EXPECT_EQ(stats.frameCount, 2u);
-    EXPECT_EQ(stats.counters[S::AtomicsInWorld], 4u);
-    EXPECT_EQ(stats.counters[S::Clumps], 4u);
-    EXPECT_EQ(stats.counters[S::UnitAtomics], 2u);
-    EXPECT_EQ(stats.counters[S::OpaqueAtomics], 2u);
-    EXPECT_EQ(stats.counters[S::AlphaTestAtomics], 2u);
-    EXPECT_EQ(stats.counters[S::AlphaBlendAtomics], 2u);
-    EXPECT_EQ(stats.counters[S::ShadowCasters], 0u);
+    EXPECT_EQ(stats.counters[LogicStats::AtomicsInWorld], 4u);
+    EXPECT_EQ(stats.counters[LogicStats::Clumps], 4u);
+    EXPECT_EQ(stats.counters[LogicStats::UnitAtomics], 2u);
+    EXPECT_EQ(stats.counters[LogicStats::OpaqueAtomics], 2u);
+    EXPECT_EQ(stats.counters[LogicStats::AlphaTestAtomics], 2u);
+    EXPECT_EQ(stats.counters[LogicStats::AlphaBlendAtomics], 2u);
+    EXPECT_EQ(stats.counters[LogicStats::ShadowCasters], 0u);
     EXPECT_GT(stats.frameTimer.GetAccumulated(), 0u);
-    EXPECT_GT(stats.phases[S::PhaseAtomicWalk], 0u);
-    EXPECT_GT(stats.phases[S::PhaseRender], 0u);
+    EXPECT_GT(stats.phases[LogicStats::PhaseAtomicWalk], 0u);
+    EXPECT_GT(stats.phases[LogicStats::PhaseRender], 0u);
     // The render's three phases make up its timer (read a moment before it stops).
-    EXPECT_LE(stats.phases[S::PhaseRender] + stats.phases[S::PhaseAtomicWalk] + stats.phases[S::PhaseSynchronize],
+    EXPECT_LE(stats.phases[LogicStats::PhaseRender] + stats.phases[LogicStats::PhaseAtomicWalk] + stats.phases[LogicStats::PhaseSynchronize],
               stats.frameTimer.GetAccumulated());
     EXPECT_EQ(stats.historyIndex, 2u);
-    EXPECT_GT(stats.history[1][S::PhaseRender], 0u);
+    EXPECT_GT(stats.history[1][LogicStats::PhaseRender], 0u);
 
     EXPECT_EQ(m_logic->GetStatisticsText(), "");
     m_logic->MakeStatisticsSummary();
@@ -125,9 +125,9 @@ TEST_F(DisplayLogicStatistics, AFrameWithoutACameraCountsNothing) {
     delete m_globals->cameraEx;
     m_globals->cameraEx = nullptr;
     Frame(1.0f);
-    const S& stats = m_logic->GetStatistics();
+    const LogicStats& stats = m_logic->GetStatistics();
     EXPECT_EQ(stats.frameCount, 0u);
-    EXPECT_EQ(stats.counters[S::AtomicsInWorld], 0u);
+    EXPECT_EQ(stats.counters[LogicStats::AtomicsInWorld], 0u);
     EXPECT_EQ(stats.frameTimer.GetAccumulated(), 0u);
     EXPECT_EQ(stats.historyIndex, 0u);
     m_logic->MakeStatisticsSummary();

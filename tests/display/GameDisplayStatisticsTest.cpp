@@ -18,7 +18,7 @@
 
 namespace {
 
-using S = ED::CRenderStatistics;
+using DisplayStats = ED::CRenderStatistics;
 
 class GameDisplayStatistics : public DisplayTest::ConfigFolder {
 protected:
@@ -50,16 +50,16 @@ TEST_F(GameDisplayStatistics, TheSummaryAndTheHistoryAreTheDisplayLogics) {
     display->AttachGameLogic(&world.Logic());
     auto* logic = static_cast<ED::CDisplayLogic*>(display->GetDisplayLogic());
     ASSERT_NE(logic, nullptr);
-    S& stats = logic->GetStatistics();
+    DisplayStats& stats = logic->GetStatistics();
     stats.frameCount = 2;
-    stats.counters[S::Clumps] = 6;
+    stats.counters[DisplayStats::Clumps] = 6;
     display->MakeStatisticsSummary();
     const std::string text = display->GetStatisticsText();
     EXPECT_EQ(text.rfind("R: 0 (0x0) CiW: 0 C: 3 Unit: 0 (max 0) A: 0 = 0 (0) A, ", 0), 0u) << text;
     EXPECT_EQ(text, logic->GetStatisticsText());
 
     display->DbgDumpLoopCounters();
-    EXPECT_EQ(HistoryLines(LogText()), S::HistorySize);
+    EXPECT_EQ(HistoryLines(LogText()), DisplayStats::HistorySize);
     display->AttachGameLogic(nullptr);
 }
 

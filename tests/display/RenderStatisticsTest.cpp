@@ -13,14 +13,14 @@
 namespace {
 
 using ED::CRenderStatistics;
-using S = CRenderStatistics;
+using RenderStats = CRenderStatistics;
 
 // One frame's figures: counters 1..14 in field order, the given phase times.
-void CountFrame(CRenderStatistics& stats, const uint64_t (&phases)[S::PhaseCount]) {
+void CountFrame(CRenderStatistics& stats, const uint64_t (&phases)[RenderStats::PhaseCount]) {
     ++stats.frameCount;
-    for (uint32_t i = 0; i < S::CounterCount; ++i)
+    for (uint32_t i = 0; i < RenderStats::CounterCount; ++i)
         stats.counters[i] += i + 1;
-    for (uint32_t i = 0; i < S::PhaseCount; ++i)
+    for (uint32_t i = 0; i < RenderStats::PhaseCount; ++i)
         stats.phases[i] += phases[i];
 }
 
@@ -58,11 +58,11 @@ TEST(RenderStatistics, TheSummaryShowsTheFiguresPerFrameAndThePhasesShareOfTheFr
                  "FSD: 10% CVI: 10% UM: 5% S: 10% FAA: 20% RM: 10%");
     EXPECT_EQ(stats.frameCount, 0u);
     EXPECT_EQ(stats.frameTimer.GetAccumulated(), 0u);
-    for (uint32_t i = 0; i < S::PhaseCount; ++i) {
+    for (uint32_t i = 0; i < RenderStats::PhaseCount; ++i) {
         EXPECT_EQ(stats.phases[i], 0u);
         EXPECT_EQ(stats.framePhases[i], 0u);
     }
-    for (uint32_t i = 0; i < S::CounterCount; ++i)
+    for (uint32_t i = 0; i < RenderStats::CounterCount; ++i)
         EXPECT_EQ(stats.counters[i], 0u);
 }
 
@@ -71,13 +71,13 @@ TEST(RenderStatistics, WithNoCountedFrameTheSummaryKeepsTheTextAndTheFigures) {
     CountFrame(stats, {1, 1, 1, 1, 1, 1});
     stats.MakeSummary();
     const std::string before = stats.GetText();
-    stats.counters[S::Clumps] = 5;
-    stats.phases[S::PhaseRender] = 7;
+    stats.counters[RenderStats::Clumps] = 5;
+    stats.phases[RenderStats::PhaseRender] = 7;
     const uint64_t total = RunFrameTimer(stats);
     stats.MakeSummary();
     EXPECT_EQ(stats.GetText(), before);
-    EXPECT_EQ(stats.counters[S::Clumps], 5u);
-    EXPECT_EQ(stats.phases[S::PhaseRender], 7u);
+    EXPECT_EQ(stats.counters[RenderStats::Clumps], 5u);
+    EXPECT_EQ(stats.phases[RenderStats::PhaseRender], 7u);
     EXPECT_EQ(stats.frameTimer.GetAccumulated(), total);
 }
 
@@ -97,20 +97,20 @@ TEST(RenderStatistics, TheSummaryIsCutAt255Characters) {
     for (uint64_t& phase : stats.phases)
         phase = ~uint64_t(0);
     stats.MakeSummary();
-    EXPECT_EQ(std::strlen(stats.GetText()), S::TextSize - 1);
+    EXPECT_EQ(std::strlen(stats.GetText()), RenderStats::TextSize - 1);
 }
 
 TEST(RenderStatistics, HistoryKeepsTheLast64FramesAndLogsThemOldestFirst) {
     CRenderStatistics stats;
     // 70 frames: frame f's phase i took f * 1000 + i * 100000 cycles.
     for (uint64_t f = 0; f < 70; ++f) {
-        for (uint32_t i = 0; i < S::PhaseCount; ++i)
+        for (uint32_t i = 0; i < RenderStats::PhaseCount; ++i)
             stats.framePhases[i] = f * 1000 + i * 100000;
         stats.PushHistory();
         for (const uint64_t phase : stats.framePhases)
             EXPECT_EQ(phase, 0u) << "the frame's times start anew";
     }
-    EXPECT_EQ(stats.historyIndex, 70u % S::HistorySize);
+    EXPECT_EQ(stats.historyIndex, 70u % RenderStats::HistorySize);
     stats.frameCount = 1;
     stats.MakeSummary();  // leaves the history alone
 
