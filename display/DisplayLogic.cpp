@@ -12,10 +12,12 @@
 #include "display/ModelLoad.h"
 #include "display/OcclusionEffect.h"
 #include "display/PassMarks.h"
+#include "display/RenderStatistics.h"
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/SkyBox.h"
+#include "display/SelectionList.h"
 #include "display/Synchronizer.h"
 #include "display/decals/TerrainDecals.h"
 #include "display/effects/DebugVisualization.h"
@@ -45,17 +47,18 @@
 #include "render/world/sectors/RpWorld.h"
 #include "render/world/uvanim/RpUVAnim.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <cmath>
-#include <chrono>
 #include <set>
 
 namespace ED {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Phase = CRenderStatistics::EPhase;
 using namespace D3D9;
 
 constexpr float DepthUnit24 = 5.960465e-8f;
@@ -68,10 +71,6 @@ constexpr D3DCOLOR ParticleFogColor = 0xFF000000;
 constexpr int32_t SelectionDecals = 2;
 
 float g_depthBias32[2] = {-4.0f, -4.0f};
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A step from the last time: 0 without a last time or when time went back.
 float StepFrom(float& last, float now) {
@@ -152,6 +151,28 @@ bool FrozenWaterLevel(const CLandscapeRegions& regions, const CVisibleRegionGrid
     return false;
 }
 
+// The visible regions holding water of a frozen type.
+uint32_t CountIceRegions(const CLandscapeRegions& regions, const CVisibleRegionGrid& visible,
+                         const std::set<int32_t>& frozen) {
+    uint32_t count = 0;
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        const auto* water = dynamic_cast<const CWaterRegion*>(regions.GetWaterRegion(entry.regionX, entry.regionY));
+        if (!water)
+            continue;
+        for (const CWaterRegion::SGroup& group : water->GetGroups())
+            if (frozen.count(group.type)) {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+// Adds the cycles since the timer's last mark to the phase, for the summary and for this frame.
+void MarkPhase(CRenderStatistics& statistics, ECore::CTimer& timer, Phase phase) {
+    timer.Update64Split(statistics.phases[phase], statistics.framePhases[phase]);
+}
+
 // A frame matrix mirrored at the horizontal plane z = level.
 RwMatrix MirroredAt(const RwMatrix& matrix, float level) {
     RwMatrix mirrored = matrix;
@@ -200,8 +221,8 @@ IDisplayLogic* CreateDisplayLogic(const SDisplayLogicInit& init) {
 }
 
 CDisplayLogic::CDisplayLogic(const SDisplayLogicInit& init)
-    : IDisplayLogic(init.engineLogic), m_clumpInfo(&GetClumpExtensionInfo()),
-      m_clumpMarks(std::make_unique<CPassMarks>()) {
+    : IDisplayLogic(init.engineLogic), m_statistics(std::make_unique<CRenderStatistics>()),
+      m_clumpInfo(&GetClumpExtensionInfo()), m_clumpMarks(std::make_unique<CPassMarks>()) {
     QNRw::IEffects* effects = Effects(GetDisplayGlobals());
     for (std::unique_ptr<CRenderQueue>& queue : m_queues)
         queue = std::make_unique<CRenderQueue>(effects, &m_queueShared);
@@ -217,6 +238,18 @@ CDisplayLogic::~CDisplayLogic() {
     m_globals.reset();
 }
 
+std::string CDisplayLogic::GetStatisticsText() const {
+    return m_statistics->GetText();
+}
+
+void CDisplayLogic::MakeStatisticsSummary() {
+    m_statistics->MakeSummary();
+}
+
+void CDisplayLogic::LogStatisticsHistory() {
+    m_statistics->LogHistory();
+}
+
 void CDisplayLogic::SetStepObserver(void (*observer)(void*, int32_t), void* data) {
     m_stepObserver = observer;
     m_stepObserverData = data;
@@ -228,13 +261,17 @@ void CDisplayLogic::Step(int32_t step) {
 }
 
 void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
-    const Clock::time_point start = Clock::now();
+    // A new frame: its phase times start from 0.
+    std::fill(std::begin(m_statistics->framePhases), std::end(m_statistics->framePhases), 0);
+    ECore::CTimer timer;
+    timer.Reset();
     ++FrameCounter;
     m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
     m_lastRealTime = realTime;
     CGlobalsBaseEx* globals = GetDisplayGlobals();
     if (globals && globals->engine)
         RwFrameSyncDirty();
+    MarkPhase(*m_statistics, timer, Phase::PhaseFrameSync);
     if (globals && globals->renderSettings)
         globals->renderSettings->UpdateGfxSets(gameTime, m_gameTimeStep);
     if (CLandscapeRegions* regions = Regions(m_globals.get(), globals)) {
@@ -242,6 +279,7 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
         regions->ComputeVisibility(*globals->visibleRegionGrid,
                                    globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr);
     }
+    MarkPhase(*m_statistics, timer, Phase::PhaseRegionVisibility);
     if (globals && globals->waterShoreWaves)
         globals->waterShoreWaves->SetTime(realTime);
     if (globals && globals->commandAcknowledgements)
@@ -250,7 +288,7 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
     // The visible effects follow the display logic's update.
     if (m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Update(turn, gameTime);
-    m_phaseSeconds[PhaseUpdate] = SecondsSince(start);
+    MarkPhase(*m_statistics, timer, Phase::PhaseUpdateRest);
 }
 
 void CDisplayLogic::Render(float time, IDisplayRenderCallbacks* callbacks) {
@@ -258,10 +296,9 @@ void CDisplayLogic::Render(float time, IDisplayRenderCallbacks* callbacks) {
     RwCamera* camera = globals && globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr;
     if (!camera)
         return;
-    const Clock::time_point start = Clock::now();
+    m_statistics->frameTimer.Reset();
     if (RenderBegin(camera))
         RenderPasses(camera, time, callbacks);
-    m_phaseSeconds[PhaseRender] = SecondsSince(start);
 }
 
 // Steps 1-7: false when the camera update cannot begin.
@@ -422,16 +459,16 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     Step(9);
     SetCameraAndFog();
     Step(10);
-    Clock::time_point start = Clock::now();
+    ECore::CTimer& timer = m_statistics->frameTimer;
+    MarkPhase(*m_statistics, timer, Phase::PhaseRender);
     SortAtomics(camera);
-    m_phaseSeconds[PhaseVisibility] = SecondsSince(start);
+    MarkPhase(*m_statistics, timer, Phase::PhaseAtomicWalk);
     Step(11);
-    start = Clock::now();
     if (globals.synchronizer)
         globals.synchronizer->Synchronize();
-    m_phaseSeconds[PhaseSynchronize] = SecondsSince(start);
-    // Step 12 adds the frame's counts to the statistics, which come later.
+    MarkPhase(*m_statistics, timer, Phase::PhaseSynchronize);
     Step(12);
+    CountFrame();
     Step(13);
     if (!(switches & (SwitchParticlesOff | SwitchParticlesUpdateOff)))
         UpdateParticles();
@@ -531,6 +568,7 @@ void CDisplayLogic::RenderIce(CLandscapeRegions& regions, RwCamera* camera) {
     regions.CollectFrozenWaterTypes(visible, frozen);
     if (frozen.empty())
         return;
+    m_statistics->counters[CRenderStatistics::IceRegions] += CountIceRegions(regions, visible, frozen);
     RwCamera* reflection = globals.waterIceReflections ? globals.waterIceReflections->GetCamera() : nullptr;
     if (!reflection) {
         if (CWaterRegion::BeginIce(false)) {
@@ -681,6 +719,32 @@ void CDisplayLogic::RenderParticles() {
         SetState(D3DRS_FOGCOLOR, globals.renderSettings->GetFogColor());
 }
 
+// Step 12: what this frame queued and sees.
+void CDisplayLogic::CountFrame() {
+    CRenderStatistics& s = *m_statistics;
+    ++s.frameCount;
+    if (const CGlobalsBaseEx* globals = GetDisplayGlobals(); globals && globals->visibleRegionGrid) {
+        const CVisibleRegionGrid& grid = *globals->visibleRegionGrid;
+        s.counters[CRenderStatistics::Regions] += static_cast<uint32_t>(grid.GetEntries().size());
+        if (!grid.GetEntries().empty()) {
+            s.counters[CRenderStatistics::RegionsAcross] +=
+                static_cast<uint32_t>(grid.GetMaxRegionX() - grid.GetMinRegionX() + 1);
+            s.counters[CRenderStatistics::RegionsDown] +=
+                static_cast<uint32_t>(grid.GetMaxRegionY() - grid.GetMinRegionY() + 1);
+        }
+    }
+    s.counters[CRenderStatistics::Clumps] += static_cast<uint32_t>(m_visibleClumps.size());
+    if (m_globals && m_globals->selections)
+        s.counters[CRenderStatistics::Selections] += static_cast<uint32_t>(m_globals->selections->GetIds().size());
+    s.counters[CRenderStatistics::OpaqueAtomics] += static_cast<uint32_t>(m_queues[Opaque]->Size());
+    s.counters[CRenderStatistics::AlphaTestAtomics] += static_cast<uint32_t>(m_queues[AlphaTest]->Size());
+    s.counters[CRenderStatistics::DecalAtomics] += static_cast<uint32_t>(m_queues[Decal]->Size());
+    s.counters[CRenderStatistics::ParticleAtomics] +=
+        static_cast<uint32_t>(m_particles[0].size() + m_particles[1].size());
+    s.counters[CRenderStatistics::AlphaBlendAtomics] += static_cast<uint32_t>(m_queues[AlphaBlend]->Size());
+    s.counters[CRenderStatistics::ShadowCasters] += static_cast<uint32_t>(m_queues[ShadowCaster]->Size());
+}
+
 void CDisplayLogic::EndFrame(RwCamera*) {
     CGlobalsBaseEx& globals = *GetDisplayGlobals();
     globals.cameraEx->EndUpdate();
@@ -694,6 +758,9 @@ void CDisplayLogic::EndFrame(RwCamera*) {
         RwD3D9SetTextureStageStateCached(stage, D3DTSS_TEXCOORDINDEX, stage);
     }
     RwD3D9FlushStates();
+    MarkPhase(*m_statistics, m_statistics->frameTimer, Phase::PhaseRender);
+    m_statistics->frameTimer.AddElapsed();
+    m_statistics->PushHistory();
 }
 
 }  // namespace ED

@@ -24,6 +24,7 @@ class CDisplayBase;
 class CGlobalsLogicEx;
 class CLandscapeRegions;
 class CPassMarks;
+class CRenderStatistics;
 
 // What the display logic's render calls back into its owner.
 class IDisplayRenderCallbacks {
@@ -96,7 +97,6 @@ void GetDepthBias32(float& first, float& second);
 class CDisplayLogic final : public IDisplayLogic {
 public:
     enum EQueue : uint32_t { AlphaTest, AlphaBlend, Opaque, Decal, ShadowCaster, QueueCount };
-    enum EPhase : uint32_t { PhaseUpdate, PhaseRender, PhaseVisibility, PhaseSynchronize, PhaseCount };
     // The high-quality-only mark of an atomic and the threshold it must be within.
     static constexpr uint32_t HighQualityMark = 0x20;
     static constexpr uint32_t DetailThreshold = 32;
@@ -109,9 +109,9 @@ public:
     void Release() override { delete this; }
     void Render(float time, IDisplayRenderCallbacks* callbacks) override;
     void Update(int32_t turn, float gameTime, float realTime) override;
-    std::string GetStatisticsText() const override { return m_statisticsText; }
-    void MakeStatisticsSummary() override {}
-    void LogStatisticsHistory() override {}
+    std::string GetStatisticsText() const override;
+    void MakeStatisticsSummary() override;
+    void LogStatisticsHistory() override;
 
     CGlobalsLogicEx* GetLogicGlobals() const { return m_globals.get(); }
 
@@ -136,8 +136,9 @@ public:
     const float* GetLightDirection() const { return m_lightDirection; }
     const float* GetDepthBias() const { return m_depthBias; }
     uint32_t GetMorphFrame() const { return m_morphFrame; }
-    // Seconds the phase took in the last frame.
-    double GetPhaseSeconds(EPhase phase) const { return m_phaseSeconds[phase]; }
+    // What the frames drew and how long their phases took.
+    const CRenderStatistics& GetStatistics() const { return *m_statistics; }
+    CRenderStatistics& GetStatistics() { return *m_statistics; }
 
     // The sky pass's near plane, and its far plane for a landscape of this
     // size (world units) with the sky box raised by `height`.
@@ -172,6 +173,7 @@ private:
     void RenderAlphaBlended();
     void RenderParticles();
     void EndFrame(RwCamera* camera);
+    void CountFrame();
     void ClearQueues();
 
     std::unique_ptr<CGlobalsLogicEx> m_globals;
@@ -191,9 +193,7 @@ private:
     uint32_t m_renderFrame = 0;
     uint32_t m_morphFrame = 0;
     float m_morphStep = 0.0f;
-    uint32_t m_unitAtomics = 0;
-    double m_phaseSeconds[PhaseCount] = {};
-    std::string m_statisticsText;
+    std::unique_ptr<CRenderStatistics> m_statistics;
     float m_cameraPosition[3] = {};
     float m_depthBias[4] = {};
     uint32_t m_detailThreshold = DetailThreshold;

@@ -9,6 +9,7 @@
 
 #include "display/GlobalsLogic.h"
 #include "display/PassMarks.h"
+#include "display/RenderStatistics.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -128,6 +129,7 @@ void CDisplayLogic::SortSector(RpWorldSector* sector) {
 }
 
 void CDisplayLogic::SortAtomic(RpAtomic* atomic) {
+    ++m_statistics->counters[CRenderStatistics::AtomicsInWorld];
     const RwSphere& sphere = *RpAtomicGetWorldBoundingSphere(atomic);
     if (Distance(m_walkCamera->frustumPlanes[0], sphere.center) > sphere.radius)
         return;
@@ -178,7 +180,7 @@ void CDisplayLogic::HandleVisibleClump(RpAtomic* atomic, const SClumpDisplayInfo
         globals->auras->Add(clump);
     const QNRw::SAtomicEffectData* data = QNRw::GetAtomicEffectData(atomic);
     if (data && (data->flags & DataUnit))
-        ++m_unitAtomics;
+        ++m_statistics->counters[CRenderStatistics::UnitAtomics];
 }
 
 void CDisplayLogic::QueueVisible(RpAtomic* atomic, const SClumpDisplayInfo& info) {

@@ -203,6 +203,11 @@ void CDDisplay::MakeStatisticsSummary() {
         m_displayLogic->MakeStatisticsSummary();
 }
 
+void CDDisplay::DbgDumpLoopCounters() {
+    if (m_displayLogic)
+        m_displayLogic->LogStatisticsHistory();
+}
+
 void CDDisplay::GetCameraPosition(float& x, float& y, float& z) {
     const RwMatrix* matrix = CameraMatrix(GetDisplayCamera());
     if (!matrix)

@@ -91,6 +91,8 @@ public:
     float GetDistanceToCamera(uint32_t entityId);
     // The script table's "LoadAllModels": loads every named model not in the model cache yet.
     void LoadAllModels();
+    // The script table's "DbgDumpLoopCounters": logs the display logic's last 64 frames' phase times.
+    void DbgDumpLoopCounters();
 
     // What the game display behaviours ask.
     uint32_t PickDamageModel() { return m_buildingEffects.PickDamageModel(); }

@@ -8,7 +8,10 @@
 // device's draw calls per frame, of which the terrain's are one per layer
 // and pass of each visible region. The "Without" cases switch one part of
 // the frame off through the render switches, so that the part's share of the
-// frame is the difference to the whole. The "Ingame" case adds the in-game
+// frame is the difference to the whole. The display logic's statistics give
+// the phases' shares of its render ("FSD_pct" ... "RM_pct"; the update's
+// phases against the render's time, as in the debug line) and the render's
+// own time ("render_ms"). The "Ingame" case adds the in-game
 // screen ("Ingame.xml" with its command bar shown) drawn over the frame as
 // the game mode draws it, with a few serfs selected.
 #include "Main/GameModes/GameEnvironment.h"
@@ -17,8 +20,10 @@
 #include "display/GameDisplay.h"
 #include "display/GlobalsLogic.h"
 #include "display/GlobalsBase.h"
+#include "display/DisplayLogic.h"
 #include "display/Landscape.h"
 #include "display/RenderSettings.h"
+#include "display/RenderStatistics.h"
 #include "display/SelectionList.h"
 #include "gui/engine/Engine.h"
 #include "logic/engine/EntityManager.h"
@@ -35,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -228,13 +234,28 @@ void MeasureFrames(benchmark::State& state, CGreenvaleScene& scene) {
     for (int i = 0; i < 10; ++i)
         scene.Frame();
     scene.TakeDrawCount();
+    auto* logic = static_cast<ED::CDisplayLogic*>(GD::GetDisplay()->GetDisplayLogic());
+    logic->MakeStatisticsSummary();
     const double start = ProcessSeconds();
     const double threadStart = ThreadSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const uint64_t cyclesStart = ECore::CTimer::Now();
     for (auto _ : state)
         scene.Frame();
     const double frames = double(state.iterations());
     const double all = (ProcessSeconds() - start) * 1000.0 / frames;
     const double mainMs = (ThreadSeconds() - threadStart) * 1000.0 / frames;
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    const double msPerCycle = wallMs / double(ECore::CTimer::Now() - cyclesStart);
+    const ED::CRenderStatistics& statistics = logic->GetStatistics();
+    const double render = double(statistics.frameTimer.GetAccumulated());
+    static constexpr const char* PhaseNames[ED::CRenderStatistics::PhaseCount] = {
+        "FSD_pct", "CVI_pct", "UM_pct", "S_pct", "FAA_pct", "RM_pct"};
+    for (uint32_t i = 0; i < ED::CRenderStatistics::PhaseCount; ++i)
+        state.counters[PhaseNames[i]] = render > 0.0 ? double(statistics.phases[i]) * 100.0 / render : 0.0;
+    state.counters["render_ms"] = render * msPerCycle / frames;
+    logic->MakeStatisticsSummary();
+    QN::Log("Display statistics: %s\n", logic->GetStatisticsText().c_str());
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["draws_per_frame"] = double(scene.TakeDrawCount()) / frames;
     state.counters["all_threads_ms"] = all;

@@ -86,6 +86,7 @@ constexpr SRow Rows[] = {
     {"GfxSetSetRainEffectStatus", &DisplayLua::GfxSetSetRainEffectStatus},
     {"GfxSetCloneSnowEffectStatus", &DisplayLua::GfxSetCloneSnowEffectStatus},
     {"GfxSetSetSnowEffectStatus", &DisplayLua::GfxSetSetSnowEffectStatus},
+    {"DbgDumpLoopCounters", &DisplayLua::DbgDumpLoopCounters},
     {"SetDaylightFP", &DisplayLua::SetDaylightFP},
     {"SetGlobalLightAmbient", &DisplayLua::SetGlobalLightAmbient},
     {"SetGlobalLightDiffuse", &DisplayLua::SetGlobalLightDiffuse},

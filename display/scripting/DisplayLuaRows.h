@@ -66,6 +66,7 @@ int GetDistanceToCamera(EScr::CLuaState* L);
 int LoadAllModels(EScr::CLuaState* L);
 int ReloadAllTerrainTextures(EScr::CLuaState* L);
 int ReloadEffect(EScr::CLuaState* L);
+int DbgDumpLoopCounters(EScr::CLuaState* L);
 int DbgDestroyAllOrnamentalItemsRegions(EScr::CLuaState* L);
 int SetEffectOption(EScr::CLuaState* L);
 int ModifySharedBoolEffectParameterByName(EScr::CLuaState* L);

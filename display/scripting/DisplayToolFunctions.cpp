@@ -77,6 +77,12 @@ int LoadAllModels(EScr::CLuaState*) {
     return 0;
 }
 
+int DbgDumpLoopCounters(EScr::CLuaState*) {
+    if (GD::CDDisplay* display = EnterGameDisplay())
+        display->DbgDumpLoopCounters();
+    return 0;
+}
+
 int ReloadAllTerrainTextures(EScr::CLuaState*) {
     GD::CDDisplay* display = EnterGameDisplay();
     if (display && display->GetDisplayBase())

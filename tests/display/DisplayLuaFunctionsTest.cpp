@@ -101,6 +101,7 @@ const char* const TableOrder[] = {
     "GfxSetSetRainEffectStatus",
     "GfxSetCloneSnowEffectStatus",
     "GfxSetSetSnowEffectStatus",
+    "DbgDumpLoopCounters",
     "SetDaylightFP",
     "SetGlobalLightAmbient",
     "SetGlobalLightDiffuse",
