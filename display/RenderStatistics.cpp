@@ -1,6 +1,6 @@
 #include "display/RenderStatistics.h"
 
-#include "core/Log.h"
+#include "core/LogTimeHistory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,18 +42,7 @@ void CRenderStatistics::PushHistory() {
 }
 
 void CRenderStatistics::LogHistory() const {
-    QN::LogWrite("\n\n");
-    for (uint32_t n = 0; n < HistorySize; ++n) {
-        const uint64_t* entry = history[(historyIndex + n) % HistorySize];
-        char line[PhaseCount * 12 + 2];
-        size_t used = 0;
-        for (uint32_t i = 0; i < PhaseCount; ++i)
-            used += static_cast<size_t>(
-                std::snprintf(line + used, sizeof line - used, "%10u ", static_cast<uint32_t>(entry[i] / 1000)));
-        std::snprintf(line + used, sizeof line - used, "\n");
-        QN::LogWrite(line);
-    }
-    QN::LogWrite("\n\n");
+    QN::LogTimeHistory(&history[0][0], HistorySize, PhaseCount, historyIndex);
 }
 
 }  // namespace ED

@@ -1,6 +1,6 @@
 #include "Main/GameModes/FrameStatistics.h"
 
-#include "core/Log.h"
+#include "core/LogTimeHistory.h"
 #include "core/PlatformUtils.h"
 
 #include <cstdio>
@@ -70,17 +70,7 @@ void CFrameStatistics::BuildText(double seconds) {
 }
 
 void CFrameStatistics::DumpHistory() const {
-    QN::LogWrite("\n\n");
-    for (int n = 0; n < HistoryRows; ++n) {
-        const uint64_t* row = m_history[(m_rowIndex + n) % HistoryRows];
-        char line[CounterCount * 12 + 2];
-        size_t used = 0;
-        for (int i = 0; i < CounterCount; ++i)
-            used += std::snprintf(line + used, sizeof line - used, "%10u ", static_cast<uint32_t>(row[i] / 1000));
-        std::snprintf(line + used, sizeof line - used, "\n");
-        QN::LogWrite(line);
-    }
-    QN::LogWrite("\n\n");
+    QN::LogTimeHistory(&m_history[0][0], HistoryRows, CounterCount, m_rowIndex);
 }
 
 }  // namespace Framework
