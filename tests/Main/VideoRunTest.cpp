@@ -169,7 +169,8 @@ TEST_F(VideoRunOpenGl, PlayVideoFromTheMainMenuShowsEveryFrameWithSubtitlesAndTh
     EXPECT_EQ(frames[video.front()].image.height, menu.height);
 
     // The subtitles in cue order; none on the first frame (no time has
-    // passed) nor on the last (after the last cue). A frame's subtitle is
+    // passed) nor on the last once the dump before it came after the last
+    // cue (on a loaded machine it may come before). A frame's subtitle is
     // chosen after the previous frame was dumped, so none shows a cue when
     // the previous dump came after that cue's end.
     const double first = frames[video.front()].seconds;
@@ -177,7 +178,8 @@ TEST_F(VideoRunOpenGl, PlayVideoFromTheMainMenuShowsEveryFrameWithSubtitlesAndTh
     for (size_t index : video)
         shown.push_back(SubTitleOf(frames[index].image));
     EXPECT_EQ(shown.front(), Shown::None);
-    EXPECT_EQ(shown.back(), Shown::None);
+    if (frames[video[video.size() - 2]].seconds - first >= CueEnds[1])
+        EXPECT_EQ(shown.back(), Shown::None);
     const auto firstCue = std::find(shown.begin(), shown.end(), Shown::FirstCue);
     const auto secondCue = std::find(shown.begin(), shown.end(), Shown::SecondCue);
     // A loaded machine may draw so slowly that a cue falls between two frames.
