@@ -4,42 +4,42 @@
 
 namespace {
 
-bool g_logged = false;
+bool g_atomicLogged = false;
 
-void LogMissing() {
-    if (!g_logged) {
-        g_logged = true;
+void LogMissingAtomic() {
+    if (!g_atomicLogged) {
+        g_atomicLogged = true;
         QN::Log("Render engine: the world plugin's atomic service is not there yet\n");
     }
 }
 
 template <typename R>
 R* Null(RpAtomic*) {
-    LogMissing();
+    LogMissingAtomic();
     return nullptr;
 }
 
 void NullForAllSectorLights(RpAtomic*, RpSectorLightCallBack, void*) {
-    LogMissing();
+    LogMissingAtomic();
 }
 
 bool NullWorldCurrent() {
-    LogMissing();
+    LogMissingAtomic();
     return false;
 }
 
 uint16_t* NullLightMark(RpLight*) {
-    LogMissing();
+    LogMissingAtomic();
     return nullptr;
 }
 
-const RpAtomicService g_nullService = {Null<RpGeometry>,       Null<RwFrame>,          Null<RwResEntry*>,
+const RpAtomicService g_nullAtomicService = {Null<RpGeometry>,       Null<RwFrame>,          Null<RwResEntry*>,
                                        Null<RpInterpolator>,   Null<const RwSphere>,   NullForAllSectorLights,
                                        NullWorldCurrent,       NullLightMark};
-RpAtomicService g_service = g_nullService;
+RpAtomicService g_atomicService = g_nullAtomicService;
 
 template <typename F>
-void FillIn(F& call, F fallback) {
+void FillInAtomic(F& call, F fallback) {
     if (!call)
         call = fallback;
 }
@@ -47,17 +47,17 @@ void FillIn(F& call, F fallback) {
 }  // namespace
 
 void RpSetAtomicService(const RpAtomicService* service) {
-    g_service = service ? *service : g_nullService;
-    FillIn(g_service.geometry, g_nullService.geometry);
-    FillIn(g_service.frame, g_nullService.frame);
-    FillIn(g_service.instanceData, g_nullService.instanceData);
-    FillIn(g_service.interpolator, g_nullService.interpolator);
-    FillIn(g_service.worldBoundingSphere, g_nullService.worldBoundingSphere);
-    FillIn(g_service.forAllSectorLights, g_nullService.forAllSectorLights);
-    FillIn(g_service.worldCurrent, g_nullService.worldCurrent);
-    FillIn(g_service.lightMark, g_nullService.lightMark);
+    g_atomicService = service ? *service : g_nullAtomicService;
+    FillInAtomic(g_atomicService.geometry, g_nullAtomicService.geometry);
+    FillInAtomic(g_atomicService.frame, g_nullAtomicService.frame);
+    FillInAtomic(g_atomicService.instanceData, g_nullAtomicService.instanceData);
+    FillInAtomic(g_atomicService.interpolator, g_nullAtomicService.interpolator);
+    FillInAtomic(g_atomicService.worldBoundingSphere, g_nullAtomicService.worldBoundingSphere);
+    FillInAtomic(g_atomicService.forAllSectorLights, g_nullAtomicService.forAllSectorLights);
+    FillInAtomic(g_atomicService.worldCurrent, g_nullAtomicService.worldCurrent);
+    FillInAtomic(g_atomicService.lightMark, g_nullAtomicService.lightMark);
 }
 
 const RpAtomicService& RpAtomics() {
-    return g_service;
+    return g_atomicService;
 }

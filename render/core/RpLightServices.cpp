@@ -4,46 +4,46 @@
 
 namespace {
 
-bool g_logged = false;
+bool g_lightLogged = false;
 
-void LogMissing() {
-    if (!g_logged) {
-        g_logged = true;
+void LogMissingLight() {
+    if (!g_lightLogged) {
+        g_lightLogged = true;
         QN::Log("Render engine: the world plugin's light service is not there yet\n");
     }
 }
 
 bool NullLightInfo(const RpLight*, RpLightInfo*) {
-    LogMissing();
+    LogMissingLight();
     return false;
 }
 
 RpLight* NullGlobalLight(int32_t) {
-    LogMissing();
+    LogMissingLight();
     return nullptr;
 }
 
 int32_t NullRegisterPlugin(int32_t, uint32_t, RwPluginObjectConstructor, RwPluginObjectDestructor,
                            RwPluginObjectCopy) {
-    LogMissing();
+    LogMissingLight();
     return -1;
 }
 
-const RpLightService g_nullService = {NullLightInfo, NullGlobalLight, NullRegisterPlugin};
-RpLightService g_service = g_nullService;
+const RpLightService g_nullLightService = {NullLightInfo, NullGlobalLight, NullRegisterPlugin};
+RpLightService g_lightService = g_nullLightService;
 
 }  // namespace
 
 void RpSetLightService(const RpLightService* service) {
-    g_service = service ? *service : g_nullService;
-    if (!g_service.lightInfo)
-        g_service.lightInfo = NullLightInfo;
-    if (!g_service.worldGlobalLight)
-        g_service.worldGlobalLight = NullGlobalLight;
-    if (!g_service.lightRegisterPlugin)
-        g_service.lightRegisterPlugin = NullRegisterPlugin;
+    g_lightService = service ? *service : g_nullLightService;
+    if (!g_lightService.lightInfo)
+        g_lightService.lightInfo = NullLightInfo;
+    if (!g_lightService.worldGlobalLight)
+        g_lightService.worldGlobalLight = NullGlobalLight;
+    if (!g_lightService.lightRegisterPlugin)
+        g_lightService.lightRegisterPlugin = NullRegisterPlugin;
 }
 
 const RpLightService& RpLights() {
-    return g_service;
+    return g_lightService;
 }

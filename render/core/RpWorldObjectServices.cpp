@@ -4,100 +4,100 @@
 
 namespace {
 
-bool g_logged = false;
+bool g_objectLogged = false;
 
-void LogMissing() {
-    if (!g_logged) {
-        g_logged = true;
+void LogMissingObject() {
+    if (!g_objectLogged) {
+        g_objectLogged = true;
         QN::Log("Render engine: the world plugin's object service is not there yet\n");
     }
 }
 
 bool NullGeometryOwner(RpGeometry*, RpMeshOwner*) {
-    LogMissing();
+    LogMissingObject();
     return false;
 }
 
 bool NullWorldSectorOwner(RpWorldSector*, RpMeshOwner*) {
-    LogMissing();
+    LogMissingObject();
     return false;
 }
 
 const RwRGBA* NullMaterialColour(const RpMaterial*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 RwTexture* NullMaterialTexture(const RpMaterial*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 uint32_t NullTriangleCount(const void*, int32_t) {
-    LogMissing();
+    LogMissingObject();
     return 0;
 }
 
 void NullMaterialReference(RpMaterial*) {
-    LogMissing();
+    LogMissingObject();
 }
 
 RpMaterial* NullMaterialStreamRead(RwStream*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 RwPipeline* NullMaterialPipeline(const RpMaterial*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 const RwSurfaceProperties* NullSurfaceProperties(const RpMaterial*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 const RwSphere* NullBoundingSphere(void*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
 const RwBBox* NullBoundingBox(const void*) {
-    LogMissing();
+    LogMissingObject();
     return nullptr;
 }
 
-const RpWorldObjectService g_nullService = {NullGeometryOwner,     NullWorldSectorOwner,      NullMaterialColour,
+const RpWorldObjectService g_nullObjectService = {NullGeometryOwner,     NullWorldSectorOwner,      NullMaterialColour,
                                             NullMaterialTexture,   NullTriangleCount,
                                             nullptr,               nullptr,                   NullMaterialReference,
                                             NullMaterialReference, NullMaterialStreamRead,    NullMaterialPipeline,
                                             NullSurfaceProperties, NullBoundingSphere,        NullBoundingBox};
 
 template <typename F>
-void FillIn(F& call, F fallback) {
+void FillInObject(F& call, F fallback) {
     if (!call)
         call = fallback;
 }
-RpWorldObjectService g_service = g_nullService;
+RpWorldObjectService g_objectService = g_nullObjectService;
 
 }  // namespace
 
 void RpSetWorldObjectService(const RpWorldObjectService* service) {
-    g_service = service ? *service : g_nullService;
-    FillIn(g_service.geometryOwner, g_nullService.geometryOwner);
-    FillIn(g_service.worldSectorOwner, g_nullService.worldSectorOwner);
-    FillIn(g_service.materialColour, g_nullService.materialColour);
-    FillIn(g_service.materialTexture, g_nullService.materialTexture);
-    FillIn(g_service.triangleCount, g_nullService.triangleCount);
-    FillIn(g_service.materialAddRef, g_nullService.materialAddRef);
-    FillIn(g_service.materialDestroy, g_nullService.materialDestroy);
-    FillIn(g_service.materialStreamRead, g_nullService.materialStreamRead);
-    FillIn(g_service.materialPipeline, g_nullService.materialPipeline);
-    FillIn(g_service.materialSurfaceProperties, g_nullService.materialSurfaceProperties);
-    FillIn(g_service.atomicWorldBoundingSphere, g_nullService.atomicWorldBoundingSphere);
-    FillIn(g_service.worldSectorBoundingBox, g_nullService.worldSectorBoundingBox);
+    g_objectService = service ? *service : g_nullObjectService;
+    FillInObject(g_objectService.geometryOwner, g_nullObjectService.geometryOwner);
+    FillInObject(g_objectService.worldSectorOwner, g_nullObjectService.worldSectorOwner);
+    FillInObject(g_objectService.materialColour, g_nullObjectService.materialColour);
+    FillInObject(g_objectService.materialTexture, g_nullObjectService.materialTexture);
+    FillInObject(g_objectService.triangleCount, g_nullObjectService.triangleCount);
+    FillInObject(g_objectService.materialAddRef, g_nullObjectService.materialAddRef);
+    FillInObject(g_objectService.materialDestroy, g_nullObjectService.materialDestroy);
+    FillInObject(g_objectService.materialStreamRead, g_nullObjectService.materialStreamRead);
+    FillInObject(g_objectService.materialPipeline, g_nullObjectService.materialPipeline);
+    FillInObject(g_objectService.materialSurfaceProperties, g_nullObjectService.materialSurfaceProperties);
+    FillInObject(g_objectService.atomicWorldBoundingSphere, g_nullObjectService.atomicWorldBoundingSphere);
+    FillInObject(g_objectService.worldSectorBoundingBox, g_nullObjectService.worldSectorBoundingBox);
 }
 
 const RpWorldObjectService& RpWorldObjects() {
-    return g_service;
+    return g_objectService;
 }

@@ -5,39 +5,39 @@
 
 namespace {
 
-bool g_logged = false;
+bool g_sectorLogged = false;
 
-void LogMissing() {
-    if (!g_logged) {
-        g_logged = true;
+void LogMissingSector() {
+    if (!g_sectorLogged) {
+        g_sectorLogged = true;
         QN::Log("Render engine: the world plugin's world-sector service is not there yet\n");
     }
 }
 
 bool NullSectorInfo(RpWorldSector*, RpWorldSectorInfo*) {
-    LogMissing();
+    LogMissingSector();
     return false;
 }
 
 bool NullWorldInfo(const RpWorld*, RpWorldInfo*) {
-    LogMissing();
+    LogMissingSector();
     return false;
 }
 
 void NullForAllLights(RpWorldSector*, RpSectorLightCallBack, void*) {
-    LogMissing();
+    LogMissingSector();
 }
 
 RwPipeline* NullOwnPipeline(const void*) {
-    LogMissing();
+    LogMissingSector();
     return nullptr;
 }
 
-const RpWorldSectorService g_nullService = {NullSectorInfo, NullWorldInfo, NullForAllLights, NullOwnPipeline};
-RpWorldSectorService g_service = g_nullService;
+const RpWorldSectorService g_nullSectorService = {NullSectorInfo, NullWorldInfo, NullForAllLights, NullOwnPipeline};
+RpWorldSectorService g_sectorService = g_nullSectorService;
 
 template <typename F>
-void FillIn(F& call, F fallback) {
+void FillInSector(F& call, F fallback) {
     if (!call)
         call = fallback;
 }
@@ -45,15 +45,15 @@ void FillIn(F& call, F fallback) {
 }  // namespace
 
 void RpSetWorldSectorService(const RpWorldSectorService* service) {
-    g_service = service ? *service : g_nullService;
-    FillIn(g_service.sectorInfo, g_nullService.sectorInfo);
-    FillIn(g_service.worldInfo, g_nullService.worldInfo);
-    FillIn(g_service.forAllLights, g_nullService.forAllLights);
-    FillIn(g_service.ownPipeline, g_nullService.ownPipeline);
+    g_sectorService = service ? *service : g_nullSectorService;
+    FillInSector(g_sectorService.sectorInfo, g_nullSectorService.sectorInfo);
+    FillInSector(g_sectorService.worldInfo, g_nullSectorService.worldInfo);
+    FillInSector(g_sectorService.forAllLights, g_nullSectorService.forAllLights);
+    FillInSector(g_sectorService.ownPipeline, g_nullSectorService.ownPipeline);
 }
 
 const RpWorldSectorService& RpWorldSectors() {
-    return g_service;
+    return g_sectorService;
 }
 
 RpWorld* RpCurrentWorld() {

@@ -25,7 +25,7 @@ struct alignas(8) CameraGlobals {
 int32_t g_cameraOffset = -1;
 RwPluginRegistry g_cameraRegistry = RwPluginRegistryOf(sizeof(RwCamera));
 
-CameraGlobals* Globals() {
+CameraGlobals* CameraState() {
     return static_cast<CameraGlobals*>(RwEnginePluginBlock(g_cameraOffset));
 }
 
@@ -204,7 +204,7 @@ float ReadFloat(const uint8_t* bytes) {
 }  // namespace
 
 RwCamera* RwCameraCreate() {
-    auto* camera = static_cast<RwCamera*>(g_rwEngineInstance->freeListAlloc(Globals()->freeList, CameraHint));
+    auto* camera = static_cast<RwCamera*>(g_rwEngineInstance->freeListAlloc(CameraState()->freeList, CameraHint));
     if (!camera) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "camera");
         return nullptr;
@@ -231,7 +231,7 @@ RwBool RwCameraDestroy(RwCamera* camera) {
     RwPluginRegistryDeinitObject(&g_cameraRegistry, camera);
     if (RwCameraGetFrame(camera))
         RwObjectSetFrame(&camera->object, nullptr);
-    g_rwEngineInstance->freeListFree(Globals()->freeList, camera);
+    g_rwEngineInstance->freeListFree(CameraState()->freeList, camera);
     return 1;
 }
 

@@ -21,7 +21,7 @@ constexpr RwError NoError = {0, RwErrNoError};
 int32_t g_errorOffset = -1;
 
 // The block while errors are recorded, else null.
-ErrorGlobals* Globals() {
+ErrorGlobals* ErrorState() {
     if (g_errorOffset < 0 || !g_rwEngineInstance || g_rwEngineInstance->state < RwEngineStateOpened)
         return nullptr;
     auto* globals = static_cast<ErrorGlobals*>(RwEnginePluginBlock(g_errorOffset));
@@ -45,7 +45,7 @@ void* Close(void* instance, int32_t offset, int32_t) {
 }  // namespace
 
 const RwError* RwErrorSet(const RwError* error) {
-    ErrorGlobals* globals = Globals();
+    ErrorGlobals* globals = ErrorState();
     if (!globals)
         return error;
     if (globals->pending.pluginID != NoError.pluginID || globals->pending.errorCode != NoError.errorCode)
@@ -56,7 +56,7 @@ const RwError* RwErrorSet(const RwError* error) {
 }
 
 RwError* RwErrorGet(RwError* error) {
-    ErrorGlobals* globals = Globals();
+    ErrorGlobals* globals = ErrorState();
     if (!globals) {
         *error = NoError;
         return error;

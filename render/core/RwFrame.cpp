@@ -22,7 +22,7 @@ struct FrameGlobals {
 int32_t g_frameOffset = -1;
 RwPluginRegistry g_frameRegistry = RwPluginRegistryOf(sizeof(RwFrame));
 
-FrameGlobals* Globals() {
+FrameGlobals* FrameState() {
     return static_cast<FrameGlobals*>(RwEnginePluginBlock(g_frameOffset));
 }
 
@@ -55,7 +55,7 @@ RwLinkList* DirtyList() {
 
 // A frame with identity matrices and no links, not marked; null when the list cannot grow.
 RwFrame* TakeFrame() {
-    auto* frame = static_cast<RwFrame*>(g_rwEngineInstance->freeListAlloc(Globals()->freeList, FrameHint));
+    auto* frame = static_cast<RwFrame*>(g_rwEngineInstance->freeListAlloc(FrameState()->freeList, FrameHint));
     if (!frame) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "frame");
         return nullptr;
@@ -72,7 +72,7 @@ RwFrame* TakeFrame() {
 }
 
 void GiveBack(RwFrame* frame) {
-    g_rwEngineInstance->freeListFree(Globals()->freeList, frame);
+    g_rwEngineInstance->freeListFree(FrameState()->freeList, frame);
 }
 
 void LeaveDirtyList(RwFrame* frame) {

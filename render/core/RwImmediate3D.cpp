@@ -23,7 +23,7 @@ struct ImmediateGlobals {
 int32_t g_offset = -1;
 int32_t g_openCount = 0;
 
-ImmediateGlobals* Globals() {
+ImmediateGlobals* ImmediateState() {
     return static_cast<ImmediateGlobals*>(RwEnginePluginBlock(g_offset));
 }
 
@@ -50,7 +50,7 @@ RwPipeline* OneNodePipeline(RwNodeDefinition* definition) {
 void* ImmediateModuleOpen(void* instance, int32_t offset, int32_t) {
     g_offset = offset;
     ++g_openCount;
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     *globals = ImmediateGlobals{};
     globals->defaultTransformPipeline = OneNodePipeline(RwD3D9GetIm3DInstanceNode());
     if (globals->defaultTransformPipeline) {
@@ -73,7 +73,7 @@ void* ImmediateModuleOpen(void* instance, int32_t offset, int32_t) {
 }
 
 void* ImmediateModuleClose(void* instance, int32_t, int32_t) {
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     RwD3D9Im3DClose();
     // The back end forgets the batch, which lives in this block.
     const RwPipelineExecParams none{nullptr, nullptr};
@@ -112,7 +112,7 @@ void* RwImmediate3DTransform(RwIm3DVertex* vertices, int32_t numVertices, const 
         RwErrorRaise(RwPluginIdEngineCore, RwErrIm3DTooManyVertices, "%d vertices", numVertices);
         return nullptr;
     }
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     RwIm3DBatch& batch = globals->batch;
     batch.numVertices = uint16_t(numVertices);
     batch.vertices = vertices;
@@ -127,7 +127,7 @@ void* RwImmediate3DTransform(RwIm3DVertex* vertices, int32_t numVertices, const 
 RwBool RwImmediate3DRenderIndexedPrimitive(int32_t primitiveType, const uint16_t* indices, int32_t numIndices) {
     if (!Open())
         return 0;
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     RwIm3DRenderBatch& render = globals->batch.render;
     if (!globals->batch.vertices) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrIm3DNotActive, "RwImmediate3DRenderIndexedPrimitive");
@@ -150,22 +150,22 @@ RwBool RwImmediate3DRenderIndexedPrimitive(int32_t primitiveType, const uint16_t
 }
 
 RwBool RwImmediate3DEnd() {
-    if (g_openCount <= 0 || !Globals()->batch.vertices)
+    if (g_openCount <= 0 || !ImmediateState()->batch.vertices)
         return 0;
-    Globals()->batch = RwIm3DBatch{};
+    ImmediateState()->batch = RwIm3DBatch{};
     return 1;
 }
 
 RwPipeline* RwImmediateSetTransformPipeline(RwPipeline* pipeline) {
     if (!Open())
         return nullptr;
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     globals->transformPipeline = pipeline ? pipeline : globals->defaultTransformPipeline;
     return globals->transformPipeline;
 }
 
 RwPipeline* RwImmediateGetTransformPipeline() {
-    return g_openCount > 0 ? Globals()->transformPipeline : nullptr;
+    return g_openCount > 0 ? ImmediateState()->transformPipeline : nullptr;
 }
 
 RwPipeline* RwImmediateSetRenderPipeline(RwPipeline* pipeline, int32_t primitiveType) {
@@ -176,18 +176,18 @@ RwPipeline* RwImmediateSetRenderPipeline(RwPipeline* pipeline, int32_t primitive
         RwErrorRaise(RwPluginIdEngineCore, RwErrPrimitiveType, "type %d", primitiveType);
         return nullptr;
     }
-    ImmediateGlobals* globals = Globals();
+    ImmediateGlobals* globals = ImmediateState();
     globals->renderPipelines[slot] = pipeline ? pipeline : globals->defaultRenderPipelines[slot];
     return globals->renderPipelines[slot];
 }
 
 RwPipeline* RwImmediateGetRenderPipeline(int32_t primitiveType) {
     const int32_t slot = SlotOf(primitiveType);
-    return g_openCount > 0 && slot >= 0 ? Globals()->renderPipelines[slot] : nullptr;
+    return g_openCount > 0 && slot >= 0 ? ImmediateState()->renderPipelines[slot] : nullptr;
 }
 
 RwIm3DBatch* RwImmediate3DBatch() {
-    return g_openCount > 0 ? &Globals()->batch : nullptr;
+    return g_openCount > 0 ? &ImmediateState()->batch : nullptr;
 }
 
 bool RwImmediatePluginAttach() {

@@ -24,7 +24,7 @@ struct MatrixGlobals {
 
 int32_t g_matrixOffset = -1;
 
-MatrixGlobals* Globals() {
+MatrixGlobals* MatrixState() {
     return static_cast<MatrixGlobals*>(RwEnginePluginBlock(g_matrixOffset));
 }
 
@@ -109,7 +109,7 @@ bool IsZero(const RwV3d& row) {
 
 RwMatrix* RwMatrixCreate() {
     auto* matrix =
-        static_cast<RwMatrix*>(g_rwEngineInstance->freeListAlloc(Globals()->freeList, MatrixHint));
+        static_cast<RwMatrix*>(g_rwEngineInstance->freeListAlloc(MatrixState()->freeList, MatrixHint));
     if (!matrix) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "matrix");
         return nullptr;
@@ -118,7 +118,7 @@ RwMatrix* RwMatrixCreate() {
 }
 
 RwBool RwMatrixDestroy(RwMatrix* matrix) {
-    g_rwEngineInstance->freeListFree(Globals()->freeList, matrix);
+    g_rwEngineInstance->freeListFree(MatrixState()->freeList, matrix);
     return 1;
 }
 
@@ -152,7 +152,7 @@ float RwMatrixIdentityError(const RwMatrix* m) {
 }
 
 RwMatrix* RwMatrixOptimize(RwMatrix* matrix, const RwMatrixTolerance* tolerance) {
-    const RwMatrixTolerance& limits = tolerance ? *tolerance : Globals()->tolerance;
+    const RwMatrixTolerance& limits = tolerance ? *tolerance : MatrixState()->tolerance;
     // Written as "<=" so that a NaN error fails.
     const bool normal = RwMatrixNormalError(matrix) <= limits.normal;
     const bool orthogonal = RwMatrixOrthogonalError(matrix) <= limits.orthogonal;
@@ -175,7 +175,7 @@ void RwMatrixDefaultMultiply(RwMatrix* out, const RwMatrix* a, const RwMatrix* b
 }
 
 RwMatrix* RwMatrixMultiply(RwMatrix* out, const RwMatrix* a, const RwMatrix* b) {
-    MatrixGlobals* globals = Globals();
+    MatrixGlobals* globals = MatrixState();
     if (a->flags & globals->identityMask) {
         *out = *b;
     } else if (b->flags & globals->identityMask) {
@@ -318,12 +318,12 @@ RwMatrix* RwMatrixTransform(RwMatrix* matrix, const RwMatrix* transform, int32_t
 }
 
 RwBool RwMatrixSetMultiplyRoutine(RwMatrixMultiplyFunc routine) {
-    Globals()->multiply = routine ? routine : RwMatrixDefaultMultiply;
+    MatrixState()->multiply = routine ? routine : RwMatrixDefaultMultiply;
     return 1;
 }
 
 RwMatrixMultiplyFunc RwMatrixGetMultiplyRoutine() {
-    return Globals()->multiply;
+    return MatrixState()->multiply;
 }
 
 bool RwMatrixPluginAttach() {

@@ -30,7 +30,7 @@ int32_t g_offset = -1;
 int32_t g_openCount = 0;
 RwPipelineHeap* g_heap = nullptr;
 
-PipelineGlobals* Globals() {
+PipelineGlobals* PipelineState() {
     return static_cast<PipelineGlobals*>(RwEnginePluginBlock(g_offset));
 }
 
@@ -245,7 +245,8 @@ RwPipeline* RwPipelineCreate() {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNotStarted, "RwPipelineCreate");
         return nullptr;
     }
-    auto* pipeline = static_cast<RwPipeline*>(g_rwEngineInstance->freeListAlloc(&Globals()->records, kRecordHint));
+    auto* pipeline =
+        static_cast<RwPipeline*>(g_rwEngineInstance->freeListAlloc(&PipelineState()->records, kRecordHint));
     if (!pipeline) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "pipeline record");
         return nullptr;
@@ -272,7 +273,7 @@ void RwPipelineDestroy(RwPipeline* pipeline) {
             RwFree(definition);
     }
     RwFree(pipeline->nodeBlock);
-    g_rwEngineInstance->freeListFree(&Globals()->records, pipeline);
+    g_rwEngineInstance->freeListFree(&PipelineState()->records, pipeline);
 }
 
 RwPipeline* RwPipelineLock(RwPipeline* pipeline) {
@@ -403,11 +404,11 @@ RwPipelineHeap* RwPipelineGetHeap() {
 }
 
 RwPipeline** RwPipelineDefaultAtomic() {
-    return &Globals()->defaultAtomic;
+    return &PipelineState()->defaultAtomic;
 }
 
 RwPipeline** RwPipelineDefaultWorldSector() {
-    return &Globals()->defaultWorldSector;
+    return &PipelineState()->defaultWorldSector;
 }
 
 bool RwPipelinePluginAttach() {

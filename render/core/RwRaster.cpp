@@ -26,7 +26,7 @@ struct RwRasterGlobals {
 RwPluginRegistry g_rasterRegistry = RwPluginRegistryOf(sizeof(RwRaster));
 int32_t g_moduleOffset = -1;
 
-RwRasterGlobals* Globals() {
+RwRasterGlobals* RasterState() {
     return static_cast<RwRasterGlobals*>(RwEnginePluginBlock(g_moduleOffset));
 }
 
@@ -37,7 +37,7 @@ RwBool CallDriver(RwStandardSlot slot, void* out, void* inOut, int32_t number) {
 }  // namespace
 
 RwRaster* RwRasterCreate(int32_t width, int32_t height, int32_t depth, int32_t flags) {
-    RwRasterGlobals* globals = Globals();
+    RwRasterGlobals* globals = RasterState();
     auto* raster = static_cast<RwRaster*>(g_rwEngineInstance->freeListAlloc(&globals->rasterFreeList, RecordHint));
     if (!raster)
         return nullptr;
@@ -69,7 +69,7 @@ RwRaster* RwRasterCreate(int32_t width, int32_t height, int32_t depth, int32_t f
 RwBool RwRasterDestroy(RwRaster* raster) {
     RwPluginRegistryDeinitObject(&g_rasterRegistry, raster);
     CallDriver(RwSlotRasterDestroy, nullptr, raster, 0);
-    g_rwEngineInstance->freeListFree(&Globals()->rasterFreeList, raster);
+    g_rwEngineInstance->freeListFree(&RasterState()->rasterFreeList, raster);
     return 1;
 }
 
@@ -142,7 +142,7 @@ RwImage* RwImageFindRasterFormat(RwImage* image, int32_t flags, int32_t* width, 
 }
 
 RwRaster* RwRasterGetCurrentContext() {
-    RwRasterGlobals* globals = Globals();
+    RwRasterGlobals* globals = RasterState();
     return globals->contextStack[globals->contextTop];
 }
 
@@ -157,7 +157,7 @@ int32_t RwRasterGetPluginOffset(uint32_t pluginID) {
 
 void* RwRasterModuleOpen(void* instance, int32_t offset, int32_t) {
     g_moduleOffset = offset;
-    RwRasterGlobals* globals = Globals();
+    RwRasterGlobals* globals = RasterState();
     std::memset(&globals->builtInContext, 0, sizeof(globals->builtInContext));
     globals->builtInContext.privateFlags = rwRASTERDONTALLOCATE;
     globals->contextStack[0] = &globals->builtInContext;
@@ -171,7 +171,7 @@ void* RwRasterModuleOpen(void* instance, int32_t offset, int32_t) {
 }
 
 void* RwRasterModuleClose(void* instance, int32_t, int32_t) {
-    RwFreeListDestroy(&Globals()->rasterFreeList);
+    RwFreeListDestroy(&RasterState()->rasterFreeList);
     return instance;
 }
 

@@ -23,7 +23,7 @@ constexpr uint32_t ArenaHint = RwHintLifetimeEngine | RwPluginIdResources;
 
 int32_t g_offset = -1;
 
-ResourcesGlobals* Globals(void* instance) {
+ResourcesGlobals* ResourcesState(void* instance) {
     return reinterpret_cast<ResourcesGlobals*>(static_cast<char*>(instance) + g_offset);
 }
 
@@ -31,7 +31,7 @@ ResourcesGlobals* Globals(void* instance) {
 ResourcesGlobals* Arena() {
     if (g_offset < 0 || !g_rwEngineInstance || g_rwEngineInstance->state < RwEngineStateOpened)
         return nullptr;
-    ResourcesGlobals* globals = Globals(g_rwEngineInstance);
+    ResourcesGlobals* globals = ResourcesState(g_rwEngineInstance);
     return globals->older ? globals : nullptr;
 }
 

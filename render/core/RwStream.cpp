@@ -21,7 +21,7 @@ struct StreamGlobals {
 
 int32_t g_streamOffset = -1;
 
-StreamGlobals* Globals() {
+StreamGlobals* StreamState() {
     return static_cast<StreamGlobals*>(RwEnginePluginBlock(g_streamOffset));
 }
 
@@ -138,7 +138,7 @@ bool GrowMemory(RwStream* stream, uint32_t length) {
 }  // namespace
 
 RwStream* RwStreamOpen(int32_t kind, int32_t access, const void* data) {
-    auto* stream = static_cast<RwStream*>(g_rwEngineInstance->freeListAlloc(Globals()->freeList, StreamHint));
+    auto* stream = static_cast<RwStream*>(g_rwEngineInstance->freeListAlloc(StreamState()->freeList, StreamHint));
     if (!stream) {
         RwErrorRaise(RwPluginIdEngineCore, RwErrNoMemory, "stream");
         return nullptr;
@@ -148,7 +148,7 @@ RwStream* RwStreamOpen(int32_t kind, int32_t access, const void* data) {
     stream->access = access;
     stream->owned = 1;
     if (!OpenByKind(stream, data)) {
-        g_rwEngineInstance->freeListFree(Globals()->freeList, stream);
+        g_rwEngineInstance->freeListFree(StreamState()->freeList, stream);
         return nullptr;
     }
     return stream;
@@ -179,7 +179,7 @@ RwBool RwStreamClose(RwStream* stream, RwMemory* memory) {
         return 0;
     }
     if (stream->owned)
-        g_rwEngineInstance->freeListFree(Globals()->freeList, stream);
+        g_rwEngineInstance->freeListFree(StreamState()->freeList, stream);
     return 1;
 }
 

@@ -21,7 +21,7 @@ struct VectorGlobals {
 
 int32_t g_vectorOffset = -1;
 
-VectorGlobals* Globals() {
+VectorGlobals* VectorState() {
     return static_cast<VectorGlobals*>(RwEnginePluginBlock(g_vectorOffset));
 }
 
@@ -86,14 +86,14 @@ float RwTableSqrt(float value) {
     if (std::bit_cast<uint32_t>(value) == 0)
         return 0.0f;
     const uint32_t v = HalfStepUp(value);
-    return std::bit_cast<float>(Globals()->sqrtTable[TableIndex(v)] + ((v >> 1) & 0x3FC00000u));
+    return std::bit_cast<float>(VectorState()->sqrtTable[TableIndex(v)] + ((v >> 1) & 0x3FC00000u));
 }
 
 float RwTableInvSqrt(float value) {
     if (std::bit_cast<uint32_t>(value) == 0)
         return 0.0f;
     const uint32_t v = HalfStepUp(value);
-    return std::bit_cast<float>(Globals()->invSqrtTable[TableIndex(v)] + ((~v >> 1) & 0x3FC00000u));
+    return std::bit_cast<float>(VectorState()->invSqrtTable[TableIndex(v)] + ((~v >> 1) & 0x3FC00000u));
 }
 
 float RwVector2Length(const RwV2d* vector) {
@@ -136,24 +136,24 @@ float RwVector3NormalizeQuick(RwV3d* out, const RwV3d* in) {
 }
 
 RwV3d* RwVectorTransformPoint(RwV3d* out, const RwV3d* in, const RwMatrix* matrix) {
-    return Globals()->routines.point(out, in, matrix);
+    return VectorState()->routines.point(out, in, matrix);
 }
 
 RwV3d* RwVectorTransformPoints(RwV3d* out, const RwV3d* in, int32_t count, const RwMatrix* matrix) {
-    return Globals()->routines.points(out, in, count, matrix);
+    return VectorState()->routines.points(out, in, count, matrix);
 }
 
 RwV3d* RwVectorTransformVector(RwV3d* out, const RwV3d* in, const RwMatrix* matrix) {
-    return Globals()->routines.vector(out, in, matrix);
+    return VectorState()->routines.vector(out, in, matrix);
 }
 
 RwV3d* RwVectorTransformVectors(RwV3d* out, const RwV3d* in, int32_t count, const RwMatrix* matrix) {
-    return Globals()->routines.vectors(out, in, count, matrix);
+    return VectorState()->routines.vectors(out, in, count, matrix);
 }
 
 RwBool RwVectorSetTransformRoutines(RwVectorTransformPointFunc point, RwVectorTransformPointsFunc points,
                                     RwVectorTransformPointFunc vector, RwVectorTransformPointsFunc vectors) {
-    RwVectorRoutines& routines = Globals()->routines;
+    RwVectorRoutines& routines = VectorState()->routines;
     routines.point = point ? point : RwVectorDefaultTransformPoint;
     routines.points = points ? points : RwVectorDefaultTransformPoints;
     routines.vector = vector ? vector : RwVectorDefaultTransformVector;
@@ -162,7 +162,7 @@ RwBool RwVectorSetTransformRoutines(RwVectorTransformPointFunc point, RwVectorTr
 }
 
 RwVectorRoutines RwVectorGetTransformRoutines() {
-    return Globals()->routines;
+    return VectorState()->routines;
 }
 
 RwV3d* RwVectorDefaultTransformPoint(RwV3d* out, const RwV3d* in, const RwMatrix* m) {

@@ -45,7 +45,7 @@ void ReleaseEngineParts() {
     g_paletteBlock = nullptr;
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* SkinEngineStart(void* instance, int32_t, int32_t) {
     if (g_starts++ > 0)
         return instance;
     RpSkinPaletteInvalidate();
@@ -67,7 +67,7 @@ void* EngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* SkinEngineStop(void* instance, int32_t, int32_t) {
     if (g_starts > 0 && --g_starts == 0)
         ReleaseEngineParts();
     return instance;
@@ -182,7 +182,7 @@ bool RpSkinInternal::PluginAttached(uint32_t pluginId) {
 }
 
 RwBool RpSkinPluginAttach() {
-    if (RwEngineRegisterPlugin(0, RpSkinPluginId, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpSkinPluginId, SkinEngineStart, SkinEngineStop) < 0)
         return 0;
     g_atomicOffset = RpAtomicRegisterPlugin(sizeof(RpHAnimHierarchy*), RpSkinPluginId, AtomicConstruct,
                                             AtomicConstruct, AtomicCopy);

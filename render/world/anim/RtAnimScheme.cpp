@@ -13,11 +13,11 @@ struct SchemeTable {
 
 SchemeTable g_table;
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* AnimSchemeEngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* AnimSchemeEngineStop(void* instance, int32_t, int32_t) {
     g_table.count = 0;
     return instance;
 }
@@ -34,7 +34,7 @@ RtAnimKeyFrameScheme* Find(int32_t id) {
 RwBool RtAnimInitialize() {
     // A new engine instance starts with no schemes, also after one that never started.
     g_table.count = 0;
-    return RwEngineRegisterPlugin(0, RtAnimPluginId, EngineStart, EngineStop) >= 0;
+    return RwEngineRegisterPlugin(0, RtAnimPluginId, AnimSchemeEngineStart, AnimSchemeEngineStop) >= 0;
 }
 
 RwBool EngineAnimRegisterScheme(const RtAnimKeyFrameScheme* scheme) {

@@ -22,7 +22,7 @@ int32_t g_sectorOffset = -1;
 int32_t g_starts = 0;
 
 // Extension offsets need not be pointer-aligned.
-RpCollisionData* DataOf(const void* object, int32_t offset) {
+RpCollisionData* CollisionDataOf(const void* object, int32_t offset) {
     RpCollisionData* data;
     std::memcpy(&data, static_cast<const uint8_t*>(object) + offset, sizeof data);
     return data;
@@ -36,13 +36,13 @@ size_t AlignUp(size_t value, size_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-void* EngineStart(void* instance, int32_t offset, int32_t) {
+void* CollisionEngineStart(void* instance, int32_t offset, int32_t) {
     ++g_starts;
     std::memset(static_cast<uint8_t*>(instance) + offset, 0, 4);
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* CollisionEngineStop(void* instance, int32_t, int32_t) {
     --g_starts;
     return instance;
 }
@@ -58,7 +58,7 @@ void* NoData(void* object, int32_t offset, int32_t) {
 }
 
 void* FreeData(void* object, int32_t offset, int32_t) {
-    RpCollisionDataDestroy(DataOf(object, offset));
+    RpCollisionDataDestroy(CollisionDataOf(object, offset));
     SetDataOf(object, offset, nullptr);
     return object;
 }
@@ -135,7 +135,7 @@ private:
 RwBool RpCollisionPluginAttach() {
     g_geometryOffset = -1;
     g_sectorOffset = -1;
-    if (RwEngineRegisterPlugin(4, RpPluginIdCollision, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(4, RpPluginIdCollision, CollisionEngineStart, CollisionEngineStop) < 0)
         return 0;
     if (RpAtomicRegisterPlugin(4, RpPluginIdCollision, ClearWord, nullptr, nullptr) < 0)
         return 0;
@@ -201,11 +201,11 @@ bool RpCollisionDataValidate(const RpCollisionData* data, int32_t objectTriangle
 }
 
 RpCollisionData* RpCollisionGeometryGetData(const RpGeometry* geometry) {
-    return g_geometryOffset < 0 ? nullptr : DataOf(geometry, g_geometryOffset);
+    return g_geometryOffset < 0 ? nullptr : CollisionDataOf(geometry, g_geometryOffset);
 }
 
 RpCollisionData* RpCollisionWorldSectorGetData(const RpWorldSector* sector) {
-    return g_sectorOffset < 0 ? nullptr : DataOf(sector, g_sectorOffset);
+    return g_sectorOffset < 0 ? nullptr : CollisionDataOf(sector, g_sectorOffset);
 }
 
 bool RpCollisionGeometrySetData(RpGeometry* geometry, RpCollisionData* data) {

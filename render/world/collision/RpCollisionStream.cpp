@@ -113,7 +113,7 @@ private:
 };
 
 // Extension offsets need not be pointer-aligned.
-RpCollisionData* DataOf(const void* object, int32_t offset) {
+RpCollisionData* CollisionDataOf(const void* object, int32_t offset) {
     RpCollisionData* data;
     std::memcpy(&data, static_cast<const uint8_t*>(object) + offset, sizeof data);
     return data;
@@ -273,7 +273,7 @@ RwBBox SphereBox(const RwSphere& sphere) {
 // the checks; what is left of the sub-chunk is passed over either way.
 RwStream* ReadFor(RwStream* stream, int32_t length, void* object, int32_t offset, int32_t objectTriangles,
                   const RwBBox& legacyBox) {
-    RpCollisionDataDestroy(DataOf(object, offset));
+    RpCollisionDataDestroy(CollisionDataOf(object, offset));
     SetDataOf(object, offset, nullptr);
     Bounded in(stream, length > 0 ? uint32_t(length) : 0);
     uint32_t version = 0;
@@ -328,7 +328,7 @@ RwStream* RpCollisionWorldSectorStreamRead(RwStream* stream, int32_t length, voi
 }
 
 RwStream* RpCollisionStreamWrite(RwStream* stream, int32_t, const void* object, int32_t offset, int32_t) {
-    const RpCollisionData* data = DataOf(object, offset);
+    const RpCollisionData* data = CollisionDataOf(object, offset);
     if (!data)
         return stream;
     const uint32_t version = RwLibraryVersion;
@@ -338,7 +338,7 @@ RwStream* RpCollisionStreamWrite(RwStream* stream, int32_t, const void* object, 
 }
 
 int32_t RpCollisionStreamGetSize(const void* object, int32_t offset, int32_t) {
-    const RpCollisionData* data = DataOf(object, offset);
+    const RpCollisionData* data = CollisionDataOf(object, offset);
     return data ? RpCollisionDataStreamGetSize(data) + 16 : 0;
 }
 

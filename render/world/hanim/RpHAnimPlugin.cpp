@@ -27,7 +27,7 @@ constexpr int32_t MaxKeySize = 4096;
 int32_t g_frameOffset = -1;
 RwFreeList* g_hierarchies = nullptr;
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* HAnimEngineStart(void* instance, int32_t, int32_t) {
     g_hierarchies = RwFreeListCreate(sizeof(RpHAnimHierarchy), HierarchiesPerBlock, alignof(RpHAnimHierarchy),
                                      FreeListHint);
     if (!g_hierarchies)
@@ -40,7 +40,7 @@ void* EngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* HAnimEngineStop(void* instance, int32_t, int32_t) {
     if (g_hierarchies)
         RwFreeListDestroy(g_hierarchies);
     g_hierarchies = nullptr;
@@ -210,7 +210,7 @@ void RpHAnimInternal::GiveBack(RpHAnimHierarchy* hierarchy) {
 }
 
 RwBool RpHAnimPluginAttach() {
-    if (RwEngineRegisterPlugin(0, RpHAnimPluginId, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpHAnimPluginId, HAnimEngineStart, HAnimEngineStop) < 0)
         return 0;
     g_frameOffset = RwFrameRegisterPlugin(sizeof(RpHAnimFrameExtension), RpHAnimPluginId, Construct, Destruct, Copy);
     return g_frameOffset >= 0 && RwFrameRegisterPluginStream(RpHAnimPluginId, Read, Write, Size) >= 0;

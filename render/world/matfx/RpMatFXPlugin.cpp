@@ -28,7 +28,7 @@ void D3D9TearDown() {
     RpMatFXD3D9Teardown();
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* MatFXEngineStart(void* instance, int32_t, int32_t) {
     State& plugin = Plugin();
     if (plugin.starts == 0) {
         plugin.blocks = RwFreeListCreate(sizeof(RpMatFXMaterialData), BlocksPerList, alignof(RpMatFXMaterialData), ListHint);
@@ -43,7 +43,7 @@ void* EngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* MatFXEngineStop(void* instance, int32_t, int32_t) {
     State& plugin = Plugin();
     if (--plugin.starts == 0)
         D3D9TearDown();
@@ -142,7 +142,7 @@ RwStream* SectorRead(RwStream* stream, int32_t length, void* object, int32_t off
 RwBool RpMatFXPluginAttach() {
     State& plugin = Plugin();
     plugin = State{};
-    if (RwEngineRegisterPlugin(0, RpPluginIdMatFX, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpPluginIdMatFX, MatFXEngineStart, MatFXEngineStop) < 0)
         return 0;
     plugin.materialOffset = MaterialRegisterPlugin(sizeof(RpMatFXMaterialData*), RpPluginIdMatFX, MaterialConstruct,
                                                    MaterialDestruct, MaterialCopy);

@@ -31,12 +31,12 @@ const T* Block(const void* object, int32_t offset) {
     return Block<T>(const_cast<void*>(object), offset);
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* MorphEngineStart(void* instance, int32_t, int32_t) {
     ++g_starts;
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* MorphEngineStop(void* instance, int32_t, int32_t) {
     --g_starts;
     return instance;
 }
@@ -188,7 +188,7 @@ void* AtomicCopy(void* destination, const void* source, int32_t offset, int32_t)
 }  // namespace
 
 RwBool RpMorphPluginAttach() {
-    if (RwEngineRegisterPlugin(0, RpPluginIdMorph, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpPluginIdMorph, MorphEngineStart, MorphEngineStop) < 0)
         return 0;
     g_atomicOffset = RpAtomicRegisterPlugin(sizeof(RpMorphAtomicData), RpPluginIdMorph, AtomicConstruct,
                                             AtomicConstruct, AtomicCopy);

@@ -106,13 +106,13 @@ RpPrtStdPropertyTable* TableDestroy(RpPrtStdPropertyTable* table) {
     return table;
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* PrtAdvEngineStart(void* instance, int32_t, int32_t) {
     RpPrtStdSetPropTabReadCallBack(TableRead);
     RpPrtStdSetPropTabDestroyCallBack(TableDestroy);
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* PrtAdvEngineStop(void* instance, int32_t, int32_t) {
     g_emitterCache = SOffsetCache{};
     g_particleCache = SOffsetCache{};
     return instance;
@@ -204,7 +204,7 @@ RpPrtStdParticleClass* RpPrtAdvPClassSetup(RpPrtStdParticleClass* particleClass)
 }
 
 RwBool RpPrtAdvRegisterPlugin() {
-    if (RwEngineRegisterPlugin(0, RpPluginIdPrtAdv, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpPluginIdPrtAdv, PrtAdvEngineStart, PrtAdvEngineStop) < 0)
         return 0;
     RpPrtStdSetEClassSetupCallBack(RpPrtAdvEClassSetup);
     RpPrtStdSetPClassSetupCallBack(RpPrtAdvPClassSetup);

@@ -32,11 +32,11 @@ void ReleaseRing(T*& head, RwBool (*destroy)(T*)) {
     }
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* PrtStdEngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* PrtStdEngineStop(void* instance, int32_t, int32_t) {
     RpPrtStdGlobals& state = RpPrtStdState();
     ReleaseRing(state.particleClasses, RpPrtStdPClassDestroy);
     ReleaseRing(state.emitterClasses, RpPrtStdEClassDestroy);
@@ -154,7 +154,7 @@ RwBool RpPrtStdRegisterPlugin() {
     state = RpPrtStdGlobals{};
     state.emitterSetup = RpPrtStdEClassStdSetup;
     state.particleSetup = RpPrtStdPClassStdSetup;
-    if (RwEngineRegisterPlugin(0, RpPluginIdPrtStd, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpPluginIdPrtStd, PrtStdEngineStart, PrtStdEngineStop) < 0)
         return 0;
     g_atomicOffset = RpAtomicRegisterPlugin(int32_t(sizeof(RpPrtStdEmitter*)), RpPluginIdPrtStd, AtomicConstruct,
                                             AtomicDestruct, AtomicCopy);

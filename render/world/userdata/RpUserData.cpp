@@ -277,12 +277,12 @@ RwStream* Write(RwStream* stream, int32_t, const void* object, int32_t offset, i
     return stream;
 }
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* UserDataEngineStart(void* instance, int32_t, int32_t) {
     ++g_starts;
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* UserDataEngineStop(void* instance, int32_t, int32_t) {
     --g_starts;
     return instance;
 }
@@ -302,7 +302,7 @@ int32_t RegisterOn(RegisterFn add, StreamFn streams) {
 }  // namespace
 
 RwBool RpUserDataPluginAttach() {
-    if (RwEngineRegisterPlugin(0, RpPluginIdUserData, EngineStart, EngineStop) < 0 ||
+    if (RwEngineRegisterPlugin(0, RpPluginIdUserData, UserDataEngineStart, UserDataEngineStop) < 0 ||
         RegisterOn(RpGeometryRegisterPlugin, RpGeometryRegisterPluginStream) < 0)
         return 0;
     // World sectors exist only once the world plug-in has installed their registry.

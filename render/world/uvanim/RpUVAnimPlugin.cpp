@@ -62,7 +62,7 @@ RwBool DictWrite(const void* entry, RwStream* stream) {
 RtDictSchema g_schema = {"UVAnim", RpUVAnimDictChunk, RtAnimChunkAnimation, 0x36000, nullptr, nullptr,
                          DictAddRef, DictDestroy, DictName, DictSize, DictRead, nullptr, DictWrite};
 
-void* EngineStart(void* instance, int32_t, int32_t) {
+void* UVAnimEngineStart(void* instance, int32_t, int32_t) {
     if (!RtDictSchemaInit(&g_schema))
         return nullptr;
     // The toolkit empties its scheme table when the engine stops, so every start registers both.
@@ -74,7 +74,7 @@ void* EngineStart(void* instance, int32_t, int32_t) {
     return instance;
 }
 
-void* EngineStop(void* instance, int32_t, int32_t) {
+void* UVAnimEngineStop(void* instance, int32_t, int32_t) {
     --g_starts;
     RtDictSchemaDestruct(&g_schema);
     return instance;
@@ -245,7 +245,7 @@ RwStream* MaterialWrite(RwStream* stream, int32_t, const void* object, int32_t, 
 }  // namespace
 
 RwBool RpUVAnimPluginAttach() {
-    if (RwEngineRegisterPlugin(0, RpPluginIdUVAnim, EngineStart, EngineStop) < 0)
+    if (RwEngineRegisterPlugin(0, RpPluginIdUVAnim, UVAnimEngineStart, UVAnimEngineStop) < 0)
         return 0;
     g_offset = MaterialRegisterPlugin(sizeof(RpUVAnimMaterialExtension), RpPluginIdUVAnim, MaterialConstruct,
                                       MaterialDestruct, MaterialCopy);
