@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,8 +72,10 @@ struct VexlinkOptions {
     int players = 2;        // machines with a slot; the first hosts
     int watchers = 0;       // machines that join the room but get no slot
     uint16_t port = 7401;   // the multiplayer session's game port
-    int hostSeconds = 44;   // -AUTOSHUTDOWN: of the host; the others end well before it
-    int clientSeconds = 36;
+    // -AUTOSHUTDOWN: caps only: each machine is closed once its log shows what
+    // the test looks at (CVexlinkGame::Serve), the host after the others.
+    int hostSeconds = 90;
+    int clientSeconds = 80;
     int reportSeconds = 2;  // game seconds before the match results; 0 none
 };
 
@@ -190,6 +193,12 @@ public:
         return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
     }
     int Wait(double seconds) { return m_process.Wait(seconds); }
+    // Closes the game like its window's button: the game ends and logs as at -AUTOSHUTDOWN:.
+    void Close() {
+        if (!m_closed)
+            m_process.Signal(SIGTERM);
+        m_closed = true;
+    }
     const std::string& Account() const { return m_account; }
     std::string Log() const {
         std::error_code error;
@@ -201,6 +210,7 @@ public:
 
 private:
     std::string m_account;
+    bool m_closed = false;
     QNTest::TempDir m_home;
     CGameProcess m_process{m_home.Path()};
 };
@@ -222,9 +232,15 @@ public:
                 return false;
         return m_started;
     }
+    // Whether a machine, given its log, has shown everything the test looks at.
+    using Done = std::function<bool(int machine, const std::string& log)>;
+
     // Serves until every process ended or `seconds` passed; `step` runs each
-    // pass. Each process's exit code, -1 for one still running.
-    std::vector<int> Serve(double seconds, const std::function<void()>& step = {}) {
+    // pass. Every machine but the host is closed once `done` holds for it, the
+    // host once it holds and the others ended (a game running on would only
+    // wait for its -AUTOSHUTDOWN:). Each process's exit code, -1 for one still
+    // running.
+    std::vector<int> Serve(double seconds, const Done& done, const std::function<void()>& step = {}) {
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + std::chrono::duration<double>(seconds);
         auto check = start;
@@ -244,6 +260,7 @@ public:
                 }
                 if (!running || now > end)
                     return codes;
+                CloseTheDone(ended, done);
             }
             m_service.Pump();
             if (step)
@@ -256,6 +273,17 @@ public:
     COnlineService& Service() { return m_service; }
 
 private:
+    void CloseTheDone(const std::vector<bool>& ended, const Done& done) {
+        bool othersEnded = true;
+        for (size_t m = 1; m < m_machines.size(); ++m) {
+            if (!ended[m] && done(int(m), m_machines[m]->Log()))
+                m_machines[m]->Close();
+            othersEnded = othersEnded && ended[m];
+        }
+        if (othersEnded && !ended[0] && done(0, m_machines[0]->Log()))
+            m_machines[0]->Close();
+    }
+
     QNTest::TempDir m_folder;
     COnlineService m_service;
     bool m_started = false;
@@ -320,7 +348,12 @@ TEST_P(MultiPlayerVexlink, PlayersMeetOnlineAndPlayGreenvaleInLockStep) {
     options.port = static_cast<uint16_t>(7401 + 10 * GetParam());
     CVexlinkGame game(options);
     ASSERT_TRUE(game.Start());
-    const std::vector<int> codes = game.Serve(100.0);
+    // A player is done once its menu shows the final results, a watcher once the host's does.
+    const std::vector<int> codes = game.Serve(100.0, [&](int machine, const std::string& log) {
+        if (machine >= options.players)
+            return HasFinalResults(game.Machine(0).Log(), options.players, options.watchers);
+        return HasFinalResults(log, options.players, options.watchers);
+    });
     const int members = options.players + options.watchers;
     for (int machine = 0; machine < game.Machines(); ++machine) {
         SCOPED_TRACE("machine " + std::to_string(machine));
@@ -366,11 +399,27 @@ TEST(MultiPlayerVexlinkLostService, EveryMachineReportsTheLostServiceAndPlaysOn)
     CVexlinkGame game(options);
     ASSERT_TRUE(game.Start());
     const auto stopAt = std::make_shared<std::chrono::steady_clock::time_point>();
-    const std::vector<int> codes = game.Serve(100.0, [&] {
+    const auto lookAt = std::make_shared<std::chrono::steady_clock::time_point>();
+    // A machine is done once it has played on for two seconds after it told of the loss.
+    std::vector<std::chrono::steady_clock::time_point> toldAt(size_t(game.Machines()));
+    const auto done = [&](int machine, const std::string& log) {
+        auto& told = toldAt[size_t(machine)];
+        if (told == std::chrono::steady_clock::time_point() &&
+            log.find("MPVexlink: the menu lost the online service: ") != std::string::npos &&
+            log.find("MPVexlink: the game lost the online service: ") != std::string::npos)
+            told = std::chrono::steady_clock::now();
+        return told != std::chrono::steady_clock::time_point() &&
+               std::chrono::steady_clock::now() > told + std::chrono::seconds(2);
+    };
+    const std::vector<int> codes = game.Serve(100.0, done, [&] {
         if (!game.Service().Running())
             return;
         const auto now = std::chrono::steady_clock::now();
         if (*stopAt == std::chrono::steady_clock::time_point()) {
+            // The log is read ten times a second, not on every pass.
+            if (now < *lookAt)
+                return;
+            *lookAt = now + std::chrono::milliseconds(100);
             if (game.Machine(0).Log().find("Network game information:") != std::string::npos)
                 *stopAt = now + std::chrono::seconds(3);
         } else if (now > *stopAt) {
