@@ -1,6 +1,7 @@
 #include "render/core/RpAtomicServices.h"
 
 #include "core/Log.h"
+#include "render/core/ServiceFallback.h"
 
 namespace {
 
@@ -38,24 +39,18 @@ const RpAtomicService g_nullAtomicService = {Null<RpGeometry>,       Null<RwFram
                                        NullWorldCurrent,       NullLightMark};
 RpAtomicService g_atomicService = g_nullAtomicService;
 
-template <typename F>
-void FillInAtomic(F& call, F fallback) {
-    if (!call)
-        call = fallback;
-}
-
 }  // namespace
 
 void RpSetAtomicService(const RpAtomicService* service) {
     g_atomicService = service ? *service : g_nullAtomicService;
-    FillInAtomic(g_atomicService.geometry, g_nullAtomicService.geometry);
-    FillInAtomic(g_atomicService.frame, g_nullAtomicService.frame);
-    FillInAtomic(g_atomicService.instanceData, g_nullAtomicService.instanceData);
-    FillInAtomic(g_atomicService.interpolator, g_nullAtomicService.interpolator);
-    FillInAtomic(g_atomicService.worldBoundingSphere, g_nullAtomicService.worldBoundingSphere);
-    FillInAtomic(g_atomicService.forAllSectorLights, g_nullAtomicService.forAllSectorLights);
-    FillInAtomic(g_atomicService.worldCurrent, g_nullAtomicService.worldCurrent);
-    FillInAtomic(g_atomicService.lightMark, g_nullAtomicService.lightMark);
+    FillInMissing(g_atomicService.geometry, g_nullAtomicService.geometry);
+    FillInMissing(g_atomicService.frame, g_nullAtomicService.frame);
+    FillInMissing(g_atomicService.instanceData, g_nullAtomicService.instanceData);
+    FillInMissing(g_atomicService.interpolator, g_nullAtomicService.interpolator);
+    FillInMissing(g_atomicService.worldBoundingSphere, g_nullAtomicService.worldBoundingSphere);
+    FillInMissing(g_atomicService.forAllSectorLights, g_nullAtomicService.forAllSectorLights);
+    FillInMissing(g_atomicService.worldCurrent, g_nullAtomicService.worldCurrent);
+    FillInMissing(g_atomicService.lightMark, g_nullAtomicService.lightMark);
 }
 
 const RpAtomicService& RpAtomics() {

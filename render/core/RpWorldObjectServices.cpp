@@ -1,6 +1,7 @@
 #include "render/core/RpWorldObjectServices.h"
 
 #include "core/Log.h"
+#include "render/core/ServiceFallback.h"
 
 namespace {
 
@@ -73,29 +74,24 @@ const RpWorldObjectService g_nullObjectService = {NullGeometryOwner,     NullWor
                                             NullMaterialReference, NullMaterialStreamRead,    NullMaterialPipeline,
                                             NullSurfaceProperties, NullBoundingSphere,        NullBoundingBox};
 
-template <typename F>
-void FillInObject(F& call, F fallback) {
-    if (!call)
-        call = fallback;
-}
 RpWorldObjectService g_objectService = g_nullObjectService;
 
 }  // namespace
 
 void RpSetWorldObjectService(const RpWorldObjectService* service) {
     g_objectService = service ? *service : g_nullObjectService;
-    FillInObject(g_objectService.geometryOwner, g_nullObjectService.geometryOwner);
-    FillInObject(g_objectService.worldSectorOwner, g_nullObjectService.worldSectorOwner);
-    FillInObject(g_objectService.materialColour, g_nullObjectService.materialColour);
-    FillInObject(g_objectService.materialTexture, g_nullObjectService.materialTexture);
-    FillInObject(g_objectService.triangleCount, g_nullObjectService.triangleCount);
-    FillInObject(g_objectService.materialAddRef, g_nullObjectService.materialAddRef);
-    FillInObject(g_objectService.materialDestroy, g_nullObjectService.materialDestroy);
-    FillInObject(g_objectService.materialStreamRead, g_nullObjectService.materialStreamRead);
-    FillInObject(g_objectService.materialPipeline, g_nullObjectService.materialPipeline);
-    FillInObject(g_objectService.materialSurfaceProperties, g_nullObjectService.materialSurfaceProperties);
-    FillInObject(g_objectService.atomicWorldBoundingSphere, g_nullObjectService.atomicWorldBoundingSphere);
-    FillInObject(g_objectService.worldSectorBoundingBox, g_nullObjectService.worldSectorBoundingBox);
+    FillInMissing(g_objectService.geometryOwner, g_nullObjectService.geometryOwner);
+    FillInMissing(g_objectService.worldSectorOwner, g_nullObjectService.worldSectorOwner);
+    FillInMissing(g_objectService.materialColour, g_nullObjectService.materialColour);
+    FillInMissing(g_objectService.materialTexture, g_nullObjectService.materialTexture);
+    FillInMissing(g_objectService.triangleCount, g_nullObjectService.triangleCount);
+    FillInMissing(g_objectService.materialAddRef, g_nullObjectService.materialAddRef);
+    FillInMissing(g_objectService.materialDestroy, g_nullObjectService.materialDestroy);
+    FillInMissing(g_objectService.materialStreamRead, g_nullObjectService.materialStreamRead);
+    FillInMissing(g_objectService.materialPipeline, g_nullObjectService.materialPipeline);
+    FillInMissing(g_objectService.materialSurfaceProperties, g_nullObjectService.materialSurfaceProperties);
+    FillInMissing(g_objectService.atomicWorldBoundingSphere, g_nullObjectService.atomicWorldBoundingSphere);
+    FillInMissing(g_objectService.worldSectorBoundingBox, g_nullObjectService.worldSectorBoundingBox);
 }
 
 const RpWorldObjectService& RpWorldObjects() {

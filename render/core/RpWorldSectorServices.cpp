@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "render/core/RwEngine.h"
+#include "render/core/ServiceFallback.h"
 
 namespace {
 
@@ -36,20 +37,14 @@ RwPipeline* NullOwnPipeline(const void*) {
 const RpWorldSectorService g_nullSectorService = {NullSectorInfo, NullWorldInfo, NullForAllLights, NullOwnPipeline};
 RpWorldSectorService g_sectorService = g_nullSectorService;
 
-template <typename F>
-void FillInSector(F& call, F fallback) {
-    if (!call)
-        call = fallback;
-}
-
 }  // namespace
 
 void RpSetWorldSectorService(const RpWorldSectorService* service) {
     g_sectorService = service ? *service : g_nullSectorService;
-    FillInSector(g_sectorService.sectorInfo, g_nullSectorService.sectorInfo);
-    FillInSector(g_sectorService.worldInfo, g_nullSectorService.worldInfo);
-    FillInSector(g_sectorService.forAllLights, g_nullSectorService.forAllLights);
-    FillInSector(g_sectorService.ownPipeline, g_nullSectorService.ownPipeline);
+    FillInMissing(g_sectorService.sectorInfo, g_nullSectorService.sectorInfo);
+    FillInMissing(g_sectorService.worldInfo, g_nullSectorService.worldInfo);
+    FillInMissing(g_sectorService.forAllLights, g_nullSectorService.forAllLights);
+    FillInMissing(g_sectorService.ownPipeline, g_nullSectorService.ownPipeline);
 }
 
 const RpWorldSectorService& RpWorldSectors() {
