@@ -369,7 +369,9 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 void CDevice::DumpFrame() {
-    std::vector<uint8_t> rgba;
+    // The pixels' buffer is kept from frame to frame: a fresh one per frame
+    // cost a twentieth of a dumping run in page faults.
+    std::vector<uint8_t>& rgba = m_dumpPixels;
     uint32_t width = 0;
     uint32_t height = 0;
     if (!ReadPresentedFrame(rgba, width, height)) {

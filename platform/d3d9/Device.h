@@ -193,6 +193,7 @@ private:
     bool m_presented = false;
     std::vector<uint8_t> m_presentedBits;
     std::string m_dumpFolder;
+    std::vector<uint8_t> m_dumpPixels;
     uint32_t m_dumpedFrames = 0;
     bool m_dumpFailed = false;
     HRESULT m_validationResult = D3D_OK;
