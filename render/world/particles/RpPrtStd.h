@@ -32,6 +32,8 @@ constexpr int32_t RpPrtStdStreamVersion = 3;
 // Bounds on what a stream may ask for.
 constexpr int32_t RpPrtStdMaxBlockSize = 64 * 1024;
 constexpr int32_t RpPrtStdMaxBatchSize = 65536;
+// A standard emitter's tank holds no more than one batch.
+constexpr int32_t RpPrtStdMaxTankSize = RpPrtStdMaxBatchSize;
 
 // Emitter property ids.
 enum RpPrtStdEmitterPropertyId : int32_t {

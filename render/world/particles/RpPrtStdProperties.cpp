@@ -116,6 +116,10 @@ bool ReadStandard(RpPrtStdEmitter* emitter, RpPrtStdEmitterStandard& standard, R
     CReader words(record);
     standard.seed = words.Word();
     standard.maxPrt = words.Int();
+    if (standard.maxPrt < 0 || standard.maxPrt > RpPrtStdMaxTankSize) {
+        RwErrorRaise(RpPluginIdPrtStd, RwErrStreamRead, "standard emitter of %d particles", standard.maxPrt);
+        return false;
+    }
     words.Floats(&standard.force.x, 3);
     words.Floats(&standard.emtPos.x, 3);
     words.Floats(&standard.emtSize.x, 3);

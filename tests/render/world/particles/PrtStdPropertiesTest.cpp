@@ -229,6 +229,33 @@ TEST_F(PrtStdProperties, ATexturePresentWithoutItsChunkReadsWithoutTexture) {
     EXPECT_EQ(RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(Only(atomic), 1)->texture, 0u);
 }
 
+TEST_F(PrtStdProperties, AStandardRecordAsksForNoMoreThanOneBatchOfParticles) {
+    // A version 2 stream of one emitter whose standard record asks for a tank of `particles`.
+    auto withTank = [](int32_t particles) {
+        Bytes record;
+        record.Int(0).Int(particles);
+        for (int32_t i = 2; i < 38; ++i)
+            record.Int(0);
+        const std::string emitter = Bytes()
+                                        .Int(40)
+                                        .Int(0x7F)
+                                        .Int(41)
+                                        .Int(8)
+                                        .Int(1)
+                                        .Append(TableChunk(401, Particles))
+                                        .Append(TableChunk(400, {{0, 40}, {1, 168}}))
+                                        .Append(ClassChunk(41, 401))
+                                        .Append(ClassChunk(40, 400))
+                                        .str();
+        return Bytes().Int(1 | (2 << 24)).Append(emitter).Append(record.str()).str();
+    };
+    RpAtomic* atomic = Read(withTank(RpPrtStdMaxTankSize));
+    ASSERT_NE(atomic, nullptr);
+    EXPECT_EQ(RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(Only(atomic), 1)->maxPrt, RpPrtStdMaxTankSize);
+    EXPECT_EQ(Read(withTank(RpPrtStdMaxTankSize + 1)), nullptr);
+    EXPECT_EQ(Read(withTank(-1)), nullptr);
+}
+
 TEST_F(PrtStdProperties, ACloneCopiesTheBlendsButMakesItsOwnTank) {
     RpPrtStdEmitter* emitter = OnAtomic(With({1, 2, 6}));
     auto* tank = RpPrtStdEmitterGet<RpPrtStdEmitterPTank>(emitter, 6);
