@@ -134,6 +134,7 @@ TEST_P(PrtStdRecords, EachRecordHasItsSizeAndRoundTrips) {
         auto* standard = reinterpret_cast<RpPrtStdEmitterStandard*>(property);
         standard->currTime = standard->prevEmitTime = standard->emtEmitTime = 0.0f;
         standard->unused = standard->texture = standard->ltm = 0;
+        standard->maxPrt = 12;  // a tank the reader takes
     }
     if (row.id == 6)  // only the settings are streamed
         RpPrtStdPTankSetDefaults(reinterpret_cast<RpPrtStdEmitterPTank*>(property)),
