@@ -32,6 +32,22 @@ Entries With(std::initializer_list<int32_t> ids) {
 
 const Entries Particles = {{0, 16}, {1, 12}, {6, 12}};
 
+// A version 2 stream of one emitter whose last record is the standard one.
+std::string WithStandardRecord(const std::string& record) {
+    const std::string emitter = Bytes()
+                                    .Int(40)
+                                    .Int(0x7F)
+                                    .Int(41)
+                                    .Int(8)
+                                    .Int(1)
+                                    .Append(TableChunk(401, Particles))
+                                    .Append(TableChunk(400, {{0, 40}, {1, 168}}))
+                                    .Append(ClassChunk(41, 401))
+                                    .Append(ClassChunk(40, 400))
+                                    .str();
+    return Bytes().Int(1 | (2 << 24)).Append(emitter).Append(record).str();
+}
+
 class PrtStdProperties : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine.Start()); }
@@ -208,47 +224,25 @@ TEST_F(PrtStdProperties, MatricesAndSizesGiveNoSizeArray) {
 }
 
 TEST_F(PrtStdProperties, ATexturePresentWithoutItsChunkReadsWithoutTexture) {
-    // A version 2 stream whose last record is the standard one, naming a texture that is not there.
+    // The standard record names a texture that is not there.
     Bytes record;
     for (int32_t i = 0; i < 37; ++i)
         record.Int(0);
     record.Int(1);
-    const std::string emitter = Bytes()
-                                    .Int(40)
-                                    .Int(0x7F)
-                                    .Int(41)
-                                    .Int(8)
-                                    .Int(1)
-                                    .Append(TableChunk(401, Particles))
-                                    .Append(TableChunk(400, {{0, 40}, {1, 168}}))
-                                    .Append(ClassChunk(41, 401))
-                                    .Append(ClassChunk(40, 400))
-                                    .str();
-    RpAtomic* atomic = Read(Bytes().Int(1 | (2 << 24)).Append(emitter).Append(record.str()).str());
+    RpAtomic* atomic = Read(WithStandardRecord(record.str()));
     ASSERT_NE(atomic, nullptr);
     EXPECT_EQ(Only(atomic)->texture, nullptr);
     EXPECT_EQ(RpPrtStdEmitterGet<RpPrtStdEmitterStandard>(Only(atomic), 1)->texture, 0u);
 }
 
 TEST_F(PrtStdProperties, AStandardRecordAsksForNoMoreThanOneBatchOfParticles) {
-    // A version 2 stream of one emitter whose standard record asks for a tank of `particles`.
+    // A standard record asking for a tank of `particles`, without a texture.
     auto withTank = [](int32_t particles) {
         Bytes record;
         record.Int(0).Int(particles);
         for (int32_t i = 2; i < 38; ++i)
             record.Int(0);
-        const std::string emitter = Bytes()
-                                        .Int(40)
-                                        .Int(0x7F)
-                                        .Int(41)
-                                        .Int(8)
-                                        .Int(1)
-                                        .Append(TableChunk(401, Particles))
-                                        .Append(TableChunk(400, {{0, 40}, {1, 168}}))
-                                        .Append(ClassChunk(41, 401))
-                                        .Append(ClassChunk(40, 400))
-                                        .str();
-        return Bytes().Int(1 | (2 << 24)).Append(emitter).Append(record.str()).str();
+        return WithStandardRecord(record.str());
     };
     RpAtomic* atomic = Read(withTank(RpPrtStdMaxTankSize));
     ASSERT_NE(atomic, nullptr);
