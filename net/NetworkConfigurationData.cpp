@@ -36,6 +36,36 @@ std::unique_ptr<QN::IStream> OpenIfPresent(const char* path) {
     }
 }
 
+// Holds a value read from `path` within [low, high] (the reader gives no NaN).
+template <typename V>
+void KeepInRange(V& value, V low, V high, const char* key, const char* path) {
+    V kept = value;
+    if (kept < low)
+        kept = low;
+    else if (kept > high)
+        kept = high;
+    if (kept == value)
+        return;
+    QN::Log("The network configuration \"%s\" sets %s to %g, outside %g to %g; %g is used.\n", path, key,
+            double(value), double(low), double(high), double(kept));
+    value = kept;
+}
+
+void KeepInRanges(T& read, const char* path) {
+    KeepInRange(read.pellixGamePort, 1, 65535, "PellixGamePort", path);
+    KeepInRange(read.pellixBroadcastPort, 1, 65535, "PellixBroadcastPort", path);
+    KeepInRange(read.pellixBroadcastTimeOutMS, 100, 60000, "PellixBroadcastTimeOutMS", path);
+    KeepInRange(read.pingUpdateFrequencyInMenu, 0.1f, 3600.0f, "PingUpdateFrequencyInMenu", path);
+    KeepInRange(read.pingUpdateFrequencyInGame, 0.1f, 3600.0f, "PingUpdateFrequencyInGame", path);
+    KeepInRange(read.reconnectorTimeHostWaitsForClients, 0.0f, 600.0f, "ReconnectorTimeHostWaitsForClients", path);
+    KeepInRange(read.reconnectorTimeClientWaitsDefault, 0.0f, 30.0f, "ReconnectorTimeClientWaitsDefault", path);
+    KeepInRange(read.reconnectorTimesClientTriesToReconnect, 1, 10, "ReconnectorTimesClientTriesToReconnect", path);
+    KeepInRange(read.reconnectorTimeClientWaitsReconnectFailed, 0.0f, 30.0f,
+                "ReconnectorTimeClientWaitsReconnectFailed", path);
+    KeepInRange(read.defaultGameTicksPerNetTick, 1, 10, "DefaultGameTicksPerNetTick", path);
+    KeepInRange(read.netSpeedMultiplier, 0.0f, 100.0f, "NetSpeedMultiplier", path);
+}
+
 }  // namespace
 
 const CFieldInfo* CNetworkConfigurationData::GetFieldTable() {
@@ -73,6 +103,7 @@ bool CNetworkConfigurationData::ReadFile(const char* path) {
         QN::Log("The network configuration \"%s\" is malformed; its defaults stay.\n", path);
         return false;
     }
+    KeepInRanges(read, path);
     *this = read;
     return true;
 }

@@ -163,7 +163,12 @@ void CNetworkManager::AdaptNetSpeed() {
         return;
     double value = ping / 2.0 * ConnectionFactor(m_handler->GetMinimumConnectionKind());
     value = value * m_configuration.netSpeedMultiplier / 100.0 + 0.99;
-    const int32_t ticks = std::clamp(static_cast<int32_t>(value), MinGameTicksPerNetTick, MaxGameTicksPerNetTick);
+    // Held within the range before the conversion, which a huge value would overflow (NaN fails the first test).
+    if (!(value >= MinGameTicksPerNetTick))
+        value = MinGameTicksPerNetTick;
+    else if (value > MaxGameTicksPerNetTick)
+        value = MaxGameTicksPerNetTick;
+    const auto ticks = static_cast<int32_t>(value);
     if (ticks != m_exchange.GetGameTicksPerNetTick())
         m_exchange.AddToOutgoing(
             CEvent3Integers(EventId::NetSpeed, GetLocalAddress(), GetLocalPlayerID(), ticks, 0, 0));

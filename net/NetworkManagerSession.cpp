@@ -61,6 +61,7 @@ bool CNetworkManager::KickUser(uint32_t address, const std::string& reason, bool
     if (m_mode != ModeServer || (m_state != StateSessionStarted && m_state != StateGameStarted) ||
         address == GetLocalNetworkAddress())
         return false;
+    QN::Log("Kicking user 0x%08X (%s): %s\n", address, m_handler->GetUserName(address).c_str(), reason.c_str());
     if (sendKickEvent) {
         CEventKickUser kick(EventId::Kick, GetLocalNetworkAddress(), 0);
         kick.SetKickReason(reason.c_str());

@@ -141,7 +141,7 @@ bool CSessionEvents::Handle(const QN::CEvent& event, uint32_t connection) {
         HandleUserLeft(event);
         break;
     case EventId::Kick:
-        m_target.KickSelf(static_cast<const CEventKickUser&>(event).GetKickReason());
+        Kicked(static_cast<const CEventKickUser&>(event).GetKickReason());
         break;
     default:
         return false;  // the manager's own rows
@@ -150,7 +150,13 @@ bool CSessionEvents::Handle(const QN::CEvent& event, uint32_t connection) {
 }
 
 void CSessionEvents::KickSelf(const char* key) {
-    m_target.KickSelf(m_target.GetText(key));
+    Kicked(m_target.GetText(key));
+}
+
+// The scripts hear of it through their callbacks; the log keeps the reason too.
+void CSessionEvents::Kicked(const std::string& reason) {
+    QN::Log("Kicked from the session: %s\n", reason.c_str());
+    m_target.KickSelf(reason);
 }
 
 // The host's game information becomes this machine's; a client checks it has the map.

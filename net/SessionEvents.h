@@ -79,6 +79,7 @@ public:
 
 private:
     bool IsFromAllowedSender(const QN::CEvent& event, uint32_t connection) const;
+    void Kicked(const std::string& reason);
     void HandleGameInformation(const QN::CEvent& event);
     void HandleWelcome(const QN::CEvent& event, uint32_t connection);
     void HandleUserInformation(const QN::CEvent& event, uint32_t connection);

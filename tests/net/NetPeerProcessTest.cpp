@@ -182,3 +182,72 @@ TEST(NetPeerSessionTest, ForgedSessionEventsOfAClientChangeNothingAndAreLogged) 
 }
 
 }  // namespace
+
+namespace {
+
+// Runs netpeer in `folder` with `args`; its exit code, -1 when it did not end within 60 s.
+int RunNetPeerIn(const std::filesystem::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), QN_NETPEER);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const std::string errors = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ConfigPathRow {
+    const char* name;
+    const char* file;  // "NetConfig.xml" in the current folder; null: none
+    int exitCode;
+};
+
+class NetPeerConfigPath : public testing::TestWithParam<ConfigPathRow> {};
+
+// "--config NetConfig.xml" names the file of the current folder; one that cannot be read stops netpeer.
+TEST_P(NetPeerConfigPath, ARelativePathIsReadFromTheCurrentFolderAndAnUnreadableFileIsAnError) {
+    const ConfigPathRow& row = GetParam();
+    QNTest::TempDir dir;
+    const uint16_t port = uint16_t(SessionPort() + 16);
+    if (row.file)
+        dir.WriteFile("NetConfig.xml", row.file[0] ? row.file
+                                                   : "<root><PellixGamePort>" + std::to_string(port) +
+                                                         "</PellixGamePort></root>");
+    const int code = RunNetPeerIn(dir.Path(), {"--role", "host", "--bind", "127.0.0.1", "--config", "NetConfig.xml",
+                                               "--out", "record.txt", "--log", "log.txt", "--peers", "1", "--turns",
+                                               "4", "--turn-ms", "10", "--deadline", "30"});
+    EXPECT_EQ(code, row.exitCode) << QNTest::ReadFile(dir.Path() / "stderr.txt");
+    const std::string log = QNTest::ReadFile(dir.Path() / "log.txt");
+    const std::string read = "netpeer: configuration \"" + (dir.Path() / "NetConfig.xml").string() +
+                             "\": game port " + std::to_string(port) + ".";
+    EXPECT_EQ(log.find(read) != std::string::npos, row.exitCode == 0) << log;
+    if (row.exitCode != 0)
+        EXPECT_NE(QNTest::ReadFile(dir.Path() / "stderr.txt").find("cannot read the configuration"),
+                  std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NetPeerConfigPath,
+                         testing::Values(ConfigPathRow{"Read", "", 0}, ConfigPathRow{"Missing", nullptr, 2},
+                                         ConfigPathRow{"Malformed", "<root><PellixGamePort>", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The manager's side of the session events: routing by connection, the join
 // handshake between managers, users leaving and being kicked.
 #include "FakeSession.h"
+#include "LogCapture.h"
 #include "net/LocalUserName.h"
 #include "net/OnlineSessionAccess.h"
 #include "net/PellixHandler.h"
@@ -94,6 +95,7 @@ TEST_F(NetworkManagerSessionTest, ForgedHostEventsAndNetTickEventsFromAClientCha
 
 // The handshake between managers: welcome, user information, the user list and the game information.
 TEST_F(NetworkManagerSessionTest, AJoinerIsStoredOnlyWithTheHostsVersionAndRuleData) {
+    CLogCapture log;
     StartSessions();
     host.manager->GetGameInformation().SetMapName("Greenvale");
     bEnv.staticChecksum = 10;
@@ -105,6 +107,10 @@ TEST_F(NetworkManagerSessionTest, AJoinerIsStoredOnlyWithTheHostsVersionAndRuleD
     EXPECT_TRUE(host.handler->GetUserGUID(ClientA).Equals(GuidOf(a)));
     EXPECT_TRUE(aEnv.selfKicks.empty());
     EXPECT_EQ(bEnv.selfKicks, std::vector<std::string>{"<NetworkBasics/MessageKickPlayerStaticDataMismatch>"});
+    // Both machines log the kick with its reason, not only the kicked one's script.
+    EXPECT_EQ(log.Count("Kicking user 0x0A000002 (Corvin): <NetworkBasics/MessageKickPlayerStaticDataMismatch>"), 1u)
+        << log.Text();
+    EXPECT_EQ(log.Count("Kicked from the session: <NetworkBasics/MessageKickPlayerStaticDataMismatch>"), 1u);
     // Storing sent the list of users; the host sent its game information.
     for (Machine* m : all)
         EXPECT_EQ(m->manager->GetUserListText(), "* Aldric\nBrenna\nCorvin\n");

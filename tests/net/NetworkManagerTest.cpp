@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -239,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetSpeedTest,
                                          SpeedCase{"ClampedToTen", 3, 5000, 0, 1.0f, 10, true},
                                          SpeedCase{"ClampedToOne", 3, 1, 4, 0.0f, 1, true},
                                          SpeedCase{"Unchanged", 3, 800, 4, 1.0f, 4, false},
-                                         SpeedCase{"AloneIsOneTurn", 1, 300, 2, 1.0f, 1, false}),
+                                         SpeedCase{"AloneIsOneTurn", 1, 300, 2, 1.0f, 1, false},
+                                         SpeedCase{"HugeMultiplier", 3, 300, 2, 1e10f, 10, true},
+                                         SpeedCase{"NaNMultiplier", 3, 300, 2, std::nanf(""), 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkManagerStateTest, FailuresLeaveTheStateOrCloseTheSession) {

@@ -28,6 +28,9 @@
 // events only the host may send and user information and an account link
 // for another address. --log writes the session's log there.
 //
+// --config takes a path relative to the current folder; a file that cannot
+// be read ends netpeer with exit code 2.
+//
 // A lost host is replaced (the reconnect of the session): --timeout-ms is
 // the time after which a silent connection counts as lost (the library's
 // QN_NET_TIMEOUT_MS); the stats get "playerleft <player>" when the game is
@@ -51,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -170,9 +174,9 @@ private:
 
 class CPeer {
 public:
-    CPeer(const Options& options, std::FILE* record)
-        : m_options(options), m_game(options.peers, record), m_environment(options, m_game) {
-        m_configuration.ReadFile(options.config.c_str());
+    CPeer(const Options& options, std::FILE* record, const CNetworkConfigurationData& configuration)
+        : m_options(options), m_game(options.peers, record), m_environment(options, m_game),
+          m_configuration(configuration) {
         m_context.SetHandlerFactory([this] {
             auto handler = std::make_unique<Pellix::CPellixHandler>(m_configuration);
             m_handler = handler.get();
@@ -214,7 +218,7 @@ private:
     double m_start = Clock();
     NetPeer::CGame m_game;
     CPeerEnvironment m_environment;
-    CNetworkConfigurationData m_configuration;
+    const CNetworkConfigurationData& m_configuration;
     CNetworkContext m_context;
     Pellix::CPellixHandler* m_handler = nullptr;
     std::set<uint32_t> m_users;
@@ -402,6 +406,17 @@ void CPeer::WriteStats() {
     std::fflush(m_stats);
 }
 
+// The file of --config, a relative path from the current folder; the defaults without one.
+bool ReadConfiguration(const std::string& path, CNetworkConfigurationData& configuration) {
+    if (path.empty())
+        return true;
+    const std::string full = std::filesystem::absolute(path).string();
+    if (!configuration.ReadFile(full.c_str()))
+        return false;
+    QN::Log("netpeer: configuration \"%s\": game port %d.\n", full.c_str(), configuration.pellixGamePort);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +431,12 @@ int main(int argc, char** argv) {
         setenv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs).c_str(), 1);
     if (!options.log.empty())
         QN::InitLog(options.log.c_str(), QN::SuppressErrorReports);
+    CNetworkConfigurationData configuration;
+    if (!ReadConfiguration(options.config, configuration)) {
+        std::fprintf(stderr, "netpeer: cannot read the configuration \"%s\"\n", options.config.c_str());
+        QN::CloseLogFile();
+        return 2;
+    }
     std::FILE* record = std::fopen(options.out.c_str(), "w");
     if (!record)
         return 2;
@@ -423,7 +444,7 @@ int main(int argc, char** argv) {
     GetStartUpData()->GetEventClassFilter().Add(EGL::CNetEventEntityAndPosArray::ClassId);
     int result = 1;
     {
-        CPeer peer(options, record);
+        CPeer peer(options, record, configuration);
         if (!peer.Join())
             std::fprintf(stderr, "netpeer: the game did not start\n");
         else if (peer.Play())
