@@ -118,7 +118,6 @@ std::unique_ptr<CMain> CreateMain(SStartValues& values, const std::string& comma
         options.extraNumber = values.addOnNumber;
     // The language of "-LANG:" does not reach the mounts.
     ECore::MountDataFiles(values.language, options.extraNumber, values.looseFiles, QN::IsDevelopmentMachine());
-    main->SetShutDownInMainMenu(Win32::IsHeadless());
     return main;
 }
 

@@ -161,10 +161,6 @@ void CMain::Update() {
     switch (m_state) {
     case StateMainMenu:
         UpdateMainMenu();
-        CheckHeadlessShutDown();
-        break;
-    case StateMainMenuFailed:
-        CheckHeadlessShutDown();
         break;
     case StateSinglePlayer:
     case StateMultiPlayer:
@@ -173,6 +169,8 @@ void CMain::Update() {
     default:
         break;
     }
+    // Every run ends by the clock, in a window or headless, in the menu or a game.
+    CheckAutoShutDown();
     CarryOutRequest();
     if (!m_pendingError.empty()) {
         const std::string message = std::move(m_pendingError);
@@ -202,17 +200,10 @@ void CMain::UpdateMainMenu() {
     camera->Show();
 }
 
-void CMain::CheckHeadlessShutDown() {
-    if (m_shutDownInMainMenu) {
-        CheckAutoShutDown();
-    }
-}
-
 void CMain::UpdateGame() {
     if (m_gameMode) {
         m_gameMode->Update();
     }
-    CheckAutoShutDown();
     const int32_t turn = m_gameMode ? m_gameMode->GetCurrentTurn() : 0;
     if (m_quitAfterTurns > 0 && turn >= m_quitAfterTurns)
         m_services.parts->PostQuitMessage(0);

@@ -85,9 +85,6 @@ public:
     bool PumpMessages() { return m_messagePump ? m_messagePump() : false; }
     bool IsSavePending() const { return m_savePending; }
     bool GetSpecialVideos() const { return m_specialVideos; }
-    // Lets "-AUTOSHUTDOWN:" end a headless run that stays in the main menu,
-    // also one whose menu failed to load.
-    void SetShutDownInMainMenu(bool on) { m_shutDownInMainMenu = on; }
 
     void StartSinglePlayerMap();
     void LeaveGame();
@@ -134,8 +131,6 @@ private:
     void UpdateMainMenu();
     void UpdateGame();
     void CheckAutoShutDown();
-    // The automatic shut-down of a headless run outside a game.
-    void CheckHeadlessShutDown();
     void CarryOutRequest();
     // While a video plays: a click without a game, a key without a game, or escape.
     bool EndsVideo(const QN::CEvent& event) const;
@@ -182,7 +177,6 @@ private:
     bool m_specialVideos = true;
     std::unique_ptr<IScriptInputHandler> m_inputHandler;
     CCutsceneCallBackReceiver m_cutsceneReceiver;
-    bool m_shutDownInMainMenu = false;
     std::string m_pendingError;
 };
 

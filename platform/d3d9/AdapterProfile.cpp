@@ -8,6 +8,14 @@
 
 namespace D3D9 {
 
+const std::vector<ScreenSize>& CommonScreenSizes() {
+    static const std::vector<ScreenSize> sizes = {
+        {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},
+        {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+        {1680, 1050}, {1920, 1080}, {1920, 1200}};
+    return sizes;
+}
+
 AdapterProfile StartingProfile() {
     AdapterProfile profile;
     std::strcpy(profile.identifier.Driver, "qnd3d9");
@@ -15,10 +23,9 @@ AdapterProfile StartingProfile() {
     std::strcpy(profile.identifier.DeviceName, "\\\\.\\DISPLAY1");
     profile.identifier.DriverVersion.LowPart = 1;
     profile.desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
-    const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
-        for (const auto& size : sizes) {
-            profile.modes.push_back({size[0], size[1], 60, format});
+        for (const ScreenSize& size : CommonScreenSizes()) {
+            profile.modes.push_back({size.width, size.height, 60, format});
         }
     }
     D3DCAPS9& caps = profile.caps;
@@ -70,6 +77,12 @@ bool Listed(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
 }
 
 }  // namespace
+
+void TakeScreen(const D3DPRESENT_PARAMETERS& parameters, HWND window) {
+    if (!parameters.Windowed && window) {
+        Win32::SetWindowFullScreen(window, int(parameters.BackBufferWidth), int(parameters.BackBufferHeight));
+    }
+}
 
 bool CompleteParameters(const AdapterProfile& profile, D3DPRESENT_PARAMETERS& parameters) {
     if (parameters.Windowed) {

@@ -31,11 +31,21 @@ struct AdapterProfile {
 // Largest point size the devices draw, in pixels.
 constexpr float kMaxPointSize = 64.0f;
 
-// The profile a Direct3D object starts with: one adapter with X8R8G8B8 and
-// R5G6B5 modes, hardware transform and lighting (not pure), stream offsets,
-// no declaration types, no P8 textures, no automatic mip levels, no vertex
-// shaders, 8 lights, vertex fog, depth bias, points of up to 64 pixels with
-// a size per vertex, and the stage operations the fixed-function programs carry out.
+struct ScreenSize {
+    UINT width;
+    UINT height;
+};
+
+// The screen sizes an adapter without a display offers, smallest first: the
+// common 4:3, 5:4, 16:10 and 16:9 ones from 640 x 480 to 1920 x 1200.
+const std::vector<ScreenSize>& CommonScreenSizes();
+
+// The profile a Direct3D object starts with: one adapter with the common
+// screen sizes in X8R8G8B8 and R5G6B5 at 60 Hz, hardware transform and
+// lighting (not pure), stream offsets, no declaration types, no P8 textures,
+// no automatic mip levels, no vertex shaders, 8 lights, vertex fog, depth
+// bias, points of up to 64 pixels with a size per vertex, and the stage
+// operations the fixed-function programs carry out.
 AdapterProfile StartingProfile();
 
 }  // namespace D3D9
@@ -47,5 +57,10 @@ namespace D3D9 {
 // one), an unknown format the desktop's. False when the back-buffer or
 // depth-stencil format is not one the adapter takes.
 bool CompleteParameters(const AdapterProfile& profile, D3DPRESENT_PARAMETERS& parameters);
+
+// A full-screen device takes the screen as device creation and Reset do: the
+// device window covers it from its top-left corner at the back buffer's size.
+// Windowed parameters and a null window leave everything as it is.
+void TakeScreen(const D3DPRESENT_PARAMETERS& parameters, HWND window);
 
 }  // namespace D3D9

@@ -107,9 +107,9 @@ bool HasStencil(D3DFORMAT format) {
 }  // namespace
 
 CDevice::CDevice(IDirect3D9& direct3D, const AdapterProfile& profile, const D3DPRESENT_PARAMETERS& parameters,
-                 std::unique_ptr<IRenderer> renderer)
+                 std::unique_ptr<IRenderer> renderer, HWND focusWindow)
     : m_direct3D(direct3D), m_profile(profile), m_caps(profile.caps), m_parameters(parameters),
-      m_renderer(std::move(renderer)) {
+      m_renderer(std::move(renderer)), m_focusWindow(focusWindow) {
     m_direct3D.AddRef();
     m_state.vertexShaderConstants.assign(kMaxVertexShaderConstants * 4, 0.0f);
     m_state.pixelShaderConstants.assign(PixelShaderFloatRegisters(D3DPS_VERSION(3, 0)) * 4, 0.0f);
@@ -330,6 +330,7 @@ HRESULT CDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     if (!CompleteParameters(m_profile, completed)) {
         return Logged(Call::Reset, D3DERR_INVALIDCALL);
     }
+    TakeScreen(completed, completed.hDeviceWindow ? completed.hDeviceWindow : m_focusWindow);
     ReleaseBindings();
     m_state.renderTargets.fill(nullptr);
     m_state.depthStencil = nullptr;

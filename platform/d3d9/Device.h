@@ -26,9 +26,11 @@ UINT PixelShaderFloatRegisters(DWORD pixelShaderVersion);
 // as "frame_000000.png", "frame_000001.png", ... (the folder is made).
 class CDevice final : public IDirect3DDevice9 {
 public:
-    // parameters: already completed by the Direct3D object (sizes and formats set).
+    // parameters: already completed by the Direct3D object (sizes and formats
+    // set); focusWindow: the window a full-screen Reset covers the screen with
+    // when the parameters name no device window.
     CDevice(IDirect3D9& direct3D, const AdapterProfile& profile, const D3DPRESENT_PARAMETERS& parameters,
-            std::unique_ptr<IRenderer> renderer);
+            std::unique_ptr<IRenderer> renderer, HWND focusWindow = nullptr);
     // False when the back buffer could not be made (the object is then released).
     bool Start();
 
@@ -181,6 +183,7 @@ private:
     D3DCAPS9 m_caps;
     D3DPRESENT_PARAMETERS m_parameters;
     std::unique_ptr<IRenderer> m_renderer;
+    HWND m_focusWindow = nullptr;
     DeviceState m_state;
     CCallLog m_log;
     CSurface* m_backBuffer = nullptr;

@@ -221,6 +221,7 @@ HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
     if (!complete) {
         return D3DERR_INVALIDCALL;
     }
+    TakeScreen(completed, window);
     std::unique_ptr<IRenderer> renderer;
     if (m_backEnd == BackEnd::OpenGL) {
         renderer = CreateOpenGlRenderer(Win32::SdlWindowOf(window));
@@ -228,7 +229,7 @@ HRESULT CDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
             return D3DERR_NOTAVAILABLE;
         }
     }
-    CDevice* made = new CDevice(*this, m_profile, completed, std::move(renderer));
+    CDevice* made = new CDevice(*this, m_profile, completed, std::move(renderer), focusWindow);
     if (!made->Start()) {
         made->Release();
         return D3DERR_NOTAVAILABLE;

@@ -168,6 +168,27 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     return true;
 }
 
+bool SetWindowFullScreen(HWND window, int width, int height) {
+    if (!IsLive(window) || width <= 0 || height <= 0)
+        return false;
+    // The geometry comes first: without a window manager the window system
+    // ignores the full-screen state, and the window must cover the screen anyway.
+    SDL_Window* sdlWindow = window->sdlWindow;
+    SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+    SDL_SetWindowPosition(sdlWindow, 0, 0);
+    SDL_SetWindowSize(sdlWindow, width, height);
+    if (!HasDisplay())
+        return true;
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width && closest.h == height &&
+        SDL_SetWindowDisplayMode(sdlWindow, &closest) == 0)
+        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN);
+    return true;
+}
+
 HWND GetActiveWindow() {
     SDL_Window* focus = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardFocus() : nullptr;
     return focus ? FindWindowBySdlId(SDL_GetWindowID(focus)) : nullptr;

@@ -44,6 +44,11 @@ bool IsIconic(HWND window);
 // Moves and sizes the window as `flags` (SWP_NOMOVE, SWP_NOSIZE) allow; the
 // z order is not kept by this layer.
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Shows the window full screen in a mode of `width` x `height`: without a
+// frame, at the screen's top-left corner and of that size; on a display that
+// has such a mode, also in the window system's full-screen state. False for
+// a window that is not live or an empty size.
+bool SetWindowFullScreen(HWND window, int width, int height);
 // The window with the keyboard focus, or null.
 HWND GetActiveWindow();
 // The same window, as the keyboard focus.

@@ -6,6 +6,7 @@
 #include "render/world/PluginAttach.h"
 
 #include <cstring>
+#include <string>
 
 namespace QNRw {
 
@@ -72,14 +73,20 @@ int32_t ChooseVideoMode(bool fullScreen, int32_t width, int32_t height, int32_t 
         return 0;
     }
     const int32_t count = RwEngineGetNumVideoModes();
+    std::string offered;
     for (int32_t i = 1; i < count; ++i) {
         RwVideoMode mode{};
-        if (RwEngineGetVideoModeInfo(&mode, i) && mode.width == width && mode.height == height &&
-            mode.depth == depth) {
+        if (!RwEngineGetVideoModeInfo(&mode, i))
+            continue;
+        if (mode.width == width && mode.height == height && mode.depth == depth) {
             QN::Log("\n\nUsing video mode %i (%i x %i x %i).\n\n", i, width, height, depth);
             return i;
         }
+        offered += (offered.empty() ? "" : ", ") + std::to_string(mode.width) + " x " + std::to_string(mode.height) +
+                   " x " + std::to_string(mode.depth);
     }
+    QN::Log("\n\nThe video mode %i x %i x %i is not offered; the adapter offers %s.\n\n", width, height, depth,
+            offered.empty() ? "no full-screen mode" : offered.c_str());
     return -1;
 }
 

@@ -33,7 +33,8 @@ int32_t ChooseSubSystem(int32_t requested, bool developmentMachine, const std::v
 std::vector<std::string> EngineSubSystemNames();
 
 // The video mode to set: 0 windowed; full screen, the first mode from 1 on
-// with the width, height and depth, or -1 when none has them. Logs the choice.
+// with the width, height and depth, or -1 when none has them. Logs the
+// choice, or the mode asked for with the full-screen modes the adapter offers.
 int32_t ChooseVideoMode(bool fullScreen, int32_t width, int32_t height, int32_t depth);
 
 // The image search path and log line of a texture resolution.

@@ -1,6 +1,7 @@
 #include "Main/Services/EngineCamera.h"
 #include "Main/Services/RenderTools.h"
 #include "Main/Services/RwEngineCalls.h"
+#include "platform/d3d9/AdapterProfile.h"
 #include "platform/d3d9/BackEnd.h"
 #include "platform/win32/Window.h"
 #include "render/core/RwCamera.h"
@@ -55,21 +56,23 @@ TEST_F(EngineServices, TheDisplayStartUpSeesTheAdapterAndModesOfTheEngine) {
     EXPECT_STREQ(info.name, "Software adapter");
     EXPECT_TRUE(engine.RwEngineSetSubSystem(0));
     const int32_t count = engine.RwEngineGetNumVideoModes();
-    ASSERT_EQ(count, 9);  // the desktop, then four sizes in two formats
+    // The desktop, then the common sizes in two formats.
+    ASSERT_EQ(count, 1 + 2 * int32_t(D3D9::CommonScreenSizes().size()));
     Framework::RwVideoMode mode;
     ASSERT_TRUE(engine.RwEngineGetVideoModeInfo(mode, 0));
     EXPECT_EQ(mode.flags & Framework::rwVIDEOMODEEXCLUSIVE, 0);
-    ASSERT_TRUE(engine.RwEngineGetVideoModeInfo(mode, 7));
-    EXPECT_EQ(mode.width, 1024);
-    EXPECT_EQ(mode.height, 768);
-    EXPECT_EQ(mode.depth, 32);
+    int32_t index = 1;
+    while (index < count && engine.RwEngineGetVideoModeInfo(mode, index) &&
+           !(mode.width == 1024 && mode.height == 768 && mode.depth == 32))
+        ++index;
+    ASSERT_LT(index, count) << "no 1024 x 768 x 32";
     EXPECT_EQ(mode.flags & Framework::rwVIDEOMODEEXCLUSIVE, Framework::rwVIDEOMODEEXCLUSIVE);
     EXPECT_TRUE(engine.RwEngineClose());
     EXPECT_TRUE(engine.RwEngineTerm());
     // Closed, the modes of the last open answer.
     EXPECT_EQ(engine.RwEngineGetNumVideoModes(), count);
     Framework::RwVideoMode kept;
-    ASSERT_TRUE(engine.RwEngineGetVideoModeInfo(kept, 7));
+    ASSERT_TRUE(engine.RwEngineGetVideoModeInfo(kept, index));
     EXPECT_EQ(kept.width, 1024);
     EXPECT_FALSE(engine.RwEngineGetVideoModeInfo(kept, count));
     EXPECT_EQ(engine.RwEngineGetCurrentVideoMode(), -1);
@@ -86,7 +89,7 @@ TEST_F(EngineServices, TheGameEngineLivesWithItsServiceObject) {
 }
 
 TEST_F(EngineServices, AFailedStartThrowsTheEngineException) {
-    EXPECT_THROW(Framework::CRenderTools().CreateEngine(Record(1, 1280, 960)), QNRw::CRwException);
+    EXPECT_THROW(Framework::CRenderTools().CreateEngine(Record(1, 1100, 825)), QNRw::CRwException);
     EXPECT_EQ(QNRw::GetEngine(), nullptr);
 }
 

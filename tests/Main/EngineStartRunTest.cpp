@@ -69,12 +69,17 @@ TEST(EngineStartRun, AHeadlessGameOpensTheEngineInTheSettledMode) {
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }
 
-TEST(EngineStartRun, AFullScreenSizeWithoutAModeIsAFatalErrorWithTheEnginesRecord) {
+TEST(EngineStartRun, AFullScreenSizeWithoutAModeIsAFatalErrorWithTheEnginesRecordAndTheOfferedModes) {
     CEngineRun run;
-    run.SetDefaultResolution("1280");  // 1280 x 960 x 32: the adapter has no such mode
+    run.SetDefaultResolution("1100");  // 1100 x 825 x 32: the adapter has no such mode
     EXPECT_EQ(run.Run({"-AUTOSHUTDOWN:3"}), Framework::ExitFailed) << run.Stderr();
     const std::string log = run.Log();
-    EXPECT_NE(log.find("Display: 1280 x 960 x 32 full screen on adapter 0.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Display: 1100 x 825 x 32 full screen on adapter 0.\r\n"), std::string::npos) << log;
+    // Headless, the common sizes.
+    EXPECT_NE(log.find("The video mode 1100 x 825 x 32 is not offered; the adapter offers 640 x 480 x 16, "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(", 1920 x 1200 x 32.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("The rendering engine did not start: RwEngineSetVideoMode(VideoMode) (error record: plugin "),
               std::string::npos)
         << log;

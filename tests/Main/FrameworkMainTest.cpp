@@ -449,35 +449,35 @@ TEST_F(FrameworkMain, FirstScreenTable) {
     }
 }
 
-TEST_F(FrameworkMain, AutoShutDownOnlyWhileGameRuns) {
-    auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 5; });
-    parts.now = 6.5;
-    main->Update();
-    EXPECT_EQ(parts.quitCode, -1);
-    main->SetRequest(CMain::RequestStartSinglePlayerMap);
-    main->Update();
-    parts.now = 5.9;
-    main->Update();
-    EXPECT_EQ(parts.quitCode, -1);
-    parts.now = 6.0;
-    main->Update();
-    EXPECT_EQ(parts.quitCode, 0);
-}
-
-TEST_F(FrameworkMain, HeadlessMainMenuShutsDownWhenAsked) {
-    for (const bool menuLoads : {true, false}) {
-        gui.loadWorks = menuLoads;
+// Once the whole seconds since the framework's creation are above the
+// limit, the quit message comes: in the menu, in a menu that failed to load,
+// and in a game alike.
+TEST_F(FrameworkMain, AutoShutDownEndsTheMenuTheFailedMenuAndAGame) {
+    struct Case {
+        const char* name;
+        bool menuLoads;
+        bool inGame;
+        CMain::State state;
+    };
+    const Case cases[] = {{"menu", true, false, CMain::StateMainMenu},
+                          {"failed menu", false, false, CMain::StateMainMenuFailed},
+                          {"game", true, true, CMain::StateSinglePlayer}};
+    for (const Case& c : cases) {
+        gui.loadWorks = c.menuLoads;
         parts.quitCode = -1;
         parts.now = 0.0;
-        auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 1; });
-        EXPECT_EQ(main->GetState(), menuLoads ? CMain::StateMainMenu : CMain::StateMainMenuFailed);
-        main->SetShutDownInMainMenu(true);
-        parts.now = 1.5;
+        auto main = Start([](Framework::CStartOptions& o) { o.autoShutdownSeconds = 5; });
+        if (c.inGame)
+            main->SetRequest(CMain::RequestStartSinglePlayerMap);
         main->Update();
-        EXPECT_EQ(parts.quitCode, -1) << menuLoads;
-        parts.now = 2.0;
+        EXPECT_EQ(main->GetState(), c.state) << c.name;
+        parts.now = 5.9;
         main->Update();
-        EXPECT_EQ(parts.quitCode, 0) << menuLoads;
+        EXPECT_EQ(parts.quitCode, -1) << c.name;
+        parts.now = 6.0;
+        main->Update();
+        EXPECT_EQ(parts.quitCode, 0) << c.name;
+        gameModes.environmentUp = false;
     }
 }
 

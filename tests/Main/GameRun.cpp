@@ -34,6 +34,11 @@ void CGameRun::WriteScript(const std::string& name, const std::string& text) {
     m_home.WriteFile(std::string(UserFolderName) + "/Script/" + name, text);
 }
 
+void CGameRun::SetDefaultResolution(const std::string& value) {
+    m_home.WriteFile("reg/LocalMachine.reg", "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
+                                             "\"DefaultResolution\"=\"" + value + "\"\n");
+}
+
 void CGameRun::Run(std::vector<std::string> args, double seconds, const fs::path& tree) {
     m_game.SetArgs(std::move(args));
     const fs::path gameTree = CGameProcess::Executable().parent_path().parent_path();

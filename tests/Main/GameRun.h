@@ -21,6 +21,8 @@ public:
     // "MainMenuUserScript.lua").
     void WriteScript(const std::string& name, const std::string& text);
     CGameProcess& Process() { return m_game; }
+    // Writes the registry's "DefaultResolution" the run starts with.
+    void SetDefaultResolution(const std::string& value);
 
     // Runs the game with the arguments from the game tree (or `tree`),
     // waiting at most `seconds`; fails the test when it cannot start or ends

@@ -1,11 +1,16 @@
 // The main menu through the program. Headless on the OpenGL device, the
-// dumped frames match the golden frame and show the buttons against the
-// background. In a real window under Xvfb (skipped where Xvfb, xwd or
-// xdotool are missing), a screenshot of the window is not black, a click on
-// "Start Greenvale" starts the map, a click on "Options" shows the options
-// page with its name field and volume slider, and Q quits.
+// dumped frames at 1024 x 768 and at 1280 x 1024 match their golden frames
+// and show the buttons against the background. In a real window under Xvfb
+// (skipped where Xvfb, xwd or xdotool are missing), a screenshot of the window
+// is not black and "-AUTOSHUTDOWN:" ends the menu on time, a click on
+// "Options" shows the options page with its name field and volume slider, and
+// Q quits. Full screen, the menu and Greenvale started from it cover the
+// screen from its corner.
 #include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
+#include "Main/PictureRun.h"
+#include "core/Log.h"
+#include "platform/win32/SystemInfo.h"
 #include "support/Image.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,6 +44,11 @@ constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
 struct Area {
     const char* name;
     uint32_t x, y, w, h;
+
+    // The area in a frame of `width` x `height`: the GUI scales from 1024 x 768.
+    Area ScaledTo(uint32_t width, uint32_t height) const {
+        return {name, x * width / 1024, y * height / 768, w * width / 1024, h * height / 768};
+    }
 };
 
 // The start page's buttons and a stretch of bare background, in pixels of a 1024 x 768 frame.
@@ -95,9 +106,34 @@ size_t ColoursOf(const QNTest::Image& image) {
     return colours.size();
 }
 
-TEST(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
+// The registry's "Development" values of a run: "DefaultResolution" and, on
+// a development machine, its key (which lets widths above 1600 through).
+void WriteDevelopmentValues(const QNTest::TempDir& home, const std::string& resolution,
+                            bool developmentMachine = false) {
+    std::string values = "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n";
+    if (!resolution.empty())
+        values += "\"DefaultResolution\"=\"" + resolution + "\"\n";
+    if (developmentMachine) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%08x", QN::DevelopmentMachineKey(Win32::GetComputerName().c_str()));
+        values += "\"DevelopmentMachine\"=dword:" + std::string(key) + "\n";
+    }
+    home.WriteFile("reg/LocalMachine.reg", values);
+}
+
+struct MenuScreen {
+    const char* golden;
+    const char* resolution;  // empty: the options' default, 1024 x 768 x 32
+    uint32_t width, height;
+};
+
+class MainMenuRunOpenGl : public testing::TestWithParam<MenuScreen> {};
+
+TEST_P(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
+    const MenuScreen& screen = GetParam();
     QNTest::TempDir home;
     QNTest::TempDir frames;
+    WriteDevelopmentValues(home, screen.resolution);
     CGameProcess game(home.Path());
     game.SetEnv("QN_D3D9_BACKEND", "opengl");
     game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
@@ -109,25 +145,32 @@ TEST(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
     const fs::path last = LastFrame(frames.Path());
     QNTest::Image frame;
     ASSERT_TRUE(!last.empty() && QNTest::ReadPng(last, frame)) << "no frames were dumped\n" << LogOf(home);
-    ASSERT_EQ(frame.width, 1024u);
-    ASSERT_EQ(frame.height, 768u);
+    ASSERT_EQ(frame.width, screen.width);
+    ASSERT_EQ(frame.height, screen.height);
 
     EXPECT_GT(ColoursOf(frame), 100u) << "the frame is nearly one flat colour";
-    const Brightness background = BrightnessOf(frame, Background);
+    const Brightness background = BrightnessOf(frame, Background.ScaledTo(screen.width, screen.height));
     for (const Area& button : Buttons) {
-        const Brightness inside = BrightnessOf(frame, button);
+        const Brightness inside = BrightnessOf(frame, button.ScaledTo(screen.width, screen.height));
         // The button's gradient and its text vary; its colour stands out from the background.
         EXPECT_GT(inside.deviation, 8.0) << button.name;
         EXPECT_GT(std::abs(inside.mean - background.mean), 10.0) << button.name;
     }
 
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "engine" / "main_menu.png";
+    const fs::path golden = QNTest::TestDataDir() / "gui" / "engine" / (std::string(screen.golden) + ".png");
     if (std::getenv("QN_WRITE_GOLDEN"))
         ASSERT_TRUE(QNTest::WritePng(golden, frame));
     QNTest::Image expected;
     ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, "main_menu"));
+    EXPECT_TRUE(QNTest::ImagesMatch(frame, expected, 2, screen.golden));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainMenuRunOpenGl,
+                         testing::Values(MenuScreen{"main_menu", "", 1024, 768},
+                                         MenuScreen{"main_menu_1280x1024", "1280 x 1024", 1280, 1024}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // --- In a window under Xvfb ------------------------------------------------
 
@@ -150,13 +193,14 @@ public:
         m_process.Wait(10.0);
     }
 
-    bool Start() {
+    // `screen`: width x height x depth.
+    bool Start(const std::string& screen = "1280x1024x24") {
         for (int tries = 0; tries < 50; ++tries) {
             m_number = 100 + int((getpid() + tries * 7) % 800);
             if (!fs::exists(SocketPath()) && !fs::exists("/tmp/.X" + std::to_string(m_number) + "-lock"))
                 break;
         }
-        m_process.SetArgs({Display(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+        m_process.SetArgs({Display(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         if (!m_process.Start(ProgramPath("Xvfb"), "/"))
             return false;
         for (int wait = 0; wait < 200; ++wait) {
@@ -175,22 +219,29 @@ private:
     int m_number = 0;
 };
 
-// The game in a 1024 x 768 window on the X server, its frames dumped so that
-// the test knows when the menu is drawn.
+// The game on an X server of its own, its frames dumped so that the test
+// knows when the menu is drawn. Unless a test opens it otherwise, the server's
+// screen is 1280 x 1024 and the game runs in a 1024 x 768 window.
 class MainMenuWindowRun : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* program : {"xvfb-run", "Xvfb", "xwd", "xdotool"})
             if (!OnPath(program))
                 GTEST_SKIP() << program << " is missing";
+    }
+
+    // `screen`: the server's width x height x depth; the rest as WriteDevelopmentValues.
+    void Open(const std::string& screen = "1280x1024x24", const std::string& resolution = "WINDOW",
+              bool developmentMachine = false) {
         fs::create_directories(home.Path() / "x");
         server = std::make_unique<CXServer>(home.Path() / "x");
-        ASSERT_TRUE(server->Start()) << "Xvfb did not start";
-        home.WriteFile("reg/LocalMachine.reg",
-                       "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"WINDOW\"\n");
+        ASSERT_TRUE(server->Start(screen)) << "Xvfb did not start";
+        WriteDevelopmentValues(home, resolution, developmentMachine);
     }
 
     void StartGame(std::vector<std::string> args) {
+        if (!server)
+            ASSERT_NO_FATAL_FAILURE(Open());
         game = std::make_unique<CGameProcess>(home.Path());
         game->SetEnv("DISPLAY", server->Display());
         game->SetEnv("SDL_VIDEODRIVER", "x11");
@@ -198,11 +249,19 @@ protected:
         game->SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
         game->SetEnv("LP_NUM_THREADS", "0");
         game->SetArgs(std::move(args));
+        started = std::chrono::steady_clock::now();
         ASSERT_TRUE(game->Start(CGameProcess::Executable(), GameFolder()));
         // The third frame shows the menu with its script run.
-        for (int wait = 0; wait < 1200 && !fs::exists(frames.Path() / "frame_000002.png"); ++wait)
+        ASSERT_TRUE(WaitForFrame(2)) << "the menu was not drawn\n" << game->Stderr();
+    }
+
+    // Waits up to a minute for the frame of that number to be dumped.
+    bool WaitForFrame(int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", number);
+        for (int wait = 0; wait < 1200 && !fs::exists(frames.Path() / name); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(fs::exists(frames.Path() / "frame_000002.png")) << "the menu was not drawn\n" << game->Stderr();
+        return fs::exists(frames.Path() / name);
     }
 
     // Runs an X tool on the server; answers its exit code.
@@ -227,11 +286,19 @@ protected:
         RunTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", WindowTitle, "windowfocus", "--sync", "%1",
                             "sleep", "0.2", "key", key});
     }
+    // The game's window as xwd dumps it; empty when it cannot.
+    std::string DumpWindow(const char* name) {
+        const fs::path shot = home.Path() / name;
+        if (RunTool("xwd", {"-silent", "-name", WindowTitle, "-out", shot.string()}) != 0)
+            return std::string();
+        return QNTest::ReadFile(shot);
+    }
 
     QNTest::TempDir home;
     QNTest::TempDir frames;
     std::unique_ptr<CXServer> server;
     std::unique_ptr<CGameProcess> game;
+    std::chrono::steady_clock::time_point started;
 
 private:
     int m_tools = 0;
@@ -242,37 +309,55 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
            uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
 }
 
-// The share of pixels (0 to 1) of an xwd dump in 24 or 32 bits per pixel
-// that are not black; -1 for a dump this cannot read.
-double LitShareOfXwd(const std::string& bytes) {
+// What an xwd dump of a window in 24 or 32 bits per pixel shows: the window's
+// place on the screen, its size and the share of pixels (0 to 1) that are not
+// black; a share of -1 for a dump this cannot read.
+struct XwdShot {
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+    double litShare = -1;
+};
+
+XwdShot ReadXwd(const std::string& bytes) {
+    XwdShot shot;
     if (bytes.size() < 100)
-        return -1;
+        return shot;
     const uint32_t headerSize = BigEndian32(bytes, 0);
-    const uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+    shot.width = BigEndian32(bytes, 16);
+    shot.height = BigEndian32(bytes, 20);
     const uint32_t bitsPerPixel = BigEndian32(bytes, 44), bytesPerLine = BigEndian32(bytes, 48);
     const uint32_t colours = BigEndian32(bytes, 76);
+    shot.x = int32_t(BigEndian32(bytes, 88));
+    shot.y = int32_t(BigEndian32(bytes, 92));
     const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
-    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0 ||
-        pixels + size_t(bytesPerLine) * height > bytes.size())
-        return -1;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || shot.width == 0 || shot.height == 0 ||
+        pixels + size_t(bytesPerLine) * shot.height > bytes.size())
+        return shot;
     const uint32_t step = bitsPerPixel / 8;
     size_t lit = 0;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
+    for (uint32_t y = 0; y < shot.height; ++y)
+        for (uint32_t x = 0; x < shot.width; ++x) {
             const size_t at = pixels + size_t(y) * bytesPerLine + size_t(x) * step;
             if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 0)
                 ++lit;
         }
-    return double(lit) / (double(width) * height);
+    shot.litShare = double(lit) / (double(shot.width) * shot.height);
+    return shot;
 }
 
-TEST_F(MainMenuWindowRun, AScreenshotIsNotBlackAndQQuits) {
-    StartGame({});
-    const fs::path shot = home.Path() / "menu.xwd";
-    ASSERT_EQ(RunTool("xwd", {"-silent", "-name", WindowTitle, "-out", shot.string()}), 0);
-    EXPECT_GT(LitShareOfXwd(QNTest::ReadFile(shot)), 0.9);
-    PressKey("q");
+// What a game process of the sanitizer build spends before the framework
+// starts its clock and after the quit (loading, the leak check).
+constexpr double StartAndEndAllowance = 3.0;
+
+// "-AUTOSHUTDOWN:10" ends the menu 10 seconds after the start (whole seconds
+// above 10 from the framework's creation, early in the run), without input.
+TEST_F(MainMenuWindowRun, AScreenshotIsNotBlackAndTheAutomaticShutDownEndsTheMenuOnTime) {
+    StartGame({"-AUTOSHUTDOWN:10"});
+    EXPECT_GT(ReadXwd(DumpWindow("menu.xwd")).litShare, 0.9);
     EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 10.0);
+    EXPECT_LE(seconds, 12.0 + StartAndEndAllowance);
     EXPECT_NE(LogOf(home).find("The program is exiting correctly"), std::string::npos) << LogOf(home);
 }
 
@@ -324,10 +409,54 @@ TEST_F(MainMenuWindowRun, AClickOnOptionsShowsItsPageAndBackReturns) {
     EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
 }
 
-TEST_F(MainMenuWindowRun, AClickOnStartGreenvaleStartsTheMap) {
-    // The shut-down counts only in a game: it ends the program once the map runs.
-    StartGame({"-AUTOSHUTDOWN:2"});
-    ClickAt(512, 320);
+struct FullScreen {
+    const char* screen;
+    const char* resolution;
+    uint32_t width, height;
+    // Widths above 1600 need it.
+    bool developmentMachine;
+};
+
+class MainMenuFullScreenRun : public MainMenuWindowRun, public testing::WithParamInterface<FullScreen> {};
+
+// Full screen in the screen's own mode, the window covers the screen from its
+// corner with the menu; a click on "Start Greenvale" (where the GUI, scaled
+// from 1024 x 768, puts it) starts the map, whose view covers it too.
+TEST_P(MainMenuFullScreenRun, TheMenuAndGreenvaleCoverTheScreenFromItsCorner) {
+    const FullScreen& screen = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(screen.screen, screen.resolution, screen.developmentMachine));
+    // The map's opening flight is cancelled: the camera looks at the village.
+    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua",
+                   QNTest::GreenvaleViewScript({.lookX = 1300, .lookY = 5600}));
+    StartGame({});
+    const XwdShot menu = ReadXwd(DumpWindow("menu.xwd"));
+    EXPECT_EQ(menu.x, 0);
+    EXPECT_EQ(menu.y, 0);
+    EXPECT_EQ(menu.width, screen.width);
+    EXPECT_EQ(menu.height, screen.height);
+    EXPECT_GT(menu.litShare, 0.9);
+
+    const Area start = Buttons[0].ScaledTo(screen.width, screen.height);
+    ClickAt(int(start.x + start.w / 2), int(start.y + start.h / 2));
+    bool loaded = false;
+    for (int wait = 0; wait < 1200 && !loaded; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        loaded = LogOf(home).find("Finished loading map") != std::string::npos;
+    }
+    ASSERT_TRUE(loaded) << LogOf(home);
+    // A few frames of the map drawn.
+    const fs::path mapStart = QNTest::LastFrame(frames.Path());
+    const int first = std::stoi(mapStart.stem().string().substr(6));
+    ASSERT_TRUE(WaitForFrame(first + 5)) << LogOf(home);
+    const XwdShot map = ReadXwd(DumpWindow("map.xwd"));
+    EXPECT_EQ(map.x, 0);
+    EXPECT_EQ(map.y, 0);
+    EXPECT_EQ(map.width, screen.width);
+    EXPECT_EQ(map.height, screen.height);
+    // The sky, the village and the hill: well over half of the view.
+    EXPECT_GT(map.litShare, 0.6);
+    // Drawing on would prove nothing more: SIGTERM closes it as the window's button does.
+    game->Signal(SIGTERM);
     EXPECT_EQ(game->Wait(120.0), 0) << game->Stderr();
     std::vector<fs::path> replays;
     std::error_code error;
@@ -336,5 +465,12 @@ TEST_F(MainMenuWindowRun, AClickOnStartGreenvaleStartsTheMap) {
             replays.push_back(entry.path());
     EXPECT_EQ(replays.size(), 1u) << LogOf(home);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainMenuFullScreenRun,
+                         testing::Values(FullScreen{"1280x1024x24", "1280 x 1024", 1280, 1024, false},
+                                         FullScreen{"1920x1080x24", "1920 x 1080", 1920, 1080, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ Win32::LRESULT Procedure(HWND window, UINT message, Win32::WPARAM wParam, Win32:
 // OpenGL on a real display.
 class TestWindow {
 public:
-    TestWindow(int width, int height) {
+    TestWindow(int width, int height, int x = 0, int y = 0) {
         static const bool registered = [] {
             Win32::WNDCLASS windowClass;
             windowClass.wndProc = Procedure;
@@ -30,7 +31,7 @@ public:
             return Win32::RegisterClass(windowClass) != 0;
         }();
         EXPECT_TRUE(registered);
-        m_window = Win32::CreateWindow("DeviceWindowTest", "Device window", 0, 0, 0, width, height);
+        m_window = Win32::CreateWindow("DeviceWindowTest", "Device window", 0, x, y, width, height);
     }
     ~TestWindow() { Win32::DestroyWindow(m_window); }
     HWND Handle() const { return m_window; }
@@ -86,6 +87,28 @@ TEST(ScreenModes, NothingUsableKeepsTheProfilesModes) {
     EXPECT_EQ(profile.desktop.RefreshRate, 75u);
 }
 
+TEST(ScreenModes, HeadlessTheAdapterOffersTheCommonSizesUpTo1920x1200) {
+    IDirect3D9* direct3D = CreateDirect3D(BackEnd::Recording, StartingProfile());
+    const auto offers = [&](D3DFORMAT format, UINT width, UINT height) {
+        D3DDISPLAYMODE mode;
+        for (UINT i = 0; direct3D->EnumAdapterModes(0, format, i, &mode) == D3D_OK; ++i) {
+            if (mode.Width == width && mode.Height == height) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        for (const auto& size : std::vector<std::pair<UINT, UINT>>{
+                 {640, 480}, {1024, 768}, {1280, 960}, {1280, 1024}, {1280, 800}, {1920, 1080}, {1920, 1200}}) {
+            EXPECT_TRUE(offers(format, size.first, size.second)) << size.first << " x " << size.second;
+        }
+        EXPECT_FALSE(offers(format, 2048, 1536));
+        EXPECT_FALSE(offers(format, 2560, 1440));
+    }
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
 TEST(BackEndChoice, VariableThenSetThenDisplay) {
     const BackEnd recording = BackEnd::Recording;
     const BackEnd openGl = BackEnd::OpenGL;
@@ -131,6 +154,49 @@ TEST(DeviceWindow, AnEmptyBackBufferTakesTheClientSizeOfTheDeviceOrFocusWindow) 
         EXPECT_EQ(parameters.hDeviceWindow, c.deviceWindow);
         EXPECT_EQ(made->Release(), 0u);
     }
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
+// As the system's runtime does: the window of a full-screen device covers the
+// screen from its top-left corner at the back buffer's size, at creation and
+// at each Reset, whichever window it started at; windowed it stays as it was.
+TEST(DeviceWindow, AFullScreenDeviceCoversTheScreenFromItsCornerAtTheModesSize) {
+    TestWindow window(1024, 768, 8, 8);
+    ASSERT_TRUE(window.Handle());
+    IDirect3D9* direct3D = CreateDirect3D(BackEnd::Recording, StartingProfile());
+    D3DPRESENT_PARAMETERS parameters;
+    parameters.BackBufferWidth = 1280;
+    parameters.BackBufferHeight = 1024;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    Win32::RECT rect;
+    ASSERT_TRUE(Win32::GetWindowRect(window.Handle(), rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 1280);
+    EXPECT_EQ(rect.bottom, 1024);
+
+    parameters.BackBufferWidth = 1920;
+    parameters.BackBufferHeight = 1080;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    ASSERT_TRUE(Win32::GetWindowRect(window.Handle(), rect));
+    EXPECT_EQ(rect.right, 1920);
+    EXPECT_EQ(rect.bottom, 1080);
+    EXPECT_EQ(device->Release(), 0u);
+
+    TestWindow framed(320, 200, 8, 8);
+    D3DPRESENT_PARAMETERS windowed = Windowed(nullptr);
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, framed.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &windowed, &device),
+              D3D_OK);
+    ASSERT_TRUE(Win32::GetWindowRect(framed.Handle(), rect));
+    EXPECT_EQ(rect.left, 8);
+    EXPECT_EQ(rect.top, 8);
+    EXPECT_EQ(rect.right, 328);
+    EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 

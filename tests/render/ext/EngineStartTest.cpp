@@ -99,20 +99,35 @@ TEST_F(EngineStart, AWindowedEngineUsesModeZeroAndLeavesTheWindowStyle) {
     EXPECT_EQ(depth, 32u);
 }
 
-TEST_F(EngineStart, AFullScreenEngineUsesTheMatchingModeAndABarePopUpWindow) {
-    QNRw::IEngine* engine = QNRw::CreateEngine(Settings(true));
+// The window of 64 x 48 at the corner becomes the screen: the mode's size,
+// and so the camera's rasters, fit it.
+TEST_F(EngineStart, AFullScreenEngineUsesTheMatchingModeAndABarePopUpWindowCoveringTheScreen) {
+    QNRw::IEngine* engine = QNRw::CreateEngine(Settings(true, 1280, 1024, 32));
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(RwEngineGetCurrentVideoMode(), 7);  // after the four 16-bit modes
-    EXPECT_NE(Log().find("Using video mode 7 (1024 x 768 x 32).\r\n"), std::string::npos);
+    const int32_t index = RwEngineGetCurrentVideoMode();
+    RwVideoMode mode{};
+    ASSERT_NE(RwEngineGetVideoModeInfo(&mode, index), nullptr);
+    EXPECT_EQ(mode.width, 1280);
+    EXPECT_EQ(mode.height, 1024);
+    EXPECT_EQ(mode.depth, 32);
+    EXPECT_NE(Log().find("Using video mode " + std::to_string(index) + " (1280 x 1024 x 32).\r\n"),
+              std::string::npos);
     EXPECT_EQ(uint32_t(Win32::GetWindowLongPtr(window, Win32::GWL_STYLE)), 0x80000000u);
     uint32_t width = 0, height = 0, depth = 0;
     engine->GetScreenSize(width, height, depth);
-    EXPECT_EQ(width, 1024u);
-    EXPECT_EQ(height, 768u);
+    EXPECT_EQ(width, 1280u);
+    EXPECT_EQ(height, 1024u);
     EXPECT_EQ(depth, 32u);
+    Win32::RECT rect;
+    ASSERT_TRUE(Win32::GetWindowRect(window, rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 1280);
+    EXPECT_EQ(rect.bottom, 1024);
 }
 
-TEST_F(EngineStart, AFullScreenSizeWithoutAModeFailsAndLeavesTheEngineClosed) {
+TEST_F(EngineStart, AFullScreenSizeWithoutAModeFailsNamingTheOfferedModesAndLeavesTheEngineClosed) {
+    g_profile.modes = {{1024, 768, 60, D3D9::D3DFMT_X8R8G8B8}, {1280, 1024, 75, D3D9::D3DFMT_R5G6B5}};
     try {
         QNRw::CreateEngine(Settings(true, 1280, 960, 32));
         FAIL() << "no exception";
@@ -120,6 +135,10 @@ TEST_F(EngineStart, AFullScreenSizeWithoutAModeFailsAndLeavesTheEngineClosed) {
         EXPECT_STREQ(exception.Message(), "RwEngineSetVideoMode(VideoMode)");
         EXPECT_GT(exception.Line(), 0u);
     }
+    EXPECT_NE(Log().find("The video mode 1280 x 960 x 32 is not offered; the adapter offers 1280 x 1024 x 16, "
+                         "1024 x 768 x 32.\r\n"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(QNRw::GetEngine(), nullptr);
     EXPECT_EQ(EngineState(), RwEngineStateTerminated);
     EXPECT_EQ(RwD3D9GetDeviceReleaseCallBack(), nullptr);
