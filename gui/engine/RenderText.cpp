@@ -151,7 +151,8 @@ void DrawWide(CPen& pen, const uint16_t* text) {
 }  // namespace
 
 bool CRenderer::RenderText(const char* text, uint32_t fontId, bool scaled, float x, float y, float rightEdge,
-                           const CColor* color, const CCustomColorTable* customColors, float lineFactor) {
+                           const CColor* color, const CCustomColorTable* customColors, float lineFactor,
+                           float heightScale) {
     if (!m_inFrame)
         return false;
     if (!text || !text[0])
@@ -178,7 +179,7 @@ bool CRenderer::RenderText(const char* text, uint32_t fontId, bool scaled, float
     RwV2d origin{}, xStep{}, yStep{};
     Rt2DDeviceGetMetric(&origin, &xStep, &yStep);
     const float unitsWide = xStep.x * m_screenWidth;
-    pen.height = Rt2DFontGetHeight(font);
+    pen.height = Rt2DFontGetHeight(font) * heightScale;
     pen.advance = lineFactor != 0.0f ? pen.height * lineFactor : pen.height;
     pen.position = {x * unitsWide / 1024.0f, 1.0f - (y + pen.height * 768.0f) / 768.0f};
     pen.leftX = pen.position.x;
@@ -203,6 +204,15 @@ bool CRenderer::RenderText(const char* text, uint32_t fontId, bool scaled, const
                            const CColor* color, float lineFactor) {
     return RenderText(text, fontId, scaled, rectangle.x, rectangle.y, rectangle.x + rectangle.w, color, nullptr,
                       lineFactor);
+}
+
+float CRenderer::TextWidth(const char* text, uint32_t fontId) const {
+    RwV2d origin{}, xStep{}, yStep{};
+    if (!m_toolkitOpen || !text)
+        return 0.0f;
+    Rt2DDeviceGetMetric(&origin, &xStep, &yStep);
+    const float unitsWide = xStep.x * m_screenWidth;
+    return unitsWide > 0.0f ? GetTextWidth(text, fontId) * 1024.0f / unitsWide : 0.0f;
 }
 
 void CRenderer::RenderTextDefaultFont(const char* text, uint32_t flags, float x, float y) {

@@ -68,13 +68,18 @@ public:
     // Draws UTF-8 text with markup in the font from (x, y), wrapping at
     // `rightEdge` unless it is 0; `color` null draws opaque white, the table
     // serves "@customcolor" codes (null: none), lines advance by the font
-    // height times `lineFactor` (0: once the height). False outside a frame
-    // and when the font cannot be had; true for a null or empty text.
+    // height times `lineFactor` (0: once the height); `heightScale` draws the
+    // font that much smaller or larger. False outside a frame and when the
+    // font cannot be had; true for a null or empty text.
     bool RenderText(const char* text, uint32_t fontId, bool scaled, float x, float y, float rightEdge,
-                    const CColor* color, const CCustomColorTable* customColors, float lineFactor);
+                    const CColor* color, const CCustomColorTable* customColors, float lineFactor,
+                    float heightScale = 1.0f);
     // The same within a rectangle: from its corner, wrapping at its right side.
     bool RenderText(const char* text, uint32_t fontId, bool scaled, const CRectangle& rectangle,
                     const CColor* color, float lineFactor);
+    // The width of a line of UTF-8 text in the font, in GUI units (markup
+    // measured as text); 0 without the font or a camera.
+    float TextWidth(const char* text, uint32_t fontId) const;
     // White text in "data\menu\fonts\verdana10.met" without wrapping; `flags`
     // is the scaled flag. Draws only within a frame.
     virtual void RenderTextDefaultFont(const char* text, uint32_t flags, float x, float y);

@@ -1,7 +1,10 @@
 #include "gui/engine/TextButtonWidget.h"
 
 #include "core/TypeHandler.h"
+#include "gui/engine/FontManager.h"
 #include "gui/engine/Renderer.h"
+
+#include <cstring>
 
 namespace EGUIX {
 
@@ -31,14 +34,29 @@ CRectangle CTextButtonWidget::TextArea(const CRectangle& absolute, float screenH
     return area;
 }
 
+float CTextButtonWidget::LabelScale(const CRenderer& renderer, const char* text, float width) const {
+    // Text with markup lays itself out.
+    if (!text || std::strchr(text, '@') || width <= 0.0f)
+        return 1.0f;
+    const float natural = renderer.TextWidth(text, m_stringHelper.font.fontId);
+    return natural > width ? width / natural : 1.0f;
+}
+
 bool CTextButtonWidget::Render(const CRectangle& absolute) {
     const bool drawn = CButtonWidget::Render(absolute);
     CRenderer* renderer = GetRenderer();
     if (!renderer)
         return false;
     const CRectangle area = TextArea(absolute, renderer->GetScreenHeight());
-    return renderer->RenderText(m_stringHelper.string.GetString(), m_stringHelper.font.fontId, true, area,
-                                &m_stringHelper.color, 0.0f) &&
+    const char* text = m_stringHelper.string.GetString();
+    const uint32_t font = m_stringHelper.font.fontId;
+    const float scale = LabelScale(*renderer, text, area.w);
+    if (scale >= 1.0f)
+        return renderer->RenderText(text, font, true, area, &m_stringHelper.color, 0.0f) && drawn;
+    // A label wider than the button: one line in a smaller font, centred on the line it would take.
+    const float lift = (1.0f - scale) * GetFontHeight(font) * 768.0f * 0.5f;
+    return renderer->RenderText(text, font, true, area.x, area.y + lift, 0.0f, &m_stringHelper.color, nullptr, 0.0f,
+                                scale) &&
            drawn;
 }
 

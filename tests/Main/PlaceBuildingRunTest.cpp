@@ -6,8 +6,9 @@
 // finished placement. The
 // user script notes every game second, in the options database, where
 // everything stands and where the camera shows it. The game's replay plays
-// back in step; on OpenGL a frame shows the farm's preview over the ground,
-// and in a real window under Xvfb a screenshot shows the command bar.
+// back in step; on OpenGL a frame shows the farm's preview over the ground
+// and the command bar with its labels, and in a real window under Xvfb a
+// screenshot shows the command bar.
 #include "Main/FrameDumps.h"
 #include "Main/GuiReplayRun.h"
 #include "core/InputEvent.h"
@@ -43,6 +44,11 @@ constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
 // The farm button of the command bar and the bar's first pixels (screen pixels of a 1024 x 768 screen).
 constexpr int32_t FarmButtonX = 84;
 constexpr int32_t FarmButtonY = 736;
+// The command bar's rectangle on that screen.
+constexpr int32_t CommandBarX = 12;
+constexpr int32_t CommandBarY = 664;
+constexpr int32_t CommandBarW = 1000;
+constexpr int32_t CommandBarH = 96;
 
 // Notes by game second s under "Test\S<s>\<name>\": position, screen point
 // and id; the farms of player 1 beside the map's own, the command bar's
@@ -240,6 +246,9 @@ TEST_F(PlaceBuildingRun, OpenGlTheFarmsPreviewStandsUnderTheMouse) {
     const int32_t top = std::max(cy - Half, 0);
     const QNTest::Image square = QNTest::Crop(frame, left, top, cx + Half - left, cy + Half - top);
     EXPECT_TRUE(QNTest::MatchesGuiGolden(square, "place_farm", 2));
+    // The command bar of the selected serfs, each label within its button.
+    const QNTest::Image bar = QNTest::Crop(frame, CommandBarX, CommandBarY, CommandBarW, CommandBarH);
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(bar, "command_bar", 2));
 }
 
 // --- In a window under Xvfb ------------------------------------------------

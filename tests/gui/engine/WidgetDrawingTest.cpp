@@ -6,6 +6,7 @@
 #include "core/InputEvent.h"
 #include "gui/engine/CustomWidget.h"
 #include "gui/engine/Engine.h"
+#include "gui/engine/FontManager.h"
 #include "gui/engine/GfxButtonWidget.h"
 #include "gui/engine/ProgressBarWidget.h"
 #include "gui/engine/Renderer.h"
@@ -14,10 +15,15 @@
 #include "gui/engine/WidgetManager.h"
 #include "gui/engine/WidgetText.h"
 #include "render/core/RwImmediate3D.h"
+#include "render/world/toolkit2d/Rt2DDevice.h"
+#include "render/world/toolkit2d/Rt2DFont.h"
+#include "render/world/toolkit2d/Rt2DFontShow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -200,6 +206,100 @@ TEST(GuiTextButtonText, MovesDownWithTheScreenHeight) {
     EXPECT_EQ(button.TextArea(CRectangle(0, 0, 100, 40), 1536), CRectangle(5, 13, 90, 30));
     EXPECT_EQ(button.TextArea(CRectangle(0, 0, 100, 40), 384), CRectangle(5, 1, 90, 30));
 }
+
+struct LabelScreen {
+    int32_t width, height;
+};
+
+// Where the font showed a piece of text, in the 2D toolkit's units (y up,
+// the screen 1 high): the left end of its baseline, its width and height.
+struct SShownText {
+    float x, y, width, height;
+};
+std::vector<SShownText> g_shownText;
+
+Rt2DFont* RecordShownText(Rt2DFont* font, const void* string, float height, RwV2d* position, Rt2DBrush*) {
+    const float width = Rt2DFontGetStringWidth(font, string, height);
+    g_shownText.push_back({position->x, position->y, width, height});
+    position->x += width;
+    return font;
+}
+
+// A label in the game's pixel font on a button 136 x 40 GUI units with a
+// frame distance of 8, the size of a button of a bar of seven across the
+// screen, on screens of the sizes the adapter offers.
+class GuiTextButtonLabel : public testing::TestWithParam<LabelScreen> {
+protected:
+    void SetUp() override {
+        GuiTest::AddPixelFont(engine.files.files, "data\\menu\\fonts\\", "standard10", false);
+        ASSERT_TRUE(engine.Start(false, GetParam().width, GetParam().height));
+        engine.BeginCamera();
+        EGUIX::CFontManager* fonts = EGUIX::CFontManager::GetInstance();
+        const uint32_t id = EGUIX::GetResourceID(fonts, "data\\menu\\fonts\\standard10.met");
+        Rt2DFont* font = fonts->GetFont(id);
+        ASSERT_NE(font, nullptr);
+        font->draw = RecordShownText;
+        button.GetStringHelper()->frameDistance = 8;
+        button.GetStringHelper()->font.fontId = id;
+    }
+
+    // The text's extent in screen pixels (y down): left, top, right, bottom.
+    std::vector<float> DrawLabel(const char* label) {
+        button.GetStringHelper()->string.SetRawString(label, true);
+        g_shownText.clear();
+        EGUIX::CRenderer* renderer = EGUIX::GetRenderer();
+        EXPECT_TRUE(renderer->BeginFrame());
+        EXPECT_TRUE(button.Render(Button));
+        renderer->EndFrame();
+        EXPECT_FALSE(g_shownText.empty()) << label;
+        RwV2d origin{}, xStep{}, yStep{};
+        Rt2DDeviceGetMetric(&origin, &xStep, &yStep);
+        const float pixels = float(GetParam().height);  // toolkit units to pixels
+        std::vector<float> extent = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (const SShownText& shown : g_shownText) {
+            extent[0] = std::min(extent[0], shown.x / xStep.x);
+            extent[1] = std::min(extent[1], (1.0f - shown.y - shown.height) * pixels);
+            extent[2] = std::max(extent[2], (shown.x + shown.width) / xStep.x);
+            extent[3] = std::max(extent[3], (1.0f - shown.y) * pixels);
+        }
+        return extent;
+    }
+
+    const CRectangle Button{100, 700, 136, 40};
+    Engine engine;
+    EGUIX::CTextButtonWidget button;
+};
+
+TEST_P(GuiTextButtonLabel, FitsItsButtonOnOneLineInFullSizeWhereItCan) {
+    const float sx = GetParam().width / 1024.0f, sy = GetParam().height / 768.0f;
+    const uint32_t font = button.GetStringHelper()->font.fontId;
+    const float fullHeight = EGUIX::GetFontHeight(font) * GetParam().height;
+    for (const char* label : {"Walk (W)", "Farm (F)", "Residence (R)", "Leibeigenen kaufen (B)"}) {
+        const std::vector<float> extent = DrawLabel(label);
+        if (extent.size() != 4)
+            continue;
+        EXPECT_GE(extent[0], Button.x * sx - 0.5f) << label;
+        EXPECT_GE(extent[1], Button.y * sy - 0.5f) << label;
+        EXPECT_LE(extent[2], (Button.x + Button.w) * sx + 0.5f) << label;
+        EXPECT_LE(extent[3], (Button.y + Button.h) * sy + 0.5f) << label;
+        // One line: the text is as high as one line of it.
+        const float height = extent[3] - extent[1];
+        const float natural = EGUIX::GetRenderer()->TextWidth(label, font);
+        if (natural <= Button.w - 16) {
+            EXPECT_NEAR(height, fullHeight, 0.5f) << label << " fits in the full size";
+        } else {
+            EXPECT_LT(height, fullHeight) << label;
+            EXPECT_NEAR(extent[2], (Button.x + Button.w - 8) * sx, 0.5f) << label << " fills the button's width";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GuiTextButtonLabel,
+                         testing::Values(LabelScreen{640, 480}, LabelScreen{800, 600}, LabelScreen{1024, 768},
+                                         LabelScreen{1280, 1024}, LabelScreen{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 struct LinesCase {
     const char* name;
