@@ -122,6 +122,9 @@ public:
     // (the default): every class the factory knows.
     using ClassFilter = std::function<bool(uint32_t classId)>;
     void SetClassFilter(ClassFilter filter) { m_classFilter = std::move(filter); }
+    // Off: a failed read logs nothing and GetLastError alone tells why, for a
+    // caller that logs the failures of untrusted senders in its own way.
+    void SetLogFailures(bool log) { m_logFailures = log; }
 
     uint32_t GetLayoutFlag() const { return m_layout; }
     uint32_t GetReferenceMode() const { return m_mode; }
@@ -218,6 +221,7 @@ private:
 
     // Reading.
     ClassFilter m_classFilter;
+    bool m_logFailures = true;
     std::map<uint16_t, StoredType> m_types;
     std::map<uint16_t, std::map<uint32_t, std::string>> m_idNames;  // the stored ID-name tables
     std::unique_ptr<ReadState> m_read;

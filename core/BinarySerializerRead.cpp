@@ -184,7 +184,8 @@ bool CBinarySerializer::DeserializeStruct(IStream* stream, void* data, const CFi
                 char message[512] = {};
                 exception.GetMessage(message, sizeof(message));
                 m_lastError = message;
-                Log("CBinarySerializer: %s!\n", message);
+                if (m_logFailures)
+                    Log("CBinarySerializer: %s!\n", message);
             }
         }
     } else {
@@ -674,7 +675,8 @@ void CBinarySerializer::Fail(const char* format, ...) {
     std::snprintf(text, sizeof(text), "%s (stream: %s, position %u)", message, name ? name : "<NULL>",
                   m_stream ? m_stream->GetPosition() : 0u);
     m_lastError = text;
-    Log("CBinarySerializer: %s!\n", text);
+    if (m_logFailures)
+        Log("CBinarySerializer: %s!\n", text);
     throw CMessageException(text);
 }
 

@@ -3,6 +3,8 @@
 #include "core/EventRecord.h"
 #include "core/Log.h"
 
+#include <cstdio>
+
 namespace ENetworkX {
 
 namespace {
@@ -32,6 +34,7 @@ bool CEventWriter::Append(QN::CMemoryStream& stream, const QN::CEvent& event) {
 
 CEventReader::CEventReader(const CEventClassFilter& filter) : m_filter(filter), m_serializer(NewSerializer()) {
     m_serializer->SetClassFilter([this](uint32_t classId) { return m_filter.Admits(classId); });
+    m_serializer->SetLogFailures(false);
 }
 
 CEventReader::~CEventReader() = default;
@@ -41,14 +44,19 @@ bool CEventReader::ReadAll(const uint8_t* bytes, uint32_t size, std::vector<std:
     if (size)
         stream.Write(bytes, size);
     stream.SetPosition(0);
+    m_lastError.clear();
     while (stream.GetPosition() < stream.GetSize()) {
         QN::CSenderEventRecord record;
         const bool read = m_serializer->DeserializeStruct(&stream, &record, QN::SenderEventRecordTable());
         std::unique_ptr<QN::IObject> object(record.event);
-        if (!read || !object)
+        if (!read || !object) {
+            m_lastError = read ? "a record without its event" : m_serializer->GetLastError();
             return false;
+        }
         if (!QN::IsEventClass(object->GetClassIdentifier())) {
-            QN::Log("Network event of class 0x%08X is no event.\n", object->GetClassIdentifier());
+            char text[64];
+            std::snprintf(text, sizeof(text), "class 0x%08X is no event", object->GetClassIdentifier());
+            m_lastError = text;
             return false;
         }
         auto* event = static_cast<QN::CEvent*>(object.release());

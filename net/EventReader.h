@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ENetworkX {
@@ -44,12 +45,16 @@ public:
     CEventReader& operator=(const CEventReader&) = delete;
 
     // Appends the events of the bytes, each carrying its record's sender, to
-    // `events`; false (logged) when a record could not be read.
+    // `events`; false when a record could not be read. The reader logs
+    // nothing: GetLastError tells why, for the caller's log of its sender.
     bool ReadAll(const uint8_t* bytes, uint32_t size, std::vector<std::unique_ptr<QN::CEvent>>& events);
+    // Why the last ReadAll answered false; empty after one that read all.
+    const std::string& GetLastError() const { return m_lastError; }
 
 private:
     CEventClassFilter m_filter;
     QN::TReleasePtr<QN::CBinarySerializer> m_serializer;
+    std::string m_lastError;
 };
 
 }  // namespace ENetworkX

@@ -1,6 +1,5 @@
 #include "net/NetTickExchange.h"
 
-#include "core/Log.h"
 #include "net/EventGameInformation.h"
 #include "net/NetworkEvents.h"
 
@@ -19,8 +18,9 @@ bool IsSessionEvent(uint32_t id) {
 
 }  // namespace
 
-CNetTickExchange::CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info, const CEventClassFilter& filter)
-    : m_peer(peer), m_info(info), m_reader(filter) {
+CNetTickExchange::CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info, const CEventClassFilter& filter,
+                                   CFaultLog& faults)
+    : m_peer(peer), m_info(info), m_faults(faults), m_reader(filter) {
     ResetOutgoingPacket(0);
     m_collected.Find(-1, true);
 }
@@ -132,7 +132,18 @@ bool CNetTickExchange::HasMergedPacket() const {
 }
 
 bool CNetTickExchange::QueueCommand(const QN::CEvent& event) {
-    return AddToOutgoing(event);
+    const uint32_t before = m_outgoing.GetSize();
+    if (!AddToOutgoing(event))
+        return false;
+    m_queuedCommandBytes += m_outgoing.GetSize() - before;
+    if (m_queuedCommandBytes <= TickMessage::MaxQueuedCommandsSize)
+        return true;
+    m_queuedCommandBytes -= m_outgoing.GetSize() - before;
+    m_outgoing.SetSize(before);
+    m_outgoing.SetPosition(before);
+    m_faults.Note(m_peer.GetLocalAddress(), "Player command 0x%X dropped: the net tick's commands are full.\n",
+                  event.GetEventType());
+    return false;
 }
 
 bool CNetTickExchange::AddToOutgoing(const QN::CEvent& event) {
@@ -143,6 +154,12 @@ void CNetTickExchange::SendEventToAll(const QN::CEvent& event) {
     CTickPacket packet;
     if (!packet.AddEvent(m_writer, event))
         return;
+    // The receivers refuse a larger batch by its size: this machine does not run it either.
+    if (packet.GetSize() > TickMessage::MaxEventBatchSize) {
+        m_faults.Note(m_peer.GetLocalAddress(), "Event 0x%X not sent: larger than a batch may be.\n",
+                      event.GetEventType());
+        return;
+    }
     m_peer.SendMessage(NetworkAddress::All, TickMessage::EventBatch, packet.GetData(), packet.GetSize());
     const uint32_t local = m_peer.GetLocalAddress();
     ExecutePacket(packet, SlotOf(local), false, local);
@@ -159,6 +176,10 @@ void CNetTickExchange::SendEventTo(const QN::CEvent& event, uint32_t address) {
 }
 
 bool CNetTickExchange::ReceiveEventBatch(uint32_t sender, uint32_t size, const uint8_t* bytes) {
+    if (size > TickMessage::MaxEventBatchSize) {
+        m_faults.Note(sender, "Event batch from 0x%08X dropped: %u bytes.\n", sender, size);
+        return false;
+    }
     CTickPacket packet;
     if (!packet.Append(0, size, bytes))
         return false;
@@ -167,33 +188,41 @@ bool CNetTickExchange::ReceiveEventBatch(uint32_t sender, uint32_t size, const u
 
 bool CNetTickExchange::ReceiveClientCommands(uint32_t sender, uint32_t size, const uint8_t* bytes) {
     if (!m_peer.IsHost()) {
-        QN::Log("Net tick commands from 0x%08X dropped: this machine is no host.\n", sender);
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: this machine is no host.\n", sender);
         return false;
     }
     const int32_t slot = SlotOf(sender);
     if (slot < 1 || slot > MaxPlayerSlot) {
-        QN::Log("Net tick commands from 0x%08X dropped: no player slot.\n", sender);
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: no player slot.\n", sender);
         return false;
     }
-    if (!CTickPacket::HasHeader(bytes, size))
+    if (size > TickMessage::MaxClientCommandsSize) {
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: %u bytes.\n", sender, size);
         return false;
+    }
+    if (!CTickPacket::HasHeader(bytes, size)) {
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: no net tick header.\n", sender);
+        return false;
+    }
     // A client is never more than a few net ticks from the host; packets far
     // off would stay in the list for good.
     const int32_t tick = CTickPacket::ReadTick(bytes, size);
     if (tick < m_netTick - KeptNetTicks || tick > m_netTick + KeptNetTicks) {
-        QN::Log("Net tick commands from 0x%08X dropped: net tick %d is far from %d.\n", sender, tick, m_netTick);
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: net tick %d is far from %d.\n", sender, tick,
+                      m_netTick);
         return false;
     }
     // Read once, to check every event against its sender before it is merged.
     std::vector<std::unique_ptr<QN::CEvent>> events;
     if (!m_reader.ReadAll(bytes + CTickPacket::HeaderSize, size - CTickPacket::HeaderSize, events)) {
-        QN::Log("Net tick commands from 0x%08X dropped: unreadable.\n", sender);
+        m_faults.Note(sender, "Net tick commands from 0x%08X dropped: unreadable (%s).\n", sender,
+                      m_reader.GetLastError().c_str());
         return false;
     }
     for (const auto& event : events) {
         if (!IsContributionAllowed(*event, sender, slot)) {
-            QN::Log("Net tick commands from 0x%08X dropped: event 0x%X not allowed from player %d.\n", sender,
-                    event->GetEventType(), slot);
+            m_faults.Note(sender, "Net tick commands from 0x%08X dropped: event 0x%X not allowed from player %d.\n",
+                          sender, event->GetEventType(), slot);
             return false;
         }
     }
@@ -205,14 +234,18 @@ bool CNetTickExchange::ReceiveClientCommands(uint32_t sender, uint32_t size, con
 
 bool CNetTickExchange::ReceiveHostNetTick(uint32_t sender, uint32_t size, const uint8_t* bytes) {
     if (sender != NetworkAddress::Host) {
-        QN::Log("Net tick from 0x%08X dropped: only the host sends them.\n", sender);
+        m_faults.Note(sender, "Net tick from 0x%08X dropped: only the host sends them.\n", sender);
+        return false;
+    }
+    if (size > TickMessage::MaxHostNetTickSize) {
+        m_faults.Note(sender, "Net tick from 0x%08X dropped: %u bytes.\n", sender, size);
         return false;
     }
     m_merged.Receive(0, size, bytes);
     return true;
 }
 
-bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool withMarkers, uint32_t sender) {
+bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool inNetTick, uint32_t sender) {
     if (packet.IsEmpty())
         return true;
     packet.SeekToEvents();
@@ -220,30 +253,37 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
     const uint32_t start = packet.GetPosition();
     const bool readAll = m_reader.ReadAll(packet.GetData() + start, packet.GetSize() - start, events);
     packet.SetPosition(packet.GetSize());
+    if (!readAll)
+        m_faults.Note(sender, "Events from 0x%08X unreadable after %zu of them (%s).\n", sender, events.size(),
+                      m_reader.GetLastError().c_str());
+    if (!inNetTick && events.size() > TickMessage::MaxEventsPerBatch) {
+        m_faults.Note(sender, "Event batch from 0x%08X dropped: %zu events.\n", sender, events.size());
+        return false;
+    }
     bool refused = false;  // the events after a marker naming no player slot
     for (auto& event : events) {
         if (event->GetEventType() == EventId::ContributionSender &&
             event->GetClassIdentifier() == CEventBase::ClassId) {
-            if (withMarkers) {
+            if (inNetTick) {
                 const int32_t named = static_cast<const CEventBase&>(*event).GetSenderPlayerID();
                 refused = named < 0 || named > MaxPlayerSlot;
                 if (refused)
-                    QN::Log("Contribution marker naming slot %d ignored with its events.\n", named);
+                    m_faults.Note(sender, "Contribution marker naming slot %d ignored with its events.\n", named);
                 else
                     slot = named;
             } else {
-                QN::Log("Contribution marker outside a net tick ignored.\n");
+                m_faults.Note(sender, "Contribution marker from 0x%08X outside a net tick ignored.\n", sender);
             }
             continue;
         }
         if (refused)
             continue;
         if (event->GetEventType() == EventId::StartGame && sender != NetworkAddress::Host) {
-            QN::Log("Start of the game from 0x%08X ignored: only the host starts it.\n", sender);
+            m_faults.Note(sender, "Start of the game from 0x%08X ignored: only the host starts it.\n", sender);
             continue;
         }
         event->SetSender(slot);
-        if (!m_peer.HandleEventFrom(*event, sender))
+        if (!m_peer.HandleEventFrom(*event, sender, inNetTick))
             return false;
     }
     return readAll;
@@ -251,6 +291,7 @@ bool CNetTickExchange::ExecutePacket(CTickPacket& packet, int32_t slot, bool wit
 
 void CNetTickExchange::ResetOutgoingPacket(int32_t tick) {
     m_outgoing.Reset();
+    m_queuedCommandBytes = 0;
     m_outgoing.SetTick(tick);
     m_peer.OnOutgoingReset(m_outgoing);
 }

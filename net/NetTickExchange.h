@@ -2,6 +2,7 @@
 
 #include "net/EventClassFilter.h"
 #include "net/EventReader.h"
+#include "net/FaultLog.h"
 #include "net/TickPacket.h"
 #include "net/TickPacketList.h"
 
@@ -31,6 +32,20 @@ inline constexpr uint32_t ApplicationId = 10100;
 inline constexpr uint32_t EventBatch = 100;      // bare events, handled at once
 inline constexpr uint32_t ClientCommands = 200;  // a client's packet of a net tick, to the host
 inline constexpr uint32_t HostNetTick = 201;     // the host's merged packet of a net tick, to all
+
+// The largest message of each kind the session takes: a larger one is refused
+// by its size before it is read. A merged net tick of eight players' largest
+// packets with their markers fits the largest net tick, which the network
+// library carries whole.
+inline constexpr uint32_t MaxEventBatchSize = 64 * 1024;
+inline constexpr uint32_t MaxClientCommandsSize = 120 * 1024;
+inline constexpr uint32_t MaxHostNetTickSize = 1024 * 1024;
+// A batch carries one event from this session's machines; more are refused whole.
+inline constexpr size_t MaxEventsPerBatch = 8;
+// The player commands of one machine's net tick: a command that would make
+// them larger is dropped where it is given, which leaves room for the net
+// tick's own events below MaxClientCommandsSize.
+inline constexpr uint32_t MaxQueuedCommandsSize = 112 * 1024;
 }  // namespace TickMessage
 
 namespace EventId {
@@ -50,10 +65,12 @@ public:
     virtual void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) = 0;
     // An executed event, its sender set to the player slot it came from; false ends its packet.
     virtual bool HandleEvent(QN::CEvent& event) = 0;
-    // The same with the connection the event came over: the host for a net
-    // tick's packet, the sender of a message-100 batch, this machine for its own.
-    virtual bool HandleEventFrom(QN::CEvent& event, uint32_t connection) {
-        (void)connection;
+    // The same with the connection the event came over (the host for a net
+    // tick's packet, the sender of a message-100 batch, this machine for its
+    // own) and whether it came in a net tick, the lock step's only road for
+    // player commands.
+    virtual bool HandleEventFrom(QN::CEvent& event, uint32_t connection, bool inNetTick) {
+        (void)connection, (void)inNetTick;
         return HandleEvent(event);
     }
     // A handled event asked to quit the game: the net tick stops after its execution.
@@ -71,7 +88,9 @@ public:
     // Whether a game command (not of the session's family) may come from the player slot.
     using CommandCheck = std::function<bool(const QN::CEvent& command, int32_t slot)>;
 
-    CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info, const CEventClassFilter& filter);
+    // `faults` logs what other machines send wrongly; it outlives the exchange.
+    CNetTickExchange(INetTickPeer& peer, CEventGameInformation& info, const CEventClassFilter& filter,
+                     CFaultLog& faults);
     ~CNetTickExchange();
     CNetTickExchange(const CNetTickExchange&) = delete;
     CNetTickExchange& operator=(const CNetTickExchange&) = delete;
@@ -106,7 +125,8 @@ public:
     // The network address in player slot 0-8, 0 when none.
     uint32_t GetSlotAddress(int slot) const;
 
-    // Serialises a command into the outgoing packet.
+    // Serialises a player command into the outgoing packet; false, logged
+    // once, when the net tick's commands would grow beyond MaxQueuedCommandsSize.
     bool QueueCommand(const QN::CEvent& event);
     bool AddToOutgoing(const QN::CEvent& event);
     // Message 100 to all, then executed here.
@@ -118,11 +138,13 @@ public:
     bool ReceiveClientCommands(uint32_t sender, uint32_t size, const uint8_t* bytes);
     bool ReceiveHostNetTick(uint32_t sender, uint32_t size, const uint8_t* bytes);
 
-    // Hands the packet's events to the peer in order; markers set the slot
-    // of the commands after them. False when an event could not be read or
-    // was refused; the events before it were handled. A batch from another
-    // machine than the host (`sender`) may not start the game.
-    bool ExecutePacket(CTickPacket& packet, int32_t slot = 0, bool withMarkers = true,
+    // Hands the packet's events to the peer in order. A net tick's markers
+    // set the slot of the commands after them; outside a net tick (a batch,
+    // or this machine's own send) `slot` is the sender's. False when an event
+    // could not be read or was refused; the events before it were handled.
+    // A batch from another machine than the host (`sender`) may not start
+    // the game.
+    bool ExecutePacket(CTickPacket& packet, int32_t slot = 0, bool inNetTick = true,
                        uint32_t sender = NetworkAddress::Host);
 
     int32_t GetNetTick() const { return m_netTick; }
@@ -144,6 +166,7 @@ private:
 
     INetTickPeer& m_peer;
     CEventGameInformation& m_info;
+    CFaultLog& m_faults;
     CEventWriter m_writer;
     CEventReader m_reader;
     CommandCheck m_commandCheck;
@@ -156,6 +179,7 @@ private:
     int32_t m_gameTicksInNetTick = 0;
     int32_t m_lastGameTurn = 0;
     double m_lastGameTickTime = 0.0;
+    uint32_t m_queuedCommandBytes = 0;  // the player commands of the outgoing packet
 };
 
 }  // namespace ENetworkX

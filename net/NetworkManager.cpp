@@ -50,8 +50,8 @@ void AppendBlankUnlessEmpty(std::string& text) {
 CNetworkManager::CNetworkManager(std::unique_ptr<INetworkHandler> handler, INetworkSessionEnvironment& environment,
                                  const CNetworkConfigurationData& configuration, const CNetworkStartUp& startUp,
                                  const CEventClassFilter& filter)
-    : m_environment(environment), m_configuration(configuration), m_startUp(startUp), m_handler(std::move(handler)),
-      m_exchange(*this, m_gameInformation, filter) {
+    : m_environment(environment), m_configuration(configuration), m_filter(filter), m_startUp(startUp),
+      m_handler(std::move(handler)), m_exchange(*this, m_gameInformation, filter, m_faults) {
     m_localUserGuid.Create();
     m_handler->SetManager(this);
 }
@@ -123,10 +123,14 @@ bool CNetworkManager::Stop(bool majorError) {
     m_mode = ModeNone;
     EndReconnect();
     m_majorError = majorError;
+    ForgetConnections();
+    m_faults.Flush();
     return true;
 }
 
 bool CNetworkManager::Update() {
+    if (IsHost())
+        WatchConnections();
     if (!m_handler->Update()) {
         Stop(true);
         return false;
@@ -234,15 +238,21 @@ bool CNetworkManager::SendEventTo(const QN::CEvent& event, uint32_t address) {
 }
 
 bool CNetworkManager::ReceiveEventBatch(uint32_t sender, uint32_t size, const uint8_t* bytes) {
-    return m_exchange.ReceiveEventBatch(sender, size, bytes);
+    const bool handled = m_exchange.ReceiveEventBatch(sender, size, bytes);
+    AfterMessage(sender);
+    return handled;
 }
 
 bool CNetworkManager::ReceiveClientCommands(uint32_t sender, uint32_t size, const uint8_t* bytes) {
-    return m_exchange.ReceiveClientCommands(sender, size, bytes);
+    const bool taken = m_exchange.ReceiveClientCommands(sender, size, bytes);
+    AfterMessage(sender);
+    return taken;
 }
 
 bool CNetworkManager::ReceiveHostNetTick(uint32_t sender, uint32_t size, const uint8_t* bytes) {
-    return m_exchange.ReceiveHostNetTick(sender, size, bytes);
+    const bool taken = m_exchange.ReceiveHostNetTick(sender, size, bytes);
+    AfterMessage(sender);
+    return taken;
 }
 
 void CNetworkManager::SetSinks(QN::IPostEvent* gameSink, QN::IPostEvent* logicQuerySink) {
@@ -260,13 +270,15 @@ void CNetworkManager::SendMessage(uint32_t address, uint32_t message, const uint
         m_handler->SendTo(id, bytes, size, address);
 }
 
-// The session's events are acted on here; every other event goes to the game.
-bool CNetworkManager::HandleEventFrom(QN::CEvent& event, uint32_t connection) {
+// The session's events are acted on here; every other event goes to the
+// game, a player command only from its net tick.
+bool CNetworkManager::HandleEventFrom(QN::CEvent& event, uint32_t connection, bool inNetTick) {
     if (m_sessionEvents.Handle(event, connection))
         return true;
-    if (IsNetTickOnly(event.GetEventType()) && connection != NetworkAddress::Host) {
-        QN::Log("Session event 0x%X from 0x%08X dropped: it belongs in a net tick.\n", event.GetEventType(),
-                connection);
+    const uint32_t id = event.GetEventType();
+    if (IsNetTickOnly(id) && !inNetTick) {
+        m_faults.Note(connection, "Session event 0x%X from 0x%08X dropped: it belongs in a net tick.\n", id,
+                      connection);
         return true;
     }
     switch (event.GetEventType()) {
@@ -295,8 +307,14 @@ bool CNetworkManager::HandleEventFrom(QN::CEvent& event, uint32_t connection) {
         HandleRestart(event);
         return true;
     default:
-        if ((event.GetEventType() & 0xFFFF0000u) == 0x40000u)
+        if ((id & 0xFFFF0000u) == 0x40000u)
             return true;
+        // Run at once on one machine and in its net tick on another, a command would split the games.
+        if (!inNetTick && !m_filter.IsImmediate(id)) {
+            m_faults.Note(connection, "Player command 0x%X from 0x%08X dropped: commands run only in their net tick.\n",
+                          id, connection);
+            return true;
+        }
         if (m_gameSink)
             m_gameSink->PostEvent(event);
         return true;

@@ -2,6 +2,7 @@
 
 #include "net/AccessInterface.h"
 #include "net/EventGameInformation.h"
+#include "net/FaultLog.h"
 #include "net/GUID.h"
 #include "net/ManagerSessionTarget.h"
 #include "net/NetTickExchange.h"
@@ -12,8 +13,10 @@
 #include "net/SyncCheck.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace QN {
@@ -108,9 +111,20 @@ inline constexpr uint32_t SyncChecksumQuery = 0x1D002;
 
 // Runs one multiplayer session in lock step: its states and modes, the
 // net-tick exchange over the network handler, the lock-step gate, the
-// adaptive net speed and the hanging test.
+// adaptive net speed and the hanging test. Player commands reach the game
+// only in their net tick; one that comes another way is dropped on every
+// machine alike. What other machines send wrongly is logged once per sender
+// and kind, then counted (CFaultLog). The host watches its connections
+// (NetworkManagerConnections.cpp): one that has not ended the join handshake
+// within ConnectionSeconds, or holds no player slot by then while a game
+// starts or runs, is dropped, and so is one that sent MaxRefusedMessages
+// messages its state does not allow; the library relays only the frames of
+// the session's players.
 class CNetworkManager : private INetTickPeer {
 public:
+    static constexpr double ConnectionSeconds = 30.0;
+    static constexpr uint32_t MaxRefusedMessages = 20;
+
     CNetworkManager(std::unique_ptr<INetworkHandler> handler, INetworkSessionEnvironment& environment,
                     const CNetworkConfigurationData& configuration, const CNetworkStartUp& startUp,
                     const CEventClassFilter& filter);
@@ -256,8 +270,8 @@ public:
 private:
     uint32_t GetLocalAddress() const override { return m_handler->GetLocalAddress(); }
     void SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) override;
-    bool HandleEvent(QN::CEvent& event) override { return HandleEventFrom(event, NetworkAddress::Host); }
-    bool HandleEventFrom(QN::CEvent& event, uint32_t connection) override;
+    bool HandleEvent(QN::CEvent& event) override { return HandleEventFrom(event, NetworkAddress::Host, true); }
+    bool HandleEventFrom(QN::CEvent& event, uint32_t connection, bool inNetTick) override;
     bool LeaveUser(const CGUID& guid, uint32_t address, int32_t player, bool removeUser);
     void HandleLeaving(const QN::CEvent& event);
     void HandlePlayerLeft(const QN::CEvent& event);
@@ -281,6 +295,23 @@ private:
     // Why a rejoin is refused; null when its slot takes it.
     const char* RejoinRefusal(const CEventUserReJoinGame& rejoin, uint32_t address, int32_t& slot) const;
 
+    // The host's watch over its connections (NetworkManagerConnections.cpp).
+    // A client that ended the join handshake, and while a game starts or
+    // runs holds a player slot.
+    bool IsSessionPlayer(uint32_t address) const;
+    // Once an update: new connections' arrival, those overdue dropped, the relay.
+    void WatchConnections();
+    // After a message of `sender`: dropped when it sent too much its state does not allow.
+    void AfterMessage(uint32_t sender);
+    // The library relays the frames of the session's players and of no one else.
+    void SyncRelayed();
+    void DropConnection(uint32_t address, const char* why);
+    // Disconnects a user at once, from the online game too.
+    void DisconnectUser(uint32_t address, const std::string& reason);
+    // The user went: its watch, relay and faults are forgotten.
+    void ForgetConnection(uint32_t address);
+    void ForgetConnections();
+
     void RefreshPings(double clock);
     void AdaptNetSpeed();
     void AddUserLeftEvents();
@@ -292,6 +323,7 @@ private:
 
     INetworkSessionEnvironment& m_environment;
     const CNetworkConfigurationData& m_configuration;
+    const CEventClassFilter m_filter;
     CNetworkStartUp m_startUp;
     EReconnectState m_reconnectState = ReconnectNone;
     double m_reconnectTime = 0.0;
@@ -309,13 +341,17 @@ private:
     CEventGameInformation m_gameInformation;
     CGUID m_localUserGuid;
     std::unique_ptr<INetworkHandler> m_handler;
+    CFaultLog m_faults;
+    std::map<uint32_t, double> m_arrivals;  // the host's connections and the clock when each came
+    std::set<uint32_t> m_relayed;           // the connections the library relays
+    std::set<uint32_t> m_dropped;           // disconnected, until the handler reports them gone
     CNetTickExchange m_exchange;
     CAccessInterfaceHandler m_access{this};
     std::string m_userListText;
     bool m_broadcastRunning = false;
     std::optional<uint32_t> m_removingUser;
     CManagerSessionTarget m_sessionTarget{*this, m_environment};
-    CSessionEvents m_sessionEvents{m_sessionTarget};
+    CSessionEvents m_sessionEvents{m_sessionTarget, m_faults};
 };
 
 }  // namespace ENetworkX

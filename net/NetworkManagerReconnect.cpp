@@ -120,6 +120,7 @@ bool CNetworkManager::RestartAsHost() {
     if (m_state != StateGameStarted)
         return false;
     m_handler->Shutdown();
+    ForgetConnections();  // a new library counts its addresses anew
     if (!m_handler->Init(true))
         return false;
     m_mode = ModeServer;

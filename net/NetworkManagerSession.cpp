@@ -16,6 +16,8 @@ constexpr int32_t SlotCount = 9;
 }  // namespace
 
 bool CNetworkManager::UserLeft(const CGUID& guid, uint32_t address, int32_t player, bool removeUser) {
+    if (address != 0)
+        ForgetConnection(address);
     // The handler reports the removal this departure asked for; a client's
     // handler may not know the user's GUID that would tell it apart.
     if (m_removingUser && *m_removingUser == address)
@@ -68,12 +70,16 @@ bool CNetworkManager::KickUser(uint32_t address, const std::string& reason, bool
         SendEventTo(kick, address);
         return true;
     }
+    DisconnectUser(address, reason);
+    return true;
+}
+
+void CNetworkManager::DisconnectUser(uint32_t address, const std::string& reason) {
     IOnlineSessionAccess& online = GetOnlineSessionAccess();
     const std::string account = m_handler->GetUserAccountName(address);
     if (!account.empty() && online.Exists())
         online.KickPlayer(account, reason);
     m_handler->Disconnect(address);
-    return true;
 }
 
 bool CNetworkManager::ReportPlayerLeftGame(int32_t player) {

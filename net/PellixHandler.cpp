@@ -161,6 +161,11 @@ void CPellixHandler::Disconnect(uint32_t address) {
         m_api->Disconnect(address);
 }
 
+void CPellixHandler::SetRelayed(uint32_t address, bool relayed) {
+    if (m_api)
+        m_api->SetRelayed(address, relayed ? 1 : 0);
+}
+
 bool CPellixHandler::SendToAll(uint16_t message, const uint8_t* data, uint32_t size) {
     if (!m_api)
         return false;

@@ -47,6 +47,7 @@ public:
     void StopBroadcast() override { StopBroadcasting(); }
     void LockForGame() override;
     void Disconnect(uint32_t address) override;
+    void SetRelayed(uint32_t address, bool relayed) override;
 
     uint32_t GetLocalAddress() const override { return m_localAddress; }
     bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override;

@@ -67,11 +67,12 @@ int32_t TruncatedCoordinate(float value) {
     return static_cast<int32_t>(value);
 }
 
-void LogDropped(uint32_t id, uint32_t connection, const char* why) {
-    QN::Log("Session event 0x%X from 0x%08X dropped: %s.\n", id, connection, why);
-}
-
 }  // namespace
+
+void CSessionEvents::LogDropped(uint32_t id, uint32_t connection, const char* format) const {
+    // One kind per reason: each reason is a format of its own below.
+    m_faults.Note(connection, format, id, connection);
+}
 
 std::string CSessionEvents::EscapeChatMarkup(const std::string& text) {
     const size_t start = text.find("> ");
@@ -89,20 +90,20 @@ std::string CSessionEvents::EscapeChatMarkup(const std::string& text) {
 bool CSessionEvents::IsFromAllowedSender(const QN::CEvent& event, uint32_t connection) const {
     const uint32_t id = event.GetEventType();
     if (event.GetClassIdentifier() != ClassOf(id)) {
-        LogDropped(id, connection, "another class than its id's");
+        LogDropped(id, connection, "Session event 0x%X from 0x%08X dropped: another class than its id's.\n");
         return false;
     }
     if (IsHostOnly(id) && connection != NetworkAddress::Host) {
-        LogDropped(id, connection, "only the host sends it");
+        LogDropped(id, connection, "Session event 0x%X from 0x%08X dropped: only the host sends it.\n");
         return false;
     }
     if ((id == EventId::UserInformation || id == EventId::AccountLink) && !m_target.IsHost()) {
-        LogDropped(id, connection, "only the host takes it");
+        LogDropped(id, connection, "Session event 0x%X from 0x%08X dropped: only the host takes it.\n");
         return false;
     }
     if (id == EventId::AccountLink &&
         static_cast<const CEventUserConnectVexlinkAccount&>(event).GetPellixNetworkAddress() != connection) {
-        LogDropped(id, connection, "an account link for another address");
+        LogDropped(id, connection, "Session event 0x%X from 0x%08X dropped: an account link for another address.\n");
         return false;
     }
     return true;
@@ -192,8 +193,8 @@ void CSessionEvents::HandleWelcome(const QN::CEvent& event, uint32_t connection)
 void CSessionEvents::HandleUserInformation(const QN::CEvent& event, uint32_t connection) {
     const auto& information = static_cast<const CEventUserInformation&>(event);
     if (information.GetSenderNetworkAddress() != connection)
-        QN::Log("Session event 0x%X from 0x%08X names 0x%08X: taken as the connection's own.\n", event.GetEventType(),
-                connection, information.GetSenderNetworkAddress());
+        m_faults.Note(connection, "Session event 0x%X from 0x%08X names 0x%08X: taken as the connection's own.\n",
+                      event.GetEventType(), connection, information.GetSenderNetworkAddress());
     if (information.GetApplicationVersionID() != m_target.GetApplicationVersionID()) {
         m_target.KickUser(connection, m_target.GetText("NetworkBasics/MessageKickPlayerVersionIDMismatch"), true);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/FaultLog.h"
 #include "net/GUID.h"
 
 #include <cstdint>
@@ -64,10 +65,12 @@ public:
 // the game information, the welcome, a user's departure and a kick only from
 // the host; user information and account links only at the host, the latter
 // only for the sender's own address; chat and markers carry the slot of
-// their connection. Anything else is dropped with a log line.
+// their connection. Anything else is dropped and logged (once per connection
+// and reason).
 class CSessionEvents {
 public:
-    explicit CSessionEvents(ISessionEventTarget& target) : m_target(target) {}
+    // `faults` logs what is dropped; it outlives this object.
+    CSessionEvents(ISessionEventTarget& target, CFaultLog& faults) : m_target(target), m_faults(faults) {}
 
     // True when `event` is one of these (handled or dropped); false for any other event.
     bool Handle(const QN::CEvent& event, uint32_t connection);
@@ -88,7 +91,11 @@ private:
     void HandleMarker(const QN::CEvent& event, uint32_t connection);
     void HandleUserLeft(const QN::CEvent& event);
 
+    // `format` takes the event id and the connection.
+    void LogDropped(uint32_t id, uint32_t connection, const char* format) const;
+
     ISessionEventTarget& m_target;
+    CFaultLog& m_faults;
 };
 
 }  // namespace ENetworkX

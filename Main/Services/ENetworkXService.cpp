@@ -19,6 +19,9 @@ void AdmitGameEvents(ENetworkX::CEventClassFilter& filter) {
     }
     filter.Add(CEventGameSpeed::ClassId);
     filter.Add(QN::CEvent::ClassId);  // the escape event
+    // Both act on every machine at once; commands wait for their net tick.
+    filter.AddImmediate(EventIdGameSpeed);
+    filter.AddImmediate(EventIdEscape);
 }
 
 void SetSinkState(int index, EScr::CLuaState* state) {

@@ -112,7 +112,8 @@ void BM_MergeAndExecuteNetTick(benchmark::State& state) {
         info.GetPlayerEntry(slot)->userGuid = CGUID(slot, 1, 1, 1);
     }
     CCountingPeer peer;
-    CNetTickExchange exchange(peer, info, CEventClassFilter());
+    CFaultLog faults;
+    CNetTickExchange exchange(peer, info, CEventClassFilter(), faults);
     CEventWriter writer;
     std::vector<std::unique_ptr<CTickPacket>> contributions;
     for (int slot = 1; slot <= Users; ++slot) {

@@ -6,7 +6,9 @@
 // the game (no thread of its own). The host's address is PellixHostAddress on
 // every machine; the host gives each client an address of its own, which
 // `Connect` answers. Messages are reliable and ordered; the host relays them
-// between clients and stamps the true sender from the connection. Callbacks
+// between clients, from those the game marks relayed (SetRelayed), and stamps
+// the true sender from the connection. A frame whose claimed size is beyond
+// the largest frame is refused before its bytes are gathered. Callbacks
 // happen only inside `Update`. Answers of 0 mean failure; nothing throws.
 //
 // For tests, the variable QN_NET_BIND names the IPv4 address a machine binds
@@ -67,6 +69,7 @@ public:
     virtual void SetGameRunning(int running) = 0;
     // Connects to the host within 5 s: the local address, or PellixConnectFailed.
     virtual uint32_t Connect(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t gamePort) = 0;
+    // Ends a connection; nothing more of it is delivered or relayed.
     virtual void Disconnect(uint32_t address) = 0;
     virtual int SendToHost(const uint8_t* data, uint32_t size, uint16_t messageId) = 0;
     // address: a client, PellixHostAddress or PellixAllAddress.
@@ -87,6 +90,10 @@ public:
     // The IPv4 parts (most significant first) of a client connection as the host
     // sees it; on a client, of another client as its host reported it. 0 when unknown.
     virtual int GetConnectionIPv4(uint32_t address, uint8_t parts[4]) = 0;
+    // The host relays a client's frames to the other clients only while the
+    // client is marked (relayed 1); a new connection is not. Frames for the
+    // host itself are delivered either way.
+    virtual void SetRelayed(uint32_t address, int relayed) = 0;
 
 protected:
     virtual ~IPellixAPI() = default;

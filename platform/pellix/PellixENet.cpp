@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ constexpr uint32_t ConnectTimeOutMs = 5000;
 // A connection silent this long is lost (ENet's minimum and maximum time-outs);
 // a busy machine may stall a peer for a second or two.
 constexpr uint32_t LostAfterMs = 5000;
+// The largest packet: a frame, with room to spare for how it is packed.
+constexpr uint32_t MaxPacket = PellixWire::MaxFrame + 16 * 1024;
+// Packets a connection may have waiting, partly received or not yet taken.
+constexpr uint32_t WaitingPackets = 4;
 
 // The lost-after time of QN_NET_TIMEOUT_MS for tests, else LostAfterMs.
 uint32_t LostAfter() {
@@ -75,6 +80,10 @@ public:
             enet_deinitialize();
             return 0;
         }
+        // The transport takes no packet larger than a frame: a longer claim is
+        // refused by its header, before any memory is given to it.
+        m_host->maximumPacketSize = MaxPacket;
+        m_host->maximumWaitingData = WaitingPackets * MaxPacket;
         m_localAddress = role == RoleHost ? PellixHostAddress : PellixNoAddress;
         m_lostAfterMs = LostAfter();
         return 1;
@@ -129,6 +138,7 @@ public:
             if (m_host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
                 enet_peer_disconnect_now(&m_host->peers[i], 0);
         m_clients.clear();
+        m_relayed.clear();
         m_server = nullptr;
     }
 
@@ -174,9 +184,19 @@ public:
         return PellixConnectFailed;
     }
 
+    // ENet hands nothing more of a connection that disconnects.
     void Disconnect(uint32_t address) override {
         if (ENetPeer* peer = FindPeer(address))
             enet_peer_disconnect(peer, 0);
+    }
+
+    void SetRelayed(uint32_t address, int relayed) override {
+        if (m_role != RoleHost || !m_clients.count(address))
+            return;
+        if (relayed)
+            m_relayed.insert(address);
+        else
+            m_relayed.erase(address);
     }
 
     int SendToHost(const uint8_t* data, uint32_t size, uint16_t messageId) override {
@@ -361,6 +381,7 @@ private:
         if (it == m_clients.end() || it->second != peer)
             return;
         m_clients.erase(it);
+        m_relayed.erase(address);
         m_counters.erase(address);
         for (const auto& [client, other] : m_clients)
             Send(other, Frame{Kind::PeerRemoved, address});
@@ -382,7 +403,9 @@ private:
             OnClientFrame(frame);
     }
 
-    // A client's frame: the sender is the connection's address, never the frame's.
+    // A client's frame: the sender is the connection's address, never the
+    // frame's. The host takes it first; the other clients get it only from a
+    // relayed client.
     void OnHostFrame(ENetPeer* peer, Frame frame) {
         const uint32_t sender = PeerAddress(peer);
         const auto it = m_clients.find(sender);
@@ -393,6 +416,8 @@ private:
             frame.word1 = sender;
             if (frame.word2 == PellixHostAddress || frame.word2 == PellixAllAddress)
                 Deliver(PellixHostAddress, frame);
+            if (!m_relayed.count(sender))
+                break;
             for (const auto& [client, other] : m_clients)
                 if (client != sender && (frame.word2 == PellixAllAddress || frame.word2 == client))
                     Send(other, frame);
@@ -461,6 +486,7 @@ private:
     uint32_t m_lostAfterMs = LostAfterMs;
     bool m_hostConnectionPending = false;
     std::map<uint32_t, ENetPeer*> m_clients;   // the host's clients by address
+    std::set<uint32_t> m_relayed;              // the host's clients whose frames reach the others
     std::map<uint32_t, uint32_t> m_peers;      // a client's view: address to IPv4 address
     std::vector<std::vector<uint8_t>> m_deferred;  // frames that came during Connect
     std::map<uint32_t, PellixStatistics> m_counters;  // Data frames by connection

@@ -33,7 +33,7 @@ uint32_t FixedSize(Kind kind) {
     case Kind::PeerAdded:
         return 9;
     case Kind::Data:
-        return 13;
+        return DataHeaderSize;
     }
     return 0;
 }

@@ -22,8 +22,10 @@ namespace PellixWire {
 
 enum class Kind : uint8_t { Welcome = 1, PeerAdded = 2, PeerRemoved = 3, Data = 4, Ping = 5, Pong = 6 };
 
-// The largest payload a Data frame carries.
+// The largest payload a Data frame carries, and the largest frame.
 inline constexpr uint32_t MaxPayload = 1u << 20;
+inline constexpr uint32_t DataHeaderSize = 13;
+inline constexpr uint32_t MaxFrame = DataHeaderSize + MaxPayload;
 
 struct Frame {
     Kind kind = Kind::Welcome;

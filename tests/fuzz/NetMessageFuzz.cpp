@@ -3,7 +3,8 @@
 // [op][length, 2 bytes little-endian][bytes]: op bits 0-1 the message (100,
 // 200, 201) or 3 a turn on both machines, bit 2 the client as receiver (else
 // the host), bits 3-4 the sender (the host, the client, an unknown address,
-// 0). Checks: what reaches a game carries a player slot 0-8.
+// 0). Checks: what reaches a game carries a player slot 0-8, and no command
+// reaches it from a message 100 (commands run only in their net tick).
 // Seeds: tests/net/NetFuzzSeeds.h.
 #include "net/FakeSession.h"
 #include "net/NetFuzzSeeds.h"
@@ -22,9 +23,12 @@ public:
     void PostEvent(const QN::CEvent& event) override {
         if (event.GetSender() < 0 || event.GetSender() > 8)
             QnFuzz::Violated("an event reached the game without a player slot");
+        if (inBatch)
+            QnFuzz::Violated("a command reached the game from a message 100");
         ++events;
     }
     int events = 0;
+    bool inBatch = false;  // a message 100 is being handled
 };
 
 struct CSession {
@@ -74,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t sender = senders[(op >> 3) & 3];
         switch (op & 3) {
         case 0:
+            session.hostGame.inBatch = session.clientGame.inBatch = true;
             receiver.ReceiveEventBatch(sender, length, bytes);
+            session.hostGame.inBatch = session.clientGame.inBatch = false;
             break;
         case 1:
             receiver.ReceiveClientCommands(sender, length, bytes);

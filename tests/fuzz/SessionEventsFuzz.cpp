@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     target.host = !client;
     target.localAddress = client ? NetTest::ClientAddress : NetworkAddress::Host;
     target.information.GetEntry(2)->networkAddress = NetTest::ClientAddress;
-    CSessionEvents session(target);
+    CFaultLog faults;
+    CSessionEvents session(target, faults);
     int gameEvents = 0;
     for (const auto& event : events)
         if (!session.Handle(*event, connection))

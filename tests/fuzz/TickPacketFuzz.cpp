@@ -58,7 +58,8 @@ void AppendChecked(CTickPacket& packet, uint32_t sender, const uint8_t* bytes, u
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CEventGameInformation info;
     CCountingPeer peer;
-    CNetTickExchange exchange(peer, info, CEventClassFilter());
+    CFaultLog faults;
+    CNetTickExchange exchange(peer, info, CEventClassFilter(), faults);
     CTickPacket packet;
     CTickPacketList list;
     int parts = 0;

@@ -1,8 +1,11 @@
 // Host and clients with their own contexts over the in-memory network: the
 // whole path of a command from QueueCommandEvent through the relay to every
 // machine's game, with delays, held and lossy links.
+#include "LogCapture.h"
 #include "MemoryPeer.h"
 
+#include "net/EventReader.h"
+#include "net/NetTickExchange.h"
 #include "net/NetworkEvents.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,16 @@ std::vector<ExecutedCommand> Settled(const std::vector<ExecutedCommand>& log, in
         if (command.netTick < lastTick - 1)
             settled.push_back(command);
     return settled;
+}
+
+// The serial number a command of Frames carries.
+int32_t SerialOf(const ExecutedCommand& command) {
+    CEventReader reader{CEventClassFilter{}};
+    std::vector<std::unique_ptr<QN::CEvent>> events;
+    if (!reader.ReadAll(command.bytes.data(), static_cast<uint32_t>(command.bytes.size()), events) ||
+        events.size() != 1 || events[0]->GetClassIdentifier() != CEvent3Integers::ClassId)
+        return 0;
+    return static_cast<const CEvent3Integers&>(*events[0]).GetInteger(1);
 }
 
 void ExpectSameLogs(const CMemoryPeer& one, const CMemoryPeer& other) {
@@ -132,14 +145,88 @@ TEST_F(MemorySessionTest, EveryNetTickCarriesEachMachinesChecksumOfItsGame) {
 TEST_F(MemorySessionTest, RelayStampsTheSenderOfTheConnection) {
     StartAll();
     Frames(4);
-    const size_t before = host.game.log.size();
-    // A client's batch to all runs at once where it arrives, as the client's slot.
-    ASSERT_TRUE(a.Manager().SendEventToAll(CEvent3Integers(FakeCommandId, b.Manager().GetLocalNetworkAddress(), 3, 0, 0, 0)));
+    // A client's chat to all reaches every machine at once, with the slot of the connection it came over.
+    ASSERT_TRUE(a.Manager().SendEventToAll(
+        CEventSendMessage(EventId::ChatToAll, b.Manager().GetLocalNetworkAddress(), 3, "hello")));
     Frames(1);
+    for (CMemoryPeer* peer : all)
+        EXPECT_EQ(peer->environment.chats, std::vector<std::string>{"hello 2"}) << "the address in the event is not the sender";
+}
+
+TEST_F(MemorySessionTest, AnOwnCommandSentOutsideItsNetTickRunsNowhereAndEveryMachineLogsItOnce) {
+    CLogCapture log;
+    StartAll(0.01);
+    std::mt19937 commands(5);
+    Frames(40, &commands);
+    // Client a gives its own command to every machine at once, twice, instead of in its net tick.
+    const CEvent3Integers outside(FakeCommandId, a.Manager().GetLocalNetworkAddress(), 2, 0, -1, 0);
+    ASSERT_TRUE(a.Manager().SendEventToAll(outside));
+    ASSERT_TRUE(a.Manager().SendEventToAll(outside));
+    Frames(80, &commands);
     for (CMemoryPeer* peer : all) {
-        ASSERT_EQ(peer->game.log.size(), before + 1);
-        EXPECT_EQ(peer->game.log.back().sender, 2) << "the address in the event is not the sender";
+        ASSERT_FALSE(peer->game.log.empty());
+        for (const ExecutedCommand& command : peer->game.log)
+            EXPECT_NE(SerialOf(command), -1) << "it ran at net tick " << command.netTick;
     }
+    // These games' whole state is the commands they ran: the same on every machine.
+    ExpectSameLogs(a, host);
+    ExpectSameLogs(b, host);
+    EXPECT_EQ(log.Count("Player command 0x11002 from 0x0A000001 dropped: commands run only in their net tick."), 3u)
+        << "once on each machine: " << log.Text();
+    EXPECT_EQ(log.Count("desync"), 0u);
+}
+
+// A machine of the network that never joined the game: its net-tick frames go
+// to the host and, addressed to all, would be relayed to every client.
+TEST_F(MemorySessionTest, AStrangersFloodCostsTheHostAFewLinesAndItsConnectionAndReachesNoClient) {
+    StartAll();
+    Frames(20);
+    CMemoryPeer stranger{network, "Mallory", false, config};
+    ASSERT_TRUE(stranger.Manager().StartNetwork() && stranger.Manager().StartSession());
+    const uint32_t address = stranger.Manager().GetLocalNetworkAddress();
+    CEventWriter writer;
+    CTickPacket packet;
+    packet.SetTick(host.Manager().GetNetTick());
+    packet.AddEvent(writer, CEvent3Integers(FakeCommandId, address, 2, 0, 0, 0));
+    INetworkHandler& wire = stranger.Manager().GetHandler();
+    for (int frame = 0; frame < 100000; ++frame) {
+        if (frame % 2)
+            wire.SendToAll(TickMessage::ClientCommands, packet.GetData(), packet.GetSize());
+        else
+            wire.SendToHost(TickMessage::ClientCommands, packet.GetData(), packet.GetSize());
+    }
+    CLogCapture log;
+    host.Manager().Update();
+    const std::string atHost = log.Text();
+    EXPECT_LE(std::count(atHost.begin(), atHost.end(), '\n'), 4) << atHost.substr(0, 2000);
+    EXPECT_NE(atHost.find("Connection 0x0A000003 (Mallory) dropped: it keeps sending what its state does not allow."),
+              std::string::npos)
+        << atHost.substr(0, 2000);
+    EXPECT_EQ(stranger.Manager().GetLocalNetworkAddress(), 0u) << "its connection is gone";
+    a.Manager().Update();
+    b.Manager().Update();
+    EXPECT_EQ(log.Text().size(), atHost.size()) << "the clients got nothing of it";
+    const int32_t turn = host.turn;
+    Frames(40);
+    EXPECT_GT(host.turn, turn + 20);
+}
+
+TEST_F(MemorySessionTest, AConnectionWithoutASlotIsDroppedAfterTheJoinHandshakesTime) {
+    StartAll();
+    Frames(10);
+    CMemoryPeer stranger{network, "Mallory", false, config};
+    ASSERT_TRUE(stranger.Manager().StartNetwork() && stranger.Manager().StartSession());
+    host.Manager().Update();
+    Advance(CNetworkManager::ConnectionSeconds - 1.0);
+    host.Manager().Update();
+    EXPECT_NE(stranger.Manager().GetLocalNetworkAddress(), 0u);
+    Advance(2.0);
+    CLogCapture log;
+    host.Manager().Update();
+    EXPECT_EQ(stranger.Manager().GetLocalNetworkAddress(), 0u);
+    EXPECT_EQ(log.Count("Connection 0x0A000003 (Mallory) dropped: it holds no player slot."), 1u) << log.Text();
+    for (CMemoryPeer* player : {&a, &b})
+        EXPECT_NE(player->Manager().GetLocalNetworkAddress(), 0u) << "the players stay";
 }
 
 TEST_F(MemorySessionTest, HeldLinkHangsTheHostNamingTheUserAndResumesWithNothingLostOrRepeated) {

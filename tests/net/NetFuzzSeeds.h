@@ -106,6 +106,19 @@ inline void AddNetMessageSeeds(std::vector<SFuzzSeed>& seeds) {
     for (int turn = 0; turn < 12; ++turn)
         AppendFuzzPart(input, 0x03, "");
     seeds.push_back({"NetMessage", "HostNetTick", input});
+    // A machine without a player slot sends net ticks over and over: counted, then dropped.
+    input.clear();
+    for (int frame = 0; frame < 60; ++frame)
+        AppendFuzzPart(input, 0x01 | 0x10, CommandPacket(0, 2, 1));
+    AppendFuzzPart(input, 0x03, "");
+    seeds.push_back({"NetMessage", "stranger-net-ticks", input});
+    // A batch of more events than one machine's batch carries.
+    CTickPacket many;
+    for (int i = 0; i < 9; ++i)
+        many.AddEvent(writer, CEventSendMessage(EventId::ChatToAll, ClientAddress, 2, "hi"));
+    input.clear();
+    AppendFuzzPart(input, 0x00 | 0x08, PacketBytes(many));
+    seeds.push_back({"NetMessage", "batch-of-nine-events", input});
 }
 
 inline std::vector<SFuzzSeed> NetworkFuzzSeeds() {

@@ -70,7 +70,7 @@ CEventGameInformation ThreeHumans() {
 class FakeMachine : public INetTickPeer {
 public:
     FakeMachine(FakeNetwork& net, uint32_t address, const CEventGameInformation& info)
-        : m_net(net), m_address(address), m_info(info), exchange(*this, m_info, CEventClassFilter()) {
+        : m_net(net), m_address(address), m_info(info), exchange(*this, m_info, CEventClassFilter(), faults) {
         m_net.Add(*this);
         exchange.Start(TurnsPerNetTick);
     }
@@ -129,6 +129,7 @@ private:
     CEventGameInformation m_info;
 
 public:
+    CFaultLog faults;
     CNetTickExchange exchange;
 };
 

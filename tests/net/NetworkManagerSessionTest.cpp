@@ -5,10 +5,13 @@
 #include "net/LocalUserName.h"
 #include "net/OnlineSessionAccess.h"
 #include "net/PellixHandler.h"
+#include "net/EventReader.h"
+#include "net/NetTickExchange.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -219,6 +222,81 @@ TEST_F(NetworkManagerSessionTest, RemovingAnAddressInTheLobbyResetsItsSlotsEvery
         EXPECT_EQ(info.GetNetworkAddressOfPlayer(2), ClientA);
         EXPECT_EQ(info.GetMachinesInGame(), 2);
     }
+}
+
+// Messages of absurd size or count, refused before their events are handled.
+struct OversizeRow {
+    const char* name;
+    uint32_t message;
+    bool toClient;  // else to the host
+    int events;     // chat events of a batch, or commands of a net tick's packet
+    uint32_t size;  // zeros after the events up to this size, 0 for none
+    const char* logged;
+};
+
+void PrintTo(const OversizeRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class OversizeMessage : public NetworkManagerSessionTest, public testing::WithParamInterface<OversizeRow> {};
+
+TEST_P(OversizeMessage, IsRefusedBeforeItsEventsAreHandled) {
+    const OversizeRow& row = GetParam();
+    StartGame();
+    CEventWriter writer;
+    CTickPacket packet;
+    if (row.message != TickMessage::EventBatch)
+        packet.SetTick(0);
+    for (int i = 0; i < row.events; ++i) {
+        if (row.message == TickMessage::EventBatch)
+            packet.AddEvent(writer, CEventSendMessage(EventId::ChatToAll, ClientA, 2, "hello"));
+        else
+            packet.AddEvent(writer, CEvent3Integers(FakeCommandId, 0, 2, 0, i, 0));
+    }
+    if (row.size)
+        packet.SetSize(row.size);
+    CLogCapture log;
+    Machine& receiver = row.toClient ? a : host;
+    const uint32_t sender = row.toClient ? NetworkAddress::Host : ClientA;
+    if (row.message == TickMessage::EventBatch)
+        receiver.manager->ReceiveEventBatch(sender, packet.GetSize(), packet.GetData());
+    else if (row.message == TickMessage::ClientCommands)
+        receiver.manager->ReceiveClientCommands(sender, packet.GetSize(), packet.GetData());
+    else
+        receiver.manager->ReceiveHostNetTick(sender, packet.GetSize(), packet.GetData());
+    EXPECT_TRUE((row.toClient ? aEnv : hostEnv).chats.empty());
+    const CTickPacket* collected = host.manager->GetExchange().GetCollectedPackets().Find(0, false);
+    EXPECT_FALSE(collected && collected->HasContribution(ClientA)) << "taken into the net tick";
+    EXPECT_EQ(a.manager->GetExchange().GetMergedPackets().Find(0, false), nullptr) << "taken as the host's net tick";
+    EXPECT_EQ(log.Count(row.logged), 1u) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, OversizeMessage,
+    testing::Values(OversizeRow{"BatchOfMoreBytes", TickMessage::EventBatch, false, 1, TickMessage::MaxEventBatchSize + 1,
+                                "Event batch from 0x0A000001 dropped: 65537 bytes."},
+                    OversizeRow{"BatchOfMoreEvents", TickMessage::EventBatch, false, 9, 0,
+                                "Event batch from 0x0A000001 dropped: 9 events."},
+                    // Commands all the way: a packet that does not read is dropped anyway.
+                    OversizeRow{"ClientNetTickOfMoreBytes", TickMessage::ClientCommands, false, 6000, 0, " bytes."},
+                    OversizeRow{"HostNetTickOfMoreBytes", TickMessage::HostNetTick, true, 1,
+                                TickMessage::MaxHostNetTickSize + 1, "Net tick from 0xEFFFFFCC dropped: 1048577 bytes."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A machine's own commands of a net tick stop where its packet would outgrow what the host takes.
+TEST_F(NetworkManagerSessionTest, CommandsBeyondANetTicksShareAreDroppedWhereTheyAreGiven) {
+    StartGame();
+    Frames(2);
+    CLogCapture log;
+    int queued = 0;
+    while (queued < 100000 && a.manager->QueueCommandEvent(CEvent3Integers(FakeCommandId, 0, 2, 0, queued, 0)))
+        ++queued;
+    EXPECT_GT(queued, 1000);
+    EXPECT_LT(queued, 100000);
+    EXPECT_LE(a.manager->GetExchange().GetOutgoingPacket().GetSize(), TickMessage::MaxClientCommandsSize);
+    EXPECT_EQ(log.Count("Player command 0x11002 dropped: the net tick's commands are full."), 1u);
+    Frames(12);
+    EXPECT_EQ(host.sink.events.size(), static_cast<size_t>(queued)) << "the host took the full packet";
 }
 
 TEST(PellixHandlerUsers, ARemovedConnectionTellsTheManagerTheUserLeft) {

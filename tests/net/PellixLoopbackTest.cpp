@@ -1,7 +1,11 @@
 // The network library and its handler over loopback: a host on 127.0.0.2
-// and clients on 127.0.0.3 and up, in one process (the library is polled).
+// and clients on 127.0.0.3 and up, in one process (the library is polled);
+// one test speaks to the host through ENet itself, as a hostile client would.
 #include "net/PellixHandler.h"
 #include "platform/pellix/PellixAPI.h"
+#include "platform/pellix/PellixWire.h"
+
+#include <enet/enet.h>
 
 #include <gtest/gtest.h>
 
@@ -61,10 +65,10 @@ Api Start(int role, const char* bind, RecordingCallback& callback) {
     return api;
 }
 
-// Polls every API until `done` holds or two seconds pass.
+// Polls every API until `done` holds or `seconds` pass.
 template <typename Done>
-bool PollUntil(const std::vector<IPellixAPI*>& apis, Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+bool PollUntil(const std::vector<IPellixAPI*>& apis, Done done, double seconds = 2.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         for (IPellixAPI* api : apis)
             api->Update();
@@ -110,8 +114,16 @@ TEST(PellixLoopbackTest, ClientsGetTheirOwnAddressesAndMessagesCarryTheTrueSende
     ASSERT_TRUE(PollUntil(all, [&] { return firstSeen.added.size() == 3 && secondSeen.added.size() == 3; }));
     EXPECT_EQ(host->GetNumberOfConnections(), 2);
 
-    // A client claims to be the host in the frame; the host stamps the connection's address.
+    // Until the game marks a client relayed, its frames reach the host alone.
     const uint8_t payload[] = {1, 2, 3};
+    ASSERT_TRUE(first->SendTo(PellixAllAddress, payload, sizeof(payload), 100));
+    ASSERT_TRUE(PollUntil(all, [&] { return !hostSeen.received.empty(); }));
+    EXPECT_FALSE(PollUntil(all, [&] { return !secondSeen.received.empty(); }, 0.3)) << "relayed unmarked";
+    hostSeen.received.clear();
+    host->SetRelayed(firstAddress, 1);
+    host->SetRelayed(secondAddress, 1);
+
+    // A client claims to be the host in the frame; the host stamps the connection's address.
     ASSERT_TRUE(first->SendTo(PellixAllAddress, payload, sizeof(payload), 100));
     ASSERT_TRUE(PollUntil(all, [&] { return !hostSeen.received.empty() && !secondSeen.received.empty(); }));
     EXPECT_EQ(hostSeen.received[0].sender, firstAddress);
@@ -136,6 +148,70 @@ TEST(PellixLoopbackTest, ClientsGetTheirOwnAddressesAndMessagesCarryTheTrueSende
     ASSERT_TRUE(PollUntil({host.get(), second.get()}, [&] { return !hostSeen.removed.empty() && !secondSeen.removed.empty(); }));
     EXPECT_EQ(hostSeen.removed[0], firstAddress);
     EXPECT_EQ(secondSeen.removed[0], firstAddress);
+}
+
+TEST(PellixLoopbackTest, AClientsFramesStopWhereTheHostDisconnectsIt) {
+    RecordingCallback hostSeen, clientSeen;
+    Api host = Start(1, "127.0.0.2", hostSeen);
+    Api client = Start(2, "127.0.0.3", clientSeen);
+    const uint32_t address =
+        ConnectWhilePolling([&] { return client->Connect(127, 0, 0, 2, TestPort()); }, [&] { host->Update(); });
+    ASSERT_NE(address, PellixConnectFailed);
+    const uint8_t payload[] = {5};
+    ASSERT_TRUE(client->SendToHost(payload, 1, 100));
+    ASSERT_TRUE(PollUntil({host.get(), client.get()}, [&] { return hostSeen.received.size() == 1; }));
+    ASSERT_TRUE(client->SendToHost(payload, 1, 100));
+    host->Disconnect(address);
+    ASSERT_TRUE(PollUntil({host.get(), client.get()}, [&] { return !hostSeen.removed.empty(); }));
+    EXPECT_EQ(hostSeen.removed[0], address);
+    EXPECT_EQ(hostSeen.received.size(), 1u) << "nothing of it after the disconnect";
+}
+
+// A client of its own making sends a Data frame of 2 MB: its packet's claimed
+// size is refused before the host gathers its bytes.
+TEST(PellixLoopbackTest, AFrameClaimingMoreThanTheLargestIsRefusedBeforeItsBytesAreGathered) {
+    RecordingCallback hostSeen;
+    Api host = Start(1, "127.0.0.2", hostSeen);
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetAddress bind{};
+    enet_address_set_host_ip(&bind, "127.0.0.3");
+    ENetHost* raw = enet_host_create(&bind, 1, 1, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(enet_host_compress_with_range_coder(raw), 0);  // the host's datagrams come compressed
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.2");
+    target.port = TestPort();
+    ENetPeer* peer = enet_host_connect(raw, &target, 1, 0);
+    std::vector<uint8_t> frame(PellixWire::DataHeaderSize + 2 * PellixWire::MaxPayload, 0);
+    frame[0] = uint8_t(PellixWire::Kind::Data);
+    frame[5] = 0xCC, frame[6] = 0xFF, frame[7] = 0xFF, frame[8] = 0xEF;  // to the host
+    frame[9] = 10100 & 0xFF, frame[10] = 10100 >> 8, frame[11] = 100;
+    // Bytes the transport's range coder cannot shrink: the counters count the wire's bytes.
+    uint32_t noise = 1;
+    for (size_t at = PellixWire::DataHeaderSize; at < frame.size(); ++at) {
+        noise = noise * 1664525u + 1013904223u;
+        frame[at] = uint8_t(noise >> 24);
+    }
+    bool sent = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < end) {
+        host->Update();
+        while (enet_host_service(raw, &event, 1) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        if (!sent && peer->state == ENET_PEER_STATE_CONNECTED) {
+            enet_peer_send(peer, 0, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
+            sent = true;
+        }
+    }
+    PellixStatistics counters;
+    ASSERT_TRUE(host->GetConnectionStatistics(PellixHostAddress, counters));
+    EXPECT_TRUE(sent);
+    EXPECT_LT(counters.bytesReceived, int32_t(PellixWire::MaxFrame)) << "the host gathered the frame's bytes";
+    EXPECT_TRUE(hostSeen.received.empty());
+    enet_host_destroy(raw);
+    enet_deinitialize();
 }
 
 TEST(PellixLoopbackTest, ConnectToNoHostFailsWithinTheTimeOut) {

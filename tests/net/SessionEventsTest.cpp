@@ -16,7 +16,8 @@ constexpr uint32_t Other = 0x0A000002;
 class SessionEventsTest : public testing::Test {
 protected:
     FakeSessionTarget target;
-    CSessionEvents events{target};
+    CFaultLog faults;
+    CSessionEvents events{target, faults};
 
     CEventUserInformation Joining(int32_t version, int32_t staticData) {
         CEventUserInformation information(EventId::UserInformation, Joiner, 0);
@@ -139,7 +140,8 @@ TEST_P(ForgedSessionEvents, ChangeNothing) {
     FakeSessionTarget target;
     target.host = c.atHost;
     target.localAddress = c.atHost ? Host : Joiner;
-    CSessionEvents events(target);
+    CFaultLog faults;
+    CSessionEvents events(target, faults);
     CEventGameInformation information(EventId::GameInformation, Host, 0);
     information.SetMapName("Forged");
     CEventGameInformation restart(EventId::Restart, Host, 0);

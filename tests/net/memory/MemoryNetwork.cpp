@@ -74,6 +74,27 @@ public:
             return n->address != NetworkAddress::None;
         }));
     }
+    uint32_t GetUserAddressByIndex(int32_t index) const override {
+        if (!m_network || GetLocalAddress() == NetworkAddress::None)
+            return 0;
+        for (const auto& node : m_network->m_nodes)
+            if (node->address != NetworkAddress::None && index-- == 0)
+                return node->address;
+        return 0;
+    }
+    // The host ends a client's connection: what it sent and what was sent to it is lost.
+    void Disconnect(uint32_t address) override {
+        if (m_network && GetLocalAddress() == NetworkAddress::Host && address != NetworkAddress::Host)
+            m_network->Disconnect(address);
+    }
+    void SetRelayed(uint32_t address, bool relayed) override {
+        if (!m_network || GetLocalAddress() != NetworkAddress::Host)
+            return;
+        if (relayed)
+            m_network->m_relayed.insert(address);
+        else
+            m_network->m_relayed.erase(address);
+    }
     std::string GetUserName(uint32_t address) const override {
         const CMemoryNetwork::Node* node = m_network ? m_network->FindNode(address) : nullptr;
         return node ? node->userName : "<UNKNOWN>";
@@ -215,33 +236,37 @@ void CMemoryNetwork::Poll(uint32_t address) {
     // Messages of a link keep their order: one that must wait holds back those after it.
     std::set<uint32_t> waitingLinks;
     std::vector<Message> due;
-    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
-        if (it->to != address) {
-            ++it;
+    std::vector<Message> waiting;
+    for (Message& message : m_inFlight) {
+        if (message.to != address) {
+            waiting.push_back(std::move(message));
             continue;
         }
-        if (waitingLinks.count(it->from) || Link(it->from, it->to).held || it->arrival > m_clock) {
-            waitingLinks.insert(it->from);
-            ++it;
+        if (waitingLinks.count(message.from) || Link(message.from, message.to).held || message.arrival > m_clock) {
+            waitingLinks.insert(message.from);
+            waiting.push_back(std::move(message));
             continue;
         }
-        due.push_back(std::move(*it));
-        it = m_inFlight.erase(it);
+        due.push_back(std::move(message));
     }
+    m_inFlight = std::move(waiting);
     for (Message& message : due) {
         Node* node = FindNode(address);
         if (!node || !node->handler)
             return;
+        if (!FindNode(message.from))
+            continue;  // its connection was dropped meanwhile
         ++m_delivered;
         const bool forHere = message.target == address || message.target == NetworkAddress::All;
+        const bool relayed = m_relayed.count(message.sender) > 0;
         if (address == NetworkAddress::Host && !forHere) {
             // Relayed to the one client it names, the original sender stamped.
-            if (FindNode(message.target))
+            if (relayed && FindNode(message.target))
                 Send(address, message.target, message.target, message.sender, message.id, message.bytes.data(),
                      static_cast<uint32_t>(message.bytes.size()));
             continue;
         }
-        if (address == NetworkAddress::Host && message.target == NetworkAddress::All) {
+        if (address == NetworkAddress::Host && message.target == NetworkAddress::All && relayed) {
             for (const auto& other : m_nodes) {
                 if (other->address != NetworkAddress::None && other->address != address &&
                     other->address != message.sender)
@@ -251,6 +276,15 @@ void CMemoryNetwork::Poll(uint32_t address) {
         }
         node->handler->Receive(message.sender, message.id, message.bytes);
     }
+}
+
+void CMemoryNetwork::Disconnect(uint32_t address) {
+    Node* node = FindNode(address);
+    if (!node)
+        return;
+    node->address = NetworkAddress::None;
+    m_relayed.erase(address);
+    std::erase_if(m_inFlight, [address](const Message& m) { return m.from == address || m.to == address; });
 }
 
 void CMemoryNetwork::Forget(CMemoryHandler* handler) {

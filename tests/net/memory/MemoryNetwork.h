@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct LinkQuality {
 // place of the network library. One machine hosts at 0xEFFFFFCC; each client
 // that connects gets the next address from 0x0A000001 (never a reserved one).
 // Clients send only to the host, which relays what is meant for all or for
-// another client, stamped with the sender of the connection it came in on.
+// another client, stamped with the sender of the connection it came in on,
+// from the clients its manager marks relayed (as the network library does).
 // Each direction of a connection is reliable and ordered unless it loses
 // messages; a message is handed to its manager when the receiver polls
 // (INetworkHandler::Update) and its link's delay has passed on the network's
@@ -72,6 +74,8 @@ private:
     };
 
     Node* FindNode(uint32_t address);
+    // The host dropped the connection of `address`: the node is left without an address.
+    void Disconnect(uint32_t address);
     // Puts a message on the link from -> to, unless the link loses it.
     void Send(uint32_t from, uint32_t to, uint32_t target, uint32_t sender, uint16_t id, const uint8_t* data,
               uint32_t size);
@@ -83,6 +87,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_nodes;
     std::map<std::pair<uint32_t, uint32_t>, LinkQuality> m_links;
     std::vector<Message> m_inFlight;
+    std::set<uint32_t> m_relayed;
     double m_clock = 0.0;
     uint32_t m_random;
     uint32_t m_nextClient = FirstClientAddress;

@@ -58,11 +58,17 @@ public:
         startUp.serverFlag = m_host;
         return true;
     }
+    void ReceivedChatMessage(const std::string& text, bool, int32_t player) override {
+        chats.push_back(text + " " + std::to_string(player));
+    }
     bool QueryGameChecksum(QN::IPostEvent& sink, int32_t& checksum) override {
         const auto* game = dynamic_cast<const CFakeGame*>(&sink);
         checksum = game ? static_cast<int32_t>(game->crc) : 0;
         return game != nullptr;
     }
+
+    // "text player" of each chat line the session handed to the scripts.
+    std::vector<std::string> chats;
 
 private:
     const CMemoryNetwork& m_network;
