@@ -10,7 +10,7 @@ packages=(
   libpng-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   nettle-dev libgmp-dev
   clang-14 libclang-rt-14-dev lld
-  libopenal-dev libsndfile1-dev
+  libopenal-dev libsndfile1-dev libvorbis-dev libogg-dev
   libenet-dev
   libcurl4-openssl-dev openssl
   libssl-dev ca-certificates

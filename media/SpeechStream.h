@@ -28,7 +28,8 @@ public:
     // Pausing acts on a playing stream only, resuming on a paused one.
     void Pause(bool paused);
     bool IsPlaying() const;
-    // The whole length in ms while it plays; 0 otherwise.
+    // The whole length in ms while it plays; 0 otherwise, and for a file
+    // that does not state its length.
     int32_t GetDuration() const;
     // Re-levels the stream: speech factor x main x volume / 127.
     void SetVolume();

@@ -1,6 +1,7 @@
 #include "platform/mss/SoundStream.h"
 
 #include "platform/mss/LibraryState.h"
+#include "platform/mss/VorbisHeaderCheck.h"
 
 #include <AL/al.h>
 #include <sndfile.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -20,6 +22,19 @@ namespace {
 constexpr uint32_t BufferCount = 4;
 // A quarter second at 44,100 Hz.
 constexpr sf_count_t ChunkFrames = 11025;
+// The frame count the decoder gives a file that does not state its length
+// (a FLAC stream without its sample count, an Ogg file cut short).
+constexpr sf_count_t UnknownLength = SF_COUNT_MAX;
+constexpr sf_count_t MaxMilliseconds = 0x7FFFFFFF;
+
+// Frames at the rate in milliseconds, held at the largest int32.
+int32_t Milliseconds(sf_count_t frames, sf_count_t rate) {
+    const sf_count_t seconds = frames / rate;
+    if (seconds > MaxMilliseconds / 1000) {
+        return static_cast<int32_t>(MaxMilliseconds);
+    }
+    return static_cast<int32_t>(std::min(seconds * 1000 + frames % rate * 1000 / rate, MaxMilliseconds));
+}
 
 }  // namespace
 
@@ -117,15 +132,34 @@ bool ParseHandleName(const char* name, int& fd, sf_count_t& size) {
     return true;
 }
 
+// The Vorbis header check over the handle's data; the read position goes back to the start.
+bool HandleHeadersIntact(CStream& stream) {
+    const bool intact = VorbisHeadersIntact(
+        [&stream](char* buffer, long size) { return static_cast<long>(HandleRead(buffer, size, &stream)); });
+    stream.position = 0;
+    return intact;
+}
+
+// The same over a file by path; one that cannot be opened is left to libsndfile to refuse.
+bool PathHeadersIntact(const char* name) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), &std::fclose);
+    return file == nullptr || VorbisHeadersIntact([&file](char* buffer, long size) {
+               return static_cast<long>(std::fread(buffer, 1, static_cast<size_t>(size), file.get()));
+           });
+}
+
 bool OpenFile(CStream& stream, const char* name) {
     if (ParseHandleName(name, stream.fd, stream.size)) {
         stream.base = lseek(stream.fd, 0, SEEK_CUR);
-        if (stream.base < 0) {
+        if (stream.base < 0 || !HandleHeadersIntact(stream)) {
             return false;
         }
         SF_VIRTUAL_IO io{HandleLength, HandleSeek, HandleRead, HandleWrite, HandleTell};
         stream.file = sf_open_virtual(&io, SFM_READ, &stream.info, &stream);
     } else {
+        if (!PathHeadersIntact(name)) {
+            return false;
+        }
         stream.file = sf_open(name, SFM_READ, &stream.info);
     }
     return stream.file != nullptr && stream.info.channels >= 1 && stream.info.channels <= 2 &&
@@ -332,9 +366,9 @@ void StreamMsPosition(HStream stream, int32_t& total, int32_t& current) {
     const sf_count_t rate = stream->info.samplerate;
     ALint offset = 0;
     alGetSourcei(stream->source, AL_SAMPLE_OFFSET, &offset);
-    const sf_count_t heard = (stream->playedFrames + offset) % frames;
-    total = static_cast<int32_t>(std::min<sf_count_t>(frames * 1000 / rate, 0x7FFFFFFF));
-    current = static_cast<int32_t>(heard * 1000 / rate);
+    const sf_count_t heard = (stream->playedFrames + std::max<ALint>(offset, 0)) % frames;
+    total = frames == UnknownLength ? 0 : Milliseconds(frames, rate);
+    current = Milliseconds(heard, rate);
 }
 
 }  // namespace Mss

@@ -8,8 +8,10 @@
 // into a few queued buffers. The queue is refilled whenever the stream is
 // asked for its status, so its owner polls it once a frame; four buffers of
 // a quarter second each carry a frame pause of up to a second. A stream
-// plays any file libsndfile reads (WAV, FLAC, Ogg Vorbis). Streams belong to
-// the library: Shutdown closes what is still open. Nothing throws.
+// plays any file libsndfile reads (WAV, FLAC, Ogg Vorbis); an Ogg Vorbis file
+// whose headers are broken is refused before libsndfile sees it (it would
+// leak its decoder's setup). Streams belong to the library: Shutdown closes
+// what is still open. Nothing throws.
 namespace Mss {
 
 struct CStream;
@@ -34,7 +36,9 @@ void StreamVolumeLevels(HStream stream, float& left, float& right);
 // User words 0 and 1.
 void SetStreamUserData(HStream stream, uint32_t index, uint32_t value);
 uint32_t StreamUserData(HStream stream, uint32_t index);
-// The length and the position heard, in milliseconds.
+// The length and the position heard, in milliseconds. A file that does not
+// state its length (a FLAC stream without its sample count, an Ogg file cut
+// short) has length 0.
 void StreamMsPosition(HStream stream, int32_t& total, int32_t& current);
 
 }  // namespace Mss

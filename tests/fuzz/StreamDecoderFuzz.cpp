@@ -2,7 +2,9 @@
 // The bytes are handed over as an open file handle and a size (the name
 // "\\\\<handle>,<size>.wav" that speech inside an archive uses), opened on
 // the null output, started looped and not, and polled so that the first
-// buffers are decoded, then closed. Seeds: our own sample writer's WAV files.
+// buffers are decoded, then closed. Seeds: our own sample writer's WAV files,
+// and FLAC and Ogg Vorbis files that do not state their length or whose
+// headers break off.
 #include "platform/mss/SoundLibrary.h"
 #include "platform/mss/SoundStream.h"
 #include "support/FuzzSupport.h"

@@ -2,6 +2,7 @@
 
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
+#include "tests/platform/mss/EncodedImages.h"
 
 #include <string>
 
@@ -115,6 +116,16 @@ TEST_F(SoundScript, StreamDurationIsZeroBeforeTheStart) {
     ASSERT_TRUE(Run("Stream.Start('sounds\\\\long.wav', 100)"));
     ASSERT_TRUE(Run("assert(math.abs(Stream.GetDuration() - 30) < 0.01)"));
     ASSERT_TRUE(Run("Stream.Stop() assert(Stream.GetDuration() == 0)"));
+}
+
+TEST_F(SoundScript, StreamDurationOfAFileThatDoesNotStateItsLengthIsZero) {
+    Enter();
+    SKIP_WITHOUT_OUTPUT();
+    const std::vector<uint8_t> flac = QNTest::MakeFlacOfUnknownLength(2.0);
+    m_root.WriteFile("sounds/open.flac", std::string(flac.begin(), flac.end()));
+    ASSERT_TRUE(Run("Stream.Start('sounds\\\\open.flac', 100)"));
+    ASSERT_TRUE(Run("assert(Stream.GetDuration() == 0)"));
+    ASSERT_TRUE(Run("Stream.Stop()"));
 }
 
 TEST_F(SoundScript, SoundsHoldsEveryIdUnderItsScriptName) {

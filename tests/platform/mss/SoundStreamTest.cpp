@@ -1,4 +1,5 @@
 #include "platform/mss/SoundStream.h"
+#include "tests/platform/mss/EncodedImages.h"
 #include "tests/platform/mss/ToneImages.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,13 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QN_TEST_LEAK_CHECK 1
+#endif
+#endif
 
 namespace {
 
@@ -44,6 +52,19 @@ protected:
         fs::remove_all(m_folder, ignored);
     }
     fs::path File() const { return m_folder / "archive.bin"; }
+    fs::path Write(const char* name, const std::vector<uint8_t>& image) const {
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        return m_folder / name;
+    }
+    // "\\handle,size.ext" of a whole file; the handle is closed at the end.
+    std::string HandleNameOf(const fs::path& path) {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+        m_fd = open(path.c_str(), O_RDONLY);
+        return "\\\\" + std::to_string(m_fd) + "," + std::to_string(fs::file_size(path)) + ".ogg";
+    }
     // The "\\handle,size.wav" name of the file inside the archive.
     std::string HandleName() {
         m_fd = open(File().c_str(), O_RDONLY);
@@ -105,6 +126,69 @@ TEST_F(SoundStreamTest, ALoopedStreamPlaysOnPastItsLength) {
     Mss::StreamVolumeLevels(stream, left, right);
     EXPECT_EQ(left, 0.5f);
     EXPECT_EQ(Mss::StreamUserData(stream, 1), 64u);
+}
+
+TEST_F(SoundStreamTest, AFileThatDoesNotStateItsLengthPlaysWithLengthZero) {
+    const std::vector<uint8_t> ogg = QNTest::MakeEncodedTone(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0);
+    ASSERT_GT(ogg.size(), 200u);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+        Mss::Status started;
+    } files[] = {
+        {"open.flac", QNTest::MakeFlacOfUnknownLength(1.0), Mss::StatusPlaying},
+        // The last page cut off: no end position to take the length from
+        // (libsndfile decodes nothing of such a file).
+        {"cut.ogg", QNTest::MakeCutOggVorbis(2.0, ogg.size() - 100), Mss::StatusDone},
+    };
+    for (const auto& file : files) {
+        const fs::path path = Write(file.name, file.image);
+        for (const std::string& name : {path.string(), HandleNameOf(path)}) {
+            Mss::HStream stream = Mss::OpenStream(m_driver, name.c_str());
+            ASSERT_NE(stream, nullptr) << file.name << ": " << Mss::LastError();
+            Mss::StartStream(stream);
+            EXPECT_EQ(Mss::StreamStatus(stream), file.started) << file.name;
+            int32_t total = -1;
+            int32_t current = -1;
+            Mss::StreamMsPosition(stream, total, current);
+            EXPECT_EQ(total, 0) << file.name;
+            EXPECT_GE(current, 0) << file.name;
+            Mss::CloseStream(stream);
+        }
+    }
+}
+
+TEST_F(SoundStreamTest, AnOggVorbisFileWithBrokenHeadersIsRefusedAndLeaksNothing) {
+    const std::vector<uint8_t> whole = QNTest::MakeEncodedTone(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.5);
+    ASSERT_GT(whole.size(), 1000u);
+    const std::vector<uint8_t> damaged = QNTest::MakeOggVorbisWithDamagedComment(0.5);
+    ASSERT_FALSE(damaged.empty());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+    } files[] = {
+        {"first-page.ogg", QNTest::MakeCutOggVorbis(0.5, 58)},
+        {"in-comment.ogg", QNTest::MakeCutOggVorbis(0.5, 100)},
+        {"in-setup.ogg", QNTest::MakeCutOggVorbis(0.5, 1000)},
+        {"damaged-comment.ogg", damaged},
+    };
+    for (const auto& file : files) {
+        const fs::path path = Write(file.name, file.image);
+        for (const std::string& name : {path.string(), HandleNameOf(path)}) {
+            EXPECT_EQ(Mss::OpenStream(m_driver, name.c_str()), nullptr) << file.name;
+        }
+    }
+#ifdef QN_TEST_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    // The whole file still plays.
+    Mss::HStream stream = Mss::OpenStream(m_driver, Write("whole.ogg", whole).c_str());
+    ASSERT_NE(stream, nullptr) << Mss::LastError();
+    int32_t total = 0;
+    int32_t current = 0;
+    Mss::StreamMsPosition(stream, total, current);
+    EXPECT_EQ(total, 500);
+    Mss::CloseStream(stream);
 }
 
 struct BadName {
