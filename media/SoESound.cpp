@@ -179,6 +179,8 @@ void CSoESound::SetVolumeFactor(uint32_t index, float value) {
     m_factors[index] = value;
     if (index == FactorMain) {
         RefreshLevels();
+    } else if (index == FactorSpeechStream) {
+        m_speech.SetVolume();
     }
 }
 

@@ -89,7 +89,7 @@ public:
     // One step (0.1) of a looped sound's volume fade towards target (0..127);
     // true when the loop is gone (not found, or stopped at zero).
     bool FadeLoopedSound(uint32_t playId, int32_t targetVolume, bool stopAtZero, bool is3D);
-    // Stores a factor (0..6) unchanged; 0 refreshes every level.
+    // Stores a factor (0..6) unchanged; 0 refreshes every level, 4 the speech stream's.
     void SetVolumeFactor(uint32_t index, float value);
     float GetVolumeFactor(uint32_t index) const { return index < FactorCount ? m_factors[index] : 0.0f; }
     void SetPauseAll(bool paused);

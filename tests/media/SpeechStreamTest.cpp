@@ -79,6 +79,24 @@ TEST_F(SpeechStream, LevelFollowsVoiceAndMainVolumeAndPauseKeepsItsPlace) {
     EXPECT_TRUE(speech.IsPlaying());
 }
 
+TEST_F(SpeechStream, LevelFollowsTheScriptsSpeechFactor) {
+    ESnd::CSoESound& sound = MakeWithOutput();
+    SKIP_WITHOUT_OUTPUT();
+    ESnd::CStream& speech = sound.GetSpeech();
+    speech.Start("sounds\\long.wav", 100);
+    ASSERT_NE(speech.GetStream(), nullptr);
+    sound.SetVolumeFactor(4, 0.25f);
+    float left = 0.0f;
+    float right = 0.0f;
+    Mss::StreamVolumeLevels(speech.GetStream(), left, right);
+    EXPECT_NEAR(left, 0.25f * 100.0f / 127.0f, 1e-5);
+    EXPECT_NEAR(right, 0.25f * 100.0f / 127.0f, 1e-5);
+    // The speech samples' factor leaves the stream as it is.
+    sound.SetVolumeFactor(6, 1.0f);
+    Mss::StreamVolumeLevels(speech.GetStream(), left, right);
+    EXPECT_NEAR(left, 0.25f * 100.0f / 127.0f, 1e-5);
+}
+
 TEST_F(SpeechStream, AMissingOrOutsideFileKeepsTheCurrentSpeech) {
     ESnd::CSoESound& sound = MakeWithOutput();
     SKIP_WITHOUT_OUTPUT();
