@@ -99,6 +99,8 @@ bool CNetworkManager::SetGameStarted() {
     m_state = StateGameStarted;
     m_lastPingTime = m_environment.GetClock();
     m_handler->ResetPings();
+    // Who left an earlier game of this manager counts again.
+    m_sync.ClearLeftUsers();
     m_handler->ClearTraffic();
     m_expectedUsers = m_gameInformation.GetNumberOfHumans();
     if (IsReconnecting())

@@ -146,6 +146,19 @@ TEST_F(NetworkManagerSessionTest, AUserWhoLeavesIsClearedOnEveryMachineOnce) {
     EXPECT_EQ(b.turn, host.turn);
 }
 
+TEST_F(NetworkManagerSessionTest, TheNextGameOfTheSameManagersCountsTheChecksumsOfWhoLeftTheLastOne) {
+    StartGame();
+    ASSERT_TRUE(host.manager->UserLeft(GuidOf(a), ClientA, 0, false));
+    star.Deliver();
+    ASSERT_TRUE(host.manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+    ASSERT_TRUE(b.manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+    for (Machine* m : all)
+        ASSERT_TRUE(m->manager->Stop(false));
+    StartGame();
+    for (Machine* m : all)
+        EXPECT_FALSE(m->manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+}
+
 TEST_F(NetworkManagerSessionTest, AClientsOwnHandlerReportWithoutGUIDAndTheHostsNoticeCountOnce) {
     StartGame();
     ASSERT_TRUE(b.manager->UserLeft(CGUID(), ClientA, 0, false));
