@@ -183,9 +183,19 @@ bool clIRCEngine::Disconnect() {
     return true;
 }
 
+bool clIRCEngine::Fail(const char* reason) {
+    m_pollFailure = reason;
+    return false;
+}
+
 bool clIRCEngine::Poll() {
-    if (!IsConnected() || !Receive())
-        return false;
+    if (!IsConnected())
+        return Fail("not connected");
+    if (!Receive()) {
+        if (GetError() == -1)
+            return Fail("the server closed the connection");
+        return Fail(GetError() == kErrorTimeout ? "nothing arrived within the time-out" : "socket error");
+    }
     Flush();
     return ReadFrames();
 }
@@ -202,22 +212,22 @@ bool clIRCEngine::ReadFrame(bool& waiting) {
     clFifo& fifo = ReceiveFifo();
     uint8_t head[2];
     if (!fifo.Peek(2, head))
-        return false;
+        return Fail("the received bytes could not be read");
     const uint32_t length = (uint32_t(head[0]) << 8) | head[1];
     if (length > kMaxFrame)
-        return false;
+        return Fail("a frame longer than 8190 bytes arrived");
     if (static_cast<uint32_t>(fifo.m_byteCount) - 2 < length) {
         waiting = true;
         return true;
     }
     uint8_t frame[2 + kMaxFrame];
     if (!fifo.Pop(length + 2, frame))
-        return false;
+        return Fail("the received bytes could not be read");
     char plain[kMaxPlain + 1];
     uint32_t plainLength = kMaxPlain;
     if (!CipherDecrypt(m_cipher, frame + 2, length, reinterpret_cast<uint8_t*>(plain), plainLength) ||
         plainLength > kMaxPlain)
-        return false;
+        return Fail("a frame that does not decipher arrived");
     SplitLines(plain, plainLength);
     return true;
 }

@@ -68,6 +68,8 @@ public:
     // socket error, a closed peer, the time-out, a frame above 8190 bytes or
     // one that does not decipher (frames before it have been dispatched).
     bool Poll();
+    // Why the last Poll answered false, in words for the log ("" before any).
+    const char* GetPollFailure() const { return m_pollFailure; }
 
     // The frames waiting in the receive FIFO, as Poll handles them after its read.
     bool ReadFrames();
@@ -92,6 +94,7 @@ private:
     bool ReadFrame(bool& waiting);
     void SplitLines(char* text, uint32_t length);
     uint32_t Now() const;
+    bool Fail(const char* reason);
 
     CryptoHandle m_cipher = 0;
     char m_nick[kNameSize] = {};
@@ -102,4 +105,5 @@ private:
     Handler m_handlers[kHandlerCount] = {};
     RawHook m_rawHook = nullptr;
     clSecondsClock* m_clock;
+    const char* m_pollFailure = "";
 };

@@ -14,12 +14,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace ENetworkVexlink {
 
 namespace {
 
 constexpr int32_t PlayerInfoSuccess = 38;  // GSSUCCESS
+constexpr const char* LineBreakRefusedKey = "NetworkVexlink/ErrorSend_LineBreak";
 
 CGameServiceClientClass* ChatClient() {
     CManager* manager = GetManager();
@@ -79,6 +81,11 @@ bool SameTextIgnoringCase(const char* a, const ExtAlloc::string& b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return !a[i] && i == b.size();
+}
+
+// A chat line ends at CR or LF: a text holding one is never sent.
+bool HoldsLineBreak(const char* text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
 }
 
 }  // namespace
@@ -165,7 +172,7 @@ void CGameServiceClientClass::DisconnectChat() {
 
 void CGameServiceClientClass::UpdateChat() {
     if (m_chatState != 0)
-        IRCEngine();
+        PollChat();
     if (m_chatState == 1 && m_ownChatIdentityKnown) {
         const std::string account = GetAccountName();
         if (IRCRegister(m_ownChatNick.c_str(), ChatUserName().c_str(), account.c_str())) {
@@ -177,6 +184,20 @@ void CGameServiceClientClass::UpdateChat() {
         return;
     SendQueuedPrivateMessages();
     FollowCurrentGroup();
+}
+
+void CGameServiceClientClass::PollChat() {
+    const clGLIRCLib* chat = IRCGetObject();
+    const bool wasConnected = chat && chat->IsConnected();
+    if (IRCEngine() || !wasConnected)
+        return;
+    // The library has dropped the connection; nothing can be sent until the next ConnectChat.
+    QN::Log("The chat connection was dropped: %s.\n", chat->GetPollFailure());
+    m_chatError = true;
+}
+
+void CGameServiceClientClass::RefuseLineBreak() {
+    ShowChatLine(GetAccountName().c_str(), GetKeyText(LineBreakRefusedKey), true);
 }
 
 void CGameServiceClientClass::SendQueuedPrivateMessages() {
@@ -219,11 +240,19 @@ void CGameServiceClientClass::FollowCurrentGroup() {
 void CGameServiceClientClass::SendToChannel(const char* text) {
     if (m_joinedChannel.groupId == 0 || !text)
         return;
+    if (HoldsLineBreak(text)) {
+        RefuseLineBreak();
+        return;
+    }
     IRCSendToLobbyChannel(m_joinedChannel.groupId, m_joinedChannel.lobbyServerId, text);
     ShowChatLine(GetAccountName().c_str(), text, false);
 }
 
 void CGameServiceClientClass::QueuePrivateMessage(const char* text, const char* name) {
+    if (HoldsLineBreak(text)) {
+        RefuseLineBreak();
+        return;
+    }
     m_queuedPrivateMessages.emplace_back(name, text);
     RequestPlayerInfo(name);
 }

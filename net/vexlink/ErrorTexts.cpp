@@ -106,6 +106,7 @@ constexpr const char* TextKeys[] = {
     "NetworkVexlink/ErrorLobbyFailed",
     "NetworkVexlink/ErrorLostConnectionToVexlink",
     "NetworkVexlink/ErrorSend_Failed",
+    "NetworkVexlink/ErrorSend_LineBreak",
     "NetworkVexlink/ErrorMatch_Won",
     "NetworkVexlink/ErrorMatch_Lost",
     "NetworkVexlink/ErrorMatch_Neutral",

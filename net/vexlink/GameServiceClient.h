@@ -176,11 +176,14 @@ public:
     // own identity is known, queued private messages whose recipient's
     // identity came, and the one channel that follows the current lobby.
     void UpdateChat();
-    // Sends the text to the joined channel and shows it (nothing without a channel).
+    // Sends the text to the joined channel and shows it (nothing without a
+    // channel). A text holding CR or LF is not sent: the refusal is shown instead.
     void SendToChannel(const char* text);
-    // Queues a private message and asks for the recipient's chat identity.
+    // Queues a private message and asks for the recipient's chat identity; a
+    // text holding CR or LF is refused as by SendToChannel.
     void QueuePrivateMessage(const char* text, const char* name);
-    // A channel is joined and no join, part or connection failed.
+    // A channel is joined and no join, part or connection failed (a
+    // connection the library dropped counts until the next ConnectChat).
     bool CanSend() const;
     bool IsJoinedChannel(int32_t groupId, int32_t lobbyServerId) const;
     // Hands the chat line to the menu's and the game's scripts.
@@ -349,6 +352,10 @@ protected:
     int32_t m_pendingLadderRequests[2] = {};  // 0 when none
     void SendQueuedPrivateMessages();
     void FollowCurrentGroup();
+    // The library's engine; a connection it drops is logged with the reason and sets the chat error.
+    void PollChat();
+    // Shows the refusal of a text holding a line break to its sender.
+    void RefuseLineBreak();
     // The local static-data checksum, computed once when first needed.
     int32_t LocalChecksum();
     bool m_checksumKnown = false;

@@ -290,8 +290,10 @@ TEST_F(IRCEngineLines, FramesWaitForTheirBytesAndBadOnesFailThePoll) {
 
     CRecordingEngine longFrame{&m_clock};
     EXPECT_FALSE(longFrame.Feed({0x1F, 0xFF, 0, 0})) << "8191 bytes announced";
+    EXPECT_STREQ(longFrame.GetPollFailure(), "a frame longer than 8190 bytes arrived");
     CRecordingEngine broken{&m_clock};
     EXPECT_FALSE(broken.Feed({0x00, 0x05, 1, 2, 3, 4, 5})) << "not whole blocks";
+    EXPECT_STREQ(broken.GetPollFailure(), "a frame that does not decipher arrived");
     CRecordingEngine greatest{&m_clock};
     EXPECT_TRUE(greatest.Feed({0x1F, 0xFE, 0})) << "8190 bytes are allowed and wait";
 }

@@ -155,6 +155,11 @@ void ChatServer::SendLine(size_t index, const std::string& line) {
     m_connections[index]->out.insert(m_connections[index]->out.end(), frame.begin(), frame.end());
 }
 
+void ChatServer::SendBytes(size_t index, const ChatBytes& bytes) {
+    if (index < m_connections.size())
+        m_connections[index]->out.insert(m_connections[index]->out.end(), bytes.begin(), bytes.end());
+}
+
 std::vector<std::string> ChatServer::Members(const std::string& channel) const {
     std::vector<std::string> nicks;
     const auto it = m_channels.find(channel);

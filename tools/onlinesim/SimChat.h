@@ -59,6 +59,8 @@ public:
     bool IsClosed(size_t index) const;
     // Sends a line (CR LF added) to connection `index`.
     void SendLine(size_t index, const std::string& line);
+    // Sends bytes as they are (a damaged frame, say) to connection `index`.
+    void SendBytes(size_t index, const ChatBytes& bytes);
     // The members of a channel, in nick order.
     std::vector<std::string> Members(const std::string& channel) const;
 

@@ -136,10 +136,11 @@ TEST(ChatProcessTest, TwoPlayersInOneLobbyExchangeAGroupLineAndAPrivateLine) {
     EXPECT_EQ(ann->Exit(), 0) << ann->Errors();
     EXPECT_EQ(bob->Exit(), 0) << bob->Errors();
 
-    // Each shows its own lines as sent (the refused one too) and the other's as
-    // received; lines of the two come in either order.
+    // Each shows its own lines as sent (the refusal in place of the one with a
+    // line break) and the other's as received; lines of the two come in either order.
     EXPECT_EQ(Sorted(ann->Lines()), Sorted("ann > hello lobby\n"
-                                           "ann > hi\r\nQUIT :gone\n"
+                                           "@color:255,0,0,255 ann > NetworkVexlink/ErrorSend_LineBreak "
+                                           "@color:255,255,255,255 \n"
                                            "@color:255,0,0,255 bob [bobc] > psst @@ you @color:255,255,255,255 \n"));
     EXPECT_EQ(Sorted(bob->Lines()), Sorted("@color:255,0,0,255 bob > psst @ you @color:255,255,255,255 \n"
                                            "ann [annc] > hello lobby\n"));

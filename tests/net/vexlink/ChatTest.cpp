@@ -1,6 +1,8 @@
 #include "VexlinkMenu.h"
 #include "online/NetTestSupport.h"
 
+#include "core/Log.h"
+
 #include "net/XNetwork.h"
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/Chat.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -280,15 +283,50 @@ TEST_F(ChatTest, ARoomPartsTheChannelAndTheLobbyJoinsItAgain) {
     EXPECT_TRUE(ServerLines(0, "PRIVMSG").empty());
 }
 
-TEST_F(ChatTest, ATextCarryingALineBreakSendsNothing) {
+TEST_F(ChatTest, ATextCarryingALineBreakSendsNothingAndItsSenderSeesTheRefusal) {
     StartChat();
     StartRival();
-    Client().SendToChannel("hi\r\nQUIT :bye");
+    const std::string refusal =
+        "vexlink(@color:255,0,0,255 player > NetworkVexlink/ErrorSend_LineBreak @color:255,255,255,255 |0)chat(0)";
+    for (const char* text : {"hi\r\nQUIT :bye", "a\nb", "c\rd"}) {
+        m_menu->ClearCalls();
+        Client().SendToChannel(text);
+        EXPECT_EQ(m_menu->Calls(), refusal) << "nothing echoed for " << text;
+    }
+    m_menu->ClearCalls();
+    EXPECT_TRUE(ParseSendCommand("/send rival hi\nQUIT :bye"));
+    EXPECT_EQ(m_menu->Calls(), refusal);
+    EXPECT_TRUE(Client().Queue().empty()) << "a refused private message waits for nobody";
     Client().SendToChannel("after");
     ASSERT_TRUE(Frames([] { return !g_rivalGot.empty(); }));
     EXPECT_EQ(g_rivalGot, std::vector<std::string>{"group pnick|player|after"});
     EXPECT_TRUE(ServerLines(0, "QUIT").empty());
+    EXPECT_TRUE(ServerLines(0, "PRIVMSG rnick").empty());
     EXPECT_FALSE(m_server.IsClosed(0));
+}
+
+TEST_F(ChatTest, AMalformedFrameDropsTheChatWithItsReasonLoggedUntilItConnectsAgain) {
+    const std::filesystem::path log = m_folder.Path() / "chat.log";
+    QN::InitLog(log.string().c_str(), 0);
+    StartChat();
+    // A frame announcing 8191 bytes.
+    m_server.SendBytes(0, {0x1F, 0xFF, 0, 0, 0});
+    ASSERT_TRUE(Frames([&] { return !Client().CanSend(); }));
+    EXPECT_TRUE(Client().ChatError());
+    for (int i = 0; i < 5; ++i)
+        Frames([] { return true; });
+    EXPECT_FALSE(Client().CanSend());
+    const std::string text = QNTest::ReadFile(log);
+    const std::string line = "The chat connection was dropped: a frame longer than 8190 bytes arrived.";
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("The chat connection was dropped", at + 1), std::string::npos) << "logged once: " << text;
+    // Connected and registered again, the channel is joined again and lines go.
+    Client().DisconnectChat();
+    ASSERT_TRUE(Client().ConnectChat());
+    Client().OnPlayerInfo(38, "PLAYER", "", "", "", "", "pnick", "", 0);
+    ASSERT_TRUE(Frames([&] { return Client().CanSend(); }));
+    QN::CloseLogFile();
 }
 
 TEST_F(ChatTest, TheClientsEndQuitsTheChat) {
