@@ -270,6 +270,25 @@ RwStream* RwStreamSkip(RwStream* stream, uint32_t length) {
     }
 }
 
+uint32_t RwStreamBytesLeft(const RwStream* stream) {
+    switch (stream->kind) {
+    case RwStreamKindFile:
+    case RwStreamKindFileName:
+        return stream->access == RwStreamAccessRead ? FSManagerBytesLeft(stream->file) : RwStreamUnknownLength;
+    case RwStreamKindMemory:
+        if (stream->access != RwStreamAccessRead)
+            return RwStreamUnknownLength;
+        return stream->memory.position < stream->memory.length ? stream->memory.length - stream->memory.position : 0;
+    default:
+        return RwStreamUnknownLength;
+    }
+}
+
+bool RwStreamHolds(const RwStream* stream, uint64_t count, uint64_t bytesEach) {
+    const uint64_t left = RwStreamBytesLeft(stream);
+    return bytesEach == 0 || count <= left / bytesEach;
+}
+
 bool RwStreamPluginAttach() {
     g_streamOffset = RwEngineRegisterPlugin(sizeof(StreamGlobals), RwPluginIdStreams, StreamOpen, StreamClose);
     return g_streamOffset >= 0;

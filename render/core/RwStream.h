@@ -73,5 +73,16 @@ uint32_t RwStreamRead(RwStream* stream, void* buffer, uint32_t length);
 RwStream* RwStreamWrite(RwStream* stream, const void* buffer, uint32_t length);
 RwStream* RwStreamSkip(RwStream* stream, uint32_t length);
 
+// What a stream can still deliver: RwStreamUnknownLength when it cannot tell.
+constexpr uint32_t RwStreamUnknownLength = UINT32_MAX;
+// The bytes a read stream holds from its position to its end: the rest of a
+// memory block or of a file; RwStreamUnknownLength for callbacks and for a
+// file system that cannot tell. A length or count read from the stream is
+// measured with this, never with a length the stream itself claims.
+uint32_t RwStreamBytesLeft(const RwStream* stream);
+// Whether `count` records of at least `bytesEach` bytes can still be read:
+// a count is checked with it before it sizes an allocation or a loop.
+bool RwStreamHolds(const RwStream* stream, uint64_t count, uint64_t bytesEach);
+
 // Registers the stream module on the engine; false on failure.
 bool RwStreamPluginAttach();

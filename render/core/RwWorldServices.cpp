@@ -52,8 +52,13 @@ RwBool NullExists(const char*) {
     return 0;
 }
 
-constexpr RwFileSystemService NullFileSystem = {NullOpen,  NullRead,  NullWrite, NullSeek,
-                                                NullIsEOF, NullClose, NullExists};
+uint32_t NullBytesLeft(RtFSFile*) {
+    NoFileSystem();
+    return 0;
+}
+
+constexpr RwFileSystemService NullFileSystem = {NullOpen,  NullRead,   NullWrite,    NullSeek,
+                                                NullIsEOF, NullClose, NullExists, NullBytesLeft};
 
 bool g_pluginStreamLogged = false;
 
@@ -105,6 +110,10 @@ int32_t FSManagerFileClose(RtFSFile* file) {
 
 RwBool FSManagerFileExists(const char* name) {
     return g_fileSystem.fileExists(name);
+}
+
+uint32_t FSManagerBytesLeft(RtFSFile* file) {
+    return g_fileSystem.bytesLeft ? g_fileSystem.bytesLeft(file) : UINT32_MAX;
 }
 
 void RwSetPluginStreamService(const RwPluginStreamService* service) {

@@ -35,6 +35,9 @@ struct RwFileSystemService {
     // Frees the file record; answers 0.
     int32_t (*fileClose)(RtFSFile* file);
     RwBool (*fileExists)(const char* name);
+    // Bytes from the position to the end; UINT32_MAX when the file system
+    // cannot tell. May be null (the same as cannot tell).
+    uint32_t (*bytesLeft)(RtFSFile* file);
 };
 
 // Null restores the null service.
@@ -47,6 +50,7 @@ int32_t FSManagerSeek(RtFSFile* file, int64_t offset, int32_t origin);
 RwBool FSManagerFileIsEOF(RtFSFile* file);
 int32_t FSManagerFileClose(RtFSFile* file);
 RwBool FSManagerFileExists(const char* name);
+uint32_t FSManagerBytesLeft(RtFSFile* file);
 
 struct RwPluginStreamService {
     // Stores the three callbacks in the entry of `pluginID`: its offset, or -1.

@@ -63,6 +63,7 @@ RtFileSystem* CreateEngineFileSystem() {
     record.write = FSWrite;
     record.seek = FSSeek;
     record.eof = FSEof;
+    record.bytesLeft = FSBytesLeft;
     record.exists = FSExists;
     if (FileSystemInit(&record, int32_t(EngineFileSlots), Name, "") != RtFSStatusSuccess) {
         RwFree(record.deviceName);
@@ -169,6 +170,19 @@ RwBool FSEof(RtFile* file) {
         return 1;
     } catch (const std::exception&) {
         return 1;
+    }
+}
+
+uint32_t FSBytesLeft(RtFile* file) {
+    QN::IStream* stream = OpenStream(file);
+    if (!stream)
+        return 0;
+    try {
+        return QN::BytesLeft(*stream);
+    } catch (const QN::CException&) {
+        return 0;
+    } catch (const std::exception&) {
+        return 0;
     }
 }
 

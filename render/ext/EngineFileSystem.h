@@ -42,6 +42,8 @@ uint32_t FSWrite(RtFile* file, const void* buffer, uint32_t bytes);
 uint32_t FSSeek(RtFile* file, int64_t offset, int32_t origin);
 // True when not open, else when the position is at or past the size.
 RwBool FSEof(RtFile* file);
+// From the position to the size; 0 when not open.
+uint32_t FSBytesLeft(RtFile* file);
 // Files only, not folders.
 RwBool FSExists(RtFileSystem* fileSystem, const char* name);
 

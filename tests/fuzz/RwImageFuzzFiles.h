@@ -73,14 +73,20 @@ inline int32_t CloseMemoryFile(RtFSFile* file) {
     return 0;
 }
 
+inline uint32_t MemoryFileBytesLeft(RtFSFile* file) {
+    const size_t at = CursorOf(file)->at;
+    return at < MemoryFile().size() ? uint32_t(MemoryFile().size() - at) : 0;
+}
+
 inline RwBool MemoryFileExists(const char*) {
     return 1;
 }
 
 // Installs the service (once is enough).
 inline void UseMemoryFile() {
-    static const RwFileSystemService service = {OpenMemoryFile, ReadMemoryFile,   WriteMemoryFile, SeekMemoryFile,
-                                                MemoryFileAtEnd, CloseMemoryFile, MemoryFileExists};
+    static const RwFileSystemService service = {OpenMemoryFile,  ReadMemoryFile,  WriteMemoryFile,
+                                                SeekMemoryFile,  MemoryFileAtEnd, CloseMemoryFile,
+                                                MemoryFileExists, MemoryFileBytesLeft};
     RwSetFileSystemService(&service);
 }
 

@@ -57,11 +57,19 @@ int32_t Close(RtFSFile* file) {
     return 0;
 }
 
+uint32_t BytesLeft(RtFSFile* file) {
+    const long at = std::ftell(FileOf(file));
+    std::fseek(FileOf(file), 0, SEEK_END);
+    const long end = std::ftell(FileOf(file));
+    std::fseek(FileOf(file), at, SEEK_SET);
+    return at >= 0 && end > at ? uint32_t(end - at) : 0;
+}
+
 RwBool Exists(const char* name) {
     return fs::is_regular_file(name) ? 1 : 0;
 }
 
-const RwFileSystemService g_files = {Open, Read, Write, Seek, AtEnd, Close, Exists};
+const RwFileSystemService g_files = {Open, Read, Write, Seek, AtEnd, Close, Exists, BytesLeft};
 
 RwBool AcceptingDriver(int32_t, void*, void*, int32_t) {
     return 1;

@@ -143,9 +143,9 @@ RwBool RtAnimAnimationDestroy(RtAnimAnimation* animation);
 int32_t RtAnimAnimationGetNumNodes(const RtAnimAnimation* animation);
 // The first animation chunk of the file, or null.
 RtAnimAnimation* RtAnimAnimationRead(const char* fileName);
-// The payload after the chunk header. The key count is bounded by the bytes a
-// memory stream has left, else by RtAnimMaxStreamBytes (a few seconds of a
-// hundred bones take well under a megabyte).
+// The payload after the chunk header. The key count is bounded by the bytes the
+// stream has left, and by RtAnimMaxStreamBytes (a few seconds of a hundred
+// bones take well under a megabyte).
 RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* stream);
 // As above within a chunk of `length` payload bytes.
 RtAnimAnimation* RtAnimAnimationStreamReadChunk(RwStream* stream, uint32_t length);

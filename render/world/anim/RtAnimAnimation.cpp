@@ -41,11 +41,9 @@ int64_t SchemeBytes(RtAnimKeyFrameScheme* scheme, int32_t numKeys) {
     return scheme->keyFrameStreamGetSizeCB ? scheme->keyFrameStreamGetSizeCB(&probe) : -1;
 }
 
-// What a memory stream has left; others are bounded by the toolkit's maximum.
+// What the stream has left; one that cannot tell is bounded by the toolkit's maximum.
 uint32_t BytesLeft(const RwStream* stream) {
-    if (stream->kind == RwStreamKindMemory && stream->memory.position <= stream->memory.length)
-        return stream->memory.length - stream->memory.position;
-    return RtAnimMaxStreamBytes;
+    return std::min(RwStreamBytesLeft(stream), RtAnimMaxStreamBytes);
 }
 
 }  // namespace
@@ -103,7 +101,7 @@ RtAnimAnimation* RtAnimAnimationStreamReadChunk(RwStream* stream, uint32_t lengt
     RtAnimKeyFrameScheme* scheme = RtAnimGetScheme(header.schemeId);
     if (!scheme)
         return nullptr;
-    // A declared length is no promise: a memory stream bounds it by what it holds.
+    // A declared length is no promise: the stream bounds it by what it holds.
     const uint32_t available = BytesLeft(stream);
     const uint32_t left = std::min(length - RtAnimStreamHeaderSize, available);
     // Every stored key takes at least one byte, so this bounds the size query first.

@@ -19,11 +19,9 @@ uint32_t DictHint(const RtDictSchema* schema) {
     return schema->dictChunkType | RwHintLifetimeObject;
 }
 
-// What a memory stream has left, else what the caller says the chunk holds.
+// What the stream has left, at most what the caller says the chunk holds.
 uint32_t Available(const RwStream* stream, uint32_t length) {
-    if (stream->kind == RwStreamKindMemory && stream->memory.position <= stream->memory.length)
-        return std::min(length, stream->memory.length - stream->memory.position);
-    return length;
+    return std::min(length, RwStreamBytesLeft(stream));
 }
 
 RtDict* ReadFail(RtDict* dictionary, const char* what, int32_t value) {

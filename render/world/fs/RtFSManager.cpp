@@ -148,6 +148,12 @@ RwBool ServiceIsEOF(RtFSFile* file) {
     return AsFile(file)->Owner()->eof(AsFile(file));
 }
 
+uint32_t ServiceBytesLeft(RtFSFile* file) {
+    if (!file || !AsFile(file)->Owner()->bytesLeft)
+        return UINT32_MAX;
+    return AsFile(file)->Owner()->bytesLeft(AsFile(file));
+}
+
 int32_t ServiceClose(RtFSFile* file) {
     if (!file)
         return 0;
@@ -166,8 +172,8 @@ RwBool ServiceExists(const char* name) {
     return fileSystem->exists(fileSystem, name) ? 1 : 0;
 }
 
-constexpr RwFileSystemService Service = {ServiceOpen,  ServiceRead,  ServiceWrite, ServiceSeek,
-                                         ServiceIsEOF, ServiceClose, ServiceExists};
+constexpr RwFileSystemService Service = {ServiceOpen,  ServiceRead,  ServiceWrite,  ServiceSeek,
+                                         ServiceIsEOF, ServiceClose, ServiceExists, ServiceBytesLeft};
 
 }  // namespace
 

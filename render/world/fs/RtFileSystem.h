@@ -82,6 +82,8 @@ struct RtFileSystem {
     // Origin 1 start, 2 current, 3 end.
     uint32_t (*seek)(RtFile* file, int64_t offset, int32_t origin);
     RwBool (*eof)(RtFile* file);
+    // Bytes from the position to the end; null, or UINT32_MAX, when it cannot tell.
+    uint32_t (*bytesLeft)(RtFile* file);
     RwBool (*exists)(RtFileSystem* fileSystem, const char* name);
     char name[RtFileSystemNameSize];
 };

@@ -199,8 +199,8 @@ RpPrtStdPropertyTable* RpPrtStdPropTabStreamRead(RwStream* stream, uint32_t leng
         return nullptr;
     }
     const int32_t count = head[1];
-    // The entries must lie inside the chunk: the count sizes the buffers.
-    if (count < 0 || 8 + 8 * uint64_t(count) > length) {
+    // The entries must lie inside the chunk and the stream: the count sizes the buffers.
+    if (count < 0 || 8 + 8 * uint64_t(count) > length || !RwStreamHolds(stream, uint64_t(count), 8)) {
         RwErrorRaise(RpPluginIdPrtStd, RwErrStreamRead, "property table of %d entries in %u bytes", count, length);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "render/core/RwMemory.h"
 #include "render/core/RwWorldServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,16 @@ int32_t StdSeek(RtFSFile* file, int64_t offset, int32_t origin) {
         return -1;
     static constexpr int Origins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     return fseeko(FileOf(file), offset, Origins[origin]) == 0 ? 0 : -1;
+}
+
+uint32_t StdBytesLeft(RtFSFile* file) {
+    FILE* handle = FileOf(file);
+    const off_t at = ftello(handle);
+    if (at < 0 || fseeko(handle, 0, SEEK_END) != 0)
+        return UINT32_MAX;
+    const off_t end = ftello(handle);
+    fseeko(handle, at, SEEK_SET);
+    return end > at ? uint32_t(std::min<off_t>(end - at, UINT32_MAX)) : 0;
 }
 
 RwBool StdIsEOF(RtFSFile* file) {
@@ -118,8 +129,8 @@ const RwPluginRegistry* ReadDataChunks(const RwPluginRegistry* registry, RwStrea
 }  // namespace
 
 void InstallStdFileSystem() {
-    static constexpr RwFileSystemService Service = {StdOpen,  StdRead,  StdWrite, StdSeek,
-                                                    StdIsEOF, StdClose, StdExists};
+    static constexpr RwFileSystemService Service = {StdOpen,  StdRead,  StdWrite,  StdSeek,
+                                                    StdIsEOF, StdClose, StdExists, StdBytesLeft};
     RwSetFileSystemService(&Service);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +229,38 @@ TEST_F(Stream, AFileStreamWritesAndReadsBackThroughTheFileSystem) {
     ASSERT_TRUE(RwStreamClose(in, nullptr));
 }
 
+TEST_F(Stream, ReadStreamsTellTheBytesTheyHoldAndCountsAreMeasuredWithThem) {
+    std::vector<uint8_t> bytes(100, 7);
+    MemoryReader memory(bytes);
+    EXPECT_EQ(RwStreamBytesLeft(memory.Stream()), 100u);
+    ASSERT_TRUE(RwStreamSkip(memory.Stream(), 36));
+    EXPECT_EQ(RwStreamBytesLeft(memory.Stream()), 64u);
+    EXPECT_TRUE(RwStreamHolds(memory.Stream(), 8, 8));
+    EXPECT_FALSE(RwStreamHolds(memory.Stream(), 9, 8));
+    EXPECT_FALSE(RwStreamHolds(memory.Stream(), 470000000, 8));
+    EXPECT_FALSE(RwStreamHolds(memory.Stream(), UINT64_MAX, 2));
+    EXPECT_TRUE(RwStreamHolds(memory.Stream(), 0, 8));
+
+    RenderTest::InstallStdFileSystem();
+    QNTest::TempDir dir;
+    const std::string name = dir.Path().string() + "/left.bin";
+    RwStream* out = RwStreamOpen(RwStreamKindFileName, RwStreamAccessWrite, name.c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RwStreamBytesLeft(out), RwStreamUnknownLength);
+    ASSERT_TRUE(RwStreamWrite(out, bytes.data(), 40));
+    ASSERT_TRUE(RwStreamClose(out, nullptr));
+    RwStream* in = RwStreamOpen(RwStreamKindFileName, RwStreamAccessRead, name.c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(RwStreamBytesLeft(in), 40u);
+    ASSERT_TRUE(RwStreamSkip(in, 30));
+    EXPECT_EQ(RwStreamBytesLeft(in), 10u);
+    EXPECT_FALSE(RwStreamHolds(in, 3, 4));
+    ASSERT_TRUE(RwStreamClose(in, nullptr));
+
+    MemoryWriter writer;
+    EXPECT_EQ(RwStreamBytesLeft(writer.Stream()), RwStreamUnknownLength);
+}
+
 TEST_F(Stream, FileNamesOfAnotherDeviceOrMissingFilesFailToOpen) {
     RenderTest::InstallStdFileSystem();
     EXPECT_EQ(RwStreamOpen(RwStreamKindFileName, RwStreamAccessRead, "net:somewhere"), nullptr);
@@ -315,6 +348,16 @@ TEST_F(Stream, CallbackStreamsGoThroughTheCallbacks) {
     EXPECT_EQ(RwStreamRead(stream, text, 4), 4u);
     EXPECT_STREQ(text, "abc");
     EXPECT_EQ(RwStreamSkip(stream, 1), nullptr);
+    RwStreamClose(stream, nullptr);
+}
+
+TEST_F(Stream, ACallbackStreamCannotTellWhatItHolds) {
+    CustomData data;
+    data.bytes = "abcd";
+    const RwStreamCustom custom = CustomOver(&data);
+    RwStream* stream = RwStreamOpen(RwStreamKindCustom, RwStreamAccessRead, &custom);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(RwStreamBytesLeft(stream), RwStreamUnknownLength);
     RwStreamClose(stream, nullptr);
 }
 

@@ -125,6 +125,19 @@ TEST_F(EngineFileSystem, ReadsSeeksFromEitherEndAndTellsTheEnd) {
     EXPECT_EQ(static_cast<RtFile*>(file)->status, RtFileStatusFree);
 }
 
+TEST_F(EngineFileSystem, TellsTheBytesLeftAfterThePosition) {
+    RtFSFile* file = FSManagerFileOpen("texts\\lines.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FSManagerBytesLeft(file), 10u);
+    char bytes[4] = {};
+    EXPECT_EQ(FSManagerRead(bytes, 1, 4, file), 4u);
+    EXPECT_EQ(FSManagerBytesLeft(file), 6u);
+    EXPECT_EQ(FSManagerSeek(file, 0, 2), 0);
+    EXPECT_EQ(FSManagerBytesLeft(file), 0u);
+    FSManagerFileClose(file);
+    EXPECT_EQ(QNRw::FSBytesLeft(Slot(0)), 0u);
+}
+
 TEST_F(EngineFileSystem, ANameNoMountHasFailsAndLeavesTheSlotFree) {
     EXPECT_EQ(FSManagerFileOpen("texts\\missing.txt", "rb"), nullptr);
     EXPECT_EQ(Slot(0)->status, RtFileStatusFree);

@@ -1,6 +1,7 @@
 #include "AnimEngine.h"
 #include "Puppet.h"
 
+#include "../LargestRequest.h"
 #include "../ModelBytes.h"
 
 #include "render/core/RwError.h"
@@ -37,6 +38,13 @@ const RwFileSystemService HostFiles = {
     [](const char* name) {
         std::FILE* file = std::fopen(name, "rb");
         return RwBool(file && std::fclose(file) == 0);
+    },
+    [](RtFSFile* file) {
+        const long at = std::ftell(File(file));
+        std::fseek(File(file), 0, SEEK_END);
+        const long end = std::ftell(File(file));
+        std::fseek(File(file), at, SEEK_SET);
+        return uint32_t(at >= 0 && end > at ? end - at : 0);
     },
 };
 
@@ -168,6 +176,28 @@ TEST_F(AnmStream, AKeyCountIsBoundedByTheBytesPresentNotByTheDeclaredLength) {
     bytes.replace(20, 4, Word(0x100000));
     EXPECT_EQ(Read(bytes), nullptr);
     EXPECT_EQ(TakeError().code, RwErrStreamRead);
+}
+
+TEST_F(AnmStream, AFileIsBoundedByItsOwnSizeNotByTheDeclaredLength) {
+    const RtQuat still = {{0, 0, 0}, 1};
+    RtAnimAnimation* animation =
+        RpHAnimBuildStdAnimation({{{0, still, {0, 0, 0}}, {1, still, {1, 0, 0}}}}, 1.0f);
+    std::string bytes = Write(animation);
+    RtAnimAnimationDestroy(animation);
+    // 400,000 keys of 36 bytes claimed by a chunk of 2 GB in a file of 100 bytes.
+    bytes.replace(4, 4, Word(0x7FFFFFF0));
+    bytes.replace(20, 4, Word(400000));
+    const std::string path = testing::TempDir() + "Claims.anm";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    RwSetFileSystemService(&HostFiles);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(RtAnimAnimationRead(path.c_str()), nullptr);
+    RwSetFileSystemService(nullptr);
+    EXPECT_EQ(TakeError().code, RwErrStreamRead);
+    EXPECT_LT(largest.Largest(), size_t(64 * 1024));
 }
 
 TEST_F(AnmStream, ACompressedChunkCutBeforeItsCustomDataFails) {

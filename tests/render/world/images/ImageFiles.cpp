@@ -76,11 +76,19 @@ int32_t Close(RtFSFile* file) {
     return 0;
 }
 
+uint32_t BytesLeft(RtFSFile* file) {
+    const long at = std::ftell(FileOf(file));
+    std::fseek(FileOf(file), 0, SEEK_END);
+    const long end = std::ftell(FileOf(file));
+    std::fseek(FileOf(file), at, SEEK_SET);
+    return at >= 0 && end > at ? uint32_t(end - at) : 0;
+}
+
 RwBool Exists(const char* name) {
     return g_files && std::filesystem::is_regular_file(PathOf(name)) ? 1 : 0;
 }
 
-const RwFileSystemService g_service = {Open, Read, Write, Seek, IsEOF, Close, Exists};
+const RwFileSystemService g_service = {Open, Read, Write, Seek, IsEOF, Close, Exists, BytesLeft};
 
 RwBool System(int32_t request, void* out, void*, int32_t) {
     switch (request) {

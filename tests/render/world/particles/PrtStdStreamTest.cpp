@@ -3,6 +3,8 @@
 // the bounds a stream is held to.
 #include "ParticleEngine.h"
 
+#include "../LargestRequest.h"
+
 #include "render/core/RwChunk.h"
 #include "render/core/RwStream.h"
 #include "render/world/objects/RpAtomic.h"
@@ -209,5 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       Bytes().Int(555).Int(2).Int(556).Int(4).Int(0).str())},
         BadStream{"ATruncatedEmitter", Extension(1, 3, Emitter(5, HeaderOnly, 6, ParticleHeader).substr(0, 70))}),
     [](const testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
+
+TEST_F(PrtStdStream, ATableChunkClaimingGigabytesIsRefusedBeforeAnythingIsSizedByIt) {
+    // 470,000,000 entries of 8 bytes: the chunk's claim holds them, the 1 KB model does not.
+    const int32_t count = 470000000;
+    const std::string table = Bytes().Chunk(RpPrtStdChunkType, 8 + 8 * uint32_t(count)).Int(100).Int(count).str();
+    std::string bytes = Extension(1, 3, Bytes().Int(1).Int(2).Int(2).Int(4).Int(1).Append(table).str());
+    bytes.resize(1024, '\0');
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(Read(bytes), nullptr);
+    EXPECT_LT(largest.Largest(), size_t(64 * 1024));
+}
 
 }  // namespace
