@@ -1,5 +1,6 @@
-// The effect framework: compiling an effect file of 5 KB (target under 1 ms),
-// and a pass that commits ten changed matrices (allocations expected 0).
+// The effect framework: compiling an effect file of 5 KB (target under 1 ms)
+// and one of 75,000 parameters, about 1 MB (target under 0.5 s), and a pass
+// that commits ten changed matrices (allocations expected 0).
 #include "BenchDevice.h"
 #include "support/AllocationCounter.h"
 
@@ -106,6 +107,30 @@ void BM_EffectCompile5KB(benchmark::State& state) {
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_EffectCompile5KB)->Unit(benchmark::kMicrosecond);
+
+// 75,000 parameters, one a line, and a technique that reads the last.
+std::string ManyParametersText() {
+    std::string text;
+    for (int i = 0; i < 75000; ++i)
+        text += "int p" + std::to_string(i) + ";\n";
+    return text + "technique T { pass P { AlphaRef = <p74999>; } }\n";
+}
+
+void BM_EffectCompile75000Parameters(benchmark::State& state) {
+    RecordingScene scene;
+    const std::string text = ManyParametersText();
+    for (auto _ : state) {
+        ID3DXEffect* effect = nullptr;
+        if (D3DXCreateEffect(scene.Device(), text.data(), UINT(text.size()), nullptr, nullptr, 0, nullptr, &effect,
+                             nullptr) != S_OK) {
+            state.SkipWithError("the benchmark effect does not compile");
+            break;
+        }
+        effect->Release();
+    }
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_EffectCompile75000Parameters)->Unit(benchmark::kMillisecond);
 
 void BM_EffectPassWithTenCommits(benchmark::State& state) {
     RecordingScene scene;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <charconv>
 #include <strings.h>
+#include <unordered_map>
 
 namespace D3DX9 {
 
@@ -293,16 +294,14 @@ private:
         }
         if (!Expect(';'))
             return false;
+        m_parameterIndex.emplace(parameter.name, int32_t(m_program.parameters.size()));
         m_program.parameters.push_back(std::move(parameter));
         return true;
     }
 
     int32_t FindParameter(const std::string& name) const {
-        for (size_t i = 0; i < m_program.parameters.size(); ++i) {
-            if (m_program.parameters[i].name == name)
-                return int32_t(i);
-        }
-        return -1;
+        const auto found = m_parameterIndex.find(name);
+        return found == m_parameterIndex.end() ? -1 : found->second;
     }
 
     bool Technique() {
@@ -432,6 +431,8 @@ private:
     size_t m_pos = 0;
     uint32_t m_components = 0;
     std::string m_error;
+    // Parameters by name: a file may declare tens of thousands.
+    std::unordered_map<std::string, int32_t> m_parameterIndex;
 };
 
 }  // namespace

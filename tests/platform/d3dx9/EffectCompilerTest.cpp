@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -193,6 +194,30 @@ const CompileErrorCase kCompileErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EffectCompileErrors, ::testing::ValuesIn(kCompileErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 75,000 parameters named p0 ... p74999, one a line, and a pass that reads the last.
+std::string ManyParameters(const std::string& tail) {
+    std::string text;
+    for (int i = 0; i < 75000; ++i)
+        text += "int p" + std::to_string(i) + ";\n";
+    return text + tail;
+}
+
+TEST_F(EffectCompiler, SeventyFiveThousandParametersAreEachFoundByName) {
+    std::string errors;
+    ID3DXEffect* effect =
+        CompileEffect(Device(), ManyParameters("technique T { pass { AlphaRef = <p74999>; } }\n"), nullptr, nullptr,
+                      &errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    D3DXEFFECT_DESC desc;
+    ASSERT_EQ(effect->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.Parameters, 75000u);
+    EXPECT_EQ(effect->GetParameterByName(nullptr, "p74999"), effect->GetParameter(nullptr, 74999));
+    effect->Release();
+
+    EXPECT_EQ(CompileEffect(Device(), ManyParameters("float p0;\n"), nullptr, nullptr, &errors), nullptr);
+    EXPECT_EQ(errors, "memory(75001): parameter 'p0' declared twice");
+}
 
 TEST_F(EffectCompiler, IncludeCountAndTextSizeAreBounded) {
     QNTest::MapInclude include;
