@@ -63,6 +63,14 @@ uint64_t FileRowBytes(const DDSFile& file, uint32_t level) {
     return packed;
 }
 
+// The largest level of one face, with the palette of P8: the file must hold
+// it before storage is made for what the header claims.
+uint64_t LargestLevelBytes(const DDSFile& file) {
+    const uint64_t rows = DDSRowCount(file.format, file.height);
+    const uint64_t row = std::max<uint64_t>(FileRowBytes(file, 0), 1);
+    return rows * row + (file.format == D3DFMT_P8 ? DDSPaletteBytes : 0);
+}
+
 bool Skip(RwStream* stream, uint64_t bytes) {
     while (bytes > 0) {
         const uint32_t piece = uint32_t(std::min<uint64_t>(bytes, 0x40000000));
@@ -374,7 +382,8 @@ RwRaster* ReadDecoded(RwStream* stream, const DDSFile& file) {
 RwRaster* DDSRasterStreamRead(RwStream* stream) {
     DDSHeader header;
     DDSFile file;
-    if (!stream || !DDSReadHeader(stream, &header) || !Describe(header, &file))
+    if (!stream || !DDSReadHeader(stream, &header) || !Describe(header, &file) ||
+        LargestLevelBytes(file) > RwStreamBytesLeft(stream))
         return nullptr;
     if (file.cube)
         return CubeIsLoadable(file) ? ReadDirect(stream, file) : nullptr;

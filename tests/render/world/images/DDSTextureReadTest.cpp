@@ -1,10 +1,12 @@
 #include "ImageFiles.h"
 
+#include "platform/d3d9/Device.h"
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwStream.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9RasterExt.h"
 #include "render/world/images/DDSDecode.h"
 #include "render/world/images/DDSRasterStreamRead.h"
@@ -225,6 +227,26 @@ TEST_F(DDSRead, TruncatedAndOversizedFilesFailAndLeaveNothing) {
             EXPECT_EQ(ReadBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut))), nullptr) << cut;
         }
     EXPECT_EQ(ReadBytes(WriteDds(Crate(128), DdsFormat::Dxt1)), nullptr);
+    TakeError();
+}
+
+TEST_F(DDSRead, AHeaderClaimingMoreTexelsThanTheFileHoldsMakesNoTexture) {
+    profile.caps.MaxTextureWidth = 4096;
+    profile.caps.MaxTextureHeight = 4096;
+    ASSERT_TRUE(Start());
+    auto* device = dynamic_cast<D3D9::CDevice*>(RwD3D9GetDevice());
+    ASSERT_NE(device, nullptr);
+    for (DdsFormat format : {DdsFormat::A8R8G8B8, DdsFormat::Dxt1, DdsFormat::P8}) {
+        std::vector<uint8_t> bytes = WriteDds(Crate(4), format);
+        // 4096 x 4096 claimed by a file of a few hundred bytes: height, then width.
+        for (size_t at : {size_t(12), size_t(16)}) {
+            const uint32_t side = 4096;
+            std::memcpy(bytes.data() + at, &side, 4);
+        }
+        const uint64_t before = device->Log().CountOf(D3D9::Call::CreateTexture);
+        EXPECT_EQ(ReadBytes(bytes), nullptr);
+        EXPECT_EQ(device->Log().CountOf(D3D9::Call::CreateTexture), before) << int(format);
+    }
     TakeError();
 }
 
