@@ -4,17 +4,26 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
+#include "Main/GameRun.h"
+#include "Main/GuiReplayWriter.h"
 #include "core/BinarySerializer.h"
 #include "core/FileStream.h"
+#include "core/MemoryStream.h"
 #include "core/Formatter.h"
 #include "core/StreamOpenMode.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
+#include "tools/qninspect/Inspector.h"
 
 extern char** environ;
 
@@ -50,6 +59,18 @@ ToolRun RunInspector(const TempDir& dir, const std::string& file, const std::vec
     }
     posix_spawn_file_actions_destroy(&actions);
     run.output = ReadFile(outputPath);
+    return run;
+}
+
+// What the inspector makes of a file, read in this process (a run of the
+// tool costs a second under the sanitizers).
+ToolRun InspectHere(const std::filesystem::path& file) {
+    const std::string bytes = ReadFile(file);
+    std::ostringstream out;
+    QNInspect::CInspector inspector(std::vector<uint8_t>(bytes.begin(), bytes.end()), out, std::nullopt);
+    ToolRun run;
+    run.exitCode = inspector.Run() ? 0 : 1;
+    run.output = out.str();
     return run;
 }
 
@@ -121,6 +142,152 @@ TEST(QnInspectTool, DamagedFileAndBadArguments) {
     EXPECT_NE(damaged.output.find("damaged at"), std::string::npos) << damaged.output;
     EXPECT_EQ(RunInspector(dir, (dir.Path() / "Missing.bin").string()).exitCode, 2);
     EXPECT_EQ(RunInspector(dir, path, {"--mode", "7"}).exitCode, 2);
+}
+
+// A segment whose objects are keyed (as some saved-game parts are written) is
+// found to be so, unless a mode is given.
+TEST(QnInspectTool, ReadsKeyedSegmentsUnlessAModeIsGiven) {
+    QN::CMemoryStream stream;
+    GDB::CList root;
+    FillOptions(root);
+    QN::IBinarySerializer* serializer = QN::CBinarySerializer::Create(0, 1);
+    serializer->SerializeStruct(&stream, &root, GDB::CList::GetFileRootTable(), 0);
+    serializer->Release();
+    const std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+    struct Case {
+        std::optional<uint32_t> mode;
+        bool reads;
+    };
+    for (const Case& test : {Case{std::nullopt, true}, Case{1u, true}, Case{0u, true}, Case{2u, false}}) {
+        std::ostringstream out;
+        EXPECT_EQ(QNInspect::CInspector(bytes, out, test.mode).Run(), test.reads) << out.str();
+        if (test.reads) {
+            for (const char* expected : {"objects keyed", "root object, type 0, key 1", "String = \"800x600x32\""}) {
+                EXPECT_NE(out.str().find(expected), std::string::npos) << expected << "\n" << out.str();
+            }
+        }
+    }
+}
+
+// Script globals as the game stores them: fields of a u32 length and their bytes.
+class CGlobalsBytes {
+public:
+    CGlobalsBytes& Field(const std::string& bytes) {
+        const uint32_t length = static_cast<uint32_t>(bytes.size());
+        m_bytes.append(reinterpret_cast<const char*>(&length), 4);
+        m_bytes += bytes;
+        return *this;
+    }
+    CGlobalsBytes& U32(uint32_t value) { return Field(std::string(reinterpret_cast<const char*>(&value), 4)); }
+    CGlobalsBytes& Number(double value) { return Field(std::string(reinterpret_cast<const char*>(&value), 8)); }
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// Each kind of value: boolean, number, string, a table with an entry, the same table again, a function.
+CGlobalsBytes SampleGlobals() {
+    CGlobalsBytes globals;
+    globals.U32(1).U32(1).Field("Ready");
+    globals.U32(3).Number(2.5).Field("Speed");
+    globals.U32(4).Field("Hero").Field("Name");
+    globals.U32(5).U32(0).U32(3).Number(7).Field("1").U32(0).Field("Plan");
+    globals.U32(5).U32(0).U32(0).Field("Same");
+    globals.U32(6).Field("Map Script").U32(12).Field("return function() end").Field("Start");
+    return globals;
+}
+
+TEST(QnInspectTool, PrintsScriptGlobals) {
+    TempDir dir;
+    const ToolRun run = InspectHere(dir.WriteFile("LuaState.bin", SampleGlobals().Bytes()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "script globals, 6 entries\n"
+                          "  \"Ready\" = true\n"
+                          "  \"Speed\" = 2.5\n"
+                          "  \"Name\" = \"Hero\"\n"
+                          "  \"Plan\" = table 0\n"
+                          "    \"1\" = 7\n"
+                          "  \"Same\" = table 0 (again)\n"
+                          "  \"Start\" = function of chunk \"Map Script\", line 12, 21 bytes of source\n");
+}
+
+TEST(QnInspectTool, DamagedScriptGlobals) {
+    const std::string sample = SampleGlobals().Bytes();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut short", sample.substr(0, sample.size() - 3)},
+        {"unknown type", CGlobalsBytes().U32(9).U32(0).Field("X").Bytes()},
+        {"table end among the globals", CGlobalsBytes().U32(0).Bytes()},
+        {"table before its predecessors", CGlobalsBytes().U32(5).U32(1).U32(0).Field("X").Bytes()},
+        {"table without its end", CGlobalsBytes().U32(5).U32(0).U32(1).U32(1).Field("A").Bytes()},
+        {"number of 4 bytes", CGlobalsBytes().U32(3).U32(7).Field("X").Bytes()},
+        {"field longer than the data", sample + std::string("\xFF\xFF\x00\x00", 4)},
+    };
+    TempDir dir;
+    for (const Case& test : cases) {
+        const ToolRun run = InspectHere(dir.WriteFile("LuaState.bin", test.bytes));
+        EXPECT_EQ(run.exitCode, 1) << test.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("damaged at"), std::string::npos) << test.what << "\n" << run.output;
+    }
+}
+
+// One short headless game of each sample map, with a save and both kinds of
+// replay: the tool reads every file it leaves without damage.
+class QnInspectGameFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(QnInspectGameFiles, ReadsEverySavePartAndReplay) {
+    CGameRun game;
+    game.RunToTurn({std::string("-MAP:") + GetParam(), "-TICKRATE:50", "-RECORDGUI", "-SAVEAFTERXSECONDS:1,S1",
+                    "-AUTOSHUTDOWN:60"},
+                   20);
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : {game.Save("S1"), game.UserFolder() / "Temp" / "Replays"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            files.push_back(entry.path());
+    }
+    std::string printed;
+    for (const auto& file : files) {
+        const ToolRun run = InspectHere(file);
+        EXPECT_EQ(run.exitCode, 0) << file << "\n" << run.output;
+        EXPECT_EQ(run.output.find("damaged"), std::string::npos) << file << "\n" << run.output;
+        printed += file.filename().string() + "\n" + run.output;
+    }
+    // The parts of each form, with values the game wrote.
+    for (const char* expected :
+         {"LuaState.bin\nscript globals, ", "MapProps.bin\nobject stream segment at 0, objects keyed",
+          "SoundData.bin\n", "Music = \"\"", "AdditionalInfo = \"\"", "Replay.rpl\n", ".grp\n", "GameResX = 1024",
+          ".rpl\n", "ECore::CECoreEventInteger"}) {
+        EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
+    }
+    std::string map = GetParam();
+    std::transform(map.begin(), map.end(), map.begin(), [](unsigned char c) { return std::toupper(c); });
+    EXPECT_NE(printed.find("MapName = \"" + map + "\""), std::string::npos) << printed;
+    EXPECT_GE(files.size(), 24u);  // 22 parts, a replay and a GUI replay
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleMaps, QnInspectGameFiles, testing::Values("Greenvale", "Meadow"));
+
+// A GUI replay with input in it, recorded by the program's GUI replay system.
+TEST(QnInspectTool, ReadsAGuiReplayWithInput) {
+    TempDir dir;
+    std::vector<SGuiInput> inputs = LeftClick(0.5, 512, 384);
+    const std::vector<SGuiInput> typed = TypeText(1.0, "A");
+    inputs.insert(inputs.end(), typed.begin(), typed.end());
+    ASSERT_FALSE(WriteGuiReplay(dir.Path(), "Meadow", 0, 800, 600, inputs).empty());
+    std::filesystem::path replay;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().extension() == ".grp")
+            replay = entry.path();
+    const ToolRun run = InspectHere(replay);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* expected : {"MapName = \"Meadow\"", "GameResY = 600", "QN::CMouseEvent", "QN::CKeyEvent"}) {
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+    }
 }
 
 }  // namespace

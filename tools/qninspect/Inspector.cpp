@@ -1,14 +1,17 @@
 #include "Inspector.h"
 
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "ScriptGlobals.h"
 #include "ValueText.h"
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/Formatter.h"
+#include "core/MemoryStream.h"
 #include "core/TypeHandler.h"
 
 namespace QNInspect {
@@ -20,35 +23,61 @@ constexpr uint16_t TagTypeDefinition = QN::CBinarySerializer::TagTypeDefinition;
 constexpr uint16_t TagIDTable = QN::CBinarySerializer::TagIDTable;
 constexpr uint16_t TagEnd = QN::CBinarySerializer::TagEnd;
 constexpr uint16_t TagNull = QN::CBinarySerializer::TagNull;
+constexpr uint32_t InlineMode = QN::IBinarySerializer::ReferenceInline;
+constexpr uint32_t KeyedMode = QN::IBinarySerializer::ReferenceNumbered;
 constexpr int MaxDepth = 256;
 constexpr uint32_t MaxShownIds = 20;
 constexpr uint32_t MaxShownNumbers = 8;
-constexpr uint32_t StoredStdStringSize = 28;  // a text object in the stored 32-bit layout
+
+// How a value lies in the stream.
+struct SValueForm {
+    enum EKind { Unknown, Fixed, Text, Numbers } kind = Unknown;
+    uint32_t size = 0;  // Fixed: its bytes
+};
 
 bool IsTextHandler(const QN::CFieldTypeHandler* handler) {
     return handler == &QN::StdStringFieldHandler || handler == &QN::StringFieldHandler ||
            handler == &QN::XmlStringFieldHandler;
 }
 
-// The bytes of one raw value of the core handlers; 0 for others.
-uint32_t RawElementSize(const QN::CFieldTypeHandler* handler) {
-    if (handler == &QN::BoolFieldHandler || handler == &QN::UCharFieldHandler) {
-        return 1;
+// A handler's form, told by what it writes for its zero value: a fixed number
+// of bytes, or a u32 length and that many bytes.
+SValueForm HandlerForm(const QN::CFieldTypeHandler& handler, uint32_t memorySize) {
+    if (IsTextHandler(&handler)) {
+        return {SValueForm::Text};
     }
-    if (handler == &QN::IntFieldHandler || handler == &QN::UIntFieldHandler || handler == &QN::FloatFieldHandler ||
-        handler == &QN::ClassIDFieldHandler || handler->GetIDManager) {
-        return 4;
+    if (&handler == &QN::U32VectorFieldHandler) {
+        return {SValueForm::Numbers};
     }
-    if (handler == &QN::Int64FieldHandler || handler == &QN::DoubleFieldHandler) {
-        return 8;
+    if (!handler.Write || !handler.zeroValue) {
+        return {};
     }
-    return 0;
+    QN::CMemoryStream stream;
+    handler.Write(&stream, handler.zeroValue);
+    const uint32_t written = stream.GetSize();
+    if (handler.rawCopyable || written == memorySize) {
+        return {SValueForm::Fixed, written};
+    }
+    uint32_t length = 0;
+    if (written >= 4) {
+        std::memcpy(&length, stream.GetBuffer(), 4);
+    }
+    return written >= 4 && length == written - 4 ? SValueForm{SValueForm::Text} : SValueForm{};
+}
+
+// The form of a value whose handler is not known: numbers are 1, 2, 4 or 8
+// bytes; a member of another size is a text.
+SValueForm StoredForm(uint32_t storedSize) {
+    if (storedSize == 1 || storedSize == 2 || storedSize == 4 || storedSize == 8) {
+        return {SValueForm::Fixed, storedSize};
+    }
+    return {SValueForm::Text};
 }
 
 }  // namespace
 
-CInspector::CInspector(std::vector<uint8_t> bytes, std::ostream& out, uint32_t referenceMode)
-    : m_bytes(std::move(bytes)), m_reader(m_bytes), m_out(&out), m_mode(referenceMode) {}
+CInspector::CInspector(std::vector<uint8_t> bytes, std::ostream& out, std::optional<uint32_t> referenceMode)
+    : m_bytes(std::move(bytes)), m_reader(m_bytes), m_out(&out), m_forcedMode(referenceMode) {}
 
 bool CInspector::Run() {
     const bool good = Inspect();
@@ -60,8 +89,16 @@ bool CInspector::Run() {
 
 bool CInspector::Inspect() {
     try {
+        if (m_reader.end == 0) {
+            Line(0) << "empty file";
+            return true;
+        }
         if (m_reader.end >= 8 && m_reader.PeekU32(0) == QN::IFormatter::BinaryFormatterId) {
             return InspectChunk();
+        }
+        if (m_reader.end < 2 || m_reader.PeekU16(0) != TagTypeDefinition) {
+            PrintScriptGlobals();
+            return true;
         }
         while (m_reader.Left() > 0) {
             InspectSegment(0);
@@ -158,10 +195,60 @@ uint32_t CInspector::ReadSegmentAt(uint32_t position, uint32_t end, int indent) 
     return m_reader.position;
 }
 
+// A segment in the mode given, else in the mode it reads in: inline, or else
+// keyed. When it reads in neither, the attempt that got further is shown.
 void CInspector::InspectSegment(int indent) {
+    if (m_forcedMode) {
+        InspectSegmentIn(*m_forcedMode, indent);
+        return;
+    }
+    const CByteReader start = m_reader;
+    const bool lineOpen = m_lineOpen;
+    std::ostream* out = m_out;
+    struct Attempt {
+        explicit Attempt(const CByteReader& at) : reader(at) {}
+        std::ostringstream text;
+        CByteReader reader;
+        bool lineOpen = false;
+        std::string error;
+    };
+    Attempt attempts[2]{Attempt(start), Attempt(start)};
+    const uint32_t modes[2] = {InlineMode, KeyedMode};
+    for (int i = 0; i < 2; ++i) {
+        Attempt& attempt = attempts[i];
+        m_reader = start;
+        m_lineOpen = lineOpen;
+        m_out = &attempt.text;
+        try {
+            InspectSegmentIn(modes[i], indent);
+        } catch (const std::exception& error) {
+            attempt.error = error.what();
+        }
+        attempt.reader = m_reader;
+        attempt.lineOpen = m_lineOpen;
+        if (attempt.error.empty()) {
+            break;
+        }
+    }
+    const bool inlineReads = attempts[0].error.empty();
+    const bool firstShown =
+        inlineReads || (!attempts[1].error.empty() && attempts[0].reader.position >= attempts[1].reader.position);
+    const Attempt& shown = attempts[firstShown ? 0 : 1];
+    m_out = out;
+    *m_out << shown.text.str();
+    m_reader = shown.reader;
+    m_lineOpen = shown.lineOpen;
+    if (!shown.error.empty()) {
+        Damaged(shown.error);
+    }
+}
+
+void CInspector::InspectSegmentIn(uint32_t mode, int indent) {
+    m_mode = mode;
     m_types.clear();
     m_idNames.clear();
-    Line(indent) << "object stream segment at " << m_reader.position;
+    Line(indent) << "object stream segment at " << m_reader.position
+                 << (mode == InlineMode ? ", objects inline" : ", objects keyed");
     bool rootRead = false;
     for (;;) {
         const uint16_t tag = m_reader.U16();
@@ -175,7 +262,7 @@ void CInspector::InspectSegment(int indent) {
             ReadIDTable(indent + 1);
         } else if (tag == TagNull) {
             Damaged("null object outside a pointer");
-        } else if (!rootRead || m_mode != 2) {
+        } else if (!rootRead || m_mode != InlineMode) {
             PrintObjectRecord(tag, !rootRead, indent + 1);
             rootRead = true;
         } else {
@@ -184,11 +271,25 @@ void CInspector::InspectSegment(int indent) {
     }
 }
 
+// A saved game's script globals: each entry as its key and value, a table's entries below it.
+void CInspector::PrintScriptGlobals() {
+    const std::vector<SScriptGlobal> globals = ReadScriptGlobals(m_reader);
+    Line(0) << "script globals, " << globals.size() << " entries";
+    PrintGlobals(globals, 1);
+}
+
+void CInspector::PrintGlobals(const std::vector<SScriptGlobal>& entries, int indent) {
+    for (const SScriptGlobal& entry : entries) {
+        Line(indent) << entry.key << " = " << entry.value;
+        PrintGlobals(entry.entries, indent + 1);
+    }
+}
+
 // An object record of a segment; the root's values are sized by the stream alone.
 void CInspector::PrintObjectRecord(uint16_t tag, bool root, int indent) {
     const Type& type = FindType(tag);
     std::ostream& line = Line(indent) << (root ? "root object" : "object") << ", type " << tag;
-    if (m_mode != 2) {
+    if (m_mode != InlineMode) {
         line << ", key " << m_reader.U32();
     }
     if (!root) {
@@ -327,7 +428,7 @@ void CInspector::PrintSingle(const Member& member, const QN::CFieldInfo* row, in
         PrintValues(member.nested, row && row->Kind() == 3 ? row->subTable : nullptr, indent, depth + 1);
         break;
     case 6:
-        if (m_mode != 2) {
+        if (m_mode != InlineMode) {
             Line(indent) << member.name << " -> key " << m_reader.U32();
         } else {
             PrintInlineObject(member.name, indent, depth + 1);
@@ -369,23 +470,18 @@ std::string CInspector::ReadValue(const Member& member, const QN::CFieldInfo* ro
         return ReadID(member.idManager);
     }
     const QN::CFieldTypeHandler* handler = row && row->Kind() == 2 ? row->typeHandler : nullptr;
-    if (!handler) {
-        if (element) {
-            Damaged("elements of " + member.name + " are of a size the stream does not give");
-        }
-        return member.size == StoredStdStringSize ? ReadText() : ReadRaw(member.size);
-    }
-    if (IsTextHandler(handler)) {
+    const SValueForm form = handler ? HandlerForm(*handler, row->size) : StoredForm(member.size);
+    switch (form.kind) {
+    case SValueForm::Text:
         return ReadText();
-    }
-    if (handler == &QN::U32VectorFieldHandler) {
+    case SValueForm::Numbers:
         return ReadNumberList();
-    }
-    const uint32_t size = element ? RawElementSize(handler) : member.size;
-    if (!handler->rawCopyable || !size) {
+    case SValueForm::Fixed:
+        // A single value is stepped over at its stored size, as the game's reader does.
+        return ReadRaw(element ? form.size : member.size);
+    default:
         Damaged("member " + member.name + " has a value form this tool cannot size");
     }
-    return ReadRaw(size);
 }
 
 // An id with its name from the segment's ID-name table, when it has one.

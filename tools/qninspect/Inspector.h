@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ByteReader.h"
+#include "ScriptGlobals.h"
 
 namespace QN {
 struct CFieldInfo;
@@ -14,16 +16,18 @@ struct CFieldInfo;
 
 namespace QNInspect {
 
-// Prints the structure of a block-format file or of binary object stream
-// segments: blocks with their ids, versions and sizes; type definitions with
-// class ids, class names and member tables; objects with their member values.
-// Values are sized by the stored member tables, helped by the tables of the
-// classes this program knows (a member of 28 stored bytes without one is
-// taken as a text). Every read is bounded by the bytes given.
+// Prints the structure of a block-format file, of binary object stream
+// segments or of a saved game's script globals: blocks with their ids,
+// versions and sizes; type definitions with class ids, class names and member
+// tables; objects with their member values. Values are sized by the stored
+// member tables, helped by the tables of the classes this program knows; a
+// value without one (the root's) is a number when it has 1, 2, 4 or 8 stored
+// bytes, else a text. Every read is bounded by the bytes given.
 class CInspector {
 public:
-    // `referenceMode` is the object stream's mode (0, 1 or 2); the layout must be self-describing.
-    CInspector(std::vector<uint8_t> bytes, std::ostream& out, uint32_t referenceMode);
+    // `referenceMode` is the object streams' mode (0, 1 or 2); without one each
+    // segment is read inline, or else keyed. The layout must be self-describing.
+    CInspector(std::vector<uint8_t> bytes, std::ostream& out, std::optional<uint32_t> referenceMode);
 
     // Prints the whole file; false when part of it could not be made out (the reason is printed).
     bool Run();
@@ -52,6 +56,9 @@ private:
     bool IsSegmentAt(uint32_t position, uint32_t end);
     uint32_t ReadSegmentAt(uint32_t position, uint32_t end, int indent);
     void InspectSegment(int indent);
+    void InspectSegmentIn(uint32_t mode, int indent);
+    void PrintScriptGlobals();
+    void PrintGlobals(const std::vector<SScriptGlobal>& entries, int indent);
     void PrintObjectRecord(uint16_t tag, bool root, int indent);
     void ReadTypeDefinition(int indent);
     void ReadMembers(std::vector<Member>& members, int indent, int depth);
@@ -72,7 +79,8 @@ private:
     std::vector<uint8_t> m_bytes;
     CByteReader m_reader;
     std::ostream* m_out;
-    uint32_t m_mode;
+    std::optional<uint32_t> m_forcedMode;
+    uint32_t m_mode = 0;  // the current segment's
     bool m_lineOpen = false;
     std::map<uint16_t, Type> m_types;
     std::map<uint16_t, std::map<uint32_t, std::string>> m_idNames;

@@ -1,16 +1,19 @@
-// qninspect: prints the structure of a block-format file or of binary object
-// stream segments (saved-game parts, replays, "GDB.bin"), for debugging.
+// qninspect: prints the structure of a block-format file, of binary object
+// stream segments or of script globals (saved-game parts, replays, GUI
+// replays, "GDB.bin"), for debugging.
 //
 //   qninspect [--mode 0|1|2] <file>
 //
-// --mode gives the object stream's reference mode (2, objects inline, unless
-// told otherwise). Exit codes: 0 read in full, 1 damaged, 2 bad arguments or
+// --mode gives the object streams' reference mode; without it each segment is
+// read with objects inline (mode 2), or else keyed (modes 0 and 1). Exit
+// codes: 0 read in full, 1 damaged, 2 bad arguments or
 // an unreadable file.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "Inspector.h"
@@ -25,7 +28,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint32_t mode = 2;
+    std::optional<uint32_t> mode;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc) {
