@@ -13,6 +13,8 @@
 namespace {
 
 constexpr uint32_t MemoryHint = 0x3010D;
+// Deflate packs at most 1032 bytes into one.
+constexpr uint64_t MaxDeflateRatio = 1032;
 
 // libpng's errors jump back to the reader or writer; nothing is printed.
 void OnError(png_structp png, png_const_charp) {
@@ -151,6 +153,10 @@ RwImage* ReadSteps(PngWork& work) {
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     if (width > RtPNGMaxSide || height > RtPNGMaxSide)
         png_error(png, "image too large");
+    // The rows (each with its filter byte) must fit what the rest of the file can inflate to.
+    if (uint64_t(height) * (png_get_rowbytes(png, info) + 1) >
+        uint64_t(RwStreamBytesLeft(work.stream)) * MaxDeflateRatio)
+        png_error(png, "more pixels than the file holds");
     SetUpTransformations(png, colourType, bitDepth);
     if (interlace != PNG_INTERLACE_NONE)
         png_set_interlace_handling(png);

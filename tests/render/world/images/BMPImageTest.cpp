@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "../LargestRequest.h"
+
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/world/images/RtBMPImage.h"
@@ -266,6 +268,23 @@ TEST_F(BMPImage, AFourBitImageOfWidthThreeIsWrittenWithFourByteRows) {
     EXPECT_EQ(std::memcmp(back->pixels, indices, 3), 0);
     RwImageDestroy(back);
     RwImageDestroy(image);
+}
+
+TEST_F(BMPImage, AHeaderClaimingMoreRowsThanTheFileHoldsIsRefusedBeforeThePixelsAreMade) {
+    RwImage* image = MakeImage(4, 4, 32);
+    ASSERT_EQ(RtBMPImageWrite(image, "small.bmp"), image);
+    RwImageDestroy(image);
+    std::vector<uint8_t> bytes = files.Read("small.bmp");
+    // 8192 x 8192 claimed by a file of 118 bytes: width, then height.
+    for (size_t at : {size_t(18), size_t(22)}) {
+        const uint32_t side = 8192;
+        std::memcpy(bytes.data() + at, &side, 4);
+    }
+    files.Write("claims.bmp", bytes);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(RtBMPImageRead("claims.bmp"), nullptr);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
+    TakeError();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "../LargestRequest.h"
+
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/world/images/RtPNGImage.h"
@@ -212,6 +214,24 @@ TEST_F(PNGImage, TruncatedDamagedAndHugeFilesFail) {
     EXPECT_EQ(RtPNGImageRead("huge.png"), nullptr);
     EXPECT_EQ(RtPNGImageRead("missing.png"), nullptr);
     TakeError();
+}
+
+TEST_F(PNGImage, AHeaderClaimingMoreRowsThanTheFileCanInflateToIsRefusedBeforeThePixelsAreMade) {
+    // 8192 x 8192 grey: the whole file is valid; its first 100 bytes cannot hold 8 MB of rows.
+    const std::vector<uint8_t> whole =
+        MakePng({8192, 8192, 1, PNG_COLOR_TYPE_GRAY, std::vector<uint8_t>(size_t(1024) * 8192, 0)});
+    ASSERT_GT(whole.size(), 100u);
+    files.Write("claims.png", std::vector<uint8_t>(whole.begin(), whole.begin() + 100));
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(RtPNGImageRead("claims.png"), nullptr);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
+    TakeError();
+    // Packed as tightly as deflate can, the whole file still reads.
+    files.Write("whole.png", whole);
+    RwImage* image = RtPNGImageRead("whole.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 8192);
+    RwImageDestroy(image);
 }
 
 }  // namespace
