@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,9 +18,10 @@
 #include "Main/GameRun.h"
 #include "Main/GuiReplayWriter.h"
 #include "core/BinarySerializer.h"
+#include "core/ClassFactory.h"
 #include "core/FileStream.h"
-#include "core/MemoryStream.h"
 #include "core/Formatter.h"
+#include "core/MemoryStream.h"
 #include "core/StreamOpenMode.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
@@ -167,6 +169,39 @@ TEST(QnInspectTool, ReadsKeyedSegmentsUnlessAModeIsGiven) {
             }
         }
     }
+}
+
+// An object of every class the program knows, behind a pointer of a root
+// structure, reads with each member sized: written inline and keyed.
+TEST(QnInspectTool, ReadsAnObjectOfEveryClass) {
+    struct SRecord {
+        QN::IObject* object = nullptr;
+    };
+    static const QN::CFieldInfo table[] = {QN::CFieldInfo::Pointer("Object", 0), QN::CFieldInfo::End()};
+    auto* factory = dynamic_cast<QN::CClassFactory*>(QN::GetClassFactory());
+    ASSERT_NE(factory, nullptr);
+    int made = 0;
+    int read = 0;
+    for (const auto& [classId, record] : factory->Classes()) {
+        std::unique_ptr<QN::IObject> object(record.fieldTable ? factory->CreateObject(classId) : nullptr);
+        if (!object)
+            continue;
+        ++made;
+        for (const uint32_t mode : {QN::IBinarySerializer::ReferenceInline, QN::IBinarySerializer::ReferenceNumbered}) {
+            QN::CMemoryStream stream;
+            const SRecord data{object.get()};
+            QN::IBinarySerializer* serializer = QN::CBinarySerializer::Create(0, mode);
+            serializer->SerializeStruct(&stream, &data, table, 0);
+            serializer->Release();
+            std::ostringstream out;
+            const std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+            EXPECT_TRUE(QNInspect::CInspector(bytes, out, std::nullopt).Run())
+                << factory->GetClassName(static_cast<uint32_t>(classId)) << "\n" << out.str();
+            read += out.str().find(factory->GetClassName(static_cast<uint32_t>(classId))) != std::string::npos;
+        }
+    }
+    EXPECT_GT(made, 300);
+    EXPECT_EQ(read, 2 * made);
 }
 
 // Script globals as the game stores them: fields of a u32 length and their bytes.
