@@ -3,6 +3,7 @@
 #include "render/core/RpWorldObjectServices.h"
 #include "render/core/RwChunk.h"
 #include "render/core/RwError.h"
+#include "render/core/RwStream.h"
 #include "render/core/RwMemory.h"
 
 #include <vector>
@@ -66,8 +67,8 @@ RpMaterialList* RpMaterialListRead(RwStream* stream, RpMaterialList* list, uint3
     RpMaterialListDestroy(list);
     if (count <= 0)
         return count == 0 ? list : nullptr;
-    // Every entry takes four bytes of the struct chunk.
-    if (uint64_t(count) * 4 + 4 > length || length > maximumBytes) {
+    // Every entry takes four bytes of the struct chunk, and of the stream.
+    if (uint64_t(count) * 4 + 4 > length || length > maximumBytes || !RwStreamHolds(stream, uint64_t(count), 4)) {
         RwErrorRaise(0, RwErrStreamRead, "material list of %d entries in %u bytes", count, length);
         return nullptr;
     }

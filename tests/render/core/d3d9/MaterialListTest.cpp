@@ -1,10 +1,12 @@
 #include "GeometryWorld.h"
 #include "../StandInServices.h"
+#include "render/world/LargestRequest.h"
 
 #include "render/core/RpMaterialList.h"
 #include "render/core/RwChunk.h"
 #include "render/core/RwError.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,6 +58,19 @@ TEST_F(MaterialList, FailedReadsLeaveNoReferences) {
     huge[25] = 0xFF;
     EXPECT_EQ(Read(huge), nullptr);
     EXPECT_EQ(TakeError().errorCode, RwErrStreamRead);
+}
+
+TEST_F(MaterialList, ACountTheChunksClaimButTheStreamDoesNotHoldSizesNothing) {
+    // A billion entries claimed by both chunk headers of a 28-byte list.
+    std::vector<uint8_t> claims = MaterialListChunk({});
+    const uint32_t claimed = 0xFFFFFF00u, count = 0x3FFFFFB0;
+    std::memcpy(claims.data() + 4, &claimed, 4);
+    std::memcpy(claims.data() + 16, &claimed, 4);
+    std::memcpy(claims.data() + 24, &count, 4);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(Read(claims), nullptr);
+    EXPECT_EQ(TakeError().errorCode, RwErrStreamRead);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
 }
 
 TEST_F(MaterialList, AddGrowsByTwentyAndReserveToTheCount) {
