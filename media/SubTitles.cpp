@@ -18,6 +18,7 @@
 #include "gui/engine/TextTokenizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ namespace EVid {
 namespace {
 
 constexpr const char* LinkFile = "Data\\Config\\SubTitles.xml";
+
+// A cue time in whole milliseconds, as the text gave it (0.8 s + 0.4 s is not
+// 1.2 s in seconds, but 800 ms + 400 ms is 1200 ms).
+int64_t Milliseconds(double seconds) {
+    return std::llround(seconds * 1000.0);
+}
+
 constexpr float TextX = 10.0f;
 constexpr float TextY = 690.0f;
 
@@ -145,9 +153,8 @@ std::vector<CSubTitleLink> LoadSubTitleLinks() {
     return links;
 }
 
-CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video,
-                               SubTitleClock clock)
-    : CSubTitleTrack(std::vector<CSubTitleCue>(), clock) {
+CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video)
+    : CSubTitleTrack(std::vector<CSubTitleCue>()) {
     const auto link = std::find_if(links.begin(), links.end(),
                                    [&video](const CSubTitleLink& entry) { return entry.video == video; });
     if (link != links.end()) {
@@ -155,32 +162,23 @@ CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const st
     }
 }
 
-CSubTitleTrack::CSubTitleTrack(std::vector<CSubTitleCue> cues, SubTitleClock clock)
+CSubTitleTrack::CSubTitleTrack(std::vector<CSubTitleCue> cues)
     : m_cues(std::move(cues)),
-      m_clock(clock != nullptr ? clock : &QN::GetTimeSeconds),
       m_font(EGUIX::GetResourceID(EGUIX::CFontManager::GetInstance(), SubTitleFont)) {}
 
-void CSubTitleTrack::UpdateAndDraw() {
-    const double now = m_clock();
-    if (m_start == 0.0) {
-        m_start = now;
-    }
-    const double elapsed = now - m_start;
-    if (m_cues.empty()) {
-        m_start = 0.0;
-        m_shown.clear();
-        return;
-    }
-    const auto cue = std::find_if(m_cues.begin(), m_cues.end(),
-                                  [elapsed](const CSubTitleCue& entry) { return entry.start < elapsed; });
+void CSubTitleTrack::UpdateAndDraw(double frameMs) {
+    // A cue goes at the first frame at or after its end, whether or not it was shown.
+    std::erase_if(m_cues, [frameMs](const CSubTitleCue& entry) {
+        return static_cast<double>(Milliseconds(entry.start) + Milliseconds(entry.duration)) <= frameMs;
+    });
+    const auto cue = std::find_if(m_cues.begin(), m_cues.end(), [frameMs](const CSubTitleCue& entry) {
+        return static_cast<double>(Milliseconds(entry.start)) <= frameMs;
+    });
+    m_shown.clear();
     if (cue != m_cues.end()) {
         const char* keyText =
             cue->text.empty() && !cue->key.empty() ? EGUIX::GetStringTableText(cue->key.c_str()) : nullptr;
         m_shown = keyText != nullptr ? keyText : cue->text;
-        if (cue->start + cue->duration < elapsed) {
-            m_cues.erase(cue);
-            m_shown.clear();
-        }
     }
     if (!m_shown.empty()) {
         Draw();

@@ -11,7 +11,9 @@ class IStream;
 // Subtitles of full-screen videos. "Data\Config\SubTitles.xml" links a video
 // (its file name without folder and extension, compared exactly) to a text
 // key; the key's text holds the subtitle lines, each closed by a marker
-// "@cut:<start>,<duration>" in milliseconds from the first drawn frame.
+// "@cut:<start>,<duration>" in milliseconds of the video's time (its first
+// frame at 0). A cue shows on every frame whose time is at or after its start
+// and before its end.
 namespace EVid {
 
 struct CSubTitleLink {
@@ -20,15 +22,12 @@ struct CSubTitleLink {
 };
 
 struct CSubTitleCue {
-    double start = 0.0;     // seconds from the first drawn frame
+    double start = 0.0;     // seconds of the video's time
     double duration = 0.0;  // seconds
     std::string text;
     // Shown when the text is empty; parsed cues have none.
     std::string key;
 };
-
-// Seconds on a clock; the core library's by default.
-using SubTitleClock = double (*)();
 
 // Characters of the text parsed, with the terminator (longer texts are cut).
 constexpr size_t MaxSubTitleChars = 5000;
@@ -52,14 +51,15 @@ class CSubTitleTrack {
 public:
     // The cues of the text of the first link whose video is `video` exactly;
     // none without one or without its text.
-    CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video,
-                   SubTitleClock clock = nullptr);
-    explicit CSubTitleTrack(std::vector<CSubTitleCue> cues, SubTitleClock clock = nullptr);
+    CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video);
+    explicit CSubTitleTrack(std::vector<CSubTitleCue> cues);
 
-    // Once for every drawn video frame, inside the camera's update: advances
-    // the cues on the clock and draws the current one at (10, 690) of the
-    // 1024 x 768 screen in white.
-    void UpdateAndDraw();
+    // Once for every drawn video frame, inside the camera's update, with the
+    // frame's time in milliseconds (its number from 0 x 1000 over the frame
+    // rate): drops the cues ended by then and draws the first started one of
+    // the rest (in text order) at (10, 690) of the 1024 x 768 screen in white.
+    // Cue times count in whole milliseconds, as the text gives them.
+    void UpdateAndDraw(double frameMs);
     // The text shown by the last update; empty for none.
     const std::string& Shown() const { return m_shown; }
     size_t CueCount() const { return m_cues.size(); }
@@ -68,9 +68,7 @@ private:
     void Draw() const;
 
     std::vector<CSubTitleCue> m_cues;
-    SubTitleClock m_clock;
     uint32_t m_font = 0;
-    double m_start = 0.0;
     std::string m_shown;
 };
 

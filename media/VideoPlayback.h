@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Bink {
 struct CVideo;
@@ -39,19 +40,21 @@ public:
     void Release() override;
     void Play(void* window, RwCamera* camera, const MessagePump& pump) override;
 
-    // For tests: the raster, the coordinates and the frames drawn by the last Play.
+    // For tests: the raster, the coordinates, and the frames drawn by the
+    // last Play with the subtitle each showed (empty for none).
     IVideoRaster* Raster() const { return m_parts.raster.get(); }
     float Right() const { return m_parts.right; }
     float Bottom() const { return m_parts.bottom; }
-    uint32_t FramesDrawn() const { return m_framesDrawn; }
+    uint32_t FramesDrawn() const { return static_cast<uint32_t>(m_subTitlesDrawn.size()); }
+    const std::vector<std::string>& SubTitlesDrawn() const { return m_subTitlesDrawn; }
     Bink::CVideo* Video() const { return m_parts.video; }
 
 private:
     bool CopyFrame();
-    void DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& subtitles);
+    void DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& subtitles, double frameMs);
 
     CParts m_parts;
-    uint32_t m_framesDrawn = 0;
+    std::vector<std::string> m_subTitlesDrawn;
 };
 
 }  // namespace EVid

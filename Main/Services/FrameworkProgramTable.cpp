@@ -152,6 +152,8 @@ int PlayVideo(EScr::CLuaState* L) {
         return 0;
     }
     if (EScr::LuaGetBool(L, 2) && !IsDataFile(path)) {
+        // The same line as a video that is not found when it is opened.
+        QN::Log("The video \"%.200s\" is not found.\n", path);
         return 0;
     }
     std::unique_ptr<IVideoPlayer> player = main->GetServices().sound->CreateVideoPlayer();

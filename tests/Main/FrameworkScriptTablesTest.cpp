@@ -16,6 +16,7 @@
 #include "Main/UserFolders.h"
 #include "core/ErrorReport.h"
 #include "core/FileSystemMgr.h"
+#include "core/Log.h"
 #include "logic/game/GameResult.h"
 #include "script/LuaFuncRef.h"
 #include "script/LuaState.h"
@@ -362,6 +363,16 @@ TEST_F(FrameworkTables, VideosPlayOnlyFromTheData) {
             EXPECT_EQ(m_sound.log, (std::vector<std::string>{row.opened, "play"})) << row.call;
         }
     }
+}
+
+TEST_F(FrameworkTables, AMissingVideoIsLoggedAsOneThatIsNotFoundWhenOpened) {
+    const fs::path log = m_home.Path() / "video.log";
+    QN::InitLog(log.string().c_str(), 0);
+    ASSERT_TRUE(Run("Framework.PlayVideo('videos\\\\missing.bik', true)"));
+    QN::CloseLogFile();
+    EXPECT_NE(QNTest::ReadFile(log).find("The video \"videos\\missing.bik\" is not found."), std::string::npos)
+        << QNTest::ReadFile(log);
+    EXPECT_TRUE(m_sound.log.empty()) << "nothing is opened";
 }
 
 TEST(FrameworkProgram, AutoUpdateSettingAndVersion) {

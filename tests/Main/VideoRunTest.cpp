@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,15 +27,19 @@ namespace fs = std::filesystem;
 
 // The sample video and its English subtitles (data/text/en/InGame/Videos.xml):
 // "The ash grove wakes." from 0.2 s to 1.4 s, "Build well, lord." from 1.7 s
-// to 2.4 s after the first frame.
+// to 2.4 s of the video's time.
 constexpr uint32_t VideoFrames = 30;
+constexpr uint32_t VideoFramesPerSecond = 10;
 constexpr double EnglishHertz = 880.0;
-constexpr double CueEnds[] = {1.4, 2.4};
+struct CCueWindow {
+    uint32_t startMs;
+    uint32_t endMs;
+};
+constexpr CCueWindow Cues[] = {{200, 1400}, {1700, 2400}};
 enum class Shown { None, FirstCue, SecondCue };
 
 struct CDumpedFrame {
     QNTest::Image image;
-    double seconds = 0.0;  // the dump's time
 };
 
 bool NearColour(const uint8_t* rgba, QnVideoClips::CColour colour) {
@@ -117,7 +121,7 @@ protected:
         ASSERT_EQ(game.Wait(180.0), 0) << game.Stderr();
     }
 
-    // The dumped frames in their order, with their dump times.
+    // The dumped frames in their order.
     std::vector<CDumpedFrame> Frames() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(m_frames.Path()))
@@ -128,7 +132,6 @@ protected:
         for (const fs::path& file : files) {
             CDumpedFrame frame;
             EXPECT_TRUE(QNTest::ReadPng(file, frame.image)) << file;
-            frame.seconds = std::chrono::duration<double>(fs::last_write_time(file).time_since_epoch()).count();
             frames.push_back(std::move(frame));
         }
         return frames;
@@ -168,38 +171,16 @@ TEST_F(VideoRunOpenGl, PlayVideoFromTheMainMenuShowsEveryFrameWithSubtitlesAndTh
     EXPECT_EQ(frames[video.front()].image.width, menu.width);
     EXPECT_EQ(frames[video.front()].image.height, menu.height);
 
-    // The subtitles in cue order; none on the first frame (no time has
-    // passed) nor on the last once the dump before it came after the last
-    // cue (on a loaded machine it may come before). A frame's subtitle is
-    // chosen after the previous frame was dumped, so none shows a cue when
-    // the previous dump came after that cue's end.
-    const double first = frames[video.front()].seconds;
-    std::vector<Shown> shown;
-    for (size_t index : video)
-        shown.push_back(SubTitleOf(frames[index].image));
-    EXPECT_EQ(shown.front(), Shown::None);
-    if (frames[video[video.size() - 2]].seconds - first >= CueEnds[1])
-        EXPECT_EQ(shown.back(), Shown::None);
-    const auto firstCue = std::find(shown.begin(), shown.end(), Shown::FirstCue);
-    const auto secondCue = std::find(shown.begin(), shown.end(), Shown::SecondCue);
-    // A loaded machine may draw so slowly that a cue falls between two frames.
-    // Frames at most g seconds apart show the first cue (0.2 s to 1.4 s) when
-    // g <= 1.2, and the second (1.7 s to 2.4 s, after a frame past 1.4 s took
-    // the first away) when g <= 0.5; with some room for the dumps' own times.
-    double longestGap = 0.0;
-    for (size_t n = 1; n < video.size(); ++n)
-        longestGap = std::max(longestGap, frames[video[n]].seconds - frames[video[n - 1]].seconds);
-    if (longestGap <= 1.0)
-        EXPECT_NE(firstCue, shown.end()) << "frames at most " << longestGap << " s apart";
-    if (longestGap <= 0.4)
-        EXPECT_NE(secondCue, shown.end()) << "frames at most " << longestGap << " s apart";
-    if (firstCue != shown.end() && secondCue != shown.end())
-        EXPECT_LT(firstCue, secondCue);
-    EXPECT_EQ(std::find(secondCue, shown.end(), Shown::FirstCue), shown.end()) << "the first cue is over";
-    for (size_t n = 1; n < video.size(); ++n) {
-        const double before = frames[video[n - 1]].seconds - first;
-        if (shown[n] != Shown::None)
-            EXPECT_LT(before, CueEnds[shown[n] == Shown::FirstCue ? 0 : 1]) << "video frame " << n;
+    // The subtitles follow the picture, however slowly the frames were
+    // drawn: video frame n (at n x 100 ms) shows a cue from the first frame
+    // at or after its start to the last one before its end.
+    for (size_t n = 0; n < video.size(); ++n) {
+        const uint32_t ms = uint32_t(n) * 1000 / VideoFramesPerSecond;
+        Shown expected = Shown::None;
+        for (size_t cue = 0; cue < std::size(Cues); ++cue)
+            if (Cues[cue].startMs <= ms && ms < Cues[cue].endMs)
+                expected = cue == 0 ? Shown::FirstCue : Shown::SecondCue;
+        EXPECT_EQ(SubTitleOf(frames[video[n]].image), expected) << "video frame " << n;
     }
 
     // The soundtrack language is English: its track's tone.

@@ -71,9 +71,7 @@ TEST(SubTitleParseLimits, LongTextsAndWordsAreCut) {
     EXPECT_TRUE(EVid::ParseSubTitleCues(nullptr).empty());
 }
 
-// A clock the test moves, and the texts the GUI's string tables hold.
-double g_now = 0.0;
-
+// The texts the GUI's string tables hold.
 class FakeTexts final : public EGUIX::IStringTableAccess {
 public:
     const char* GetText(const char* key) override {
@@ -86,68 +84,99 @@ public:
 class SubTitleTrackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_now = 100.0;
         m_texts.texts = {{"Videos/IntroSubTitles", "First words @cut:0,2000 third @cut:2500,1000 never"},
-                         {"Videos/Overlap", "early @cut:0,3000 later @cut:1000,3000"}};
+                         {"Videos/Overlap", "early @cut:0,3000 later @cut:1000,3000"},
+                         {"Videos/BackToBack", "one @cut:100,1000 two @cut:1100,200"}};
         EGUIX::SetStringTableAccess(&m_texts);
     }
     void TearDown() override { EGUIX::SetStringTableAccess(nullptr); }
 
-    static double Now() { return g_now; }
-    EVid::CSubTitleTrack Track(const char* video) const { return EVid::CSubTitleTrack(m_links, video, &Now); }
+    EVid::CSubTitleTrack Track(const char* video) const { return EVid::CSubTitleTrack(m_links, video); }
 
-    // Draws a frame at `seconds` after the first one and answers what was shown.
-    static std::string FrameAt(EVid::CSubTitleTrack& track, double seconds) {
-        g_now = 100.0 + seconds;
-        track.UpdateAndDraw();
+    // Draws the frame of time `ms` and answers what was shown.
+    static std::string FrameAt(EVid::CSubTitleTrack& track, double ms) {
+        track.UpdateAndDraw(ms);
         return track.Shown();
     }
 
     const std::vector<EVid::CSubTitleLink> m_links = {{"Intro", "Videos/IntroSubTitles"},
                                                       {"Overlap", "Videos/Overlap"},
+                                                      {"BackToBack", "Videos/BackToBack"},
                                                       {"Intro", "Videos/Overlap"}};
     FakeTexts m_texts;
 };
 
-TEST_F(SubTitleTrackTest, CuesShowFromTheSecondFrameUntilTheirEndThenTheNext) {
-    EVid::CSubTitleTrack track = Track("Intro");
-    ASSERT_EQ(track.CueCount(), 2u);
-    EXPECT_EQ(FrameAt(track, 0.0), "") << "no time has passed at the first frame";
-    EXPECT_EQ(FrameAt(track, 0.04), "First words ");
-    EXPECT_EQ(FrameAt(track, 1.99), "First words ");
-    EXPECT_EQ(FrameAt(track, 2.01), "") << "the cue ends and is removed";
-    EXPECT_EQ(FrameAt(track, 2.4), "");
-    EXPECT_EQ(FrameAt(track, 2.51), "third ");
-    EXPECT_EQ(FrameAt(track, 3.49), "third ");
-    EXPECT_EQ(FrameAt(track, 3.51), "");
-    EXPECT_EQ(track.CueCount(), 0u);
-    EXPECT_EQ(FrameAt(track, 10.0), "") << "words after the last marker never show";
+struct CueWindow {
+    const char* text;
+    int32_t startMs;
+    int32_t endMs;
+};
+
+struct FrameRateCase {
+    const char* video;
+    uint32_t framesPerSecond;
+    std::vector<CueWindow> cues;  // in text order; at most one on screen at a time
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameRateCase& c) {
+    return out << c.video << " at " << c.framesPerSecond << " fps";
 }
 
-TEST_F(SubTitleTrackTest, OverlappingCuesShowInTextOrder) {
-    EVid::CSubTitleTrack track = Track("Overlap");
-    EXPECT_EQ(FrameAt(track, 0.0), "");
-    EXPECT_EQ(FrameAt(track, 1.5), "early ");
-    EXPECT_EQ(FrameAt(track, 2.9), "early ");
-    EXPECT_EQ(FrameAt(track, 3.1), "");
-    EXPECT_EQ(FrameAt(track, 3.2), "later ");
-    EXPECT_EQ(FrameAt(track, 4.1), "");
+class SubTitleFrames : public SubTitleTrackTest, public ::testing::WithParamInterface<FrameRateCase> {};
+
+// Frame k (from 0) shows a cue exactly when start <= k / fps < end, counted
+// in whole numbers here; the track gets the frame's time as the player gives it.
+TEST_P(SubTitleFrames, ACueShowsFromTheFirstFrameAtItsStartToTheLastBeforeItsEnd) {
+    const FrameRateCase& param = GetParam();
+    EVid::CSubTitleTrack track = Track(param.video);
+    for (uint32_t frame = 0; frame < 6 * param.framesPerSecond; ++frame) {
+        std::string expected;
+        for (const CueWindow& cue : param.cues) {
+            const int64_t at = int64_t(frame) * 1000;
+            if (int64_t(cue.startMs) * param.framesPerSecond <= at && at < int64_t(cue.endMs) * param.framesPerSecond) {
+                expected = cue.text;
+                break;
+            }
+        }
+        EXPECT_EQ(FrameAt(track, frame * 1000.0 / param.framesPerSecond), expected) << "frame " << frame;
+    }
+    EXPECT_EQ(track.CueCount(), 0u) << "every cue is over";
+}
+
+const std::vector<CueWindow> IntroCues = {{"First words ", 0, 2000}, {"third ", 2500, 3500}};
+// The later cue takes over on the frame the earlier one ends.
+const std::vector<CueWindow> OverlapCues = {{"early ", 0, 3000}, {"later ", 3000, 4000}};
+const std::vector<CueWindow> BackToBackCues = {{"one ", 100, 1100}, {"two ", 1100, 1300}};
+
+INSTANTIATE_TEST_SUITE_P(Rates, SubTitleFrames,
+                         ::testing::Values(FrameRateCase{"Intro", 10, IntroCues}, FrameRateCase{"Intro", 15, IntroCues},
+                                           FrameRateCase{"Overlap", 10, OverlapCues},
+                                           FrameRateCase{"Overlap", 15, OverlapCues},
+                                           FrameRateCase{"BackToBack", 10, BackToBackCues},
+                                           FrameRateCase{"BackToBack", 15, BackToBackCues}));
+
+TEST_F(SubTitleTrackTest, WordsAfterTheLastMarkerNeverShow) {
+    EVid::CSubTitleTrack track = Track("Intro");
+    ASSERT_EQ(track.CueCount(), 2u);
+    EXPECT_EQ(FrameAt(track, 0.0), "First words ");
+    EXPECT_EQ(FrameAt(track, 10000.0), "");
+    EXPECT_EQ(track.CueCount(), 0u);
+    EXPECT_EQ(FrameAt(track, 11000.0), "");
 }
 
 TEST_F(SubTitleTrackTest, ANameDifferingInCaseOrAnUnknownKeyGetsNone) {
     EXPECT_EQ(Track("Intro").CueCount(), 2u);
     EXPECT_EQ(Track("intro").CueCount(), 0u);
     EXPECT_EQ(Track("Missing").CueCount(), 0u);
-    EXPECT_EQ(EVid::CSubTitleTrack({{"Intro", "No/SuchKey"}}, "Intro", &Now).CueCount(), 0u);
+    EXPECT_EQ(EVid::CSubTitleTrack({{"Intro", "No/SuchKey"}}, "Intro").CueCount(), 0u);
     EGUIX::SetStringTableAccess(nullptr);
     EXPECT_EQ(Track("Intro").CueCount(), 0u) << "without string tables there are no texts";
 }
 
 TEST_F(SubTitleTrackTest, ACueWithoutTextShowsItsKeysText) {
     m_texts.texts["Videos/Line"] = "from the key";
-    EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}}, &Now);
-    FrameAt(track, 0.0);
-    EXPECT_EQ(FrameAt(track, 0.5), "from the key");
+    EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}});
+    EXPECT_EQ(FrameAt(track, 500.0), "from the key");
 }
 
 // A GUI renderer without camera that counts its 2D frames.
@@ -171,12 +200,12 @@ TEST_F(SubTitleTrackTest, TextIsDrawnInTheGuisFrameInTheSubTitleFontOnlyWhileSho
         EXPECT_NE(EGUIX::FindResourceID(EGUIX::CFontManager::GetInstance(), "data\\menu\\fonts\\medium11bold.met"),
                   0u);
         FrameAt(track, 0.0);
-        EXPECT_EQ(renderer.begun, 0);
-        FrameAt(track, 0.5);
         EXPECT_EQ(renderer.begun, 1);
         EXPECT_EQ(renderer.ended, 1);
-        FrameAt(track, 2.1);
+        FrameAt(track, 2100.0);
         EXPECT_EQ(renderer.begun, 1) << "nothing is shown between the cues";
+        FrameAt(track, 2500.0);
+        EXPECT_EQ(renderer.begun, 2);
     }
     EGUIX::CFontManager::Destroy();
 }

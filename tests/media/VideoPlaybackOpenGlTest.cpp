@@ -2,6 +2,7 @@
 // test's, with the sound on the wave output and the frames read back.
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
+#include "gui/engine/StringTable.h"
 #include "media/SubTitles.h"
 #include "media/Video.h"
 #include "media/VideoPlayback.h"
@@ -34,6 +35,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +170,59 @@ TEST_F(VideoPlaybackOpenGl, EveryFrameIsDrawnOverTheWholeScreenToTheLast) {
     EXPECT_TRUE(Near(frame.At(40, 120), QnVideoClips::PictureColour(19, 40, 320)));
     EXPECT_TRUE(Near(frame.At(280, 120), QnVideoClips::PictureColour(19, 280, 320)));
     playback->Release();
+}
+
+class FakeTexts final : public EGUIX::IStringTableAccess {
+public:
+    const char* GetText(const char* key) override {
+        const auto found = texts.find(key);
+        return found != texts.end() ? found->second.c_str() : nullptr;
+    }
+    std::map<std::string, std::string> texts;
+};
+
+// Frame k (from 0) of a video shows a cue exactly when start <= k / fps < end,
+// however slowly the machine draws: the subtitles follow the picture.
+TEST_F(VideoPlaybackOpenGl, SubtitlesShowOnExactlyTheFramesOfTheirCues) {
+    m_root.WriteFile("Data/Config/SubTitles.xml",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                     "  <Link><Video>Intro</Video><Key>Videos/IntroCues</Key></Link>\n"
+                     "  <Link><Video>Loop320</Video><Key>Videos/LoopCues</Key></Link>\n</root>\n");
+    FakeTexts texts;
+    texts.texts = {{"Videos/IntroCues", "grove @cut:200,1200 well @cut:1700,700"},
+                   {"Videos/LoopCues", "one @cut:200,600 two @cut:800,400"}};
+    EGUIX::SetStringTableAccess(&texts);
+    struct Cue {
+        const char* text;
+        int64_t startMs;
+        int64_t endMs;
+    };
+    const struct {
+        const char* path;
+        int64_t framesPerSecond;
+        uint32_t frames;
+        std::vector<Cue> cues;
+    } videos[] = {
+        {"videos\\Intro.vid", 10, 30, {{"grove ", 200, 1400}, {"well ", 1700, 2400}}},
+        {"videos\\Loop320.vid", 15, 20, {{"one ", 200, 800}, {"two ", 800, 1200}}},
+    };
+    for (const auto& video : videos) {
+        EVid::CVideoPlaybackRW* playback = Playback("en", video.path);
+        ASSERT_NE(playback, nullptr) << video.path;
+        playback->Play(m_window, m_camera, [] { return true; });
+        const std::vector<std::string>& drawn = playback->SubTitlesDrawn();
+        ASSERT_EQ(drawn.size(), video.frames) << video.path;
+        for (uint32_t frame = 0; frame < video.frames; ++frame) {
+            std::string expected;
+            for (const Cue& cue : video.cues)
+                if (cue.startMs * video.framesPerSecond <= frame * 1000 &&
+                    frame * 1000 < cue.endMs * video.framesPerSecond)
+                    expected = cue.text;
+            EXPECT_EQ(drawn[frame], expected) << video.path << " frame " << frame;
+        }
+        playback->Release();
+    }
+    EGUIX::SetStringTableAccess(nullptr);
 }
 
 TEST_F(VideoPlaybackOpenGl, APumpAnsweringFalseEndsPlaybackAtTheFirstWait) {
