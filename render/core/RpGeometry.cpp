@@ -432,7 +432,9 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream, uint32_t chunkLength) {
     const auto triangles = int32_t(LittleWord(header + 4));
     const auto vertices = int32_t(LittleWord(header + 8));
     const auto morphs = int32_t(LittleWord(header + 12));
-    if (!CountsFit(format, triangles, vertices, morphs, TexCoordSets(format), left))
+    // The counts are measured against the bytes the stream holds, not only against what the chunk claims.
+    if (!CountsFit(format, triangles, vertices, morphs, TexCoordSets(format),
+                   std::min<uint64_t>(left, RwStreamBytesLeft(stream))))
         return nullptr;
     RpGeometry* geometry = RpGeometryCreate(vertices, triangles, format);
     if (!geometry)

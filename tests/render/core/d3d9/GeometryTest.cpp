@@ -1,5 +1,6 @@
 #include "GeometryWorld.h"
 #include "../StandInServices.h"
+#include "render/world/LargestRequest.h"
 
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
@@ -50,6 +51,20 @@ struct FormatRow {
     int32_t sets;
     uint32_t stored;
 };
+
+TEST_F(Geometry, CountsTheChunksClaimButTheStreamDoesNotHoldSizeNothing) {
+    GeometryChunk chunk = OneTriangle();
+    chunk.triangles = 100000000;
+    std::vector<uint8_t> bytes = chunk.Bytes();
+    // The struct claims 4 GB, and so does its caller's chunk.
+    const uint32_t claimed = 0xFFFFFF00u;
+    std::memcpy(bytes.data() + 4, &claimed, 4);
+    MemoryReader reader(bytes);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(RpGeometryStreamRead(reader.Stream(), UINT32_MAX), nullptr);
+    EXPECT_EQ(TakeError().errorCode, RwErrStreamRead);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
+}
 
 TEST_F(Geometry, FormatGivesTheSetCountAndTheStoredFlags) {
     const FormatRow rows[] = {
