@@ -23,6 +23,7 @@ std::string CurrentFolder() {
 
 bool CMain::PrepareGame() {
     m_gameMode.reset();
+    m_services.network->EndReplayedSession();
     m_services.sound->StopVideo();
     if (!m_services.gameModes->IsEnvironmentUp()) {
         m_services.gui->Destroy();
@@ -60,6 +61,7 @@ bool CMain::MakeGameMode(bool multiPlayer) {
 
 void CMain::FallBackToMainMenu() {
     m_gameMode.reset();
+    m_services.network->EndReplayedSession();
     if (OpenMainMenu()) {
         m_state = StateMainMenu;
     }
@@ -79,6 +81,12 @@ bool CMain::StartNewGame(bool multiPlayer, const char* replayName) {
     m_services.parts->ResetLoadingProgress();
     if (!MakeGameMode(multiPlayer)) {
         return false;
+    }
+    // A multiplayer game's replay: its scripts read the session it was played in.
+    if (!multiPlayer && replayName != nullptr && IsAllowedReplayPath(replayName)) {
+        if (const std::unique_ptr<QN::CEvent> start = m_services.parts->ReadReplayStartRecord(replayName)) {
+            m_services.network->BeginReplayedSession(*start);
+        }
     }
     const std::string folder = m_services.parts->ResolveMapFolder(m_options.startMap);
     if (m_gameMode->Start(MakeStartRecord(replayName, folder))) {
@@ -166,6 +174,7 @@ void CMain::SaveGameAs(const std::string& name) {
 
 void CMain::LeaveGame() {
     m_gameMode.reset();
+    m_services.network->EndReplayedSession();
     m_services.parts->StopGuiReplay();
     m_services.parts->SetCursorDisplayMode(0);
     m_services.parts->HideDebugView();

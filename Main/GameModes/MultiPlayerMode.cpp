@@ -52,6 +52,10 @@ bool CMultiPlayerMode::Start(const CGameStartRecord& record) {
     if (!StartMap(record, map))
         return false;
     if (INetworkManager* manager = GetNetworkManager()) {
+        // Its replay plays back with the session it was played in.
+        const std::unique_ptr<QN::CEvent> start = manager->MakeStartRecord();
+        if (start && m_services.replays && m_callbacks)
+            m_services.replays->RecordStart(*start);
         manager->SetSinks(&m_clock, &m_engine->GetEventSink());
         manager->SetGameStarted();
     }

@@ -1,5 +1,6 @@
 #include "Main/Replay/GameReplays.h"
 
+#include "Main/Replay/ReplayEvents.h"
 #include "Main/Replay/ReplayHandler.h"
 
 namespace Framework {
@@ -30,6 +31,11 @@ QN::IPostEvent* CGameReplays::CreateHandler(QN::IPostEvent& next, const GK3VTool
         return nullptr;
     m_header.SetMap(map);
     return manager->CreateHandler(&next, &m_header, fileName, turn);
+}
+
+void CGameReplays::RecordStart(const QN::CEvent& record) {
+    if (auto* manager = dynamic_cast<ECore::CReplayMgr*>(GameReplayManager()); manager && ECore::IsStartRecord(record))
+        manager->GetReplayHandler().PostEvent(record);
 }
 
 void CGameReplays::StopPlayback() {

@@ -15,6 +15,7 @@ public:
     QN::IPostEvent* CreateHandler(QN::IPostEvent& next, const GK3VTools::CMapData& map, const char* fileName,
                                   int32_t turn) override;
     void StopPlayback() override;
+    void RecordStart(const QN::CEvent& record) override;
 
 private:
     GK3VTools::CMapDataHeader m_header;

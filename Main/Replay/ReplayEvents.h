@@ -32,4 +32,14 @@ private:
 // The turn marker in `event`, or null when it is none.
 const CECoreEventInteger* AsTurnMarker(const QN::CEvent& event);
 
+// The id of a replay's start record: what a game started with beyond its map
+// (a multiplayer game's session), recorded before its first turn. The replay
+// handler records it but never hands it to the game; it is read when the
+// replay is loaded.
+inline constexpr uint32_t StartRecordId = 0x30003;
+
+inline bool IsStartRecord(const QN::CEvent& event) {
+    return event.GetEventType() == StartRecordId;
+}
+
 }  // namespace ECore

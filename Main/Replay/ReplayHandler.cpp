@@ -25,7 +25,7 @@ CReplayHandler::~CReplayHandler() = default;
 
 void CReplayHandler::PostEvent(const QN::CEvent& event) {
     Record(event);
-    if (m_next)
+    if (m_next && !IsStartRecord(event))
         m_next->PostEvent(event);
 }
 
@@ -88,11 +88,8 @@ void CReplayHandler::SetTurn(int32_t turn) {
 void CReplayHandler::BeginTurn() {
     ++m_turn;
     if (m_playing && m_reader) {
-        while (std::unique_ptr<QN::CEvent> event = m_reader->NextEventOfTurn()) {
-            Record(*event);
-            if (m_next)
-                m_next->PostEvent(*event);
-        }
+        while (std::unique_ptr<QN::CEvent> event = m_reader->NextEventOfTurn())
+            PostEvent(*event);
         if (!m_reader->Advance(m_turn))
             m_playing = false;
     }

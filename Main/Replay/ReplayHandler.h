@@ -29,6 +29,7 @@ public:
     CReplayHandler(const CReplayHandler&) = delete;
     CReplayHandler& operator=(const CReplayHandler&) = delete;
 
+    // Records the event and hands it on; a start record is only recorded.
     void PostEvent(const QN::CEvent& event) override;
 
     void SetNextSink(QN::IPostEvent* next) { m_next = next; }
@@ -44,6 +45,8 @@ public:
     // Takes the loaded replay (its header read) and reads it from turn 0 in the form given.
     void SetLoadedReplay(std::unique_ptr<QN::CMemoryStream> stream, EReplayForm form = EReplayForm::Inline);
     bool HasReader() const { return m_reader != nullptr; }
+    // The loaded replay's start record, or null; where playback stands is kept.
+    std::unique_ptr<QN::CEvent> FindStartRecord() { return m_reader ? m_reader->FindStartRecord() : nullptr; }
     void SetPlayingBack(bool playing) { m_playing = playing; }
     bool IsPlayingBack() const { return m_playing && m_reader && !m_reader->AtEnd(); }
     int32_t GetTurn() const { return m_turn; }

@@ -162,4 +162,22 @@ std::unique_ptr<QN::CEvent> CReplayReader::ReadUpTo(int32_t turn) {
     return event;
 }
 
+std::unique_ptr<QN::CEvent> CReplayReader::FindStartRecord() {
+    if (!m_stream || !m_serializer)
+        return nullptr;
+    const uint32_t position = m_stream->GetPosition();
+    std::unique_ptr<QN::CEvent> found;
+    while (!found && !AtEnd()) {
+        std::unique_ptr<QN::CEvent> event = ReadObject();
+        if (!event)
+            break;
+        if (const CECoreEventInteger* marker = AsTurnMarker(*event); marker && marker->GetValue() > 0)
+            break;
+        if (IsStartRecord(*event))
+            found = std::move(event);
+    }
+    SeekBack(position);
+    return found;
+}
+
 }  // namespace ECore

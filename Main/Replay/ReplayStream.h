@@ -66,6 +66,9 @@ public:
     bool Advance(int32_t turn);
     // The next object before the marker of `turn` (markers included), or null.
     std::unique_ptr<QN::CEvent> ReadUpTo(int32_t turn);
+    // The first start record among the objects ahead up to the first marker of
+    // a turn after 0, or null; the position is kept.
+    std::unique_ptr<QN::CEvent> FindStartRecord();
 
 private:
     // The next event, with the sender of a sender marker in front of it.

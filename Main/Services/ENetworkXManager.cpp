@@ -1,5 +1,6 @@
 #include "Main/Services/ENetworkXManager.h"
 
+#include "Main/Replay/ReplayEvents.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
 #include "net/NetworkContext.h"
@@ -79,6 +80,15 @@ bool CENetworkXManager::CanRunNextGameTick() {
 void CENetworkXManager::OnGameTick(int32_t tick) {
     if (ENetworkX::CNetworkManager* manager = GetNetworkManager())
         manager->OnGameTick(tick);
+}
+
+std::unique_ptr<QN::CEvent> CENetworkXManager::MakeStartRecord() {
+    ENetworkX::CNetworkManager* manager = GetNetworkManager();
+    if (!manager)
+        return nullptr;
+    auto record = std::make_unique<ENetworkX::CEventGameInformation>(manager->GetGameInformation());
+    static_cast<ENetworkX::CEventBase&>(*record) = ENetworkX::CEventBase(ECore::StartRecordId, 0, 0);
+    return record;
 }
 
 }  // namespace Framework

@@ -21,6 +21,8 @@ public:
     void Update() override;
     bool CanRunNextGameTick() override;
     void OnGameTick(int32_t tick) override;
+    // The session's game information under the replay's start-record id.
+    std::unique_ptr<QN::CEvent> MakeStartRecord() override;
 
     // Logs the bytes this machine sent and received since the game started,
     // and the seconds since; nothing when no game started on the network library

@@ -66,6 +66,7 @@ void CENetworkXService::SetStartUpFolders(const char* networkLogFolder, const ch
 }
 
 void CENetworkXService::DestroyStartUpData() {
+    m_replayedSession = false;
     m_manager.LogTraffic();
     // A manager reads the start-up data's event classes and this service's environment.
     ENetworkX::DestroyNetworkManager();
@@ -78,6 +79,26 @@ INetworkManager* CENetworkXService::GetNetworkManager() {
     if (ENetworkX::GetNetworkManager())
         return &m_manager;
     return m_online.GetNetworkManager();
+}
+
+void CENetworkXService::BeginReplayedSession(const QN::CEvent& startRecord) {
+    EndReplayedSession();
+    const auto* information = QN::CastByClassId<ENetworkX::CEventGameInformation>(&startRecord);
+    if (!information || !ENetworkX::GetStartUpData() || ENetworkX::GetNetworkManager())
+        return;
+    ENetworkX::CreateNetworkManager();
+    ENetworkX::CNetworkManager* manager = ENetworkX::GetNetworkManager();
+    if (!manager)
+        return;
+    manager->GetGameInformation() = *information;
+    m_replayedSession = true;
+}
+
+void CENetworkXService::EndReplayedSession() {
+    if (!m_replayedSession)
+        return;
+    m_replayedSession = false;
+    ENetworkX::DestroyNetworkManager();
 }
 
 void CENetworkXService::UpdateOnlineManager() {

@@ -35,12 +35,17 @@ public:
     void SetGameLuaState(EScr::CLuaState* state) override;
     // The multiplayer session's manager when one exists, else the online layer's answer.
     INetworkManager* GetNetworkManager() override;
+    // Without a session of its own, a network manager that is never started
+    // holds the record's game information for the game's scripts.
+    void BeginReplayedSession(const QN::CEvent& startRecord) override;
+    void EndReplayedSession() override;
 
 private:
     INetworkService& m_online;
     CGameSessionEnvironment m_environment;
     CENetworkXManager m_manager;
     bool m_madeStartUp = false;
+    bool m_replayedSession = false;  // the manager that exists holds a replay's session
 };
 
 }  // namespace Framework

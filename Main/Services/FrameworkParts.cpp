@@ -9,6 +9,7 @@
 #include "Main/Framework/NameChecks.h"
 #include "Main/Mounts.h"
 #include "Main/Replay/ReplayFiles.h"
+#include "Main/Replay/ReplayHandler.h"
 #include "Main/SaveGames/SaveGameManager.h"
 #include "Main/Services/FrameworkScriptTables.h"
 #include "Main/ProgramState.h"
@@ -220,6 +221,15 @@ bool CFrameworkParts::ReadReplayHeader(const std::string& name, GK3VTools::CMapD
 
 std::string CFrameworkParts::MakeReplayFileName() {
     return GK3VTools::MakeReplayFileName(m_folders.replays, false);
+}
+
+std::unique_ptr<QN::CEvent> CFrameworkParts::ReadReplayStartRecord(const std::string& name) {
+    GK3VTools::CMapDataHeader header;
+    ECore::IReplaySystem* system = ECore::GetReplaySystem();
+    auto* manager = system ? dynamic_cast<ECore::CReplayMgr*>(system->GetReplayManager(0)) : nullptr;
+    if (!manager || !GK3VTools::ReadReplayHeader(name, header, m_folders.replays, 0))
+        return nullptr;
+    return manager->GetReplayHandler().FindStartRecord();
 }
 
 void CFrameworkParts::StartReplayPlayback() {

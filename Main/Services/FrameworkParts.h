@@ -76,6 +76,7 @@ public:
     bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) override;
     std::string MakeReplayFileName() override;
     void StartReplayPlayback() override;
+    std::unique_ptr<QN::CEvent> ReadReplayStartRecord(const std::string& name) override;
     // What the game modes record and play back through.
     IReplayManager* GetGameReplays() { return &m_gameReplays; }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Main/Services/SoundService.h"
+#include "core/Event.h"
 #include "Main/StartOptions.h"
 
 namespace GK3VTools {
@@ -97,6 +99,8 @@ public:
     virtual bool ReadReplayHeader(const std::string& name, GK3VTools::CMapData& map) = 0;
     virtual std::string MakeReplayFileName() = 0;
     virtual void StartReplayPlayback() = 0;
+    // The start record of a named replay (a multiplayer game's session), or null.
+    virtual std::unique_ptr<QN::CEvent> ReadReplayStartRecord(const std::string& /*name*/) { return nullptr; }
 
     // GUI replays.
     virtual void SetGuiReplayScreenSize(int width, int height) = 0;

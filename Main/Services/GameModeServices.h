@@ -131,6 +131,8 @@ public:
                                           const char* fileName, int32_t turn) = 0;
     // The game ends: a replay still playing stops.
     virtual void StopPlayback() {}
+    // Records a start record (see MakeStartRecord) into the replay; it reaches no game.
+    virtual void RecordStart(const QN::CEvent& /*record*/) {}
 };
 
 // The game's script state and the calls a game mode makes into it.

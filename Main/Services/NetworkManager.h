@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "core/Event.h"
 
-namespace QN {
-class CEvent;
-class IPostEvent;
-}
+#include <cstdint>
+#include <memory>
 
 namespace Framework {
 
@@ -32,6 +30,9 @@ public:
     virtual bool CanRunNextGameTick() = 0;
     // The game tick `tick` is about to run: delivers the commands due.
     virtual void OnGameTick(int32_t tick) = 0;
+    // What a replay of this game records before its first turn so that it
+    // plays back alike (the session's game information), or null.
+    virtual std::unique_ptr<QN::CEvent> MakeStartRecord() { return nullptr; }
 };
 
 }  // namespace Framework

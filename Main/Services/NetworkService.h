@@ -26,6 +26,11 @@ public:
     virtual void SetGameLuaState(EScr::CLuaState* state) = 0;
     // The network manager of the multiplayer session, or null.
     virtual INetworkManager* GetNetworkManager() { return nullptr; }
+    // A replay of a multiplayer game plays back: the game's scripts read the
+    // session its start record holds, without a network. Ended by
+    // EndReplayedSession or the next Begin.
+    virtual void BeginReplayedSession(const QN::CEvent& /*startRecord*/) {}
+    virtual void EndReplayedSession() {}
 };
 
 }  // namespace Framework

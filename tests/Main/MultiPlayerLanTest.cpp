@@ -5,7 +5,10 @@
 // starts the map, and every machine runs the turns in lock step until its
 // -AUTOSHUTDOWN:; the clients end before the host.
 #include "Main/GameProcess.h"
+#include "Main/Replay/ReplayEvents.h"
+#include "Main/ReplayFileReader.h"
 #include "core/Log.h"
+#include "net/EventGameInformation.h"
 #include "platform/win32/SystemInfo.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <memory>
@@ -113,6 +117,14 @@ public:
         return std::string();
     }
     std::string Stderr() const { return m_process.Stderr(); }
+    // The one game replay the machine recorded, or an empty path.
+    fs::path Replay() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Replays", error))
+            if (entry.path().extension() == ".rpl")
+                return entry.path();
+        return fs::path();
+    }
     // Waits up to `seconds` for the log to hold `text`.
     bool WaitForLog(const std::string& text, double seconds) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -322,6 +334,114 @@ TEST(MultiPlayerLanLostHost, TheClientsElectANewHostAndPlayOn) {
     EXPECT_NE(restarts[0].find("with 2 machines"), std::string::npos) << restarts[0];
     EXPECT_EQ(NetTickOf(restarts[0]), NetTickOf(rejoins[0]));
     EXPECT_EQ(LinesWith(newHost, "Rejoin of").size(), 1u) << newHost;
+}
+
+// A replay played back headless in a game of its own, on another "machine"
+// (its own user folder), up to a turn.
+class CReplayPlayback {
+public:
+    CReplayPlayback(const fs::path& replay, int turns) {
+        m_process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+        m_process.SetArgs({"-REPLAY:" + replay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:150"});
+    }
+    bool Start() {
+        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
+    }
+    int Wait(double seconds) { return m_process.Wait(seconds); }
+    std::string Stderr() const { return m_process.Stderr(); }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    // The checksums the playback recorded: the played ones, each passed the comparison.
+    std::map<int32_t, int32_t> RecordedChecksums() const {
+        std::error_code error;
+        QNTest::CReplayContents contents;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Replays", error))
+            if (entry.path().extension() == ".rpl" && QNTest::ReadReplayFile(entry.path(), contents))
+                return QNTest::ReplayChecksums(contents);
+        return {};
+    }
+
+private:
+    QNTest::TempDir m_home;
+    CGameProcess m_process{m_home.Path()};
+};
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The session a replay's start record holds, or null.
+const ENetworkX::CEventGameInformation* StartSession(const QNTest::CReplayContents& contents) {
+    for (const auto& object : contents.objects) {
+        if (ECore::IsStartRecord(*object))
+            return QN::CastByClassId<ENetworkX::CEventGameInformation>(object.get());
+    }
+    return nullptr;
+}
+
+// Every machine of a three-machine game records a replay that holds the
+// session it was played in; each plays back in a game of one machine, with
+// the checksums the live game recorded every ten turns, and the machines'
+// replays agree on every turn they share.
+TEST(MultiPlayerLanReplay, EveryMachinesReplayPlaysBackWithoutDesync) {
+    LanOptions options;
+    options.players = 3;
+    options.port = 7331;
+    // The clients end at turn 40; the host plays on alone to turn 60.
+    options.clientTurns = 40;
+    options.hostTurns = 60;
+    options.clientSeconds = 150;
+    options.hostSeconds = 160;
+    CLanGame game(options);
+    ASSERT_TRUE(game.Start());
+    const std::vector<int> codes = game.Wait(180.0);
+    std::vector<fs::path> replays;
+    std::vector<std::map<int32_t, int32_t>> checksums;
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("machine " + std::to_string(machine));
+        ASSERT_EQ(codes[size_t(machine)], 0) << game.Machine(machine).Stderr();
+        replays.push_back(game.Machine(machine).Replay());
+        QNTest::CReplayContents contents;
+        ASSERT_TRUE(QNTest::ReadReplayFile(replays.back(), contents)) << replays.back();
+        EXPECT_EQ(contents.map.mapName, "Greenvale");
+        const ENetworkX::CEventGameInformation* session = StartSession(contents);
+        ASSERT_NE(session, nullptr) << "the replay holds the session";
+        EXPECT_EQ(session->GetMachinesInGame(), options.players);
+        for (int player = 1; player <= 4; ++player)
+            EXPECT_EQ(session->IsHumanAttachedByGUID(player), player <= options.players) << player;
+        checksums.push_back(QNTest::ReplayChecksums(contents));
+        EXPECT_GE(checksums.back().size(), machine == 0 ? 6u : 4u);
+        for (const auto& [turn, checksum] : checksums.back()) {
+            if (checksums.front().count(turn))
+                EXPECT_EQ(checksum, checksums.front().at(turn)) << "turn " << turn;
+        }
+    }
+    std::vector<std::unique_ptr<CReplayPlayback>> playbacks;
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        playbacks.push_back(std::make_unique<CReplayPlayback>(replays[size_t(machine)],
+                                                              machine == 0 ? options.hostTurns : options.clientTurns));
+        ASSERT_TRUE(playbacks.back()->Start());
+    }
+    for (int machine = 0; machine < game.Players(); ++machine) {
+        SCOPED_TRACE("playback of machine " + std::to_string(machine));
+        CReplayPlayback& playback = *playbacks[size_t(machine)];
+        EXPECT_EQ(playback.Wait(180.0), 0) << playback.Stderr();
+        const std::string log = playback.Log();
+        EXPECT_EQ(CountOf(log, "The replay plays back."), 1u) << log;
+        EXPECT_EQ(log.find("REPLAY DESYNC"), std::string::npos) << log;
+        // Played to the end: every checksum of the replay went through the comparison.
+        const std::map<int32_t, int32_t> played = playback.RecordedChecksums();
+        EXPECT_GE(played.size() + 1, checksums[size_t(machine)].size());
+        for (const auto& [turn, checksum] : played)
+            EXPECT_EQ(checksum, checksums[size_t(machine)][turn]) << "turn " << turn;
+    }
 }
 
 }  // namespace

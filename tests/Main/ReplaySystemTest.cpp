@@ -18,6 +18,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,6 +244,53 @@ TEST(ReplayStream, PlaybackEndsAndRecordingGoesOn) {
     const std::vector<std::pair<int, int>> expected = {
         {-1, 2}, {static_cast<int>(CommandId), 5}, {-1, 4}, {static_cast<int>(CommandId), 6}};
     EXPECT_EQ(Objects(copy), expected);
+}
+
+// A start record (what a multiplayer game started with) is recorded before
+// the first turn but reaches no sink, live or played back; a loaded replay
+// answers it without moving playback, and the playback's recording keeps it.
+TEST(ReplayStream, AStartRecordIsRecordedAndFoundButNeverPlayed) {
+    QNTest::TempDir folder;
+    const std::string file = (folder.Path() / "game.rpl").string();
+    constexpr int Session = 77;
+    {
+        ECore::CReplayMgr recorder;
+        GK3VTools::CMapDataHeader header;
+        CSink live;
+        QN::IPostEvent* handler = recorder.CreateHandler(&live, &header, file.c_str(), 0);
+        handler->PostEvent(EGL::CEventValueInt(ECore::StartRecordId, Session));
+        handler->PostEvent(EGL::CEventValueInt(CommandId, 1));
+        for (int turn = 0; turn < 3; ++turn)
+            recorder.BeginTurn();
+        EXPECT_EQ(live.received, (std::vector<std::pair<int, int>>{{0, 1}}));
+    }
+    ECore::CReplayMgr player;
+    GK3VTools::CMapDataHeader header;
+    CSink sink;
+    player.CreateHandler(&sink, &header, nullptr, 0);
+    ASSERT_TRUE(player.LoadReplay(file.c_str(), &header));
+    const std::unique_ptr<QN::CEvent> start = player.GetReplayHandler().FindStartRecord();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->GetClassIdentifier(), EGL::CEventValueInt::ClassId);
+    EXPECT_EQ(static_cast<const EGL::CEventValueInt&>(*start).GetValue(), Session);
+    player.StartPlayback();
+    for (int turn = 0; turn < 3; ++turn)
+        player.BeginTurn();
+    EXPECT_EQ(sink.received, (std::vector<std::pair<int, int>>{{0, 1}}));
+    const std::string copy = (folder.Path() / "copy.rpl").string();
+    player.SaveReplay(copy.c_str());
+    EXPECT_EQ(Objects(copy), Objects(file));
+    EXPECT_EQ(Objects(file).at(1), (std::pair<int, int>(static_cast<int>(ECore::StartRecordId), Session)));
+
+    // A replay without one.
+    const std::string plain = (folder.Path() / "plain.rpl").string();
+    {
+        ECore::CReplayMgr recorder;
+        CSink live;
+        Record(recorder, header, plain, {{0, 1}, {2, 2}}, 4, live);
+    }
+    ASSERT_TRUE(player.LoadReplay(plain.c_str(), &header));
+    EXPECT_EQ(player.GetReplayHandler().FindStartRecord(), nullptr);
 }
 
 // A handler made at a saved turn while a replay is loaded takes the replay's
