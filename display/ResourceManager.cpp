@@ -101,14 +101,14 @@ CModel* CResourceManager::GetModel(uint32_t modelId) {
     if (modelId == 0 || modelId >= m_models.size())
         return nullptr;
     std::unique_ptr<CModel>& model = m_models[modelId];
-    if (!model) {
-        const char* name = GetModelName(modelId);
-        if (name && name[0]) {
-            if (m_failed.size() <= modelId)
-                m_failed.resize(m_models.size());
-            model = LoadModel(name, m_globals, m_failed[modelId]);
-            m_failed[modelId] = !model;
-        }
+    if (model || (modelId < m_failed.size() && m_failed[modelId]))
+        return model.get();
+    const char* name = GetModelName(modelId);
+    if (name && name[0]) {
+        if (m_failed.size() <= modelId)
+            m_failed.resize(m_models.size());
+        model = LoadModel(name, m_globals);
+        m_failed[modelId] = !model;
     }
     return model.get();
 }

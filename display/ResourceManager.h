@@ -42,7 +42,8 @@ using TextureGroups = std::vector<std::vector<uint32_t>>;
 
 // The display's resources by id: the animations and the grouped textures
 // are loaded at construction, models on first request (entry 0 unused; a
-// failed model is tried again next time), and the "Selection" texture with
+// model that fails is logged once and not tried again while the manager
+// lives: the display asks for its models every frame), and the "Selection" texture with
 // linear filtering and clamped addressing; without the display globals'
 // engine only the models. The manager owns them all.
 class CResourceManager final : public IResourceManager {
@@ -78,7 +79,7 @@ private:
     CDEResourceList<RwTexture> m_textures;
     RwTexture* m_selection = nullptr;
     std::vector<uint32_t> m_typeModels;
-    // Models whose load failed: tried again on request, but logged once.
+    // Models whose load failed: not tried again.
     std::vector<bool> m_failed;
 };
 

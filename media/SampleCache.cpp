@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
+#include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "platform/mss/SoundLibrary.h"
 #include "platform/mss/WavCodec.h"
@@ -12,18 +13,21 @@
 namespace ESnd {
 namespace {
 
-// The file's bytes; empty when it is missing or unreadable.
-std::vector<uint8_t> ReadSampleFile(const char* path) {
+// The file's bytes; empty when it is missing or unreadable, and then
+// `damaged` tells whether it was there.
+std::vector<uint8_t> ReadSampleFile(const char* path, bool& damaged) {
     std::vector<uint8_t> bytes;
+    damaged = false;
     try {
         QN::CMemoryStream stream;
         QN::IFileSystem* files = QN::CFileSystemMgr::CreateInstance();
-        if (files != nullptr && QN::IFileSystem::LoadToMemory(*files, stream, path, QN::OpenMode::ReadExistingSilent) &&
-            stream.GetSize() > 0) {
+        if (files != nullptr && QN::IFileSystem::LoadToMemory(*files, stream, path, QN::OpenMode::ReadExistingSilent)) {
             bytes.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+            damaged = bytes.empty();
         }
     } catch (const QN::CException&) {
         bytes.clear();
+        damaged = true;
     }
     return bytes;
 }
@@ -58,7 +62,7 @@ CSampleData* CSampleCache::Get(int32_t soundId, const QN::IIDManager& ids, bool 
     }
     std::unique_ptr<CSampleData>& entry = m_entries[static_cast<uint32_t>(soundId)];
     if (entry != nullptr) {
-        return entry.get();
+        return entry->failed ? nullptr : entry.get();
     }
     const char* name = ids.GetNameByID(static_cast<uint32_t>(soundId));
     if (name == nullptr) {
@@ -69,13 +73,30 @@ CSampleData* CSampleCache::Get(int32_t soundId, const QN::IIDManager& ids, bool 
     if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
         return nullptr;
     }
-    std::vector<uint8_t> file = ReadSampleFile(path);
+    bool damaged = false;
+    std::vector<uint8_t> file = ReadSampleFile(path, damaged);
+    entry = std::make_unique<CSampleData>();
+    entry->path = path;
     if (file.empty()) {
+        entry->failed = true;
+        if (damaged) {
+            QN::Log("The sound \"%s\" is damaged; it is not played.\n", path);
+        }
         return nullptr;
     }
-    entry = std::make_unique<CSampleData>();
     entry->file = std::move(file);
     return entry.get();
+}
+
+void CSampleCache::Refuse(CSampleData& data) {
+    if (data.failed) {
+        return;
+    }
+    QN::Log("The sound \"%s\" is damaged; it is not played.\n", data.path.c_str());
+    Forget(data);
+    data.failed = true;
+    data.file = std::vector<uint8_t>();
+    data.pcm = std::vector<uint8_t>();
 }
 
 const std::vector<uint8_t>* CSampleCache::GetPcm(CSampleData& data) {

@@ -86,8 +86,11 @@ uint32_t CSoESound::Play2DSample(int32_t soundId, int32_t volume, bool looped, f
     }
     Mss::InitSample(handle);
     CSampleData* data = FetchVariant(soundId);
-    if (data == nullptr ||
-        !Mss::SetNamedSampleFile(handle, ".wav", data->file.data(), static_cast<uint32_t>(data->file.size()))) {
+    if (data == nullptr) {
+        return 0;
+    }
+    if (!Mss::SetNamedSampleFile(handle, ".wav", data->file.data(), static_cast<uint32_t>(data->file.size()))) {
+        CSampleCache::Refuse(*data);
         return 0;
     }
     Mss::SetSampleUserData(handle, 1, static_cast<uint32_t>(volume));

@@ -3,6 +3,8 @@
 #include "gui/engine/GuiCoordinates.h"
 #include "gui/engine/Renderer.h"
 #include "gui/engine/TextConversion.h"
+#include "core/Log.h"
+#include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
 #include "render/world/toolkit2d/Rt2DFontModule.h"
@@ -63,12 +65,28 @@ Rt2DFont* CFontManager::GetFont(uint32_t id) {
     const char* fileName = GetFileName(id);
     if (id == 0 || !fileName)
         return nullptr;
-    if (id >= m_fonts.size())
+    if (id >= m_fonts.size()) {
         m_fonts.resize(size_t(id) + GrowthBeyondId, nullptr);
+        m_failed.resize(m_fonts.size(), false);
+    }
     CRenderer* renderer = GetRenderer();
-    if (!m_fonts[id] && renderer && renderer->IsToolkitOpen())
-        m_fonts[id] = ReadFont(fileName);
+    if (!m_fonts[id] && !m_failed[id] && renderer && renderer->IsToolkitOpen())
+        m_fonts[id] = ReadOnce(id, fileName);
     return m_fonts[id];
+}
+
+Rt2DFont* CFontManager::ReadOnce(uint32_t id, const char* fileName) {
+    RwError pending{};
+    RwErrorGet(&pending);  // drops an earlier error: one raised now is this font's, and logged
+    Rt2DFont* font = ReadFont(fileName);
+    if (font)
+        return font;
+    m_failed[id] = true;
+    RwError error{};
+    RwErrorGet(&error);
+    if (error.errorCode == RwErrNoError)
+        QN::Log("The font \"%s\" is missing or damaged; its texts are not drawn.\n", fileName);
+    return nullptr;
 }
 
 namespace {

@@ -13,8 +13,10 @@ namespace EGUIX {
 // in the name table, fonts read on first use and kept until the manager goes.
 // A font is read by its bare name with the toolkit's font path set to the
 // file's folder; the image search path is kept as it was. A font that cannot
-// be read (or while the renderer has no open toolkit) is tried again on the
-// next use. One per process, made by the engine, gone before the renderer.
+// be read is not tried again while the manager lives (the GUI asks for its
+// fonts every frame) and is logged once, by the rendering engine when it
+// raised an error, else here; while the renderer has no open toolkit nothing
+// is tried. One per process, made by the engine, gone before the renderer.
 class CFontManager : public CResourceNames {
 public:
     CFontManager(const CFontManager&) = delete;
@@ -33,8 +35,13 @@ private:
     CFontManager() = default;
     ~CFontManager();
 
+    // Reads the font; a failure is marked and logged.
+    Rt2DFont* ReadOnce(uint32_t id, const char* fileName);
+
     // Grown to id + 51 entries when an id beyond the end is asked for.
     std::vector<Rt2DFont*> m_fonts;
+    // The ids whose font could not be read.
+    std::vector<bool> m_failed;
 };
 
 // The font's height in the 2D toolkit's units (the screen is 1 high); 0 without the font.

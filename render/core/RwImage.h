@@ -94,6 +94,9 @@ RwImage* RwImageReadWithMask(const char* name, const char* maskName);
 RwImage* RwImageWrite(RwImage* image, const char* name);
 // The extension form (as registered) of the first existing file base + extension; null when none.
 const char* RwImageFindExistingExtension(const char* base);
+// Whether an image file of the name exists along the search path, as named
+// or with one of the registered extensions; false for a refused name.
+RwBool RwImageFileExists(const char* name);
 
 // Plugin blocks on every image; register before the engine opens.
 int32_t RwImageRegisterPlugin(int32_t size, uint32_t pluginID, RwPluginObjectConstructor constructCB,

@@ -103,6 +103,13 @@ bool ExistsWith(RwImageGlobals* globals, const char* candidate, size_t length, c
     return exists;
 }
 
+bool TestExists(const char* candidate, void* data) {
+    if (!FSManagerFileExists(candidate))
+        return true;
+    *static_cast<bool*>(data) = true;
+    return false;
+}
+
 bool TryExtensions(const char* candidate, void* data) {
     auto* search = static_cast<ExtensionSearch*>(data);
     const size_t length = Text().length(candidate);
@@ -240,4 +247,13 @@ const char* RwImageFindExistingExtension(const char* base) {
     if (!RwImagePathSearch(base, ExtensionSpare, TryExtensions, &search))
         return nullptr;
     return search.found;
+}
+
+RwBool RwImageFileExists(const char* name) {
+    if (!name || !RwImageFileNameIsSafe(name, RwImageMaxNameLength))
+        return 0;
+    bool found = false;
+    if (!RwImagePathSearch(name, ReadSpare, TestExists, &found))
+        return 0;
+    return found || RwImageFindExistingExtension(name) ? 1 : 0;
 }

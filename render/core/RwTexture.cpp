@@ -4,6 +4,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/RwError.h"
 #include "render/core/RwFreeList.h"
+#include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTextureModule.h"
 
@@ -172,7 +173,10 @@ RwTexture* RwTextureRead(const char* name, const char* mask) {
     }
     RwTexture* texture = globals->read(name, mask);
     if (!texture) {
-        RwErrorRaise(RwPluginIdEngineCore, RwErrTexture, "texture \"%s\" not found", name ? name : "");
+        // A file that is there but gives no texture is damaged, not missing.
+        const bool damaged = name && RwImageFileExists(name);
+        RwErrorRaise(RwPluginIdEngineCore, RwErrTexture, "texture \"%s\" %s", name ? name : "",
+                     damaged ? "is damaged" : "not found");
         return nullptr;
     }
     if (globals->current)

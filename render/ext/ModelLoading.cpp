@@ -155,7 +155,7 @@ std::unique_ptr<uint8_t[], void (*)(void*)> ReadModelFile(const char* path, uint
         return block;
     block.reset(static_cast<uint8_t*>(RwMalloc(size, ModelReadHint)));
     if (block && file.Read(block.get(), size) != size) {
-        QN::Log("Model \"%s\" not loaded: the file could not be read whole.\n", path);
+        QN::Log("Model \"%s\" not loaded: the file is damaged (it could not be read whole).\n", path);
         block.reset();
     }
     return block;
@@ -207,8 +207,9 @@ RpClump* LoadClump(const char* path, uint32_t flags) {
         RwError error{};
         RwErrorGet(&error);
         if (!(flags & LoadClumpQuiet))
-            QN::Log("Model \"%s\" not loaded: no clump read (engine error: plugin 0x%x, code 0x%08x).\n", path,
-                    error.pluginID, error.errorCode);
+            QN::Log("Model \"%s\" not loaded: the file is damaged (no clump read; engine error: plugin 0x%x, "
+                    "code 0x%08x).\n",
+                    path, error.pluginID, error.errorCode);
         return nullptr;
     }
     bool particles = false;

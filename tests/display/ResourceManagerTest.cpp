@@ -1,4 +1,5 @@
 #include "DisplayEngine.h"
+#include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
@@ -49,7 +50,31 @@ protected:
     ED::CGlobalsBase m_globals;
 };
 
-TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsTriedAgain) {
+// A mount at the front that has no file and counts the lookups of paths holding a part.
+class CCountingMount final : public QN::IFileSystem {
+public:
+    explicit CCountingMount(std::string part) : m_part(std::move(part)) {}
+    void FindFiles(QN::FileNameSet&, const char*, uint32_t) override {}
+    void GetFileInfo(QN::SFileInfo& out, const char* path, uint32_t, char*) override {
+        Count(path);
+        out = QN::SFileInfo();
+    }
+    std::unique_ptr<QN::IStream> OpenFile(const char* path, uint32_t) override {
+        Count(path);
+        return nullptr;
+    }
+    bool GetFileHandle(const char* path, Files::Handle&, uint32_t&) override {
+        Count(path);
+        return false;
+    }
+    int lookups = 0;
+
+private:
+    void Count(const char* path) { lookups += path && std::string(path).find(m_part) != std::string::npos ? 1 : 0; }
+    std::string m_part;
+};
+
+TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsNotTriedAgain) {
     ED::CResourceManager resources(m_globals);
     m_engine.LogText();
     ASSERT_EQ(resources.GetModelCache().size(), 3u);
@@ -60,13 +85,20 @@ TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsTriedAgain) {
     EXPECT_STREQ(resources.GetModelName(2), "Barrel");
     EXPECT_EQ(Count(m_engine.LogText(), ".dff"), 0u);
 
-    // The failed model stays out of the cache, so each request loads it
-    // again; its failure is logged by the first only.
+    // The failed model stays out of the cache; its file is looked for and
+    // its failure logged by the first request only.
+    auto counting = std::make_unique<CCountingMount>("Crate");
+    CCountingMount* crate = counting.get();
+    QN::CFileSystemMgr::Instance()->AddFileSystem(std::move(counting), true);
     EXPECT_EQ(resources.GetModel(1), nullptr);
     EXPECT_GT(Count(m_engine.LogText(), "Crate.dff"), 0u);
+    const int lookups = crate->lookups;
+    EXPECT_GT(lookups, 0);
     EXPECT_EQ(resources.GetModelCache()[1], nullptr);
     EXPECT_EQ(resources.GetClumpOfModel(1), nullptr);
+    EXPECT_EQ(resources.GetModel(1), nullptr);
     EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), 0u);
+    EXPECT_EQ(crate->lookups, lookups);
 
     // A model in the cache is answered without loading.
     resources.GetModelCache()[2] = std::make_unique<ED::CModel>(nullptr);
@@ -78,6 +110,7 @@ TEST_F(ResourceManager, ModelsLoadOnRequestAndAFailedOneIsTriedAgain) {
     EXPECT_EQ(resources.GetClumpOfEntityType(1), nullptr);
     EXPECT_EQ(Count(m_engine.LogText(), "Crate.dff"), 0u);
     EXPECT_EQ(resources.GetModelCache()[1], nullptr);
+    EXPECT_EQ(crate->lookups, lookups);
 }
 
 TEST_F(ResourceManager, AnAnimationNotInTheListLastsNothing) {

@@ -236,6 +236,22 @@ TEST_F(SamplePlayback, AQueuedSoundThatCannotPlayLetsTheNextStartInTheFollowingF
     EXPECT_TRUE(Sound().IsSoundPlaying(1));
 }
 
+// A sound file that is there but cannot be played is logged once as
+// damaged, however often it is asked for; a missing one is not logged.
+TEST_F(SamplePlayback, ADamagedFileIsLoggedOnceAndAMissingOneNotAtAll) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Sound().Play2DSample(Junk, 127, false, 0, 0, 0), 0u);
+        EXPECT_EQ(Sound().Play2DSample(Missing, 127, false, 0, 0, 0), 0u);
+        Sound().QueueFeedbackSound(Junk);
+        Sound().Update(0.0f);
+    }
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "junk.wav"), 1u) << log;
+    EXPECT_NE(log.find("\"sounds\\junk.wav\" is damaged"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "missing.wav"), 0u) << log;
+    EXPECT_NE(Sound().Play2DSample(Long, 127, false, 0, 0, 0), 0u);
+}
+
 EGL::CEventSoundPositionAndID SoundEvent(uint32_t eventId, uint32_t soundId, float x, float y, bool looped,
                                          bool positioned = true) {
     EGL::CSoundAtPosition at;

@@ -2,6 +2,7 @@
 // by a recorder: every string the loops hand to the font, with its pen
 // position in columns (the fonts are fixed-width) and lines, and its colour.
 #include "GuiRenderEngine.h"
+#include "LogCapture.h"
 
 #include "gui/engine/Engine.h"
 #include "gui/engine/FontManager.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -53,6 +55,19 @@ Rt2DFont* RecordShow(Rt2DFont* font, const void* string, float height, RwV2d* po
     g_shown.push_back({Utf8Of(font, string), position->x, position->y, color});
     position->x += Rt2DFontGetStringWidth(font, string, height);
     return font;
+}
+
+// The lines of `text` that hold `part`.
+int LinesWith(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        count += text.substr(start, end - start).find(part) != std::string::npos ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
 }
 
 constexpr const char* WideFont = "menu\\fonts\\widetest.met";
@@ -221,6 +236,39 @@ TEST_F(GuiText, EmptyTextsAnswerTrueAndUnknownFontsFalse) {
     EXPECT_TRUE(renderer->RenderText("x y", id, true, EGUIX::CRectangle(0, 0, Columns(1.5f), 100), nullptr, 0));
     renderer->EndFrame();
     EXPECT_EQ(Shows(), "x@0,0|y@0,1");
+}
+
+// A font whose bitmap is damaged is read once while the GUI lives, however
+// often its texts are drawn, and the log names the bitmap once as damaged.
+TEST_F(GuiText, AFontWithADamagedBitmapIsReadAndLoggedOnce) {
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"cut", [](std::string& bmp) { bmp.resize(30); }},
+        {"long info header",
+         [](std::string& bmp) {
+             bmp[14] = char(2000 & 0xFF);
+             bmp[15] = char(2000 >> 8);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("broken") + (c.name[0] == 'c' ? "cut" : "header");
+        GuiTest::AddPixelFont(engine.files.files, "menu\\fonts\\", name, false);
+        c.damage(engine.files.files.at("menu\\fonts\\" + name + ".bmp"));
+        GuiTest::CLogCapture log;
+        EGUIX::CFontManager* fonts = EGUIX::CFontManager::GetInstance();
+        const uint32_t id = EGUIX::GetResourceID(fonts, ("menu\\fonts\\" + name + ".met").c_str());
+        for (int frame = 0; frame < 5; ++frame) {
+            ASSERT_TRUE(renderer->BeginFrame());
+            EXPECT_FALSE(renderer->RenderText("x", id, true, 0, 0, 0, nullptr, nullptr, 0)) << c.name;
+            renderer->EndFrame();
+        }
+        EXPECT_EQ(fonts->GetFont(id), nullptr) << c.name;
+        const std::string text = log.Text();
+        EXPECT_EQ(LinesWith(text, name), 1) << c.name << "\n" << text;
+        EXPECT_NE(text.find("\"" + name + ".bmp\" is damaged"), std::string::npos) << c.name << "\n" << text;
+    }
 }
 
 TEST_F(GuiText, FontMetricsAndLinesThatFit) {

@@ -3,6 +3,8 @@
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/RwWorldServices.h"
+#include "core/Log.h"
+#include "support/TempDir.h"
 
 #include "FakeDriver.h"
 #include "ImageHelpers.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -31,6 +34,8 @@ std::vector<RwRaster*> g_destroyed;
 
 RwImage* Reader(const char* path) {
     g_read.push_back(path);
+    if (std::string(path) == "broken.png")
+        return nullptr;
     const auto found = g_sizes.find(path);
     const int32_t size = found == g_sizes.end() ? 8 : found->second;
     return MakeImage(size, size, 32, std::vector<uint8_t>(size_t(size * size * 4), 200));
@@ -97,7 +102,7 @@ RwBool LevelCount(void* out, void* inOut, int32_t) {
 class Textures : public testing::Test, public RenderTest::EngineFixture {
 protected:
     void SetUp() override {
-        g_files = {"wall.png", "wallmask.png", "stone.png"};
+        g_files = {"wall.png", "wallmask.png", "stone.png", "broken.png"};
         g_read.clear();
         g_sizes.clear();
         g_writes.clear();
@@ -155,6 +160,28 @@ TEST_F(Textures, NothingFoundOrReadIsErrorTwentyTwo) {
     const RwError error = TakeError();
     EXPECT_EQ(error.pluginID, 1u);
     EXPECT_EQ(error.errorCode, RwErrTexture);
+}
+
+// The log tells a file that is there but cannot be read from one that is not there.
+TEST_F(Textures, AFileThatGivesNoImageIsLoggedAsDamaged) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"broken", "texture \"broken\" is damaged"},
+        {"broken.png", "texture \"broken.png\" is damaged"},
+        {"missing", "texture \"missing\" not found"},
+    };
+    for (const auto& c : cases) {
+        QNTest::TempDir folder;
+        const std::filesystem::path logPath = folder.Path() / "texture.log";
+        QN::InitLog(logPath.c_str(), 0);
+        EXPECT_EQ(RwTextureRead(c.name, nullptr), nullptr) << c.name;
+        QN::CloseLogFile();
+        const std::string text = QNTest::ReadFile(logPath);
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        EXPECT_EQ(TakeError().errorCode, RwErrTexture) << c.name;
+    }
 }
 
 TEST_F(Textures, WithoutACurrentDictionaryTheNewestDictionaryIsSearched) {

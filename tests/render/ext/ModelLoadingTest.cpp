@@ -137,7 +137,8 @@ TEST_F(ModelLoading, AFileWithoutAClumpIsNullAndLoggedWithTheEngineError) {
     EXPECT_EQ(Load("Broken"), nullptr);
     EXPECT_EQ(Load("Empty"), nullptr);
     const std::string log = Log();
-    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Broken.dff\" not loaded: no clump read (engine error: "),
+    EXPECT_NE(log.find("Model \"Data\\Graphics\\Models\\Broken.dff\" not loaded: the file is damaged "
+                       "(no clump read; engine error: "),
               std::string::npos)
         << log;
 }

@@ -1,0 +1,115 @@
+// A patch with damaged files through the program: a game tree beside the
+// built one whose base patch archive holds them, run headless in the main
+// menu. A font whose bitmap is cut short is logged once and the log stays
+// small.
+#include "Main/ArchiveFiles.h"
+#include "Main/GameProcess.h"
+#include "core/FileStreamEx.h"
+#include "core/FileSystemMgr.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using QNTest::CGameProcess;
+
+fs::path GameFolder() {
+    return CGameProcess::Executable().parent_path().parent_path();
+}
+
+// A file of the game tree's data archive.
+std::string BaseDataFile(const char* path) {
+    QN::CFileSystemMgr::DestroyInstance();
+    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
+    files->EnableDataPrefixStripping();
+    files->AddArchive((GameFolder() / "base" / "data.qna").string().c_str(), false);
+    std::string bytes;
+    QN::CFileStreamEx file;
+    if (file.Open(path, QN::OpenMode::ReadExistingSilent)) {
+        bytes.resize(file.GetSize());
+        bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    file.Close();
+    QN::CFileSystemMgr::DestroyInstance();
+    return bytes;
+}
+
+// The lines of `log` that hold `text`, whatever the case.
+int LinesNaming(const std::string& log, std::string text) {
+    const auto lower = [](std::string& s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    };
+    lower(text);
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        lower(line);
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The built game tree with its base patch archive replaced by one holding `files`.
+class CPatchedTree {
+public:
+    explicit CPatchedTree(const std::vector<std::pair<std::string, std::string>>& files) {
+        fs::copy_file(GameFolder() / "dorvainsashgrove.bin", m_tree.Path() / "dorvainsashgrove.bin");
+        fs::create_directory(m_tree.Path() / "base");
+        for (const auto& entry : fs::directory_iterator(GameFolder() / "base")) {
+            if (entry.path().filename() != "patch.qna")
+                fs::create_symlink(entry.path(), m_tree.Path() / "base" / entry.path().filename());
+        }
+        QNTest::WriteArchive(m_tree, "base/patch.qna", files);
+    }
+    fs::path Path() const { return m_tree.Path(); }
+
+private:
+    QNTest::TempDir m_tree;
+};
+
+// One headless run of the patched tree; the user folders below a home of its own.
+class CMenuRun {
+public:
+    fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    void Run(const CPatchedTree& tree, const char* seconds) {
+        CGameProcess game(m_home.Path());
+        game.SetArgs({std::string("-AUTOSHUTDOWN:") + seconds});
+        ASSERT_TRUE(game.Start(CGameProcess::Executable(), tree.Path()));
+        EXPECT_EQ(game.Wait(120.0), 0) << game.Stderr();
+    }
+    fs::path LogPath() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "Temp" / "Logs" / "Game", error))
+            return entry.path();
+        return fs::path();
+    }
+    std::string Log() const { return QNTest::ReadFile(LogPath()); }
+
+private:
+    QNTest::TempDir m_home;
+};
+
+TEST(DamagedPatchRun, AFontBitmapCutShortIsLoggedOnceAndTheLogStaysSmall) {
+    const std::string bitmap = BaseDataFile("Data\\Menu\\Fonts\\standard10.bmp");
+    ASSERT_GT(bitmap.size(), 200u);
+    const CPatchedTree tree({{"menu/fonts/standard10.bmp", bitmap.substr(0, 100)}});
+    CMenuRun run;
+    run.Run(tree, "10");
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+    EXPECT_EQ(LinesNaming(log, "standard10"), 1) << log;
+    EXPECT_NE(log.find("\"standard10.bmp\" is damaged"), std::string::npos) << log;
+    EXPECT_LT(fs::file_size(run.LogPath()), 100u * 1024u);
+}
+
+}  // namespace
