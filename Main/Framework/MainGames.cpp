@@ -127,14 +127,18 @@ bool CMain::TryLoadSavedGame() {
         return false;
     }
     QN::Log("Loading Game from \"%s\".\n", name.c_str());
-    if (MakeGameMode(false)) {
-        if (m_gameMode->Load(MakeStartRecord(nullptr, name))) {
-            m_options.startMap = m_services.parts->GetSavedGameMapData();
-            GameStarted(name);
-        } else {
-            FallBackToMainMenu();
-        }
+    // A mode that cannot be made has opened the main menu already.
+    if (!MakeGameMode(false)) {
+        QN::Log("Loading Game from \"%s\" failed.\n", name.c_str());
+        return true;
     }
+    if (!m_gameMode->Load(MakeStartRecord(nullptr, name))) {
+        QN::Log("Loading Game from \"%s\" failed.\n", name.c_str());
+        FallBackToMainMenu();
+        return true;
+    }
+    m_options.startMap = m_services.parts->GetSavedGameMapData();
+    GameStarted(name);
     QN::Log("Finished loading Game from \"%s\". The map name is \"%s\"\n", name.c_str(),
             m_options.startMap.mapName.c_str());
     return true;

@@ -17,6 +17,7 @@
 #include "Main/Services/NullServices.h"
 #include "core/Exception.h"
 #include "core/InputEvent.h"
+#include "core/Log.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -398,6 +399,40 @@ TEST_F(FrameworkMain, FailedStartOfEveryKindReturnsToMainMenu) {
             main->Update();
             EXPECT_FALSE(Saw("mode update")) << fromGame << " " << request;
         }
+    }
+}
+
+// A saved game that is refused (its mode cannot be made, or its parts do not
+// load) is logged as failed, without a line that says it finished loading.
+TEST_F(FrameworkMain, RefusedSavedGameLogsOnlyTheFailure) {
+    struct Case {
+        const char* name;
+        bool environmentWorks;
+        bool loadWorks;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no environment", false, true, "Loading Game from \"QUICK\" failed."},
+        {"damaged part", true, false, "Loading Game from \"QUICK\" failed."},
+        {"whole", true, true, "Finished loading Game from \"QUICK\". The map name is \"SAVEDMAP\""},
+    };
+    for (const Case& c : cases) {
+        gameModes.environmentUp = false;
+        gameModes.environmentWorks = c.environmentWorks;
+        gameModes.startWorks = c.loadWorks;
+        auto main = Start();
+        QNTest::TempDir folder;
+        const std::filesystem::path logPath = folder.Path() / "load.log";
+        QN::InitLog(logPath.c_str(), 0);
+        main->GetStartOptions().savedGameName = "QUICK";
+        main->SetRequest(CMain::RequestLoadSavedGame);
+        main->Update();
+        QN::CloseLogFile();
+        const std::string text = QNTest::ReadFile(logPath);
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.name << "\n" << text;
+        const bool finished = text.find("Finished loading Game") != std::string::npos;
+        EXPECT_EQ(finished, c.loadWorks && c.environmentWorks) << c.name << "\n" << text;
+        EXPECT_EQ(main->GetState(), finished ? CMain::StateSinglePlayer : CMain::StateMainMenu) << c.name;
     }
 }
 
