@@ -3,15 +3,45 @@
 #include "Main/Services/EScrInputHandler.h"
 #include "Main/UserFolders.h"
 #include "core/Exception.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "logic/game/FloatingPointScriptRecords.h"
+#include "platform/win32/SystemInfo.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
+#include "script/ScriptFile.h"
 #include "script/ScriptListing.h"
 #include "script/ScriptRun.h"
 
+#include <string>
+#include <vector>
+
 namespace Framework {
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The name a script runs under: a path below the user's documents folder
+// (the user's own scripts) relative to that folder, so that the script
+// functions a saved game keeps do not carry the user's home folder.
+std::string ChunkName(const char* path) {
+    if (!QN::IsAbsolutePath(path))
+        return path;
+    std::string documents = Win32::GetDocumentsFolder();
+    while (!documents.empty() && IsSeparator(documents.back()))
+        documents.pop_back();
+    const std::string name = path;
+    if (documents.empty() || name.size() <= documents.size() + 1 || name.compare(0, documents.size(), documents) != 0 ||
+        !IsSeparator(name[documents.size()]))
+        return name;
+    return name.substr(documents.size() + 1);
+}
+
+}  // namespace
 
 EScr::CLuaState* CGameScriptHost::CreateState() {
     EScr::CLuaState* state = EScr::CreateLuaState(nullptr, m_reportErrors);
@@ -25,7 +55,9 @@ void CGameScriptHost::CloseState(EScr::CLuaState* state) {
 
 bool CGameScriptHost::RunFile(EScr::CLuaState* state, const char* path) {
     try {
-        EScr::LoadScriptFile(state, path);
+        std::vector<char> contents;
+        if (EScr::ReadScriptFile(path, contents) && !contents.empty())
+            EScr::RunBuffer(state, contents.data(), contents.size(), ChunkName(path).c_str());
         return true;
     } catch (const QN::CFileException&) {
         QN::Log("Script \"%s\" cannot be read.\n", path);

@@ -6,8 +6,10 @@ namespace Framework {
 
 // The game's script state over the script states of EScr: a state with the
 // standard libraries only, script files read through the file-system manager
-// (a missing file runs nothing), callbacks by global name (a missing function
-// runs nothing). Script errors are logged by EScr; nothing here throws.
+// (a missing file runs nothing; one below the user's documents folder runs
+// under its name relative to that folder), callbacks by global name (a
+// missing function runs nothing). Script errors are logged by EScr; nothing
+// here throws.
 class CGameScriptHost : public IGameScriptHost {
 public:
     // `reportErrors`: script errors also raise a debug error report ("-DEBUGSCRIPT").

@@ -5,11 +5,16 @@
 #include "support/TempDir.h"
 
 #include "script/LuaCompat.h"
+#include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"
 #include "script/ScriptRun.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -40,6 +45,69 @@ TEST(GameScriptHost, CallsTheGameStatesCallbacks) {
 
 // A game state has the game logic's functions of the display and GUI tables;
 // the framework's table has its own, which sets the floating-point mode too.
+// Sets an environment variable while it lives.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~CScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The user's script runs under its name below the documents folder, so that
+// the saved globals keep its functions without the user's home folder; a
+// save that names the whole path (as saves did) loads as well.
+TEST(GameScriptHost, SavedUserFunctionsNameTheirScriptBelowTheDocumentsFolder) {
+    QNTest::TempDir home;
+    const std::string documents = (home.Path() / "docs").string();
+    home.WriteFile("docs/My Game/Script/UserScript.lua", "function UserAnswer() return 42 end\n");
+    const CScopedEnv documentsFolder("XDG_DOCUMENTS_DIR", documents);
+    const std::string path = documents + "\\My Game\\Script\\UserScript.lua";
+    const struct {
+        const char* name;
+        bool throughHost;
+        std::string stored;
+    } cases[] = {
+        {"relative", true, "My Game\\Script\\UserScript.lua"},
+        {"whole path", false, path},
+    };
+    Framework::CGameScriptHost host;
+    for (const auto& c : cases) {
+        EScr::CLuaState* state = host.CreateState();
+        ASSERT_TRUE(state);
+        if (c.throughHost) {
+            EXPECT_TRUE(host.RunFile(state, path.c_str()));
+        } else {
+            const std::string text = "function UserAnswer() return 42 end\n";
+            EScr::RunBuffer(state, text.data(), text.size(), path.c_str());
+        }
+        EScr::CLuaGlobalsWriter saved;
+        saved.WriteGlobals(state);
+        host.CloseState(state);
+        const std::string bytes(reinterpret_cast<const char*>(saved.GetBuffer()), saved.GetSize());
+        EXPECT_NE(bytes.find(c.stored), std::string::npos) << c.name;
+        if (c.throughHost)
+            EXPECT_EQ(bytes.find(documents), std::string::npos) << c.name;
+
+        EScr::CLuaState* loaded = host.CreateState();
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(saved.ReadGlobals(loaded)) << c.name;
+        EXPECT_EQ(EScr::CallFunctionNumberReturningInt(loaded, "UserAnswer", 0), 42) << c.name;
+        host.CloseState(loaded);
+    }
+}
+
 TEST(GameScriptHost, GameStatesHaveTheGameLogicsFunctionsOfOtherTables) {
     Framework::CGameScriptHost host;
     EScr::CLuaState* state = host.CreateState();
