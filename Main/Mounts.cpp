@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "core/Exception.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
+#include "core/MemoryStream.h"
 #include "core/OSFileSystem.h"
+#include "core/QNArchiveFile.h"
 
 namespace ECore {
 namespace {
@@ -106,6 +109,23 @@ void MountLooseFiles(const std::string& addOn, int addOnNumber, const std::strin
     }
 }
 
+// The path as the archives name their files: without a leading "data\".
+std::string WithoutDataPrefix(const char* path) {
+    std::string name = path ? path : "";
+    static constexpr char Prefix[] = "data\\";
+    if (name.size() > 5) {
+        bool same = true;
+        for (size_t i = 0; i < 5 && same; ++i) {
+            const char c = name[i] == '/' ? '\\' : name[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == Prefix[i];
+        }
+        if (same) {
+            name.erase(0, 5);
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 void SetMountTarget(IMountTarget* target) {
@@ -179,6 +199,23 @@ bool AddSearchDirectory(const char* folder, const char* subFolderList) {
     QN::Log("Adding directory \"%s%s%s\" to search path...\n", folder, list.empty() ? "" : ";", list.c_str());
     Target().AddDirectory(folder, false, names);
     return true;
+}
+
+std::unique_ptr<QN::IStream> OpenBaseDataFile(const char* path) {
+    try {
+        std::unique_ptr<QN::CQNArchiveFile> archive = QN::CQNArchiveFile::Create();
+        archive->Open("base\\data.qna");
+        // The archive closes here: its bytes are copied.
+        auto bytes = std::make_unique<QN::CMemoryStream>();
+        if (!QN::IFileSystem::LoadToMemory(*archive, *bytes, WithoutDataPrefix(path).c_str(),
+                                           QN::OpenMode::ReadExistingSilent)) {
+            return nullptr;
+        }
+        bytes->Seek(0, 0);
+        return bytes;
+    } catch (const QN::CException&) {
+        return nullptr;
+    }
 }
 
 }  // namespace ECore

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
+
+namespace QN {
+class IStream;
+}
 
 // The search path of the game's data: packed archives and folders mounted
 // into the file-system manager in a fixed order (earlier mounts win), and the
@@ -38,5 +43,10 @@ bool AddArchiveFile(const char* path, bool optional);
 // Mounts one folder, limited to the sub-folders of a ";"-separated list (null
 // for the whole folder). False when nothing was mounted.
 bool AddSearchDirectory(const char* folder, const char* subFolderList);
+// The bytes of a data file as the base data archive ("base\data.qna" below
+// the current folder) holds it, passing over patches, add-ons and loose
+// files; a leading "data\" of the path is ignored. Null when the archive or
+// the file cannot be read. Never throws.
+std::unique_ptr<QN::IStream> OpenBaseDataFile(const char* path);
 
 }  // namespace ECore

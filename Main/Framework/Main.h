@@ -150,6 +150,8 @@ private:
     void FallBackToMainMenu();
     // Creates or reuses the display for the menu and loads its project; false on failure.
     bool LoadMainMenuProject();
+    // The main menu's screen project, the base data's own when the mounted one fails.
+    bool LoadMainMenuFile();
     std::string GetDefaultMap();
     // True when a replay name of the command line may be opened; else forgets it
     // and opens the main menu. `kind` names it in the log.

@@ -212,7 +212,7 @@ bool CMain::OpenMainMenu() {
 bool CMain::LoadMainMenuProject() {
     if (m_services.gameModes->IsEnvironmentUp()) {
         m_services.gui->SetLuaState(m_scriptState);
-        return m_services.gui->LoadProject(MainMenuProject);
+        return LoadMainMenuFile();
     }
     // The GUI engine holds the display's camera: it goes first.
     m_services.gui->Destroy();
@@ -220,9 +220,18 @@ bool CMain::LoadMainMenuProject() {
         m_services.display->CreateMainMenuDisplay(m_engineRecord.width, m_engineRecord.height, m_engineRecord.depth);
     IDisplayCamera* camera = m_mainMenuDisplay ? m_mainMenuDisplay->GetCamera() : nullptr;
     m_services.gui->Create(camera, m_scriptState, CurrentFolder().c_str(), m_options.language.c_str());
-    const bool loaded = m_services.gui->LoadProject(MainMenuProject);
+    const bool loaded = LoadMainMenuFile();
     m_options.startMap.mapName = GetDefaultMap();
     return loaded;
+}
+
+bool CMain::LoadMainMenuFile() {
+    if (m_services.gui->LoadProject(MainMenuProject)) {
+        return true;
+    }
+    // A broken copy in a patch must not leave the player without a menu.
+    QN::Log("The main menu \"%s\" cannot be used; the base data's own is loaded.\n", MainMenuProject);
+    return m_services.gui->LoadBaseProject(MainMenuProject);
 }
 
 std::string CMain::GetDefaultMap() {

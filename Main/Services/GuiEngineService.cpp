@@ -1,5 +1,8 @@
 #include "Main/Services/GuiEngineService.h"
 
+#include "Main/Mounts.h"
+#include "core/Log.h"
+#include "core/Stream.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/LuaHelper.h"
 #include "gui/engine/Renderer.h"
@@ -49,6 +52,17 @@ bool CGuiEngineService::LoadProject(const char* path) {
     if (!EGUIX::CEngine::GetInstance())
         EGUIX::CEngine::Create(MainCamera(m_display), nullptr, CurrentFolder().c_str(), m_language.c_str());
     return EGUIX::CEngine::GetInstance()->LoadProject(path, false);
+}
+
+bool CGuiEngineService::LoadBaseProject(const char* path) {
+    std::unique_ptr<QN::IStream> file = ECore::OpenBaseDataFile(path);
+    if (!file) {
+        QN::Log("The base data hold no screen project \"%s\".\n", path ? path : "");
+        return false;
+    }
+    if (!EGUIX::CEngine::GetInstance())
+        EGUIX::CEngine::Create(MainCamera(m_display), nullptr, CurrentFolder().c_str(), m_language.c_str());
+    return EGUIX::CEngine::GetInstance()->LoadProject(*file, path, false);
 }
 
 void CGuiEngineService::Update(double seconds) {

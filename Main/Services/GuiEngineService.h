@@ -24,6 +24,9 @@ public:
     virtual bool HandleInputEvent(const QN::CEvent& event) = 0;
     // Loads a screen project and makes it current; false on failure.
     virtual bool LoadProject(const char* path) = 0;
+    // The same with the project as the base data archive holds it, passing
+    // over patches and add-ons; false on failure.
+    virtual bool LoadBaseProject(const char*) { return false; }
     // Real time in seconds.
     virtual void Update(double seconds) = 0;
     virtual void Render() = 0;
@@ -47,6 +50,7 @@ public:
     void SetLuaState(EScr::CLuaState* state) override;
     bool HandleInputEvent(const QN::CEvent& event) override;
     bool LoadProject(const char* path) override;
+    bool LoadBaseProject(const char* path) override;
     void Update(double seconds) override;
     void Render() override;
 

@@ -86,6 +86,13 @@ bool CEngine::LoadProject(const char* path, bool allRoots) {
     return m_project != nullptr;
 }
 
+bool CEngine::LoadProject(QN::IStream& file, const char* name, bool allRoots) {
+    DeleteCurrentProject();
+    m_allRoots = allRoots;
+    m_project = ReadProject(file, name);
+    return m_project != nullptr;
+}
+
 bool CEngine::DeleteCurrentProject() {
     m_project.reset();
     return true;

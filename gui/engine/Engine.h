@@ -8,6 +8,7 @@ struct lua_State;
 
 namespace QN {
 class CEvent;
+class IStream;
 }
 
 namespace EGUIX {
@@ -42,6 +43,8 @@ public:
     // (and no project) when it cannot be read. `allRoots` makes every root
     // widget take part in hit tests and drawing.
     bool LoadProject(const char* path, bool allRoots);
+    // The same from an open stream; `name` is the file's name in the log.
+    bool LoadProject(QN::IStream& file, const char* name, bool allRoots);
     // Destroys the current project, when there is one; always true.
     bool DeleteCurrentProject();
     // Sends the update-time event with `time` to the current root widget;

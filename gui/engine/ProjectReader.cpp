@@ -14,17 +14,7 @@ namespace EGUIX {
 namespace {
 
 // Fills the project from the file; false (logged) when it cannot be read whole.
-bool Fill(CProjectWidget& project, const char* path) {
-    QN::CFileStreamEx file;
-    try {
-        if (!file.Open(path, QN::OpenMode::ReadExistingSilent)) {
-            QN::Log("The screen project \"%s\" is missing.\n", path);
-            return false;
-        }
-    } catch (const QN::CFileException&) {
-        QN::Log("The screen project \"%s\" cannot be opened.\n", path);
-        return false;
-    }
+bool Fill(CProjectWidget& project, QN::IStream& file, const char* path) {
     QN::TReleasePtr<QN::IXmlSerializer> reader(QN::CXmlSerializer::Create(false));
     try {
         if (reader->Deserialize(&file, &project))
@@ -46,11 +36,30 @@ void FitRoots(CProjectWidget& project) {
         root->SetRectangle(project.GetRectangle());
 }
 
+// The opened file; false (logged) when there is none.
+bool Open(QN::CFileStreamEx& file, const char* path) {
+    try {
+        if (file.Open(path, QN::OpenMode::ReadExistingSilent))
+            return true;
+        QN::Log("The screen project \"%s\" is missing.\n", path);
+    } catch (const QN::CFileException&) {
+        QN::Log("The screen project \"%s\" cannot be opened.\n", path);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<CProjectWidget> ReadProject(const char* path) {
+    QN::CFileStreamEx file;
+    if (!path || !Open(file, path))
+        return nullptr;
+    return ReadProject(file, path);
+}
+
+std::unique_ptr<CProjectWidget> ReadProject(QN::IStream& file, const char* name) {
     auto project = std::make_unique<CProjectWidget>();
-    if (!path || !Fill(*project, path))
+    if (!Fill(*project, file, name ? name : ""))
         return nullptr;
     project->AdoptChildren();
     FitRoots(*project);

@@ -2,6 +2,10 @@
 
 #include <memory>
 
+namespace QN {
+class IStream;
+}
+
 namespace EGUIX {
 
 class CProjectWidget;
@@ -13,5 +17,7 @@ class CProjectWidget;
 // file, or a malformed one (its line is logged), answers null with the
 // reason logged and nothing of it kept. Never throws.
 std::unique_ptr<CProjectWidget> ReadProject(const char* path);
+// The same from an open stream; `name` is the file's name in the log.
+std::unique_ptr<CProjectWidget> ReadProject(QN::IStream& file, const char* name);
 
 }  // namespace EGUIX

@@ -1,8 +1,10 @@
 // A patch with damaged files through the program: a game tree beside the
 // built one whose base patch archive holds them, run headless in the main
 // menu. A font whose bitmap is cut short is logged once and the log stays
-// small.
+// small; a main menu cut inside a tag gives way to the base data's menu.
 #include "Main/ArchiveFiles.h"
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "core/FileStreamEx.h"
 #include "core/FileSystemMgr.h"
@@ -81,6 +83,9 @@ private:
 class CMenuRun {
 public:
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    void WriteMenuScript(const std::string& text) const {
+        m_home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/MainMenuUserScript.lua", text);
+    }
     void Run(const CPatchedTree& tree, const char* seconds) {
         CGameProcess game(m_home.Path());
         game.SetArgs({std::string("-AUTOSHUTDOWN:") + seconds});
@@ -110,6 +115,29 @@ TEST(DamagedPatchRun, AFontBitmapCutShortIsLoggedOnceAndTheLogStaysSmall) {
     EXPECT_EQ(LinesNaming(log, "standard10"), 1) << log;
     EXPECT_NE(log.find("\"standard10.bmp\" is damaged"), std::string::npos) << log;
     EXPECT_LT(fs::file_size(run.LogPath()), 100u * 1024u);
+}
+
+TEST(DamagedPatchRun, AMainMenuCutInsideATagGivesWayToTheBaseDataMenu) {
+    const std::string menu = BaseDataFile("Data\\Menu\\Projects\\MainMenu.xml");
+    const size_t cut = menu.find("<Rectangle>", menu.find("MainMenuStart"));
+    ASSERT_NE(cut, std::string::npos);
+    const CPatchedTree tree({{"menu/projects/mainmenu.xml", menu.substr(0, cut + 5)}});
+    CMenuRun run;
+    // Runs only when the menu has loaded; the options database tells the test what it found.
+    run.WriteMenuScript(R"(
+        GDB.SetValue('Test\\StartButton', XGUIEng.GetWidgetID('MainMenuStartGreenvale'))
+        GDB.Save()
+    )");
+    run.Run(tree, "3");
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
+    EXPECT_NE(log.find("MainMenu.xml\" is malformed"), std::string::npos) << log;
+    EXPECT_NE(log.find("line "), std::string::npos) << log;
+    EXPECT_NE(log.find("the base data's own is loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+    GDB::CList options;
+    ASSERT_TRUE(GDB::LoadFile(options, (run.UserFolder() / "Data" / "GDB.bin").string().c_str())) << log;
+    EXPECT_GT(options.GetValueByPath("Test\\StartButton"), 0.0f) << log;
 }
 
 }  // namespace

@@ -126,6 +126,10 @@ public:
         m_log.push_back(std::string("load ") + path);
         return loadWorks;
     }
+    bool LoadBaseProject(const char* path) override {
+        m_log.push_back(std::string("load base ") + path);
+        return baseWorks;
+    }
     void Update(double) override {
         m_log.push_back("gui update");
         if (onUpdate) {
@@ -134,6 +138,7 @@ public:
     }
     void Render() override {}
     bool loadWorks = true;
+    bool baseWorks = false;
     bool consumes = false;
     std::function<void()> onUpdate;
 
@@ -313,6 +318,22 @@ TEST_F(FrameworkMain, MainMenuThatFailsToLoadLeavesOnlyTheRequest) {
     main->SetRequest(CMain::RequestQuit);
     main->Update();
     EXPECT_EQ(parts.quitCode, 0);
+}
+
+// A main menu that the mounted data cannot give (a broken copy in a patch)
+// is loaded as the base data hold it, and the menu starts as usual.
+TEST_F(FrameworkMain, MainMenuThatFailsToLoadFallsBackToTheBaseData) {
+    gui.loadWorks = false;
+    gui.baseWorks = true;
+    auto main = Start();
+    EXPECT_EQ(main->GetState(), CMain::StateMainMenu);
+    EXPECT_TRUE(Saw("load Data\\Menu\\Projects\\MainMenu.xml"));
+    EXPECT_TRUE(Saw("load base Data\\Menu\\Projects\\MainMenu.xml"));
+    EXPECT_TRUE(Saw("run LuaMainMenu.Init()"));
+    log.clear();
+    main->LeaveGame();
+    EXPECT_TRUE(Saw("load base Data\\Menu\\Projects\\MainMenu.xml"));
+    EXPECT_TRUE(Saw("run LuaMainMenu.Reinit()"));
 }
 
 TEST_F(FrameworkMain, QuitAskedDuringFrameIsCarriedOutAtItsEnd) {

@@ -4,6 +4,7 @@
 #include "ProjectXml.h"
 #include "WidgetFixture.h"
 
+#include "core/MemoryStream.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/ProjectWidget.h"
 #include "support/Paths.h"
@@ -122,6 +123,52 @@ TEST_F(ProjectTest, AMalformedFileAnswersFalseWithItsLineLogged) {
     const std::string written = log.Text();
     EXPECT_NE(written.find("line 5"), std::string::npos) << written;
     EXPECT_NE(written.find("Test.xml"), std::string::npos) << written;
+}
+
+// Files cut inside a tag or nesting unknown elements beyond the reader's
+// depth are refused whole, with the file and a line in the log.
+TEST_F(ProjectTest, BrokenFilesAnswerFalseWithFileAndLineLogged) {
+    const std::string whole = Project({Widget(Container, "Screen", Rect(0, 0, 1024, 768),
+                                              {Widget(Leaf, "Button", Rect(10, 10, 50, 50))})});
+    std::string nested;
+    for (int i = 0; i < 300; ++i)
+        nested += "<Unknown>";
+    for (int i = 0; i < 300; ++i)
+        nested += "</Unknown>";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut tag", whole.substr(0, whole.find("</Name>") + 4)},
+        {"unknown nesting", std::string(whole).insert(whole.find("<SubWidgets>"), "\n" + nested + "\n")},
+    };
+    for (const auto& c : cases) {
+        GuiTest::CLogCapture log;
+        EXPECT_FALSE(Load(c.text)) << c.name;
+        EXPECT_EQ(Engine().GetCurrentProject(), nullptr) << c.name;
+        EXPECT_EQ(Find("Button"), nullptr) << c.name;
+        const std::string written = log.Text();
+        EXPECT_NE(written.find("line "), std::string::npos) << c.name << "\n" << written;
+        EXPECT_NE(written.find("Test.xml"), std::string::npos) << c.name << "\n" << written;
+    }
+}
+
+// A project read from an open stream is the same as one read by its path.
+TEST_F(ProjectTest, AProjectLoadsFromAnOpenStream) {
+    const std::string text = Project({Widget(Container, "Screen", Rect(0, 0, 1024, 768),
+                                             {Widget(Leaf, "Button", Rect(10, 10, 50, 50))})});
+    QN::CMemoryStream file;
+    file.Write(text.data(), static_cast<uint32_t>(text.size()));
+    file.Seek(0, 0);
+    ASSERT_TRUE(Engine().LoadProject(file, "Base.xml", false));
+    EXPECT_NE(Find("Button"), nullptr);
+    GuiTest::CLogCapture log;
+    QN::CMemoryStream broken;
+    broken.Write(text.data(), 40);
+    broken.Seek(0, 0);
+    EXPECT_FALSE(Engine().LoadProject(broken, "Base.xml", false));
+    EXPECT_EQ(Engine().GetCurrentProject(), nullptr);
+    EXPECT_NE(log.Text().find("Base.xml"), std::string::npos);
 }
 
 TEST_F(ProjectTest, AnUnknownWidgetClassIsSkippedWithItsNameLogged) {
