@@ -263,10 +263,10 @@ bool ReadPixels(RwStream* stream, const BmpInfo& info, RwImage* image) {
     return read;
 }
 
-// Plain rows must all be in the file before an image is made for them;
+// Rows must all be in the file before an image is made for them; only
 // run-length rows may end the bitmap early.
 bool HoldsPlainRows(const RwStream* stream, const BmpInfo& info) {
-    if (!(info.compression == 0 || info.bitCount == 24 || info.bitCount == 32))
+    if (info.compression == 1 && info.bitCount != 24 && info.bitCount != 32)
         return true;
     const uint64_t gap = info.dataOffset > info.consumed ? info.dataOffset - info.consumed : 0;
     return gap + uint64_t(info.height) * StoredRowBytes(info.bitCount, info.width) <= RwStreamBytesLeft(stream);

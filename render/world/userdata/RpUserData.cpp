@@ -74,9 +74,9 @@ public:
         }
         return true;
     }
-    // Whether `count` items of at least `each` bytes can still come.
+    // Whether `count` items of at least `each` bytes can still come: inside the chunk and the stream.
     bool Holds(int32_t count, uint32_t each) const {
-        return count >= 0 && uint64_t(count) * each <= m_left;
+        return count >= 0 && uint64_t(count) * each <= m_left && RwStreamHolds(m_stream, uint64_t(count), each);
     }
     uint32_t Left() const { return m_left; }
 

@@ -9,7 +9,8 @@
 namespace WorldTest {
 
 // While it lives, notes the largest block asked of the running engine's
-// memory functions (allocations and reallocations), then puts them back.
+// memory functions (allocations, zeroed ones and reallocations), then puts
+// them back.
 class LargestRequest {
 public:
     LargestRequest() : m_saved(*RwEngineMemoryFunctions()) {
@@ -22,6 +23,10 @@ public:
         RwEngineMemoryFunctions()->reallocate = [](void* block, size_t size, uint32_t hint) {
             Note(size);
             return s_saved->reallocate(block, size, hint);
+        };
+        RwEngineMemoryFunctions()->allocateZeroed = [](size_t count, size_t size) {
+            Note(count * size);
+            return s_saved->allocateZeroed(count, size);
         };
     }
     ~LargestRequest() { *RwEngineMemoryFunctions() = m_saved; }

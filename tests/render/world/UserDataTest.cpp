@@ -11,6 +11,8 @@
 #include "render/world/objects/RpPluginDataChunks.h"
 #include "render/world/userdata/RpUserData.h"
 
+#include "LargestRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -129,6 +131,17 @@ TEST_F(UserData, ACloneOfAClumpHasStringsOfItsOwn) {
     RpClumpDestroy(copy);
     EXPECT_STREQ(RpUserDataFrameFindProperty(root, "effect="), "SimpleObject");
     RpClumpDestroy(clump);
+}
+
+TEST_F(UserData, CountsTheChunkClaimsButTheStreamDoesNotHoldSizeNothing) {
+    // 67 million arrays claimed by chunks of 2 GB that hold 4 bytes.
+    const std::string version = Word(RwChunkVersionWord(RwLibraryVersion, RwLibraryBuild));
+    const std::string claims = Word(RwChunkExtension) + Word(0x7FFFFFF0u) + version + Word(RpPluginIdUserData) +
+                               Word(0x7FFFFF00u) + version + Word(0x4000000);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(FrameFrom(claims), nullptr);
+    EXPECT_LT(largest.Largest(), size_t(1) << 20);
+    WorldTest::TakeError();
 }
 
 TEST_F(UserData, AStringWithoutItsTerminatorGetsOne) {

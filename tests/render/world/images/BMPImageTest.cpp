@@ -271,20 +271,23 @@ TEST_F(BMPImage, AFourBitImageOfWidthThreeIsWrittenWithFourByteRows) {
 }
 
 TEST_F(BMPImage, AHeaderClaimingMoreRowsThanTheFileHoldsIsRefusedBeforeThePixelsAreMade) {
-    RwImage* image = MakeImage(4, 4, 32);
+    RwImage* image = MakeImage(4, 4, 8);
     ASSERT_EQ(RtBMPImageWrite(image, "small.bmp"), image);
     RwImageDestroy(image);
     std::vector<uint8_t> bytes = files.Read("small.bmp");
-    // 8192 x 8192 claimed by a file of 118 bytes: width, then height.
+    // 8192 x 8192 claimed by a file of a kilobyte: width, then height; stored plain, then in an unknown way.
     for (size_t at : {size_t(18), size_t(22)}) {
         const uint32_t side = 8192;
         std::memcpy(bytes.data() + at, &side, 4);
     }
-    files.Write("claims.bmp", bytes);
-    WorldTest::LargestRequest largest;
-    EXPECT_EQ(RtBMPImageRead("claims.bmp"), nullptr);
-    EXPECT_LT(largest.Largest(), size_t(1) << 20);
-    TakeError();
+    for (uint8_t compression : {0, 9}) {
+        bytes[30] = compression;
+        files.Write("claims.bmp", bytes);
+        WorldTest::LargestRequest largest;
+        EXPECT_EQ(RtBMPImageRead("claims.bmp"), nullptr);
+        EXPECT_LT(largest.Largest(), size_t(1) << 20) << int(compression);
+        TakeError();
+    }
 }
 
 }  // namespace
