@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, GuiEngineRun,
                          [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 // An add-on whose "MainMenu.xml" is malformed: the reader names the file and
-// the line, the menu is not loaded, and the program still ends by itself.
-TEST(GuiEngineRunAddOn, AMalformedMainMenuIsLoggedAndTheProgramEnds) {
+// the line, the base data's menu is shown instead, and the program ends by itself.
+TEST(GuiEngineRunAddOn, AMalformedMainMenuIsLoggedAndTheBaseDataMenuShown) {
     QNTest::TempDir home;
     const fs::path game = home.Path() / "game";
     fs::copy(GameFolder(), game, fs::copy_options::recursive);
@@ -77,7 +77,8 @@ TEST(GuiEngineRunAddOn, AMalformedMainMenuIsLoggedAndTheProgramEnds) {
     EXPECT_EQ(run.Wait(120.0), 0) << run.Stderr();
     const std::string log = LogOf(home);
     EXPECT_NE(log.find("MainMenu.xml\", line 5"), std::string::npos) << log;
-    EXPECT_NE(log.find("could not be loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("the base data's own is loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }
 
