@@ -5,8 +5,10 @@
 //   client_Bps  the UDP payload a client's machine sends plus receives per
 //               second, the transport's headers included (its host counters);
 //   host_Bps_per_client  the host's bytes per second divided by its clients;
-//   latency_median_ms, latency_p95_ms  from QueueCommandEvent to the game sink.
-// Arguments: peers, turns per net tick (kept: no pings change them).
+//   latency_median_ms, latency_p95_ms  from QueueCommandEvent to the game sink;
+//   turns_per_net_tick_at_end  the host's net speed when the game ended.
+// Arguments: peers, turns per net tick (kept: no pings change them; 0 the
+// default settings, where the host's pings set the net speed).
 #include "netpeer/NetPeerSession.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@ namespace {
 
 struct PeerFigures {
     double bytesPerSecond = 0.0;
+    double netSpeed = 0.0;
     std::vector<double> latencies;
 };
 
@@ -34,6 +37,8 @@ PeerFigures ReadStats(const std::filesystem::path& path) {
             double sent = 0, received = 0, seconds = 0;
             words >> sent >> received >> seconds;
             figures.bytesPerSecond = seconds > 0 ? (sent + received) / seconds : 0;
+        } else if (kind == "netspeed") {
+            words >> figures.netSpeed;
         } else if (kind == "latency") {
             double ms = 0;
             words >> ms;
@@ -58,7 +63,7 @@ void BM_SessionTraffic(benchmark::State& state) {
     options.turns = 10 * (seconds ? std::max(1, std::atoi(seconds)) : 60);
     options.turnMs = 100;
     options.commandsPerSecond = 1.0;
-    options.pingSeconds = 100000.0;
+    options.pingSeconds = options.ticksPerNetTick > 0 ? 100000.0 : 0.0;
     options.deadline = options.turns / 10.0 + 60.0;
     options.gamePort = uint16_t(46000 + (getpid() % 1000) * 4);
     const std::filesystem::path folder =
@@ -93,10 +98,12 @@ void BM_SessionTraffic(benchmark::State& state) {
     state.counters["host_Bps_per_client"] = peers[0].bytesPerSecond / clients;
     state.counters["latency_median_ms"] = Percentile(latencies, 0.5);
     state.counters["latency_p95_ms"] = Percentile(latencies, 0.95);
+    state.counters["turns_per_net_tick_at_end"] = peers.empty() ? 0.0 : peers[0].netSpeed;
 }
 
 BENCHMARK(BM_SessionTraffic)
     ->ArgNames({"peers", "turns_per_net_tick"})
+    ->Args({4, 0})
     ->Args({4, 4})
     ->Args({2, 4})
     ->Args({8, 4})

@@ -1,5 +1,6 @@
 #include "platform/pellix/PellixAPI.h"
 #include "platform/pellix/PellixBroadcast.h"
+#include "platform/pellix/FrameStream.h"
 #include "platform/pellix/PellixWire.h"
 
 #include <enet/enet.h>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using PellixWire::CFrameStream;
 using PellixWire::Frame;
 using PellixWire::Kind;
 
@@ -72,7 +74,7 @@ public:
         m_bindHost = bind.host;
         bind.port = role == RoleHost ? gamePort : 0;
         m_host = enet_host_create(&bind, role == RoleHost ? MaxClients : 1, 1, 0, 0);
-        // Event records are mostly small numbers and zeros: the range coder about halves the traffic.
+        // The frames come packed (FrameStream.h); the range coder shrinks ENet's own commands.
         if (!m_host || enet_host_compress_with_range_coder(m_host) != 0) {
             if (m_host)
                 enet_host_destroy(m_host);
@@ -98,6 +100,7 @@ public:
         m_server = nullptr;
         m_clients.clear();
         m_peers.clear();
+        m_streams.clear();
         m_deferred.clear();
         m_counters.clear();
         m_broadcast.reset();
@@ -139,6 +142,7 @@ public:
                 enet_peer_disconnect_now(&m_host->peers[i], 0);
         m_clients.clear();
         m_relayed.clear();
+        m_streams.clear();
         m_server = nullptr;
     }
 
@@ -156,6 +160,7 @@ public:
         ENetPeer* peer = enet_host_connect(m_host, &address, 1, 0);
         if (!peer)
             return PellixConnectFailed;
+        m_streams[peer] = std::make_unique<CFrameStream>();
         const uint32_t start = NowMs();
         ENetEvent event;
         while (NowMs() - start < ConnectTimeOutMs) {
@@ -165,12 +170,16 @@ public:
                 break;
             if (event.type != ENET_EVENT_TYPE_RECEIVE)
                 continue;
+            std::vector<uint8_t> bytes;
+            const bool unpacked = event.peer == peer && Unpack(peer, *event.packet, bytes);
+            enet_packet_destroy(event.packet);
+            if (!unpacked)
+                break;
             Frame frame;
-            const bool welcome = PellixWire::Parse(event.packet->data, uint32_t(event.packet->dataLength), frame) &&
+            const bool welcome = PellixWire::Parse(bytes.data(), uint32_t(bytes.size()), frame) &&
                                  frame.kind == Kind::Welcome && IsClientAddress(frame.word1);
             if (!welcome)
-                m_deferred.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
+                m_deferred.push_back(std::move(bytes));
             if (welcome) {
                 enet_peer_timeout(peer, 32, m_lostAfterMs, 2 * m_lostAfterMs);
                 m_server = peer;
@@ -180,6 +189,7 @@ public:
             }
         }
         enet_peer_reset(peer);
+        m_streams.erase(peer);
         m_deferred.clear();
         return PellixConnectFailed;
     }
@@ -309,7 +319,11 @@ private:
 
     int Send(ENetPeer* peer, const Frame& frame) {
         const std::vector<uint8_t> bytes = PellixWire::Write(frame);
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        const auto stream = m_streams.find(peer);
+        std::vector<uint8_t> packed;
+        if (stream == m_streams.end() || !stream->second->Pack(bytes.data(), uint32_t(bytes.size()), packed))
+            return 0;
+        ENetPacket* packet = enet_packet_create(packed.data(), packed.size(), ENET_PACKET_FLAG_RELIABLE);
         if (!packet)
             return 0;
         if (enet_peer_send(peer, 0, packet) != 0) {
@@ -343,7 +357,7 @@ private:
                 AcceptClient(event.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            OnFrame(event.peer, event.packet->data, uint32_t(event.packet->dataLength));
+            OnPacket(event.peer, *event.packet);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -354,7 +368,27 @@ private:
         }
     }
 
+    // A packet of a connection we keep, unpacked in the order it came. A packet
+    // that does not unpack ends the connection: its stream cannot go on.
+    void OnPacket(ENetPeer* peer, const ENetPacket& packet) {
+        if (!m_streams.count(peer))
+            return;
+        std::vector<uint8_t> bytes;
+        if (!Unpack(peer, packet, bytes)) {
+            enet_peer_disconnect(peer, 0);
+            return;
+        }
+        OnFrame(peer, bytes.data(), uint32_t(bytes.size()));
+    }
+
+    bool Unpack(ENetPeer* peer, const ENetPacket& packet, std::vector<uint8_t>& bytes) {
+        const auto stream = m_streams.find(peer);
+        return stream != m_streams.end() &&
+               stream->second->Unpack(packet.data, uint32_t(packet.dataLength), PellixWire::MaxFrame, bytes);
+    }
+
     void AcceptClient(ENetPeer* peer) {
+        m_streams[peer] = std::make_unique<CFrameStream>();
         const uint32_t address = m_nextAddress++;
         peer->data = reinterpret_cast<void*>(uintptr_t(address));
         enet_peer_timeout(peer, 32, m_lostAfterMs, 2 * m_lostAfterMs);
@@ -368,6 +402,7 @@ private:
     }
 
     void OnDisconnect(ENetPeer* peer) {
+        m_streams.erase(peer);
         if (m_role == RoleClient) {
             if (peer != m_server)
                 return;
@@ -488,6 +523,7 @@ private:
     std::map<uint32_t, ENetPeer*> m_clients;   // the host's clients by address
     std::set<uint32_t> m_relayed;              // the host's clients whose frames reach the others
     std::map<uint32_t, uint32_t> m_peers;      // a client's view: address to IPv4 address
+    std::map<const ENetPeer*, std::unique_ptr<CFrameStream>> m_streams;  // each connection's packing
     std::vector<std::vector<uint8_t>> m_deferred;  // frames that came during Connect
     std::map<uint32_t, PellixStatistics> m_counters;  // Data frames by connection
     uint32_t m_bindHost = ENET_HOST_ANY;

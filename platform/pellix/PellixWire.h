@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The frames of the star, little endian, one per ENet packet:
+// The frames of the star, little endian, one per ENet packet, packed with
+// the frames before them on the same connection (FrameStream.h):
 //   u8 kind, then by kind
 //   Welcome     u32 the client's own address
 //   PeerAdded   u32 address, u32 IPv4 address (network order)

@@ -30,6 +30,7 @@
 #include "gui/game/MiniMapCanvas.h"
 #include "gui/game/MiniMapSignals.h"
 #include "support/FeedbackFuzzData.h"
+#include "platform/pellix/FrameStream.h"
 #include "platform/pellix/PellixWire.h"
 #include "platform/pellix/ReconnectWire.h"
 #include "tools/videoclips/ClipWriter.h"
@@ -1502,6 +1503,13 @@ void PellixWireSeeds() {
     seed("peer-removed", PellixWire::Write(Frame{Kind::PeerRemoved, 2}));
     seed("data", PellixWire::Write(Frame{Kind::Data, 1, 0xEFFFFFDD, 10100, 201, payload, sizeof(payload)}));
     seed("data-empty", PellixWire::Write(Frame{Kind::Data, 0xEFFFFFCC, 2, 10100, 100, nullptr, 0}));
+    PellixWire::CFrameStream stream;
+    std::vector<uint8_t> packed;
+    for (const char* name : {"data-packed", "data-packed-again"}) {
+        const std::vector<uint8_t> frame = PellixWire::Write(Frame{Kind::Data, 1, 0xEFFFFFDD, 10100, 201, payload, sizeof(payload)});
+        if (stream.Pack(frame.data(), uint32_t(frame.size()), packed))
+            seed(name, packed);
+    }
     seed("ping", PellixWire::Write(Frame{Kind::Ping, 123456}));
     seed("pong", PellixWire::Write(Frame{Kind::Pong, 123456}));
     PellixWire::Discovery query;

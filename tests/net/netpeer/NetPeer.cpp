@@ -18,7 +18,8 @@
 // holds a line per user that left ("left <address>", at once) and at the end
 // the machine's datagram counters over the turns ("traffic <bytes sent>
 // <bytes received> <seconds>"), the longest manager update of the game in
-// seconds ("longestupdate <seconds>": a reconnect's waits hold it) and a line per own command's latency from its
+// seconds ("longestupdate <seconds>": a reconnect's waits hold it), the game turns per net tick at the end
+// ("netspeed <turns>") and a line per own command's latency from its
 // queueing to its execution ("latency <ms>"). --exit-at-turn leaves at once without a
 // goodbye, as a killed process does. The stats file also gets "departed
 // <address>" when the session reports a user gone and "syncchanged <0|1>
@@ -401,6 +402,7 @@ void CPeer::WriteStats() {
     std::fprintf(m_stats, "traffic %d %d %.3f\n", m_endCounters.bytesSent - m_startCounters.bytesSent,
                  m_endCounters.bytesReceived - m_startCounters.bytesReceived, m_gameEnd - m_gameStart);
     std::fprintf(m_stats, "longestupdate %.3f\n", m_longestUpdate);
+    std::fprintf(m_stats, "netspeed %d\n", Manager().GetGameTicksPerNetTick());
     for (double latency : m_game.GetLatencies())
         std::fprintf(m_stats, "latency %.3f\n", latency * 1000.0);
     std::fflush(m_stats);

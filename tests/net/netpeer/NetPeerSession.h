@@ -27,11 +27,12 @@ struct SessionOptions {
     int32_t peers = 2;
     int32_t turns = 300;
     int32_t turnMs = 100;
-    int32_t ticksPerNetTick = 4;
+    int32_t ticksPerNetTick = 4;  // 0: the configuration's default
     double commandsPerSecond = 1.0;
     uint32_t seed = 1;
     uint16_t gamePort = 7073;
-    // Pings every so many seconds of a game; a large value keeps the turns per net tick as they start.
+    // Pings every so many seconds of a game; a large value keeps the turns per
+    // net tick as they start; 0 the configuration's default.
     double pingSeconds = 3.0;
     int32_t clientExitAtTurn = 0;  // the last client leaves without a goodbye at this turn
     int32_t differingPeer = -1;    // this peer's game differs from net tick differFrom on for differTicks
@@ -108,11 +109,15 @@ private:
     bool StartPeer(int32_t peer) {
         std::filesystem::create_directories(Folder(peer));
         const std::filesystem::path config = Folder(peer) / "NetConfig.xml";
-        std::ofstream(config) << "<root><PellixGamePort>" << m_options.gamePort << "</PellixGamePort>"
-                              << "<PellixBroadcastPort>" << m_options.gamePort + 1 << "</PellixBroadcastPort>"
-                              << "<DefaultGameTicksPerNetTick>" << m_options.ticksPerNetTick
-                              << "</DefaultGameTicksPerNetTick><PingUpdateFrequencyInGame>" << m_options.pingSeconds
-                              << "</PingUpdateFrequencyInGame>" << ConfigOf(peer) << "</root>";
+        std::ofstream file(config);
+        file << "<root><PellixGamePort>" << m_options.gamePort << "</PellixGamePort>"
+             << "<PellixBroadcastPort>" << m_options.gamePort + 1 << "</PellixBroadcastPort>";
+        if (m_options.ticksPerNetTick > 0)
+            file << "<DefaultGameTicksPerNetTick>" << m_options.ticksPerNetTick << "</DefaultGameTicksPerNetTick>";
+        if (m_options.pingSeconds > 0)
+            file << "<PingUpdateFrequencyInGame>" << m_options.pingSeconds << "</PingUpdateFrequencyInGame>";
+        file << ConfigOf(peer) << "</root>";
+        file.close();
         const bool host = peer == 0;
         std::vector<std::string> args{m_netpeer.string(),
                                       "--role", host ? "host" : "client",
