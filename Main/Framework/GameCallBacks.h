@@ -20,8 +20,11 @@ public:
     // Starts playing the named replay back when its header names the same map.
     virtual void StartReplay(const GK3VTools::CMapData& map, const char* replayName) = 0;
     virtual std::string GetScriptFolder() = 0;
-    // The game time in seconds, for a playing GUI replay.
+    // The input time in seconds of a drawn frame, for a playing GUI replay.
     virtual void OnGameTime(double seconds) = 0;
+    // The game time in seconds the clock may not pass now: a playing GUI
+    // replay's next input is due there. Negative for no limit.
+    virtual double GetGameTimeLimit() = 0;
 };
 
 }  // namespace Framework

@@ -328,6 +328,10 @@ void CMain::OnGameTime(double seconds) {
     }
 }
 
+double CMain::GetGameTimeLimit() {
+    return m_services.parts->IsGuiReplayPlaying() ? m_services.parts->GetGuiPlaybackLimit() : -1.0;
+}
+
 int CMain::GetAmbientSoundCount() {
     // The game logic service hands out the game logic core as an untyped word.
     auto* logic = static_cast<GGL::IGLGameLogic*>(m_services.gameLogic->GetGameLogic());

@@ -102,6 +102,7 @@ public:
     void StartReplay(const GK3VTools::CMapData& map, const char* replayName) override;
     std::string GetScriptFolder() override;
     void OnGameTime(double seconds) override;
+    double GetGameTimeLimit() override;
 
     // IAmbientSoundInfo
     int GetAmbientSoundCount() override;

@@ -149,9 +149,10 @@ void CMain::GameStarted(const std::string& savedGameName) {
     m_gameMode->SetScreenshotMode(m_options.grabScreenshots ? 2 : 0);
     m_gameMode->SetFixedStep(m_options.fixedUpdateStep > 0.0 ? m_options.fixedUpdateStep * 1000.0 : 0.0);
     if (!m_options.guiReplayName.empty()) {
-        m_services.parts->StartGuiPlayback(m_gameMode->GetTime());
+        m_services.parts->StartGuiPlayback(m_gameMode->GetInputTime());
     } else if (m_options.recordGui) {
-        m_services.parts->StartGuiRecording(m_options, savedGameName);
+        m_services.parts->StartGuiRecording(m_options, savedGameName,
+                                            [this] { return m_gameMode ? m_gameMode->GetInputTime() : 0.0; });
     }
     m_state = StateSinglePlayer;
 }

@@ -27,6 +27,9 @@ public:
     // Game milliseconds per real millisecond; 0 or less pauses.
     void SetSpeed(double speed);
     void SetGameTime(double milliseconds);
+    // The game time is held at the limit (milliseconds) while it would pass
+    // it; negative: no limit.
+    void SetGameTimeLimit(double milliseconds) { m_gameTimeLimit = milliseconds; }
     // Keeps the game time continuous at the last sampled real time.
     void UpdateTimeBase();
     // `turn` is the number of turns run so far, `allowed` whether one may run
@@ -37,6 +40,8 @@ public:
     double GetSpeed() const { return m_speed; }
     double GetFixedUpdateStep() const { return m_fixedStep; }
     double GetGameTime() const { return m_gameTime; }
+    double GetGameTimeLimit() const { return m_gameTimeLimit; }
+    int32_t GetTurnLength() const { return m_turnLength; }
     double GetRealTime() const { return m_realTime; }
     // The real time in seconds: the sum of the steps with a fixed step, else the clock.
     double GetRealTimeSeconds() const;
@@ -56,6 +61,7 @@ private:
     double m_gameTime = 0.0;
     double m_realTime = 0.0;
     double m_timeBase = 0.0;
+    double m_gameTimeLimit = -1.0;
     SecondsSource m_source;
 };
 

@@ -13,6 +13,7 @@
 #include "core/PlatformUtils.h"
 #include "gui/engine/Renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Framework {
@@ -265,7 +266,35 @@ bool AGameModeBase::FrameCheck(bool allowed) {
         m_logicStatistics[sizeof m_logicStatistics - 1] = '\0';
         m_logic->ResetProfile();
     }
+    if (m_callbacks) {
+        const double limit = m_callbacks->GetGameTimeLimit();
+        m_clock.SetGameTimeLimit(limit >= 0.0 ? limit * 1000.0 : -1.0);
+    }
     return !m_clock.Advance(m_engine->GetTurn(), allowed);
+}
+
+double AGameModeBase::WithinNextTurn(double milliseconds, double margin) const {
+    const double length = m_clock.GetTurnLength();
+    const double start = length * (m_engine ? m_engine->GetTurn() : 0);
+    return std::clamp(milliseconds, start, std::max(start, start + length - margin));
+}
+
+double AGameModeBase::GetInputTime() {
+    // Input taken now reaches the logic before the next turn runs: its time
+    // lies within that turn, 2 ms short of its end, so that a GUI replay
+    // plays it back (a tick of 1 ms later) before the turn runs, as it came.
+    return WithinNextTurn(m_clock.GetGameTime(), 2.0) * 0.001;
+}
+
+double AGameModeBase::GetPlaybackTime() const {
+    // The time of the input the logic would take now: a recorded input is
+    // played back only once the turns have caught up with it. A paused clock
+    // never reaches the next input: it is due at once.
+    const double limit = m_clock.GetGameTimeLimit();
+    double time = m_clock.GetGameTime();
+    if (m_clock.GetSpeed() <= 0.0 && limit >= 0.0)
+        time = std::max(time, limit);
+    return WithinNextTurn(time, 0.25) * 0.001;
 }
 
 void AGameModeBase::Frame(bool due) {
@@ -319,7 +348,7 @@ void AGameModeBase::DrawFrame(int32_t turn) {
     CGameModeServices& s = m_services;
 
     if (m_callbacks)
-        m_callbacks->OnGameTime(realTime);
+        m_callbacks->OnGameTime(GetPlaybackTime());
     m_statistics.Mark(S::Misc);
     if (s.cutscenes)
         s.cutscenes->Update(gameTime, static_cast<float>(turn * 0.1));

@@ -52,8 +52,8 @@ public:
     void SetScreenshotMode(int mode) override { m_screenshotMode = mode; }
     int32_t GetScreenshotMode() const { return m_screenshotMode; }
     void SetFixedStep(double milliseconds) override { m_clock.SetFixedUpdateStep(milliseconds); }
-    // The real time in seconds, where a GUI replay's playback starts.
     double GetTime() override { return GetRealTimeSeconds(); }
+    double GetInputTime() override;
     double GetSpeed() override { return m_clock.GetSpeed(); }
     void SetHideGui(bool hide) override { m_hideGui = hide; }
     int32_t GetCurrentTurn() override { return m_engine ? m_engine->GetTurn() : 0; }
@@ -141,6 +141,11 @@ private:
     CGameEnvironment* Environment() const;
     void RunTurn(int32_t turn);
     void DrawFrame(int32_t turn);
+    // The time a drawn frame hands a playing GUI replay (seconds).
+    double GetPlaybackTime() const;
+    // The time (milliseconds) held within the turn that runs next, `margin`
+    // short of its end.
+    double WithinNextTurn(double milliseconds, double margin) const;
     // Places the listener at the camera (unless a cutscene runs) and updates the sound.
     void UpdateSound(float realTime);
     // The GUI and the debug statistics, drawn through the main camera.

@@ -7,6 +7,8 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 
+#include <algorithm>
+
 namespace GK3VTools {
 
 namespace {
@@ -105,6 +107,7 @@ void CGUIReplaySystem::StartRecording(const CMapData& map, const std::string& re
     m_recordingFile = MakeReplayFileName(replayFolder, true);
     m_recordingHandler = manager->CreateHandler(m_inputSink, this, m_recordingFile.c_str(), 0);
     m_startTime = m_lastTick = m_clock();
+    m_ticks = 0;
     m_state = Recording;
     QN::Log("Recording the GUI replay \"%s\".\n", m_recordingFile.c_str());
 }
@@ -128,6 +131,7 @@ void CGUIReplaySystem::StartPlayback(double time) {
     // The header written into the new recording keeps the played rate.
     manager->CreateHandler(&m_playing, this, nullptr, 0);
     m_startTime = m_lastTick = time;
+    m_ticks = 0;
     manager->StartPlayback();
     m_state = Playing;
 }
@@ -144,9 +148,19 @@ void CGUIReplaySystem::Tick(double time) {
     double elapsed = time - m_lastTick;
     while (elapsed > m_rate) {
         manager->BeginTurn();
+        ++m_ticks;
         m_lastTick += m_rate;
         elapsed -= m_rate;
     }
+}
+
+double CGUIReplaySystem::GetNextInputTime() const {
+    ECore::IReplayMgr* manager = GuiReplayManager();
+    if (m_state != Playing || !manager || !manager->IsPlayingBack())
+        return -1.0;
+    // The events recorded in tick n are played by the BeginTurn that ends it.
+    const int64_t ticks = std::max<int64_t>(1, int64_t{manager->GetNextPlaybackTurn()} + 1 - m_ticks);
+    return m_lastTick + (static_cast<double>(ticks) + 0.5) * m_rate;
 }
 
 void CGUIReplaySystem::PostEvent(const QN::CEvent& event) {

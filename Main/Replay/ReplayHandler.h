@@ -50,6 +50,8 @@ public:
     void SetPlayingBack(bool playing) { m_playing = playing; }
     bool IsPlayingBack() const { return m_playing && m_reader && !m_reader->AtEnd(); }
     int32_t GetTurn() const { return m_turn; }
+    // The turn whose recorded events play next (no later than it); -1 when none are left.
+    int32_t GetNextPlaybackTurn() const { return IsPlayingBack() ? m_reader->GetPendingTurn() : -1; }
     // The recording so far, header included.
     const QN::CMemoryStream& GetRecording() const { return *m_recording; }
     // The serializer the recording and the replay file are written with (the inline form).

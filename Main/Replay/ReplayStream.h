@@ -57,6 +57,8 @@ public:
     // Sets the current turn and the turn of the next marker ahead.
     void SetTurns(int32_t turn) { m_currentTurn = m_nextMarker = turn; }
     int32_t GetCurrentTurn() const { return m_currentTurn; }
+    // The turn whose events come next (no later than it).
+    int32_t GetPendingTurn() const { return m_currentTurn > m_nextMarker ? m_currentTurn : m_nextMarker; }
     bool AtEnd() const;
     // The next event of the current turn, or null. A marker of the current
     // turn met first is consumed (so the events recorded before the first

@@ -86,6 +86,10 @@ bool CReplayMgr::IsPlayingBack() {
     return m_handler->IsPlayingBack();
 }
 
+int32_t CReplayMgr::GetNextPlaybackTurn() {
+    return m_handler->GetNextPlaybackTurn();
+}
+
 CReplaySystem::CReplaySystem() {
     s_system = this;
 }

@@ -46,6 +46,9 @@ public:
     virtual QN::IPostEvent* GetHandler() = 0;
     // True while the loaded replay has events left to play.
     virtual bool IsPlayingBack() = 0;
+    // The turn whose events the playback posts next, at the BeginTurn that
+    // ends it (no later than it); -1 when none are left.
+    virtual int32_t GetNextPlaybackTurn() = 0;
 };
 
 class CReplayMgr : public IReplayMgr {
@@ -64,6 +67,7 @@ public:
     void BeginTurn() override;
     QN::IPostEvent* GetHandler() override;
     bool IsPlayingBack() override;
+    int32_t GetNextPlaybackTurn() override;
     CReplayHandler& GetReplayHandler() { return *m_handler; }
 
 private:

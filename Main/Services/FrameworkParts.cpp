@@ -23,8 +23,15 @@
 
 namespace Framework {
 
-CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders)
-    : m_guiReplays([] { return QN::GetTimeSeconds(); }) {
+namespace {
+
+double WallClock() {
+    return QN::GetTimeSeconds();
+}
+
+}  // namespace
+
+CFrameworkParts::CFrameworkParts(const GK3VTools::CUserFolders& folders) : m_guiReplays(WallClock) {
     m_folders.data = folders.GetDataFolder();
     m_folders.script = folders.GetScriptFolder();
     m_folders.saveGames = folders.GetSaveGameFolder();
@@ -261,7 +268,9 @@ void CFrameworkParts::StartGuiPlayback(double seconds) {
     QN::Log("The GUI replay plays back.\n");
 }
 
-void CFrameworkParts::StartGuiRecording(const CStartOptions& options, const std::string& savedGame) {
+void CFrameworkParts::StartGuiRecording(const CStartOptions& options, const std::string& savedGame,
+                                        std::function<double()> inputTime) {
+    m_guiReplays.SetClock(std::move(inputTime));
     try {
         m_guiReplays.StartRecording(options.startMap, m_folders.replays, savedGame);
     } catch (const QN::CException&) {
@@ -273,8 +282,13 @@ void CFrameworkParts::SetGuiPlaybackTime(double seconds) {
     m_guiReplays.Tick(seconds);
 }
 
+double CFrameworkParts::GetGuiPlaybackLimit() {
+    return m_guiReplays.GetNextInputTime();
+}
+
 void CFrameworkParts::StopGuiReplay() {
     m_guiReplays.Stop();
+    m_guiReplays.SetClock(WallClock);
 }
 
 QN::IPostEvent& CFrameworkParts::GetInputSink(QN::IPostEvent& sink) {

@@ -85,8 +85,10 @@ public:
     bool OpenGuiReplay(const std::string& name, GK3VTools::CMapData& map, std::string& savedGame) override;
     bool IsGuiReplayPlaying() override;
     void StartGuiPlayback(double seconds) override;
-    void StartGuiRecording(const CStartOptions& options, const std::string& savedGame) override;
+    void StartGuiRecording(const CStartOptions& options, const std::string& savedGame,
+                           std::function<double()> inputTime) override;
     void SetGuiPlaybackTime(double seconds) override;
+    double GetGuiPlaybackLimit() override;
     void StopGuiReplay() override;
     // The window's input goes here first; it passes it to `sink` (the framework) unless a GUI replay plays.
     QN::IPostEvent& GetInputSink(QN::IPostEvent& sink);

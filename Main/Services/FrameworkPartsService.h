@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,8 +109,12 @@ public:
     virtual bool OpenGuiReplay(const std::string& name, GK3VTools::CMapData& map, std::string& savedGame) = 0;
     virtual bool IsGuiReplayPlaying() = 0;
     virtual void StartGuiPlayback(double seconds) = 0;
-    virtual void StartGuiRecording(const CStartOptions& options, const std::string& savedGame) = 0;
+    // Records the input, stamped with the time `inputTime` answers.
+    virtual void StartGuiRecording(const CStartOptions& options, const std::string& savedGame,
+                                   std::function<double()> inputTime) = 0;
     virtual void SetGuiPlaybackTime(double seconds) = 0;
+    // The time at which the playback's next input is due; negative when none is.
+    virtual double GetGuiPlaybackLimit() = 0;
     virtual void StopGuiReplay() = 0;
 
     // Cursors, loading progress and the debug view.

@@ -43,8 +43,11 @@ public:
     virtual void SetScreenshotMode(int mode) = 0;
     // The clock's fixed update step in milliseconds; 0 is real-time play.
     virtual void SetFixedStep(double milliseconds) = 0;
-    // The clock's real time in seconds, where a GUI replay's playback starts.
+    // The clock's real time in seconds.
     virtual double GetTime() = 0;
+    // The time in seconds that input taken now is stamped with in a GUI
+    // replay: the game time, held within the turn the input reaches.
+    virtual double GetInputTime() { return GetTime(); }
     // The clock's speed factor (game per real time).
     virtual double GetSpeed() { return 1.0; }
     virtual void SetHideGui(bool hide) = 0;

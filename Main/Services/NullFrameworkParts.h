@@ -48,8 +48,9 @@ public:
     bool OpenGuiReplay(const std::string&, GK3VTools::CMapData&, std::string&) override { return false; }
     bool IsGuiReplayPlaying() override { return false; }
     void StartGuiPlayback(double) override {}
-    void StartGuiRecording(const CStartOptions&, const std::string&) override {}
+    void StartGuiRecording(const CStartOptions&, const std::string&, std::function<double()>) override {}
     void SetGuiPlaybackTime(double) override {}
+    double GetGuiPlaybackLimit() override { return -1.0; }
     void StopGuiReplay() override {}
     void SetCursorDisplayMode(int) override {}
     void DestroyCursorManager() override {}

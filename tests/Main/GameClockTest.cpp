@@ -89,6 +89,27 @@ TEST(GameClock, SpeedZeroHoldsTimeAndResumesWithoutJump) {
     EXPECT_FALSE(clock.Advance(turn, true));
 }
 
+// A limit holds the game time (the turn past it waits); lifted, the time goes
+// on from there without a jump.
+TEST(GameClock, GameTimeLimitHoldsTheTimeThere) {
+    Framework::CTimeManager clock = MakeClock(0.0);
+    clock.SetGameTimeLimit(150.5);
+    g_now = 0.120;
+    EXPECT_FALSE(clock.Advance(0, true));
+    EXPECT_DOUBLE_EQ(clock.GetGameTime(), 120.0);
+    for (double t : {0.2, 0.5, 3.0}) {
+        g_now = t;
+        EXPECT_TRUE(clock.Advance(1, true)) << t;
+        EXPECT_DOUBLE_EQ(clock.GetGameTime(), 150.5) << t;
+    }
+    clock.SetGameTimeLimit(-1.0);
+    g_now = 3.040;
+    EXPECT_TRUE(clock.Advance(1, true));
+    EXPECT_NEAR(clock.GetGameTime(), 190.5, 1e-6);
+    g_now = 3.050;
+    EXPECT_FALSE(clock.Advance(1, true));
+}
+
 TEST(GameClock, LoadAtTurn5000SetsGameTimeToTurnStart) {
     Framework::CTimeManager clock = MakeClock(3.0);
     g_now = 3.001;

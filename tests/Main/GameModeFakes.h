@@ -188,6 +188,7 @@ public:
     }
     std::string GetScriptFolder() override { return "User\\Script"; }
     void OnGameTime(double) override { Record("callbacks.guireplay"); }
+    double GetGameTimeLimit() override { return -1.0; }
 };
 
 // One of each, wired into a services record.

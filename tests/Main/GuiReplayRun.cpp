@@ -81,7 +81,7 @@ void CGuiReplayRun::Start(std::vector<std::string> args) {
         fs::create_directories(UserFolder() / "Data");
         ASSERT_TRUE(GDB::SaveFile(*m_flags, (UserFolder() / "Data" / "GDB.bin").string().c_str()));
     }
-    args.push_back("-TICKRATE:50");
+    args.push_back("-TICKRATE:" + std::to_string(m_tickRate));
     args.push_back("-AUTOSHUTDOWN:" + std::to_string(RunSeconds));
     m_game.SetArgs(std::move(args));
     ASSERT_TRUE(m_game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));

@@ -59,6 +59,8 @@ public:
     void SetFlag(const std::string& path, float value);
     // Draws on OpenGL and dumps the frames into a folder of the run.
     void DrawOnOpenGl();
+    // Passes of the main loop per second of the game's clock (50 unless set).
+    void SetTickRate(int rate) { m_tickRate = rate; }
 
     void Start(std::vector<std::string> args);
     // Asks a started game to quit as its window's close button does.
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<GDB::CList> m_flags;
     std::unique_ptr<GDB::CList> m_notes;
     std::unique_ptr<TempDir> m_frames;
+    int m_tickRate = 50;
 };
 
 // The start of a user script on player 1's serfs: the cutscene cancelled, the

@@ -418,6 +418,7 @@ protected:
 
     QNTest::TempDir m_folder;
     double m_time = 100.0;
+    std::string m_file;
 };
 
 // Played at 1280 x 960, positions recorded at 1024 x 768 grow by 1.25.
@@ -448,6 +449,43 @@ TEST_F(GUIReplayTest, RecordedSizeZeroScalesByOne) {
     ASSERT_TRUE(player.ReadGUIReplay(file, m_folder.Path().string()));
     EXPECT_EQ(player.GetPlayingReplay().xScale, 1.0f);
     EXPECT_EQ(player.GetPlayingReplay().yScale, 1.0f);
+}
+
+// Input recorded at a time plays back at the tick after it, and the playback
+// tells when that is due: just past that tick, not before.
+TEST_F(GUIReplayTest, NextInputTimeIsWhenTickPlaysTheNextInput) {
+    m_time = 0.0;
+    const double stamps[] = {0.0, 0.0004, 0.0503, 0.0503, 2.0987};
+    {
+        GK3VTools::CGUIReplaySystem recorder([this] { return m_time; });
+        CSink live;
+        recorder.SetInputSink(&live);
+        recorder.StartRecording(GK3VTools::CMapData(), m_folder.Path().string(), "");
+        for (size_t n = 0; n < std::size(stamps); ++n) {
+            m_time = stamps[n];
+            recorder.PostEvent(QN::CMouseEvent(1, 0, 1, static_cast<int32_t>(n), 0, 0));
+        }
+        m_file = recorder.GetRecordingFile();
+    }
+    GK3VTools::CGUIReplaySystem player([this] { return m_time; });
+    CSink sink;
+    player.SetInputSink(&sink);
+    ASSERT_TRUE(player.ReadGUIReplay(m_file, m_folder.Path().string()));
+    EXPECT_LT(player.GetNextInputTime(), 0.0);
+    player.StartPlayback(0.0);
+    const struct {
+        size_t played;
+        double at;
+    } rows[] = {{2, 0.0015}, {4, 0.0515}, {5, 2.0995}};
+    for (const auto& row : rows) {
+        const double due = player.GetNextInputTime();
+        EXPECT_NEAR(due, row.at, 0.0002) << row.played;
+        player.Tick(due - 0.001);
+        EXPECT_LT(sink.mice.size(), row.played) << row.played;
+        player.Tick(due);
+        EXPECT_EQ(sink.mice.size(), row.played) << row.played;
+    }
+    EXPECT_LT(player.GetNextInputTime(), 0.0);
 }
 
 // A tick counts only while the time left strictly exceeds the rate; the rest carries over.
