@@ -332,6 +332,7 @@ void AGameModeBase::RunTurn(int32_t turn) {
             m_replayHandler->PostEvent(EGL::CEventValueInt(EventIdCheckSum, static_cast<int>(checksum)));
         }
     }
+    m_stateDigests.Record(turn, *m_logic);
     if (m_services.replays)
         m_services.replays->BeginTurn();
     m_statistics.Mark(S::Misc);

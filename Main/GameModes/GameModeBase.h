@@ -2,6 +2,7 @@
 
 #include "Main/GameModes/CommandChain.h"
 #include "Main/GameModes/FrameStatistics.h"
+#include "Main/GameModes/StateDigestLog.h"
 #include "Main/Maps/PackedMapMount.h"
 #include "logic/game/GameLogicInterface.h"
 #include "Main/Services/GameModeService.h"
@@ -128,6 +129,7 @@ protected:
     int32_t m_screenshotNumber = 0;
     bool m_hideGui = false;
     CCheckSumCalculator m_checkSums;
+    CStateDigestLog m_stateDigests;
     CEscapeEventHandler m_escape;
     // The head of the chain behind the clock: the replay handler, else the checksum calculator.
     QN::IPostEvent* m_replayHandler = nullptr;

@@ -24,13 +24,14 @@ TEST(CommandScript, MakesEachCommandWithItsTurnAndSender) {
     QNTools::CCommandScript script;
     std::string error;
     ASSERT_TRUE(script.Parse("# a comment\n\n5 build 2 Farm 4200 6300.5 1.5 Serf1_1 Serf1_2  # two builders\n"
-                             "5 extract 2 Serf1_2 WoodRaw 3700 7300\n9 buyserf 2 HQ1\n9 taxes 2 0\n",
+                             "5 extract 2 Serf1_2 WoodRaw 3700 7300\n9 buyserf 2 HQ1\n9 taxes 2 0\n"
+                             "12 walk 2 Serf1_1 2500 5600.5\n",
                              error))
         << error;
-    EXPECT_EQ(script.LastTurn(), 9);
+    EXPECT_EQ(script.LastTurn(), 12);
     std::vector<QNTools::CTimedCommand> commands;
     ASSERT_TRUE(script.Make(CFakeNames(), commands, error)) << error;
-    ASSERT_EQ(commands.size(), 4u);
+    ASSERT_EQ(commands.size(), 5u);
 
     const auto* build = dynamic_cast<const GGL::CNetEventBuildingCreator*>(commands[0].event.get());
     ASSERT_NE(build, nullptr);
@@ -61,6 +62,17 @@ TEST(CommandScript, MakesEachCommandWithItsTurnAndSender) {
     ASSERT_NE(taxes, nullptr);
     EXPECT_EQ(taxes->GetEventType(), 0x1100Eu);
     EXPECT_EQ(taxes->value, 0);
+
+    const auto* walk = dynamic_cast<const EGL::CNetEventEntityAndPosArray*>(commands[4].event.get());
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(commands[4].turn, 12);
+    EXPECT_EQ(walk->GetEventType(), 0x11002u);
+    EXPECT_EQ(walk->GetSender(), 2);
+    EXPECT_EQ(walk->entityId, 11u);
+    ASSERT_EQ(walk->positions.size(), 1u);
+    EXPECT_EQ(walk->positions[0].x, 2500.0f);
+    EXPECT_EQ(walk->positions[0].y, 5600.5f);
+    EXPECT_LT(walk->orientation, 0.0f);
 }
 
 TEST(CommandScript, RefusesMalformedLinesAndUnknownNames) {
@@ -83,6 +95,9 @@ TEST(CommandScript, RefusesMalformedLinesAndUnknownNames) {
         {"5 build 1 Farm 1 nan 0 Serf1_1\n", "\"nan\" is no number", true},
         {"5 extract 1 Serf1_1 WoodRaw 1e40 2\n", "is no number", true},
         {"5 taxes 1 low\n", "\"low\" is no number", true},
+        {"5 walk 1 Serf1_1 1\n", "wrong arguments", false},
+        {"5 walk 1 Serf9 1 2\n", "no entity named \"Serf9\"", true},
+        {"5 walk 1 Serf1_1 1 inf\n", "\"inf\" is no number", true},
     };
     for (const auto& row : rows) {
         QNTools::CCommandScript script;

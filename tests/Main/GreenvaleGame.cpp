@@ -6,6 +6,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/game/StateDigest.h"
 
 #include <string>
 
@@ -83,7 +84,8 @@ std::vector<std::string> GreenvaleGame::RunTo(int32_t last, const std::function<
         if (turn % 10 == 0) {
             uint32_t checksum = 0;
             m_logic->GetSyncChecksum(&checksum);
-            records.push_back(std::to_string(turn) + ": " + std::to_string(checksum) + (describe ? describe() : ""));
+            records.push_back(std::to_string(turn) + ": " + std::to_string(checksum) + " " +
+                              GGL::ComputeStateDigest(*m_logic).ToString() + (describe ? describe() : ""));
         }
         m_logic->Tick();
     }

@@ -36,7 +36,8 @@ protected:
     bool LoadGame(const char* folder);
     // Runs the game to turn `last`: `before(turn)` ahead of each turn, and
     // ahead of every tenth turn a record "turn: checksum" (the checksum as the
-    // game modes take it) followed by what `describe()` adds.
+    // game modes take it), the whole state's digest (GGL::CStateDigest) and
+    // what `describe()` adds.
     std::vector<std::string> RunTo(int32_t last, const std::function<std::string()>& describe = {},
                                    const std::function<void(int32_t)>& before = {});
 

@@ -2,6 +2,8 @@
 // checksums, a recorded replay plays back (also in the keyed form of earlier
 // builds) with equal checksums, a changed checksum is found, and a save made by
 // "-SAVEAFTERXSECONDS:" loads with "-SAVEGAME:" and goes on as the straight run.
+// Beside the checksums, the digests of the whole state every run writes
+// (QN_STATE_DIGESTS) are compared for the same turns.
 // One pair of straight runs serves all of it.
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +32,20 @@ constexpr const char* Cap = "-AUTOSHUTDOWN:100";
 
 class CGameRun {
 public:
-    explicit CGameRun(int turns = TurnsChecked) { m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns)); }
+    explicit CGameRun(int turns = TurnsChecked) {
+        m_game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+        m_game.SetEnv("QN_STATE_DIGESTS", (m_home.Path() / "states.txt").string());
+    }
     fs::path UserFolder() const { return m_home.Path() / "docs" / "THE DORVAINS - Ashgrove"; }
+    // The whole state's digest by turn, as the run wrote it every tenth turn.
+    std::map<int32_t, std::string> States() const {
+        std::map<int32_t, std::string> states;
+        std::istringstream lines(QNTest::ReadFile(m_home.Path() / "states.txt"));
+        int32_t turn = 0;
+        for (std::string digest; lines >> turn && std::getline(lines, digest);)
+            states[turn] = digest;
+        return states;
+    }
 
     void Start(std::vector<std::string> args) {
         m_game.SetArgs(std::move(args));
@@ -69,6 +85,21 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+// The runs wrote the same whole state for every turn both wrote, and at least `least` turns.
+void ExpectSameStates(const CGameRun& first, const CGameRun& second, size_t least) {
+    const std::map<int32_t, std::string> a = first.States();
+    const std::map<int32_t, std::string> b = second.States();
+    size_t compared = 0;
+    for (const auto& [turn, digest] : a) {
+        const auto found = b.find(turn);
+        if (found == b.end())
+            continue;
+        EXPECT_EQ(digest, found->second) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GE(compared, least);
+}
+
 std::map<int32_t, int32_t> Checksums(const fs::path& replay) {
     QNTest::CReplayContents contents;
     EXPECT_TRUE(QNTest::ReadReplayFile(replay, contents)) << replay;
@@ -77,7 +108,8 @@ std::map<int32_t, int32_t> Checksums(const fs::path& replay) {
 
 // The recorded replay plays back with equal checksums, also in the keyed form
 // of earlier builds, and a checksum changed by hand is found.
-void ExpectPlaysBackAndFindsAChangedChecksum(const fs::path& replay) {
+void ExpectPlaysBackAndFindsAChangedChecksum(const CGameRun& recording) {
+    const fs::path replay = recording.Replay();
     ASSERT_FALSE(replay.empty());
     const std::map<int32_t, int32_t> checksums = Checksums(replay);
     ASSERT_GE(checksums.size(), 4u);
@@ -92,6 +124,7 @@ void ExpectPlaysBackAndFindsAChangedChecksum(const fs::path& replay) {
     const std::string log = played.Log();
     EXPECT_NE(log.find("The replay plays back."), std::string::npos) << log;
     EXPECT_EQ(log.find("*** REPLAY DESYNC ***"), std::string::npos) << log;
+    ExpectSameStates(recording, played, 4);
 
     // The same game written in the keyed form of earlier builds plays back alike.
     QNTest::CReplayContents recordedContents;
@@ -162,6 +195,7 @@ void ExpectProfiledAndAlike(const CGameRun& first, const CGameRun& second) {
         ++compared;
     }
     EXPECT_GE(compared, 3u);
+    ExpectSameStates(first, second, 8);
 }
 
 // Both runs saved at turn 31 alike; the save loads and goes on as the straight
@@ -202,6 +236,7 @@ void ExpectTheSaveGoesOn(const CGameRun& first, const CGameRun& second, int last
         ++compared;
     }
     EXPECT_GE(compared, 4u);
+    ExpectSameStates(loaded, first, 4);
 
     // A cut engine part: the load is refused with a log line, the menu comes back and the program goes on.
     CGameRun damaged;
@@ -233,7 +268,7 @@ TEST(ReplayRun, TwoRunsAlikePlayBackFindAChangedChecksumAndGoOnFromTheirSave) {
     }
     {
         SCOPED_TRACE("playback");
-        ExpectPlaysBackAndFindsAChangedChecksum(first.Replay());
+        ExpectPlaysBackAndFindsAChangedChecksum(first);
     }
     {
         SCOPED_TRACE("save");

@@ -3,7 +3,7 @@
 // 3,000 turns: serfs extract wood and stone and build a residence and a farm,
 // the stock changes by the gains less the costs, a worker takes a workplace; a
 // second run and a game saved at turn 1,500 and loaded give the same
-// checksums, which are also the Release build's. Through the program: the
+// checksums, which are also the Release build's, and the same whole state. Through the program: the
 // replay made from the commands plays back with "-REPLAY:" with the sound up
 // (OpenAL Soft's wave-file output) keeping the Release build's checksums, and
 // its recording plays back without a checksum mismatch.
@@ -24,6 +24,7 @@
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/game/StateDigest.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 #include "tools/replayscript/CommandScript.h"
@@ -39,10 +40,17 @@
 #include <string>
 #include <vector>
 
+namespace GGL {
+void PrintTo(const CStateDigest& digest, std::ostream* out) {
+    *out << digest.ToString();
+}
+}  // namespace GGL
+
 namespace {
 
 namespace fs = std::filesystem;
 using Checksums = std::vector<std::pair<int32_t, uint32_t>>;
+using Digests = std::vector<std::pair<int32_t, GGL::CStateDigest>>;
 
 constexpr int32_t Player = 1;
 constexpr int32_t LastTurn = 3000;
@@ -165,15 +173,16 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     const int32_t serfsBefore = Buildings("PU_Serf").first;
 
     Checksums straight;
+    Digests straightStates;
     // The serf bought at turn 50 came out of the headquarters (the war that
     // starts at 35 seconds may take serfs later).
-    game.RunTo(100, &straight);
+    game.RunTo(100, &straight, &straightStates);
     EXPECT_EQ(Buildings("PU_Serf").first, serfsBefore + 1);
-    game.RunTo(SaveTurn, &straight);
+    game.RunTo(SaveTurn, &straight, &straightStates);
     const fs::path save = m_dir.Path() / "Save";
     fs::create_directories(save);
     ASSERT_TRUE(game.Save(save.string().c_str()));
-    game.RunTo(LastTurn, &straight);
+    game.RunTo(LastTurn, &straight, &straightStates);
     ASSERT_EQ(straight.size(), static_cast<size_t>(LastTurn / 10));
 
     // Extraction: the gains reached the stock, less what the buildings cost.
@@ -199,10 +208,12 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     ASSERT_NE(Attraction(logic), nullptr);
     EXPECT_FALSE(Attraction(logic)->AreVillageCentersLocked());
 
-    // A second run gives the same checksums every tenth turn.
+    // A second run gives the same checksums and the same whole state every tenth turn.
     Checksums again;
-    StartGreenvale().RunTo(LastTurn, &again);
+    Digests againStates;
+    StartGreenvale().RunTo(LastTurn, &again, &againStates);
     EXPECT_EQ(again, straight);
+    EXPECT_EQ(againStates, straightStates);
 
     // Loaded at turn 1,500 into a fresh game logic, it goes on as the straight run.
     m_game->End();
@@ -210,9 +221,12 @@ TEST_F(SettlementReplay, ThreeThousandTurnsAlikeTwiceAcrossASaveAndInRelease) {
     ASSERT_TRUE(m_game->Load(save.string().c_str()));
     ASSERT_EQ(m_game->Turn(), SaveTurn);
     Checksums loaded;
-    m_game->RunTo(LastTurn, &loaded);
+    Digests loadedStates;
+    m_game->RunTo(LastTurn, &loaded, &loadedStates);
     const Checksums second(straight.begin() + SaveTurn / 10, straight.end());
     EXPECT_EQ(loaded, second);
+    const Digests secondStates(straightStates.begin() + SaveTurn / 10, straightStates.end());
+    EXPECT_EQ(loadedStates, secondStates);
 
     // The Release build's benchmark recorded the same run.
     EXPECT_EQ(QNTest::SettlementReleaseChecksums(), straight)

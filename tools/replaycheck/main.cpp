@@ -9,6 +9,11 @@
 //   qnreplaycheck compare <first.rpl> <second.rpl> <least>
 //       the checksums both replays recorded for the same turns must be equal,
 //       and at least <least> turns must be in both
+//   qnreplaycheck states <first.txt> <second.txt> <least>
+//       the same for the whole state's digests two runs wrote with
+//       QN_STATE_DIGESTS (one "<turn> <part> <hex> ..." line a tenth turn):
+//       the first turn that differs is shown with the parts that differ, and
+//       the turns whose sync checksums differ are counted apart
 //
 // Exit codes: 0 done or equal, 1 different or too few, 2 bad arguments or unreadable files.
 #include "Main/ReplayFileReader.h"
@@ -25,6 +30,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,7 +39,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qnreplaycheck make <game folder> <command script> <last turn> <out.rpl>\n"
                  "       qnreplaycheck sums <file.rpl>\n"
-                 "       qnreplaycheck compare <first.rpl> <second.rpl> <least>\n");
+                 "       qnreplaycheck compare <first.rpl> <second.rpl> <least>\n"
+                 "       qnreplaycheck states <first.txt> <second.txt> <least>\n");
     return 2;
 }
 
@@ -128,6 +136,79 @@ int Compare(const char* firstPath, const char* secondPath, int32_t least) {
     return 0;
 }
 
+// The parts of one digest line: (name, value) in the line's order.
+using StateParts = std::vector<std::pair<std::string, std::string>>;
+
+// The digest lines of a file by turn; false when it cannot be read or a line is malformed.
+bool ReadStates(const char* path, std::map<int32_t, StateParts>& states) {
+    std::ifstream file(path);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string turnWord;
+        if (!(words >> turnWord))
+            continue;
+        int32_t turn = 0;
+        if (!ReadInt(turnWord.c_str(), turn))
+            return false;
+        StateParts parts;
+        for (std::string name, value; words >> name >> value;)
+            parts.emplace_back(name, value);
+        if (parts.empty())
+            return false;
+        states[turn] = std::move(parts);
+    }
+    return true;
+}
+
+std::string PartValue(const StateParts& parts, const std::string& name) {
+    for (const auto& [part, value] : parts)
+        if (part == name)
+            return value;
+    return {};
+}
+
+int CompareStates(const char* firstPath, const char* secondPath, int32_t least) {
+    std::map<int32_t, StateParts> a, b;
+    if (!ReadStates(firstPath, a) || !ReadStates(secondPath, b)) {
+        std::fprintf(stderr, "cannot read %s or %s\n", firstPath, secondPath);
+        return 2;
+    }
+    int32_t compared = 0;
+    int32_t different = 0;
+    int32_t otherSync = 0;
+    for (const auto& [turn, parts] : a) {
+        const auto found = b.find(turn);
+        if (found == b.end())
+            continue;
+        ++compared;
+        if (found->second == parts)
+            continue;
+        if (PartValue(parts, "sync") != PartValue(found->second, "sync"))
+            ++otherSync;
+        if (++different > 1)
+            continue;
+        std::string named;
+        for (const auto& [name, value] : parts) {
+            const std::string other = PartValue(found->second, name);
+            if (other != value)
+                named += " " + name + " " + value + " against " + (other.empty() ? "none" : other);
+        }
+        std::printf("turn %d: state differs:%s\n", turn, named.c_str());
+    }
+    std::printf("%d turns compared (%zu and %zu written), %d different, %d of them with other sync checksums\n",
+                compared, a.size(), b.size(), different, otherSync);
+    if (different > 0)
+        return 1;
+    if (compared < least) {
+        std::printf("fewer than %d turns in both\n", least);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,5 +223,7 @@ int main(int argc, char** argv) {
         return Sums(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "compare") == 0 && ReadInt(argv[4], number))
         return Compare(argv[2], argv[3], number);
+    if (argc == 5 && std::strcmp(argv[1], "states") == 0 && ReadInt(argv[4], number))
+        return CompareStates(argv[2], argv[3], number);
     return Usage();
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t MaxTurn = 1000000;
 constexpr size_t MaxSerfs = 64;
+constexpr uint32_t WalkCommand = 0x11002;
 constexpr uint32_t PlaceBuildingCommand = 0x11003;
 constexpr uint32_t BuySerfCommand = 0x11004;
 constexpr uint32_t TaxLevelCommand = 0x1100E;
@@ -40,6 +41,8 @@ bool ArgumentsFit(const std::string& verb, size_t count) {
         return count >= 5 && count <= 4 + MaxSerfs;
     if (verb == "extract")
         return count == 4;
+    if (verb == "walk")
+        return count == 3;
     if (verb == "buyserf" || verb == "taxes")
         return count == 1;
     return false;
@@ -58,6 +61,8 @@ public:
             event = Extract();
         else if (m_command.verb == "taxes")
             event = Taxes();
+        else if (m_command.verb == "walk")
+            event = Walk();
         else
             event = BuySerf();
         if (!event) {
@@ -114,6 +119,16 @@ private:
         }
         if (!Float(2, event->position.x) || !Float(3, event->position.y))
             return nullptr;
+        return event;
+    }
+
+    std::unique_ptr<QN::CEvent> Walk() {
+        auto event = std::make_unique<EGL::CNetEventEntityAndPosArray>(WalkCommand);
+        event->entityId = Entity(0);
+        EGL::C2DVector target;
+        if (event->entityId == 0 || !Float(1, target.x) || !Float(2, target.y))
+            return nullptr;
+        event->positions.push_back(target);
         return event;
     }
 

@@ -13,6 +13,7 @@ namespace QNTools {
 //
 //   <turn> build <player> <upgrade category> <x> <y> <orientation> <serf>...
 //   <turn> extract <player> <serf> <good> <x> <y>
+//   <turn> walk <player> <unit> <x> <y>
 //   <turn> buyserf <player> <headquarters>
 //   <turn> taxes <player> <level>
 //

@@ -127,7 +127,8 @@ bool CHeadlessGame::SetCommands(const CCommandScript& script, std::string& error
     return script.Make(CLoadedNames(*m_logic), m_commands, error);
 }
 
-void CHeadlessGame::RunTo(int32_t last, std::vector<std::pair<int32_t, uint32_t>>* checksums) {
+void CHeadlessGame::RunTo(int32_t last, std::vector<std::pair<int32_t, uint32_t>>* checksums,
+                          std::vector<std::pair<int32_t, GGL::CStateDigest>>* digests) {
     if (!m_logic)
         return;
     // The commands are in turn order: the first one not yet due is found once per call.
@@ -143,6 +144,8 @@ void CHeadlessGame::RunTo(int32_t last, std::vector<std::pair<int32_t, uint32_t>
             m_logic->GetSyncChecksum(&checksum);
             checksums->emplace_back(turn, checksum);
         }
+        if (digests && turn % 10 == 0)
+            digests->emplace_back(turn, GGL::ComputeStateDigest(*m_logic));
         m_logic->Tick();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/game/StateDigest.h"
 #include "tools/replayscript/CommandScript.h"
 
 #include <cstdint>
@@ -53,8 +54,10 @@ public:
 
     // Runs turns until the logic's turn is `last`: each turn first gets its
     // commands, every tenth turn's checksum is taken before its tick (as the
-    // game records it) and appended as (turn, checksum).
-    void RunTo(int32_t last, std::vector<std::pair<int32_t, uint32_t>>* checksums);
+    // game records it) and appended as (turn, checksum), and the whole state's
+    // digest beside it as (turn, digest) when `digests` is given.
+    void RunTo(int32_t last, std::vector<std::pair<int32_t, uint32_t>>* checksums,
+               std::vector<std::pair<int32_t, GGL::CStateDigest>>* digests = nullptr);
 
     GGL::CGLGameLogic* Logic() const { return m_logic; }
     lua_State* Script() const;
