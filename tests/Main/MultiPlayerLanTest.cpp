@@ -72,6 +72,16 @@ std::string DevelopmentRegistry() {
            key + "\n";
 }
 
+// The whole state's digest by turn, as a game wrote it every tenth turn (QN_STATE_DIGESTS).
+std::map<int32_t, std::string> StatesOf(const fs::path& file) {
+    std::map<int32_t, std::string> states;
+    std::istringstream lines(QNTest::ReadFile(file));
+    int32_t turn = 0;
+    for (std::string digest; lines >> turn && std::getline(lines, digest);)
+        states[turn] = digest;
+    return states;
+}
+
 class CLanMachine {
 public:
     CLanMachine(int machine, const LanOptions& options) {
@@ -98,6 +108,7 @@ public:
             m_home.WriteFile(std::string(UserFolderName) + "/Script/UserScript.lua", options.developmentScript);
         }
         m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        m_process.SetEnv("QN_STATE_DIGESTS", (m_home.Path() / "states.txt").string());
         m_process.SetEnv("QN_NET_TIMEOUT_MS", std::to_string(options.timeoutMs));
         const int seconds = host ? options.hostSeconds : options.clientSeconds;
         m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(seconds)});
@@ -117,6 +128,7 @@ public:
         return std::string();
     }
     std::string Stderr() const { return m_process.Stderr(); }
+    std::map<int32_t, std::string> States() const { return StatesOf(m_home.Path() / "states.txt"); }
     // The one game replay the machine recorded, or an empty path.
     fs::path Replay() const {
         std::error_code error;
@@ -343,7 +355,9 @@ public:
     CReplayPlayback(const fs::path& replay, int turns) {
         m_process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
         m_process.SetArgs({"-REPLAY:" + replay.string(), "-TICKRATE:50", "-AUTOSHUTDOWN:150"});
+        m_process.SetEnv("QN_STATE_DIGESTS", (m_home.Path() / "states.txt").string());
     }
+    std::map<int32_t, std::string> States() const { return StatesOf(m_home.Path() / "states.txt"); }
     bool Start() {
         return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
     }
@@ -388,8 +402,9 @@ const ENetworkX::CEventGameInformation* StartSession(const QNTest::CReplayConten
 
 // Every machine of a three-machine game records a replay that holds the
 // session it was played in; each plays back in a game of one machine, with
-// the checksums the live game recorded every ten turns, and the machines'
-// replays agree on every turn they share.
+// the checksums the live game recorded every ten turns and the whole state
+// the live game had then, and the machines' replays agree on every turn they
+// share.
 TEST(MultiPlayerLanReplay, EveryMachinesReplayPlaysBackWithoutDesync) {
     LanOptions options;
     options.players = 3;
@@ -441,6 +456,16 @@ TEST(MultiPlayerLanReplay, EveryMachinesReplayPlaysBackWithoutDesync) {
         EXPECT_GE(played.size() + 1, checksums[size_t(machine)].size());
         for (const auto& [turn, checksum] : played)
             EXPECT_EQ(checksum, checksums[size_t(machine)][turn]) << "turn " << turn;
+        // The playback had the live game's whole state every tenth turn.
+        const std::map<int32_t, std::string> live = game.Machine(machine).States(), back = playback.States();
+        size_t compared = 0;
+        for (const auto& [turn, digest] : back) {
+            if (const auto found = live.find(turn); found != live.end()) {
+                EXPECT_EQ(digest, found->second) << "turn " << turn;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 4u);
     }
 }
 
