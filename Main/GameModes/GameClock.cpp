@@ -56,8 +56,9 @@ bool CTimeManager::Advance(int32_t turn, bool allowed) {
     else
         m_realTime = NowMilliseconds();
     m_gameTime = (m_realTime - m_timeBase) * m_speed;
+    // Held for this pass only: the frames after it keep their times.
     if (m_gameTimeLimit >= 0.0 && m_gameTime > m_gameTimeLimit)
-        SetGameTime(m_gameTimeLimit);
+        m_gameTime = m_gameTimeLimit;
 
     if (static_cast<double>(start) > m_gameTime) {
         SetGameTime(static_cast<double>(start));

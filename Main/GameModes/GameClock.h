@@ -27,8 +27,8 @@ public:
     // Game milliseconds per real millisecond; 0 or less pauses.
     void SetSpeed(double speed);
     void SetGameTime(double milliseconds);
-    // The game time is held at the limit (milliseconds) while it would pass
-    // it; negative: no limit.
+    // The game time of a pass is held at the limit (milliseconds) while it
+    // would pass it, the time base kept; negative: no limit.
     void SetGameTimeLimit(double milliseconds) { m_gameTimeLimit = milliseconds; }
     // Keeps the game time continuous at the last sampled real time.
     void UpdateTimeBase();

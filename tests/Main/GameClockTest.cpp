@@ -89,8 +89,8 @@ TEST(GameClock, SpeedZeroHoldsTimeAndResumesWithoutJump) {
     EXPECT_FALSE(clock.Advance(turn, true));
 }
 
-// A limit holds the game time (the turn past it waits); lifted, the time goes
-// on from there without a jump.
+// A limit holds the game time (the turn past it waits); lifted, the game time
+// follows the real time again.
 TEST(GameClock, GameTimeLimitHoldsTheTimeThere) {
     Framework::CTimeManager clock = MakeClock(0.0);
     clock.SetGameTimeLimit(150.5);
@@ -104,10 +104,8 @@ TEST(GameClock, GameTimeLimitHoldsTheTimeThere) {
     }
     clock.SetGameTimeLimit(-1.0);
     g_now = 3.040;
-    EXPECT_TRUE(clock.Advance(1, true));
-    EXPECT_NEAR(clock.GetGameTime(), 190.5, 1e-6);
-    g_now = 3.050;
     EXPECT_FALSE(clock.Advance(1, true));
+    EXPECT_NEAR(clock.GetGameTime(), 3040.0, 1e-6);
 }
 
 TEST(GameClock, LoadAtTurn5000SetsGameTimeToTurnStart) {
