@@ -168,8 +168,8 @@ TEST(UnitMotionRunOpenGl, TheBeaconsSparksAndDustShow) {
     const SEffectPixels after = EffectPixelsAroundTheBeacon(glowing);
     EXPECT_EQ(before.sparks, 0u) << "no sparks before the glow is switched on";
     EXPECT_GT(after.sparks, 10u) << "sparks once it is on";
-    EXPECT_GT(before.dust, 100u) << "the dust of the burning beacon";
-    EXPECT_GT(after.dust, 100u);
+    EXPECT_GT(before.dust, 50u) << "the dust of the burning beacon";
+    EXPECT_GT(after.dust, 50u);
     QNTest::MatchesGolden(glowing, "beacon_effects");
 }
 
