@@ -65,6 +65,7 @@ function GameCallback_OnGameStart()
     if start then start() end
     Cutscene.Cancel()
 end
+Camera.ZoomSetFactor(0.7)
 Camera.ScrollSetLookAt(2700, 5000)
 
 function Test_EverySecond()

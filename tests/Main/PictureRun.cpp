@@ -24,6 +24,7 @@ std::string GreenvaleViewScript(const SGreenvaleView& view) {
     script += "end\n";
     if (view.angle >= 0)
         script += "Camera.RotSetAngle(" + std::to_string(view.angle) + ")\n";
+    script += "Camera.ZoomSetFactor(0.7)\n";
     script += "Camera.ScrollSetLookAt(" + std::to_string(view.lookX) + ", " + std::to_string(view.lookY) + ")\n";
     if (view.keepZoom)
         script += "function GameCallback_Camera_CalculateZoom() end\n";
@@ -48,6 +49,7 @@ function GameCallback_Camera_CalculateZoom(factor)
            std::to_string(distance) + R"()
     Camera.ZoomSetAngle(50)
 end
+Camera.ZoomSetFactor(0.7)
 )";
 }
 

@@ -15,7 +15,8 @@ namespace QNTest {
 
 // A user script for Greenvale that cancels the map's opening flight as the
 // game starts, runs `onStart` after it, and sets the camera's turn (unless
-// `angle` is below 0) and look-at point. With `keepZoom` the zoom keeps the
+// `angle` is below 0), look-at point and the zoom factor of a fresh camera
+// (0.7), whatever the map starts with. With `keepZoom` the zoom keeps the
 // camera's starting distance and angle.
 struct SGreenvaleView {
     int lookX = 0;
@@ -30,6 +31,7 @@ std::string GreenvaleViewScript(const SGreenvaleView& view);
 // turning, `distance` units from the point the script names in `LookX` and
 // `LookY`, 50 degrees above the ground, looking north or turned by
 // `CameraTurn` degrees; the script's `TestStart` runs after the game starts.
+// The zoom factor is a fresh camera's (0.7), whatever the map starts with.
 std::string FixedCameraScript(int distance);
 
 // One run of the game on the OpenGL device with the user script; every frame

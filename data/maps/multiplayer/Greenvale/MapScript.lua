@@ -101,3 +101,22 @@ function Greenvale_EverySecond()
 	end
 	return false
 end
+
+-- Each machine's camera starts close on the village of its own player, as in
+-- the single-player valley; a machine that plays no slot looks at Eastfold's.
+-- Only the camera differs between the machines, never the game.
+Greenvale_Villages = {{x = 2300, y = 5800}, {x = 11200, y = 3400}, {x = 2800, y = 11900}, {x = 9800, y = 11600}}
+Greenvale_NewGameBeforeCamera = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeCamera()
+	if not Camera then
+		return
+	end
+	local village = Greenvale_Villages[1]
+	if XNetwork then
+		village = Greenvale_Villages[XNetwork.Manager_GetLocalMachineLogicPlayerID()] or village
+	end
+	Camera.ZoomSetFactor(0.2)
+	Camera.ScrollSetLookAt(village.x, village.y)
+end

@@ -41,6 +41,10 @@ function GameCallback_NewGame()
 		Battle_RaiseArmy(player)
 	end
 	Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Battle_EverySecond", 1)
+	-- The camera starts on Eastfold's army (a program without a display has no table Camera).
+	if Camera then
+		Camera.ScrollSetLookAt(5000, 8000)
+	end
 end
 
 -- Groups in rows of twelve, 400 apart: Eastfold west of the middle facing

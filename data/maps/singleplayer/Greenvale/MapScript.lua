@@ -499,3 +499,16 @@ function Westmoor_EverySecond()
 	end
 	return false
 end
+
+-- The camera starts on Eastfold's village, the player's, and comes back to it
+-- after the opening flight: close enough that the village by the map's west
+-- edge fills the view (a program without a display has no table Camera).
+Greenvale_NewGameBeforeCamera = GameCallback_NewGame
+
+function GameCallback_NewGame()
+	Greenvale_NewGameBeforeCamera()
+	if Camera then
+		Camera.ZoomSetFactor(0.2)
+		Camera.ScrollSetLookAt(2300, 5800)
+	end
+end

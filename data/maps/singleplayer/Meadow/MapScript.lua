@@ -7,4 +7,11 @@ function GameCallback_NewGame()
 	Logic.PlayerSetPlayerColor(1, 40, 90, 200)
 	Logic.PlayerSetIsHumanFlag(1, 1)
 	Logic.PlayerSetGameStateToPlaying(1)
+	-- The camera starts close on the village in the map's corner, so that it
+	-- stands over the meadow under the sky (a program without a display has
+	-- no table Camera).
+	if Camera then
+		Camera.ZoomSetFactor(0.2)
+		Camera.ScrollSetLookAt(2000, 2000)
+	end
 end
