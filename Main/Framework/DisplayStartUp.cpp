@@ -93,13 +93,21 @@ void CDisplayStartUp::FailOpen() {
     ThrowFatalError("ErrRwEngineOpenFailed");
 }
 
-CResolutionValue CDisplayStartUp::ModeOfOption(const std::optional<std::string>& option) {
-    CResolutionValue mode;
-    if (!option) {
+CResolutionValue CDisplayStartUp::DefaultMode() {
+    CUsableModes modes(&m_engine);
+    if (modes.GetTexts().empty()) {
+        CResolutionValue mode;
         mode.width = 1024;
         mode.height = 768;
         return mode;
     }
+    return ParseResolutionValue(modes.GetDefaultText());
+}
+
+CResolutionValue CDisplayStartUp::ModeOfOption(const std::optional<std::string>& option) {
+    if (!option)
+        return DefaultMode();
+    CResolutionValue mode;
     const int32_t count = m_engine.RwEngineGetNumVideoModes();
     for (int32_t i = 0; i < count; ++i) {
         RwVideoMode videoMode;
@@ -107,10 +115,11 @@ CResolutionValue CDisplayStartUp::ModeOfOption(const std::optional<std::string>&
             mode.width = videoMode.width;
             mode.height = videoMode.height;
             mode.depth = videoMode.depth;
-            break;
+            return mode;
         }
     }
-    return mode;
+    // Options written on another display: the default of this one.
+    return DefaultMode();
 }
 
 bool CDisplayStartUp::RunDialog(Win32::HWND window, const Win32::RECT& client, CEngineStartRecord& record) {

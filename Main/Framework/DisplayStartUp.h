@@ -47,6 +47,9 @@ public:
 
 private:
     [[noreturn]] void FailOpen();
+    // 1024 x 768 x 32 where the adapter offers it, else its first usable mode;
+    // 1024 x 768 when it offers none (the start then fails on it).
+    CResolutionValue DefaultMode();
     CResolutionValue ModeOfOption(const std::optional<std::string>& option);
     bool RunDialog(Win32::HWND window, const Win32::RECT& client, CEngineStartRecord& record);
 

@@ -192,6 +192,29 @@ TEST_F(DisplayStartUpTest, OptionsResolutionWhenTheValueGivesNoWidth) {
     }
 }
 
+// A display without 1024 x 768 (a 1280 x 1024 screen whose only mode is its
+// own): a first start, or options written on another display, take its
+// first usable mode instead of failing on one it does not offer.
+TEST_F(DisplayStartUpTest, WithoutTheStandardModeTheOptionsFallBackToAnOfferedMode) {
+    m_engine.adapters = {{"Screen", {CFakeRwEngine::Mode(1280, 1024, 16), CFakeRwEngine::Mode(1280, 1024, 32)}, 1}};
+    for (const std::optional<std::string>& option :
+         {std::optional<std::string>(), std::optional<std::string>("1024 x 768 x 32")}) {
+        m_record = CEngineStartRecord();
+        CDisplaySettings settings;
+        settings.optionResolution = option;
+        ASSERT_TRUE(Run(settings));
+        EXPECT_EQ(m_record.fullScreen, 1) << option.value_or("(none)");
+        EXPECT_EQ(m_record.width, 1280) << option.value_or("(none)");
+        EXPECT_EQ(m_record.height, 1024) << option.value_or("(none)");
+        EXPECT_EQ(m_record.depth, 32) << option.value_or("(none)");
+    }
+    // An explicit value is still taken as it stands.
+    CDisplaySettings settings;
+    settings.defaultResolution = "1024 x 768 x 32";
+    ASSERT_TRUE(Run(settings));
+    EXPECT_EQ(m_record.width, 1024);
+}
+
 TEST_F(DisplayStartUpTest, SelectTakesTheChosenAdapterAndMode) {
     CDisplaySettings settings;
     settings.defaultResolution = "Select";
