@@ -3,9 +3,8 @@
 // the checksums of a run whose add-on holds the model whole.
 #include "Main/ArchiveFiles.h"
 #include "Main/GameProcess.h"
+#include "Main/GameTreeMount.h"
 #include "Main/ReplayFileReader.h"
-#include "core/FileStreamEx.h"
-#include "core/FileSystemMgr.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::GameTreeFile;
 using QNTest::WriteArchive;
-
-// A file of the game tree's data archive.
-std::string GameTreeFile(const fs::path& gameFolder, const char* path) {
-    QN::CFileSystemMgr::DestroyInstance();
-    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-    files->EnableDataPrefixStripping();
-    files->AddArchive((gameFolder / "base" / "data.qna").string().c_str(), false);
-    std::string bytes;
-    QN::CFileStreamEx file;
-    if (file.Open(path, QN::OpenMode::ReadExistingSilent)) {
-        bytes.resize(file.GetSize());
-        bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    }
-    file.Close();
-    QN::CFileSystemMgr::DestroyInstance();
-    return bytes;
-}
 
 // The lines of `log` that hold `text`, whatever the case.
 int LinesNaming(const std::string& log, const std::string& text) {

@@ -6,8 +6,7 @@
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
-#include "core/FileStreamEx.h"
-#include "core/FileSystemMgr.h"
+#include "Main/GameTreeMount.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
+using QNTest::GameTreeFile;
 
 fs::path GameFolder() {
     return CGameProcess::Executable().parent_path().parent_path();
-}
-
-// A file of the game tree's data archive.
-std::string BaseDataFile(const char* path) {
-    QN::CFileSystemMgr::DestroyInstance();
-    QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
-    files->EnableDataPrefixStripping();
-    files->AddArchive((GameFolder() / "base" / "data.qna").string().c_str(), false);
-    std::string bytes;
-    QN::CFileStreamEx file;
-    if (file.Open(path, QN::OpenMode::ReadExistingSilent)) {
-        bytes.resize(file.GetSize());
-        bytes.resize(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    }
-    file.Close();
-    QN::CFileSystemMgr::DestroyInstance();
-    return bytes;
 }
 
 // The lines of `log` that hold `text`, whatever the case.
@@ -105,7 +88,7 @@ private:
 };
 
 TEST(DamagedPatchRun, AFontBitmapCutShortIsLoggedOnceAndTheLogStaysSmall) {
-    const std::string bitmap = BaseDataFile("Data\\Menu\\Fonts\\standard10.bmp");
+    const std::string bitmap = GameTreeFile(GameFolder(), "Data\\Menu\\Fonts\\standard10.bmp");
     ASSERT_GT(bitmap.size(), 200u);
     const CPatchedTree tree({{"menu/fonts/standard10.bmp", bitmap.substr(0, 100)}});
     CMenuRun run;
@@ -118,7 +101,7 @@ TEST(DamagedPatchRun, AFontBitmapCutShortIsLoggedOnceAndTheLogStaysSmall) {
 }
 
 TEST(DamagedPatchRun, AMainMenuCutInsideATagGivesWayToTheBaseDataMenu) {
-    const std::string menu = BaseDataFile("Data\\Menu\\Projects\\MainMenu.xml");
+    const std::string menu = GameTreeFile(GameFolder(), "Data\\Menu\\Projects\\MainMenu.xml");
     const size_t cut = menu.find("<Rectangle>", menu.find("MainMenuStart"));
     ASSERT_NE(cut, std::string::npos);
     const CPatchedTree tree({{"menu/projects/mainmenu.xml", menu.substr(0, cut + 5)}});

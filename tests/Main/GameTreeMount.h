@@ -4,6 +4,9 @@
 // closes the log.
 #include "support/TempDir.h"
 
+#include <filesystem>
+#include <string>
+
 namespace QNTest {
 
 class CGameTreeMount {
@@ -16,5 +19,9 @@ public:
 private:
     TempDir m_folder;
 };
+
+// A file of the data archive of the game tree in `gameFolder` (its "base\data.qna"),
+// read through a file-system manager of its own; empty when it is not there.
+std::string GameTreeFile(const std::filesystem::path& gameFolder, const char* path);
 
 }  // namespace QNTest
