@@ -43,10 +43,19 @@ protected:
         }
         std::filesystem::current_path(m_tree.Path());
         ECore::SetMountTarget(&target);
+        DropEarlyLogLines();
     }
     ~Mounts() override {
+        // Later tests of the process expect no add-on mounted.
+        ECore::MountDataFiles("en", 0, false);
+        DropEarlyLogLines();
         ECore::SetMountTarget(nullptr);
         std::filesystem::current_path(m_previous);
+    }
+    // Lines logged while no log is open wait for the next log to open; these go to one of their own.
+    void DropEarlyLogLines() {
+        QN::InitLog((m_tree.Path() / "earlier.log").c_str(), 1);
+        QN::CloseLogFile();
     }
 
     QNTest::TempDir m_tree;
