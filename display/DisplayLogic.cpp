@@ -284,8 +284,8 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
         globals->waterShoreWaves->SetTime(realTime);
     if (globals && globals->commandAcknowledgements)
         globals->commandAcknowledgements->Update(realTime);
-    // The visible entities and selection decals update in the game display.
-    // The visible effects follow the display logic's update.
+    // The visible entities and selection decals update in the game display,
+    // after this.
     if (m_globals && m_globals->visibleEffects)
         m_globals->visibleEffects->Update(turn, gameTime);
     MarkPhase(*m_statistics, timer, Phase::PhaseUpdateRest);

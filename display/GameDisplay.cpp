@@ -155,7 +155,6 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
     }
     if (m_globalEffects)
         m_globalEffects->Update(turn, gameTime, realTime);
-    // The visible effects update here once the visible-effect manager exists.
 }
 
 void CDDisplay::Render(float realTime) {

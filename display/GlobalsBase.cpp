@@ -68,7 +68,7 @@ int32_t Int(uint32_t value) {
     return static_cast<int32_t>(value);
 }
 
-// The services the display has so far; the others stay null. What draws
+// Every service; one whose needs are missing stays null. What draws
 // (the world, the cameras, the GUI scene, the synchroniser, the terrain and
 // water resources) needs an engine; the resource manager without one keeps
 // no models.

@@ -92,7 +92,7 @@ enum class EDisplayService : uint32_t {
 class CGlobalsBaseEx;
 
 // Makes and destroys the services of the display globals, one at a time, in
-// the globals' orders. A service that is not built yet stays null: every
+// the globals' orders. A service the maker leaves out stays null: every
 // reader tests its pointer.
 class IDisplayServiceMaker {
 public:
@@ -101,7 +101,7 @@ public:
     virtual void Destroy(EDisplayService service, CGlobalsBaseEx& globals) = 0;
 };
 
-// The display's own maker: the services the display has so far.
+// The display's own maker: every service, each where what it needs is there.
 IDisplayServiceMaker& GetDefaultServiceMaker();
 
 // The display globals: the one object through which the display's services

@@ -11,6 +11,7 @@
 #include "render/core/RpGeometry.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
@@ -41,7 +42,6 @@ constexpr const char* ModelFolder = "Data\\Graphics\\Models\\";
 constexpr const char* UVAnimFolder = "Data/Graphics/Animations/";
 constexpr const char* AnimationFolder = "Data\\Graphics\\Animations\\";
 constexpr uint32_t FilterMask = 0xFF;
-constexpr uint32_t FilterLinear = 2;
 constexpr uint8_t AlphaModeTwoPasses = 0x80;
 constexpr uint8_t AlphaModeOnePass = 0x40;
 constexpr uint8_t AlphaModeHighQualityOnly = 0x20;
@@ -328,7 +328,7 @@ void FreeAnimation(RtAnimAnimation* animation) {
 RwTexture* LoadTexture(const char* name) {
     RwTexture* texture = name && name[0] ? RtDDSTextureRead(name, nullptr) : nullptr;
     if (texture)
-        texture->filterAddressing = (texture->filterAddressing & ~FilterMask) | FilterLinear;
+        texture->filterAddressing = (texture->filterAddressing & ~FilterMask) | rwFILTERLINEAR;
     return texture;
 }
 

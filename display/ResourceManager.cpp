@@ -6,6 +6,7 @@
 #include "display/Model.h"
 #include "display/ModelLoad.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/objects/RpClump.h"
 
@@ -18,11 +19,9 @@ namespace {
 constexpr const char* AnimationFolder = "Data\\Graphics\\Animations\\";
 constexpr size_t ModelCacheReserve = 64;
 constexpr uint32_t FilterMask = 0xFF;
-constexpr uint32_t FilterLinear = 2;
-constexpr uint32_t AddressClamp = 3;
 
 void SetLinear(RwTexture* texture) {
-    texture->filterAddressing = (texture->filterAddressing & ~FilterMask) | FilterLinear;
+    texture->filterAddressing = (texture->filterAddressing & ~FilterMask) | rwFILTERLINEAR;
 }
 
 // The missing ones are counted in one line by the animation lengths.
@@ -82,8 +81,8 @@ void CResourceManager::LoadAtStart(const CGlobalsBase& globals, const TextureGro
     m_selection = ReadTexture("Selection");
     if (m_selection) {
         SetLinear(m_selection);
-        m_selection->filterAddressing = (m_selection->filterAddressing & FilterMask) | AddressClamp << 8 |
-                                        AddressClamp << 12;
+        m_selection->filterAddressing = (m_selection->filterAddressing & FilterMask) | rwTEXTUREADDRESSCLAMP << 8 |
+                                        rwTEXTUREADDRESSCLAMP << 12;
     }
 }
 

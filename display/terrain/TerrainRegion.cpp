@@ -6,6 +6,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,10 +370,10 @@ void CTerrainRegion::Render(int32_t, float snow, uint32_t mask) {
     if (!off(SwitchTerrainLayers1Off))
         DrawPass(PassBase, snowOn, replacing, mask);
     device->BeginPass(PassBlendFx + snowPass);
-    device->SetDestBlend(ITerrainRegionDevice::BlendOne);
+    device->SetDestBlend(rwBLENDONE);
     if (!off(SwitchTerrainLayers2Off))
         DrawPass(PassStandard, snowOn, replacing, mask);
-    device->SetDestBlend(ITerrainRegionDevice::BlendInvSrcAlpha);
+    device->SetDestBlend(rwBLENDINVSRCALPHA);
     if (!off(SwitchTerrainLayers3Off))
         DrawPass(PassOwn, snowOn, replacing, mask);
 }

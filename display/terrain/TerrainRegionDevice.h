@@ -41,9 +41,6 @@ public:
 // caller has begun, the device's states and the mesh storage.
 class ITerrainRegionDevice {
 public:
-    // Blend factors of the destination.
-    static constexpr uint32_t BlendOne = 2;
-    static constexpr uint32_t BlendInvSrcAlpha = 6;
     // Effects whose snow passes draw the snow texture alone.
     static constexpr uint32_t ReplacingEffect = 0x01000000;
 

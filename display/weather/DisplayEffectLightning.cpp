@@ -10,6 +10,7 @@
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,6 @@ namespace {
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float TurnSeconds = 0.1f;
 constexpr uint32_t White = 0xFFFFFFFF;
-constexpr uint32_t Gouraud = 2;
-constexpr uint32_t SrcAlpha = 5;
-constexpr uint32_t InvSrcAlpha = 6;
-constexpr uint32_t Linear = 2;
-constexpr uint32_t ClampAddress = 3;
-constexpr uint32_t CullNone = 1;
 
 void* State(uintptr_t value) {
     return reinterpret_cast<void*>(value);
@@ -126,18 +121,18 @@ void CDisplayEffectLightning::Render(float) {
     if (m_vertices.empty())
         return;
     const CWeatherBlendStates blending;
-    RwRenderStateSet(rwRENDERSTATESHADEMODE, State(Gouraud));
-    RwRenderStateSet(rwRENDERSTATESRCBLEND, State(SrcAlpha));
-    RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(InvSrcAlpha));
-    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, State(Linear));
+    RwRenderStateSet(rwRENDERSTATESHADEMODE, State(rwSHADEMODEGOURAUD));
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, State(rwBLENDSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(rwBLENDINVSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, State(rwFILTERLINEAR));
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, State(1));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(0));
-    RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, State(ClampAddress));
+    RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, State(rwTEXTUREADDRESSCLAMP));
     // The bolt faces the camera it was built for, its winding either way:
     // both sides are drawn.
-    uint32_t cullMode = CullNone;
+    uint32_t cullMode = rwCULLMODECULLNONE;
     RwRenderStateGet(rwRENDERSTATECULLMODE, &cullMode);
-    RwRenderStateSet(rwRENDERSTATECULLMODE, State(CullNone));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, State(rwCULLMODECULLNONE));
     if (RwImmediate3DTransform(m_vertices.data(), static_cast<int32_t>(m_vertices.size()), nullptr,
                                RwIm3DVertexUV | RwIm3DNoClip)) {
         const std::vector<RwTexture*>& textures = m_textures.Get();

@@ -9,6 +9,7 @@
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,6 @@ namespace {
 
 constexpr float Pi = 3.1415925f;
 constexpr float TurnSeconds = 0.1f;
-constexpr uint32_t SrcAlpha = 5;
-constexpr uint32_t InvSrcAlpha = 6;
 
 void* State(uint32_t value) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(value));
@@ -182,8 +181,8 @@ void CDisplayEffectRain::Render(float) {
     // Untextured lines, their alpha blended, writing no depth.
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, State(1));
-    RwRenderStateSet(rwRENDERSTATESRCBLEND, State(SrcAlpha));
-    RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(InvSrcAlpha));
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, State(rwBLENDSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, State(rwBLENDINVSRCALPHA));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, State(0));
     if (RwImmediate3DTransform(m_vertices.data(), 2 * m_count, &matrix, RwIm3DNoClip)) {
         RwImmediate3DRenderIndexedPrimitive(RwPrimTypeLineList, m_indices.data(), 2 * m_count);

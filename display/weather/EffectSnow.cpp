@@ -7,6 +7,7 @@
 #include "logic/glue/WeatherEffectProps.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 #include "render/ext/Engine.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/core/RpGeometry.h"
@@ -30,8 +31,6 @@ constexpr float MaxStep = 1.0f;
 constexpr float TurnSeconds = 0.1f;
 constexpr int32_t FirstForceCell = 16;
 constexpr int32_t ForceCellRange = 48;
-constexpr int32_t SrcAlpha = 5;
-constexpr int32_t InvSrcAlpha = 6;
 constexpr float MinShift = 0.0001f;
 
 // trunc(x) + 1, a negative truncation counting as 0.
@@ -115,8 +114,8 @@ void CEffectSnow::CreateTank() {
     properties->size[0] = properties->size[1] = m_props->particleSize;
     properties->color = {255, 255, 255, 255};
     // The tank's own corners already span the texture from (0, 0) to (1, 1).
-    properties->srcBlend = SrcAlpha;
-    properties->dstBlend = InvSrcAlpha;
+    properties->srcBlend = rwBLENDSRCALPHA;
+    properties->dstBlend = rwBLENDINVSRCALPHA;
     properties->vertexAlpha = 1;
     if (RwTexture* texture = m_textures.First(); texture && m_tank->geometry && m_tank->geometry->matList.numMaterials > 0)
         MaterialSetTexture(m_tank->geometry->matList.materials[0], texture);

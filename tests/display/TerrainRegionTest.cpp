@@ -8,6 +8,7 @@
 #include "logic/world/AsciiWorld.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/WaterRenderResources.h"
 #include "render/ext/Effect.h"
@@ -211,8 +212,8 @@ protected:
     std::array<int32_t, 3> DrawsPerPass() const {
         std::array<int32_t, 3> counts{};
         for (const SDraw& draw : m_device.draws)
-            ++counts[draw.destBlend == ITerrainRegionDevice::BlendOne         ? 1
-                     : draw.destBlend == ITerrainRegionDevice::BlendInvSrcAlpha ? 2
+            ++counts[draw.destBlend == rwBLENDONE         ? 1
+                     : draw.destBlend == rwBLENDINVSRCALPHA ? 2
                                                                                 : 0];
         return counts;
     }
@@ -473,12 +474,12 @@ TEST_F(TerrainRegionTest, TransitionPassesBindTheAtlasAndBlackDrawsWithoutFog) {
         } else {
             EXPECT_TRUE(draw.fog);
         }
-        if (draw.destBlend == ITerrainRegionDevice::BlendOne && draw.stages[0] == Texture("S2", 1)) {
+        if (draw.destBlend == rwBLENDONE && draw.stages[0] == Texture("S2", 1)) {
             sawStandard = true;
             EXPECT_EQ(draw.effectPass, 3u);
             EXPECT_EQ(draw.stages[1], m_textures->GetTexture(m_textures->GetTransitionsTexture()));
         }
-        if (draw.destBlend == ITerrainRegionDevice::BlendInvSrcAlpha && draw.stages[0] == Texture("O2", 1)) {
+        if (draw.destBlend == rwBLENDINVSRCALPHA && draw.stages[0] == Texture("O2", 1)) {
             sawOwn = true;
             EXPECT_EQ(draw.effectPass, 3u + m_textures->GetRecord(o2).flag);
             EXPECT_EQ(draw.stages[1], Texture("O2", 2));
