@@ -13,7 +13,7 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EntityVectorMap.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"

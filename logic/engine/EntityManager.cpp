@@ -3,7 +3,7 @@
 #include "core/Event.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/ItemManagerImpl.h"

@@ -8,7 +8,7 @@
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"

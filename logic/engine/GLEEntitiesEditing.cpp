@@ -4,7 +4,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GLEEEEntityProxy.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/LogicFPMode.h"

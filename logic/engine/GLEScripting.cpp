@@ -3,7 +3,7 @@
 #include "core/Event.h"
 #include "core/Log.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/LogicScriptLists.h"
 #include "logic/engine/PlayerFeedback.h"

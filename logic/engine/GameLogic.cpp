@@ -14,7 +14,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "core/Log.h"
 #include "logic/engine/GLEEditingInterfaces.h"
 #include "logic/engine/GLEEffectsDisplay.h"

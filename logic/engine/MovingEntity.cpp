@@ -4,7 +4,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"

@@ -1,7 +1,7 @@
 #include "logic/engine/ScriptEventTables.h"
 
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 #include "script/ScriptTriggerSystem.h"

@@ -4,7 +4,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 
 namespace EGL {

@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 

@@ -8,7 +8,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"

@@ -7,7 +7,7 @@
 // qn_fuzz_seeds.
 #include "EntitySaveFuzzWorld.h"
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AnimationBehaviorExProps.h"

@@ -13,7 +13,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Handlers.h"

@@ -19,7 +19,7 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"

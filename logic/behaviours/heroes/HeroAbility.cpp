@@ -5,7 +5,7 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/HeroAbilityEvents.h"
 

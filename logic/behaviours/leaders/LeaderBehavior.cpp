@@ -16,7 +16,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/HandlerMap.h"

@@ -6,7 +6,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"

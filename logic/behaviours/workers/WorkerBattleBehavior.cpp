@@ -10,7 +10,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NetEvents.h"

@@ -4,7 +4,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"

@@ -6,7 +6,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Handlers.h"

@@ -7,7 +7,7 @@
 #include "core/IDManager.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
 #include "logic/engine/MovingEntity.h"

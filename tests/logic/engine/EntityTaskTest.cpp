@@ -2,7 +2,7 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCallbacks.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskList.h"

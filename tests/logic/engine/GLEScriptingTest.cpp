@@ -1,7 +1,7 @@
 #include "LiveWorldSupport.h"
 
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GLEScripting.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"

@@ -4,7 +4,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityVectorMap.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"

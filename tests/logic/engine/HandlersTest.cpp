@@ -3,7 +3,7 @@
 #include "core/Event.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventIndex.h"
 #include "logic/engine/EventPosting.h"
 #include "logic/engine/EventValue.h"

@@ -2,7 +2,7 @@
 
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"

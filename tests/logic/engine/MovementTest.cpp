@@ -2,7 +2,7 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityLandscape.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Grid.h"

@@ -2,7 +2,7 @@
 #include "SavedWalkerSupport.h"
 
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"

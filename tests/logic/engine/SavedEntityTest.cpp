@@ -3,7 +3,7 @@
 
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/MovingEntity.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "logic/engine/EffectStore.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TaskListMgr.h"

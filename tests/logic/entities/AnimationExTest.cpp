@@ -4,7 +4,7 @@
 #include "logic/engine/AnimSet.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskListMgr.h"

@@ -7,7 +7,7 @@
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"

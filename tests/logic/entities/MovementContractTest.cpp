@@ -5,7 +5,7 @@
 #include "GameBuildingWorld.h"
 
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/EntityManager.h"

@@ -3,7 +3,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/ReplaceableEntityBehavior.h"

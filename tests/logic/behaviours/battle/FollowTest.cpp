@@ -6,7 +6,7 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"

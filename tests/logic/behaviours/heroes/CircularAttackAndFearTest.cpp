@@ -4,7 +4,7 @@
 #include "logic/behaviours/heroes/CircularAttack.h"
 #include "logic/behaviours/heroes/InflictFearAbility.h"
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Players.h"
 #include "logic/entities/AttachmentTypes.h"

@@ -15,7 +15,7 @@
 #include "logic/behaviours/units/TorchPlacerBehavior.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/EffectStore.h"
-#include "logic/engine/EventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/GameLogic.h"
