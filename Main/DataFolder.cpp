@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <filesystem>
 #include <system_error>

@@ -4,10 +4,10 @@
 #include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "platform/win32/Locale.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/SystemInfo.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Locale.h"
+#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/SystemInfo.h"
+#include "platform/os/win32/Window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/os/win32/Types.h"
 
 #include <cstddef>
 

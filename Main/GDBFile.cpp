@@ -8,7 +8,7 @@
 #include "core/FileStream.h"
 #include "core/Log.h"
 #include "core/StreamOpenMode.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 namespace GDB {
 

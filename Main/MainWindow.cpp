@@ -4,9 +4,9 @@
 #include "Main/ProgramState.h"
 #include "core/InputMessages.h"
 #include "core/Registry.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/SystemInfo.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/MessageQueue.h"
+#include "platform/os/win32/SystemInfo.h"
+#include "platform/os/win32/Window.h"
 
 namespace Framework {
 

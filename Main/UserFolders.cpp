@@ -1,7 +1,7 @@
 #include "Main/UserFolders.h"
 
 #include "core/PlatformUtils.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "script/LuaFunctionEntry.h"
 
 #include <filesystem>

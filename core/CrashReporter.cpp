@@ -3,12 +3,12 @@
 #include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "core/TextFunctions.h"
-#include "platform/crash/DumpFile.h"
-#include "platform/crash/Fault.h"
-#include "platform/crash/Memory.h"
-#include "platform/crash/Modules.h"
-#include "platform/crash/StackWalk.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/os/crash/DumpFile.h"
+#include "platform/os/crash/Fault.h"
+#include "platform/os/crash/Memory.h"
+#include "platform/os/crash/Modules.h"
+#include "platform/os/crash/StackWalk.h"
+#include "platform/os/win32/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>

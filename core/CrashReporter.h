@@ -8,7 +8,7 @@ struct Fault;
 
 // The crash reporter. On a fatal fault it writes an account of the crash to
 // the log (exception, module, registers, code bytes, stack dump), writes a
-// dump file (see platform/crash/DumpFile.h) and starts the error-report tool.
+// dump file (see platform/os/crash/DumpFile.h) and starts the error-report tool.
 // Dump files are named <folder><prefix>_YYYY-MM-DD_hh-mm-ss.dmp in local time.
 namespace QN {
 

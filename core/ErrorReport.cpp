@@ -5,11 +5,11 @@
 #include "core/DataCheck.h"
 #include "core/Log.h"
 #include "core/TextFunctions.h"
-#include "platform/crash/Modules.h"
-#include "platform/win32/Clipboard.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/Window.h"
+#include "platform/os/crash/Modules.h"
+#include "platform/os/win32/Clipboard.h"
+#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/Process.h"
+#include "platform/os/win32/Window.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "core/FileReplace.h"
 
 #include "core/Exception.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 namespace QN {
 

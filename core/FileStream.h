@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Stream.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <string>
 

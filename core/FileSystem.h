@@ -2,7 +2,7 @@
 
 #include "core/MemoryStream.h"
 #include "core/Stream.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/InputMessages.h"
 
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 
 namespace QN {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/InputEvent.h"
-#include "platform/win32/Types.h"
+#include "platform/os/win32/Types.h"
 
 #include <cstdint>
 

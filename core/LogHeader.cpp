@@ -4,7 +4,7 @@
 #include "core/PathFunctions.h"
 #include "core/Registry.h"
 #include "core/TextFunctions.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cstdio>
 #include <cstring>

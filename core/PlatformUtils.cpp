@@ -1,8 +1,8 @@
 #include "core/PlatformUtils.h"
 
 #include "core/TextFunctions.h"
-#include "platform/win32/SystemInfo.h"
-#include "platform/win32/Types.h"
+#include "platform/os/win32/SystemInfo.h"
+#include "platform/os/win32/Types.h"
 
 #include <xmmintrin.h>
 

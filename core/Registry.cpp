@@ -1,7 +1,7 @@
 #include "core/Registry.h"
 
 #include "core/TextFunctions.h"
-#include "platform/win32/Registry.h"
+#include "platform/os/win32/Registry.h"
 
 #include <string>
 

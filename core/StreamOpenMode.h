@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/OpenMode.h"
+#include "platform/os/files/OpenMode.h"
 
 // The file streams and file systems take the files layer's open-mode word.
 namespace QN {

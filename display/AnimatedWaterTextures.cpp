@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"

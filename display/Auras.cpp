@@ -3,7 +3,7 @@
 #include "display/DisplayProps.h"
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

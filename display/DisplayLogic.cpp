@@ -32,7 +32,7 @@
 #include "render/ext/Effect.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"

@@ -8,7 +8,7 @@
 #include "display/water/WaterRegion.h"
 #include "display/water/WaterShoreWaves.h"
 #include "core/IDList.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"

@@ -3,7 +3,7 @@
 #include "display/GlobalsBase.h"
 #include "display/PlayerColors.h"
 #include "display/RenderSettings.h"
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/ext/DisplaySupport.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"

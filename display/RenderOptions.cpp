@@ -1,6 +1,6 @@
 #include "display/RenderOptions.h"
 
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/EffectOptions.h"
 #include "render/ext/Engine.h"

@@ -1,7 +1,7 @@
 #include "display/RenderQueue.h"
 
 #include "display/DisplayLogic.h"
-#include "platform/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/Effect.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"

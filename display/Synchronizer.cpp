@@ -1,6 +1,6 @@
 #include "display/Synchronizer.h"
 
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"

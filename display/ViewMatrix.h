@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mss/SoundLibrary.h"
+#include "platform/devices/mss/SoundLibrary.h"
 
 #include <cstdint>
 

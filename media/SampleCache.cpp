@@ -5,8 +5,8 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
-#include "platform/mss/SoundLibrary.h"
-#include "platform/mss/WavCodec.h"
+#include "platform/devices/mss/SoundLibrary.h"
+#include "platform/devices/mss/WavCodec.h"
 
 #include <cstdio>
 

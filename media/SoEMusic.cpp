@@ -4,7 +4,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "media/SoESound.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/SoundInterfaces.h"
-#include "platform/mss/SoundStream.h"
+#include "platform/devices/mss/SoundStream.h"
 
 #include <array>
 #include <cstdint>

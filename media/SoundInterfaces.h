@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
-#include "platform/mss/SoundLibrary.h"
+#include "platform/devices/mss/SoundLibrary.h"
 #include "script/ScriptTypes.h"
 
 #include <cstdint>

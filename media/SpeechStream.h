@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/files/File.h"
-#include "platform/mss/SoundStream.h"
+#include "platform/os/files/File.h"
+#include "platform/devices/mss/SoundStream.h"
 
 #include <cstdint>
 

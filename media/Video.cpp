@@ -7,7 +7,7 @@
 #include "media/VideoPlayback.h"
 #include "media/VideoRasterFactory.h"
 #include "media/VideoTexture.h"
-#include "platform/bink/Video.h"
+#include "platform/devices/bink/Video.h"
 
 #include <unistd.h>
 

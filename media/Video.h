@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/VideoInterfaces.h"
-#include "platform/mss/SoundLibrary.h"
+#include "platform/devices/mss/SoundLibrary.h"
 
 namespace EVid {
 

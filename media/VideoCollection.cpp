@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/StreamOpenMode.h"
-#include "platform/bink/Video.h"
+#include "platform/devices/bink/Video.h"
 
 #include <algorithm>
 

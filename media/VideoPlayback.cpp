@@ -1,8 +1,8 @@
 #include "media/VideoPlayback.h"
 
 #include "media/SubTitles.h"
-#include "platform/bink/Video.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/bink/Video.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwRaster.h"

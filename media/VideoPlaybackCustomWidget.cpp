@@ -11,7 +11,7 @@
 #include "gui/engine/Renderer.h"
 #include "gui/engine/WidgetManager.h"
 #include "media/Video.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "net/GUID.h"
 
 #include "core/TypeHandler.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 namespace ENetworkX {
 

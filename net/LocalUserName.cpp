@@ -1,7 +1,7 @@
 #include "net/LocalUserName.h"
 
 #include "net/LuaCallbackSink.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "net/NetworkConfigurationData.h"
 #include "net/NetworkHandler.h"
 #include "net/PellixReconnector.h"
-#include "platform/pellix/PellixAPI.h"
+#include "platform/devices/pellix/PellixAPI.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pellix/PellixAPI.h"
+#include "platform/devices/pellix/PellixAPI.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "online/DebugTrace.h"
 #include "online/crypto/XorConstantSetting.h"
-#include "platform/win32/Registry.h"
+#include "platform/os/win32/Registry.h"
 
 namespace OnlineSettings {
 

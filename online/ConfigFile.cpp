@@ -1,6 +1,6 @@
 #include "online/ConfigFile.h"
 
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "online/crypto/RsaRecords.h"
 #include "online/MessageHeader.h"
 #include "online/hooks/SdkAlloc.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "online/Stopwatch.h"
 
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "online/Fifo.h"
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 
 #include <cstdint>
 

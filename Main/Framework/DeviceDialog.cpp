@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/win32/MessageBox.h"
+#include "platform/os/win32/MessageBox.h"
 
 namespace Framework {
 namespace {

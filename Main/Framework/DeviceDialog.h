@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Main/Services/RwEngineService.h"
-#include "platform/win32/Types.h"
+#include "platform/os/win32/Types.h"
 
 namespace Framework {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/d3d9/DiagnosticsProvider.h"
+#include "platform/devices/d3d9/DiagnosticsProvider.h"
 
 namespace Framework {
 namespace {

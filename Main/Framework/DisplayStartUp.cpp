@@ -10,7 +10,7 @@
 #include "Main/ProgramState.h"
 #include "core/Log.h"
 #include "core/Registry.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 
 namespace Framework {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Main/Framework/ProgramResources.h"
 #include "Main/Services/MouseCursorAppearance.h"
-#include "platform/win32/Cursor.h"
+#include "platform/os/win32/Cursor.h"
 
 // The game's mouse cursors: loads them from the program's resources on first
 // use and keeps them until it is destroyed, switches between them and hides or

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Cursor.h"
+#include "platform/os/win32/Cursor.h"
 
 namespace Framework {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/MessageQueue.h"
+#include "platform/os/win32/Window.h"
 #include "script/ScriptTriggerSystem.h"
 
 namespace Framework {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Types.h"
+#include "platform/os/win32/Types.h"
 
 namespace EScr {
 class CScriptTriggerSystem;

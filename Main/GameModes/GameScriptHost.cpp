@@ -6,7 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "logic/game/FloatingPointScriptRecords.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaState.h"
 #include "script/ScriptCallbacks.h"

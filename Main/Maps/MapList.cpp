@@ -12,7 +12,7 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "core/BinarySerializer.h"
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "platform/files/File.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/files/File.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cstdio>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <filesystem>
 #include <system_error>

@@ -18,7 +18,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/PlatformUtils.h"
 #include "core/Registry.h"
-#include "platform/win32/MessageQueue.h"
+#include "platform/os/win32/MessageQueue.h"
 #include "script/ScriptTriggerSystem.h"
 
 namespace Framework {

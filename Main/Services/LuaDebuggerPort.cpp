@@ -1,8 +1,8 @@
 #include "Main/Services/LuaDebuggerPort.h"
 
 #include "core/Log.h"
-#include "platform/win32/SharedLibrary.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SharedLibrary.h"
+#include "platform/os/win32/SystemInfo.h"
 
 namespace Framework {
 namespace {

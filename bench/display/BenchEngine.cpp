@@ -1,6 +1,6 @@
 #include "bench/display/BenchEngine.h"
 
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/ext/Engine.h"
 
 namespace DisplayBench {

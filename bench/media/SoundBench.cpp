@@ -5,7 +5,7 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "media/SoESound.h"
-#include "platform/mss/WavCodec.h"
+#include "platform/devices/mss/WavCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "media/Video.h"
 #include "media/VideoCollection.h"
-#include "platform/bink/Video.h"
+#include "platform/devices/bink/Video.h"
 #include "tools/videoclips/ClipWriter.h"
 
 #include <benchmark/benchmark.h>

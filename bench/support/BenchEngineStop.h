@@ -1,6 +1,6 @@
 #pragma once
 // Render benches start the engine on the Direct3D 9 driver in a window of their own.
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 

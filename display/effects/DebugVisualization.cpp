@@ -3,7 +3,7 @@
 #include "display/VisibleRegionGrid.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/TerrainHiRes.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMatrix.h"

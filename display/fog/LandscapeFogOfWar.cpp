@@ -4,7 +4,7 @@
 #include "display/VisibleRegionGrid.h"
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/PlayerExploration.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/Effect.h"

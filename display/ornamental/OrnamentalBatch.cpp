@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "display/Model.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

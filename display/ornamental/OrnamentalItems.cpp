@@ -5,7 +5,7 @@
 #include "display/ResourceManager.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

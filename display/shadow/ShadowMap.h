@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/core/RwBBox.h"
 
 #include <array>

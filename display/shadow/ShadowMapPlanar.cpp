@@ -2,7 +2,7 @@
 
 #include "display/ViewMatrix.h"
 #include "display/VisibleRegionGrid.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"

@@ -3,7 +3,7 @@
 #include "display/GlobalsBase.h"
 #include "display/terrain/PooledMeshStorage.h"
 #include "display/terrain/TerrainTextures.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

@@ -3,7 +3,7 @@
 #include "display/AnimatedWaterTextures.h"
 #include "display/GlobalsBase.h"
 #include "display/terrain/TextureSetAndRegionGrid.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"

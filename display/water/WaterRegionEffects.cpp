@@ -6,7 +6,7 @@
 #include "display/terrain/WaterRenderResources.h"
 #include "display/water/WaterIceReflections.h"
 #include "render/core/RwRaster.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/Effect.h"

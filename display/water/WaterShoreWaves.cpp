@@ -2,7 +2,7 @@
 
 #include "display/water/TextureStage.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Effect.h"

@@ -1,6 +1,6 @@
 #include "display/weather/WeatherBlendStates.h"
 
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 
 namespace GD {

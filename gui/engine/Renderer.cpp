@@ -4,7 +4,7 @@
 #include "gui/engine/Material.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/TextureManager.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwEngineAccessors.h"

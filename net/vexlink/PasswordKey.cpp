@@ -2,10 +2,10 @@
 
 #include "core/Log.h"
 #include "net/vexlink/Password.h"
-#include "platform/files/File.h"
-#include "platform/files/OpenMode.h"
-#include "platform/win32/Registry.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/files/File.h"
+#include "platform/os/files/OpenMode.h"
+#include "platform/os/win32/Registry.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cerrno>
 #include <cstdint>

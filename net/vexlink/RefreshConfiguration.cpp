@@ -5,9 +5,9 @@
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/RefreshConfigurationAddress.h"
 #include "net/vexlink/RefreshConfigurationCheck.h"
-#include "platform/files/File.h"
-#include "platform/files/OpenMode.h"
-#include "platform/wininet/HttpGet.h"
+#include "platform/os/files/File.h"
+#include "platform/os/files/OpenMode.h"
+#include "platform/os/wininet/HttpGet.h"
 
 #include <cstdio>
 #include <cstring>

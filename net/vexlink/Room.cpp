@@ -7,7 +7,7 @@
 #include "net/vexlink/Lobby.h"
 #include "net/vexlink/LobbyData.h"
 #include "net/vexlink/Match.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "online/crypto/RouterKeyPin.h"
 
 #include "online/crypto/XorConstantSetting.h"
-#include "platform/win32/Registry.h"
+#include "platform/os/win32/Registry.h"
 
 #include <nettle/sha2.h>
 

@@ -1,6 +1,6 @@
 #include "online/crypto/XorConstantSetting.h"
 
-#include "platform/win32/Registry.h"
+#include "platform/os/win32/Registry.h"
 
 namespace OnlineSettings {
 

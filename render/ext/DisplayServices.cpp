@@ -3,7 +3,7 @@
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9RasterExt.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"

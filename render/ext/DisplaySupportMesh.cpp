@@ -1,6 +1,6 @@
 #include "render/ext/DisplaySupport.h"
 
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "render/ext/EffectPipelineVS.h"
 
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/d3d9/RwD3D9Converters.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/IDList.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3dx9/Effect.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/devices/d3dx9/Effect.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/core/RwImage.h"
 #include "render/ext/Effect.h"

@@ -1,7 +1,7 @@
 #include "render/ext/Engine.h"
 
 #include "core/Log.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMemory.h"

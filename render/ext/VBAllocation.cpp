@@ -1,6 +1,6 @@
 #include "render/ext/VBAllocation.h"
 
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/ext/VBBucket.h"
 #include "render/ext/VBPool.h"
 

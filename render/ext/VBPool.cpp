@@ -1,6 +1,6 @@
 #include "render/ext/VBPool.h"
 
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/ext/Engine.h"
 #include "render/ext/FrameCounter.h"
 #include "render/ext/VBAllocation.h"

@@ -3,8 +3,8 @@
 #include "Main/Framework/DirectXVersion.h"
 #include "Main/Framework/DisplayStartUp.h"
 #include "core/Exception.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Main/ProgramState.h"
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "platform/win32/PureCall.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/PureCall.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

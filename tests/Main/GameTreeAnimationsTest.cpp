@@ -6,7 +6,7 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "display/AnimationLengths.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/world/anim/RtAnim.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/IDManager.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/ext/ModelLoading.h"
 #include "render/world/anim/RpSkin.h"
 #include "render/world/anim/RtAnim.h"

@@ -4,7 +4,7 @@
 #include "Main/GameTreeMount.h"
 #include "Main/TestEngine.h"
 #include "core/FileSystemMgr.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 

@@ -4,7 +4,7 @@
 // registered. TearDown leaves the game, then releases the engine.
 #include "GreenvaleGame.h"
 
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 
 #include <cstdint>
 #include <memory>

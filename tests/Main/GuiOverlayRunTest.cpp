@@ -5,7 +5,7 @@
 // does not.
 #include "Main/GameProcess.h"
 #include "core/Log.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/Image.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"

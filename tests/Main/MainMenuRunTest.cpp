@@ -10,7 +10,7 @@
 #include "Main/GameProcess.h"
 #include "Main/PictureRun.h"
 #include "core/Log.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/Image.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 #include "Main/MainWindow.h"
 #include "Main/ProgramState.h"
 #include "core/InputEvent.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/MessageQueue.h"
+#include "platform/os/win32/Window.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

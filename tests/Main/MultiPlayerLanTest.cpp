@@ -9,7 +9,7 @@
 #include "Main/ReplayFileReader.h"
 #include "core/Log.h"
 #include "net/EventGameInformation.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 

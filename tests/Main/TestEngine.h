@@ -2,8 +2,8 @@
 // The engine object started as the game starts it, over a window of its own
 // on one back end of the device. Destruction releases the engine, the
 // driver's hooks and the window.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Types.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Types.h"
 #include "render/ext/EngineSettings.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Main/Framework/TriggerDebugView.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/MessageQueue.h"
+#include "platform/os/win32/Window.h"
 #include "script/LuaState.h"
 #include "script/ScriptTriggerSystem.h"
 

@@ -8,7 +8,7 @@
 #include "support/Image.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
-#include "tests/platform/bink/VideoClips.h"
+#include "tests/platform/devices/bink/VideoClips.h"
 #include "tools/videoclips/Clips.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "platform/d3d9/DiagnosticsProvider.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/DisplayModes.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/MessageQueue.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/DiagnosticsProvider.h"
+#include "platform/os/win32/Cursor.h"
+#include "platform/os/win32/DisplayModes.h"
+#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/MessageQueue.h"
+#include "platform/os/win32/Window.h"
 
 #include <gtest/gtest.h>
 

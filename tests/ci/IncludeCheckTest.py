@@ -44,14 +44,14 @@ def run_check(root, *options):
 # (name, including file, included path, the check passes)
 CASES = [
     ("DownOneLayer", "logic/engine/Turn.cpp", "core/Log.h", True),
-    ("DownSeveralLayers", "Main/WinMain.cpp", "platform/win32/Window.h", True),
+    ("DownSeveralLayers", "Main/WinMain.cpp", "platform/os/win32/Window.h", True),
     ("WithinOneFolder", "display/World.cpp", "display/terrain/Terrain.h", True),
     ("GameGuiOnEngineGui", "gui/game/Manager.cpp", "gui/engine/Widget.h", True),
     ("GuiOnNet", "gui/game/Lobby.cpp", "net/Events.h", True),
     ("DisplayOnLogicInterfaces", "display/Entity.cpp", "logic/interfaces/IEntityDisplay.h", True),
     ("DevicesOnOperatingSystem", "platform/devices/d3d9/Device.cpp", "platform/os/win32/Window.h", True),
     ("CoreUpToLogic", "core/Log.cpp", "logic/engine/Turn.h", False),
-    ("PlatformUpToCore", "platform/files/File.cpp", "core/Log.h", False),
+    ("PlatformUpToCore", "platform/os/files/File.cpp", "core/Log.h", False),
     ("NetUpToGui", "net/vexlink/Manager.cpp", "gui/engine/StringTable.h", False),
     ("GuiUpToMain", "gui/game/ManagerEvents.cpp", "Main/Services/Cursor.h", False),
     ("EngineGuiUpToGameGui", "gui/engine/Widget.cpp", "gui/game/Manager.h", False),
@@ -60,7 +60,7 @@ CASES = [
     ("DisplayIntoLogicInsides", "display/Entity.cpp", "logic/engine/Entity.h", False),
     ("MediaIntoLogicInsides", "media/Sound.cpp", "logic/game/Player.h", False),
     ("LogicOnRender", "logic/engine/Turn.cpp", "render/core/Engine.h", False),
-    ("AiOnPlatform", "ai/Manager.cpp", "platform/win32/Window.h", False),
+    ("AiOnPlatform", "ai/Manager.cpp", "platform/os/win32/Window.h", False),
     ("OperatingSystemUpToDevices", "platform/os/win32/Window.cpp", "platform/devices/d3d9/Device.h", False),
     ("ProductOnTests", "core/Log.cpp", "tests/support/Fake.h", False),
 ]

@@ -1,5 +1,5 @@
 #include "core/InputMessages.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Engine.h"
 #include "support/Paths.h"

@@ -3,7 +3,7 @@
 #include "display/fog/LandscapeFogOfWar.h"
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/PlayerExploration.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Engine.h"
 

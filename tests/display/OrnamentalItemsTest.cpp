@@ -19,7 +19,7 @@
 #include "logic/engine/PlayerExploration.h"
 #include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"

@@ -25,8 +25,8 @@
 #include "render/ext/Effects.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "display/GlobalsBase.h"
 #include "display/PostEffects.h"
 
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwRaster.h"
 #include "render/ext/Effects.h"

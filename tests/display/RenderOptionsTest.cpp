@@ -4,7 +4,7 @@
 #include "core/IDList.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/ext/Effects.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "display/World.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/shadow/ShadowMapPlanar.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"

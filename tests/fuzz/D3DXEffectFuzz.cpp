@@ -2,8 +2,8 @@
 // and pass on a recording device. "#include "Lighting.fxh"" answers what the
 // test fixture includes; any other name answers the input itself, so that
 // nesting and include counts meet their limits.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3dx9/Effect.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3dx9/Effect.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The in-memory texture loader: the image information, then a managed
 // texture made from the bytes on a recording device, each level read back.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 
 #include <cstddef>
 #include <cstdint>

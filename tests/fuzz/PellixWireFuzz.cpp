@@ -4,8 +4,8 @@
 // what parses writes back to the same bytes, a frame's payload lies within
 // the input, and a packet unpacks to no more than its limit. Seeds:
 // PellixWire::Write, CFrameStream::Pack and PellixWire::WriteDiscovery.
-#include "platform/pellix/FrameStream.h"
-#include "platform/pellix/PellixWire.h"
+#include "platform/devices/pellix/FrameStream.h"
+#include "platform/devices/pellix/PellixWire.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>

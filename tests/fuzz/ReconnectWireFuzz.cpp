@@ -1,7 +1,7 @@
 // libFuzzer harness: the reconnect module's list of clients as a client reads
 // it from its host. What parses holds only client addresses, each once, and
 // writes back to the same bytes. Seeds: ReconnectWire::Write.
-#include "platform/pellix/ReconnectWire.h"
+#include "platform/devices/pellix/ReconnectWire.h"
 #include "support/FuzzSupport.h"
 
 #include <algorithm>

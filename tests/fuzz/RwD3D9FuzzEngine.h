@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwMemory.h"
 #include "render/core/RpMeshHeader.h"

@@ -30,9 +30,9 @@
 #include "gui/game/MiniMapCanvas.h"
 #include "gui/game/MiniMapSignals.h"
 #include "support/FeedbackFuzzData.h"
-#include "platform/pellix/FrameStream.h"
-#include "platform/pellix/PellixWire.h"
-#include "platform/pellix/ReconnectWire.h"
+#include "platform/devices/pellix/FrameStream.h"
+#include "platform/devices/pellix/PellixWire.h"
+#include "platform/devices/pellix/ReconnectWire.h"
 #include "tools/videoclips/ClipWriter.h"
 #include "net/vexlink/LobbyData.h"
 #include "logic/engine/EventValue.h"
@@ -119,8 +119,8 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9NativeRaster.h"
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
-#include "platform/d3dx9/ShaderAssembler.h"
-#include "platform/mss/WavCodec.h"
+#include "platform/devices/d3dx9/ShaderAssembler.h"
+#include "platform/devices/mss/WavCodec.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -1337,7 +1337,7 @@ void VertexShaderSeeds() {
 // The effect tests' fixture, and small effects that reach the compiler's
 // limits and its errors.
 void D3DXEffectSeeds() {
-    const fs::path folder = g_corpus / ".." / ".." / "data" / "platform" / "d3dx9";
+    const fs::path folder = g_corpus / ".." / ".." / "data" / "platform" / "devices" / "d3dx9";
     for (const char* name : {"Fixture.fx", "Lighting.fxh"}) {
         std::ifstream in(folder / name, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

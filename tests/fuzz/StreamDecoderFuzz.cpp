@@ -5,8 +5,8 @@
 // buffers are decoded, then closed. Seeds: our own sample writer's WAV files,
 // and FLAC and Ogg Vorbis files that do not state their length or whose
 // headers break off.
-#include "platform/mss/SoundLibrary.h"
-#include "platform/mss/SoundStream.h"
+#include "platform/devices/mss/SoundLibrary.h"
+#include "platform/devices/mss/SoundStream.h"
 #include "support/FuzzSupport.h"
 
 #include <fcntl.h>

@@ -10,7 +10,7 @@
 #include "online/GameMessage.h"
 #include "online/NetUtils.h"
 #include "online/UDPClient.h"
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 
 #include <cstddef>
 #include <cstdint>

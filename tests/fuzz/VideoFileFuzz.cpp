@@ -2,8 +2,8 @@
 // memory, with the first sound track played on the null output, and their
 // first frames decoded, converted whole and in part, stepped and rewound.
 // Seeds: the sample videos of the video tool.
-#include "platform/bink/Video.h"
-#include "platform/mss/SoundLibrary.h"
+#include "platform/devices/bink/Video.h"
+#include "platform/devices/mss/SoundLibrary.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>

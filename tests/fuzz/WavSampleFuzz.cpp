@@ -1,7 +1,7 @@
 // Sample files as the sound layer reads them: the inspection, the decoding to
 // PCM that 3D voices take, and the decoding of the result again. Whatever is
 // accepted decodes to a bounded PCM image that is itself accepted.
-#include "platform/mss/WavCodec.h"
+#include "platform/devices/mss/WavCodec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "logic/engine/EntitiesSound.h"
 #include "media/SoESound.h"
 #include "support/TempDir.h"
-#include "tests/platform/mss/ToneImages.h"
+#include "tests/platform/devices/mss/ToneImages.h"
 
 #include <gtest/gtest.h>
 

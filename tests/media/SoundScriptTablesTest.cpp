@@ -2,7 +2,7 @@
 
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
-#include "tests/platform/mss/EncodedImages.h"
+#include "tests/platform/devices/mss/EncodedImages.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/StaticWidget.h"
 #include "gui/engine/WidgetManager.h"
-#include "platform/bink/Video.h"
+#include "platform/devices/bink/Video.h"
 #include "support/TempDir.h"
 #include "tests/media/FakeVideoRaster.h"
-#include "tests/platform/bink/VideoClips.h"
+#include "tests/platform/devices/bink/VideoClips.h"
 #include "tools/videoclips/Clips.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/FileSystemMgr.h"
 #include "net/LocalUserName.h"
 #include "net/StartUpData.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

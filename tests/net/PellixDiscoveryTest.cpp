@@ -3,7 +3,7 @@
 // ports are this process's own.
 #include "net/NetworkConfigurationData.h"
 #include "net/PellixHandler.h"
-#include "platform/pellix/PellixBroadcast.h"
+#include "platform/devices/pellix/PellixBroadcast.h"
 
 #include <gtest/gtest.h>
 

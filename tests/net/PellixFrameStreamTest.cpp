@@ -1,7 +1,7 @@
 // The packing of a connection's frames: both ends keep one history, so a
 // frame like the one before costs a few bytes; bytes that do not unpack, or
 // unpack past the limit, break the stream for good.
-#include "platform/pellix/FrameStream.h"
+#include "platform/devices/pellix/FrameStream.h"
 
 #include <gtest/gtest.h>
 

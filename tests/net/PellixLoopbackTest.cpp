@@ -2,8 +2,8 @@
 // and clients on 127.0.0.3 and up, in one process (the library is polled);
 // one test speaks to the host through ENet itself, as a hostile client would.
 #include "net/PellixHandler.h"
-#include "platform/pellix/PellixAPI.h"
-#include "platform/pellix/PellixWire.h"
+#include "platform/devices/pellix/PellixAPI.h"
+#include "platform/devices/pellix/PellixWire.h"
 
 #include <enet/enet.h>
 

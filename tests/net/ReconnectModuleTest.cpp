@@ -1,8 +1,8 @@
 // The network library's reconnect module: its list message, its election, and
 // a host lost on loopback with every survivor coming to the same verdict.
-#include "platform/pellix/PellixAPI.h"
-#include "platform/pellix/ReconnectElection.h"
-#include "platform/pellix/ReconnectWire.h"
+#include "platform/devices/pellix/PellixAPI.h"
+#include "platform/devices/pellix/ReconnectElection.h"
+#include "platform/devices/pellix/ReconnectWire.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "online/IRCCodes.h"
 #include "online/IRCEngine.h"
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 #include "tools/onlinesim/SimChat.h"
 
 #include "ChatTestPeer.h"

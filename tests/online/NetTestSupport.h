@@ -1,7 +1,7 @@
 #pragma once
 
 #include "online/SecondsClock.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 #include "online/Stopwatch.h"
 #include "online/UDPClient.h"
 #include "online/hooks/SdkAlloc.h"
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 
 #include <gtest/gtest.h>
 

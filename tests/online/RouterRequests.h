@@ -2,7 +2,7 @@
 
 #include "online/Connection.h"
 #include "online/DataList.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 #include "tools/onlinesim/SimWire.h"
 

@@ -1,6 +1,6 @@
 #include "online/NetUtils.h"
 #include "online/TCPProtocol.h"
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 
 #include "NetTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/Paths.h"
 
-#include "platform/d3d9/PngWriter.h"
+#include "platform/devices/d3d9/PngWriter.h"
 
 #include <png.h>
 

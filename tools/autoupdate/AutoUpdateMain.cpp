@@ -4,7 +4,7 @@
 // the tool tells the user that no update exists, in a message box where there
 // is a display, on standard error otherwise.
 
-#include "platform/win32/MessageBox.h"
+#include "platform/os/win32/MessageBox.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 // the crash dumps. Tells the user where the report lies: in a message box
 // where there is a display, on standard error otherwise.
 
-#include "platform/win32/CodePage1252.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/os/win32/CodePage1252.h"
+#include "platform/os/win32/MessageBox.h"
 
 #include <cstdint>
 #include <cstdio>

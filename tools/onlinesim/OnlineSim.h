@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 #include "tools/onlinesim/SimChat.h"
 #include "tools/onlinesim/SimKeys.h"
 #include "tools/onlinesim/SimLobby.h"

@@ -1,6 +1,6 @@
 #include "tools/onlinesim/SimHttps.h"
 
-#include "platform/winsock/Socket.h"
+#include "platform/os/winsock/Socket.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

@@ -7,7 +7,7 @@
 // service answers from its ladder table. A file name after that gets a trace
 // of every message received (passwords shown as "<redacted>").
 #include "online/TraceLog.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "tools/onlinesim/OnlineSim.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "tools/qna/QnaWriter.h"
 
 #include "core/Hash.h"
-#include "platform/files/File.h"
+#include "platform/os/files/File.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mss/WavCodec.h"
+#include "platform/devices/mss/WavCodec.h"
 #include "tools/qnsound/SoundDescription.h"
 
 namespace QnSound {

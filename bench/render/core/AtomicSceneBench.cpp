@@ -4,9 +4,9 @@
 // second, draw calls and state changes per frame.
 #include "BenchScene.h"
 #include "D3D9BenchEngine.h"
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"

@@ -1,9 +1,9 @@
 // Camera frames on the Direct3D 9 driver: begin update, clear, end update and
 // present at 1024 x 768 on the recording and the OpenGL back end, and the
 // transform and light caches keeping redundant sets off the device.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 

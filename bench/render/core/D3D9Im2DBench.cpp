@@ -3,11 +3,11 @@
 // 1024 × 768 (frames per second, draw calls per frame), discards of the shared
 // buffers per frame, and the free regions of a vertex pool after 1,000 random
 // reserves and give-backs.
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "platform/d3d9/DeviceState.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/DeviceState.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

@@ -1,7 +1,7 @@
 // Rasters of the Direct3D 9 driver: texture locks on the recording device,
 // camera-raster read locks on OpenGL, and the colour conversions.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"

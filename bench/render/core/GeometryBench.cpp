@@ -4,8 +4,8 @@
 // re-instancing a morphing atomic of 5,000 vertices through the atomic node
 // in every frame (two streams on a device with hardware transform).
 #include "D3D9BenchEngine.h"
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RpWorldObjectServices.h"

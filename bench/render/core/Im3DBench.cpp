@@ -1,7 +1,7 @@
 // Immediate 3D on the OpenGL back end through EGL: frames of 5,000 batches of
 // 12 indexed triangles each, with the index buffer's discards per frame.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"

@@ -3,8 +3,8 @@
 // converters per million vertices of each declaration type, tangents for
 // 5,000 and 20,000 vertices, and reading a native-data chunk of 50,000 vertices.
 #include "D3D9BenchEngine.h"
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/core/RpMaterialList.h"
 #include "render/core/RpMeshBuild.h"
 #include "render/core/RpMeshHeader.h"

@@ -2,7 +2,7 @@
 // last-returned entry and by the search ("allocs": operator new calls per
 // lookup, which must be 0), and generation with assembly per shader.
 #include "support/AllocationCounter.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Shaders.h"

@@ -3,9 +3,9 @@
 // spot lights through a scaling world matrix, and the surface factors applied
 // and loaded for each material.
 #include "D3D9BenchEngine.h"
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"

@@ -1,8 +1,8 @@
 // Texture upload on the Direct3D 9 driver over the recording device: a
 // 1024 x 1024 image written into rasters of three formats, and a texture read
 // by name with generated mip levels.
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"

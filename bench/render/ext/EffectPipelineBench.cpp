@@ -5,10 +5,10 @@
 // device at 1024 x 768 (frames per second, target 30 on 2 cores).
 #include "tests/render/ext/EffectPipelineRecorder.h"
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"

@@ -3,8 +3,8 @@
 // against the core stream alone. Their ratio is what the engine file system
 // and the file-system manager add.
 #include "core/FileSystemMgr.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwStream.h"
 #include "render/ext/Engine.h"
 #include "tools/qna/QnaWriter.h"

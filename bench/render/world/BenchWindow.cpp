@@ -1,8 +1,8 @@
 #include "BenchWindow.h"
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/D3D9.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/os/win32/Window.h"
 
 namespace RenderBench {
 

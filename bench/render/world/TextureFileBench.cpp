@@ -3,9 +3,9 @@
 // does not (decoded, with generated levels; target 20 ms), and 1024 x 1024
 // PNG and BMP files read into images. One core, the recording back end.
 #include "BenchWindow.h"
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"

@@ -1,7 +1,7 @@
 #include "render/core/d3d9/RwD3D9Camera.h"
 
-#include "platform/d3dx9/D3DX9.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3dx9/D3DX9.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFPU.h"

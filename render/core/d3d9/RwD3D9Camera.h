@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/core/RwTypes.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 // The driver's camera standard functions: begin update (1) turns an engine
 // camera into view and projection transforms, render target, depth-stencil

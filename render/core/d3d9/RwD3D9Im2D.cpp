@@ -9,7 +9,7 @@
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <cstdint>
 

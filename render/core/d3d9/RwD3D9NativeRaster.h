@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/core/RwRaster.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "render/core/d3d9/RwD3D9DriverState.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 
 #include <cstring>
 

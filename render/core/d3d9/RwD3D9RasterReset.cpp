@@ -6,8 +6,8 @@
 #include "render/core/d3d9/RwD3D9RasterExt.h"
 #include "render/core/d3d9/RwD3D9RasterInternal.h"
 #include "render/core/d3d9/RwD3D9Steps.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/D3D9.h"
+#include "platform/os/win32/Window.h"
 
 #include <algorithm>
 #include <list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 
 struct RwD3D9InstanceData;
 struct RwD3D9MeshInstance;

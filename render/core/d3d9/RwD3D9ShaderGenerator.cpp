@@ -1,6 +1,6 @@
 #include "render/core/d3d9/RwD3D9ShaderSupport.h"
 
-#include "platform/d3dx9/ShaderAssembler.h"
+#include "platform/devices/d3dx9/ShaderAssembler.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwTypes.h"
 
 #include <cstdint>

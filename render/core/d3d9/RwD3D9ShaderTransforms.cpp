@@ -1,6 +1,6 @@
 #include "render/core/d3d9/RwD3D9ShaderTransforms.h"
 
-#include "platform/d3dx9/D3DX9.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwVector.h"
 #include "render/core/d3d9/RwD3D9Camera.h"

@@ -5,7 +5,7 @@
 #include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 void RwD3D9RasterBuildMipLevels(RwRaster* raster) {
     RwRasterBuildMipLevels(raster, nullptr);

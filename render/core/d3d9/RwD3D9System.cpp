@@ -10,7 +10,7 @@
 #include "render/core/d3d9/RwD3D9NativeTexture.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 
 #include <algorithm>
 #include <cstring>

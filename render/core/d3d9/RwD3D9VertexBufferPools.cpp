@@ -1,7 +1,7 @@
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
 
 #include "render/core/d3d9/RwD3D9DriverState.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <algorithm>
 #include <array>

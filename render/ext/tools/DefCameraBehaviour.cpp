@@ -1,7 +1,7 @@
 #include "render/ext/tools/DefCameraBehaviour.h"
 
 #include "core/InputEvent.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"

@@ -1,7 +1,7 @@
 #include "render/ext/tools/RWGrabImage.h"
 
 #include "core/Log.h"
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 
 #include <cstdint>
 

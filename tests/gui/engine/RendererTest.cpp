@@ -7,7 +7,7 @@
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
 #include "gui/engine/TextureManager.h"
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwImmediate3D.h"
 #include "render/core/RwTexture.h"

@@ -2,7 +2,7 @@
 #include "LobbyFixtures.h"
 
 #include "net/vexlink/Room.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Main/GameProcess.h"
 #include "core/Log.h"
 #include "online/DataList.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 #include "tools/onlinesim/OnlineSim.h"

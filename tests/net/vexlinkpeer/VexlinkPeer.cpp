@@ -20,7 +20,7 @@
 #include "net/vexlink/LuaCallbackSink.h"
 #include "net/vexlink/Manager.h"
 #include "net/vexlink/Match.h"
-#include "platform/win32/SystemInfo.h"
+#include "platform/os/win32/SystemInfo.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"

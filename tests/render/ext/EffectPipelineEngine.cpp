@@ -1,8 +1,8 @@
 #include "EffectPipelineEngine.h"
 
 #include "core/Log.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"

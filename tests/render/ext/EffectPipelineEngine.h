@@ -2,8 +2,8 @@
 
 #include "EffectPipelineRecorder.h"
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/Device.h"
 #include "render/ext/Effect.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/Effect.h"
 
 #include <cstdint>
 #include <functional>

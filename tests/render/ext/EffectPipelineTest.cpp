@@ -1,5 +1,5 @@
 // The caps test that chooses the vertex-shader effect pipeline.
-#include "platform/d3d9/D3D9.h"
+#include "platform/devices/d3d9/D3D9.h"
 #include "render/ext/EffectPipeline.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The statistics overlay drawn on the OpenGL device with a statistics record
 // of the test's: its box and twelve lines of vector text against their
 // golden frame.
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"

@@ -1,7 +1,7 @@
 #include "RecordingEngine.h"
 
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"

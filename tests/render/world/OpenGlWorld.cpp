@@ -1,9 +1,9 @@
 #include "OpenGlWorld.h"
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"

@@ -1,6 +1,6 @@
 #include "render/world/PluginSceneEngine.h"
 
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpLightServices.h"
 #include "render/core/RpWorldObjectServices.h"

@@ -1,6 +1,6 @@
 #include "DriverFixture.h"
 
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Camera.h"

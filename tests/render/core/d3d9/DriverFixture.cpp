@@ -1,7 +1,7 @@
 #include "DriverFixture.h"
 
 #include "../FakeDriver.h"
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
 
 namespace RenderTest {

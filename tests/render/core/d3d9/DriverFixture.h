@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/Device.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 

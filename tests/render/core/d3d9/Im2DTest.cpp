@@ -1,7 +1,7 @@
 #include "DriverFixture.h"
 
-#include "platform/d3d9/Buffer.h"
-#include "platform/d3d9/DeviceState.h"
+#include "platform/devices/d3d9/Buffer.h"
+#include "platform/devices/d3d9/DeviceState.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Im2D.h"

@@ -1,6 +1,6 @@
 #include "DriverFixture.h"
 
-#include "platform/d3d9/DeviceState.h"
+#include "platform/devices/d3d9/DeviceState.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwImmediate3D.h"

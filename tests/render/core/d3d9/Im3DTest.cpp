@@ -1,7 +1,7 @@
 #include "DriverFixture.h"
 
-#include "platform/d3d9/Buffer.h"
-#include "platform/d3d9/DeviceState.h"
+#include "platform/devices/d3d9/Buffer.h"
+#include "platform/devices/d3d9/DeviceState.h"
 #include "render/core/RwError.h"
 #include "render/core/RwImmediate3D.h"
 #include "render/core/RwMatrix.h"

@@ -3,7 +3,7 @@
 // (tests/data/render/core/d3d9/shaders). QN_UPDATE_GOLDEN=1 rewrites them.
 #include "DriverFixture.h"
 
-#include "platform/d3dx9/ShaderAssembler.h"
+#include "platform/devices/d3dx9/ShaderAssembler.h"
 #include "render/core/d3d9/RwD3D9Shaders.h"
 #include "support/Paths.h"
 

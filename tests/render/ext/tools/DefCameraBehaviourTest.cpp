@@ -2,8 +2,8 @@
 // engine camera of the recording back end with a 1024 x 768 raster.
 #include "core/ClassFactory.h"
 #include "core/InputEvent.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"

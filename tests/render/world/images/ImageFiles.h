@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/core/RwTypes.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "MatFXD3D9Scene.h"
 
 #include "../OpenGlWorld.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/DeviceObject.h"
-#include "platform/win32/Window.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/DeviceObject.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpLightServices.h"

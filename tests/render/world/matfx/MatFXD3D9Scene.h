@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/d3d9/AdapterProfile.h"
-#include "platform/d3d9/BackEnd.h"
-#include "platform/d3d9/CallLog.h"
-#include "platform/d3d9/Device.h"
+#include "platform/devices/d3d9/AdapterProfile.h"
+#include "platform/devices/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/Device.h"
 #include "support/Image.h"
 
 #include <array>

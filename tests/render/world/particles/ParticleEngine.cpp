@@ -1,6 +1,6 @@
 #include "ParticleEngine.h"
 
-#include "platform/win32/Window.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpLightServices.h"
 #include "render/core/RpWorldObjectServices.h"
@@ -12,7 +12,7 @@
 #include "render/core/RwStream.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
-#include "platform/d3d9/BackEnd.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "render/world/PluginAttach.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpAtomicPlugins.h"

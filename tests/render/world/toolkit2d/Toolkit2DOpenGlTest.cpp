@@ -3,7 +3,7 @@
 // the path, against their golden frame.
 #include "render/world/OpenGlWorld.h"
 
-#include "platform/d3d9/Types.h"
+#include "platform/devices/d3d9/Types.h"
 
 #include "render/core/RwCamera.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"

@@ -1,9 +1,0 @@
-#include "platform/win32/Types.h"
-
-namespace Win32 {
-
-void CloseHandle(HANDLE handle) {
-    delete handle;
-}
-
-}  // namespace Win32
