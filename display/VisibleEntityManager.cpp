@@ -10,9 +10,9 @@
 #include "display/ornamental/OrnamentalItems.h"
 #include "display/ornamental/OrnamentalItemsRegion.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEEntitiesDisplay.h"
+#include "logic/interfaces/EntitiesDisplay.h"
 #include "logic/engine/PlayerExploration.h"
-#include "logic/engine/RegionInfo.h"
+#include "logic/interfaces/RegionInfo.h"
 #include "logic/engine/TerrainChangeRecord.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "render/core/RwFrame.h"
@@ -62,7 +62,7 @@ RpAtomic* ShadeAtomic(RpAtomic* atomic, void* data) {
 // The ornamental entities of a region query, as the ornamental regions read them.
 class CLogicOrnamentalItems final : public IOrnamentalItemIterator {
 public:
-    explicit CLogicOrnamentalItems(EGL::CDisplayRegionIterator& found) : m_found(found) {}
+    explicit CLogicOrnamentalItems(EGL::IEntityDisplayIterator& found) : m_found(found) {}
     bool Next(SOrnamentalItem& item) override {
         while (m_found.Next()) {
             const EGL::IEntityDisplay* logic = m_found.Current();
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    EGL::CDisplayRegionIterator& m_found;
+    EGL::IEntityDisplayIterator& m_found;
 };
 
 IOrnamentalItems* OrnamentalItems() {
@@ -197,7 +197,7 @@ void CVisibleEntityManager::Update(int32_t turn, float gameTime, CVisibleRegionG
 void CVisibleEntityManager::Fill(SCell& cell, int32_t regionX, int32_t regionY, const SFill& fill, bool ornamental) {
     const uint32_t masks[2] = {MaskListA, ornamental ? MaskListBOrnamental : MaskListB};
     for (int i = 0; i < 2; ++i) {
-        std::unique_ptr<EGL::CDisplayRegionIterator> found =
+        std::unique_ptr<EGL::IEntityDisplayIterator> found =
             m_logic.CreateRegionIterator(regionX, regionY, masks[i], fill.queryFlags);
         if (found)
             Synchronise(cell.lists[i], *found, fill);
@@ -218,7 +218,7 @@ int32_t CVisibleEntityManager::FogAt(const EGL::CPlayerExplorationHandler* explo
     return exploration->GetSeen().Get(cellX, cellY) ? 1 : 0;
 }
 
-void CVisibleEntityManager::Synchronise(SList& list, EGL::CDisplayRegionIterator& found, const SFill& fill) {
+void CVisibleEntityManager::Synchronise(SList& list, EGL::IEntityDisplayIterator& found, const SFill& fill) {
     list.current ^= 1;
     // Nothing should be left from the last fill; the old chain was emptied then.
     DestroyChain(list.Current());

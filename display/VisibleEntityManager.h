@@ -10,7 +10,7 @@
 
 namespace EGL {
 class CChangeRecord;
-class CDisplayRegionIterator;
+class IEntityDisplayIterator;
 class CPlayerExplorationHandler;
 class IEntitiesDisplay;
 class IRegionInfo;
@@ -142,7 +142,7 @@ private:
     };
 
     void Fill(SCell& cell, int32_t regionX, int32_t regionY, const SFill& fill, bool ornamental);
-    void Synchronise(SList& list, EGL::CDisplayRegionIterator& found, const SFill& fill);
+    void Synchronise(SList& list, EGL::IEntityDisplayIterator& found, const SFill& fill);
     void HandOnOrnamentalItems(const CVisibleRegionGrid& regions, uint32_t queryFlags);
     std::unique_ptr<IOrnamentalItemsRegion> MakeOrnamentalRegion() const;
     // 2 in a cell seen now, 1 in one explored, 0 otherwise.

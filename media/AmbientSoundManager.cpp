@@ -1,6 +1,6 @@
 #include "media/AmbientSoundManager.h"
 
-#include "logic/engine/EntitiesSound.h"
+#include "logic/interfaces/EntitiesSound.h"
 #include "media/SoESound.h"
 
 #include <algorithm>

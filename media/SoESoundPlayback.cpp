@@ -1,7 +1,7 @@
 #include "media/SoESound.h"
 
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/EntitiesSound.h"
+#include "logic/interfaces/EntitiesSound.h"
 
 #include <algorithm>
 

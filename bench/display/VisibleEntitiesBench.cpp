@@ -24,7 +24,7 @@ constexpr int Entities = 500;
 // The world's entity view, counting region queries.
 class CCountingEntities final : public EGL::IEntitiesDisplay {
 public:
-    std::unique_ptr<EGL::CDisplayRegionIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
+    std::unique_ptr<EGL::IEntityDisplayIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
                                                                       uint32_t flags) override {
         ++queries;
         return m_world.CreateRegionIterator(x, y, mask, flags);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 
 namespace GGL {
 struct SSlotArgsCamouflage;

@@ -2,7 +2,7 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/AnimationTime.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 
 struct RpHAnimHierarchy;
 struct RwFrame;

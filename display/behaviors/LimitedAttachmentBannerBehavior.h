@@ -2,7 +2,7 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/NodeModelAttachment.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 
 namespace GGL {
 struct SSlotArgsLimitedAttachment;

@@ -12,7 +12,7 @@
 #include "display/World.h"
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/Effect.h"
-#include "logic/engine/GLEEffectsDisplay.h"
+#include "logic/interfaces/GLEEffectsDisplay.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/glue/EffectsPropsMgr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Entity.h"
-#include "logic/engine/EntitySound.h"
+#include "logic/interfaces/EntitySound.h"
 
 namespace EGL {
 

@@ -5,6 +5,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EffectDisplay.h"
 
 #include <cstdint>
 #include <map>
@@ -39,17 +40,6 @@ public:
     C2DVector startPosition;
     C2DVector targetPosition;
     float extra = 0.0f;
-};
-
-// What the display reads of an effect.
-class IEffectDisplay {
-public:
-    virtual ~IEffectDisplay() = default;
-    virtual uint32_t GetDisplayEffectType() const = 0;
-    virtual void GetDisplayTypeAndID(uint32_t& type, uint32_t& id) const = 0;
-    virtual void GetDisplayTimeAndPosition(uint32_t& startTurn, int32_t& extra, C2DVector& position) const = 0;
-    virtual int32_t GetDisplayPlayer() const = 0;
-    virtual uint32_t GetDisplayReserved() const { return 0; }
 };
 
 // The attachable part of an effect.

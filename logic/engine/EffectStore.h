@@ -2,6 +2,7 @@
 
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/ItemManager.h"
+#include "logic/interfaces/EffectIDIterator.h"
 
 #include <cstdint>
 #include <vector>
@@ -90,13 +91,6 @@ public:
 private:
     C2DVector m_low;
     C2DVector m_high;
-};
-
-class IGLEEffectIDIterator {
-public:
-    virtual ~IGLEEffectIDIterator() = default;
-    virtual bool Next() = 0;
-    virtual uint32_t Current() const = 0;
 };
 
 // The effect store in slot order, stopping at effects that pass the predicate (not owned; null: all).

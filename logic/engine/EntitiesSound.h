@@ -1,8 +1,8 @@
 #pragma once
 
 #include "logic/engine/C2DVector.h"
-#include "logic/engine/EntitySound.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/interfaces/EntitiesSound.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,18 +21,6 @@ public:
 
 private:
     CPlayerEntityIterator m_entities;
-};
-
-// What the sound reads of the logic: the ambient sound sources and whether
-// a player has explored a place.
-class IEntitiesSound {
-public:
-    virtual ~IEntitiesSound() = default;
-    virtual std::unique_ptr<IEntitySoundIterator> CreateAmbientSoundIterator() = 0;
-    // Null unless the id names an ambient sound entity.
-    virtual IEntitySound* GetEntitySound(uint32_t id) = 0;
-    // False off the map and for a player that is not present.
-    virtual bool IsExplored(const C2DVector& position, int32_t player) = 0;
 };
 
 // The world's sound adapter; it keeps nothing.

@@ -5,6 +5,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/HandlerTables.h"
+#include "logic/interfaces/EntityDisplay.h"
 
 #include <cstdint>
 #include <deque>
@@ -26,44 +27,6 @@ class CGLETaskList;
 class CMovementBehavior;
 class CMovingEntity;
 class ISlot;
-
-// What the display writes about an entity: identity, kind and placement.
-struct CEntityDisplayIdentity {
-    uint32_t id = 0;
-    uint32_t type = 0;
-    uint32_t model = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-struct CEntityInfo {
-    uint32_t type = 0;
-    uint32_t id = 0;
-    int32_t player = 0;
-    uint32_t model = 0;
-};
-
-struct CEntityPlacement {
-    float x = 0.0f;
-    float y = 0.0f;
-    float orientation = 0.0f;
-    float scale = 0.0f;
-    uint32_t numberOfAuras = 0;
-};
-
-// The read-only view the display has of an entity.
-class IEntityDisplay {
-public:
-    virtual ~IEntityDisplay() = default;
-    // The slot object registered under the index; null when none (or out of range).
-    virtual ISlot* GetBehaviorSlot(uint32_t index) const = 0;
-    virtual void GetDisplayIdentity(CEntityDisplayIdentity& out) const = 0;
-    virtual void GetEntityInfo(CEntityInfo& out) const = 0;
-    virtual void GetPlacement(CEntityPlacement& out) const = 0;
-    virtual int32_t GetDisplayReserved() const { return 0; }
-    // Extra data the display asks for by a key; null for keys the entity does not know.
-    virtual const void* GetDisplayData(uint32_t /*key*/) const { return nullptr; }
-};
 
 // The base of every thing that stands in the world. An entity registers itself
 // in the world's entity store while it is constructed (that gives its id),

@@ -2,6 +2,7 @@
 
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityPredicate.h"
+#include "logic/interfaces/EntityIDIterator.h"
 
 #include <cstdint>
 #include <vector>
@@ -98,15 +99,6 @@ public:
 
 private:
     uint32_t m_flags;
-};
-
-// Walks entity ids. An iterator must not outlive a change of what it walks.
-class IGLEEntityIDIterator {
-public:
-    virtual ~IGLEEntityIDIterator() = default;
-    virtual bool Next() = 0;
-    virtual void Reset() = 0;
-    virtual uint32_t Current() const = 0;
 };
 
 // The entity store in slot order, stopping at entities that pass the

@@ -1,6 +1,7 @@
 #include "logic/engine/GLEEffectsDisplay.h"
 
 #include "logic/engine/Effect.h"
+#include "logic/engine/EffectStore.h"
 #include "logic/engine/LogicFPMode.h"
 
 namespace EGL {

@@ -6,7 +6,7 @@
 
 namespace EGL {
 
-std::unique_ptr<CDisplayRegionIterator> CGLEEntitiesDisplay::CreateRegionIterator(int32_t column, int32_t row,
+std::unique_ptr<IEntityDisplayIterator> CGLEEntitiesDisplay::CreateRegionIterator(int32_t column, int32_t row,
                                                                                   uint32_t categoryMask,
                                                                                   uint32_t displayFlags) {
     CLogicFPMode fpMode;

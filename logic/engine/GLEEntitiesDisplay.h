@@ -1,29 +1,29 @@
 #pragma once
 
+#include "logic/engine/Entity.h"
 #include "logic/engine/EntityQueries.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/interfaces/EntitiesDisplay.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace EGL {
 
-class IEntityDisplay;
-
 // The entities of one region in the access categories of a mask (as
 // CRegionEntityIterator) that pass display flags (as
 // CDisplayInterfaceFlagsPredicate): bit 0 admits invisible entities, bit 1
 // keeps visible ones out.
-class CDisplayRegionIterator {
+class CDisplayRegionIterator final : public IEntityDisplayIterator {
 public:
     CDisplayRegionIterator(int32_t column, int32_t row, uint32_t categoryMask, uint32_t displayFlags)
         : m_predicate(displayFlags), m_iterator(column, row, categoryMask, &m_predicate) {}
     CDisplayRegionIterator(const CDisplayRegionIterator&) = delete;
     CDisplayRegionIterator& operator=(const CDisplayRegionIterator&) = delete;
 
-    bool Next() { return m_iterator.Next(); }
-    void Reset() { m_iterator.Reset(); }
-    CGLEEntity* Current() const { return m_iterator.Current(); }
+    bool Next() override { return m_iterator.Next(); }
+    void Reset() override { m_iterator.Reset(); }
+    CGLEEntity* Current() const override { return m_iterator.Current(); }
 
 private:
     CDisplayInterfaceFlagsPredicate m_predicate;
@@ -47,25 +47,10 @@ private:
     CGLEEntityAreaIterator m_iterator;
 };
 
-// What the display reads of the entities: which stand in a region or an
-// area, and each one's display view. The caller owns the iterators; none may
-// outlive a change of the entities it walks.
-class IEntitiesDisplay {
-public:
-    virtual ~IEntitiesDisplay() = default;
-    virtual std::unique_ptr<CDisplayRegionIterator> CreateRegionIterator(int32_t column, int32_t row,
-                                                                         uint32_t categoryMask,
-                                                                         uint32_t displayFlags) = 0;
-    virtual std::unique_ptr<IGLEEntityIDIterator> CreateAreaIterator(float x1, float y1, float x2, float y2,
-                                                                     uint32_t displayFlags) = 0;
-    // Null for an id that names no entity.
-    virtual IEntityDisplay* GetEntityDisplay(uint32_t id) = 0;
-};
-
 // The world's entities display adapter; it keeps nothing.
 class CGLEEntitiesDisplay final : public IEntitiesDisplay {
 public:
-    std::unique_ptr<CDisplayRegionIterator> CreateRegionIterator(int32_t column, int32_t row,
+    std::unique_ptr<IEntityDisplayIterator> CreateRegionIterator(int32_t column, int32_t row,
                                                                  uint32_t categoryMask,
                                                                  uint32_t displayFlags) override;
     std::unique_ptr<IGLEEntityIDIterator> CreateAreaIterator(float x1, float y1, float x2, float y2,

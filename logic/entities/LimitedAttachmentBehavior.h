@@ -2,7 +2,7 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 
 #include <cstdint>
 #include <map>

@@ -39,7 +39,7 @@ namespace {
 // The world's entity view, keeping the masks it was asked with.
 class CMaskedEntities final : public EGL::IEntitiesDisplay {
 public:
-    std::unique_ptr<EGL::CDisplayRegionIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
+    std::unique_ptr<EGL::IEntityDisplayIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
                                                                       uint32_t flags) override {
         masks.push_back(mask);
         return m_world.CreateRegionIterator(x, y, mask, flags);

@@ -38,7 +38,7 @@ using ED::CVisibleEntityManager;
 // The world's entity view, counting the region queries by region.
 class CCountingEntities final : public EGL::IEntitiesDisplay {
 public:
-    std::unique_ptr<EGL::CDisplayRegionIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
+    std::unique_ptr<EGL::IEntityDisplayIterator> CreateRegionIterator(int32_t x, int32_t y, uint32_t mask,
                                                                       uint32_t flags) override {
         ++queries[{x, y}];
         ++total;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 #include "logic/engine/Effect.h"
 
 #include <cstdint>

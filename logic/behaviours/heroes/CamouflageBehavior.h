@@ -2,7 +2,7 @@
 
 #include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 
 #include <cstdint>
 

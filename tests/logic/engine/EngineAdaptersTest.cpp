@@ -100,10 +100,13 @@ TEST_F(EngineAdapters, DisplayFlagsChooseVisibleAndInvisibleEntities) {
         EXPECT_EQ(inArea, row.expected) << row.flags;
 
         std::set<uint32_t> inRegion;
-        std::unique_ptr<EGL::CDisplayRegionIterator> region =
+        std::unique_ptr<EGL::IEntityDisplayIterator> region =
             m_world->GetEntitiesDisplay()->CreateRegionIterator(0, 0, 0x7E, row.flags);
-        while (region->Next())
-            inRegion.insert(region->Current()->GetID());
+        while (region->Next()) {
+            EGL::CEntityDisplayIdentity identity;
+            region->Current()->GetDisplayIdentity(identity);
+            inRegion.insert(identity.id);
+        }
         EXPECT_EQ(inRegion, row.expected) << row.flags;
     }
 }

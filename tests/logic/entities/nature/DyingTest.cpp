@@ -5,7 +5,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/BehaviorSlot.h"
+#include "logic/interfaces/BehaviorSlot.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "logic/engine/C2DVector.h"
+
+#include <cstdint>
+
+namespace EGL {
+
+// What the display reads of an effect.
+class IEffectDisplay {
+public:
+    virtual ~IEffectDisplay() = default;
+    virtual uint32_t GetDisplayEffectType() const = 0;
+    virtual void GetDisplayTypeAndID(uint32_t& type, uint32_t& id) const = 0;
+    virtual void GetDisplayTimeAndPosition(uint32_t& startTurn, int32_t& extra, C2DVector& position) const = 0;
+    virtual int32_t GetDisplayPlayer() const = 0;
+    virtual uint32_t GetDisplayReserved() const { return 0; }
+};
+
+}  // namespace EGL
