@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Main/Framework/ProgramResources.h"
-#include "Main/Services/MouseCursorAppearance.h"
+#include "gui/game/MouseCursorAppearance.h"
 #include "platform/os/win32/Cursor.h"
 
 // The game's mouse cursors: loads them from the program's resources on first

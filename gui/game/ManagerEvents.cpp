@@ -2,10 +2,9 @@
 
 #include "gui/game/FeedbackManager.h"
 #include "gui/game/MiniMap.h"
+#include "gui/game/MouseCursorAppearance.h"
 #include "gui/game/MouseEffect.h"
 #include "gui/game/ViewServices.h"
-
-#include "Main/Services/MouseCursorAppearance.h"
 
 #include "core/IDManager.h"
 #include "core/TextFormat.h"

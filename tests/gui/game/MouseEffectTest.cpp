@@ -2,8 +2,8 @@
 
 #include "gui/game/MouseEffect.h"
 
-#include "Main/Services/MouseCursorAppearance.h"
 #include "gui/engine/Rectangle.h"
+#include "gui/game/MouseCursorAppearance.h"
 
 namespace GuiGameTest {
 namespace {
