@@ -7,15 +7,15 @@
 #include "core/PlatformUtils.h"
 #include "core/ReleasePtr.h"
 #include "core/StreamOpenMode.h"
+#include "core/StringTable.h"
+#include "core/TextConversion.h"
+#include "core/TextTokenizer.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
 #include "gui/engine/Color.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/StringTable.h"
-#include "gui/engine/TextConversion.h"
-#include "gui/engine/TextTokenizer.h"
 
 #include <algorithm>
 #include <cmath>

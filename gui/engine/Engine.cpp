@@ -1,5 +1,6 @@
 #include "gui/engine/Engine.h"
 
+#include "core/StringTable.h"
 #include "gui/engine/EventManager.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/GuiEvents.h"
@@ -7,7 +8,6 @@
 #include "gui/engine/ProjectReader.h"
 #include "gui/engine/ProjectWidget.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/StringTable.h"
 #include "gui/engine/TextureManager.h"
 #include "gui/engine/WidgetGroupManager.h"
 #include "gui/engine/WidgetManager.h"

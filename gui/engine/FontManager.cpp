@@ -1,9 +1,9 @@
 #include "gui/engine/FontManager.h"
 
+#include "core/Log.h"
+#include "core/TextConversion.h"
 #include "gui/engine/GuiCoordinates.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/TextConversion.h"
-#include "core/Log.h"
 #include "render/core/RwError.h"
 #include "render/core/RwImage.h"
 #include "render/world/toolkit2d/Rt2DFont.h"

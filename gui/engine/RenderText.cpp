@@ -3,11 +3,11 @@
 // by word).
 #include "gui/engine/Renderer.h"
 
+#include "core/TextConversion.h"
+#include "core/TextTokenizer.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Rectangle.h"
-#include "gui/engine/TextConversion.h"
 #include "gui/engine/TextMarkup.h"
-#include "gui/engine/TextTokenizer.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"

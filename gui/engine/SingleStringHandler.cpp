@@ -1,9 +1,9 @@
 #include "gui/engine/SingleStringHandler.h"
 
 #include "core/ClassFactory.h"
+#include "core/StringTable.h"
+#include "core/TextConversion.h"
 #include "core/TypeHandler.h"
-#include "gui/engine/StringTable.h"
-#include "gui/engine/TextConversion.h"
 
 namespace EGUIX {
 

@@ -4,6 +4,7 @@
 #include "core/FieldTable.h"
 #include "core/InputEvent.h"
 #include "core/PlatformUtils.h"
+#include "core/TextConversion.h"
 #include "gui/engine/BaseWidget.h"
 #include "gui/engine/Color.h"
 #include "gui/engine/ContainerWidget.h"
@@ -12,7 +13,6 @@
 #include "gui/engine/LuaHelper.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/TextConversion.h"
 #include "gui/engine/WidgetManager.h"
 #include "script/ScriptCallbacks.h"
 

@@ -7,8 +7,8 @@
 #include "gui/game/ViewServices.h"
 
 #include "core/IDManager.h"
+#include "core/StringTable.h"
 #include "core/TextFormat.h"
-#include "gui/engine/StringTable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"

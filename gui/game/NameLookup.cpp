@@ -4,7 +4,7 @@
 #include "gui/game/ViewServices.h"
 
 #include "core/IDManager.h"
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 #include "logic/engine/GLEGUIInterface.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"

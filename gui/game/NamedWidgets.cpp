@@ -1,9 +1,9 @@
 #include "gui/game/NamedWidgets.h"
 
+#include "core/StringTable.h"
 #include "gui/engine/BaseWidget.h"
 #include "gui/engine/ButtonWidget.h"
 #include "gui/engine/Material.h"
-#include "gui/engine/StringTable.h"
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
 

@@ -5,9 +5,9 @@
 #include "gui/game/OnScreenLogic.h"
 #include "gui/game/OnScreenRenderer.h"
 
+#include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "gui/engine/Material.h"
-#include "gui/engine/StringTable.h"
 #include "logic/game/StaticCategoryIDs.h"
 
 #include <algorithm>

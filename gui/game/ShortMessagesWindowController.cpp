@@ -8,11 +8,11 @@
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
+#include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "gui/engine/BaseWidget.h"
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/Material.h"
-#include "gui/engine/StringTable.h"
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
 #include "logic/engine/EngineEvents.h"

@@ -1,6 +1,6 @@
 #include "net/vexlink/ErrorTexts.h"
 
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 
 #include <iterator>
 

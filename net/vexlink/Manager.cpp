@@ -1,10 +1,10 @@
 #include "net/vexlink/Manager.h"
 
 #include "core/Log.h"
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
+#include "net/XNetwork.h"
 #include "net/vexlink/AccessInterface.h"
 #include "net/vexlink/AccountChecks.h"
-#include "net/XNetwork.h"
 #include "net/vexlink/AccountName.h"
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/Chat.h"

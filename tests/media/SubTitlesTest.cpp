@@ -1,7 +1,7 @@
 #include "core/MemoryStream.h"
+#include "core/StringTable.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/StringTable.h"
 #include "media/SubTitles.h"
 
 #include <gtest/gtest.h>

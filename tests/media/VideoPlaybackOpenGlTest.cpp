@@ -2,7 +2,7 @@
 // test's, with the sound on the wave output and the frames read back.
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 #include "media/SubTitles.h"
 #include "media/Video.h"
 #include "media/VideoPlayback.h"

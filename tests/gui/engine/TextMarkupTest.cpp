@@ -4,11 +4,11 @@
 #include "GuiRenderEngine.h"
 #include "LogCapture.h"
 
+#include "core/TextConversion.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "gui/engine/TextConversion.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
 #include "render/world/toolkit2d/Rt2DFont.h"

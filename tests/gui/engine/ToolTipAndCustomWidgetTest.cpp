@@ -3,12 +3,12 @@
 #include "ScriptedScreen.h"
 
 #include "core/ClassFactory.h"
+#include "core/StringTable.h"
 #include "gui/engine/CustomWidget.h"
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/ICustomWidget.h"
 #include "gui/engine/PureTooltipWidget.h"
 #include "gui/engine/StaticTextWidget.h"
-#include "gui/engine/StringTable.h"
 #include "gui/engine/TextButtonWidget.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 #include "gui/game/NameLookup.h"
 
 #include "core/MemoryStream.h"
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 #include "logic/game/PlayerStatus.h"
 
 #include <cstring>

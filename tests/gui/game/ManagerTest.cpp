@@ -1,6 +1,6 @@
 #include "GuiGameFixture.h"
 
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/game/GameEvents.h"
 

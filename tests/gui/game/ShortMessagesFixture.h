@@ -5,10 +5,10 @@
 #include "gui/game/GuiProperties.h"
 #include "gui/game/ShortMessagesWindowController.h"
 
+#include "core/StringTable.h"
 #include "gui/engine/GfxButtonWidget.h"
 #include "gui/engine/StaticTextWidget.h"
 #include "gui/engine/StaticWidget.h"
-#include "gui/engine/StringTable.h"
 #include "gui/engine/WidgetManager.h"
 
 #include <cstdio>

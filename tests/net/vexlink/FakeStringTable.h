@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 
 #include <map>
 #include <string>

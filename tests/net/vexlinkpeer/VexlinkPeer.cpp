@@ -14,7 +14,7 @@
 // Exits 0 when all is done, 1 on a lobby error or at the deadline.
 //   vexlinkpeer --role host|guest --account NAME --other NAME --router-port P
 //               --folder DIR --out FILE [--deadline SECONDS]
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 #include "net/vexlink/ApplicationInfo.h"
 #include "net/vexlink/GameServiceClient.h"
 #include "net/vexlink/LuaCallbackSink.h"

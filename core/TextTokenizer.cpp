@@ -1,4 +1,4 @@
-#include "gui/engine/TextTokenizer.h"
+#include "core/TextTokenizer.h"
 
 namespace EGUIX {
 

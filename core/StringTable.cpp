@@ -1,4 +1,4 @@
-#include "gui/engine/StringTable.h"
+#include "core/StringTable.h"
 
 #include "core/Exception.h"
 #include "core/Log.h"

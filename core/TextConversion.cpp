@@ -1,4 +1,4 @@
-#include "gui/engine/TextConversion.h"
+#include "core/TextConversion.h"
 
 namespace EGUIX {
 
