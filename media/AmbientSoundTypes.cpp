@@ -5,11 +5,11 @@
 #include "core/FileStreamEx.h"
 #include "core/Log.h"
 #include "core/ReleasePtr.h"
+#include "core/SoundIDField.h"
 #include "core/StreamOpenMode.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "media/SoundIDField.h"
 
 #include <limits>
 

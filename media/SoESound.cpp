@@ -1,12 +1,12 @@
 #include "media/SoESound.h"
 
-#include "core/IDListReader.h"
 #include "core/Exception.h"
+#include "core/IDListReader.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "core/SoundIDField.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
-#include "media/SoundIDField.h"
 #include "media/SoundScriptTables.h"
 #include "script/LuaFunctionEntry.h"
 

@@ -26,7 +26,8 @@ void CGameGui::RegisterScriptTables(EScr::CLuaState* state) {
     const CGGUIStaticScripting menu(state);
 }
 
-void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) {
+void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state,
+                    GGUI::IFeedbackSound* feedbackSound) {
     GGUI::SInitRecord record;
     EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
     record.engineInterface = engine ? engine->GetGUIInterface() : nullptr;
@@ -34,6 +35,7 @@ void CGameGui::Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLu
     record.guiInterface = static_cast<GGL::CGLGUIInterface*>(logicInterface);
     record.scriptState = state;
     record.cursorAppearance = g_MouseCursorManager;
+    record.feedbackSound = feedbackSound;
     if (!GGUI::Init(record))
         return;
     GGUI::CMiniMap::SetWorld(m_miniMapWorld.get());

@@ -219,7 +219,8 @@ bool AGameModeBase::ConnectGame(const GK3VTools::CMapData& map) {
     if (m_callbacks)
         m_callbacks->OnGameStarted(true);
     if (m_services.gameGui) {
-        m_services.gameGui->Init(&GetCommandSink(), m_logic->GetGUIInterface(), m_scriptState);
+        GGUI::IFeedbackSound* feedback = m_services.sound ? m_services.sound->GetFeedbackSound() : nullptr;
+        m_services.gameGui->Init(&GetCommandSink(), m_logic->GetGUIInterface(), m_scriptState, feedback);
         if (!m_services.gameGui->IsReady()) {
             QN::Log("The game GUI cannot run the game; the game does not start.\n");
             return false;

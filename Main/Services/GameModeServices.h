@@ -14,6 +14,10 @@ namespace GK3VTools {
 struct CMapData;
 }
 
+namespace GGUI {
+class IFeedbackSound;
+}
+
 // What a game mode drives besides its game logic: the display, the camera,
 // the GUI engine, the game GUI, the sound, the cutscenes, the replays and the
 // game's script state. Each is a small interface holding only the calls the
@@ -80,8 +84,10 @@ public:
     virtual ~IGameGui() = default;
     // Registers its script table or functions into the game's state.
     virtual void RegisterScriptTables(EScr::CLuaState*) {}
-    // Connects the GUI to the game: the command sink and the game logic's GUI interface.
-    virtual void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state) = 0;
+    // Connects the GUI to the game: the command sink, the game logic's GUI
+    // interface and the sound's feedback channel (null: the feedback is silent).
+    virtual void Init(QN::IPostEvent* commandSink, void* logicInterface, EScr::CLuaState* state,
+                      GGUI::IFeedbackSound* feedbackSound) = 0;
     virtual bool IsInitialised() const = 0;
     // False when the GUI cannot run a game (its data could not be read; the log tells why).
     virtual bool IsReady() const { return IsInitialised(); }
@@ -105,6 +111,8 @@ public:
     virtual void SetLocalPlayer(int32_t /*player*/) {}
     // A loaded save's looped music (volume 0..127) plays again; none stops the music.
     virtual void RestoreMusic(const std::string& /*music*/, int32_t /*volume*/) {}
+    // The channel the game GUI's feedback plays on; null without one.
+    virtual GGUI::IFeedbackSound* GetFeedbackSound() { return nullptr; }
 };
 
 // The cutscene manager.

@@ -127,6 +127,16 @@ QN::IPostEvent* CSoundSystem::GetEventSink() {
     return m_sound;
 }
 
+bool CSoundSystem::IsQueueBusy() {
+    ESnd::ISoESoundPlayBack* playBack = m_sound->GetPlayBack();
+    return playBack && playBack->IsQueueBusy();
+}
+
+void CSoundSystem::QueueFeedbackSound(int32_t soundId) {
+    if (ESnd::ISoESoundPlayBack* playBack = m_sound->GetPlayBack())
+        playBack->QueueFeedbackSound(soundId);
+}
+
 void CSoundSystem::SetLocalPlayer(int32_t player) {
     m_sound->SetLocalPlayer(player);
 }

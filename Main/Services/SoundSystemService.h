@@ -2,6 +2,7 @@
 
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/SoundService.h"
+#include "gui/game/FeedbackSound.h"
 #include "media/SoundInitData.h"
 #include "media/SoundInterfaces.h"
 
@@ -16,9 +17,9 @@ namespace Framework {
 // The start-up record of the sound object from the sound options.
 ESnd::CSoundInitData MakeSoundInitData(const CSoundOptions& options);
 
-// The sound object as the framework and the game modes drive it. Owns the
-// object and releases it when destroyed.
-class CSoundSystem final : public ISoundSystem, public IGameSound {
+// The sound object as the framework, the game modes and the game GUI's
+// feedback drive it. Owns the object and releases it when destroyed.
+class CSoundSystem final : public ISoundSystem, public IGameSound, public GGUI::IFeedbackSound {
 public:
     explicit CSoundSystem(ESnd::ISoESoundEx* sound) : m_sound(sound) {}
     ~CSoundSystem() override;
@@ -44,6 +45,11 @@ public:
     void SetLocalPlayer(int32_t player) override;
     // Only a data path inside the mounts plays; another is logged and the music stops.
     void RestoreMusic(const std::string& music, int32_t volume) override;
+    GGUI::IFeedbackSound* GetFeedbackSound() override { return this; }
+
+    // GGUI::IFeedbackSound: the sound object's feedback queue.
+    bool IsQueueBusy() override;
+    void QueueFeedbackSound(int32_t soundId) override;
 
 private:
     // The framework's ambient info as the sound object asks it.

@@ -14,7 +14,6 @@
 #include "core/StreamOpenMode.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "media/SoESound.h"
 
 #include <algorithm>
 #include <string>
@@ -207,8 +206,7 @@ void CFeedbackManager::Update(float realTime) {
     const float delta = realTime - m_lastRealTime;
     m_lastRealTime = realTime;
 
-    ESnd::ISoESoundPlayBack* playBack = PlayBack();
-    if (!m_memory.Memory.ToBePlayedData.empty() && !(playBack && playBack->IsQueueBusy()) && m_enabled)
+    if (!m_memory.Memory.ToBePlayedData.empty() && !(m_sound && m_sound->IsQueueBusy()) && m_enabled)
         PlayNext();
     ExpiryStep();
     m_memory.CurrentTime += delta;
@@ -238,7 +236,7 @@ void CFeedbackManager::PlayNext() {
             return;
         const SFeedbackQueueEntry entry = *candidate;
         queue.erase(candidate);
-        const bool playedNow = SoundFeedback::PlayEventSounds(m_soundData, entry.Event, PlayBack());
+        const bool playedNow = SoundFeedback::PlayEventSounds(m_soundData, entry.Event, m_sound);
         if (playedNow)
             AddIgnorePatterns(entry);
         MoveToPlayed(entry);
@@ -292,13 +290,6 @@ uint32_t CFeedbackManager::CountRecentEvents(uint32_t eventType, float duration,
     const SFeedbackMemory::SQueues& lists = m_memory.Memory;
     return static_cast<uint32_t>(std::count_if(lists.ToBePlayedData.begin(), lists.ToBePlayedData.end(), recent) +
                                  std::count_if(lists.PlayedData.begin(), lists.PlayedData.end(), recent));
-}
-
-ESnd::ISoESoundPlayBack* CFeedbackManager::PlayBack() const {
-    if (m_playBack)
-        return m_playBack;
-    ESnd::CSoESound* sound = ESnd::GetSoundManager();
-    return sound ? sound->GetPlayBack() : nullptr;
 }
 
 bool CFeedbackManager::Save(const char* folder) {

@@ -12,10 +12,6 @@ class CEvent;
 class IStream;
 }
 
-namespace ESnd {
-class ISoESoundPlayBack;
-}
-
 namespace GGUI {
 
 class CFeedbackState;
@@ -81,8 +77,9 @@ public:
     // While off nothing plays and the queue is neither played nor pruned.
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
-    // The playback to use in place of the sound system's (tests); null: the sound system's.
-    void SetSoundPlayBack(ESnd::ISoESoundPlayBack* playBack) { m_playBack = playBack; }
+    // The sound system's feedback channel; not owned. Null: nothing plays and
+    // the channel counts as free.
+    void SetFeedbackSound(IFeedbackSound* sound) { m_sound = sound; }
 
     // Queued and played entries of the type whose AppearanceTime + duration is at or after `time`.
     uint32_t CountRecentEvents(uint32_t eventType, float duration, float time) const;
@@ -115,7 +112,6 @@ private:
     void MoveToPlayed(const SFeedbackQueueEntry& entry);
     bool IsIgnored(const SFeedbackEvent& event) const;
     void AddIgnorePatterns(const SFeedbackQueueEntry& played);
-    ESnd::ISoESoundPlayBack* PlayBack() const;
     bool IsValid(const SFeedbackMemory& memory) const;
 
     SFeedbackMemory m_memory;
@@ -124,7 +120,7 @@ private:
     SoundFeedback::CSoundData m_soundData;
     bool m_enabled = false;
     bool m_circleLogged = false;
-    ESnd::ISoESoundPlayBack* m_playBack = nullptr;
+    IFeedbackSound* m_sound = nullptr;
 };
 
 }  // namespace GGUI

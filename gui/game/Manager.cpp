@@ -138,6 +138,8 @@ void CManager::SetInterfaces(const SInitRecord& record) {
     m_guiInterface = record.guiInterface;
     m_scriptState = record.scriptState;
     m_cursorAppearance = record.cursorAppearance;
+    if (CFeedbackManager* feedback = CFeedbackManager::GetInstance())
+        feedback->SetFeedbackSound(record.feedbackSound);
 }
 
 void CManager::SetViewServices(IViewServices* services) {

@@ -28,6 +28,7 @@ namespace GGUI {
 class C3DViewHandler;
 class CMouseEffect;
 class CState;
+class IFeedbackSound;
 class IMouseCursorAppearance;
 class IViewServices;
 
@@ -39,6 +40,8 @@ struct SInitRecord {
     GGL::IGLGUIInterface* guiInterface = nullptr;
     EScr::CLuaState* scriptState = nullptr;
     IMouseCursorAppearance* cursorAppearance = nullptr;
+    // The feedback manager plays on it.
+    IFeedbackSound* feedbackSound = nullptr;
 };
 
 // The one object of the game GUI during a game: the selection, the player

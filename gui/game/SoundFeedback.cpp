@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/ReleasePtr.h"
+#include "core/SoundIDField.h"
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
@@ -12,8 +13,6 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/Technology.h"
 #include "logic/glue/GlueIDManagers.h"
-#include "media/SoundIDField.h"
-#include "media/SoundInterfaces.h"
 
 #include <set>
 
@@ -367,7 +366,7 @@ void CSoundList::Add(std::unique_ptr<AData> rule) {
         Sound.push_back(rule.release());
 }
 
-bool PlayEventSounds(const CSoundData& soundData, const SFeedbackEvent& event, ESnd::ISoESoundPlayBack* playBack) {
+bool PlayEventSounds(const CSoundData& soundData, const SFeedbackEvent& event, IFeedbackSound* sound) {
     const auto list = soundData.find(event.EventType);
     if (list == soundData.end() || !list->second)
         return false;
@@ -383,9 +382,9 @@ bool PlayEventSounds(const CSoundData& soundData, const SFeedbackEvent& event, E
         if (rule->StopOnValid)
             break;
     }
-    if (playBack) {
-        for (int32_t sound : sounds)
-            playBack->QueueFeedbackSound(sound);
+    if (sound) {
+        for (int32_t id : sounds)
+            sound->QueueFeedbackSound(id);
     }
     return true;
 }

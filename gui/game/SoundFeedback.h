@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/game/FeedbackEvents.h"
+#include "gui/game/FeedbackSound.h"
 
 #include "core/Object.h"
 
@@ -11,10 +12,6 @@
 
 namespace QN {
 class IStream;
-}
-
-namespace ESnd {
-class ISoESoundPlayBack;
 }
 
 // The sound rules of the feedback events: one list per event, read from
@@ -214,8 +211,8 @@ using CSoundData = std::map<uint32_t, std::unique_ptr<CSoundList>>;
 
 // Plays the event: false when it has no list or a rule answers 0 (nothing is
 // queued then); otherwise every sound collected is queued in order on the
-// feedback channel (nothing without a playback) and the answer is true, also
-// when nothing was collected.
-bool PlayEventSounds(const CSoundData& soundData, const SFeedbackEvent& event, ESnd::ISoESoundPlayBack* playBack);
+// feedback channel (nothing without one) and the answer is true, also when
+// nothing was collected.
+bool PlayEventSounds(const CSoundData& soundData, const SFeedbackEvent& event, IFeedbackSound* sound);
 
 }  // namespace GGUI::SoundFeedback

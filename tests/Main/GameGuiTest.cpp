@@ -24,7 +24,7 @@ TEST(GameGui, RunsTheGuiManagerWhileAGameRuns) {
     Framework::CGameGui gui;
     CSink sink;
     EXPECT_FALSE(gui.IsInitialised());
-    gui.Init(&sink, nullptr, nullptr);
+    gui.Init(&sink, nullptr, nullptr, nullptr);
     EXPECT_TRUE(gui.IsInitialised());
     ASSERT_NE(GGUI::CManager::GetExisting(), nullptr);
     gui.PostEvent(QN::CEvent(0x70007));

@@ -93,7 +93,7 @@ public:
 
 class CFakeGameGui : public Framework::IGameGui {
 public:
-    void Init(QN::IPostEvent* sink, void*, EScr::CLuaState*) override {
+    void Init(QN::IPostEvent* sink, void*, EScr::CLuaState*, GGUI::IFeedbackSound*) override {
         Record("gamegui.init");
         m_sink = sink;
         m_initialised = true;

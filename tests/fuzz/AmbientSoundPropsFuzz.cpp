@@ -3,8 +3,8 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
+#include "core/SoundIDField.h"
 #include "media/AmbientSoundTypes.h"
-#include "media/SoundIDField.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "tests/media/SoundFixture.h"
 
 #include "core/FieldTable.h"
+#include "core/SoundIDField.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "media/SoundIDField.h"
 #include "support/Paths.h"
 
 #include <string>

@@ -6,13 +6,13 @@
 
 #include "gui/game/FeedbackEvents.h"
 #include "gui/game/FeedbackManager.h"
+#include "gui/game/FeedbackSound.h"
 #include "gui/game/FeedbackState.h"
 
 #include "core/Exception.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "media/SoundIDField.h"
-#include "media/SoundInterfaces.h"
+#include "core/SoundIDField.h"
 
 #include <map>
 #include <string>
@@ -21,10 +21,8 @@
 namespace GuiGameTest {
 
 // The feedback channel as the feedback manager sees it: records what is queued; busy while told so.
-class CRecordingPlayBack final : public ESnd::ISoESoundPlayBack {
+class CRecordingPlayBack final : public GGUI::IFeedbackSound {
 public:
-    QN::IIDManager* GetSoundIDManager() override { return nullptr; }
-    uint32_t Play3DSound(int32_t, float, float, float, int32_t, bool) override { return 0; }
     bool IsQueueBusy() override { return busy; }
     void QueueFeedbackSound(int32_t soundId) override { queued.push_back(soundId); }
 
@@ -93,7 +91,7 @@ protected:
         CGuiGameTest::SetUp();
         logic.turn = 10;
         if (Feedback())
-            Feedback()->SetSoundPlayBack(&playBack);
+            Feedback()->SetFeedbackSound(&playBack);
     }
 
     static GGUI::CFeedbackManager* Feedback() { return GGUI::CFeedbackManager::GetInstance(); }
@@ -105,7 +103,7 @@ protected:
         } catch (const QN::CException&) {
             return false;
         }
-        Feedback()->SetSoundPlayBack(&playBack);
+        Feedback()->SetFeedbackSound(&playBack);
         return true;
     }
 

@@ -288,8 +288,20 @@ TEST_F(FeedbackQueueTest, WhileDisabledNothingPlaysAndNothingIsPruned) {
     EXPECT_TRUE(playBack.queued.empty());
 }
 
+TEST_F(FeedbackQueueTest, TheFeedbackPlaysOnTheChannelTheGameStartHandsTheGui) {
+    Feedback()->SetFeedbackSound(nullptr);
+    GGUI::SInitRecord record;
+    record.engineInterface = &logic;
+    record.guiInterface = &logic;
+    record.feedbackSound = &playBack;
+    manager->SetInterfaces(record);
+    Feedback()->QueueFeedback(Event("QUEST_CHANGED"));
+    Step(0.5f);
+    EXPECT_EQ(playBack.queued, (std::vector<int32_t>{2}));
+}
+
 TEST_F(FeedbackQueueTest, WithoutASoundSystemTheChannelIsFreeAndTheFeedbackCountsAsPlayed) {
-    Feedback()->SetSoundPlayBack(nullptr);
+    Feedback()->SetFeedbackSound(nullptr);
     Feedback()->QueueFeedback(Event("NOT_ENOUGH_RESOURCES", 7));
     Step(0.5f);
     EXPECT_TRUE(Queue().empty());

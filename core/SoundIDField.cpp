@@ -1,4 +1,4 @@
-#include "media/SoundIDField.h"
+#include "core/SoundIDField.h"
 
 #include "core/TypeHandlerID.h"
 
