@@ -7,7 +7,6 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
-#include "gui/game/Manager.h"
 
 #include <string>
 
@@ -23,11 +22,10 @@ void CSinglePlayerMode::CNetworkEvent::PostEvent(const QN::CEvent& event) {
     // Commands given while the game is paused are dropped, not delayed.
     if (m_clock && m_clock->GetSpeed() == 0.0)
         return;
-    // A command is sent for the player the GUI commands that entity for (the
-    // controlled player, or another one a script handed over); the logic
-    // drops what the sender does not own. Without the GUI: the local player.
-    const GGUI::CManager* gui = GGUI::CManager::GetExisting();
-    m_queue.Append(event, gui ? gui->GetSenderOf(event) : m_localPlayer);
+    // The GUI stamps a command with the player it commands that entity for;
+    // the logic drops what the sender does not own. Unstamped: the local player.
+    const int32_t sender = event.GetSender();
+    m_queue.Append(event, sender != 0 ? sender : m_localPlayer);
 }
 
 void CSinglePlayerMode::CNetworkEvent::DeliverQueued() {

@@ -167,7 +167,8 @@ void CManager::SetPlayerControlFlag(int32_t player, bool flag) {
     m_controlFlags[player] = flag;
 }
 
-void CManager::PostCommand(const QN::CEvent& command) {
+void CManager::PostCommand(QN::CEvent& command) {
+    command.SetSender(GetSenderOf(command));
     if (m_commandSink)
         m_commandSink->PostEvent(command);
 }

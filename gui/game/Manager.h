@@ -47,7 +47,7 @@ struct SInitRecord {
 // The one object of the game GUI during a game: the selection, the player
 // this machine controls and the players it may command, the 3D-view handler
 // with its mouse state, the logic's interfaces and the command sink through
-// which every player command leaves the GUI (PostCommand; the sink stamps the
+// which every player command leaves the GUI (PostCommand, which stamps the
 // sender). It watches the logic's events to keep the selection valid.
 //
 // The selection holds at most 24 entities besides the soldiers that their
@@ -108,11 +108,11 @@ public:
     // Ignored outside 1-8 and for the controlled player.
     void SetPlayerControlFlag(int32_t player, bool flag);
 
-    // Hands a player command to the command sink.
-    void PostCommand(const QN::CEvent& command);
+    // Stamps a player command with its sender and hands it to the command sink.
+    void PostCommand(QN::CEvent& command);
     // The player a command is sent for: the acting entity's owner when this
-    // machine controls that player, else the controlled player. The command
-    // sink stamps it; the logic drops what the sender does not own.
+    // machine controls that player, else the controlled player. The logic
+    // drops what the sender does not own.
     int32_t GetSenderOf(const QN::CEvent& command) const;
     // A left click on the minimap at a world position.
     void OnMiniMapClick(float x, float y);

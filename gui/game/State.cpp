@@ -94,7 +94,7 @@ bool CCommandState::IsHostile(uint32_t entity) const {
     return diplomacy && diplomacy->GetState(player) == Hostile;
 }
 
-void CCommandState::Post(const QN::CEvent& command) const {
+void CCommandState::Post(QN::CEvent& command) const {
     Manager().PostCommand(command);
 }
 

@@ -91,7 +91,8 @@ protected:
     // The target's player is not 0, not the controlled player, and hostile (diplomacy state 3) to it.
     bool IsHostile(uint32_t entity) const;
     // Hands a player command to the manager's command sink.
-    void Post(const QN::CEvent& command) const;
+    void Post(QN::CEvent& command) const;
+    void Post(QN::CEvent&& command) const { Post(command); }
     void RequestSelection() const;
 
 private:

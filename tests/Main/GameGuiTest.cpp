@@ -36,9 +36,10 @@ TEST(GameGui, RunsTheGuiManagerWhileAGameRuns) {
     EXPECT_EQ(GGUI::CManager::GetExisting(), nullptr);
 }
 
-// Commands are sent for the player the GUI commands the acting entity for;
-// without the GUI, for the local player.
-TEST(GameGui, TheSinglePlayerSinkStampsTheSenderTheGuiAnswers) {
+// The GUI stamps a command with the player it commands the acting entity for,
+// and the single-player sink keeps that stamp; an unstamped command goes for
+// the local player.
+TEST(GameGui, TheSinglePlayerSinkKeepsTheSenderTheGuiStamped) {
     GuiGameTest::CFakeLogic logic;
     GuiGameTest::SFakeEntity serf;
     serf.person = true;
@@ -55,14 +56,15 @@ TEST(GameGui, TheSinglePlayerSinkStampsTheSenderTheGuiAnswers) {
 
     GGUI::SInitRecord record;
     record.engineInterface = &logic;
+    record.commandSink = &sink;
     record.guiInterface = &logic;
     ASSERT_TRUE(GGUI::Init(record));
     GGUI::CManager& manager = *GGUI::CManager::GetExisting();
-    sink.PostEvent(walk);
+    manager.PostCommand(walk);
     manager.SetPlayerControlFlag(2, true);
-    sink.PostEvent(walk);
+    manager.PostCommand(walk);
     manager.SetControlledPlayer(4);
-    sink.PostEvent(walk);
+    manager.PostCommand(walk);
     GGUI::Shutdown();
 
     sink.DeliverQueued();

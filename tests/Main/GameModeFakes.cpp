@@ -61,6 +61,7 @@ bool CFakeGameLogic::LoadMap(const char* path) {
 void CFakeGameLogic::PostEvent(const QN::CEvent& event) {
     Record("logic.event " + std::to_string(event.GetEventType()));
     m_received.push_back(event.GetEventType());
+    m_senders.push_back(event.GetSender());
 }
 
 void CFakeDisplay::GetListener(float position[3], float first[3], float second[3]) const {

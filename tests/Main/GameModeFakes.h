@@ -57,6 +57,7 @@ public:
     uint32_t m_checksum = 0x1000;
     bool m_loadSucceeds = true;
     std::vector<uint32_t> m_received;  // event ids in arrival order
+    std::vector<int32_t> m_senders;    // their senders
 };
 
 class CFakeDisplay : public Framework::IGameDisplay {

@@ -261,6 +261,17 @@ TEST_F(SinglePlayerMode, CommandsArriveInOrderJustBeforeTheirTurn) {
     EXPECT_EQ(CFakeGameLogic::s_current->m_received.size(), 3u);
 }
 
+TEST_F(SinglePlayerMode, ACommandKeepsTheSenderTheGuiStampedAndAnUnstampedOneGoesForTheLocalPlayer) {
+    auto mode = StartMode();
+    EGL::CEventValueInt stamped(0x70001, 1);
+    stamped.SetSender(3);
+    mode->GetCommandSink().PostEvent(stamped);
+    mode->GetCommandSink().PostEvent(EGL::CEventValueInt(0x70002, 2));
+    Pass(*mode, 100.1001);
+    EXPECT_EQ(CFakeGameLogic::s_current->m_received, (std::vector<uint32_t>{0x70001, 0x70002}));
+    EXPECT_EQ(CFakeGameLogic::s_current->m_senders, (std::vector<int32_t>{3, 1}));
+}
+
 TEST_F(SinglePlayerMode, PausedGameDropsCommandsButNotSpeedOrEscape) {
     auto mode = StartMode();
     QN::IPostEvent& sink = mode->GetCommandSink();

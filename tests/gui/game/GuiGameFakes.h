@@ -307,6 +307,7 @@ struct SPosted {
     uint32_t entity1 = 0;
     uint32_t entity2 = 0;
     int32_t player = 0;
+    int32_t sender = 0;  // the stamp of the command's sender
     std::vector<EGL::C2DVector> positions;
     float orientation = 0.0f;
     uint32_t type = 0;   // a building's or foundation's type
@@ -324,6 +325,7 @@ inline void CRecordingSink::PostEvent(const QN::CEvent& event) {
     SPosted copy;
     copy.eventId = event.GetEventType();
     copy.classId = event.GetClassIdentifier();
+    copy.sender = event.GetSender();
     if (const auto* building = QN::CastByClassId<GGL::CNetEventBuildingCreator>(&event)) {
         copy.player = building->playerId;
         copy.type = building->entityType;

@@ -313,5 +313,16 @@ TEST_F(ManagerTest, ACommandIsSentForTheActorsOwnerOnlyWhenThatPlayerIsControlle
     EXPECT_EQ(manager->GetSenderOf(walk), 3);
 }
 
+TEST_F(ManagerTest, APostedCommandCarriesItsSender) {
+    EGL::CNetEventEntityAndPosArray walk(0x11002);
+    walk.entityId = Unit(GGL::CategorySerf, 2);
+    manager->PostCommand(walk);
+    manager->SetPlayerControlFlag(2, true);
+    manager->PostCommand(walk);
+    ASSERT_EQ(sink.posted.size(), 2u);
+    EXPECT_EQ(sink.posted[0].sender, 1);
+    EXPECT_EQ(sink.posted[1].sender, 2);
+}
+
 }  // namespace
 }  // namespace GuiGameTest

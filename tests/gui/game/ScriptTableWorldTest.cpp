@@ -32,14 +32,14 @@ const std::vector<std::string> Map = {
     "##########",
 };
 
-// The single-player sink's stamp on a queued copy, straight into the logic.
+// The single-player sink: a queued copy with the GUI's stamp, straight into the logic.
 class CStampingSink final : public QN::IPostEvent {
 public:
     explicit CStampingSink(QN::IPostEvent& logic) : m_logic(logic) {}
     void PostEvent(const QN::CEvent& event) override {
         std::unique_ptr<QN::CEvent> copy = GuiGameTest::CopyEvent(event);
         ASSERT_TRUE(copy);
-        copy->SetSender(GGUI::CManager::GetExisting()->GetSenderOf(event));
+        copy->SetSender(event.GetSender());
         m_logic.PostEvent(*copy);
         ++posted;
     }

@@ -31,7 +31,7 @@ const std::vector<std::string> Map = {
     "##########",
 };
 
-// The single-player sink's stamp, straight into the logic.
+// The single-player sink: the GUI's stamp, straight into the logic.
 class CStampingSink final : public QN::IPostEvent {
 public:
     explicit CStampingSink(QN::IPostEvent& logic) : m_logic(logic) {}
@@ -41,7 +41,7 @@ public:
         command.entityId = walk.entityId;
         command.positions = walk.positions;
         command.orientation = walk.orientation;
-        command.SetSender(GGUI::CManager::GetExisting()->GetSenderOf(event));
+        command.SetSender(event.GetSender());
         m_logic.PostEvent(command);
     }
 
