@@ -13,9 +13,6 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "gui/engine/Color.h"
-#include "gui/engine/FontManager.h"
-#include "gui/engine/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +30,6 @@ constexpr const char* LinkFile = "Data\\Config\\SubTitles.xml";
 int64_t Milliseconds(double seconds) {
     return std::llround(seconds * 1000.0);
 }
-
-constexpr float TextX = 10.0f;
-constexpr float TextY = 690.0f;
 
 const QN::CFieldInfo* LinksTable() {
     static const QN::CFieldInfo link[] = {
@@ -97,8 +91,6 @@ CSubTitleCue MarkerCue(const std::u16string& word, std::u16string& collected) {
 }
 
 }  // namespace
-
-const char* const SubTitleFont = "Data\\Menu\\Fonts\\Medium11Bold.met";
 
 std::vector<CSubTitleCue> ParseSubTitleCues(const char* text) {
     std::vector<CSubTitleCue> cues;
@@ -162,11 +154,9 @@ CSubTitleTrack::CSubTitleTrack(const std::vector<CSubTitleLink>& links, const st
     }
 }
 
-CSubTitleTrack::CSubTitleTrack(std::vector<CSubTitleCue> cues)
-    : m_cues(std::move(cues)),
-      m_font(EGUIX::GetResourceID(EGUIX::CFontManager::GetInstance(), SubTitleFont)) {}
+CSubTitleTrack::CSubTitleTrack(std::vector<CSubTitleCue> cues) : m_cues(std::move(cues)) {}
 
-void CSubTitleTrack::UpdateAndDraw(double frameMs) {
+void CSubTitleTrack::Update(double frameMs) {
     // A cue goes at the first frame at or after its end, whether or not it was shown.
     std::erase_if(m_cues, [frameMs](const CSubTitleCue& entry) {
         return static_cast<double>(Milliseconds(entry.start) + Milliseconds(entry.duration)) <= frameMs;
@@ -180,19 +170,6 @@ void CSubTitleTrack::UpdateAndDraw(double frameMs) {
             cue->text.empty() && !cue->key.empty() ? EGUIX::GetStringTableText(cue->key.c_str()) : nullptr;
         m_shown = keyText != nullptr ? keyText : cue->text;
     }
-    if (!m_shown.empty()) {
-        Draw();
-    }
-}
-
-void CSubTitleTrack::Draw() const {
-    EGUIX::CRenderer* renderer = EGUIX::GetRenderer();
-    if (renderer == nullptr || !renderer->BeginFrame()) {
-        return;
-    }
-    const EGUIX::CColor white{255, 255, 255, 255};
-    renderer->RenderText(m_shown.c_str(), m_font, true, TextX, TextY, 0.0f, &white, nullptr, 0.0f);
-    renderer->EndFrame();
 }
 
 }  // namespace EVid

@@ -42,11 +42,19 @@ bool ReadSubTitleLinks(QN::IStream* stream, std::vector<CSubTitleLink>& links);
 // Reads "Data\Config\SubTitles.xml"; no links when it cannot be read (logged).
 std::vector<CSubTitleLink> LoadSubTitleLinks();
 
-// The file the subtitles are drawn in, as the GUI's font manager names it.
-extern const char* const SubTitleFont;
+// Draws the line a subtitle track shows over a video frame, inside the
+// camera's update: white, at (10, 690) of the 1024 x 768 screen, in the
+// subtitle font. The GUI engine draws it (EGUIX::CSubTitleDrawer).
+class ISubTitleDrawer {
+public:
+    virtual void Draw(const std::string& text) = 0;
 
-// The subtitles of one full-screen playback. Texts come from the GUI's
-// string tables and are drawn by the GUI's renderer in the subtitle font.
+protected:
+    ~ISubTitleDrawer() = default;
+};
+
+// The subtitles of one full-screen playback: which cue shows on which frame.
+// Texts come from the string tables.
 class CSubTitleTrack {
 public:
     // The cues of the text of the first link whose video is `video` exactly;
@@ -54,21 +62,17 @@ public:
     CSubTitleTrack(const std::vector<CSubTitleLink>& links, const std::string& video);
     explicit CSubTitleTrack(std::vector<CSubTitleCue> cues);
 
-    // Once for every drawn video frame, inside the camera's update, with the
-    // frame's time in milliseconds (its number from 0 x 1000 over the frame
-    // rate): drops the cues ended by then and draws the first started one of
-    // the rest (in text order) at (10, 690) of the 1024 x 768 screen in white.
-    // Cue times count in whole milliseconds, as the text gives them.
-    void UpdateAndDraw(double frameMs);
+    // Once for every drawn video frame, with the frame's time in milliseconds
+    // (its number from 0 x 1000 over the frame rate): drops the cues ended by
+    // then and shows the first started one of the rest (in text order). Cue
+    // times count in whole milliseconds, as the text gives them.
+    void Update(double frameMs);
     // The text shown by the last update; empty for none.
     const std::string& Shown() const { return m_shown; }
     size_t CueCount() const { return m_cues.size(); }
 
 private:
-    void Draw() const;
-
     std::vector<CSubTitleCue> m_cues;
-    uint32_t m_font = 0;
     std::string m_shown;
 };
 

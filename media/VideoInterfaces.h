@@ -12,6 +12,8 @@ struct RwTexture;
 // read or opened gives null or 0, never an exception.
 namespace EVid {
 
+class ISubTitleDrawer;
+
 // Asked between frames of a full-screen video; false asks it to stop.
 using MessagePump = std::function<bool()>;
 
@@ -27,9 +29,10 @@ protected:
 class IVideoPlaybackRW : public IVideoPlayback {
 public:
     // Plays the whole video over the camera's frame buffer, shown in `window`,
-    // with its subtitles, and returns when it is over or the pump answers
-    // false. Nothing happens without a camera.
-    virtual void Play(void* window, RwCamera* camera, const MessagePump& pump) = 0;
+    // with its subtitles drawn by `subtitles` (none drawn when null), and
+    // returns when it is over or the pump answers false. Nothing happens
+    // without a camera.
+    virtual void Play(void* window, RwCamera* camera, const MessagePump& pump, ISubTitleDrawer* subtitles) = 0;
 };
 
 // Named videos held in memory, one of them current and decoded into a texture.

@@ -89,31 +89,35 @@ bool CVideoPlaybackRW::CopyFrame() {
     return copied == 0;
 }
 
-void CVideoPlaybackRW::DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& subtitles, double frameMs) {
+void CVideoPlaybackRW::DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& track, ISubTitleDrawer* subtitles,
+                                 double frameMs) {
     RwRGBA clear{0, 0, 0, 0};
     RwCameraClear(camera, &clear, 1);
     if (RwCameraBeginUpdate(camera) != nullptr) {
         DrawQuad(camera, m_parts.raster->Raster(), m_parts.right, m_parts.bottom);
-        subtitles.UpdateAndDraw(frameMs);
+        track.Update(frameMs);
+        if (subtitles != nullptr && !track.Shown().empty()) {
+            subtitles->Draw(track.Shown());
+        }
         RwCameraEndUpdate(camera);
     }
     RwCameraShowRaster(camera, window, 0);
-    m_subTitlesDrawn.push_back(subtitles.Shown());
+    m_subTitlesDrawn.push_back(track.Shown());
 }
 
-void CVideoPlaybackRW::Play(void* window, RwCamera* camera, const MessagePump& pump) {
+void CVideoPlaybackRW::Play(void* window, RwCamera* camera, const MessagePump& pump, ISubTitleDrawer* subtitles) {
     m_subTitlesDrawn.clear();
     if (camera == nullptr || camera->frameBuffer == nullptr || m_parts.video == nullptr) {
         return;
     }
     Bink::HVideo video = m_parts.video;
     PrepareStates();
-    CSubTitleTrack subtitles(LoadSubTitleLinks(), m_parts.name);
+    CSubTitleTrack track(LoadSubTitleLinks(), m_parts.name);
     const double rate = Bink::FrameRate(video);
     for (;;) {
         if (Bink::DoFrame(video) == 0 && CopyFrame()) {
             // Subtitles follow the picture: the frame's own time, not the clock's.
-            DrawFrame(window, camera, subtitles, static_cast<double>(Bink::FrameNum(video) - 1) * 1000.0 / rate);
+            DrawFrame(window, camera, track, subtitles, static_cast<double>(Bink::FrameNum(video) - 1) * 1000.0 / rate);
         }
         if (Bink::FrameNum(video) >= Bink::Frames(video)) {
             break;

@@ -38,7 +38,7 @@ public:
     CVideoPlaybackRW& operator=(const CVideoPlaybackRW&) = delete;
 
     void Release() override;
-    void Play(void* window, RwCamera* camera, const MessagePump& pump) override;
+    void Play(void* window, RwCamera* camera, const MessagePump& pump, ISubTitleDrawer* subtitles) override;
 
     // For tests: the raster, the coordinates, and the frames drawn by the
     // last Play with the subtitle each showed (empty for none).
@@ -51,7 +51,7 @@ public:
 
 private:
     bool CopyFrame();
-    void DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& subtitles, double frameMs);
+    void DrawFrame(void* window, RwCamera* camera, CSubTitleTrack& track, ISubTitleDrawer* subtitles, double frameMs);
 
     CParts m_parts;
     std::vector<std::string> m_subTitlesDrawn;

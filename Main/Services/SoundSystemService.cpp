@@ -4,6 +4,7 @@
 #include "Main/Framework/NameChecks.h"
 #include "Main/Services/DisplayService.h"
 #include "core/Log.h"
+#include "gui/engine/SubTitleDrawer.h"
 #include "logic/engine/GameLogic.h"
 #include "media/SoESound.h"
 #include "media/Video.h"
@@ -99,7 +100,8 @@ public:
             QN::Log("PlayVideo: there is no camera to play the video on.\n");
             return;
         }
-        m_playback->Play(m_main.GetEngineStartRecord().window, camera, pump);
+        EGUIX::CSubTitleDrawer subtitles;
+        m_playback->Play(m_main.GetEngineStartRecord().window, camera, pump, &subtitles);
     }
 
 private:

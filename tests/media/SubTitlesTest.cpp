@@ -1,7 +1,5 @@
 #include "core/MemoryStream.h"
 #include "core/StringTable.h"
-#include "gui/engine/FontManager.h"
-#include "gui/engine/Renderer.h"
 #include "media/SubTitles.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +91,9 @@ protected:
 
     EVid::CSubTitleTrack Track(const char* video) const { return EVid::CSubTitleTrack(m_links, video); }
 
-    // Draws the frame of time `ms` and answers what was shown.
+    // The text shown on the frame of time `ms`.
     static std::string FrameAt(EVid::CSubTitleTrack& track, double ms) {
-        track.UpdateAndDraw(ms);
+        track.Update(ms);
         return track.Shown();
     }
 
@@ -177,37 +175,6 @@ TEST_F(SubTitleTrackTest, ACueWithoutTextShowsItsKeysText) {
     m_texts.texts["Videos/Line"] = "from the key";
     EVid::CSubTitleTrack track({{0.0, 1.0, "", "Videos/Line"}});
     EXPECT_EQ(FrameAt(track, 500.0), "from the key");
-}
-
-// A GUI renderer without camera that counts its 2D frames.
-class CountingRenderer final : public EGUIX::CRenderer {
-public:
-    bool BeginFrame() override {
-        ++begun;
-        return true;
-    }
-    void EndFrame() override { ++ended; }
-    int begun = 0;
-    int ended = 0;
-};
-
-TEST_F(SubTitleTrackTest, TextIsDrawnInTheGuisFrameInTheSubTitleFontOnlyWhileShown) {
-    EGUIX::CFontManager::Create();
-    {
-        CountingRenderer renderer;
-        ASSERT_EQ(EGUIX::GetRenderer(), &renderer);
-        EVid::CSubTitleTrack track = Track("Intro");
-        EXPECT_NE(EGUIX::FindResourceID(EGUIX::CFontManager::GetInstance(), "data\\menu\\fonts\\medium11bold.met"),
-                  0u);
-        FrameAt(track, 0.0);
-        EXPECT_EQ(renderer.begun, 1);
-        EXPECT_EQ(renderer.ended, 1);
-        FrameAt(track, 2100.0);
-        EXPECT_EQ(renderer.begun, 1) << "nothing is shown between the cues";
-        FrameAt(track, 2500.0);
-        EXPECT_EQ(renderer.begun, 2);
-    }
-    EGUIX::CFontManager::Destroy();
 }
 
 TEST(SubTitleLinks, AreReadFromTheLinkElements) {

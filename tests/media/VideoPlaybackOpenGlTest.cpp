@@ -54,6 +54,13 @@ bool Near(const uint8_t* rgba, QnVideoClips::CColour colour) {
            std::abs(rgba[2] - colour.b) <= 14;
 }
 
+// Records the lines it is asked to draw.
+class CRecordingSubTitles final : public EVid::ISubTitleDrawer {
+public:
+    void Draw(const std::string& text) override { drawn.push_back(text); }
+    std::vector<std::string> drawn;
+};
+
 class VideoPlaybackOpenGl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,7 +144,7 @@ protected:
         if (playback == nullptr) {
             return 0.0;
         }
-        playback->Play(m_window, m_camera, [] { return true; });
+        playback->Play(m_window, m_camera, [] { return true; }, nullptr);
         playback->Release();
         Mss::Shutdown();
         if (const char* dump = std::getenv("QN_DUMP_WAVE")) {
@@ -163,7 +170,7 @@ TEST_F(VideoPlaybackOpenGl, EveryFrameIsDrawnOverTheWholeScreenToTheLast) {
     EXPECT_FLOAT_EQ(playback->Right(), 1.0f);
     EXPECT_FLOAT_EQ(playback->Bottom(), 1.0f);
     // The pump is asked only while a frame is early, which a slow drawing never is.
-    playback->Play(m_window, m_camera, [] { return true; });
+    playback->Play(m_window, m_camera, [] { return true; }, nullptr);
     EXPECT_EQ(playback->FramesDrawn(), 20u);
     const QNTest::Image frame = Presented();
     ASSERT_EQ(frame.width, uint32_t(Width));
@@ -209,9 +216,11 @@ TEST_F(VideoPlaybackOpenGl, SubtitlesShowOnExactlyTheFramesOfTheirCues) {
     for (const auto& video : videos) {
         EVid::CVideoPlaybackRW* playback = Playback("en", video.path);
         ASSERT_NE(playback, nullptr) << video.path;
-        playback->Play(m_window, m_camera, [] { return true; });
+        CRecordingSubTitles subtitles;
+        playback->Play(m_window, m_camera, [] { return true; }, &subtitles);
         const std::vector<std::string>& drawn = playback->SubTitlesDrawn();
         ASSERT_EQ(drawn.size(), video.frames) << video.path;
+        std::vector<std::string> lines;
         for (uint32_t frame = 0; frame < video.frames; ++frame) {
             std::string expected;
             for (const Cue& cue : video.cues)
@@ -219,7 +228,10 @@ TEST_F(VideoPlaybackOpenGl, SubtitlesShowOnExactlyTheFramesOfTheirCues) {
                     frame * 1000 < cue.endMs * video.framesPerSecond)
                     expected = cue.text;
             EXPECT_EQ(drawn[frame], expected) << video.path << " frame " << frame;
+            if (!expected.empty())
+                lines.push_back(expected);
         }
+        EXPECT_EQ(subtitles.drawn, lines) << "the drawer gets the frames' lines, none for a frame without";
         playback->Release();
     }
     EGUIX::SetStringTableAccess(nullptr);
@@ -233,7 +245,7 @@ TEST_F(VideoPlaybackOpenGl, APumpAnsweringFalseEndsPlaybackAtTheFirstWait) {
     ASSERT_TRUE(QnVideoClips::WriteClip(slow, (m_root.Path() / "videos" / slow.file).string()));
     EVid::CVideoPlaybackRW* first = Playback("de", "videos\\OneFrame.vid");
     ASSERT_NE(first, nullptr);
-    first->Play(m_window, m_camera, [] { return true; });
+    first->Play(m_window, m_camera, [] { return true; }, nullptr);
     first->Release();
     EVid::CVideoPlaybackRW* playback = Playback("de", "videos\\Slow.vid");
     ASSERT_NE(playback, nullptr);
@@ -241,7 +253,7 @@ TEST_F(VideoPlaybackOpenGl, APumpAnsweringFalseEndsPlaybackAtTheFirstWait) {
     playback->Play(m_window, m_camera, [&pumped] {
         ++pumped;
         return false;
-    });
+    }, nullptr);
     // Frames that are due at once (the drawing may be slow) go on without a wait.
     EXPECT_EQ(pumped, 1u);
     const uint32_t drawn = playback->FramesDrawn();
@@ -261,7 +273,7 @@ TEST_F(VideoPlaybackOpenGl, AOneFrameVideoShowsThatFrameAndReturnsWithoutWaiting
     playback->Play(m_window, m_camera, [&pumped] {
         ++pumped;
         return true;
-    });
+    }, nullptr);
     EXPECT_EQ(pumped, 0u);
     EXPECT_EQ(playback->FramesDrawn(), 1u);
     EXPECT_TRUE(Near(Presented().At(40, 120), QnVideoClips::PictureColour(0, 40, 160)));
@@ -271,7 +283,7 @@ TEST_F(VideoPlaybackOpenGl, AOneFrameVideoShowsThatFrameAndReturnsWithoutWaiting
 TEST_F(VideoPlaybackOpenGl, NothingHappensWithoutACamera) {
     EVid::CVideoPlaybackRW* playback = Playback("de", "videos\\OneFrame.vid");
     ASSERT_NE(playback, nullptr);
-    playback->Play(m_window, nullptr, [] { return true; });
+    playback->Play(m_window, nullptr, [] { return true; }, nullptr);
     EXPECT_EQ(playback->FramesDrawn(), 0u);
     playback->Release();
 }

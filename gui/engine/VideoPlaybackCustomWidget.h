@@ -17,12 +17,10 @@ class IVideoCollectionRW;
 
 namespace EGUIX {
 
-// A GUI widget that plays a video into its rectangle. It lives with the
-// video code because the video player itself draws on the GUI. The video
-// object and a collection with a texture of the widget's size are made on
-// first need (frame update or Start) and live until the widget goes; every
-// frame update shows the next due frame. A video that cannot be opened
-// leaves nothing to draw.
+// A GUI widget that plays a video into its rectangle. The video object and a
+// collection with a texture of the widget's size are made on first need
+// (frame update or Start) and live until the widget goes; every frame update
+// shows the next due frame. A video that cannot be opened leaves nothing to draw.
 class CVideoPlaybackCustomWidget final : public QN::IObject, public ICustomWidget, public IVideoPlaybackControl {
 public:
     static constexpr uint32_t ClassId = 0x687793A6;

@@ -1,4 +1,4 @@
-#include "media/VideoPlaybackCustomWidget.h"
+#include "gui/engine/VideoPlaybackCustomWidget.h"
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
