@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/game/CommandTarget.h"
-#include "render/ext/EntitySelection.h"
+#include "gui/game/EntitySelection.h"
 #include "script/ScriptTypes.h"
 
 #include "core/Event.h"

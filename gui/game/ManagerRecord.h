@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/ext/EntitySelection.h"
+#include "gui/game/EntitySelection.h"
 
 #include "core/FieldTable.h"
 

@@ -1,4 +1,4 @@
-#include "render/ext/EntitySelection.h"
+#include "gui/game/EntitySelection.h"
 
 #include <gtest/gtest.h>
 
