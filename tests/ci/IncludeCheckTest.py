@@ -105,17 +105,18 @@ class IncludeCheckTest(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertIn("core/Log.cpp:6: includes ../logic/Turn.h: logic/ stands above core/", result.stdout)
 
-    def test_exceptions_pass_and_stale_ones_fail(self):
+    def test_an_exception_allows_its_file_only_and_a_stale_one_is_named(self):
         check = load_script()
         with tempfile.TemporaryDirectory() as root:
-            write_tree(root, {"media/Sound.cpp": ["gui/engine/Font.h"]})
+            write_tree(root, {"media/Sound.cpp": ["gui/engine/Font.h", "gui/engine/Widget.h"],
+                              "media/Music.cpp": ["gui/engine/Font.h"]})
             found = check.find_violations(root)
-            self.assertEqual([(entry[0], entry[2]) for entry in found], [("media/Sound.cpp", "gui/engine/Font.h")])
-            excepted = {("media/Sound.cpp", "gui/engine/Font.h"): "drawn with the GUI's fonts"}
-            self.assertEqual(check.judge(found, excepted), ([], []))
-            stale = {("media/Video.cpp", "gui/engine/Widget.h"): "gone"}
-            self.assertEqual(check.judge(found, {**excepted, **stale}), ([], [("media/Video.cpp", "gui/engine/Widget.h")]))
-
+            excepted = {("media/Sound.cpp", "gui/engine"): "drawn with the GUI's fonts"}
+            broken, stale = check.judge(found, excepted)
+            self.assertEqual([(entry[0], entry[2]) for entry in broken], [("media/Music.cpp", "gui/engine/Font.h")])
+            self.assertEqual(stale, [])
+            gone = {("media/Video.cpp", "gui/engine"): "gone"}
+            self.assertEqual(check.judge(found, {**excepted, **gone})[1], [("media/Video.cpp", "gui/engine")])
 
 if __name__ == "__main__":
     unittest.main()
