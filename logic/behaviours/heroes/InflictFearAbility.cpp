@@ -50,10 +50,7 @@ const QN::CFieldInfo* CInflictFearAbilityProps::GetFieldTable() {
     using QN::CFieldInfo;
     using P = CInflictFearAbilityProps;
     static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CHeroAbilityProps), CHeroAbilityProps::GetFieldTable()),
-        CFieldInfo::Member("TaskList", QN_FIELD_OFFSET(P, taskList), 4, &EGL::TaskListFieldHandler),
-        CFieldInfo::Member("Animation", QN_FIELD_OFFSET(P, animation), 4, &EGL::AnimationFieldHandler),
-        CFieldInfo::Member("Range", QN_FIELD_OFFSET(P, range), 4, &QN::FloatFieldHandler),
+        CFieldInfo::BaseClass(sizeof(CTaskAbilityProps), CTaskAbilityProps::GetFieldTable()),
         CFieldInfo::Member("FlightDistance", QN_FIELD_OFFSET(P, flightDistance), 4, &QN::FloatFieldHandler),
         CFieldInfo::Member("FlightDuration", QN_FIELD_OFFSET(P, flightDuration), 4, &QN::IntFieldHandler),
         CFieldInfo::Member("Effect", QN_FIELD_OFFSET(P, effect), 4, &EGL::EffectTypeFieldHandler),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/behaviours/heroes/HeroAbility.h"
-#include "logic/behaviours/heroes/HeroAbilityProps.h"
+#include "logic/behaviours/heroes/TaskAbilityProps.h"
 #include "logic/behaviours/heroes/SpecialAttack.h"
 #include "logic/engine/C2DVector.h"
 
@@ -13,15 +13,12 @@ class CGLETaskArgs;
 
 namespace GGL {
 
-class CInflictFearAbilityProps : public CHeroAbilityProps {
+class CInflictFearAbilityProps : public CTaskAbilityProps {
 public:
     static constexpr uint32_t ClassId = 0x829758BD;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();
 
-    uint32_t taskList = 0;
-    uint32_t animation = 0;
-    float range = 0.0f;
     float flightDistance = 0.0f;
     int32_t flightDuration = 0;  // seconds
     uint32_t effect = 0;         // 0: none

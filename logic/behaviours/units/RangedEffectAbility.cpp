@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "core/TypeHandler.h"
+#include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineFieldTypes.h"
@@ -114,15 +115,8 @@ bool CRangedEffectAbility::PassesDiplomacy(int32_t other) const {
 }
 
 void CRangedEffectAbility::ReleaseAll() {
-    EGL::CGLEEntity* hero = GetEntity();
-    if (!hero)
-        return;
-    std::vector<uint32_t> affected;
-    const auto range = hero->GetAttachable().LinksToEntities().equal_range(AffectedType());
-    for (auto it = range.first; it != range.second; ++it)
-        affected.push_back(it->second.id);
-    for (uint32_t id : affected)
-        hero->GetAttachable().DetachEntity(AffectedType(), id, false);
+    if (EGL::CGLEEntity* hero = GetEntity())
+        AbilityLinks::DropAll(*hero, AffectedType());
 }
 
 void CRangedEffectAbility::Collect() {
@@ -145,12 +139,7 @@ void CRangedEffectAbility::Collect() {
 }
 
 void CRangedEffectAbility::Heal() {
-    EGL::CGLEEntity* hero = GetEntity();
-    std::vector<uint32_t> affected;
-    const auto range = hero->GetAttachable().LinksToEntities().equal_range(AffectedType());
-    for (auto it = range.first; it != range.second; ++it)
-        affected.push_back(it->second.id);
-    for (uint32_t id : affected) {
+    for (uint32_t id : AbilityLinks::Held(*GetEntity(), AffectedType())) {
         EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
         if (!unit)
             continue;

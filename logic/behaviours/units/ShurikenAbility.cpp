@@ -7,15 +7,10 @@
 #include "logic/behaviours/battle/BattleSupport.h"
 #include "logic/behaviours/battle/DamageOfHit.h"
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
-#include "logic/behaviours/heroes/HeroBattleLink.h"
-#include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Handlers.h"
@@ -37,8 +32,6 @@ constexpr float RadiansPerDegree = 0.017453292f;
 
 const QN::CPropsRegistration s_shurikenAbilityProps(CShurikenAbility::ClassId, CShurikenAbilityProps::ClassId);
 
-template <uint32_t Id>
-using TShurikenAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CShurikenAbility>;
 template <int Id>
 using TShurikenAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CShurikenAbility>;
 
@@ -48,10 +41,7 @@ const QN::CFieldInfo* CShurikenAbilityProps::GetFieldTable() {
     using QN::CFieldInfo;
     using P = CShurikenAbilityProps;
     static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CHeroAbilityProps), CHeroAbilityProps::GetFieldTable()),
-        CFieldInfo::Member("TaskList", QN_FIELD_OFFSET(P, taskList), 4, &EGL::TaskListFieldHandler),
-        CFieldInfo::Member("Animation", QN_FIELD_OFFSET(P, animation), 4, &EGL::AnimationFieldHandler),
-        CFieldInfo::Member("Range", QN_FIELD_OFFSET(P, range), 4, &QN::FloatFieldHandler),
+        CFieldInfo::BaseClass(sizeof(CTaskAbilityProps), CTaskAbilityProps::GetFieldTable()),
         CFieldInfo::Member("MaxArcDegree", QN_FIELD_OFFSET(P, maxArcDegree), 4, &QN::FloatFieldHandler),
         CFieldInfo::Member("NumberShuriken", QN_FIELD_OFFSET(P, numberShuriken), 4, &QN::IntFieldHandler),
         CFieldInfo::Member("ProjectileType", QN_FIELD_OFFSET(P, projectileType), 4, &EGL::EffectTypeFieldHandler),
@@ -83,45 +73,13 @@ void CShurikenAbility::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using Self = CShurikenAbility;
-    entity->AddEventHandler(OrderEvent, new TShurikenAbilityHandler<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(RangeQuery, new TShurikenAbilityHandler<RangeQuery>(this, &Self::OnRange));
-    entity->AddTaskHandler(SetAnimTask, new TShurikenAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(TurnTask, new TShurikenAbilityTask<TurnTask>(this, &Self::OnTurn));
-    entity->AddTaskHandler(ThrowTask, new TShurikenAbilityTask<ThrowTask>(this, &Self::OnThrow));
+    AddTargetHandlers<OrderEvent, RangeQuery, SetAnimTask, TurnTask>(*entity);
+    entity->AddTaskHandler(ThrowTask, new TShurikenAbilityTask<ThrowTask>(this, &CShurikenAbility::OnThrow));
 }
 
 void CShurikenAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
-    CHeroAbility::SetPropsAfterLoad(props);
+    CTargetedHeroAbility::SetPropsAfterLoad(props);
     m_shurikenProps = dynamic_cast<const CShurikenAbilityProps*>(props);
-}
-
-void CShurikenAbility::OnOrder(QN::CEvent* event) {
-    auto* order = EGL::EventCast<EGL::CEvent1Entity>(event);
-    EGL::CGLEEntity* hero = GetEntity();
-    if (!order || !hero || !TryUseCharge())
-        return;
-    if (!HeroBattle::EnterCommand(*hero, HeroEvent::CommandAbility))
-        return;
-    targetId = order->GetEntityID();
-    if (m_shurikenProps && m_shurikenProps->taskList != 0)
-        hero->SetTaskListByID(m_shurikenProps->taskList, true);
-}
-
-void CShurikenAbility::OnRange(QN::CEvent* event) {
-    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
-        query->SetValue(m_shurikenProps ? m_shurikenProps->range : 0.0f);
-}
-
-int CShurikenAbility::OnSetAnim(EGL::CGLETaskArgs* /*task*/) {
-    if (EGL::CGLEEntity* hero = GetEntity(); hero && m_shurikenProps)
-        AbilitySupport::PlayAnimation(*hero, m_shurikenProps->animation);
-    return 0;
-}
-
-bool CShurikenAbility::Passes(EGL::CGLEEntity& entity) const {
-    const EGL::CGLEEntity* hero = GetEntity();
-    return hero && m_shurikenProps && AbilitySupport::IsReachableTarget(*hero, entity, m_shurikenProps->range);
 }
 
 bool CShurikenAbility::InArc(const EGL::CGLEEntity& entity, float direction) const {
@@ -135,7 +93,7 @@ uint32_t CShurikenAbility::ChooseAnother(const EGL::CGLEEntity& oldTarget) const
     uint32_t best = 0;
     float bestDifference = 0.0f;
     for (EGL::CGLEEntity* entity : AbilitySupport::PersonUnitsAround(*hero, m_shurikenProps->range, false)) {
-        if (!AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) || !Passes(*entity) || !InArc(*entity, direction))
+        if (!AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) || !IsInReach(*entity) || !InArc(*entity, direction))
             continue;
         // The plain difference decides, unfolded.
         const float difference = std::fabs(direction - hero->GetPosition().AngleTo(entity->GetPosition()));
@@ -147,27 +105,20 @@ uint32_t CShurikenAbility::ChooseAnother(const EGL::CGLEEntity& oldTarget) const
     return best;
 }
 
-EGL::CGLEEntity* CShurikenAbility::TargetOrReplacement() {
+EGL::CGLEEntity* CShurikenAbility::CurrentTarget() {
     EGL::CGLEEntity* hero = GetEntity();
     EGL::CGLEEntity* target = EGL::GetEntityByID(targetId);
     if (!hero || !m_shurikenProps || !target) {
         ResetRecharge();
         return nullptr;
     }
-    if (Passes(*target))
+    if (IsInReach(*target))
         return target;
     targetId = ChooseAnother(*target);
     target = EGL::GetEntityByID(targetId);
     if (!target)
         ResetRecharge();
     return target;
-}
-
-int CShurikenAbility::OnTurn(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* target = TargetOrReplacement();
-    if (!target)
-        return 0;
-    return AbilitySupport::TurnTowards(*GetEntity(), target->GetPosition());
 }
 
 std::vector<EGL::CGLEEntity*> CShurikenAbility::TargetsAround(EGL::CGLEEntity& target) const {
@@ -180,7 +131,7 @@ std::vector<EGL::CGLEEntity*> CShurikenAbility::TargetsAround(EGL::CGLEEntity& t
         EGL::CGLEEntity* entity = search.Current();
         if (!entity || entity == &target)
             continue;
-        if (AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) && Passes(*entity) && InArc(*entity, direction))
+        if (AbilitySupport::IsHostileTo(hero->GetPlayer(), *entity) && IsInReach(*entity) && InArc(*entity, direction))
             targets.push_back(entity);
     }
     return targets;
@@ -222,7 +173,7 @@ void CShurikenAbility::FillProjectile(EGL::CGLEEntity& target, CProjectileEffect
 }
 
 int CShurikenAbility::OnThrow(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* target = TargetOrReplacement();
+    EGL::CGLEEntity* target = CurrentTarget();
     if (!target)
         return 0;
     const std::vector<EGL::CGLEEntity*> targets = TargetsAround(*target);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
-#include "logic/behaviours/heroes/HeroAbilityProps.h"
+#include "logic/behaviours/heroes/TargetedHeroAbility.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,15 +13,12 @@ class CGLETaskArgs;
 
 namespace GGL {
 
-class CShurikenAbilityProps : public CHeroAbilityProps {
+class CShurikenAbilityProps : public CTaskAbilityProps {
 public:
     static constexpr uint32_t ClassId = 0xEC73CADD;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();
 
-    uint32_t taskList = 0;
-    uint32_t animation = 0;
-    float range = 0.0f;
     float maxArcDegree = 0.0f;
     int32_t numberShuriken = 0;
     uint32_t projectileType = 0;
@@ -33,14 +29,13 @@ public:
     int32_t damageAmount = 0;
 };
 
-// Ability 15: the order (0x1602F with the target) spends the charge, puts the
-// battle behaviour into the ability command, keeps the target and starts
-// "TaskList". TASK_THROW_SHURIKEN throws one projectile at the target and at
+// Ability 15: the order (0x1602F with the target) spends the charge and starts
+// "TaskList" (CTargetedHeroAbility). TASK_THROW_SHURIKEN throws one projectile at the target and at
 // further hostile units near it, within "Range" of the hero and the arc of
 // "MaxArcDegree" around the direction to the target, up to "NumberShuriken"
 // in all. A target that can no longer be struck is replaced by the hostile
 // unit nearest in angle within the arc; with none the charge comes back.
-class CShurikenAbility : public CHeroAbility {
+class CShurikenAbility : public CTargetedHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0x3A0D7DAD;
     static constexpr uint32_t AbilityId = 15;
@@ -55,7 +50,7 @@ public:
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    // The base's fields, then "TargetID".
+    // The hero ability's fields, then "TargetID".
     static const QN::CFieldInfo* GetFieldTable();
 
     // The damage one projectile carries against the target: never below 1.
@@ -66,18 +61,13 @@ public:
     // The record of the projectile thrown at the target.
     void FillProjectile(EGL::CGLEEntity& target, CProjectileEffectCreator& record) const;
 
-    uint32_t targetId = 0;
-
-private:
-    void OnOrder(QN::CEvent* event);
-    void OnRange(QN::CEvent* event);
-    int OnSetAnim(EGL::CGLETaskArgs* task);
-    int OnTurn(EGL::CGLETaskArgs* task);
-    int OnThrow(EGL::CGLETaskArgs* task);
+protected:
     // The target, replaced when it can no longer be struck; null (and the
     // charge given back) when there is none.
-    EGL::CGLEEntity* TargetOrReplacement();
-    bool Passes(EGL::CGLEEntity& entity) const;
+    EGL::CGLEEntity* CurrentTarget() override;
+
+private:
+    int OnThrow(EGL::CGLETaskArgs* task);
     bool InArc(const EGL::CGLEEntity& entity, float direction) const;
     uint32_t ChooseAnother(const EGL::CGLEEntity& oldTarget) const;
 

@@ -5,15 +5,8 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/battle/BattleSupport.h"
-#include "logic/behaviours/heroes/HeroBattleLink.h"
-#include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DamageRule.h"
 
@@ -25,8 +18,6 @@ namespace {
 
 const QN::CPropsRegistration s_sniperAbilityProps(CSniperAbility::ClassId, CSniperAbilityProps::ClassId);
 
-template <uint32_t Id>
-using TSniperAbilityHandler = EGL::TEventHandler<Id, QN::CEvent, CSniperAbility>;
 template <int Id>
 using TSniperAbilityTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CSniperAbility>;
 
@@ -36,10 +27,7 @@ const QN::CFieldInfo* CSniperAbilityProps::GetFieldTable() {
     using QN::CFieldInfo;
     using P = CSniperAbilityProps;
     static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CHeroAbilityProps), CHeroAbilityProps::GetFieldTable()),
-        CFieldInfo::Member("TaskList", QN_FIELD_OFFSET(P, taskList), 4, &EGL::TaskListFieldHandler),
-        CFieldInfo::Member("Animation", QN_FIELD_OFFSET(P, animation), 4, &EGL::AnimationFieldHandler),
-        CFieldInfo::Member("Range", QN_FIELD_OFFSET(P, range), 4, &QN::FloatFieldHandler),
+        CFieldInfo::BaseClass(sizeof(CTaskAbilityProps), CTaskAbilityProps::GetFieldTable()),
         CFieldInfo::Member("DamageFactor", QN_FIELD_OFFSET(P, damageFactor), 4, &QN::FloatFieldHandler),
         CFieldInfo::End(),
     };
@@ -61,62 +49,24 @@ void CSniperAbility::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using Self = CSniperAbility;
-    entity->AddEventHandler(OrderEvent, new TSniperAbilityHandler<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(RangeQuery, new TSniperAbilityHandler<RangeQuery>(this, &Self::OnRange));
-    entity->AddTaskHandler(SetAnimTask, new TSniperAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
-    entity->AddTaskHandler(TurnTask, new TSniperAbilityTask<TurnTask>(this, &Self::OnTurn));
-    entity->AddTaskHandler(SnipeTask, new TSniperAbilityTask<SnipeTask>(this, &Self::OnSnipe));
+    AddTargetHandlers<OrderEvent, RangeQuery, SetAnimTask, TurnTask>(*entity);
+    entity->AddTaskHandler(SnipeTask, new TSniperAbilityTask<SnipeTask>(this, &CSniperAbility::OnSnipe));
 }
 
 void CSniperAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
-    CHeroAbility::SetPropsAfterLoad(props);
+    CTargetedHeroAbility::SetPropsAfterLoad(props);
     m_sniperProps = dynamic_cast<const CSniperAbilityProps*>(props);
 }
 
-void CSniperAbility::OnOrder(QN::CEvent* event) {
-    auto* order = EGL::EventCast<EGL::CEvent1Entity>(event);
-    EGL::CGLEEntity* hero = GetEntity();
-    if (!order || !hero || !TryUseCharge())
-        return;
-    if (!HeroBattle::EnterCommand(*hero, HeroEvent::CommandAbility))
-        return;
-    targetId = order->GetEntityID();
-    if (m_sniperProps && m_sniperProps->taskList != 0)
-        hero->SetTaskListByID(m_sniperProps->taskList, true);
-}
-
-void CSniperAbility::OnRange(QN::CEvent* event) {
-    if (auto* query = EGL::EventCast<EGL::CEventGetValueFloat>(event))
-        query->SetValue(m_sniperProps ? m_sniperProps->range : 0.0f);
-}
-
-int CSniperAbility::OnSetAnim(EGL::CGLETaskArgs* /*task*/) {
-    if (EGL::CGLEEntity* hero = GetEntity(); hero && m_sniperProps)
-        AbilitySupport::PlayAnimation(*hero, m_sniperProps->animation);
-    return 0;
-}
-
-EGL::CGLEEntity* CSniperAbility::ValidTarget() const {
-    const EGL::CGLEEntity* hero = GetEntity();
+EGL::CGLEEntity* CSniperAbility::CurrentTarget() {
     EGL::CGLEEntity* target = EGL::GetEntityByID(targetId);
-    if (!hero || !target || !m_sniperProps)
-        return nullptr;
-    return AbilitySupport::IsReachableTarget(*hero, *target, m_sniperProps->range) ? target : nullptr;
-}
-
-int CSniperAbility::OnTurn(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEEntity* target = ValidTarget();
-    if (!hero || !target)
-        return 0;
-    return AbilitySupport::TurnTowards(*hero, target->GetPosition());
+    return target && IsInReach(*target) ? target : nullptr;
 }
 
 int CSniperAbility::OnSnipe(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEEntity* target = ValidTarget();
-    if (!hero || !target)
+    EGL::CGLEEntity* target = CurrentTarget();
+    if (!hero || !target || !m_sniperProps)
         return 0;
     // A negative factor would heal the target: nothing is dealt then.
     const int32_t amount = std::max(

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
-#include "logic/behaviours/heroes/HeroAbilityProps.h"
+#include "logic/behaviours/heroes/TargetedHeroAbility.h"
 
 #include <cstdint>
 
@@ -11,24 +10,21 @@ class CGLETaskArgs;
 
 namespace GGL {
 
-class CSniperAbilityProps : public CHeroAbilityProps {
+class CSniperAbilityProps : public CTaskAbilityProps {
 public:
     static constexpr uint32_t ClassId = 0x04BE9AED;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable();
 
-    uint32_t taskList = 0;
-    uint32_t animation = 0;
-    float range = 0.0f;
     float damageFactor = 0.0f;
 };
 
-// Ability 14: the order (0x1602D with the target) spends the charge, puts the
-// hero's battle behaviour into the ability command, keeps the target and
-// starts "TaskList"; its TASK_SNIPE takes "DamageFactor" of the target's
-// maximum health in one blow, when the target still lives, stands within
-// "Range" and is not hidden. An interrupted shot keeps the charge spent.
-class CSniperAbility : public CHeroAbility {
+// Ability 14: the order (0x1602D with the target) spends the charge and
+// starts "TaskList" (CTargetedHeroAbility); its TASK_SNIPE takes
+// "DamageFactor" of the target's maximum health in one blow, when the target
+// still lives, stands within "Range" and is not hidden. An interrupted shot
+// keeps the charge spent.
+class CSniperAbility : public CTargetedHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0xD167211D;
     static constexpr uint32_t AbilityId = 14;
@@ -43,19 +39,15 @@ public:
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    // The base's fields, then "TargetID".
+    // The hero ability's fields, then "TargetID".
     static const QN::CFieldInfo* GetFieldTable();
 
-    uint32_t targetId = 0;
+protected:
+    // The target while it may be shot; null otherwise.
+    EGL::CGLEEntity* CurrentTarget() override;
 
 private:
-    void OnOrder(QN::CEvent* event);
-    void OnRange(QN::CEvent* event);
-    int OnSetAnim(EGL::CGLETaskArgs* task);
-    int OnTurn(EGL::CGLETaskArgs* task);
     int OnSnipe(EGL::CGLETaskArgs* task);
-    // The target while it may be shot; null otherwise.
-    EGL::CGLEEntity* ValidTarget() const;
 
     const CSniperAbilityProps* m_sniperProps = nullptr;
 };
