@@ -5,22 +5,9 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/behaviours/heroes/HeroBattleLink.h"
-#include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EntityCreator.h"
-#include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/engine/PathFinder.h"
 #include "logic/engine/StaticEntry.h"
-#include "logic/game/LogicUtilities.h"
 
 namespace GGL {
 
@@ -40,14 +27,11 @@ using TBombPlacerTask = EGL::TTaskHandler<Id, EGL::CGLETaskArgs, CBombPlacerBeha
 
 const QN::CFieldInfo* CBombPlacerBehavior::GetFieldTable() {
     using QN::CFieldInfo;
-    using Self = CBombPlacerBehavior;
     static const CFieldInfo table[] = {
         CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
-        CFieldInfo::Embedded("StartPosition", QN_FIELD_OFFSET(Self, startPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Embedded("TargetPosition", QN_FIELD_OFFSET(Self, targetPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Member("PlacedBomb", QN_FIELD_OFFSET(Self, placedBomb), 1, &QN::BoolFieldHandler),
+        StartRow(),
+        TargetRow(),
+        PlacedRow("PlacedBomb"),
         CFieldInfo::End(),
     };
     return table;
@@ -60,80 +44,26 @@ void CBombPlacerBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CBombPlacerBehavior;
     entity->AddTaskHandler(PlaceBombTask, new TBombPlacerTask<PlaceBombTask>(this, &Self::OnPlaceBomb));
-    entity->AddTaskHandler(GoToTargetTask, new TBombPlacerTask<GoToTargetTask>(this, &Self::OnGoToTarget));
-    entity->AddTaskHandler(RetreatTask, new TBombPlacerTask<RetreatTask>(this, &Self::OnRetreat));
+    AddGoTask<GoToTargetTask>(*entity);
+    AddRetreatTask<RetreatTask>(*entity);
     entity->AddEventHandler(PlaceOrder, new TBombPlacerHandler<PlaceOrder>(this, &Self::OnOrder));
     entity->AddEventHandler(CommandPlaceOrder, new TBombPlacerHandler<CommandPlaceOrder>(this, &Self::OnOrder));
-    entity->AddEventHandler(Interrupted, new TBombPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
-}
-
-void CBombPlacerBehavior::Walk(const EGL::C2DVector& to) {
-    if (EGL::CGLEEntity* hero = GetEntity()) {
-        EGL::CEventPosition walk(EGL::EventId::MoveToPosition, to);
-        hero->DispatchEvent(walk);
-    }
+    AddInterruptedHandler(*entity);
 }
 
 void CBombPlacerBehavior::OnOrder(QN::CEvent* event) {
-    const auto* order = EGL::EventCast<const EGL::CEventPosition>(event);
-    EGL::CGLEEntity* hero = GetEntity();
-    if (!order || !hero || !TryUseCharge())
-        return;
-    startPosition = hero->GetPosition();
-    targetPosition = order->GetPosition();
-    if (!AbilitySupport::AimPlacement(*hero, startPosition, targetPosition)) {
-        QN::Log("Hero %u of player %d finds no place for a bomb.\n", static_cast<unsigned>(hero->GetID()),
-                hero->GetPlayer());
-        return;
-    }
-    // Held while the battle behaviour leaves its last ability, so that the
-    // interruption it reports does not refund this order.
-    placedBomb = true;
-    if (HeroBattle::ReleaseTargets(*hero))
-        HeroBattle::SetCommand(*hero, HeroEvent::CommandAbility);
-    placedBomb = false;
-    if (TaskListPlaceBomb.GetID() != 0)
-        hero->SetTaskListByID(TaskListPlaceBomb.GetID(), true);
-}
-
-void CBombPlacerBehavior::OnInterrupted(QN::CEvent* /*event*/) {
-    if (!placedBomb)
-        ResetRecharge();
-}
-
-int CBombPlacerBehavior::OnGoToTarget(EGL::CGLETaskArgs* /*task*/) {
-    Walk(targetPosition);
-    return 1;
-}
-
-int CBombPlacerBehavior::OnRetreat(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* hero = GetEntity();
-    if (!hero)
-        return 1;
-    EGL::C2DVector free = startPosition;
-    FindFreePositionNear(*hero, startPosition, free);
-    Walk(free);
-    return 1;
+    if (TakePositionOrder(event, "bomb") && TaskListPlaceBomb.GetID() != 0)
+        GetEntity()->SetTaskListByID(TaskListPlaceBomb.GetID(), true);
 }
 
 int CBombPlacerBehavior::OnPlaceBomb(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
-    const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(hero);
-    if (!hero || !world)
+    const std::optional<uint32_t> bomb = PlaceAtTarget(EntityTypeBomb.GetID());
+    if (!bomb)
         return 0;
-    if (!moving || moving->GetMovementState() != EGL::CMovingEntity::MovementStanding) {
-        ResetRecharge();
-        return 0;
-    }
-    EGL::CGLEEntityCreator creator;
-    creator.type = EntityTypeBomb.GetID();
-    creator.position = targetPosition;
-    creator.playerId = hero->GetPlayer();
-    const uint32_t bomb = world->CreateEntity(creator, true);
-    placedBomb = true;
+    placed = true;
+    const EGL::CGLEEntity* hero = GetEntity();
     QN::Log("Hero %u of player %d sets bomb %u.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
-            static_cast<unsigned>(bomb));
+            static_cast<unsigned>(*bomb));
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/heroes/PlacementAbility.h"
 
 #include <cstdint>
 
@@ -16,7 +15,7 @@ namespace GGL {
 // no path reaches moves to the nearest free cell within 1000 in the hero's
 // sector; without one the order ends with the charge spent. A walk cut short
 // gives the charge back. The type's props are plain hero ability props.
-class CBombPlacerBehavior : public CHeroAbility {
+class CBombPlacerBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0x29AF8F97;
     static constexpr uint32_t AbilityId = 2;
@@ -27,26 +26,17 @@ public:
     // the place-bomb command sends.
     static constexpr uint32_t PlaceOrder = 0x15043;
     static constexpr uint32_t CommandPlaceOrder = 0x15033;
-    static constexpr uint32_t Interrupted = 0x1600D;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    // The base's fields, then "StartPosition", "TargetPosition", "PlacedBomb".
+    // The hero ability's fields, then "StartPosition", "TargetPosition", "PlacedBomb".
     static const QN::CFieldInfo* GetFieldTable();
 
-    EGL::C2DVector startPosition;
-    EGL::C2DVector targetPosition;
-    bool placedBomb = false;
-
 private:
-    void Walk(const EGL::C2DVector& to);
     void OnOrder(QN::CEvent* event);
-    void OnInterrupted(QN::CEvent* event);
     int OnPlaceBomb(EGL::CGLETaskArgs* task);
-    int OnGoToTarget(EGL::CGLETaskArgs* task);
-    int OnRetreat(EGL::CGLETaskArgs* task);
 };
 
 }  // namespace GGL

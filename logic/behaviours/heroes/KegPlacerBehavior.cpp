@@ -6,22 +6,18 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/AbilityLinks.h"
-#include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/KegBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/MovingEntity.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
@@ -87,11 +83,9 @@ const QN::CFieldInfo* CKegPlacerBehavior::GetFieldTable() {
     using Self = CKegPlacerBehavior;
     static const CFieldInfo table[] = {
         CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
-        CFieldInfo::Embedded("StartPosition", QN_FIELD_OFFSET(Self, startPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Embedded("TargetPosition", QN_FIELD_OFFSET(Self, targetPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Member("PlacedKeg", QN_FIELD_OFFSET(Self, placedKeg), 1, &QN::BoolFieldHandler),
+        StartRow(),
+        TargetRow(),
+        PlacedRow("PlacedKeg"),
         CFieldInfo::Member("TurnsUntilArmed", QN_FIELD_OFFSET(Self, turnsUntilArmed), 4, &QN::UIntFieldHandler),
         CFieldInfo::Member("TurnsUntilDisarmed", QN_FIELD_OFFSET(Self, turnsUntilDisarmed), 4, &QN::UIntFieldHandler),
         CFieldInfo::End(),
@@ -106,12 +100,12 @@ void CKegPlacerBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CKegPlacerBehavior;
     entity->AddTaskHandler(PlaceKegTask, new TKegPlacerTask<PlaceKegTask>(this, &Self::OnPlaceKeg));
-    entity->AddTaskHandler(GoToKegTargetTask, new TKegPlacerTask<GoToKegTargetTask>(this, &Self::OnGoToTarget));
+    AddGoTask<GoToKegTargetTask>(*entity);
     entity->AddTaskHandler(CheckGoToKegTargetTask,
                            new TKegPlacerTask<CheckGoToKegTargetTask>(this, &Self::OnCheckGoToTarget));
-    entity->AddTaskHandler(RetreatTask, new TKegPlacerTask<RetreatTask>(this, &Self::OnRetreat));
+    AddRetreatTask<RetreatTask>(*entity);
     entity->AddTaskHandler(DisarmKegTask, new TKegPlacerTask<DisarmKegTask>(this, &Self::OnDisarmKeg));
-    entity->AddTaskHandler(GoToKegTask, new TKegPlacerTask<GoToKegTask>(this, &Self::OnGoToTarget));
+    AddGoTask<GoToKegTask>(*entity);
     entity->AddEventHandler(PlaceOrder, new TKegPlacerHandler<PlaceOrder>(this, &Self::OnPlaceOrder));
     entity->AddEventHandler(Interrupted, new TKegPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
     entity->AddEventHandler(TargetLinkGone, new TKegPlacerHandler<TargetLinkGone>(this, &Self::OnLinkGone));
@@ -145,28 +139,6 @@ float CKegPlacerBehavior::Progress(uint32_t countdown, float neededSeconds) {
     return 1.0f;
 }
 
-bool CKegPlacerBehavior::LastMoveArrived() const {
-    const auto* moving = dynamic_cast<const EGL::CMovingEntity*>(GetEntity());
-    return moving && moving->GetMovementState() == EGL::CMovingEntity::MovementStanding;
-}
-
-// Held while the battle behaviour leaves its last ability, so that the
-// interruption it reports does not refund this order.
-void CKegPlacerBehavior::EnterAbilityCommand(EGL::CGLEEntity& thief) {
-    const bool placed = placedKeg;
-    placedKeg = true;
-    if (HeroBattle::ReleaseTargets(thief))
-        HeroBattle::SetCommand(thief, HeroEvent::CommandAbility);
-    placedKeg = placed;
-}
-
-void CKegPlacerBehavior::Walk(const EGL::C2DVector& to) {
-    if (EGL::CGLEEntity* thief = GetEntity()) {
-        EGL::CEventPosition walk(EGL::EventId::MoveToPosition, to);
-        thief->DispatchEvent(walk);
-    }
-}
-
 void CKegPlacerBehavior::OnPlaceOrder(QN::CEvent* event) {
     const auto* order = EGL::EventCast<const EGL::CEvent1Entity>(event);
     EGL::CGLEEntity* thief = GetEntity();
@@ -178,10 +150,8 @@ void CKegPlacerBehavior::OnPlaceOrder(QN::CEvent* event) {
         return;
     startPosition = thief->GetPosition();
     targetPosition = building->GetAttackPosition(false);
-    placedKeg = true;
-    if (HeroBattle::ReleaseTargets(*thief))
-        HeroBattle::SetCommand(*thief, HeroEvent::CommandAbility);
-    placedKeg = false;
+    EnterAbilityCommand(*thief);
+    placed = false;
     AbilityLinks::DropAll(*thief, TargetLink());
     EGL::AttachEntity(&thief->GetAttachable(), TargetLink(), building->GetID(), 0, TargetLinkGone);
     thief->SetTaskListByID(m_kegProps->placeKegTaskList, true);
@@ -208,7 +178,7 @@ void CKegPlacerBehavior::OnInterrupted(QN::CEvent* /*event*/) {
     EGL::CGLEEntity* thief = GetEntity();
     if (!thief)
         return;
-    if (!placedKeg)
+    if (!placed)
         ResetRecharge();
     AbilityLinks::DropAll(*thief, TargetLink());
     AbilityLinks::DropAll(*thief, DisarmingLink());
@@ -234,45 +204,23 @@ void CKegPlacerBehavior::OnDisarmingProgress(QN::CEvent* event) {
         query->SetValue(Progress(turnsUntilDisarmed, m_kegProps ? m_kegProps->secondsNeededToDisarm : 0.0f));
 }
 
-int CKegPlacerBehavior::OnGoToTarget(EGL::CGLETaskArgs* /*task*/) {
-    Walk(targetPosition);
-    return 1;
-}
-
 int CKegPlacerBehavior::OnCheckGoToTarget(EGL::CGLETaskArgs* /*task*/) {
     return 0;
 }
 
-int CKegPlacerBehavior::OnRetreat(EGL::CGLETaskArgs* /*task*/) {
-    EGL::CGLEEntity* thief = GetEntity();
-    if (!thief)
-        return 1;
-    EGL::C2DVector free = startPosition;
-    FindFreePositionNear(*thief, startPosition, free);
-    Walk(free);
-    return 1;
-}
-
 int CKegPlacerBehavior::OnPlaceKeg(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* thief = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
-    if (!thief || !world || !m_kegProps)
+    if (!thief || !EGL::CGLEGameLogic::GetCurrent() || !m_kegProps)
         return 0;
-    if (!LastMoveArrived()) {
-        ResetRecharge();
+    const bool arrived = LastMoveArrived();
+    const std::optional<uint32_t> kegId = PlaceAtTarget(m_kegProps->kegEntityType);
+    if (!arrived)
         AbilityLinks::DropAll(*thief, TargetLink());
-        return 0;
-    }
-    EGL::CGLEEntityCreator creator;
-    creator.type = m_kegProps->kegEntityType;
-    creator.position = targetPosition;
-    creator.playerId = thief->GetPlayer();
-    const uint32_t kegId = world->CreateEntity(creator, true);
-    EGL::CGLEEntity* keg = EGL::GetEntityByID(kegId);
+    EGL::CGLEEntity* keg = kegId ? EGL::GetEntityByID(*kegId) : nullptr;
     if (!keg)
         return 0;
-    EGL::AttachEntity(&thief->GetAttachable(), ArmingLink(), kegId, CKegBehavior::ArmerGone, 0);
-    placedKeg = true;
+    EGL::AttachEntity(&thief->GetAttachable(), ArmingLink(), *kegId, CKegBehavior::ArmerGone, 0);
+    placed = true;
     turnsUntilArmed = TurnsOf(m_kegProps->secondsNeededToArm);
     thief->SetTaskState(ArmingState);
     if (EGL::CGLEEntity* building = AbilityLinks::FirstHeld(*thief, TargetLink())) {
@@ -290,7 +238,7 @@ int CKegPlacerBehavior::OnPlaceKeg(EGL::CGLETaskArgs* /*task*/) {
         thief->GetAttachable().DetachEntity(TargetLink(), building->GetID(), false);
     }
     QN::Log("Thief %u of player %d sets keg %u.\n", static_cast<unsigned>(thief->GetID()), thief->GetPlayer(),
-            static_cast<unsigned>(kegId));
+            static_cast<unsigned>(*kegId));
     return 0;
 }
 

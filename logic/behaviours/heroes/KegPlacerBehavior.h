@@ -1,8 +1,7 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/heroes/PlacementAbility.h"
 
 #include <cstdint>
 
@@ -32,7 +31,7 @@ public:
 // (free of charge) walks to a keg and takes it away after
 // "SecondsNeededToDisarm". An order broken off before the keg stands gives
 // the charge back; after, a keg still being armed is removed.
-class CKegPlacerBehavior : public CHeroAbility {
+class CKegPlacerBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0xBF115057;
     static constexpr uint32_t AbilityId = 16;
@@ -49,7 +48,6 @@ public:
 
     static constexpr uint32_t PlaceOrder = 0x10107;
     static constexpr uint32_t DisarmOrder = 0x1010E;
-    static constexpr uint32_t Interrupted = 0x1600D;
     static constexpr uint32_t TargetLinkGone = 0x1010C;
     static constexpr uint32_t DisarmLinkGone = 0x1010F;
     static constexpr uint32_t ArmingProgress = 0x10112;
@@ -66,21 +64,14 @@ public:
     // truncate(seconds / 0.1), 0 for no time, below the no-countdown mark.
     static uint32_t TurnsOf(float seconds);
 
-    // The base's fields, then "StartPosition", "TargetPosition", "PlacedKeg",
-    // "TurnsUntilArmed", "TurnsUntilDisarmed".
+    // The hero ability's fields, then "StartPosition", "TargetPosition",
+    // "PlacedKeg", "TurnsUntilArmed", "TurnsUntilDisarmed".
     static const QN::CFieldInfo* GetFieldTable();
 
-    EGL::C2DVector startPosition;
-    EGL::C2DVector targetPosition;
-    bool placedKeg = false;
     uint32_t turnsUntilArmed = NoCountdown;
     uint32_t turnsUntilDisarmed = NoCountdown;
 
 private:
-    bool LastMoveArrived() const;
-    void EnterAbilityCommand(EGL::CGLEEntity& thief);
-    void Walk(const EGL::C2DVector& to);
-
     void OnPlaceOrder(QN::CEvent* event);
     void OnDisarmOrder(QN::CEvent* event);
     void OnInterrupted(QN::CEvent* event);
@@ -88,9 +79,7 @@ private:
     void OnArmingProgress(QN::CEvent* event);
     void OnDisarmingProgress(QN::CEvent* event);
     int OnPlaceKeg(EGL::CGLETaskArgs* task);
-    int OnGoToTarget(EGL::CGLETaskArgs* task);
     int OnCheckGoToTarget(EGL::CGLETaskArgs* task);
-    int OnRetreat(EGL::CGLETaskArgs* task);
     int OnDisarmKeg(EGL::CGLETaskArgs* task);
     int OnArming(int thousandths);
     int OnDisarming(int thousandths);

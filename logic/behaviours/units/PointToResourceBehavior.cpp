@@ -6,6 +6,7 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
+#include "logic/behaviours/units/TorchPlacerBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
@@ -60,18 +61,7 @@ const QN::CFieldInfo* CPointToResourceBehaviorProperties::GetFieldTable() {
 }
 
 const QN::CFieldInfo* CPointToResourceBehavior::GetFieldTable() {
-    using QN::CFieldInfo;
-    using Self = CPointToResourceBehavior;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CHeroAbility), CHeroAbility::GetFieldTable()),
-        CFieldInfo::Embedded("StartPosition", QN_FIELD_OFFSET(Self, startPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Embedded("TargetPosition", QN_FIELD_OFFSET(Self, targetPosition), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::Member("PlacedTorch", QN_FIELD_OFFSET(Self, placedTorch), 1, &QN::BoolFieldHandler),
-        CFieldInfo::End(),
-    };
-    return table;
+    return CTorchPlacerBehavior::GetFieldTable();
 }
 
 void CPointToResourceBehavior::AddHandlers(uint32_t id) {

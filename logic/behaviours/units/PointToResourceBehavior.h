@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
+#include "logic/behaviours/heroes/PlacementAbility.h"
 #include "logic/engine/C2DVector.h"
 
 #include <cstdint>
@@ -27,12 +27,11 @@ public:
 // to it and points (task state 33 until something else comes), and the
 // scripts hear of it through "GameCallback_OnPointToResource" (1 found, 0
 // none). The charge is neither tested nor spent.
-class CPointToResourceBehavior : public CHeroAbility {
+class CPointToResourceBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0x0EC055D7;
     static constexpr uint32_t AbilityId = 13;
     static constexpr uint32_t OrderEvent = 0x11104;
-    static constexpr uint32_t Interrupted = 0x1600D;
     static constexpr int PointTask = 206;
     static constexpr int PointingState = 33;
 
@@ -41,12 +40,9 @@ public:
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    // The base's fields, then the torch placer's three, which stay unused.
+    // The torch placer's fields: the hero ability's, then the three of a
+    // placement ability, which stay unused here.
     static const QN::CFieldInfo* GetFieldTable();
-
-    EGL::C2DVector startPosition;
-    EGL::C2DVector targetPosition;
-    bool placedTorch = false;
 
 private:
     void OnOrder(QN::CEvent* event);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/heroes/PlacementAbility.h"
 
 #include <cstdint>
 
@@ -27,12 +26,11 @@ public:
 // sector when no path leads there) and starts "TaskList": the hero walks
 // there and sets up a "TorchEntity". A walk cut short gives the charge back;
 // once the torch stands it is spent for good.
-class CTorchPlacerBehavior : public CHeroAbility {
+class CTorchPlacerBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0xA5AB3F17;
     static constexpr uint32_t AbilityId = 12;
     static constexpr uint32_t OrderEvent = 0x11103;
-    static constexpr uint32_t Interrupted = 0x1600D;
     static constexpr int GoTask = 204;
     static constexpr int PlaceTask = 205;
 
@@ -41,17 +39,11 @@ public:
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
     bool IsAbility(uint32_t ability) const override { return ability == AbilityId; }
 
-    // The base's fields, then "StartPosition", "TargetPosition", "PlacedTorch".
+    // The hero ability's fields, then "StartPosition", "TargetPosition", "PlacedTorch".
     static const QN::CFieldInfo* GetFieldTable();
-
-    EGL::C2DVector startPosition;
-    EGL::C2DVector targetPosition;
-    bool placedTorch = false;
 
 private:
     void OnOrder(QN::CEvent* event);
-    void OnInterrupted(QN::CEvent* event);
-    int OnGo(EGL::CGLETaskArgs* task);
     int OnPlace(EGL::CGLETaskArgs* task);
 
     const CTorchPlacerBehaviorProperties* m_torchProps = nullptr;

@@ -101,7 +101,7 @@ TEST(BombPlacer, WalksThereSetsTheBombAndWalksBack) {
     ASSERT_EQ(bombs.size(), 1u);
     EXPECT_NEAR(w.Entity(bombs[0])->GetPosition().x, 2000.0f, 0.01f);
     EXPECT_EQ(w.Entity(bombs[0])->GetPlayer(), 1);
-    EXPECT_TRUE(Placer(w, hero).placedBomb);
+    EXPECT_TRUE(Placer(w, hero).placed);
     w.world.Ticks(60);
     EXPECT_EQ(w.Entity(bombs[0]), nullptr);
     EXPECT_LT(w.Entity(hero)->GetPosition().x, 1200.0f);

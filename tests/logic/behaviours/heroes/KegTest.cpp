@@ -252,7 +252,7 @@ TEST(KegPlacer, ASaveWhileArmingEndsTheSameWayAndRunsRepeat) {
             w.AfterLoad();
             EXPECT_EQ(w.Entity(thief)->GetTaskState(), CKegPlacerBehavior::ArmingState);
             EXPECT_EQ(Placer(w, thief).turnsUntilArmed, 40u);
-            EXPECT_TRUE(Placer(w, thief).placedKeg);
+            EXPECT_TRUE(Placer(w, thief).placed);
         }
         std::vector<uint32_t> sums;
         for (int turn = 0; turn < 100; ++turn) {

@@ -125,13 +125,13 @@ TEST(TorchPlacer, WalksThereAndSetsUpATorchOnReachableGround) {
     EXPECT_LE(target.Distance({1600, 1600}), 1000.0f);
     EXPECT_TRUE(target.x < 1400.0f || target.y < 1400.0f);
     // The walk takes some 40 turns; the torch burns 25.
-    for (int turn = 0; turn < 100 && !placer->placedTorch; ++turn)
+    for (int turn = 0; turn < 100 && !placer->placed; ++turn)
         w.world.Ticks(1);
     const std::vector<uint32_t> torches = w.OfType(w.torchType);
     ASSERT_EQ(torches.size(), 1u);
     EXPECT_LE(hero->GetPosition().Distance(target), 1.0f);
     EXPECT_FLOAT_EQ(w.Entity(torches[0])->GetPosition().x, target.x);
-    EXPECT_TRUE(placer->placedTorch);
+    EXPECT_TRUE(placer->placed);
     // Another command after the torch stands keeps the charge spent.
     BehaviorOf<GGL::CBattleBehavior>(hero)->SetCommand(8);
     EXPECT_LT(Charge(hero, CTorchPlacerBehavior::AbilityId), 60);
