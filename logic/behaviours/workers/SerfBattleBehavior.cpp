@@ -11,6 +11,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
@@ -30,13 +31,8 @@ using namespace BattleSupport;
 namespace Event {
 constexpr uint32_t ExtractOrder = 0x10009;
 constexpr uint32_t WalkOrder = 0x11002;
-constexpr uint32_t SetTerritoryCenter = 0x11003;
 constexpr uint32_t GoIdle = 0x12002;
 constexpr uint32_t BuildOrder = 0x14003;
-constexpr uint32_t GetCommandTarget = 0x15021;
-constexpr uint32_t StopFighting = 0x1503C;
-constexpr uint32_t IsSoldier = 0x18005;
-constexpr uint32_t IsWorkerOrSerfInBattle = 0x18009;
 }  // namespace Event
 
 constexpr int SetDefaultReactionTypeTask = 112;
@@ -53,30 +49,12 @@ uint32_t CurrentTargetType() { return ATTACHMENT_ATTACKER_TARGET.GetID(); }
 template <uint32_t Id, class Payload = QN::CEvent>
 using TSerfBattleHandler = EGL::TEventHandler<Id, Payload, CSerfBattleBehavior>;
 
-float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 EGL::CGLELandscape* Landscape() {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     return world ? world->GetLandscape() : nullptr;
 }
 
 }  // namespace
-
-const QN::CFieldInfo* CSerfBattleBehavior::GetFieldTable() {
-    using QN::CFieldInfo;
-    using Self = CSerfBattleBehavior;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CBattleBehavior), CBattleBehavior::GetFieldTable()),
-        CFieldInfo::Embedded("TerritoryCenter", QN_FIELD_OFFSET(Self, territoryCenter), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::End(),
-    };
-    return table;
-}
 
 void CSerfBattleBehavior::AddHandlers(uint32_t id) {
     CBattleBehavior::AddHandlers(id);
@@ -90,12 +68,11 @@ void CSerfBattleBehavior::AddHandlers(uint32_t id) {
     using BattleEvent::Attacked;
     using BattleEvent::CommandTargetLost;
     using BattleEvent::TargetLost;
+    using BattleEvents::StopFighting;
     e->AddTaskHandler(SetDefaultReactionTypeTask,
                       new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
                           this, &Self::OnSetDefaultReactionType));
     e->AddEventHandler(WalkOrder, new TSerfBattleHandler<WalkOrder>(this, &Self::OnWalkOrder));
-    e->AddEventHandler(SetTerritoryCenter,
-                       new TSerfBattleHandler<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
     e->AddEventHandler(GoIdle, new TSerfBattleHandler<GoIdle>(this, &Self::OnIdle));
     e->AddEventHandler(BuildOrder, new TSerfBattleHandler<BuildOrder>(this, &Self::OnJobOrder));
     e->AddEventHandler(ExtractOrder, new TSerfBattleHandler<ExtractOrder>(this, &Self::OnJobOrder));
@@ -104,12 +81,10 @@ void CSerfBattleBehavior::AddHandlers(uint32_t id) {
                        new TSerfBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
     e->AddEventHandler(TargetLost, new TSerfBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
     e->AddEventHandler(Attacked, new TSerfBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(GetCommandTarget, new TSerfBattleHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
     e->AddEventHandler(StopFighting, new TSerfBattleHandler<StopFighting>(this, &Self::OnStopFighting));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new TSerfBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(IsWorkerOrSerfInBattle,
-                       new TSerfBattleHandler<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+    AddCivilianHandlers(*e);
 }
 
 void CSerfBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -158,11 +133,6 @@ void CSerfBattleBehavior::OnWalkOrder(QN::CEvent* /*event*/) {
     SetCommand(CommandMove);
 }
 
-void CSerfBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
-    if (const auto* position = EGL::EventCast<const EGL::CEventPosition>(event))
-        territoryCenter = position->GetPosition();
-}
-
 void CSerfBattleBehavior::OnIdle(QN::CEvent* /*event*/) {
     SetCommand(CommandCivilianDefense);
 }
@@ -188,13 +158,8 @@ void CSerfBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
     EGL::CGLEEntity* named = target ? EGL::GetEntityByID(target) : nullptr;
     if (!named)
         return;
-    if (AskBool(*named, Event::IsSoldier)) {
-        const uint32_t leader = HeldBy(*named, ATTACHMENT_LEADER_SOLDIER.GetID());
-        if (EGL::CGLEEntity* leaderEntity = leader != 0 ? EGL::GetEntityByID(leader) : nullptr) {
-            target = leader;
-            named = leaderEntity;
-        }
-    }
+    named = &AttackedInsteadOf(*named);
+    target = named->GetID();
     if (named->GetSector() != e->GetSector())
         return;
     EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
@@ -258,14 +223,6 @@ void CSerfBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
     EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvent::CommandTargetLost);
 }
 
-void CSerfBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
-    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
-    if (!query)
-        return;
-    const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
-    query->SetValue(target && target->GetHealth() > 0 ? static_cast<int>(target->GetID()) : 0);
-}
-
 void CSerfBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || IsInsideBuilding())
@@ -280,21 +237,14 @@ void CSerfBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
     if (!e || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) == 0 ||
         e->GetTaskState() != 0 || e->GetHealth() <= 0 || IsInsideBuilding())
         return;
-    const float r = Rules().civilianDefenseRadius;
-    const float r2 = r * r;
-    if (DistanceSquared(e->GetPosition(), territoryCenter) <= r2)
+    if (!IsOutsideTerritory(e->GetPosition()))
         return;
     const EGL::CMovingEntity* moving = GetMovingEntity();
-    if (moving && DistanceSquared(moving->GetTargetPosition(), territoryCenter) <= r2)
+    if (moving && !IsOutsideTerritory(moving->GetTargetPosition()))
         return;
     const int32_t remembered = GetCommand();
     SendWalkOrder(*e, territoryCenter);
     SetCommand(remembered);
-}
-
-void CSerfBattleBehavior::OnIsInBattle(QN::CEvent* event) {
-    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
-        query->SetValue(true);
 }
 
 }  // namespace GGL

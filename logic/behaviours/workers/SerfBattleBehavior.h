@@ -1,7 +1,6 @@
 #pragma once
 
-#include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/workers/CivilianBattleBehavior.h"
 
 #include <cstdint>
 
@@ -18,7 +17,7 @@ class CSerfBattleBehaviorProps;
 // not walk back inside it, is sent home. An attack order on a soldier goes
 // to its leader; a target in another landscape sector is not taken. A serf
 // inside a building ignores walk and attack orders.
-class CSerfBattleBehavior : public CBattleBehavior {
+class CSerfBattleBehavior : public CCivilianBattleBehavior {
 public:
     static constexpr uint32_t ClassId = 0xAAB009AD;
 
@@ -30,25 +29,17 @@ public:
     // Only stores them: a loaded serf keeps its saved command.
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
 
-    // The battle table, then "TerritoryCenter".
-    static const QN::CFieldInfo* GetFieldTable();
-
-    EGL::C2DVector territoryCenter;
-
 private:
     int OnSetDefaultReactionType(EGL::CGLETaskArgs* task);
     void OnWalkOrder(QN::CEvent* event);
-    void OnSetTerritoryCenter(QN::CEvent* event);
     void OnIdle(QN::CEvent* event);
     void OnJobOrder(QN::CEvent* event);
     void OnAttackOrder(EGL::CEvent1Entity* event);
     void OnCommandTargetLost(EGL::CEvent1Entity* event);
     void OnTargetLost(EGL::CEvent1Entity* event);
     void OnAttacked(EGL::CEvent1Entity* event);
-    void OnGetCommandTarget(QN::CEvent* event);
     void OnStopFighting(QN::CEvent* event);
     void OnEverySecond(QN::CEvent* event);
-    void OnIsInBattle(QN::CEvent* event);
 
     // Entered a building or leaving one.
     bool IsInsideBuilding() const;

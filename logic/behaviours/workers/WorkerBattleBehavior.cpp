@@ -10,6 +10,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
@@ -25,14 +26,9 @@ using namespace BattleSupport;
 
 namespace Event {
 constexpr uint32_t MoveOrder = 0x11002;
-constexpr uint32_t SetTerritoryCenter = 0x11003;
 constexpr uint32_t GoIdle = 0x12002;
 constexpr uint32_t RestartCycle = 0x13017;
 constexpr uint32_t Advance = 0x13016;
-constexpr uint32_t GetCommandTarget = 0x15021;
-constexpr uint32_t BackToDefault = 0x1503C;
-constexpr uint32_t IsSoldier = 0x18005;
-constexpr uint32_t IsWorkerOrSerfInBattle = 0x18009;
 }  // namespace Event
 
 constexpr int SetDefaultReactionTypeTask = 112;
@@ -47,25 +43,7 @@ uint32_t CommandTargetType() {
 template <uint32_t Id, class Payload = QN::CEvent>
 using TWorkerBattleHandler = EGL::TEventHandler<Id, Payload, CWorkerBattleBehavior>;
 
-float DistanceSquared(const EGL::C2DVector& a, const EGL::C2DVector& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 }  // namespace
-
-const QN::CFieldInfo* CWorkerBattleBehavior::GetFieldTable() {
-    using QN::CFieldInfo;
-    using Self = CWorkerBattleBehavior;
-    static const CFieldInfo table[] = {
-        CFieldInfo::BaseClass(sizeof(CBattleBehavior), CBattleBehavior::GetFieldTable()),
-        CFieldInfo::Embedded("TerritoryCenter", QN_FIELD_OFFSET(Self, territoryCenter), sizeof(EGL::C2DVector),
-                             EGL::GetPositionFieldTable()),
-        CFieldInfo::End(),
-    };
-    return table;
-}
 
 void CWorkerBattleBehavior::AddHandlers(uint32_t id) {
     CBattleBehavior::AddHandlers(id);
@@ -82,20 +60,17 @@ void CWorkerBattleBehavior::AddHandlers(uint32_t id) {
     using BattleEvent::Attacked;
     using BattleEvent::CommandTargetLost;
     using BattleEvent::TargetLost;
+    using BattleEvents::StopFighting;
     e->AddEventHandler(MoveOrder, new TWorkerBattleHandler<MoveOrder>(this, &Self::OnMoveOrder));
     e->AddEventHandler(AttackOrder, new TWorkerBattleHandler<AttackOrder, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(BackToDefault, new TWorkerBattleHandler<BackToDefault>(this, &Self::OnBackToDefault));
+    e->AddEventHandler(StopFighting, new TWorkerBattleHandler<StopFighting>(this, &Self::OnStopFighting));
     e->AddEventHandler(CommandTargetLost,
                        new TWorkerBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
     e->AddEventHandler(TargetLost, new TWorkerBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new TWorkerBattleHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
     e->AddEventHandler(Attacked, new TWorkerBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new TWorkerBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(SetTerritoryCenter,
-                       new TWorkerBattleHandler<SetTerritoryCenter>(this, &Self::OnSetTerritoryCenter));
-    e->AddEventHandler(IsWorkerOrSerfInBattle,
-                       new TWorkerBattleHandler<IsWorkerOrSerfInBattle>(this, &Self::OnIsInBattle));
+    AddCivilianHandlers(*e);
 }
 
 void CWorkerBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -139,18 +114,14 @@ void CWorkerBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
     EGL::CGLEEntity* named = target ? EGL::GetEntityByID(target) : nullptr;
     if (!named)
         return;
-    if (AskBool(*named, Event::IsSoldier)) {
-        const uint32_t leader = HeldBy(*named, ATTACHMENT_LEADER_SOLDIER.GetID());
-        if (leader != 0 && EGL::GetEntityByID(leader))
-            target = leader;
-    }
+    target = AttackedInsteadOf(*named).GetID();
     EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
     SetAttackTarget(target);
     EnterBattleTaskList();
     SetCommand(CommandAttack);
 }
 
-void CWorkerBattleBehavior::OnBackToDefault(QN::CEvent* /*event*/) {
+void CWorkerBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
     if (EGL::CGLEEntity* e = GetEntity())
         Send(*e, Event::GoIdle);
     SetCommand(CommandCivilianDefense);
@@ -180,14 +151,6 @@ void CWorkerBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
     SendEntity(*e, BattleEvent::CommandTargetLost, commandTarget);
 }
 
-void CWorkerBattleBehavior::OnGetCommandTarget(QN::CEvent* event) {
-    auto* query = EGL::EventCast<EGL::CEventGetValueInt>(event);
-    if (!query)
-        return;
-    const EGL::CGLEEntity* target = EGL::GetEntityByID(HeldUnder(CommandTargetType()));
-    query->SetValue(target && target->GetHealth() > 0 ? static_cast<int>(target->GetID()) : 0);
-}
-
 void CWorkerBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || !event || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) != 0)
@@ -203,27 +166,15 @@ void CWorkerBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || GetCommand() != CommandCivilianDefense || HeldUnder(CommandTargetType()) == 0 || e->GetHealth() <= 0)
         return;
-    const float r = Rules().civilianDefenseRadius;
-    const float r2 = r * r;
-    if (DistanceSquared(e->GetPosition(), territoryCenter) <= r2)
+    if (!IsOutsideTerritory(e->GetPosition()))
         return;
     const EGL::CMovingEntity* moving = GetMovingEntity();
-    if (!moving || DistanceSquared(moving->GetTargetPosition(), territoryCenter) <= r2)
+    if (!moving || !IsOutsideTerritory(moving->GetTargetPosition()))
         return;
     const int32_t remembered = GetCommand();
     EGL::CEventPosition home(Event::MoveOrder, territoryCenter);
     e->DispatchEvent(home);
     SetCommand(remembered);
-}
-
-void CWorkerBattleBehavior::OnSetTerritoryCenter(QN::CEvent* event) {
-    if (const auto* position = EGL::EventCast<const EGL::CEventPosition>(event))
-        territoryCenter = position->GetPosition();
-}
-
-void CWorkerBattleBehavior::OnIsInBattle(QN::CEvent* event) {
-    if (auto* query = EGL::EventCast<EGL::CEventGetValueBool>(event))
-        query->SetValue(true);
 }
 
 }  // namespace GGL

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/workers/CivilianBattleBehavior.h"
 
 #include <cstdint>
 
@@ -18,7 +17,7 @@ class CWorkerBattleBehaviorProps;
 // "CivilianDefenseRadius" from that centre, and not walking back inside it,
 // is sent home. Move orders set command 8 and drop both targets; attack
 // orders set command 0 (a soldier's leader stands in for the soldier).
-class CWorkerBattleBehavior : public CBattleBehavior {
+class CWorkerBattleBehavior : public CCivilianBattleBehavior {
 public:
     static constexpr uint32_t ClassId = 0x4D7BF2AD;
 
@@ -29,23 +28,15 @@ public:
     // Only stores them: a loaded unit keeps its saved command.
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;
 
-    // The battle table, then "TerritoryCenter".
-    static const QN::CFieldInfo* GetFieldTable();
-
-    EGL::C2DVector territoryCenter;
-
 private:
     int OnSetDefaultReactionType(EGL::CGLETaskArgs* task);
     void OnMoveOrder(QN::CEvent* event);
     void OnAttackOrder(EGL::CEvent1Entity* event);
-    void OnBackToDefault(QN::CEvent* event);
+    void OnStopFighting(QN::CEvent* event);
     void OnCommandTargetLost(EGL::CEvent1Entity* event);
     void OnTargetLost(EGL::CEvent1Entity* event);
-    void OnGetCommandTarget(QN::CEvent* event);
     void OnAttacked(EGL::CEvent1Entity* event);
     void OnEverySecond(QN::CEvent* event);
-    void OnSetTerritoryCenter(QN::CEvent* event);
-    void OnIsInBattle(QN::CEvent* event);
 
     const CWorkerBattleBehaviorProps* m_workerBattleProps = nullptr;
 };
