@@ -1,6 +1,7 @@
 #include "NetScriptState.h"
 
 #include "net/LuaCallbackSink.h"
+#include "net/vexlink/LuaCallbackSink.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(LuaCallbackSink, WithoutAGameStateAChatReachesOnlyTheMenu) {
         end)");
     CLuaCallbackSink sink;
     sink.SetLuaState(0, menu);
-    EXPECT_TRUE(sink.CallFunctionStringNumberNumber(1, "MPGame_ApplicationCallback_ReceivedChatMessage", "hi", 1, 3));
+    EXPECT_FALSE(sink.CallFunctionStringNumberNumber(1, "MPGame_ApplicationCallback_ReceivedChatMessage", "hi", 1, 3));
     EXPECT_EQ(menu.Text("menuChat"), "<none>");
     EXPECT_TRUE(sink.CallFunctionStringNumber(0, "MPGame_ApplicationCallback_ReceivedChatMessage", "hi", 0));
     EXPECT_EQ(menu.Text("menuChat"), "hi/0/nil");
@@ -59,32 +60,45 @@ TEST(LuaCallbackSink, AGlobalHoldingANumberIsNotCalled) {
     EXPECT_EQ(menu.Number("MPMenu_ApplicationCallback_StartGame"), 5.0);
 }
 
-TEST(LuaCallbackSink, WithoutAStateEachCallAnswersItsDefault) {
-    CLuaCallbackSink sink;
-    EXPECT_TRUE(sink.CallFunction(0, "f"));
-    EXPECT_TRUE(sink.CallFunction2Numbers(1, "f", 1, 2));
-    EXPECT_TRUE(sink.CallFunction3Numbers(1, "f", 1, 2, 3));
-    EXPECT_TRUE(sink.CallFunctionStringNumber(0, "f", "t", 1));
-    EXPECT_FALSE(sink.CallFunction2Strings(0, "f", "a", "b"));
-    EXPECT_TRUE(sink.CallFunctionStringNumberNumber(1, "f", "t", 1, 2));
+// Both sessions' sinks answer alike: a call into an index without a state
+// runs nothing and answers false, a number result 0, a text buffer kept.
+template <class Sink>
+class CallbackSinks : public ::testing::Test {};
+using SinkTypes = ::testing::Types<ENetworkX::CLuaCallbackSink, ENetworkVexlink::CLuaCallbackSink>;
+TYPED_TEST_SUITE(CallbackSinks, SinkTypes);
+
+TYPED_TEST(CallbackSinks, WithoutAStateACallRunsNothingAndAnswersFalse) {
+    CScriptState menu("calls = 0 function f() calls = calls + 1 return 7 end");
+    TypeParam sink;
+    sink.SetLuaState(TypeParam::MenuState, menu);
+    const int none = TypeParam::GameState;
+    EXPECT_FALSE(sink.CallFunction(none, "f"));
+    EXPECT_FALSE(sink.CallFunction2Numbers(none, "f", 1, 2));
+    EXPECT_FALSE(sink.CallFunction3Numbers(none, "f", 1, 2, 3));
+    EXPECT_FALSE(sink.CallFunctionStringNumber(none, "f", "t", 1));
+    EXPECT_FALSE(sink.CallFunction2Strings(none, "f", "a", "b"));
+    EXPECT_FALSE(sink.CallFunctionStringNumberNumber(none, "f", "t", 1, 2));
     char buffer[8] = "keep";
-    EXPECT_TRUE(sink.CallFunctionStringReturningString(0, "f", "t", buffer, sizeof buffer));
+    EXPECT_FALSE(sink.CallFunctionStringReturningString(none, "f", "t", buffer, sizeof buffer));
+    EXPECT_FALSE(sink.CallFunctionStringNumberReturningString(none, "f", "t", 1, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "keep");
-    EXPECT_FALSE(sink.CallFunctionStringNumberReturningString(0, "f", "t", 1, buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, "keep");
-    int32_t result = 9;
-    EXPECT_TRUE(sink.CallFunction2NumbersReturningInt(0, "f", 1, 2, result));
-    EXPECT_EQ(result, 9);
-    EXPECT_TRUE(sink.CallFunctionNumberReturningInt(1, "f", 1, result));
-    EXPECT_EQ(result, 0);
-    result = 9;
-    EXPECT_TRUE(sink.CallFunctionStringReturningInt(0, "f", "t", result));
-    EXPECT_EQ(result, 0);
-    result = 9;
+    int32_t results[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(sink.CallFunction2NumbersReturningInt(none, "f", 1, 2, results[0]));
+    EXPECT_FALSE(sink.CallFunctionNumberReturningInt(none, "f", 1, results[1]));
+    EXPECT_FALSE(sink.CallFunctionStringReturningInt(none, "f", "t", results[2]));
     // An unknown map without a menu state: the client kicks itself.
-    EXPECT_TRUE(sink.CallFunction2StringsNumberReturningInt(0, "MPGame_ApplicationCallback_IsMPMapKnown", "m", "g", 0,
-                                                            result));
-    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sink.CallFunction2StringsNumberReturningInt(none, "f", "m", "g", 0, results[3]));
+    for (int32_t result : results)
+        EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sink.CallFunction(2, "f"));
+    EXPECT_EQ(menu.Number("calls"), 0.0);
+
+    EXPECT_TRUE(sink.CallFunction(TypeParam::MenuState, "f"));
+    EXPECT_EQ(menu.Number("calls"), 1.0);
+}
+
+TEST(LuaCallbackSink, WithoutAGameStateTheSpeedFactorIsZero) {
+    CLuaCallbackSink sink;
     EXPECT_EQ(sink.GetGameSpeedFactor(), 0);
 }
 

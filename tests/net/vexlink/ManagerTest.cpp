@@ -345,13 +345,13 @@ TEST(VexlinkLuaCallbackSink, CallsRunOnlyInASetState) {
     CLuaCallbackSink sink;
     EXPECT_FALSE(sink.CallFunctionStringNumber(0, "Note", "a", 1));
     EXPECT_FALSE(sink.CallFunction2Strings(0, "Two", "a", "b"));
-    EXPECT_TRUE(sink.CallFunctionStringNumberNumber(1, "Three", "a", 1, 2));
+    EXPECT_FALSE(sink.CallFunctionStringNumberNumber(1, "Three", "a", 1, 2));
     char buffer[4] = "old";
     EXPECT_FALSE(sink.CallFunctionStringReturningString(0, "Read", "x", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "old");
     int32_t count = 5;
     EXPECT_FALSE(sink.CallFunctionStringReturningInt(0, "Count", "x", count));
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 0);
 
     sink.SetLuaState(0, menu);
     EXPECT_TRUE(sink.CallFunctionStringNumber(0, "Note", "a", 1));
