@@ -70,9 +70,9 @@ const char* const Box = "frame F\nmaterial M\ngeometry G normals uvsets 1\nbox G
 class OrnamentalRegions : public DisplayTest::ModelEngine {
 protected:
     void SetUp() override {
-        DisplayTest::ModelEngineProfile().caps.VertexShaderVersion = 0xFFFE0101;
-        DisplayTest::ModelEngineProfile().caps.PixelShaderVersion = 0xFFFF0101;
-        DisplayTest::ModelEngineProfile().caps.MaxVertexShaderConst = 256;
+        ModelLoadingTest::Profile().caps.VertexShaderVersion = 0xFFFE0101;
+        ModelLoadingTest::Profile().caps.PixelShaderVersion = 0xFFFF0101;
+        ModelLoadingTest::Profile().caps.MaxVertexShaderConst = 256;
         StartEngine();
         ASSERT_FALSE(QNRw::GetEngine()->effects->UsesFixedFunction());
         SetModels("<root><Model id=\"Grass\"><OrnamentalItem>true</OrnamentalItem>"

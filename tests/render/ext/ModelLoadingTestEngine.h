@@ -29,8 +29,9 @@ inline D3D9::IDirect3D9* CreateRecording(D3D9::UINT) {
 
 // The engine object started as the game starts it, over a recording adapter
 // (the starting profile: fixed function), with the game's effect files and
-// sample models (written by the asset tool) mounted from a temporary
-// "data\graphics\", and the log in a file of its own.
+// models (written by the asset tool) mounted from a temporary
+// "data\graphics\", and the log in a file of its own. The display's model
+// tests build on it.
 class Engine : public testing::Test {
 protected:
     Engine() {
@@ -45,9 +46,8 @@ protected:
         RwD3D9SetDirect3DCreate(CreateRecording);
         window = Win32::CreateWindow("ModelLoadingTest", "Models", 0, 0, 0, 64, 48);
         QN::InitLog((dir.Path() / "models.log").c_str(), 0);
-        const std::filesystem::path effects = Sources() / "data" / "graphics" / "effects";
-        std::filesystem::create_directories(dir.Path() / "data" / "graphics");
-        std::filesystem::copy(effects, dir.Path() / "data" / "graphics" / "effects",
+        std::filesystem::create_directories(dir.Path() / "data" / "graphics" / "models");
+        std::filesystem::copy(Sources() / "data" / "graphics" / "effects", dir.Path() / "data" / "graphics" / "effects",
                               std::filesystem::copy_options::recursive);
         files.EnableDataPrefixStripping();
         files.AddDirectory((dir.Path() / "data").c_str(), false, {});
@@ -62,27 +62,31 @@ protected:
         Win32::DestroyWindow(window);
     }
 
-    void StartEngine() {
+    // Starts the engine, with the plug-ins the function registers beside the engine's own.
+    void StartEngine(uint32_t (*extraPlugins)() = nullptr) {
         QNRw::SEngineSettings settings;
         settings.window = window;
         settings.width = 1024;
         settings.height = 768;
         settings.depth = 32;
+        settings.extraPlugins = extraPlugins;
         ASSERT_NE(QNRw::CreateEngine(settings), nullptr);
     }
 
     static std::filesystem::path Sources() { return QNTest::TestDataDir().parent_path().parent_path(); }
 
-    // Writes the sample model as "graphics\models\<name>.dff" (the engine must run).
-    void WriteSampleModel(const std::string& name) {
+    // Writes "graphics\models\<name>.dff" from description lines (the engine must run).
+    void WriteModel(const std::string& name, const std::string& description) {
         QNTools::CModelDescription model;
         std::string error;
-        const std::string source =
-            QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "models" / (name + ".txt"));
-        ASSERT_TRUE(QNTools::ParseModelDescription(source, model, error)) << error;
+        ASSERT_TRUE(QNTools::ParseModelDescription(description, model, error)) << error;
         const std::string bytes = QNTools::WriteModel(model, error);
         ASSERT_FALSE(bytes.empty()) << error;
         dir.WriteFile("data/graphics/models/" + name + ".dff", bytes);
+    }
+    // Writes the sample model of that name.
+    void WriteSampleModel(const std::string& name) {
+        WriteModel(name, QNTest::ReadFile(Sources() / "data" / "graphics" / "src" / "models" / (name + ".txt")));
     }
 
     std::string Log() {
