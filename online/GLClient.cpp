@@ -88,19 +88,19 @@ bool clGLClient::LobbyRoomJoin(int32_t group, int32_t server, const char* text1,
 }
 
 bool clGLClient::LobbyGroupLeave(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->GroupLeave(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::GroupLeave, group, server);
 }
 
 bool clGLClient::LobbyGroupInfoGet(int32_t group, int32_t server, int32_t value) {
-    return Lobby() && Lobby()->GroupInfoGet(group, server, value);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupNumberRequest::GroupInfoGet, group, server, value);
 }
 
 bool clGLClient::LobbyMatchStart(int32_t group, int32_t server, int32_t value) {
-    return Lobby() && Lobby()->MatchStart(group, server, value);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupNumberRequest::MatchStart, group, server, value);
 }
 
 bool clGLClient::LobbyMatchFinish(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->MatchFinish(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::MatchFinish, group, server);
 }
 
 bool clGLClient::MatchResultsCreate(uint32_t matchId) {
@@ -120,11 +120,11 @@ bool clGLClient::MatchResultsDelete() {
 }
 
 bool clGLClient::LobbyPlayerMatchStarted(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->PlayerMatchStarted(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::PlayerMatchStarted, group, server);
 }
 
 bool clGLClient::LobbyPlayerMatchFinished(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->PlayerMatchFinished(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::PlayerMatchFinished, group, server);
 }
 
 bool clGLClient::LobbyUpdateGroupSettings(int32_t group, int32_t server, int8_t b1, int8_t b2, int8_t b3,
@@ -144,15 +144,15 @@ bool clGLClient::LobbyGameReady(int32_t group, int32_t server, const void* data,
 }
 
 bool clGLClient::LobbyGameFinished(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->GameFinished(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::GameFinished, group, server);
 }
 
 bool clGLClient::LobbyGameConnected(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->GameConnected(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::GameConnected, group, server);
 }
 
 bool clGLClient::LobbyGameStart(int32_t group, int32_t server) {
-    return Lobby() && Lobby()->GameStart(group, server);
+    return Lobby() && Lobby()->SendGroupRequest(CLobbyModule::EGroupRequest::GameStart, group, server);
 }
 
 bool clGLClient::LobbySendBinaryData(const void* data, int32_t length) {

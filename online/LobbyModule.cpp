@@ -73,6 +73,25 @@ private:
     uint32_t m_length = 0;
 };
 
+// Reads the group (element 0) of a notice whose further elements are entry
+// lists and hands each entry to `read`, which answers false for a malformed
+// one; the first element that is no list ends the entries. False without a
+// notice, or when the group or an entry cannot be read.
+template <class Read>
+bool ForEachGroupEntry(const clDataList* notice, Read read) {
+    int32_t group = 0;
+    if (!notice || !ReadLong(*notice, 0, group))
+        return false;
+    for (uint32_t i = 1; i < notice->Count(); ++i) {
+        clDataList* entry = nullptr;
+        if (!notice->GetListPtr(i, entry) || !entry)
+            break;
+        if (!read(group, *entry))
+            return false;
+    }
+    return true;
+}
+
 const char* OrEmpty(const char* text) {
     return text ? text : "";
 }
@@ -186,10 +205,17 @@ bool CLobbyModule::Send(int32_t group, int32_t server, int32_t lobbyId, const cl
     return m_servers && m_servers->SendToServer(group, server, lobbyId, kServerDestination, list);
 }
 
-bool CLobbyModule::SendGroupOnly(int32_t group, int32_t server, int32_t lobbyId) {
+bool CLobbyModule::SendGroupRequest(EGroupRequest request, int32_t group, int32_t server) {
     clDataList list;
     list.AddLong(group);
-    return Send(group, server, lobbyId, list);
+    return Send(group, server, static_cast<int32_t>(request), list);
+}
+
+bool CLobbyModule::SendGroupRequest(EGroupNumberRequest request, int32_t group, int32_t server, int32_t number) {
+    clDataList list;
+    list.AddLong(group);
+    list.AddLong(number);
+    return Send(group, server, static_cast<int32_t>(request), list);
 }
 
 bool CLobbyModule::Join(int32_t group, int32_t server, const char* text, int32_t value) {
@@ -211,17 +237,6 @@ bool CLobbyModule::RoomJoin(int32_t group, int32_t server, const char* text1, in
     return Send(group, server, 24, list);
 }
 
-bool CLobbyModule::GroupLeave(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 8);
-}
-
-bool CLobbyModule::GroupInfoGet(int32_t group, int32_t server, int32_t value) {
-    clDataList list;
-    list.AddLong(group);
-    list.AddLong(value);
-    return Send(group, server, 9, list);
-}
-
 bool CLobbyModule::CreateRoom(int32_t group, int32_t server, const char* name, const char* text1, int32_t a,
                               int32_t b, int32_t c, const void* data1, int32_t length1, const void* data2,
                               int32_t length2, const char* text2, const char* text3, const char* text4) {
@@ -237,25 +252,6 @@ bool CLobbyModule::CreateRoom(int32_t group, int32_t server, const char* name, c
     list.AddString(OrEmpty(text4));
     list.AddBinary(data2, data2 && length2 > 0 ? static_cast<uint32_t>(length2) : 0);
     return Send(group, server, 12, list);
-}
-
-bool CLobbyModule::MatchStart(int32_t group, int32_t server, int32_t value) {
-    clDataList list;
-    list.AddLong(group);
-    list.AddLong(value);
-    return Send(group, server, 17, list);
-}
-
-bool CLobbyModule::MatchFinish(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 45);
-}
-
-bool CLobbyModule::PlayerMatchStarted(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 44);
-}
-
-bool CLobbyModule::PlayerMatchFinished(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 70);
 }
 
 bool CLobbyModule::PlayerKick(int32_t group, int32_t server, const char* text1, const char* text2) {
@@ -317,18 +313,6 @@ bool CLobbyModule::GameReady(int32_t group, int32_t server, const void* data, in
     return Send(group, server, 33, list);
 }
 
-bool CLobbyModule::GameConnected(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 34);
-}
-
-bool CLobbyModule::GameFinished(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 35);
-}
-
-bool CLobbyModule::GameStart(int32_t group, int32_t server) {
-    return SendGroupOnly(group, server, 15);
-}
-
 bool CLobbyModule::SendBinaryData(const void* data, int32_t length) {
     if (!m_servers)
         return false;
@@ -373,6 +357,10 @@ bool CLobbyModule::ParseResult(uint16_t id, Result& out) {
         out.base = 1;
     }
     return true;
+}
+
+const clDataList* CLobbyModule::TakeNotice(uint16_t id, bool checkId) {
+    return TakeReply(id) ? NoticePayload(id, checkId) : nullptr;
 }
 
 clDataList* CLobbyModule::NoticePayload(uint16_t id, bool checkId) const {
@@ -601,9 +589,7 @@ bool CLobbyModule::ReportGroup(const clDataList& record, bool own, bool filtered
 }
 
 bool CLobbyModule::HandleGroupNew() {
-    if (!TakeReply(54))
-        return false;
-    const clDataList* record = NoticePayload(54, true);
+    const clDataList* record = TakeNotice(54, true);
     return record && ReportGroup(*record, false, true);
 }
 
@@ -632,9 +618,7 @@ bool CLobbyModule::ReportMember(int32_t group, const clDataList& record) {
 }
 
 bool CLobbyModule::HandleGroupInfo() {
-    if (!TakeReply(53))
-        return false;
-    const clDataList* payload = NoticePayload(53, true);
+    const clDataList* payload = TakeNotice(53, true);
     int32_t group = 0;
     int32_t mask = 0;
     if (!payload || !ReadLong(*payload, 0, group) || !ReadLong(*payload, 1, mask))
@@ -661,9 +645,7 @@ bool CLobbyModule::HandleGroupInfo() {
 }
 
 bool CLobbyModule::HandleGroupRemove() {
-    if (!TakeReply(55))
-        return false;
-    const clDataList* payload = NoticePayload(55, false);
+    const clDataList* payload = TakeNotice(55, false);
     int32_t group = 0;
     if (!payload || !ReadLong(*payload, 0, group))
         return false;
@@ -675,9 +657,7 @@ bool CLobbyModule::HandleGroupRemove() {
 }
 
 bool CLobbyModule::HandleMemberGroupJoin() {
-    if (!TakeReply(50))
-        return false;
-    const clDataList* p = NoticePayload(50, true);
+    const clDataList* p = TakeNotice(50, true);
     Text name, text1, text2;
     uint8_t flag = 0;
     int32_t group = 0;
@@ -693,9 +673,7 @@ bool CLobbyModule::HandleMemberGroupJoin() {
 }
 
 bool CLobbyModule::HandleMemberGroupLeave() {
-    if (!TakeReply(51))
-        return false;
-    const clDataList* p = NoticePayload(51, false);
+    const clDataList* p = TakeNotice(51, false);
     char name[33];
     if (!p || !ReadText(*p, 0, name, 32))
         return false;
@@ -706,9 +684,7 @@ bool CLobbyModule::HandleMemberGroupLeave() {
 }
 
 bool CLobbyModule::HandleMasterChange() {
-    if (!TakeReply(59))
-        return false;
-    const clDataList* p = NoticePayload(59, false);
+    const clDataList* p = TakeNotice(59, false);
     int32_t group = 0;
     Text text1, text2 = "", text3 = "";
     if (!p || !ReadLong(*p, 0, group) || !ReadText(*p, 1, text1, kMaxText))
@@ -722,9 +698,7 @@ bool CLobbyModule::HandleMasterChange() {
 
 bool CLobbyModule::HandleValueTextNotice(uint16_t id,
                                          void (clLobbyCallbacks::*callback)(int32_t, int32_t, const char*)) {
-    if (!TakeReply(id))
-        return false;
-    const clDataList* p = NoticePayload(id, false);
+    const clDataList* p = TakeNotice(id, false);
     int32_t value = 0;
     char text[129];
     if (!p || !ReadLong(*p, 0, value) || !ReadText(*p, 1, text, 128))
@@ -734,9 +708,7 @@ bool CLobbyModule::HandleValueTextNotice(uint16_t id,
 }
 
 bool CLobbyModule::HandleGroupValueNotice(uint16_t id, void (clLobbyCallbacks::*callback)(int32_t, int32_t, int32_t)) {
-    if (!TakeReply(id))
-        return false;
-    const clDataList* p = NoticePayload(id, false);
+    const clDataList* p = TakeNotice(id, false);
     int32_t group = 0;
     int32_t value = 0;
     if (!p || !ReadLong(*p, 0, group) || !ReadLong(*p, 1, value))
@@ -746,29 +718,18 @@ bool CLobbyModule::HandleGroupValueNotice(uint16_t id, void (clLobbyCallbacks::*
 }
 
 bool CLobbyModule::HandleUpdatePing() {
-    if (!TakeReply(32))
-        return false;
-    const clDataList* p = NoticePayload(32, false);
-    int32_t group = 0;
-    if (!p || !ReadLong(*p, 0, group))
-        return false;
-    for (uint32_t i = 1; i < p->Count(); ++i) {
-        clDataList* entry = nullptr;
+    return ForEachGroupEntry(TakeNotice(32, false), [&](int32_t group, const clDataList& entry) {
         Text name;
         int32_t ping = 0;
-        if (!p->GetListPtr(i, entry) || !entry)
-            break;
-        if (!ReadText(*entry, 0, name, kMaxText) || !ReadUShort(*entry, 1, ping))
+        if (!ReadText(entry, 0, name, kMaxText) || !ReadUShort(entry, 1, ping))
             return false;
         m_target->OnUpdatePing(group, static_cast<int32_t>(m_current->GetOrigin()), name, ping);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CLobbyModule::HandleGameStarted() {
-    if (!TakeReply(56))
-        return false;
-    const clDataList* p = NoticePayload(56, false);
+    const clDataList* p = TakeNotice(56, false);
     int32_t group = 0;
     int32_t port = 0;
     BinaryCopy data;
@@ -782,29 +743,18 @@ bool CLobbyModule::HandleGameStarted() {
 }
 
 bool CLobbyModule::HandleGmMembersList() {
-    if (!TakeReply(151))
-        return false;
-    const clDataList* p = NoticePayload(151, true);
-    int32_t group = 0;
-    if (!p || !ReadLong(*p, 0, group))
-        return false;
-    for (uint32_t i = 1; i < p->Count(); ++i) {
-        clDataList* entry = nullptr;
+    return ForEachGroupEntry(TakeNotice(151, true), [&](int32_t group, const clDataList& entry) {
         Text name;
         uint8_t flag = 0;
-        if (!p->GetListPtr(i, entry) || !entry)
-            break;
-        if (!ReadText(*entry, 0, name, kMaxText) || !entry->GetByte(1, flag))
+        if (!ReadText(entry, 0, name, kMaxText) || !entry.GetByte(1, flag))
             return false;
         m_target->OnGmMembersList(group, static_cast<int32_t>(m_current->GetOrigin()), name, flag != 0);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CLobbyModule::HandlePlayerBannedList() {
-    if (!TakeReply(64))
-        return false;
-    const clDataList* p = NoticePayload(64, true);
+    const clDataList* p = TakeNotice(64, true);
     int32_t group = 0;
     if (!p || !ReadLong(*p, 0, group))
         return false;
@@ -815,9 +765,7 @@ bool CLobbyModule::HandlePlayerBannedList() {
 }
 
 bool CLobbyModule::HandleMatchReady() {
-    if (!TakeReply(65))
-        return false;
-    const clDataList* p = NoticePayload(65, false);
+    const clDataList* p = TakeNotice(65, false);
     int32_t value = 0;
     if (!p || !ReadLong(*p, 0, value))
         return false;
@@ -833,9 +781,7 @@ bool CLobbyModule::HandleWakeUp() {
 }
 
 bool CLobbyModule::HandleBinaryData() {
-    if (!TakeReply(66))
-        return false;
-    const clDataList* p = NoticePayload(66, false);
+    const clDataList* p = TakeNotice(66, false);
     Text text;
     BinaryCopy data;
     if (!p || !ReadText(*p, 0, text, kMaxText) || !data.Read(*p, 1))
@@ -845,9 +791,7 @@ bool CLobbyModule::HandleBinaryData() {
 }
 
 bool CLobbyModule::HandlePlayerGroupGet() {
-    if (!TakeReply(106))
-        return false;
-    const clDataList* p = NoticePayload(106, false);
+    const clDataList* p = TakeNotice(106, false);
     Text name;
     if (!p || !ReadText(*p, 0, name, kMaxText))
         return false;
@@ -866,9 +810,7 @@ bool CLobbyModule::HandlePlayerGroupGet() {
 }
 
 bool CLobbyModule::HandlePlayerUpdateStatus() {
-    if (!TakeReply(69))
-        return false;
-    const clDataList* p = NoticePayload(69, false);
+    const clDataList* p = TakeNotice(69, false);
     char name[16];
     int32_t status = 0;
     if (!p || !ReadText(*p, 0, name, 15) || !ReadUShort(*p, 1, status))
@@ -878,9 +820,7 @@ bool CLobbyModule::HandlePlayerUpdateStatus() {
 }
 
 bool CLobbyModule::HandleScoreSubmission() {
-    if (!TakeReply(71))
-        return false;
-    const clDataList* p = NoticePayload(71, false);
+    const clDataList* p = TakeNotice(71, false);
     int32_t a = 0;
     uint8_t result = 0;
     clDataList* records = nullptr;

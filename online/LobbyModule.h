@@ -53,18 +53,30 @@ public:
     bool GamePasses(const char* game) const;
     size_t FilterCount() const { return m_filter.size(); }
 
+    // The requests that carry the group alone, by their message numbers.
+    enum class EGroupRequest : int32_t {
+        GroupLeave = 8,
+        GameStart = 15,
+        GameConnected = 34,
+        GameFinished = 35,
+        PlayerMatchStarted = 44,
+        MatchFinish = 45,
+        PlayerMatchFinished = 70,
+    };
+    // The requests that carry the group and one number.
+    enum class EGroupNumberRequest : int32_t {
+        GroupInfoGet = 9,
+        MatchStart = 17,
+    };
+
     // Requests: false without a server list or when the list refuses.
+    bool SendGroupRequest(EGroupRequest request, int32_t group, int32_t server);
+    bool SendGroupRequest(EGroupNumberRequest request, int32_t group, int32_t server, int32_t number);
     bool Join(int32_t group, int32_t server, const char* text, int32_t value);
     bool RoomJoin(int32_t group, int32_t server, const char* text1, int32_t flag, const char* text2, int32_t value);
-    bool GroupLeave(int32_t group, int32_t server);
-    bool GroupInfoGet(int32_t group, int32_t server, int32_t value);
     bool CreateRoom(int32_t group, int32_t server, const char* name, const char* text1, int32_t a, int32_t b,
                     int32_t c, const void* data1, int32_t length1, const void* data2, int32_t length2,
                     const char* text2, const char* text3, const char* text4);
-    bool MatchStart(int32_t group, int32_t server, int32_t value);
-    bool MatchFinish(int32_t group, int32_t server);
-    bool PlayerMatchStarted(int32_t group, int32_t server);
-    bool PlayerMatchFinished(int32_t group, int32_t server);
     bool PlayerKick(int32_t group, int32_t server, const char* text1, const char* text2);
     bool UpdateGroupSettings(int32_t group, int32_t server, int8_t b1, int8_t b2, int8_t b3, int32_t num1,
                              int32_t num2, const char* text, const void* data1, int32_t length1, const void* data2,
@@ -72,9 +84,6 @@ public:
     bool MatchResults(int32_t group, int32_t server, const clDataList& results);
     bool GameReady(int32_t group, int32_t server, const void* data, int32_t length, const char* address,
                    int32_t port);
-    bool GameConnected(int32_t group, int32_t server);
-    bool GameFinished(int32_t group, int32_t server);
-    bool GameStart(int32_t group, int32_t server);
     bool SendBinaryData(const void* data, int32_t length);
 
     // Run by the core as soon as these are queued.
@@ -90,7 +99,6 @@ public:
 
 private:
     bool Send(int32_t group, int32_t server, int32_t lobbyId, const clDataList& list);
-    bool SendGroupOnly(int32_t group, int32_t server, int32_t lobbyId);
     bool TakeReply(uint16_t id);
     void DropReply();
     // The lobby's end when no server and no local message remain.
@@ -133,6 +141,9 @@ private:
     bool HandleScoreSubmission();
     // The payload of the current notice (element 1); checks element 0 when asked.
     clDataList* NoticePayload(uint16_t id, bool checkId) const;
+    // Takes the first queued notice of `id` and answers its payload; null when
+    // none is queued or it has no payload.
+    const clDataList* TakeNotice(uint16_t id, bool checkId);
     // A group record: registered with its server, then reported.
     bool ReportGroup(const clDataList& record, bool own, bool filtered);
     bool ReportMember(int32_t group, const clDataList& record);

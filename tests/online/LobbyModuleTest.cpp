@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -270,7 +271,27 @@ TEST_F(LobbyRequestsTest, ListsAsTheServerReadsThem) {
     EXPECT_EQ(Sent(5), "[33,[5,#2,4464,1.2.3.4]]");
     ASSERT_TRUE(m_module.SendBinaryData(bytes, 2));
     EXPECT_EQ(Sent(6), "[42,[#2]]");
-    EXPECT_FALSE(m_module.GroupLeave(5, 99)) << "unknown server";
+    EXPECT_FALSE(m_module.SendGroupRequest(CLobbyModule::EGroupRequest::GroupLeave, 5, 99)) << "unknown server";
+}
+
+TEST_F(LobbyRequestsTest, GroupRequestsCarryTheGroupAndTheirNumber) {
+    using Alone = CLobbyModule::EGroupRequest;
+    using WithNumber = CLobbyModule::EGroupNumberRequest;
+    const std::pair<Alone, const char*> alone[] = {
+        {Alone::GroupLeave, "[8,[5]]"},          {Alone::GameStart, "[15,[5]]"},
+        {Alone::GameConnected, "[34,[5]]"},      {Alone::GameFinished, "[35,[5]]"},
+        {Alone::PlayerMatchStarted, "[44,[5]]"}, {Alone::MatchFinish, "[45,[5]]"},
+        {Alone::PlayerMatchFinished, "[70,[5]]"},
+    };
+    size_t sent = 0;
+    for (const auto& [request, expected] : alone) {
+        ASSERT_TRUE(m_module.SendGroupRequest(request, 5, 7));
+        EXPECT_EQ(Sent(++sent), expected);
+    }
+    ASSERT_TRUE(m_module.SendGroupRequest(WithNumber::GroupInfoGet, 5, 7, 448));
+    EXPECT_EQ(Sent(++sent), "[9,[5,448]]");
+    ASSERT_TRUE(m_module.SendGroupRequest(WithNumber::MatchStart, 5, 7, 3));
+    EXPECT_EQ(Sent(++sent), "[17,[5,3]]");
 }
 
 // The whole way against onlinesim: router log-in, lobby log-in, server join
@@ -320,7 +341,7 @@ TEST(LobbyAgainstSim, RoomAndResultsRoundTrip) {
     ASSERT_TRUE(core.MatchResultsSend(static_cast<int32_t>(0x80000064u), 7));
     ASSERT_TRUE(saw("MatchResults 38 0 100"));  // the match id
     ASSERT_TRUE(saw("ScoreSubmission 100 38 0 1 player:5;"));
-    ASSERT_TRUE(lobby.GroupLeave(static_cast<int32_t>(0x80000064u), 7));
+    ASSERT_TRUE(lobby.SendGroupRequest(CLobbyModule::EGroupRequest::GroupLeave, static_cast<int32_t>(0x80000064u), 7));
     ASSERT_TRUE(saw("GroupRemove " + room + " 7"));
     EXPECT_TRUE(core.LobbyConnected());
 }
