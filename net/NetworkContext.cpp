@@ -8,13 +8,14 @@ namespace ENetworkX {
 
 namespace {
 
-// The network library's place until it exists: its start fails, so no session runs.
-class CAbsentNetworkHandler final : public INetworkHandler {
+// The handler of a manager whose factory made none (tests that must open no
+// port): its start fails, so no session runs.
+class CNoNetworkHandler final : public INetworkHandler {
 public:
     bool Init(bool) override {
         static bool logged = false;
         if (!logged)
-            QN::Log("The network library is not there yet: no multiplayer session starts.\n");
+            QN::Log("No network handler: no multiplayer session starts.\n");
         logged = true;
         return false;
     }
@@ -62,7 +63,7 @@ void CNetworkContext::CreateManager() {
     else
         handler = std::make_unique<Pellix::CPellixHandler>(configuration);
     if (!handler)
-        handler = std::make_unique<CAbsentNetworkHandler>();
+        handler = std::make_unique<CNoNetworkHandler>();
     INetworkSessionEnvironment& environment = m_environment ? *m_environment : m_scriptEnvironment;
     CNetworkStartUp startUp;
     environment.GetStartUp(startUp);

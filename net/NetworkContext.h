@@ -29,7 +29,8 @@ public:
     void DestroyManager();
     CNetworkManager* GetManager() const { return m_manager.get(); }
 
-    // Handlers of later managers; without a factory a manager's network never starts.
+    // Handlers of later managers (else the network library's); a factory that
+    // makes none gives a manager whose network never starts.
     void SetHandlerFactory(HandlerFactory factory) { m_handlerFactory = std::move(factory); }
     // The program around later managers; null: the scripts' own. Not owned.
     void SetEnvironment(INetworkSessionEnvironment* environment) { m_environment = environment; }

@@ -8,8 +8,8 @@ namespace Framework {
 
 // The multiplayer network's start-up data and script callback sink behind the
 // framework's network service. The online session's calls go on to `online`
-// (a null service until that layer exists), and so do the script states, which
-// both sessions' sinks take. Creating the start-up data hands the network the
+// (the online session's service), and so do the script states, which both
+// sessions' sinks take. Creating the start-up data hands the network the
 // add-on number of the mounted data and the classes it may read from peers
 // besides its own: the game's player commands and the game-mode events.
 // While the start-up data exists the session's managers run in the game's

@@ -16,8 +16,7 @@ struct STechnology;
 // diplomacy, research, the attraction bookkeeping and the building geometry.
 // The game's services read the running game logic and answer the neutral
 // value (weather state 1, not hostile, state 0, nothing is a building) for
-// what is absent; parts that other subsystems have not built yet do nothing
-// and log once. Tests set their own. Nothing here throws or allocates.
+// what is absent. Tests set their own. Nothing here throws or allocates.
 class IDorvainServices {
 public:
     virtual ~IDorvainServices() = default;
