@@ -15,13 +15,13 @@
 #include "Main/MainWindow.h"
 #include "Main/Mounts.h"
 #include "Main/ProgramState.h"
+#include "Main/Services/AdapterServices.h"
 #include "Main/Services/AppCameraService.h"
 #include "Main/Services/CutsceneService.h"
 #include "Main/Services/ENetworkXService.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/GuiEngineService.h"
-#include "Main/Services/NullServices.h"
 #include "Main/Services/RenderTools.h"
 #include "Main/Services/RwEngineCalls.h"
 #include "Main/UserFolders.h"
@@ -179,15 +179,14 @@ void ShutDown(MutexHandle& mutex) {
     QN::CFileSystemMgr::DestroyInstance();
 }
 
-// The services the framework runs on: what is built, and null stand-ins for
-// the subsystems that are not.
+// The services the framework runs on.
 class CServiceSet {
 public:
     CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
         : m_parts(folders),
           m_gameScripts(debugScripts),
           m_gameModes(GameModeServices(folders), GameLogicFactory()),
-          m_services(m_nulls.Services()) {
+          m_services(m_adapters.Services()) {
         m_services.parts = &m_parts;
         m_services.script = &m_script;
         m_services.gameModes = &m_gameModes;
@@ -235,8 +234,8 @@ private:
         void* GetGameLogic() override { return static_cast<GGL::IGLGameLogic*>(GGL::GetGameLogic()); }
     };
 
-    CNullServices m_nulls;
-    CENetworkXService m_network{*m_nulls.Services().network};
+    CAdapterServices m_adapters;
+    CENetworkXService m_network{*m_adapters.Services().network};
     CGameLogicService m_gameLogic;
     CRwEngineCalls m_engine;
     CRenderTools m_renderTools;
@@ -247,8 +246,8 @@ private:
     CCutsceneService m_cutscenes;
     CGameGui m_gameGui;
     // The GUI engine, for the main menu and the game modes alike.
-    CGuiEngineService m_gui{m_nulls.Services().display};
-    CAppCameraService m_camera{true, m_nulls.Services().display, &GK3VTools::GameLandscapeCells};
+    CGuiEngineService m_gui{m_adapters.Services().display};
+    CAppCameraService m_camera{true, m_adapters.Services().display, &GK3VTools::GameLandscapeCells};
     CGameModeProvider m_gameModes;
     CMainServices m_services;
 };

@@ -1,7 +1,7 @@
 // The camera set-up links the default camera behaviour to the handler and
 // gives it the terrain transformer.
 #include "Main/Services/AppCamera.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/RenderTools.h"
 #include "core/ClassFactory.h"
 #include "render/ext/tools/CameraTools.h"

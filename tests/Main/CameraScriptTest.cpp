@@ -6,7 +6,7 @@
 #include "Main/Services/CameraScript.h"
 #include "Main/Services/CutsceneService.h"
 #include "Main/Services/EScrScriptService.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/RenderTools.h"
 #include "core/ClassFactory.h"
 #include "core/FileSystemMgr.h"

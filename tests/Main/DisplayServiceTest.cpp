@@ -1,5 +1,5 @@
 #include "Main/Services/DisplayService.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/RenderTools.h"
 #include "platform/devices/d3d9/BackEnd.h"
 #include "platform/os/win32/Window.h"

@@ -14,7 +14,7 @@
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/NullFrameworkParts.h"
 #include "Main/NullGameLogic.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "core/Log.h"

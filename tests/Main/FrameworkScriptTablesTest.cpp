@@ -11,7 +11,7 @@
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/Services/FrameworkScriptTables.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/SoundSystemService.h"
 #include "Main/UserFolders.h"
 #include "core/ErrorReport.h"

@@ -16,7 +16,7 @@
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/Services/FrameworkParts.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/UserFolders.h"
 #include "core/BinarySerializer.h"
 #include "core/ClassFactory.h"

@@ -3,7 +3,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Services/EScrScriptService.h"
 #include "Main/Services/LuaDebuggerPort.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Framework/VideoModes.h"
 #include "Main/Services/NullFrameworkParts.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Main/Maps/PackedMapMount.h"
 #include "Main/Services/FrameworkScriptTables.h"
 #include "Main/Services/NullFrameworkParts.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/FrameworkParts.h"
 #include "Main/UserFolders.h"
 #include "core/BinarySerializer.h"

@@ -4,7 +4,7 @@
 // plays.
 #include "GreenvaleGame.h"
 #include "Main/Framework/Main.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "Main/Services/SoundSystemService.h"
 #include "core/IDManager.h"
 #include "core/Log.h"

@@ -5,7 +5,7 @@
 #include "Main/Framework/Main.h"
 #include "Main/Services/AppCamera.h"
 #include "Main/Services/DisplayService.h"
-#include "Main/Services/NullServices.h"
+#include "NullServices.h"
 #include "render/core/RwVector.h"
 
 namespace {
