@@ -1,7 +1,7 @@
 #include "display/AnimatedWaterTextures.h"
 
 #include "core/Log.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "platform/devices/d3d9/Types.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"

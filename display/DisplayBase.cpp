@@ -5,7 +5,7 @@
 #include "display/ModelsProps.h"
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TerrainTextures.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 
 namespace ED {
 

@@ -3,7 +3,7 @@
 #include "display/Model.h"
 #include "display/ResourceManager.h"
 #include "display/behaviors/HierarchyPose.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/ModelLoading.h"
 #include "render/ext/ObjectQueries.h"

@@ -7,7 +7,7 @@
 #include "display/ModelLoad.h"
 #include "display/ResourceManager.h"
 #include "logic/engine/Entity.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/objects/RpClump.h"

@@ -1,7 +1,7 @@
 #include "display/EntitiesTypeFlags.h"
 
-#include "logic/glue/DisplayEntityProps.h"
-#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/interfaces/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayTables.h"
 
 namespace ED {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 #include <cstdint>
 

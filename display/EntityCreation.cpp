@@ -5,7 +5,7 @@
 #include "display/DisplayStaticEntity.h"
 #include "display/EntityBehavior.h"
 #include "display/Model.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/objects/RpAtomic.h"

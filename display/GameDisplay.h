@@ -2,7 +2,7 @@
 
 #include "display/BuildingEffectsProps.h"
 #include "display/DisplayLogic.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "display/RenderSettings.h"
 #include "display/effects/EffectDisplay.h"
 #include "display/effects/VisibleEffectManager.h"
-#include "logic/glue/EffectsPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "display/terrain/WaterRenderResources.h"
 #include "display/water/WaterIceReflections.h"
 #include "display/water/WaterShoreWaves.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 

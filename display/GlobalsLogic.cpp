@@ -32,11 +32,10 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwTextures.h"
-#include "logic/glue/EntitiesPropsMgr.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
 
 namespace ED {
 

@@ -1,7 +1,7 @@
 #include "display/VisibleEntityManager.h"
 
-#include "display/EntitiesTypeFlags.h"
 #include "display/DisplayProps.h"
+#include "display/EntitiesTypeFlags.h"
 #include "display/EntityCreation.h"
 #include "display/GlobalsBase.h"
 #include "display/RenderOptions.h"
@@ -14,7 +14,7 @@
 #include "logic/engine/PlayerExploration.h"
 #include "logic/interfaces/RegionInfo.h"
 #include "logic/engine/TerrainChangeRecord.h"
-#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/objects/RpAtomic.h"

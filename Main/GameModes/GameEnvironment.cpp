@@ -12,7 +12,7 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 #include "logic/glue/GluePropsMgr.h"
 #include "render/ext/Engine.h"
 #include "render/ext/Metrics.h"

@@ -5,7 +5,7 @@
 #include "display/GlobalsBase.h"
 #include "display/ResourceManager.h"
 #include "display/World.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "render/ext/tools/RpClumpRenderable.h"
 

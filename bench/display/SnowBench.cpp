@@ -3,7 +3,7 @@
 // the field is solved once. The particle tank is not filled without an engine.
 #include "display/effects/EffectDisplay.h"
 #include "display/weather/EffectSnow.h"
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <benchmark/benchmark.h>
 

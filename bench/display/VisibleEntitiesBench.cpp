@@ -9,8 +9,8 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/glue/DisplayEntityProps.h"
-#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/interfaces/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "logic/engine/C2DBitArray.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <benchmark/benchmark.h>
 

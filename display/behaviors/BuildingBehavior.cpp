@@ -8,7 +8,7 @@
 #include "display/effects/DisplayRandom.h"
 #include "logic/engine/Entity.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "display/RenderSettings.h"
 #include "display/behaviors/LogicSlot.h"
 #include "logic/behaviours/heroes/CamouflageBehavior.h"
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 
 #include <algorithm>
 

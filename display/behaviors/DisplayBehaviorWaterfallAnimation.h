@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 
 struct RpMaterial;
 

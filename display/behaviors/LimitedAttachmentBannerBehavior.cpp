@@ -2,7 +2,7 @@
 
 #include "display/behaviors/LogicSlot.h"
 #include "logic/entities/LimitedAttachmentBehavior.h"
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 
 namespace GD {
 

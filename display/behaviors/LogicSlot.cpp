@@ -2,7 +2,7 @@
 
 #include "display/Entity.h"
 #include "logic/engine/Entity.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 namespace ED {
 

@@ -5,7 +5,7 @@
 #include "display/behaviors/LogicSlot.h"
 #include "display/effects/EffectParticleSystem.h"
 #include "logic/engine/ParticleEffectBehaviors.h"
-#include "logic/glue/EffectsPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 namespace ED {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/effects/Effect.h"
-#include "logic/glue/DisplayEffectProps.h"
+#include "logic/interfaces/DisplayEffectProps.h"
 
 #include <cstdint>
 

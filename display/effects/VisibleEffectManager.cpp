@@ -14,7 +14,7 @@
 #include "logic/engine/Effect.h"
 #include "logic/interfaces/GLEEffectsDisplay.h"
 #include "logic/engine/PlayerExploration.h"
-#include "logic/glue/EffectsPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <algorithm>
 #include <cmath>

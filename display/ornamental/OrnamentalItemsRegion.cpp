@@ -6,8 +6,8 @@
 #include "display/ResourceManager.h"
 #include "display/ornamental/OrnamentalBatch.h"
 #include "logic/engine/PlayerExploration.h"
-#include "logic/glue/DisplayEntityProps.h"
-#include "logic/glue/EntitiesPropsMgr.h"
+#include "logic/interfaces/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <algorithm>
 

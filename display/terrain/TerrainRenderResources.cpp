@@ -37,7 +37,6 @@ bool HasShaders() {
 
 CTerrainRenderResources::CTerrainRenderResources(CGlobalsBaseEx& globals)
     : m_terrainView(static_cast<const GGlue::CTerrainDisplayTable*>(globals.terrainView)),
-      m_waterView(static_cast<const GGlue::CWaterDisplayTable*>(globals.waterView)),
       m_textures(std::make_unique<CTerrainTextures>(m_terrainView, globals.renderOptions)) {
     m_colors.fill(ColorFill);
     for (size_t i = 0; i < std::size(Greys); ++i)

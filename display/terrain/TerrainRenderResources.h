@@ -9,7 +9,6 @@
 
 namespace GGlue {
 struct CTerrainDisplayTable;
-struct CWaterDisplayTable;
 }
 
 namespace QNRw {
@@ -57,7 +56,6 @@ public:
 
 private:
     const GGlue::CTerrainDisplayTable* m_terrainView;
-    const GGlue::CWaterDisplayTable* m_waterView;
     std::unique_ptr<CTerrainTextures> m_textures;
     std::array<uint32_t, ColorCount> m_colors{};
     QN::TResourcePtr<QNRw::CEffect*> m_effect;

@@ -2,7 +2,7 @@
 
 #include "core/IDManager.h"
 #include "display/RenderOptions.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "render/core/RwTexture.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "display/terrain/TerrainTextures.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <algorithm>
 #include <cmath>

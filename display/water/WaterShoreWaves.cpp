@@ -1,7 +1,7 @@
 #include "display/water/WaterShoreWaves.h"
 
 #include "display/water/TextureStage.h"
-#include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayTables.h"
 #include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

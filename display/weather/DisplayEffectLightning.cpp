@@ -5,7 +5,7 @@
 #include "display/weather/LightningLight.h"
 #include "display/weather/WeatherBlendStates.h"
 #include "logic/engine/Effect.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"

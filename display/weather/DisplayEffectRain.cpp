@@ -5,7 +5,7 @@
 #include "display/weather/WeatherBlendStates.h"
 #include "display/weather/WeatherRandom.h"
 #include "logic/engine/Effect.h"
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "display/weather/WeatherBlendStates.h"
 #include "logic/engine/Effect.h"
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwRenderStateValues.h"

@@ -1,4 +1,4 @@
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

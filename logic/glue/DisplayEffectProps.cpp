@@ -1,4 +1,4 @@
-#include "logic/glue/DisplayEffectProps.h"
+#include "logic/interfaces/DisplayEffectProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

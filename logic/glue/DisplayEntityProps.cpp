@@ -1,4 +1,4 @@
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <memory>
 #include <vector>
@@ -12,12 +12,6 @@ class CGLEEffectProps;
 }
 
 namespace GGlue {
-
-// The effect display table: display props by effect type id, entry 0 included.
-struct CEffectsDisplayTable {
-    QN::IIDManager* ids = nullptr;
-    std::vector<std::unique_ptr<ED::CEffectProps>> props;
-};
 
 // The effect types of "Effects.xml": "Effect" elements ("id", "value")
 // holding the objects "Logic" and "Display". Every entry from 0 to the

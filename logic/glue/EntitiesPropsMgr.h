@@ -2,10 +2,10 @@
 
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
-#include "logic/glue/DisplayEntityProps.h"
 #include "logic/glue/GlueEntityProps.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
+#include "logic/interfaces/DisplayTables.h"
 
 #include <memory>
 #include <vector>
@@ -15,12 +15,6 @@ class CGLEEntitiesProps;
 }
 
 namespace GGlue {
-
-// Display props of the entity types by type id (entry 0 holds defaults).
-struct CEntitiesDisplayTable {
-    QN::IIDManager* ids = nullptr;
-    std::vector<ED::CDisplayEntityProps*> props;  // owned by the database
-};
 
 // The entity types: their id managers, the logic table the engine logic
 // reads, the display table and the per-type records. Types are numbered by

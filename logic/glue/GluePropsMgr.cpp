@@ -4,7 +4,7 @@
 #include "core/Exception.h"
 #include "core/IDListReader.h"
 #include "core/Log.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GoodsPropsMgr.h"

@@ -1,7 +1,7 @@
 #include "logic/glue/HeadsAnimsPropsMgr.h"
 
 #include "core/TypeHandlerID.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 #include "logic/glue/TypeList.h"
 
 #include <algorithm>

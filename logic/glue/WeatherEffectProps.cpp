@@ -1,4 +1,4 @@
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

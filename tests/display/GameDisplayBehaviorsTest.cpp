@@ -27,7 +27,7 @@
 #include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
 #include "logic/glue/BuildingBanners.h"
-#include "logic/glue/DisplayBehaviorProps.h"
+#include "logic/interfaces/DisplayBehaviorProps.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/world/hanim/RpHAnim.h"

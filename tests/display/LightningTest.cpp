@@ -8,7 +8,7 @@
 #include "display/weather/LightningBolt.h"
 #include "display/weather/LightningLight.h"
 #include "display/weather/WeatherRandom.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 #include <gtest/gtest.h>
 

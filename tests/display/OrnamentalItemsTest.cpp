@@ -17,7 +17,7 @@
 #include "display/ResourceManager.h"
 #include "display/ornamental/OrnamentalItems.h"
 #include "logic/engine/PlayerExploration.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RpGeometry.h"

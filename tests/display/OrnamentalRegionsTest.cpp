@@ -17,7 +17,7 @@
 #include "display/ornamental/OrnamentalItems.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"

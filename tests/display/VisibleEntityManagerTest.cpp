@@ -17,7 +17,7 @@
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/TerrainChangeRecord.h"
 #include "logic/entities/movement/MovementKinds.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/world/AsciiWorld.h"
 #include "render/ext/AtomicEffectData.h"

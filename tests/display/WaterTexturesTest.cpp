@@ -1,7 +1,7 @@
 #include "DisplayEngine.h"
 #include "display/AnimatedWaterTextures.h"
 #include "display/EntitiesTypeFlags.h"
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "render/ext/EffectOptions.h"

@@ -6,7 +6,7 @@
 #include "display/weather/EffectSnow.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "display/weather/SnowWind.h"
 #include "display/weather/WeatherRandom.h"
 #include "logic/glue/EffectsPropsMgr.h"
-#include "logic/glue/WeatherEffectProps.h"
+#include "logic/interfaces/WeatherEffectProps.h"
 #include "platform/devices/d3d9/CallLog.h"
 #include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"

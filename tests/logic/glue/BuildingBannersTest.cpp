@@ -4,7 +4,7 @@
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
 #include "logic/glue/BuildingBanners.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
 

@@ -7,7 +7,7 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/DisplayServices.h"
+#include "logic/interfaces/DisplayServices.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The props of display behaviours that carry fields of their own: read with
 // the entity types wherever their type files are read, used by the display.
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The display props of the weather effects: read with the effect types
 // wherever "Effects.xml" is read, used by the display's snow and rain.
-#include "logic/glue/DisplayEntityProps.h"
+#include "logic/interfaces/DisplayEntityProps.h"
 
 #include <cstdint>
 
