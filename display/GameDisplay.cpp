@@ -101,7 +101,6 @@ void CDDisplay::Detach() {
         return;
     m_attached = false;
     m_weatherSource = nullptr;
-    // The visible-effect manager goes here once it exists.
     if (m_displayLogic) {
         m_displayLogic->Release();
         m_displayLogic = nullptr;
