@@ -29,7 +29,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/game/GLGameLogic.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"

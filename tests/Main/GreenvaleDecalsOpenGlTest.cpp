@@ -19,7 +19,7 @@
 #include "display/SelectionList.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/PlayerEntityIterator.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

@@ -6,7 +6,7 @@
 #include "display/MainMenuDisplay.h"
 #include "display/Synchronizer.h"
 #include "display/World.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"

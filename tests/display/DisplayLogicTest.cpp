@@ -10,7 +10,7 @@
 #include "display/World.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/world/AsciiWorld.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"

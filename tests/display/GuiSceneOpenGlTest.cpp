@@ -1,7 +1,7 @@
 #include "DisplayEngine.h"
 #include "display/GUICamera.h"
 #include "display/GUIScene.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"

@@ -26,7 +26,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 
 #include <gtest/gtest.h>

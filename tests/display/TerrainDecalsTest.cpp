@@ -19,7 +19,7 @@
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
 #include "logic/world/AsciiWorld.h"
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "support/Image.h"

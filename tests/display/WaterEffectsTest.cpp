@@ -8,7 +8,7 @@
 #include "display/water/WaterIceReflections.h"
 #include "display/water/WaterShoreWaves.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwRaster.h"
 #include "render/ext/Effect.h"

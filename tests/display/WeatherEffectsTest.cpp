@@ -15,7 +15,7 @@
 #include "display/weather/WeatherRandom.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/interfaces/WeatherEffectProps.h"
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"

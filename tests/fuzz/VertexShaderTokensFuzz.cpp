@@ -1,7 +1,7 @@
 // The device's reader of vertex-shader token streams, and the OpenGL back
 // end's translation of what it accepts.
-#include "platform/devices/d3d9/ShaderGlsl.h"
-#include "platform/devices/d3d9/ShaderTokens.h"
+#include "platform/devices/d3d9/shader/ShaderGlsl.h"
+#include "platform/devices/d3d9/shader/ShaderTokens.h"
 
 #include <cstring>
 #include <vector>

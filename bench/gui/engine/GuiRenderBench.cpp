@@ -10,7 +10,7 @@
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMemory.h"

@@ -5,7 +5,7 @@
 #include "BenchDevice.h"
 
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "BenchDevice.h"
 
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/ShaderGlsl.h"
+#include "platform/devices/d3d9/shader/ShaderGlsl.h"
 #include "platform/devices/d3dx9/ShaderAssembler.h"
 
 #include <benchmark/benchmark.h>

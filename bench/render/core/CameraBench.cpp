@@ -2,7 +2,7 @@
 // present at 1024 x 768 on the recording and the OpenGL back end, and the
 // transform and light caches keeping redundant sets off the device.
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"

@@ -1,7 +1,7 @@
 // The driver's deferred state caches on the recording device: redundant sets
 // must send nothing, and a flush sends only what changed.
 #include "bench/render/core/RecordingDriverEngine.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The engine started on the Direct3D 9 driver over the recording back end, windowless.
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/devices/d3d9/AdapterProfile.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/os/win32/Window.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"

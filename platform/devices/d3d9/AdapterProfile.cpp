@@ -1,6 +1,6 @@
 #include "platform/devices/d3d9/AdapterProfile.h"
 
-#include "platform/devices/d3d9/FixedFunction.h"
+#include "platform/devices/d3d9/shader/FixedFunction.h"
 
 #include "platform/os/win32/Window.h"
 

@@ -1,7 +1,7 @@
 #include "platform/devices/d3d9/Direct3D.h"
 
-#include "platform/devices/d3d9/Device.h"
-#include "platform/devices/d3d9/OpenGlRenderer.h"
+#include "platform/devices/d3d9/recording/Device.h"
+#include "platform/devices/d3d9/gl/OpenGlRenderer.h"
 #include "platform/devices/d3d9/ScreenModes.h"
 #include "platform/os/win32/SdlVideo.h"
 

@@ -1,6 +1,6 @@
 #include "platform/devices/d3dx9/ShaderAssembler.h"
 
-#include "platform/devices/d3d9/ShaderTokens.h"
+#include "platform/devices/d3d9/shader/ShaderTokens.h"
 
 #include <cstring>
 #include <string>

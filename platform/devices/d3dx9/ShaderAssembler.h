@@ -3,7 +3,7 @@
 #include "platform/devices/d3d9/Types.h"
 
 // The vertex-shader assembler: text in, the token stream of
-// platform/devices/d3d9/ShaderTokens.h out (that header documents the format word by
+// platform/devices/d3d9/shader/ShaderTokens.h out (that header documents the format word by
 // word). It takes the text the engine's shader generator writes, one
 // statement per line:
 //   vs_1_1 | vs_2_0 | vs_2_x                      the first line

@@ -1,6 +1,6 @@
 #include "render/world/matfx/MatFXD3D9Shaders.h"
 
-#include "platform/devices/d3d9/ShaderTokens.h"
+#include "platform/devices/d3d9/shader/ShaderTokens.h"
 
 #include <array>
 #include <initializer_list>

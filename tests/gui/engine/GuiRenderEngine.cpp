@@ -3,7 +3,7 @@
 #include "gui/engine/Engine.h"
 #include "platform/devices/d3d9/AdapterProfile.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/os/win32/Window.h"
 #include "render/CameraTeardown.h"
 #include "render/core/RpAtomicServices.h"

@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 
-#include "platform/devices/d3d9/Buffer.h"
+#include "platform/devices/d3d9/recording/Buffer.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Driver.h"

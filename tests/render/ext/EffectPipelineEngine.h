@@ -3,7 +3,7 @@
 #include "EffectPipelineRecorder.h"
 
 #include "platform/devices/d3d9/AdapterProfile.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/ext/Effect.h"
 #include "support/TempDir.h"
 

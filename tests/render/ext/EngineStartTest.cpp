@@ -1,6 +1,6 @@
 #include "core/Log.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/os/win32/Window.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwImage.h"

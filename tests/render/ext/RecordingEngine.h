@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 
 #include <gtest/gtest.h>
 

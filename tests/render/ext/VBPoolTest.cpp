@@ -1,7 +1,7 @@
 #include "ModelLoadingTestEngine.h"
 #include "RecordingEngine.h"
 
-#include "platform/devices/d3d9/Buffer.h"
+#include "platform/devices/d3d9/recording/Buffer.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/FrameCounter.h"
 #include "render/ext/VBAllocation.h"

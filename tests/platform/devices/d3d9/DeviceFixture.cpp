@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "platform/devices/d3d9/DeviceFixture.h"
 
 namespace QNTest {
 

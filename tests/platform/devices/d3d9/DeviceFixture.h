@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "support/Image.h"
 
 #include <gtest/gtest.h>

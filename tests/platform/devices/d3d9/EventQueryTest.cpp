@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "platform/devices/d3d9/DeviceFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "platform/devices/d3d9/ScreenModes.h"
 #include "platform/os/win32/SdlVideo.h"
 #include "platform/os/win32/Window.h"

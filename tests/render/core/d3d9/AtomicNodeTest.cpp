@@ -1,6 +1,6 @@
 #include "GeometryWorld.h"
 
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpLightServices.h"
 #include "render/core/d3d9/RwD3D9Lights.h"

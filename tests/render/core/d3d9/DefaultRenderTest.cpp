@@ -1,6 +1,6 @@
 #include "GeometryWorld.h"
 
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RwBBox.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngine.h"

@@ -1,6 +1,6 @@
 #include "DriverFixture.h"
 
-#include "platform/devices/d3d9/Buffer.h"
+#include "platform/devices/d3d9/recording/Buffer.h"
 #include "platform/devices/d3d9/DeviceState.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwRaster.h"

@@ -86,7 +86,7 @@
 #include "render/core/d3d9/RwD3D9WorldDriver.h"
 #include "render/core/d3d9/RwD3D9WorldSectorAllInOne.h"
 #include "DriverFixture.h"
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 
 #include <gtest/gtest.h>
 

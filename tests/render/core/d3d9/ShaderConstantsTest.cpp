@@ -4,7 +4,7 @@
 // drawn with its shader.
 #include "SectorWorld.h"
 
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"

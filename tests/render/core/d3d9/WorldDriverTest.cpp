@@ -7,7 +7,7 @@
 #include "../StandInServices.h"
 #include "SectorWorld.h"
 
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RwPipeline.h"

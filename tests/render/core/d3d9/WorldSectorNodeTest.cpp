@@ -3,7 +3,7 @@
 // world, and the lights that reach a sector.
 #include "SectorWorld.h"
 
-#include "platform/devices/d3d9/CallLog.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RwFrame.h"

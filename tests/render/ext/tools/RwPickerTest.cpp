@@ -12,7 +12,7 @@
 #include "render/core/RwEngine.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9Raster.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/ext/tools/CoordTransformer.h"
 #include "render/ext/tools/RwPicker.h"
 #include "render/ext/tools/ToolIds.h"

@@ -1,6 +1,6 @@
 #include "ImageFiles.h"
 
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwRaster.h"
 #include "render/core/RwTexture.h"

@@ -2,7 +2,7 @@
 
 #include "../OpenGlWorld.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/DeviceObject.h"
+#include "platform/devices/d3d9/recording/DeviceObject.h"
 #include "platform/os/win32/Window.h"
 #include "render/core/RpAtomicServices.h"
 #include "render/core/RpGeometry.h"

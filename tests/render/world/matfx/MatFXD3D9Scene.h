@@ -2,8 +2,8 @@
 
 #include "platform/devices/d3d9/AdapterProfile.h"
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3d9/CallLog.h"
-#include "platform/devices/d3d9/Device.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "support/Image.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // The six pixel shaders of the effect passes run by a small interpreter of
 // our token words and compared with their formulas.
-#include "platform/devices/d3d9/ShaderTokens.h"
+#include "platform/devices/d3d9/shader/ShaderTokens.h"
 #include "render/world/matfx/MatFXD3D9Shaders.h"
 
 #include <gtest/gtest.h>
