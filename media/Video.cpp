@@ -8,8 +8,7 @@
 #include "media/VideoRasterFactory.h"
 #include "media/VideoTexture.h"
 #include "platform/devices/bink/Video.h"
-
-#include <unistd.h>
+#include "platform/os/files/File.h"
 
 #include <string>
 
@@ -96,7 +95,7 @@ IVideoPlaybackRW* CVideo::CreatePlayback(const char* language, const char* path)
         // The one track plays whatever its language; an untagged one is not played.
         const uint32_t only = Bink::TrackID(video, 0);
         Bink::Close(video);
-        close(handle);
+        Files::Close(handle);
         handle = OpenHandle(path, size);
         Bink::CSoundChoice sound;
         if (only != 0) {
@@ -112,7 +111,7 @@ IVideoPlaybackRW* CVideo::CreatePlayback(const char* language, const char* path)
         QN::Log("The video \"%.200s\" cannot be played.\n", path);
         Bink::Close(video);
         if (handle >= 0) {
-            close(handle);
+            Files::Close(handle);
         }
         return nullptr;
     }

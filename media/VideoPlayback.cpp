@@ -3,14 +3,13 @@
 #include "media/SubTitles.h"
 #include "platform/devices/bink/Video.h"
 #include "platform/devices/d3d9/Types.h"
+#include "platform/os/files/File.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -69,7 +68,7 @@ CVideoPlaybackRW::~CVideoPlaybackRW() {
     m_parts.raster.reset();
     Bink::Close(m_parts.video);
     if (m_parts.handle >= 0) {
-        close(m_parts.handle);
+        Files::Close(m_parts.handle);
     }
 }
 
