@@ -1,8 +1,8 @@
 #include "Main/MainWindow.h"
 
 #include "Main/Framework/MouseCursorManager.h"
+#include "Main/InputMessages.h"
 #include "Main/ProgramState.h"
-#include "core/InputMessages.h"
 #include "core/Registry.h"
 #include "platform/os/win32/MessageQueue.h"
 #include "platform/os/win32/SystemInfo.h"

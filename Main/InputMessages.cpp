@@ -1,4 +1,4 @@
-#include "core/InputMessages.h"
+#include "Main/InputMessages.h"
 
 #include "platform/os/win32/Window.h"
 
