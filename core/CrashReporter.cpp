@@ -8,7 +8,7 @@
 #include "platform/os/crash/Memory.h"
 #include "platform/os/crash/Modules.h"
 #include "platform/os/crash/StackWalk.h"
-#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/ErrorBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +192,7 @@ void StackOverflowReport(const Crash::Fault& fault) {
     if (Crash::BeginReport() && g_crash.installed) {
         WriteMiniDump(&fault);
         LogExceptionReport(fault);
-        Win32::ShowMessageBox("Stack Overflow", "Error", Win32::MB_OK | Win32::MB_ICONSTOP);
+        Win32::ShowErrorBox("Stack Overflow", Win32::ErrorBoxIcon::Stop);
     }
     Crash::EndReport();
 }

@@ -6,10 +6,8 @@
 #include "core/Log.h"
 #include "core/TextFunctions.h"
 #include "platform/os/crash/Modules.h"
-#include "platform/os/win32/Clipboard.h"
-#include "platform/os/win32/MessageBox.h"
+#include "platform/os/win32/ErrorBox.h"
 #include "platform/os/win32/Process.h"
-#include "platform/os/win32/Window.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -102,17 +100,6 @@ void BuildDialogText(char* text, size_t size, bool debugError, const char* expre
     }
 }
 
-// A window that covers the whole primary screen would hide the box: minimise it.
-void MinimiseFullScreenWindow() {
-    Win32::HWND window = Win32::GetActiveWindow();
-    Win32::RECT rect;
-    if (!window || !Win32::GetWindowRect(window, rect))
-        return;
-    if (rect.left == 0 && rect.top == 0 && rect.right == Win32::GetSystemMetrics(Win32::SM_CXSCREEN) &&
-        rect.bottom == Win32::GetSystemMetrics(Win32::SM_CYSCREEN))
-        Win32::ShowWindow(window, Win32::SW_MINIMIZE);
-}
-
 // Class id to the class id of its registered properties class.
 std::map<uint32_t, uint32_t>& PropsRegistry() {
     static std::map<uint32_t, uint32_t> registry;
@@ -158,12 +145,9 @@ bool ReportDebugError(uint32_t flags, const char* sourceFile, uint32_t line, con
     DumpCurrentThreadStack();
     DecreaseLogIndent();
     Append(header, sizeof header, "%s", body);
-    Win32::SetClipboardText(header);
-
     char dialog[2048];
     BuildDialogText(dialog, sizeof dialog, debugError, expression, error);
-    MinimiseFullScreenWindow();
-    Win32::ShowMessageBox(dialog, "Error", Win32::MB_OK | Win32::MB_ICONSTOP | Win32::MB_SETFOREGROUND);
+    Win32::ShowErrorReportBox(header, dialog);
     return false;
 }
 
@@ -201,7 +185,7 @@ void AddErrorReportFile(const char* path) {
 
 bool StartErrorReport() {
     if (g_report.started) {
-        Win32::ShowMessageBox("StartErrorReport is called a second Time", "Error", Win32::MB_OK);
+        Win32::ShowErrorBox("StartErrorReport is called a second Time", Win32::ErrorBoxIcon::None);
         return false;
     }
     g_report.started = true;
