@@ -2,7 +2,6 @@
 
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/entities/nature/AlphaBlendingBehavior.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
-
-namespace GGL {
-struct SSlotArgsAlphaBlending;
-}
+#include "logic/interfaces/slots/AlphaBlendingSlot.h"
 
 namespace GD {
 
@@ -16,7 +12,7 @@ namespace GD {
 class CAlphaBlendingBehavior final : public ED::IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0xBDB4C703;
-    using Slot = EGL::TSlot<GGL::SSlotArgsAlphaBlending, 765384995>;
+    using Slot = GGL::IAlphaBlendingSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void OnCreate(ED::CEntity& entity, const ED::CBehaviorProps& props, ED::SEntityCreation& creation) override;

@@ -6,9 +6,8 @@
 #include "display/behaviors/LogicSlot.h"
 #include "display/behaviors/ParticleAttachment.h"
 #include "display/effects/DisplayRandom.h"
-#include "logic/engine/Entity.h"
-#include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/interfaces/DisplayBehaviorProps.h"
+#include "logic/interfaces/EntityDisplay.h"
 
 #include <algorithm>
 #include <cmath>

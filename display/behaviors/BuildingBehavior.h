@@ -2,14 +2,10 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/NodeModelAttachment.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/BuildingSlot.h"
 
 #include <memory>
 #include <vector>
-
-namespace GGL {
-struct SSlotArgsBuilding;
-}
 
 namespace ED {
 class CParticleAttachment;
@@ -43,7 +39,7 @@ public:
     static constexpr int32_t FirstDamageNode = 300;
     static constexpr int32_t FirstDestroyNode = 400;
     static constexpr int32_t MaxEffects = 100;
-    using Slot = EGL::TSlot<GGL::SSlotArgsBuilding, 119076711>;
+    using Slot = GGL::IBuildingSlot;
 
     CBuildingBehavior();
     ~CBuildingBehavior() override;

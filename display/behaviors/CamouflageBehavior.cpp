@@ -4,7 +4,6 @@
 #include "display/GlobalsBase.h"
 #include "display/RenderSettings.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/behaviours/heroes/CamouflageBehavior.h"
 #include "logic/interfaces/DisplayBehaviorProps.h"
 
 #include <algorithm>

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
-
-namespace GGL {
-struct SSlotArgsCamouflage;
-}
+#include "logic/interfaces/slots/CamouflageSlot.h"
 
 namespace GD {
 
@@ -19,7 +15,7 @@ class CCamouflageBehaviorProps;
 class CCamouflageBehavior final : public ED::IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x26C048ED;
-    using Slot = EGL::TSlot<GGL::SSlotArgsCamouflage, 983570077>;
+    using Slot = GGL::ICamouflageSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void OnCreate(ED::CEntity& entity, const ED::CBehaviorProps& props, ED::SEntityCreation& creation) override;

@@ -4,7 +4,6 @@
 #include "display/ResourceManager.h"
 #include "display/behaviors/HierarchyPose.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/engine/BehaviorAnimation.h"
 #include "render/world/anim/RtAnim.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpClump.h"

@@ -2,15 +2,11 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/AnimationTime.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/AnimationSlot.h"
 
 struct RpHAnimHierarchy;
 struct RwFrame;
 struct RtAnimAnimation;
-
-namespace EGL {
-struct SSlotArgsAnimation;
-}
 
 namespace ED {
 
@@ -26,7 +22,7 @@ class IResourceManager;
 class CDisplayBehaviorAnimationNoBlending : public IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x1304C08D;
-    using Slot = EGL::TSlot<EGL::SSlotArgsAnimation, 796165920>;
+    using Slot = EGL::IAnimationSlot;
 
     CDisplayBehaviorAnimationNoBlending() = default;
     ~CDisplayBehaviorAnimationNoBlending() override;

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/MultiSubAnimsSlot.h"
 
 struct RpHAnimHierarchy;
 struct RwFrame;
 struct RtAnimAnimation;
-
-namespace EGL {
-struct SSlotArgsMultiSubAnims;
-}
 
 namespace ED {
 
@@ -26,7 +22,7 @@ class CDisplayBehaviorBuildingAnimation final : public IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x72DD7A54;
     static constexpr int Count = 4;
-    using Slot = EGL::TSlot<EGL::SSlotArgsMultiSubAnims, 890673469>;
+    using Slot = EGL::IMultiSubAnimsSlot;
 
     CDisplayBehaviorBuildingAnimation() = default;
     ~CDisplayBehaviorBuildingAnimation() override;

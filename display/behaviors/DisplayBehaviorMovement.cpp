@@ -2,8 +2,7 @@
 
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/engine/Entity.h"
-#include "logic/engine/MovementBehavior.h"
+#include "logic/interfaces/EntityDisplay.h"
 
 #include <algorithm>
 #include <cmath>

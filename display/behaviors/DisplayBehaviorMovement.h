@@ -1,11 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
-
-namespace EGL {
-struct SSlotArgsMovingEntity;
-}
+#include "logic/interfaces/slots/MovingEntitySlot.h"
 
 namespace ED {
 
@@ -18,7 +14,7 @@ namespace ED {
 class CDisplayBehaviorMovement final : public IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x166A8A03;
-    using Slot = EGL::TSlot<EGL::SSlotArgsMovingEntity, 1383452519>;
+    using Slot = EGL::IMovingEntitySlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     int32_t GetPriority() const override { return 25; }

@@ -1,7 +1,6 @@
 #include "display/behaviors/LimitedAttachmentBannerBehavior.h"
 
 #include "display/behaviors/LogicSlot.h"
-#include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/interfaces/DisplayBehaviorProps.h"
 
 namespace GD {

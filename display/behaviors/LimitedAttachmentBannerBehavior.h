@@ -2,11 +2,7 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/NodeModelAttachment.h"
-#include "logic/interfaces/BehaviorSlot.h"
-
-namespace GGL {
-struct SSlotArgsLimitedAttachment;
-}
+#include "logic/interfaces/slots/LimitedAttachmentSlot.h"
 
 namespace GD {
 
@@ -19,7 +15,7 @@ class CLimitedAttachmentBannerBehaviorProps;
 class CLimitedAttachmentBannerBehavior final : public ED::IDisplayBehavior {
 public:
     static constexpr uint32_t ClassId = 0x1DE7EFFD;
-    using Slot = EGL::TSlot<GGL::SSlotArgsLimitedAttachment, 331624813>;
+    using Slot = GGL::ILimitedAttachmentSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Init(ED::CEntity& entity, const ED::CBehaviorProps& props) override;

@@ -1,8 +1,8 @@
 #include "display/behaviors/LogicSlot.h"
 
 #include "display/Entity.h"
-#include "logic/engine/Entity.h"
 #include "logic/interfaces/DisplayEntityProps.h"
+#include "logic/interfaces/EntityDisplay.h"
 
 namespace ED {
 

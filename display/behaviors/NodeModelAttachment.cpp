@@ -6,7 +6,7 @@
 #include "display/Model.h"
 #include "display/ResourceManager.h"
 #include "display/behaviors/HierarchyPose.h"
-#include "logic/engine/Entity.h"
+#include "logic/interfaces/EntityDisplay.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/hanim/RpHAnim.h"

@@ -4,7 +4,6 @@
 #include "display/GlobalsBase.h"
 #include "display/behaviors/LogicSlot.h"
 #include "display/effects/EffectParticleSystem.h"
-#include "logic/engine/ParticleEffectBehaviors.h"
 #include "logic/interfaces/DisplayTables.h"
 
 namespace ED {

@@ -2,11 +2,7 @@
 
 #include "display/EntityBehavior.h"
 #include "display/behaviors/ParticleAttachment.h"
-#include "logic/interfaces/BehaviorSlot.h"
-
-namespace EGL {
-struct SSlotArgsParticleEffectAttachment;
-}
+#include "logic/interfaces/slots/ParticleEffectAttachmentSlot.h"
 
 namespace ED {
 
@@ -21,7 +17,7 @@ public:
     static constexpr uint32_t ClassId = 0x2DB43D17;
     static constexpr int Count = 3;
     static constexpr int32_t FirstNode = 500;
-    using Slot = EGL::TSlot<EGL::SSlotArgsParticleEffectAttachment, 3491395847u>;
+    using Slot = EGL::IParticleEffectAttachmentSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Init(CEntity& entity, const CBehaviorProps& props) override;

@@ -2,7 +2,6 @@
 
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/engine/ParticleEffectBehaviors.h"
 #include "render/ext/ObjectQueries.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/particles/RpPrtStd.h"

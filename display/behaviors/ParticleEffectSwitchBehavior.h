@@ -1,13 +1,9 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/ParticleEffectSwitchSlot.h"
 
 struct RpAtomic;
-
-namespace EGL {
-struct SSlotArgsParticleEffectSwitch;
-}
 
 namespace ED {
 
@@ -19,7 +15,7 @@ public:
     static constexpr uint32_t ClassId = 0xD6E2E097;
     static constexpr int32_t FirstNode = 100;
     static constexpr int Count = 32;
-    using Slot = EGL::TSlot<EGL::SSlotArgsParticleEffectSwitch, 591789671>;
+    using Slot = EGL::IParticleEffectSwitchSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void Init(CEntity& entity, const CBehaviorProps& props) override;

@@ -2,7 +2,6 @@
 
 #include "display/Entity.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/engine/UVAnimBehavior.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/hanim/RpHAnim.h"
 #include "render/world/objects/RpAtomic.h"

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/UVAnimsSlot.h"
 
 struct RpAtomic;
-
-namespace EGL {
-struct SSlotArgsUVAnims;
-}
 
 namespace ED {
 
@@ -20,7 +16,7 @@ public:
     static constexpr uint32_t ClassId = 0x257D793D;
     static constexpr int LayerCount = 4;
     static constexpr int32_t FirstNode = 700;
-    using Slot = EGL::TSlot<EGL::SSlotArgsUVAnims, 429242765>;
+    using Slot = EGL::IUVAnimsSlot;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     int32_t GetPriority() const override { return 50; }

@@ -5,7 +5,7 @@
 #include "display/ModelLoad.h"
 #include "display/ResourceManager.h"
 #include "display/effects/Effect.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
 #include "render/world/objects/RpClump.h"

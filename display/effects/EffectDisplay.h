@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 
 #include <cstdint>
 

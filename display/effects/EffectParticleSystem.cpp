@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "display/effects/EffectClump.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/world/objects/RpClump.h"

@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "display/effects/EffectClump.h"
-#include "logic/engine/FlyingEffect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/world/objects/RpClump.h"
@@ -53,11 +53,10 @@ SFlightPose ComputeFlightPose(const EGL::SSlotArgsFlyingEffect& flight, float t)
 }
 
 bool GetFlight(EGL::IEffectDisplay* logic, EGL::SSlotArgsFlyingEffect& flight) {
-    // The logic's effect view has no slot accessor: a flying effect is told by its class.
-    auto* flying = dynamic_cast<EGL::CFlyingEffect*>(logic);
-    if (!flying)
+    auto* slot = logic ? dynamic_cast<EGL::IFlyingEffectSlot*>(logic->GetDisplaySlot()) : nullptr;
+    if (!slot)
         return false;
-    flying->GetSlot().GetArgs(&flight);
+    slot->GetArgs(&flight);
     return true;
 }
 

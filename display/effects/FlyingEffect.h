@@ -2,14 +2,11 @@
 
 #include "display/effects/Effect.h"
 #include "logic/interfaces/DisplayEffectProps.h"
+#include "logic/interfaces/slots/FlyingEffectSlot.h"
 
 #include <cstdint>
 
 struct RpClump;
-
-namespace EGL {
-struct SSlotArgsFlyingEffect;
-}
 
 namespace ED {
 

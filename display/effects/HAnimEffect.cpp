@@ -6,7 +6,7 @@
 #include "display/ResourceManager.h"
 #include "display/effects/DisplayRandom.h"
 #include "display/effects/EffectClump.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/glue/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"

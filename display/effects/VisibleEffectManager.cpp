@@ -11,7 +11,7 @@
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "logic/engine/C2DBitArray.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/interfaces/GLEEffectsDisplay.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/interfaces/DisplayTables.h"

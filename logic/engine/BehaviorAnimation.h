@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/AnimationSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,15 +15,6 @@ namespace EGL {
 class CAnimationBehaviorProps;
 class CGLETaskArgs;
 
-// What the display draws of an entity's main animation.
-struct SSlotArgsAnimation {
-    uint32_t animationId = 0;
-    uint32_t startTurn = 0;
-    int32_t length = 0;  // turns
-    bool playBackwards = false;
-    float speedFactor = 1.0f;
-};
-
 // The entity's main animation: which one plays, since which turn and for how
 // many turns, so that task lists can wait for it alike on every machine.
 // Tasks 3 (TASK_SET_ANIM), 5 (TASK_WAIT_FOR_ANIM) and 6
@@ -36,7 +27,7 @@ public:
     static constexpr uint32_t ClassId = 0x2B272BC0;
     static constexpr int WaitingState = 2;
 
-    class CSlotAnimation final : public TSlot<SSlotArgsAnimation, 796165920> {
+    class CSlotAnimation final : public IAnimationSlot {
     public:
         explicit CSlotAnimation(const CBehaviorAnimation& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsAnimation* args) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/FlyingEffectSlot.h"
 #include "logic/engine/Effect.h"
 
 #include <cstdint>
@@ -9,24 +9,9 @@ namespace EGL {
 
 class CFlyingEffectProps;
 
-// The flight the display reads; it computes the height along it itself:
-// startHeight + verticalSpeed * t - gravity * t * t after t seconds.
-struct SSlotArgsFlyingEffect {
-    uint32_t startTurn = 0;
-    float startX = 0.0f;
-    float startY = 0.0f;
-    float targetX = 0.0f;
-    float targetY = 0.0f;
-    float gravity = 0.0f;
-    float verticalSpeed = 0.0f;
-    float startHeight = 0.0f;
-    float speed = 0.0f;
-    float orientation = 0.0f;
-};
-
 class CFlyingEffect;
 
-class CFlyingEffectSlot final : public TSlot<SSlotArgsFlyingEffect, 0x73E0A14D>, public QN::IObject {
+class CFlyingEffectSlot final : public IFlyingEffectSlot, public QN::IObject {
 public:
     static constexpr uint32_t ClassId = 0xD1E5044D;
     uint32_t GetClassIdentifier() const override { return ClassId; }
@@ -81,6 +66,7 @@ public:
     float GetOrientation() const { return m_record.orientation; }
     float GetSpeed() const { return m_record.speed; }
     CFlyingEffectSlot& GetSlot() { return m_slot; }
+    ISlot* GetDisplaySlot() override { return &m_slot; }
 
     // The effect's fields, then "FlyingEffectSlot" and "TargetPosition".
     static const QN::CFieldInfo* GetFieldTable();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/slots/MultiSubAnimsSlot.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,24 +15,6 @@ namespace EGL {
 
 class CGLETaskArgs;
 
-// One animation that plays on top of the main one.
-struct SSubAnimRecord {
-    bool active = false;
-    bool playBackwards = false;
-    bool isLooped = false;
-    uint32_t animation = 0;
-    uint32_t startTurn = 0;
-    uint32_t duration = 0;  // the turns it had run when it was stopped
-    float speedModifier = 0.0f;
-};
-
-// What the display reads: the four sub-animations and the turn of the last change.
-struct SSlotArgsMultiSubAnims {
-    static constexpr uint32_t Count = 4;
-    TFixedListArray<SSubAnimRecord, Count> animationSlot;
-    uint32_t lastUpdateTurn = 0;
-};
-
 // Up to four sub-animations that play on top of an entity's main animation
 // (buildings use them), set by task 4 (TASK_SET_SUB_ANIM) and event 0x20004.
 // A looped sub-animation set again while it runs keeps its start; set again
@@ -41,7 +23,7 @@ class GLEBehaviorMultiSubAnims : public CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x00FCFC0D;
 
-    class CGLESlotMultiSubAnims final : public TSlot<SSlotArgsMultiSubAnims, 890673469> {
+    class CGLESlotMultiSubAnims final : public IMultiSubAnimsSlot {
     public:
         explicit CGLESlotMultiSubAnims(const GLEBehaviorMultiSubAnims& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsMultiSubAnims* args) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/MovingEntitySlot.h"
 #include "logic/engine/C2DVector.h"
 
 #include <cstdint>
@@ -22,14 +22,6 @@ class CGLETaskArgs;
 class CMovementBehavior;
 class CMovementBehaviorProps;
 
-// The record the display interpolates from: the entity's position and
-// orientation when its movement started in the current turn.
-struct SSlotArgsMovingEntity {
-    float x = 0.0f;
-    float y = 0.0f;
-    float orientation = 0.0f;
-};
-
 // Moves a moving entity towards its target along waypoints and turns it, in
 // task states 3 (moving) and 6 (turning), driven by the move events
 // 0x20001-0x20003 and 0x2000F; pauses and resumes (0x2001F, 0x20020). Speeds
@@ -44,7 +36,7 @@ public:
     static constexpr int TurningState = 6;
 
     // The display's view of the turn-start record.
-    class CSlotMovingEntity final : public TSlot<SSlotArgsMovingEntity, 1383452519> {
+    class CSlotMovingEntity final : public IMovingEntitySlot {
     public:
         explicit CSlotMovingEntity(const CMovementBehavior& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsMovingEntity* args) override;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/slots/ParticleEffectAttachmentSlot.h"
+#include "logic/interfaces/slots/ParticleEffectSwitchSlot.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,18 +16,13 @@ namespace EGL {
 
 class CGLETaskArgs;
 
-// Bit i set: the entity model's particle effect number i is on.
-struct SSlotArgsParticleEffectSwitch {
-    uint32_t onOffBits = 0;
-};
-
 // Switches the particle effects of the entity's model on (event 0x2001A) and
 // off (0x2001B); the index counts modulo 32.
 class CParticleEffectSwitchBehavior : public CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x3EC808D7;
 
-    class CSlotParticleEffectSwitch final : public TSlot<SSlotArgsParticleEffectSwitch, 591789671> {
+    class CSlotParticleEffectSwitch final : public IParticleEffectSwitchSlot {
     public:
         explicit CSlotParticleEffectSwitch(const CParticleEffectSwitchBehavior& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsParticleEffectSwitch* args) override;
@@ -54,18 +50,6 @@ private:
     std::unique_ptr<CSlotParticleEffectSwitch> m_slot;
 };
 
-// A particle effect the display shows on the entity from its start turn for its duration.
-struct SAttachedParticleEffect {
-    uint32_t startTurn = 0;
-    uint32_t effectType = 0;
-    int32_t duration = 0;  // turns
-};
-
-struct SSlotArgsParticleEffectAttachment {
-    static constexpr uint32_t Count = 3;
-    TFixedListArray<SAttachedParticleEffect, Count> attachedEffect;
-};
-
 // Three records of particle effects attached to the entity, set by event
 // 0x2001C and task 18 (TASK_SPAWN_PARTICLE_EFFECT): nothing is spawned in the
 // logic; the duration is the effect type's "Duration" in turns. An index
@@ -75,7 +59,7 @@ public:
     static constexpr uint32_t ClassId = 0xAAC20EB7;
 
     class CSlotParticleEffectAttachment final
-        : public TSlot<SSlotArgsParticleEffectAttachment, 3491395847u> {
+        : public IParticleEffectAttachmentSlot {
     public:
         explicit CSlotParticleEffectAttachment(const CParticleEffectAttachmentBehavior& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsParticleEffectAttachment* args) override;

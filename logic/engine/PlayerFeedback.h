@@ -3,7 +3,7 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/C2DVector.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/FixedListArray.h"
 #include "script/ScriptTypes.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/UVAnimsSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,19 +12,13 @@ class CEvent;
 
 namespace EGL {
 
-// Which of the entity model's four texture animations run.
-struct SSlotArgsUVAnims {
-    static constexpr int32_t Count = 4;
-    bool active[Count] = {};
-};
-
 // Keeps the entity's texture-animation flags for the display; event 0x20026
 // switches one (indices from 4 on change nothing).
 class CUVAnimBehavior : public CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x2503860D;
 
-    class CSlotUVAnims final : public TSlot<SSlotArgsUVAnims, 429242765> {
+    class CSlotUVAnims final : public IUVAnimsSlot {
     public:
         explicit CSlotUVAnims(const CUVAnimBehavior& owner) : m_owner(owner) {}
         void GetArgs(SSlotArgsUVAnims* args) override;

@@ -16,7 +16,7 @@
 
 namespace GGL {
 
-class CLimitedAttachmentBehavior::CSlot final : public EGL::TSlot<SSlotArgsLimitedAttachment, 331624813> {
+class CLimitedAttachmentBehavior::CSlot final : public ILimitedAttachmentSlot {
 public:
     explicit CSlot(const CLimitedAttachmentBehavior& owner) : m_owner(owner) {}
     void GetArgs(SSlotArgsLimitedAttachment* args) override {

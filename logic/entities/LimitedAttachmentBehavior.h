@@ -2,7 +2,7 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/LimitedAttachmentSlot.h"
 
 #include <cstdint>
 #include <map>
@@ -15,12 +15,6 @@ class CEvent;
 }
 
 namespace GGL {
-
-// What the display's banner shows: the count and the limit of the first type.
-struct SSlotArgsLimitedAttachment {
-    int32_t count = 0;
-    int32_t limit = 0;
-};
 
 // "Attachment" records: an attachment type by name, its limit and whether it starts active.
 class CLimitedAttachmentBehaviorProperties : public EGL::CGLEBehaviorProps {

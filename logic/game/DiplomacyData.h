@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 

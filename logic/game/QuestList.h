@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/C2DVector.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 #include <string>

@@ -58,7 +58,7 @@ using CAttachedSlot = TFakeSlot<GGL::SSlotArgsLimitedAttachment, 331624813>;
 using CBuildingSlot = TFakeSlot<GGL::SSlotArgsBuilding, 119076711>;
 
 // Hidden from every player but the owner (player 1), who sees through.
-class CCamouflageSlot final : public GGL::CCamouflageSlot {
+class CCamouflageSlot final : public GGL::ICamouflageSlot {
 public:
     void GetArgs(GGL::SSlotArgsCamouflage* args) override {
         asked = args->askingPlayer;

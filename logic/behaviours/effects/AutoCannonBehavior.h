@@ -28,7 +28,7 @@ class CAutoCannonBehaviorProps;
 // and 20). It dies after its last shot or when its foundation goes. The
 // display reads its position and barrel orientation through the slot. The
 // search allocates nothing.
-class CAutoCannonBehavior : public EGL::CGLEBehavior, public EGL::TSlot<EGL::SSlotArgsMovingEntity, 1383452519> {
+class CAutoCannonBehavior : public EGL::CGLEBehavior, public EGL::IMovingEntitySlot {
 public:
     static constexpr uint32_t ClassId = 0x143C5EFD;
     static constexpr int IdleState = 0;

@@ -19,7 +19,7 @@ const QN::CPropsRegistration s_staticCamouflageSlotProps(CStaticCamouflageSlot::
 void CStaticCamouflageSlot::AddHandlers(uint32_t id) {
     CGLEBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity())
-        entity->SetBehaviorSlot(static_cast<CCamouflageSlot*>(this), GetSlotIndex());
+        entity->SetBehaviorSlot(static_cast<ICamouflageSlot*>(this), GetSlotIndex());
 }
 
 void CStaticCamouflageSlot::GetArgs(SSlotArgsCamouflage* args) {

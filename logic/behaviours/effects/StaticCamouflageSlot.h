@@ -11,7 +11,7 @@ namespace GGL {
 // A static entity that counts as camouflaged for every player its owner does
 // not call friendly: the display asks through the camouflage slot. No props
 // of its own and no saved fields beyond the base's.
-class CStaticCamouflageSlot : public EGL::CGLEBehavior, public CCamouflageSlot {
+class CStaticCamouflageSlot : public EGL::CGLEBehavior, public ICamouflageSlot {
 public:
     static constexpr uint32_t ClassId = 0x3E2178AD;
 

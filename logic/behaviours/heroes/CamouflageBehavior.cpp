@@ -102,7 +102,7 @@ void CCamouflageBehavior::AddHandlers(uint32_t id) {
     entity->AddEventHandler(WasHurt, new TCamouflageHandler<WasHurt>(this, &Self::OnReveal));
     entity->AddEventHandler(CamouflageDuration, new TCamouflageHandler<CamouflageDuration>(this, &Self::OnGetDuration));
     entity->AddEventHandler(CamouflageLeft, new TCamouflageHandler<CamouflageLeft>(this, &Self::OnGetSecondsLeft));
-    entity->SetBehaviorSlot(static_cast<CCamouflageSlot*>(this), GetSlotIndex());
+    entity->SetBehaviorSlot(static_cast<ICamouflageSlot*>(this), GetSlotIndex());
 }
 
 void CCamouflageBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

@@ -2,7 +2,7 @@
 
 #include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/CamouflageSlot.h"
 
 #include <cstdint>
 
@@ -18,20 +18,11 @@ public:
     float discoveryRange = 0.0f;
 };
 
-// The camouflage slot's record: the asking player in, the answers out.
-struct SSlotArgsCamouflage {
-    int32_t askingPlayer = 0;
-    bool hiddenFromPlayer = false;
-    bool askerIsOwner = false;
-};
-
-using CCamouflageSlot = EGL::TSlot<SSlotArgsCamouflage, 983570077>;
-
 // Ability 5: the hero is hidden from every player its player does not call
 // friendly for "DurationSeconds" seconds. A military unit of such a player
 // within "DiscoveryRange" (scaled by rain or snow), an attack order or a hit
 // ends it early. Who the hero is hidden from is asked through the slot.
-class CCamouflageBehavior : public CHeroAbility, public CCamouflageSlot {
+class CCamouflageBehavior : public CHeroAbility, public ICamouflageSlot {
 public:
     static constexpr uint32_t ClassId = 0xE2D7A5DD;
     static constexpr uint32_t AbilityId = 5;

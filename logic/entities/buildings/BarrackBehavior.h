@@ -2,7 +2,7 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/BuildingSlot.h"
 #include "logic/entities/AgentHandle.h"
 
 #include <cstdint>
@@ -19,16 +19,6 @@ namespace GGL {
 
 class CBuilding;
 
-// What the display and the GUI read of a building each frame.
-struct SSlotArgsBuilding {
-    float constructionProgress = 0.0f;
-    int32_t workersEmployed = 0;
-    int32_t workplaces = 0;
-    float healthFraction = 0.0f;
-    uint8_t destroyed = 0;
-    uint8_t beingWorkedOn = 0;
-};
-
 // The behaviour every building carries (sites and bridges too): task state
 // 0 goes to 9 on the first turn; in 9 a construction site moves its building
 // on by its serfs and dies once the building is finished; in 10 (entered
@@ -39,12 +29,12 @@ struct SSlotArgsBuilding {
 class CBuildingBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0xF3538D37;
-    static constexpr uint32_t SlotId = 119076711;
+    static constexpr uint32_t SlotId = IBuildingSlot::SlotId;
     static constexpr int StartState = 0;
     static constexpr int StandingState = 9;
     static constexpr int CollapseState = 10;
 
-    class CSlotBuilding : public EGL::TSlot<SSlotArgsBuilding, SlotId> {
+    class CSlotBuilding : public IBuildingSlot {
     public:
         // Null when the entity is no building: then every field is zero.
         explicit CSlotBuilding(CBuilding* building) : m_building(building) {}

@@ -4,7 +4,7 @@
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/C2DVector.h"
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/FixedListArray.h"
+#include "logic/interfaces/FixedListArray.h"
 #include "logic/entities/BuildingProps.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
-#include "logic/interfaces/BehaviorSlot.h"
+#include "logic/interfaces/slots/AlphaBlendingSlot.h"
 
 #include <cstdint>
 
@@ -11,20 +11,11 @@ class CEvent;
 
 namespace GGL {
 
-// What the display reads to fade an entity: opacities on the 0..254 scale,
-// the fade's length and its start in seconds of game time.
-struct SSlotArgsAlphaBlending {
-    int32_t startAlpha = 0;
-    int32_t targetAlpha = 0;
-    float blendingTime = 0.0f;
-    float startTimeStamp = 0.0f;
-};
-
 // Records fades of its entity for the display, which computes the opacity
 // from the published values each frame; the logic never does. A new fade
 // starts from the last fade's target, stamped with the turn's game time.
 // Fades start with GGL::CEventStartAlphaBlending (0x1D003, logic/game/AlphaBlendingEvent.h).
-class CAlphaBlendingBehavior : public EGL::CGLEBehavior, public EGL::TSlot<SSlotArgsAlphaBlending, 765384995> {
+class CAlphaBlendingBehavior : public EGL::CGLEBehavior, public IAlphaBlendingSlot {
 public:
     static constexpr uint32_t ClassId = 0x5251FC33;
 

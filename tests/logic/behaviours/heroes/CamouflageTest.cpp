@@ -31,7 +31,7 @@ CHidden HiddenHero(CHeroWorld& w, EGL::C2DVector at) {
 SSlotArgsCamouflage AskSlot(EGL::CGLEEntity* hero, int32_t player) {
     SSlotArgsCamouflage args;
     args.askingPlayer = player;
-    auto* slot = dynamic_cast<GGL::CCamouflageSlot*>(hero->GetBehaviorSlot(BehaviorOf<CCamouflageBehavior>(hero)->GetSlotIndex()));
+    auto* slot = dynamic_cast<GGL::ICamouflageSlot*>(hero->GetBehaviorSlot(BehaviorOf<CCamouflageBehavior>(hero)->GetSlotIndex()));
     EXPECT_NE(slot, nullptr);
     if (slot)
         slot->GetArgs(&args);

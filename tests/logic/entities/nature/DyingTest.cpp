@@ -373,7 +373,7 @@ GGL::SSlotArgsAlphaBlending Published(EGL::CGLEEntity& entity) {
     GGL::SSlotArgsAlphaBlending args;
     for (size_t i = 0; i < entity.GetBehaviorCount(); ++i) {
         if (auto* fade = dynamic_cast<GGL::CAlphaBlendingBehavior*>(entity.GetBehavior(i))) {
-            auto* slot = dynamic_cast<EGL::TSlot<GGL::SSlotArgsAlphaBlending, 765384995>*>(
+            auto* slot = dynamic_cast<GGL::IAlphaBlendingSlot*>(
                 entity.GetBehaviorSlot(fade->GetSlotIndex()));
             EXPECT_NE(slot, nullptr);
             if (slot)
