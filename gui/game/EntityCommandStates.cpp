@@ -3,9 +3,9 @@
 #include "gui/game/Manager.h"
 #include "gui/game/StateRegistry.h"
 
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/CommandEvents.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {

@@ -5,13 +5,13 @@
 #include "core/Event.h"
 #include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventValue.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/entities/MineBehavior.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GameEvents.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {

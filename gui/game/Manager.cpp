@@ -12,9 +12,9 @@
 
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 
 namespace GGUI {
 namespace {

@@ -10,7 +10,6 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/entities/SerfEvents.h"
 #include "logic/game/DiplomacyData.h"
@@ -18,6 +17,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "script/ScriptCallbacks.h"
 

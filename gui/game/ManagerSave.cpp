@@ -10,7 +10,7 @@
 #include "core/StreamOpenMode.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 
 #include <algorithm>
 #include <string>

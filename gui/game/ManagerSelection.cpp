@@ -5,8 +5,8 @@
 #include "gui/game/ViewServices.h"
 
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "script/ScriptCallbacks.h"
 

@@ -5,9 +5,9 @@
 
 #include "core/IDManager.h"
 #include "core/StringTable.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 #include <memory>

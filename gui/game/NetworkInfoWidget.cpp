@@ -10,7 +10,7 @@
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "net/NetworkContext.h"
 #include "net/vexlink/AccessInterface.h"

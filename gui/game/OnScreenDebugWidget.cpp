@@ -11,7 +11,7 @@
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Renderer.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "script/LuaValues.h"
 

@@ -3,11 +3,11 @@
 #include "gui/game/Manager.h"
 
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 
 namespace GGUI {
 

@@ -5,10 +5,10 @@
 #include "gui/game/ViewHandler.h"
 #include "gui/game/ViewServices.h"
 
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/NetEvents.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "gui/game/ViewServices.h"
 
 #include "core/InputEvent.h"
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 #include <algorithm>

@@ -16,11 +16,11 @@
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
 #include "logic/engine/EngineEvents.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/GameEvents.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "logic/engine/GLEEditingInterfaces.h"
 #include "logic/engine/GLEEffectsDisplay.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/engine/CGLEGUIInterface.h"
 #include "logic/engine/GLEScripting.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"

@@ -4,11 +4,11 @@
 
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/NetEvents.h"
 #include "logic/game/CommandEvents.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "render/ext/tools/DefCameraBehaviour.h"
 

@@ -6,8 +6,8 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GLEEffectsDisplay.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
-#include "logic/engine/GLEGUIInterface.h"
 #include "logic/engine/RegionInfo.h"
+#include "logic/interfaces/GLEGUIInterface.h"
 
 #include <gtest/gtest.h>
 

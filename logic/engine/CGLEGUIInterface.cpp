@@ -1,4 +1,4 @@
-#include "logic/engine/GLEGUIInterface.h"
+#include "logic/engine/CGLEGUIInterface.h"
 
 #include "core/IDManager.h"
 #include "logic/engine/EngineIDManagers.h"
