@@ -2,24 +2,24 @@
 
 #include "ai/LogicQueries.h"
 #include "ai/Vector.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/CGLGUIInterface.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <algorithm>
 

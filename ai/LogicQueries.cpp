@@ -4,9 +4,7 @@
 #include "ai/PathRecord.h"
 #include "core/Object.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
@@ -30,6 +28,8 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>

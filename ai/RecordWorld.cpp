@@ -11,11 +11,11 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@ set(QN_PCH_COMMON <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstd
 set(QN_PCH_LOGIC)
 foreach(header core/ClassFactory.h core/TypeHandler.h core/IDManager.h core/Log.h
                logic/engine/Entity.h logic/engine/EntityManager.h logic/engine/GameLogic.h
-               logic/engine/EngineEvents.h logic/engine/EventValue.h)
+               logic/interfaces/EngineEvents.h logic/interfaces/EventValue.h)
   list(APPEND QN_PCH_LOGIC ${PROJECT_SOURCE_DIR}/${header})
 endforeach()
 #   qn_precompile(<target> [<header>...] [LIBS <what the target stands on>...])

@@ -1,6 +1,6 @@
 #include "media/SoESound.h"
 
-#include "logic/engine/EngineEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EntitiesSound.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "media/SoundScriptTables.h"
 
 #include "core/PlatformUtils.h"
-#include "logic/engine/EngineEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "media/SoESound.h"
 #include "script/LuaValues.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 

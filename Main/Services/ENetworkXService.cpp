@@ -3,7 +3,7 @@
 #include "Main/GameModes/GameModeEvents.h"
 #include "Main/Mounts.h"
 #include "Main/Services/GameTexts.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "net/NetworkContext.h"
 #include "net/StartUpData.h"
 

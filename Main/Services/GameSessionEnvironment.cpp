@@ -1,7 +1,7 @@
 #include "Main/Services/GameSessionEnvironment.h"
 
 #include "Main/Services/GameTexts.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace Framework {
 

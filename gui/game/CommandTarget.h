@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/game/StateParameters.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

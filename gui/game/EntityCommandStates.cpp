@@ -3,10 +3,10 @@
 #include "gui/game/Manager.h"
 #include "gui/game/StateRegistry.h"
 
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGUI {
 namespace {

@@ -3,16 +3,16 @@
 #include "gui/game/Manager.h"
 
 #include "core/Event.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/MineBehavior.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/GameEvents.h"
-#include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 namespace GGUI {
 namespace {

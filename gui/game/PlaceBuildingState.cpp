@@ -5,7 +5,7 @@
 #include "gui/game/ViewHandler.h"
 #include "gui/game/ViewServices.h"
 
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "render/ext/tools/CameraTools.h"
 #include "script/ScriptCallbacks.h"

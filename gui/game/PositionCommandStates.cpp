@@ -7,9 +7,9 @@
 
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 

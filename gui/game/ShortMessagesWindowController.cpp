@@ -15,13 +15,13 @@
 #include "gui/engine/Material.h"
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/QuestList.h"
-#include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include <algorithm>
 #include <cstdio>

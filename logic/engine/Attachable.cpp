@@ -1,10 +1,10 @@
 #include "logic/engine/Attachable.h"
 
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventPosting.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 #include <vector>

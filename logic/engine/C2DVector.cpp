@@ -1,4 +1,4 @@
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cmath>
 

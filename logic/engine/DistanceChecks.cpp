@@ -1,9 +1,9 @@
 #include "logic/engine/DistanceChecks.h"
 
 #include "core/Event.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/ItemManager.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EffectIDIterator.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "logic/engine/EngineEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 namespace EGL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EntitiesSound.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/HandlerTables.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EntityDisplay.h"
 
 #include <cstdint>

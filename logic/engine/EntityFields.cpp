@@ -3,7 +3,7 @@
 #include "core/VectorListHandler.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace EGL {
 

@@ -7,7 +7,7 @@
 #include "core/VectorListHandler.h"
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>
 #include <cmath>

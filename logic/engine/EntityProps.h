@@ -2,9 +2,9 @@
 
 #include "core/FieldTable.h"
 #include "core/Object.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/CheckData.h"
 #include "logic/engine/EventIndex.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityPredicate.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EntityIDIterator.h"
 
 #include <cstdint>

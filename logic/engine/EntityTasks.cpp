@@ -4,7 +4,6 @@
 
 #include "core/Event.h"
 #include "core/Log.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityProps.h"
@@ -13,6 +12,7 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cmath>
 

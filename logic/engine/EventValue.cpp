@@ -1,4 +1,4 @@
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

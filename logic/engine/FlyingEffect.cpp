@@ -4,7 +4,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityLandscape.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 

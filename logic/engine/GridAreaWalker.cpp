@@ -1,7 +1,7 @@
 #include "logic/engine/GridAreaWalker.h"
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/RotatedArea.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/FreeLineNote.h"
 #include "logic/engine/LandscapeBase.h"
 #include "logic/engine/LandscapeEntities.h"
 #include "logic/engine/TerrainLowRes.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Signal.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/LandscapeTiling.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,19 +1,19 @@
 #include "logic/engine/MovementBehavior.h"
 
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "logic/engine/Behavior.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/slots/MovingEntitySlot.h"
-#include "logic/engine/C2DVector.h"
 
 #include <cstdint>
 #include <memory>

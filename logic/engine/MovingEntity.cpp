@@ -4,10 +4,10 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

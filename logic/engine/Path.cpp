@@ -7,9 +7,9 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/Tiling.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>
 

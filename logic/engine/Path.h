@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Object.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstddef>
 #include <cstdint>

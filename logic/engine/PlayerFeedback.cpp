@@ -4,10 +4,10 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/LuaFunctionEntry.h"
 
 #include <algorithm>

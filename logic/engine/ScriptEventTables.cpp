@@ -1,6 +1,6 @@
 #include "logic/engine/ScriptEventTables.h"
 
-#include "logic/engine/EngineEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"

@@ -3,8 +3,8 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RotatedArea.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace EGL {
 

@@ -2,10 +2,10 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EngineEvents.h"
 
 namespace EGL {
 

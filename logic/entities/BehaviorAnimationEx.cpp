@@ -4,12 +4,12 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/AnimSet.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AnimationBehaviorExProps.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

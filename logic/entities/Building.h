@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/FieldTable.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <map>

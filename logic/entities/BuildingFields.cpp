@@ -3,8 +3,8 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/interfaces/NetEvents.h"
 
 // The saved fields of a building and its registration.
 namespace GGL {

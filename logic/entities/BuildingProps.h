@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/FieldTable.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <vector>

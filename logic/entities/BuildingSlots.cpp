@@ -1,9 +1,9 @@
 #include "logic/entities/Building.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <vector>
 

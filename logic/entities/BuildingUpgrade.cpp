@@ -1,10 +1,8 @@
 #include "logic/entities/Building.h"
 
 #include "core/PlatformUtils.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
@@ -14,6 +12,8 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>

@@ -1,8 +1,6 @@
 #include "logic/entities/Building.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
@@ -12,6 +10,8 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,11 +4,8 @@
 #include "core/ErrorReport.h"
 #include "core/PlatformUtils.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
@@ -21,6 +18,9 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/HeadsProps.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <atomic>

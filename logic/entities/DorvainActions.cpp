@@ -2,10 +2,7 @@
 #include "logic/entities/Dorvain.h"
 
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Landscape.h"
@@ -19,6 +16,9 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -3,16 +3,16 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -1,7 +1,7 @@
 #include "logic/entities/DorvainQueries.h"
 
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL::DorvainEvent {
 

@@ -1,7 +1,6 @@
 #include "logic/entities/EntityProfile.h"
 
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -14,6 +13,7 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyStates.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <algorithm>
 #include <array>

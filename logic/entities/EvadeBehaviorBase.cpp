@@ -1,15 +1,15 @@
 #include "logic/entities/EvadeBehaviorBase.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/Handlers.h"
 #include "logic/engine/EntityPredicate.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/NearbyPersonUnits.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <boost/container/small_vector.hpp>
 

@@ -3,14 +3,14 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <algorithm>
 #include <limits>

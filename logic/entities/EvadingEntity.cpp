@@ -4,13 +4,13 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <boost/container/small_vector.hpp>
 

@@ -2,13 +2,13 @@
 
 #include "core/ClassFactory.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
-#include "logic/game/AttachmentEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
+#include "logic/game/AttachmentEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <vector>
 

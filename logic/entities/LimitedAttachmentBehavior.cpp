@@ -5,12 +5,12 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 

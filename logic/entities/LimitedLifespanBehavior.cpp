@@ -3,9 +3,9 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -6,11 +6,9 @@
 #include "core/PlatformUtils.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/ServiceBuildingBehaviorProps.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
@@ -19,6 +17,8 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TradeManager.h"
 #include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cmath>

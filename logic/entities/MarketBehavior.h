@@ -2,8 +2,8 @@
 
 #include "core/FieldTable.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameEvents.h"
 
 #include <cstdint>
 

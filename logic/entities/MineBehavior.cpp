@@ -4,10 +4,8 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
@@ -23,6 +21,8 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <vector>
 

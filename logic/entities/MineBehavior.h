@@ -3,8 +3,8 @@
 #include "core/FieldTable.h"
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cstdint>
 

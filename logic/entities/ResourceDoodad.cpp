@@ -3,13 +3,10 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
@@ -17,6 +14,9 @@
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourcePositionFinder.h"
 #include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <limits>
 #include <vector>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/FieldTable.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/game/Goods.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

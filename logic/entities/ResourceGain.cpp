@@ -2,8 +2,8 @@
 
 #include "core/PlatformUtils.h"
 #include "logic/engine/GlobalEventPoster.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/SerfEvents.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGL {

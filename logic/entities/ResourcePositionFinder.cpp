@@ -4,7 +4,6 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -12,7 +11,8 @@
 #include "logic/entities/PositionAtCircularResourceFinder.h"
 #include "logic/entities/PositionAtLinearResourceFinder.h"
 #include "logic/entities/ResourceDoodad.h"
-#include "logic/entities/SerfEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <cmath>
 

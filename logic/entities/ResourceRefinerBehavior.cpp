@@ -7,7 +7,6 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Building.h"
@@ -20,6 +19,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/Technology.h"
 #include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

@@ -8,14 +8,14 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/BuildingServices.h"
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourceDoodad.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

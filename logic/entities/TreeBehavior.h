@@ -2,7 +2,7 @@
 
 #include "core/FieldTable.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

@@ -5,14 +5,14 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyTables.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 #include <vector>

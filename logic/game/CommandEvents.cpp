@@ -1,6 +1,6 @@
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 
-#include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

@@ -11,11 +11,9 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/GameLogicAccessors.h"
@@ -23,6 +21,8 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>
 #include <memory>

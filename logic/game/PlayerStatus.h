@@ -2,13 +2,13 @@
 
 #include "core/Object.h"
 #include "core/Signal.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GameStatistics.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/ResourceRecord.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/game/TributeList.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <string>

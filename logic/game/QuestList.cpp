@@ -4,8 +4,8 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/GlobalEventPoster.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>
 

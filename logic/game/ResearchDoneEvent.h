@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/EngineEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "logic/engine/CategoryTable.h"
 #include "logic/game/ResourceRecord.h"
 #include "logic/game/Technology.h"
-#include "logic/game/TechnologyResearchedEvent.h"
 #include "logic/game/TechnologyServices.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include <algorithm>
 #include <limits>

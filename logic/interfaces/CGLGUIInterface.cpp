@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/GridPredicates.h"
@@ -25,7 +24,6 @@
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
@@ -35,6 +33,8 @@
 #include "logic/game/TechnologyTables.h"
 #include "logic/game/UpgradeManager.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GUIQueries.h"
 
 #include <cmath>

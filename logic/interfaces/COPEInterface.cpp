@@ -6,7 +6,6 @@
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/NearestEntities.h"
@@ -18,6 +17,7 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/LuaCompat.h"
 
 namespace GGL {

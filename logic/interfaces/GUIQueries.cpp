@@ -3,7 +3,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL::GUIQuery {
 

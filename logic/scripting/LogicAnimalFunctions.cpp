@@ -1,5 +1,5 @@
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
 

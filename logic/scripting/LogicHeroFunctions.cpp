@@ -1,8 +1,7 @@
 #include "logic/engine/Attachable.h"
+#include "logic/engine/CategoryTable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EntityProfile.h"
@@ -11,10 +10,11 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "logic/scripting/LogicEntityWalks.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
-#include "logic/engine/CategoryTable.h"
 
 #include <algorithm>
 #include <utility>

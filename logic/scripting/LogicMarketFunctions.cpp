@@ -1,7 +1,7 @@
 #include "logic/engine/Entity.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TradeManager.h"
+#include "logic/interfaces/GameEvents.h"
 #include "logic/scripting/LogicArgs.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"

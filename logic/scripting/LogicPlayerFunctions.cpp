@@ -1,11 +1,11 @@
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/NetEvents.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
 

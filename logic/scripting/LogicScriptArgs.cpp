@@ -3,12 +3,12 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/LuaCompat.h"
 #include "script/LuaValues.h"
 

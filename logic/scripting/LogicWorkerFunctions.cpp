@@ -1,18 +1,18 @@
+#include "core/IDManager.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/CategoryTable.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/scripting/IdleDorvainPredicate.h"
 #include "logic/scripting/LogicEntityWalks.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
-#include "core/IDManager.h"
 
 #include <vector>
 

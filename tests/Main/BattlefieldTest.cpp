@@ -7,10 +7,10 @@
 #include "GreenvaleGame.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/LuaCompat.h"
 
 #include <gtest/gtest.h>

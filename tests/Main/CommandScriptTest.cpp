@@ -1,7 +1,7 @@
 // The command scripts that replay fixtures are made from: the events a
 // script makes, and malformed lines refused with their line number.
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/NetEvents.h"
 #include "tools/replayscript/CommandScript.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Main/Services/ENetworkXService.h"
 #include "Main/Services/GameTexts.h"
 #include "core/FileSystemMgr.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "net/EventBase.h"
 #include "net/GUID.h"
 #include "net/NetworkContext.h"

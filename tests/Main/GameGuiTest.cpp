@@ -5,7 +5,7 @@
 #include "gui/game/Manager.h"
 
 #include "core/Event.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

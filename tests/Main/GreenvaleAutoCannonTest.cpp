@@ -14,8 +14,8 @@
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/CommandEvents.h"
 
 #include <gtest/gtest.h>
 

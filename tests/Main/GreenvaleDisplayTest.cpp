@@ -6,15 +6,15 @@
 
 #include "display/Entity.h"
 #include "display/GameDisplay.h"
+#include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/RenderSettings.h"
-#include "display/GlobalsBase.h"
 #include "display/VisibleEntityManager.h"
 #include "display/VisibleRegionGrid.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "render/core/RwFrame.h"
 #include "render/world/objects/RpClump.h"
 

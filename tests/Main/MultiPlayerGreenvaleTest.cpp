@@ -13,10 +13,10 @@
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/EventValue.h"
 #include "net/StartUpData.h"
 #include "support/TempDir.h"
 

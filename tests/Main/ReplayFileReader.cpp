@@ -10,7 +10,7 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "core/StreamOpenMode.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <climits>
 #include <optional>

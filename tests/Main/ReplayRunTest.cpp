@@ -8,7 +8,7 @@
 #include "Main/GameProcess.h"
 #include "Main/Replay/ReplayEvents.h"
 #include "Main/ReplayFileReader.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

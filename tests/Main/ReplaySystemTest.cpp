@@ -5,12 +5,12 @@
 #include "Main/Replay/ReplaySystem.h"
 #include "core/BinarySerializer.h"
 #include "core/FileStream.h"
-#include "core/ReleasePtr.h"
-#include "core/StreamOpenMode.h"
 #include "core/InputEvent.h"
 #include "core/MemoryStream.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
+#include "core/ReleasePtr.h"
+#include "core/StreamOpenMode.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

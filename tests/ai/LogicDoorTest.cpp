@@ -9,9 +9,9 @@
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

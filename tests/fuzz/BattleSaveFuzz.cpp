@@ -12,11 +12,11 @@
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/workers/WorkerBattleBehavior.h"
 #include "logic/behaviours/workers/WorkerBattleBehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,13 +7,13 @@
 // send, and runs twelve turns. Seeds: entities written by qn_fuzz_seeds.
 #include "EntitySaveFuzzWorld.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/entities/buildings/BridgeEntity.h"
 #include "logic/entities/buildings/BridgeProperties.h"
 #include "logic/entities/buildings/NeutralBridgeBehavior.h"
 #include "logic/entities/nature/CampBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,15 +6,15 @@
 // armour and dodge asked, a wait and twelve turns. Seeds: units written by
 // qn_fuzz_seeds.
 #include "EntitySaveFuzzWorld.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AnimationBehaviorExProps.h"
 #include "logic/entities/BehaviorAnimationEx.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cstddef>
 #include <cstdint>

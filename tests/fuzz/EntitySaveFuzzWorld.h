@@ -7,11 +7,11 @@
 #include "core/BinarySerializer.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstddef>
 #include <cstdint>

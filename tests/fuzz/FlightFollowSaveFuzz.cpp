@@ -8,10 +8,10 @@
 #include "core/BinarySerializer.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/game/AlphaBlendingEvent.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "support/FlightFollowWorld.h"
 
 #include <cstddef>

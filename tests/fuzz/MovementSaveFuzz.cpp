@@ -7,13 +7,13 @@
 #include "core/BinarySerializer.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,14 +11,14 @@
 #include "logic/behaviours/workers/WorkerBehavior.h"
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstddef>
 #include <cstdint>

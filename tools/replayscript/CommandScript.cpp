@@ -1,7 +1,7 @@
 #include "tools/replayscript/CommandScript.h"
 
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <charconv>
 #include <cmath>

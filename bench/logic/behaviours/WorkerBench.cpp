@@ -12,7 +12,6 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -26,6 +25,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>

@@ -11,19 +11,19 @@
 #include "logic/engine/AnimationBehaviorProps.h"
 #include "logic/engine/BehaviorAnimation.h"
 #include "logic/engine/EngineIDManagers.h"
+#include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EntityCreator.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "support/AllocationCounter.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,6 @@
 #include "core/ClassFactory.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -14,6 +13,7 @@
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,6 @@
 // A worker's path search among 200 standing units within 3200 (target: median
 // 100 us, no heap allocation per search), and 1,000 units walking across a
 // map of 256 x 256 cells (target: 1 ms per turn).
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -11,6 +10,7 @@
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,6 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DamageRule.h"
@@ -15,6 +14,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/glue/GoodsPropsMgr.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "core/ReleasePtr.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,18 +7,18 @@
 //   turns, in times real time (target 50). With QN_SETTLEMENT_CHECKSUMS=<file>
 //   its checksums every tenth turn are written there, in the form the tests
 //   compare the sanitizer build's run with.
+#include "core/IDManager.h"
 #include "core/Log.h"
+#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ConstructionSite.h"
-#include "logic/entities/SerfEvents.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/GLGameLogic.h"
-#include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
-#include "logic/engine/PlayerEntityIterator.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/SerfEvents.h"
 #include "support/AllocationCounter.h"
 #include "tools/benchmap/BenchMap.h"
 #include "tools/replayscript/CommandScript.h"

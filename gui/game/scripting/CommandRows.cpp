@@ -7,9 +7,9 @@
 
 #include "gui/game/Manager.h"
 
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 

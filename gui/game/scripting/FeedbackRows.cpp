@@ -5,10 +5,10 @@
 #include "gui/game/FeedbackManager.h"
 #include "gui/game/Manager.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/LuaFunctionEntry.h"
 
 namespace GGUI::FeedbackRows {

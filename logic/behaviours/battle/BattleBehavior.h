@@ -1,8 +1,8 @@
 #pragma once
 
 #include "logic/behaviours/battle/BehaviorFollow.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 #include "logic/behaviours/battle/BattleSupport.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL::BattleSupport {
 

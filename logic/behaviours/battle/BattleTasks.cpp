@@ -6,7 +6,6 @@
 #include "logic/behaviours/battle/DamageOfHit.h"
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/engine/AnimProps.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/interfaces/events/EngineEventIds.h"
@@ -17,8 +16,9 @@
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/Building.h"
 #include "logic/game/DamageRule.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameEvents.h"
 
 #include <cmath>
 

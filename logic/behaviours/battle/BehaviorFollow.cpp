@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
@@ -12,8 +11,9 @@
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 #include <limits>

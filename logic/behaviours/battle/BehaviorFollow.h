@@ -2,8 +2,8 @@
 
 #include "core/Event.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 

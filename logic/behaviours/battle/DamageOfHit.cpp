@@ -6,7 +6,6 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -16,6 +15,7 @@
 #include "logic/game/DamageRule.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <climits>
 #include <vector>

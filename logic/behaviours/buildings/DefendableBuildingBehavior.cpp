@@ -8,7 +8,6 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"
@@ -22,6 +21,7 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

@@ -5,7 +5,6 @@
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ServiceBuildingBehaviorProps.h"
@@ -13,6 +12,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

@@ -9,12 +9,10 @@
 #include "logic/behaviours/effects/AutoCannonBehaviorProps.h"
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RotatedArea.h"
@@ -22,6 +20,8 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/DamageRule.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <climits>
 #include <cmath>

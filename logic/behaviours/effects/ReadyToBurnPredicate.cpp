@@ -1,7 +1,7 @@
 #include "logic/behaviours/effects/ReadyToBurnPredicate.h"
 
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

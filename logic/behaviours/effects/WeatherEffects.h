@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL::AbilityLinks {
 

@@ -8,8 +8,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/game/DiplomacyData.h"
@@ -20,6 +18,8 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -11,7 +11,6 @@
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -25,9 +24,10 @@
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 

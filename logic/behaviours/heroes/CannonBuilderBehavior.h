@@ -2,7 +2,7 @@
 
 #include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/HeroAbilityProps.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

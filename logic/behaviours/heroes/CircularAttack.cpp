@@ -14,7 +14,6 @@
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Handlers.h"
@@ -22,8 +21,9 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/EntityProfile.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/game/DamageRule.h"
+#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <climits>
 #include <vector>

@@ -10,7 +10,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -19,9 +18,10 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

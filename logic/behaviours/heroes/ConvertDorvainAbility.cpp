@@ -12,7 +12,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -21,6 +20,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cmath>
 

@@ -6,7 +6,6 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
@@ -14,9 +13,10 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

@@ -9,7 +9,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -20,6 +19,7 @@
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cmath>
 

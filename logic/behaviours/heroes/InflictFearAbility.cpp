@@ -11,7 +11,6 @@
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -23,6 +22,7 @@
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <vector>
 

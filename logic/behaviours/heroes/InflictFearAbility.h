@@ -3,7 +3,7 @@
 #include "logic/behaviours/heroes/HeroAbility.h"
 #include "logic/behaviours/heroes/TaskAbilityProps.h"
 #include "logic/behaviours/heroes/SpecialAttack.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

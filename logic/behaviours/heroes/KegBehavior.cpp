@@ -12,12 +12,12 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/buildings/BridgeEntity.h"
 #include "logic/game/DamageRule.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cmath>
 

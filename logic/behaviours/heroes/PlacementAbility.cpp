@@ -5,14 +5,14 @@
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "logic/behaviours/heroes/HeroAbility.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/events/HeroEventIds.h"
 
 #include <cstdint>

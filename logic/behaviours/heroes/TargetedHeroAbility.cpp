@@ -3,9 +3,9 @@
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EventCast.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

@@ -9,11 +9,8 @@
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
@@ -25,6 +22,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "logic/behaviours/leaders/Formation.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/FreeLineNote.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstddef>
 #include <cstdint>

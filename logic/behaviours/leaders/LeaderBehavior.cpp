@@ -10,7 +10,6 @@
 #include "logic/behaviours/leaders/LeaderPatrol.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -18,12 +17,11 @@
 #include "logic/engine/EventCast.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/Handlers.h"
 #include "logic/engine/HandlerMap.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NearestEntities.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
@@ -34,6 +32,8 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

@@ -2,9 +2,9 @@
 
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/AgentHandle.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 #include <vector>

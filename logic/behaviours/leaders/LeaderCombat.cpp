@@ -6,7 +6,6 @@
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
@@ -19,12 +18,13 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,6 @@
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -14,6 +13,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/AttachmentEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <limits>
 

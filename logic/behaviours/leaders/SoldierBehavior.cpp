@@ -6,7 +6,6 @@
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/behaviours/leaders/SoldierBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
@@ -17,6 +16,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 

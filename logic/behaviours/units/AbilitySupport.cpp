@@ -3,7 +3,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/PathFinder.h"
@@ -15,6 +14,7 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <numbers>
 

@@ -4,19 +4,19 @@
 #include "core/Event.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

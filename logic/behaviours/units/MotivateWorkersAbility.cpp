@@ -9,10 +9,10 @@
 #include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

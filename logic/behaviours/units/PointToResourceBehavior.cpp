@@ -15,11 +15,11 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGL {

@@ -11,12 +11,12 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <vector>

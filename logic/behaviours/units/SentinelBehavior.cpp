@@ -6,11 +6,11 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

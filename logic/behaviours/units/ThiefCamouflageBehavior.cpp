@@ -9,7 +9,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/GameEvents.h"
 
 namespace GGL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

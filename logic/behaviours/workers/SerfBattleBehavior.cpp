@@ -7,7 +7,6 @@
 #include "logic/behaviours/battle/BattleSupport.h"
 #include "logic/behaviours/workers/SerfBattleBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
@@ -18,9 +17,10 @@
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

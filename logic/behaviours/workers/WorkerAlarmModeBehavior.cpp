@@ -3,13 +3,10 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
@@ -27,6 +24,9 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -2,20 +2,20 @@
 
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

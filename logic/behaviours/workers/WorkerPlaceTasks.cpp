@@ -5,12 +5,9 @@
 
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/NearestEntities.h"
@@ -20,6 +17,9 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -6,16 +6,16 @@
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/behaviours/workers/WorkerWorkLog.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <algorithm>
 

@@ -4,13 +4,13 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

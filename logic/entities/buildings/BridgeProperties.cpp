@@ -3,8 +3,8 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

@@ -2,7 +2,6 @@
 
 #include "core/ClassFactory.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
@@ -10,7 +9,8 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
-#include "logic/entities/SerfEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/SerfEvents.h"
 
 namespace GGL {
 

@@ -3,18 +3,18 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/Building.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/OfferEvents.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameEvents.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -19,6 +18,7 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 

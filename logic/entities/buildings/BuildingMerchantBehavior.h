@@ -2,8 +2,8 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cstdint>
 #include <string>

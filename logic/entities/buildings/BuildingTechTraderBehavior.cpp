@@ -4,12 +4,12 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/OfferEvents.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/Technology.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameEvents.h"
 
 namespace GGL {
 

@@ -1,9 +1,9 @@
 #include "logic/entities/buildings/ConstructionSiteBehavior.h"
 
 #include "core/ClassFactory.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EngineEvents.h"
 
 namespace GGL {
 

@@ -9,16 +9,16 @@
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/buildings/UnitAtDoor.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>

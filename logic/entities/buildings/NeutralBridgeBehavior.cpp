@@ -5,10 +5,10 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cfloat>
 

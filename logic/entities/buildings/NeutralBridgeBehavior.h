@@ -2,10 +2,10 @@
 
 #include "logic/engine/Behavior.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/FixedListArray.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
@@ -14,6 +13,7 @@
 #include "logic/engine/Tiling.h"
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/movement/UnitPaths.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 #include <array>

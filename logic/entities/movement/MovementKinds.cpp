@@ -2,11 +2,11 @@
 
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/movement/UnitPaths.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cstring>
 

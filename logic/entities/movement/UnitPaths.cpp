@@ -8,8 +8,6 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/RegionLists.h"
@@ -19,6 +17,8 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <climits>

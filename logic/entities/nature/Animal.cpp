@@ -4,17 +4,17 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

@@ -10,8 +10,8 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GGL {
 

@@ -5,18 +5,18 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/entities/movement/GridPosition.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/nature/CampBehavior.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

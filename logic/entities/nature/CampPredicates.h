@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/engine/Grid.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 

@@ -4,16 +4,16 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/nature/FieldCropEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace GGL {
 

@@ -5,7 +5,6 @@
 // that only the users of the engine link it.
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -15,9 +14,10 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "tests/logic/world/StandInBehaviors.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "FeedbackFixture.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/MineBehavior.h"
-#include "logic/game/CommandEvents.h"
-#include "logic/game/GameEvents.h"
-#include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include <functional>
 #include <memory>

@@ -4,12 +4,12 @@
 
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/NetEvents.h"
 #include "render/ext/tools/DefCameraBehaviour.h"
 
 #include <array>

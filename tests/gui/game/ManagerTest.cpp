@@ -2,7 +2,7 @@
 
 #include "core/StringTable.h"
 #include "logic/engine/GlobalEventPoster.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/GameEvents.h"
 
 namespace GuiGameTest {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "gui/engine/CustomWidget.h"
 #include "gui/engine/GuiEvents.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GuiGameTest {
 namespace {

@@ -3,7 +3,7 @@
 #include "gui/game/PlaceBuildingState.h"
 #include "gui/game/StateParameters.h"
 
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 
 #include <algorithm>
 

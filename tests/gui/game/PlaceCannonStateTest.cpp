@@ -3,7 +3,7 @@
 #include "gui/game/PlaceCannonState.h"
 #include "gui/game/StateParameters.h"
 
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
 
 namespace GuiGameTest {
 namespace {

@@ -9,9 +9,9 @@
 #include "gui/game/scripting/GuiScriptLists.h"
 
 #include "core/InputEvent.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/CommandEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 #include "render/ext/PlayerColorTables.h"
 #include "script/LuaFunctionEntry.h"
 

@@ -4,13 +4,13 @@
 // and the script table's rows.
 #include "ShortMessagesFixture.h"
 
+#include "ScriptTableFixture.h"
 #include "core/ClassFactory.h"
 #include "gui/engine/GuiEvents.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/GameEvents.h"
-#include "logic/game/TechnologyResearchedEvent.h"
-#include "ScriptTableFixture.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include <functional>
 

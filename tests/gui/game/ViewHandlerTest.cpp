@@ -1,7 +1,7 @@
 #include "GuiGameFixture.h"
 
 #include "gui/game/BasicStates.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 namespace GuiGameTest {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/CGLGUIInterface.h"
-#include "support/TempDir.h"
+#include "logic/interfaces/NetEvents.h"
 #include "logic/world/AsciiWorld.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

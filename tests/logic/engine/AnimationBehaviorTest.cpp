@@ -1,19 +1,19 @@
 #include "LiveWorldSupport.h"
 #include "SavedWalkerSupport.h"
 
+#include "core/IDManager.h"
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/AnimationBehaviorProps.h"
 #include "logic/engine/BehaviorAnimation.h"
-#include "core/IDManager.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GLEBehaviorMultiSubAnims.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/ParticleEffectBehaviors.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/UVAnimBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <memory>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "LiveWorldSupport.h"
 
 #include "logic/engine/DistanceChecks.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <functional>
 #include <map>

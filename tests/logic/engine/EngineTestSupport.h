@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <gtest/gtest.h>
 

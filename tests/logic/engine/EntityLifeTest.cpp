@@ -13,15 +13,15 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/MovementBehavior.h"
-#include "logic/engine/MovingEntity.h"
-#include "logic/engine/MovementBehaviorProps.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/MovementBehavior.h"
+#include "logic/engine/MovementBehaviorProps.h"
+#include "logic/engine/MovingEntity.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 namespace EngineTest {
 

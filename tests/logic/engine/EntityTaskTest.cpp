@@ -1,12 +1,12 @@
 #include "LiveWorldSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCallbacks.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <cstring>
 #include <functional>

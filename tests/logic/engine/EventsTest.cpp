@@ -4,11 +4,11 @@
 #include "core/ClassFactory.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventCast.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/engine/EventCast.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

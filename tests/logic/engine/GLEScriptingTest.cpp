@@ -1,8 +1,8 @@
 #include "LiveWorldSupport.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GLEScripting.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaState.h"

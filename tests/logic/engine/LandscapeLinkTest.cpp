@@ -9,9 +9,9 @@
 #include "logic/engine/LandscapeEntities.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/MovingTargetCache.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "LiveWorldSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "EngineDataSupport.h"
-#include "logic/engine/AnimProps.h"
 #include "core/Event.h"
+#include "logic/engine/AnimProps.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "LiveWorldSupport.h"
 
 #include "logic/engine/DistanceChecks.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
@@ -13,6 +12,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaCompat.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"

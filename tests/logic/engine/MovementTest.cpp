@@ -1,16 +1,16 @@
 #include "LiveWorldSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityLandscape.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "tests/logic/world/StandInBehaviors.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "LiveWorldSupport.h"
 #include "SavedWalkerSupport.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "tests/logic/world/StandInBehaviors.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "core/MemoryStream.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/GridAreaWalker.h"
 #include "logic/engine/RotatedArea.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "LiveWorldSupport.h"
 #include "SavedWalkerSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cstring>
 

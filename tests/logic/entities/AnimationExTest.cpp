@@ -2,16 +2,16 @@
 
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/AnimSet.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AnimCategory.h"
 #include "logic/entities/AnimationBehaviorExProps.h"
 #include "logic/entities/BehaviorAnimationEx.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaState.h"
 
 #include <memory>

@@ -4,8 +4,6 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
@@ -17,6 +15,8 @@
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace EntitiesTest {
 

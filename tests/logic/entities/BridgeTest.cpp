@@ -3,9 +3,7 @@
 
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TerrainHiRes.h"
@@ -14,6 +12,8 @@
 #include "logic/entities/buildings/BridgeEntity.h"
 #include "logic/entities/buildings/BridgeProperties.h"
 #include "logic/entities/buildings/NeutralBridgeBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace EntitiesTest {
 

@@ -1,14 +1,14 @@
 #include "GameBuildingWorld.h"
 
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/Handlers.h"
 #include "logic/engine/Grid.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 
 // Whether a building may stand at a place, and the checks of standing buildings.
 namespace EntitiesTest {

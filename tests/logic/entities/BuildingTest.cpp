@@ -3,12 +3,12 @@
 #include "support/TempDir.h"
 
 #include "core/Event.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/IDManager.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -9,6 +8,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/BuildingServices.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/world/TestTypes.h"
 #include "script/ScriptTypes.h"
 

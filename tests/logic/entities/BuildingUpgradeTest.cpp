@@ -1,13 +1,13 @@
 #include "GameBuildingWorld.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Grid.h"
-#include "logic/engine/Landscape.h"
 #include "logic/engine/Handlers.h"
+#include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
 
 // The upgrade that replaces a building by the next type of its category.
 namespace EntitiesTest {

@@ -3,16 +3,16 @@
 
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/entities/nature/CampBehavior.h"
 #include "logic/entities/nature/CamperBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,19 +1,19 @@
 #include "GameBuildingWorld.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/ConstructionSite.h"
-#include "logic/entities/SerfEvents.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/Goods.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <utility>
 #include <vector>

@@ -1,14 +1,14 @@
 #include "GameBuildingWorld.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/Handlers.h"
-#include "logic/engine/NearestEntities.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Grid.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
+#include "logic/engine/NearestEntities.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <vector>
 

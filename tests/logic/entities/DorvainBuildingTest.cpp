@@ -1,6 +1,5 @@
 #include "DorvainTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/TaskArgs.h"
@@ -11,6 +10,7 @@
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/GameTaskArgs.h"
 #include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaCompat.h"
 
 #include <cmath>

@@ -1,8 +1,6 @@
 #include "DorvainTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -11,6 +9,8 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/buildings/BridgeEntity.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace EntitiesTest {
 

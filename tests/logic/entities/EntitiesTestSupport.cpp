@@ -6,7 +6,6 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "core/XmlSerializer.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
@@ -15,6 +14,7 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaState.h"
 
 #include <cstdio>

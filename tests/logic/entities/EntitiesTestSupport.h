@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/IDManager.h"
-#include "support/TempDir.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/EvadeBehaviorBase.h"
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "DorvainTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 namespace EntitiesTest {
 namespace {

@@ -1,11 +1,11 @@
 #include "EntitiesTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "ResourceTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
-#include "logic/game/CommandEvents.h"
 #include "logic/game/CommandHandlers.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 // The extraction command of serfs.
 namespace EntitiesTest {

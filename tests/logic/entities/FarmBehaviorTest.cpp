@@ -1,15 +1,15 @@
 #include "BuildingTestSupport.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/game/AttachmentEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/FarmBehavior.h"
 #include "logic/entities/LimitedAttachmentBehavior.h"
+#include "logic/game/AttachmentEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/buildings/FoundationBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include "support/TempDir.h"
 

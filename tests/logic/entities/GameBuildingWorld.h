@@ -2,11 +2,11 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
 #include "support/TempDir.h"
 

@@ -1,12 +1,12 @@
 #include "DorvainTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/CommandHandlers.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <vector>
 

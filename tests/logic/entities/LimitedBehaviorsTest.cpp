@@ -3,14 +3,14 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
-#include "logic/game/AttachmentEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/entities/LimitedLifespanBehavior.h"
+#include "logic/game/AttachmentEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
 

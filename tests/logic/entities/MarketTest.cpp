@@ -6,10 +6,10 @@
 #include "core/ReleasePtr.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/MarketBehavior.h"
 #include "logic/entities/ServiceBuildingBehaviorProps.h"
 #include "logic/game/TradeManager.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <set>
 

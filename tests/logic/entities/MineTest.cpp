@@ -2,10 +2,9 @@
 #include "WorkBuildingWorld.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
+#include "logic/engine/CategoryTable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/PlayerFeedback.h"
@@ -16,9 +15,10 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/ResourcePiles.h"
-#include "logic/engine/CategoryTable.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <map>
 

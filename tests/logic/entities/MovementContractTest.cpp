@@ -4,17 +4,17 @@
 #include "DorvainTestSupport.h"
 #include "GameBuildingWorld.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
-#include "logic/engine/Landscape.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/ResourceDoodad.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 #include <functional>

@@ -3,9 +3,9 @@
 
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ResourceRefinerBehavior.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <set>
 

@@ -2,14 +2,14 @@
 
 #include "core/Event.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/TreeBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 // Resource piles: amounts and models, the pile behaviour, the tree a wood
 // pile stands for, and the search for the nearest provider.

@@ -2,7 +2,6 @@
 // (answering their spot on 0x14007), blocked ground and the passes.
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EntityProperties.h"
@@ -10,6 +9,7 @@
 #include "logic/entities/PositionAtLinearResourceFinder.h"
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/world/AsciiWorld.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "BuildingTestSupport.h"
 
 #include "core/IDManager.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourceDoodad.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <gtest/gtest.h>
 

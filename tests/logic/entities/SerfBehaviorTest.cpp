@@ -1,10 +1,8 @@
 #include "SerfTestSupport.h"
 
 #include "core/Event.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/Players.h"
@@ -12,8 +10,10 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/ResourceDoodad.h"
-#include "logic/entities/SerfEvents.h"
 #include "logic/entities/TreeBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/SerfEvents.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #include "core/Event.h"
 #include "core/IDManager.h"
 #include "logic/engine/Behavior.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/SerfBehavior.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "core/Event.h"
 #include "core/IDManager.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
 
 #include <gtest/gtest.h>

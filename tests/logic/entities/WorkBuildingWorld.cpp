@@ -9,7 +9,6 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
@@ -19,6 +18,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TradeManager.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

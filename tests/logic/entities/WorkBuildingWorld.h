@@ -3,10 +3,10 @@
 #include "core/Event.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/C2DVector.h"
 #include "script/ScriptTypes.h"
 #include "support/TempDir.h"
 

@@ -1,17 +1,17 @@
 #include "logic/game/GLGameLogic.h"
 
+#include "RulesFolder.h"
 #include "core/Crc32.h"
 #include "core/Log.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Players.h"
 #include "logic/game/PlayerManager.h"
-#include "logic/game/TechnologyResearchedEvent.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
-#include "RulesFolder.h"
 
 #include <gtest/gtest.h>
 

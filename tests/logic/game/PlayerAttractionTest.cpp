@@ -3,12 +3,12 @@
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Research and statistics inside a running game logic: the player statuses
 // hold them, the turn runs them and the researched slot tells the script and
 // the GUI.
+#include "TechnologyTestFiles.h"
 #include "core/Event.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/Goods.h"
 #include "logic/game/PlayerManager.h"
-#include "logic/game/TechnologyResearchedEvent.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
-#include "TechnologyTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "logic/game/TechnologyStates.h"
 
+#include "TechnologyTestWorld.h"
 #include "core/Crc32.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "core/XmlSerializer.h"
 #include "logic/game/Goods.h"
-#include "logic/game/TechnologyResearchedEvent.h"
-#include "TechnologyTestWorld.h"
+#include "logic/interfaces/TechnologyResearchedEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
 #include "logic/game/WeatherHandler.h"
 
+#include "RulesFolder.h"
 #include "core/BinarySerializer.h"
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
@@ -17,7 +16,8 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherEvents.h"
-#include "RulesFolder.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // research it had started.
 #include "LogicGameWorld.h"
 
-#include "logic/engine/EventValue.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyStates.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,9 @@
 #include "ScriptWorld.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/TaskListMgr.h"
@@ -17,6 +14,9 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <string>
 #include <vector>

@@ -10,12 +10,12 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/BuildingProps.h"
-#include "logic/game/GLGameLogic.h"
 #include "logic/game/AttachmentEvents.h"
-#include "logic/game/GameEvents.h"
+#include "logic/game/GLGameLogic.h"
 #include "logic/game/OfferEvents.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/GameEvents.h"
 #include "logic/scripting/IsBuildingPredicate.h"
 
 #include <gtest/gtest.h>

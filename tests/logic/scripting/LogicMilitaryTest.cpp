@@ -3,14 +3,14 @@
 #include "LogicGameWorld.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

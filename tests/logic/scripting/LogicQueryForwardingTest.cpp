@@ -2,8 +2,8 @@
 // behaviours say; an id that does not resolve answers the function's default.
 #include "LogicGameWorld.h"
 
-#include "logic/engine/EventValue.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

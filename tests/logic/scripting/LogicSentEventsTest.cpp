@@ -2,14 +2,14 @@
 // nothing is sent for an id that does not resolve.
 #include "LogicGameWorld.h"
 
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/BuildingProps.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/game/AlphaBlendingEvent.h"
-#include "logic/game/CommandEvents.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/OfferEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,22 @@
 
 #include "ScriptingTestSupport.h"
 
-#include "logic/game/GameLogicInterface.h"
 #include "core/ClassFactory.h"
 #include "core/FileSystemMgr.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 #include "script/LuaState.h"
 
 #include <cstdlib>

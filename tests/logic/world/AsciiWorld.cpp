@@ -2,10 +2,8 @@
 
 #include "logic/world/TestTypes.h"
 
-#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -19,8 +17,10 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaState.h"
 
 #include <gtest/gtest.h>

@@ -43,7 +43,7 @@
 #include "NetPeerGame.h"
 
 #include "core/Log.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 #include "net/EventBase.h"
 #include "net/EventGameInformation.h"
 #include "net/NetworkContext.h"

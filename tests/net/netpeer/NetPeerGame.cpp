@@ -2,7 +2,7 @@
 
 #include "core/Crc32.h"
 #include "core/MemoryStream.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cmath>
 

@@ -3,15 +3,15 @@
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

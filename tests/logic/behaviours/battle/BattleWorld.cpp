@@ -14,14 +14,12 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/Handlers.h"
 #include "logic/engine/Grid.h"
+#include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/Players.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
@@ -36,6 +34,8 @@
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
 #include "logic/glue/TypeProps.h"
+#include "logic/interfaces/EventValue.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <gtest/gtest.h>
 

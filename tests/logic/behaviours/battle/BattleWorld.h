@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/IDManager.h"
-#include "logic/engine/C2DVector.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/glue/GoodsPropsMgr.h"
+#include "logic/interfaces/C2DVector.h"
 #include "support/TempDir.h"
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
@@ -14,6 +13,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

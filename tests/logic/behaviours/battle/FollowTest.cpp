@@ -2,7 +2,6 @@
 #include "logic/behaviours/battle/BehaviorFollow.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
@@ -10,13 +9,14 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <gtest/gtest.h>
 

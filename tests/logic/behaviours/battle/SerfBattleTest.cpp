@@ -4,13 +4,13 @@
 #include "logic/behaviours/workers/SerfBattleBehavior.h"
 #include "logic/behaviours/workers/SerfBattleBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
 

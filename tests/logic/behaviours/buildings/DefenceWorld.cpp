@@ -8,11 +8,9 @@
 #include "logic/behaviours/workers/WorkerAlarmModeBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovementBehaviorProps.h"
@@ -29,6 +27,8 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/world/TestTypes.h"
 
 #include <gtest/gtest.h>

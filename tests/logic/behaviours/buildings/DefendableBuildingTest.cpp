@@ -2,11 +2,11 @@
 
 #include "logic/behaviours/buildings/DefendableBuildingBehavior.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

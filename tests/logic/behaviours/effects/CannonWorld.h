@@ -2,7 +2,7 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/world/AsciiWorld.h"
 
 #include <cstdint>

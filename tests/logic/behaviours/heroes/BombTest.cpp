@@ -3,11 +3,11 @@
 #include "core/Event.h"
 #include "logic/behaviours/heroes/BombBehavior.h"
 #include "logic/behaviours/heroes/BombPlacerBehavior.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Landscape.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

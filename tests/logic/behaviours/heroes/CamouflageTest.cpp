@@ -1,11 +1,11 @@
 #include "logic/behaviours/heroes/CamouflageBehavior.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroWorld.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

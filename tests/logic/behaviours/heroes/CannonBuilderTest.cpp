@@ -2,10 +2,10 @@
 
 #include "core/Event.h"
 #include "logic/behaviours/heroes/CannonBuilderBehavior.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
-#include "logic/game/CommandEvents.h"
-#include "logic/game/GameEvents.h"
+#include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "core/Event.h"
 #include "logic/behaviours/heroes/CircularAttack.h"
 #include "logic/behaviours/heroes/InflictFearAbility.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Players.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "core/Event.h"
 #include "logic/behaviours/heroes/HawkBehavior.h"
 #include "logic/behaviours/heroes/HeroHawkBehavior.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroWorld.h"
 #include "logic/behaviours/units/SummonBehavior.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
-#include "logic/game/GLGameLogic.h"
-#include "logic/game/HeroAbilityEvents.h"
-#include "logic/game/WeatherHandler.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
+#include "logic/game/GLGameLogic.h"
+#include "logic/game/HeroAbilityEvents.h"
+#include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/Entity.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/world/AsciiWorld.h"
 #include "logic/behaviours/BehaviorLookup.h"
+#include "logic/engine/Entity.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/world/AsciiWorld.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "logic/behaviours/heroes/KegBehavior.h"
 #include "logic/behaviours/heroes/KegPlacerBehavior.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

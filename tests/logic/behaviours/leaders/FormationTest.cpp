@@ -3,15 +3,15 @@
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/interfaces/events/EngineEventIds.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovementBehavior.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/movement/MovementKinds.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

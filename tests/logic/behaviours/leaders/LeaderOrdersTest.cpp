@@ -4,9 +4,9 @@
 #include "logic/behaviours/leaders/LeaderBehaviorProps.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

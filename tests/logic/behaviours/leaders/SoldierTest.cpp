@@ -2,11 +2,11 @@
 #include "logic/behaviours/leaders/SoldierBehavior.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "logic/behaviours/units/RangedEffectAbility.h"
 #include "logic/behaviours/units/RangedWorld.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

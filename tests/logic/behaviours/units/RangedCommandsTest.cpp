@@ -5,10 +5,10 @@
 #include "logic/behaviours/units/SniperAbility.h"
 #include "logic/behaviours/units/TorchBehavior.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/Entity.h"
-#include "logic/world/AsciiWorld.h"
 #include "logic/behaviours/BehaviorLookup.h"
+#include "logic/engine/Entity.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/world/AsciiWorld.h"
 
 #include <cstdint>
 #include <vector>

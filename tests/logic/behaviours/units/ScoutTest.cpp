@@ -6,11 +6,11 @@
 #include "logic/behaviours/units/TorchBehavior.h"
 #include "logic/behaviours/units/TorchPlacerBehavior.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/HeroAbilityEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "script/LuaCompat.h"
 #include "script/ScriptRun.h"
 

@@ -5,8 +5,8 @@
 #include "logic/behaviours/units/RangedWorld.h"
 #include "logic/behaviours/units/ShurikenAbility.h"
 #include "logic/behaviours/units/SniperAbility.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

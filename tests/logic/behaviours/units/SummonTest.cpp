@@ -3,11 +3,11 @@
 #include "logic/behaviours/heroes/HeroWorld.h"
 #include "logic/behaviours/units/SummonBehavior.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/HeroAbilityEvents.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

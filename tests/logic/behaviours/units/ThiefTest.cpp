@@ -3,12 +3,12 @@
 #include "core/Event.h"
 #include "logic/behaviours/units/ThiefBehavior.h"
 #include "logic/behaviours/units/ThiefCamouflageBehavior.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

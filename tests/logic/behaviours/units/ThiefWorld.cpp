@@ -14,7 +14,6 @@
 #include "logic/behaviours/units/ThiefCamouflageBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/engine/StaticEntry.h"
@@ -24,6 +23,7 @@
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EventValue.h"
 #include "logic/world/TestTypes.h"
 
 #include "logic/behaviours/UnitPropsSupport.h"

@@ -2,12 +2,12 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/behaviours/BehaviorLookup.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
+#include "logic/interfaces/C2DVector.h"
 #include "logic/world/AsciiWorld.h"
-#include "logic/behaviours/BehaviorLookup.h"
 
 #include <cstdint>
 #include <cstdlib>

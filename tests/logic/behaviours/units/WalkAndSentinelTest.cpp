@@ -2,14 +2,14 @@
 #include "logic/behaviours/units/BehaviorWalkCommand.h"
 #include "logic/behaviours/units/SentinelBehavior.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>
 

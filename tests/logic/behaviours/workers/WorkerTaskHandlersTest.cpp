@@ -5,10 +5,8 @@
 #include "logic/behaviours/workers/WorkerBehavior.h"
 #include "logic/behaviours/workers/WorkerBehaviorProps.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/engine/TaskArgs.h"
@@ -17,6 +15,8 @@
 #include "logic/entities/buildings/NeutralBridgeBehavior.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyStates.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <gtest/gtest.h>
 

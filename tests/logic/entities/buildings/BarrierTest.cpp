@@ -6,8 +6,8 @@
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/entities/buildings/BarrierBehavior.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <utility>
 #include <vector>

@@ -2,10 +2,8 @@
 #include "../GameBuildingWorld.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/engine/EventValue.h"
 #include "logic/entities/AgentHandle.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/ConstructionSite.h"
@@ -15,6 +13,8 @@
 #include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <memory>
 #include <vector>

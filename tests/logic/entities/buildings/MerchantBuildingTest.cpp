@@ -3,10 +3,8 @@
 
 #include "core/ClassFactory.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
@@ -15,10 +13,12 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/buildings/BuildingMercenaryBehavior.h"
 #include "logic/entities/buildings/BuildingTechTraderBehavior.h"
-#include "logic/game/GameEvents.h"
 #include "logic/game/Goods.h"
 #include "logic/game/OfferEvents.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameEvents.h"
 
 #include <set>
 

@@ -7,7 +7,6 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
@@ -19,6 +18,7 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EventValue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 
 #include "../DorvainTestSupport.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
-#include "logic/engine/TaskListMgr.h"
 #include "logic/engine/PathFinder.h"
+#include "logic/engine/TaskListMgr.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,16 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/TaskListMgr.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
+#include "logic/engine/TaskListMgr.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include "support/Paths.h"
 

@@ -1,7 +1,6 @@
 #include "../EntitiesTestSupport.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
@@ -13,6 +12,7 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
+#include "logic/interfaces/EngineEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "../UnitMakerWorld.h"
 
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
@@ -9,6 +8,7 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/nature/Animal.h"
+#include "logic/interfaces/EngineEvents.h"
 
 #include <cmath>
 

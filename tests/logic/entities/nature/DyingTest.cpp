@@ -18,12 +18,12 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
-#include "logic/engine/NetEvents.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
 #include "logic/entities/nature/BehaviorDying.h"
 #include "logic/game/AlphaBlendingEvent.h"
+#include "logic/interfaces/NetEvents.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 

@@ -1,15 +1,15 @@
 #include "../UnitMakerWorld.h"
 
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineEvents.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityQueries.h"
-#include "logic/engine/EventValue.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/nature/CropDoodadBehavior.h"
 #include "logic/entities/nature/FieldCropEvents.h"
 #include "logic/entities/nature/FieldDoodadBehavior.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EventValue.h"
 
 #include <vector>
 

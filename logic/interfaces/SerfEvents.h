@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cstdint>
 

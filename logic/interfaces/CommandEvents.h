@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cstdint>
 #include <vector>
 
 // The game's own player-command classes (the engine's are in
-// logic/engine/NetEvents.h). Plain data with field tables, registered with the
+// logic/interfaces/NetEvents.h). Plain data with field tables, registered with the
 // class factory; types travel as their 32-bit ids.
 namespace GGL {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/C2DVector.h"
+#include "logic/interfaces/C2DVector.h"
 
 #include <cstdint>
 #include <vector>

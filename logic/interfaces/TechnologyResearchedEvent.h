@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cstdint>
 

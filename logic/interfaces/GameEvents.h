@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Event.h"
-#include "logic/engine/C2DVector.h"
-#include "logic/engine/EngineEvents.h"
-#include "logic/engine/NetEvents.h"
+#include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/NetEvents.h"
 
 #include <cstdint>
 
