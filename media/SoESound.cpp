@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/SoundIDField.h"
 #include "logic/engine/EngineIDManagers.h"
-#include "logic/engine/GameLogic.h"
 #include "media/SoundScriptTables.h"
 #include "script/LuaFunctionEntry.h"
 
@@ -222,12 +221,7 @@ void CSoESound::SetListenerOrientation(float fx, float fy, float fz, float ux, f
     }
 }
 
-void CSoESound::SetWorld(EGL::IGLEGameLogic* logic, IAmbientSoundInfo* ambientInfo) {
-    m_logic = logic;
-    SetWorldSounds(logic != nullptr ? logic->GetEntitiesSound() : nullptr, ambientInfo);
-}
-
-void CSoESound::SetWorldSounds(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo) {
+void CSoESound::SetWorld(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo) {
     m_worldSounds = sounds;
     m_ambientInfo = ambientInfo;
     m_queue.StopAll(*this);

@@ -55,7 +55,7 @@ public:
     void Update(float realTime) override;
     void SetListenerPosition(float x, float y, float z) override;
     void SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) override;
-    void SetWorld(EGL::IGLEGameLogic* logic, IAmbientSoundInfo* ambientInfo) override;
+    void SetWorld(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo) override;
     void SetLocalPlayer(int32_t playerId) override { m_localPlayer = playerId; }
     Mss::HDigitalDriver GetDigitalDriver() override { return m_driver.driver; }
     void SetVolume(int32_t category, float value) override;
@@ -94,9 +94,6 @@ public:
     float GetVolumeFactor(uint32_t index) const { return index < FactorCount ? m_factors[index] : 0.0f; }
     void SetPauseAll(bool paused);
     void SetPause3D(bool paused);
-    // The sounds the logic's events are heard through: a world's sound view
-    // (null between games); SetWorld takes it from the world.
-    void SetWorldSounds(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo);
     // The ambient info of the current world; null between games.
     IAmbientSoundInfo* GetAmbientInfo() const { return m_ambientInfo; }
 
@@ -136,7 +133,6 @@ private:
 
     CSoundDriver m_driver;
     float m_listener[3] = {};
-    EGL::IGLEGameLogic* m_logic = nullptr;
     EGL::IEntitiesSound* m_worldSounds = nullptr;
     IAmbientSoundInfo* m_ambientInfo = nullptr;
     int32_t m_localPlayer = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace EGL {
-class IGLEGameLogic;
+class IEntitiesSound;
 }
 namespace QN {
 class IIDManager;
@@ -63,8 +63,9 @@ public:
     // World units; the library gets (x, z, y), its second axis being vertical.
     virtual void SetListenerPosition(float x, float y, float z) = 0;
     virtual void SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) = 0;
-    // The current world and ambient info; both null between games.
-    virtual void SetWorld(EGL::IGLEGameLogic* logic, IAmbientSoundInfo* ambientInfo) = 0;
+    // The current world's sound view and ambient info; both null between
+    // games. A world change stops every queued sound.
+    virtual void SetWorld(EGL::IEntitiesSound* sounds, IAmbientSoundInfo* ambientInfo) = 0;
     // The player whose exploration decides which world sounds are heard.
     virtual void SetLocalPlayer(int32_t playerId) = 0;
     // The library's driver; null without one.

@@ -53,7 +53,8 @@ void CSoundSystem::Update(float realTime) {
 
 void CSoundSystem::SetGameLogic(void* gameLogic, IAmbientSoundInfo* info) {
     m_weather.info = gameLogic != nullptr ? info : nullptr;
-    m_sound->SetWorld(gameLogic != nullptr ? EGL::CGLEGameLogic::GetCurrent() : nullptr,
+    EGL::CGLEGameLogic* world = gameLogic != nullptr ? EGL::CGLEGameLogic::GetCurrent() : nullptr;
+    m_sound->SetWorld(world != nullptr ? world->GetEntitiesSound() : nullptr,
                       m_weather.info != nullptr ? &m_weather : nullptr);
 }
 

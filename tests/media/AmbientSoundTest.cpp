@@ -89,7 +89,7 @@ protected:
         ESnd::CSoESound& sound = MakeWithOutput();
         sound.SetVolumeFactor(ESnd::FactorAmbient, 1.0f);
         sound.SetListenerPosition(0.0f, 0.0f, 0.0f);
-        sound.SetWorldSounds(&m_world, &m_weather);
+        sound.SetWorld(&m_world, &m_weather);
         return sound;
     }
     // Frames of real time 1/20 s apart.
@@ -197,7 +197,7 @@ TEST_F(AmbientSounds, LeavingTheGameFadesLoopsAndRemovesEveryChannel) {
     const uint32_t shot = PlayId(sound, Birds);
     ASSERT_NE(loop, 0u);
     ASSERT_NE(shot, 0u);
-    sound.SetWorldSounds(nullptr, nullptr);
+    sound.SetWorld(nullptr, nullptr);
     Frames(sound, 1);
     // The one-shot channel goes at once and leaves its sound playing.
     EXPECT_EQ(sound.GetAmbient().FindChannel(Birds), nullptr);

@@ -222,7 +222,7 @@ TEST_F(SamplePlayback, QueuedFeedbackSoundsPlayOneAfterAnother) {
     }
     ASSERT_TRUE(secondStarted);
     EXPECT_TRUE(Sound().IsQueueBusy());
-    Sound().SetWorldSounds(nullptr, nullptr);  // a world change stops the queue
+    Sound().SetWorld(nullptr, nullptr);  // a world change stops the queue
     EXPECT_FALSE(Sound().IsSoundPlaying(2));
     EXPECT_FALSE(Sound().IsQueueBusy());
 }
@@ -271,7 +271,7 @@ TEST_F(SamplePlayback, AWorldSoundPlaysWhereTheLocalPlayerHasExplored) {
     Sound().PostEvent(SoundEvent(0x22001, Long3D, 500, 500, false));
     EXPECT_FALSE(Sound().IsSoundPlaying(1));  // no world yet
 
-    Sound().SetWorldSounds(&world, nullptr);
+    Sound().SetWorld(&world, nullptr);
     Sound().PostEvent(SoundEvent(0x22001, Long3D, 500, 500, false));
     Mss::HSample handle = HandleOf(Sound(), 1);
     ASSERT_NE(handle, nullptr);
@@ -297,7 +297,7 @@ TEST_F(SamplePlayback, AWorldSoundPlaysWhereTheLocalPlayerHasExplored) {
 
 TEST_F(SamplePlayback, AWorldSoundWithAVolumeBeyondAnyNumberPlaysSilently) {
     CFakeWorldSounds world;
-    Sound().SetWorldSounds(&world, nullptr);
+    Sound().SetWorld(&world, nullptr);
     Sound().SetLocalPlayer(1);
     EGL::CEventSoundPositionAndID event = SoundEvent(0x22001, Long3D, 500, 500, false);
     EGL::CSoundAtPosition at = event.GetSound();
@@ -309,7 +309,7 @@ TEST_F(SamplePlayback, AWorldSoundWithAVolumeBeyondAnyNumberPlaysSilently) {
 
 TEST_F(SamplePlayback, StopEventsEndAPlayIdOrTheLoopAtTheirPlace) {
     CFakeWorldSounds world;
-    Sound().SetWorldSounds(&world, nullptr);
+    Sound().SetWorld(&world, nullptr);
     Sound().SetLocalPlayer(1);
     for (int i = 1; i <= 5; ++i) {
         Sound().Play2DSample(Long, 127, false, 0, 0, 0);
