@@ -12,7 +12,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "ai/EntityKinds.h"
 
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/ConstructionSite.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 
 namespace GAI {

@@ -8,7 +8,7 @@
 #include "core/Formatter.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GAI {
 

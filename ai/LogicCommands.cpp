@@ -12,12 +12,12 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
 

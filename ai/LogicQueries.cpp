@@ -20,16 +20,16 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/game/UpgradeManager.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>

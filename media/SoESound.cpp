@@ -5,7 +5,7 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/SoundIDField.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "media/SoundScriptTables.h"
 #include "script/LuaFunctionEntry.h"
 

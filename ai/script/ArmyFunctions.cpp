@@ -12,9 +12,9 @@
 #include "ai/Player.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 

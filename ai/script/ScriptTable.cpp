@@ -6,8 +6,8 @@
 #include "ai/Player.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityTypeInfo.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 

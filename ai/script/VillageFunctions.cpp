@@ -9,9 +9,9 @@
 #include "ai/Village.h"
 #include "ai/script/ScriptTable.h"
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/TechnologyServices.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 

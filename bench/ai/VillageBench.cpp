@@ -13,7 +13,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"
 

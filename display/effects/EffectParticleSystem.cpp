@@ -4,7 +4,7 @@
 #include "core/ErrorReport.h"
 #include "display/effects/EffectClump.h"
 #include "logic/interfaces/EffectDisplay.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/world/objects/RpClump.h"
 

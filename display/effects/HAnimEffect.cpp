@@ -7,7 +7,7 @@
 #include "display/effects/DisplayRandom.h"
 #include "display/effects/EffectClump.h"
 #include "logic/interfaces/EffectDisplay.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/ext/ObjectQueries.h"

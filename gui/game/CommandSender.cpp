@@ -2,7 +2,7 @@
 
 #include "gui/game/Manager.h"
 
-#include "logic/game/CommandCheck.h"
+#include "logic/interfaces/CommandCheck.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {

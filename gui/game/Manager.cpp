@@ -12,9 +12,9 @@
 
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "logic/engine/GlobalEventPoster.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/GLEGUIInterface.h"
+#include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGUI {
 namespace {

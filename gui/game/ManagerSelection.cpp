@@ -5,9 +5,9 @@
 #include "gui/game/ViewServices.h"
 
 #include "logic/engine/Entity.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGUI {

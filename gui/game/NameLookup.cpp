@@ -5,10 +5,10 @@
 
 #include "core/IDManager.h"
 #include "core/StringTable.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "gui/engine/Material.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -13,7 +13,7 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/PlatformUtils.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "script/LuaValues.h"
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/game/Technology.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/TechnologyFieldTypes.h"
 
 #include <set>
 

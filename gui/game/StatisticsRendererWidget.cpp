@@ -15,12 +15,12 @@
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/GameResult.h"
 #include "logic/game/GameStatistics.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "logic/engine/AmbientSoundEntity.h"
 
 #include "core/ClassFactory.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityCreator.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace EGL {
 

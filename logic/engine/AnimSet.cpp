@@ -12,8 +12,8 @@
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
 #include "core/XmlSimpleHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cstring>
 #include <set>

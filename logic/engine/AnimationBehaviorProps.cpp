@@ -1,7 +1,7 @@
 #include "logic/engine/AnimationBehaviorProps.h"
 
 #include "core/ClassFactory.h"
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace EGL {
 

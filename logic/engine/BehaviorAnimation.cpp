@@ -4,12 +4,12 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/AnimationBehaviorProps.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 

@@ -1,12 +1,12 @@
 #include "logic/engine/CGLEGUIInterface.h"
 
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/Players.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace EGL {
 

@@ -5,10 +5,10 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EffectStore.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <cmath>

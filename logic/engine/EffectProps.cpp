@@ -4,8 +4,8 @@
 #include "core/ErrorReport.h"
 #include "core/IDManager.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 #include "core/TextFunctions.h"
 #include "core/TypeHandlerID.h"
 #include "core/TypeHandlerStream.h"
 #include "core/ValueConversions.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace EGL {
 

@@ -2,7 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 
 namespace EGL {

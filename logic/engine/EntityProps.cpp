@@ -6,7 +6,7 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "logic/engine/GlobalEventPoster.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 #include "core/Event.h"
 #include "core/PlatformUtils.h"

@@ -14,7 +14,6 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GLEScripting.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapProps.h"
@@ -24,6 +23,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/RotatedArea.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace EGL {
 

@@ -3,10 +3,10 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 #include "script/LuaFunctionEntry.h"
 

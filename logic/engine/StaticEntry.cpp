@@ -1,10 +1,10 @@
 #include "logic/engine/StaticEntry.h"
 
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace EGL {
 

@@ -8,8 +8,8 @@
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
 #include "core/XmlSimpleHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/TaskArgs.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 #include <set>
 

@@ -5,9 +5,9 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/StreamOpenMode.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskRegistry.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <atomic>
 #include <cstring>

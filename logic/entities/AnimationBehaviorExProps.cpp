@@ -3,8 +3,8 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

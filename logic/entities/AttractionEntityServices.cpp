@@ -3,7 +3,7 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/PlayerAttraction.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

@@ -14,11 +14,11 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/FreeBuildingPosPredicate.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,15 +4,15 @@
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/RotatedArea.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "logic/entities/BuildingServices.h"
 
+#include "logic/entities/Building.h"
+#include "logic/entities/EntityProfile.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
-#include "logic/entities/Building.h"
-#include "logic/entities/EntityProfile.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -8,12 +8,12 @@
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/BuildingServices.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>

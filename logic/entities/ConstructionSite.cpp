@@ -3,13 +3,13 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/DorvainProps.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

@@ -12,12 +12,12 @@
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/DorvainServices.h"
 #include "logic/entities/GameTaskArgs.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {

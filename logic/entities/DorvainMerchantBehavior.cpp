@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
@@ -11,6 +10,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 

@@ -5,12 +5,12 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/ExperienceTables.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyServices.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

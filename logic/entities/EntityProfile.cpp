@@ -8,12 +8,12 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/DorvainServices.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandlerID.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

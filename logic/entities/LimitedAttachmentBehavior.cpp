@@ -9,8 +9,8 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/AttachmentEvents.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <algorithm>
 

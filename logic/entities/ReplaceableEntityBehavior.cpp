@@ -3,15 +3,15 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

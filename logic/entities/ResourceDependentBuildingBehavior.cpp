@@ -5,16 +5,16 @@
 #include "core/Log.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EntityCreator.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/ResourcePiles.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace GGL {
 

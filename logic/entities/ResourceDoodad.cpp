@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Landscape.h"
@@ -13,9 +12,10 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourcePositionFinder.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <limits>

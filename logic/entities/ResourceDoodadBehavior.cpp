@@ -6,7 +6,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/ResourceDoodad.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
 
 namespace GGL {

@@ -1,8 +1,8 @@
 #include "logic/entities/ResourceGain.h"
 
 #include "core/PlatformUtils.h"
-#include "logic/engine/GlobalEventPoster.h"
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "script/ScriptCallbacks.h"
 

@@ -4,7 +4,6 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/Handlers.h"
@@ -13,13 +12,14 @@
 #include "logic/entities/ResourceGain.h"
 #include "logic/entities/ServiceBuildingBehaviorProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/Goods.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/Technology.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

@@ -6,8 +6,8 @@
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <limits>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/Technology.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

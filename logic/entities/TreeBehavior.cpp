@@ -4,7 +4,6 @@
 #include "core/ErrorReport.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityTypeInfo.h"
@@ -14,6 +13,7 @@
 #include "logic/entities/BuildingServices.h"
 #include "logic/entities/EntityProperties.h"
 #include "logic/entities/ResourceDoodad.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
 

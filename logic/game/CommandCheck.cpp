@@ -1,4 +1,4 @@
-#include "logic/game/CommandCheck.h"
+#include "logic/interfaces/CommandCheck.h"
 
 #include "core/Log.h"
 #include "logic/engine/Entity.h"
@@ -6,13 +6,13 @@
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyTables.h"
 #include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <cmath>
 #include <vector>

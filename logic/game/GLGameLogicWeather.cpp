@@ -6,10 +6,10 @@
 #include "logic/engine/Players.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <vector>

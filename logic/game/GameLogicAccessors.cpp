@@ -1,4 +1,4 @@
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -2,10 +2,10 @@
 
 #include "core/PlatformUtils.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/GameStatistics.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGL {

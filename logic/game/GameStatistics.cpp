@@ -4,11 +4,11 @@
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/game/GameStatisticsServices.h"
 #include "logic/game/Goods.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/Technology.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

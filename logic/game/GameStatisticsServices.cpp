@@ -4,8 +4,8 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -5,10 +5,10 @@
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

@@ -3,14 +3,14 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/Players.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 
 namespace EGL {

@@ -5,9 +5,9 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerFeedback.h"
 #include "logic/engine/Players.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <set>
 #include <utility>

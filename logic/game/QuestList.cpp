@@ -3,8 +3,8 @@
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/game/Goods.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

@@ -5,7 +5,7 @@
 #include "core/TypeHandler.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/PlayerEntityIterator.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

@@ -1,5 +1,5 @@
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include "core/IDManager.h"
 

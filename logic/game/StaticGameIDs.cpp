@@ -1,7 +1,7 @@
 #include "logic/game/StaticGameIDs.h"
 
 #include "core/IDManager.h"
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -4,9 +4,9 @@
 #include "core/TypeHandler.h"
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <cmath>
 #include <limits>

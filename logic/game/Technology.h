@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/TechnologyFieldTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -78,13 +79,5 @@ struct STechnology {
 
 // Seconds as whole milliseconds, truncated toward zero, clamped to int32; NaN gives 0.
 int32_t SecondsToMilliseconds(float seconds);
-
-// Technology members: the name in XML, the 32-bit id in binary streams,
-// through the type databases' technology id manager; unknown names read 0.
-const QN::CFieldTypeHandler& GetTechnologyIdFieldHandler();
-// Technology-category members through the published technology-category id
-// manager; unknown names read 0. The registering form enters unknown names.
-const QN::CFieldTypeHandler& GetTechnologyCategoryIdFieldHandler();
-const QN::CFieldTypeHandler& GetRegisteringTechnologyCategoryIdFieldHandler();
 
 }  // namespace GGL

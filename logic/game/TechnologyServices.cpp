@@ -5,11 +5,11 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/UpgradeManager.h"
 #include "logic/game/TechnologyTables.h"
+#include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

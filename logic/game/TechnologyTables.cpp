@@ -8,9 +8,9 @@
 #include "core/StreamOpenMode.h"
 #include "core/VectorListHandler.h"
 #include "core/XmlSerializer.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <algorithm>
 

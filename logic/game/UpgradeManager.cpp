@@ -4,13 +4,13 @@
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/PlayerEntityIterator.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <algorithm>
 

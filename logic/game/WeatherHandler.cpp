@@ -1,12 +1,12 @@
 #include "logic/game/WeatherHandler.h"
 
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 #include <algorithm>
 #include <limits>

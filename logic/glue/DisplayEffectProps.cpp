@@ -2,7 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 QN_REGISTER_CLASS(ED::CHAnimEffectProps);
 QN_REGISTER_CLASS(ED::CFlyingEffectProps);

@@ -2,8 +2,8 @@
 
 #include "core/DataCheck.h"
 #include "logic/engine/EffectProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace GGlue {
 

@@ -9,11 +9,11 @@
 #include "core/StreamOpenMode.h"
 #include "core/XmlSerializer.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/BuildingBanners.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
 #include "logic/glue/GlueEntityProps.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
 #include "logic/interfaces/DisplayTables.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <memory>
 #include <vector>

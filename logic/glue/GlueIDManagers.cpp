@@ -1,8 +1,8 @@
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include "core/TypeHandlerID.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/Goods.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace GGlue {
 

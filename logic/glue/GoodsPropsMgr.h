@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
 #include "logic/glue/TypeProps.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "logic/engine/AnimProps.h"
 #include "logic/game/HeadsProps.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <memory>
 #include <vector>

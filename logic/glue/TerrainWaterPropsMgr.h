@@ -1,9 +1,9 @@
 #pragma once
 
 #include "logic/engine/Landscape.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/glue/PropsMgrInterfaces.h"
 #include "logic/interfaces/DisplayTables.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <cstdint>
 #include <memory>

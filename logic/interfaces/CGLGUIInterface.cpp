@@ -23,12 +23,10 @@
 #include "logic/entities/buildings/BuildingMerchantBehavior.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyTables.h"
 #include "logic/game/UpgradeManager.h"
@@ -36,6 +34,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GUIQueries.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <cmath>
 #include <limits>

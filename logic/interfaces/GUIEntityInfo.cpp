@@ -11,12 +11,12 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/GUIQueries.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

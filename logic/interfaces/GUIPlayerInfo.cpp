@@ -3,12 +3,12 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/LogicFPMode.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/Goods.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GUIQueries.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 // The panels that read the owner's status: motivation and refinery stock.
 namespace GGL {

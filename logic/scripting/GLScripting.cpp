@@ -1,7 +1,7 @@
 #include "logic/scripting/GLScripting.h"
 
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/scripting/LogicEventTables.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "script/LuaFunctionEntry.h"

@@ -5,10 +5,10 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/ResourceRecord.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "script/LuaCompat.h"
 #include "script/LuaValues.h"
 

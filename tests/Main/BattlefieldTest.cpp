@@ -5,11 +5,11 @@
 // thousand-a-side battle runs in the Release benchmark
 // (bench/Main/BattlefieldBench.cpp).
 #include "GreenvaleGame.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "script/LuaCompat.h"
 

@@ -6,7 +6,6 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -16,6 +15,7 @@
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

@@ -14,14 +14,14 @@
 #include "ai/Player.h"
 #include "ai/Village.h"
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/entities/AttachmentTypes.h"
 #include "logic/engine/PlayerEntityIterator.h"
+#include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "script/LuaCompat.h"
 
 #include <gtest/gtest.h>

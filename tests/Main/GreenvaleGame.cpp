@@ -5,8 +5,8 @@
 #include "ai/script/ScriptTable.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/StateDigest.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <string>
 

@@ -7,12 +7,12 @@
 #include "GreenvaleGame.h"
 #include "logic/behaviours/heroes/CamouflageBehavior.h"
 #include "logic/behaviours/heroes/HeroBehavior.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
 

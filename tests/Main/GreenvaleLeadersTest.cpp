@@ -3,11 +3,11 @@
 // give the same checksums and health every tenth turn, and a game saved at
 // turn 400 and loaded into a fresh game logic goes on alike.
 #include "GreenvaleGame.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include "core/IDManager.h"
 

@@ -2,7 +2,6 @@
 // camps beside it.
 #include "GreenvaleGame.h"
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -12,6 +11,7 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/nature/CamperBehavior.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

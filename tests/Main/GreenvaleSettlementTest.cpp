@@ -5,7 +5,6 @@
 // workers have their slot and handlers again.
 #include "GreenvaleGame.h"
 #include "logic/behaviours/workers/WorkerBehavior.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -14,6 +13,7 @@
 #include "logic/entities/ConstructionSite.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
 

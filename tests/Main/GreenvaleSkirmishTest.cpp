@@ -4,7 +4,6 @@
 // mid-fight and loaded into a fresh game logic goes on alike.
 #include "GreenvaleGame.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -14,6 +13,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include "core/IDManager.h"
 

@@ -12,11 +12,11 @@
 #include "Main/Services/ENetworkXService.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "net/StartUpData.h"
 #include "support/TempDir.h"
 

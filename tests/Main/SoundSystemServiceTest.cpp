@@ -4,12 +4,12 @@
 // plays.
 #include "GreenvaleGame.h"
 #include "Main/Framework/Main.h"
-#include "NullServices.h"
 #include "Main/Services/SoundSystemService.h"
+#include "NullServices.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "media/SoESound.h"
 #include "support/TempDir.h"
 

@@ -15,10 +15,10 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"
 

@@ -6,7 +6,7 @@
 #include "ai/Player.h"
 #include "core/MemoryStream.h"
 #include "logic/engine/EntityTypeInfo.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
 

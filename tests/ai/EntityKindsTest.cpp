@@ -3,9 +3,9 @@
 #include "ai/EntityKinds.h"
 #include "ai/LogicQueries.h"
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/ConstructionSite.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include "logic/world/TestTypes.h"
 

@@ -19,10 +19,10 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"
 

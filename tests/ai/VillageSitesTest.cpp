@@ -5,16 +5,16 @@
 #include "ai/Player.h"
 #include "ai/Village.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GameLogic.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/engine/GameLogic.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/world/TestTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "display/effects/EffectParticleSystem.h"
 #include "display/effects/FlyingEffect.h"
 #include "display/effects/HAnimEffect.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>

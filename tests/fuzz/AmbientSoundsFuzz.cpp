@@ -5,7 +5,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/FuzzSupport.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/AnimSet.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cstddef>
 #include <cstdint>

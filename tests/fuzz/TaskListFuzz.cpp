@@ -4,10 +4,10 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,12 @@
 #include "core/Event.h"
 #include "core/IDManager.h"
 #include "logic/behaviours/battle/BattleBehavior.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/FieldTable.h"
 #include "core/SoundIDField.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/Paths.h"
 
 #include <string>

@@ -8,11 +8,11 @@
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/Goods.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "script/LuaState.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "gui/game/ViewHandler.h"
 
 #include "core/IDManager.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <benchmark/benchmark.h>
 

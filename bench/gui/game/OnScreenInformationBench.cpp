@@ -15,7 +15,7 @@
 #include "core/IDManager.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/Renderer.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "platform/devices/d3d9/AdapterProfile.h"
 #include "platform/devices/d3d9/BackEnd.h"
 #include "platform/devices/d3d9/recording/Device.h"

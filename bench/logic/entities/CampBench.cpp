@@ -1,7 +1,6 @@
 // Founding a camp, as a worker with nowhere to go does: on open ground (target
 // 50 us) and where no site lies within the 250 rings searched (target 10 ms).
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -13,6 +12,7 @@
 #include "logic/entities/nature/CampBehavior.h"
 #include "logic/entities/nature/CamperBehavior.h"
 #include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <benchmark/benchmark.h>
 

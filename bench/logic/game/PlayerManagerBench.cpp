@@ -2,13 +2,13 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerManager.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <benchmark/benchmark.h>
 

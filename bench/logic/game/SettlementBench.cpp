@@ -9,7 +9,6 @@
 //   compare the sanitizer build's run with.
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -18,6 +17,7 @@
 #include "logic/entities/ConstructionSite.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "support/AllocationCounter.h"
 #include "tools/benchmap/BenchMap.h"

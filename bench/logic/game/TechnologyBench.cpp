@@ -1,6 +1,5 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
@@ -8,10 +7,11 @@
 #include "logic/game/GameStatisticsServices.h"
 #include "logic/game/Goods.h"
 #include "logic/game/ResourceRecord.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyServices.h"
 #include "logic/game/TechnologyStates.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/TradeManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,17 +1,17 @@
 // Query functions of the game logic's "Logic" table called from Lua: 10^5
 // calls per run, each to stay at or below 1 microsecond.
-#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

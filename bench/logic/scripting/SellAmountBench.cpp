@@ -1,11 +1,11 @@
 #include "bench/logic/game/BenchRules.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TradeManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

@@ -23,9 +23,9 @@
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>

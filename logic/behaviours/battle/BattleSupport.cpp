@@ -5,11 +5,11 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherHandler.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL::BattleSupport {
 

@@ -8,9 +8,7 @@
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
@@ -19,6 +17,8 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

@@ -14,8 +14,8 @@
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/DamageRule.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <climits>
 #include <vector>

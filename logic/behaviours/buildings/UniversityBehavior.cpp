@@ -9,10 +9,10 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/ServiceBuildingBehaviorProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

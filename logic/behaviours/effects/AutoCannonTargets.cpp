@@ -14,7 +14,7 @@
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include "core/ErrorReport.h"
 #include "core/IDManager.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityLandscape.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/effects/ReadyToBurnPredicate.h"
 #include "logic/engine/EffectStore.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace GGL {
 

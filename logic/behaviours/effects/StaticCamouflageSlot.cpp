@@ -5,9 +5,9 @@
 #include "logic/engine/Entity.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -5,8 +5,8 @@
 #include "logic/behaviours/effects/EffectLightning.h"
 #include "logic/behaviours/effects/EffectRain.h"
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <cmath>
 

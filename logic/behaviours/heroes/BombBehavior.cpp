@@ -7,13 +7,13 @@
 #include "core/VectorListHandler.h"
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/NearestEntities.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/DamageRule.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace GGL {
 

@@ -11,14 +11,12 @@
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
@@ -26,8 +24,10 @@
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
 

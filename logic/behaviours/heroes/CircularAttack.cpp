@@ -11,7 +11,6 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Effect.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -22,8 +21,9 @@
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/DamageRule.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <climits>
 #include <vector>

@@ -18,11 +18,11 @@
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "script/ScriptCallbacks.h"
 

@@ -8,7 +8,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
@@ -17,6 +16,7 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/buildings/BridgeEntity.h"
 #include "logic/game/DamageRule.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "logic/behaviours/heroes/TaskAbilityProps.h"
 
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace GGL {
 

@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace GGL {
 

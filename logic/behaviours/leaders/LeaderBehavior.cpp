@@ -10,12 +10,10 @@
 #include "logic/behaviours/leaders/LeaderPatrol.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EntityPredicate.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Handlers.h"
@@ -31,9 +29,11 @@
 #include "logic/game/AttachmentEvents.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

@@ -2,8 +2,8 @@
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GGL {
 

@@ -9,7 +9,6 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/Landscape.h"
@@ -19,12 +18,13 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "core/IDManager.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionIdSet.h"
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL::LeaderShared {
 

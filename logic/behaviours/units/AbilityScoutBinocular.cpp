@@ -9,7 +9,6 @@
 #include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -20,6 +19,7 @@
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <vector>

@@ -7,12 +7,12 @@
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace GGL {
 

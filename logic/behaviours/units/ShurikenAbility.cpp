@@ -8,7 +8,6 @@
 #include "logic/behaviours/battle/DamageOfHit.h"
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/behaviours/units/AbilitySupport.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -18,7 +17,8 @@
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/EntityProfile.h"
 #include "logic/game/DamageRule.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 #include <climits>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/engine/Entity.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Handlers.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 namespace GGL {
 

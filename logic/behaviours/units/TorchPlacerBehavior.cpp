@@ -4,9 +4,9 @@
 #include "core/ErrorReport.h"
 #include "core/Log.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 
 namespace GGL {
 

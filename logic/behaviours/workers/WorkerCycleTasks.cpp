@@ -13,11 +13,11 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/ResourceGain.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

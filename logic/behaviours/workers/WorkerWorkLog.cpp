@@ -2,9 +2,9 @@
 
 #include "core/IDManager.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <map>
 #include <tuple>

@@ -7,10 +7,10 @@
 #include "logic/engine/Handlers.h"
 #include "logic/entities/Building.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

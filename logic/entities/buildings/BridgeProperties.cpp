@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
 
 namespace GGL {

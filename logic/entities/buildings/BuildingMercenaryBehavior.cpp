@@ -3,7 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -13,6 +12,7 @@
 #include "logic/game/OfferEvents.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameEvents.h"
 

@@ -5,20 +5,20 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include "logic/entities/Building.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 namespace GGL {
 

@@ -3,8 +3,6 @@
 #include "core/ClassFactory.h"
 #include "core/FieldTable.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
@@ -14,6 +12,8 @@
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/movement/UnitPaths.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <array>

@@ -14,10 +14,10 @@
 #include "logic/engine/Tiling.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>

@@ -4,8 +4,6 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
 #include "logic/engine/Handlers.h"
@@ -14,7 +12,9 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
 

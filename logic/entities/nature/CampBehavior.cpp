@@ -5,8 +5,6 @@
 #include "core/TypeHandler.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
@@ -15,6 +13,8 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
 

@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "core/TypeHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -13,6 +12,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/nature/FieldCropEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 
 namespace GGL {

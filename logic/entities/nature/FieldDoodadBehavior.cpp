@@ -6,7 +6,6 @@
 #include "core/TypeHandlerID.h"
 #include "core/VectorListHandler.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineFieldTypes.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -17,9 +16,10 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/movement/GridPosition.h"
 #include "logic/entities/nature/FieldCropEvents.h"
-#include "logic/glue/GlueIDManagers.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <algorithm>

@@ -17,11 +17,11 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
-#include "tests/logic/world/StandInBehaviors.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
 #include "logic/entities/nature/BehaviorDying.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticGameIDs.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "tests/logic/world/StandInBehaviors.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "core/IDManager.h"
 #include "core/InputEvent.h"
 #include "gui/engine/GuiEvents.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

@@ -1,8 +1,8 @@
 #include "GuiGameFixture.h"
 
 #include "core/StringTable.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 namespace GuiGameTest {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/ClassFactory.h"
 #include "core/FileStream.h"
 #include "core/StreamOpenMode.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "support/TempDir.h"
 
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "ShortMessagesFixture.h"
 
 #include "core/ClassFactory.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <functional>
 

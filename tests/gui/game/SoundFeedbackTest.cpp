@@ -3,7 +3,7 @@
 #include "gui/game/SoundFeedback.h"
 
 #include "core/ClassFactory.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 namespace GuiGameTest {
 namespace {

@@ -2,13 +2,13 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/AmbientSoundEntity.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntitiesSound.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/TaskListMgr.h"
 #include "logic/engine/StaticEntry.h"
+#include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/AnimSet.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

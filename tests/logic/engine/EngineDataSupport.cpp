@@ -6,7 +6,7 @@
 #include "core/MemoryStream.h"
 #include "core/StreamOpenMode.h"
 #include "core/XmlSerializer.h"
-#include "logic/engine/EngineIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>

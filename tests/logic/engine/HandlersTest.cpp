@@ -2,14 +2,14 @@
 
 #include "core/Event.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/EventIndex.h"
 #include "logic/engine/EventPosting.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/HandlerTables.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
 

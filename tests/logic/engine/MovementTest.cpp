@@ -1,7 +1,6 @@
 #include "LiveWorldSupport.h"
 
 #include "logic/engine/EntityLandscape.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Grid.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/Landscape.h"
@@ -9,6 +8,7 @@
 #include "logic/engine/MovingEntity.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "tests/logic/world/StandInBehaviors.h"

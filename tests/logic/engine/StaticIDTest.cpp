@@ -3,13 +3,13 @@
 
 #include "core/IDManager.h"
 #include "logic/engine/CategoryTable.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/EntityTypeInfo.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

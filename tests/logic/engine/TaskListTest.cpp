@@ -3,14 +3,14 @@
 #include "core/Exception.h"
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
-#include "logic/engine/EngineFieldTypes.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/RotatedArea.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/engine/TaskRegistry.h"
+#include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

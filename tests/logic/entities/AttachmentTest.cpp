@@ -4,7 +4,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <algorithm>
 

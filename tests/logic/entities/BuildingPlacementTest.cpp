@@ -7,8 +7,8 @@
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 // Whether a building may stand at a place, and the checks of standing buildings.
 namespace EntitiesTest {

@@ -1,10 +1,10 @@
 #include "EntitiesTestSupport.h"
 
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/entities/BuildingProps.h"
 #include "logic/game/Goods.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <cmath>
 #include <numbers>

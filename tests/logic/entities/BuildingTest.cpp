@@ -4,11 +4,11 @@
 
 #include "core/Event.h"
 #include "logic/engine/EntityManager.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 #include <cmath>
 #include <filesystem>

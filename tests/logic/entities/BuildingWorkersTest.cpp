@@ -5,10 +5,10 @@
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <algorithm>
 #include <vector>

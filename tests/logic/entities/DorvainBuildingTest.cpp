@@ -1,7 +1,6 @@
 #include "DorvainTestSupport.h"
 
 #include "logic/engine/EntityManager.h"
-#include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
@@ -9,8 +8,9 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/entities/GameTaskArgs.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaCompat.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "EntitiesTestSupport.h"
 
 #include "core/DataCheck.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/Goods.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 // The person-unit type properties as read from a unit type's "Logic" element.
 namespace EntitiesTest {

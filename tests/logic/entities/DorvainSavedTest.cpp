@@ -1,12 +1,12 @@
 #include "DorvainTestSupport.h"
 
 #include "core/IDManager.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/TaskArgs.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

@@ -4,9 +4,9 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
-#include "logic/game/GameLogicAccessors.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 namespace EntitiesTest {
 

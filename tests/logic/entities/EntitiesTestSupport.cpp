@@ -12,9 +12,9 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvasionEvents.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/StaticGameIDs.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "script/LuaState.h"
 
 #include <cstdio>

@@ -2,9 +2,7 @@
 
 #include "BuildingTestSupport.h"
 
-#include "logic/game/GameLogicInterface.h"
 #include "core/FileSystemMgr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -12,10 +10,12 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 

@@ -2,7 +2,6 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -17,6 +16,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/SerfManager.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

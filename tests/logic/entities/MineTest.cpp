@@ -15,10 +15,10 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/ResourcePiles.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <map>
 

@@ -2,11 +2,11 @@
 
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectStore.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/TreeBehavior.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 namespace EntitiesTest {
 

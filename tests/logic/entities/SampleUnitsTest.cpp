@@ -2,7 +2,6 @@
 
 #include "core/DataCheck.h"
 #include "core/FileSystemMgr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
@@ -11,6 +10,7 @@
 #include "logic/entities/nature/BehaviorDying.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
 #include "EntitiesTestSupport.h"
 
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/TaskRegistry.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/GameTaskArgs.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 
 // The game's task argument classes and task ids.
 namespace EntitiesTest {

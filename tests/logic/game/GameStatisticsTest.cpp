@@ -1,5 +1,6 @@
 #include "logic/game/GameStatistics.h"
 
+#include "TechnologyTestWorld.h"
 #include "core/ClassFactory.h"
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
@@ -8,9 +9,8 @@
 #include "logic/game/GameStatisticsServices.h"
 #include "logic/game/Goods.h"
 #include "logic/game/ResourceRecord.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/glue/GlueIDManagers.h"
-#include "TechnologyTestWorld.h"
+#include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
 

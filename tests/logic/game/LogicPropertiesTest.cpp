@@ -2,10 +2,10 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/Goods.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 

@@ -7,12 +7,12 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Players.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/UpgradeManager.h"
 #include "logic/game/SerfManager.h"
 #include "logic/game/TradeManager.h"
+#include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "RulesFolder.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -14,7 +13,8 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/StateDigest.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
 

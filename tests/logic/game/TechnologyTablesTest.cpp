@@ -1,11 +1,11 @@
 #include "logic/game/TechnologyTables.h"
 
+#include "TechnologyTestFiles.h"
 #include "core/Exception.h"
 #include "core/IDListReader.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/Goods.h"
-#include "TechnologyTestFiles.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/IDManager.h"
 #include "core/Log.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
-#include "logic/glue/GlueIDManagers.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/GlueIDManagers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/game/ResourceRecord.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyServices.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include <gtest/gtest.h>
 

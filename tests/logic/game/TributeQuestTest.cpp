@@ -1,7 +1,7 @@
 #include "PlayerWorld.h"
 
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <gtest/gtest.h>
 

@@ -9,15 +9,15 @@
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/Players.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/WeatherEvents.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 
 #include <gtest/gtest.h>
 

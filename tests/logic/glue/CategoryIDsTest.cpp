@@ -1,7 +1,7 @@
 #include "core/Exception.h"
 #include "core/IDManager.h"
 #include "logic/game/StaticGameIDs.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "core/Exception.h"
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <ostream>
 #include <string>

@@ -2,18 +2,18 @@
 
 #include "core/IDManager.h"
 #include "logic/behaviours/effects/EffectFire.h"
-#include "logic/game/GameLogicInterface.h"
 #include "logic/engine/EffectProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/game/StaticCategoryIDs.h"
-#include "logic/interfaces/DisplayServices.h"
+#include "logic/game/GameLogicInterface.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
 #include "logic/glue/GoodsPropsMgr.h"
 #include "logic/glue/HeadsAnimsPropsMgr.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
+#include "logic/interfaces/DisplayServices.h"
+#include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <map>
 #include <string>

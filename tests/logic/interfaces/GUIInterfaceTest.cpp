@@ -11,12 +11,12 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GLOPEInterface.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <gtest/gtest.h>
 

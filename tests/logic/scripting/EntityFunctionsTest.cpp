@@ -9,13 +9,13 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/UpgradeManager.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <string>

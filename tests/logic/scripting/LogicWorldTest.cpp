@@ -7,11 +7,11 @@
 #include "logic/behaviours/effects/WeatherEffects.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/EffectStore.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/scripting/WeatherEffectService.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include "ScriptWorld.h"
 
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Players.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/QuestList.h"
 #include "logic/game/TributeList.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "support/TempDir.h"
 
 #include <string>

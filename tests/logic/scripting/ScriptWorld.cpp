@@ -4,7 +4,6 @@
 
 #include "core/ClassFactory.h"
 #include "core/FileSystemMgr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -16,8 +15,9 @@
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaState.h"
 
 #include <cstdlib>

@@ -4,7 +4,6 @@
 
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -21,6 +20,7 @@
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "script/LuaState.h"
 
 #include <gtest/gtest.h>

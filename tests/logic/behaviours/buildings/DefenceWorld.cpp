@@ -8,7 +8,6 @@
 #include "logic/behaviours/workers/WorkerAlarmModeBehavior.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -25,10 +24,11 @@
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerStatus.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/game/WeatherHandler.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "logic/engine/Entity.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <gtest/gtest.h>
 

@@ -24,9 +24,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include <algorithm>

@@ -6,12 +6,12 @@
 #include "logic/behaviours/effects/CannonBallEffect.h"
 #include "logic/behaviours/effects/ProjectileEffectProps.h"
 #include "logic/engine/EffectProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityProps.h"
 #include "logic/entities/nature/BehaviorDying.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -27,10 +27,10 @@
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/HeroAbilityEvents.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/glue/TypeProps.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include "logic/behaviours/UnitPropsSupport.h"

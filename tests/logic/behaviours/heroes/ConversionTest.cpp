@@ -4,13 +4,13 @@
 #include "logic/behaviours/heroes/ConvertBuildingAbility.h"
 #include "logic/behaviours/heroes/ConvertDorvainAbility.h"
 #include "logic/behaviours/leaders/LeaderWorld.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <gtest/gtest.h>

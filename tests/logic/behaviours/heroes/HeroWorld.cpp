@@ -19,9 +19,9 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/nature/BehaviorDying.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include "logic/behaviours/UnitPropsSupport.h"

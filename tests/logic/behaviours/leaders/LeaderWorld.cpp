@@ -10,7 +10,6 @@
 #include "logic/behaviours/leaders/LeaderBehaviorProps.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -24,9 +23,10 @@
 #include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/game/DiplomacyData.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/entities/movement/MovementKinds.h"
-#include "logic/game/StaticCategoryIDs.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 
 #include <gtest/gtest.h>
 

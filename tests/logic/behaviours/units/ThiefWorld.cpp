@@ -22,8 +22,8 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/HeroAbilityEvents.h"
-#include "logic/game/StaticCategoryIDs.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/world/TestTypes.h"
 
 #include "logic/behaviours/UnitPropsSupport.h"

@@ -3,10 +3,10 @@
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/GlobalEventPoster.h"
 #include "logic/engine/Landscape.h"
 #include "logic/engine/MovingEntity.h"
 #include "logic/entities/buildings/BarrierBehavior.h"
+#include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 
 #include <utility>

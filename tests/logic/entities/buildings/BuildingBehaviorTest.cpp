@@ -10,11 +10,11 @@
 #include "logic/entities/buildings/AffectMotivationBehavior.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/entities/buildings/ConstructionSiteBehavior.h"
-#include "logic/game/GameLogicAccessors.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/GameLogicAccessors.h"
 
 #include <memory>
 #include <vector>

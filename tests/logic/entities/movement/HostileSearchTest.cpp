@@ -2,7 +2,6 @@
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 #include "logic/engine/Attachable.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
@@ -18,6 +17,7 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "support/TempDir.h"
 

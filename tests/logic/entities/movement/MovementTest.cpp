@@ -7,7 +7,6 @@
 #include "core/IDManager.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
-#include "logic/engine/EngineIDManagers.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/MovementBehaviorProps.h"
 #include "logic/engine/MovingEntity.h"
@@ -17,6 +16,7 @@
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/movement/UnitPaths.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/EngineIDManagers.h"
 
 #include "support/Paths.h"
 
