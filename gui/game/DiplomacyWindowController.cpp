@@ -9,8 +9,8 @@
 #include "core/Event.h"
 #include "core/FieldTable.h"
 #include "gui/engine/GuiEvents.h"
-#include "logic/game/DiplomacyData.h"
 #include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "net/NetworkContext.h"
@@ -39,8 +39,7 @@ bool IsPlayer(int32_t player) {
 }
 
 int32_t StateOf(GGL::IGLGUIInterface* logic, int32_t player, int32_t towards) {
-    const GGL::SDiplomacyData* diplomacy = logic ? logic->GetPlayerDiplomacy(player) : nullptr;
-    return diplomacy ? diplomacy->GetState(towards) : 0;
+    return logic ? logic->GetDiplomacyState(player, towards) : 0;
 }
 
 std::string RowWidget(int32_t row, const char* part) {

@@ -4,8 +4,8 @@
 
 #include "core/Event.h"
 #include "logic/entities/MineBehavior.h"
-#include "logic/game/DiplomacyData.h"
 #include "logic/interfaces/CommandEvents.h"
+#include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GLEGUIInterface.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t QuestChanged = 0x1300B;
 constexpr uint32_t QuietTurns = 10;
-constexpr int32_t Friendly = 1;
 constexpr int32_t KindFriendly = 5;
 
 // What the translation asks of the game about the controlled player.
@@ -36,8 +35,8 @@ public:
     bool IsOwn(uint32_t entity) const { return Exists(entity) && m_engine->GetEntityPlayer(entity) == m_player; }
     // The controlled player regards the entity's owner as friendly.
     bool IsFriendly(uint32_t entity) const {
-        const GGL::SDiplomacyData* diplomacy = m_logic ? m_logic->GetPlayerDiplomacy(m_player) : nullptr;
-        return Exists(entity) && diplomacy && diplomacy->GetState(m_engine->GetEntityPlayer(entity)) == Friendly;
+        return Exists(entity) && m_logic &&
+               m_logic->GetDiplomacyState(m_player, m_engine->GetEntityPlayer(entity)) == GGL::DiplomacyFriendly;
     }
     int32_t Type(uint32_t entity) const {
         return Exists(entity) ? static_cast<int32_t>(m_engine->GetEntityType(entity)) : 0;

@@ -9,9 +9,9 @@
 #include "core/IDManager.h"
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
-#include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
+#include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
@@ -36,7 +36,6 @@ constexpr uint32_t EventNoSleepPlace = 0x25002;
 constexpr uint32_t EventHeadquartersUpgrade1 = 0x25003;
 constexpr uint32_t EventHeadquartersUpgrade2 = 0x25004;
 constexpr int32_t RawWood = 14;
-constexpr int32_t Friendly = 1;
 constexpr uint32_t ResearchableNow = 2;
 constexpr float NoteSeconds = 15.0f;
 
@@ -72,12 +71,11 @@ void CManager::OnGameEvent(const QN::CEvent& event) {
     const uint32_t id = event.GetEventType();
     if (id == EventBattling) {
         if (const auto* battle = QN::CastByClassId<GGL::CFeedbackEventBattling>(&event)) {
-            const GGL::SDiplomacyData* diplomacy =
-                m_guiInterface ? m_guiInterface->GetPlayerDiplomacy(battle->targetPlayerId) : nullptr;
             int32_t kind = -1;
             if (battle->playerId == m_controlledPlayer || battle->targetPlayerId == m_controlledPlayer)
                 kind = 0;
-            else if (diplomacy && diplomacy->GetState(m_controlledPlayer) == Friendly)
+            else if (m_guiInterface && m_guiInterface->GetDiplomacyState(battle->targetPlayerId, m_controlledPlayer) ==
+                                           GGL::DiplomacyFriendly)
                 kind = 1;
             if (kind >= 0) {
                 m_services->AddMiniMapSignal(kind, battle->position.x, battle->position.y);

@@ -4,11 +4,12 @@
 #include "gui/game/ViewHandler.h"
 #include "gui/game/ViewServices.h"
 
-#include "logic/engine/Entity.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/ScriptCallbacks.h"
+
+#include <algorithm>
 
 namespace GGUI {
 namespace {
@@ -249,8 +250,7 @@ void CManager::ReplaceEntityID(uint32_t oldId, uint32_t newId) {
 }
 
 bool CManager::IsUserSelectable(uint32_t id) const {
-    EGL::CGLEEntity* entity = m_guiInterface ? m_guiInterface->GetEntity(id) : nullptr;
-    return entity && entity->GetUserSelectableValue() > 0.0f;
+    return m_guiInterface && m_guiInterface->GetUserSelectableValue(id) > 0.0f;
 }
 
 uint32_t CManager::GetSelectableEntity(uint32_t id, bool leaderForSoldier) {

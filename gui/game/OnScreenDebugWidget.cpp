@@ -10,7 +10,6 @@
 #include "gui/engine/Color.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Renderer.h"
-#include "logic/engine/Entity.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "script/LuaValues.h"
@@ -189,9 +188,9 @@ void C3DOnScreenDebugCustomWidget::AddEntityTexts(CManager& manager, uint32_t ca
                 !view.ProjectToScreen(x, y, HeightAt(view, x, y), screenX, screenY))
                 continue;
             texts.push_back({screenX, screenY, Format("ID: %x", id)});
-            const EGL::CGLEEntity* entity = logic ? logic->GetEntity(id) : nullptr;
-            if (entity && !entity->GetName().empty())
-                texts.push_back({screenX, screenY + 12.0f, Format("Name: %s", entity->GetName().c_str())});
+            const std::string name = logic ? logic->GetEntityName(id) : std::string();
+            if (!name.empty())
+                texts.push_back({screenX, screenY + 12.0f, Format("Name: %s", name.c_str())});
         }
     }
 }

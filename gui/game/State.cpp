@@ -5,13 +5,12 @@
 #include "gui/game/ViewServices.h"
 
 #include "core/InputEvent.h"
-#include "logic/game/DiplomacyData.h"
+#include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {
 namespace {
 
-constexpr int32_t Hostile = 3;
 constexpr int TerrainPick = 3;
 constexpr int WaterPick = 5;
 
@@ -90,8 +89,7 @@ bool CCommandState::IsHostile(uint32_t entity) const {
     const int32_t controlled = Controlled();
     if (player == 0 || player == controlled)
         return false;
-    const GGL::SDiplomacyData* diplomacy = logic->GetPlayerDiplomacy(controlled);
-    return diplomacy && diplomacy->GetState(player) == Hostile;
+    return logic->GetDiplomacyState(controlled, player) == GGL::DiplomacyHostile;
 }
 
 void CCommandState::Post(QN::CEvent& command) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/FixedListArray.h"
 
 #include <cstdint>
@@ -9,13 +10,6 @@ struct CFieldInfo;
 }
 
 namespace GGL {
-
-enum EDiplomacyState : int32_t {
-    DiplomacyNone = 0,
-    DiplomacyFriendly = 1,
-    DiplomacyNeutral = 2,
-    DiplomacyHostile = 3,
-};
 
 // One player's state towards each player 1-8 (index 0 is never used). The
 // record is one-sided: callers set both directions. Each change posts a

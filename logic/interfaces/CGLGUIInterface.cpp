@@ -774,4 +774,22 @@ bool CGLGUIInterface::IsArmedKeg(uint32_t entityId) {
     return AskBool(Entity(entityId), GUIQuery::IsArmedKeg);
 }
 
+int32_t CGLGUIInterface::GetDiplomacyState(int32_t player, int32_t towards) {
+    EGL::CLogicFPMode fpMode;
+    const CPlayerStatus* status = Status(player);
+    return status ? status->GetDiplomacy().GetState(towards) : 0;
+}
+
+std::string CGLGUIInterface::GetEntityName(uint32_t entityId) {
+    EGL::CLogicFPMode fpMode;
+    const EGL::CGLEEntity* entity = Entity(entityId);
+    return entity ? entity->GetName() : std::string();
+}
+
+float CGLGUIInterface::GetUserSelectableValue(uint32_t entityId) {
+    EGL::CLogicFPMode fpMode;
+    const EGL::CGLEEntity* entity = Entity(entityId);
+    return entity ? entity->GetUserSelectableValue() : 0.0f;
+}
+
 }  // namespace GGL

@@ -94,6 +94,9 @@ public:
     bool IsBridge(uint32_t entityId) override;
     bool IsBridgeFreeOfKegs(uint32_t entityId) override;
     bool IsArmedKeg(uint32_t entityId) override;
+    int32_t GetDiplomacyState(int32_t player, int32_t towards) override;
+    std::string GetEntityName(uint32_t entityId) override;
+    float GetUserSelectableValue(uint32_t entityId) override;
 
 private:
     uint32_t m_animalClass = 0;

@@ -194,6 +194,13 @@ public:
     virtual bool IsBridge(uint32_t entityId) = 0;
     virtual bool IsBridgeFreeOfKegs(uint32_t entityId) = 0;
     virtual bool IsArmedKeg(uint32_t entityId) = 0;
+    // The state (EDiplomacyState) of `player` towards `towards`; 0 when
+    // either is outside 1-8 or `player` is absent.
+    virtual int32_t GetDiplomacyState(int32_t player, int32_t towards) = 0;
+    // The entity's script name; empty for an unnamed entity and for no entity.
+    virtual std::string GetEntityName(uint32_t entityId) = 0;
+    // Above 0 when the player may select the entity; 0 for no entity.
+    virtual float GetUserSelectableValue(uint32_t entityId) = 0;
 };
 
 }  // namespace GGL

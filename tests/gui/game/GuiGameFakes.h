@@ -261,6 +261,17 @@ public:
     bool IsBridge(uint32_t id) override { return Flag(id, &SFakeEntity::bridge); }
     bool IsBridgeFreeOfKegs(uint32_t id) override { return Flag(id, &SFakeEntity::bridge); }
     bool IsArmedKeg(uint32_t id) override { return Flag(id, &SFakeEntity::keg); }
+    int32_t GetDiplomacyState(int32_t player, int32_t towards) override {
+        return player >= 1 && player <= 8 ? m_diplomacy[player].GetState(towards) : 0;
+    }
+    std::string GetEntityName(uint32_t id) override {
+        const EGL::CGLEEntity* entity = GetEntity(id);
+        return entity ? entity->GetName() : std::string();
+    }
+    float GetUserSelectableValue(uint32_t id) override {
+        const EGL::CGLEEntity* entity = GetEntity(id);
+        return entity ? entity->GetUserSelectableValue() : 0.0f;
+    }
 
     // EGL::IGLEGUIInterface
     bool GetEntityPosition(uint32_t id, float& x, float& y, float& orientation) override {

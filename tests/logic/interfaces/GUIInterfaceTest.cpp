@@ -173,6 +173,26 @@ TEST_F(GuiInterface, PositionsOfInvalidEntitiesAndPlayers) {
     EXPECT_EQ(m_gui->GetPlayerStatus(2), &Player(2));
 }
 
+TEST_F(GuiInterface, DiplomacyStatesNamesAndSelectabilityAnswerNeutrallyForNothing) {
+    Player(1).GetDiplomacy().SetState(2, GGL::DiplomacyHostile);
+    Player(2).GetDiplomacy().SetState(1, GGL::DiplomacyFriendly);
+    EXPECT_EQ(m_gui->GetDiplomacyState(1, 2), GGL::DiplomacyHostile);
+    EXPECT_EQ(m_gui->GetDiplomacyState(2, 1), GGL::DiplomacyFriendly);
+    for (int32_t outside : {0, -1, 9}) {
+        EXPECT_EQ(m_gui->GetDiplomacyState(outside, 1), 0) << outside;
+        EXPECT_EQ(m_gui->GetDiplomacyState(1, outside), 0) << outside;
+    }
+    const uint32_t unit = Create(UnitType(), {1000.0f, 1000.0f});
+    EXPECT_EQ(m_gui->GetEntityName(unit), "");
+    m_gui->GetEntity(unit)->SetName("Scout");
+    EXPECT_EQ(m_gui->GetEntityName(unit), "Scout");
+    EXPECT_EQ(m_gui->GetUserSelectableValue(unit), 1.0f);
+    m_gui->GetEntity(unit)->SetUserSelectable(false);
+    EXPECT_EQ(m_gui->GetUserSelectableValue(unit), 0.0f);
+    EXPECT_EQ(m_gui->GetEntityName(0xFFFFFFu), "");
+    EXPECT_EQ(m_gui->GetUserSelectableValue(0xFFFFFFu), 0.0f);
+}
+
 TEST_F(GuiInterface, ResourceInfoOfAMineOverAPileIsThePiles) {
     const uint32_t pileId = Create(PileType(), {2000.0f, 2000.0f}, 0, 0);
     auto* pile = GGL::CResourceDoodad::FromEntity(EGL::GetEntityByID(pileId));
