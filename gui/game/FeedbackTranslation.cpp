@@ -3,7 +3,6 @@
 #include "gui/game/Manager.h"
 
 #include "core/Event.h"
-#include "logic/entities/MineBehavior.h"
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/EngineEvents.h"
@@ -12,6 +11,7 @@
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/ResourceRunningOutEvent.h"
 #include "logic/interfaces/TechnologyResearchedEvent.h"
 
 namespace GGUI {

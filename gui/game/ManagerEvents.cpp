@@ -9,8 +9,6 @@
 #include "core/IDManager.h"
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
-#include "logic/game/PlayerAttraction.h"
-#include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
@@ -150,20 +148,18 @@ void CManager::FeedCursor(float seconds) {
 }
 
 void CManager::WatchControlledPlayer() {
-    GGL::CPlayerStatus* status = m_guiInterface ? m_guiInterface->GetPlayerStatus(m_controlledPlayer) : nullptr;
-    const auto* attraction =
-        status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
-    if (!attraction)
+    GGL::SGUIAttractionInfo attraction;
+    if (!m_guiInterface || !m_guiInterface->GetAttractionInfo(m_controlledPlayer, attraction))
         return;
-    const uint32_t population = attraction->GetPopulation();
-    const uint32_t capacity = attraction->GetAttractionCapacity();
+    const uint32_t population = attraction.population;
+    const uint32_t capacity = attraction.capacity;
     const bool limitReached = population != 0 && capacity != 0 && population > capacity;
     if (limitReached && !m_watch.populationLimitReached)
         OnGameEvent(EGL::CEventPlayerID(EventPopulationLimit, static_cast<uint32_t>(m_controlledPlayer)));
     m_watch.populationLimitReached = limitReached;
 
-    const auto eat = static_cast<uint32_t>(attraction->workersWithoutEatPlace);
-    const auto sleep = static_cast<uint32_t>(attraction->workersWithoutSleepPlace);
+    const auto eat = static_cast<uint32_t>(attraction.workersWithoutEatPlace);
+    const auto sleep = static_cast<uint32_t>(attraction.workersWithoutSleepPlace);
     if (eat != 0 && m_watch.farmLimitReached == 0)
         OnGameEvent(EGL::CEventPlayerID(EventNoEatPlace, static_cast<uint32_t>(m_controlledPlayer)));
     if (sleep != 0 && m_watch.residenceLimitReached == 0)
@@ -176,12 +172,12 @@ void CManager::WatchControlledPlayer() {
         return;
     const char* upgrade = m_watch.hqState == 0 ? "UP1_Headquarter" : "UP2_Headquarter";
     const uint32_t technology = technologies->GetIDByName(upgrade);
-    if (technology == 0 || status->technologyStates.GetStateForGUI(technology) != ResearchableNow)
+    if (technology == 0 || m_guiInterface->GetTechnologyStateForGUI(m_controlledPlayer, technology) != ResearchableNow)
         return;
     EGL::C2DVector where;
     float z = 0.0f;
     if (m_engineInterface)
-        m_engineInterface->GetEntityPosition(attraction->GetHeadquarter(), where.x, where.y, z);
+        m_engineInterface->GetEntityPosition(attraction.headquarter, where.x, where.y, z);
     OnGameEvent(EGL::CEventPosition(m_watch.hqState == 0 ? EventHeadquartersUpgrade1 : EventHeadquartersUpgrade2, where));
     ++m_watch.hqState;
 }

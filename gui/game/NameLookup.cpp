@@ -5,7 +5,6 @@
 
 #include "core/IDManager.h"
 #include "core/StringTable.h"
-#include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/GameLogicAccessors.h"
@@ -78,11 +77,13 @@ std::optional<std::string> CNameLookup::GetPlayerName(int32_t player) const {
     if (!engine || !engine->IsPlayerPresent(player))
         return std::nullopt;
     GGL::IGLGUIInterface* logic = manager->GetGuiInterface();
-    if (const GGL::CPlayerStatus* status = logic ? logic->GetPlayerStatus(player) : nullptr) {
-        if (!status->playerNameStringRaw.empty())
-            return status->playerNameStringRaw;
-        if (!status->playerNameStringTableKey.empty()) {
-            std::string text = TableText(status->playerNameStringTableKey.c_str());
+    std::string raw;
+    std::string tableKey;
+    if (logic && logic->GetPlayerName(player, raw, tableKey)) {
+        if (!raw.empty())
+            return raw;
+        if (!tableKey.empty()) {
+            std::string text = TableText(tableKey.c_str());
             if (!text.empty())
                 return text;
         }

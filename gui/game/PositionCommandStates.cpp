@@ -5,8 +5,6 @@
 #include "gui/game/ViewHandler.h"
 #include "gui/game/ViewServices.h"
 
-#include "logic/engine/GameLogic.h"
-#include "logic/engine/Landscape.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/NetEvents.h"
@@ -36,14 +34,6 @@ bool IsNoPosition(const EGL::C2DVector& p) {
 
 bool InWorld(GGL::IGLGUIInterface& logic, const EGL::C2DVector& p) {
     return logic.IsPositionInWorld(p.x, p.y);
-}
-
-// Clamps into the current world, keeping a margin; without a world the position stays.
-EGL::C2DVector ClampIntoWorld(EGL::C2DVector p) {
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
-    if (EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr)
-        landscape->ClampToWorld(p, WorldMargin);
-    return p;
 }
 
 // The last of ten equal steps from `from` towards `to` that lies in the world and is free; `from` when none.
@@ -96,7 +86,7 @@ EGL::C2DVector CWalkCommandState::FormationPosition(const SCommandTarget& target
     const float across = side * k * SlotSpacing;
     const float behind = static_cast<float>(row) * SlotSpacing;
     const EGL::C2DVector slot{start.x + p.x * across - d.x * behind, start.y + p.y * across - d.y * behind};
-    EGL::C2DVector from = logic.GetFreePositionNear(ClampIntoWorld(slot), actor.entity);
+    EGL::C2DVector from = logic.GetFreePositionNear(logic.ClampIntoWorld(slot, WorldMargin), actor.entity);
     if (!InWorld(logic, from))
         from = slot;
     return LastFreeOnLine(logic, from, slot);

@@ -26,6 +26,7 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/game/PlayerManager.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/Technology.h"
 #include "logic/game/TechnologyTables.h"
@@ -790,6 +791,44 @@ float CGLGUIInterface::GetUserSelectableValue(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
     const EGL::CGLEEntity* entity = Entity(entityId);
     return entity ? entity->GetUserSelectableValue() : 0.0f;
+}
+
+EGL::C2DVector CGLGUIInterface::ClampIntoWorld(const EGL::C2DVector& position, float margin) {
+    EGL::C2DVector clamped = position;
+    if (EGL::CGLELandscape* landscape = Landscape())
+        landscape->ClampToWorld(clamped, margin);
+    return clamped;
+}
+
+bool CGLGUIInterface::GetPlayerName(int32_t player, std::string& raw, std::string& tableKey) {
+    EGL::CLogicFPMode fpMode;
+    const CPlayerStatus* status = Status(player);
+    if (!status)
+        return false;
+    raw = status->playerNameStringRaw;
+    tableKey = status->playerNameStringTableKey;
+    return true;
+}
+
+bool CGLGUIInterface::GetAttractionInfo(int32_t player, SGUIAttractionInfo& info) {
+    EGL::CLogicFPMode fpMode;
+    const CPlayerStatus* status = Status(player);
+    const auto* attraction =
+        status ? QN::CastByClassId<CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
+    if (!attraction)
+        return false;
+    info.population = attraction->GetPopulation();
+    info.capacity = attraction->GetAttractionCapacity();
+    info.workersWithoutEatPlace = attraction->workersWithoutEatPlace;
+    info.workersWithoutSleepPlace = attraction->workersWithoutSleepPlace;
+    info.headquarter = attraction->GetHeadquarter();
+    return true;
+}
+
+uint32_t CGLGUIInterface::GetTechnologyStateForGUI(int32_t player, uint32_t technology) {
+    EGL::CLogicFPMode fpMode;
+    const CPlayerStatus* status = Status(player);
+    return status ? status->technologyStates.GetStateForGUI(technology) : 0;
 }
 
 }  // namespace GGL

@@ -97,6 +97,10 @@ public:
     int32_t GetDiplomacyState(int32_t player, int32_t towards) override;
     std::string GetEntityName(uint32_t entityId) override;
     float GetUserSelectableValue(uint32_t entityId) override;
+    EGL::C2DVector ClampIntoWorld(const EGL::C2DVector& position, float margin) override;
+    bool GetPlayerName(int32_t player, std::string& raw, std::string& tableKey) override;
+    bool GetAttractionInfo(int32_t player, SGUIAttractionInfo& info) override;
+    uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) override;
 
 private:
     uint32_t m_animalClass = 0;

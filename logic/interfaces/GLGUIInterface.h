@@ -103,11 +103,20 @@ struct SGUIEntityInfo {
     bool isMerchant = false;
 };
 
+// A player's settlers against the room the village offers.
+struct SGUIAttractionInfo {
+    uint32_t population = 0;
+    uint32_t capacity = 0;
+    int32_t workersWithoutEatPlace = 0;
+    int32_t workersWithoutSleepPlace = 0;
+    uint32_t headquarter = 0;  // the first headquarters' id; 0 for none
+};
+
 // The game GUI's read-only view of the game logic. No operation changes game
 // state, posts a command or draws a random number; an id that names no entity
 // answers false, 0 or null or leaves the out-parameters alone. Every operation
-// but the destructor and GetTaskListID runs under the logic's floating-point
-// mode. Players are 1-8; positions are world units.
+// but the destructor, GetTaskListID and ClampIntoWorld runs under the logic's
+// floating-point mode. Players are 1-8; positions are world units.
 class IGLGUIInterface {
 public:
     virtual ~IGLGUIInterface() = default;
@@ -201,6 +210,17 @@ public:
     virtual std::string GetEntityName(uint32_t entityId) = 0;
     // Above 0 when the player may select the entity; 0 for no entity.
     virtual float GetUserSelectableValue(uint32_t entityId) = 0;
+    // The position moved `margin` world units inside the current world's
+    // edges where it lies beyond them; unchanged without a world.
+    virtual EGL::C2DVector ClampIntoWorld(const EGL::C2DVector& position, float margin) = 0;
+    // The player's name as the map set it, raw and as a text key; false, both
+    // left alone, for a player without a status.
+    virtual bool GetPlayerName(int32_t player, std::string& raw, std::string& tableKey) = 0;
+    // False, the record left alone, for a player without a status or an attraction handler.
+    virtual bool GetAttractionInfo(int32_t player, SGUIAttractionInfo& info) = 0;
+    // The technology's state as the GUI shows it (CTechnologyStates::GetStateForGUI);
+    // 0 for a player without a status.
+    virtual uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) = 0;
 };
 
 }  // namespace GGL

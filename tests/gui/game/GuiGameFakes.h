@@ -5,6 +5,7 @@
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
 #include "logic/game/DiplomacyData.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
@@ -271,6 +272,33 @@ public:
     float GetUserSelectableValue(uint32_t id) override {
         const EGL::CGLEEntity* entity = GetEntity(id);
         return entity ? entity->GetUserSelectableValue() : 0.0f;
+    }
+    // No world: positions stay where they are.
+    EGL::C2DVector ClampIntoWorld(const EGL::C2DVector& position, float) override { return position; }
+    bool GetPlayerName(int32_t player, std::string& raw, std::string& tableKey) override {
+        const GGL::CPlayerStatus* status = GetPlayerStatus(player);
+        if (!status)
+            return false;
+        raw = status->playerNameStringRaw;
+        tableKey = status->playerNameStringTableKey;
+        return true;
+    }
+    bool GetAttractionInfo(int32_t player, GGL::SGUIAttractionInfo& info) override {
+        const GGL::CPlayerStatus* status = GetPlayerStatus(player);
+        const auto* attraction =
+            status ? QN::CastByClassId<GGL::CPlayerAttractionHandler>(status->attractionHandler) : nullptr;
+        if (!attraction)
+            return false;
+        info.population = attraction->GetPopulation();
+        info.capacity = attraction->GetAttractionCapacity();
+        info.workersWithoutEatPlace = attraction->workersWithoutEatPlace;
+        info.workersWithoutSleepPlace = attraction->workersWithoutSleepPlace;
+        info.headquarter = attraction->GetHeadquarter();
+        return true;
+    }
+    uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) override {
+        const GGL::CPlayerStatus* status = GetPlayerStatus(player);
+        return status ? status->technologyStates.GetStateForGUI(technology) : 0;
     }
 
     // EGL::IGLEGUIInterface

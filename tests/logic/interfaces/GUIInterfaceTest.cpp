@@ -12,6 +12,7 @@
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/LogicProperties.h"
+#include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/CGLGUIInterface.h"
 #include "logic/interfaces/EventValue.h"
@@ -191,6 +192,42 @@ TEST_F(GuiInterface, DiplomacyStatesNamesAndSelectabilityAnswerNeutrallyForNothi
     EXPECT_EQ(m_gui->GetUserSelectableValue(unit), 0.0f);
     EXPECT_EQ(m_gui->GetEntityName(0xFFFFFFu), "");
     EXPECT_EQ(m_gui->GetUserSelectableValue(0xFFFFFFu), 0.0f);
+}
+
+TEST_F(GuiInterface, ClampIntoWorldKeepsTheMarginInsideTheEdges) {
+    const EGL::C2DVector clamped = m_gui->ClampIntoWorld({-500.0f, 1000.0f}, 100.0f);
+    EXPECT_EQ(clamped.x, 100.0f);
+    EXPECT_EQ(clamped.y, 1000.0f);
+    const EGL::C2DVector inside = m_gui->ClampIntoWorld({1000.0f, 1000.0f}, 100.0f);
+    EXPECT_EQ(inside.x, 1000.0f);
+    EXPECT_EQ(inside.y, 1000.0f);
+}
+
+TEST_F(GuiInterface, PlayerNamesAttractionAndTechnologyStatesLeaveRecordsAloneWithoutAStatus) {
+    Player(2).playerNameStringRaw = "Harald";
+    Player(2).playerNameStringTableKey = "Names/Harald";
+    std::string raw = "kept";
+    std::string key = "kept";
+    EXPECT_FALSE(m_gui->GetPlayerName(0, raw, key));
+    EXPECT_EQ(raw, "kept");
+    EXPECT_TRUE(m_gui->GetPlayerName(2, raw, key));
+    EXPECT_EQ(raw, "Harald");
+    EXPECT_EQ(key, "Names/Harald");
+
+    GGL::SGUIAttractionInfo info;
+    info.capacity = 77;
+    EXPECT_FALSE(m_gui->GetAttractionInfo(9, info));
+    EXPECT_EQ(info.capacity, 77u);
+    const auto* attraction = QN::CastByClassId<GGL::CPlayerAttractionHandler>(Player(1).attractionHandler);
+    ASSERT_EQ(m_gui->GetAttractionInfo(1, info), attraction != nullptr);
+    if (attraction) {
+        EXPECT_EQ(info.population, attraction->GetPopulation());
+        EXPECT_EQ(info.capacity, attraction->GetAttractionCapacity());
+        EXPECT_EQ(info.headquarter, attraction->GetHeadquarter());
+    }
+
+    EXPECT_EQ(m_gui->GetTechnologyStateForGUI(0, 1), 0u);
+    EXPECT_EQ(m_gui->GetTechnologyStateForGUI(1, 1), Player(1).technologyStates.GetStateForGUI(1));
 }
 
 TEST_F(GuiInterface, ResourceInfoOfAMineOverAPileIsThePiles) {
