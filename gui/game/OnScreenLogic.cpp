@@ -2,11 +2,6 @@
 
 #include "gui/game/Manager.h"
 
-#include "logic/engine/Entity.h"
-#include "logic/engine/TaskList.h"
-#include "logic/engine/TaskListMgr.h"
-#include "logic/entities/Building.h"
-#include "logic/entities/ConstructionSite.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 
 namespace GGUI {
@@ -23,16 +18,18 @@ void COnScreenLogic::Fill(int32_t player, SOnScreenRecord& record) {
     record.player = engine ? engine->GetEntityPlayer(asked) : 0;
     record.type = logic->GetEntityType(asked);
     record.hasUnit = record.info.unit != nullptr;
-    if (const GGL::CBuilding* building = record.info.building) {
+    GGL::SGUIInfoBuilding shown;
+    logic->GetInfoBuilding(record.info, shown);
+    if (shown.hasBuilding) {
         record.hasBuilding = true;
-        record.buildingId = building->GetID();
-        record.buildingPlayer = building->GetPlayer();
-        record.buildingType = building->GetType();
+        record.buildingId = shown.buildingId;
+        record.buildingPlayer = shown.buildingPlayer;
+        record.buildingType = shown.buildingType;
     }
-    if (const GGL::CConstructionSite* site = record.info.constructionSite) {
+    if (shown.hasConstructionSite) {
         record.hasConstructionSite = true;
-        record.siteX = site->GetPosition().x;
-        record.siteY = site->GetPosition().y;
+        record.siteX = shown.sitePosition.x;
+        record.siteY = shown.sitePosition.y;
     }
     // The pointers are the logic's; nothing keeps them past the fill.
     record.info.unit = nullptr;
@@ -92,12 +89,12 @@ uint32_t COnScreenLogic::GetResourceDeposit(uint32_t building) {
 }
 
 const char* COnScreenLogic::GetPrincipalTask(const std::string& taskList) {
-    const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
-    const EGL::CGLETaskList* list = lists ? lists->GetTaskListByName(taskList.c_str()) : nullptr;
-    if (!list || list->GetPrincipalTask() == 0)
+    GGL::IGLGUIInterface* logic = m_manager.GetGuiInterface();
+    const uint32_t principal = logic ? logic->GetPrincipalTaskOfTaskList(taskList.c_str()) : 0;
+    if (principal == 0)
         return nullptr;
     for (const char* task : {"Eat", "Rest", "Leave", "Idle"}) {
-        if (lists->GetPrincipalTaskID(task) == list->GetPrincipalTask())
+        if (logic->GetPrincipalTaskID(task) == principal)
             return task;
     }
     return nullptr;

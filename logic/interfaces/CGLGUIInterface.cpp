@@ -11,6 +11,7 @@
 #include "logic/engine/NearestEntities.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/engine/Players.h"
+#include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
@@ -829,6 +830,33 @@ uint32_t CGLGUIInterface::GetTechnologyStateForGUI(int32_t player, uint32_t tech
     EGL::CLogicFPMode fpMode;
     const CPlayerStatus* status = Status(player);
     return status ? status->technologyStates.GetStateForGUI(technology) : 0;
+}
+
+void CGLGUIInterface::GetInfoBuilding(const SGUIEntityInfo& info, SGUIInfoBuilding& out) {
+    EGL::CLogicFPMode fpMode;
+    if (const CBuilding* building = info.building) {
+        out.hasBuilding = true;
+        out.buildingId = building->GetID();
+        out.buildingPlayer = building->GetPlayer();
+        out.buildingType = building->GetType();
+    }
+    if (const CConstructionSite* site = info.constructionSite) {
+        out.hasConstructionSite = true;
+        out.sitePosition = site->GetPosition();
+    }
+}
+
+uint32_t CGLGUIInterface::GetPrincipalTaskOfTaskList(const char* taskList) {
+    EGL::CLogicFPMode fpMode;
+    const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
+    const EGL::CGLETaskList* list = lists && taskList ? lists->GetTaskListByName(taskList) : nullptr;
+    return list ? list->GetPrincipalTask() : 0;
+}
+
+uint32_t CGLGUIInterface::GetPrincipalTaskID(const char* name) {
+    EGL::CLogicFPMode fpMode;
+    const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
+    return lists && name ? lists->GetPrincipalTaskID(name) : 0;
 }
 
 }  // namespace GGL

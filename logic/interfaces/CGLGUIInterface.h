@@ -101,6 +101,9 @@ public:
     bool GetPlayerName(int32_t player, std::string& raw, std::string& tableKey) override;
     bool GetAttractionInfo(int32_t player, SGUIAttractionInfo& info) override;
     uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) override;
+    void GetInfoBuilding(const SGUIEntityInfo& info, SGUIInfoBuilding& out) override;
+    uint32_t GetPrincipalTaskOfTaskList(const char* taskList) override;
+    uint32_t GetPrincipalTaskID(const char* name) override;
 
 private:
     uint32_t m_animalClass = 0;

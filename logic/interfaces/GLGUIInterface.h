@@ -103,6 +103,16 @@ struct SGUIEntityInfo {
     bool isMerchant = false;
 };
 
+// The building and construction site an entity-info record shows.
+struct SGUIInfoBuilding {
+    bool hasBuilding = false;
+    uint32_t buildingId = 0;
+    int32_t buildingPlayer = 0;
+    uint32_t buildingType = 0;
+    bool hasConstructionSite = false;
+    EGL::C2DVector sitePosition;
+};
+
 // A player's settlers against the room the village offers.
 struct SGUIAttractionInfo {
     uint32_t population = 0;
@@ -221,6 +231,14 @@ public:
     // The technology's state as the GUI shows it (CTechnologyStates::GetStateForGUI);
     // 0 for a player without a status.
     virtual uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) = 0;
+    // What a record GetEntityInfo has just filled shows of its building and
+    // construction site; the parts it has none of are left alone.
+    virtual void GetInfoBuilding(const SGUIEntityInfo& info, SGUIInfoBuilding& out) = 0;
+    // The principal task of the named task list of the published task-list
+    // manager; 0 for an unknown list, a list without one or no manager.
+    virtual uint32_t GetPrincipalTaskOfTaskList(const char* taskList) = 0;
+    // The id of a principal-task name; 0 when unknown or without a manager.
+    virtual uint32_t GetPrincipalTaskID(const char* name) = 0;
 };
 
 }  // namespace GGL

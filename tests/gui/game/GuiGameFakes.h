@@ -4,6 +4,8 @@
 
 #include "core/Event.h"
 #include "logic/engine/Entity.h"
+#include "logic/engine/TaskList.h"
+#include "logic/engine/TaskListMgr.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/PlayerAttraction.h"
 #include "logic/game/PlayerStatus.h"
@@ -295,6 +297,17 @@ public:
         info.workersWithoutSleepPlace = attraction->workersWithoutSleepPlace;
         info.headquarter = attraction->GetHeadquarter();
         return true;
+    }
+    // The fake's entity info names no building.
+    void GetInfoBuilding(const GGL::SGUIEntityInfo&, GGL::SGUIInfoBuilding&) override {}
+    uint32_t GetPrincipalTaskOfTaskList(const char* taskList) override {
+        const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
+        const EGL::CGLETaskList* list = lists && taskList ? lists->GetTaskListByName(taskList) : nullptr;
+        return list ? list->GetPrincipalTask() : 0;
+    }
+    uint32_t GetPrincipalTaskID(const char* name) override {
+        const EGL::CGLETaskListMgr* lists = EGL::GetTaskListMgr();
+        return lists && name ? lists->GetPrincipalTaskID(name) : 0;
     }
     uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) override {
         const GGL::CPlayerStatus* status = GetPlayerStatus(player);

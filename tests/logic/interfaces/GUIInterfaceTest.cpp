@@ -297,6 +297,25 @@ TEST_F(GuiInterface, EntityInfoOfBuildingsFillsTheirMembersAndKeepsTheOthers) {
     m_gui->GetEntityInfo(1, nothing);
     EXPECT_EQ(nothing.entityId, 0xFFFFFFu);
     EXPECT_EQ(nothing.healthFraction, 0.75f);
+
+    GGL::SGUIInfoBuilding shown;
+    m_gui->GetInfoBuilding(info, shown);
+    EXPECT_TRUE(shown.hasBuilding);
+    EXPECT_EQ(shown.buildingId, unfinished->GetID());
+    EXPECT_EQ(shown.buildingPlayer, 1);
+    EXPECT_EQ(shown.buildingType, unfinished->GetType());
+    EXPECT_TRUE(shown.hasConstructionSite);
+    EXPECT_EQ(shown.sitePosition.x, Site(site).GetPosition().x);
+    EXPECT_EQ(shown.sitePosition.y, Site(site).GetPosition().y);
+    GGL::SGUIInfoBuilding finishedShown;
+    m_gui->GetInfoBuilding(done, finishedShown);
+    EXPECT_EQ(finishedShown.buildingId, finished);
+    EXPECT_FALSE(finishedShown.hasConstructionSite);
+    GGL::SGUIInfoBuilding none;
+    none.buildingId = 5;
+    m_gui->GetInfoBuilding(nothing, none);
+    EXPECT_FALSE(none.hasBuilding);
+    EXPECT_EQ(none.buildingId, 5u) << "kept";
 }
 
 TEST_F(GuiInterface, EntityInfoOfAUnitWithoutMaxHealthHasFractionZero) {
@@ -422,6 +441,9 @@ TEST_F(GuiInterface, TaskListIdsAndStaffingWithoutBuildings) {
     std::vector<std::string> names;
     EXPECT_FALSE(ope->GetTaskNames(names).empty());
     EXPECT_EQ(ope->GetTaskIDByName("TASK_NO_SUCH_TASK"), 0u);
+    EXPECT_EQ(m_gui->GetPrincipalTaskOfTaskList("TL_NO_SUCH_LIST"), 0u);
+    EXPECT_EQ(m_gui->GetPrincipalTaskOfTaskList(nullptr), 0u);
+    EXPECT_EQ(m_gui->GetPrincipalTaskID(nullptr), 0u);
 
     const uint32_t unit = Create(UnitType(), {1000.0f, 1000.0f}, 0, 2);
     uint32_t checksum = 0;
