@@ -113,7 +113,7 @@ struct SGUIInfoBuilding {
     EGL::C2DVector sitePosition;
 };
 
-// A player's settlers against the room the village offers.
+// A player's population against the room the village offers.
 struct SGUIAttractionInfo {
     uint32_t population = 0;
     uint32_t capacity = 0;
