@@ -20,6 +20,7 @@
 #include "display/SelectionList.h"
 #include "display/Synchronizer.h"
 #include "display/decals/TerrainDecals.h"
+#include "display/shadow/ShadowMap.h"
 #include "display/effects/DebugVisualization.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "display/ornamental/OrnamentalItems.h"
@@ -481,8 +482,8 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
     SetMorphStep(switches & SwitchMorphAnimUpdateOff ? 0.0f : m_morphStep);
     Step(15);
     UpdateUVAnimations();
-    // Step 16, the shadow map, comes with the shadow map.
     Step(16);
+    m_shadowMapGenerated = GenerateShadowMap();
     Step(17);
     SetFrameStates();
     Step(18);
@@ -647,6 +648,28 @@ void CDisplayLogic::UpdateUVAnimations() {
     }
 }
 
+// The shadow casters go into the shadow map from its own camera, between
+// two updates of the display camera. True when the map was generated.
+bool CDisplayLogic::GenerateShadowMap() {
+    CGlobalsBaseEx& globals = *GetDisplayGlobals();
+    const CRenderOptions* options = globals.renderOptions;
+    IShadowMap* map = globals.shadowMap;
+    if (!options || options->Get(CRenderOptions::ShadowMapSize) == 0 || options->Get(CRenderOptions::Shadows) != 1 ||
+        !map || !map->IsValid() || !globals.visibleRegionGrid)
+        return false;
+    globals.cameraEx->EndUpdate();
+    const bool generated = map->BeginGenerate(*globals.visibleRegionGrid);
+    if (generated) {
+        m_queues[ShadowCaster]->RenderShadowCasters();
+        map->EndGenerate();
+    }
+    globals.cameraEx->BeginUpdate();
+    if (QNRw::IEffects* effects = Effects(&globals))
+        effects->SetCameraMatrices();
+    map->SetUseShadow(generated);
+    return generated;
+}
+
 void CDisplayLogic::SetFrameStates() {
     SetBlendAndDepthStates();
     SetState(D3DRS_STENCILENABLE, 0);
@@ -692,7 +715,9 @@ void CDisplayLogic::RenderDecals() {
     if (logic && logic->terrainDecals && globals.visibleRegionGrid && fullTerrain &&
         !(switches & SwitchDecalsDoodadsOff))
         logic->terrainDecals->RenderDoodads(*globals.visibleRegionGrid);
-    // The shadow projection comes later.
+    CLandscapeRegions* regions = Regions(logic, &globals);
+    if (regions && m_shadowMapGenerated && !(switches & SwitchDecalsShadowsOff))
+        regions->RenderShadowProjection(*globals.visibleRegionGrid);
 }
 
 void CDisplayLogic::RenderAlphaBlended() {

@@ -167,6 +167,7 @@ private:
     bool RenderReflection(RwCamera& reflection, RwCamera& camera, float level);
     void UpdateParticles();
     void UpdateUVAnimations();
+    bool GenerateShadowMap();
     void SetFrameStates();
     void RenderObjects();
     void RenderDecals();
@@ -198,6 +199,8 @@ private:
     float m_depthBias[4] = {};
     uint32_t m_detailThreshold = DetailThreshold;
     bool m_ornamentalItemsUsed = false;
+    // Step 16 drew this frame's shadow map; step 21 projects it.
+    bool m_shadowMapGenerated = false;
     IClumpDisplayInfo* m_clumpInfo = nullptr;
     std::unique_ptr<CPassMarks> m_clumpMarks;
     void (*m_stepObserver)(void*, int32_t) = nullptr;

@@ -5,6 +5,7 @@
 #include "display/RenderSettings.h"
 #include "display/decals/TerrainDecals.h"
 #include "display/fog/LandscapeFogOfWar.h"
+#include "display/shadow/ShadowMap.h"
 #include "display/water/WaterRegion.h"
 #include "display/water/WaterShoreWaves.h"
 #include "core/IDList.h"
@@ -147,7 +148,20 @@ void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid& visible, int32_t 
     m_decals->EndKind(kind);
 }
 
-// Drawn inside the shadow map's projection pass once the shadow map exists.
-void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid&) {}
+// The visible terrain once more, whole, under the shadow map's projection.
+void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid& visible) {
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    IShadowMap* map = globals ? globals->shadowMap : nullptr;
+    if (!map || !map->BeginProjection())
+        return;
+    RwD3D9SetTransformCached(D3D9::D3DTS_WORLD, nullptr);
+    for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
+        if (!InTable(entry))
+            continue;
+        if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY))
+            terrain->DrawAll();
+    }
+    map->EndProjection();
+}
 
 }  // namespace ED

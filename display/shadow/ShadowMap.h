@@ -34,6 +34,8 @@ public:
     virtual void EndProjection() {}
     // Tells the effects whether this frame's shadow texture may be used.
     virtual void SetUseShadow(bool use) = 0;
+    // True while the map has everything it needs to generate (camera, texture, effects).
+    virtual bool IsValid() const = 0;
     virtual const RwBBox& GetLightBoundingBox() const = 0;
     // Makes the camera (and the derived map's texture); false when it lacks something.
     virtual bool Create() = 0;
@@ -62,7 +64,7 @@ public:
     // Detaches the rasters from the camera, takes it out of the world and destroys it.
     void Release() override;
 
-    bool IsValid() const { return m_valid; }
+    bool IsValid() const override { return m_valid; }
     RwCamera* GetCamera() const { return m_camera; }
     RwRaster* GetRaster() const { return m_raster; }
     int32_t GetShadowMapSize() const { return m_shadowMapSize; }

@@ -8,10 +8,12 @@
 #include "display/RenderSettings.h"
 #include "display/Synchronizer.h"
 #include "display/World.h"
+#include "display/shadow/ShadowMap.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/world/AsciiWorld.h"
 #include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/RwCamera.h"
+#include "render/core/RwEngineAccessors.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/ext/Effects.h"
@@ -40,6 +42,8 @@ using ED::CDisplayLogic;
 // and a display logic attached to a small ASCII world.
 class DisplayLogic : public testing::Test {
 protected:
+    explicit DisplayLogic(const D3D9::AdapterProfile& profile = D3D9::StartingProfile())
+        : m_engine(D3D9::BackEnd::Recording, 64, 48, profile) {}
     void SetUp() override {
         ASSERT_TRUE(m_engine.Start());
         ED::CGlobalsBase values;
@@ -67,7 +71,7 @@ protected:
         }
     };
 
-    DisplayTest::CDisplayEngine m_engine{D3D9::BackEnd::Recording, 64, 48};
+    DisplayTest::CDisplayEngine m_engine;
     std::unique_ptr<ED::CGlobalsBaseEx> m_globals;
     std::unique_ptr<LogicTest::CAsciiWorld> m_world;
     std::unique_ptr<CDisplayLogic, CLogicDeleter> m_logic;
@@ -404,5 +408,99 @@ TEST_F(DisplayLogic, UntilTheDisplayHasALightTheEffectsGetTheLightsStartingValue
     EXPECT_FLOAT_EQ(light.Direction.y, 0.0f);
     EXPECT_NEAR(light.Direction.z, -0.7071068f, 1e-6f);
 }
+
+// A shadow map that writes what the frame asks of it, with the render step
+// and whether the display camera was updating at the time.
+class CShadowMapRecorder final : public ED::IShadowMap {
+public:
+    CShadowMapRecorder(std::vector<std::string>& calls, const int32_t& step, bool generates)
+        : m_calls(calls), m_step(step), m_generates(generates) {}
+    void Destroy() override { delete this; }
+    bool BeginGenerate(const ED::CVisibleRegionGrid&) override {
+        Note("BeginGenerate");
+        return m_generates;
+    }
+    void EndGenerate() override { Note("EndGenerate"); }
+    bool BeginProjection() override {
+        Note("BeginProjection");
+        return true;
+    }
+    void EndProjection() override { Note("EndProjection"); }
+    void SetUseShadow(bool use) override { Note(use ? "SetUseShadow 1" : "SetUseShadow 0"); }
+    bool IsValid() const override { return true; }
+    const RwBBox& GetLightBoundingBox() const override { return m_box; }
+    bool Create() override { return true; }
+    void Release() override {}
+
+private:
+    void Note(const char* call) {
+        const bool updating = RwEngineGetCurrentCamera() != nullptr;
+        m_calls.push_back(std::to_string(m_step) + " " + call + (updating ? " (camera)" : ""));
+    }
+
+    std::vector<std::string>& m_calls;
+    const int32_t& m_step;
+    bool m_generates;
+    RwBBox m_box{};
+};
+
+D3D9::AdapterProfile ShadowShaderProfile() {
+    D3D9::AdapterProfile profile = D3D9::StartingProfile();
+    profile.caps.VertexShaderVersion = 0xFFFE0200;
+    profile.caps.PixelShaderVersion = 0xFFFF0200;
+    profile.caps.MaxVertexShaderConst = 256;
+    profile.renderTargetFormats.push_back(D3D9::D3DFMT_R3G3B2);
+    return profile;
+}
+
+struct SShadowCase {
+    const char* name;
+    int32_t shadows, size;
+    bool generates;          // the map's BeginGenerate answer
+    uint32_t switches;       // set before the frame
+    std::vector<std::string> calls;
+};
+
+class DisplayLogicShadows : public DisplayLogic, public testing::WithParamInterface<SShadowCase> {
+protected:
+    DisplayLogicShadows() : DisplayLogic(ShadowShaderProfile()) {}
+    void SetUp() override {
+        DisplayLogic::SetUp();
+        ASSERT_FALSE(m_engine.Engine()->effects->UsesFixedFunction());
+        ASSERT_NE(m_globals->shadowMap, nullptr) << "the shader pipeline has a shadow map";
+        m_globals->shadowMap->Destroy();
+        m_globals->shadowMap = new CShadowMapRecorder(m_calls, m_step, GetParam().generates);
+    }
+
+    std::vector<std::string> m_calls;
+    int32_t m_step = 0;
+};
+
+// Step 16 draws the map from its own camera between two updates of the
+// display camera and says whether it may be used; step 21 projects it onto
+// the terrain only when it was drawn and its switch allows.
+TEST_P(DisplayLogicShadows, TheShadowMapIsDrawnInStepSixteenAndProjectedInStepTwentyOne) {
+    const SShadowCase& c = GetParam();
+    m_globals->renderOptions->SetUserOption(ED::CRenderOptions::Shadows, c.shadows);
+    m_globals->renderOptions->SetUserOption(ED::CRenderOptions::ShadowMapSize, c.size);
+    Settings().SetSwitchBits(c.switches);
+    m_logic->SetStepObserver([](void* step, int32_t now) { *static_cast<int32_t*>(step) = now; }, &m_step);
+    m_logic->Render(1.0f, nullptr);
+    EXPECT_EQ(m_calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayLogicShadows,
+    testing::Values(
+        SShadowCase{"Drawn", 1, 2, true, 0,
+                    {"16 BeginGenerate", "16 EndGenerate", "16 SetUseShadow 1 (camera)", "21 BeginProjection (camera)",
+                     "21 EndProjection (camera)"}},
+        SShadowCase{"GenerationFails", 1, 2, false, 0, {"16 BeginGenerate", "16 SetUseShadow 0 (camera)"}},
+        SShadowCase{"ProjectionSwitchedOff", 1, 1, true, ED::SwitchDecalsShadowsOff,
+                    {"16 BeginGenerate", "16 EndGenerate", "16 SetUseShadow 1 (camera)"}},
+        SShadowCase{"DecalsSwitchedOff", 1, 1, true, ED::SwitchDecalsOff,
+                    {"16 BeginGenerate", "16 EndGenerate", "16 SetUseShadow 1 (camera)"}},
+        SShadowCase{"NoShadows", 0, 2, true, 0, {}}, SShadowCase{"NoMapSize", 1, 0, true, 0, {}}),
+    [](const testing::TestParamInfo<SShadowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

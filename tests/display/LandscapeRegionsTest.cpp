@@ -5,6 +5,7 @@
 #include "display/GlobalsLogic.h"
 #include "display/LandscapeRegions.h"
 #include "display/VisibleRegionGrid.h"
+#include "display/shadow/ShadowMap.h"
 
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
@@ -204,7 +205,7 @@ public:
     explicit CFakeTerrain(std::vector<CFakeTerrain*>* made) { made->push_back(this); }
     void SetChanged(bool h, bool t, bool v, bool w, bool y) override { changes.push_back({h, t, v, w, y}); }
     void Render(int32_t, float, uint32_t mask) override { masks.push_back(mask); }
-    void DrawAll() override {}
+    void DrawAll() override { ++drawnWhole; }
     const float* GetNodeNormal(int32_t x, int32_t y) const override {
         normalAsked = {x, y};
         return normal;
@@ -212,6 +213,7 @@ public:
 
     std::vector<SChange> changes;
     std::vector<uint32_t> masks;
+    int drawnWhole = 0;
     mutable std::pair<int32_t, int32_t> normalAsked{-1, -1};
     float normal[3] = {0.6f, 0.0f, 0.8f};
 };
@@ -411,6 +413,48 @@ TEST_F(RegionChanges, IceIsAskedOfVisibleWaterOnly) {
     std::set<int32_t> frozen;
     m_regions.CollectFrozenWaterTypes(m_grid, frozen);
     EXPECT_TRUE(frozen.empty()) << "no render settings: no ice";
+}
+
+// A shadow map whose projection pass begins or not, counting its ends.
+class CProjectingShadowMap final : public ED::IShadowMap {
+public:
+    explicit CProjectingShadowMap(bool begins) : m_begins(begins) {}
+    void Destroy() override { delete this; }
+    bool BeginGenerate(const ED::CVisibleRegionGrid&) override { return false; }
+    void EndGenerate() override {}
+    bool BeginProjection() override { return m_begins; }
+    void EndProjection() override { ++ended; }
+    void SetUseShadow(bool) override {}
+    bool IsValid() const override { return true; }
+    const RwBBox& GetLightBoundingBox() const override { return m_box; }
+    bool Create() override { return true; }
+    void Release() override {}
+
+    int ended = 0;
+
+private:
+    bool m_begins;
+    RwBBox m_box{};
+};
+
+// The projection draws each visible region's terrain whole, once, inside the
+// shadow map's pass; a pass that does not begin draws nothing.
+TEST_F(RegionChanges, TheShadowProjectionDrawsTheVisibleTerrainWholeInsideThePass) {
+    m_regions.RenderShadowProjection(m_grid);
+    EXPECT_EQ(Terrain(0, 0).drawnWhole, 0) << "no display globals: no shadow map";
+    ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
+    for (const bool begins : {false, true}) {
+        auto* map = new CProjectingShadowMap(begins);
+        if (globals.shadowMap)
+            globals.shadowMap->Destroy();
+        globals.shadowMap = map;
+        m_regions.RenderShadowProjection(m_grid);
+        EXPECT_EQ(map->ended, begins ? 1 : 0);
+        for (int32_t ry = 0; ry < 2; ++ry)
+            for (int32_t rx = 0; rx < 3; ++rx)
+                EXPECT_EQ(Terrain(rx, ry).drawnWhole, begins ? 1 : 0) << rx << ", " << ry;
+        EXPECT_TRUE(Terrain(1, 1).masks.empty()) << "not the terrain pass";
+    }
 }
 
 TEST(LandscapeRegions, WithoutACameraNothingIsSeen) {
