@@ -11,9 +11,11 @@
 // frame is the difference to the whole. The display logic's statistics give
 // the phases' shares of its render ("FSD_pct" ... "RM_pct"; the update's
 // phases against the render's time, as in the debug line) and the render's
-// own time ("render_ms"). The "Ingame" case adds the in-game
+// own time ("render_ms"). The "Ingame" cases add the in-game
 // screen ("Ingame.xml" with its command bar shown) drawn over the frame as
-// the game mode draws it, with a few serfs selected.
+// the game mode draws it, with a few serfs selected, on a device offering
+// shaders: on the shader path (shadow map, ornamental batches, post effects)
+// and, with ForceFFP, on the fixed-function path.
 #include "Main/GameModes/GameEnvironment.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
@@ -34,6 +36,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
+#include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -61,10 +64,25 @@ D3D9::IDirect3D9* CreateOpenGl(D3D9::UINT) {
     return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, D3D9::StartingProfile());
 }
 
+// A device offering vertex and pixel shaders 2.0 with 256 constants, so that
+// the effects take the vertex-shader pipeline unless ForceFFP is set.
+D3D9::IDirect3D9* CreateOpenGlWithShaders(D3D9::UINT) {
+    D3D9::AdapterProfile profile = D3D9::StartingProfile();
+    profile.caps.VertexShaderVersion = D3D9::D3DVS_VERSION(2, 0);
+    profile.caps.PixelShaderVersion = D3D9::D3DPS_VERSION(2, 0);
+    profile.caps.MaxVertexShaderConst = 256;
+    return D3D9::CreateDirect3D(D3D9::BackEnd::OpenGL, profile);
+}
+
+// The device and effect pipeline a scene draws with.
+enum class EPath { Starting, Shaders, FixedFunction };
+
 // The game's engine on OpenGL, Greenvale's logic and the game display.
 class CGreenvaleScene {
 public:
-    bool Start() {
+    // `path`: the starting device, or one offering shaders drawn on the
+    // shader path or, with ForceFFP, on the fixed-function path.
+    bool Start(EPath path = EPath::Starting) {
         const std::filesystem::path log = std::filesystem::temp_directory_path() / "GreenvaleFramesBench.log";
         QN::InitLog(log.c_str(), 0);
         QN::CFileSystemMgr* files = QN::CFileSystemMgr::CreateInstance();
@@ -77,7 +95,8 @@ public:
         windowClass.className = "GreenvaleFramesBench";
         Win32::RegisterClass(windowClass);
         m_window = Win32::CreateWindow("GreenvaleFramesBench", "Greenvale", 0, 0, 0, Width, Height);
-        RwD3D9SetDirect3DCreate(CreateOpenGl);
+        RwD3D9SetDirect3DCreate(path == EPath::Starting ? CreateOpenGl : CreateOpenGlWithShaders);
+        QNRw::SetForceFFP(path == EPath::FixedFunction);
         QNRw::SEngineSettings settings;
         settings.window = m_window;
         settings.width = Width;
@@ -140,6 +159,7 @@ public:
         if (m_engine)
             m_engine->Release();
         RwD3D9SetDirect3DCreate(nullptr);
+        QNRw::SetForceFFP(false);
         RwD3D9SetDeviceReleaseCallBack(nullptr);
         RwD3D9SetDeviceRestoreCallBack(nullptr);
         if (m_window)
@@ -302,16 +322,24 @@ BENCHMARK_CAPTURE(BM_GreenvaleFrameWithout, Everything, uint32_t(0xFFFFFFFFu & ~
                   ED::SwitchInvisibleObjectsOn | ED::SwitchLandscapeDebugInfoOn | ED::SwitchStartRecord)))
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The in-game screen with its command bar over the frame, three serfs selected.
-void BM_GreenvaleFrameIngame(benchmark::State& state) {
+// The in-game screen with its command bar over the frame, three serfs
+// selected, on a device with shaders, on each path.
+void BM_GreenvaleFrameIngame(benchmark::State& state, EPath path) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     CGreenvaleScene scene;
-    if (!scene.Start() || !scene.StartIngame()) {
+    if (!scene.Start(path) || !scene.StartIngame()) {
         state.SkipWithError("no OpenGL through EGL, or Greenvale or its in-game screen did not load");
+        return;
+    }
+    const QNRw::IEffects* effects = QNRw::GetEngine() ? QNRw::GetEngine()->effects.get() : nullptr;
+    if (path == EPath::Shaders && (!effects || effects->UsesFixedFunction())) {
+        state.SkipWithError("the effects did not take the vertex-shader pipeline");
         return;
     }
     MeasureFrames(state, scene);
 }
-BENCHMARK(BM_GreenvaleFrameIngame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameIngame, ShaderPath, EPath::Shaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GreenvaleFrameIngame, FixedFunctionPath, EPath::FixedFunction)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A model with one texture, lit by the global light.
 #include "SharedParameters.fxh"
 
+string EffectProperty_ShadowEffect = "ObjectShadowPlanar";
+
 float4x4 World : World;
 texture Diffuse0 : Diffuse0;
 

@@ -2,6 +2,8 @@
 // parameter, and a glow of its own.
 #include "SharedParameters.fxh"
 
+string EffectProperty_ShadowEffect = "ObjectShadowPlanar";
+
 float4x4 World : World;
 float4 MaterialDiffuseAmbient : MaterialDiffuseAmbient = {1.0, 1.0, 1.0, 1.0};
 float4 MaterialEmissive : MaterialEmissive = {0.0, 0.0, 0.0, 0.0};

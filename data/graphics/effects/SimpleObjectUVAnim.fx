@@ -2,6 +2,8 @@
 // through the texture transform (two coordinates).
 #include "SharedParameters.fxh"
 
+string EffectProperty_ShadowEffect = "ObjectShadowPlanar";
+
 float4x4 World : World;
 float4x4 TextureTransform0 : TextureTransform0;
 texture Diffuse0 : Diffuse0;

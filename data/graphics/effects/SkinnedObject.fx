@@ -2,6 +2,8 @@
 // like a simple object.
 #include "SharedParameters.fxh"
 
+string EffectProperty_ShadowEffect = "ObjectShadowPlanar";
+
 bool EffectProperty_IsUnit = true;
 
 float4x4 World : World;
