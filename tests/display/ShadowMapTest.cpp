@@ -8,6 +8,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
+#include "render/ext/Effect.h"
 #include "render/ext/EffectOptions.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
@@ -298,6 +299,29 @@ TEST_F(ShadowMapWithoutR3G3B2, FallsBackToR5G6B5) {
     ASSERT_TRUE(texture.exists);
     EXPECT_EQ(texture.format, D3D9::D3DFMT_R5G6B5);
     EXPECT_EQ(texture.width, 1024u);
+}
+
+// The game's object effects name a shadow effect on the shader path, which
+// loads and can be used, so that their models reach the shadow map; the
+// fixed-function effects name none.
+TEST_F(ShadowMapTest, TheObjectEffectsCastTheirShadowsWithAUsableEffect) {
+    QNRw::IEffects& effects = *QNRw::GetEngine()->effects;
+    for (const char* name : {"SimpleObject", "SimpleObjectUVAnim", "SimpleObjectEmissive", "SkinnedObject"}) {
+        QNRw::CEffect* effect = effects.GetHandle(name).Get();
+        ASSERT_NE(effect, nullptr) << name;
+        QNRw::CEffect* shadow = effect->shadowEffect.Get();
+        ASSERT_NE(shadow, nullptr) << name;
+        EXPECT_STREQ(shadow->GetName(), "ObjectShadowPlanar") << name;
+        EXPECT_TRUE(shadow->GetFlags() & QNRw::CEffect::FlagUsable) << name;
+    }
+}
+
+TEST(ShadowMapFixedFunction, TheObjectEffectsNameNoShadowEffect) {
+    DisplayTest::CDisplayEngine engine{D3D9::BackEnd::Recording, 64, 48};
+    ASSERT_TRUE(engine.Start());
+    QNRw::CEffect* effect = engine.Engine()->effects->GetHandle("SimpleObject").Get();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->shadowEffect.Get(), nullptr);
 }
 
 }  // namespace
