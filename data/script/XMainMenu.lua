@@ -107,3 +107,8 @@ function MPMenu_ApplicationAccess_DoesGlobalValueExist(key)
     end
     return 0
 end
+
+-- The multiplayer and online pages.
+if Script ~= nil then
+    Script.Load("Data\\Script\\XNetworkMenu.lua")
+end
