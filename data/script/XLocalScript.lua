@@ -153,3 +153,8 @@ function GameGui.KickPlayer(player)
         XNetwork.Manager_KickPlayerOutOfSession(address)
     end
 end
+
+-- A multiplayer game's messages.
+if Script ~= nil then
+    Script.Load("Data\\Script\\XNetworkGame.lua")
+end

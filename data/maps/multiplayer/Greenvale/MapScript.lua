@@ -102,21 +102,25 @@ function Greenvale_EverySecond()
 	return false
 end
 
--- Each machine's camera starts close on the village of its own player, as in
--- the single-player valley; a machine that plays no slot looks at Eastfold's.
--- Only the camera differs between the machines, never the game.
+-- Each machine's screen controls its own player, and its camera starts close
+-- on that player's village, as in the single-player valley; a machine that
+-- plays no slot looks at Eastfold's. Only the screen differs between the
+-- machines, never the game. The machine's slot is known once the game has
+-- started, after the new game's callback: the game's start callback sets both.
 Greenvale_Villages = {{x = 2300, y = 5800}, {x = 11200, y = 3400}, {x = 2800, y = 11900}, {x = 9800, y = 11600}}
-Greenvale_NewGameBeforeCamera = GameCallback_NewGame
 
-function GameCallback_NewGame()
-	Greenvale_NewGameBeforeCamera()
+function GameCallback_OnGameStart()
+	local own = 0
+	if XNetwork then
+		own = XNetwork.Manager_GetLocalMachineLogicPlayerID()
+	end
+	if GUI and own > 0 then
+		GUI.SetControlledPlayer(own)
+	end
 	if not Camera then
 		return
 	end
-	local village = Greenvale_Villages[1]
-	if XNetwork then
-		village = Greenvale_Villages[XNetwork.Manager_GetLocalMachineLogicPlayerID()] or village
-	end
+	local village = Greenvale_Villages[own] or Greenvale_Villages[1]
 	Camera.ZoomSetFactor(0.2)
 	Camera.ScrollSetLookAt(village.x, village.y)
 end
