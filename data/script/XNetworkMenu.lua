@@ -550,9 +550,12 @@ function Online.StartGame()
     end
 end
 
+-- A lobby has a chat channel, a room none; "/send <name> <text>" sends a private line.
 function NetworkMenu_Online_ChatEntered(text, widget)
-    if XNetworkVexlink.Chat_CanSend() == 1 then
+    if XNetworkVexlink.Chat_CanSend() == 1 or string.sub(text, 1, 1) == "/" then
         XNetworkVexlink.Chat_Send(text)
+    else
+        Online.SetStatus(LuaNetworkMenu.Text("NoChat"))
     end
 end
 

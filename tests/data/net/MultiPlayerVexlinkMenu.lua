@@ -19,6 +19,8 @@
 --   MPVexlink_Members    every account that joins the room (the players and
 --                        any who only watch: they hold no slot)
 --   MPVexlink_ReportSeconds  game seconds before the results; 0: none
+--   MPVexlink_BeforeRoom     optional: the host creates its room once this
+--                            function holds (called while it waits in the lobby)
 -- Lines of progress go to the log, each starting with "MPVexlink: ".
 
 MPVexlink_Host = MPVexlink_Host or 0
@@ -172,6 +174,9 @@ end
 
 -- The host's room: made, filled with the members, its game started.
 function MPVexlink_HostRoom()
+	if MPVexlink_BeforeRoom and not MPVexlink_Wait("the lobby", MPVexlink_BeforeRoom) then
+		return false
+	end
 	XNetworkVexlink.Lobby_SetInitialMatchInfo(1, 0)
 	if XNetworkVexlink.Lobby_Room_Create(false) ~= 1 or
 		not MPVexlink_Wait("the room", function() return XNetworkVexlink.Lobby_State_IsInRoom() == 1 end) then

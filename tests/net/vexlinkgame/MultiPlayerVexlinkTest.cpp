@@ -8,7 +8,9 @@
 // The players log in, meet in the lobby, the host's room fills and its game
 // starts; the multiplayer session starts at the room's host address, and the
 // match results go to the service once the game runs.
+#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
+#include "Main/XDisplay.h"
 #include "core/Log.h"
 #include "online/DataList.h"
 #include "platform/os/win32/SystemInfo.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +85,8 @@ struct VexlinkOptions {
 // The service of one run: onlinesim and the web server of its configuration.
 class COnlineService {
 public:
-    COnlineService(const std::string& hostAddress, int players, int watchers) {
+    // `chat`: the router knows the players' chat identities, so that they chat in the lobby.
+    COnlineService(const std::string& hostAddress, int players, int watchers, bool chat = false) {
         OnlineSim::Behaviour behaviour;
         behaviour.echo = false;
         behaviour.router.enabled = true;
@@ -100,6 +104,8 @@ public:
                 score = {0, 0, 0, 0};
         }
         behaviour.chat = true;
+        for (int i = 0; chat && i < players + watchers; ++i)
+            behaviour.router.players[Accounts[i]] = {std::string(Accounts[i]) + "c", Accounts[i], "", "", "", "", ""};
         m_server = std::make_unique<OnlineSim::Server>(behaviour);
     }
 
@@ -158,8 +164,9 @@ std::string DevelopmentRegistry() {
 
 class CVexlinkMachine {
 public:
+    // `prefix`: Lua run before the menu script (and not in the game).
     CVexlinkMachine(int machine, const VexlinkOptions& options, const COnlineService& service,
-                    const fs::path& authorityFile) {
+                    const fs::path& authorityFile, const std::string& prefix = std::string()) {
         const bool host = machine == 0;
         const std::vector<std::string> players(Accounts, Accounts + options.players);
         const std::vector<std::string> members(Accounts, Accounts + options.players + options.watchers);
@@ -171,7 +178,7 @@ public:
                                    std::to_string(options.reportSeconds) + "\n" +
                                    QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerVexlinkMenu.lua");
         const std::string user = UserFolderName;
-        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", script);
+        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", prefix + script);
         m_home.WriteFile(user + "/Script/UserScript.lua", script);
         m_home.WriteFile(user + "/Temp/Vexlink/config.ini", service.ConfigText());
         m_home.WriteFile(user + "/Data/NetConfig.xml",
@@ -438,6 +445,196 @@ TEST(MultiPlayerVexlinkLostService, EveryMachineReportsTheLostServiceAndPlaysOn)
         // The game went on after the loss, to the end of the run.
         EXPECT_LT(lost, log.find("Network traffic of the game:"));
     }
+}
+
+// The main menu's online page, driven only by clicks and typed keys in a
+// window on an X server of its own: the player types the account and the
+// (masked) password, logs in against onlinesim, chats in the lobby with
+// another game process (a line each way), sees the room that process then
+// makes, joins it, and the room's game starts: both meet in the multiplayer session and load
+// Greenvale. The password reaches neither the log nor any file. The menu's
+// user script only reports what the page does.
+constexpr const char* OnlinePageReport = R"lua(
+Script.Debug_DumpVariables("NetPages: menu ready")
+NetPages_Seen = ""
+NetPages_Update = LuaNetworkMenu.Online.Update
+function LuaNetworkMenu.Online.Update()
+    NetPages_Update()
+    local online = LuaNetworkMenu.Online
+    local users, chat = 0, 0
+    if XNetworkVexlink.Manager_DoesExist() == 1 then
+        users = table.getn({XNetworkVexlink.Lobby_Group_GetCurrentUsers()})
+        chat = XNetworkVexlink.Chat_CanSend()
+    end
+    local seen = tostring(online.Phase) .. " groups " .. table.getn(online.Groups) .. " room " ..
+        tostring(online.InRoom()) .. " users " .. users .. " chat " .. chat .. " session " .. tostring(online.Session) ..
+        " (" .. online.Status .. ")"
+    if seen ~= NetPages_Seen then
+        NetPages_Seen = seen
+        Script.Debug_DumpVariables("NetPages: online " .. seen)
+    end
+end
+NetPages_AddChatLine = LuaNetworkMenu.Online.AddChatLine
+function LuaNetworkMenu.Online.AddChatLine(line)
+    NetPages_AddChatLine(line)
+    Script.Debug_DumpVariables("NetPages: chat " .. line)
+end
+)lua";
+
+// The room's host waits in the lobby for the page's line and answers before it
+// creates its room (a room has no chat channel).
+constexpr const char* RoomHostChat = R"lua(
+MPVexlink_Heard = false
+function MPGame_ApplicationCallback_ReceivedVexlinkChatMessage(line)
+    Script.Debug_DumpVariables("MPVexlink: chat " .. line)
+    if string.find(line, "hello from beta", 1, true) and not MPVexlink_Heard then
+        MPVexlink_Heard = true
+        XNetworkVexlink.Chat_Send("hello from alpha")
+    end
+end
+function MPVexlink_BeforeRoom()
+    return MPVexlink_Heard
+end
+)lua";
+
+class COnlinePageMachine {
+public:
+    COnlinePageMachine(const VexlinkOptions& options, const COnlineService& service, const fs::path& authorityFile)
+        : m_display(m_home.Path() / "x") {
+        const std::string user = UserFolderName;
+        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", OnlinePageReport);
+        m_home.WriteFile(user + "/Temp/Vexlink/config.ini", service.ConfigText());
+        m_home.WriteFile(user + "/Data/NetConfig.xml",
+                         "<root><PellixGamePort>" + std::to_string(options.port) +
+                             "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
+                             "</PellixBroadcastPort></root>");
+        m_home.WriteFile("reg/LocalMachine.reg",
+                         "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"WINDOW\"\n"
+                         "[SOFTWARE\\Z7Izavur\\Game Service]\n\"ConnectURL\"=" +
+                             RegistryText(service.ConnectUrl()) +
+                             "\n\"ConfigAuthorityFile\"=" + RegistryText(authorityFile.string()) + "\n");
+        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + "2");
+        m_process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
+        m_process.SetEnv("SDL_VIDEODRIVER", "x11");
+        m_process.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
+        m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(options.clientSeconds)});
+    }
+    ~COnlinePageMachine() { Close(); }
+
+    bool Start() {
+        if (!m_display.Start())
+            return false;
+        m_process.SetEnv("DISPLAY", m_display.Name());
+        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
+    }
+    std::string Log() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
+            return QNTest::ReadFile(entry.path());
+        return std::string();
+    }
+    bool WaitForLog(const std::string& text, double seconds) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    // Clicks until the log holds `text`, at most `tries` times `seconds` apart.
+    bool ClickUntil(int x, int y, const std::string& text, int tries, double seconds) {
+        for (int i = 0; i < tries; ++i) {
+            m_display.ClickAt(WindowTitle, x, y);
+            if (WaitForLog(text, seconds))
+                return true;
+        }
+        return false;
+    }
+    bool Type(const std::string& text) { return m_display.Type(WindowTitle, text, {"Return"}); }
+    void Close() {
+        if (!m_closed)
+            m_process.Signal(SIGTERM);
+        m_closed = true;
+    }
+    int Wait(double seconds) { return m_process.Wait(seconds); }
+    std::string Stderr() const { return m_process.Stderr(); }
+    // Whether any file of the machine's home holds the text.
+    bool AnyFileHolds(const std::string& text) const {
+        for (const auto& entry : fs::recursive_directory_iterator(m_home.Path()))
+            if (entry.is_regular_file() && QNTest::ReadFile(entry.path()).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
+    QNTest::TempDir m_home;
+    QNTest::CXDisplay m_display;
+    CGameProcess m_process{m_home.Path()};
+    bool m_closed = false;
+};
+
+TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameStarts) {
+    if (!QNTest::CXDisplay::Available())
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    VexlinkOptions options;
+    options.port = 7481;
+    options.reportSeconds = 0;
+    options.hostSeconds = 150;
+    options.clientSeconds = 150;
+    QNTest::TempDir folder;
+    COnlineService service(AddressPrefix() + "1", 2, 0, true);
+    ASSERT_TRUE(service.Start(folder.Path() / "authority.pem"));
+    CVexlinkMachine host(0, options, service, folder.Path() / "authority.pem", RoomHostChat);
+    COnlinePageMachine page(options, service, folder.Path() / "authority.pem");
+    // The service answers while the test clicks.
+    std::atomic<bool> serving{true};
+    std::thread pump([&] {
+        while (serving) {
+            service.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(host.Start());
+    ASSERT_TRUE(page.Start());
+    const auto play = [&] {
+        ASSERT_TRUE(page.WaitForLog("NetPages: menu ready", 120.0)) << page.Log();
+        ASSERT_TRUE(page.ClickUntil(830, 380, "NetPages: online nil", 5, 3.0)) << page.Log();
+        ASSERT_TRUE(page.Type("beta"));
+        ASSERT_TRUE(page.Type("pass-beta"));
+        // Both in the lobby, the chat open: a line each way.
+        ASSERT_TRUE(page.WaitForLog("NetPages: online lobby groups 0 room false users 2 chat 1", 60.0)) << page.Log();
+        ASSERT_TRUE(page.Type("hello from beta"));
+        ASSERT_TRUE(page.WaitForLog("NetPages: chat beta > hello from beta", 30.0)) << page.Log();
+        ASSERT_TRUE(page.WaitForLog("hello from alpha", 30.0)) << page.Log();
+        // The host's room, the first group of the lobby.
+        ASSERT_TRUE(page.WaitForLog("NetPages: online lobby groups 1 room false", 60.0)) << page.Log();
+        ASSERT_TRUE(page.ClickUntil(180, 112, "NetPages: online lobby groups 0 room true", 3, 5.0)) << page.Log();
+        ASSERT_TRUE(page.WaitForLog("Finished loading map", 120.0)) << page.Log();
+        for (int wait = 0; wait < 600 && host.Log().find("Finished loading map") == std::string::npos; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    play();
+    page.Close();
+    const int pageCode = page.Wait(60.0);
+    host.Close();
+    const int hostCode = host.Wait(60.0);
+    serving = false;
+    pump.join();
+    EXPECT_EQ(pageCode, 0) << page.Stderr();
+    EXPECT_EQ(hostCode, 0) << host.Stderr();
+    const std::string hostLog = host.Log(), pageLog = page.Log();
+    EXPECT_NE(hostLog.find("MPVexlink: chat "), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find("hello from beta"), std::string::npos) << hostLog;
+    for (const std::string* log : {&hostLog, &pageLog}) {
+        const size_t dump = log->find("Network game information:");
+        ASSERT_NE(dump, std::string::npos) << *log;
+        EXPECT_NE(log->find("Map name: Greenvale", dump), std::string::npos);
+        EXPECT_NE(log->find("Machines in game: 2", dump), std::string::npos);
+        EXPECT_NE(log->find("VexlinkAccount: beta", dump), std::string::npos) << *log;
+    }
+    EXPECT_FALSE(page.AnyFileHolds("pass-beta")) << "the password was written down";
 }
 
 }  // namespace
