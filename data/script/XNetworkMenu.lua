@@ -411,12 +411,25 @@ function Online.Open()
     XGUIEng.SetText("NetworkMenuOnlineAccountText", Online.Account)
     XGUIEng.SetStringInputCustomWidgetString("NetworkMenuOnlineAccount", Online.Account)
     if XNetworkVexlink.Manager_DoesExist() == 1 and XNetworkVexlink.Manager_GetState() >= 4 then
+        Online.FinishRoomGame()
         Online.ShowLobby()
         return
     end
     XGUIEng.ShowWidget("NetworkMenuOnlineLogIn", 1)
     XGUIEng.ShowWidget("NetworkMenuOnlineLobby", 0)
     Online.EditAccount()
+end
+
+-- Back from the room's game, its room is done with: the master finishes the
+-- game and closes the room, the others leave it.
+function Online.FinishRoomGame()
+    if XNetwork.Manager_DoesExist() == 1 or XNetworkVexlink.Lobby_State_IsGameStarted() ~= 1 then
+        return
+    end
+    if XNetworkVexlink.Lobby_Group_IsLocalUserGroupMaster(XNetworkVexlink.Lobby_Group_GetIndexOfCurrent()) == 1 then
+        XNetworkVexlink.Lobby_Game_Finish()
+    end
+    Online.LeaveRoom()
 end
 
 -- One input is shown at a time: keys reach the first shown input.

@@ -80,6 +80,7 @@ struct VexlinkOptions {
     int hostSeconds = 90;
     int clientSeconds = 80;
     int reportSeconds = 2;  // game seconds before the match results; 0 none
+    int waitSeconds = 25;   // the menu script's longest wait for one step
 };
 
 // The service of one run: onlinesim and the web server of its configuration.
@@ -174,7 +175,8 @@ public:
         const std::string script = "MPVexlink_Account = \"" + m_account + "\"\nMPVexlink_Password = \"pass-" +
                                    m_account + "\"\nMPVexlink_Host = " + (host ? "1" : "0") +
                                    "\nMPVexlink_Players = " + LuaList(players) + "\nMPVexlink_Members = " +
-                                   LuaList(members) + "\nMPVexlink_WaitSeconds = 25\nMPVexlink_ReportSeconds = " +
+                                   LuaList(members) + "\nMPVexlink_WaitSeconds = " +
+                                   std::to_string(options.waitSeconds) + "\nMPVexlink_ReportSeconds = " +
                                    std::to_string(options.reportSeconds) + "\n" +
                                    QNTest::ReadFile(QNTest::TestDataDir() / "net" / "MultiPlayerVexlinkMenu.lua");
         const std::string user = UserFolderName;
@@ -499,7 +501,9 @@ end
 
 class COnlinePageMachine {
 public:
-    COnlinePageMachine(const VexlinkOptions& options, const COnlineService& service, const fs::path& authorityFile)
+    // `machine`: the machine's place in the addresses of the run (0 for the room's host).
+    COnlinePageMachine(const VexlinkOptions& options, const COnlineService& service, const fs::path& authorityFile,
+                       int machine)
         : m_display(m_home.Path() / "x") {
         const std::string user = UserFolderName;
         m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", OnlinePageReport);
@@ -513,7 +517,7 @@ public:
                          "[SOFTWARE\\Z7Izavur\\Game Service]\n\"ConnectURL\"=" +
                              RegistryText(service.ConnectUrl()) +
                              "\n\"ConfigAuthorityFile\"=" + RegistryText(authorityFile.string()) + "\n");
-        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + "2");
+        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
         m_process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
         m_process.SetEnv("SDL_VIDEODRIVER", "x11");
         m_process.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
@@ -587,7 +591,7 @@ TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameS
     COnlineService service(AddressPrefix() + "1", 2, 0, true);
     ASSERT_TRUE(service.Start(folder.Path() / "authority.pem"));
     CVexlinkMachine host(0, options, service, folder.Path() / "authority.pem", RoomHostChat);
-    COnlinePageMachine page(options, service, folder.Path() / "authority.pem");
+    COnlinePageMachine page(options, service, folder.Path() / "authority.pem", 1);
     // The service answers while the test clicks.
     std::atomic<bool> serving{true};
     std::thread pump([&] {
@@ -635,6 +639,69 @@ TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameS
         EXPECT_NE(log->find("VexlinkAccount: beta", dump), std::string::npos) << *log;
     }
     EXPECT_FALSE(page.AnyFileHolds("pass-beta")) << "the password was written down";
+}
+
+// The other way round: the page's player makes the room, a second game
+// process (its menu script) joins it, and the page's Start starts the room's
+// game: the page hosts the multiplayer session, gives both players their
+// places by account, and both load Greenvale.
+TEST(OnlinePageRun, AnotherMachineJoinsThePlayersRoomAndThePlayerStartsItsGame) {
+    if (!QNTest::CXDisplay::Available())
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    VexlinkOptions options;
+    options.port = 7491;
+    options.reportSeconds = 0;
+    options.waitSeconds = 90;
+    options.hostSeconds = 150;
+    options.clientSeconds = 150;
+    QNTest::TempDir folder;
+    COnlineService service(AddressPrefix() + "1", 2, 0, true);
+    ASSERT_TRUE(service.Start(folder.Path() / "authority.pem"));
+    COnlinePageMachine page(options, service, folder.Path() / "authority.pem", 0);
+    CVexlinkMachine guest(1, options, service, folder.Path() / "authority.pem");
+    std::atomic<bool> serving{true};
+    std::thread pump([&] {
+        while (serving) {
+            service.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(page.Start());
+    ASSERT_TRUE(guest.Start());
+    const auto play = [&] {
+        ASSERT_TRUE(page.WaitForLog("NetPages: menu ready", 120.0)) << page.Log();
+        ASSERT_TRUE(page.ClickUntil(830, 380, "NetPages: online nil", 5, 3.0)) << page.Log();
+        ASSERT_TRUE(page.Type("alpha"));
+        ASSERT_TRUE(page.Type("pass-alpha"));
+        ASSERT_TRUE(page.WaitForLog("NetPages: online lobby groups 0 room false", 60.0)) << page.Log();
+        // Create a room; the guest joins it; Start the game.
+        ASSERT_TRUE(page.ClickUntil(180, 414, "NetPages: online lobby groups 0 room true", 3, 5.0)) << page.Log();
+        ASSERT_TRUE(page.WaitForLog("room true users 2", 60.0)) << page.Log();
+        ASSERT_TRUE(page.ClickUntil(180, 498, "session host", 3, 5.0)) << page.Log();
+        ASSERT_TRUE(page.WaitForLog("Finished loading map", 120.0)) << page.Log();
+        for (int wait = 0; wait < 600 && guest.Log().find("Finished loading map") == std::string::npos; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    play();
+    page.Close();
+    const int pageCode = page.Wait(60.0);
+    guest.Close();
+    const int guestCode = guest.Wait(60.0);
+    serving = false;
+    pump.join();
+    EXPECT_EQ(pageCode, 0) << page.Stderr();
+    EXPECT_EQ(guestCode, 0) << guest.Stderr();
+    const std::string guestLog = guest.Log(), pageLog = page.Log();
+    EXPECT_NE(guestLog.find("MPVexlink: joined the room alpha's room"), std::string::npos) << guestLog;
+    for (const std::string* log : {&pageLog, &guestLog}) {
+        const size_t dump = log->find("Network game information:");
+        ASSERT_NE(dump, std::string::npos) << *log;
+        EXPECT_NE(log->find("Machines in game: 2", dump), std::string::npos);
+        EXPECT_NE(log->find("VexlinkAccount: alpha", dump), std::string::npos) << *log;
+        EXPECT_NE(log->find("VexlinkAccount: beta", dump), std::string::npos) << *log;
+        EXPECT_NE(log->find("Finished loading map maps\\multiplayer\\"), std::string::npos) << *log;
+    }
+    EXPECT_FALSE(page.AnyFileHolds("pass-alpha")) << "the password was written down";
 }
 
 }  // namespace
