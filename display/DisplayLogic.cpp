@@ -200,9 +200,11 @@ constexpr uint32_t OrnamentalOpaque = 0x10;
 constexpr uint32_t OrnamentalAlphaTest = 0x20;
 constexpr uint32_t OrnamentalAlphaBlend = 0x40;
 
-void RenderOrnamental(const CGlobalsBaseEx& globals, uint32_t mask) {
+// Counts the batches' draw calls into the statistics.
+void RenderOrnamental(const CGlobalsBaseEx& globals, uint32_t mask, CRenderStatistics& statistics) {
     if (globals.ornamentalItems && globals.cameraEx)
-        globals.ornamentalItems->Render(mask, globals.cameraEx->GetEngineCamera());
+        statistics.counters[CRenderStatistics::OrnamentalDraws] +=
+            globals.ornamentalItems->Render(mask, globals.cameraEx->GetEngineCamera());
 }
 
 }  // namespace
@@ -699,8 +701,10 @@ void CDisplayLogic::RenderObjects() {
     if (!(switches & SwitchObjectsNonAlphaOff))
         m_queues[Opaque]->Render(AllPasses, flags);
     if (m_ornamentalItemsUsed)
-        RenderOrnamental(globals, (switches & SwitchObjectsAlphaTestOff ? 0u : OrnamentalAlphaTest) |
-                                      (switches & SwitchObjectsNonAlphaOff ? 0u : OrnamentalOpaque));
+        RenderOrnamental(globals,
+                         (switches & SwitchObjectsAlphaTestOff ? 0u : OrnamentalAlphaTest) |
+                             (switches & SwitchObjectsNonAlphaOff ? 0u : OrnamentalOpaque),
+                         *m_statistics);
 }
 
 void CDisplayLogic::RenderDecals() {
@@ -724,7 +728,7 @@ void CDisplayLogic::RenderAlphaBlended() {
     m_queues[AlphaBlend]->Render(QueueFlagDepthEqualPass, 0);
     m_queues[AlphaBlend]->Render(AllPasses, 0);
     if (m_ornamentalItemsUsed)
-        RenderOrnamental(*GetDisplayGlobals(), OrnamentalAlphaBlend);
+        RenderOrnamental(*GetDisplayGlobals(), OrnamentalAlphaBlend, *m_statistics);
 }
 
 void CDisplayLogic::RenderParticles() {

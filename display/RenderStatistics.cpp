@@ -22,11 +22,11 @@ void CRenderStatistics::MakeSummary() {
     const double atomics = c[AlphaTestAtomics] + c[DecalAtomics] + c[ParticleAtomics] + c[AlphaBlendAtomics];
     std::snprintf(m_text, sizeof m_text,
                   "R: %.0f (%.0fx%.0f) CiW: %.0f C: %.0f Unit: %0.f (max %.0f) A: %.0f = %.0f (%.0f) A, %.0f D, "
-                  "%.0f P, %.0f R SA: %.0f Ice: %.0f FSD: %.0f%% CVI: %.0f%% UM: %.0f%% S: %.0f%% FAA: %.0f%% "
+                  "%.0f P, %.0f R SA: %.0f Ice: %.0f OI: %.0f FSD: %.0f%% CVI: %.0f%% UM: %.0f%% S: %.0f%% FAA: %.0f%% "
                   "RM: %.0f%%",
                   c[Regions], c[RegionsAcross], c[RegionsDown], c[AtomicsInWorld], c[Clumps], c[UnitAtomics],
                   c[Selections], atomics, c[OpaqueAtomics], c[AlphaTestAtomics], c[DecalAtomics],
-                  c[ParticleAtomics], c[AlphaBlendAtomics], c[ShadowCasters], c[IceRegions], p[0], p[1], p[2],
+                  c[ParticleAtomics], c[AlphaBlendAtomics], c[ShadowCasters], c[IceRegions], c[OrnamentalDraws], p[0], p[1], p[2],
                   p[3], p[4], p[5]);
     frameTimer.Clear();
     std::memset(phases, 0, sizeof phases);

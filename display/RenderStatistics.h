@@ -46,6 +46,7 @@ public:
         AlphaBlendAtomics,  // "R"
         ShadowCasters,      // "SA": the shadow-caster queue
         IceRegions,         // "Ice": visible regions with frozen water drawn
+        OrnamentalDraws,    // "OI": draw calls of the ornamental items' batches
         CounterCount
     };
     static constexpr uint32_t HistorySize = 64;

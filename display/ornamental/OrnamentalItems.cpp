@@ -146,26 +146,30 @@ void COrnamentalItems::Collect(const std::vector<IOrnamentalItemsRegion*>& regio
             region->CollectInstances(m_lists);
 }
 
-void COrnamentalItems::Render(uint32_t mask, const RwCamera* camera) {
+uint32_t COrnamentalItems::Render(uint32_t mask, const RwCamera* camera) {
     if (!camera)
-        return;
+        return 0;
+    uint32_t draws = 0;
     for (uint32_t index = 1; index < m_batches.size(); ++index)
-        RenderBatch(*m_batches[index], mask, *camera);
+        draws += RenderBatch(*m_batches[index], mask, *camera);
+    return draws;
 }
 
-void COrnamentalItems::RenderBatch(SOrnamentalBatch& batch, uint32_t mask, const RwCamera& camera) {
+uint32_t COrnamentalItems::RenderBatch(SOrnamentalBatch& batch, uint32_t mask, const RwCamera& camera) {
     const std::vector<std::vector<const SOrnamentalInstance*>>& lists = m_lists[batch.index];
     const size_t kinds = std::min(batch.kinds.size(), lists.size());
     size_t first = 0;
     while (first < kinds && !Matches(batch.kinds[first], lists[first], mask))
         ++first;
     if (first == kinds || !BeginOrnamentalBatch(batch))
-        return;
+        return 0;
     const bool alphaTestPass = (mask & SOrnamentalKind::FlagAlphaTest) != 0;
+    uint32_t draws = 0;
     for (size_t k = first; k < kinds; ++k)
         if (Matches(batch.kinds[k], lists[k], mask))
-            DrawOrnamentalInstances(m_buffer, camera, lists[k], alphaTestPass);
+            draws += DrawOrnamentalInstances(m_buffer, camera, lists[k], alphaTestPass);
     EndOrnamentalBatch(batch);
+    return draws;
 }
 
 COrnamentalItems* CreateOrnamentalItems(const CGlobalsBaseEx& globals) {

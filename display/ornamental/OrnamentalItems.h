@@ -39,8 +39,8 @@ public:
     // Empties the lists and takes the instances of every region (null ones skipped).
     virtual void Collect(const std::vector<IOrnamentalItemsRegion*>& regions) = 0;
     // Draws the kinds whose pass flags share a bit with `mask` (0x10 opaque,
-    // 0x20 alpha test, 0x40 alpha blend) through `camera`.
-    virtual void Render(uint32_t mask, const RwCamera* camera) = 0;
+    // 0x20 alpha test, 0x40 alpha blend) through `camera`; answers the draw calls made.
+    virtual uint32_t Render(uint32_t mask, const RwCamera* camera) = 0;
     virtual void Clear() = 0;
 };
 
@@ -64,7 +64,7 @@ public:
     COrnamentalItems& operator=(const COrnamentalItems&) = delete;
 
     void Collect(const std::vector<IOrnamentalItemsRegion*>& regions) override;
-    void Render(uint32_t mask, const RwCamera* camera) override;
+    uint32_t Render(uint32_t mask, const RwCamera* camera) override;
     void Clear() override;
 
     // Entry 0 included.
@@ -77,7 +77,7 @@ public:
 
 private:
     CModel* GetModelOfType(uint32_t entityType) override;
-    void RenderBatch(SOrnamentalBatch& batch, uint32_t mask, const RwCamera& camera);
+    uint32_t RenderBatch(SOrnamentalBatch& batch, uint32_t mask, const RwCamera& camera);
 
     SOrnamentalItemsSources m_sources;
     std::vector<std::unique_ptr<SOrnamentalBatch>> m_batches;

@@ -115,7 +115,7 @@ TEST_F(DisplayLogicStatistics, EachRenderCountsWhatItQueuedAndTimesItsPhases) {
     EXPECT_EQ(m_logic->GetStatisticsText(), "");
     m_logic->MakeStatisticsSummary();
     const std::string text = m_logic->GetStatisticsText();
-    EXPECT_NE(text.find("CiW: 2 C: 2 Unit: 1 (max 0) A: 2 = 1 (1) A, 0 D, 0 P, 1 R SA: 0 Ice: 0 FSD: "),
+    EXPECT_NE(text.find("CiW: 2 C: 2 Unit: 1 (max 0) A: 2 = 1 (1) A, 0 D, 0 P, 1 R SA: 0 Ice: 0 OI: 0 FSD: "),
               std::string::npos)
         << text;
     EXPECT_EQ(m_logic->GetStatistics().frameCount, 0u);

@@ -12,6 +12,7 @@
 #include "display/GlobalsLogic.h"
 #include "display/ResourceManager.h"
 #include "display/RenderSettings.h"
+#include "display/RenderStatistics.h"
 #include "display/VisibleEntityManager.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/ornamental/OrnamentalItems.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -180,10 +182,24 @@ TEST_F(OrnamentalRegions, TheDisplayLogicDrawsThemInItsPassesWhileTheSwitchIsOn)
         logic->Render(0.1f * float(turn), nullptr);
         return InstancesDrawn();
     };
+    ED::CRenderStatistics& statistics = static_cast<ED::CDisplayLogic*>(logic)->GetStatistics();
+    const uint32_t& batchDraws = statistics.counters[ED::CRenderStatistics::OrnamentalDraws];
     EXPECT_EQ(frame(1), 7u);
+    // Each batch draw sets its copies' constants once: the statistics count those draws.
+    uint32_t uploads = 0;
+    for (const D3D9::CallEntry& entry : D3D9::RecordingDevice(RwD3D9GetDevice())->Log().Entries())
+        uploads += entry.call == D3D9::Call::SetVertexShaderConstantF && entry.args[0] == ED::OrnamentalFirstRegister;
+    EXPECT_GE(uploads, 1u);
+    EXPECT_EQ(batchDraws, uploads);
     EXPECT_FALSE(display->ornamentalItems->IsActive()) << "cleared at the frame's end";
     display->renderSettings->SetSwitchBits(ED::SwitchOrnamentalItemsOff);
     EXPECT_EQ(frame(2), 0u);
+    EXPECT_EQ(batchDraws, uploads) << "nothing drawn, nothing counted";
+    // The summary shows them per frame.
+    char perFrame[32];
+    std::snprintf(perFrame, sizeof perFrame, " OI: %.0f ", double(batchDraws) / double(statistics.frameCount));
+    statistics.MakeSummary();
+    EXPECT_NE(std::string(statistics.GetText()).find(perFrame), std::string::npos) << statistics.GetText();
     display->renderSettings->ClearSwitchBits(ED::SwitchOrnamentalItemsOff);
     EXPECT_EQ(frame(3), 7u);
     logic->Release();

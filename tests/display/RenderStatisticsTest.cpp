@@ -54,7 +54,7 @@ TEST(RenderStatistics, TheSummaryShowsTheFiguresPerFrameAndThePhasesShareOfTheFr
     stats.MakeSummary();
     // Counters 2, 4, 6, ... summed over two frames: field i reads i + 1.
     EXPECT_STREQ(stats.GetText(),
-                 "R: 2 (3x4) CiW: 1 C: 5 Unit: 6 (max 7) A: 42 = 8 (9) A, 10 D, 11 P, 12 R SA: 13 Ice: 14 "
+                 "R: 2 (3x4) CiW: 1 C: 5 Unit: 6 (max 7) A: 42 = 8 (9) A, 10 D, 11 P, 12 R SA: 13 Ice: 14 OI: 15 "
                  "FSD: 10% CVI: 10% UM: 5% S: 10% FAA: 20% RM: 10%");
     EXPECT_EQ(stats.frameCount, 0u);
     EXPECT_EQ(stats.frameTimer.GetAccumulated(), 0u);
