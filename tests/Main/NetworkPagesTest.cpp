@@ -130,4 +130,17 @@ TEST_F(NetworkPages, TheOnlineSessionsErrorsAreShownOnThePage) {
     EXPECT_TRUE(Shown("NetworkMenuOnlineLogIn"));
 }
 
+// The service's final results of a match arrive in the menu while the game
+// runs; the online page shows them, one line each.
+TEST_F(NetworkPages, TheMatchResultsAreShownOnTheOnlinePage) {
+    Click(OnlineX, OnlineY);
+    EXPECT_FALSE(Shown("NetworkMenuOnlineResults"));
+    EScr::RunString(L,
+                    "MPGame_ApplicationCallback_PGChatMessage('The match result was recorded.\\nalpha won (25 points).\\n') "
+                    "LuaNetworkMenu.Online.Update()",
+                    "test");
+    EXPECT_TRUE(Shown("NetworkMenuOnlineResults"));
+    EXPECT_EQ(TextOf("NetworkMenuOnlineResults"), "The match result was recorded. @cr alpha won (25 points). @cr ");
+}
+
 }  // namespace
