@@ -15,3 +15,13 @@ function GameCallback_NewGame()
 		Camera.ScrollSetLookAt(2000, 2000)
 	end
 end
+
+-- The tufts and pebbles go to the ornamental-item system, which draws them
+-- in batches where the display has it (with the vertex-shader pipeline; the
+-- fixed-function display draws them one by one). A program without a
+-- display has no table Display.
+function GameCallback_OnGameStart()
+	if Display then
+		Display.SetRenderUseOrnamentalItemsSystem(1)
+	end
+end
