@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "display/Model.h"
 #include "platform/devices/d3d9/D3D9.h"
+#include "platform/devices/d3dx9/ShaderAssembler.h"
+#include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
@@ -194,6 +196,85 @@ void Fill(Buffer*& buffer, const void* data, size_t bytes) {
     buffer->Unlock();
 }
 
+// The copies' vertex program: copy k's three world rows are registers
+// 13 + 4k to 15 + 4k and its colour 16 + 4k; c0 to c3 hold the view and
+// projection (columns), c12 (1020, 1, 0, 0); the slot arrives as the blue
+// byte of a colour (slot / 255, so 1020 times it is 4 slot).
+constexpr char CopyShader[] =
+    "vs_1_1\n"
+    "dcl_position v0\n"
+    "dcl_blendindices v1\n"
+    "dcl_normal v2\n"
+    "dcl_texcoord v3\n"
+    "mul r0.x, v1.z, c12.x\n"
+    "mov a0.x, r0.x\n"
+    "mov r1.xyz, v0.xyz\n"
+    "mov r1.w, c12.y\n"
+    "dp4 r2.x, r1, c[a0.x + 13]\n"
+    "dp4 r2.y, r1, c[a0.x + 14]\n"
+    "dp4 r2.z, r1, c[a0.x + 15]\n"
+    "mov r2.w, c12.y\n"
+    "dp4 oPos.x, r2, c0\n"
+    "dp4 oPos.y, r2, c1\n"
+    "dp4 oPos.z, r2, c2\n"
+    "dp4 oPos.w, r2, c3\n"
+    "mov oD0, c[a0.x + 16]\n"
+    "mov oT0.xy, v3\n";
+
+void CreateCopyShader(SOrnamentalBatch& batch) {
+    const D3D9::D3DCAPS9* caps = RwD3D9GetCaps();
+    if (!caps || caps->VertexShaderVersion < D3D9::D3DVS_VERSION(1, 1))
+        return;
+    static constexpr D3D9::D3DVERTEXELEMENT9 Elements[] = {
+        {0, 0, D3D9::D3DDECLTYPE_FLOAT3, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3D9::D3DDECLTYPE_D3DCOLOR, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_BLENDINDICES, 0},
+        {0, 16, D3D9::D3DDECLTYPE_FLOAT3, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3D9::D3DDECLTYPE_FLOAT2, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_TEXCOORD, 0},
+        D3D9::D3DDECL_END()};
+    D3DX9::ID3DXBuffer* code = nullptr;
+    D3DX9::ID3DXBuffer* errors = nullptr;
+    const bool assembled = D3D9::SUCCEEDED(D3DX9::D3DXAssembleShader(CopyShader, sizeof CopyShader - 1, nullptr,
+                                                                     nullptr, 0, &code, &errors)) &&
+                           code;
+    if (errors) {
+        QN::Log("Ornamental items: %s\n", static_cast<const char*>(errors->GetBufferPointer()));
+        errors->Release();
+    }
+    const bool made = assembled &&
+                      RwD3D9CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                               &batch.vertexShader) &&
+                      RwD3D9CreateVertexDeclarationCached(Elements, &batch.declaration);
+    if (code)
+        code->Release();
+    if (made)
+        return;
+    QN::Log("Ornamental items: the copies' vertex shader could not be made; they are drawn without it\n");
+    if (batch.vertexShader)
+        RwD3D9ReleaseObject(batch.vertexShader);
+    batch.vertexShader = nullptr;
+    if (batch.declaration)
+        RwD3D9ReleaseVertexDeclaration(batch.declaration);
+    batch.declaration = nullptr;
+}
+
+// The view and projection as the shader's four column registers, and its factors.
+void SetViewProjection() {
+    D3D9::D3DMATRIX view{}, projection{};
+    RwD3D9GetTransformCached(D3D9::D3DTS_VIEW, &view);
+    RwD3D9GetTransformCached(D3D9::D3DTS_PROJECTION, &projection);
+    float columns[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += view.m[r][k] * projection.m[k][c];
+            columns[c * 4 + r] = sum;
+        }
+    static constexpr float Factors[4] = {1020.0f, 1.0f, 0.0f, 0.0f};
+    RwD3D9GetDevice()->SetVertexShaderConstantF(0, columns, 4);
+    RwD3D9GetDevice()->SetVertexShaderConstantF(12, Factors, 1);
+}
+
 void CreateBuffers(SOrnamentalBatch& batch, const SScratch& scratch) {
     D3D9::IDirect3DDevice9* device = RwD3D9GetDevice();
     if (!device || scratch.vertices.empty() || scratch.indices.empty())
@@ -208,6 +289,8 @@ void CreateBuffers(SOrnamentalBatch& batch, const SScratch& scratch) {
                                   D3D9::D3DPOOL_MANAGED, &batch.indexBuffer, nullptr) >= 0 &&
         batch.indexBuffer)
         Fill(batch.indexBuffer, scratch.indices.data(), indexBytes);
+    if (batch.vertexBuffer && batch.indexBuffer)
+        CreateCopyShader(batch);
 }
 
 }  // namespace
@@ -260,6 +343,12 @@ void ReleaseOrnamentalBatch(SOrnamentalBatch& batch) {
     batch.models.clear();
     Release(batch.vertexBuffer);
     Release(batch.indexBuffer);
+    if (batch.vertexShader)
+        RwD3D9ReleaseObject(batch.vertexShader);
+    batch.vertexShader = nullptr;
+    if (batch.declaration)
+        RwD3D9ReleaseVertexDeclaration(batch.declaration);
+    batch.declaration = nullptr;
     batch.kinds.clear();
     batch.index = 0;
     batch.prepared = false;
@@ -269,13 +358,21 @@ bool BeginOrnamentalBatch(SOrnamentalBatch& batch) {
     QNRw::CEffect* effect = batch.effect.Get();
     if (!effect || !batch.vertexBuffer || !batch.indexBuffer || !effect->Begin())
         return false;
-    RwD3D9SetFVFCached(OrnamentalFVF);
+    if (batch.vertexShader) {
+        RwD3D9SetVertexDeclarationCached(batch.declaration);
+        RwD3D9SetVertexShaderCached(batch.vertexShader);
+        SetViewProjection();
+    } else {
+        RwD3D9SetFVFCached(OrnamentalFVF);
+    }
     RwD3D9SetStreamSourceCached(0, batch.vertexBuffer, 0, sizeof(SOrnamentalVertex));
     RwD3D9SetIndicesCached(batch.indexBuffer);
     return true;
 }
 
 void EndOrnamentalBatch(SOrnamentalBatch& batch) {
+    if (batch.vertexShader)
+        RwD3D9SetVertexShaderCached(nullptr);
     if (QNRw::CEffect* effect = batch.effect.Get())
         effect->End();
 }

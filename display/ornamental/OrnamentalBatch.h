@@ -13,6 +13,8 @@ struct RwV3d;
 namespace D3D9 {
 class IDirect3DIndexBuffer9;
 class IDirect3DVertexBuffer9;
+class IDirect3DVertexDeclaration9;
+class IDirect3DVertexShader9;
 }
 
 namespace QNRw {
@@ -79,6 +81,10 @@ struct SOrnamentalBatch {
     QN::TResourcePtr<QNRw::CEffect*> effect;
     D3D9::IDirect3DVertexBuffer9* vertexBuffer = nullptr;
     D3D9::IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    // What places each copy by its constants; null where the device runs no
+    // vertex shaders (the copies are then drawn through the world transform).
+    D3D9::IDirect3DVertexShader9* vertexShader = nullptr;
+    D3D9::IDirect3DVertexDeclaration9* declaration = nullptr;
     std::vector<uint32_t> entityTypes;
     std::vector<SOrnamentalKind> kinds;
     // Where each kind's model record is, to unlink it on release.

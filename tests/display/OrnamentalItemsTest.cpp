@@ -686,6 +686,31 @@ TEST_F(OrnamentalService, CollectedInstancesAreDrawnInThePassesOfTheirKinds) {
     EXPECT_EQ(passes(0x70), 0u);
 }
 
+// With vertex shaders a batch places its copies through a shader of its own:
+// each begin sets it with the view and projection (registers 0 to 3) and its
+// factors (register 12) before the copies' registers from 13.
+TEST_F(OrnamentalService, WithVertexShadersABatchPlacesItsCopiesThroughItsOwnShader) {
+    AddModel(1, 40);
+    auto items = MakeService("<root>" + Ornamental(1, "SimpleObject") + "</root>");
+    ED::COrnamentalItemsRegion region(RegionSources());
+    CItems entities({{1, 100, 100, 1}, {1, 200, 100, 1}});
+    region.Build(entities);
+    items->Collect({&region});
+    const ED::SOrnamentalBatch* batch = items->GetBatch(1);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_NE(batch->vertexShader, nullptr);
+    ASSERT_NE(batch->declaration, nullptr);
+    m_engine.Device().Log().Clear();
+    m_engine.Device().BeginScene();
+    EXPECT_EQ(items->Render(0x70, Camera()), 1u) << "both copies in one draw";
+    m_engine.Device().EndScene();
+    std::vector<std::pair<uint32_t, uint32_t>> constants;
+    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries())
+        if (entry.call == D3D9::Call::SetVertexShaderConstantF)
+            constants.emplace_back(uint32_t(entry.args[0]), uint32_t(entry.args[1]));
+    EXPECT_EQ(constants, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 4}, {12, 1}, {ED::OrnamentalFirstRegister, 8}}));
+}
+
 TEST_F(OrnamentalItemsTest, TheDisplayGlobalsMakeTheServiceWithShaders) {
     EXPECT_NE(m_globals->ornamentalItems, nullptr);
 }
