@@ -13,7 +13,7 @@
 #include "logic/interfaces/EntitiesDisplay.h"
 #include "logic/engine/PlayerExploration.h"
 #include "logic/interfaces/RegionInfo.h"
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
 #include "logic/interfaces/DisplayTables.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"

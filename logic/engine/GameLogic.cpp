@@ -26,6 +26,7 @@
 #include "logic/engine/MapSignals.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionInfo.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/RegionLists.h"
 #include "logic/engine/StaticEntry.h"
 #include "logic/engine/TaskListMgr.h"
@@ -137,6 +138,7 @@ CGLEGameLogic::~CGLEGameLogic() {
     m_players.reset();
     m_mapProps.reset();
     m_landscapeLink.reset();
+    m_terrainDisplay.reset();
     m_landscape.reset();
     m_entitiesSound.reset();
     m_regionInfo.reset();
@@ -222,6 +224,10 @@ CGLETerrainLowRes* CGLEGameLogic::GetTerrainLowRes() {
     return m_landscape ? &m_landscape->GetTerrainLowRes() : nullptr;
 }
 
+ITerrainDisplay* CGLEGameLogic::GetTerrainDisplay() {
+    return m_terrainDisplay.get();
+}
+
 void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
     CLogicFPMode fpMode;
     if (!CGLELandscape::IsValidSize(sizeX, sizeY)) {
@@ -248,8 +254,10 @@ void CGLEGameLogic::NewMap(int sizeX, int sizeY) {
 
 void CGLEGameLogic::InstallLandscape(std::unique_ptr<CGLELandscape> landscape) {
     m_landscapeLink.reset();
+    m_terrainDisplay.reset();
     m_landscape = std::move(landscape);
     m_landscapeLink = std::make_unique<CLandscapeLink>(*m_landscape);
+    m_terrainDisplay = std::make_unique<CTerrainDisplay>(*m_landscape);
     m_landscape->SetTypeBytes({static_cast<const CTerrainTypeLogicProps*>(m_params.terrainTypeProps),
                                m_params.waterTypeProps});
     m_landscape->GetBlockingRemovedSignal().Connect(this, &CGLEGameLogic::OnTerrainChanged);

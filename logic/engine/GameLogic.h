@@ -35,6 +35,8 @@ class CRegionArray;
 class CLandscapeLink;
 class CGLETerrainHiRes;
 class CGLETerrainLowRes;
+class CTerrainDisplay;
+class ITerrainDisplay;
 class CPlayerExplorationHandler;
 class IGLEScripting;
 struct C2DVector;
@@ -98,6 +100,9 @@ public:
     virtual CGLETerrainHiRes* GetTerrainHiRes() = 0;
     virtual CGLETerrainLowRes* GetTerrainLowRes() = 0;
     virtual CGLELandscape* GetLandscape() = 0;
+    // What the display reads of the terrain; null before the first map, and
+    // lives as long as the landscape.
+    virtual ITerrainDisplay* GetTerrainDisplay() = 0;
     // The editing bundle, made on the first call and kept; and its entities editor.
     virtual IGLEEditingInterfaces* GetEditingInterfaces() = 0;
     virtual IGLEEntitiesEditing* GetEntitiesEditing() = 0;
@@ -160,6 +165,7 @@ public:
     CGLETerrainHiRes* GetTerrainHiRes() override;
     CGLETerrainLowRes* GetTerrainLowRes() override;
     CGLELandscape* GetLandscape() override { return m_landscape.get(); }
+    ITerrainDisplay* GetTerrainDisplay() override;
     IEntitiesSound* GetEntitiesSound() override;
     IGLEGUIInterface* GetGUIInterface() override;
     IEntitiesDisplay* GetEntitiesDisplay() override;
@@ -236,6 +242,8 @@ private:
     std::unique_ptr<CGLELandscape> m_landscape;
     // Joins the landscape and the entities; goes before the landscape.
     std::unique_ptr<CLandscapeLink> m_landscapeLink;
+    // Made with the landscape; goes before it.
+    std::unique_ptr<CTerrainDisplay> m_terrainDisplay;
     CEventHandlerTable m_eventHandlers;
     std::vector<QN::IObject*> m_deferredDeletions;
     QN::IPostEvent* m_gameLogicSink = nullptr;

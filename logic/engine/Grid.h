@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/interfaces/TerrainViews.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,10 +31,10 @@ struct CGridVersion {
 // through it later calls NoteWritten.
 class CGrid {
 public:
-    static constexpr uint8_t Blocked = 1;
-    static constexpr uint8_t ForcedWalkable = 2;
-    static constexpr uint8_t Bit4 = 4;
-    static constexpr uint8_t Steep = 8;
+    static constexpr uint8_t Blocked = SBlockingView::Blocked;
+    static constexpr uint8_t ForcedWalkable = SBlockingView::ForcedWalkable;
+    static constexpr uint8_t Bit4 = SBlockingView::Bit4;
+    static constexpr uint8_t Steep = SBlockingView::Steep;
 
     // size x size cells, all 0.
     explicit CGrid(uint32_t size);
@@ -47,6 +49,8 @@ public:
         return m_cells.data();
     }
     const uint8_t* GetCells() const { return m_cells.data(); }
+    // The display's view of the cells (empty without cells).
+    SBlockingView GetView() const { return {m_cells.empty() ? nullptr : m_cells.data(), m_size}; }
 
     bool IsOnGrid(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && static_cast<uint32_t>(x) < m_size && static_cast<uint32_t>(y) < m_size;

@@ -1,4 +1,4 @@
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
 
 namespace EGL {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/Object.h"
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainViews.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,10 @@ public:
     uint32_t GetTotalSizeY() const { return m_totalSizeY; }
     // The heights with their border, row by row.
     const std::vector<uint16_t>& GetNodes() const { return m_node; }
+    // The display's view of the heights (empty without nodes).
+    STerrainHeightsView GetView() const {
+        return {m_node.empty() ? nullptr : m_node.data(), m_sizeX, m_sizeY, m_totalSizeX};
+    }
     CChangeRecord& GetChanges() { return m_changes; }
     void ClearChanges() { m_changes.Clear(); }
     // No node is lower. Kept by every write here; raising the lowest node

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/Object.h"
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainViews.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +41,9 @@ public:
     void* CastToIdentifier(uint32_t interfaceId) override;
 
     uint32_t GetCell(int32_t cx, int32_t cy) const { return m_node[Index(cx, cy)]; }
-    uint8_t GetTerrainType(int32_t cx, int32_t cy) const { return static_cast<uint8_t>(GetCell(cx, cy)); }
-    uint8_t GetWaterType(int32_t cx, int32_t cy) const { return (GetCell(cx, cy) >> 8) & 0x3F; }
-    uint16_t GetWaterLevel(int32_t cx, int32_t cy) const { return static_cast<uint16_t>(GetCell(cx, cy) >> 14); }
+    uint8_t GetTerrainType(int32_t cx, int32_t cy) const { return STerrainLowResView::TerrainTypeOf(GetCell(cx, cy)); }
+    uint8_t GetWaterType(int32_t cx, int32_t cy) const { return STerrainLowResView::WaterTypeOf(GetCell(cx, cy)); }
+    uint16_t GetWaterLevel(int32_t cx, int32_t cy) const { return STerrainLowResView::WaterLevelOf(GetCell(cx, cy)); }
     // Nothing when unchanged; otherwise stores, marks and tells the listener.
     void SetTerrainType(int32_t cx, int32_t cy, uint8_t type);
     // Bits 8-13; marks the water-type record.
@@ -57,6 +58,10 @@ public:
     uint32_t GetTotalSizeX() const { return m_totalSizeX; }
     uint32_t GetTotalSizeY() const { return m_totalSizeY; }
     const std::vector<uint32_t>& GetNodes() const { return m_node; }
+    // The display's view of the cells (empty without cells).
+    STerrainLowResView GetView() const {
+        return {m_node.empty() ? nullptr : m_node.data(), m_sizeX, m_sizeY, m_totalSizeX};
+    }
     // The display's copy: each cell's terrain type, rebuilt with the grid.
     const std::vector<uint32_t>& GetDisplayTypes() const { return m_displayTypes; }
     CChangeRecord& GetTerrainTypeChanges() { return m_terrainTypeChanges; }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainViews.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,7 @@ public:
 // starts at 128.
 class CTerrainVertexColors final : public ITerrainVertexColors {
 public:
-    static constexpr uint32_t Neutral = 0x80808080;
+    static constexpr uint32_t Neutral = SVertexColorsView::Neutral;
     static constexpr const char* FileName = "MapVertexColors.bin";
 
     // For a high-resolution terrain of hiResSizeX nodes across.
@@ -55,6 +56,8 @@ public:
     void SetColor(int32_t x, int32_t y, uint32_t color);
     uint32_t GetSizeX() const { return m_sizeX; }
     uint32_t GetSizeY() const { return m_sizeY; }
+    // The display's view of the colours.
+    SVertexColorsView GetView() const { return {m_colors.empty() ? nullptr : m_colors.data(), m_sizeX, m_sizeY}; }
     CChangeRecord& GetChanges() { return m_changes; }
 
     // The block "TerrainVertexColors".

@@ -15,7 +15,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/GLEEntitiesDisplay.h"
 #include "logic/engine/PlayerExploration.h"
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/glue/EntitiesPropsMgr.h"

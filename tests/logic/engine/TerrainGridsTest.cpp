@@ -4,7 +4,7 @@
 #include "core/Formatter.h"
 #include "core/MemoryStream.h"
 #include "core/TypeHandler.h"
-#include "logic/engine/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
