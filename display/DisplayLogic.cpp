@@ -31,8 +31,7 @@
 #include "display/water/WaterRegion.h"
 #include "display/water/WaterShoreWaves.h"
 #include "render/ext/Effect.h"
-#include "logic/engine/Grid.h"
-#include "logic/engine/TerrainHiRes.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "platform/devices/d3d9/Types.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -550,9 +549,9 @@ void CDisplayLogic::RenderPasses(RwCamera* camera, float time, IDisplayRenderCal
         globals.ornamentalItems->Clear();
     const CGlobalsBaseEx* display = GetDisplayGlobals();
     if ((switches & SwitchLandscapeDebugInfoOn) && m_globals && display && display->visibleRegionGrid &&
-        m_globals->blockingGrid && m_globals->terrainHiRes)
-        m_globals->GetDebugModel().RenderLandscape(*display->visibleRegionGrid, *m_globals->blockingGrid,
-                                                   *m_globals->terrainHiRes);
+        m_globals->terrain)
+        m_globals->GetDebugModel().RenderLandscape(*display->visibleRegionGrid, m_globals->terrain->GetBlocking(),
+                                                   m_globals->terrain->GetHeights());
     Step(30);
     EndFrame(camera);
 }

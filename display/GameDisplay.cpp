@@ -23,9 +23,9 @@
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -116,9 +116,10 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
     if (!engine)
         return;
     m_displayLogic = ED::CreateDisplayLogic({m_displayBase.get(), engine});
-    if (const EGL::CGLETerrainHiRes* terrain = engine->GetTerrainHiRes()) {
-        m_worldWidth = terrain->GetSizeX() > 0 ? terrain->GetSizeX() - 1 : 0;
-        m_worldHeight = terrain->GetSizeY() > 0 ? terrain->GetSizeY() - 1 : 0;
+    if (const EGL::ITerrainDisplay* terrain = engine->GetTerrainDisplay()) {
+        const EGL::STerrainHeightsView heights = terrain->GetHeights();
+        m_worldWidth = heights.sizeX > 0 ? heights.sizeX - 1 : 0;
+        m_worldHeight = heights.sizeY > 0 ? heights.sizeY - 1 : 0;
     }
     m_weatherSource = logic->GetWeatherHandler();
     m_attached = true;

@@ -28,11 +28,8 @@
 #include "display/terrain/TerrainTextures.h"
 
 #include "logic/engine/GameLogic.h"
-#include "logic/engine/Landscape.h"
-#include "logic/engine/TerrainHiRes.h"
-#include "logic/engine/TerrainLowRes.h"
-#include "logic/engine/TerrainVertexColors.h"
 #include "logic/interfaces/DisplayTables.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/ext/Engine.h"
 #include "render/ext/RwTextures.h"
@@ -52,11 +49,8 @@ CGlobalsLogic::CGlobalsLogic(EGL::IGLEGameLogic& logic) : engineLogic(&logic) {
     effectsDisplay = logic.GetEffectsDisplay();
     terrainHiRes = logic.GetTerrainHiRes();
     terrainLowRes = logic.GetTerrainLowRes();
-    if (EGL::CGLELandscape* world = logic.GetLandscape()) {
-        blockingGrid = &world->GetGrid();
-        landscape = world;
-        vertexColors = &world->GetVertexColors();
-    }
+    landscape = logic.GetLandscape();
+    terrain = logic.GetTerrainDisplay();
     regionInfo = logic.GetRegionInfo();
 }
 
@@ -89,9 +83,7 @@ std::unique_ptr<ITerrainRegion> CGlobalsLogicEx::MakeTerrainRegion(int32_t cellX
         return nullptr;
     const CGlobalsBaseEx& globals = *GetDisplayGlobals();
     STerrainRegionSources sources;
-    sources.hiRes = terrainHiRes;
-    sources.lowRes = terrainLowRes;
-    sources.colors = landscape ? &landscape->GetVertexColors() : nullptr;
+    sources.terrain = terrain;
     sources.textures = resources->GetTextures();
     sources.device = resources;
     sources.options = globals.renderOptions;
@@ -109,8 +101,7 @@ std::unique_ptr<IWaterRegion> CGlobalsLogicEx::MakeWaterRegion(int32_t regionX, 
         m_waterDevice = std::make_unique<CWaterRegionDevice>(resources);
     const CGlobalsBaseEx& globals = *GetDisplayGlobals();
     SWaterRegionSources sources;
-    sources.hiRes = terrainHiRes;
-    sources.lowRes = terrainLowRes;
+    sources.terrain = terrain;
     sources.water = static_cast<const GGlue::CWaterDisplayTable*>(globals.waterView);
     sources.textures = resources->GetTextures();
     sources.device = m_waterDevice.get();
@@ -151,9 +142,10 @@ void CGlobalsLogicEx::MakeTerrainDecals() {
     const CGlobalsBaseEx* globals = GetDisplayGlobals();
     m_decalsDevice = std::make_unique<CTerrainDecalsDevice>(globals ? globals->engine : nullptr);
     STerrainDecalsSources sources;
-    sources.cellsAcross = static_cast<int32_t>(terrainHiRes->GetSizeX()) - 1;
-    sources.cellsDown = static_cast<int32_t>(terrainHiRes->GetSizeY()) - 1;
-    sources.blocking = blockingGrid;
+    const EGL::STerrainHeightsView heights = terrain->GetHeights();
+    sources.cellsAcross = static_cast<int32_t>(heights.sizeX) - 1;
+    sources.cellsDown = static_cast<int32_t>(heights.sizeY) - 1;
+    sources.terrainGrids = terrain;
     sources.options = globals ? globals->renderOptions : nullptr;
     sources.device = m_decalsDevice.get();
     sources.doodadTexture = m_decalsDevice->GetDoodadTexture();
@@ -172,14 +164,13 @@ void CGlobalsLogicEx::MakeTerrainDecals() {
 CGlobalsLogicEx::CGlobalsLogicEx(EGL::IGLEGameLogic& logic) : CGlobalsLogic(logic) {
     g_logicGlobals = this;
     RefreshViewingPlayer();
-    if (terrainHiRes && terrainLowRes) {
-        m_landscape = std::make_unique<CLandscape>(*terrainHiRes, *terrainLowRes, blockingGrid);
+    if (terrain) {
+        m_landscape = std::make_unique<CLandscape>(*terrain);
         landscapeDisplay = m_landscape.get();
         m_ground = std::make_unique<CLandscapeGround>(*m_landscape);
-        m_regions = std::make_unique<CLandscapeRegions>(*terrainHiRes, terrainLowRes,
-                                                        landscape ? &landscape->GetVertexColors() : nullptr);
+        m_regions = std::make_unique<CLandscapeRegions>(*terrain);
         landscapeRegions = m_regions.get();
-        m_ground->SetTintSources(landscape ? &landscape->GetVertexColors() : nullptr, m_regions.get());
+        m_ground->SetTintSources(terrain, m_regions.get());
         SRegionMakers makers;
         makers.terrain = [this](int32_t cellX, int32_t cellY, int32_t) { return MakeTerrainRegion(cellX, cellY); };
         makers.water = [this](int32_t regionX, int32_t regionY) { return MakeWaterRegion(regionX, regionY); };
@@ -218,10 +209,10 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
     sources.context.ground = m_ground.get();
     sources.regionInfo = regionInfo;
     sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
-    if (terrainHiRes)
-        sources.heightChanges = &terrainHiRes->GetChanges();
-    if (landscape)
-        sources.colourChanges = &landscape->GetVertexColors().GetChanges();
+    if (terrain) {
+        sources.heightChanges = terrain->GetHeightChanges();
+        sources.colourChanges = terrain->GetColorChanges();
+    }
     sources.lightChanges = []() -> uint32_t {
         const CGlobalsBaseEx* globals = GetDisplayGlobals();
         return globals && globals->light ? static_cast<uint32_t>(globals->light->GetChangeCounter()) : 0;

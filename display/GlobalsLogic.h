@@ -12,9 +12,8 @@ class IEntitiesDisplay;
 class IGLEEffectsDisplay;
 class CGLETerrainHiRes;
 class CGLETerrainLowRes;
-class CGrid;
 class CGLELandscape;
-class ITerrainVertexColors;
+class ITerrainDisplay;
 class IRegionInfo;
 class CPlayerExplorationHandler;
 }
@@ -39,10 +38,11 @@ class ITerrainRegion;
 class IVisibleEntityManager;
 class IWaterRegion;
 
-// The engine logic and the eight views the display reads it through, asked
-// once at construction: entities, effects, the two terrains, the blocking
-// grid, the landscape, its vertex colours and the region information. The
-// three landscape views are null while the world has no landscape. Nothing
+// The engine logic and the views the display reads it through, asked once
+// at construction: entities, effects, the terrain and the region
+// information. The terrain view is null while the world has no landscape.
+// The two terrains and the landscape are kept for the game's services above
+// the display; the display reads them only through the terrain view. Nothing
 // is owned.
 class CGlobalsLogic {
 public:
@@ -54,9 +54,8 @@ public:
     EGL::IGLEEffectsDisplay* effectsDisplay = nullptr;
     EGL::CGLETerrainHiRes* terrainHiRes = nullptr;
     EGL::CGLETerrainLowRes* terrainLowRes = nullptr;
-    EGL::CGrid* blockingGrid = nullptr;
     EGL::CGLELandscape* landscape = nullptr;
-    EGL::ITerrainVertexColors* vertexColors = nullptr;
+    EGL::ITerrainDisplay* terrain = nullptr;
     EGL::IRegionInfo* regionInfo = nullptr;
 };
 

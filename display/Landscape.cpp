@@ -1,8 +1,6 @@
 #include "display/Landscape.h"
 
-#include "logic/engine/Grid.h"
-#include "logic/engine/TerrainHiRes.h"
-#include "logic/engine/TerrainLowRes.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RwCamera.h"
 #include "render/world/RwCameraRays.h"
 
@@ -29,14 +27,11 @@ float ClampAxis(float value, float limit) {
 
 }  // namespace
 
-CLandscape::CLandscape(const EGL::CGLETerrainHiResDisplay& hiRes, const EGL::CGLETerrainLowResDisplay& lowRes,
-                       const EGL::CGrid* blocking, std::span<const int32_t> secondLayer)
-    : m_hiRes(hiRes),
-      m_lowRes(lowRes),
-      m_blocking(blocking),
+CLandscape::CLandscape(const EGL::ITerrainDisplay& terrain, std::span<const int32_t> secondLayer)
+    : m_terrain(terrain),
       m_secondLayer(secondLayer),
-      m_cellsAcross(std::max(static_cast<int32_t>(hiRes.GetSizeX()) - 1, 0)),
-      m_cellsDown(std::max(static_cast<int32_t>(hiRes.GetSizeY()) - 1, 0)),
+      m_cellsAcross(std::max(static_cast<int32_t>(terrain.GetHeights().sizeX) - 1, 0)),
+      m_cellsDown(std::max(static_cast<int32_t>(terrain.GetHeights().sizeY) - 1, 0)),
       m_worldWidth(static_cast<float>(m_cellsAcross) * CellSize),
       m_worldDepth(static_cast<float>(m_cellsDown) * CellSize) {}
 
@@ -46,7 +41,8 @@ void CLandscape::Clamp(float& x, float& y) const {
 }
 
 float CLandscape::GetTerrainHeight(float x, float y) const {
-    if (m_hiRes.GetNodes().empty())
+    const EGL::STerrainHeightsView heights = m_terrain.GetHeights();
+    if (heights.IsEmpty())
         return 0.0f;
     Clamp(x, y);
     // At the far edge the cell is one past the last; its far nodes are the border's.
@@ -54,33 +50,35 @@ float CLandscape::GetTerrainHeight(float x, float y) const {
     const auto cy = static_cast<int32_t>(y / CellSize);
     const auto fx = static_cast<int32_t>(x - static_cast<float>(cx) * CellSize);
     const auto fy = static_cast<int32_t>(y - static_cast<float>(cy) * CellSize);
-    const float h00 = m_hiRes.GetHeight(cx, cy);
+    const float h00 = heights.GetHeight(cx, cy);
     if (fx == 0 && fy == 0)
         return h00;
-    const float h10 = m_hiRes.GetHeight(cx + 1, cy);
-    const float h01 = m_hiRes.GetHeight(cx, cy + 1);
+    const float h10 = heights.GetHeight(cx + 1, cy);
+    const float h01 = heights.GetHeight(cx, cy + 1);
     if (fx + fy <= 100)
         return h00 + (h10 - h00) * static_cast<float>(fx) * 0.01f + (h01 - h00) * static_cast<float>(fy) * 0.01f;
-    const float h11 = m_hiRes.GetHeight(cx + 1, cy + 1);
+    const float h11 = heights.GetHeight(cx + 1, cy + 1);
     return h11 + (h01 - h11) * static_cast<float>(100 - fx) * 0.01f +
            (h10 - h11) * static_cast<float>(100 - fy) * 0.01f;
 }
 
 float CLandscape::GetWaterHeight(float x, float y) const {
-    if (m_lowRes.GetNodes().empty())
+    const EGL::STerrainLowResView lowRes = m_terrain.GetLowRes();
+    if (lowRes.IsEmpty())
         return 0.0f;
     Clamp(x, y);
     // The far edge may lie on the border node; nothing beyond it is read.
-    const int32_t nx = std::min(static_cast<int32_t>(x / LowResNodeSize), static_cast<int32_t>(m_lowRes.GetSizeX()));
-    const int32_t ny = std::min(static_cast<int32_t>(y / LowResNodeSize), static_cast<int32_t>(m_lowRes.GetSizeY()));
-    const float level = m_lowRes.GetWaterLevel(nx, ny);
-    if (m_blocking == nullptr)
+    const int32_t nx = std::min(static_cast<int32_t>(x / LowResNodeSize), static_cast<int32_t>(lowRes.sizeX));
+    const int32_t ny = std::min(static_cast<int32_t>(y / LowResNodeSize), static_cast<int32_t>(lowRes.sizeY));
+    const float level = lowRes.GetWaterLevel(nx, ny);
+    const EGL::SBlockingView blocking = m_terrain.GetBlocking();
+    if (blocking.IsEmpty())
         return level;
     const auto bx = static_cast<int32_t>(std::floor(x / CellSize + 0.5f));
     const auto by = static_cast<int32_t>(std::floor(y / CellSize + 0.5f));
-    if (!m_blocking->IsOnGrid(bx, by) || (m_blocking->Get(bx, by) & SecondLayerBit) == 0)
+    if (!blocking.IsOnGrid(bx, by) || (blocking.Get(bx, by) & SecondLayerBit) == 0)
         return level;
-    const size_t index = static_cast<size_t>(ny + 1) * m_lowRes.GetTotalSizeX() + static_cast<size_t>(nx + 1);
+    const size_t index = lowRes.Index(nx, ny);
     return index < m_secondLayer.size() ? static_cast<float>(m_secondLayer[index]) : level;
 }
 

@@ -8,9 +8,7 @@ struct RwV2d;
 struct RwV3d;
 
 namespace EGL {
-class CGLETerrainHiResDisplay;
-class CGLETerrainLowResDisplay;
-class CGrid;
+class ITerrainDisplay;
 }
 
 namespace ED {
@@ -49,14 +47,14 @@ public:
 };
 
 // The landscape over the logic's high- and low-resolution terrain grids and
-// its blocking grid (none owned; they outlive it). The second layer holds
+// its blocking grid, read through the terrain view (not owned; it outlives
+// this). Without a blocking grid no cell takes the second layer. The second layer holds
 // one signed height per low-resolution node in the grid's bordered layout;
 // while the logic keeps none (an empty span) a cell with blocking bit 2
 // answers its water level.
 class CLandscape final : public ILandscape {
 public:
-    CLandscape(const EGL::CGLETerrainHiResDisplay& hiRes, const EGL::CGLETerrainLowResDisplay& lowRes,
-               const EGL::CGrid* blocking, std::span<const int32_t> secondLayer = {});
+    explicit CLandscape(const EGL::ITerrainDisplay& terrain, std::span<const int32_t> secondLayer = {});
 
     void Release() override { delete this; }
     float GetTerrainHeight(float x, float y) const override;
@@ -77,9 +75,7 @@ private:
     void Clamp(float& x, float& y) const;
     float Sample(float x, float y, uint32_t flags) const;
 
-    const EGL::CGLETerrainHiResDisplay& m_hiRes;
-    const EGL::CGLETerrainLowResDisplay& m_lowRes;
-    const EGL::CGrid* m_blocking;
+    const EGL::ITerrainDisplay& m_terrain;
     std::span<const int32_t> m_secondLayer;
     int32_t m_cellsAcross;
     int32_t m_cellsDown;

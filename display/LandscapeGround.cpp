@@ -4,7 +4,7 @@
 #include "display/Landscape.h"
 #include "display/LandscapeRegions.h"
 #include "display/Light.h"
-#include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/TerrainDisplay.h"
 
 namespace ED {
 
@@ -19,9 +19,9 @@ float CLandscapeGround::GetWaterHeight(float x, float y) const {
 void CLandscapeGround::GetTintSources(int32_t cellX, int32_t cellY, float vertex[3], float light[3]) const {
     for (int i = 0; i < 3; ++i)
         vertex[i] = light[i] = 1.0f;
-    if (m_colors) {
+    if (m_terrain) {
         // Red, green and blue bytes of the colour word; 128 is neutral.
-        const uint32_t color = m_colors->GetColor(cellX, cellY);
+        const uint32_t color = m_terrain->GetVertexColors().GetColor(cellX, cellY);
         for (int i = 0; i < 3; ++i)
             vertex[i] = static_cast<float>((color >> (16 - 8 * i)) & 0xFF) * (1.0f / 128.0f);
     }

@@ -3,7 +3,7 @@
 #include "display/Entity.h"
 
 namespace EGL {
-class CTerrainVertexColors;
+class ITerrainDisplay;
 }
 
 namespace ED {
@@ -22,15 +22,15 @@ public:
     float GetTerrainHeight(float x, float y) const override;
     float GetWaterHeight(float x, float y) const override;
     void GetTintSources(int32_t cellX, int32_t cellY, float vertex[3], float light[3]) const override;
-    // Either may be null.
-    void SetTintSources(const EGL::CTerrainVertexColors* colors, const CLandscapeRegions* regions) {
-        m_colors = colors;
+    // Either may be null; the terrain gives the vertex colours.
+    void SetTintSources(const EGL::ITerrainDisplay* terrain, const CLandscapeRegions* regions) {
+        m_terrain = terrain;
         m_regions = regions;
     }
 
 private:
     const ILandscape& m_landscape;
-    const EGL::CTerrainVertexColors* m_colors = nullptr;
+    const EGL::ITerrainDisplay* m_terrain = nullptr;
     const CLandscapeRegions* m_regions = nullptr;
 };
 

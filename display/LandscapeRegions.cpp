@@ -1,9 +1,8 @@
 #include "display/LandscapeRegions.h"
 
 #include "core/Log.h"
-#include "logic/engine/TerrainHiRes.h"
-#include "logic/engine/TerrainLowRes.h"
-#include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/TerrainChangeRecord.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RwCamera.h"
 #include "render/ext/Effect.h"
 
@@ -35,12 +34,12 @@ int32_t RegionCount(uint32_t nodes) {
 }
 
 // The lowest and highest of the (cells + 1)^2 nodes of the square at cell (cx, cy).
-CHeightRange NodeRange(const EGL::CGLETerrainHiResDisplay& hiRes, int32_t cx, int32_t cy, int32_t cells) {
+CHeightRange NodeRange(const EGL::STerrainHeightsView& heights, int32_t cx, int32_t cy, int32_t cells) {
     uint16_t low = 0xFFFF;
     uint16_t high = 0;
     for (int32_t y = cy; y <= cy + cells; ++y) {
         for (int32_t x = cx; x <= cx + cells; ++x) {
-            const uint16_t height = hiRes.GetHeight(x, y);
+            const uint16_t height = heights.GetHeight(x, y);
             low = std::min(low, height);
             high = std::max(high, height);
         }
@@ -103,18 +102,15 @@ bool GetCalcVisibilityBits() {
     return g_calcVisibilityBits;
 }
 
-CLandscapeRegions::CLandscapeRegions(EGL::CGLETerrainHiResDisplay& hiRes, EGL::CGLETerrainLowResDisplay* lowRes,
-                                     EGL::CTerrainVertexColors* colors)
-    : m_hiRes(hiRes),
-      m_lowRes(lowRes),
-      m_colors(colors),
-      m_regionsAcross(RegionCount(hiRes.GetSizeX())),
-      m_regionsDown(RegionCount(hiRes.GetSizeY())),
+CLandscapeRegions::CLandscapeRegions(EGL::ITerrainDisplay& terrain)
+    : m_terrain(terrain),
+      m_regionsAcross(RegionCount(terrain.GetHeights().sizeX)),
+      m_regionsDown(RegionCount(terrain.GetHeights().sizeY)),
       m_regions(static_cast<size_t>(MaxRegions * MaxRegions)),
       m_spheres(static_cast<size_t>(MaxRegions * MaxRegions)),
       m_lightScale(std::make_unique<QNRw::CEffectFloatParam>(1.0f)) {
-    const int32_t cellsAcross = static_cast<int32_t>(hiRes.GetSizeX()) - 1;
-    const int32_t cellsDown = static_cast<int32_t>(hiRes.GetSizeY()) - 1;
+    const int32_t cellsAcross = static_cast<int32_t>(terrain.GetHeights().sizeX) - 1;
+    const int32_t cellsDown = static_cast<int32_t>(terrain.GetHeights().sizeY) - 1;
     constexpr int32_t MaxCells = MaxRegions * RegionCells;
     if (cellsAcross > MaxCells || cellsDown > MaxCells) {
         QN::Log("The map has %d x %d cells; the display shows it up to %d x %d.\n", cellsAcross, cellsDown,
@@ -146,6 +142,7 @@ void CLandscapeRegions::ReleaseRegions() {
 
 void CLandscapeRegions::ComputeSphereTree(int32_t rx, int32_t ry) {
     CSphereTree& tree = m_spheres[Index(rx, ry)];
+    const EGL::STerrainHeightsView heights = m_terrain.GetHeights();
     const int32_t x0 = rx * RegionCells;
     const int32_t y0 = ry * RegionCells;
     CHeightRange region{0xFFFF, 0};
@@ -156,7 +153,7 @@ void CLandscapeRegions::ComputeSphereTree(int32_t rx, int32_t ry) {
         for (int32_t b = 0; b < 4; ++b) {
             const int32_t bx = qx + SubX[b] * BlockCells;
             const int32_t by = qy + SubY[b] * BlockCells;
-            const CHeightRange block = NodeRange(m_hiRes, bx, by, BlockCells);
+            const CHeightRange block = NodeRange(heights, bx, by, BlockCells);
             tree[static_cast<size_t>(FirstBlockSphere + 4 * q + b)] = SquareSphere(bx, by, BlockCells, block);
             quarter = Combine(quarter, block);
         }
@@ -229,12 +226,9 @@ void CLandscapeRegions::UpdateChanges() {
     const uint32_t generation = ReadTextureGeneration();
     const bool textures = generation != m_lastTextureGeneration;
     m_lastTextureGeneration = generation;
-    SChangeFlags flags{&m_hiRes.GetChanges(),
-                       m_lowRes ? &m_lowRes->GetTerrainTypeChanges() : nullptr,
-                       m_lowRes ? &m_lowRes->GetWaterLevelChanges() : nullptr,
-                       m_lowRes ? &m_lowRes->GetWaterTypeChanges() : nullptr,
-                       m_colors ? &m_colors->GetChanges() : nullptr,
-                       textures};
+    SChangeFlags flags{m_terrain.GetHeightChanges(),   m_terrain.GetTerrainTypeChanges(),
+                       m_terrain.GetWaterLevelChanges(), m_terrain.GetWaterTypeChanges(),
+                       m_terrain.GetColorChanges(),    textures};
     const bool heights = AnyChange(flags.heights);
     const bool types = AnyChange(flags.types);
     const bool colors = AnyChange(flags.colors);
@@ -267,11 +261,12 @@ void CLandscapeRegions::ApplyChanges(int32_t rx, int32_t ry, const SChangeFlags&
 }
 
 void CLandscapeRegions::ClearChangeRecords() {
-    m_hiRes.ClearChanges();
-    if (m_lowRes)
-        m_lowRes->ClearChanges();
-    if (m_colors)
-        m_colors->GetChanges().Clear();
+    for (EGL::CChangeRecord* record :
+         {m_terrain.GetHeightChanges(), m_terrain.GetTerrainTypeChanges(), m_terrain.GetWaterLevelChanges(),
+          m_terrain.GetWaterTypeChanges(), m_terrain.GetColorChanges()}) {
+        if (record)
+            record->Clear();
+    }
 }
 
 const float* CLandscapeRegions::GetNodeNormal(int32_t x, int32_t y) const {

@@ -14,9 +14,7 @@
 struct RwCamera;
 
 namespace EGL {
-class CGLETerrainHiResDisplay;
-class CGLETerrainLowResDisplay;
-class CTerrainVertexColors;
+class ITerrainDisplay;
 }
 
 namespace QNRw {
@@ -107,8 +105,8 @@ struct SRegionMakers {
 // log line, and nothing is kept for the cells beyond. Each region keeps a
 // sphere tree over its node heights for the visibility test: the whole
 // region, its four quarters of 16 cells and their sixteen blocks of 8 cells.
-// The terrain grids are not owned and outlive this object; the low-resolution
-// grid and the vertex colours may be absent.
+// The terrain view is not owned and outlives this object; its low-resolution
+// grid and vertex colours may be absent.
 class CLandscapeRegions final : public ILandscapeRegions {
 public:
     static constexpr int32_t RegionCells = 32;
@@ -121,8 +119,7 @@ public:
     static constexpr int32_t FirstBlockSphere = 5;
     static constexpr uint32_t WholeRegion = 0xFFFF;
 
-    explicit CLandscapeRegions(EGL::CGLETerrainHiResDisplay& hiRes, EGL::CGLETerrainLowResDisplay* lowRes = nullptr,
-                               EGL::CTerrainVertexColors* colors = nullptr);
+    explicit CLandscapeRegions(EGL::ITerrainDisplay& terrain);
     ~CLandscapeRegions() override;
     CLandscapeRegions(const CLandscapeRegions&) = delete;
     CLandscapeRegions& operator=(const CLandscapeRegions&) = delete;
@@ -188,9 +185,7 @@ private:
     template <class F>
     void ForEachVisibleWater(const CVisibleRegionGrid& visible, F function) const;
 
-    EGL::CGLETerrainHiResDisplay& m_hiRes;
-    EGL::CGLETerrainLowResDisplay* m_lowRes;
-    EGL::CTerrainVertexColors* m_colors;
+    EGL::ITerrainDisplay& m_terrain;
     int32_t m_regionsAcross;
     int32_t m_regionsDown;
     std::vector<SRegion> m_regions;

@@ -5,6 +5,7 @@
 #include "display/LandscapeRegions.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -37,7 +38,8 @@ void BM_ComputeVisibility(benchmark::State& state) {
     }
     EGL::CGLETerrainHiRes hiRes(Nodes, Nodes);
     MakeHills(hiRes);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay grids({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(grids);
     ED::CVisibleRegionGrid grid;
     ED::CWorld world;
     world.SetSize(Nodes - 1, Nodes - 1);

@@ -8,6 +8,7 @@
 #include "display/decals/TerrainDecals.h"
 #include "display/decals/TerrainDecalsDevice.h"
 #include "display/terrain/TerrainRegion.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "render/core/d3d9/RwD3D9VertexBufferPools.h"
@@ -42,12 +43,12 @@ void BM_DrawThousandDoodadDecals(benchmark::State& state) {
     for (int32_t y = 0; y <= Cells; ++y)
         for (int32_t x = 0; x <= Cells; ++x)
             hiRes.SetHeight(x, y, static_cast<uint16_t>(2000 + (x * 7 + y * 13) % 50));
+    const EGL::CTerrainDisplay grids({.hiRes = &hiRes, .lowRes = &lowRes});
     std::vector<std::unique_ptr<ED::CTerrainRegion>> terrain;
     for (int32_t ry = 0; ry < Regions; ++ry)
         for (int32_t rx = 0; rx < Regions; ++rx) {
             ED::STerrainRegionSources sources;
-            sources.hiRes = &hiRes;
-            sources.lowRes = &lowRes;
+            sources.terrain = &grids;
             terrain.push_back(std::make_unique<ED::CTerrainRegion>(sources, 32 * rx, 32 * ry));
         }
     ED::CTerrainDecalsDevice device(QNRw::GetEngine());

@@ -4,6 +4,7 @@
 #include "core/IDManager.h"
 #include "display/terrain/TerrainRegion.h"
 #include "display/terrain/TerrainTextures.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
@@ -88,9 +89,8 @@ void BM_BuildTerrainRegionOfFourTypes(benchmark::State& state) {
             lowRes.SetTerrainType(x, y, static_cast<uint8_t>(2 + (x * 7 + y * 3 + 16) % 4));
     CMemoryDevice device;
     ED::STerrainRegionSources sources;
-    sources.hiRes = &hiRes;
-    sources.lowRes = &lowRes;
-    sources.colors = &colors;
+    const EGL::CTerrainDisplay grids({.hiRes = &hiRes, .lowRes = &lowRes, .colors = &colors});
+    sources.terrain = &grids;
     sources.textures = &textures;
     sources.device = &device;
     ED::CTerrainRegion region(sources, 0, 0);

@@ -4,6 +4,7 @@
 #include "display/fog/LandscapeFogOfWar.h"
 #include "display/water/WaterRegion.h"
 #include "logic/engine/C2DBitArray.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/interfaces/DisplayTables.h"
@@ -71,8 +72,8 @@ void BM_BuildLakeRegionWithShoreWaves(benchmark::State& state) {
     water.records[1].Derive();
     CWaterMemoryDevice device;
     ED::SWaterRegionSources sources;
-    sources.hiRes = &hiRes;
-    sources.lowRes = &lowRes;
+    const EGL::CTerrainDisplay grids({.hiRes = &hiRes, .lowRes = &lowRes});
+    sources.terrain = &grids;
     sources.water = &water;
     sources.device = &device;
     ED::CWaterRegion region(sources, 0, 0);

@@ -4,7 +4,7 @@
 #include "display/RenderOptions.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/water/WaterRegion.h"
-#include "logic/engine/Grid.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RpGeometry.h"
 #include "render/world/objects/RpAtomic.h"
 
@@ -197,10 +197,10 @@ const STerrainDecalPiece* CTerrainDecals::GetFirstPiece(int32_t kind, int32_t rx
 }
 
 bool CTerrainDecals::IsSecondLayerCell(float x, float y) const {
-    if (!m_sources.blocking || !std::isfinite(x) || !std::isfinite(y))
+    if (!m_sources.terrainGrids || !std::isfinite(x) || !std::isfinite(y))
         return false;
     const int32_t cx = CellOf(x + CellSize / 2.0f), cy = CellOf(y + CellSize / 2.0f);
-    return (m_sources.blocking->Get(cx, cy) & EGL::CGrid::ForcedWalkable) != 0;
+    return (m_sources.terrainGrids->GetBlocking().Get(cx, cy) & EGL::SBlockingView::ForcedWalkable) != 0;
 }
 
 bool CTerrainDecals::BeginKind(int32_t kind) {

@@ -11,7 +11,7 @@ struct RpAtomic;
 struct RwTexture;
 
 namespace EGL {
-class CGrid;
+class ITerrainDisplay;
 }
 
 namespace ED {
@@ -46,14 +46,14 @@ public:
     virtual void Draw(int32_t kind, uint32_t vertexFormat, uint32_t vertices, uint32_t triangles) = 0;
 };
 
-// What the decal set reads: the map size in cells, the blocking grid (its
-// bit 2 marks the cells whose water lies on the second layer), the render
+// What the decal set reads: the map size in cells, the terrain's blocking
+// grid (its bit 2 marks the cells whose water lies on the second layer), the render
 // options (terrain quality 0 draws over every second node) and the
 // regions' terrain and water, null while a region has none. Nothing is owned.
 struct STerrainDecalsSources {
     int32_t cellsAcross = 0;
     int32_t cellsDown = 0;
-    const EGL::CGrid* blocking = nullptr;
+    const EGL::ITerrainDisplay* terrainGrids = nullptr;
     const CRenderOptions* options = nullptr;
     ITerrainDecalsDevice* device = nullptr;
     std::function<const CTerrainRegion*(int32_t rx, int32_t ry)> terrain;

@@ -1,8 +1,7 @@
 #include "display/effects/DebugVisualization.h"
 
 #include "display/VisibleRegionGrid.h"
-#include "logic/engine/Grid.h"
-#include "logic/engine/TerrainHiRes.h"
+#include "logic/interfaces/TerrainViews.h"
 #include "platform/devices/d3d9/Types.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwImage.h"
@@ -66,8 +65,8 @@ void CDebugVisualizationObjectModel::SetPosition(float x, float y, float z) {
 }
 
 uint32_t CDebugVisualizationObjectModel::RenderLandscape(const CVisibleRegionGrid& regions,
-                                                         const EGL::CGrid& blocking,
-                                                         const EGL::CGLETerrainHiResDisplay& heights) {
+                                                         const EGL::SBlockingView& blocking,
+                                                         const EGL::STerrainHeightsView& heights) {
     if (!m_clump)
         return 0;
     uint32_t drawn = 0;

@@ -7,8 +7,8 @@ struct RpClump;
 struct RwRGBA;
 
 namespace EGL {
-class CGrid;
-class CGLETerrainHiResDisplay;
+struct SBlockingView;
+struct STerrainHeightsView;
 }
 
 namespace ED {
@@ -47,8 +47,8 @@ public:
     // (DebugTileColour), at the tile's corner and the height of node
     // (x + 1, y + 1), tinted by that colour; the tint and depth test are
     // restored afterwards. Answers the markers drawn.
-    uint32_t RenderLandscape(const CVisibleRegionGrid& regions, const EGL::CGrid& blocking,
-                         const EGL::CGLETerrainHiResDisplay& heights);
+    uint32_t RenderLandscape(const CVisibleRegionGrid& regions, const EGL::SBlockingView& blocking,
+                             const EGL::STerrainHeightsView& heights);
 
     RpClump* GetClump() const { return m_clump; }
 

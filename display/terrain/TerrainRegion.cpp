@@ -3,9 +3,7 @@
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/terrain/TerrainTextures.h"
-#include "logic/engine/TerrainHiRes.h"
-#include "logic/engine/TerrainLowRes.h"
-#include "logic/engine/TerrainVertexColors.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <algorithm>
@@ -20,7 +18,6 @@ namespace {
 using CRegion = CTerrainRegion;
 
 constexpr float CellSize = 100.0f;
-constexpr uint32_t NeutralColor = 0x80808080;
 constexpr uint32_t AllFlags = 0xFFFF;
 constexpr uint32_t StepRound = 128;
 constexpr uint32_t FullIndices = 96;
@@ -70,14 +67,14 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
     return std::min(std::max(value, low), high);
 }
 
-uint16_t HeightAt(const EGL::CGLETerrainHiResDisplay& hiRes, int32_t x, int32_t y) {
-    return hiRes.GetHeight(Clamp(x, -1, static_cast<int32_t>(hiRes.GetSizeX())),
-                           Clamp(y, -1, static_cast<int32_t>(hiRes.GetSizeY())));
+uint16_t HeightAt(const EGL::STerrainHeightsView& heights, int32_t x, int32_t y) {
+    return heights.GetHeight(Clamp(x, -1, static_cast<int32_t>(heights.sizeX)),
+                             Clamp(y, -1, static_cast<int32_t>(heights.sizeY)));
 }
 
-uint8_t TypeAt(const EGL::CGLETerrainLowResDisplay& lowRes, int32_t x, int32_t y) {
-    return lowRes.GetTerrainType(Clamp(x, -1, static_cast<int32_t>(lowRes.GetSizeX())),
-                                 Clamp(y, -1, static_cast<int32_t>(lowRes.GetSizeY())));
+uint8_t TypeAt(const EGL::STerrainLowResView& cells, int32_t x, int32_t y) {
+    return cells.GetTerrainType(Clamp(x, -1, static_cast<int32_t>(cells.sizeX)),
+                                Clamp(y, -1, static_cast<int32_t>(cells.sizeY)));
 }
 
 float Bits(uint32_t value) {
@@ -111,16 +108,20 @@ bool CTerrainRegion::LowDetail() const {
 }
 
 void CTerrainRegion::Update() {
-    if (!m_sources.hiRes || !m_sources.lowRes || !m_sources.textures)
+    if (!m_sources.terrain || !m_sources.textures)
+        return;
+    const EGL::STerrainHeightsView heights = m_sources.terrain->GetHeights();
+    const EGL::STerrainLowResView cells = m_sources.terrain->GetLowRes();
+    if (heights.IsEmpty() || cells.IsEmpty())
         return;
     if (m_storage && m_storage->NeedsRefill())
         m_changed.fill(true);
-    const bool heights = m_changed[Heights], types = m_changed[Types], colors = m_changed[Colors];
-    if (heights || colors)
-        ComputeNodes();
-    if (heights || types || colors) {
-        MakeLayers();
-        ClassifyPatches();
+    const bool heightsChanged = m_changed[Heights], types = m_changed[Types], colors = m_changed[Colors];
+    if (heightsChanged || colors)
+        ComputeNodes(heights, m_sources.terrain->GetVertexColors());
+    if (heightsChanged || types || colors) {
+        MakeLayers(cells);
+        ClassifyPatches(cells);
         EmitMesh();
         // A mesh whose storage could not be written keeps its flags: the next frame tries again.
         if (!WriteStorage(static_cast<uint32_t>(Scratch().vertices.size()),
@@ -130,40 +131,39 @@ void CTerrainRegion::Update() {
     m_changed.fill(false);
 }
 
-void CTerrainRegion::ComputeNodes() {
-    const EGL::CGLETerrainHiResDisplay& hiRes = *m_sources.hiRes;
+void CTerrainRegion::ComputeNodes(const EGL::STerrainHeightsView& heights, const EGL::SVertexColorsView& colors) {
     for (int32_t j = 0; j < Nodes; ++j) {
         for (int32_t i = 0; i < Nodes; ++i) {
             const int32_t x = m_x0 + i, y = m_y0 + j;
             SNode& node = m_nodes[static_cast<size_t>(j * Nodes + i)];
             node.x = static_cast<float>(x) * CellSize;
             node.y = static_cast<float>(y) * CellSize;
-            node.z = HeightAt(hiRes, x, y);
-            const float nx = (static_cast<float>(HeightAt(hiRes, x - 1, y)) - HeightAt(hiRes, x + 1, y)) / 2.0f;
-            const float ny = (static_cast<float>(HeightAt(hiRes, x, y - 1)) - HeightAt(hiRes, x, y + 1)) / 2.0f;
+            node.z = HeightAt(heights, x, y);
+            const float nx = (static_cast<float>(HeightAt(heights, x - 1, y)) - HeightAt(heights, x + 1, y)) / 2.0f;
+            const float ny = (static_cast<float>(HeightAt(heights, x, y - 1)) - HeightAt(heights, x, y + 1)) / 2.0f;
             const float length = std::sqrt(nx * nx + ny * ny + CellSize * CellSize);
             node.nx = nx / length;
             node.ny = ny / length;
             node.nz = CellSize / length;
-            node.color = m_sources.colors ? m_sources.colors->GetColor(x, y) : NeutralColor;
+            node.color = colors.GetColor(x, y);
         }
     }
 }
 
-void CTerrainRegion::MarkUsedTypes(std::vector<uint8_t>& used) const {
+void CTerrainRegion::MarkUsedTypes(const EGL::STerrainLowResView& cells, std::vector<uint8_t>& used) const {
     const CTerrainTextures& textures = *m_sources.textures;
     // Types are marked as the patches will read them: through the sharing map.
     const auto mark = [&](uint32_t type) { used[textures.GetSharedType(ValidType(type))] = 1; };
     for (int32_t y = m_y0 / 4 - 1; y <= (m_y0 + Cells) / 4 + 1; ++y)
         for (int32_t x = m_x0 / 4 - 1; x <= (m_x0 + Cells) / 4 + 1; ++x)
-            mark(TypeAt(*m_sources.lowRes, x, y));
+            mark(TypeAt(cells, x, y));
     mark(textures.GetBlackType());
 }
 
-void CTerrainRegion::MakeLayers() {
+void CTerrainRegion::MakeLayers(const EGL::STerrainLowResView& cells) {
     CTerrainTextures& textures = *m_sources.textures;
     std::vector<uint8_t> used(std::max<uint32_t>(textures.GetTypeCount(), 1), 0);
-    MarkUsedTypes(used);
+    MarkUsedTypes(cells, used);
     m_layers.assign(1, SLayer{});
     m_layerOfType.assign(used.size(), 0);
     // Type 0 stands for "no type": it never gets a layer.
@@ -176,7 +176,7 @@ void CTerrainRegion::MakeLayers() {
     }
 }
 
-void CTerrainRegion::ClassifyPatches() {
+void CTerrainRegion::ClassifyPatches(const EGL::STerrainLowResView& cells) {
     CBuildScratch& scratch = Scratch();
     if (scratch.patches.size() < m_layers.size())
         scratch.patches.resize(m_layers.size());
@@ -185,11 +185,11 @@ void CTerrainRegion::ClassifyPatches() {
             list.clear();
     for (int32_t py = 0; py < Patches; ++py)
         for (int32_t px = 0; px < Patches; ++px)
-            ClassifyPatch(px, py);
+            ClassifyPatch(cells, px, py);
 }
 
 // Lays the patch's layers: a full base, transition tiles in the passes above.
-void CTerrainRegion::ClassifyPatch(int32_t px, int32_t py) {
+void CTerrainRegion::ClassifyPatch(const EGL::STerrainLowResView& cells, int32_t px, int32_t py) {
     const CTerrainTextures& textures = *m_sources.textures;
     auto& lists = Scratch().patches;
     struct SCorner {
@@ -202,7 +202,7 @@ void CTerrainRegion::ClassifyPatch(int32_t px, int32_t py) {
     const int32_t cornerX[4] = {ax, ax + 1, ax, ax + 1};
     const int32_t cornerY[4] = {ay, ay, ay + 1, ay + 1};
     for (int32_t i = 0; i < 4; ++i) {
-        const uint32_t type = textures.GetSharedType(ValidType(TypeAt(*m_sources.lowRes, cornerX[i], cornerY[i])));
+        const uint32_t type = textures.GetSharedType(ValidType(TypeAt(cells, cornerX[i], cornerY[i])));
         const uint32_t layer = type < m_layerOfType.size() ? m_layerOfType[type] : 0;
         if (layer == 0)
             continue;

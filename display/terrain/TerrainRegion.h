@@ -9,9 +9,10 @@
 #include <vector>
 
 namespace EGL {
-class CGLETerrainHiResDisplay;
-class CGLETerrainLowResDisplay;
-class CTerrainVertexColors;
+class ITerrainDisplay;
+struct STerrainHeightsView;
+struct STerrainLowResView;
+struct SVertexColorsView;
 }
 
 namespace ED {
@@ -21,13 +22,11 @@ class CRenderSettings;
 class CTerrainTextures;
 
 // What a terrain region reads and draws through; none of it is owned. The
-// two grids and the texture set are needed; without vertex colours nodes are
+// terrain's two grids and the texture set are needed; without vertex colours nodes are
 // neutral grey, without options the detail is full, without settings every
 // layer pass is drawn and the snow threshold is 1.
 struct STerrainRegionSources {
-    const EGL::CGLETerrainHiResDisplay* hiRes = nullptr;
-    const EGL::CGLETerrainLowResDisplay* lowRes = nullptr;
-    const EGL::CTerrainVertexColors* colors = nullptr;
+    const EGL::ITerrainDisplay* terrain = nullptr;
     CTerrainTextures* textures = nullptr;
     ITerrainRegionDevice* device = nullptr;
     const CRenderOptions* options = nullptr;
@@ -130,11 +129,11 @@ public:
     void Update();
 
 private:
-    void ComputeNodes();
-    void MarkUsedTypes(std::vector<uint8_t>& used) const;
-    void MakeLayers();
-    void ClassifyPatches();
-    void ClassifyPatch(int32_t px, int32_t py);
+    void ComputeNodes(const EGL::STerrainHeightsView& heights, const EGL::SVertexColorsView& colors);
+    void MarkUsedTypes(const EGL::STerrainLowResView& cells, std::vector<uint8_t>& used) const;
+    void MakeLayers(const EGL::STerrainLowResView& cells);
+    void ClassifyPatches(const EGL::STerrainLowResView& cells);
+    void ClassifyPatch(const EGL::STerrainLowResView& cells, int32_t px, int32_t py);
     void EmitMesh();
     void EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail);
     bool WriteStorage(uint32_t vertexCount, uint32_t indexCount);

@@ -2,9 +2,8 @@
 
 #include "display/RenderSettings.h"
 #include "display/terrain/TerrainTextures.h"
-#include "logic/engine/TerrainHiRes.h"
-#include "logic/engine/TerrainLowRes.h"
 #include "logic/interfaces/DisplayTables.h"
+#include "logic/interfaces/TerrainDisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,18 +72,21 @@ bool CWaterRegion::Freezes(int32_t type) const {
     return Record(type).freezes;
 }
 
-// The low-resolution node's word; nodes beyond the grid take its border.
-uint32_t CWaterRegion::NodeCell(int32_t nx, int32_t ny) const {
-    const EGL::CGLETerrainLowResDisplay& lowRes = *m_sources.lowRes;
-    return lowRes.GetCell(WaterClamp(nx, -1, static_cast<int32_t>(lowRes.GetSizeX())),
-                          WaterClamp(ny, -1, static_cast<int32_t>(lowRes.GetSizeY())));
-}
+struct CWaterRegion::STerrain {
+    EGL::STerrainHeightsView heights;
+    EGL::STerrainLowResView cells;
 
-float CWaterRegion::TerrainHeight(int32_t x, int32_t y) const {
-    const EGL::CGLETerrainHiResDisplay& hiRes = *m_sources.hiRes;
-    return hiRes.GetHeight(WaterClamp(x, -1, static_cast<int32_t>(hiRes.GetSizeX())),
-                           WaterClamp(y, -1, static_cast<int32_t>(hiRes.GetSizeY())));
-}
+    // The index of the low-resolution node; nodes beyond the grid take its border.
+    size_t NodeIndex(int32_t nx, int32_t ny) const {
+        return cells.Index(WaterClamp(nx, -1, static_cast<int32_t>(cells.sizeX)),
+                           WaterClamp(ny, -1, static_cast<int32_t>(cells.sizeY)));
+    }
+    uint32_t NodeCell(int32_t nx, int32_t ny) const { return cells.cells[NodeIndex(nx, ny)]; }
+    float TerrainHeight(int32_t x, int32_t y) const {
+        return heights.GetHeight(WaterClamp(x, -1, static_cast<int32_t>(heights.sizeX)),
+                                 WaterClamp(y, -1, static_cast<int32_t>(heights.sizeY)));
+    }
+};
 
 void CWaterRegion::Invalidate() {
     m_rebuild = true;
@@ -109,7 +111,9 @@ void CWaterRegion::Build() {
     m_shore.Clear();
     m_vertices.clear();
     m_indices.clear();
-    if (!m_sources.hiRes || !m_sources.lowRes) {
+    const STerrain terrain{m_sources.terrain ? m_sources.terrain->GetHeights() : EGL::STerrainHeightsView{},
+                           m_sources.terrain ? m_sources.terrain->GetLowRes() : EGL::STerrainLowResView{}};
+    if (terrain.heights.IsEmpty() || terrain.cells.IsEmpty()) {
         m_rebuild = false;
         return;
     }
@@ -117,34 +121,34 @@ void CWaterRegion::Build() {
     int32_t firstRow = -1;
     for (int32_t r = 0; r < Patches && firstRow < 0; ++r)
         for (int32_t c = 0; c < Patches && firstRow < 0; ++c)
-            if (WaterType(NodeCell(Patches * m_regionX + c, Patches * m_regionY + r)) != 0)
+            if (WaterType(terrain.NodeCell(Patches * m_regionX + c, Patches * m_regionY + r)) != 0)
                 firstRow = r;
     if (firstRow < 0) {
         m_rebuild = false;
         return;
     }
     m_hasWaterTypes = true;
-    FindGroups(firstRow);
+    FindGroups(terrain, firstRow);
     if (m_groups.empty()) {
         m_rebuild = false;
         return;
     }
     m_hasWater = true;
-    EmitGroups();
+    EmitGroups(terrain);
     // Storage that cannot be written keeps the rebuild due: the next frame tries again.
     if (!WriteStorage())
         return;
-    BuildShoreWaves();
+    BuildShoreWaves(terrain);
     m_rebuild = false;
 }
 
 // Flags the patches and makes a group per (type, height) of water above the terrain.
-void CWaterRegion::FindGroups(int32_t firstRow) {
+void CWaterRegion::FindGroups(const STerrain& terrain, int32_t firstRow) {
     uint32_t counted = 0;
     const int32_t x0 = m_regionX * Cells, y0 = m_regionY * Cells;
     for (int32_t py = firstRow; py < Patches; ++py) {
         for (int32_t px = 0; px < Patches; ++px) {
-            const uint32_t cell = NodeCell(Patches * m_regionX + px, Patches * m_regionY + py);
+            const uint32_t cell = terrain.NodeCell(Patches * m_regionX + px, Patches * m_regionY + py);
             const int32_t type = static_cast<int32_t>(WaterType(cell));
             if (type == 0)
                 continue;
@@ -154,7 +158,7 @@ void CWaterRegion::FindGroups(int32_t firstRow) {
             bool above = false;
             for (int32_t j = 0; j <= NodeCells && !above; ++j)
                 for (int32_t i = 0; i <= NodeCells && !above; ++i)
-                    above = TerrainHeight(x0 + NodeCells * px + i, y0 + NodeCells * py + j) <
+                    above = terrain.TerrainHeight(x0 + NodeCells * px + i, y0 + NodeCells * py + j) <
                             static_cast<float>(height);
             if (!above)
                 continue;
@@ -174,7 +178,7 @@ void CWaterRegion::FindGroups(int32_t firstRow) {
     m_indexCapacity = std::max(m_indexCapacity, WaterRoundUp(counted * PatchIndices));
 }
 
-void CWaterRegion::EmitGroups() {
+void CWaterRegion::EmitGroups(const STerrain& terrain) {
     for (SGroup& group : m_groups) {
         const GGlue::CWaterDisplayRecord& record = Record(group.type);
         if (m_sources.textures) {
@@ -189,11 +193,11 @@ void CWaterRegion::EmitGroups() {
             for (int32_t px = 0; px < Patches; ++px) {
                 if (!(GetPatchFlags(px, py) & PatchAboveTerrain))
                     continue;
-                const uint32_t cell = NodeCell(Patches * m_regionX + px, Patches * m_regionY + py);
+                const uint32_t cell = terrain.NodeCell(Patches * m_regionX + px, Patches * m_regionY + py);
                 if (static_cast<int32_t>(WaterType(cell)) != group.type || WaterLevel(cell) != group.height)
                     continue;
                 group.patches.push_back(static_cast<uint32_t>(px) | static_cast<uint32_t>(py) << 12 | FullPatch << 24);
-                EmitPatch(px, py, record, group.height);
+                EmitPatch(terrain, px, py, record, group.height);
             }
         }
         group.range.vertexCount = static_cast<uint32_t>(m_vertices.size()) - group.range.firstVertex;
@@ -204,7 +208,8 @@ void CWaterRegion::EmitGroups() {
 }
 
 // 5 x 5 vertices at the water height, full detail always.
-void CWaterRegion::EmitPatch(int32_t px, int32_t py, const GGlue::CWaterDisplayRecord& record, int32_t height) {
+void CWaterRegion::EmitPatch(const STerrain& terrain, int32_t px, int32_t py, const GGlue::CWaterDisplayRecord& record,
+                             int32_t height) {
     const uint32_t first = static_cast<uint32_t>(m_vertices.size());
     const float w = static_cast<float>(height);
     for (int32_t r = 0; r <= NodeCells; ++r) {
@@ -215,7 +220,7 @@ void CWaterRegion::EmitPatch(int32_t px, int32_t py, const GGlue::CWaterDisplayR
             vertex.node.x = static_cast<float>(x) * WaterCellSize;
             vertex.node.y = static_cast<float>(y) * WaterCellSize;
             vertex.node.z = w;
-            vertex.node.color = WaterColor(record, w - TerrainHeight(x, y));
+            vertex.node.color = WaterColor(record, w - terrain.TerrainHeight(x, y));
             vertex.u0 = static_cast<float>(x) * TextureStep;
             vertex.v0 = static_cast<float>(y) * TextureStep;
             m_vertices.push_back(vertex);
@@ -249,12 +254,14 @@ bool CWaterRegion::WriteStorage() {
     return true;
 }
 
-void CWaterRegion::BuildShoreWaves() {
+void CWaterRegion::BuildShoreWaves(const STerrain& terrain) {
     CShoreWaveStrip::SSource source;
-    source.terrainHeight = [this](int32_t x, int32_t y) { return TerrainHeight(x, y); };
-    source.waterHeight = [this](int32_t x, int32_t y) { return static_cast<float>(WaterLevel(NodeCell(x, y))); };
-    source.drawsShoreWave = [this](int32_t x, int32_t y) {
-        const auto type = static_cast<int32_t>(WaterType(NodeCell(x, y)));
+    source.terrainHeight = [&terrain](int32_t x, int32_t y) { return terrain.TerrainHeight(x, y); };
+    source.waterHeight = [&terrain](int32_t x, int32_t y) {
+        return static_cast<float>(WaterLevel(terrain.NodeCell(x, y)));
+    };
+    source.drawsShoreWave = [this, &terrain](int32_t x, int32_t y) {
+        const auto type = static_cast<int32_t>(WaterType(terrain.NodeCell(x, y)));
         return type != 0 && Record(type).drawShoreWave;
     };
     m_shore.Build(source, m_regionX * Cells, m_regionY * Cells);
@@ -329,22 +336,23 @@ void CWaterRegion::DrawAll() {
         m_storage->Draw(m_wholeRange);
 }
 
-float CWaterRegion::DecalHeight(int32_t x, int32_t y, bool secondLayer) const {
+float CWaterRegion::DecalHeight(const STerrain& terrain, int32_t x, int32_t y, bool secondLayer) const {
     const int32_t nx = x / NodeCells, ny = y / NodeCells;
-    const uint32_t cell = NodeCell(nx, ny);
+    const uint32_t cell = terrain.NodeCell(nx, ny);
     if (!secondLayer)
         return static_cast<float>(WaterLevel(cell));
-    const EGL::CGLETerrainLowResDisplay& lowRes = *m_sources.lowRes;
-    const size_t index = static_cast<size_t>(WaterClamp(ny, -1, static_cast<int32_t>(lowRes.GetSizeY())) + 1) *
-                             lowRes.GetTotalSizeX() +
-                         static_cast<size_t>(WaterClamp(nx, -1, static_cast<int32_t>(lowRes.GetSizeX())) + 1);
+    const size_t index = terrain.NodeIndex(nx, ny);
     return index < m_sources.secondLayer.size() ? static_cast<float>(m_sources.secondLayer[index])
                                                  : static_cast<float>(WaterLevel(cell));
 }
 
 void CWaterRegion::WriteDecal(const STerrainDecalRect& rect, int32_t step, float*& vertices, uint16_t*& indices,
                               uint32_t baseIndex, bool secondLayer) const {
-    if (!m_sources.lowRes)
+    if (!m_sources.terrain)
+        return;
+    // Decals read the water levels only.
+    const STerrain terrain{{}, m_sources.terrain->GetLowRes()};
+    if (terrain.cells.IsEmpty())
         return;
     const int32_t firstColumn = WaterClamp(rect.firstColumn, 0, Cells);
     const int32_t lastColumn = WaterClamp(rect.lastColumn, 0, Cells);
@@ -356,7 +364,7 @@ void CWaterRegion::WriteDecal(const STerrainDecalRect& rect, int32_t step, float
             const int32_t x = m_regionX * Cells + column, y = m_regionY * Cells + row;
             *vertices++ = static_cast<float>(x) * WaterCellSize;
             *vertices++ = static_cast<float>(y) * WaterCellSize;
-            *vertices++ = DecalHeight(x, y, secondLayer);
+            *vertices++ = DecalHeight(terrain, x, y, secondLayer);
             *vertices++ = static_cast<float>(column - firstColumn) * rect.du + rect.uStart;
             *vertices++ = static_cast<float>(row - firstRow) * rect.dv + rect.vStart;
         }

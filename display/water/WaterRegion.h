@@ -15,8 +15,7 @@
 struct RwTexture;
 
 namespace EGL {
-class CGLETerrainHiResDisplay;
-class CGLETerrainLowResDisplay;
+class ITerrainDisplay;
 }
 
 namespace GGlue {
@@ -42,14 +41,13 @@ public:
     virtual void SetTexture(uint32_t stage, RwTexture* texture) = 0;
 };
 
-// What a water region reads and draws through; none of it is owned. The two
-// grids are needed; without the water table every type takes the default
+// What a water region reads and draws through; none of it is owned. The
+// terrain's two grids are needed; without the water table every type takes the default
 // record, without textures there is no ice, without settings water never
 // freezes. The second layer holds one height per low-resolution node in the
 // grid's bordered layout (empty: the water heights stand in).
 struct SWaterRegionSources {
-    const EGL::CGLETerrainHiResDisplay* hiRes = nullptr;
-    const EGL::CGLETerrainLowResDisplay* lowRes = nullptr;
+    const EGL::ITerrainDisplay* terrain = nullptr;
     const GGlue::CWaterDisplayTable* water = nullptr;
     CTerrainTextures* textures = nullptr;
     IWaterRegionDevice* device = nullptr;
@@ -133,16 +131,18 @@ public:
     void Update();
 
 private:
+    // The terrain's views for one pass.
+    struct STerrain;
+
     void Build();
-    void FindGroups(int32_t firstRow);
-    void EmitGroups();
-    void EmitPatch(int32_t px, int32_t py, const GGlue::CWaterDisplayRecord& record, int32_t height);
+    void FindGroups(const STerrain& terrain, int32_t firstRow);
+    void EmitGroups(const STerrain& terrain);
+    void EmitPatch(const STerrain& terrain, int32_t px, int32_t py, const GGlue::CWaterDisplayRecord& record,
+                   int32_t height);
     bool WriteStorage();
-    void BuildShoreWaves();
+    void BuildShoreWaves(const STerrain& terrain);
     const GGlue::CWaterDisplayRecord& Record(int32_t type) const;
-    uint32_t NodeCell(int32_t nx, int32_t ny) const;
-    float TerrainHeight(int32_t x, int32_t y) const;
-    float DecalHeight(int32_t x, int32_t y, bool secondLayer) const;
+    float DecalHeight(const STerrain& terrain, int32_t x, int32_t y, bool secondLayer) const;
     bool Freezes(int32_t type) const;
     void WriteDecal(const STerrainDecalRect& rect, int32_t step, float*& vertices, uint16_t*& indices,
                     uint32_t baseIndex, bool secondLayer) const;

@@ -19,6 +19,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/TerrainDisplay.h"
 #include "logic/world/AsciiWorld.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
@@ -136,8 +137,10 @@ TEST_F(GameDisplay, AttachingTwiceThenDetachingLeavesNothingBehind) {
     EXPECT_NE(logic->entitiesDisplay, nullptr);
     EXPECT_NE(logic->effectsDisplay, nullptr);
     EXPECT_EQ(logic->landscape, world.Engine().GetLandscape());
-    EXPECT_NE(logic->blockingGrid, nullptr);
-    EXPECT_NE(logic->vertexColors, nullptr);
+    ASSERT_NE(logic->terrain, nullptr);
+    EXPECT_EQ(logic->terrain, world.Engine().GetTerrainDisplay());
+    EXPECT_FALSE(logic->terrain->GetBlocking().IsEmpty());
+    EXPECT_FALSE(logic->terrain->GetVertexColors().IsEmpty());
     EXPECT_NE(logic->regionInfo, nullptr);
     EXPECT_EQ(logic->clumps.capacity(), 256u);
     uint32_t width = 0, height = 0;

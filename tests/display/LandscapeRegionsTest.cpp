@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "logic/engine/GameLogic.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
@@ -47,7 +48,8 @@ TEST_P(LandscapeRegionSizes, AreWholeRegionsBoundedByTheTables) {
     EGL::CGLETerrainHiRes hiRes(c.nodesX, c.nodesY);
     QNTest::TempDir dir;
     QN::InitLog((dir.Path() / "regions.log").c_str(), 0);
-    const ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    const ED::CLandscapeRegions regions(terrain);
     QN::CloseLogFile();
     EXPECT_EQ(regions.GetRegionsAcross(), c.regionsAcross);
     EXPECT_EQ(regions.GetRegionsDown(), c.regionsDown);
@@ -83,7 +85,8 @@ TEST(LandscapeRegions, SpheresCoverTheirSquaresAndNodeHeights) {
     EGL::CGLETerrainHiRes hiRes(65, 65);
     hiRes.SetHeight(41, 12, 1000);
     hiRes.SetHeight(64, 32, 3000);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(terrain);
     const float block = std::sqrt(2.0f * 400.0f * 400.0f);
     const float quarter = std::sqrt(2.0f * 800.0f * 800.0f);
     const float region = std::sqrt(2.0f * 1600.0f * 1600.0f);
@@ -105,7 +108,8 @@ TEST(LandscapeRegions, SpheresCoverTheirSquaresAndNodeHeights) {
 
 TEST(LandscapeRegions, ATreeIsTakenAgainAfterTheHeightsChanged) {
     EGL::CGLETerrainHiRes hiRes(33, 33);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(terrain);
     hiRes.SetHeight(0, 0, 0);
     EXPECT_EQ(regions.GetSphere(0, 0, ED::CLandscapeRegions::RegionSphere).z, 2000.0f);
     regions.ComputeSphereTree(0, 0);
@@ -150,7 +154,8 @@ protected:
 TEST_P(RegionVisibility, MasksOnlyTheBlocksSeen) {
     const VisibilityCase& c = GetParam();
     EGL::CGLETerrainHiRes hiRes(33, 33);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(terrain);
     ED::CVisibleRegionGrid grid;
     ED::SetCalcVisibilityBits(c.debugBits ? 1 : 0);
     regions.ComputeVisibility(grid, BoxCamera(c.box).get());
@@ -276,7 +281,8 @@ protected:
     EGL::CGLETerrainHiRes m_hiRes{97, 65};
     EGL::CGLETerrainLowRes m_lowRes{25, 17};
     EGL::CTerrainVertexColors m_colors{97};
-    ED::CLandscapeRegions m_regions{m_hiRes, &m_lowRes, &m_colors};
+    EGL::CTerrainDisplay m_grids{{.hiRes = &m_hiRes, .lowRes = &m_lowRes, .colors = &m_colors}};
+    ED::CLandscapeRegions m_regions{m_grids};
     ED::CVisibleRegionGrid m_grid;
     std::vector<CFakeTerrain*> m_terrain;
     std::vector<std::array<int32_t, 3>> m_madeAt;
@@ -459,7 +465,8 @@ TEST_F(RegionChanges, TheShadowProjectionDrawsTheVisibleTerrainWholeInsideThePas
 
 TEST(LandscapeRegions, WithoutACameraNothingIsSeen) {
     EGL::CGLETerrainHiRes hiRes(65, 65);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(terrain);
     ED::CVisibleRegionGrid grid;
     regions.ComputeVisibility(grid, BoxCamera({-Far, -Far, Far, Far}).get());
     EXPECT_EQ(grid.GetEntries().size(), 4u);
@@ -474,7 +481,8 @@ TEST(LandscapeRegions, WithoutACameraNothingIsSeen) {
 // (its quarters all inside) and the second column's first block column.
 TEST(LandscapeRegions, TheCellBoundsFollowTheMarkedRegions) {
     EGL::CGLETerrainHiRes hiRes(97, 97);
-    ED::CLandscapeRegions regions(hiRes);
+    EGL::CTerrainDisplay terrain({.hiRes = &hiRes});
+    ED::CLandscapeRegions regions(terrain);
     ED::CVisibleRegionGrid grid;
     regions.ComputeVisibility(grid, BoxCamera({-Far, -Far, 3830, Far}).get());
     ASSERT_EQ(grid.GetEntries().size(), 6u);

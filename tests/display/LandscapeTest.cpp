@@ -3,6 +3,7 @@
 #include "display/GlobalsLogic.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/world/AsciiWorld.h"
@@ -55,6 +56,7 @@ public:
     EGL::CGLETerrainLowRes lowRes;
     EGL::CGrid blocking;
     std::vector<int32_t> secondLayer;
+    EGL::CTerrainDisplay terrain{{.hiRes = &hiRes, .lowRes = &lowRes, .blocking = &blocking}};
 };
 
 enum class Height { Terrain, Water, Surface };
@@ -70,7 +72,7 @@ struct HeightCase {
 class LandscapeHeights : public testing::TestWithParam<HeightCase> {
 protected:
     LandscapeWorld world;
-    ED::CLandscape landscape{world.hiRes, world.lowRes, &world.blocking, world.secondLayer};
+    ED::CLandscape landscape{world.terrain, world.secondLayer};
 };
 
 TEST_P(LandscapeHeights, AnswerTheHeightAtThePosition) {
@@ -110,16 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Landscape, WithoutASecondLayerBlockingBit2KeepsTheWaterLevel) {
     LandscapeWorld world;
-    ED::CLandscape landscape(world.hiRes, world.lowRes, &world.blocking);
+    ED::CLandscape landscape(world.terrain);
     EXPECT_EQ(landscape.GetWaterHeight(600, 200), 900.0f);
-    ED::CLandscape noBlocking(world.hiRes, world.lowRes, nullptr, world.secondLayer);
+    const EGL::CTerrainDisplay noBlockingTerrain({.hiRes = &world.hiRes, .lowRes = &world.lowRes});
+    ED::CLandscape noBlocking(noBlockingTerrain, world.secondLayer);
     EXPECT_EQ(noBlocking.GetWaterHeight(600, 200), 900.0f);
 }
 
 TEST(Landscape, SizesComeFromTheHighResolutionGridAndTheSixthSlotAnswersZero) {
     EGL::CGLETerrainHiRes hiRes(97, 65);
     EGL::CGLETerrainLowRes lowRes(25, 17);
-    ED::CLandscape landscape(hiRes, lowRes, nullptr);
+    const EGL::CTerrainDisplay terrain({.hiRes = &hiRes, .lowRes = &lowRes});
+    ED::CLandscape landscape(terrain);
     EXPECT_EQ(landscape.GetCellsAcross(), 96);
     EXPECT_EQ(landscape.GetCellsDown(), 64);
     EXPECT_EQ(landscape.GetRegionsAcross(), 3);
@@ -132,7 +136,8 @@ TEST(Landscape, SizesComeFromTheHighResolutionGridAndTheSixthSlotAnswersZero) {
 TEST(Landscape, EmptyGridsAnswerZero) {
     EGL::CGLETerrainHiRes hiRes;
     EGL::CGLETerrainLowRes lowRes;
-    ED::CLandscape landscape(hiRes, lowRes, nullptr);
+    const EGL::CTerrainDisplay terrain({.hiRes = &hiRes, .lowRes = &lowRes});
+    ED::CLandscape landscape(terrain);
     EXPECT_EQ(landscape.GetTerrainHeight(100, 100), 0.0f);
     EXPECT_EQ(landscape.GetWaterHeight(100, 100), 0.0f);
 }
@@ -167,7 +172,7 @@ struct PickCase {
 class LandscapePick : public testing::TestWithParam<PickCase> {
 protected:
     LandscapeWorld world;
-    ED::CLandscape landscape{world.hiRes, world.lowRes, &world.blocking, world.secondLayer};
+    ED::CLandscape landscape{world.terrain, world.secondLayer};
 };
 
 TEST_P(LandscapePick, FindsTheFirstCrossingFromAboveToBelow) {
@@ -207,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Landscape, PickingWithoutACameraAnswersFalseAtTheOrigin) {
     LandscapeWorld world;
-    ED::CLandscape landscape(world.hiRes, world.lowRes, &world.blocking);
+    ED::CLandscape landscape(world.terrain);
     RwV3d position{5, 5, 5};
     EXPECT_FALSE(landscape.PickSurface(nullptr, RwV2d{0, 0}, position, 0));
     EXPECT_EQ(position.x, 0.0f);

@@ -14,6 +14,7 @@
 #include "display/terrain/TerrainRegion.h"
 #include "display/water/WaterRegion.h"
 #include "logic/engine/Grid.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/TerrainLowRes.h"
@@ -118,12 +119,10 @@ protected:
         for (int32_t ry = 0; ry < 3; ++ry) {
             for (int32_t rx = 0; rx < 3; ++rx) {
                 ED::STerrainRegionSources terrain;
-                terrain.hiRes = &m_hiRes;
-                terrain.lowRes = &m_lowRes;
+                terrain.terrain = &m_grids;
                 m_terrain.push_back(std::make_unique<ED::CTerrainRegion>(terrain, 32 * rx, 32 * ry));
                 ED::SWaterRegionSources water;
-                water.hiRes = &m_hiRes;
-                water.lowRes = &m_lowRes;
+                water.terrain = &m_grids;
                 water.secondLayer = m_secondLayer;
                 m_water.push_back(std::make_unique<ED::CWaterRegion>(water, rx, ry));
             }
@@ -135,7 +134,7 @@ protected:
         ED::STerrainDecalsSources sources;
         sources.cellsAcross = Cells;
         sources.cellsDown = Cells;
-        sources.blocking = &m_blocking;
+        sources.terrainGrids = &m_grids;
         sources.options = &m_options;
         sources.device = &m_device;
         sources.doodadTexture = FakeTexture(9);
@@ -191,6 +190,7 @@ protected:
     EGL::CGLETerrainLowRes m_lowRes{Cells / 4 + 1, Cells / 4 + 1};
     std::vector<int32_t> m_secondLayer;
     EGL::CGrid m_blocking{Cells};
+    EGL::CTerrainDisplay m_grids{{.hiRes = &m_hiRes, .lowRes = &m_lowRes, .blocking = &m_blocking}};
     ED::CRenderOptions m_options;
     CFakeDecalsDevice m_device;
     std::vector<std::unique_ptr<ED::CTerrainRegion>> m_terrain;

@@ -15,6 +15,7 @@
 #include "display/RenderOptions.h"
 #include "display/RenderSettings.h"
 #include "display/terrain/TerrainRegion.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
@@ -153,9 +154,7 @@ protected:
         m_options.SetUserOption(ED::CRenderOptions::TerrainQuality, quality);
         m_textures = std::make_unique<ED::CTerrainTextures>(&m_table.table, &m_options, m_reader);
         ED::STerrainRegionSources sources;
-        sources.hiRes = &m_hiRes;
-        sources.lowRes = &m_lowRes;
-        sources.colors = &m_colors;
+        sources.terrain = &m_grids;
         sources.textures = m_textures.get();
         sources.device = &m_device;
         sources.options = &m_options;
@@ -222,6 +221,7 @@ protected:
     EGL::CGLETerrainHiRes m_hiRes{33, 33};
     EGL::CGLETerrainLowRes m_lowRes{9, 9};
     EGL::CTerrainVertexColors m_colors{33};
+    EGL::CTerrainDisplay m_grids{{.hiRes = &m_hiRes, .lowRes = &m_lowRes, .colors = &m_colors}};
     ED::CRenderOptions m_options;
     ED::CRenderSettingsEx m_settings;
     CFakeReader m_reader;
@@ -721,9 +721,9 @@ TEST(TerrainRenderResources, RegionsDrawThroughTheEffectAndThePool) {
     for (int32_t y = -1; y <= 9; ++y)
         for (int32_t x = -1; x <= 9; ++x)
             lowRes.SetTerrainType(x, y, static_cast<uint8_t>(table.Type(x == 4 && y == 4 ? "O2" : "S1")));
+    const EGL::CTerrainDisplay terrain({.hiRes = &hiRes, .lowRes = &lowRes});
     ED::STerrainRegionSources sources;
-    sources.hiRes = &hiRes;
-    sources.lowRes = &lowRes;
+    sources.terrain = &terrain;
     sources.textures = resources.GetTextures();
     sources.device = &resources;
     sources.options = globals.renderOptions;

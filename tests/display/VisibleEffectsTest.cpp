@@ -790,7 +790,7 @@ TEST_F(DisplayEffects, TheDebugViewMarksTheTilesOfTheDrawnRegionsItHasColoursFor
     ED::CVisibleRegionGrid regions;
     regions.Reset();
     regions.Mark(0, 0, {0, 0, 32, 32}, 0xFFFF);
-    EXPECT_EQ(sphere.RenderLandscape(regions, blocking, heights), 1u);
+    EXPECT_EQ(sphere.RenderLandscape(regions, blocking.GetView(), heights.GetView()), 1u);
     const RwV3d at = Position(sphere.GetClump());
     EXPECT_FLOAT_EQ(at.x, 200.0f);
     EXPECT_FLOAT_EQ(at.y, 100.0f);
@@ -798,7 +798,7 @@ TEST_F(DisplayEffects, TheDebugViewMarksTheTilesOfTheDrawnRegionsItHasColoursFor
 
     ED::CDebugVisualizationObjectModel none("NoSuchModel");
     EXPECT_EQ(none.GetClump(), nullptr);
-    EXPECT_EQ(none.RenderLandscape(regions, blocking, heights), 0u);
+    EXPECT_EQ(none.RenderLandscape(regions, blocking.GetView(), heights.GetView()), 0u);
     none.Render();
 }
 

@@ -11,6 +11,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "display/water/WaterRegion.h"
+#include "logic/engine/TerrainDisplay.h"
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/glue/TerrainWaterPropsMgr.h"
@@ -117,8 +118,7 @@ protected:
 
     void Make() {
         ED::SWaterRegionSources sources;
-        sources.hiRes = &m_hiRes;
-        sources.lowRes = &m_lowRes;
+        sources.terrain = &m_grids;
         sources.water = &m_water;
         sources.textures = m_textures.get();
         sources.device = &m_device;
@@ -149,6 +149,7 @@ protected:
 
     EGL::CGLETerrainHiRes m_hiRes{33, 33};
     EGL::CGLETerrainLowRes m_lowRes{9, 9};
+    EGL::CTerrainDisplay m_grids{{.hiRes = &m_hiRes, .lowRes = &m_lowRes}};
     CTerrainTable m_terrain;
     GGlue::CWaterDisplayTable m_water;
     CFakeReader m_reader;
