@@ -108,11 +108,16 @@ function GameCallback_GUI_ConstructCannonAbort()
 end
 
 -- The in-game menu: F10 opens and closes it; Enter in its name input saves
--- the game under that name and closes it.
+-- the game under that name and closes it. Opening it shows the volumes.
 function GameGui.ShowMenu(flag)
-    if GameGui.Ready() then
-        XGUIEng.ShowWidget("InGameMenu", flag)
+    if not GameGui.Ready() then
+        return
     end
+    if flag == 1 then
+        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuMusic", GameGui.Volume(GameGui.MusicKey, 50))
+        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuSound", GameGui.Volume(GameGui.SoundKey, 100))
+    end
+    XGUIEng.ShowWidget("InGameMenu", flag)
 end
 
 function GameGui.ToggleMenu()
@@ -127,8 +132,54 @@ function GameGui.BackToMainMenu()
     Framework.CloseGame()
 end
 
+-- The saved games are listed by the main menu: the game ends and the menu
+-- opens on that list (the key is the one XMainMenu.lua reads).
+function GameGui.LoadGame()
+    if GDB ~= nil then
+        GDB.SetStringNoSave("Menu\\OpenPage", "Saves")
+    end
+    GameGui.BackToMainMenu()
+end
+
+-- The first frame of the game (the notes' update runs it): a start from the
+-- main menu's lists worked, so the menu's note of it goes (the keys are the
+-- ones XMainMenu.lua sets).
+function GameGui.Running()
+    if GameGui.Started then
+        return
+    end
+    GameGui.Started = true
+    if GDB ~= nil then
+        GDB.SetStringNoSave("Menu\\StartingKind", "")
+        GDB.SetStringNoSave("Menu\\StartingName", "")
+    end
+end
+
+-- A save's description: the map and the date, which the load list shows.
+function GameGui.SaveDescription()
+    local map = ""
+    if Framework.GetCurrentMapName ~= nil then
+        local name = Framework.GetCurrentMapName()
+        local mapType, campaign = Framework.GetCurrentMapTypeAndCampaignName()
+        map = Framework.GetMapNameAndDescription(name, mapType, campaign) or ""
+        if map == "" then
+            map = name
+        end
+    end
+    local date = Framework.GetSystemTimeDateString and Framework.GetSystemTimeDateString() or ""
+    -- "2026-12-17-14-05-33" becomes "2026-12-17 14:05".
+    local day, hour, minute = string.match(date, "^(%d+-%d+-%d+)-(%d+)-(%d+)")
+    if day ~= nil then
+        date = day .. " " .. hour .. ":" .. minute
+    end
+    if map == "" then
+        return date
+    end
+    return map .. ", " .. date
+end
+
 function GameCallback_GUI_SaveNameEntered(name)
-    Framework.SaveGame(name, name, 0)
+    Framework.SaveGame(name, GameGui.SaveDescription(), 0)
 end
 
 -- The name input's callback (text, widget id).
@@ -137,8 +188,81 @@ function GameGui_SaveNameEntered(name, widget)
     GameGui.ShowMenu(0)
 end
 
+-- The volumes, in percent in the options database, as the main menu keeps them.
+GameGui.MusicKey = "Config\\Sound\\MusicVolume"
+GameGui.SoundKey = "Config\\Sound\\SoundEffectVolume"
+
+function GameGui.Volume(key, default)
+    if GDB == nil or not GDB.IsKeyValid(key) then
+        return default
+    end
+    return math.floor(GDB.GetValue(key) + 0.5)
+end
+
+function GameGui.SetVolume(key, value)
+    if GDB ~= nil then
+        GDB.SetValue(key, value)
+    end
+    if SoundOptions ~= nil then
+        SoundOptions.UpdateSound()
+    end
+end
+
+function GameGui_MusicChanged(value, widget)
+    GameGui.SetVolume(GameGui.MusicKey, value)
+end
+
+function GameGui_SoundChanged(value, widget)
+    GameGui.SetVolume(GameGui.SoundKey, value)
+end
+
+-- The big windows share the middle of the screen: opening one closes the others.
+GameGui.SharedWindows = { "StatisticsWindow", "DiplomacyWindow", "QuestWindow", "TradeWindow" }
+
+function GameGui.IsSharedWindow(window)
+    for _, shared in ipairs(GameGui.SharedWindows) do
+        if shared == window then
+            return true
+        end
+    end
+    return false
+end
+
+function GameGui.ToggleWindow(window)
+    if not GameGui.Ready() then
+        return
+    end
+    local flag = 1 - XGUIEng.IsWidgetShown(window)
+    if flag == 1 and GameGui.IsSharedWindow(window) then
+        for _, other in ipairs(GameGui.SharedWindows) do
+            if other ~= window then
+                XGUIEng.ShowWidget(other, 0)
+            end
+        end
+    end
+    XGUIEng.ShowWidget(window, flag)
+    -- The statistics window opens on the serfs' chart the first time.
+    if flag == 1 and window == "StatisticsWindow" and not GameGui.StatisticsShown then
+        GameGui.StatisticsShown = true
+        GUI.StatisticsWindow_SelectStatistics(10)
+    end
+end
+
+-- The keys of the windows.
+GameGui.WindowKeys = {
+    F2 = "StatisticsWindow",
+    F3 = "DiplomacyWindow",
+    F4 = "QuestWindow",
+    F5 = "TradeWindow",
+    F6 = "NotesWindowOutput",
+    F7 = "NetworkWindow",
+}
+
 if Input ~= nil and Keys ~= nil then
     Input.KeyBindDown(Keys.F10, "GameGui.ToggleMenu()", 2)
+    for key, window in pairs(GameGui.WindowKeys) do
+        Input.KeyBindDown(Keys[key], "GameGui.ToggleWindow(\"" .. window .. "\")", 2)
+    end
 end
 
 -- The network window's kick button of a player: the host sends that player's

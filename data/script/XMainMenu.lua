@@ -5,11 +5,19 @@
 LuaMainMenu = {
     Screen = "Start",
     Visits = 0,
+    -- The list page: what it lists ("Maps" or "Saves"), its entries, the
+    -- first entry shown and the selected one (0: none).
+    List = { Kind = "Maps", Entries = {}, First = 1, Selected = 0 },
+    -- The screen modes the display offers and the shown one.
+    Modes = {},
+    Mode = 0,
 }
 
 -- The page widget of each screen in Data\Menu\Projects\MainMenu.xml.
 LuaMainMenu.Pages = {
     Start = "MainMenuStart",
+    Maps = "MainMenuListPage",
+    Saves = "MainMenuListPage",
     Keys = "MainMenuKeysPage",
     Options = "MainMenuOptionsPage",
     Statistics = "MainMenuStatisticsPage",
@@ -17,16 +25,72 @@ LuaMainMenu.Pages = {
 
 -- Where the options page keeps the player's name.
 LuaMainMenu.NameKey = "Config\\User\\Callsign"
+LuaMainMenu.ResolutionKey = "Config\\Display\\Resolution"
+LuaMainMenu.MusicKey = "Config\\Sound\\MusicVolume"
+LuaMainMenu.SoundKey = "Config\\Sound\\SoundEffectVolume"
+
+-- A game started from a list (by the menu, or by the in-game menu's load)
+-- names itself here until the game's first frame clears it; back in the menu
+-- with the names still set, the start failed.
+LuaMainMenu.StartingKindKey = "Menu\\StartingKind"
+LuaMainMenu.StartingNameKey = "Menu\\StartingName"
+-- The in-game menu's "Load" asks the menu to open this page.
+LuaMainMenu.OpenPageKey = "Menu\\OpenPage"
+
+-- The map folders the single-player list shows (singleplayer, development,
+-- user) and the campaigns whose maps follow them.
+LuaMainMenu.MapTypes = { 0, 1, 3 }
+LuaMainMenu.Campaigns = { "Firststeps" }
+
+LuaMainMenu.Rows = 10
+LuaMainMenu.Video = "Videos\\Intro.vid"
 
 function LuaMainMenu.Init()
     LuaMainMenu.Visits = 1
+    LuaMainMenu.ClearStarting()
     LuaMainMenu.Show("Start")
 end
 
--- Back from a game, the menu opens on that game's result.
+-- Back from a game, the menu opens on that game's result; back from a start
+-- that failed, on the list it was started from with the failure.
 function LuaMainMenu.Reinit()
     LuaMainMenu.Visits = LuaMainMenu.Visits + 1
+    local kind, name = LuaMainMenu.Starting()
+    LuaMainMenu.ClearStarting()
+    if kind ~= "" then
+        LuaMainMenu.Show(kind)
+        local key = "MainMenu/MapFailed"
+        if kind == "Saves" then
+            key = "MainMenu/SaveFailed"
+        end
+        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText(key) .. " " .. name)
+        return
+    end
+    if GDB ~= nil and GDB.GetString(LuaMainMenu.OpenPageKey) ~= "" then
+        local page = GDB.GetString(LuaMainMenu.OpenPageKey)
+        GDB.SetStringNoSave(LuaMainMenu.OpenPageKey, "")
+        LuaMainMenu.Show(page)
+        return
+    end
     LuaMainMenu.Show("Statistics")
+end
+
+function LuaMainMenu.Starting()
+    if GDB == nil then
+        return "", ""
+    end
+    return GDB.GetString(LuaMainMenu.StartingKindKey), GDB.GetString(LuaMainMenu.StartingNameKey)
+end
+
+function LuaMainMenu.SetStarting(kind, name)
+    if GDB ~= nil then
+        GDB.SetStringNoSave(LuaMainMenu.StartingKindKey, kind)
+        GDB.SetStringNoSave(LuaMainMenu.StartingNameKey, name)
+    end
+end
+
+function LuaMainMenu.ClearStarting()
+    LuaMainMenu.SetStarting("", "")
 end
 
 -- Switches the menu to another screen by name: its page is shown, the others
@@ -37,26 +101,256 @@ function LuaMainMenu.Show(screen)
     if XGUIEng == nil or LuaMainMenu.Pages[screen] == nil then
         return
     end
+    local shown = LuaMainMenu.Pages[screen]
     for name, page in pairs(LuaMainMenu.Pages) do
-        if name == screen then
-            XGUIEng.ShowWidget(page, 1)
-        else
+        if page ~= shown then
             XGUIEng.ShowWidget(page, 0)
         end
     end
+    XGUIEng.ShowWidget(shown, 1)
     if screen == "Options" then
         LuaMainMenu.FillOptions()
+    elseif screen == "Maps" or screen == "Saves" then
+        LuaMainMenu.FillList(screen)
     end
 end
 
--- The options page shows the stored name and the music's volume (0-100).
+-- --- The list page -----------------------------------------------------------
+
+-- The names of a map list (type, campaign).
+function LuaMainMenu.MapNames(mapType, campaign)
+    local count = Framework.GetNumberOfMaps(mapType, campaign)
+    local result = { Framework.GetMapNames(0, count, mapType, campaign) }
+    local names = {}
+    for i = 2, table.getn(result) do
+        table.insert(names, result[i])
+    end
+    return names
+end
+
+-- Every map of the map lists, then the campaigns' maps; each shown by the
+-- name its information gives, else by its folder's name.
+function LuaMainMenu.MapEntries()
+    local entries = {}
+    local function add(mapType, campaign)
+        for _, name in ipairs(LuaMainMenu.MapNames(mapType, campaign)) do
+            local title = Framework.GetMapNameAndDescription(name, mapType, campaign)
+            if title == nil or title == "" then
+                title = name
+            elseif string.lower(title) ~= string.lower(name) then
+                -- Two maps may share a title (a packed copy, say): the folder tells them apart.
+                title = title .. " (" .. name .. ")"
+            end
+            if campaign ~= "" then
+                title = campaign .. ": " .. title
+            end
+            table.insert(entries, { Name = name, Type = mapType, Campaign = campaign, Title = title })
+        end
+    end
+    for _, mapType in ipairs(LuaMainMenu.MapTypes) do
+        add(mapType, "")
+    end
+    for _, campaign in ipairs(LuaMainMenu.Campaigns) do
+        add(-1, campaign)
+    end
+    return entries
+end
+
+function LuaMainMenu.SaveEntries()
+    local result = { Framework.GetSaveGameNames(0, 1000) }
+    local entries = {}
+    for i = 2, table.getn(result) do
+        table.insert(entries, { Name = result[i], Title = result[i] })
+    end
+    return entries
+end
+
+function LuaMainMenu.FillList(kind)
+    local list = LuaMainMenu.List
+    list.Kind = kind
+    list.First = 1
+    list.Selected = 0
+    if kind == "Maps" then
+        list.Entries = LuaMainMenu.MapEntries()
+        XGUIEng.SetTextKeyName("MainMenuListTitle", "MainMenu/MapsTitle")
+        XGUIEng.SetTextKeyName("MainMenuListAction", "MainMenu/Start")
+    else
+        list.Entries = LuaMainMenu.SaveEntries()
+        XGUIEng.SetTextKeyName("MainMenuListTitle", "MainMenu/SavesTitle")
+        XGUIEng.SetTextKeyName("MainMenuListAction", "MainMenu/Load")
+    end
+    LuaMainMenu.SetMessage("")
+    if table.getn(list.Entries) == 0 and kind == "Saves" then
+        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText("MainMenu/NoSaves"))
+    end
+    LuaMainMenu.Select(1)
+end
+
+function LuaMainMenu.SetMessage(text)
+    XGUIEng.SetText("MainMenuListMessage", text)
+end
+
+-- Shows the rows from the first entry on; the selected one highlighted.
+function LuaMainMenu.ShowRows()
+    local list = LuaMainMenu.List
+    local count = table.getn(list.Entries)
+    for row = 1, LuaMainMenu.Rows do
+        local widget = string.format("MainMenuListRow%02d", row)
+        local entry = list.Entries[list.First + row - 1]
+        if entry == nil then
+            XGUIEng.ShowWidget(widget, 0)
+        else
+            XGUIEng.ShowWidget(widget, 1)
+            XGUIEng.SetText(widget, entry.Title)
+            local selected = 0
+            if list.First + row - 1 == list.Selected then
+                selected = 1
+            end
+            XGUIEng.HighLightButton(widget, selected)
+        end
+    end
+    XGUIEng.DisableButton("MainMenuListPrevious", LuaMainMenu.Flag(list.First <= 1))
+    XGUIEng.DisableButton("MainMenuListNext", LuaMainMenu.Flag(list.First + LuaMainMenu.Rows > count))
+end
+
+function LuaMainMenu.Flag(condition)
+    if condition then
+        return 1
+    end
+    return 0
+end
+
+-- Selects an entry by index and shows its name and description.
+function LuaMainMenu.Select(index)
+    local list = LuaMainMenu.List
+    local entry = list.Entries[index]
+    if entry == nil then
+        list.Selected = 0
+        XGUIEng.SetText("MainMenuListName", "")
+        XGUIEng.SetText("MainMenuListDescription", "")
+        XGUIEng.DisableButton("MainMenuListAction", 1)
+        LuaMainMenu.ShowRows()
+        return
+    end
+    list.Selected = index
+    local description
+    local usable = true
+    if list.Kind == "Maps" then
+        local _, text = Framework.GetMapNameAndDescription(entry.Name, entry.Type, entry.Campaign)
+        description = text or ""
+    else
+        -- The in-game menu writes the date into a save's description.
+        description = Framework.GetSaveGameString(entry.Name) or ""
+        if not Framework.IsSaveGameValid(entry.Name) then
+            usable = false
+            description = description .. " @cr " .. XGUIEng.GetStringTableText("MainMenu/SaveMapMissing")
+        end
+    end
+    XGUIEng.SetText("MainMenuListName", entry.Title)
+    XGUIEng.SetText("MainMenuListDescription", description)
+    XGUIEng.DisableButton("MainMenuListAction", LuaMainMenu.Flag(not usable))
+    LuaMainMenu.ShowRows()
+end
+
+function LuaMainMenu.SelectRow(row)
+    LuaMainMenu.Select(LuaMainMenu.List.First + row - 1)
+end
+
+function LuaMainMenu.Scroll(pages)
+    local list = LuaMainMenu.List
+    local first = list.First + pages * LuaMainMenu.Rows
+    if first < 1 or first > table.getn(list.Entries) then
+        return
+    end
+    list.First = first
+    LuaMainMenu.ShowRows()
+end
+
+-- Starts the selected map or loads the selected save after this frame.
+function LuaMainMenu.Act()
+    local list = LuaMainMenu.List
+    local entry = list.Entries[list.Selected]
+    if entry == nil then
+        return
+    end
+    LuaMainMenu.SetMessage("")
+    LuaMainMenu.SetStarting(list.Kind, entry.Name)
+    if list.Kind == "Maps" then
+        Framework.StartMap(entry.Name, entry.Type, entry.Campaign)
+    else
+        Framework.LoadGame(entry.Name)
+    end
+end
+
+-- --- The options page --------------------------------------------------------
+
+-- The display's usable screen modes, by their texts.
+function LuaMainMenu.ScreenModes()
+    local modes = {}
+    if DisplayOptions == nil then
+        return modes
+    end
+    local index = 0
+    while true do
+        local found, text = DisplayOptions.GetResolutionNames(index)
+        if found ~= 1 then
+            break
+        end
+        table.insert(modes, text)
+        index = index + 1
+    end
+    return modes
+end
+
+-- A volume of the options database (percent), or the default when unset.
+function LuaMainMenu.Volume(key, default)
+    if GDB == nil or not GDB.IsKeyValid(key) then
+        return default
+    end
+    return math.floor(GDB.GetValue(key) + 0.5)
+end
+
+-- The options page shows the stored name, the volumes (0-100) and the screen mode.
 function LuaMainMenu.FillOptions()
     if GDB ~= nil then
         XGUIEng.SetStringInputCustomWidgetString("MainMenuOptionsName", GDB.GetString(LuaMainMenu.NameKey) or "")
     end
-    if Music ~= nil then
-        local volume = math.floor(Music.GetVolumeAdjustment() * 100 + 0.5)
-        XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsVolume", volume)
+    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsVolume", LuaMainMenu.Volume(LuaMainMenu.MusicKey, 50))
+    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsSound", LuaMainMenu.Volume(LuaMainMenu.SoundKey, 100))
+    LuaMainMenu.Modes = LuaMainMenu.ScreenModes()
+    LuaMainMenu.Mode = 0
+    local current = ""
+    if GDB ~= nil then
+        current = GDB.GetString(LuaMainMenu.ResolutionKey)
+    end
+    for i, text in ipairs(LuaMainMenu.Modes) do
+        if text == current then
+            LuaMainMenu.Mode = i
+        end
+    end
+    if LuaMainMenu.Mode == 0 and table.getn(LuaMainMenu.Modes) > 0 then
+        LuaMainMenu.Mode = 1
+    end
+    LuaMainMenu.ShowMode()
+end
+
+function LuaMainMenu.ShowMode()
+    XGUIEng.SetText("MainMenuOptionsMode", "@center " .. (LuaMainMenu.Modes[LuaMainMenu.Mode] or ""))
+    local count = table.getn(LuaMainMenu.Modes)
+    XGUIEng.DisableButton("MainMenuOptionsModePrevious", LuaMainMenu.Flag(LuaMainMenu.Mode <= 1))
+    XGUIEng.DisableButton("MainMenuOptionsModeNext", LuaMainMenu.Flag(LuaMainMenu.Mode >= count))
+end
+
+-- The arrows step through the modes; the shown one is stored for the next start.
+function LuaMainMenu.StepMode(step)
+    local mode = LuaMainMenu.Mode + step
+    if LuaMainMenu.Modes[mode] == nil then
+        return
+    end
+    LuaMainMenu.Mode = mode
+    LuaMainMenu.ShowMode()
+    if GDB ~= nil then
+        GDB.SetString(LuaMainMenu.ResolutionKey, LuaMainMenu.Modes[mode])
     end
 end
 
@@ -67,16 +361,28 @@ function MainMenu_Options_NameEntered(name, widget)
     end
 end
 
--- The volume slider moved (its callback).
-function MainMenu_Options_VolumeChanged(value, widget)
-    if Music ~= nil then
-        Music.SetVolumeAdjustment(value / 100)
+-- A volume slider moved: the database keeps it and the sound system takes it.
+function LuaMainMenu.SetVolume(key, value)
+    if GDB ~= nil then
+        GDB.SetValue(key, value)
+    end
+    if SoundOptions ~= nil then
+        SoundOptions.UpdateSound()
     end
 end
 
--- The buttons of the start page.
-function LuaMainMenu.StartGreenvale()
-    Framework.StartMap("Greenvale", 0, "")
+function MainMenu_Options_VolumeChanged(value, widget)
+    LuaMainMenu.SetVolume(LuaMainMenu.MusicKey, value)
+end
+
+function MainMenu_Options_SoundChanged(value, widget)
+    LuaMainMenu.SetVolume(LuaMainMenu.SoundKey, value)
+end
+
+-- --- The start page ----------------------------------------------------------
+
+function LuaMainMenu.PlayVideo()
+    Framework.PlayVideo(LuaMainMenu.Video, true)
 end
 
 function LuaMainMenu.Quit()

@@ -108,7 +108,7 @@ TEST(DamagedPatchRun, AMainMenuCutInsideATagGivesWayToTheBaseDataMenu) {
     CMenuRun run;
     // Runs only when the menu has loaded; the options database tells the test what it found.
     run.WriteMenuScript(R"(
-        GDB.SetValue('Test\\StartButton', XGUIEng.GetWidgetID('MainMenuStartGreenvale'))
+        GDB.SetValue('Test\\StartButton', XGUIEng.GetWidgetID('MainMenuSinglePlayer'))
         GDB.Save()
     )");
     run.Run(tree, "3");

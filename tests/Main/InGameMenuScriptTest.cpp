@@ -1,6 +1,7 @@
-// The in-game screen's script for its menu and the network window's kick
-// buttons, run from the game tree in a script state whose GUI, XGUIEng,
-// Framework and XNetwork tables only record what is asked of them.
+// The in-game screen's script for its menu, its window buttons and keys and
+// the network window's kick buttons, run from the game tree in a script state
+// whose GUI, XGUIEng, Framework, GDB, SoundOptions, Input and XNetwork tables
+// only record what is asked of them.
 #include "core/FileSystemMgr.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
@@ -17,16 +18,32 @@ constexpr const char* RecordingTables = R"(
     Requests = ''
     local function note(text) Requests = Requests .. text .. ';' end
     Shown = { InGameMenu = 0 }
-    GUI = {}
+    GUI = { StatisticsWindow_SelectStatistics = function(kind) note('Select ' .. kind) end }
     XGUIEng = {
         ShowWidget = function(name, flag) Shown[name] = flag note('Show ' .. name .. ' ' .. flag) end,
         IsWidgetShown = function(name) return Shown[name] or 0 end,
+        SetCustomScrollBarSliderValue = function(name, value) note('Slider ' .. name .. ' ' .. value) end,
     }
     Framework = {
         SaveGame = function(name, description, flag) note('Save ' .. name .. ' ' .. description .. ' ' .. flag) end,
         GameResult_Update = function() note('Result') end,
         CloseGame = function() note('Close') end,
+        GetCurrentMapName = function() return 'greenvale' end,
+        GetCurrentMapTypeAndCampaignName = function() return 0, '' end,
+        GetMapNameAndDescription = function(name, kind, campaign) return 'Greenvale', 'Two villages.' end,
+        GetSystemTimeDateString = function() return '2026-12-17-14-05-33' end,
     }
+    Stored = { ['Config\\Sound\\MusicVolume'] = 30 }
+    GDB = {
+        SetStringNoSave = function(key, text) note('Store ' .. key .. ' ' .. text) end,
+        SetValue = function(key, value) note('Store ' .. key .. ' ' .. value) end,
+        GetValue = function(key) return Stored[key] or 0 end,
+        IsKeyValid = function(key) return Stored[key] ~= nil end,
+    }
+    SoundOptions = { UpdateSound = function() note('UpdateSound') end }
+    Bound = ''
+    Keys = { F2 = 113, F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, F10 = 121 }
+    Input = { KeyBindDown = function(key, command, flags) Bound = Bound .. key .. ' ' .. command .. ';' end }
     -- Players 2 and 3 on machines 7 and 9; player 1 on no machine.
     local addresses = { [2] = 7, [3] = 9 }
     XNetwork = {
@@ -70,10 +87,26 @@ struct ScriptCase {
 
 const ScriptCase Cases[] = {
     {"ToggleOpensThenClosesTheMenu", "GameGui.ToggleMenu() GameGui.ToggleMenu()",
-     "Show InGameMenu 1;Show InGameMenu 0;"},
-    {"AnEnteredNameSavesTheGameAndClosesTheMenu", "GameGui_SaveNameEntered('Keep1', 12)",
-     "Save Keep1 Keep1 0;Show InGameMenu 0;"},
+     "Slider InGameMenuMusic 30;Slider InGameMenuSound 100;Show InGameMenu 1;Show InGameMenu 0;"},
+    {"AnEnteredNameSavesTheGameWithItsMapAndDateAndClosesTheMenu", "GameGui_SaveNameEntered('Keep1', 12)",
+     "Save Keep1 Greenvale, 2026-12-17 14:05 0;Show InGameMenu 0;"},
     {"BackToTheMainMenuKeepsTheResultFirst", "GameGui.BackToMainMenu()", "Result;Close;"},
+    {"LoadLeavesForTheMainMenusSaveList", "GameGui.LoadGame()", "Store Menu\\OpenPage Saves;Result;Close;"},
+    {"TheMenuOpensWithTheStoredVolumes", "GameGui.ShowMenu(1)",
+     "Slider InGameMenuMusic 30;Slider InGameMenuSound 100;Show InGameMenu 1;"},
+    {"AMovedSliderStoresTheVolumeAndUpdatesTheSound", "GameGui_SoundChanged(40, 7)",
+     "Store Config\\Sound\\SoundEffectVolume 40;UpdateSound;"},
+    {"TheFirstFrameClearsTheMainMenusNoteOnce", "GameGui.Running() GameGui.Running()",
+     "Store Menu\\StartingKind ;Store Menu\\StartingName ;"},
+    {"TheStatisticsWindowOpensOnTheSerfsAndClosesAgain",
+     "GameGui.ToggleWindow('StatisticsWindow') GameGui.ToggleWindow('StatisticsWindow')",
+     "Show DiplomacyWindow 0;Show QuestWindow 0;Show TradeWindow 0;Show StatisticsWindow 1;Select 10;"
+     "Show StatisticsWindow 0;"},
+    {"OpeningADiplomacyWindowClosesTheOtherBigWindows", "Shown.TradeWindow = 1 GameGui.ToggleWindow('DiplomacyWindow')",
+     "Show StatisticsWindow 0;Show QuestWindow 0;Show TradeWindow 0;Show DiplomacyWindow 1;"},
+    {"TheNotesAndTheNetworkWindowStandAlone",
+     "Shown.NotesWindowOutput = 1 GameGui.ToggleWindow('NotesWindowOutput') GameGui.ToggleWindow('NetworkWindow')",
+     "Show NotesWindowOutput 0;Show NetworkWindow 1;"},
     {"KickSendsThePlayersMachineOut", "GameGui.KickPlayer(3)", "Kick 9;"},
     {"KickOfAPlayerOnNoMachineSendsNothing", "GameGui.KickPlayer(1)", ""},
     {"KickWithoutANetworkDoesNothing", "XNetwork = nil GameGui.KickPlayer(2)", ""},
@@ -83,6 +116,19 @@ class InGameMenuScriptCases : public InGameMenuScript, public testing::WithParam
 
 TEST_P(InGameMenuScriptCases, AsksForWhatItShould) {
     EXPECT_EQ(Run(GetParam().script), GetParam().requests);
+}
+
+// F10 and F2 to F7 are bound when the script loads.
+TEST_F(InGameMenuScript, BindsTheMenuAndWindowKeys) {
+    lua_getglobal(L, "Bound");
+    const std::string bound = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    for (const char* binding :
+         {"121 GameGui.ToggleMenu();", "113 GameGui.ToggleWindow(\"StatisticsWindow\");",
+          "114 GameGui.ToggleWindow(\"DiplomacyWindow\");", "115 GameGui.ToggleWindow(\"QuestWindow\");",
+          "116 GameGui.ToggleWindow(\"TradeWindow\");", "117 GameGui.ToggleWindow(\"NotesWindowOutput\");",
+          "118 GameGui.ToggleWindow(\"NetworkWindow\");"})
+        EXPECT_NE(bound.find(binding), std::string::npos) << binding << " in " << bound;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, InGameMenuScriptCases, testing::ValuesIn(Cases),

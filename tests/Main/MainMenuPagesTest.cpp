@@ -1,6 +1,6 @@
 // The main menu's options and game-result pages in process: the real
-// "MainMenu.xml" and menu script, with GDB and Music tables of the test that
-// keep what the pages store.
+// "MainMenu.xml" and menu script, with GDB, SoundOptions and DisplayOptions
+// tables of the test that keep what the pages store and offer three modes.
 #include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
 #include "gui/engine/CustomWidget.h"
@@ -14,24 +14,35 @@
 
 namespace {
 
-// The stored player name and the music volume, kept by the test.
+// The stored player name and music volume (percent), the sound system's
+// updates and the display's modes, kept by the test.
 constexpr const char* StoringTables = R"(
-    Stored = { ['Config\\User\\Callsign'] = 'Ada' }
+    Stored = { ['Config\\User\\Callsign'] = 'Ada', ['Config\\Sound\\MusicVolume'] = 50,
+               ['Config\\Display\\Resolution'] = '1280 x 1024 x 32' }
     GDB = {
-        GetString = function(key) return Stored[key] end,
+        GetString = function(key) return Stored[key] or '' end,
         SetString = function(key, text) Stored[key] = text end,
+        SetStringNoSave = function(key, text) Stored[key] = text end,
+        GetValue = function(key) return Stored[key] or 0 end,
+        SetValue = function(key, value) Stored[key] = value end,
+        IsKeyValid = function(key) return Stored[key] ~= nil end,
     }
-    Music = {
-        Volume = 0.5,
-        GetVolumeAdjustment = function() return Music.Volume end,
-        SetVolumeAdjustment = function(volume) Music.Volume = volume end,
+    Updates = 0
+    SoundOptions = { UpdateSound = function() Updates = Updates + 1 end }
+    local modes = { '1024 x 768 x 32', '1280 x 1024 x 32', '1600 x 1200 x 32' }
+    DisplayOptions = {
+        GetResolutionNames = function(index)
+            if modes[index + 1] == nil then return 2 end
+            return 1, modes[index + 1]
+        end,
     }
 )";
 
 // Centres of buttons in GUI units (1024 x 768, no renderer).
-constexpr int32_t OptionsX = 512, OptionsY = 500;
-constexpr int32_t BackX = 512, BackY = 500;
-constexpr int32_t SliderX = 512, SliderY = 402;
+constexpr int32_t OptionsX = 512, OptionsY = 360;
+constexpr int32_t BackX = 512, BackY = 620;
+constexpr int32_t SliderX = 512, SliderY = 402, SoundSliderY = 466;
+constexpr int32_t ModePreviousX = 352, ModeNextX = 672, ModeY = 534;
 constexpr int32_t StatisticsButtonX = 790;
 constexpr int32_t SerfsY = 382, TimeScaleY = 582, ResultBackY = 700;
 constexpr uint32_t KeyEnter = 13;
@@ -42,10 +53,13 @@ protected:
     void RegisterTables() override { const CGGUIStaticScripting statistics(L); }
 
     std::string Name() { return Eval("XGUIEng.GetStringInputCustomWidgetString('MainMenuOptionsName')"); }
-    std::string Slider() { return Eval("XGUIEng.GetCustomScrollBarSliderValue('MainMenuOptionsVolume')"); }
+    std::string Slider(const char* name = "MainMenuOptionsVolume") {
+        return Eval("XGUIEng.GetCustomScrollBarSliderValue('" + std::string(name) + "')");
+    }
+    std::string Stored(const char* key) { return Eval("Stored['" + std::string(key) + "']"); }
 };
 
-TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameAndTheMusicVolume) {
+TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameVolumesAndMode) {
     EXPECT_FALSE(Shown("MainMenuOptionsPage"));
     EXPECT_EQ(TextOf("MainMenuOptions"), "Options");
     Click(OptionsX, OptionsY);
@@ -55,6 +69,9 @@ TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameAndTheMusicVolume) {
     EXPECT_EQ(TextOf("MainMenuOptionsVolumeLabel"), "Music volume");
     EXPECT_EQ(Name(), "Ada");
     EXPECT_EQ(Slider(), "50");
+    // No sound volume stored: the full volume.
+    EXPECT_EQ(Slider("MainMenuOptionsSound"), "100");
+    EXPECT_EQ(TextOf("MainMenuOptionsMode"), "@center 1280 x 1024 x 32");
     Click(BackX, BackY);
     EXPECT_TRUE(Shown("MainMenuStart"));
     EXPECT_FALSE(Shown("MainMenuOptionsPage"));
@@ -89,16 +106,39 @@ TEST_F(MainMenuPages, TheNameTakesAtMostTwentyFourCharacters) {
     EXPECT_EQ(Eval("Stored['Config\\\\User\\\\Callsign']"), "Adaabcdefghijklmnopqrstu");
 }
 
-TEST_F(MainMenuPages, TheWheelOverTheSliderChangesTheMusicVolume) {
+// A moved slider is stored in percent and handed to the sound system.
+TEST_F(MainMenuPages, TheWheelOverTheSlidersChangesTheStoredVolumes) {
     Click(OptionsX, OptionsY);
     Mouse(QN::EventMouseMove, 0, SliderX, SliderY);
     Mouse(QN::EventMouseWheel, 0, SliderX, SliderY, -120);
     EXPECT_EQ(Slider(), "52");
-    EXPECT_EQ(Eval("Music.Volume"), "0.52");
+    EXPECT_EQ(Stored("Config\\\\Sound\\\\MusicVolume"), "52");
     Mouse(QN::EventMouseWheel, 0, SliderX, SliderY, 120);
     Mouse(QN::EventMouseWheel, 0, SliderX, SliderY, 120);
     EXPECT_EQ(Slider(), "48");
-    EXPECT_EQ(Eval("Music.Volume"), "0.48");
+    EXPECT_EQ(Stored("Config\\\\Sound\\\\MusicVolume"), "48");
+    EXPECT_EQ(Eval("Updates"), "3");
+    Mouse(QN::EventMouseMove, 0, SliderX, SoundSliderY);
+    Mouse(QN::EventMouseWheel, 0, SliderX, SoundSliderY, 120);
+    EXPECT_EQ(Stored("Config\\\\Sound\\\\SoundEffectVolume"), "98");
+    EXPECT_EQ(Eval("Updates"), "4");
+}
+
+// The arrows step through the offered modes and store the shown one; at the
+// ends they are disabled.
+TEST_F(MainMenuPages, TheArrowsStepThroughTheScreenModesAndStoreThem) {
+    Click(OptionsX, OptionsY);
+    Click(ModeNextX, ModeY);
+    EXPECT_EQ(TextOf("MainMenuOptionsMode"), "@center 1600 x 1200 x 32");
+    EXPECT_EQ(Stored("Config\\\\Display\\\\Resolution"), "1600 x 1200 x 32");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuOptionsModeNext')"), "1");
+    Click(ModeNextX, ModeY);
+    EXPECT_EQ(Stored("Config\\\\Display\\\\Resolution"), "1600 x 1200 x 32");
+    Click(ModePreviousX, ModeY);
+    Click(ModePreviousX, ModeY);
+    EXPECT_EQ(Stored("Config\\\\Display\\\\Resolution"), "1024 x 768 x 32");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuOptionsModePrevious')"), "1");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuOptionsModeNext')"), "0");
 }
 
 TEST_F(MainMenuPages, BackFromAGameTheMenuShowsThePostGameStatistics) {

@@ -5,8 +5,13 @@
 // is not black and "-AUTOSHUTDOWN:" ends the menu on time, a click on
 // "Options" shows the options page with its name field and volume slider, and
 // Q quits. Full screen, the menu and Greenvale started from it cover the
-// screen from its corner.
+// screen from its corner. Driven by clicks and keys only: Meadow and
+// Battlefield start from the map list; Greenvale saved from F10 loads from the
+// list of saved games and goes on at its turn; a screen mode chosen in the
+// options is the mode of the next start.
 #include "Main/FrameDumps.h"
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
 #include "Main/GameProcess.h"
 #include "Main/PictureRun.h"
 #include "core/Log.h"
@@ -52,10 +57,10 @@ struct Area {
 };
 
 // The start page's buttons and a stretch of bare background, in pixels of a 1024 x 768 frame.
-constexpr Area Buttons[] = {{"Start Greenvale", 362, 300, 300, 40},
-                             {"Keys", 362, 360, 300, 40},
-                             {"Quit", 362, 420, 300, 40},
-                             {"Options", 362, 480, 300, 40}};
+constexpr Area Buttons[] = {{"Single Player", 362, 250, 300, 36}, {"Load Game", 362, 296, 300, 36},
+                             {"Options", 362, 342, 300, 36},       {"Video", 362, 388, 300, 36},
+                             {"Keys", 362, 434, 300, 36},          {"Quit", 362, 480, 300, 36},
+                             {"Multiplayer", 690, 300, 280, 40},   {"Online", 690, 360, 280, 40}};
 constexpr Area Background{"background", 40, 300, 250, 160};
 
 fs::path GameFolder() {
@@ -286,6 +291,27 @@ protected:
         RunTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", WindowTitle, "windowfocus", "--sync", "%1",
                             "sleep", "0.2", "key", key});
     }
+    void PressKeys(const std::vector<std::string>& keys) {
+        std::vector<std::string> args = {"search", "--sync", "--onlyvisible", "--name", WindowTitle,
+                                         "windowfocus", "--sync", "%1", "sleep", "0.2", "key", "--delay", "100"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        RunTool("xdotool", std::move(args));
+    }
+    // Waits up to `seconds` for the game's log to hold the text.
+    bool WaitForLog(const std::string& text, int seconds = 120) {
+        for (int wait = 0; wait < seconds * 10; ++wait) {
+            if (LogOf(home).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Waits until `count` more frames than now have been dumped.
+    bool WaitForMoreFrames(int count) {
+        const fs::path last = QNTest::LastFrame(frames.Path());
+        const int first = last.empty() ? 0 : std::stoi(last.stem().string().substr(6));
+        return WaitForFrame(first + count);
+    }
     // The game's window as xwd dumps it; empty when it cannot.
     std::string DumpWindow(const char* name) {
         const fs::path shot = home.Path() / name;
@@ -303,6 +329,25 @@ protected:
 private:
     int m_tools = 0;
 };
+
+// Points (centres, in 1024 x 768 GUI units) of the pages the tests click.
+struct Point {
+    int x, y;
+    // The point in a screen of `width` x `height`: the GUI scales from 1024 x 768.
+    Point ScaledTo(uint32_t width, uint32_t height) const {
+        return {int(x * int(width) / 1024), int(y * int(height) / 768)};
+    }
+};
+constexpr Point SinglePlayerButton{512, 268}, LoadGameButton{512, 314}, OptionsButton{512, 360};
+constexpr Point OptionsBack{512, 620}, ModeNext{672, 534};
+constexpr Point ListAction{722, 560};
+// The result page's Back; the in-game menu's "Main menu".
+constexpr Point ResultBack{790, 700}, InGameMainMenu{607, 288};
+// The map list's rows: Battlefield, Greenvale, Meadow, then the user's maps and the campaign's.
+constexpr Point ListRow(int row) {
+    return {302, 272 + (row - 1) * 36 + 16};
+}
+constexpr int BattlefieldRow = 1, GreenvaleRow = 2, MeadowRow = 3;
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
@@ -387,7 +432,7 @@ uint32_t PixelsNear(const QNTest::Image& image, const Area& area, const uint8_t 
 
 TEST_F(MainMenuWindowRun, AClickOnOptionsShowsItsPageAndBackReturns) {
     StartGame({});
-    ClickAt(512, 500);
+    ClickAt(OptionsButton.x, OptionsButton.y);
     // The slider's knob, 16 x 16 in its golden colour, somewhere on the volume track.
     constexpr uint8_t Knob[3] = {255, 200, 60};
     constexpr Area Track{"volume track", 332, 392, 360, 20};
@@ -401,10 +446,10 @@ TEST_F(MainMenuWindowRun, AClickOnOptionsShowsItsPageAndBackReturns) {
     }
     EXPECT_GT(knob, 150u) << "the options page was not drawn\n" << game->Stderr();
     EXPECT_LT(knob, 300u);
-    // The dark name field where the start page showed the Start Greenvale button's lower half.
+    // The dark name field where the start page showed the Load Game button's lower half.
     EXPECT_LT(BrightnessOf(page, {"name field", 340, 314, 340, 16}).mean, 60.0);
-    // Back (where Options was) shows the start page again, whose Q quits.
-    ClickAt(512, 500);
+    // Back shows the start page again, whose Q quits.
+    ClickAt(OptionsBack.x, OptionsBack.y);
     PressKey("q");
     EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
 }
@@ -420,8 +465,8 @@ struct FullScreen {
 class MainMenuFullScreenRun : public MainMenuWindowRun, public testing::WithParamInterface<FullScreen> {};
 
 // Full screen in the screen's own mode, the window covers the screen from its
-// corner with the menu; a click on "Start Greenvale" (where the GUI, scaled
-// from 1024 x 768, puts it) starts the map, whose view covers it too.
+// corner with the menu; Greenvale started from the map list (where the GUI,
+// scaled from 1024 x 768, puts its buttons) covers it too.
 TEST_P(MainMenuFullScreenRun, TheMenuAndGreenvaleCoverTheScreenFromItsCorner) {
     const FullScreen& screen = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open(screen.screen, screen.resolution, screen.developmentMachine));
@@ -436,8 +481,10 @@ TEST_P(MainMenuFullScreenRun, TheMenuAndGreenvaleCoverTheScreenFromItsCorner) {
     EXPECT_EQ(menu.height, screen.height);
     EXPECT_GT(menu.litShare, 0.9);
 
-    const Area start = Buttons[0].ScaledTo(screen.width, screen.height);
-    ClickAt(int(start.x + start.w / 2), int(start.y + start.h / 2));
+    for (const Point point : {SinglePlayerButton, ListRow(GreenvaleRow), ListAction}) {
+        const Point scaled = point.ScaledTo(screen.width, screen.height);
+        ClickAt(scaled.x, scaled.y);
+    }
     bool loaded = false;
     for (int wait = 0; wait < 1200 && !loaded; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -472,5 +519,120 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainMenuFullScreenRun,
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// Meadow, then (back through the in-game menu and the result page) Battlefield,
+// each chosen in the map list and started.
+TEST_F(MainMenuWindowRun, MeadowAndBattlefieldStartFromTheMapList) {
+    StartGame({});
+    for (const Point point : {SinglePlayerButton, ListRow(MeadowRow), ListAction})
+        ClickAt(point.x, point.y);
+    ASSERT_TRUE(WaitForLog("Finished loading map maps\\singleplayer\\meadow.")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(5)) << LogOf(home);
+    PressKey("F10");
+    ASSERT_TRUE(WaitForMoreFrames(3)) << LogOf(home);
+    ClickAt(InGameMainMenu.x, InGameMainMenu.y);
+    ASSERT_TRUE(WaitForMoreFrames(5)) << LogOf(home);
+    for (const Point point : {ResultBack, SinglePlayerButton, ListRow(BattlefieldRow), ListAction})
+        ClickAt(point.x, point.y);
+    ASSERT_TRUE(WaitForLog("Finished loading map maps\\singleplayer\\battlefield.")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(3)) << LogOf(home);
+    game->Signal(SIGTERM);
+    EXPECT_EQ(game->Wait(120.0), 0) << game->Stderr();
+    EXPECT_EQ(LogOf(home).find("could not be started"), std::string::npos) << LogOf(home);
+}
+
+// Keeps the turn at which the in-game menu saves; the map's opening flight is cancelled.
+constexpr const char* SavedTurnScript = R"(
+local start = GameCallback_OnGameStart
+function GameCallback_OnGameStart()
+    if start then start() end
+    Cutscene.Cancel()
+end
+local save = GameCallback_GUI_SaveNameEntered
+function GameCallback_GUI_SaveNameEntered(name)
+    GDB.SetValueNoSave("Test\\SavedTurn", Logic.GetCurrentTurn())
+    GDB.Save()
+    save(name)
+end
+)";
+
+// Greenvale from the map list, saved under a name typed into the in-game
+// menu (F10), back to the main menu, loaded from the list of saved games: the
+// game goes on at the turn it was saved at.
+TEST_F(MainMenuWindowRun, GreenvaleSavedFromTheInGameMenuLoadsFromTheListAtItsTurn) {
+    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", SavedTurnScript);
+    StartGame({});
+    for (const Point point : {SinglePlayerButton, ListRow(GreenvaleRow), ListAction})
+        ClickAt(point.x, point.y);
+    ASSERT_TRUE(WaitForLog("Finished loading map maps\\singleplayer\\greenvale.")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(10)) << LogOf(home);
+    // Each key waits for frames that show what the last one did.
+    PressKey("F10");
+    ASSERT_TRUE(WaitForMoreFrames(3)) << LogOf(home);
+    PressKeys({"k", "e", "e", "p", "1", "Return"});
+    ASSERT_TRUE(WaitForLog("The game was saved as")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(3)) << LogOf(home);
+    PressKey("F10");
+    ASSERT_TRUE(WaitForMoreFrames(3)) << LogOf(home);
+    ClickAt(InGameMainMenu.x, InGameMainMenu.y);
+    ASSERT_TRUE(WaitForMoreFrames(5)) << LogOf(home);
+    for (const Point point : {ResultBack, LoadGameButton, ListRow(1), ListAction})
+        ClickAt(point.x, point.y);
+    ASSERT_TRUE(WaitForLog("Finished loading Game from \"keep1\"")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(5)) << LogOf(home);
+    game->Signal(SIGTERM);
+    EXPECT_EQ(game->Wait(120.0), 0) << game->Stderr();
+
+    GDB::CList notes;
+    GDB::LoadFile(notes, (UserFolder(home) / "Data" / "GDB.bin").string().c_str());
+    const int savedTurn = int(notes.GetValueByPath("Test\\SavedTurn"));
+    EXPECT_GT(savedTurn, 0);
+    const std::string log = LogOf(home);
+    EXPECT_NE(log.find("The saved game \"keep1\" goes on at turn " + std::to_string(savedTurn) + " "),
+              std::string::npos)
+        << "saved at turn " << savedTurn << "\n"
+        << log;
+}
+
+// The options page offers the display's modes: the next one chosen there is
+// the mode of the next start (a mode takes effect when the program starts).
+TEST_F(MainMenuWindowRun, AScreenModeChosenInTheOptionsIsTheNextStartsMode) {
+    constexpr uint32_t Width = 1280, Height = 1024;
+    ASSERT_NO_FATAL_FAILURE(Open("1280x1024x24", ""));
+    StartGame({});
+    ASSERT_TRUE(WaitForLog("Display: 1280 x 1024 x 32 full screen")) << LogOf(home);
+    for (const Point point : {OptionsButton, ModeNext}) {
+        const Point scaled = point.ScaledTo(Width, Height);
+        ClickAt(scaled.x, scaled.y);
+    }
+    const fs::path options = UserFolder(home) / "Data" / "GDB.bin";
+    std::string chosen;
+    for (int wait = 0; wait < 100 && chosen.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        GDB::CList stored;
+        if (GDB::LoadFile(stored, options.string().c_str()) && stored.ExistsByPath("Config\\Display\\Resolution"))
+            chosen = stored.GetStringByPath("Config\\Display\\Resolution");
+    }
+    // The display offers 1280 x 1024 in 32 bits first, then in 16.
+    ASSERT_EQ(chosen, "1280 x 1024 x 16") << LogOf(home);
+    const Point back = OptionsBack.ScaledTo(Width, Height);
+    ClickAt(back.x, back.y);
+    PressKey("q");
+    ASSERT_EQ(game->Wait(60.0), 0) << game->Stderr();
+
+    fs::remove_all(UserFolder(home) / "Temp" / "Logs");
+    fs::remove_all(frames.Path());
+    fs::create_directories(frames.Path());
+    StartGame({});
+    EXPECT_TRUE(WaitForLog("Display: 1280 x 1024 x 16 full screen")) << LogOf(home);
+    ASSERT_TRUE(WaitForMoreFrames(2));
+    const fs::path frame = WrittenFrame(frames.Path());
+    QNTest::Image picture;
+    ASSERT_TRUE(!frame.empty() && QNTest::ReadPng(frame, picture));
+    EXPECT_EQ(picture.width, Width);
+    EXPECT_EQ(picture.height, Height);
+    PressKey("q");
+    EXPECT_EQ(game->Wait(60.0), 0) << game->Stderr();
+}
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The main menu in process: the game tree's data and texts mounted, the GUI
 // engine loads the real "MainMenu.xml", the real menu script runs in a
-// script state whose Framework table only records what is asked of it, and
-// mouse and keys go through the GUI engine as the framework hands them on.
+// script state whose Framework and GDB tables only record what is asked of
+// them, and mouse and keys go through the GUI engine as the framework hands
+// them on.
 #include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
+#include "script/ScriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,65 +15,228 @@
 namespace {
 
 // Button centres in GUI units (the screen is 1024 x 768 and the engine has no renderer).
-constexpr int32_t StartX = 512, StartY = 320;
-constexpr int32_t QuitX = 512, QuitY = 440;
+constexpr int32_t StartPageX = 512;
+constexpr int32_t SinglePlayerY = 268, LoadGameY = 314, QuitY = 498;
+constexpr int32_t RowX = 302;
+constexpr int32_t ActionX = 722, ActionY = 560, ListBackY = 610;
+constexpr int32_t NextX = 399, PagesY = 652;
 constexpr int32_t Shift = 0x10000;
 
-// The Framework table only records what is asked of it.
-class MainMenuScreen : public QNTest::MainMenuFixture {};
+int32_t RowY(int row) {
+    return 272 + (row - 1) * 36 + 16;
+}
+
+// Two map folders and a campaign, whose maps' information the table gives;
+// the packed user map shares Meadow's title. Saves are set by the tests.
+constexpr const char* RecordingTables = R"(
+    Requests = ''
+    local function note(text) Requests = Requests .. text .. ';' end
+    Stored = {}
+    GDB = {
+        GetString = function(key) return Stored[key] or '' end,
+        SetStringNoSave = function(key, text) Stored[key] = text end,
+    }
+    local maps = { [0] = { 'Battlefield', 'Meadow' }, [3] = { 'GreenvalePacked' }, Firststeps = { 'Brookside' } }
+    local info = {
+        Battlefield = { 'Battlefield', 'Two armies.' }, Meadow = { 'Meadow', 'A small meadow.' },
+        GreenvalePacked = { 'Meadow', 'Packed.' }, Brookside = { '', '' },
+    }
+    local function mapList(kind, campaign)
+        if kind == -1 then return maps[campaign] or {} end
+        return maps[kind] or {}
+    end
+    local function slice(names, first, count)
+        local part = {}
+        for i = first + 1, math.min(first + count, table.getn(names)) do table.insert(part, names[i]) end
+        return table.getn(part), unpack(part)
+    end
+    Saves = {}
+    SaveTexts = {}
+    Framework = {
+        StartMap = function(name, kind, campaign) note('StartMap ' .. name .. ' ' .. kind .. ' ' .. campaign) end,
+        LoadGame = function(name) note('LoadGame ' .. name) end,
+        ExitGame = function() note('ExitGame') end,
+        PlayVideo = function(path, mustExist) note('PlayVideo ' .. path .. ' ' .. tostring(mustExist)) end,
+        GetNumberOfMaps = function(kind, campaign) return table.getn(mapList(kind, campaign)) end,
+        GetMapNames = function(first, count, kind, campaign) return slice(mapList(kind, campaign), first, count) end,
+        GetMapNameAndDescription = function(name) return info[name][1], info[name][2] end,
+        GetSaveGameNames = function(first, count) return slice(Saves, first, count) end,
+        GetSaveGameString = function(name) return SaveTexts[name] end,
+        IsSaveGameValid = function(name) return name ~= 'broken' end,
+    }
+)";
+
+class MainMenuScreen : public QNTest::MainMenuFixture {
+protected:
+    std::string Tables() const override { return RecordingTables; }
+    void Run(const std::string& text) { EScr::RunString(L, text.c_str(), "test"); }
+};
 
 TEST_F(MainMenuScreen, OpensOnTheStartPageWithItsTexts) {
     EXPECT_TRUE(Shown("MainMenuStart"));
+    EXPECT_FALSE(Shown("MainMenuListPage"));
     EXPECT_FALSE(Shown("MainMenuKeysPage"));
     EXPECT_FALSE(Shown("MainMenuToolTip"));
-    EXPECT_EQ(TextOf("MainMenuStartGreenvale"), "Start Greenvale");
+    EXPECT_EQ(TextOf("MainMenuSinglePlayer"), "Single Player");
+    EXPECT_EQ(TextOf("MainMenuLoadGame"), "Load Game");
+    EXPECT_EQ(TextOf("MainMenuVideo"), "Video");
     EXPECT_EQ(TextOf("MainMenuQuit"), "Quit");
     EXPECT_EQ(TextOf("MainMenuTitle"), "The Dorvains - Ashgrove");
     EXPECT_EQ(Global("Requests"), "");
 }
 
-TEST_F(MainMenuScreen, TheMouseOverStartGreenvaleShowsItsToolTipAndLeavingHidesIt) {
-    Mouse(QN::EventMouseMove, 0, StartX, StartY);
+TEST_F(MainMenuScreen, TheMouseOverAButtonShowsItsToolTipAndLeavingHidesIt) {
+    Mouse(QN::EventMouseMove, 0, StartPageX, SinglePlayerY);
     EXPECT_TRUE(Shown("MainMenuToolTip"));
-    EXPECT_EQ(TextOf("MainMenuToolTip"), "Two villages, a skirmish and a computer player on the river.");
-    Mouse(QN::EventMouseMove, 0, QuitX, QuitY);
-    EXPECT_TRUE(Shown("MainMenuToolTip"));
+    EXPECT_EQ(TextOf("MainMenuToolTip"), "Choose a map or a campaign map to play alone.");
+    Mouse(QN::EventMouseMove, 0, StartPageX, QuitY);
     EXPECT_EQ(TextOf("MainMenuToolTip"), "Leave the game.");
     Mouse(QN::EventMouseMove, 0, 40, 40);
     EXPECT_FALSE(Shown("MainMenuToolTip"));
-    EXPECT_EQ(TextOf("MainMenuToolTip"), "");
     EXPECT_EQ(Global("Requests"), "");
 }
 
-TEST_F(MainMenuScreen, AClickOnStartGreenvaleRequestsTheMapAndOnQuitTheExit) {
-    Click(StartX, StartY);
-    EXPECT_EQ(Global("Requests"), "StartMap Greenvale 0 ;");
-    Click(QuitX, QuitY);
-    EXPECT_EQ(Global("Requests"), "StartMap Greenvale 0 ;ExitGame;");
-}
-
-TEST_F(MainMenuScreen, APressReleasedOutsideTheButtonRequestsNothing) {
-    Mouse(QN::EventMouseMove, 0, StartX, StartY);
-    Mouse(QN::EventButtonDown, QN::MouseButtonLeft, StartX, StartY);
+TEST_F(MainMenuScreen, APressReleasedOutsideTheButtonDoesNothing) {
+    Mouse(QN::EventMouseMove, 0, StartPageX, QuitY);
+    Mouse(QN::EventButtonDown, QN::MouseButtonLeft, StartPageX, QuitY);
     Mouse(QN::EventMouseMove, QN::MouseButtonLeft, 40, 40);
     Mouse(QN::EventButtonUp, QN::MouseButtonLeft, 40, 40);
     EXPECT_EQ(Global("Requests"), "");
+    EXPECT_TRUE(Shown("MainMenuStart"));
 }
+
+// Every map list and the campaign's maps, by the titles of their information.
+TEST_F(MainMenuScreen, TheMapListShowsEveryMapAndStartsTheChosenOne) {
+    Click(StartPageX, SinglePlayerY);
+    ASSERT_TRUE(Shown("MainMenuListPage"));
+    EXPECT_FALSE(Shown("MainMenuStart"));
+    EXPECT_EQ(TextOf("MainMenuListTitle"), "Choose a map");
+    EXPECT_EQ(TextOf("MainMenuListAction"), "Start");
+    const std::vector<std::string> rows = {"Battlefield", "Meadow", "Meadow (GreenvalePacked)",
+                                           "Firststeps: Brookside"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string row = "MainMenuListRow0" + std::to_string(i + 1);
+        EXPECT_TRUE(Shown(row.c_str()));
+        EXPECT_EQ(TextOf(row.c_str()), rows[i]);
+    }
+    EXPECT_FALSE(Shown("MainMenuListRow05"));
+    // The first map is selected with its description.
+    EXPECT_EQ(TextOf("MainMenuListName"), "Battlefield");
+    EXPECT_EQ(TextOf("MainMenuListDescription"), "Two armies.");
+
+    Click(RowX, RowY(3));
+    EXPECT_EQ(TextOf("MainMenuListName"), "Meadow (GreenvalePacked)");
+    EXPECT_EQ(TextOf("MainMenuListDescription"), "Packed.");
+    Click(ActionX, ActionY);
+    Click(RowX, RowY(4));
+    Click(ActionX, ActionY);
+    EXPECT_EQ(Global("Requests"), "StartMap GreenvalePacked 3 ;StartMap Brookside -1 Firststeps;");
+    // The start is noted for the menu's return.
+    EXPECT_EQ(Eval("Stored['Menu\\\\StartingKind']"), "Maps");
+    EXPECT_EQ(Eval("Stored['Menu\\\\StartingName']"), "Brookside");
+
+    Click(ActionX, ListBackY);
+    EXPECT_TRUE(Shown("MainMenuStart"));
+}
+
+TEST_F(MainMenuScreen, TheSaveListPagesShowsTheDescriptionAndLoads) {
+    Run("for i = 1, 12 do local name = string.format('s%02d', i) table.insert(Saves, name) "
+        "SaveTexts[name] = 'Greenvale, 2026-12-17 14:' .. name end");
+    Click(StartPageX, LoadGameY);
+    ASSERT_TRUE(Shown("MainMenuListPage"));
+    EXPECT_EQ(TextOf("MainMenuListTitle"), "Choose a saved game");
+    EXPECT_EQ(TextOf("MainMenuListAction"), "Load");
+    EXPECT_EQ(TextOf("MainMenuListRow10"), "s10");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuListPrevious')"), "1");
+
+    Click(NextX, PagesY);
+    EXPECT_EQ(TextOf("MainMenuListRow01"), "s11");
+    EXPECT_EQ(TextOf("MainMenuListRow02"), "s12");
+    EXPECT_FALSE(Shown("MainMenuListRow03"));
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuListNext')"), "1");
+    Click(RowX, RowY(2));
+    EXPECT_EQ(TextOf("MainMenuListName"), "s12");
+    EXPECT_EQ(TextOf("MainMenuListDescription"), "Greenvale, 2026-12-17 14:s12");
+    Click(ActionX, ActionY);
+    EXPECT_EQ(Global("Requests"), "LoadGame s12;");
+    EXPECT_EQ(Eval("Stored['Menu\\\\StartingKind']"), "Saves");
+}
+
+TEST_F(MainMenuScreen, ASaveWhoseMapIsMissingCannotBeLoaded) {
+    Run("Saves = { 'broken' } SaveTexts.broken = 'Lost'");
+    Click(StartPageX, LoadGameY);
+    EXPECT_EQ(TextOf("MainMenuListDescription"),
+              "Lost @cr The map of this saved game is missing; it cannot be loaded.");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuListAction')"), "1");
+    Click(ActionX, ActionY);
+    EXPECT_EQ(Global("Requests"), "");
+}
+
+TEST_F(MainMenuScreen, WithoutSavesTheListSaysHowToMakeOne) {
+    Click(StartPageX, LoadGameY);
+    EXPECT_FALSE(Shown("MainMenuListRow01"));
+    EXPECT_EQ(TextOf("MainMenuListMessage"), "There are no saved games yet: F10 in a game saves it.");
+    EXPECT_EQ(Eval("XGUIEng.IsButtonDisabled('MainMenuListAction')"), "1");
+}
+
+// Back in the menu, the framework runs Reinit: a start still noted failed
+// (a game's first frame clears the note), a cleared one ended a game.
+struct ReturnCase {
+    const char* name;
+    const char* before;
+    const char* page;
+    const char* message;
+};
+
+const ReturnCase ReturnCases[] = {
+    {"AFailedMapStartShowsTheMapList",
+     "Stored['Menu\\\\StartingKind'] = 'Maps' Stored['Menu\\\\StartingName'] = 'Meadow'", "MainMenuListPage",
+     "The map could not be started: Meadow"},
+    {"AFailedLoadShowsTheSaveList",
+     "Saves = { 'k1' } Stored['Menu\\\\StartingKind'] = 'Saves' Stored['Menu\\\\StartingName'] = 'k1'",
+     "MainMenuListPage", "The saved game could not be loaded: k1"},
+    {"AGameThatRanShowsItsResult", "", "MainMenuStatisticsPage", ""},
+    {"TheInGameLoadOpensTheSaveList", "Saves = { 'k1' } Stored['Menu\\\\OpenPage'] = 'Saves'", "MainMenuListPage",
+     ""},
+};
+
+class MainMenuReturns : public MainMenuScreen, public testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(MainMenuReturns, ShowTheRightPage) {
+    const ReturnCase& c = GetParam();
+    Run(c.before);
+    Run("LuaMainMenu.Reinit()");
+    EXPECT_TRUE(Shown(c.page));
+    EXPECT_FALSE(Shown("MainMenuStart"));
+    if (std::string(c.page) == "MainMenuListPage")
+        EXPECT_EQ(TextOf("MainMenuListMessage"), c.message);
+    EXPECT_EQ(Eval("Stored['Menu\\\\StartingKind'] or ''"), "");
+    EXPECT_EQ(Eval("Stored['Menu\\\\OpenPage'] or ''"), "");
+    // The next return, with nothing noted, shows the result page.
+    Run("LuaMainMenu.Reinit()");
+    EXPECT_TRUE(Shown("MainMenuStatisticsPage"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, MainMenuReturns, testing::ValuesIn(ReturnCases),
+                         [](const testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
 
 struct KeyCase {
     const char* name;
     std::vector<uint32_t> keys;
     const char* requests;
-    bool keysPageShown;
+    const char* shownPage;
 };
 
 const KeyCase KeyCases[] = {
-    {"SStartsGreenvale", {'S'}, "StartMap Greenvale 0 ;", false},
-    {"QQuits", {'Q'}, "ExitGame;", false},
-    {"ShiftQDoesNothing", {'Q' | Shift}, "", false},
-    {"OtherLettersDoNothing", {'A', 'Z', 'B'}, "", false},
-    {"KShowsTheKeysPageWhereQAndSDoNothing", {'K', 'Q', 'S'}, "", true},
-    {"BGoesBackAndQQuitsAgain", {'K', 'B', 'Q'}, "ExitGame;", false},
+    {"SShowsTheMaps", {'S'}, "", "MainMenuListPage"},
+    {"LShowsTheSaves", {'L'}, "", "MainMenuListPage"},
+    {"OShowsTheOptions", {'O'}, "", "MainMenuOptionsPage"},
+    {"VPlaysTheVideo", {'V'}, "PlayVideo Videos\\Intro.vid true;", "MainMenuStart"},
+    {"QQuits", {'Q'}, "ExitGame;", "MainMenuStart"},
+    {"ShiftQDoesNothing", {'Q' | Shift}, "", "MainMenuStart"},
+    {"OtherLettersDoNothing", {'A', 'Z', 'B'}, "", "MainMenuStart"},
+    {"KShowsTheKeysPageWhereQAndSDoNothing", {'K', 'Q', 'S'}, "", "MainMenuKeysPage"},
+    {"BGoesBackAndQQuitsAgain", {'K', 'B', 'Q'}, "ExitGame;", "MainMenuStart"},
 };
 
 class MainMenuKeys : public MainMenuScreen, public testing::WithParamInterface<KeyCase> {};
@@ -81,8 +246,8 @@ TEST_P(MainMenuKeys, ShortcutsActOnTheShownPageOnly) {
     for (uint32_t key : c.keys)
         Key(key);
     EXPECT_EQ(Global("Requests"), c.requests);
-    EXPECT_EQ(Shown("MainMenuKeysPage"), c.keysPageShown);
-    EXPECT_EQ(Shown("MainMenuStart"), !c.keysPageShown);
+    for (const char* page : {"MainMenuStart", "MainMenuListPage", "MainMenuKeysPage", "MainMenuOptionsPage"})
+        EXPECT_EQ(Shown(page), std::string(page) == c.shownPage) << page;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainMenuKeys, testing::ValuesIn(KeyCases),
@@ -95,12 +260,16 @@ protected:
 };
 
 TEST_F(MainMenuScreenGerman, ShowsTheGermanTexts) {
-    EXPECT_EQ(TextOf("MainMenuStartGreenvale"), "Greenvale starten");
+    EXPECT_EQ(TextOf("MainMenuSinglePlayer"), "Einzelspieler");
     EXPECT_EQ(TextOf("MainMenuQuit"), "Beenden");
-    EXPECT_EQ(TextOf("MainMenuKeysText"), "S - Greenvale starten @cr K - Diese Tasten @cr Q - Beenden @cr B - Zur\xC3\xBC"
-                                          "ck zum Men\xC3\xBC");
-    Mouse(QN::EventMouseMove, 0, StartX, StartY);
-    EXPECT_EQ(TextOf("MainMenuToolTip"), "Zwei D\xC3\xB6rfer, ein Gefecht und ein Computerspieler am Fluss.");
+    EXPECT_EQ(TextOf("MainMenuKeysText"),
+              "S - Einzelspieler @cr L - Spiel laden @cr O - Optionen @cr V - Video @cr K - Diese Tasten @cr Q - "
+              "Beenden @cr B - Zur\xC3\xBC"
+              "ck zum Men\xC3\xBC");
+    Mouse(QN::EventMouseMove, 0, StartPageX, QuitY);
+    EXPECT_EQ(TextOf("MainMenuToolTip"), "Das Spiel verlassen.");
+    Click(StartPageX, SinglePlayerY);
+    EXPECT_EQ(TextOf("MainMenuListTitle"), "W\xC3\xA4hle eine Karte");
 }
 
 }  // namespace
