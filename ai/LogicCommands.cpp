@@ -20,6 +20,10 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 
 #include <algorithm>
 
@@ -29,17 +33,6 @@ namespace {
 
 constexpr float BuildingSearchRadius = 2000.0f;
 constexpr float SoldierDistance = 20.0f;
-constexpr uint32_t EventMove = 0x11002;
-constexpr uint32_t EventAttackMove = 0x1502E;
-constexpr uint32_t EventAttack = 0x15004;
-constexpr uint32_t EventSetExperience = 0x1502B;
-constexpr uint32_t EventBuyLeader = 0x15035;
-constexpr uint32_t EventBuildCannon = 0x17016;
-constexpr uint32_t EventWorkAtSlot = 0x14003;
-constexpr uint32_t QuerySoldierType = 0x1501E;
-constexpr uint32_t CommandBuySerf = 0x11004;
-constexpr uint32_t CommandTakeSoldier = 0x11013;
-constexpr uint32_t CommandFormationType = 0x11015;
 
 EGL::CGLEEntity* Entity(uint32_t id) {
     return id != 0 ? EGL::GetEntityByID(id) : nullptr;
@@ -139,14 +132,14 @@ uint32_t CreateFormation(uint32_t leaderType, int32_t, int32_t player, int32_t s
     if (!leaderEntity)
         return 0;
     const int32_t count = std::min(soldiers, GetSoldierLimit(leader));
-    EGL::CEventGetValueInt soldierType(QuerySoldierType);
+    EGL::CEventGetValueInt soldierType(GGL::BattleEvents::SoldierType);
     leaderEntity->DispatchEvent(soldierType);
     if (soldierType.GetValue() == 0)
         return leader;
     const EGL::C2DVector behind{position.x - SoldierDistance * direction.x, position.y - SoldierDistance * direction.y};
     for (int32_t i = 0; i < count; ++i) {
         CreateUnit(static_cast<uint32_t>(soldierType.GetValue()), behind, orientation, player);
-        EGL::CNetEventEntityID take(CommandTakeSoldier);
+        EGL::CNetEventEntityID take(GGL::Commands::LeaderGetOneSoldier);
         take.entityId = leader;
         PostCommand(take, player);
     }
@@ -170,12 +163,13 @@ bool StartUpgrade(uint32_t buildingId) {
 }
 
 void MoveEntity(uint32_t entityId, float x, float y, bool attackMove) {
-    EGL::CEventPosition move(attackMove ? EventAttackMove : EventMove, {GridToWorld(x), GridToWorld(y)});
+    EGL::CEventPosition move(attackMove ? GGL::BattleEvents::AttackMove : GGL::MovementEvents::WalkOrder,
+                             {GridToWorld(x), GridToWorld(y)});
     Send(entityId, move);
 }
 
 void AttackEntity(uint32_t entityId, uint32_t targetId) {
-    SendEntity(entityId, EventAttack, targetId);
+    SendEntity(entityId, GGL::BattleEvents::Attack, targetId);
 }
 
 void SendEntityEvent10009(uint32_t entityId, uint32_t otherId) {
@@ -195,15 +189,15 @@ void SendEntityEvent15003(uint32_t entityId) {
 }
 
 void SetExperience(uint32_t entityId, int32_t points) {
-    SendValue(entityId, EventSetExperience, points);
+    SendValue(entityId, GGL::BattleEvents::SetExperience, points);
 }
 
 void BuyLeader(uint32_t upgradeCategory, uint32_t buildingId) {
-    SendValue(buildingId, EventBuyLeader, static_cast<int32_t>(upgradeCategory));
+    SendValue(buildingId, GGL::BattleEvents::BuyLeader, static_cast<int32_t>(upgradeCategory));
 }
 
 void BuildCannon(uint32_t cannonType, uint32_t foundryId) {
-    SendValue(foundryId, EventBuildCannon, static_cast<int32_t>(cannonType));
+    SendValue(foundryId, GGL::BuildingEvents::BuildCannon, static_cast<int32_t>(cannonType));
 }
 
 bool SendSerfToBuildingSlot(uint32_t serfId, uint32_t buildingId) {
@@ -214,7 +208,7 @@ bool SendSerfToBuildingSlot(uint32_t serfId, uint32_t buildingId) {
     const int32_t slot = building->FindNearestFreeSlot(serf->GetPosition());
     if (slot == -1)
         return false;
-    GGL::CEventEntityIndex work(EventWorkAtSlot, buildingId, slot);
+    GGL::CEventEntityIndex work(GGL::SerfEvents::WorkAtSlot, buildingId, slot);
     Send(serfId, work);
     return true;
 }
@@ -233,14 +227,14 @@ void TurnTowards(uint32_t entityId, float directionX, float directionY) {
 }
 
 void PostLeaderValueCommand(uint32_t entityId, int32_t value) {
-    EGL::CNetEventEntityIDAndInteger command(CommandFormationType);
+    EGL::CNetEventEntityIDAndInteger command(GGL::Commands::ChangeFormation);
     command.entityId = entityId;
     command.value = value;
     PostCommand(command, OwnerOf(entityId));
 }
 
 void PostBuySerfCommand(int32_t player) {
-    EGL::CNetEventEntityIDAndPlayerID command(CommandBuySerf);
+    EGL::CNetEventEntityIDAndPlayerID command(GGL::Commands::BuySerf);
     command.playerId = player;
     command.entityId = 0;
     PostCommand(command, player);

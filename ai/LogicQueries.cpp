@@ -30,6 +30,12 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>
@@ -43,12 +49,6 @@ constexpr float CellSize = 100.0f;
 constexpr float NearestEntityDistanceSquared = 40000.0f;
 constexpr float ResourceSearchRadius = 6000.0f;
 constexpr uint8_t WalkingBlock = EGL::CGrid::Blocked;
-constexpr uint32_t QueryIsLeader = 0x18004;
-constexpr uint32_t QueryCanBeHurt = 0x18008;
-constexpr uint32_t QueryHiddenFromEnemies = 0x16013;
-constexpr uint32_t Query20009 = 0x20009;
-constexpr uint32_t Query15021 = 0x15021;
-constexpr uint32_t QueryAttachmentLimit = 0x1A007;
 constexpr uint32_t AttachmentLeaderSoldier = 31;
 // Upgrade chains are short; a longer walk means the data loops.
 constexpr int32_t MaxUpgradeSteps = 64;
@@ -298,9 +298,9 @@ bool IsDamaged(uint32_t entityId) {
 
 int32_t GetSoldierLimit(uint32_t entityId) {
     EGL::CGLEEntity* entity = Entity(entityId);
-    if (!entity || !AskBool(*entity, QueryIsLeader))
+    if (!entity || !AskBool(*entity, GGL::KindQueries::IsLeader))
         return -1;
-    GGL::CEventAttachmentTypeGetInteger limit(QueryAttachmentLimit, AttachmentLeaderSoldier);
+    GGL::CEventAttachmentTypeGetInteger limit(GGL::AttachmentEvents::GetLimit, AttachmentLeaderSoldier);
     entity->DispatchEvent(limit);
     return limit.answer;
 }
@@ -367,29 +367,29 @@ int32_t GetRecruitingKind(uint32_t entityId) {
 }
 
 bool CanBeHurt(uint32_t entityId) {
-    return AskBool(entityId, QueryCanBeHurt);
+    return AskBool(entityId, GGL::KindQueries::CanBeHurt);
 }
 
 bool IsHiddenFromEnemies(uint32_t entityId) {
-    return AskBool(entityId, QueryHiddenFromEnemies);
+    return AskBool(entityId, GGL::HeroEvents::IsCamouflaged);
 }
 
 bool CanSerfWorkOn(uint32_t serfId, uint32_t resourceId) {
     EGL::CGLEEntity* serf = Entity(serfId);
     if (!serf)
         return false;
-    EGL::CEventEntityGetBool query(GGL::ResourceEvent::CanWork, resourceId);
+    EGL::CEventEntityGetBool query(GGL::ResourceEvents::CanWork, resourceId);
     serf->DispatchEvent(query);
     return query.GetValue();
 }
 
 bool GetQueryValue20009(uint32_t entityId) {
-    return AskBool(entityId, Query20009);
+    return AskBool(entityId, EGL::EventId::HasLeftStartPosition);
 }
 
 int32_t GetQueryValue15021(uint32_t entityId) {
     EGL::CGLEEntity* entity = Entity(entityId);
-    return entity ? AskInt(*entity, Query15021) : 0;
+    return entity ? AskInt(*entity, GGL::BattleEvents::CommandTarget) : 0;
 }
 
 bool AreHostile(int32_t player, int32_t otherPlayer) {

@@ -16,6 +16,8 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <cmath>
 
@@ -32,7 +34,7 @@ void CheckFinite(float value) {
 }
 
 bool IsLeader(EGL::CGLEEntity& entity) {
-    EGL::CEventGetValueBool isLeader(GGL::DorvainEvent::IsLeader);
+    EGL::CEventGetValueBool isLeader(GGL::KindQueries::IsLeader);
     entity.DispatchEvent(isLeader);
     return isLeader.GetValue();
 }
@@ -69,7 +71,7 @@ float TroopsOf(uint32_t entityId) {
     EGL::CGLEEntity* entity = entityId ? EGL::GetEntityByID(entityId) : nullptr;
     if (!entity || !IsLeader(*entity))
         return 0.0f;
-    EGL::CEventGetValueInt soldiers(GGL::DorvainEvent::NumberOfSoldiers);
+    EGL::CEventGetValueInt soldiers(GGL::BattleEvents::SoldierCount);
     entity->DispatchEvent(soldiers);
     return static_cast<float>(soldiers.GetValue() + 1);
 }
@@ -78,7 +80,7 @@ int32_t SoldiersOf(uint32_t entityId) {
     EGL::CGLEEntity* entity = entityId ? EGL::GetEntityByID(entityId) : nullptr;
     if (!entity || !IsLeader(*entity))
         return -1;
-    EGL::CEventGetValueInt soldiers(GGL::DorvainEvent::NumberOfSoldiers);
+    EGL::CEventGetValueInt soldiers(GGL::BattleEvents::SoldierCount);
     entity->DispatchEvent(soldiers);
     return soldiers.GetValue();
 }

@@ -1,3 +1,4 @@
+#include "logic/interfaces/events/SoundEventIds.h"
 #include "media/SoESound.h"
 
 #include "logic/interfaces/EngineEvents.h"
@@ -8,8 +9,6 @@
 namespace ESnd {
 namespace {
 
-constexpr uint32_t PlaySoundEvent = 0x22001;
-constexpr uint32_t StopSoundEvent = 0x22002;
 constexpr float MaxDistance = 3.4028235e38f;
 constexpr float MinDistance = 500.0f;
 
@@ -249,7 +248,7 @@ void CSoESound::PostEvent(const QN::CEvent& event) {
     }
     const EGL::CSoundAtPosition& at = sound->GetSound();
     const bool positioned = at.flag != 0;
-    if (event.GetEventType() == PlaySoundEvent) {
+    if (event.GetEventType() == EGL::SoundEvents::PlaySound) {
         const int32_t volume = Truncate(at.volume * m_factors[FactorWorld]);
         if (m_worldSounds == nullptr || !m_worldSounds->IsExplored(at.position, m_localPlayer)) {
             return;
@@ -260,7 +259,7 @@ void CSoESound::PostEvent(const QN::CEvent& event) {
         } else {
             Play2DSample(id, volume, at.looped, 0.0f, 0.0f, 0.0f);
         }
-    } else if (event.GetEventType() == StopSoundEvent) {
+    } else if (event.GetEventType() == EGL::SoundEvents::StopSound) {
         if (at.looped) {
             StopLoopedSound(at.soundId, positioned, at.position.x, at.position.y, at.height);
         } else {

@@ -106,9 +106,6 @@ struct CNetworkStartUp {
     int32_t numberOfPlayers = 2;
 };
 
-// The event id of the game logic's synchronisation checksum query.
-inline constexpr uint32_t SyncChecksumQuery = 0x1D002;
-
 // Runs one multiplayer session in lock step: its states and modes, the
 // net-tick exchange over the network handler, the lock-step gate, the
 // adaptive net speed and the hanging test. Player commands reach the game

@@ -2,6 +2,7 @@
 
 #include "Main/Services/GameTexts.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/SyncEventIds.h"
 
 namespace Framework {
 
@@ -11,7 +12,7 @@ std::string CGameSessionEnvironment::GetText(const char* key) {
 }
 
 bool CGameSessionEnvironment::QueryGameChecksum(QN::IPostEvent& logicQuerySink, int32_t& checksum) {
-    EGL::CEventGetValueInt query(ENetworkX::SyncChecksumQuery);
+    EGL::CEventGetValueInt query(GGL::SyncEvents::SyncChecksumQuery);
     logicQuerySink.PostEvent(query);
     checksum = query.GetValue();
     return true;

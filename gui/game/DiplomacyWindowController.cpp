@@ -13,6 +13,7 @@
 #include "logic/interfaces/DiplomacyState.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "net/NetworkContext.h"
 #include "render/ext/PlayerColorTables.h"
 
@@ -27,7 +28,6 @@ using NamedWidgets::Name;
 CDiplomacyWindowControllerCustomWidget* s_instance = nullptr;
 
 constexpr int32_t RowCount = 8;
-constexpr uint32_t DonationCommand = 0x1103B;
 // Gold, clay, wood, stone, iron, sulfur.
 constexpr int32_t DonationGoods[CDiplomacyWindowControllerCustomWidget::GoodCount] = {1, 11, 13, 5, 7, 9};
 constexpr const char* StancePrototypes[] = {"DiplomacyStatusFriendly", "DiplomacyStatusNeutral",
@@ -167,7 +167,7 @@ void CDiplomacyWindowControllerCustomWidget::SendResource(int32_t player) {
     CManager* manager = CManager::GetExisting();
     if (!IsPlayer(player) || !manager)
         return;
-    GGL::CNetEventPlayerResourceDonation command(DonationCommand);
+    GGL::CNetEventPlayerResourceDonation command(GGL::Commands::Donation);
     command.playerId1 = manager->GetControlledPlayer();
     command.playerId2 = player;
     command.resourceType = static_cast<uint32_t>(GoodOfIndex(m_donations[player].goodIndex));

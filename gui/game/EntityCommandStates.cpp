@@ -7,27 +7,11 @@
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t CommandConstruct = 0x11017;
-constexpr uint32_t CommandRepair = 0x11018;
-constexpr uint32_t CommandExtract = 0x11019;
-constexpr uint32_t CommandAttack = 0x11012;
-constexpr uint32_t CommandGuard = 0x11020;
-constexpr uint32_t CommandNPC = 0x11038;
-constexpr uint32_t CommandConvertBuilding = 0x1103D;
-constexpr uint32_t CommandConvertDorvain = 0x1103F;
-constexpr uint32_t CommandSteal = 0x11043;
-constexpr uint32_t CommandSecure = 0x11044;
-constexpr uint32_t CommandPlaceKeg = 0x11045;
-constexpr uint32_t CommandDisarm = 0x11046;
-constexpr uint32_t CommandSnipe = 0x11049;
-constexpr uint32_t CommandShuriken = 0x1104C;
-constexpr uint32_t CommandUpgradeSingle = 0x11008;
-constexpr uint32_t CommandUpgrade = 0x11007;
-constexpr uint32_t CommandSell = 0x11006;
 constexpr float ExtractRadius = 100.0f;
 
 EGL::CNetEvent2Entities TwoEntities(uint32_t command, uint32_t first, uint32_t second) {
@@ -65,7 +49,7 @@ bool CAttackCommandState::CheckTarget(const SCommandTarget& target, uint32_t) {
     GGL::IGLGUIInterface* logic = Logic();
     return logic && target.entity != 0 && logic->GetAttackTarget(target.entity, Controlled()) != 0;
 }
-GGUI_POST_TWO(CAttackCommandState, CommandAttack, Logic()->GetAttackTarget(target.entity, Controlled()))
+GGUI_POST_TWO(CAttackCommandState, GGL::Commands::Attack, Logic()->GetAttackTarget(target.entity, Controlled()))
 
 bool CStealGoodsState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -78,7 +62,7 @@ bool CStealGoodsState::Execute(const SCommandTarget& target, SActorRecord* recor
     // One thief is enough: the last one selected goes.
     if (actor != Manager().GetSelection().GetLastUnflaggedId())
         return false;
-    Post(TwoEntities(CommandSteal, actor, target.entity));
+    Post(TwoEntities(GGL::Commands::Steal, actor, target.entity));
     RequestSelection();
     return true;
 }
@@ -89,7 +73,7 @@ bool CSecureStolenGoodsState::CheckTarget(const SCommandTarget& target, uint32_t
     return logic && target.entity != 0 && logic->IsThief(thief) && logic->DoesThiefCarryGoods(thief) &&
            logic->CanSecureStolenGoodsAt(target.entity) && logic->GetPlayer(target.entity) == Controlled();
 }
-GGUI_POST_TWO(CSecureStolenGoodsState, CommandSecure, target.entity)
+GGUI_POST_TWO(CSecureStolenGoodsState, GGL::Commands::Secure, target.entity)
 
 bool CDisarmKegCommandState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -102,7 +86,7 @@ bool CDisarmKegCommandState::Execute(const SCommandTarget& target, SActorRecord*
     const uint32_t actor = ActorOf(record);
     if (actor != Manager().GetSelection().GetLastUnflaggedId())
         return true;
-    Post(TwoEntities(CommandDisarm, actor, target.entity));
+    Post(TwoEntities(GGL::Commands::Disarm, actor, target.entity));
     RequestSelection();
     return true;
 }
@@ -115,7 +99,7 @@ bool CNPCInteractionState::CheckTarget(const SCommandTarget& target, uint32_t ac
 
 bool CNPCInteractionState::Execute(const SCommandTarget& target, SActorRecord* record) {
     RequestSelection();
-    Post(TwoEntities(CommandNPC, ActorOf(record), target.entity));
+    Post(TwoEntities(GGL::Commands::TalkToNpc, ActorOf(record), target.entity));
     return true;
 }
 
@@ -126,7 +110,7 @@ bool CSerfConstructBuildingState::CheckTarget(const SCommandTarget& target, uint
     const uint32_t building = logic->GetBuildingOfEntity(target.entity);
     return building != 0 && (logic->GetPlayer(building) == Controlled() || logic->IsBridge(building));
 }
-GGUI_POST_TWO(CSerfConstructBuildingState, CommandConstruct, Logic()->GetBuildingOfEntity(target.entity))
+GGUI_POST_TWO(CSerfConstructBuildingState, GGL::Commands::Construct, Logic()->GetBuildingOfEntity(target.entity))
 
 bool CSerfRepairBuildingState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -134,7 +118,7 @@ bool CSerfRepairBuildingState::CheckTarget(const SCommandTarget& target, uint32_
            logic->GetPlayer(target.entity) == Controlled() &&
            logic->GetHealth(target.entity) < logic->GetMaxHealth(target.entity);
 }
-GGUI_POST_TWO(CSerfRepairBuildingState, CommandRepair, target.entity)
+GGUI_POST_TWO(CSerfRepairBuildingState, GGL::Commands::Repair, target.entity)
 
 bool CSerfExtractResourceState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -155,7 +139,7 @@ bool CSerfExtractResourceState::Execute(const SCommandTarget& target, SActorReco
     const uint32_t serf = ActorOf(record);
     if (!CheckTarget(target, serf))
         return false;
-    GGL::CNetEventExtractResource event(CommandExtract);
+    GGL::CNetEventExtractResource event(GGL::Commands::Extract);
     event.serfId = serf;
     event.resourceType = static_cast<uint32_t>(m_resourceType);
     event.position = m_position;
@@ -168,14 +152,14 @@ bool CShurikenCommandState::CheckTarget(const SCommandTarget& target, uint32_t a
     GGL::IGLGUIInterface* logic = Logic();
     return logic && target.entity != 0 && logic->GetShurikenTarget(ActorOf(actor), target.entity, Controlled()) != 0;
 }
-GGUI_POST_TWO(CShurikenCommandState, CommandShuriken,
+GGUI_POST_TWO(CShurikenCommandState, GGL::Commands::Shuriken,
               Logic()->GetShurikenTarget(actor, target.entity, Controlled()))
 
 bool CSnipeCommandState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
     return logic && target.entity != 0 && logic->GetSnipeTarget(ActorOf(actor), target.entity, Controlled()) != 0;
 }
-GGUI_POST_TWO(CSnipeCommandState, CommandSnipe, Logic()->GetSnipeTarget(actor, target.entity, Controlled()))
+GGUI_POST_TWO(CSnipeCommandState, GGL::Commands::Snipe, Logic()->GetSnipeTarget(actor, target.entity, Controlled()))
 
 bool CPlaceKegCommandState::CheckTarget(const SCommandTarget& target, uint32_t actor) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -200,7 +184,7 @@ bool CPlaceKegCommandState::Execute(const SCommandTarget& target, SActorRecord* 
     uint32_t aim = target.entity;
     if (logic->IsConstructionSite(aim))
         aim = logic->GetBuildingOfEntity(aim);
-    Post(TwoEntities(CommandPlaceKeg, actor, aim));
+    Post(TwoEntities(GGL::Commands::PlaceKeg, actor, aim));
     RequestSelection();
     return true;
 }
@@ -215,7 +199,7 @@ bool CConvertDorvainCommandState::Execute(const SCommandTarget& target, SActorRe
     const uint32_t actor = ActorOf(record);
     if (!CheckTarget(target, actor))
         return true;
-    Post(TwoEntities(CommandConvertDorvain, actor, target.entity));
+    Post(TwoEntities(GGL::Commands::ConvertUnit, actor, target.entity));
     RequestSelection();
     return true;
 }
@@ -230,7 +214,7 @@ bool CConvertBuildingCommandState::Execute(const SCommandTarget& target, SActorR
     const uint32_t actor = ActorOf(record);
     if (!CheckTarget(target, actor))
         return true;
-    Post(TwoEntities(CommandConvertBuilding, actor, target.entity));
+    Post(TwoEntities(GGL::Commands::ConvertBuilding, actor, target.entity));
     RequestSelection();
     return true;
 }
@@ -242,7 +226,7 @@ bool CGuardCommandState::CheckTarget(const SCommandTarget& target, uint32_t) {
     const int32_t player = logic->GetPlayer(target.entity);
     return player != 0 && (player == Controlled() || !IsHostile(target.entity));
 }
-GGUI_POST_TWO(CGuardCommandState, CommandGuard, target.entity)
+GGUI_POST_TWO(CGuardCommandState, GGL::Commands::Guard, target.entity)
 
 bool CWorkerCommandState::CheckTarget(const SCommandTarget& target, uint32_t) {
     GGL::IGLGUIInterface* logic = Logic();
@@ -275,7 +259,7 @@ bool CUpgradeSingleBuildingState::CheckTarget(const SCommandTarget& target, uint
 }
 
 bool CUpgradeSingleBuildingState::Execute(const SCommandTarget& target, SActorRecord*) {
-    EGL::CNetEventEntityID event(CommandUpgradeSingle);
+    EGL::CNetEventEntityID event(GGL::Commands::UpgradeSingle);
     event.entityId = target.entity;
     Post(event);
     RequestSelection();
@@ -283,7 +267,7 @@ bool CUpgradeSingleBuildingState::Execute(const SCommandTarget& target, SActorRe
 }
 
 bool CUpgradeBuildingState::Execute(const SCommandTarget& target, SActorRecord*) {
-    Post(EntityAndPlayer(CommandUpgrade, Controlled(), target.entity));
+    Post(EntityAndPlayer(GGL::Commands::Upgrade, Controlled(), target.entity));
     RequestSelection();
     return true;
 }
@@ -295,7 +279,7 @@ bool CSellBuildingState::CheckTarget(const SCommandTarget& target, uint32_t) {
 }
 
 bool CSellBuildingState::Execute(const SCommandTarget& target, SActorRecord*) {
-    Post(EntityAndPlayer(CommandSell, Controlled(), target.entity));
+    Post(EntityAndPlayer(GGL::Commands::Sell, Controlled(), target.entity));
     RequestSelection();
     return true;
 }

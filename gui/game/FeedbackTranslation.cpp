@@ -13,11 +13,11 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/ResourceRunningOutEvent.h"
 #include "logic/interfaces/TechnologyResearchedEvent.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t QuestChanged = 0x1300B;
 constexpr uint32_t QuietTurns = 10;
 constexpr int32_t KindFriendly = 5;
 
@@ -175,7 +175,7 @@ bool PlayerFeedback(const QN::CEvent& event, const CAsker& ask, SFeedbackEvent& 
 
 bool TranslateFeedbackEvent(const QN::CEvent& event, const CManager& manager, SFeedbackEvent& feedback) {
     const CAsker ask(manager);
-    if (ask.Turn() < QuietTurns && event.GetEventType() != QuestChanged)
+    if (ask.Turn() < QuietTurns && event.GetEventType() != GGL::FeedbackEvents::QuestChanged)
         return false;
     return EntityFeedback(event, ask, feedback) || PlayerFeedback(event, ask, feedback);
 }

@@ -17,22 +17,13 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/GameFeedbackIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t EventResourceGained = 0x13001;
-constexpr uint32_t EventEntityIdChanged = 0x13004;
-constexpr uint32_t EventBattling = 0x13005;
-constexpr uint32_t EventEntityRemoved = 0x13011;
-constexpr uint32_t EventGoodsSent = 0x13014;
-constexpr uint32_t EventGoodsReceived = 0x13015;
-constexpr uint32_t EventPopulationLimit = 0x13017;
-constexpr uint32_t EventNoEatPlace = 0x25001;
-constexpr uint32_t EventNoSleepPlace = 0x25002;
-constexpr uint32_t EventHeadquartersUpgrade1 = 0x25003;
-constexpr uint32_t EventHeadquartersUpgrade2 = 0x25004;
 constexpr int32_t RawWood = 14;
 constexpr uint32_t ResearchableNow = 2;
 constexpr float NoteSeconds = 15.0f;
@@ -67,7 +58,7 @@ bool EntitiesOf(const QN::CEvent& event, uint32_t& first, uint32_t& second) {
 
 void CManager::OnGameEvent(const QN::CEvent& event) {
     const uint32_t id = event.GetEventType();
-    if (id == EventBattling) {
+    if (id == GGL::FeedbackEvents::Battling) {
         if (const auto* battle = QN::CastByClassId<GGL::CFeedbackEventBattling>(&event)) {
             int32_t kind = -1;
             if (battle->playerId == m_controlledPlayer || battle->targetPlayerId == m_controlledPlayer)
@@ -81,12 +72,12 @@ void CManager::OnGameEvent(const QN::CEvent& event) {
                     miniMap->AddBattleSignal(battle->position.x, battle->position.y, kind);
             }
         }
-    } else if (id == EventResourceGained) {
+    } else if (id == GGL::FeedbackEvents::ResourceMined) {
         if (const auto* gained = QN::CastByClassId<GGL::CFeedbackEventResource>(&event)) {
             if (m_guiInterface && m_guiInterface->GetResourceTypeOfEntity(gained->entityId) != RawWood)
                 m_services->ShowResourceAmount(gained->entityId, static_cast<int32_t>(gained->amount));
         }
-    } else if (id == EventEntityIdChanged) {
+    } else if (id == GGL::FeedbackEvents::EntitiesExchanged) {
         uint32_t oldId = 0;
         uint32_t newId = 0;
         if (EntitiesOf(event, oldId, newId)) {
@@ -95,10 +86,10 @@ void CManager::OnGameEvent(const QN::CEvent& event) {
                 EScr::CallFunction2Numbers(m_scriptState, "GameCallback_GUI_EntityIDChanged", static_cast<int>(oldId),
                                            static_cast<int>(newId));
         }
-    } else if (id == EventEntityRemoved) {
+    } else if (id == GGL::FeedbackEvents::EntityRemoved) {
         if (RemoveFromSelection(EntityOf(event)))
             OnSelectionChanged(false);
-    } else if (id == EventGoodsSent || id == EventGoodsReceived) {
+    } else if (id == GGL::FeedbackEvents::GoodsSent || id == GGL::FeedbackEvents::GoodsReceived) {
         OnGoodsBetweenAllies(event);
     }
     if (CFeedbackManager* feedback = CFeedbackManager::GetInstance())
@@ -110,8 +101,9 @@ void CManager::OnGoodsBetweenAllies(const QN::CEvent& event) {
     const auto* goods = QN::CastByClassId<EGL::CNetEventPlayerIDGoodTypeAndInteger>(&event);
     if (!goods || goods->playerId != m_controlledPlayer)
         return;
-    const char* key = event.GetEventType() == EventGoodsSent ? "InGameMessages/Note_SendResourcesToAlly"
-                                                              : "InGameMessages/Note_ReceivedResourceFromAlly";
+    const char* key = event.GetEventType() == GGL::FeedbackEvents::GoodsSent
+                          ? "InGameMessages/Note_SendResourcesToAlly"
+                          : "InGameMessages/Note_ReceivedResourceFromAlly";
     const char* text = EGUIX::GetStringTableText(key);
     if (!text)
         return;
@@ -155,15 +147,18 @@ void CManager::WatchControlledPlayer() {
     const uint32_t capacity = attraction.capacity;
     const bool limitReached = population != 0 && capacity != 0 && population > capacity;
     if (limitReached && !m_watch.populationLimitReached)
-        OnGameEvent(EGL::CEventPlayerID(EventPopulationLimit, static_cast<uint32_t>(m_controlledPlayer)));
+        OnGameEvent(EGL::CEventPlayerID(GGL::FeedbackEvents::PopulationLimitReached,
+                                        static_cast<uint32_t>(m_controlledPlayer)));
     m_watch.populationLimitReached = limitReached;
 
     const auto eat = static_cast<uint32_t>(attraction.workersWithoutEatPlace);
     const auto sleep = static_cast<uint32_t>(attraction.workersWithoutSleepPlace);
     if (eat != 0 && m_watch.farmLimitReached == 0)
-        OnGameEvent(EGL::CEventPlayerID(EventNoEatPlace, static_cast<uint32_t>(m_controlledPlayer)));
+        OnGameEvent(
+            EGL::CEventPlayerID(GGL::GameFeedbackEvents::FarmLimitReached, static_cast<uint32_t>(m_controlledPlayer)));
     if (sleep != 0 && m_watch.residenceLimitReached == 0)
-        OnGameEvent(EGL::CEventPlayerID(EventNoSleepPlace, static_cast<uint32_t>(m_controlledPlayer)));
+        OnGameEvent(EGL::CEventPlayerID(GGL::GameFeedbackEvents::ResidenceLimitReached,
+                                        static_cast<uint32_t>(m_controlledPlayer)));
     m_watch.farmLimitReached = eat;
     m_watch.residenceLimitReached = sleep;
 
@@ -178,7 +173,9 @@ void CManager::WatchControlledPlayer() {
     float z = 0.0f;
     if (m_engineInterface)
         m_engineInterface->GetEntityPosition(attraction.headquarter, where.x, where.y, z);
-    OnGameEvent(EGL::CEventPosition(m_watch.hqState == 0 ? EventHeadquartersUpgrade1 : EventHeadquartersUpgrade2, where));
+    OnGameEvent(EGL::CEventPosition(m_watch.hqState == 0 ? GGL::GameFeedbackEvents::Headquarters2Possible
+                                                         : GGL::GameFeedbackEvents::Headquarters3Possible,
+                                    where));
     ++m_watch.hqState;
 }
 

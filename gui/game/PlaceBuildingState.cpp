@@ -7,13 +7,13 @@
 
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "render/ext/tools/CameraTools.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t PlaceBuildingCommand = 0x11003;
 constexpr uint32_t LookValid = 1;
 constexpr uint32_t LookInvalid = 2;
 // The logic's free-building-position search takes its own snap distance for a negative radius.
@@ -80,7 +80,7 @@ bool CPlaceBuildingState::Execute(const SCommandTarget& target, SActorRecord* ac
     GGL::IGLGUIInterface* logic = Logic();
     if (!CheckTarget(target, 0) || Manager().GetSelection().IsEmpty())
         return true;
-    GGL::CNetEventBuildingCreator command(PlaceBuildingCommand);
+    GGL::CNetEventBuildingCreator command(GGL::Commands::PlaceBuilding);
     command.playerId = Manager().GetControlledPlayer();
     command.entityType = m_category;
     command.position = target.position;

@@ -7,12 +7,12 @@
 
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t PlaceCannonCommand = 0x1102F;
 constexpr uint32_t PreviewValid = 1;
 constexpr uint32_t PreviewInvalid = 2;
 constexpr float FoundationSearchRadius = -1.0f;
@@ -40,7 +40,7 @@ bool CPlaceCannonState::CheckTarget(const SCommandTarget& target, uint32_t) {
 bool CPlaceCannonState::Execute(const SCommandTarget& target, SActorRecord* actor) {
     if (!CheckTarget(target, 0))
         return true;
-    GGL::CNetEventCannonCreator command(PlaceCannonCommand);
+    GGL::CNetEventCannonCreator command(GGL::Commands::PlaceCannon);
     command.entityId = ActorOf(actor);
     command.foundationType = m_foundationType;
     command.cannonType = m_cannonType;

@@ -8,20 +8,14 @@
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
 
 #include <cmath>
 
 namespace GGUI {
 namespace {
 
-constexpr uint32_t CommandWalk = 0x11002;
-constexpr uint32_t CommandAttackMove = 0x1101F;
-constexpr uint32_t CommandPlaceBomb = 0x11024;
-constexpr uint32_t CommandPatrol = 0x11025;
-constexpr uint32_t CommandHawk = 0x1102C;
-constexpr uint32_t CommandBinoculars = 0x11048;
-constexpr uint32_t CommandTorch = 0x1104A;
-constexpr uint32_t FeedbackWorkerWontWalk = 0x23003;
 constexpr float SlotSpacing = 500.0f;
 constexpr float WorldMargin = 100.0f;
 constexpr int LineSteps = 10;
@@ -150,7 +144,7 @@ void CWalkCommandState::ExecuteAt(uint32_t actor, float x, float y, float orient
         return;
     if (logic->IsWorker(actor)) {
         // Workers go where their work is: the player hears so instead.
-        EGL::CFeedbackEventSimple feedback(FeedbackWorkerWontWalk);
+        EGL::CFeedbackEventSimple feedback(EGL::FeedbackEvents::Simple);
         feedback.playerId = Controlled();
         feedback.entityId = actor;
         feedback.value1 = 1;
@@ -158,7 +152,7 @@ void CWalkCommandState::ExecuteAt(uint32_t actor, float x, float y, float orient
         Manager().OnGameEvent(feedback);
         return;
     }
-    EGL::CNetEventEntityAndPosArray event(CommandWalk);
+    EGL::CNetEventEntityAndPosArray event(GGL::Commands::Move);
     event.entityId = actor;
     event.positions.push_back({x, y});
     event.orientation = orientation;
@@ -166,15 +160,15 @@ void CWalkCommandState::ExecuteAt(uint32_t actor, float x, float y, float orient
 }
 
 void CAttackMoveCommandState::ExecuteAt(uint32_t actor, float x, float y, float) {
-    Post(EntityAndPos(CommandAttackMove, actor, x, y));
+    Post(EntityAndPos(GGL::Commands::AttackMove, actor, x, y));
 }
 
 void CPlaceBombCommandState::ExecuteAt(uint32_t actor, float x, float y, float) {
-    Post(EntityAndPos(CommandPlaceBomb, actor, x, y));
+    Post(EntityAndPos(GGL::Commands::PlaceBomb, actor, x, y));
 }
 
 void CPlaceTorchState::ExecuteAt(uint32_t actor, float x, float y, float) {
-    Post(EntityAndPos(CommandTorch, actor, x, y));
+    Post(EntityAndPos(GGL::Commands::PlaceTorch, actor, x, y));
 }
 
 bool CPatrolCommandState::Execute(const SCommandTarget& target, SActorRecord* record) {
@@ -229,7 +223,7 @@ bool CPatrolCommandState::Execute(const SCommandTarget& target, SActorRecord* re
 }
 
 void CPatrolCommandState::ExecuteAt(uint32_t actor, float, float, float) {
-    EGL::CNetEventEntityAndPosArray event(CommandPatrol);
+    EGL::CNetEventEntityAndPosArray event(GGL::Commands::Patrol);
     event.entityId = actor;
     event.positions = m_path;
     event.orientation = NoOrientation;
@@ -249,11 +243,11 @@ bool CScoutBinocularsCommandState::Execute(const SCommandTarget& target, SActorR
 }
 
 void CScoutBinocularsCommandState::ExecuteAt(uint32_t actor, float x, float y, float) {
-    Post(EntityAndPos(CommandBinoculars, actor, x, y));
+    Post(EntityAndPos(GGL::Commands::Binoculars, actor, x, y));
 }
 
 void CSendHawkCommandState::ExecuteAt(uint32_t actor, float x, float y, float) {
-    Post(EntityAndPos(CommandHawk, actor, x, y));
+    Post(EntityAndPos(GGL::Commands::SendHawk, actor, x, y));
 }
 
 GGUI_REGISTER_STATE(GGUI::CWalkCommandState);

@@ -22,6 +22,9 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/TechnologyResearchedEvent.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
+#include "logic/interfaces/events/GameFeedbackIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,20 +47,6 @@ enum EMessageKind : int32_t {
     ResidenceLimit = 13,
     QuestChanged = 14,
     TransactionComplete = 15,
-};
-
-enum EMessageEvent : uint32_t {
-    EventTechnology = 0x13007,
-    EventAngry = 0x13008,
-    EventLeft = 0x13009,
-    EventQuest = 0x1300B,
-    EventTransaction = 0x1300C,
-    EventAttractionLimit = 0x13017,
-    EventHurt = 0x23004,
-    EventFarmLimit = 0x25001,
-    EventResidenceLimit = 0x25002,
-    EventUpgrade1 = 0x25003,
-    EventUpgrade2 = 0x25004,
 };
 
 constexpr int32_t MessageStateAngry = 3;
@@ -235,13 +224,13 @@ bool CShortMessagesWindowControllerCustomWidget::AttackInHistory(int32_t kind, f
 
 void CShortMessagesWindowControllerCustomWidget::OnGameEvent(const QN::CEvent& event) {
     switch (event.GetEventType()) {
-    case EventTechnology: OnTechnology(event); break;
-    case EventAngry: OnAngry(event); break;
-    case EventLeft: OnLeft(event); break;
-    case EventQuest: OnQuest(event); break;
-    case EventTransaction: OnTransaction(event); break;
-    case EventHurt: OnAttacked(event); break;
-    case EventAttractionLimit: {
+    case GGL::FeedbackEvents::TechnologyResearched: OnTechnology(event); break;
+    case GGL::FeedbackEvents::Grievance: OnAngry(event); break;
+    case GGL::FeedbackEvents::LeftSettlement: OnLeft(event); break;
+    case GGL::FeedbackEvents::QuestChanged: OnQuest(event); break;
+    case GGL::FeedbackEvents::TransactionComplete: OnTransaction(event); break;
+    case EGL::FeedbackEvents::EntityHurt: OnAttacked(event); break;
+    case GGL::FeedbackEvents::PopulationLimitReached: {
         auto& object = const_cast<QN::CEvent&>(event);
         const auto* player =
             static_cast<EGL::IEventPlayerID*>(object.CastToIdentifier(EGL::IEventPlayerID::InterfaceId));
@@ -249,10 +238,14 @@ void CShortMessagesWindowControllerCustomWidget::OnGameEvent(const QN::CEvent& e
             OnLimit(AttractionLimit, "ingamemessages/shortmessage_attractionlimitreached");
         break;
     }
-    case EventFarmLimit: OnLimit(FarmLimit, "ingamemessages/shortmessage_farmlimitreached"); break;
-    case EventResidenceLimit: OnLimit(ResidenceLimit, "ingamemessages/shortmassage_residencelimitreached"); break;
-    case EventUpgrade1:
-    case EventUpgrade2:
+    case GGL::GameFeedbackEvents::FarmLimitReached:
+        OnLimit(FarmLimit, "ingamemessages/shortmessage_farmlimitreached");
+        break;
+    case GGL::GameFeedbackEvents::ResidenceLimitReached:
+        OnLimit(ResidenceLimit, "ingamemessages/shortmassage_residencelimitreached");
+        break;
+    case GGL::GameFeedbackEvents::Headquarters2Possible:
+    case GGL::GameFeedbackEvents::Headquarters3Possible:
         if (const auto* at = QN::CastByClassId<EGL::CEventPosition>(&event); at && SMessageContext().AfterStart())
             Display(UpgradePossible, MessageText("ingamemessages/shortmessage_hqupgradepossible"), at->GetPosition().x,
                     at->GetPosition().y);

@@ -10,6 +10,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/SoundEventIds.h"
 
 #include <cmath>
 #include <vector>
@@ -17,8 +18,6 @@
 namespace EGL {
 
 namespace {
-
-constexpr uint32_t SoundAtPositionEvent = 0x22001;
 
 int32_t SoundCellOf(float v) {
     return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));
@@ -77,7 +76,7 @@ void CEffect::OnCreated() {
     sound.height = GetEntityLandscape().GetTerrainHeight(SoundCellOf(m_position.x), SoundCellOf(m_position.y));
     sound.volume = static_cast<float>(props->soundVolume);
     sound.looped = props->soundLooped;
-    listener->PostEvent(CEventSoundPositionAndID(SoundAtPositionEvent, sound));
+    listener->PostEvent(CEventSoundPositionAndID(SoundEvents::PlaySound, sound));
 }
 
 void CEffect::DispatchEvent(QN::CEvent& event) {

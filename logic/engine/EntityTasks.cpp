@@ -13,6 +13,7 @@
 #include "logic/engine/TaskList.h"
 #include "logic/engine/TaskListMgr.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/SoundEventIds.h"
 
 #include <cmath>
 
@@ -25,8 +26,6 @@ constexpr uint32_t GoToPosTask = 2;
 // Lists starting lists within one turn (a list that sets itself, say) go on
 // next turn past this depth instead of recursing without end.
 constexpr int32_t MaxTaskListDepth = 32;
-constexpr uint32_t PlaySoundEvent = 0x22001;
-constexpr uint32_t StopSoundEvent = 0x22002;
 
 uint32_t CurrentTurn() {
     const CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
@@ -281,12 +280,12 @@ int CGLEEntity::OnSetModel(CGLETaskArgs* task) {
 }
 
 int CGLEEntity::OnPlaySound(CGLETaskArgs* task) {
-    PostSound(PlaySoundEvent, task);
+    PostSound(SoundEvents::PlaySound, task);
     return 0;
 }
 
 int CGLEEntity::OnStopSound(CGLETaskArgs* task) {
-    PostSound(StopSoundEvent, task);
+    PostSound(SoundEvents::StopSound, task);
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,6 @@ namespace {
 
 using QN::CFieldInfo;
 
-constexpr uint32_t MapLoadedFeedback = 0x23001;
 constexpr uint32_t LoaderBlockId = 0xF7F3B2E6;
 constexpr size_t PathBufferSize = 511;
 
@@ -290,7 +290,7 @@ void CGLEGameLogic::LoadMap(const char* path) {
     OnMapLoaded.Raise();
     m_landscape->BuildTiling();
     // 13.
-    CGlobalEventPoster::GetInstance().Post(QN::CEvent(MapLoadedFeedback));
+    CGlobalEventPoster::GetInstance().Post(QN::CEvent(FeedbackEvents::MapLoaded));
     // 14.
     QN::Log("Finished loading map %s.\n", path ? path : "");
 }

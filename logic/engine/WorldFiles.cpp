@@ -26,6 +26,7 @@
 #include "logic/engine/TerrainVertexColors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
 #include "script/LuaGlobalsWriter.h"
 #include "script/ScriptTriggerSystem.h"
 
@@ -40,7 +41,6 @@ namespace {
 
 using QN::CFieldInfo;
 
-constexpr uint32_t GameLoadedFeedback = 0x23002;
 // Far above the largest world's part (a full entity store, an 831 x 831 landscape).
 constexpr uint32_t MaxPartSize = 512u << 20;
 
@@ -616,7 +616,7 @@ void CGLEGameLogic::LoadParts(const char* folder) {
     }
     // 10.
     OnMapLoaded.Raise();
-    CGlobalEventPoster::GetInstance().Post(QN::CEvent(GameLoadedFeedback));
+    CGlobalEventPoster::GetInstance().Post(QN::CEvent(FeedbackEvents::GameLoaded));
 }
 
 }  // namespace EGL

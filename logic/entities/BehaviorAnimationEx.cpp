@@ -10,6 +10,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 namespace GGL {
 
@@ -39,8 +40,8 @@ void CGLBehaviorAnimationEx::AddHandlers(uint32_t id) {
                             new EGL::TEventHandler<EGL::EventId::PlayAnimation, QN::CEvent, Self>(this, &Self::Suspend));
     entity->AddEventHandler(EGL::EventId::EndAnimation,
                             new EGL::TEventHandler<EGL::EventId::EndAnimation, QN::CEvent, Self>(this, &Self::Resume));
-    entity->AddEventHandler(SetAnimSetEvent,
-                            new EGL::TEventHandler<SetAnimSetEvent, QN::CEvent, Self>(this, &Self::OnSetAnimSet));
+    entity->AddEventHandler(UnitEvents::SetAnimSet, new EGL::TEventHandler<UnitEvents::SetAnimSet, QN::CEvent, Self>(
+                                                        this, &Self::OnSetAnimSet));
 }
 
 void CGLBehaviorAnimationEx::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -15,7 +15,6 @@ namespace GGL {
 class CGLBehaviorAnimationEx : public EGL::CBehaviorAnimation {
 public:
     static constexpr uint32_t ClassId = 0xA4947238;
-    static constexpr uint32_t SetAnimSetEvent = 0x12007;
     static constexpr int SetAnimTask = 3;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }

@@ -25,6 +25,11 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>
@@ -66,16 +71,24 @@ float Clamp01(float value) {
 
 CBuilding::CBuilding() {
     using Self = CBuilding;
-    using namespace BuildingEvent;
-    AddEventHandler(QueryCanBeHurt, new EGL::TEventHandler<QueryCanBeHurt, QN::CEvent, Self>(this, &Self::OnCanBeHurt));
-    AddEventHandler(IsConvertible,
-                    new EGL::TEventHandler<IsConvertible, QN::CEvent, Self>(this, &Self::OnConvertible));
-    AddEventHandler(QueryArmorClass, new EGL::TEventHandler<QueryArmorClass, QN::CEvent, Self>(this, &Self::OnArmorClass));
-    AddEventHandler(QueryArmorAmount, new EGL::TEventHandler<QueryArmorAmount, QN::CEvent, Self>(this, &Self::OnArmorAmount));
-    AddEventHandler(Attacked, new EGL::TEventHandler<Attacked, EGL::CEvent1Entity, Self>(this, &Self::OnAttacked));
-    AddEventHandler(AlarmOn, new EGL::TEventHandler<AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
-    AddEventHandler(AlarmOff, new EGL::TEventHandler<AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
-    AddEventHandler(IsMilitary, new EGL::TEventHandler<IsMilitary, QN::CEvent, Self>(this, &Self::OnIsMilitary));
+    AddEventHandler(KindQueries::CanBeHurt,
+                    new EGL::TEventHandler<KindQueries::CanBeHurt, QN::CEvent, Self>(this, &Self::OnCanBeHurt));
+    AddEventHandler(BuildingEvents::Convertible,
+                    new EGL::TEventHandler<BuildingEvents::Convertible, QN::CEvent, Self>(this, &Self::OnConvertible));
+    AddEventHandler(BattleEvents::ArmorClass,
+                    new EGL::TEventHandler<BattleEvents::ArmorClass, QN::CEvent, Self>(this, &Self::OnArmorClass));
+    AddEventHandler(BattleEvents::Armor,
+                    new EGL::TEventHandler<BattleEvents::Armor, QN::CEvent, Self>(this, &Self::OnArmorAmount));
+    AddEventHandler(
+        BattleEvents::AttackedBy,
+        new EGL::TEventHandler<BattleEvents::AttackedBy, EGL::CEvent1Entity, Self>(this, &Self::OnAttacked));
+    AddEventHandler(BattleEvents::AlarmOn,
+                    new EGL::TEventHandler<BattleEvents::AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
+    AddEventHandler(BattleEvents::AlarmOff,
+                    new EGL::TEventHandler<BattleEvents::AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
+    AddEventHandler(
+        KindQueries::IsMilitaryBuilding,
+        new EGL::TEventHandler<KindQueries::IsMilitaryBuilding, QN::CEvent, Self>(this, &Self::OnIsMilitary));
 }
 
 CBuilding::~CBuilding() = default;
@@ -166,7 +179,7 @@ void CBuilding::Complete() {
     }
     if (const CPlayerStatus* status = PresentPlayer(m_player))
         workerAlarmModeActive = status->workerAlarmMode;
-    QN::CEvent complete(BuildingEvent::ConstructionComplete);
+    QN::CEvent complete(BuildingEvents::ConstructionComplete);
     DispatchEvent(complete);
     RegisterWithPlayer();
 }
@@ -287,12 +300,12 @@ void CBuilding::ReleaseBase() {
         if (props && props->hideBase && base && !base->IsFiledInRegions())
             base->RegisterInRegions();
     }
-    QN::CEvent released(BuildingEvent::BaseReleased);
+    QN::CEvent released(BuildingEvents::BaseReleased);
     DispatchEvent(released);
 }
 
 void CBuilding::OnDestroyed() {
-    EGL::CNetEventEntityID destroyed(BuildingEvent::Destroyed);
+    EGL::CNetEventEntityID destroyed(FeedbackEvents::EntityRemoved);
     destroyed.entityId = m_id;
     EGL::CGlobalEventPoster::GetInstance().Post(destroyed);
     if (m_player != 0)
@@ -336,16 +349,16 @@ void CBuilding::MoveInhabitantsOut() {
         }
         unit->GetAttachable().DetachEntity(ATTACHMENT_DORVAIN_ENTERED_BUILDING, m_id, false);
         unit->SetPosition(target);
-        QN::CEvent moved(BuildingEvent::MovedAway);
+        QN::CEvent moved(EGL::EventId::StopMoving);
         unit->DispatchEvent(moved);
         if (firstLink(ATTACHMENT_WORKER_WORKPLACE) == m_id) {
             RemoveWorker(id);
-            EGL::CEvent1Entity dismissed(BuildingEvent::Dismissed, m_id);
+            EGL::CEvent1Entity dismissed(WorkerEvents::WorkplaceLost, m_id);
             unit->DispatchEvent(dismissed);
         }
         if (firstLink(ATTACHMENT_WORKER_SUPPLIER) == m_id) {
             unit->GetAttachable().DetachEntity(ATTACHMENT_WORKER_SUPPLIER, m_id, false);
-            EGL::CEvent1Entity cut(BuildingEvent::SupplierCut, m_id);
+            EGL::CEvent1Entity cut(BuildingEvents::SupplierGone, m_id);
             unit->DispatchEvent(cut);
         }
     }
@@ -357,7 +370,7 @@ void CBuilding::RemoveWorker(uint32_t workerId) {
         return;
     if (EGL::GetFirst(worker->GetAttachable().LinksToEntities(), ATTACHMENT_WORKER_WORKPLACE) == m_id)
         worker->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, m_id, false);
-    EGL::CEvent1Entity removed(BuildingEvent::WorkerRemoved, workerId);
+    EGL::CEvent1Entity removed(BuildingEvents::WorkerRemoved, workerId);
     DispatchEvent(removed);
 }
 
@@ -366,7 +379,7 @@ void CBuilding::NotifyInhabitants() {
                           static_cast<uint32_t>(ATTACHMENT_WORKER_WORKPLACE)}) {
         for (uint32_t id : GetAttachedEntities(type)) {
             if (EGL::CGLEEntity* entity = EGL::GetEntityByID(id)) {
-                EGL::CEvent1Entity notice(BuildingEvent::InhabitantsNotice, m_id);
+                EGL::CEvent1Entity notice(WorkerEvents::BuildingNotice, m_id);
                 entity->DispatchEvent(notice);
             }
         }

@@ -29,30 +29,6 @@ struct CBuilderSlotMap {
     CRecord pending;  // the record being read
 };
 
-// Events a building sends to itself and to others.
-namespace BuildingEvent {
-inline constexpr uint32_t WorkerAdded = 0x17003;
-inline constexpr uint32_t WorkerRemoved = 0x17004;
-inline constexpr uint32_t ConstructionComplete = 0x17005;
-inline constexpr uint32_t UpgradeStarted = 0x1701A;
-inline constexpr uint32_t BaseReleased = 0x1701B;
-inline constexpr uint32_t UpgradeCancelled = 0x1701C;
-inline constexpr uint32_t IsConvertible = 0x1701D;
-inline constexpr uint32_t QueryCanBeHurt = 0x18008;
-inline constexpr uint32_t IsMilitary = 0x1800B;
-inline constexpr uint32_t QueryArmorClass = 0x15020;
-inline constexpr uint32_t QueryArmorAmount = 0x1503E;
-inline constexpr uint32_t Attacked = 0x1500E;
-inline constexpr uint32_t AlarmOn = 0x15047;
-inline constexpr uint32_t AlarmOff = 0x15048;
-inline constexpr uint32_t InhabitantsNotice = 0x1301D;
-inline constexpr uint32_t Dismissed = 0x13002;
-inline constexpr uint32_t SupplierCut = 0x17012;
-inline constexpr uint32_t Destroyed = 0x13011;
-inline constexpr uint32_t MovedAway = 0x2000D;
-inline constexpr uint32_t MakeWay = 0x11017;
-}  // namespace BuildingEvent
-
 // The entity of every building. What makes a building a farm or a keep are
 // the behaviours of its type; the building carries construction progress and
 // its completion, repair by serfs, its geometry on the ground (door, approach

@@ -12,6 +12,8 @@
 #include "logic/engine/RotatedArea.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/BuildingProps.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -486,10 +488,10 @@ void CBuilding::MoveUnitsOut() {
             target = GetApproachPosition();
         const bool walking = unit->GetMovementState() == EGL::CMovingEntity::MovementMoving;
         unit->SetPosition(target);
-        QN::CEvent stop(BuildingEvent::MovedAway);
+        QN::CEvent stop(EGL::EventId::StopMoving);
         unit->DispatchEvent(stop);
         if (!walking) {
-            QN::CEvent makeWay(BuildingEvent::MakeWay);
+            QN::CEvent makeWay(MovementEvents::MakeWay);
             unit->DispatchEvent(makeWay);
         }
     }

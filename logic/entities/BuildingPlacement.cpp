@@ -19,6 +19,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,6 @@ using EGL::C2DVector;
 
 namespace {
 
-constexpr uint32_t QueryBlocksBuildingPlace = 0x15049;
 constexpr uint32_t UnitMask = 2;
 constexpr uint32_t BuildingMask = 8;
 constexpr uint32_t AllCategoriesMask = 0x7E;
@@ -146,7 +146,7 @@ bool IsAreaFreeOfForeignEntities(int32_t player, const C2DVector& corner1, const
     EGL::CNearbyEntityIterator units(centre, radius, UnitMask, nullptr, 0);
     while (units.Next()) {
         EGL::CGLEEntity& unit = *units.Current();
-        EGL::CEventGetValueBool blocks(QueryBlocksBuildingPlace);
+        EGL::CEventGetValueBool blocks(BattleEvents::InBattleList);
         unit.DispatchEvent(blocks);
         if (blocks.GetValue())
             return false;

@@ -4,18 +4,14 @@
 #include "logic/engine/PathFinder.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <vector>
 
 // The builder slots: the places at which serfs stand while they build or
 // repair, and which serf holds which.
 namespace GGL {
-
-namespace {
-
-constexpr uint32_t SerfAtSlot = 0x14002;
-
-}  // namespace
 
 bool CBuilding::IsSerfApproaching(uint32_t serfId) const {
     EGL::CGLEEntity* serf = EGL::GetEntityByID(serfId);
@@ -64,8 +60,8 @@ void CBuilding::AssignSerfToSlot(uint32_t serfId, int32_t index) {
     if (!serf)
         return;
     slots.slots[index] = static_cast<int32_t>(serfId);
-    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, m_id, SerfAtSlot,
-                      BuildingEvent::Dismissed);
+    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, m_id,
+                      SerfEvents::SerfLeftBuilding, WorkerEvents::WorkplaceLost);
 }
 
 void CBuilding::SerfArrivedAtSlot(uint32_t serfId, int32_t index) {
@@ -75,8 +71,8 @@ void CBuilding::SerfArrivedAtSlot(uint32_t serfId, int32_t index) {
     if (!serf)
         return;
     serf->GetAttachable().DetachEntity(ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, m_id, false);
-    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_SERF_CONSTRUCTION_SITE, m_id, SerfAtSlot,
-                      BuildingEvent::Dismissed);
+    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_SERF_CONSTRUCTION_SITE, m_id, SerfEvents::SerfLeftBuilding,
+                      WorkerEvents::WorkplaceLost);
 }
 
 void CBuilding::RemoveSerfFromSlot(uint32_t serfId) {
@@ -93,7 +89,7 @@ void CBuilding::ReleaseBuilders() {
                           static_cast<uint32_t>(ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE)}) {
         for (uint32_t id : GetAttachedEntities(type)) {
             if (EGL::CGLEEntity* serf = EGL::GetEntityByID(id)) {
-                EGL::CEvent1Entity released(BuildingEvent::Dismissed, m_id);
+                EGL::CEvent1Entity released(WorkerEvents::WorkplaceLost, m_id);
                 serf->DispatchEvent(released);
                 serf->GetAttachable().DetachEntity(type, m_id, false);
             } else {

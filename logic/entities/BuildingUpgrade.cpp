@@ -14,6 +14,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t QueryUpgradeForbidden = 0x17017;
 constexpr uint32_t StateBeingConverted = 19;
 
 CPlayerStatus* PresentPlayer(int32_t player) {
@@ -42,7 +42,7 @@ bool CBuilding::IsUpgradePossible() const {
 }
 
 bool CBuilding::CanStartUpgrade() {
-    EGL::CEventGetValueInt forbidden(QueryUpgradeForbidden);
+    EGL::CEventGetValueInt forbidden(BuildingEvents::UpgradeForbidden);
     DispatchEvent(forbidden);
     if (forbidden.GetValue() != 0)
         return false;
@@ -56,7 +56,7 @@ void CBuilding::StartUpgrade() {
         StopOvertime();
     isBeingUpgraded = true;
     NotifyInhabitants();
-    QN::CEvent started(BuildingEvent::UpgradeStarted);
+    QN::CEvent started(BuildingEvents::UpgradeStarted);
     DispatchEvent(started);
     const CGLBuildingProps* props = GetProps();
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
@@ -85,7 +85,7 @@ void CBuilding::CancelUpgrade() {
     SetUpgradeProgress(0.0f);
     isBeingUpgraded = false;
     RemoveUpgradeSite();
-    QN::CEvent cancelled(BuildingEvent::UpgradeCancelled);
+    QN::CEvent cancelled(BuildingEvents::UpgradeCancelled);
     DispatchEvent(cancelled);
 }
 
@@ -186,7 +186,7 @@ void CBuilding::CopyStateFrom(EGL::CGLEEntity& other) {
     if (building->GetTaskState() == static_cast<int>(StateBeingConverted))
         SetTaskState(static_cast<int>(StateBeingConverted));
     for (uint32_t worker : GetAttachedEntities(ATTACHMENT_WORKER_WORKPLACE)) {
-        EGL::CEvent1Entity added(BuildingEvent::WorkerAdded, worker);
+        EGL::CEvent1Entity added(BuildingEvents::WorkerAdded, worker);
         DispatchEvent(added);
     }
 }

@@ -12,6 +12,9 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,10 +27,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t WorkerEmployed = 0x17006;
-constexpr uint32_t GoToWorkNow = 0x1300B;
-constexpr uint32_t QueryHoldsGoods = 0x1800C;
-constexpr uint32_t QueryGood = 0x1301E;
 constexpr int32_t Gold = 1;
 
 CPlayerStatus* PresentPlayer(int32_t player) {
@@ -52,9 +51,9 @@ int32_t CBuilding::AddWorker(uint32_t workerId) {
         return 0;
     if (const uint32_t workplace = FirstWorkplace(*worker))
         return static_cast<int32_t>(workplace);
-    EGL::AttachEntity(&worker->GetAttachable(), ATTACHMENT_WORKER_WORKPLACE, m_id, WorkerEmployed,
-                      BuildingEvent::Dismissed);
-    EGL::CEvent1Entity added(BuildingEvent::WorkerAdded, workerId);
+    EGL::AttachEntity(&worker->GetAttachable(), ATTACHMENT_WORKER_WORKPLACE, m_id, BuildingEvents::WorkerLeft,
+                      WorkerEvents::WorkplaceLost);
+    EGL::CEvent1Entity added(BuildingEvents::WorkerAdded, workerId);
     DispatchEvent(added);
     return 0;
 }
@@ -71,7 +70,7 @@ void CBuilding::SetCurrentMaxNumWorkers(int32_t count) {
             break;
         EGL::CGLEEntity* first = EGL::GetEntityByID(workers.front());
         if (first) {
-            QN::CEvent dismissed(BuildingEvent::Dismissed);
+            QN::CEvent dismissed(WorkerEvents::WorkplaceLost);
             first->DispatchEvent(dismissed);
         }
         RemoveWorker(workers.front());
@@ -125,7 +124,7 @@ void CBuilding::StartOvertime() {
     isOvertimeActive = true;
     for (uint32_t id : GetAttachedEntities(ATTACHMENT_WORKER_WORKPLACE)) {
         if (EGL::CGLEEntity* worker = EGL::GetEntityByID(id)) {
-            QN::CEvent goToWork(GoToWorkNow);
+            QN::CEvent goToWork(WorkerEvents::GoToWorkNow);
             worker->DispatchEvent(goToWork);
         }
     }
@@ -209,10 +208,10 @@ uint32_t CBuilding::GetGoodToSteal() {
         if (!goods.empty() && world)
             return orRaw(goods[(world->RandomDraw() >> 16) % goods.size()]);
     }
-    EGL::CEventGetValueBool holdsGoods(QueryHoldsGoods);
+    EGL::CEventGetValueBool holdsGoods(KindQueries::IsRefiner);
     DispatchEvent(holdsGoods);
     if (holdsGoods.GetValue()) {
-        EGL::CEventGetValueInt good(QueryGood);
+        EGL::CEventGetValueInt good(WorkerEvents::ResourceToRefine);
         DispatchEvent(good);
         return orRaw(good.GetValue());
     }

@@ -32,6 +32,13 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -41,23 +48,13 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t HealthToZero = 0x2000A;
 constexpr uint32_t AttachmentSellable = 55;
 constexpr uint32_t AttachmentInBuilding = 9;
 constexpr uint32_t AttachmentLeavingBuilding = 53;
-constexpr uint32_t SerfToSlot = 0x14003;
-constexpr uint32_t SerfExtract = 0x10009;
 constexpr float ExtractRadius = 100.0f;
 constexpr uint32_t AttachmentInTraining = 42;
 constexpr uint32_t AttachmentSoldier = 31;
 constexpr uint32_t AttachmentAttacking = 32;
-constexpr uint32_t QueryIsLeader = 0x18004;
-constexpr uint32_t QueryIsSoldier = 0x18005;
-constexpr uint32_t QueryMaxAttachments = 0x1A007;
-constexpr uint32_t QuerySoldierGroup = 0x15013;
-constexpr uint32_t QuerySoldierType = 0x1501E;
-constexpr uint32_t AttachSoldier = 0x15009;
-constexpr uint32_t SoldierJoined = 0x15017;
 constexpr float SoldierRangeSquared = 16000000.0f;
 
 bool AskBool(EGL::CGLEEntity& entity, uint32_t queryId) {
@@ -71,7 +68,6 @@ int AskInt(EGL::CGLEEntity& entity, uint32_t queryId) {
     entity.DispatchEvent(query);
     return query.GetValue();
 }
-constexpr uint32_t FeedbackCannotAfford = 0x1300D;
 constexpr uint32_t KindAcknowledged = 0;
 constexpr uint32_t KindRefused = 1;
 
@@ -89,7 +85,7 @@ bool IsInsideBuilding(EGL::CGLEEntity& entity) {
 void SendSerfToSlot(EGL::CGLEEntity& serf, CBuilding& target) {
     const int32_t slot = target.FindNearestFreeSlot(serf.GetPosition());
     if (slot >= 0) {
-        CEventEntityIndex toSlot(SerfToSlot, target.GetID(), slot);
+        CEventEntityIndex toSlot(SerfEvents::WorkAtSlot, target.GetID(), slot);
         serf.DispatchEvent(toSlot);
         serf.PostFeedbackEventSimple(KindAcknowledged, 0);
         return;
@@ -142,7 +138,7 @@ void Zero(EGL::CGLEEntity& entity) {
     if (entity.GetHealth() <= 0)
         return;
     entity.SetHealth(0);
-    QN::CEvent event(HealthToZero);
+    QN::CEvent event(EGL::EventId::HealthReachedZero);
     entity.DispatchEvent(event);
 }
 
@@ -302,7 +298,7 @@ private:
             return;
         const uint32_t type = manager->GetTypeOfCategory(command.entityType);
         if (!CanPlayerAffordBuilding(type, command.playerId)) {
-            EGL::CNetEventPlayerID feedback(FeedbackCannotAfford);
+            EGL::CNetEventPlayerID feedback(FeedbackEvents::NoMoney);
             feedback.playerId = command.playerId;
             EGL::CGlobalEventPoster::GetInstance().Post(feedback);
             return;
@@ -349,7 +345,7 @@ private:
             FindNearestResourceProvider(command.position, ExtractRadius, static_cast<int32_t>(command.resourceType), 0);
         if (!Usable(provider))
             return;
-        EGL::CEvent1Entity extract(SerfExtract, provider);
+        EGL::CEvent1Entity extract(ResourceEvents::WorkResource, provider);
         serf->DispatchEvent(extract);
         serf->PostFeedbackEventSimple(KindAcknowledged, 0);
     }
@@ -359,7 +355,7 @@ private:
         return CDorvain::FromEntity(&candidate) &&
                !candidate.GetAttachable().LinksToEntities().contains(AttachmentSoldier) &&
                !candidate.GetAttachable().LinksFromEntities().contains(AttachmentSoldier) &&
-               AskBool(candidate, QueryIsSoldier) && AskInt(candidate, QuerySoldierGroup) == group;
+               AskBool(candidate, KindQueries::IsSoldier) && AskInt(candidate, BattleEvents::DamageClass) == group;
     }
 
     // The first nearest free soldier of the group in the player's entity order
@@ -414,9 +410,9 @@ private:
         const EGL::CAttachmentMap& links = leader->GetAttachable().LinksToEntities();
         if (EGL::Count(links, AttachmentInTraining) != 0)
             return leader->PostFeedbackEventSimple(KindRefused, 0);
-        if (!AskBool(*leader, QueryIsLeader))
+        if (!AskBool(*leader, KindQueries::IsLeader))
             return;
-        CEventAttachmentTypeGetInteger maximum(QueryMaxAttachments, AttachmentSoldier);
+        CEventAttachmentTypeGetInteger maximum(AttachmentEvents::GetLimit, AttachmentSoldier);
         leader->DispatchEvent(maximum);
         // The leader holds its soldiers; links made the other way round count too.
         const size_t soldiers = EGL::Count(links, AttachmentSoldier) +
@@ -424,8 +420,8 @@ private:
         if (static_cast<int64_t>(soldiers) >= maximum.answer ||
             EGL::Count(links, AttachmentAttacking) != 0)
             return leader->PostFeedbackEventSimple(KindRefused, 0);
-        const int group = AskInt(*leader, QuerySoldierGroup);
-        const auto wanted = static_cast<uint32_t>(AskInt(*leader, QuerySoldierType));
+        const int group = AskInt(*leader, BattleEvents::DamageClass);
+        const auto wanted = static_cast<uint32_t>(AskInt(*leader, BattleEvents::SoldierType));
         EGL::CGLEEntity* best = NearestFreeSoldier(*leader, group, wanted);
         if (!best)
             return leader->PostFeedbackEventSimple(KindRefused, 0);
@@ -441,11 +437,11 @@ private:
                 return;
         }
         const uint32_t soldierId = best->GetID();
-        EGL::CEvent1Entity attach(AttachSoldier, soldierId);
+        EGL::CEvent1Entity attach(BattleEvents::TakeSoldier, soldierId);
         leader->DispatchEvent(attach);
         if (!EGL::HasLinkToEntity(&best->GetAttachable(), AttachmentSoldier, leaderId))
             return;
-        QN::CEvent joined(SoldierJoined);
+        QN::CEvent joined(BattleEvents::SoldierJoined);
         best->DispatchEvent(joined);
         leader->PostFeedbackEventSimple(KindAcknowledged, 0);
     }

@@ -10,12 +10,12 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 namespace GGL {
 
 namespace {
 
-constexpr uint32_t SiteOfBuilding = 0x1700D;
 constexpr uint32_t FlagUnderConstruction = 2;
 
 const QN::CPropsRegistration s_constructionSiteProps(CConstructionSite::ClassId, CGLBuildingProps::ClassId);
@@ -70,7 +70,8 @@ void CConstructionSite::CreateBuilding() {
     const uint32_t building = world->CreateEntity(creator, true);
     // The site hears when its building goes (0x1700D); the building hears nothing of the site.
     if (building != 0)
-        EGL::AttachEntity(&GetAttachable(), ATTACHMENT_CONSTRUCTION_SITE_BUILDING, building, 0, SiteOfBuilding);
+        EGL::AttachEntity(&GetAttachable(), ATTACHMENT_CONSTRUCTION_SITE_BUILDING, building, 0,
+                          BuildingEvents::BuildingLinkEnded);
 }
 
 CConstructionSite* CConstructionSite::FromEntity(EGL::CGLEEntity* entity) {

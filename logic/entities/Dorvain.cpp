@@ -20,7 +20,14 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <atomic>
@@ -137,19 +144,28 @@ void CDorvain::RegisterHandlers() {
     AddTaskHandler(TaskSetPos, new EGL::TTaskHandler<TaskSetPos, EGL::CGLETaskArgsPosAndOrientation, Self>(
                                    this, &Self::OnSetPosition));
 
-    AddEventHandler(GoIdle, new EGL::TEventHandler<GoIdle, QN::CEvent, Self>(this, &Self::OnGoIdle));
-    AddEventHandler(StartWaiting, new EGL::TEventHandler<StartWaiting, QN::CEvent, Self>(this, &Self::OnStartWaiting));
-    AddEventHandler(CanBeHurt, new EGL::TEventHandler<CanBeHurt, QN::CEvent, Self>(this, &Self::OnCanBeHurt));
-    AddEventHandler(ArmorClass, new EGL::TEventHandler<ArmorClass, QN::CEvent, Self>(this, &Self::OnArmorClass));
-    AddEventHandler(GoToBuilding,
-                    new EGL::TEventHandler<GoToBuilding, EGL::CEvent1Entity, Self>(this, &Self::OnGoToBuilding));
-    AddEventHandler(Armor, new EGL::TEventHandler<Armor, QN::CEvent, Self>(this, &Self::OnArmor));
-    AddEventHandler(Fearless, new EGL::TEventHandler<Fearless, QN::CEvent, Self>(this, &Self::OnFearless));
-    AddEventHandler(Bless, new EGL::TEventHandler<Bless, QN::CEvent, Self>(this, &Self::OnBless));
-    AddEventHandler(Convertible, new EGL::TEventHandler<Convertible, QN::CEvent, Self>(this, &Self::OnConvertible));
+    AddEventHandler(UnitEvents::GoIdle,
+                    new EGL::TEventHandler<UnitEvents::GoIdle, QN::CEvent, Self>(this, &Self::OnGoIdle));
+    AddEventHandler(UnitEvents::StartWaiting,
+                    new EGL::TEventHandler<UnitEvents::StartWaiting, QN::CEvent, Self>(this, &Self::OnStartWaiting));
+    AddEventHandler(KindQueries::CanBeHurt,
+                    new EGL::TEventHandler<KindQueries::CanBeHurt, QN::CEvent, Self>(this, &Self::OnCanBeHurt));
+    AddEventHandler(BattleEvents::ArmorClass,
+                    new EGL::TEventHandler<BattleEvents::ArmorClass, QN::CEvent, Self>(this, &Self::OnArmorClass));
+    AddEventHandler(
+        BuildingEvents::GoToBuilding,
+        new EGL::TEventHandler<BuildingEvents::GoToBuilding, EGL::CEvent1Entity, Self>(this, &Self::OnGoToBuilding));
+    AddEventHandler(BattleEvents::Armor,
+                    new EGL::TEventHandler<BattleEvents::Armor, QN::CEvent, Self>(this, &Self::OnArmor));
+    AddEventHandler(HeroEvents::Fearless,
+                    new EGL::TEventHandler<HeroEvents::Fearless, QN::CEvent, Self>(this, &Self::OnFearless));
+    AddEventHandler(WorkerEvents::Bless,
+                    new EGL::TEventHandler<WorkerEvents::Bless, QN::CEvent, Self>(this, &Self::OnBless));
+    AddEventHandler(BuildingEvents::Convertible,
+                    new EGL::TEventHandler<BuildingEvents::Convertible, QN::CEvent, Self>(this, &Self::OnConvertible));
     // The points are set by the behaviour that keeps them: the unit only notes the change.
-    AddEventHandler(SetExperiencePoints, new EGL::TEventHandler<SetExperiencePoints, QN::CEvent, Self>(
-                                             this, &Self::OnSetExperiencePoints));
+    AddEventHandler(BattleEvents::SetExperience, new EGL::TEventHandler<BattleEvents::SetExperience, QN::CEvent, Self>(
+                                                     this, &Self::OnSetExperiencePoints));
 
     AddStateHandler(WaitingState, new EGL::TStateHandler<Self>(this, &Self::OnWaitingState));
     AddStateHandler(0, new EGL::TStateHandler<Self>(this, &Self::OnIdleState));
@@ -297,7 +313,7 @@ uint32_t CDorvain::IsInsideBuilding() {
 }
 
 int32_t CDorvain::GetSector() {
-    if (DorvainEvent::AskBool(this, DorvainEvent::IsSerf)) {
+    if (DorvainEvent::AskBool(this, KindQueries::IsSerf)) {
         if (EGL::CGLEEntity* site = BuildingOf(LinkedTo(ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE.GetFixedID())))
             return site->GetSector();
     }
@@ -311,7 +327,7 @@ int32_t CDorvain::GetSector() {
 // Waiting.
 
 void CDorvain::BeginWait(int32_t milliseconds) {
-    EGL::CEventValueInt wait(DorvainEvent::StartWaiting, milliseconds);
+    EGL::CEventValueInt wait(UnitEvents::StartWaiting, milliseconds);
     DispatchEvent(wait);
 }
 
@@ -434,7 +450,7 @@ void CDorvain::OnArmor(QN::CEvent* event) {
     auto* answer = dynamic_cast<EGL::CEventGetValueInt*>(event);
     if (!answer)
         return;
-    if (DorvainEvent::AskBool(this, DorvainEvent::IsSoldier)) {
+    if (DorvainEvent::AskBool(this, KindQueries::IsSoldier)) {
         const uint32_t leader = LinkedTo(ATTACHMENT_LEADER_SOLDIER.GetFixedID());
         if (leader == 0) {
             // A soldier without a leader does not survive.
@@ -451,7 +467,7 @@ void CDorvain::OnArmor(QN::CEvent* event) {
     std::vector<uint32_t> auras;
     LinksOf(GetAttachable().LinksFromEntities(), ATTACHMENT_HERO_AFFECTED.GetFixedID(), auras);
     for (uint32_t id : auras) {
-        EGL::CEventGetValueFloat factor(DorvainEvent::AuraArmorFactor);
+        EGL::CEventGetValueFloat factor(HeroEvents::AuraArmorFactor);
         factor.SetValue(0.0f);
         Send(id, factor);
         f += factor.GetValue() - 1.0f;
@@ -492,7 +508,7 @@ bool CDorvain::MoveToFreePosition(bool ignoreSelf) {
     const double dy = static_cast<double>(free.y) - m_position.y;
     if (!(dx > 1e-10 || dx < -1e-10 || dy > 1e-10 || dy < -1e-10))
         return false;
-    QN::CEvent stop(DorvainEvent::StopBattle);
+    QN::CEvent stop(MovementEvents::StopBattle);
     DispatchEvent(stop);
     EGL::CEventPosition move(EGL::EventId::MoveToPosition, free);
     DispatchEvent(move);

@@ -18,7 +18,10 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 namespace GGL {
 
@@ -66,13 +69,13 @@ int CDorvain::OnEnterBuilding(CGLTaskArgsTargetType* task) {
     for (uint32_t type : {ATTACHMENT_ATTACKER_TARGET.GetFixedID(), ATTACHMENT_LEADER_TARGET.GetFixedID()}) {
         CopyLinks(GetAttachable().LinksFromEntities(), type, attackers);
         for (uint32_t id : attackers) {
-            EGL::CEvent1Entity drop(DorvainEvent::DropTarget, m_id);
+            EGL::CEvent1Entity drop(BattleEvents::TargetGone, m_id);
             Post(id, drop);
         }
     }
     CopyLinks(GetAttachable().LinksFromEntities(), ATTACHMENT_ATTACKER_COMMAND_TARGET.GetFixedID(), attackers);
     for (uint32_t id : attackers) {
-        EGL::CEvent1Entity drop(DorvainEvent::DropCommandTarget, m_id);
+        EGL::CEvent1Entity drop(BattleEvents::CommandTargetGone, m_id);
         Post(id, drop);
     }
     return 1;
@@ -188,14 +191,14 @@ void CDorvain::Drown() {
                                                   static_cast<int32_t>(m_position.y / CellSize), cellX, cellY,
                                                   RescueRings, predicate);
     }
-    if (DorvainEvent::AskBool(this, DorvainEvent::IsSoldier)) {
+    if (DorvainEvent::AskBool(this, KindQueries::IsSoldier)) {
         if (auto* leader = dynamic_cast<EGL::CMovingEntity*>(
                 EGL::GetEntityByID(LinkedTo(ATTACHMENT_LEADER_SOLDIER.GetFixedID())))) {
             leader->Drown();
             return;
         }
     }
-    if (!found || m_entityState == StateDead || DorvainEvent::AskBool(this, DorvainEvent::BlocksBuildingPlace)) {
+    if (!found || m_entityState == StateDead || DorvainEvent::AskBool(this, BattleEvents::InBattleList)) {
         OnDrowning();
         CEvadingEntity::Drown();
         return;
@@ -207,7 +210,7 @@ void CDorvain::Drown() {
         QN::CEvent changed(EGL::EventId::StopMoving);
         DispatchEvent(changed);
     }
-    if (!DorvainEvent::AskBool(this, DorvainEvent::IsLeader))
+    if (!DorvainEvent::AskBool(this, KindQueries::IsLeader))
         return;
     EGL::CEventPosition move(EGL::EventId::MoveToPosition, rescued);
     DispatchEvent(move);
@@ -216,20 +219,20 @@ void CDorvain::Drown() {
     for (uint32_t id : soldiers) {
         if (EGL::CGLEEntity* soldier = EGL::GetEntityByID(id)) {
             soldier->SetPosition(rescued);
-            QN::CEvent joined(DorvainEvent::SoldierJoined);
+            QN::CEvent joined(BattleEvents::SoldierJoined);
             soldier->DispatchEvent(joined);
         }
     }
     if (landscape && landscape->IsInWorld(oldTarget) && !landscape->IsPositionBlocked(oldTarget, EGL::CGrid::Blocked)) {
-        EGL::CEventPosition walk(DorvainEvent::WalkCommand, oldTarget);
+        EGL::CEventPosition walk(MovementEvents::WalkOrder, oldTarget);
         DispatchEvent(walk);
     }
 }
 
 void CDorvain::OnDrowning() {
     OnGoIdle(nullptr);
-    const bool leader = DorvainEvent::AskBool(this, DorvainEvent::IsLeader);
-    const bool soldier = DorvainEvent::AskBool(this, DorvainEvent::IsSoldier);
+    const bool leader = DorvainEvent::AskBool(this, KindQueries::IsLeader);
+    const bool soldier = DorvainEvent::AskBool(this, KindQueries::IsSoldier);
     if (!leader && !soldier) {
         Expel(true);
         return;
@@ -239,8 +242,8 @@ void CDorvain::OnDrowning() {
             groupLeader->OnDrowning();
         return;
     }
-    if (!DorvainEvent::AskBool(this, DorvainEvent::IsHero)) {
-        EGL::CEventValueInt damage(DorvainEvent::GroupDamage, DorvainEvent::AskInt(this, DorvainEvent::GroupDamageBase));
+    if (!DorvainEvent::AskBool(this, KindQueries::IsHero)) {
+        EGL::CEventValueInt damage(BattleEvents::GroupDamage, DorvainEvent::AskInt(this, BattleEvents::GroupHealth));
         DispatchEvent(damage);
         return;
     }
@@ -265,9 +268,9 @@ void CDorvain::OnDrowning() {
 // Leaving the game.
 
 void CDorvain::Expel(bool showEffect) {
-    if (DorvainEvent::AskBool(this, DorvainEvent::IsLeader) &&
-        DorvainEvent::AskInt(this, DorvainEvent::NumberOfSoldiers) > 0) {
-        EGL::CEventValueBool expel(DorvainEvent::ExpelSoldiers, showEffect);
+    if (DorvainEvent::AskBool(this, KindQueries::IsLeader) &&
+        DorvainEvent::AskInt(this, BattleEvents::SoldierCount) > 0) {
+        EGL::CEventValueBool expel(BattleEvents::ReleaseOneSoldier, showEffect);
         DispatchEvent(expel);
         return;
     }
@@ -303,7 +306,7 @@ void CDorvain::Upgrade() {
             PostEntityCreatedEvent(m_id, successorId);
         }
     }
-    QN::CEvent replaced(DorvainEvent::Upgraded);
+    QN::CEvent replaced(EGL::EventId::BeforeReplace);
     DispatchEvent(replaced);
     Kill(false);
 }

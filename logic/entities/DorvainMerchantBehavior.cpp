@@ -13,6 +13,8 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -22,13 +24,6 @@ namespace Task {
 constexpr int GoToPos = 2;
 constexpr int OfferPosReached = 180;
 }  // namespace Task
-
-namespace Event {
-constexpr uint32_t GoIdle = 0x12002;
-constexpr uint32_t MoveIn = 0x13023;
-constexpr uint32_t MoveOut = 0x13024;
-constexpr uint32_t GetBuilding = 0x1302A;
-}  // namespace Event
 
 const QN::CPropsRegistration s_dorvainMerchantBehaviorProps(CDorvainMerchantBehavior::ClassId,
                                                             CDorvainMerchantBehaviorProps::ClassId);
@@ -69,10 +64,12 @@ void CDorvainMerchantBehavior::AddHandlers(uint32_t id) {
     entity->AddTaskHandler(Task::OfferPosReached,
                            new TDorvainMerchantTask<Task::OfferPosReached>(this, &Self::OnOfferPosReached));
     entity->AddStateHandler(OfferState, new EGL::TStateHandler<Self>(this, &Self::OnOfferState));
-    entity->AddEventHandler(Event::MoveOut, new TDorvainMerchantHandler<Event::MoveOut>(this, &Self::OnMoveOut));
-    entity->AddEventHandler(Event::MoveIn, new TDorvainMerchantHandler<Event::MoveIn>(this, &Self::OnMoveIn));
-    entity->AddEventHandler(Event::GetBuilding,
-                            new TDorvainMerchantHandler<Event::GetBuilding>(this, &Self::OnGetBuilding));
+    entity->AddEventHandler(WorkerEvents::TraderMoveOut,
+                            new TDorvainMerchantHandler<WorkerEvents::TraderMoveOut>(this, &Self::OnMoveOut));
+    entity->AddEventHandler(WorkerEvents::TraderMoveIn,
+                            new TDorvainMerchantHandler<WorkerEvents::TraderMoveIn>(this, &Self::OnMoveIn));
+    entity->AddEventHandler(WorkerEvents::MerchantBuilding,
+                            new TDorvainMerchantHandler<WorkerEvents::MerchantBuilding>(this, &Self::OnGetBuilding));
 }
 
 void CDorvainMerchantBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -113,7 +110,7 @@ int CDorvainMerchantBehavior::OnOfferPosReached(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* merchant = GetEntity();
     if (!merchant)
         return 0;
-    QN::CEvent idle(Event::GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     merchant->DispatchEvent(idle);
     merchant->SetTaskState(OfferState);
     SetScriptWord(*merchant, ScriptWordAtOffer);

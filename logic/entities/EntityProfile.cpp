@@ -14,6 +14,9 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <array>
@@ -162,18 +165,18 @@ void CEntityProfile::RefreshGroup(CDorvain& unit) {
     m_group.leaderId = 0;
     m_group.recordedLink = LinkUnder(unit, ATTACHMENT_LEADER_SOLDIER.GetFixedID());
     EGL::CGLEEntity* leader = nullptr;
-    if (DorvainEvent::AskBool(&unit, DorvainEvent::IsSoldier)) {
+    if (DorvainEvent::AskBool(&unit, KindQueries::IsSoldier)) {
         m_group.kind = KindSoldier;
         m_group.leaderId = m_group.recordedLink;
         leader = EGL::GetEntityByID(m_group.leaderId);
-    } else if (DorvainEvent::AskBool(&unit, DorvainEvent::IsLeader)) {
+    } else if (DorvainEvent::AskBool(&unit, KindQueries::IsLeader)) {
         m_group.kind = KindLeader;
         m_group.leaderId = m_entityId;
         leader = &unit;
     }
-    if (DorvainEvent::AskBool(&unit, DorvainEvent::IsSerf))
+    if (DorvainEvent::AskBool(&unit, KindQueries::IsSerf))
         m_group.kind = KindSerf;
-    else if (DorvainEvent::AskBool(&unit, DorvainEvent::IsWorker))
+    else if (DorvainEvent::AskBool(&unit, KindQueries::IsWorker))
         m_group.kind = KindWorker;
     m_group.experienceClass = leader ? ExperienceClassOf(*leader) : -1;
     if (!leader)
@@ -205,11 +208,11 @@ float CEntityProfile::ExperiencePoints(CQuery& query) {
     const CDorvain* unit = CDorvain::FromEntity(leader);
     const bool answers = leader->IsRegistered() && !leader->IsSuspended() && leader->GetEventHandlers().IsEnabled();
     if (!unit || !answers)
-        return static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+        return static_cast<float>(DorvainEvent::AskInt(leader, BattleEvents::Experience));
     const uint64_t stamp = unit->GetExperienceStamp();
     const size_t handlers = leader->GetEventHandlers().Size();
     if (m_pointsMemo.stamp != stamp || m_pointsMemo.handlers != handlers) {
-        const auto points = static_cast<float>(DorvainEvent::AskInt(leader, DorvainEvent::ExperiencePoints));
+        const auto points = static_cast<float>(DorvainEvent::AskInt(leader, BattleEvents::Experience));
         m_pointsMemo = {stamp, handlers, points};
     }
     return m_pointsMemo.points;
@@ -253,7 +256,7 @@ float CEntityProfile::Modify(int kind, float value) {
     }
     if (unit->GetHealth() <= 0) {
         const CLogicProperties* rules = GetLogicProperties();
-        if (kind == Exploration && rules && DorvainEvent::AskBool(unit, DorvainEvent::IsHero))
+        if (kind == Exploration && rules && DorvainEvent::AskBool(unit, KindQueries::IsHero))
             return static_cast<float>(rules->heroComatoseExploration);
         return 0.0f;
     }
@@ -335,15 +338,13 @@ float CEntityProfile::Compute(int kind, float value, CQuery& query) {
     case Armor:
         return techs(&CGLDorvainProps::modifyArmor, value);
     case WorkValue: {
-        EGL::CEventGetValueFloat motivation(DorvainEvent::Motivation);
+        EGL::CEventGetValueFloat motivation(WorkerEvents::Motivation);
         motivation.SetValue(10000.0f);
         unit.DispatchEvent(motivation);
         return motivation.GetValue();
     }
-    case Soldiers:
-        return static_cast<float>(DorvainEvent::AskInt(Leader(query), DorvainEvent::NumberOfSoldiers));
-    case LeaderValue:
-        return static_cast<float>(DorvainEvent::AskInt(Leader(query), DorvainEvent::LeaderValue));
+    case Soldiers: return static_cast<float>(DorvainEvent::AskInt(Leader(query), BattleEvents::SoldierCount));
+    case LeaderValue: return static_cast<float>(DorvainEvent::AskInt(Leader(query), BattleEvents::SoldierLimit));
     case Dodge:
         return techs(&CGLDorvainProps::modifyDodge, value + BonusOf(&CExperienceLevel::dodgeChance, query));
     case AutoAttackRange:

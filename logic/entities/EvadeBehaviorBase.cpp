@@ -10,6 +10,7 @@
 #include "logic/entities/EvasionIdSet.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <boost/container/small_vector.hpp>
 
@@ -62,7 +63,7 @@ CEventGetEvadeStateAndPriority AskStateAndPriority(EGL::CGLEEntity& entity) {
 }
 
 bool TakesPart(EGL::CGLEEntity& entity) {
-    EGL::CEventGetValueBool query(EvasionEvent::CanEvade);
+    EGL::CEventGetValueBool query(MovementEvents::CanEvade);
     entity.DispatchEvent(query);
     return query.GetValue();
 }
@@ -75,11 +76,12 @@ void CEvadeBehaviorBase::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CEvadeBehaviorBase;
-    using namespace EvasionEvent;
-    entity->AddEventHandler(StartRequest,
-                            new EGL::TEventHandler<StartRequest, QN::CEvent, Self>(this, &Self::OnStartRequest));
-    entity->AddEventHandler(IsWithinReach, new EGL::TEventHandler<IsWithinReach, EGL::CEventEntityGetBool, Self>(
-                                               this, &Self::OnIsWithinReach));
+    entity->AddEventHandler(
+        MovementEvents::EvadeStartRequest,
+        new EGL::TEventHandler<MovementEvents::EvadeStartRequest, QN::CEvent, Self>(this, &Self::OnStartRequest));
+    entity->AddEventHandler(MovementEvents::IsWithinReach,
+                            new EGL::TEventHandler<MovementEvents::IsWithinReach, EGL::CEventEntityGetBool, Self>(
+                                this, &Self::OnIsWithinReach));
 }
 
 void CEvadeBehaviorBase::OnStartRequest(QN::CEvent*) {
@@ -131,9 +133,9 @@ void CEvadeBehaviorBase::RequestEvasion(const CEvasionIdSet& excluded) {
             EGL::CGLEEntity* other = EGL::GetEntityByID(id);
             if (!other)
                 continue;
-            EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, id);
+            EGL::CEvent1Entity stepAside(MovementEvents::StepAsideFor, id);
             self->DispatchEvent(stepAside);
-            QN::CEvent madeWay(EvasionEvent::MadeWayFor);
+            QN::CEvent madeWay(MovementEvents::MadeWayFor);
             other->DispatchEvent(madeWay);
         }
         return;
@@ -143,11 +145,11 @@ void CEvadeBehaviorBase::RequestEvasion(const CEvasionIdSet& excluded) {
     const CIdList chosen = InSearchOrder(candidates, self->GetPosition(), asked);
     for (uint32_t id : chosen) {
         if (EGL::CGLEEntity* other = EGL::GetEntityByID(id)) {
-            EGL::CEvent1Entity stepAside(EvasionEvent::StepAsideFor, selfId);
+            EGL::CEvent1Entity stepAside(MovementEvents::StepAsideFor, selfId);
             other->DispatchEvent(stepAside);
         }
     }
-    QN::CEvent madeWay(EvasionEvent::MadeWayFor);
+    QN::CEvent madeWay(MovementEvents::MadeWayFor);
     self->DispatchEvent(madeWay);
 }
 

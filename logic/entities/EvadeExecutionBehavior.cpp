@@ -11,6 +11,9 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <limits>
@@ -55,16 +58,25 @@ void CEvadeExecutionBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CEvadeExecutionBehavior;
-    using namespace EvasionEvent;
-    entity->AddEventHandler(MadeWayFor, new EGL::TEventHandler<MadeWayFor, QN::CEvent, Self>(this, &Self::OnMadeWayFor));
-    entity->AddEventHandler(StepAsideFor, new EGL::TEventHandler<StepAsideFor, EGL::CEvent1Entity, Self>(
-                                              this, &Self::OnStepAsideFor));
-    entity->AddEventHandler(Resume, new EGL::TEventHandler<Resume, QN::CEvent, Self>(this, &Self::OnResume));
-    entity->AddEventHandler(WaiterGone, new EGL::TEventHandler<WaiterGone, QN::CEvent, Self>(this, &Self::OnWaiterGone));
-    entity->AddEventHandler(GetStateAndPriority,
-                            new EGL::TEventHandler<GetStateAndPriority, CEventGetEvadeStateAndPriority, Self>(
-                                this, &Self::OnGetStateAndPriority));
-    entity->AddEventHandler(CanEvade, new EGL::TEventHandler<CanEvade, QN::CEvent, Self>(this, &Self::OnCanEvade));
+    entity->AddEventHandler(
+        MovementEvents::MadeWayFor,
+        new EGL::TEventHandler<MovementEvents::MadeWayFor, QN::CEvent, Self>(this, &Self::OnMadeWayFor));
+    entity->AddEventHandler(
+        MovementEvents::StepAsideFor,
+        new EGL::TEventHandler<MovementEvents::StepAsideFor, EGL::CEvent1Entity, Self>(this, &Self::OnStepAsideFor));
+    entity->AddEventHandler(
+        MovementEvents::EvadeResume,
+        new EGL::TEventHandler<MovementEvents::EvadeResume, QN::CEvent, Self>(this, &Self::OnResume));
+    entity->AddEventHandler(
+        MovementEvents::WaiterGone,
+        new EGL::TEventHandler<MovementEvents::WaiterGone, QN::CEvent, Self>(this, &Self::OnWaiterGone));
+    entity->AddEventHandler(
+        MovementEvents::GetEvadeStateAndPriority,
+        new EGL::TEventHandler<MovementEvents::GetEvadeStateAndPriority, CEventGetEvadeStateAndPriority, Self>(
+            this, &Self::OnGetStateAndPriority));
+    entity->AddEventHandler(
+        MovementEvents::CanEvade,
+        new EGL::TEventHandler<MovementEvents::CanEvade, QN::CEvent, Self>(this, &Self::OnCanEvade));
 }
 
 void CEvadeExecutionBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -84,7 +96,7 @@ void CEvadeExecutionBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
     oldEntity->DispatchEvent(query);
     state = query.state;
     priority = query.priority;
-    EGL::CEventGetValueBool can(EvasionEvent::CanEvade);
+    EGL::CEventGetValueBool can(MovementEvents::CanEvade);
     oldEntity->DispatchEvent(can);
     canEvade = can.GetValue();
 }
@@ -101,7 +113,7 @@ void CEvadeExecutionBehavior::OnMadeWayFor(QN::CEvent*) {
     if (priority < std::numeric_limits<int32_t>::max())
         ++priority;
     if (state == 0) {
-        QN::CEvent makeWay(EvasionEvent::MakeWay);
+        QN::CEvent makeWay(MovementEvents::MakeWay);
         entity->DispatchEvent(makeWay);
     }
 }
@@ -112,13 +124,13 @@ void CEvadeExecutionBehavior::OnStepAsideFor(EGL::CEvent1Entity* event) {
     if (!canEvade || !entity || !other)
         return;
     if (state == 0) {
-        QN::CEvent stepAside(EvasionEvent::MovementStepAside);
+        QN::CEvent stepAside(EGL::EventId::PauseMovement);
         entity->DispatchEvent(stepAside);
         state = 1;
     }
-    EGL::AttachEntity(&other->GetAttachable(), AttachmentEvasion, entity->GetID(), EvasionEvent::RemoveWait,
-                      EvasionEvent::WaiterGone);
-    EGL::CEvent1Entity wait(EvasionEvent::AddWait, other->GetID());
+    EGL::AttachEntity(&other->GetAttachable(), AttachmentEvasion, entity->GetID(), MovementEvents::RemoveWait,
+                      MovementEvents::WaiterGone);
+    EGL::CEvent1Entity wait(MovementEvents::AddWait, other->GetID());
     entity->DispatchEvent(wait);
 }
 
@@ -127,7 +139,7 @@ void CEvadeExecutionBehavior::OnResume(QN::CEvent*) {
     if (!canEvade || !entity)
         return;
     state = 0;
-    QN::CEvent resume(EvasionEvent::MovementResume);
+    QN::CEvent resume(EGL::EventId::ResumeMovement);
     entity->DispatchEvent(resume);
 }
 
@@ -146,11 +158,11 @@ void CEvadeExecutionBehavior::OnGetStateAndPriority(CEventGetEvadeStateAndPriori
     event->state = state;
     const EGL::CMovingEntity* moving = entity->AsMovingEntity();
     if (moving && moving->GetMovementState() == EGL::CMovingEntity::MovementMoving) {
-        EGL::CEventGetValueBool movement(EvasionEvent::MovementQuery);
+        EGL::CEventGetValueBool movement(EGL::EventId::HasLeftStartPosition);
         entity->DispatchEvent(movement);
         return;
     }
-    EGL::CEventGetValueBool worker(EvasionEvent::IsWorker);
+    EGL::CEventGetValueBool worker(WorkerEvents::Carrying);
     entity->DispatchEvent(worker);
     const int64_t answer = static_cast<int64_t>(priority) + (worker.GetValue() ? WorkerPriorityBonus : 0);
     event->priority = static_cast<int32_t>(std::min<int64_t>(answer, std::numeric_limits<int32_t>::max()));

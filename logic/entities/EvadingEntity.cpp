@@ -11,6 +11,7 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <boost/container/small_vector.hpp>
 
@@ -60,12 +61,14 @@ const QN::CPropsRegistration s_evadingEntityProps(CEvadingEntity::ClassId, CGLDo
 
 CEvadingEntity::CEvadingEntity() {
     using Self = CEvadingEntity;
-    AddEventHandler(EvasionEvent::AddWait,
-                    new EGL::TEventHandler<EvasionEvent::AddWait, EGL::CEvent1Entity, Self>(this, &Self::OnAddWait));
-    AddEventHandler(EvasionEvent::RemoveWait, new EGL::TEventHandler<EvasionEvent::RemoveWait, EGL::CEvent1Entity, Self>(
-                                                  this, &Self::OnRemoveWait));
-    AddEventHandler(EvasionEvent::ReplaceWaitID, new EGL::TEventHandler<EvasionEvent::ReplaceWaitID, QN::CEvent, Self>(
-                                                     this, &Self::OnReplaceWaitID));
+    AddEventHandler(MovementEvents::AddWait,
+                    new EGL::TEventHandler<MovementEvents::AddWait, EGL::CEvent1Entity, Self>(this, &Self::OnAddWait));
+    AddEventHandler(
+        MovementEvents::RemoveWait,
+        new EGL::TEventHandler<MovementEvents::RemoveWait, EGL::CEvent1Entity, Self>(this, &Self::OnRemoveWait));
+    AddEventHandler(
+        MovementEvents::ReplaceWaitId,
+        new EGL::TEventHandler<MovementEvents::ReplaceWaitId, QN::CEvent, Self>(this, &Self::OnReplaceWaitID));
 }
 
 void CEvadingEntity::OnAddWait(EGL::CEvent1Entity* event) {
@@ -80,7 +83,7 @@ void CEvadingEntity::OnRemoveWait(EGL::CEvent1Entity* event) {
     if (found != m_waits.end())
         m_waits.erase(found);
     if (m_waits.empty()) {
-        QN::CEvent resume(EvasionEvent::Resume);
+        QN::CEvent resume(MovementEvents::EvadeResume);
         DispatchEvent(resume);
     }
 }
@@ -123,7 +126,7 @@ void CEvadingEntity::TickWaits() {
             continue;
         }
         if (!IsWalking(*unit)) {
-            EGL::CEventEntityGetBool near(EvasionEvent::IsWithinReach, evader);
+            EGL::CEventEntityGetBool near(MovementEvents::IsWithinReach, evader);
             DispatchEvent(near);
             if (near.GetValue() && index < m_waits.size()) {
                 m_waits[index].turns = WaitTurns;
@@ -143,7 +146,7 @@ void CEvadingEntity::EndWait(size_t index) {
     if (EGL::CGLEEntity* unit = EGL::GetEntityByID(evader))
         unit->GetAttachable().DetachEntity(AttachmentEvasion, m_id, true);
     if (EGL::CGLEEntity* unit = EGL::GetEntityByID(evader)) {
-        EGL::CEvent1Entity gone(EvasionEvent::WaiterGone, m_id);
+        EGL::CEvent1Entity gone(MovementEvents::WaiterGone, m_id);
         unit->DispatchEvent(gone);
     }
 }
@@ -159,7 +162,7 @@ void CEvadingEntity::CopyStateFrom(EGL::CGLEEntity& other) {
         linked.push_back(it->second.id);
     for (uint32_t id : linked) {
         if (EGL::CGLEEntity* unit = EGL::GetEntityByID(id)) {
-            EGL::CEvent2Entities replaced(EvasionEvent::ReplaceWaitID, other.GetID(), m_id);
+            EGL::CEvent2Entities replaced(MovementEvents::ReplaceWaitId, other.GetID(), m_id);
             unit->DispatchEvent(replaced);
         }
     }

@@ -9,6 +9,9 @@
 #include "logic/entities/Building.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <vector>
 
@@ -16,13 +19,10 @@ namespace GGL {
 
 namespace {
 
-// The eater's worker behaviour leaves its meal on this event.
-constexpr uint32_t SentAwayFromFarm = 0x13003;
-
 CBuilding* Farm(const EGL::CGLEBehavior& behavior) { return dynamic_cast<CBuilding*>(behavior.GetEntity()); }
 
 bool PlacesOpen(CBuilding& farm) {
-    CEventAttachmentTypeGetBool query(AttachmentEventId::IsActive, ATTACHMENT_WORKER_FARM.GetID());
+    CEventAttachmentTypeGetBool query(AttachmentEvents::IsActive, ATTACHMENT_WORKER_FARM.GetID());
     farm.DispatchEvent(query);
     return query.answer;
 }
@@ -35,19 +35,19 @@ void CFarmBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CFarmBehavior;
-    entity->AddEventHandler(BuildingEvent::WorkerAdded,
-                            new EGL::TEventHandler<BuildingEvent::WorkerAdded, QN::CEvent, Self>(
-                                this, &Self::OnWorkerAdded));
-    entity->AddEventHandler(BuildingEvent::WorkerRemoved,
-                            new EGL::TEventHandler<BuildingEvent::WorkerRemoved, QN::CEvent, Self>(
-                                this, &Self::OnWorkerRemoved));
+    entity->AddEventHandler(
+        BuildingEvents::WorkerAdded,
+        new EGL::TEventHandler<BuildingEvents::WorkerAdded, QN::CEvent, Self>(this, &Self::OnWorkerAdded));
+    entity->AddEventHandler(
+        BuildingEvents::WorkerRemoved,
+        new EGL::TEventHandler<BuildingEvents::WorkerRemoved, QN::CEvent, Self>(this, &Self::OnWorkerRemoved));
 }
 
 void CFarmBehavior::OnWorkerAdded(QN::CEvent*) {
     CBuilding* farm = Farm(*this);
     if (!farm || PlacesOpen(*farm))
         return;
-    CEventAttachmentType open(AttachmentEventId::Activate, ATTACHMENT_WORKER_FARM.GetID());
+    CEventAttachmentType open(AttachmentEvents::Activate, ATTACHMENT_WORKER_FARM.GetID());
     farm->DispatchEvent(open);
 }
 
@@ -62,10 +62,10 @@ void CFarmBehavior::OnWorkerRemoved(QN::CEvent*) {
         eaters.push_back(it->second.id);
     for (uint32_t eater : eaters)
         if (EGL::CGLEEntity* entity = EGL::GetEntityByID(eater)) {
-            EGL::CEvent1Entity leave(SentAwayFromFarm, eater);
+            EGL::CEvent1Entity leave(WorkerEvents::FarmLost, eater);
             entity->DispatchEvent(leave);
         }
-    CEventAttachmentType close(AttachmentEventId::Deactivate, type);
+    CEventAttachmentType close(AttachmentEvents::Deactivate, type);
     farm->DispatchEvent(close);
 }
 

@@ -20,6 +20,7 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 
 #include <cmath>
 
@@ -49,8 +50,9 @@ const QN::CFieldInfo* CKeepBehaviorProperties::GetFieldTable() {
 void CKeepBehavior::AddHandlers(uint32_t id) {
     CGLEBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity())
-        entity->AddEventHandler(BuySerfEvent, new EGL::TEventHandler<BuySerfEvent, QN::CEvent, CKeepBehavior>(
-                                                  this, &CKeepBehavior::BuySerf));
+        entity->AddEventHandler(
+            SerfEvents::BuySerf,
+            new EGL::TEventHandler<SerfEvents::BuySerf, QN::CEvent, CKeepBehavior>(this, &CKeepBehavior::BuySerf));
 }
 
 void CKeepBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -26,7 +26,6 @@ public:
 class CKeepBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x995E7AF7;
-    static constexpr uint32_t BuySerfEvent = 0x14004;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     void SetProps(const EGL::CGLEBehaviorProps* props) override;

@@ -11,6 +11,7 @@
 #include "logic/game/AttachmentEvents.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
 
 #include <algorithm>
 
@@ -77,23 +78,31 @@ void CLimitedAttachmentBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CLimitedAttachmentBehavior;
-    namespace Id = AttachmentEventId;
-    entity->AddEventHandler(Id::Attach, new EGL::TEventHandler<Id::Attach, QN::CEvent, Self>(this, &Self::OnAttach));
-    entity->AddEventHandler(Id::Detach, new EGL::TEventHandler<Id::Detach, QN::CEvent, Self>(this, &Self::OnDetach));
-    entity->AddEventHandler(Id::CanTakeOneMore, new EGL::TEventHandler<Id::CanTakeOneMore, QN::CEvent, Self>(
-                                                    this, &Self::OnCanTakeOneMore));
-    entity->AddEventHandler(Id::IsActive,
-                            new EGL::TEventHandler<Id::IsActive, QN::CEvent, Self>(this, &Self::OnIsActive));
-    entity->AddEventHandler(Id::SetLimit,
-                            new EGL::TEventHandler<Id::SetLimit, QN::CEvent, Self>(this, &Self::OnSetLimit));
-    entity->AddEventHandler(Id::GetLimit,
-                            new EGL::TEventHandler<Id::GetLimit, QN::CEvent, Self>(this, &Self::OnGetLimit));
-    entity->AddEventHandler(Id::GetFreePlaces, new EGL::TEventHandler<Id::GetFreePlaces, QN::CEvent, Self>(
-                                                   this, &Self::OnGetFreePlaces));
-    entity->AddEventHandler(Id::Activate,
-                            new EGL::TEventHandler<Id::Activate, QN::CEvent, Self>(this, &Self::OnActivate));
-    entity->AddEventHandler(Id::Deactivate,
-                            new EGL::TEventHandler<Id::Deactivate, QN::CEvent, Self>(this, &Self::OnDeactivate));
+    entity->AddEventHandler(AttachmentEvents::Attach,
+                            new EGL::TEventHandler<AttachmentEvents::Attach, QN::CEvent, Self>(this, &Self::OnAttach));
+    entity->AddEventHandler(AttachmentEvents::Detach,
+                            new EGL::TEventHandler<AttachmentEvents::Detach, QN::CEvent, Self>(this, &Self::OnDetach));
+    entity->AddEventHandler(
+        AttachmentEvents::CanTakeOneMore,
+        new EGL::TEventHandler<AttachmentEvents::CanTakeOneMore, QN::CEvent, Self>(this, &Self::OnCanTakeOneMore));
+    entity->AddEventHandler(
+        AttachmentEvents::IsActive,
+        new EGL::TEventHandler<AttachmentEvents::IsActive, QN::CEvent, Self>(this, &Self::OnIsActive));
+    entity->AddEventHandler(
+        AttachmentEvents::SetLimit,
+        new EGL::TEventHandler<AttachmentEvents::SetLimit, QN::CEvent, Self>(this, &Self::OnSetLimit));
+    entity->AddEventHandler(
+        AttachmentEvents::GetLimit,
+        new EGL::TEventHandler<AttachmentEvents::GetLimit, QN::CEvent, Self>(this, &Self::OnGetLimit));
+    entity->AddEventHandler(
+        AttachmentEvents::GetFreePlaces,
+        new EGL::TEventHandler<AttachmentEvents::GetFreePlaces, QN::CEvent, Self>(this, &Self::OnGetFreePlaces));
+    entity->AddEventHandler(
+        AttachmentEvents::Activate,
+        new EGL::TEventHandler<AttachmentEvents::Activate, QN::CEvent, Self>(this, &Self::OnActivate));
+    entity->AddEventHandler(
+        AttachmentEvents::Deactivate,
+        new EGL::TEventHandler<AttachmentEvents::Deactivate, QN::CEvent, Self>(this, &Self::OnDeactivate));
     entity->SetBehaviorSlot(m_slot.get(), slotIndex);
 }
 

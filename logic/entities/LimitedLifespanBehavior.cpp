@@ -6,13 +6,9 @@
 #include "logic/engine/Handlers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 namespace GGL {
-
-namespace {
-constexpr uint32_t GetSecondsLeftId = 0x16029;
-constexpr uint32_t GetLifespanId = 0x1602A;
-}  // namespace
 
 const QN::CFieldInfo* CLimitedLifespanBehaviorProps::GetFieldTable() {
     using QN::CFieldInfo;
@@ -44,10 +40,12 @@ void CLimitedLifespanBehavior::AddHandlers(uint32_t id) {
     using Self = CLimitedLifespanBehavior;
     entity->AddEventHandler(EGL::EventId::EverySecond,
                             new EGL::TEventHandler<EGL::EventId::EverySecond, QN::CEvent, Self>(this, &Self::OnSecond));
-    entity->AddEventHandler(GetSecondsLeftId, new EGL::TEventHandler<GetSecondsLeftId, QN::CEvent, Self>(
-                                                  this, &Self::OnGetSecondsLeft));
-    entity->AddEventHandler(GetLifespanId,
-                            new EGL::TEventHandler<GetLifespanId, QN::CEvent, Self>(this, &Self::OnGetLifespan));
+    entity->AddEventHandler(
+        HeroEvents::LifespanSecondsLeft,
+        new EGL::TEventHandler<HeroEvents::LifespanSecondsLeft, QN::CEvent, Self>(this, &Self::OnGetSecondsLeft));
+    entity->AddEventHandler(
+        HeroEvents::LifespanSeconds,
+        new EGL::TEventHandler<HeroEvents::LifespanSeconds, QN::CEvent, Self>(this, &Self::OnGetLifespan));
 }
 
 void CLimitedLifespanBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

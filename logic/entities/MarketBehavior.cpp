@@ -19,6 +19,9 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/GameEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cmath>
@@ -26,13 +29,6 @@
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t EventOrder = 0x1700A;
-constexpr uint32_t EventCancel = 0x1700B;
-constexpr uint32_t EventTradeStep = 0x17007;
-constexpr uint32_t QueryProgress = 0x17009;
-constexpr uint32_t EventGoodsTraded = 0x1C005;
-constexpr uint32_t FeedbackTransactionComplete = 0x1300C;
 
 const QN::CPropsRegistration s_marketBehaviorProps(CMarketBehavior::ClassId,
                                                    CServiceBuildingBehaviorProperties::ClassId);
@@ -107,13 +103,18 @@ void CMarketBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CMarketBehavior;
-    entity->AddEventHandler(EventOrder,
-                            new EGL::TEventHandler<EventOrder, CEventTransaction, Self>(this, &Self::OnOrder));
-    entity->AddEventHandler(EventCancel, new EGL::TEventHandler<EventCancel, QN::CEvent, Self>(this, &Self::OnCancel));
-    entity->AddEventHandler(EventTradeStep,
-                            new EGL::TEventHandler<EventTradeStep, QN::CEvent, Self>(this, &Self::OnTradeStep));
-    entity->AddEventHandler(QueryProgress,
-                            new EGL::TEventHandler<QueryProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
+    entity->AddEventHandler(
+        BuildingEvents::StartTrade,
+        new EGL::TEventHandler<BuildingEvents::StartTrade, CEventTransaction, Self>(this, &Self::OnOrder));
+    entity->AddEventHandler(
+        BuildingEvents::CancelTrade,
+        new EGL::TEventHandler<BuildingEvents::CancelTrade, QN::CEvent, Self>(this, &Self::OnCancel));
+    entity->AddEventHandler(
+        BuildingEvents::TradeStep,
+        new EGL::TEventHandler<BuildingEvents::TradeStep, QN::CEvent, Self>(this, &Self::OnTradeStep));
+    entity->AddEventHandler(
+        BuildingEvents::TradeProgress,
+        new EGL::TEventHandler<BuildingEvents::TradeProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
 }
 
 void CMarketBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -180,14 +181,12 @@ void CMarketBehavior::TellCompleted() {
     const uint32_t market = GetEntityID();
     if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent())
         if (QN::IPostEvent* triggers = world->GetTriggerSystem())
-            triggers->PostEvent(CEventGoodsTraded(EventGoodsTraded, market,
-                                                  static_cast<uint32_t>(transaction.sellResourceType),
-                                                  transaction.sellAmount,
-                                                  static_cast<uint32_t>(transaction.buyResourceType),
-                                                  transaction.buyAmount));
+            triggers->PostEvent(CEventGoodsTraded(
+                GameEvents::GoodsTraded, market, static_cast<uint32_t>(transaction.sellResourceType),
+                transaction.sellAmount, static_cast<uint32_t>(transaction.buyResourceType), transaction.buyAmount));
     EScr::CallFunction2Numbers(L, "GameCallback_OnTransactionComplete", static_cast<int>(market), 0);
     QN::SetFloatingPointMode();
-    EGL::CNetEventEntityID complete(FeedbackTransactionComplete);
+    EGL::CNetEventEntityID complete(FeedbackEvents::TransactionComplete);
     complete.entityId = market;
     EGL::CGlobalEventPoster::GetInstance().Post(complete);
 }

@@ -23,20 +23,16 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <vector>
 
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t EventMineStep = 0x10004;
-constexpr uint32_t EventPileGone = 0x10003;
-constexpr uint32_t QueryAmount = 0x10007;
-constexpr uint32_t EventReleaseBase = 0x1701B;
-constexpr uint32_t HealthReachedZero = 0x2000A;
-constexpr uint32_t FeedbackRunningOut = 0x13002;
-constexpr uint32_t FeedbackResourceGone = 0x13003;
 
 const QN::CPropsRegistration s_mineBehaviorProps(CMineBehavior::ClassId, CMineBehaviorProperties::ClassId);
 
@@ -76,13 +72,18 @@ void CMineBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CMineBehavior;
-    entity->AddEventHandler(EventMineStep,
-                            new EGL::TEventHandler<EventMineStep, QN::CEvent, Self>(this, &Self::OnMineStep));
-    entity->AddEventHandler(EventPileGone,
-                            new EGL::TEventHandler<EventPileGone, QN::CEvent, Self>(this, &Self::OnPileGone));
-    entity->AddEventHandler(QueryAmount, new EGL::TEventHandler<QueryAmount, QN::CEvent, Self>(this, &Self::OnGetAmount));
-    entity->AddEventHandler(EventReleaseBase,
-                            new EGL::TEventHandler<EventReleaseBase, QN::CEvent, Self>(this, &Self::OnReleaseBase));
+    entity->AddEventHandler(
+        ResourceEvents::MineStep,
+        new EGL::TEventHandler<ResourceEvents::MineStep, QN::CEvent, Self>(this, &Self::OnMineStep));
+    entity->AddEventHandler(
+        ResourceEvents::PileGone,
+        new EGL::TEventHandler<ResourceEvents::PileGone, QN::CEvent, Self>(this, &Self::OnPileGone));
+    entity->AddEventHandler(
+        ResourceEvents::MineAmount,
+        new EGL::TEventHandler<ResourceEvents::MineAmount, QN::CEvent, Self>(this, &Self::OnGetAmount));
+    entity->AddEventHandler(
+        BuildingEvents::BaseReleased,
+        new EGL::TEventHandler<BuildingEvents::BaseReleased, QN::CEvent, Self>(this, &Self::OnReleaseBase));
 }
 
 void CMineBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -119,10 +120,10 @@ void CMineBehavior::ClaimPile() {
         serfs.push_back(it->second.id);
     for (uint32_t serf : serfs)
         if (EGL::CGLEEntity* entity = EGL::GetEntityByID(serf)) {
-            EGL::CEvent1Entity lost(EventPileGone, pile);
+            EGL::CEvent1Entity lost(ResourceEvents::PileGone, pile);
             entity->DispatchEvent(lost);
         }
-    EGL::AttachEntity(&mine->GetAttachable(), ATTACHMENT_MINE_RESOURCE.GetID(), pile, 0, EventPileGone);
+    EGL::AttachEntity(&mine->GetAttachable(), ATTACHMENT_MINE_RESOURCE.GetID(), pile, 0, ResourceEvents::PileGone);
 }
 
 void CMineBehavior::MineStep() {
@@ -146,13 +147,13 @@ void CMineBehavior::MineStep() {
             if (EGL::CPlayerFeedbackHandler* feedback = world->GetPlayers()->GetFeedbackHandler(player))
                 feedback->ReportResourceRunningOut(static_cast<uint32_t>(good), position);
         EGL::CGlobalEventPoster::GetInstance().Post(
-            CFeedbackEventResourceRunningOut(FeedbackRunningOut, player, good, position));
+            CFeedbackEventResourceRunningOut(FeedbackEvents::ResourceRunningOut, player, good, position));
     }
     int64_t left = remaining - amount;
     if (left <= 0) {
         left = 0;
         EGL::CGlobalEventPoster::GetInstance().Post(
-            CFeedbackEventResourceRunningOut(FeedbackResourceGone, player, good, position));
+            CFeedbackEventResourceRunningOut(FeedbackEvents::MineResourceGone, player, good, position));
     }
     const uint32_t mineId = mine->GetID();
     // At 0 the pile goes, and the mine with it: nothing below touches the mine.
@@ -170,7 +171,7 @@ void CMineBehavior::OnMineStep(QN::CEvent*) {
 
 void CMineBehavior::OnPileGone(QN::CEvent*) {
     if (EGL::CGLEEntity* mine = GetEntity()) {
-        QN::CEvent fall(HealthReachedZero);
+        QN::CEvent fall(EGL::EventId::HealthReachedZero);
         mine->DispatchEvent(fall);
     }
 }

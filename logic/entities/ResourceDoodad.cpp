@@ -17,6 +17,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 #include <limits>
 #include <vector>
@@ -162,7 +163,7 @@ void CResourceDoodad::SetAmount(int32_t n) {
     }
     const int32_t half = m / 2;
     if (old >= half && n < half) {
-        QN::CEvent low(ResourceEvent::WoodLow);
+        QN::CEvent low(ResourceEvents::WoodLow);
         DispatchEvent(low);
     }
 }
@@ -180,7 +181,7 @@ void CResourceDoodad::NotifySerfs() {
     }
     for (uint32_t id : serfs) {
         if (EGL::CGLEEntity* serf = EGL::GetEntityByID(id)) {
-            EGL::CEvent1Entity gone(ResourceEvent::PileGone, m_id);
+            EGL::CEvent1Entity gone(ResourceEvents::PileGone, m_id);
             serf->DispatchEvent(gone);
         }
     }
@@ -190,7 +191,7 @@ void CResourceDoodad::ApplyBlocking() {
     // A pile on its way out blocks nothing again.
     if (m_blockingOff || m_destroyed)
         return;
-    EGL::CEventGetValueBool ownBlocking(ResourceEvent::ApplyOwnBlocking);
+    EGL::CEventGetValueBool ownBlocking(ResourceEvents::ApplyOwnBlocking);
     DispatchEvent(ownBlocking);
     if (!ownBlocking.GetValue())
         ApplyBuildBlock();

@@ -12,17 +12,6 @@
 
 namespace GGL {
 
-// Events of piles and the trees that piles stand for.
-namespace ResourceEvent {
-inline constexpr uint32_t TakeOne = 0x10002;
-inline constexpr uint32_t PileGone = 0x10003;
-inline constexpr uint32_t WorkResource = 0x10009;
-inline constexpr uint32_t CanWork = 0x1000A;
-inline constexpr uint32_t TakeOverTree = 0x1000C;
-inline constexpr uint32_t WoodLow = 0x1000D;
-inline constexpr uint32_t ApplyOwnBlocking = 0x1000E;
-}  // namespace ResourceEvent
-
 // The type props of piles: the build block, the work positions of serfs
 // (a circle of "Radius" around "Center", or the line "LineStart" to
 // "LineEnd" when the radius is 0 or less), the serfs' task list and the

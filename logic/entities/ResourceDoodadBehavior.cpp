@@ -8,6 +8,7 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 namespace GGL {
 
@@ -51,8 +52,9 @@ void CResourceDoodadBehavior::AddHandlers(uint32_t id) {
     EGL::CGLEBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity()) {
         using Self = CResourceDoodadBehavior;
-        using ResourceEvent::TakeOne;
-        entity->AddEventHandler(TakeOne, new EGL::TEventHandler<TakeOne, QN::CEvent, Self>(this, &Self::OnTakeOne));
+        entity->AddEventHandler(
+            ResourceEvents::TakeOne,
+            new EGL::TEventHandler<ResourceEvents::TakeOne, QN::CEvent, Self>(this, &Self::OnTakeOne));
     }
 }
 

@@ -4,15 +4,10 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGL {
-
-namespace {
-
-constexpr uint32_t FeedbackResourceMined = 0x13001;
-
-}  // namespace
 
 void CallGainedResources(int32_t player, int32_t good, int32_t amount) {
     EScr::CLuaState* L = GetCallbackScriptState();
@@ -23,7 +18,7 @@ void CallGainedResources(int32_t player, int32_t good, int32_t amount) {
 }
 
 void PostResourceMined(int32_t player, uint32_t entity, int32_t good, float amount) {
-    CFeedbackEventResource feedback(FeedbackResourceMined);
+    CFeedbackEventResource feedback(FeedbackEvents::ResourceMined);
     feedback.playerId = player;
     feedback.entityId = entity;
     feedback.resourceType = good;

@@ -13,6 +13,7 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ const std::vector<CPositionAtResourceFinder::STakenSpot>& CPositionAtResourceFin
         EGL::CGLEEntity* unit = EGL::GetEntityByID(it->second.id);
         if (!unit)
             continue;
-        EGL::CEventGetValueFloat query(SerfEvent::QueryResourceSlot);
+        EGL::CEventGetValueFloat query(SerfEvents::QueryResourceSlot);
         unit->DispatchEvent(query);
         spots.push_back({unit->GetID(), query.GetValue()});
     }

@@ -20,15 +20,14 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t EventRefineStep = 0x1000B;
-constexpr uint32_t QueryResourceType = 0x1301E;
-constexpr uint32_t QuerySupplier = 0x17011;
-constexpr uint32_t QueryIsRefiner = 0x1800C;
 
 const QN::CPropsRegistration s_resourceRefinerBehaviorProps(CResourceRefinerBehavior::ClassId,
                                                             CResourceRefinerBehaviorProperties::ClassId);
@@ -79,14 +78,17 @@ void CResourceRefinerBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CResourceRefinerBehavior;
-    entity->AddEventHandler(EventRefineStep,
-                            new EGL::TEventHandler<EventRefineStep, QN::CEvent, Self>(this, &Self::OnRefineStep));
-    entity->AddEventHandler(QueryResourceType, new EGL::TEventHandler<QueryResourceType, QN::CEvent, Self>(
-                                                   this, &Self::OnGetResourceType));
-    entity->AddEventHandler(QuerySupplier,
-                            new EGL::TEventHandler<QuerySupplier, QN::CEvent, Self>(this, &Self::OnGetSupplier));
-    entity->AddEventHandler(QueryIsRefiner,
-                            new EGL::TEventHandler<QueryIsRefiner, QN::CEvent, Self>(this, &Self::OnIsRefiner));
+    entity->AddEventHandler(
+        ResourceEvents::RefineStep,
+        new EGL::TEventHandler<ResourceEvents::RefineStep, QN::CEvent, Self>(this, &Self::OnRefineStep));
+    entity->AddEventHandler(
+        WorkerEvents::ResourceToRefine,
+        new EGL::TEventHandler<WorkerEvents::ResourceToRefine, QN::CEvent, Self>(this, &Self::OnGetResourceType));
+    entity->AddEventHandler(
+        BuildingEvents::Supplier,
+        new EGL::TEventHandler<BuildingEvents::Supplier, QN::CEvent, Self>(this, &Self::OnGetSupplier));
+    entity->AddEventHandler(KindQueries::IsRefiner,
+                            new EGL::TEventHandler<KindQueries::IsRefiner, QN::CEvent, Self>(this, &Self::OnIsRefiner));
 }
 
 void CResourceRefinerBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -31,6 +31,14 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cmath>
@@ -40,7 +48,6 @@ namespace GGL {
 
 using EGL::C2DVector;
 using QN::CFieldInfo;
-using namespace SerfEvent;
 
 namespace {
 
@@ -164,29 +171,35 @@ void CSerfBehavior::AddHandlers(uint32_t id) {
     task(136, &Self::OnGoToResourceSlot);
     task(140, &Self::OnGoToConstructionSiteSlot);
 
-    using ResourceEvent::CanWork;
-    using ResourceEvent::PileGone;
-    using ResourceEvent::WorkResource;
-    entity->AddEventHandler(PileGone,
-                            new EGL::TEventHandler<PileGone, EGL::CEvent1Entity, Self>(this, &Self::OnPileGone));
-    entity->AddEventHandler(WorkResource, new EGL::TEventHandler<WorkResource, EGL::CEvent1Entity, Self>(
-                                              this, &Self::OnWorkResource));
-    entity->AddEventHandler(CanWork,
-                            new EGL::TEventHandler<CanWork, EGL::CEventEntityGetBool, Self>(this, &Self::OnCanWork));
-    entity->AddEventHandler(BuildingLinkBroke, new EGL::TEventHandler<BuildingLinkBroke, QN::CEvent, Self>(
-                                                   this, &Self::OnBuildingLinkBroke));
-    entity->AddEventHandler(BuildOrder,
-                            new EGL::TEventHandler<BuildOrder, QN::CEvent, Self>(this, &Self::OnBuildOrder));
-    entity->AddEventHandler(CallToArms,
-                            new EGL::TEventHandler<CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
-    entity->AddEventHandler(CallToArmsEnded, new EGL::TEventHandler<CallToArmsEnded, QN::CEvent, Self>(
-                                                 this, &Self::OnCallToArmsEnded));
-    entity->AddEventHandler(QueryResourceSlot, new EGL::TEventHandler<QueryResourceSlot, QN::CEvent, Self>(
-                                                   this, &Self::OnQueryResourceSlot));
-    entity->AddEventHandler(Attack, new EGL::TEventHandler<Attack, QN::CEvent, Self>(this, &Self::OnAttack));
-    entity->AddEventHandler(IsSerf, new EGL::TEventHandler<IsSerf, QN::CEvent, Self>(this, &Self::OnIsSerf));
-    entity->AddEventHandler(QuerySector,
-                            new EGL::TEventHandler<QuerySector, QN::CEvent, Self>(this, &Self::OnQuerySector));
+    entity->AddEventHandler(
+        ResourceEvents::PileGone,
+        new EGL::TEventHandler<ResourceEvents::PileGone, EGL::CEvent1Entity, Self>(this, &Self::OnPileGone));
+    entity->AddEventHandler(
+        ResourceEvents::WorkResource,
+        new EGL::TEventHandler<ResourceEvents::WorkResource, EGL::CEvent1Entity, Self>(this, &Self::OnWorkResource));
+    entity->AddEventHandler(
+        ResourceEvents::CanWork,
+        new EGL::TEventHandler<ResourceEvents::CanWork, EGL::CEventEntityGetBool, Self>(this, &Self::OnCanWork));
+    entity->AddEventHandler(
+        WorkerEvents::WorkplaceLost,
+        new EGL::TEventHandler<WorkerEvents::WorkplaceLost, QN::CEvent, Self>(this, &Self::OnBuildingLinkBroke));
+    entity->AddEventHandler(SerfEvents::WorkAtSlot, new EGL::TEventHandler<SerfEvents::WorkAtSlot, QN::CEvent, Self>(
+                                                        this, &Self::OnBuildOrder));
+    entity->AddEventHandler(SerfEvents::CallToArms, new EGL::TEventHandler<SerfEvents::CallToArms, QN::CEvent, Self>(
+                                                        this, &Self::OnCallToArms));
+    entity->AddEventHandler(
+        SerfEvents::CallToArmsEnded,
+        new EGL::TEventHandler<SerfEvents::CallToArmsEnded, QN::CEvent, Self>(this, &Self::OnCallToArmsEnded));
+    entity->AddEventHandler(
+        SerfEvents::QueryResourceSlot,
+        new EGL::TEventHandler<SerfEvents::QueryResourceSlot, QN::CEvent, Self>(this, &Self::OnQueryResourceSlot));
+    entity->AddEventHandler(BattleEvents::Attack,
+                            new EGL::TEventHandler<BattleEvents::Attack, QN::CEvent, Self>(this, &Self::OnAttack));
+    entity->AddEventHandler(KindQueries::IsSerf,
+                            new EGL::TEventHandler<KindQueries::IsSerf, QN::CEvent, Self>(this, &Self::OnIsSerf));
+    entity->AddEventHandler(
+        EGL::EventId::SectorOnBlockedCell,
+        new EGL::TEventHandler<EGL::EventId::SectorOnBlockedCell, QN::CEvent, Self>(this, &Self::OnQuerySector));
 
     entity->AddStateHandler(IdleState, new EGL::TStateHandler<Self>(this, &Self::OnIdleState));
     entity->AddStateHandler(SearchState, new EGL::TStateHandler<Self>(this, &Self::OnSearchState));
@@ -240,12 +253,12 @@ void CSerfBehavior::SendSelf(uint32_t eventId) {
 }
 
 void CSerfBehavior::GoIdle() {
-    SendSelf(SerfEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
 }
 
 void CSerfBehavior::WalkTo(const C2DVector& position) {
     if (EGL::CGLEEntity* serf = GetEntity()) {
-        EGL::CEventPosition walk(MoveTo, position);
+        EGL::CEventPosition walk(EGL::EventId::MoveToPosition, position);
         serf->DispatchEvent(walk);
     }
 }
@@ -271,7 +284,7 @@ void CSerfBehavior::AbandonJobs() {
     const EGL::CGLELandscape* landscape = Landscape();
     if (landscape && EGL::GetEntityLandscape().IsBlockedForWalking(serf->GetPosition())) {
         serf->SetPosition(landscape->FindFreePosition(serf->GetPosition(), WalkingBit, serf));
-        SendSelf(StopMoving);
+        SendSelf(EGL::EventId::StopMoving);
     }
 }
 
@@ -309,7 +322,7 @@ uint32_t CSerfBehavior::TurnIntoPile(EGL::CGLEEntity& resource) {
     EGL::CGLEEntity* pile = EGL::GetEntityByID(pileId);
     if (!pile)
         return 0;
-    EGL::CEventValueInt takeOver(ResourceEvent::TakeOverTree, treeType);
+    EGL::CEventValueInt takeOver(ResourceEvents::TakeOverTree, treeType);
     pile->DispatchEvent(takeOver);
     return pileId;
 }
@@ -329,7 +342,7 @@ void CSerfBehavior::TakeResourceJob(uint32_t resourceId) {
     if (!pile || !serf)
         return;
     resourceSlot = -1.0f;
-    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_SERF_RESOURCE, pileId, 0, ResourceEvent::PileGone);
+    EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_SERF_RESOURCE, pileId, 0, ResourceEvents::PileGone);
     serf->SetTaskListByID(pile->GetExtractTaskList(), true);
 }
 
@@ -360,13 +373,14 @@ int CSerfBehavior::OnGoToConstructionSite(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* serf = GetEntity();
     EGL::CGLELandscape* landscape = Landscape();
     if (!building) {
-        SendSelf(BuildingLinkBroke);
+        SendSelf(WorkerEvents::WorkplaceLost);
         return 0;
     }
     if (!serf || !landscape)
         return 0;
     const C2DVector slot = building->GetBuilderSlotPosition(constructionSiteSlotIndex);
-    EGL::CEventPositionAndEntity walk(MoveTo, landscape->FindFreePosition(slot, WalkingBit, serf), building->GetID());
+    EGL::CEventPositionAndEntity walk(EGL::EventId::MoveToPosition, landscape->FindFreePosition(slot, WalkingBit, serf),
+                                      building->GetID());
     serf->DispatchEvent(walk);
     return 0;
 }
@@ -376,7 +390,7 @@ int CSerfBehavior::OnGoToConstructionSiteSlot(EGL::CGLETaskArgs*) {
         return 0;
     CBuilding* building = ApproachedBuilding();
     if (!building) {
-        SendSelf(BuildingLinkBroke);
+        SendSelf(WorkerEvents::WorkplaceLost);
         return 0;
     }
     WalkTo(building->GetBuilderSlotPosition(constructionSiteSlotIndex));
@@ -393,7 +407,7 @@ int CSerfBehavior::OnTurnToConstructionSite(EGL::CGLETaskArgs*) {
 int CSerfBehavior::OnChangeAttachmentToConstructionSite(EGL::CGLETaskArgs*) {
     CBuilding* building = ApproachedBuilding();
     if (!building) {
-        SendSelf(BuildingLinkBroke);
+        SendSelf(WorkerEvents::WorkplaceLost);
         return 0;
     }
     SerfArrivedAtSlot(*building, GetEntityID(), constructionSiteSlotIndex);
@@ -470,7 +484,7 @@ int CSerfBehavior::OnWaitExtractionDelay(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* serf = GetEntity();
     if (!pile || !serf)
         return 0;
-    EGL::CEventValueInt wait(Wait, m_props ? m_props->GetExtractionDelayMs(pile->GetType()) : 0);
+    EGL::CEventValueInt wait(UnitEvents::StartWaiting, m_props ? m_props->GetExtractionDelayMs(pile->GetType()) : 0);
     serf->DispatchEvent(wait);
     return 0;
 }
@@ -493,7 +507,7 @@ int CSerfBehavior::OnExtractResource(EGL::CGLETaskArgs*) {
     pile->SetAmount(remaining - taken);
     status->resources.Add(good, static_cast<float>(taken));
     EScr::CallFunction3Numbers(GetCallbackScriptState(), "GameCallback_GainedResources", player, good, taken);
-    CFeedbackEventResource feedback(ResourceMined);
+    CFeedbackEventResource feedback(FeedbackEvents::ResourceMined);
     feedback.playerId = player;
     feedback.entityId = pileId;
     feedback.resourceType = good;
@@ -515,7 +529,7 @@ int CSerfBehavior::OnTurnIntoBattleSerf(EGL::CGLETaskArgs*) {
     const uint32_t battleSerf = world->CreateEntity(creator, true);
     if (jobMemoryResourceId != 0) {
         if (EGL::CGLEEntity* created = EGL::GetEntityByID(battleSerf)) {
-            EGL::CEvent1Entity keep(ResourceEvent::WorkResource, jobMemoryResourceId);
+            EGL::CEvent1Entity keep(ResourceEvents::WorkResource, jobMemoryResourceId);
             created->DispatchEvent(keep);
         }
     }
@@ -565,7 +579,7 @@ void CSerfBehavior::OnCanWork(EGL::CEventEntityGetBool* event) {
 void CSerfBehavior::OnBuildingLinkBroke(QN::CEvent*) {
     if (EGL::CGLEEntity* serf = GetEntity())
         serf->PostFeedbackEventSimple(FeedbackBuildingLinkBroke, 0);
-    SendSelf(StopMoving);
+    SendSelf(EGL::EventId::StopMoving);
     GoIdle();
 }
 
@@ -587,7 +601,7 @@ void CSerfBehavior::OnBuildOrder(QN::CEvent* event) {
 void CSerfBehavior::OnCallToArms(QN::CEvent*) {
     jobMemoryResourceId = AttachedTo(ATTACHMENT_SERF_RESOURCE);
     AbandonJobs();
-    SendSelf(BattleSerfStart);
+    SendSelf(BattleEvents::StopFighting);
     EGL::CGLEEntity* serf = GetEntity();
     if (serf && m_props)
         serf->SetTaskListByID(m_props->turnIntoBattleSerfTaskList, true);
@@ -647,7 +661,8 @@ int CSerfBehavior::OnSearchState(int) {
         }
     }
     if (EGL::CGLELandscape* landscape = Landscape()) {
-        EGL::CEventPosition stay(WalkOrder, landscape->FindFreePosition(serf->GetPosition(), WalkingBit, serf));
+        EGL::CEventPosition stay(MovementEvents::WalkOrder,
+                                 landscape->FindFreePosition(serf->GetPosition(), WalkingBit, serf));
         serf->DispatchEvent(stay);
     }
     serf->PostFeedbackEventSimple(FeedbackNoNextPile, 0);

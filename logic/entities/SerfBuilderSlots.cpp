@@ -8,6 +8,8 @@
 #include "logic/entities/Building.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <limits>
 #include <vector>
@@ -20,7 +22,7 @@ void AssignSerfToSlot(CBuilding& building, uint32_t serfId, int32_t index) {
         return;
     building.slots.slots[index] = static_cast<int32_t>(serfId);
     EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, building.GetID(),
-                      SerfEvent::SerfLeftBuilding, SerfEvent::BuildingLinkBroke);
+                      SerfEvents::SerfLeftBuilding, WorkerEvents::WorkplaceLost);
 }
 
 void SerfArrivedAtSlot(CBuilding& building, uint32_t serfId, int32_t index) {
@@ -29,7 +31,7 @@ void SerfArrivedAtSlot(CBuilding& building, uint32_t serfId, int32_t index) {
         return;
     serf->GetAttachable().DetachEntity(ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE, building.GetID(), false);
     EGL::AttachEntity(&serf->GetAttachable(), ATTACHMENT_SERF_CONSTRUCTION_SITE, building.GetID(),
-                      SerfEvent::SerfLeftBuilding, SerfEvent::BuildingLinkBroke);
+                      SerfEvents::SerfLeftBuilding, WorkerEvents::WorkplaceLost);
 }
 
 CBuilding* FindSerfConversionBuilding(EGL::CGLEEntity& serf) {

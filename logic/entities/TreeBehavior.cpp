@@ -16,6 +16,7 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 namespace GGL {
 
@@ -62,12 +63,14 @@ void CTreeBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CTreeBehavior;
-    using namespace ResourceEvent;
-    entity->AddEventHandler(TakeOverTree,
-                            new EGL::TEventHandler<TakeOverTree, QN::CEvent, Self>(this, &Self::OnTakeOver));
-    entity->AddEventHandler(WoodLow, new EGL::TEventHandler<WoodLow, QN::CEvent, Self>(this, &Self::OnWoodLow));
-    entity->AddEventHandler(ApplyOwnBlocking, new EGL::TEventHandler<ApplyOwnBlocking, QN::CEvent, Self>(
-                                                  this, &Self::OnApplyOwnBlocking));
+    entity->AddEventHandler(
+        ResourceEvents::TakeOverTree,
+        new EGL::TEventHandler<ResourceEvents::TakeOverTree, QN::CEvent, Self>(this, &Self::OnTakeOver));
+    entity->AddEventHandler(ResourceEvents::WoodLow,
+                            new EGL::TEventHandler<ResourceEvents::WoodLow, QN::CEvent, Self>(this, &Self::OnWoodLow));
+    entity->AddEventHandler(
+        ResourceEvents::ApplyOwnBlocking,
+        new EGL::TEventHandler<ResourceEvents::ApplyOwnBlocking, QN::CEvent, Self>(this, &Self::OnApplyOwnBlocking));
 }
 
 void CTreeBehavior::SetTreeBlocking(bool block) const {

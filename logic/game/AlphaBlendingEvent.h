@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/Event.h"
+#include "logic/interfaces/events/SyncEventIds.h"
 
 #include <cstdint>
 
 namespace GGL {
-
-inline constexpr uint32_t EventStartAlphaBlending = 0x1D003;
 
 // Lets an entity fade to a target alpha (0-254); handled by its alpha-blending behaviour.
 class CEventStartAlphaBlending : public QN::CEvent {
@@ -14,7 +13,7 @@ public:
     static constexpr uint32_t ClassId = 0x199C7D73;
 
     CEventStartAlphaBlending(int32_t targetAlpha, float fraction)
-        : QN::CEvent(EventStartAlphaBlending), alpha(targetAlpha), value(fraction) {}
+        : QN::CEvent(SyncEvents::StartAlphaBlending), alpha(targetAlpha), value(fraction) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     int32_t alpha = 0;

@@ -9,18 +9,6 @@
 // stays at its start value when no behaviour handles the id.
 namespace GGL {
 
-namespace AttachmentEventId {
-inline constexpr uint32_t Attach = 0x1A002;
-inline constexpr uint32_t Detach = 0x1A003;
-inline constexpr uint32_t CanTakeOneMore = 0x1A004;
-inline constexpr uint32_t IsActive = 0x1A005;
-inline constexpr uint32_t SetLimit = 0x1A006;
-inline constexpr uint32_t GetLimit = 0x1A007;
-inline constexpr uint32_t GetFreePlaces = 0x1A008;
-inline constexpr uint32_t Activate = 0x1A009;
-inline constexpr uint32_t Deactivate = 0x1A00A;
-}  // namespace AttachmentEventId
-
 class CEventAttachmentType : public QN::CEvent {
 public:
     CEventAttachmentType(uint32_t eventId, uint32_t type) : QN::CEvent(eventId), attachmentType(type) {}

@@ -23,6 +23,7 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -37,11 +38,6 @@ constexpr uint32_t AttachmentInBuilding = 9;
 constexpr uint32_t AttachmentLeavingBuilding = 53;
 constexpr uint32_t AttachmentThiefTarget = 67;
 
-constexpr uint32_t FeedbackUnitSent = 0x13006;
-constexpr uint32_t FeedbackUnitOrder = 0x13012;
-constexpr uint32_t FeedbackHeroAbility = 0x13013;
-constexpr uint32_t FeedbackGoodsGiven = 0x13014;
-constexpr uint32_t FeedbackGoodsReceived = 0x13015;
 constexpr int32_t GoodWeatherEnergy = 15;
 constexpr int32_t GoodFaith = 17;
 
@@ -289,7 +285,7 @@ void CCommandHandlers::Move(EGL::CNetEventEntityAndPosArray* command) {
     unit->QueueEvent(new EGL::CEventPosition(0x11002, target), false);
     if (unit->GetPlayer() != 0)
         unit->PostFeedbackEventSimple(KindAcknowledged, 0);
-    EGL::CNetEventEntityAndPos sent(FeedbackUnitSent);
+    EGL::CNetEventEntityAndPos sent(FeedbackEvents::UnitSent);
     sent.entityId = unit->GetID();
     sent.x = target.x;
     sent.y = target.y;
@@ -305,7 +301,7 @@ void CCommandHandlers::Patrol(EGL::CNetEventEntityAndPosArray* command) {
         // Chained: the whole route reaches the unit in one tick.
         unit->QueueEvent(new EGL::CEventPosition(i == 0 ? 0x15034 : 0x1503A, command->positions[i]), i + 1 < count);
     }
-    PostEntityInteger(FeedbackUnitOrder, unit->GetID(), 4);
+    PostEntityInteger(FeedbackEvents::LeaderCommand, unit->GetID(), 4);
 }
 
 void CCommandHandlers::AttackMove(EGL::CNetEventEntityAndPos* command) {
@@ -313,7 +309,7 @@ void CCommandHandlers::AttackMove(EGL::CNetEventEntityAndPos* command) {
     if (!unit || !IsFree(*unit))
         return;
     unit->QueueEvent(new EGL::CEventPosition(0x1502E, {command->x, command->y}), false);
-    PostEntityInteger(FeedbackUnitOrder, unit->GetID(), 1);
+    PostEntityInteger(FeedbackEvents::LeaderCommand, unit->GetID(), 1);
 }
 
 void CCommandHandlers::Attack(EGL::CNetEvent2Entities* command) {
@@ -330,7 +326,7 @@ void CCommandHandlers::Guard(EGL::CNetEvent2Entities* command) {
     if (!unit || !Usable(command->entityId2) || !IsFree(*unit))
         return;
     unit->QueueEvent(new EGL::CEvent1Entity(0x15031, command->entityId2), false);
-    PostEntityInteger(FeedbackUnitOrder, unit->GetID(), 5);
+    PostEntityInteger(FeedbackEvents::LeaderCommand, unit->GetID(), 5);
 }
 
 // Stances are queued with an order feedback; pointing to resources is sent at once.
@@ -344,7 +340,7 @@ void CCommandHandlers::Stance(EGL::CNetEventEntityID* command) {
         return;
     }
     unit->QueueEvent(new QN::CEvent(row.event), false);
-    PostEntityInteger(FeedbackUnitOrder, unit->GetID(), row.feedback);
+    PostEntityInteger(FeedbackEvents::LeaderCommand, unit->GetID(), row.feedback);
 }
 
 void CCommandHandlers::PlainToEntity(EGL::CNetEventEntityID* command) {
@@ -353,7 +349,7 @@ void CCommandHandlers::PlainToEntity(EGL::CNetEventEntityID* command) {
         return;
     const SSimpleRow& row = RowOf(command->GetEventType());
     SendPlain(*entity, row.event);
-    Acknowledge(*entity, row, FeedbackHeroAbility);
+    Acknowledge(*entity, row, FeedbackEvents::HeroAbility);
 }
 
 void CCommandHandlers::AbilityToEntity(EGL::CNetEventEntityID* command) {
@@ -367,7 +363,7 @@ void CCommandHandlers::AbilityAtPosition(EGL::CNetEventEntityAndPos* command) {
     const SSimpleRow& row = RowOf(command->GetEventType());
     EGL::CEventPosition event(row.event, {command->x, command->y});
     entity->DispatchEvent(event);
-    Acknowledge(*entity, row, FeedbackHeroAbility);
+    Acknowledge(*entity, row, FeedbackEvents::HeroAbility);
 }
 
 void CCommandHandlers::UnitAtPosition(EGL::CNetEventEntityAndPos* command) {
@@ -377,7 +373,7 @@ void CCommandHandlers::UnitAtPosition(EGL::CNetEventEntityAndPos* command) {
     const SSimpleRow& row = RowOf(command->GetEventType());
     EGL::CEventPosition event(row.event, {command->x, command->y});
     unit->DispatchEvent(event);
-    Acknowledge(*unit, row, FeedbackHeroAbility);
+    Acknowledge(*unit, row, FeedbackEvents::HeroAbility);
 }
 
 void CCommandHandlers::AbilityOnTarget(EGL::CNetEvent2Entities* command) {
@@ -391,7 +387,7 @@ void CCommandHandlers::AbilityOnTarget(EGL::CNetEvent2Entities* command) {
     const SSimpleRow& row = RowOf(id);
     EGL::CEvent1Entity event(row.event, command->entityId2);
     hero->DispatchEvent(event);
-    Acknowledge(*hero, row, FeedbackHeroAbility);
+    Acknowledge(*hero, row, FeedbackEvents::HeroAbility);
 }
 
 // Talking, kegs and bringing stolen goods home.
@@ -413,7 +409,7 @@ void CCommandHandlers::UnitOnTarget(EGL::CNetEvent2Entities* command) {
     const SSimpleRow& row = RowOf(id);
     EGL::CEvent1Entity event(row.event, command->entityId2);
     unit->DispatchEvent(event);
-    Acknowledge(*unit, row, FeedbackHeroAbility);
+    Acknowledge(*unit, row, FeedbackEvents::HeroAbility);
 }
 
 void CCommandHandlers::Steal(EGL::CNetEvent2Entities* command) {
@@ -506,7 +502,7 @@ void CCommandHandlers::PlaceCannon(CNetEventCannonCreator* command) {
     if (EGL::CGLEEntity* hero = Usable(command->entityId)) {
         CEventPositionAnd2EntityTypes build(0x1600A, command->position, command->foundationType, command->cannonType);
         hero->DispatchEvent(build);
-        PostEntityInteger(FeedbackHeroAbility, hero->GetID(), 3);
+        PostEntityInteger(FeedbackEvents::HeroAbility, hero->GetID(), 3);
     }
 }
 
@@ -645,12 +641,12 @@ void CCommandHandlers::Donate(CNetEventPlayerResourceDonation* command) {
     const float amount = static_cast<float>(command->resourceAmount);
     const int32_t told = static_cast<int32_t>(amount);
     if (!giver->resources.Subtract(good, amount, 0.0f)) {
-        PostGoods(FeedbackNotEnoughResources, command->playerId1, good, told);
+        PostGoods(FeedbackEvents::NotEnoughResources, command->playerId1, good, told);
         return;
     }
     receiver->resources.Add(good, amount);
-    PostGoods(FeedbackGoodsGiven, command->playerId1, good, told);
-    PostGoods(FeedbackGoodsReceived, command->playerId2, good, told);
+    PostGoods(FeedbackEvents::GoodsSent, command->playerId1, good, told);
+    PostGoods(FeedbackEvents::GoodsReceived, command->playerId2, good, told);
 }
 
 void CCommandHandlers::BuyHero(EGL::CNetEventEntityIDAndPlayerIDAndEntityType* command) {

@@ -19,6 +19,11 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
+#include "logic/interfaces/events/GameEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>
@@ -30,23 +35,6 @@ namespace GGL {
 
 namespace {
 
-// Queries asked of the entities.
-constexpr uint32_t QueryWorker = 0x18003;
-constexpr uint32_t QuerySoldier = 0x18005;
-constexpr uint32_t QueryGroupFighter = 0x18007;
-constexpr uint32_t QueryCanBeHurt = 0x18008;
-constexpr uint32_t QueryWorkerOrSerfInBattle = 0x18009;
-constexpr uint32_t QueryArmorClass = 0x15020;
-constexpr uint32_t QueryArmorAmount = 0x1503E;
-constexpr uint32_t QueryExperience = 0x1502A;
-// Events sent or posted.
-constexpr uint32_t EventAttackedBy = 0x1500E;
-constexpr uint32_t EventScriptEntityHurtEntity = 0x1C007;
-constexpr uint32_t FeedbackBattling = 0x13005;
-constexpr uint32_t FeedbackEntityHurt = 0x23004;
-constexpr uint32_t EventGuardedAttacked = 0x15039;
-constexpr uint32_t EventGroupDamage = 0x15023;
-constexpr uint32_t EventSetExperience = 0x1502B;
 // Attachment types.
 constexpr uint32_t AttachmentEnteredBuilding = 9;
 constexpr uint32_t AttachmentLeaderSoldier = 31;
@@ -106,7 +94,7 @@ uint32_t SoldierCount(EGL::CGLEEntity& leader) {
 }
 
 bool IsWorkerOnBlockedCell(EGL::CGLEEntity& target) {
-    if (!AskBool(target, QueryWorker))
+    if (!AskBool(target, KindQueries::IsWorker))
         return false;
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
     const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
@@ -117,19 +105,19 @@ void TellAboutAttack(EGL::CGLEEntity& attacker, EGL::CGLEEntity& target) {
     const uint32_t attackerId = attacker.GetID();
     const uint32_t targetId = target.GetID();
     if (!IsWorkerOnBlockedCell(target) && !ArePlayersAlliedOrSame(attacker.GetPlayer(), target.GetPlayer())) {
-        EGL::CEvent1Entity attacked(EventAttackedBy, attackerId);
+        EGL::CEvent1Entity attacked(BattleEvents::AttackedBy, attackerId);
         target.DispatchEvent(attacked);
     }
     if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent())
         if (QN::IPostEvent* triggers = world->GetTriggerSystem())
-            triggers->PostEvent(EGL::CEvent2Entities(EventScriptEntityHurtEntity, attackerId, targetId));
+            triggers->PostEvent(EGL::CEvent2Entities(GameEvents::ScriptEntityHurtEntity, attackerId, targetId));
     EGL::CGlobalEventPoster& poster = EGL::CGlobalEventPoster::GetInstance();
-    poster.Post(CFeedbackEventBattling(FeedbackBattling, attacker.GetPlayer(), attackerId, attacker.GetPosition(),
-                                       target.GetPlayer()));
+    poster.Post(CFeedbackEventBattling(FeedbackEvents::Battling, attacker.GetPlayer(), attackerId,
+                                       attacker.GetPosition(), target.GetPlayer()));
 }
 
 void PostHurtAndTellGuards(uint32_t attackerId, EGL::CGLEEntity& target, int32_t damage) {
-    EGL::CNetEventEntityIDAndInteger hurt(FeedbackEntityHurt);
+    EGL::CNetEventEntityIDAndInteger hurt(EGL::FeedbackEvents::EntityHurt);
     hurt.entityId = target.GetID();
     hurt.value = damage;
     EGL::CGlobalEventPoster::GetInstance().Post(hurt);
@@ -140,7 +128,7 @@ void PostHurtAndTellGuards(uint32_t attackerId, EGL::CGLEEntity& target, int32_t
         guards.push_back(it->second.id);
     for (uint32_t id : guards) {
         if (EGL::CGLEEntity* guard = EGL::GetEntityByID(id)) {
-            EGL::CEvent1Entity guarded(EventGuardedAttacked, attackerId);
+            EGL::CEvent1Entity guarded(BattleEvents::GuardedAttacked, attackerId);
             guard->DispatchEvent(guarded);
         }
     }
@@ -175,7 +163,7 @@ void CountKills(int32_t attackerPlayer, bool hasAttacker, int32_t targetPlayer, 
 // A group hit: the damage goes to the group through the target; answers the
 // units it killed. False (nothing done) when the group has no leader.
 bool HurtGroup(EGL::CGLEEntity* attacker, EGL::CGLEEntity& target, int32_t damage, uint32_t& killed) {
-    const bool soldier = AskBool(target, QuerySoldier);
+    const bool soldier = AskBool(target, KindQueries::IsSoldier);
     EGL::CGLEEntity* leader = soldier ? LeaderOfSoldier(target) : &target;
     if (!leader)
         return false;
@@ -188,7 +176,7 @@ bool HurtGroup(EGL::CGLEEntity* attacker, EGL::CGLEEntity& target, int32_t damag
     }
     const int32_t leaderPoints = ExperienceOf(*leader);
     const uint32_t before = SoldierCount(*leader);
-    EGL::CEventValueInt groupDamage(EventGroupDamage, damage);
+    EGL::CEventValueInt groupDamage(BattleEvents::GroupDamage, damage);
     target.DispatchEvent(groupDamage);
     // Entities are deleted at the end of the turn, so the leader is still readable here.
     if (leader->GetHealth() <= 0) {
@@ -217,7 +205,7 @@ float GetDamageClassFactor(uint32_t damageClass, uint32_t armorClass) {
 void HurtEntity(EGL::CGLEEntity* attacker, EGL::CGLEEntity* target, int32_t damage) {
     if (!target || IsGlobalInvulnerable() || target->GetHealth() <= 0)
         return;
-    if (!AskBool(*target, QueryCanBeHurt) || IsInsideBuilding(*target))
+    if (!AskBool(*target, KindQueries::CanBeHurt) || IsInsideBuilding(*target))
         return;
     const int32_t attackerPlayer = attacker ? attacker->GetPlayer() : 0;
     const int32_t targetPlayer = target->GetPlayer();
@@ -227,8 +215,8 @@ void HurtEntity(EGL::CGLEEntity* attacker, EGL::CGLEEntity* target, int32_t dama
         PostHurtAndTellGuards(attacker->GetID(), *target, damage);
     }
 
-    const bool groupFighter = AskBool(*target, QueryGroupFighter);
-    const bool singleFighter = AskBool(*target, QueryWorkerOrSerfInBattle);
+    const bool groupFighter = AskBool(*target, KindQueries::HasBattleBehavior);
+    const bool singleFighter = AskBool(*target, KindQueries::WorkerOrSerfInBattle);
     uint32_t killed = 0;
     // A soldier without a leader has no group to share the hit: it takes it alone.
     if (!groupFighter || singleFighter || !HurtGroup(attacker, *target, damage, killed)) {
@@ -248,8 +236,8 @@ void AddExperiencePoints(EGL::CGLEEntity* unit, int32_t points) {
         return;
     if (EGL::CGLEEntity* leader = LeaderOfSoldier(*unit))
         unit = leader;
-    const int32_t current = AskInt(*unit, QueryExperience);
-    EGL::CEventValueInt set(EventSetExperience, SaturatedAdd(current, points));
+    const int32_t current = AskInt(*unit, BattleEvents::Experience);
+    EGL::CEventValueInt set(BattleEvents::SetExperience, SaturatedAdd(current, points));
     unit->DispatchEvent(set);
 }
 
@@ -264,7 +252,7 @@ void HurtEntitiesInArea(EGL::CGLEEntity* attacker, const EGL::C2DVector& positio
         EGL::CNearbyEntityIterator search(position, radius, AreaAccessMask, nullptr, 0);
         while (search.Next()) {
             EGL::CGLEEntity* found = search.Current();
-            if (found && AskBool(*found, QueryCanBeHurt))
+            if (found && AskBool(*found, KindQueries::CanBeHurt))
                 victims.push_back(found->GetID());
         }
     }
@@ -277,8 +265,8 @@ void HurtEntitiesInArea(EGL::CGLEEntity* attacker, const EGL::C2DVector& positio
         if (falloff == 0.0f)
             continue;
         const float scaled = static_cast<float>(damage) * falloff;
-        const int32_t armorClass = AskInt(*victim, QueryArmorClass);
-        const int32_t armorAmount = AskInt(*victim, QueryArmorAmount);
+        const int32_t armorClass = AskInt(*victim, BattleEvents::ArmorClass);
+        const int32_t armorAmount = AskInt(*victim, BattleEvents::Armor);
         const float factored = GetDamageClassFactor(damageClass, static_cast<uint32_t>(armorClass)) * scaled;
         // Kept inside the integer range: a table may hold any factor.
         const float limit = 2147483520.0f;

@@ -2,13 +2,11 @@
 
 #include "core/Event.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/GameEventIds.h"
 
 #include <cstdint>
 
 namespace GGL {
-
-inline constexpr uint32_t EventDiplomacyChanged = 0x1C002;
-inline constexpr uint32_t EventTributePaid = 0x1C003;
 
 class IEventDiplomacyState {
 public:
@@ -51,7 +49,7 @@ class CEventDiplomacyChanged : public CEventSourceTargetPlayerID, public IEventD
 public:
     static constexpr uint32_t ClassId = 0x8CAF40C3;
     CEventDiplomacyChanged(int32_t source, int32_t target, int32_t state)
-        : CEventSourceTargetPlayerID(EventDiplomacyChanged, source, target), m_state(state) {}
+        : CEventSourceTargetPlayerID(GameEvents::DiplomacyChanged, source, target), m_state(state) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t interfaceId) override;
     int32_t GetDiplomacyState() const override { return m_state; }
@@ -65,7 +63,7 @@ class CEventTributePaid : public CEventSourceTargetPlayerID, public IEventTribut
 public:
     static constexpr uint32_t ClassId = 0x6116B233;
     CEventTributePaid(int32_t source, int32_t target, int32_t tribute)
-        : CEventSourceTargetPlayerID(EventTributePaid, source, target), m_tribute(tribute) {}
+        : CEventSourceTargetPlayerID(GameEvents::TributePaid, source, target), m_tribute(tribute) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t interfaceId) override;
     int32_t GetTributeUniqueID() const override { return m_tribute; }

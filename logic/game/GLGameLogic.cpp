@@ -32,6 +32,9 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/TechnologyResearchedEvent.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/SyncEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <vector>
@@ -39,11 +42,6 @@
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t SoldierQuery = 0x18005;
-constexpr uint32_t LeaderQuery = 0x18004;
-constexpr uint32_t TechnologyResearchedFeedback = 0x13007;
-constexpr uint32_t SyncChecksumQuery = 0x1D002;
 
 bool s_exists = false;
 void (*s_stepHook)(int) = nullptr;
@@ -188,8 +186,8 @@ void CGLGameLogic::TearDown() {
     if (m_engine) {
         // Before anything goes: nothing removed from here on fell in play.
         NotifyGameEnding();
-        RemoveUnitsAnswering(SoldierQuery);
-        RemoveUnitsAnswering(LeaderQuery);
+        RemoveUnitsAnswering(KindQueries::IsSoldier);
+        RemoveUnitsAnswering(KindQueries::IsLeader);
         // The engine logic runs its deferred deletions as it is deleted.
         EGL::IGLEGameLogic::Release(m_engine);
         m_engine = nullptr;
@@ -277,8 +275,9 @@ void CGLGameLogic::AddEventHandler(uint32_t eventId, EGL::IEventHandler* handler
 void CGLGameLogic::RegisterNetHandlers() {
     m_commandHandlers = std::make_unique<CCommandHandlers>(*this);
     m_commandHandlers->Register();
-    AddEventHandler(SyncChecksumQuery, new EGL::TEventHandler<SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
-                                           this, &CGLGameLogic::OnSyncChecksumQuery));
+    AddEventHandler(SyncEvents::SyncChecksumQuery,
+                    new EGL::TEventHandler<SyncEvents::SyncChecksumQuery, QN::CEvent, CGLGameLogic>(
+                        this, &CGLGameLogic::OnSyncChecksumQuery));
 }
 
 void CGLGameLogic::PostEvent(const QN::CEvent& event) {
@@ -327,8 +326,8 @@ void CGLGameLogic::OnTechnologyResearched(const CNetEventEventTechnologyPlayerID
                                    static_cast<int>(event.technologyType), static_cast<int>(event.entityId));
         QN::SetFloatingPointMode();
     }
-    const CNetEventEventTechnologyPlayerIDAndEntityID feedback(TechnologyResearchedFeedback, event.playerId,
-                                                              event.entityId, event.technologyType);
+    const CNetEventEventTechnologyPlayerIDAndEntityID feedback(FeedbackEvents::TechnologyResearched, event.playerId,
+                                                               event.entityId, event.technologyType);
     EGL::CGlobalEventPoster::GetInstance().Post(feedback);
     // "LOGIC_EVENT_RESEARCH_DONE" for the map scripts' triggers.
     if (QN::IPostEvent* triggers = m_engine ? m_engine->GetTriggerSystem() : nullptr)

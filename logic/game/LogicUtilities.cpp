@@ -12,6 +12,9 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace EGL {
 
@@ -39,9 +42,6 @@ namespace {
 
 constexpr float FreePositionRadius = 1000.0f;
 constexpr uint8_t WalkBlocking = 1;
-constexpr uint32_t LeaderQuery = 0x18004;
-constexpr uint32_t LeaderChangePlayer = 0x12008;
-constexpr uint32_t FeedbackEntitiesExchanged = 0x13004;
 
 bool s_debugMode = false;
 EntityCreatedNotifier s_entityCreatedNotifier = nullptr;
@@ -84,10 +84,10 @@ uint32_t ChangeEntityPlayer(uint32_t entityId, int player) {
         return 0;
     if (entity->GetPlayer() == player)
         return entityId;
-    EGL::CEventGetValueBool leader(LeaderQuery);
+    EGL::CEventGetValueBool leader(KindQueries::IsLeader);
     entity->DispatchEvent(leader);
     if (leader.GetValue()) {
-        EGL::CEventValueInt change(LeaderChangePlayer, player);
+        EGL::CEventValueInt change(UnitEvents::ChangePlayer, player);
         entity->DispatchEvent(change);
         return 0;
     }
@@ -95,7 +95,7 @@ uint32_t ChangeEntityPlayer(uint32_t entityId, int player) {
 }
 
 void PostEntityCreatedEvent(uint32_t creator, uint32_t entity) {
-    EGL::CNetEvent2Entities created(FeedbackEntitiesExchanged);
+    EGL::CNetEvent2Entities created(FeedbackEvents::EntitiesExchanged);
     created.entityId1 = creator;
     created.entityId2 = entity;
     EGL::CGlobalEventPoster::GetInstance().Post(created);

@@ -2,6 +2,7 @@
 
 #include "core/Event.h"
 #include "logic/game/ResourceRecord.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 #include <cstdint>
 
@@ -10,11 +11,6 @@
 // reading sends an empty offer with its 0-based index, which the building's
 // behaviour fills. Not saved.
 namespace GGL {
-
-inline constexpr uint32_t EventAddMercenaryOffer = 0x17025;
-inline constexpr uint32_t EventGetMercenaryOffer = 0x17026;
-inline constexpr uint32_t EventAddTechOffer = 0x1702B;
-inline constexpr uint32_t EventGetTechOffer = 0x1702C;
 
 // The price of the offer (goods 1-17) and how many are sold.
 class CEventOfferBase : public QN::CEvent {
@@ -28,7 +24,7 @@ public:
 class CEventMercenaryOffer : public CEventOfferBase {
 public:
     static constexpr uint32_t ClassId = 0xB30ADB63;
-    explicit CEventMercenaryOffer(uint32_t eventId = EventAddMercenaryOffer) : CEventOfferBase(eventId) {}
+    explicit CEventMercenaryOffer(uint32_t eventId = BuildingEvents::AddMercenaryOffer) : CEventOfferBase(eventId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     uint32_t leaderType = 0;
@@ -37,7 +33,8 @@ public:
 class CEventGetMercenaryOffer : public CEventMercenaryOffer {
 public:
     static constexpr uint32_t ClassId = 0x4E0A45E3;
-    explicit CEventGetMercenaryOffer(int32_t index) : CEventMercenaryOffer(EventGetMercenaryOffer), offerIndex(index) {}
+    explicit CEventGetMercenaryOffer(int32_t index)
+        : CEventMercenaryOffer(BuildingEvents::GetMercenaryOffer), offerIndex(index) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     int32_t offerIndex = 0;
@@ -46,7 +43,7 @@ public:
 class CEventTechOffer : public CEventOfferBase {
 public:
     static constexpr uint32_t ClassId = 0x26529723;
-    explicit CEventTechOffer(uint32_t eventId = EventAddTechOffer) : CEventOfferBase(eventId) {}
+    explicit CEventTechOffer(uint32_t eventId = BuildingEvents::AddTechOffer) : CEventOfferBase(eventId) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     uint32_t technologyType = 0;
@@ -55,7 +52,7 @@ public:
 class CEventGetTechOffer : public CEventTechOffer {
 public:
     static constexpr uint32_t ClassId = 0xF237ED73;
-    explicit CEventGetTechOffer(int32_t index) : CEventTechOffer(EventGetTechOffer), offerIndex(index) {}
+    explicit CEventGetTechOffer(int32_t index) : CEventTechOffer(BuildingEvents::GetTechOffer), offerIndex(index) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     int32_t offerIndex = 0;

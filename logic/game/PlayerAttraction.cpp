@@ -23,6 +23,10 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <memory>
@@ -35,18 +39,8 @@ constexpr uint32_t AttachmentFarm = 21;
 constexpr uint32_t AttachmentResidence = 22;
 constexpr uint32_t AttachmentWorkplace = 23;
 constexpr uint32_t AttachmentEnteredBuilding = 9;
-constexpr uint32_t FeedbackJoined = 0x1300A;
-constexpr uint32_t FeedbackLeft = 0x13009;
-constexpr uint32_t FeedbackPayday = 0x1300E;
-constexpr uint32_t QueryHero = 0x18006;
-constexpr uint32_t QueryLeader = 0x18004;
-constexpr uint32_t QuerySoldier = 0x18005;
-constexpr uint32_t QueryActivity = 0x13013;
-constexpr uint32_t QueryLeaderUpkeep = 0x1504C;
 constexpr int32_t ActivityEating = 2;
 constexpr int32_t ActivityResting = 3;
-constexpr uint32_t ResidenceEvent = 0x13004;
-constexpr uint32_t FarmEvent = 0x13003;
 constexpr int MaxAssignPasses = 20;
 constexpr int32_t AttractionGold = 1;
 constexpr int32_t AttractionGoldRaw = 2;
@@ -251,20 +245,20 @@ bool CPlayerAttractionHandler::AddEntity(uint32_t id) {
             villageCenterArray.push_back(id);
         if (g_services->GetWorkerType(*entity) != 0)
             workBuildingsArray.push_back(id);
-        if (AskAttachment(*entity, AttachmentEventId::GetLimit, AttachmentResidence) != 0)
+        if (AskAttachment(*entity, AttachmentEvents::GetLimit, AttachmentResidence) != 0)
             residenceBuildingArray.push_back(id);
-        if (AskAttachment(*entity, AttachmentEventId::GetLimit, AttachmentFarm) != 0)
+        if (AskAttachment(*entity, AttachmentEvents::GetLimit, AttachmentFarm) != 0)
             farmBuildingArray.push_back(id);
         if (entity->IsInCategory(CategoryBarracks.GetID()))
             barrackBuildingArray.push_back(id);
     } else if (kind == IAttractionEntityServices::PersonUnit) {
         if (g_services->IsSerf(*entity))
             serfArray.push_back(id);
-        else if (AskBool(*entity, QueryHero))
+        else if (AskBool(*entity, KindQueries::IsHero))
             heroArray.push_back(id);
-        else if (AskBool(*entity, QueryLeader))
+        else if (AskBool(*entity, KindQueries::IsLeader))
             leaderArray.push_back(id);
-        else if (AskBool(*entity, QuerySoldier))
+        else if (AskBool(*entity, KindQueries::IsSoldier))
             soldierArray.push_back(id);
         else {
             (AttachedTo(*entity, AttachmentWorkplace) ? employedWorkerArray : freeWorkerArray).push_back(id);
@@ -277,7 +271,7 @@ bool CPlayerAttractionHandler::AddEntity(uint32_t id) {
                                      [](uint32_t t, const STypeCount& c) { return t < c.entityType; }),
                     STypeCount{type, 0});
             if (it->count++ == 0) {
-                EGL::CNetEventEntityIDAndInteger joined(FeedbackJoined);
+                EGL::CNetEventEntityIDAndInteger joined(FeedbackEvents::JoinedSettlement);
                 joined.entityId = id;
                 joined.value = static_cast<int32_t>(type);
                 EGL::CGlobalEventPoster::GetInstance().Post(joined);
@@ -299,7 +293,7 @@ bool CPlayerAttractionHandler::RemoveEntity(uint32_t id, bool announceLeaving) {
         const uint32_t type = entity->GetType();
         if (announceLeaving && g_services &&
             g_services->GetKind(*entity) == IAttractionEntityServices::PersonUnit && !NoteEntityTypeLeft(type)) {
-            EGL::CNetEventEntityIDAndInteger left(FeedbackLeft);
+            EGL::CNetEventEntityIDAndInteger left(FeedbackEvents::LeftSettlement);
             left.entityId = id;
             left.value = static_cast<int32_t>(type);
             EGL::CGlobalEventPoster::GetInstance().Post(left);
@@ -390,7 +384,7 @@ int32_t CPlayerAttractionHandler::GetSleepPlacesLimit() const {
     int32_t sum = 0;
     for (uint32_t id : residenceBuildingArray)
         if (EGL::CGLEEntity* building = Entity(id))
-            sum += AskAttachment(*building, AttachmentEventId::GetLimit, AttachmentResidence);
+            sum += AskAttachment(*building, AttachmentEvents::GetLimit, AttachmentResidence);
     return sum;
 }
 
@@ -398,7 +392,7 @@ int32_t CPlayerAttractionHandler::GetSleepPlacesUsage() const {
     int32_t free = 0;
     for (uint32_t id : residenceBuildingArray)
         if (EGL::CGLEEntity* building = Entity(id))
-            free += AskAttachment(*building, AttachmentEventId::GetFreePlaces, AttachmentResidence);
+            free += AskAttachment(*building, AttachmentEvents::GetFreePlaces, AttachmentResidence);
     return GetSleepPlacesLimit() - free;
 }
 
@@ -406,7 +400,7 @@ int32_t CPlayerAttractionHandler::GetEatPlacesLimit() const {
     int32_t sum = 0;
     for (uint32_t id : farmBuildingArray)
         if (EGL::CGLEEntity* building = Entity(id))
-            sum += AskAttachment(*building, AttachmentEventId::GetLimit, AttachmentFarm);
+            sum += AskAttachment(*building, AttachmentEvents::GetLimit, AttachmentFarm);
     return sum;
 }
 
@@ -415,7 +409,7 @@ int32_t CPlayerAttractionHandler::GetEatPlacesUsage() const {
     for (uint32_t id : farmBuildingArray)
         if (EGL::CGLEEntity* building = Entity(id)) {
             const bool staffed = EGL::Count(building->GetAttachable().LinksFromEntities(), AttachmentWorkplace) > 0;
-            unused += AskAttachment(*building, staffed ? AttachmentEventId::GetFreePlaces : AttachmentEventId::GetLimit,
+            unused += AskAttachment(*building, staffed ? AttachmentEvents::GetFreePlaces : AttachmentEvents::GetLimit,
                                     AttachmentFarm);
         }
     return GetEatPlacesLimit() - unused;
@@ -448,7 +442,7 @@ float CPlayerAttractionHandler::GetLeaderCosts() const {
     float sum = 0.0f;
     for (uint32_t id : leaderArray)
         if (EGL::CGLEEntity* leader = Entity(id)) {
-            EGL::CEventGetValueFloat query(QueryLeaderUpkeep);
+            EGL::CEventGetValueFloat query(BattleEvents::LeaderUpkeep);
             leader->DispatchEvent(query);
             sum += query.GetValue();
         }
@@ -490,16 +484,17 @@ void CPlayerAttractionHandler::ReAttachAllWorkers(bool force) {
         if (!unit)
             continue;
         auto activity = [unit] {
-            EGL::CEventGetValueInt query(QueryActivity);
+            EGL::CEventGetValueInt query(WorkerEvents::Activity);
             unit->DispatchEvent(query);
             return query.GetValue();
         };
         if (activity() != ActivityEating)
             if (EGL::CGLEEntity* farm = Entity(AttachedTo(*unit, AttachmentFarm)))
-                SendAttachment(*farm, AttachmentEventId::Detach, AttachmentFarm, id, FarmEvent);
+                SendAttachment(*farm, AttachmentEvents::Detach, AttachmentFarm, id, WorkerEvents::FarmLost);
         if (activity() != ActivityResting)
             if (EGL::CGLEEntity* residence = Entity(AttachedTo(*unit, AttachmentResidence)))
-                SendAttachment(*residence, AttachmentEventId::Detach, AttachmentResidence, id, ResidenceEvent);
+                SendAttachment(*residence, AttachmentEvents::Detach, AttachmentResidence, id,
+                               WorkerEvents::ResidenceLost);
     }
     for (int pass = 0; pass < MaxAssignPasses && !freeWorkerArray.empty(); ++pass)
         AssignFreeWorkers();
@@ -571,7 +566,7 @@ uint32_t CPlayerAttractionHandler::ChoosePlace(const EGL::C2DVector& from, uint3
         // A route is never shorter than the straight line: such a candidate cannot win.
         if (best != 0 && straight > bestSquared)
             continue;
-        if (Sector(at) != sector || AskAttachment(*building, AttachmentEventId::GetFreePlaces, attachmentType) == 0)
+        if (Sector(at) != sector || AskAttachment(*building, AttachmentEvents::GetFreePlaces, attachmentType) == 0)
             continue;
         const float path = SquaredPathDistance(from, at);
         if (!(path < maximumSquared))
@@ -588,7 +583,7 @@ void CPlayerAttractionHandler::FindPlaces(const std::vector<uint32_t>& workers, 
     if (!g_services)
         return;
     const std::vector<uint32_t> ids = workers;
-    const int32_t eventValue = attachmentType == AttachmentFarm ? FarmEvent : ResidenceEvent;
+    const int32_t eventValue = attachmentType == AttachmentFarm ? WorkerEvents::FarmLost : WorkerEvents::ResidenceLost;
     for (uint32_t id : ids) {
         EGL::CGLEEntity* unit = Entity(id);
         if (!unit || AttachedTo(*unit, attachmentType))
@@ -597,7 +592,7 @@ void CPlayerAttractionHandler::FindPlaces(const std::vector<uint32_t>& workers, 
         if (EGL::CGLEEntity* workplace = Entity(AttachedTo(*unit, AttachmentWorkplace)))
             from = g_services->GetApproachPosition(*workplace);
         if (EGL::CGLEEntity* place = Entity(ChoosePlace(from, attachmentType)))
-            SendAttachment(*place, AttachmentEventId::Attach, attachmentType, id, eventValue);
+            SendAttachment(*place, AttachmentEvents::Attach, attachmentType, id, eventValue);
     }
 }
 
@@ -723,7 +718,7 @@ void CPlayerAttractionHandler::Payday() {
                 owner->resources.Subtract(AttractionGold, rest, dispo);
         }
     }
-    EGL::CNetEventPlayerID payday(FeedbackPayday);
+    EGL::CNetEventPlayerID payday(FeedbackEvents::Payday);
     payday.playerId = playerId;
     EGL::CGlobalEventPoster::GetInstance().Post(payday);
 }

@@ -22,6 +22,7 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/TechnologyResearchedEvent.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cstdint>
@@ -31,7 +32,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t MotivationQuery = 0x13007;
 constexpr int32_t TurnMilliseconds = 100;
 
 // The published rules, or their defaults while no game logic publishes any.
@@ -285,7 +285,7 @@ float CPlayerStatus::GetAverageMotivation(uint32_t excludedEntity) const {
         EGL::CGLEEntity* worker = EGL::GetEntityByID(id);
         if (!worker || id == excludedEntity || worker->IsSuspended())
             continue;
-        EGL::CEventGetValueFloat query(MotivationQuery);
+        EGL::CEventGetValueFloat query(WorkerEvents::Motivation);
         worker->DispatchEvent(query);
         sum += query.GetValue();
         ++count;
@@ -308,7 +308,7 @@ bool CPlayerStatus::HasResources(const CResourceRecord& costs, bool withFeedback
         std::vector<std::pair<int32_t, float>> missing;
         resources.GetMissing(costs, missing);
         if (!missing.empty()) {
-            EGL::CNetEventPlayerIDGoodTypeAndInteger feedback(FeedbackNotEnoughResources);
+            EGL::CNetEventPlayerIDGoodTypeAndInteger feedback(FeedbackEvents::NotEnoughResources);
             feedback.playerId = playerId;
             feedback.goodType = static_cast<uint32_t>(missing.front().first);
             feedback.value = Truncate(missing.front().second);

@@ -6,6 +6,7 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 
@@ -102,7 +103,7 @@ void CQuestList::Notify(const EGL::C2DVector& position, int32_t id, bool notify)
     if (!notify)
         return;
     EGL::CGlobalEventPoster::GetInstance().Post(
-        CFeedbackEventPlayerIDMapPositionInteger(FeedbackQuestChanged, playerId, position, id));
+        CFeedbackEventPlayerIDMapPositionInteger(FeedbackEvents::QuestChanged, playerId, position, id));
 }
 
 const QN::CFieldInfo* CQuestList::GetFieldTable() {

@@ -2,13 +2,11 @@
 
 #include "core/Event.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/GameEventIds.h"
 
 #include <cstdint>
 
 namespace GGL {
-
-// Script event "LOGIC_EVENT_RESEARCH_DONE".
-inline constexpr uint32_t EventResearchDone = 0x1C004;
 
 // Sent to the script trigger system when a player's research completes:
 // the player (the engine's "GetPlayerID") and the technology ("GetTechnologyType").
@@ -17,7 +15,7 @@ public:
     static constexpr uint32_t ClassId = 0x6B3A1E27;
 
     CEventResearchDone(int32_t player, uint32_t technology)
-        : QN::CEvent(EventResearchDone), m_player(player), m_technology(technology) {}
+        : QN::CEvent(GameEvents::ResearchDone), m_player(player), m_technology(technology) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void* CastToIdentifier(uint32_t interfaceId) override {
         return interfaceId == EGL::IEventPlayerID::InterfaceId ? static_cast<EGL::IEventPlayerID*>(this) : nullptr;

@@ -7,6 +7,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,7 +85,7 @@ void CWeatherHandler::SetWeatherState(int32_t state) {
         if (QN::IPostEvent* triggers = world->GetTriggerSystem())
             triggers->PostEvent(changed);
     }
-    EGL::CGlobalEventPoster::GetInstance().Post(EGL::CEventValueInt(FeedbackWeatherChanged, state));
+    EGL::CGlobalEventPoster::GetInstance().Post(EGL::CEventValueInt(FeedbackEvents::WeatherChanged, state));
 }
 
 void CWeatherHandler::PutInForce(const SWeatherElement& element) {

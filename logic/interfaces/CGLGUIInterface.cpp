@@ -38,6 +38,11 @@
 #include "logic/interfaces/GUIQueries.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cmath>
 #include <limits>
@@ -137,12 +142,12 @@ uint32_t RangedTarget(uint32_t heroId, uint32_t targetId, int32_t player, uint32
     EGL::CGLEEntity* target = Entity(targetId);
     if (!hero || !target || !IsHostileTarget(*target, player))
         return 0;
-    if (!AskBool(target, CanBeHurt) || target->GetHealth() < 1)
+    if (!AskBool(target, KindQueries::CanBeHurt) || target->GetHealth() < 1)
         return 0;
     const float range = AskFloat(hero, rangeQuery);
     if (std::sqrt(hero->GetPosition().DistanceSquared(target->GetPosition())) > range)
         return 0;
-    if (!CDorvain::FromEntity(target) || AskBool(target, IsCamouflaged))
+    if (!CDorvain::FromEntity(target) || AskBool(target, HeroEvents::IsCamouflaged))
         return 0;
     return targetId;
 }
@@ -287,13 +292,13 @@ void CGLGUIInterface::GetMerchantInfo(SGUIMerchantInfo& info) {
     EGL::CGLEEntity* building = Entity(info.buildingId);
     if (!building)
         return;
-    info.offersLeft = AskBool(building, MerchantOffersLeft);
-    info.currentPlayer = AskInt(building, MerchantCurrentPlayer);
+    info.offersLeft = AskBool(building, BuildingEvents::MerchantOffersLeft);
+    info.currentPlayer = AskInt(building, BuildingEvents::MerchantCurrentPlayer);
     // The texts come from the merchant behaviour's properties (0x17023);
     // without an answer they stay null.
     info.underUseKey = nullptr;
     info.emptyKey = nullptr;
-    GGL::CEventGetMerchantProps props(GGL::MerchantEvent::Props);
+    GGL::CEventGetMerchantProps props(BuildingEvents::MerchantProps);
     building->DispatchEvent(props);
     if (const GGL::CBuildingMerchantBehaviorProps* merchant = props.GetValue()) {
         info.underUseKey = &merchant->isUnderUseStringKey;
@@ -349,7 +354,7 @@ bool CGLGUIInterface::IsEntityOfPlayer(uint32_t entityId, int32_t player) {
 
 bool CGLGUIInterface::IsWorker(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return AskBool(Entity(entityId), GUIQuery::IsWorker);
+    return AskBool(Entity(entityId), KindQueries::IsWorker);
 }
 
 bool CGLGUIInterface::IsDorvain(uint32_t entityId) {
@@ -359,7 +364,7 @@ bool CGLGUIInterface::IsDorvain(uint32_t entityId) {
 
 bool CGLGUIInterface::IsSoldier(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return UnitAnswers(entityId, GUIQuery::IsSoldier);
+    return UnitAnswers(entityId, KindQueries::IsSoldier);
 }
 
 uint32_t CGLGUIInterface::GetBuildingBase(uint32_t entityId) {
@@ -373,19 +378,19 @@ uint32_t CGLGUIInterface::GetBuildingBase(uint32_t entityId) {
 
 uint32_t CGLGUIInterface::GetLeaderOfSoldier(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    if (!UnitAnswers(entityId, GUIQuery::IsSoldier))
+    if (!UnitAnswers(entityId, KindQueries::IsSoldier))
         return 0;
     return FirstLinkTo(*Entity(entityId), ATTACHMENT_LEADER_SOLDIER);
 }
 
 bool CGLGUIInterface::IsLeader(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return UnitAnswers(entityId, GUIQuery::IsLeader);
+    return UnitAnswers(entityId, KindQueries::IsLeader);
 }
 
 bool CGLGUIInterface::IsHero(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return UnitAnswers(entityId, GUIQuery::IsHero);
+    return UnitAnswers(entityId, KindQueries::IsHero);
 }
 
 bool CGLGUIInterface::HasScriptInformation(uint32_t entityId) {
@@ -396,7 +401,7 @@ bool CGLGUIInterface::HasScriptInformation(uint32_t entityId) {
 
 bool CGLGUIInterface::IsSerf(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return UnitAnswers(entityId, GUIQuery::IsSerf);
+    return UnitAnswers(entityId, KindQueries::IsSerf);
 }
 
 bool CGLGUIInterface::IsEntityInCategory(uint32_t entityId, uint32_t category) {
@@ -437,7 +442,7 @@ bool CGLGUIInterface::IsConvertibleBy(uint32_t entityId, int32_t player) {
     EGL::CGLEEntity* entity = Entity(entityId);
     if (!entity || !ArePlayersHostile(player, entity->GetPlayer()))
         return false;
-    return FirstLinkTo(*entity, ATTACHMENT_FIGHTER_BARRACKS) == 0 && AskBool(entity, IsConvertible);
+    return FirstLinkTo(*entity, ATTACHMENT_FIGHTER_BARRACKS) == 0 && AskBool(entity, BuildingEvents::Convertible);
 }
 
 bool CGLGUIInterface::IsAnimal(uint32_t entityId) {
@@ -450,14 +455,14 @@ bool CGLGUIInterface::IsMerchantOpenFor(uint32_t entityId, int32_t player) {
     EGL::CGLEEntity* entity = Entity(entityId);
     if (!entity)
         return false;
-    EGL::CEventPlayerGetBool query(MerchantOpenFor, player);
+    EGL::CEventPlayerGetBool query(BuildingEvents::MerchantOpenFor, player);
     entity->DispatchEvent(query);
     return query.GetValue();
 }
 
 uint32_t CGLGUIInterface::GetMerchantBuilding(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return static_cast<uint32_t>(AskInt(Entity(entityId), MerchantBuilding));
+    return static_cast<uint32_t>(AskInt(Entity(entityId), WorkerEvents::MerchantBuilding));
 }
 
 uint32_t CGLGUIInterface::GetAttackTarget(uint32_t entityId, int32_t player) {
@@ -465,24 +470,24 @@ uint32_t CGLGUIInterface::GetAttackTarget(uint32_t entityId, int32_t player) {
     EGL::CGLEEntity* entity = Entity(entityId);
     if (!entity || !IsHostileTarget(*entity, player))
         return 0;
-    if (!AskBool(entity, CanBeHurt)) {
+    if (!AskBool(entity, KindQueries::CanBeHurt)) {
         CConstructionSite* site = CConstructionSite::FromEntity(entity);
         CBuilding* building = site ? site->GetBuilding() : nullptr;
         return building ? building->GetID() : 0;
     }
-    if (entity->GetHealth() <= 0 || AskBool(entity, IsCamouflaged))
+    if (entity->GetHealth() <= 0 || AskBool(entity, HeroEvents::IsCamouflaged))
         return 0;
     return entityId;
 }
 
 uint32_t CGLGUIInterface::GetSnipeTarget(uint32_t heroId, uint32_t targetId, int32_t player) {
     EGL::CLogicFPMode fpMode;
-    return RangedTarget(heroId, targetId, player, SniperRange);
+    return RangedTarget(heroId, targetId, player, HeroEvents::SniperRange);
 }
 
 uint32_t CGLGUIInterface::GetShurikenTarget(uint32_t heroId, uint32_t targetId, int32_t player) {
     EGL::CLogicFPMode fpMode;
-    return RangedTarget(heroId, targetId, player, ShurikenRange);
+    return RangedTarget(heroId, targetId, player, HeroEvents::ShurikenRange);
 }
 
 bool CGLGUIInterface::IsEntityAliveAndNotHostile(uint32_t entityId, int32_t player) {
@@ -555,7 +560,7 @@ bool CGLGUIInterface::CanSerfWorkOn(uint32_t serfId, uint32_t entityId) {
     EGL::CGLEEntity* serf = Entity(serfId);
     if (!serf)
         return false;
-    EGL::CEventEntityGetBool query(SerfCanWorkOn, entityId);
+    EGL::CEventEntityGetBool query(ResourceEvents::CanWork, entityId);
     serf->DispatchEvent(query);
     return query.GetValue();
 }
@@ -734,13 +739,13 @@ const char* CGLGUIInterface::GetTaskListName(uint32_t id) {
 
 bool CGLGUIInterface::IsThief(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return AskBool(Entity(entityId), GUIQuery::IsThief);
+    return AskBool(Entity(entityId), KindQueries::IsThief);
 }
 
 bool CGLGUIInterface::DoesThiefCarryGoods(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
     EGL::CGLEEntity* entity = Entity(entityId);
-    return AskBool(entity, GUIQuery::IsThief) && AskBool(entity, CarriesStolenGoods);
+    return AskBool(entity, KindQueries::IsThief) && AskBool(entity, SabotageEvents::CarriesGoods);
 }
 
 bool CGLGUIInterface::CanGoodsBeStolenFrom(uint32_t entityId) {
@@ -773,7 +778,7 @@ bool CGLGUIInterface::IsBridgeFreeOfKegs(uint32_t entityId) {
 
 bool CGLGUIInterface::IsArmedKeg(uint32_t entityId) {
     EGL::CLogicFPMode fpMode;
-    return AskBool(Entity(entityId), GUIQuery::IsArmedKeg);
+    return AskBool(Entity(entityId), SabotageEvents::CanBeDisarmed);
 }
 
 int32_t CGLGUIInterface::GetDiplomacyState(int32_t player, int32_t towards) {

@@ -18,6 +18,7 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/LuaCompat.h"
 
 namespace GGL {
@@ -25,9 +26,6 @@ namespace GGL {
 namespace {
 
 constexpr int StaffedPlayer = 1;
-constexpr uint32_t Blessed = 0x13015;
-constexpr uint32_t GoToWork = 0x1300B;
-constexpr uint32_t AskWorkTaskList = 0x13009;
 
 // Finished and unfinished buildings, not their construction sites.
 class CIsBuildingPredicate final : public EGL::IGLEEntityPredicate {
@@ -46,16 +44,16 @@ EGL::CGLETaskListMgr* TaskLists() {
 void Staff(CBuilding& building, CDorvain& worker) {
     uint32_t list = building.GetFreeWorkTaskList();
     if (list == 0) {
-        EGL::CEventGetValueInt query(AskWorkTaskList);
+        EGL::CEventGetValueInt query(WorkerEvents::WorkTaskList);
         worker.DispatchEvent(query);
         list = static_cast<uint32_t>(query.GetValue());
     }
     if (list == 0)
         return;
-    QN::CEvent blessed(Blessed);
+    QN::CEvent blessed(WorkerEvents::Bless);
     worker.DispatchEvent(blessed);
     worker.SetPosition(building.GetDoorPosition());
-    QN::CEvent goToWork(GoToWork);
+    QN::CEvent goToWork(WorkerEvents::GoToWorkNow);
     worker.DispatchEvent(goToWork);
     building.AddWorker(worker.GetID());
     EGL::AttachEntity(&worker.GetAttachable(), ATTACHMENT_DORVAIN_ENTERED_BUILDING, building.GetID(), 0, 0);

@@ -17,6 +17,12 @@
 #include "logic/interfaces/GUIQueries.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -46,13 +52,13 @@ void FillUnitFromProfile(CDorvain& unit, CEntityProfile& profile, SGUIEntityInfo
     // The first profile value refreshes the unit's group record.
     const float health = profile.Modify(CEntityProfile::Health, 0.0f);
     info.healthFraction = Fraction(health, static_cast<float>(unit.GetMaxHealth()));
-    info.isHero = AskBool(&unit, GUIQuery::IsHero);
+    info.isHero = AskBool(&unit, KindQueries::IsHero);
     if (info.isHero) {
-        info.camouflageFraction = Fraction(static_cast<float>(AskInt(&unit, CamouflageTimeLeft)),
-                                           static_cast<float>(AskInt(&unit, CamouflageDuration)));
+        info.camouflageFraction = Fraction(static_cast<float>(AskInt(&unit, HeroEvents::CamouflageLeft)),
+                                           static_cast<float>(AskInt(&unit, HeroEvents::CamouflageDuration)));
     }
     if (!(info.healthFraction > 0.0f)) {
-        info.heroResurrectionElapsed = AskFloat(&unit, ResurrectionElapsed);
+        info.heroResurrectionElapsed = AskFloat(&unit, HeroEvents::ComaTime);
         const CLogicProperties* rules = GetLogicProperties();
         info.heroResurrectionTime = rules ? static_cast<float>(rules->heroResurrectionTime) : 0.0f;
     }
@@ -62,15 +68,15 @@ void FillUnitFromProfile(CDorvain& unit, CEntityProfile& profile, SGUIEntityInfo
     info.isSoldier = kind == CEntityProfile::KindSoldier;
     info.isLeader = kind == CEntityProfile::KindLeader;
     if (info.isWorker) {
-        info.workerFleeing = AskBool(&unit, WorkerFleeing);
-        info.workTimeFraction = Fraction(static_cast<float>(AskInt(&unit, WorkTimeLeft)),
-                                         static_cast<float>(AskInt(&unit, WorkTimeMax)));
+        info.workerFleeing = AskBool(&unit, WorkerEvents::Fleeing);
+        info.workTimeFraction = Fraction(static_cast<float>(AskInt(&unit, WorkerEvents::WorkTimeLeft)),
+                                         static_cast<float>(AskInt(&unit, WorkerEvents::MaxWorkTime)));
     }
     info.experienceLevel = 0;
     if (info.isLeader) {
-        info.kegPlacerProgress = AskFloat(&unit, KegPlacerProgress);
+        info.kegPlacerProgress = AskFloat(&unit, SabotageEvents::ArmingProgress);
         if (info.kegPlacerProgress == 1.0f)
-            info.kegPlacerProgress = AskFloat(&unit, KegPlacerProgressAfter);
+            info.kegPlacerProgress = AskFloat(&unit, SabotageEvents::DisarmingProgress);
         info.soldierCount = static_cast<int32_t>(profile.Modify(CEntityProfile::Soldiers, 0.0f));
         info.leaderValue = static_cast<int32_t>(profile.Modify(CEntityProfile::LeaderValue, 0.0f));
         info.experienceLevel = static_cast<int32_t>(profile.Modify(CEntityProfile::ExperienceLevel, 0.0f));
@@ -86,7 +92,7 @@ void FillUnitFromProfile(CDorvain& unit, CEntityProfile& profile, SGUIEntityInfo
 }
 
 int32_t AttachmentLimitOf(CBuilding& building, uint32_t type) {
-    CEventAttachmentTypeGetInteger query(GUIQuery::AttachmentLimit, type);
+    CEventAttachmentTypeGetInteger query(AttachmentEvents::GetLimit, type);
     building.DispatchEvent(query);
     return query.answer;
 }
@@ -108,7 +114,7 @@ float BuildingProgress(CBuilding& building) {
             progress = static_cast<float>(status->technologyStates.GetProgressPercent(technology)) * 0.01f;
     }
     if (!(progress > ProgressShown)) {
-        const float trade = AskFloat(&building, TradeProgress);
+        const float trade = AskFloat(&building, BuildingEvents::TradeProgress);
         progress = trade >= 1.0f ? 0.0f : trade;
     }
     return progress;
@@ -121,7 +127,7 @@ void FillBuilding(CBuilding& building, CConstructionSite* site, SGUIEntityInfo& 
     info.sizeValue = BuildingSize;
     info.overtime = building.isOvertimeActive;
     if (EGL::CGLEEntity* thief = Entity(FirstLinkFrom(building, ATTACHMENT_THIEF_TARGET_BUILDING)))
-        info.thiefProgress = AskFloat(thief, ThiefProgress);
+        info.thiefProgress = AskFloat(thief, SabotageEvents::StealProgress);
     if (building.IsInCategory(CategoryVillageCenter)) {
         const CPlayerStatus* status = Status(building.GetPlayer());
         const CLogicProperties* rules = GetLogicProperties();
@@ -136,7 +142,7 @@ void FillBuilding(CBuilding& building, CConstructionSite* site, SGUIEntityInfo& 
     if (building.GetPlayer() != 0)
         info.progress = BuildingProgress(building);
     info.experienceLevel = 0;
-    info.isRefiner = AskBool(&building, IsRefiner);
+    info.isRefiner = AskBool(&building, KindQueries::IsRefiner);
     info.taskState19 = building.GetTaskState() == TaskStateWorking;
     info.workers = static_cast<int32_t>(CountLinksFrom(building, ATTACHMENT_WORKER_WORKPLACE));
     const CGLBuildingProps* props = building.GetProps();
@@ -151,7 +157,7 @@ void FillBuilding(CBuilding& building, CConstructionSite* site, SGUIEntityInfo& 
         info.siteValue = site->GetNumberOfBuilderSlots();
     }
     info.constructionProgress = building.GetConstructionProgress();
-    info.isMerchant = AskBool(&building, IsMerchant);
+    info.isMerchant = AskBool(&building, BuildingEvents::IsMerchant);
 }
 
 }  // namespace
@@ -176,8 +182,8 @@ void CGLGUIInterface::GetEntityInfo(int32_t /*player*/, SGUIEntityInfo& info) {
             entity = mine;
         }
     }
-    const float lifespan = static_cast<float>(AskInt(entity, LifespanSeconds));
-    const float secondsLeft = static_cast<float>(AskInt(entity, LifespanSecondsLeft));
+    const float lifespan = static_cast<float>(AskInt(entity, HeroEvents::LifespanSeconds));
+    const float secondsLeft = static_cast<float>(AskInt(entity, HeroEvents::LifespanSecondsLeft));
     info.lifespanFraction = lifespan != 0.0f && secondsLeft != 0.0f ? secondsLeft / lifespan : 0.0f;
     if (CDorvain* unit = CDorvain::FromEntity(entity)) {
         FillUnit(*unit, info);
@@ -194,7 +200,7 @@ void CGLGUIInterface::GetEntityInfo(int32_t /*player*/, SGUIEntityInfo& info) {
         FillBuilding(*shown, site, info);
         return;
     }
-    info.kegValue = AskInt(entity, KegValue);
+    info.kegValue = AskInt(entity, SabotageEvents::SecondsToBlast);
 }
 
 }  // namespace GGL

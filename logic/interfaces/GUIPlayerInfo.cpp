@@ -9,6 +9,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GUIQueries.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 // The panels that read the owner's status: motivation and refinery stock.
 namespace GGL {
@@ -43,7 +44,7 @@ void CGLGUIInterface::GetRefinerInfo(SGUIRefinerInfo& info) {
     EGL::CGLEEntity* entity = Entity(info.entityId);
     if (!entity)
         return;
-    info.good = AskInt(entity, WorkedGood);
+    info.good = AskInt(entity, WorkerEvents::ResourceToRefine);
     info.amount = 0;
     info.rawAmount = 0;
     const CPlayerStatus* owner = Status(entity->GetPlayer());

@@ -4,6 +4,7 @@
 #include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cstdint>
 
@@ -28,10 +29,6 @@ public:
 
 namespace GGL {
 
-inline constexpr uint32_t FeedbackQuestChanged = 0x1300B;
-inline constexpr uint32_t FeedbackNotEnoughResources = 0x13010;
-inline constexpr uint32_t EventChangeMotivation = 0x13019;
-
 // 0x1300B: a quest of the player changed (quest id 0: one was removed).
 class CFeedbackEventPlayerIDMapPositionInteger : public EGL::CNetEventPlayerIDAndPosition {
 public:
@@ -49,7 +46,7 @@ class CEventChangeMotivation : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0x992A8BCD;
     CEventChangeMotivation(float change, int32_t flagValue)
-        : QN::CEvent(EventChangeMotivation), value(change), flag(flagValue) {}
+        : QN::CEvent(WorkerEvents::ChangeMotivation), value(change), flag(flagValue) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
 
     float value = 0.0f;

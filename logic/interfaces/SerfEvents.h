@@ -7,26 +7,6 @@
 
 namespace GGL {
 
-// Events of serfs and the buildings and piles they work at.
-namespace SerfEvent {
-inline constexpr uint32_t ResourceMined = 0x13001;
-inline constexpr uint32_t BuildingLinkBroke = 0x13002;
-inline constexpr uint32_t SerfLeftBuilding = 0x14002;
-inline constexpr uint32_t BuildOrder = 0x14003;
-inline constexpr uint32_t CallToArms = 0x14005;
-inline constexpr uint32_t CallToArmsEnded = 0x14006;
-inline constexpr uint32_t QueryResourceSlot = 0x14007;
-inline constexpr uint32_t Attack = 0x15004;
-inline constexpr uint32_t BattleSerfStart = 0x1503C;
-inline constexpr uint32_t IsSerf = 0x18002;
-inline constexpr uint32_t GoIdle = 0x12002;
-inline constexpr uint32_t Wait = 0x12004;
-inline constexpr uint32_t WalkOrder = 0x11002;
-inline constexpr uint32_t MoveTo = 0x20003;
-inline constexpr uint32_t StopMoving = 0x2000D;
-inline constexpr uint32_t QuerySector = 0x20024;
-}  // namespace SerfEvent
-
 // An entity and a slot index (the build and repair orders of serfs).
 class CEventEntityIndex : public QN::CEvent {
 public:

@@ -1,23 +1,18 @@
 #include "logic/engine/Entity.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
 
 // The functions of "Logic" about animals.
 namespace GGL {
 
-namespace {
-
-constexpr uint32_t SetTerritoryCenterEvent = 0x11003;
-
-}  // namespace
-
 // (entity id, x, y): moves the animal's territory centre; no results.
 int LuaFunc_SetAnimalTerritoryCenter(EScr::CLuaState* L) {
     EGL::CGLEEntity* animal = ArgEntity(L, 1);
     if (!animal)
         return 0;
-    EGL::CEventPosition centre(SetTerritoryCenterEvent, {ArgFloat(L, 2), ArgFloat(L, 3)});
+    EGL::CEventPosition centre(MovementEvents::SetTerritoryCenter, {ArgFloat(L, 2), ArgFloat(L, 3)});
     animal->DispatchEvent(centre);
     return 0;
 }

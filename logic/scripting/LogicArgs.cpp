@@ -6,17 +6,11 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TradeManager.h"
 #include "logic/game/UpgradeManager.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 #include "logic/scripting/LogicScriptArgs.h"
 #include "script/LuaValues.h"
 
 namespace GGL::LogicArgs {
-
-namespace {
-
-constexpr uint32_t QueryIsLeader = 0x18004;
-constexpr uint32_t QueryIsSoldier = 0x18005;
-
-}  // namespace
 
 CBuilding* Building(EScr::CLuaState* L, int index) {
     return CBuilding::FromEntity(ArgEntity(L, index));
@@ -49,11 +43,11 @@ std::vector<uint32_t> AttachedEntities(EGL::CGLEEntity& entity, uint32_t type) {
 }
 
 bool IsLeader(EGL::CGLEEntity& entity) {
-    return AskBool(&entity, QueryIsLeader);
+    return AskBool(&entity, KindQueries::IsLeader);
 }
 
 bool IsSoldier(EGL::CGLEEntity& entity) {
-    return AskBool(&entity, QueryIsSoldier);
+    return AskBool(&entity, KindQueries::IsSoldier);
 }
 
 int32_t AskAttachmentInt(EGL::CGLEEntity& entity, uint32_t eventId, uint32_t attachmentType) {

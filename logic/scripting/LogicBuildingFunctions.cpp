@@ -13,6 +13,7 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/scripting/LogicArgs.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace LogicArgs;
 
-constexpr uint32_t CommandUpgradeCategory = 0x11009;
 // A script's "maximum" of buildings answered, bounded.
 constexpr int MaxBuildingsAnswered = 256;
 
@@ -120,7 +120,7 @@ int LuaFunc_GetUpgradeLevelForBuilding(EScr::CLuaState* L) {
 
 int LuaFunc_UpgradeBuildingCategory(EScr::CLuaState* L) {
     if (CGLGameLogic* logic = GetGameLogic()) {
-        EGL::CNetEventIntegerAndPlayerID command(CommandUpgradeCategory);
+        EGL::CNetEventIntegerAndPlayerID command(Commands::UpgradeBuildingCategory);
         command.playerId = EScr::LuaGetInt(L, 2);
         command.value = EScr::LuaGetInt(L, 1);
         logic->PostTrustedCommand(command);

@@ -12,6 +12,12 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 #include "logic/scripting/LogicArgs.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
@@ -32,22 +38,6 @@ constexpr uint32_t AttachmentTopEntityFoundation = 46;
 constexpr uint32_t AttachmentDefenderBuilding = 48;
 constexpr int AlarmTaskState = 19;
 
-namespace Id {
-constexpr uint32_t AttachmentLimit = 0x1A007;
-constexpr uint32_t AttachmentFree = 0x1A008;
-constexpr uint32_t IsDefendable = 0x1800A;
-constexpr uint32_t MotivationEffect = 0x17010;
-constexpr uint32_t AutoFillActive = 0x17020;
-constexpr uint32_t MerchantOpen = 0x17021;
-constexpr uint32_t BuyOffer = 0x17027;
-constexpr uint32_t IsMercenary = 0x17028;
-constexpr uint32_t MerchantOfferCount = 0x17029;
-constexpr uint32_t IsTechTrader = 0x1702D;
-constexpr uint32_t MineAmount = 0x10007;
-constexpr uint32_t SubAnimation = 0x20004;
-constexpr uint32_t BarracksBuyLeader = 0x1100B;
-}  // namespace Id
-
 // The entities attached to a building under the type; the count 0 alone otherwise.
 int PushAttachedToBuilding(EScr::CLuaState* L, uint32_t type) {
     CBuilding* building = Building(L, 1);
@@ -66,7 +56,8 @@ int PushEntityAttachmentQuery(EScr::CLuaState* L, uint32_t eventId, uint32_t typ
 
 // Limit minus free places of a type.
 int32_t UsedPlaces(EGL::CGLEEntity& entity, uint32_t type) {
-    return AskAttachmentInt(entity, Id::AttachmentLimit, type) - AskAttachmentInt(entity, Id::AttachmentFree, type);
+    return AskAttachmentInt(entity, AttachmentEvents::GetLimit, type) -
+           AskAttachmentInt(entity, AttachmentEvents::GetFreePlaces, type);
 }
 
 // Remaining over total in whole per cent; 0 for a total that is not above 0.
@@ -146,7 +137,7 @@ int LuaFunc_GetAttachedEaterToBuilding(EScr::CLuaState* L) {
 }
 
 int LuaFunc_GetBuildingSleepPlaceLimit(EScr::CLuaState* L) {
-    return PushBuildingAttachmentQuery(L, Id::AttachmentLimit, AttachmentWorkerResidence);
+    return PushBuildingAttachmentQuery(L, AttachmentEvents::GetLimit, AttachmentWorkerResidence);
 }
 
 int LuaFunc_GetBuildingSleepPlaceUsage(EScr::CLuaState* L) {
@@ -155,7 +146,7 @@ int LuaFunc_GetBuildingSleepPlaceUsage(EScr::CLuaState* L) {
 }
 
 int LuaFunc_GetBuildingFarmPlaceLimit(EScr::CLuaState* L) {
-    return PushBuildingAttachmentQuery(L, Id::AttachmentLimit, AttachmentWorkerFarm);
+    return PushBuildingAttachmentQuery(L, AttachmentEvents::GetLimit, AttachmentWorkerFarm);
 }
 
 // Eaters count only while the farm has workers.
@@ -167,11 +158,11 @@ int LuaFunc_GetBuildingFarmPlaceUsage(EScr::CLuaState* L) {
 }
 
 int LuaFunc_GetMaxNumberOfEaters(EScr::CLuaState* L) {
-    return PushEntityAttachmentQuery(L, Id::AttachmentLimit, AttachmentWorkerFarm);
+    return PushEntityAttachmentQuery(L, AttachmentEvents::GetLimit, AttachmentWorkerFarm);
 }
 
 int LuaFunc_GetMaxNumberOfResidents(EScr::CLuaState* L) {
-    return PushEntityAttachmentQuery(L, Id::AttachmentLimit, AttachmentWorkerResidence);
+    return PushEntityAttachmentQuery(L, AttachmentEvents::GetLimit, AttachmentWorkerResidence);
 }
 
 int LuaFunc_IsOvertimeActiveAtBuilding(EScr::CLuaState* L) {
@@ -202,7 +193,7 @@ int LuaFunc_GetAlarmRechargeTimeInPercent(EScr::CLuaState* L) {
 
 int LuaFunc_GetMotivationEffect(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushNumber(L, static_cast<double>(AskFloat(entity, Id::MotivationEffect))) : 0;
+    return entity ? PushNumber(L, static_cast<double>(AskFloat(entity, BuildingEvents::MotivationEffect))) : 0;
 }
 
 int LuaFunc_SetBuildingSubAnim(EScr::CLuaState* L) {
@@ -211,14 +202,15 @@ int LuaFunc_SetBuildingSubAnim(EScr::CLuaState* L) {
         return 0;
     const QN::IIDManager* animations = EGL::GetIDTable(EGL::EIDTable::Animations);
     const uint32_t animation = animations ? animations->GetIDByName(EScr::LuaGetString(L, 3)) : 0;
-    EGL::CEventSubAnim event(Id::SubAnimation, animation, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)), false, false);
+    EGL::CEventSubAnim event(EGL::EventId::SubAnim, animation, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)), false,
+                             false);
     building->DispatchEvent(event);
     return 0;
 }
 
 int LuaFunc_GetResourceAmountBelowMine(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return PushNumber(L, entity ? AskInt(entity, Id::MineAmount) : 0);
+    return PushNumber(L, entity ? AskInt(entity, ResourceEvents::MineAmount) : 0);
 }
 
 int LuaFunc_GetFoundationTop(EScr::CLuaState* L) {
@@ -231,17 +223,20 @@ int LuaFunc_GetFoundationTop(EScr::CLuaState* L) {
 
 int LuaFunc_IsDefendableBuilding(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushBool(L, AskBool(entity, Id::IsDefendable)) : 0;
+    return entity ? PushBool(L, AskBool(entity, KindQueries::IsDefendable)) : 0;
 }
 
 int LuaFunc_GetMaxDefenders(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushNumber(L, AskAttachmentInt(*entity, Id::AttachmentLimit, AttachmentDefenderBuilding)) : 0;
+    return entity ? PushNumber(L, AskAttachmentInt(*entity, AttachmentEvents::GetLimit, AttachmentDefenderBuilding))
+                  : 0;
 }
 
 int LuaFunc_GetDefendersSlotsAvailable(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushNumber(L, AskAttachmentInt(*entity, Id::AttachmentFree, AttachmentDefenderBuilding)) : 0;
+    return entity
+               ? PushNumber(L, AskAttachmentInt(*entity, AttachmentEvents::GetFreePlaces, AttachmentDefenderBuilding))
+               : 0;
 }
 
 int LuaFunc_GetBuildingDamageClass(EScr::CLuaState* L) {
@@ -253,7 +248,7 @@ int LuaFunc_GetBuildingDamageClass(EScr::CLuaState* L) {
 
 int LuaFunc_IsAutoFillActive(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return PushNumber(L, entity && AskBool(entity, Id::AutoFillActive) ? 1 : 0);
+    return PushNumber(L, entity && AskBool(entity, BuildingEvents::AutoFillActive) ? 1 : 0);
 }
 
 int LuaFunc_BarracksBuyLeader(EScr::CLuaState* L) {
@@ -261,7 +256,7 @@ int LuaFunc_BarracksBuyLeader(EScr::CLuaState* L) {
     CGLGameLogic* logic = GetGameLogic();
     if (!building || building->IsConstructionSite() || !logic)
         return 0;
-    CNetEventEntityIDAndUpgradeCategory command(Id::BarracksBuyLeader);
+    CNetEventEntityIDAndUpgradeCategory command(Commands::BuyLeader);
     command.entityId = building->GetID();
     command.upgradeCategory = static_cast<uint32_t>(EScr::LuaGetInt(L, 2));
     logic->PostTrustedCommand(command);
@@ -272,20 +267,20 @@ int LuaFunc_IsMerchantOpened(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
     if (!entity)
         return PushBool(L, false);
-    EGL::CEventPlayerGetBool query(Id::MerchantOpen, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)));
+    EGL::CEventPlayerGetBool query(BuildingEvents::MerchantOpenFor, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)));
     entity->DispatchEvent(query);
     return PushBool(L, query.GetValue());
 }
 
 int LuaFunc_GetNumerOfMerchantOffers(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return PushNumber(L, entity ? AskInt(entity, Id::MerchantOfferCount) : 0);
+    return PushNumber(L, entity ? AskInt(entity, BuildingEvents::MerchantOfferCount) : 0);
 }
 
 int LuaFunc_BuyMerchantOffer(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
         const uint32_t player = static_cast<uint32_t>(EScr::LuaGetInt(L, 2));
-        CEventPlayerIDInteger buy(Id::BuyOffer, player, EScr::LuaGetInt(L, 3) - 1);
+        CEventPlayerIDInteger buy(BuildingEvents::BuyOffer, player, EScr::LuaGetInt(L, 3) - 1);
         entity->DispatchEvent(buy);
     }
     return 0;
@@ -293,7 +288,7 @@ int LuaFunc_BuyMerchantOffer(EScr::CLuaState* L) {
 
 int LuaFunc_IsMercenaryBuilding(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return PushBool(L, entity && AskBool(entity, Id::IsMercenary));
+    return PushBool(L, entity && AskBool(entity, BuildingEvents::IsMercenary));
 }
 
 int LuaFunc_AddMercenaryOffer(EScr::CLuaState* L) {
@@ -307,7 +302,7 @@ int LuaFunc_GetMercenaryOffer(EScr::CLuaState* L) {
 
 int LuaFunc_IsTechTraderBuilding(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return PushBool(L, entity && AskBool(entity, Id::IsTechTrader));
+    return PushBool(L, entity && AskBool(entity, BuildingEvents::IsTechTrader));
 }
 
 int LuaFunc_AddTechOffer(EScr::CLuaState* L) {

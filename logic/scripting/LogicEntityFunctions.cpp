@@ -14,6 +14,14 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
 #include "script/LuaCompat.h"
@@ -26,24 +34,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t QueryIsSerf = 0x18002;
-constexpr uint32_t QueryIsWorker = 0x18003;
-constexpr uint32_t QueryIsLeader = 0x18004;
-constexpr uint32_t QueryIsHero = 0x18006;
-constexpr uint32_t QueryDamage = 0x1503D;
-constexpr uint32_t QueryArmor = 0x1503E;
-constexpr uint32_t QueryMotivation = 0x13007;
-constexpr uint32_t QueryMerchantBuilding = 0x1302A;
-constexpr uint32_t QueryUrgency = 0x16019;
-constexpr uint32_t QueryBattleSerfSecondsLeft = 0x14008;
-constexpr uint32_t SetSpeedFactorEvent = 0x2000E;
-constexpr uint32_t SetAnimSetEvent = 0x12007;
-constexpr uint32_t GoIdleEvent = 0x12002;
-constexpr uint32_t StandEvent = 0x1502F;
-constexpr uint32_t MoveEvent = 0x11002;
-constexpr uint32_t AggressiveCommand = 0x11022;
-constexpr uint32_t DefensiveCommand = 0x11023;
-constexpr uint32_t GetOneSoldierCommand = 0x11013;
 constexpr uint32_t AttachmentSoldier = 31;
 
 void PostEntityCommand(uint32_t eventId, uint32_t entityId) {
@@ -86,7 +76,7 @@ void ChangeLeaderPlayer(uint32_t leaderId, int32_t player) {
         if (!EGL::GetEntityByID(soldier))
             continue;
         EGL::ChangeEntityPlayer(soldier, player);
-        PostEntityCommand(GetOneSoldierCommand, newLeader);
+        PostEntityCommand(Commands::LeaderGetOneSoldier, newLeader);
     }
 }
 
@@ -161,7 +151,7 @@ int LuaFunc_ChangeAllEntitiesPlayerID(EScr::CLuaState* L) {
         EGL::CGLEEntity& entity = *it.Current();
         if (IsNotSavedInMaps(entity))
             continue;
-        if (AskBool(&entity, QueryIsLeader))
+        if (AskBool(&entity, KindQueries::IsLeader))
             leaders.insert(leaders.begin(), entity.GetID());
         else
             others.push_back(entity.GetID());
@@ -171,7 +161,7 @@ int LuaFunc_ChangeAllEntitiesPlayerID(EScr::CLuaState* L) {
         EGL::CGLEEntity* entity = EGL::GetEntityByID(id);
         if (!entity)
             continue;
-        if (AskBool(entity, QueryIsLeader))
+        if (AskBool(entity, KindQueries::IsLeader))
             ChangeLeaderPlayer(id, to);
         else
             EGL::ChangeEntityPlayer(id, to);
@@ -190,7 +180,7 @@ int LuaFunc_MoveDorvain(EScr::CLuaState* L) {
         return 0;
     EGL::C2DVector free;
     if (FindFreePositionNear(*entity, {ArgFloat(L, 2), ArgFloat(L, 3)}, free))
-        entity->QueueEvent(new EGL::CEventPosition(MoveEvent, free), false);
+        entity->QueueEvent(new EGL::CEventPosition(MovementEvents::WalkOrder, free), false);
     return 0;
 }
 
@@ -209,16 +199,16 @@ int LuaFunc_GetNumberOfDorvains(EScr::CLuaState* L) {
 }
 
 int LuaFunc_GetEntityDamage(EScr::CLuaState* L) {
-    return AnswerIntOrNothing(L, QueryDamage);
+    return AnswerIntOrNothing(L, BattleEvents::Damage);
 }
 
 int LuaFunc_GetEntityArmor(EScr::CLuaState* L) {
-    return AnswerIntOrNothing(L, QueryArmor);
+    return AnswerIntOrNothing(L, BattleEvents::Armor);
 }
 
 int LuaFunc_SetSpeedFactor(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
-        EGL::CEventValueFloat event(SetSpeedFactorEvent, ArgFloat(L, 2));
+        EGL::CEventValueFloat event(EGL::EventId::SetSpeedFactor, ArgFloat(L, 2));
         entity->DispatchEvent(event);
     }
     return 0;
@@ -228,56 +218,56 @@ int LuaFunc_SetModelAndAnimSet(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
     if (!entity)
         return 0;
-    EGL::CEventValueInt animSet(SetAnimSetEvent, ArgInt(L, 3));
+    EGL::CEventValueInt animSet(UnitEvents::SetAnimSet, ArgInt(L, 3));
     entity->DispatchEvent(animSet);
-    QN::CEvent idle(GoIdleEvent);
+    QN::CEvent idle(UnitEvents::GoIdle);
     entity->DispatchEvent(idle);
     entity->SetModel(ArgID(L, 2));
     return 0;
 }
 
 int LuaFunc_IsWorker(EScr::CLuaState* L) {
-    return PushFlag(L, AskBool(ArgEntity(L, 1), QueryIsWorker));
+    return PushFlag(L, AskBool(ArgEntity(L, 1), KindQueries::IsWorker));
 }
 
 int LuaFunc_IsSerf(EScr::CLuaState* L) {
-    return PushFlag(L, AskBool(ArgEntity(L, 1), QueryIsSerf));
+    return PushFlag(L, AskBool(ArgEntity(L, 1), KindQueries::IsSerf));
 }
 
 int LuaFunc_IsLeader(EScr::CLuaState* L) {
-    return PushFlag(L, AskBool(ArgEntity(L, 1), QueryIsLeader));
+    return PushFlag(L, AskBool(ArgEntity(L, 1), KindQueries::IsLeader));
 }
 
 int LuaFunc_IsHero(EScr::CLuaState* L) {
-    return PushFlag(L, AskBool(ArgEntity(L, 1), QueryIsHero));
+    return PushFlag(L, AskBool(ArgEntity(L, 1), KindQueries::IsHero));
 }
 
 int LuaFunc_DorvainStand(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1))
-        entity->QueueEvent(new QN::CEvent(StandEvent), false);
+        entity->QueueEvent(new QN::CEvent(BattleEvents::Stand), false);
     return 0;
 }
 
 int LuaFunc_DorvainAggressive(EScr::CLuaState* L) {
-    PostEntityCommand(AggressiveCommand, ArgID(L, 1));
+    PostEntityCommand(Commands::Aggressive, ArgID(L, 1));
     return 0;
 }
 
 int LuaFunc_DorvainDefend(EScr::CLuaState* L) {
-    PostEntityCommand(DefensiveCommand, ArgID(L, 1));
+    PostEntityCommand(Commands::Defensive, ArgID(L, 1));
     return 0;
 }
 
 int LuaFunc_GetDorvainsMotivation(EScr::CLuaState* L) {
-    return PushNumber(L, AskFloat(ArgDorvain(L, 1), QueryMotivation));
+    return PushNumber(L, AskFloat(ArgDorvain(L, 1), WorkerEvents::Motivation));
 }
 
 int LuaFunc_GetMerchantBuildingId(EScr::CLuaState* L) {
-    return PushInt(L, AskInt(EGL::GetEntityFromLuaArg(L, 1), QueryMerchantBuilding));
+    return PushInt(L, AskInt(EGL::GetEntityFromLuaArg(L, 1), WorkerEvents::MerchantBuilding));
 }
 
 int LuaFunc_SentinelGetUrgency(EScr::CLuaState* L) {
-    return AnswerIntOrNothing(L, QueryUrgency);
+    return AnswerIntOrNothing(L, HeroEvents::Urgency);
 }
 
 int LuaFunc_GetBattleSerfMaxSeconds(EScr::CLuaState* L) {
@@ -286,7 +276,7 @@ int LuaFunc_GetBattleSerfMaxSeconds(EScr::CLuaState* L) {
 }
 
 int LuaFunc_GetBattleSerfSecondsLeft(EScr::CLuaState* L) {
-    return AnswerIntOrNothing(L, QueryBattleSerfSecondsLeft);
+    return AnswerIntOrNothing(L, SerfEvents::BattleSerfSecondsLeft);
 }
 
 int LuaFunc_GetBlessCostByBlessCategory(EScr::CLuaState* L) {

@@ -4,6 +4,7 @@
 #include "logic/game/DiplomacyEvents.h"
 #include "logic/game/ResearchDoneEvent.h"
 #include "logic/game/WeatherEvents.h"
+#include "logic/interfaces/events/GameEventIds.h"
 #include "script/LuaFunctionEntry.h"
 #include "script/LuaValues.h"
 #include "script/ScriptTriggerSystem.h"
@@ -19,18 +20,18 @@ struct CEventsRow {
 };
 
 const CEventsRow s_events[] = {
-    {"LOGIC_EVENT_DIPLOMACY_CHANGED", EventDiplomacyChanged,
+    {"LOGIC_EVENT_DIPLOMACY_CHANGED", GameEvents::DiplomacyChanged,
      "\nScript Trigger Event that is send after diplomacy between two players has changed.\n"
      "You can use: GetSourcePlayerID()  Player A diplomacy to\n"
      "             GetTargetPlayerID()  Player B has changed to\n"
      "             GetDiplomacyState()  this diplomacy state\n"},
-    {"LOGIC_EVENT_TRIBUTE_PAID", EventTributePaid,
+    {"LOGIC_EVENT_TRIBUTE_PAID", GameEvents::TributePaid,
      "\nScript Trigger Event that is send after player has paid a tribute.\n"
      "You can use: GetSourcePlayerID()  Player A paid a tribute to\n"
      "             GetTargetPlayerID()  Player B, if Player B is zero, tribute is paid to virtual Player\n"
      "             GetTributeUniqueID() This Id is the tribute Unique ID and can be used to get more information "
      "about tribute\n"},
-    {"LOGIC_EVENT_RESEARCH_DONE", EventResearchDone,
+    {"LOGIC_EVENT_RESEARCH_DONE", GameEvents::ResearchDone,
      "\nScript Trigger Event that is send after a research is completely done.\n"
      "You can use: GetPlayerID()        This Player has researched\n"
      "             GetTechnologyType()  this technology type\n"},
@@ -41,7 +42,7 @@ const CEventsRow s_events[] = {
      "             GetSellResource()    Resources with type Y\n"
      "             GetBuyAmount()       to get amount of\n"
      "             GetBuyResource()     Resources with type Z\n"},
-    {"LOGIC_EVENT_WEATHER_STATE_CHANGED", EventWeatherStateChanged,
+    {"LOGIC_EVENT_WEATHER_STATE_CHANGED", GameEvents::WeatherStateChanged,
      "\nScript Trigger Event that is send after weather state has changed\n"
      "You can use: GetOldWeatherState() Weather changed from StateY\n"
      "             GetNewWeatherState() to StateX, both states can be same than nothing happend!\n"},

@@ -12,6 +12,9 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 #include "logic/scripting/LogicEntityWalks.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
@@ -25,17 +28,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t QueryIsLeader = 0x18004;
-constexpr uint32_t QueryHeroSortKey = 0x1602B;
-constexpr uint32_t QueryActionPoints = 0x16003;
-constexpr uint32_t QueryMaxActionPoints = 0x16004;
-constexpr uint32_t SetActionPointsEvent = 0x16006;
-constexpr uint32_t QueryAbilityActionPointCost = 0x16007;
-constexpr uint32_t QueryAbilitySupported = 0x16008;
-constexpr uint32_t QueryAbilityChargeSeconds = 0x16010;
-constexpr uint32_t QueryAbilityRechargeTime = 0x16011;
-constexpr uint32_t SetAbilityChargeSecondsEvent = 0x16012;
-constexpr uint32_t UpgradeCategoryCommand = 0x1100A;
 constexpr uint32_t AttachmentSoldier = 31;
 constexpr int ExperienceLevelKind = 108;
 
@@ -82,7 +74,7 @@ int LuaFunc_GetLeaderExperienceLevel(EScr::CLuaState* L) {
 
 int LuaFunc_GetLeadersGroupAttractionLimitValue(EScr::CLuaState* L) {
     EGL::CGLEEntity* leader = ArgEntity(L, 1);
-    if (!AskBool(leader, QueryIsLeader))
+    if (!AskBool(leader, KindQueries::IsLeader))
         return PushInt(L, 0);
     auto slotsOf = [](EGL::CGLEEntity* entity) {
         const CDorvain* unit = dynamic_cast<CDorvain*>(entity);
@@ -117,7 +109,7 @@ int LuaFunc_UpgradeDorvain(EScr::CLuaState* L) {
 }
 
 int LuaFunc_UpgradeDorvainCategory(EScr::CLuaState* L) {
-    EGL::CNetEventIntegerAndPlayerID command(UpgradeCategoryCommand);
+    EGL::CNetEventIntegerAndPlayerID command(Commands::UpgradeUnitCategory);
     command.playerId = ArgInt(L, 2);
     command.value = ArgInt(L, 1);
     PostLogicCommand(command);
@@ -129,7 +121,7 @@ int LuaFunc_GetHeroes(EScr::CLuaState* L) {
     heroes = PlayerEntitiesOfCategory(ArgInt(L, 1), CategoryHero.GetID());
     std::vector<std::pair<int32_t, uint32_t>> keyed;
     for (uint32_t id : heroes)
-        keyed.emplace_back(AskInt(EGL::GetEntityByID(id), QueryHeroSortKey), id);
+        keyed.emplace_back(AskInt(EGL::GetEntityByID(id), HeroEvents::SpawnTurn), id);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<double> ids;
@@ -143,43 +135,43 @@ int LuaFunc_GetHeroes(EScr::CLuaState* L) {
 
 int LuaFunc_HeroGetActionPoints(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushInt(L, AskInt(entity, QueryActionPoints)) : 0;
+    return entity ? PushInt(L, AskInt(entity, HeroEvents::ActionPoints)) : 0;
 }
 
 int LuaFunc_HeroGetMaxActionPoints(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
-    return entity ? PushInt(L, AskInt(entity, QueryMaxActionPoints)) : 0;
+    return entity ? PushInt(L, AskInt(entity, HeroEvents::MaxActionPoints)) : 0;
 }
 
 int LuaFunc_HeroSetActionPoints(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
-        EGL::CEventValueInt event(SetActionPointsEvent, ArgInt(L, 2));
+        EGL::CEventValueInt event(HeroEvents::SetActionPoints, ArgInt(L, 2));
         entity->DispatchEvent(event);
     }
     return 0;
 }
 
 int LuaFunc_HeroGetActionPointCostForAbility(EScr::CLuaState* L) {
-    return AskAbility(L, QueryAbilityActionPointCost);
+    return AskAbility(L, HeroEvents::AbilityActionPointCost);
 }
 
 int LuaFunc_HeroIsAbilitySupported(EScr::CLuaState* L) {
-    return AskAbility(L, QueryAbilitySupported);
+    return AskAbility(L, HeroEvents::AbilitySupported);
 }
 
 int LuaFunc_HeroGetAbiltityChargeSeconds(EScr::CLuaState* L) {
-    return AskAbility(L, QueryAbilityChargeSeconds);
+    return AskAbility(L, HeroEvents::ChargeSeconds);
 }
 
 int LuaFunc_HeroGetAbilityRechargeTime(EScr::CLuaState* L) {
-    return AskAbility(L, QueryAbilityRechargeTime);
+    return AskAbility(L, HeroEvents::RechargeTime);
 }
 
 int LuaFunc_HeroSetAbilityChargeSeconds(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
     if (!entity)
         return 0;
-    CEventHeroAbilityInteger event(SetAbilityChargeSecondsEvent, ArgInt(L, 3), ArgID(L, 2));
+    CEventHeroAbilityInteger event(HeroEvents::SetChargeSeconds, ArgInt(L, 3), ArgID(L, 2));
     entity->DispatchEvent(event);
     return PushInt(L, event.value);
 }

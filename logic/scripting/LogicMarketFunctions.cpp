@@ -2,6 +2,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TradeManager.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/scripting/LogicArgs.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
@@ -16,9 +17,6 @@ namespace GGL {
 namespace {
 
 using namespace LogicArgs;
-
-constexpr uint32_t EventStartTrade = 0x1700A;
-constexpr uint32_t QueryTradeProgress = 0x17009;
 
 int32_t GoodArg(EScr::CLuaState* L) {
     return EScr::LuaGetInt(L, 2);
@@ -115,7 +113,7 @@ int LuaFunc_DoInstantTransaction(EScr::CLuaState* L) {
 
 int LuaFunc_DoTransaction(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* market = ArgEntity(L, 1)) {
-        CEventTransaction order(EventStartTrade, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)),
+        CEventTransaction order(BuildingEvents::StartTrade, static_cast<uint32_t>(EScr::LuaGetInt(L, 2)),
                                 static_cast<uint32_t>(EScr::LuaGetInt(L, 3)), EScr::LuaGetFloat(L, 4));
         market->DispatchEvent(order);
     }
@@ -124,7 +122,7 @@ int LuaFunc_DoTransaction(EScr::CLuaState* L) {
 
 int LuaFunc_GetTransactionProgress(EScr::CLuaState* L) {
     EGL::CGLEEntity* market = ArgEntity(L, 1);
-    return PushNumber(L, market ? static_cast<double>(AskFloat(market, QueryTradeProgress) * 100.0f) : 0.0);
+    return PushNumber(L, market ? static_cast<double>(AskFloat(market, BuildingEvents::TradeProgress) * 100.0f) : 0.0);
 }
 
 namespace {

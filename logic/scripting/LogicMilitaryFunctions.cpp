@@ -11,6 +11,12 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 #include "logic/scripting/LogicArgs.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
@@ -26,34 +32,6 @@ using namespace LogicArgs;
 
 constexpr uint32_t AttachmentLeaderSoldier = 31;
 constexpr uint32_t AttachmentFighterBarracks = 42;
-
-namespace Id {
-constexpr uint32_t GetOneSoldier = 0x11013;
-constexpr uint32_t ReleaseOneSoldier = 0x11014;
-constexpr uint32_t ChangeFormation = 0x11015;
-constexpr uint32_t TerritoryCentre = 0x11003;
-constexpr uint32_t TerritoryRadius = 0x11004;
-constexpr uint32_t Attack = 0x15004;
-constexpr uint32_t Guard = 0x15031;
-constexpr uint32_t Defend = 0x15032;
-constexpr uint32_t Stand = 0x1502F;
-constexpr uint32_t PatrolTo = 0x15034;
-constexpr uint32_t AddPatrolPoint = 0x1503A;
-constexpr uint32_t AttackMoveTo = 0x1502E;
-constexpr uint32_t TargetOrientationSet = 0x1503B;
-constexpr uint32_t CurrentCommand = 0x1502D;
-constexpr uint32_t NearbyBarracks = 0x15036;
-constexpr uint32_t SoldierType = 0x1501E;
-constexpr uint32_t Upkeep = 0x1504C;
-constexpr uint32_t AttachmentLimit = 0x1A007;
-constexpr uint32_t CamouflageDuration = 0x16016;
-constexpr uint32_t CamouflageTimeLeft = 0x16017;
-constexpr uint32_t RangedEffectDuration = 0x1601F;
-constexpr uint32_t RangedEffectTimeLeft = 0x16020;
-constexpr uint32_t CannonProgress = 0x17014;
-constexpr uint32_t StolenType = 0x10115;
-constexpr uint32_t StolenAmount = 0x10114;
-}  // namespace Id
 
 EGL::CGLEEntity* Leader(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
@@ -115,17 +93,17 @@ int LuaFunc_SetGlobalInvulnerability(EScr::CLuaState* L) {
 }
 
 int LuaFunc_LeaderGetOneSoldier(EScr::CLuaState* L) {
-    PostEntityCommand(Id::GetOneSoldier, static_cast<uint32_t>(EScr::LuaGetInt(L, 1)));
+    PostEntityCommand(Commands::LeaderGetOneSoldier, static_cast<uint32_t>(EScr::LuaGetInt(L, 1)));
     return 0;
 }
 
 int LuaFunc_LeaderReleaseOneSoldier(EScr::CLuaState* L) {
-    PostEntityCommand(Id::ReleaseOneSoldier, static_cast<uint32_t>(EScr::LuaGetInt(L, 1)));
+    PostEntityCommand(Commands::LeaderReleaseOneSoldier, static_cast<uint32_t>(EScr::LuaGetInt(L, 1)));
     return 0;
 }
 
 int LuaFunc_LeaderChangeFormationType(EScr::CLuaState* L) {
-    EGL::CNetEventEntityIDAndInteger command(Id::ChangeFormation);
+    EGL::CNetEventEntityIDAndInteger command(Commands::ChangeFormation);
     command.entityId = ArgID(L, 1);
     command.value = EScr::LuaGetInt(L, 2);
     PostLogicCommand(command);
@@ -134,43 +112,44 @@ int LuaFunc_LeaderChangeFormationType(EScr::CLuaState* L) {
 
 int LuaFunc_LeaderSetTerritory(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* leader = ArgEntity(L, 1)) {
-        Send(*leader, EGL::CEventPosition(Id::TerritoryCentre, {EScr::LuaGetFloat(L, 2), EScr::LuaGetFloat(L, 3)}));
-        Send(*leader, EGL::CEventValueFloat(Id::TerritoryRadius, EScr::LuaGetFloat(L, 4)));
+        Send(*leader, EGL::CEventPosition(MovementEvents::SetTerritoryCenter,
+                                          {EScr::LuaGetFloat(L, 2), EScr::LuaGetFloat(L, 3)}));
+        Send(*leader, EGL::CEventValueFloat(MovementEvents::SetTerritoryRadius, EScr::LuaGetFloat(L, 4)));
     }
     return 0;
 }
 
 int LuaFunc_GroupAttack(EScr::CLuaState* L) {
     if (auto* leader = dynamic_cast<EGL::CMovingEntity*>(ArgEntity(L, 1)))
-        Send(*leader, EGL::CEvent1Entity(Id::Attack, static_cast<uint32_t>(EScr::LuaGetInt(L, 2))));
+        Send(*leader, EGL::CEvent1Entity(BattleEvents::Attack, static_cast<uint32_t>(EScr::LuaGetInt(L, 2))));
     return 0;
 }
 
 int LuaFunc_GroupGuard(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* leader = ArgEntity(L, 1))
-        Send(*leader, EGL::CEvent1Entity(Id::Guard, static_cast<uint32_t>(EScr::LuaGetInt(L, 2))));
+        Send(*leader, EGL::CEvent1Entity(BattleEvents::Guard, static_cast<uint32_t>(EScr::LuaGetInt(L, 2))));
     return 0;
 }
 
 int LuaFunc_GroupDefend(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* leader = ArgEntity(L, 1))
-        Send(*leader, QN::CEvent(Id::Defend));
+        Send(*leader, QN::CEvent(BattleEvents::Defend));
     return 0;
 }
 
 int LuaFunc_GroupStand(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* leader = ArgEntity(L, 1))
-        Send(*leader, QN::CEvent(Id::Stand));
+        Send(*leader, QN::CEvent(BattleEvents::Stand));
     return 0;
 }
 
 int LuaFunc_GroupPatrol(EScr::CLuaState* L) {
-    SendFreePosition(L, Id::PatrolTo);
+    SendFreePosition(L, BattleEvents::Patrol);
     return 0;
 }
 
 int LuaFunc_GroupAddPatrolPoint(EScr::CLuaState* L) {
-    SendFreePosition(L, Id::AddPatrolPoint);
+    SendFreePosition(L, BattleEvents::AddPatrolPoint);
     return 0;
 }
 
@@ -179,14 +158,14 @@ int LuaFunc_GroupAttackMove(EScr::CLuaState* L) {
     EGL::C2DVector free;
     if (!leader || !FindFreePositionNear(*leader, {EScr::LuaGetFloat(L, 2), EScr::LuaGetFloat(L, 3)}, free))
         return 0;
-    Send(*leader, EGL::CEventPosition(Id::AttackMoveTo, free));
+    Send(*leader, EGL::CEventPosition(BattleEvents::AttackMove, free));
     const float orientation = EScr::LuaGetFloat(L, 4);
     if (orientation == -1.0f) {
-        Send(*leader, EGL::CEventValueBool(Id::TargetOrientationSet, false));
+        Send(*leader, EGL::CEventValueBool(BattleEvents::SetUsingTargetOrientation, false));
         return 0;
     }
     leader->SetTargetOrientation(orientation * EGL::DegreesToRadians);
-    Send(*leader, EGL::CEventValueBool(Id::TargetOrientationSet, true));
+    Send(*leader, EGL::CEventValueBool(BattleEvents::SetUsingTargetOrientation, true));
     return 0;
 }
 
@@ -204,7 +183,7 @@ int LuaFunc_DestroyGroupByLeader(EScr::CLuaState* L) {
 
 int LuaFunc_LeaderGetCurrentCommand(EScr::CLuaState* L) {
     EGL::CGLEEntity* leader = Leader(L);
-    return leader ? PushNumber(L, AskInt(leader, Id::CurrentCommand)) : 0;
+    return leader ? PushNumber(L, AskInt(leader, BattleEvents::CurrentCommand)) : 0;
 }
 
 int LuaFunc_LeaderGetNumberOfSoldiers(EScr::CLuaState* L) {
@@ -219,7 +198,7 @@ int LuaFunc_GetSoldiersAttachedToLeader(EScr::CLuaState* L) {
 
 int LuaFunc_LeaderGetMaxNumberOfSoldiers(EScr::CLuaState* L) {
     EGL::CGLEEntity* leader = ArgEntity(L, 1);
-    return PushNumber(L, leader ? AskAttachmentInt(*leader, Id::AttachmentLimit, AttachmentLeaderSoldier) : 0);
+    return PushNumber(L, leader ? AskAttachmentInt(*leader, AttachmentEvents::GetLimit, AttachmentLeaderSoldier) : 0);
 }
 
 int LuaFunc_SoldierGetLeaderEntityID(EScr::CLuaState* L) {
@@ -244,18 +223,18 @@ int LuaFunc_GetLeaderTrainingAtBuilding(EScr::CLuaState* L) {
 }
 
 int LuaFunc_LeaderGetNearbyBarracks(EScr::CLuaState* L) {
-    return QueryOrZero(L, Id::NearbyBarracks);
+    return QueryOrZero(L, BattleEvents::NearestBarracks);
 }
 
 int LuaFunc_LeaderGetSoldiersType(EScr::CLuaState* L) {
-    return QueryOrZero(L, Id::SoldierType);
+    return QueryOrZero(L, BattleEvents::SoldierType);
 }
 
 int LuaFunc_LeaderGetSoldierUpgradeCategory(EScr::CLuaState* L) {
     EGL::CGLEEntity* leader = ArgEntity(L, 1);
     if (!leader)
         return PushNumber(L, 0);
-    const uint32_t soldierType = static_cast<uint32_t>(AskInt(leader, Id::SoldierType));
+    const uint32_t soldierType = static_cast<uint32_t>(AskInt(leader, BattleEvents::SoldierType));
     // A leader of an absent player (a neutral one) has no manager to ask.
     return PushNumber(L, CategoryOfUnitType(GetPresentPlayer(leader->GetPlayer()), soldierType));
 }
@@ -266,33 +245,33 @@ int LuaFunc_LeaderGetUpgradeCategoryFromSoldierType(EScr::CLuaState* L) {
 
 int LuaFunc_LeaderGetUpkeepCost(EScr::CLuaState* L) {
     EGL::CGLEEntity* leader = ArgEntity(L, 1);
-    return PushNumber(L, leader ? static_cast<double>(AskFloat(leader, Id::Upkeep)) : 0.0);
+    return PushNumber(L, leader ? static_cast<double>(AskFloat(leader, BattleEvents::LeaderUpkeep)) : 0.0);
 }
 
 int LuaFunc_GetCamouflageDuration(EScr::CLuaState* L) {
-    return QueryOrNothing(L, Id::CamouflageDuration);
+    return QueryOrNothing(L, HeroEvents::CamouflageDuration);
 }
 
 int LuaFunc_GetCamouflageTimeLeft(EScr::CLuaState* L) {
-    return QueryOrNothing(L, Id::CamouflageTimeLeft);
+    return QueryOrNothing(L, HeroEvents::CamouflageLeft);
 }
 
 int LuaFunc_GetRangedEffectDuration(EScr::CLuaState* L) {
-    return QueryOrNothing(L, Id::RangedEffectDuration);
+    return QueryOrNothing(L, HeroEvents::RangedEffectDuration);
 }
 
 int LuaFunc_GetRangedEffectTimeLeft(EScr::CLuaState* L) {
-    return QueryOrNothing(L, Id::RangedEffectTimeLeft);
+    return QueryOrNothing(L, HeroEvents::RangedEffectTimeLeft);
 }
 
 int LuaFunc_GetCannonProgress(EScr::CLuaState* L) {
-    return QueryOrZero(L, Id::CannonProgress);
+    return QueryOrZero(L, BuildingEvents::CannonProgress);
 }
 
 int LuaFunc_GetStolenResourceInfo(EScr::CLuaState* L) {
     EGL::CGLEEntity* thief = ArgEntity(L, 1);
-    PushNumber(L, thief ? AskInt(thief, Id::StolenType) : 0);
-    PushNumber(L, thief ? AskInt(thief, Id::StolenAmount) : 0);
+    PushNumber(L, thief ? AskInt(thief, SabotageEvents::StolenType) : 0);
+    PushNumber(L, thief ? AskInt(thief, SabotageEvents::StolenAmount) : 0);
     return 2;
 }
 

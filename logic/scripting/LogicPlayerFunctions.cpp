@@ -6,6 +6,7 @@
 #include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/scripting/LogicFunctionLists.h"
 #include "logic/scripting/LogicScriptArgs.h"
 
@@ -17,8 +18,6 @@
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t SetDiplomacyCommand = 0x11027;
 
 CPlayerAttractionHandler* AttractionOf(const CPlayerStatus* status) {
     return status ? dynamic_cast<CPlayerAttractionHandler*>(status->attractionHandler) : nullptr;
@@ -302,7 +301,7 @@ int LuaFunc_GetDiplomacyState(EScr::CLuaState* L) {
 }
 
 int LuaFunc_SetDiplomacyState(EScr::CLuaState* L) {
-    EGL::CNetEvent2PlayerIDsAndInteger command(SetDiplomacyCommand);
+    EGL::CNetEvent2PlayerIDsAndInteger command(Commands::SetDiplomacy);
     command.playerId1 = ArgInt(L, 1);
     command.playerId2 = ArgInt(L, 2);
     command.value = ArgInt(L, 3);

@@ -9,6 +9,7 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "logic/scripting/IdleDorvainPredicate.h"
 #include "logic/scripting/LogicEntityWalks.h"
 #include "logic/scripting/LogicFunctionLists.h"
@@ -22,8 +23,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t GoToWorkEvent = 0x1300B;
-constexpr uint32_t WorkTaskListsPerCycleEvent = 0x13014;
 constexpr uint32_t AttachmentInBuilding = 9;
 constexpr uint32_t AttachmentFarm = 21;
 constexpr uint32_t AttachmentResidence = 22;
@@ -99,7 +98,7 @@ private:
 
 int LuaFunc_ForceWorkerToWork(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
-        QN::CEvent event(GoToWorkEvent);
+        QN::CEvent event(WorkerEvents::GoToWorkNow);
         entity->DispatchEvent(event);
     }
     return 0;
@@ -109,7 +108,7 @@ int LuaFunc_SetWorkTaskListsPerCycle(EScr::CLuaState* L) {
     const uint32_t type = ArgID(L, 2);
     if (type == 0)
         return 0;
-    EGL::CEventValueInt event(WorkTaskListsPerCycleEvent, ArgInt(L, 3));
+    EGL::CEventValueInt event(WorkerEvents::WorkTaskListsPerCycle, ArgInt(L, 3));
     for (uint32_t id : PlayerEntitiesOfTypes(ArgInt(L, 1), {type}))
         if (EGL::CGLEEntity* entity = EGL::GetEntityByID(id))
             entity->DispatchEvent(event);

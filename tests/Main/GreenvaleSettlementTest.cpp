@@ -19,6 +19,7 @@
 
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
         for (uint32_t serf : EntitiesOf(1, "PU_Serf")) {
             const int32_t slot = site->FindNearestFreeSlot(EGL::GetEntityByID(serf)->GetPosition());
             ASSERT_GE(slot, 0);
-            GGL::CEventEntityIndex order(GGL::SerfEvent::BuildOrder, m_site, slot);
+            GGL::CEventEntityIndex order(GGL::SerfEvents::WorkAtSlot, m_site, slot);
             EGL::GetEntityByID(serf)->DispatchEvent(order);
         }
         m_farmers = EntitiesOf(1, "PU_Farmer");

@@ -14,6 +14,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,17 +55,17 @@ EGL::CGLEEntitiesProps* MakeTypes() {
 }
 
 void AskCamp(EGL::CGLEEntity& camp, uint32_t unit) {
-    EGL::CEventGetValueBool free(GGL::CampEvent::HasFreeSlot);
+    EGL::CEventGetValueBool free(GGL::CampEvents::HasFreeSlot);
     camp.DispatchEvent(free);
-    EGL::CEventGetValueInt first(GGL::CampEvent::FirstFreeSlot);
+    EGL::CEventGetValueInt first(GGL::CampEvents::FirstFreeSlot);
     camp.DispatchEvent(first);
     for (int32_t index : {first.GetValue(), 0, 5, -3}) {
-        GGL::CEventGetPositionFromID place(GGL::CampEvent::SlotPosition, index);
+        GGL::CEventGetPositionFromID place(GGL::CampEvents::SlotPosition, index);
         camp.DispatchEvent(place);
-        GGL::CEventEntityIndex occupy(GGL::CampEvent::Occupy, unit, index);
+        GGL::CEventEntityIndex occupy(GGL::CampEvents::Occupy, unit, index);
         camp.DispatchEvent(occupy);
     }
-    EGL::CEvent1Entity left(GGL::CampEvent::CamperLeft, unit);
+    EGL::CEvent1Entity left(GGL::UnitEvents::CamperLeft, unit);
     camp.DispatchEvent(left);
 }
 

@@ -14,6 +14,7 @@
 #include "logic/entities/DorvainQueries.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cstddef>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t id = unit->GetID();
     if (QnFuzz::CEntitySaveFuzzWorld::ReadOrKill(unit, data, size)) {
         unit->AttachBehaviors();
-        GGL::DorvainEvent::AskInt(unit, GGL::DorvainEvent::Armor);
+        GGL::DorvainEvent::AskInt(unit, GGL::BattleEvents::Armor);
         unit->GetDodgeChance();
         EGL::CGLETaskArgsThousandths wait;
         wait.taskType = 7;

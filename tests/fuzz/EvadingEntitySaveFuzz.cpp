@@ -9,6 +9,7 @@
 #include "logic/entities/EvadeExecutionBehavior.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/entities/EvasionEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t id = unit->GetID();
     if (QnFuzz::CEntitySaveFuzzWorld::ReadOrKill(unit, data, size)) {
         unit->AttachBehaviors();
-        QN::CEvent request(GGL::EvasionEvent::StartRequest);
+        QN::CEvent request(GGL::MovementEvents::EvadeStartRequest);
         unit->DispatchEvent(request);
         // The unit may go in a turn (and be deleted at its end): it is reached by id from here.
         world.Turns(12);

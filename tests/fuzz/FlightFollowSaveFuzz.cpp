@@ -13,6 +13,7 @@
 #include "logic/game/AlphaBlendingEvent.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "support/FlightFollowWorld.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,7 @@ void Follower(CFlightFollowWorld& world, QN::CMemoryStream& stream) {
         return;
     }
     unit->AttachBehaviors();
-    GGL::CEventFollowInfo follow(GGL::FollowEvent::Start, standing, 50.0f, 2000.0f, 900);
+    GGL::CEventFollowInfo follow(GGL::MovementEvents::Follow, standing, 50.0f, 2000.0f, 900);
     for (int turn = 0; turn < 12; ++turn) {
         if (turn == 6)
             if (EGL::CGLEEntity* left = EGL::GetEntityByID(id))

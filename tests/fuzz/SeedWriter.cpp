@@ -73,6 +73,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "net/NetFuzzSeeds.h"
 #include "net/SessionFuzzSeeds.h"
 #include "net/vexlink/LobbyData.h"
@@ -650,7 +652,7 @@ void EvadingEntitySeeds() {
     const uint32_t first = world->CreateEntity(creator, true);
     creator.position = {560.0f, 500.0f};
     const uint32_t second = world->CreateEntity(creator, true);
-    EGL::CEvent1Entity aside(GGL::EvasionEvent::StepAsideFor, first);
+    EGL::CEvent1Entity aside(GGL::MovementEvents::StepAsideFor, first);
     EGL::GetEntityByID(second)->DispatchEvent(aside);
     SeedEntities("EvadingEntitySave", {{"made-way-for.bin", first}, {"waiting.bin", second}});
     EGL::IGLEGameLogic::Release(world);
@@ -728,7 +730,7 @@ void BridgeCampSeeds() {
         creator.position = {1000.0f + 500.0f * static_cast<float>(kind), 1000.0f};
         made[kind] = world->CreateEntity(creator, true);
     }
-    GGL::CEventEntityIndex occupy(GGL::CampEvent::Occupy, unitId, 1);
+    GGL::CEventEntityIndex occupy(GGL::CampEvents::Occupy, unitId, 1);
     EGL::GetEntityByID(made[0])->DispatchEvent(occupy);
     EGL::CEventGetValue<GGL::CNeutralBridgeBehavior*, 1150290935> ask(0x13027);
     EGL::GetEntityByID(made[1])->DispatchEvent(ask);

@@ -9,6 +9,7 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,13 @@ inline uint32_t CreateSampleUnit(GGL::CGLGameLogic& logic, const char* type, EGL
 inline void OrderAttack(uint32_t attacker, uint32_t target) {
     EGL::CGLEEntity* unit = EGL::GetEntityByID(attacker);
     ASSERT_NE(unit, nullptr);
-    GGL::CEventGetValueBattle battle(GGL::BattleEvent::GetBehavior);
+    GGL::CEventGetValueBattle battle(GGL::BattleEvents::GetBattleBehavior);
     unit->DispatchEvent(battle);
     ASSERT_NE(battle.GetValue(), nullptr);
     battle.GetValue()->SetCommand(GGL::CBattleBehavior::CommandAggressive);
-    EGL::CEvent1Entity set(GGL::BattleEvent::SetTarget, target);
+    EGL::CEvent1Entity set(GGL::BattleEvents::SetTarget, target);
     unit->DispatchEvent(set);
-    QN::CEvent enter(GGL::BattleEvent::EnterBattle);
+    QN::CEvent enter(GGL::BattleEvents::EnterBattle);
     unit->DispatchEvent(enter);
 }
 

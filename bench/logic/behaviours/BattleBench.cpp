@@ -34,6 +34,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "support/AllocationCounter.h"
 #include "tests/logic/world/StandInBehaviors.h"
 
@@ -158,9 +159,9 @@ public:
             for (size_t i = 0; i < sides[side].size(); ++i) {
                 m_fighters.push_back(sides[side][i]);
                 EGL::CGLEEntity* unit = EGL::GetEntityByID(sides[side][i]);
-                EGL::CEvent1Entity target(GGL::BattleEvent::SetTarget, enemies[i]);
+                EGL::CEvent1Entity target(GGL::BattleEvents::SetTarget, enemies[i]);
                 unit->DispatchEvent(target);
-                QN::CEvent enter(GGL::BattleEvent::EnterBattle);
+                QN::CEvent enter(GGL::BattleEvents::EnterBattle);
                 unit->DispatchEvent(enter);
             }
         }
@@ -202,7 +203,7 @@ public:
             EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
             if (!unit)
                 continue;
-            GGL::CEventGetValueBattle query(GGL::BattleEvent::GetBehavior);
+            GGL::CEventGetValueBattle query(GGL::BattleEvents::GetBattleBehavior);
             unit->DispatchEvent(query);
             GGL::CBattleBehavior* battle = query.GetValue();
             EGL::CGLEEntity* target = battle ? battle->GetCurrentTarget() : nullptr;
@@ -214,7 +215,7 @@ public:
             benchmark::DoNotOptimize(battle->MayAutoAttack());
             benchmark::DoNotOptimize(battle->ShouldSwitchTarget(target->GetID(), target->GetID()));
             battle->SetAttackTarget(target->GetID());
-            EGL::CEvent1Entity attacked(GGL::BattleEvent::Attacked, target->GetID());
+            EGL::CEvent1Entity attacked(GGL::BattleEvents::AttackedBy, target->GetID());
             unit->DispatchEvent(attacked);
             kept += inRange && inZone && battle->GetCurrentTarget() == target ? 1 : 0;
         }

@@ -14,6 +14,7 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ uint32_t MakeUnit(EGL::CGLEGameLogic& world, uint32_t type, float x, float y) {
 }
 
 void StepAside(uint32_t unit, uint32_t forUnit) {
-    EGL::CEvent1Entity event(GGL::EvasionEvent::StepAsideFor, forUnit);
+    EGL::CEvent1Entity event(GGL::MovementEvents::StepAsideFor, forUnit);
     EGL::GetEntityByID(unit)->DispatchEvent(event);
 }
 

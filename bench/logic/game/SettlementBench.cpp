@@ -19,6 +19,7 @@
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 #include "support/AllocationCounter.h"
 #include "tools/benchmap/BenchMap.h"
 #include "tools/replayscript/CommandScript.h"
@@ -125,7 +126,7 @@ private:
         const int32_t slot = site->FindNearestFreeSlot(serf->GetPosition());
         if (slot < 0)
             return;
-        GGL::CEventEntityIndex order(GGL::SerfEvent::BuildOrder, siteId, slot);
+        GGL::CEventEntityIndex order(GGL::SerfEvents::WorkAtSlot, siteId, slot);
         serf->DispatchEvent(order);
     }
 

@@ -26,7 +26,11 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +43,6 @@ namespace {
 using namespace BattleSupport;
 
 constexpr int SetAnimTask = 3;
-constexpr uint32_t QueryCamouflaged = 0x1504A;
 // Bounds the detach loops should a link refuse to go.
 constexpr int MaxDetaches = 1024;
 
@@ -154,21 +157,32 @@ void CBattleBehavior::AddHandlers(uint32_t id) {
     e->AddTaskHandler(174, new TBattleTask<174>(this, &Self::OnSetLatestAttackTurn));
     e->AddTaskHandler(175, new TBattleTask<175>(this, &Self::OnWaitForLatestAttack));
     e->AddTaskHandler(176, new TBattleTask<176>(this, &Self::OnResolveBattleCollision));
-    using namespace BattleEvent;
-    e->AddEventHandler(CallForHelp, new TBattleHandler<CallForHelp, E1>(this, &Self::OnCallForHelp));
-    e->AddEventHandler(Attacked, new TBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(SetTarget, new TBattleHandler<SetTarget, E1>(this, &Self::OnSetTarget));
-    e->AddEventHandler(GetDamageClass, new TBattleHandler<GetDamageClass>(this, &Self::OnGetDamageClass));
-    e->AddEventHandler(GetBattleStatus, new TBattleHandler<GetBattleStatus>(this, &Self::OnGetBattleStatus));
-    e->AddEventHandler(SetBattleStatus, new TBattleHandler<SetBattleStatus>(this, &Self::OnSetBattleStatus));
-    e->AddEventHandler(EnterBattle, new TBattleHandler<EnterBattle>(this, &Self::OnEnterBattle));
-    e->AddEventHandler(GetLatestAttacker, new TBattleHandler<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
-    e->AddEventHandler(GetLatestHitTurn, new TBattleHandler<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
+    e->AddEventHandler(BattleEvents::CallForHelp,
+                       new TBattleHandler<BattleEvents::CallForHelp, E1>(this, &Self::OnCallForHelp));
+    e->AddEventHandler(BattleEvents::AttackedBy,
+                       new TBattleHandler<BattleEvents::AttackedBy, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(BattleEvents::SetTarget,
+                       new TBattleHandler<BattleEvents::SetTarget, E1>(this, &Self::OnSetTarget));
+    e->AddEventHandler(BattleEvents::DamageClass,
+                       new TBattleHandler<BattleEvents::DamageClass>(this, &Self::OnGetDamageClass));
+    e->AddEventHandler(BattleEvents::GetBattleStatus,
+                       new TBattleHandler<BattleEvents::GetBattleStatus>(this, &Self::OnGetBattleStatus));
+    e->AddEventHandler(BattleEvents::SetBattleStatus,
+                       new TBattleHandler<BattleEvents::SetBattleStatus>(this, &Self::OnSetBattleStatus));
+    e->AddEventHandler(BattleEvents::EnterBattle,
+                       new TBattleHandler<BattleEvents::EnterBattle>(this, &Self::OnEnterBattle));
+    e->AddEventHandler(BattleEvents::GetLatestAttacker,
+                       new TBattleHandler<BattleEvents::GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
+    e->AddEventHandler(BattleEvents::GetLatestHitTurn,
+                       new TBattleHandler<BattleEvents::GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
     e->AddEventHandler(EGL::EventId::Resumed, new TBattleHandler<EGL::EventId::Resumed>(this, &Self::OnResumed));
-    e->AddEventHandler(GetDamage, new TBattleHandler<GetDamage>(this, &Self::OnGetDamage));
-    e->AddEventHandler(GetBehavior, new TBattleHandler<GetBehavior>(this, &Self::OnGetBehavior));
-    e->AddEventHandler(PlayWalkAnimation, new TBattleHandler<PlayWalkAnimation>(this, &Self::OnPlayWalkAnimation));
-    e->AddEventHandler(HasBattleBehavior, new TBattleHandler<HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
+    e->AddEventHandler(BattleEvents::Damage, new TBattleHandler<BattleEvents::Damage>(this, &Self::OnGetDamage));
+    e->AddEventHandler(BattleEvents::GetBattleBehavior,
+                       new TBattleHandler<BattleEvents::GetBattleBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(MovementEvents::StopBattle,
+                       new TBattleHandler<MovementEvents::StopBattle>(this, &Self::OnPlayWalkAnimation));
+    e->AddEventHandler(KindQueries::HasBattleBehavior,
+                       new TBattleHandler<KindQueries::HasBattleBehavior>(this, &Self::OnHasBattleBehavior));
     e->AddStateHandler(BattleFollowState, new EGL::TStateHandler<Self>(this, &Self::OnBattleFollowState));
     e->AddStateHandler(WaitState, new EGL::TStateHandler<Self>(this, &Self::OnWaitState));
 }
@@ -181,7 +195,7 @@ void CBattleBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
         ReportWrongProps(e, props);
     // Added with the props, which come after the handlers and name the list.
     else if (e)
-        e->AddEventHandler(BattleEvent::IsInBattleList, new CInBattleListAnswer(*e, m_battleProps->battleTaskList));
+        e->AddEventHandler(BattleEvents::InBattleList, new CInBattleListAnswer(*e, m_battleProps->battleTaskList));
 }
 
 void CBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
@@ -193,7 +207,7 @@ void CBattleBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
 void CBattleBehavior::SetCommand(int32_t value) {
     if (command == CommandAbility)
         if (EGL::CGLEEntity* e = GetEntity())
-            Send(*e, BattleEvent::AbilityInterrupted);
+            Send(*e, HeroEvents::AbilityInterrupted);
     command = value;
 }
 
@@ -207,7 +221,7 @@ bool CBattleBehavior::IsInTerritory(const EGL::C2DVector& position, float radius
     EGL::CGLEEntity* leader = e ? EGL::GetEntityByID(HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID())) : nullptr;
     if (!leader)
         return false;
-    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
     leader->DispatchEvent(query);
     CBattleBehavior* battle = query.GetValue();
     return battle && battle != this && battle->IsInTerritory(position, radius);
@@ -251,7 +265,7 @@ bool CBattleBehavior::IsTargetInCommandZone(EGL::CGLEEntity* target) {
         return false;
     const uint32_t leaderId = HeldBy(*e, ATTACHMENT_LEADER_SOLDIER.GetID());
     if (EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId)) {
-        CEventGetValueBattle query(BattleEvent::GetBehavior);
+        CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
         leader->DispatchEvent(query);
         CBattleBehavior* battle = query.GetValue();
         if (battle && battle != this)
@@ -327,7 +341,7 @@ void CBattleBehavior::SetAttackTarget(uint32_t entityId) {
         return;
     if (const uint32_t current = HeldUnder(TargetType()))
         links.DetachEntity(TargetType(), current);
-    EGL::AttachEntity(&links, TargetType(), effective, 0, BattleEvent::TargetLost);
+    EGL::AttachEntity(&links, TargetType(), effective, 0, BattleEvents::TargetGone);
 }
 
 void CBattleBehavior::ReleaseAttachedTargets() {
@@ -348,7 +362,7 @@ void CBattleBehavior::EnterBattleTaskList() {
 
 void CBattleBehavior::PostTargetLost() {
     if (EGL::CGLEEntity* e = GetEntity())
-        SendEntity(*e, BattleEvent::TargetLost, HeldUnder(TargetType()));
+        SendEntity(*e, BattleEvents::TargetGone, HeldUnder(TargetType()));
 }
 
 void CBattleBehavior::DropTarget(EGL::CGLEEntity& target) {
@@ -357,7 +371,7 @@ void CBattleBehavior::DropTarget(EGL::CGLEEntity& target) {
         return;
     const uint32_t id = target.GetID();
     e->GetAttachable().DetachEntity(TargetType(), id);
-    SendEntity(*e, BattleEvent::TargetLost, id);
+    SendEntity(*e, BattleEvents::TargetGone, id);
 }
 
 // Questions.
@@ -407,7 +421,7 @@ bool CBattleBehavior::MayAutoAttack() {
         return false;
     if (command == CommandAttack || command == CommandGuard || command == CommandMove || command == CommandAbility)
         return false;
-    return e->GetHealth() != 0 && !AskBool(*e, QueryCamouflaged);
+    return e->GetHealth() != 0 && !AskBool(*e, BattleEvents::Camouflaged);
 }
 
 // Animations and positions.
@@ -606,7 +620,7 @@ void CBattleBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
     EGL::CGLEEntity* e = GetEntity();
     if (!oldEntity || !e)
         return;
-    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
     oldEntity->DispatchEvent(query);
     const CBattleBehavior* old = query.GetValue();
     if (!old || old == this)

@@ -17,29 +17,6 @@ namespace GGL {
 class CBattleBehavior;
 class CBattleBehaviorProps;
 
-// The battle behaviour's events and queries.
-namespace BattleEvent {
-inline constexpr uint32_t AttackOrder = 0x15004;          // EGL::CEvent1Entity (leaders, workers in battle)
-inline constexpr uint32_t CommandTargetLost = 0x15005;    // EGL::CEvent1Entity
-inline constexpr uint32_t AttackAnimation = 0x15006;      // EGL::CEvent1Entity: the attacker swings at the target
-inline constexpr uint32_t SetTarget = 0x1500C;            // EGL::CEvent1Entity
-inline constexpr uint32_t TargetLost = 0x1500D;           // EGL::CEvent1Entity
-inline constexpr uint32_t Attacked = 0x1500E;             // EGL::CEvent1Entity: the attacker
-inline constexpr uint32_t GetBattleStatus = 0x15011;      // EGL::CEventGetValueInt
-inline constexpr uint32_t SetBattleStatus = 0x15012;      // EGL::CEventValueInt
-inline constexpr uint32_t GetDamageClass = 0x15013;       // EGL::CEventGetValueInt
-inline constexpr uint32_t EnterBattle = 0x1501D;          // QN::CEvent
-inline constexpr uint32_t GetLatestAttacker = 0x15024;    // EGL::CEventGetValueInt
-inline constexpr uint32_t GetLatestHitTurn = 0x15025;     // EGL::CEventGetValueInt
-inline constexpr uint32_t GetBehavior = 0x15026;          // CEventGetValueBattle
-inline constexpr uint32_t GetDamage = 0x1503D;            // EGL::CEventGetValueInt: damage without chance
-inline constexpr uint32_t CallForHelp = 0x15045;          // EGL::CEvent1Entity: the enemy
-inline constexpr uint32_t IsInBattleList = 0x15049;       // EGL::CEventGetValueBool
-inline constexpr uint32_t AbilityInterrupted = 0x1600D;   // QN::CEvent: leaving command 10
-inline constexpr uint32_t PlayWalkAnimation = 0x1101C;    // QN::CEvent
-inline constexpr uint32_t HasBattleBehavior = 0x18007;    // EGL::CEventGetValueBool
-}  // namespace BattleEvent
-
 using CEventGetValueBattle = EGL::CEventGetValue<CBattleBehavior*, 0x6E3B9C21>;
 
 // The fighting half of every unit that can attack (leaders, soldiers, serfs

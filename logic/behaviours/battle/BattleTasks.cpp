@@ -18,7 +18,11 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cmath>
 
@@ -28,7 +32,6 @@ namespace {
 
 using namespace BattleSupport;
 
-constexpr uint32_t FeedbackBattling = 0x13005;
 constexpr int ResolveCollisionTask = 119;
 constexpr float FollowFailureDistance = 1000000.0f;
 constexpr float StandOffSearchRadius = 500.0f;
@@ -87,7 +90,7 @@ int CBattleBehavior::OnMoveToTarget(EGL::CGLETaskArgs* /*task*/) {
             return 2;
         }
         PlayBattleWalkAnimation();
-        CEventFollowInfo follow(FollowEvent::Start, target->GetID(), GetAttackRange(), FollowFailureDistance, 0);
+        CEventFollowInfo follow(MovementEvents::Follow, target->GetID(), GetAttackRange(), FollowFailureDistance, 0);
         e->DispatchEvent(follow);
         e->SetTaskState(BattleFollowState);
         normalRangeCheckNecessary = false;
@@ -131,7 +134,7 @@ int CBattleBehavior::OnCheckRange(EGL::CGLETaskArgs* /*task*/) {
         return 0;
     bool reached = false;
     if (!normalRangeCheckNecessary) {
-        const int32_t status = AskInt(*e, FollowEvent::GetStatus);
+        const int32_t status = AskInt(*e, ResourceEvents::FollowStatus);
         if (status == StatusFollowing && !GetCurrentTarget()) {
             // Following a target that is gone: restarting the list would find no
             // target again and come back here for ever.
@@ -191,7 +194,7 @@ int CBattleBehavior::OnSetAttackAnim(EGL::CGLETaskArgs* /*task*/) {
     }
     if (animation != 0) {
         RunAnimationTask(animation);
-        SendEntity(*target, BattleEvent::AttackAnimation, e->GetID());
+        SendEntity(*target, BattleEvents::AttackAnimation, e->GetID());
     }
     return 0;
 }
@@ -209,8 +212,8 @@ int CBattleBehavior::OnHurt(EGL::CGLETaskArgs* /*task*/) {
     }
     battleStatus = StatusHitting;
     const int32_t damage = ComputeDamage(*target);
-    EGL::CGlobalEventPoster::GetInstance().Post(
-        CFeedbackEventBattling(FeedbackBattling, e->GetPlayer(), e->GetID(), e->GetPosition(), target->GetPlayer()));
+    EGL::CGlobalEventPoster::GetInstance().Post(CFeedbackEventBattling(
+        FeedbackEvents::Battling, e->GetPlayer(), e->GetID(), e->GetPosition(), target->GetPlayer()));
     if (damage > 0 && DoesHitLand(*target))
         HurtEntity(e, target, damage);
     return 0;
@@ -302,7 +305,7 @@ int CBattleBehavior::OnBattleFollowState(int thousandths) {
             const uint32_t id = target->GetID();
             result = FollowStep(thousandths);
             if (followStatus == StatusFailed)
-                SendEntity(*e, BattleEvent::TargetLost, id);
+                SendEntity(*e, BattleEvents::TargetGone, id);
         }
     }
     // Leaving the state: the task list goes on from its next task.

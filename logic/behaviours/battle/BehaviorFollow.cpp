@@ -6,6 +6,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Grid.h"
@@ -14,6 +15,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 #include <cmath>
 #include <limits>
@@ -88,24 +90,29 @@ void CBehaviorFollow::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using namespace FollowEvent;
-    entity->AddEventHandler(Start, new TBehaviorFollowHandler<Start>(this, &CBehaviorFollow::OnStart));
-    entity->AddEventHandler(Cancel, new TBehaviorFollowHandler<Cancel>(this, &CBehaviorFollow::OnCancel));
-    entity->AddEventHandler(Cancelled,
-                            new TBehaviorFollowHandler<Cancelled>(this, &CBehaviorFollow::OnFollowedVanished));
-    entity->AddEventHandler(GetStatus, new TBehaviorFollowHandler<GetStatus>(this, &CBehaviorFollow::OnGetStatus));
+    entity->AddEventHandler(MovementEvents::Follow,
+                            new TBehaviorFollowHandler<MovementEvents::Follow>(this, &CBehaviorFollow::OnStart));
+    entity->AddEventHandler(MovementEvents::CancelFollow,
+                            new TBehaviorFollowHandler<MovementEvents::CancelFollow>(this, &CBehaviorFollow::OnCancel));
+    entity->AddEventHandler(
+        MovementEvents::FollowCancelled,
+        new TBehaviorFollowHandler<MovementEvents::FollowCancelled>(this, &CBehaviorFollow::OnFollowedVanished));
+    entity->AddEventHandler(ResourceEvents::FollowStatus, new TBehaviorFollowHandler<ResourceEvents::FollowStatus>(
+                                                              this, &CBehaviorFollow::OnGetStatus));
     entity->AddEventHandler(EGL::EventId::Resumed,
                             new TBehaviorFollowHandler<EGL::EventId::Resumed>(this, &CBehaviorFollow::OnResumed));
-    entity->AddEventHandler(Step, new TBehaviorFollowHandler<Step>(this, &CBehaviorFollow::OnStep));
-    entity->AddEventHandler(GetBehavior,
-                            new TBehaviorFollowHandler<GetBehavior>(this, &CBehaviorFollow::OnGetBehavior));
+    entity->AddEventHandler(MovementEvents::FollowStep,
+                            new TBehaviorFollowHandler<MovementEvents::FollowStep>(this, &CBehaviorFollow::OnStep));
+    entity->AddEventHandler(
+        MovementEvents::GetFollowBehavior,
+        new TBehaviorFollowHandler<MovementEvents::GetFollowBehavior>(this, &CBehaviorFollow::OnGetBehavior));
     entity->AddStateHandler(FollowState, new EGL::TStateHandler<CBehaviorFollow>(this, &CBehaviorFollow::OnFollowState));
 }
 
 void CBehaviorFollow::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
     if (!oldEntity)
         return;
-    CEventGetValueFollow query(FollowEvent::GetBehavior);
+    CEventGetValueFollow query(MovementEvents::GetFollowBehavior);
     oldEntity->DispatchEvent(query);
     const CBehaviorFollow* old = query.GetValue();
     const int state = oldEntity->GetTaskState();
@@ -147,7 +154,7 @@ void CBehaviorFollow::OnStart(QN::CEvent* event) {
     timeOutTime = info->timeOutMs / 100;
     startFollowing = true;
     stopFollowing = false;
-    EGL::AttachEntity(&links, FollowedType(), info->entityId, 0, FollowEvent::Cancelled);
+    EGL::AttachEntity(&links, FollowedType(), info->entityId, 0, MovementEvents::FollowCancelled);
     target = {0.0f, 0.0f};
     const float distance = entity->GetPosition().Distance(followed->GetPosition());
     // Raised just past the current distance: exactly the failure distance

@@ -4,6 +4,7 @@
 #include "logic/engine/Behavior.h"
 #include "logic/interfaces/C2DVector.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <cstdint>
 
@@ -16,21 +17,11 @@ namespace GGL {
 
 class CBehaviorFollow;
 
-// The follow behaviour's events.
-namespace FollowEvent {
-inline constexpr uint32_t Cancelled = 0x11009;       // EGL::CEvent1Entity: the followed entity vanished
-inline constexpr uint32_t Start = 0x1100A;           // CEventFollowInfo
-inline constexpr uint32_t Cancel = 0x1100B;          // QN::CEvent
-inline constexpr uint32_t GetBehavior = 0x1100C;     // CEventGetValueFollow
-inline constexpr uint32_t Step = 0x1101B;            // EGL::CEventGetValueInt: one step, its result
-inline constexpr uint32_t GetStatus = 0x10008;       // EGL::CEventGetValueInt
-}  // namespace FollowEvent
-
 // Follow order: whom to follow, the distances in world units and the time-out in milliseconds.
 class CEventFollowInfo : public QN::CEvent {
 public:
     static constexpr uint32_t ClassId = 0x4F0C1A3D;
-    CEventFollowInfo(uint32_t eventId = FollowEvent::Start, uint32_t entity = 0, float success = 0.0f,
+    CEventFollowInfo(uint32_t eventId = MovementEvents::Follow, uint32_t entity = 0, float success = 0.0f,
                      float failure = 0.0f, int32_t timeOutMs = 0)
         : QN::CEvent(eventId), entityId(entity), successDistance(success), failureDistance(failure),
           timeOutMs(timeOutMs) {}

@@ -16,6 +16,8 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <climits>
 #include <vector>
@@ -26,7 +28,6 @@ namespace {
 
 using namespace BattleSupport;
 
-constexpr uint32_t QueryHeroDamageFactor = 0x1601D;
 constexpr int32_t AccessCategoryDorvain = 1;
 constexpr int32_t Unanswered = -1;
 
@@ -53,7 +54,7 @@ float DrawFloat() {
 }  // namespace
 
 int32_t GetArmorClass(EGL::CGLEEntity& entity) {
-    const int32_t answer = AskInt(entity, DorvainEvent::ArmorClass, Unanswered);
+    const int32_t answer = AskInt(entity, BattleEvents::ArmorClass, Unanswered);
     return answer == Unanswered ? 0 : answer;
 }
 
@@ -72,7 +73,7 @@ float GetHeroDamageFactor(EGL::CGLEEntity& attacker) {
         EGL::CGLEEntity* hero = EGL::GetEntityByID(it->second.id);
         if (!hero)
             continue;
-        EGL::CEventGetValueFloat query(QueryHeroDamageFactor);
+        EGL::CEventGetValueFloat query(HeroEvents::HeroDamageFactor);
         hero->DispatchEvent(query);
         f = f + (query.GetValue() - 1.0f);
     }
@@ -87,7 +88,7 @@ int32_t ComputeDamage(const CBattleBehaviorProps& props, EGL::CGLEEntity& attack
               static_cast<float>(bonus);
     d = d * GetDamageClassFactor(props, target);
     d = d * GetHeroDamageFactor(attacker);
-    const int64_t armor = AskInt(target, DorvainEvent::Armor);
+    const int64_t armor = AskInt(target, BattleEvents::Armor);
     const int64_t result = static_cast<int64_t>(Truncate(d)) - armor;
     return result < 1 ? 1 : static_cast<int32_t>(result > INT32_MAX ? INT32_MAX : result);
 }

@@ -22,6 +22,9 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 namespace GGL {
 
@@ -29,7 +32,6 @@ namespace {
 
 using namespace BattleSupport;
 
-constexpr uint32_t IsSoldier = 0x18005;
 constexpr uint32_t PersonUnitsAndBuildings = 10;
 constexpr int32_t MillisecondsPerTurn = 100;
 constexpr int32_t WeatherRain = 2;
@@ -82,15 +84,15 @@ void CDefendableBuildingBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CDefendableBuildingBehavior;
-    using BuildingEvent::AlarmOff;
-    using BuildingEvent::AlarmOn;
-    using BuildingEvent::ConstructionComplete;
-    e->AddEventHandler(ConstructionComplete, new EGL::TEventHandler<ConstructionComplete, QN::CEvent, Self>(
-                                                 this, &Self::OnConstructionComplete));
-    e->AddEventHandler(AlarmOn, new EGL::TEventHandler<AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
-    e->AddEventHandler(AlarmOff, new EGL::TEventHandler<AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
-    e->AddEventHandler(QueryDefendable,
-                       new EGL::TEventHandler<QueryDefendable, QN::CEvent, Self>(this, &Self::OnQueryDefendable));
+    e->AddEventHandler(BuildingEvents::ConstructionComplete,
+                       new EGL::TEventHandler<BuildingEvents::ConstructionComplete, QN::CEvent, Self>(
+                           this, &Self::OnConstructionComplete));
+    e->AddEventHandler(BattleEvents::AlarmOn,
+                       new EGL::TEventHandler<BattleEvents::AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
+    e->AddEventHandler(BattleEvents::AlarmOff,
+                       new EGL::TEventHandler<BattleEvents::AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
+    e->AddEventHandler(KindQueries::IsDefendable, new EGL::TEventHandler<KindQueries::IsDefendable, QN::CEvent, Self>(
+                                                      this, &Self::OnQueryDefendable));
     e->AddStateHandler(DefendState, new EGL::TStateHandler<Self>(this, &Self::OnDefendState));
 }
 
@@ -176,7 +178,7 @@ EGL::CGLEEntity* CDefendableBuildingBehavior::FindTarget() {
         const float distance = found->GetPosition().DistanceSquared(own);
         if (best && !(distance < bestDistance))
             continue;
-        if (AskBool(*found, IsSoldier) || HeldBy(*found, ATTACHMENT_TOP_ENTITY_FOUNDATION.GetID()) != 0 ||
+        if (AskBool(*found, KindQueries::IsSoldier) || HeldBy(*found, ATTACHMENT_TOP_ENTITY_FOUNDATION.GetID()) != 0 ||
             Holding(*found, ATTACHMENT_TOP_ENTITY_FOUNDATION.GetID()) != 0)
             continue;
         best = found;
@@ -187,13 +189,13 @@ EGL::CGLEEntity* CDefendableBuildingBehavior::FindTarget() {
 
 int32_t CDefendableBuildingBehavior::Damage(EGL::CGLEEntity& target) {
     const CLogicProperties& rules = Rules();
-    const int32_t answer = AskInt(target, DorvainEvent::ArmorClass, -1);
+    const int32_t answer = AskInt(target, BattleEvents::ArmorClass, -1);
     const int32_t armorClass = answer == -1 ? 0 : answer;
     const float factor =
         armorClass > 0 ? GetDamageClassFactor(rules.defenderProjectileDamageClass, static_cast<uint32_t>(armorClass))
                        : 1.0f;
     const int64_t d = static_cast<int64_t>(Truncate(static_cast<float>(rules.defenderProjectileDamage) * factor)) -
-                      AskInt(target, DorvainEvent::Armor);
+                      AskInt(target, BattleEvents::Armor);
     return d < 1 ? 1 : static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d);
 }
 

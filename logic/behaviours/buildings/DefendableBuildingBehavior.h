@@ -37,7 +37,6 @@ class CDefendableBuildingBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0xB663EA8D;
     static constexpr int DefendState = 19;
-    static constexpr uint32_t QueryDefendable = 0x1800A;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

@@ -13,6 +13,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 namespace GGL {
 
@@ -34,10 +35,12 @@ void CUniversityBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CUniversityBehavior;
-    entity->AddEventHandler(ResearchStepEvent, new EGL::TEventHandler<ResearchStepEvent, QN::CEvent, Self>(
-                                                   this, &Self::OnResearchStep));
-    entity->AddEventHandler(GetProgressEvent, new EGL::TEventHandler<GetProgressEvent, QN::CEvent, Self>(
-                                                  this, &Self::OnGetProgress));
+    entity->AddEventHandler(
+        BuildingEvents::ResearchStep,
+        new EGL::TEventHandler<BuildingEvents::ResearchStep, QN::CEvent, Self>(this, &Self::OnResearchStep));
+    entity->AddEventHandler(
+        BuildingEvents::ResearchProgress,
+        new EGL::TEventHandler<BuildingEvents::ResearchProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
 }
 
 void CUniversityBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

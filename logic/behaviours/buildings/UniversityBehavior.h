@@ -20,8 +20,6 @@ class CServiceBuildingBehaviorProperties;
 class CUniversityBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x5F780A67;
-    static constexpr uint32_t ResearchStepEvent = 0x17008;
-    static constexpr uint32_t GetProgressEvent = 0x1700C;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

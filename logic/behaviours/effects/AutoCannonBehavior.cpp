@@ -22,6 +22,10 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <climits>
 #include <cmath>
@@ -31,20 +35,6 @@ namespace GGL {
 namespace {
 
 using namespace BattleSupport;
-
-constexpr uint32_t AttackOrder = 0x15004;
-constexpr uint32_t SetTargetEvent = 0x1500C;
-constexpr uint32_t TargetLost = 0x1500D;
-constexpr uint32_t Hurt = 0x1500E;
-constexpr uint32_t GetDamageClass = 0x15013;
-constexpr uint32_t EnterBattle = 0x1501D;
-constexpr uint32_t GetLatestAttacker = 0x15024;
-constexpr uint32_t GetLatestHitTurn = 0x15025;
-constexpr uint32_t GetDamage = 0x1503D;
-constexpr uint32_t FoundationGone = 0x1600B;
-constexpr uint32_t IsFighter = 0x18007;
-constexpr uint32_t IsSoldier = 0x18005;
-constexpr uint32_t ShiftTurns = 0x20014;
 
 constexpr int SetOrientationToTargetTask = 96;
 constexpr int CheckRangeTask = 104;
@@ -125,18 +115,26 @@ void CAutoCannonBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CAutoCannonBehavior;
-    e->AddEventHandler(AttackOrder, new TAutoCannonHandler<AttackOrder>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(FoundationGone, new TAutoCannonHandler<FoundationGone>(this, &Self::OnFoundationGone));
-    e->AddEventHandler(Hurt, new TAutoCannonHandler<Hurt>(this, &Self::OnHurt));
-    e->AddEventHandler(SetTargetEvent, new TAutoCannonHandler<SetTargetEvent>(this, &Self::OnSetTarget));
-    e->AddEventHandler(TargetLost, new TAutoCannonHandler<TargetLost>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetDamageClass, new TAutoCannonHandler<GetDamageClass>(this, &Self::OnGetDamageClass));
-    e->AddEventHandler(EnterBattle, new TAutoCannonHandler<EnterBattle>(this, &Self::OnEnterBattle));
-    e->AddEventHandler(GetLatestAttacker, new TAutoCannonHandler<GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
-    e->AddEventHandler(GetLatestHitTurn, new TAutoCannonHandler<GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
-    e->AddEventHandler(ShiftTurns, new TAutoCannonHandler<ShiftTurns>(this, &Self::OnShiftTurns));
-    e->AddEventHandler(GetDamage, new TAutoCannonHandler<GetDamage>(this, &Self::OnGetDamage));
-    e->AddEventHandler(IsFighter, new TAutoCannonHandler<IsFighter>(this, &Self::OnIsFighter));
+    e->AddEventHandler(BattleEvents::Attack, new TAutoCannonHandler<BattleEvents::Attack>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(HeroEvents::FoundationLinkDropped,
+                       new TAutoCannonHandler<HeroEvents::FoundationLinkDropped>(this, &Self::OnFoundationGone));
+    e->AddEventHandler(BattleEvents::AttackedBy, new TAutoCannonHandler<BattleEvents::AttackedBy>(this, &Self::OnHurt));
+    e->AddEventHandler(BattleEvents::SetTarget,
+                       new TAutoCannonHandler<BattleEvents::SetTarget>(this, &Self::OnSetTarget));
+    e->AddEventHandler(BattleEvents::TargetGone,
+                       new TAutoCannonHandler<BattleEvents::TargetGone>(this, &Self::OnTargetLost));
+    e->AddEventHandler(BattleEvents::DamageClass,
+                       new TAutoCannonHandler<BattleEvents::DamageClass>(this, &Self::OnGetDamageClass));
+    e->AddEventHandler(BattleEvents::EnterBattle,
+                       new TAutoCannonHandler<BattleEvents::EnterBattle>(this, &Self::OnEnterBattle));
+    e->AddEventHandler(BattleEvents::GetLatestAttacker,
+                       new TAutoCannonHandler<BattleEvents::GetLatestAttacker>(this, &Self::OnGetLatestAttacker));
+    e->AddEventHandler(BattleEvents::GetLatestHitTurn,
+                       new TAutoCannonHandler<BattleEvents::GetLatestHitTurn>(this, &Self::OnGetLatestHitTurn));
+    e->AddEventHandler(EGL::EventId::Resumed, new TAutoCannonHandler<EGL::EventId::Resumed>(this, &Self::OnShiftTurns));
+    e->AddEventHandler(BattleEvents::Damage, new TAutoCannonHandler<BattleEvents::Damage>(this, &Self::OnGetDamage));
+    e->AddEventHandler(KindQueries::HasBattleBehavior,
+                       new TAutoCannonHandler<KindQueries::HasBattleBehavior>(this, &Self::OnIsFighter));
     e->AddTaskHandler(SetOrientationToTargetTask,
                       new TAutoCannonTask<SetOrientationToTargetTask>(this, &Self::OnSetOrientationToTarget));
     e->AddTaskHandler(CheckRangeTask, new TAutoCannonTask<CheckRangeTask>(this, &Self::OnCheckRange));
@@ -239,7 +237,7 @@ void CAutoCannonBehavior::OnAttackOrder(QN::CEvent* event) {
     EGL::CGLEEntity* target = t != 0 ? EGL::GetEntityByID(t) : nullptr;
     if (!target)
         return;
-    if (AskBool(*target, IsSoldier)) {
+    if (AskBool(*target, KindQueries::IsSoldier)) {
         if (const uint32_t leader = HeldBy(*target, ATTACHMENT_LEADER_SOLDIER.GetID()))
             if (EGL::CGLEEntity* found = EGL::GetEntityByID(leader))
                 target = found;
@@ -345,7 +343,7 @@ int CAutoCannonBehavior::OnCheckRange(EGL::CGLETaskArgs* /*task*/) {
     const uint32_t targetId = target ? target->GetID() : 0;
     if (targetId != 0)
         e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), targetId);
-    EGL::CEvent1Entity lost(TargetLost, targetId);
+    EGL::CEvent1Entity lost(BattleEvents::TargetGone, targetId);
     e->DispatchEvent(lost);
     return 2;
 }

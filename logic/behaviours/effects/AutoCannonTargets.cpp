@@ -15,6 +15,8 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +27,6 @@ namespace {
 
 using namespace BattleSupport;
 
-constexpr uint32_t IsLeader = 0x18004;
-constexpr uint32_t IsSoldier = 0x18005;
-constexpr uint32_t IsFighter = 0x18007;
-constexpr uint32_t InCivilianBattle = 0x18009;
-constexpr uint32_t IsMilitaryBuilding = 0x1800B;
-constexpr uint32_t IsCamouflaged = 0x16013;
 constexpr int32_t MaxPlayer = 8;
 constexpr int32_t WeatherRain = 2;
 constexpr int32_t WeatherSnow = 3;
@@ -130,9 +126,9 @@ struct CBest {
 
 // A unit that is no fighter, or a worker fighting for its village, and no soldier.
 bool IsUnitTarget(EGL::CGLEEntity& entity) {
-    if (AskBool(entity, IsFighter) && !AskBool(entity, InCivilianBattle))
+    if (AskBool(entity, KindQueries::HasBattleBehavior) && !AskBool(entity, KindQueries::WorkerOrSerfInBattle))
         return false;
-    return !AskBool(entity, IsSoldier);
+    return !AskBool(entity, KindQueries::IsSoldier);
 }
 
 // The unit candidates of one search in the order met, kept on the stack, so
@@ -225,8 +221,8 @@ uint32_t CAutoCannonBehavior::SearchTarget() {
         if (Holding(found, ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetID()) != 0 ||
             Holding(found, ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE.GetID()) != 0)
             return;
-        if (AskBool(found, IsLeader)) {
-            if (!AskBool(found, IsSoldier) && !AskBool(found, IsCamouflaged))
+        if (AskBool(found, KindQueries::IsLeader)) {
+            if (!AskBool(found, KindQueries::IsSoldier) && !AskBool(found, HeroEvents::IsCamouflaged))
                 leader.Offer(found, d2);
             return;
         }
@@ -234,9 +230,9 @@ uint32_t CAutoCannonBehavior::SearchTarget() {
             return;
         const CKindCache::Kind kind = kinds.Of(found);
         if (kind == CKindCache::Building) {
-            if (static_cast<CBuilding&>(found).IsConstructionSite() || AskBool(found, IsSoldier))
+            if (static_cast<CBuilding&>(found).IsConstructionSite() || AskBool(found, KindQueries::IsSoldier))
                 return;
-            CBest& best = AskBool(found, IsMilitaryBuilding) ? militaryBuilding : building;
+            CBest& best = AskBool(found, KindQueries::IsMilitaryBuilding) ? militaryBuilding : building;
             if (!best.entity || d2 < best.distanceSquared)
                 best.Offer(found, d2);
             return;

@@ -10,6 +10,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/SoundEventIds.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ CEffectFire::CEffectFire() {
 }
 
 CEffectFire::~CEffectFire() {
-    PostSound(StopSoundEvent, false);
+    PostSound(EGL::SoundEvents::StopSound, false);
 }
 
 void CEffectFire::OnCreated() {
@@ -78,7 +79,7 @@ void CEffectFire::SetTarget(uint32_t entityId) {
 
 void CEffectFire::StartSound(uint32_t entityId) {
     if (entityId != 0 && EGL::GetEntityByID(entityId))
-        PostSound(StartSoundEvent, true);
+        PostSound(EGL::SoundEvents::PlaySound, true);
 }
 
 void CEffectFire::PostSound(uint32_t eventId, bool looped) const {

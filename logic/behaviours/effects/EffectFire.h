@@ -33,8 +33,6 @@ public:
 class CEffectFire : public EGL::CEffect {
 public:
     static constexpr uint32_t ClassId = 0x03448BED;
-    static constexpr uint32_t StartSoundEvent = 0x22001;
-    static constexpr uint32_t StopSoundEvent = 0x22002;
 
     // Of the type named "FXFire" (0 when there is none).
     CEffectFire();

@@ -10,7 +10,6 @@ namespace GGL {
 // not answer is not ready to burn.
 class CReadyToBurnPredicate : public EGL::IGLEEntityPredicate {
 public:
-    static constexpr uint32_t QueryReadyToBurn = 0x19006;
     bool Test(const EGL::CGLEEntity& entity) const override;
 };
 

@@ -8,6 +8,7 @@
 #include "logic/engine/TaskArgs.h"
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 namespace GGL::AbilityLinks {
 
@@ -50,7 +51,7 @@ bool IsHostileTarget(const EGL::CGLEEntity& owner, const EGL::CGLEEntity& target
 }
 
 CBattleBehavior* BattleOf(EGL::CGLEEntity& entity) {
-    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
     entity.DispatchEvent(query);
     return query.GetValue();
 }

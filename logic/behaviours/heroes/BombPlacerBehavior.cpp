@@ -8,6 +8,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/StaticEntry.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 namespace GGL {
 
@@ -46,8 +47,10 @@ void CBombPlacerBehavior::AddHandlers(uint32_t id) {
     entity->AddTaskHandler(PlaceBombTask, new TBombPlacerTask<PlaceBombTask>(this, &Self::OnPlaceBomb));
     AddGoTask<GoToTargetTask>(*entity);
     AddRetreatTask<RetreatTask>(*entity);
-    entity->AddEventHandler(PlaceOrder, new TBombPlacerHandler<PlaceOrder>(this, &Self::OnOrder));
-    entity->AddEventHandler(CommandPlaceOrder, new TBombPlacerHandler<CommandPlaceOrder>(this, &Self::OnOrder));
+    entity->AddEventHandler(BattleEvents::PlaceBombTask,
+                            new TBombPlacerHandler<BattleEvents::PlaceBombTask>(this, &Self::OnOrder));
+    entity->AddEventHandler(BattleEvents::PlaceBombOrder,
+                            new TBombPlacerHandler<BattleEvents::PlaceBombOrder>(this, &Self::OnOrder));
     AddInterruptedHandler(*entity);
 }
 

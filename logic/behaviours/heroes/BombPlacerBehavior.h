@@ -22,10 +22,6 @@ public:
     static constexpr int PlaceBombTask = 115;
     static constexpr int GoToTargetTask = 116;
     static constexpr int RetreatTask = 117;
-    // The order: the event the ability's own description names, and the one
-    // the place-bomb command sends.
-    static constexpr uint32_t PlaceOrder = 0x15043;
-    static constexpr uint32_t CommandPlaceOrder = 0x15033;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

@@ -19,7 +19,10 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 namespace GGL {
 
@@ -92,16 +95,20 @@ void CCamouflageBehavior::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using EGL::EventId::EverySecond;
     using Self = CCamouflageBehavior;
-    entity->AddEventHandler(Camouflage, new TCamouflageHandler<Camouflage>(this, &Self::OnOrder));
+    entity->AddEventHandler(HeroEvents::Camouflage,
+                            new TCamouflageHandler<HeroEvents::Camouflage>(this, &Self::OnOrder));
     entity->AddEventHandler(EverySecond, new TCamouflageHandler<EverySecond>(this, &Self::OnSecond));
-    entity->AddEventHandler(BattleAsksCamouflage,
-                            new TCamouflageHandler<BattleAsksCamouflage>(this, &Self::OnAskCamouflaged));
-    entity->AddEventHandler(HeroEvent::IsCamouflaged,
-                            new TCamouflageHandler<HeroEvent::IsCamouflaged>(this, &Self::OnAskCamouflaged));
-    entity->AddEventHandler(AttackOrder, new TCamouflageHandler<AttackOrder>(this, &Self::OnReveal));
-    entity->AddEventHandler(WasHurt, new TCamouflageHandler<WasHurt>(this, &Self::OnReveal));
-    entity->AddEventHandler(CamouflageDuration, new TCamouflageHandler<CamouflageDuration>(this, &Self::OnGetDuration));
-    entity->AddEventHandler(CamouflageLeft, new TCamouflageHandler<CamouflageLeft>(this, &Self::OnGetSecondsLeft));
+    entity->AddEventHandler(BattleEvents::Camouflaged,
+                            new TCamouflageHandler<BattleEvents::Camouflaged>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(HeroEvents::IsCamouflaged,
+                            new TCamouflageHandler<HeroEvents::IsCamouflaged>(this, &Self::OnAskCamouflaged));
+    entity->AddEventHandler(BattleEvents::Attack, new TCamouflageHandler<BattleEvents::Attack>(this, &Self::OnReveal));
+    entity->AddEventHandler(BattleEvents::AttackedBy,
+                            new TCamouflageHandler<BattleEvents::AttackedBy>(this, &Self::OnReveal));
+    entity->AddEventHandler(HeroEvents::CamouflageDuration,
+                            new TCamouflageHandler<HeroEvents::CamouflageDuration>(this, &Self::OnGetDuration));
+    entity->AddEventHandler(HeroEvents::CamouflageLeft,
+                            new TCamouflageHandler<HeroEvents::CamouflageLeft>(this, &Self::OnGetSecondsLeft));
     entity->SetBehaviorSlot(static_cast<ICamouflageSlot*>(this), GetSlotIndex());
 }
 
@@ -116,7 +123,7 @@ void CCamouflageBehavior::OnOrder(QN::CEvent* /*event*/) {
         return;
     HeroBattle::ReleaseTargets(*hero);
     secondsLeftCamouflaged = m_camouflageProps ? m_camouflageProps->durationSeconds : 0;
-    QN::CEvent idle(HeroEvent::GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     hero->DispatchEvent(idle);
 }
 

@@ -8,7 +8,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/Entity.h"
@@ -28,6 +27,8 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 #include <cmath>
 
@@ -129,11 +130,13 @@ void CCannonBuilderBehavior::AddHandlers(uint32_t id) {
     entity->AddTaskHandler(GoToCannonPositionTask,
                            new TCannonBuilderTask<GoToCannonPositionTask>(this, &Self::OnGoToCannonPosition));
     entity->AddTaskHandler(BuildCannonTask, new TCannonBuilderTask<BuildCannonTask>(this, &Self::OnBuildCannon));
-    entity->AddEventHandler(BuildCannon, new TCannonBuilderHandler<BuildCannon>(this, &Self::OnOrder));
-    entity->AddEventHandler(AbilityInterrupted,
-                            new TCannonBuilderHandler<AbilityInterrupted>(this, &Self::OnInterrupted));
-    entity->AddEventHandler(FoundationLinkDropped,
-                            new TCannonBuilderHandler<FoundationLinkDropped>(this, &Self::OnFoundationDropped));
+    entity->AddEventHandler(HeroEvents::BuildCannon,
+                            new TCannonBuilderHandler<HeroEvents::BuildCannon>(this, &Self::OnOrder));
+    entity->AddEventHandler(HeroEvents::AbilityInterrupted,
+                            new TCannonBuilderHandler<HeroEvents::AbilityInterrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(
+        HeroEvents::FoundationLinkDropped,
+        new TCannonBuilderHandler<HeroEvents::FoundationLinkDropped>(this, &Self::OnFoundationDropped));
 }
 
 void CCannonBuilderBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
@@ -170,9 +173,9 @@ void CCannonBuilderBehavior::OnOrder(QN::CEvent* event) {
     const uint32_t foundation = Create(order->firstType, cannonPosition, hero->GetPlayer());
     if (EGL::CGLEEntity* made = foundation != 0 ? EGL::GetEntityByID(foundation) : nullptr) {
         DropOwnTop(*made);
-        EGL::AttachEntity(&hero->GetAttachable(), FoundationLink(), foundation, HeroEvent::BuilderLinkDropped, 0);
+        EGL::AttachEntity(&hero->GetAttachable(), FoundationLink(), foundation, HeroEvents::BuilderLinkDropped, 0);
         EGL::AttachEntity(&made->GetAttachable(), ATTACHMENT_FOUNDATION_BUILDER.GetFixedID(), hero->GetID(),
-                          HeroEvent::FoundationLinkDropped, 0);
+                          HeroEvents::FoundationLinkDropped, 0);
     }
     // The command change may interrupt an earlier order; that must not cancel this one.
     active = false;
@@ -211,7 +214,7 @@ void CCannonBuilderBehavior::OnFoundationDropped(QN::CEvent* /*event*/) {
     ResetRecharge();
     active = false;
     if (EGL::CGLEEntity* hero = GetEntity())
-        AbilityLinks::Tell(*hero, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*hero, UnitEvents::GoIdle);
 }
 
 int CCannonBuilderBehavior::OnGoToCannonPosition(EGL::CGLETaskArgs* /*task*/) {
@@ -245,10 +248,10 @@ int CCannonBuilderBehavior::OnBuildCannon(EGL::CGLETaskArgs* /*task*/) {
     const uint32_t cannon = Create(cannonType, cannonPosition, hero->GetPlayer());
     if (EGL::CGLEEntity* made = cannon != 0 ? EGL::GetEntityByID(cannon) : nullptr) {
         EGL::AttachEntity(&made->GetAttachable(), ATTACHMENT_TOP_ENTITY_FOUNDATION.GetFixedID(), foundation->GetID(),
-                          HeroEvent::TopEntityLinkDropped, 0);
+                          HeroEvents::TopEntityLinkDropped, 0);
         foundation->GetAttachable().DetachEntity(ATTACHMENT_FOUNDATION_BUILDER.GetFixedID(), hero->GetID(), false);
         EGL::AttachEntity(&foundation->GetAttachable(), ATTACHMENT_FOUNDATION_TOP_ENTITY.GetFixedID(), cannon,
-                          HeroEvent::FoundationLinkDropped, 0);
+                          HeroEvents::FoundationLinkDropped, 0);
         QN::Log("Hero %u of player %d builds cannon %u.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
                 static_cast<unsigned>(cannon));
     } else {

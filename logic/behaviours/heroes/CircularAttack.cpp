@@ -9,7 +9,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -24,6 +23,8 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <climits>
 #include <vector>
@@ -72,10 +73,9 @@ void CCircularAttack::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using HeroEvent::CircularAttack;
     using Self = CCircularAttack;
-    entity->AddEventHandler(CircularAttack,
-                            new EGL::TEventHandler<CircularAttack, QN::CEvent, Self>(this, &Self::OnOrder));
+    entity->AddEventHandler(HeroEvents::CircularAttack,
+                            new EGL::TEventHandler<HeroEvents::CircularAttack, QN::CEvent, Self>(this, &Self::OnOrder));
     entity->AddTaskHandler(SetSpecialAttackAnimTask,
                            new TCircularAttackTask<SetSpecialAttackAnimTask>(this, &Self::OnSetAnim));
     entity->AddTaskHandler(PerformSpecialAttackTask,
@@ -132,7 +132,7 @@ int32_t CCircularAttack::DamageTo(EGL::CGLEEntity& target) const {
     d = EGL::CHandlerMap::Call(hero->GetID(), CEntityProfile::Damage, d);
     const float m = GetHeroDamageFactor(*hero);
     const int64_t damage =
-        static_cast<int64_t>(static_cast<int32_t>(m * d)) - DorvainEvent::AskInt(&target, DorvainEvent::Armor);
+        static_cast<int64_t>(static_cast<int32_t>(m * d)) - DorvainEvent::AskInt(&target, BattleEvents::Armor);
     return damage < 0 ? 0 : static_cast<int32_t>(damage > INT32_MAX ? INT32_MAX : damage);
 }
 

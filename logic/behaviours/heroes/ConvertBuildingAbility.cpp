@@ -8,7 +8,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -21,7 +20,13 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -72,10 +77,13 @@ void CConvertBuildingAbility::AddHandlers(uint32_t id) {
         return;
     using namespace HeroEvent;
     using Self = CConvertBuildingAbility;
-    entity->AddEventHandler(ConvertBuilding, new TConvertBuildingAbilityHandler<ConvertBuilding>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new TConvertBuildingAbilityHandler<WasHurt>(this, &Self::OnHurt));
-    entity->AddEventHandler(ConvertedBuildingDropped,
-                            new TConvertBuildingAbilityHandler<ConvertedBuildingDropped>(this, &Self::OnBuildingDropped));
+    entity->AddEventHandler(HeroEvents::ConvertBuilding,
+                            new TConvertBuildingAbilityHandler<HeroEvents::ConvertBuilding>(this, &Self::OnOrder));
+    entity->AddEventHandler(BattleEvents::AttackedBy,
+                            new TConvertBuildingAbilityHandler<BattleEvents::AttackedBy>(this, &Self::OnHurt));
+    entity->AddEventHandler(
+        HeroEvents::ConvertedBuildingDropped,
+        new TConvertBuildingAbilityHandler<HeroEvents::ConvertedBuildingDropped>(this, &Self::OnBuildingDropped));
     entity->AddTaskHandler(MoveToBuildingTask,
                            new TConvertBuildingAbilityTask<MoveToBuildingTask>(this, &Self::OnMoveToBuilding));
     entity->AddTaskHandler(ConvertBuildingTask,
@@ -111,10 +119,10 @@ void CConvertBuildingAbility::OnOrder(QN::CEvent* event) {
     CBuilding* building = CBuilding::FromEntity(target);
     if (!building || building->IsConstructionSite() || !building->IsConstructionFinished() ||
         building->IsDestroyedBuilding() || !AbilityLinks::IsHostileTarget(*hero, *building) ||
-        !AbilityLinks::AskBool(*building, HeroEvent::Convertible))
+        !AbilityLinks::AskBool(*building, BuildingEvents::Convertible))
         return;
     EGL::AttachEntity(&hero->GetAttachable(), BuildingLink(), building->GetID(), 0,
-                      HeroEvent::ConvertedBuildingDropped);
+                      HeroEvents::ConvertedBuildingDropped);
     if (m_convertProps && m_convertProps->conversionTaskList != 0)
         hero->SetTaskListByID(m_convertProps->conversionTaskList, true);
     HeroBattle::EnterCommand(*hero, HeroEvent::CommandAbility);
@@ -137,7 +145,7 @@ void CConvertBuildingAbility::OnHurt(QN::CEvent* /*event*/) {
 void CConvertBuildingAbility::OnBuildingDropped(QN::CEvent* /*event*/) {
     LeaveState();
     if (EGL::CGLEEntity* hero = GetEntity())
-        AbilityLinks::Tell(*hero, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*hero, UnitEvents::GoIdle);
 }
 
 int CConvertBuildingAbility::OnMoveToBuilding(EGL::CGLETaskArgs* /*task*/) {
@@ -147,10 +155,10 @@ int CConvertBuildingAbility::OnMoveToBuilding(EGL::CGLETaskArgs* /*task*/) {
     CBuilding* building = CBuilding::FromEntity(Building());
     if (!building) {
         LeaveState();
-        AbilityLinks::Tell(*hero, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*hero, UnitEvents::GoIdle);
         return 2;
     }
-    AbilityLinks::Tell(*hero, HeroEvent::StopBattle);
+    AbilityLinks::Tell(*hero, MovementEvents::StopBattle);
     EGL::CEventPosition walk(EGL::EventId::MoveToPosition, building->GetAttackPosition(false));
     hero->DispatchEvent(walk);
     return 1;
@@ -162,7 +170,7 @@ int CConvertBuildingAbility::OnConvert(EGL::CGLETaskArgs* /*task*/) {
     if (!hero || !building) {
         LeaveState();
         if (hero)
-            AbilityLinks::Tell(*hero, HeroEvent::GoIdle);
+            AbilityLinks::Tell(*hero, UnitEvents::GoIdle);
         return 2;
     }
     const float factor = m_convertProps ? m_convertProps->hpToMsFactor : 0.0f;
@@ -182,7 +190,7 @@ int CConvertBuildingAbility::OnConvertState(int budget) {
     const uint32_t building = EGL::GetFirst(hero->GetAttachable().LinksToEntities(), BuildingLink());
     if (building == 0 || !EGL::GetEntityByID(building))
         return -2;
-    EGL::CNetEventEntityID converted(HeroEvent::BuildingConverted);
+    EGL::CNetEventEntityID converted(FeedbackEvents::EntityRemoved);
     converted.entityId = building;
     EGL::CGlobalEventPoster::GetInstance().Post(converted);
     hero->GetAttachable().DetachEntity(BuildingLink(), building, false);

@@ -10,7 +10,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -21,6 +20,12 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 #include <cmath>
 
@@ -84,12 +89,16 @@ void CConvertDorvainAbility::AddHandlers(uint32_t id) {
         return;
     using namespace HeroEvent;
     using Self = CConvertDorvainAbility;
-    entity->AddEventHandler(ConvertUnit, new TConvertDorvainAbilityHandler<ConvertUnit>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new TConvertDorvainAbilityHandler<WasHurt>(this, &Self::OnHurt));
-    entity->AddEventHandler(ConvertedUnitDropped,
-                            new TConvertDorvainAbilityHandler<ConvertedUnitDropped>(this, &Self::OnUnitDropped));
-    entity->AddEventHandler(AbilityInterrupted,
-                            new TConvertDorvainAbilityHandler<AbilityInterrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(HeroEvents::ConvertUnit,
+                            new TConvertDorvainAbilityHandler<HeroEvents::ConvertUnit>(this, &Self::OnOrder));
+    entity->AddEventHandler(BattleEvents::AttackedBy,
+                            new TConvertDorvainAbilityHandler<BattleEvents::AttackedBy>(this, &Self::OnHurt));
+    entity->AddEventHandler(
+        HeroEvents::ConvertedUnitDropped,
+        new TConvertDorvainAbilityHandler<HeroEvents::ConvertedUnitDropped>(this, &Self::OnUnitDropped));
+    entity->AddEventHandler(
+        HeroEvents::AbilityInterrupted,
+        new TConvertDorvainAbilityHandler<HeroEvents::AbilityInterrupted>(this, &Self::OnInterrupted));
     entity->AddTaskHandler(MoveToDorvainTask,
                            new TConvertDorvainAbilityTask<MoveToDorvainTask>(this, &Self::OnMoveToUnit));
     entity->AddTaskHandler(ConvertDorvainTask,
@@ -110,7 +119,7 @@ EGL::CGLEEntity* CConvertDorvainAbility::Unit() const {
 void CConvertDorvainAbility::GoIdle() {
     if (EGL::CGLEEntity* hero = GetEntity()) {
         AbilityLinks::RunTask(*hero, SetDefaultReactionTask);
-        AbilityLinks::Tell(*hero, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*hero, UnitEvents::GoIdle);
     }
 }
 
@@ -123,13 +132,13 @@ EGL::CGLEEntity* CConvertDorvainAbility::ConvertibleTarget(uint32_t id) const {
     if (!hero || !target || target->GetHealth() < 1 || !CDorvain::FromEntity(target) ||
         EGL::GetFirst(target->GetAttachable().LinksToEntities(), ATTACHMENT_FIGHTER_BARRACKS.GetFixedID()) != 0)
         return nullptr;
-    if (!AbilityLinks::IsHostileTarget(*hero, *target) || !AbilityLinks::AskBool(*target, HeroEvent::Convertible))
+    if (!AbilityLinks::IsHostileTarget(*hero, *target) || !AbilityLinks::AskBool(*target, BuildingEvents::Convertible))
         return nullptr;
-    if (!AbilityLinks::AskBool(*target, HeroEvent::IsSoldier))
+    if (!AbilityLinks::AskBool(*target, KindQueries::IsSoldier))
         return target;
     EGL::CGLEEntity* leader = AbilityLinks::FirstHolder(*target, ATTACHMENT_LEADER_SOLDIER.GetFixedID());
     if (!leader || leader->GetHealth() < 1 || !AbilityLinks::IsHostileTarget(*hero, *leader) ||
-        !AbilityLinks::AskBool(*leader, HeroEvent::Convertible))
+        !AbilityLinks::AskBool(*leader, BuildingEvents::Convertible))
         return nullptr;
     return leader;
 }
@@ -149,7 +158,7 @@ void CConvertDorvainAbility::OnOrder(QN::CEvent* event) {
     conversionNotStarted = false;
     HeroBattle::EnterCommand(*hero, HeroEvent::CommandAbility);
     conversionNotStarted = true;
-    EGL::AttachEntity(&hero->GetAttachable(), UnitLink(), target->GetID(), 0, HeroEvent::ConvertedUnitDropped);
+    EGL::AttachEntity(&hero->GetAttachable(), UnitLink(), target->GetID(), 0, HeroEvents::ConvertedUnitDropped);
     if (m_convertProps && m_convertProps->conversionTaskList != 0)
         hero->SetTaskListByID(m_convertProps->conversionTaskList, true);
     QN::Log("Hero %u of player %d sets out to convert unit %u of player %d.\n", static_cast<unsigned>(hero->GetID()),
@@ -201,7 +210,7 @@ int CConvertDorvainAbility::OnMoveToUnit(EGL::CGLETaskArgs* /*task*/) {
         return 0;
     if (CBattleBehavior* battle = AbilityLinks::BattleOf(*hero))
         battle->PlayBattleWalkAnimation();
-    CEventFollowInfo follow(FollowEvent::Start, unit->GetID(), range, FollowFailureDistance, 0);
+    CEventFollowInfo follow(MovementEvents::Follow, unit->GetID(), range, FollowFailureDistance, 0);
     hero->DispatchEvent(follow);
     return 1;
 }

@@ -5,7 +5,6 @@
 #include "core/Event.h"
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/AbilityLinks.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EventCast.h"
 #include "logic/engine/GameLogic.h"
@@ -17,6 +16,7 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 namespace GGL {
 
@@ -60,11 +60,10 @@ void CHawkBehavior::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using HeroEvent::HawkLinkDropped;
-    using HeroEvent::SendHawk;
     using Self = CHawkBehavior;
-    entity->AddEventHandler(SendHawk, new THawkHandler<SendHawk>(this, &Self::OnSent));
-    entity->AddEventHandler(HawkLinkDropped, new THawkHandler<HawkLinkDropped>(this, &Self::OnHeroLinkDropped));
+    entity->AddEventHandler(HeroEvents::SendHawk, new THawkHandler<HeroEvents::SendHawk>(this, &Self::OnSent));
+    entity->AddEventHandler(HeroEvents::HawkLinkDropped,
+                            new THawkHandler<HeroEvents::HawkLinkDropped>(this, &Self::OnHeroLinkDropped));
     entity->AddTaskHandler(CheckHeroPositionTask,
                            new THawkTask<CheckHeroPositionTask>(this, &Self::OnCheckHeroPosition));
     entity->AddTaskHandler(MoveToExplorationPointTask,

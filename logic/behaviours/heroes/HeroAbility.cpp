@@ -8,6 +8,7 @@
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/HeroAbilityEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <algorithm>
 
@@ -39,13 +40,14 @@ void CHeroAbility::AddHandlers(uint32_t id) {
     using EGL::EventId::EverySecond;
     using EGL::EventId::HealthReachedZero;
     entity->AddEventHandler(EverySecond, new THeroAbilityHandler<EverySecond>(this, &CHeroAbility::OnSecond));
-    entity->AddEventHandler(RechargeTime,
-                            new THeroAbilityHandler<RechargeTime>(this, &CHeroAbility::OnGetRechargeTime));
-    entity->AddEventHandler(ChargeSeconds, new THeroAbilityHandler<ChargeSeconds>(this, &CHeroAbility::OnGetCharge));
-    entity->AddEventHandler(SetChargeSeconds,
-                            new THeroAbilityHandler<SetChargeSeconds>(this, &CHeroAbility::OnSetCharge));
-    entity->AddEventHandler(AbilitySupported,
-                            new THeroAbilityHandler<AbilitySupported>(this, &CHeroAbility::OnSupported));
+    entity->AddEventHandler(HeroEvents::RechargeTime,
+                            new THeroAbilityHandler<HeroEvents::RechargeTime>(this, &CHeroAbility::OnGetRechargeTime));
+    entity->AddEventHandler(HeroEvents::ChargeSeconds,
+                            new THeroAbilityHandler<HeroEvents::ChargeSeconds>(this, &CHeroAbility::OnGetCharge));
+    entity->AddEventHandler(HeroEvents::SetChargeSeconds,
+                            new THeroAbilityHandler<HeroEvents::SetChargeSeconds>(this, &CHeroAbility::OnSetCharge));
+    entity->AddEventHandler(HeroEvents::AbilitySupported,
+                            new THeroAbilityHandler<HeroEvents::AbilitySupported>(this, &CHeroAbility::OnSupported));
     entity->AddEventHandler(HealthReachedZero,
                             new THeroAbilityHandler<HealthReachedZero>(this, &CHeroAbility::OnHealthZero));
 }

@@ -2,13 +2,14 @@
 
 #include "logic/behaviours/battle/BattleBehavior.h"
 #include "logic/engine/Entity.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 namespace GGL::HeroBattle {
 
 namespace {
 
 CBattleBehavior* BattleOf(EGL::CGLEEntity& entity) {
-    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
     entity.DispatchEvent(query);
     return query.GetValue();
 }

@@ -23,7 +23,11 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <cmath>
@@ -117,11 +121,12 @@ void CHeroBehavior::AddHandlers(uint32_t id) {
     using namespace HeroEvent;
     using EGL::EventId::HealthReachedZero;
     using Self = CHeroBehavior;
-    entity->AddEventHandler(IsHero, new THeroHandler<IsHero>(this, &Self::OnIsHero));
+    entity->AddEventHandler(KindQueries::IsHero, new THeroHandler<KindQueries::IsHero>(this, &Self::OnIsHero));
     entity->AddEventHandler(HealthReachedZero, new THeroHandler<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddEventHandler(ComaTime, new THeroHandler<ComaTime>(this, &Self::OnGetComaTime));
-    entity->AddEventHandler(TalkTo, new THeroHandler<TalkTo>(this, &Self::OnTalkOrder));
-    entity->AddEventHandler(SpawnTurn, new THeroHandler<SpawnTurn>(this, &Self::OnGetSpawnTurn));
+    entity->AddEventHandler(HeroEvents::ComaTime, new THeroHandler<HeroEvents::ComaTime>(this, &Self::OnGetComaTime));
+    entity->AddEventHandler(HeroEvents::TalkTo, new THeroHandler<HeroEvents::TalkTo>(this, &Self::OnTalkOrder));
+    entity->AddEventHandler(HeroEvents::SpawnTurn,
+                            new THeroHandler<HeroEvents::SpawnTurn>(this, &Self::OnGetSpawnTurn));
     entity->AddStateHandler(ComaState, new EGL::TStateHandler<Self>(this, &Self::OnComaState));
     entity->AddStateHandler(ApproachState, new EGL::TStateHandler<Self>(this, &Self::OnApproachState));
     entity->AddTaskHandler(BecomeComatoseTask, new THeroTask<BecomeComatoseTask>(this, &Self::OnBecomeComatose));
@@ -167,9 +172,9 @@ void CHeroBehavior::OnHealthZero(QN::CEvent* /*event*/) {
     const uint32_t commandTarget = ATTACHMENT_ATTACKER_COMMAND_TARGET.GetFixedID();
     DetachAllOf(*hero, target);
     DetachAllOf(*hero, commandTarget);
-    TellHolders(*hero, target, HeroEvent::AttackerTargetGone);
-    TellHolders(*hero, commandTarget, HeroEvent::CommandTargetGone);
-    TellHolders(*hero, ATTACHMENT_GUARD_GUARDED.GetFixedID(), HeroEvent::GuardedGone);
+    TellHolders(*hero, target, BattleEvents::TargetGone);
+    TellHolders(*hero, commandTarget, BattleEvents::CommandTargetGone);
+    TellHolders(*hero, ATTACHMENT_GUARD_GUARDED.GetFixedID(), BattleEvents::GuardLinkBroken);
     hero->PostFeedbackEventSimple(FeedbackHeroDown, 0);
 }
 
@@ -194,8 +199,8 @@ void CHeroBehavior::ScanNeighbourhood() {
         EGL::CGLEEntity* other = search.Current();
         if (!other)
             continue;
-        const bool counts = Ask(*other, HeroEvent::IsLeader) || Ask(*other, HeroEvent::IsSerf) ||
-                            Ask(*other, HeroEvent::IsHero);
+        const bool counts =
+            Ask(*other, KindQueries::IsLeader) || Ask(*other, KindQueries::IsSerf) || Ask(*other, KindQueries::IsHero);
         if (!counts || other->GetHealth() <= 0)
             continue;
         if (ArePlayersHostile(hero->GetPlayer(), other->GetPlayer()))
@@ -241,9 +246,9 @@ void CHeroBehavior::Wake() {
     hero->SetEntityState(EGL::CGLEEntity::StateDefault);
     QN::Log("Hero %u of player %d wakes with %d health.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
             hero->GetHealth());
-    QN::CEvent woke(HeroEvent::HeroWoke);
+    QN::CEvent woke(HeroEvents::HeroWoke);
     hero->DispatchEvent(woke);
-    QN::CEvent idle(HeroEvent::GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     hero->DispatchEvent(idle);
 }
 
@@ -283,7 +288,7 @@ int CHeroBehavior::OnGoToNPC(EGL::CGLETaskArgs* /*task*/) {
                                              ApproachState);
         hero->DispatchEvent(walk);
     } else {
-        QN::CEvent idle(HeroEvent::GoIdle);
+        QN::CEvent idle(UnitEvents::GoIdle);
         hero->DispatchEvent(idle);
     }
     return 1;
@@ -305,7 +310,7 @@ int CHeroBehavior::OnInteractWithNPC(EGL::CGLETaskArgs* /*task*/) {
         QN::SetFloatingPointMode();
         return 1;
     }
-    QN::CEvent idle(HeroEvent::GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     hero->DispatchEvent(idle);
     return 1;
 }

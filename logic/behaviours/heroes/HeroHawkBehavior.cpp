@@ -7,7 +7,6 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityCreator.h"
@@ -20,6 +19,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <cmath>
 
@@ -65,12 +65,10 @@ void CHeroHawkBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using EGL::EventId::HealthReachedZero;
-    using HeroEvent::HeroWoke;
-    using HeroEvent::SendHawk;
     using Self = CHeroHawkBehavior;
-    entity->AddEventHandler(SendHawk, new THeroHawkHandler<SendHawk>(this, &Self::OnSend));
+    entity->AddEventHandler(HeroEvents::SendHawk, new THeroHawkHandler<HeroEvents::SendHawk>(this, &Self::OnSend));
     entity->AddEventHandler(HealthReachedZero, new THeroHawkHandler<HealthReachedZero>(this, &Self::OnHealthZero));
-    entity->AddEventHandler(HeroWoke, new THeroHawkHandler<HeroWoke>(this, &Self::OnWoke));
+    entity->AddEventHandler(HeroEvents::HeroWoke, new THeroHawkHandler<HeroEvents::HeroWoke>(this, &Self::OnWoke));
 }
 
 void CHeroHawkBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -110,7 +108,7 @@ void CHeroHawkBehavior::MakeHawk(bool withLinkEvent) {
     const uint32_t hawk = world->CreateEntity(creator, true);
     if (hawk == 0)
         return;
-    EGL::AttachEntity(&hero->GetAttachable(), HawkLink(), hawk, withLinkEvent ? HeroEvent::HawkLinkDropped : 0, 0);
+    EGL::AttachEntity(&hero->GetAttachable(), HawkLink(), hawk, withLinkEvent ? HeroEvents::HawkLinkDropped : 0, 0);
     QN::Log("Hero %u of player %d gets hawk %u.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
             static_cast<unsigned>(hawk));
 }
@@ -135,7 +133,7 @@ void CHeroHawkBehavior::OnSend(QN::CEvent* event) {
     }
     QN::Log("Hero %u of player %d sends its hawk to %.0f, %.0f.\n", static_cast<unsigned>(hero->GetID()),
             hero->GetPlayer(), static_cast<double>(target.x), static_cast<double>(target.y));
-    EGL::CEventPosition send(HeroEvent::SendHawk, target);
+    EGL::CEventPosition send(HeroEvents::SendHawk, target);
     hawk->DispatchEvent(send);
 }
 

@@ -8,7 +8,6 @@
 #include "logic/behaviours/heroes/AbilityLinks.h"
 #include "logic/behaviours/heroes/HeroBattleLink.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
-#include "logic/behaviours/heroes/HeroOrderEvents.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Effect.h"
 #include "logic/engine/Entity.h"
@@ -22,7 +21,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <vector>
 
@@ -77,9 +78,9 @@ void CInflictFearAbility::AddHandlers(uint32_t id) {
         return;
     using EGL::EventId::EverySecond;
     using EGL::EventId::HealthReachedZero;
-    using HeroEvent::InflictFear;
     using Self = CInflictFearAbility;
-    entity->AddEventHandler(InflictFear, new TInflictFearAbilityHandler<InflictFear>(this, &Self::OnOrder));
+    entity->AddEventHandler(HeroEvents::InflictFear,
+                            new TInflictFearAbilityHandler<HeroEvents::InflictFear>(this, &Self::OnOrder));
     entity->AddEventHandler(EverySecond, new TInflictFearAbilityHandler<EverySecond>(this, &Self::OnSecond));
     entity->AddEventHandler(HealthReachedZero,
                             new TInflictFearAbilityHandler<HealthReachedZero>(this, &Self::OnHealthZero));
@@ -203,9 +204,9 @@ void CInflictFearAbility::PerformSpecialAttack() {
     int frightened = 0;
     for (uint32_t id : found) {
         EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
-        if (!unit || AbilityLinks::AskBool(*unit, HeroEvent::Fearless))
+        if (!unit || AbilityLinks::AskBool(*unit, HeroEvents::Fearless))
             continue;
-        EGL::CEventPosition flee(HeroEvent::WalkOrder, FlightTarget(*unit));
+        EGL::CEventPosition flee(MovementEvents::WalkOrder, FlightTarget(*unit));
         unit->DispatchEvent(flee);
         if (!hero->GetAttachable().HasLinkToEntity(TerrorLink(), id))
             EGL::AttachEntity(&hero->GetAttachable(), TerrorLink(), id, 0, 0);

@@ -18,6 +18,7 @@
 #include "logic/game/DamageRule.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 #include <cmath>
 
@@ -73,12 +74,16 @@ void CKegBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CKegBehavior;
-    entity->AddEventHandler(TargetInfo, new TKegHandler<TargetInfo>(this, &Self::OnTargetInfo));
-    entity->AddEventHandler(Armed, new TKegHandler<Armed>(this, &Self::OnArmed));
-    entity->AddEventHandler(Disarmed, new TKegHandler<Disarmed>(this, &Self::OnRemove));
-    entity->AddEventHandler(ArmerGone, new TKegHandler<ArmerGone>(this, &Self::OnRemove));
-    entity->AddEventHandler(CanBeDisarmed, new TKegHandler<CanBeDisarmed>(this, &Self::OnCanBeDisarmed));
-    entity->AddEventHandler(SecondsToBlast, new TKegHandler<SecondsToBlast>(this, &Self::OnSecondsToBlast));
+    entity->AddEventHandler(SabotageEvents::KegTargetInfo,
+                            new TKegHandler<SabotageEvents::KegTargetInfo>(this, &Self::OnTargetInfo));
+    entity->AddEventHandler(SabotageEvents::Armed, new TKegHandler<SabotageEvents::Armed>(this, &Self::OnArmed));
+    entity->AddEventHandler(SabotageEvents::Disarmed, new TKegHandler<SabotageEvents::Disarmed>(this, &Self::OnRemove));
+    entity->AddEventHandler(SabotageEvents::ArmerGone,
+                            new TKegHandler<SabotageEvents::ArmerGone>(this, &Self::OnRemove));
+    entity->AddEventHandler(SabotageEvents::CanBeDisarmed,
+                            new TKegHandler<SabotageEvents::CanBeDisarmed>(this, &Self::OnCanBeDisarmed));
+    entity->AddEventHandler(SabotageEvents::SecondsToBlast,
+                            new TKegHandler<SabotageEvents::SecondsToBlast>(this, &Self::OnSecondsToBlast));
     entity->AddStateHandler(CountdownState, new EGL::TStateHandler<CKegBehavior>(this, &Self::OnCountdown));
     entity->SetTaskState(CountdownState);
 }

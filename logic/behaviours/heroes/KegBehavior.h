@@ -44,12 +44,6 @@ public:
     static constexpr uint32_t NotArmed = 0xFFFFFFFF;
     static constexpr int CountdownState = 0;
 
-    static constexpr uint32_t TargetInfo = 0x10108;
-    static constexpr uint32_t ArmerGone = 0x10109;
-    static constexpr uint32_t Armed = 0x1010A;
-    static constexpr uint32_t Disarmed = 0x1010B;
-    static constexpr uint32_t CanBeDisarmed = 0x1010D;
-    static constexpr uint32_t SecondsToBlast = 0x10110;
     // A disarming thief closer than this dies in the blast.
     static constexpr float DisarmerDeathDistance = 3.0f;
 

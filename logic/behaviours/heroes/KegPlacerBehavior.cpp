@@ -24,13 +24,16 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
 
-constexpr uint32_t FeedbackBattling = 0x13005;
-constexpr uint32_t FeedbackEntityHurt = 0x23004;
 constexpr float TurnSeconds = 0.1f;
 
 const QN::CPropsRegistration s_kegPlacerBehaviorProps(CKegPlacerBehavior::ClassId,
@@ -106,14 +109,19 @@ void CKegPlacerBehavior::AddHandlers(uint32_t id) {
     AddRetreatTask<RetreatTask>(*entity);
     entity->AddTaskHandler(DisarmKegTask, new TKegPlacerTask<DisarmKegTask>(this, &Self::OnDisarmKeg));
     AddGoTask<GoToKegTask>(*entity);
-    entity->AddEventHandler(PlaceOrder, new TKegPlacerHandler<PlaceOrder>(this, &Self::OnPlaceOrder));
+    entity->AddEventHandler(SabotageEvents::PlaceKegOrder,
+                            new TKegPlacerHandler<SabotageEvents::PlaceKegOrder>(this, &Self::OnPlaceOrder));
     entity->AddEventHandler(Interrupted, new TKegPlacerHandler<Interrupted>(this, &Self::OnInterrupted));
-    entity->AddEventHandler(TargetLinkGone, new TKegPlacerHandler<TargetLinkGone>(this, &Self::OnLinkGone));
-    entity->AddEventHandler(DisarmOrder, new TKegPlacerHandler<DisarmOrder>(this, &Self::OnDisarmOrder));
-    entity->AddEventHandler(ArmingProgress, new TKegPlacerHandler<ArmingProgress>(this, &Self::OnArmingProgress));
-    entity->AddEventHandler(DisarmingProgress,
-                            new TKegPlacerHandler<DisarmingProgress>(this, &Self::OnDisarmingProgress));
-    entity->AddEventHandler(DisarmLinkGone, new TKegPlacerHandler<DisarmLinkGone>(this, &Self::OnLinkGone));
+    entity->AddEventHandler(SabotageEvents::KegTargetLinkGone,
+                            new TKegPlacerHandler<SabotageEvents::KegTargetLinkGone>(this, &Self::OnLinkGone));
+    entity->AddEventHandler(SabotageEvents::DisarmOrder,
+                            new TKegPlacerHandler<SabotageEvents::DisarmOrder>(this, &Self::OnDisarmOrder));
+    entity->AddEventHandler(SabotageEvents::ArmingProgress,
+                            new TKegPlacerHandler<SabotageEvents::ArmingProgress>(this, &Self::OnArmingProgress));
+    entity->AddEventHandler(SabotageEvents::DisarmingProgress,
+                            new TKegPlacerHandler<SabotageEvents::DisarmingProgress>(this, &Self::OnDisarmingProgress));
+    entity->AddEventHandler(SabotageEvents::DisarmLinkGone,
+                            new TKegPlacerHandler<SabotageEvents::DisarmLinkGone>(this, &Self::OnLinkGone));
     entity->AddStateHandler(ArmingState, new EGL::TStateHandler<CKegPlacerBehavior>(this, &Self::OnArming));
     entity->AddStateHandler(DisarmingState, new EGL::TStateHandler<CKegPlacerBehavior>(this, &Self::OnDisarming));
 }
@@ -153,7 +161,7 @@ void CKegPlacerBehavior::OnPlaceOrder(QN::CEvent* event) {
     EnterAbilityCommand(*thief);
     placed = false;
     AbilityLinks::DropAll(*thief, TargetLink());
-    EGL::AttachEntity(&thief->GetAttachable(), TargetLink(), building->GetID(), 0, TargetLinkGone);
+    EGL::AttachEntity(&thief->GetAttachable(), TargetLink(), building->GetID(), 0, SabotageEvents::KegTargetLinkGone);
     thief->SetTaskListByID(m_kegProps->placeKegTaskList, true);
 }
 
@@ -170,7 +178,7 @@ void CKegPlacerBehavior::OnDisarmOrder(QN::CEvent* event) {
     // The switch first: the interruption it may report drops the disarm link.
     EnterAbilityCommand(*thief);
     AbilityLinks::DropAll(*thief, DisarmingLink());
-    EGL::AttachEntity(&thief->GetAttachable(), DisarmingLink(), keg->GetID(), 0, DisarmLinkGone);
+    EGL::AttachEntity(&thief->GetAttachable(), DisarmingLink(), keg->GetID(), 0, SabotageEvents::DisarmLinkGone);
     thief->SetTaskListByID(m_kegProps->disarmKegTaskList, true);
 }
 
@@ -191,7 +199,7 @@ void CKegPlacerBehavior::OnInterrupted(QN::CEvent* /*event*/) {
 
 void CKegPlacerBehavior::OnLinkGone(QN::CEvent* /*event*/) {
     if (EGL::CGLEEntity* thief = GetEntity())
-        AbilityLinks::Tell(*thief, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*thief, UnitEvents::GoIdle);
 }
 
 void CKegPlacerBehavior::OnArmingProgress(QN::CEvent* event) {
@@ -219,21 +227,21 @@ int CKegPlacerBehavior::OnPlaceKeg(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* keg = kegId ? EGL::GetEntityByID(*kegId) : nullptr;
     if (!keg)
         return 0;
-    EGL::AttachEntity(&thief->GetAttachable(), ArmingLink(), *kegId, CKegBehavior::ArmerGone, 0);
+    EGL::AttachEntity(&thief->GetAttachable(), ArmingLink(), *kegId, SabotageEvents::ArmerGone, 0);
     placed = true;
     turnsUntilArmed = TurnsOf(m_kegProps->secondsNeededToArm);
     thief->SetTaskState(ArmingState);
     if (EGL::CGLEEntity* building = AbilityLinks::FirstHeld(*thief, TargetLink())) {
         if (building->GetPlayer() != 0) {
             EGL::CGlobalEventPoster& poster = EGL::CGlobalEventPoster::GetInstance();
-            poster.Post(CFeedbackEventBattling(FeedbackBattling, building->GetPlayer(), building->GetID(),
+            poster.Post(CFeedbackEventBattling(FeedbackEvents::Battling, building->GetPlayer(), building->GetID(),
                                                thief->GetPosition(), thief->GetPlayer()));
-            EGL::CNetEventEntityIDAndInteger hurt(FeedbackEntityHurt);
+            EGL::CNetEventEntityIDAndInteger hurt(EGL::FeedbackEvents::EntityHurt);
             hurt.entityId = building->GetID();
             hurt.value = 1;
             poster.Post(hurt);
         }
-        CEventKegInfo info(CKegBehavior::TargetInfo, building->GetID());
+        CEventKegInfo info(SabotageEvents::KegTargetInfo, building->GetID());
         keg->DispatchEvent(info);
         thief->GetAttachable().DetachEntity(TargetLink(), building->GetID(), false);
     }
@@ -246,7 +254,7 @@ int CKegPlacerBehavior::OnArming(int /*thousandths*/) {
     EGL::CGLEEntity* thief = GetEntity();
     if (!thief)
         return -1;
-    AbilityLinks::Tell(*thief, Revealed);
+    AbilityLinks::Tell(*thief, HeroEvents::Revealed);
     // A count of 0 (an arming time below a turn) finishes at once, as 1 does.
     const uint32_t was = turnsUntilArmed;
     if (was != NoCountdown && was > 1) {
@@ -255,7 +263,7 @@ int CKegPlacerBehavior::OnArming(int /*thousandths*/) {
     }
     turnsUntilArmed = 0;
     if (EGL::CGLEEntity* keg = AbilityLinks::FirstHeld(*thief, ArmingLink())) {
-        AbilityLinks::Tell(*keg, CKegBehavior::Armed);
+        AbilityLinks::Tell(*keg, SabotageEvents::Armed);
         thief->GetAttachable().DetachEntity(ArmingLink(), keg->GetID(), false);
     }
     return -2;
@@ -284,7 +292,7 @@ int CKegPlacerBehavior::OnDisarming(int /*thousandths*/) {
         thief->GetAttachable().DetachEntity(DisarmingLink(), keg->GetID(), false);
         QN::Log("Thief %u of player %d disarms keg %u.\n", static_cast<unsigned>(thief->GetID()),
                 thief->GetPlayer(), static_cast<unsigned>(keg->GetID()));
-        AbilityLinks::Tell(*keg, CKegBehavior::Disarmed);
+        AbilityLinks::Tell(*keg, SabotageEvents::Disarmed);
     }
     return -2;
 }

@@ -46,14 +46,6 @@ public:
     static constexpr int ArmingState = 31;
     static constexpr int DisarmingState = 32;
 
-    static constexpr uint32_t PlaceOrder = 0x10107;
-    static constexpr uint32_t DisarmOrder = 0x1010E;
-    static constexpr uint32_t TargetLinkGone = 0x1010C;
-    static constexpr uint32_t DisarmLinkGone = 0x1010F;
-    static constexpr uint32_t ArmingProgress = 0x10112;
-    static constexpr uint32_t DisarmingProgress = 0x10113;
-    static constexpr uint32_t Revealed = 0x16014;
-
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     void SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) override;

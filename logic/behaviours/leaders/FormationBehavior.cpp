@@ -5,7 +5,6 @@
 #include "logic/behaviours/leaders/Formation.h"
 #include "logic/behaviours/leaders/FormationBehaviorProps.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/AnimProps.h"
 #include "logic/engine/Attachable.h"
@@ -24,6 +23,8 @@
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
@@ -37,8 +38,6 @@ namespace {
 constexpr int TaskAssumePosition = 99;
 constexpr int TaskIdleInFormation = 100;
 constexpr int TaskSetAnim = 3;
-constexpr uint32_t GetWayPoint = 0x1100E;
-constexpr uint32_t GetPlace = 0x1101E;
 constexpr uint32_t WalkingEntityState = 0x10001;
 constexpr uint32_t IdleEntityState = 0x10000;
 constexpr int LeaderWalkState = 6;
@@ -101,9 +100,10 @@ void CFormationBehavior::AddHandlers(uint32_t id) {
     using Self = CFormationBehavior;
     e->AddTaskHandler(TaskAssumePosition, new TFormationTask<TaskAssumePosition>(this, &Self::OnAssumePosition));
     e->AddTaskHandler(TaskIdleInFormation, new TFormationTask<TaskIdleInFormation>(this, &Self::OnIdleInFormation));
-    e->AddEventHandler(LeaderEvent::SoldierToFormation,
-                       new TFormationHandler<LeaderEvent::SoldierToFormation>(this, &Self::OnTakeUpFormation));
-    e->AddEventHandler(GetPlace, new TFormationHandler<GetPlace>(this, &Self::OnGetPlace));
+    e->AddEventHandler(BattleEvents::SoldierJoined,
+                       new TFormationHandler<BattleEvents::SoldierJoined>(this, &Self::OnTakeUpFormation));
+    e->AddEventHandler(MovementEvents::GetFormationPlace,
+                       new TFormationHandler<MovementEvents::GetFormationPlace>(this, &Self::OnGetPlace));
     e->AddStateHandler(StandingState, new EGL::TStateHandler<Self>(this, &Self::OnStandingState));
     e->AddStateHandler(WalkingState, new EGL::TStateHandler<Self>(this, &Self::OnWalkingState));
 }
@@ -152,7 +152,7 @@ void CFormationBehavior::FindSoleMovement(EGL::CGLEEntity& soldier) {
     m_checkedHandlers = handlers.Size();
     m_movement = nullptr;
     m_soldierMovement = nullptr;
-    m_soleGetPlace = handlers.Count(GetPlace) == 1;
+    m_soleGetPlace = handlers.Count(MovementEvents::GetFormationPlace) == 1;
     m_soleStep = handlers.Count(EGL::EventId::AdvanceMovement) == 1;
     // Every movement behaviour registers these events: one handler each
     // means one movement behaviour, the one that answers 0x20012.
@@ -220,15 +220,15 @@ void CFormationBehavior::NoteLeaderAnswerers(EGL::CGLEEntity& leader) {
     m_leaderMovement = nullptr;
     m_leaderMoving = nullptr;
     // A leader behaviour registers both: one handler each means it alone answers the type.
-    if (handlers.Count(LeaderEvent::GetBehavior) == 1 && handlers.Count(LeaderEvent::GetFormationType) == 1) {
-        CEventGetValueLeader query(LeaderEvent::GetBehavior);
+    if (handlers.Count(BattleEvents::GetLeaderBehavior) == 1 && handlers.Count(BattleEvents::GetFormationType) == 1) {
+        CEventGetValueLeader query(BattleEvents::GetLeaderBehavior);
         leader.DispatchEvent(query);
         m_leaderBehavior = query.GetValue();
     }
     // Every movement behaviour answers 0x20012 and this kind also 0x1100E:
     // one handler each means it alone answers the way point.
     namespace Id = EGL::EventId;
-    if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(GetWayPoint) == 1) {
+    if (handlers.Count(Id::GetMovementBehavior) == 1 && handlers.Count(MovementEvents::GetWayPoint) == 1) {
         EGL::CEventGetValueMovementBehavior query(Id::GetMovementBehavior);
         leader.DispatchEvent(query);
         m_leaderMovement = dynamic_cast<const CBehaviorDefaultMovement*>(query.GetValue());
@@ -246,7 +246,7 @@ EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader, bool& ans
         m_leaderMovement->AnswerWayPoint(*m_leaderMoving, position);
         return position;
     }
-    EGL::CEventGetPosition wayPoint(GetWayPoint);
+    EGL::CEventGetPosition wayPoint(MovementEvents::GetWayPoint);
     wayPoint.SetPosition(position);
     leader.DispatchEvent(wayPoint);
     return wayPoint.GetPosition();
@@ -255,7 +255,7 @@ EGL::C2DVector CFormationBehavior::WayPointOf(EGL::CGLEEntity& leader, bool& ans
 int32_t CFormationBehavior::FormationTypeOf(EGL::CGLEEntity& leader, bool answerersFound) {
     if ((answerersFound || FindLeaderAnswerers(leader)) && m_leaderBehavior)
         return m_leaderBehavior->formationType;
-    EGL::CEventGetValueInt type(LeaderEvent::GetFormationType);
+    EGL::CEventGetValueInt type(BattleEvents::GetFormationType);
     leader.DispatchEvent(type);
     return type.GetValue();
 }
@@ -291,7 +291,7 @@ EGL::C2DVector CFormationBehavior::FindPlace(EGL::CGLEEntity& leader, CDorvain* 
         const EGL::C2DVector away = (wanted - base).Normalized();
         const EGL::C2DVector nudge{base.x + NudgeDistance * away.x, base.y + NudgeDistance * away.y};
         if (!IsBlocked(nudge)) {
-            EGL::CEventPosition event(LeaderEvent::Nudge, nudge);
+            EGL::CEventPosition event(MovementEvents::Nudge, nudge);
             leader.DispatchEvent(event);
             notes.nudged = true;
             if (soldier->GetTaskState() == WalkingState &&

@@ -6,7 +6,6 @@
 #include "core/VectorListHandler.h"
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/leaders/LeaderBehaviorProps.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderPatrol.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
@@ -33,7 +32,14 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 namespace GGL {
 
@@ -54,7 +60,6 @@ constexpr int TaskTurnToTargetOrientation = 13;
 constexpr int HealingModifier = 116;
 constexpr float FreePatrolPointRadius = 500.0f;
 constexpr float FreeGuardRadius = 500.0f;
-constexpr uint32_t DyingState = 0x10003;
 constexpr int32_t NoSector = 0x7FFFFFFF;
 // A saved route holds no more points than this.
 constexpr uint32_t MaxPatrolPoints = 1024;
@@ -137,7 +142,6 @@ void CLeaderBehavior::AddHandlers(uint32_t id) {
     using Self = CLeaderBehavior;
     using E1 = EGL::CEvent1Entity;
     using Pos = EGL::CEventPosition;
-    using namespace LeaderEvent;
     e->AddTaskHandler(TaskSetDefaultReactionType,
                       new TLeaderTask<TaskSetDefaultReactionType>(this, &Self::OnSetDefaultReactionType));
     e->AddTaskHandler(TaskGoToPos, new TLeaderTask<TaskGoToPos, EGL::CGLETaskArgsPosition>(this, &Self::OnGoToPos));
@@ -150,59 +154,87 @@ void CLeaderBehavior::AddHandlers(uint32_t id) {
     e->AddTaskHandler(TaskGetCloseToTarget, new TLeaderTask<TaskGetCloseToTarget>(this, &Self::OnGetCloseToTarget));
     e->AddTaskHandler(TaskAttack, new TLeaderTask<TaskAttack>(this, &Self::OnAttackApproached));
     e->AddTaskHandler(TaskCheckMinRadius, new TLeaderTask<TaskCheckMinRadius>(this, &Self::OnCheckMinRadius));
-    e->AddEventHandler(LeaderEvent::GetCommand, new TLeaderHandler<LeaderEvent::GetCommand>(this, &Self::OnGetCommand));
-    e->AddEventHandler(Move, new TLeaderHandler<Move, Pos>(this, &Self::OnMove));
-    e->AddEventHandler(BattleEvent::AttackOrder,
-                       new TLeaderHandler<BattleEvent::AttackOrder, E1>(this, &Self::OnAttack));
-    e->AddEventHandler(AttackMove, new TLeaderHandler<AttackMove, Pos>(this, &Self::OnAttackMove));
-    e->AddEventHandler(Aggressive, new TLeaderHandler<Aggressive>(this, &Self::OnAggressive));
-    e->AddEventHandler(Stand, new TLeaderHandler<Stand>(this, &Self::OnStand));
-    e->AddEventHandler(Defend, new TLeaderHandler<Defend>(this, &Self::OnDefend));
-    e->AddEventHandler(Guard, new TLeaderHandler<Guard, E1>(this, &Self::OnGuard));
-    e->AddEventHandler(Patrol, new TLeaderHandler<Patrol, Pos>(this, &Self::OnPatrol));
-    e->AddEventHandler(AddPatrolPoint, new TLeaderHandler<AddPatrolPoint, Pos>(this, &Self::OnAddPatrolPoint));
-    e->AddEventHandler(BattleEvent::CommandTargetLost,
-                       new TLeaderHandler<BattleEvent::CommandTargetLost, E1>(this, &Self::OnCommandTargetGone));
-    e->AddEventHandler(BattleEvent::TargetLost,
-                       new TLeaderHandler<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new TLeaderHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
-    e->AddEventHandler(GuardedAttacked, new TLeaderHandler<GuardedAttacked, E1>(this, &Self::OnGuardedAttacked));
-    e->AddEventHandler(TakeSoldier, new TLeaderHandler<TakeSoldier, E1>(this, &Self::OnTakeSoldier));
-    e->AddEventHandler(SoldierLinkRemoved, new TLeaderHandler<SoldierLinkRemoved>(this, &Self::OnIgnored));
-    e->AddEventHandler(GetSoldierType, new TLeaderHandler<GetSoldierType>(this, &Self::OnGetSoldierType));
-    e->AddEventHandler(GetGroupHealth, new TLeaderHandler<GetGroupHealth>(this, &Self::OnGetGroupHealth));
-    e->AddEventHandler(GetGroupMaxHealth, new TLeaderHandler<GetGroupMaxHealth>(this, &Self::OnGetGroupMaxHealth));
-    e->AddEventHandler(GetSoldierLimit, new TLeaderHandler<GetSoldierLimit>(this, &Self::OnGetSoldierLimit));
-    e->AddEventHandler(GetSoldierCount, new TLeaderHandler<GetSoldierCount>(this, &Self::OnGetSoldierCount));
-    e->AddEventHandler(GetNearestBarracks, new TLeaderHandler<GetNearestBarracks>(this, &Self::OnGetNearestBarracks));
-    e->AddEventHandler(BattleEvent::Attacked, new TLeaderHandler<BattleEvent::Attacked>(this, &Self::OnIgnored));
-    e->AddEventHandler(LeaderEvent::GroupDamage,
-                       new TLeaderHandler<LeaderEvent::GroupDamage>(this, &Self::OnGroupDamage));
-    e->AddEventHandler(KilledSoldier, new TLeaderHandler<KilledSoldier>(this, &Self::OnIgnored));
+    e->AddEventHandler(BattleEvents::CurrentCommand,
+                       new TLeaderHandler<BattleEvents::CurrentCommand>(this, &Self::OnGetCommand));
+    e->AddEventHandler(MovementEvents::WalkOrder,
+                       new TLeaderHandler<MovementEvents::WalkOrder, Pos>(this, &Self::OnMove));
+    e->AddEventHandler(BattleEvents::Attack, new TLeaderHandler<BattleEvents::Attack, E1>(this, &Self::OnAttack));
+    e->AddEventHandler(BattleEvents::AttackMove,
+                       new TLeaderHandler<BattleEvents::AttackMove, Pos>(this, &Self::OnAttackMove));
+    e->AddEventHandler(BattleEvents::Aggressive,
+                       new TLeaderHandler<BattleEvents::Aggressive>(this, &Self::OnAggressive));
+    e->AddEventHandler(BattleEvents::Stand, new TLeaderHandler<BattleEvents::Stand>(this, &Self::OnStand));
+    e->AddEventHandler(BattleEvents::Defend, new TLeaderHandler<BattleEvents::Defend>(this, &Self::OnDefend));
+    e->AddEventHandler(BattleEvents::Guard, new TLeaderHandler<BattleEvents::Guard, E1>(this, &Self::OnGuard));
+    e->AddEventHandler(BattleEvents::Patrol, new TLeaderHandler<BattleEvents::Patrol, Pos>(this, &Self::OnPatrol));
+    e->AddEventHandler(BattleEvents::AddPatrolPoint,
+                       new TLeaderHandler<BattleEvents::AddPatrolPoint, Pos>(this, &Self::OnAddPatrolPoint));
+    e->AddEventHandler(BattleEvents::CommandTargetGone,
+                       new TLeaderHandler<BattleEvents::CommandTargetGone, E1>(this, &Self::OnCommandTargetGone));
+    e->AddEventHandler(BattleEvents::TargetGone,
+                       new TLeaderHandler<BattleEvents::TargetGone, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(BattleEvents::CommandTarget,
+                       new TLeaderHandler<BattleEvents::CommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(BattleEvents::GuardedAttacked,
+                       new TLeaderHandler<BattleEvents::GuardedAttacked, E1>(this, &Self::OnGuardedAttacked));
+    e->AddEventHandler(BattleEvents::TakeSoldier,
+                       new TLeaderHandler<BattleEvents::TakeSoldier, E1>(this, &Self::OnTakeSoldier));
+    e->AddEventHandler(BattleEvents::SoldierLinkRemoved,
+                       new TLeaderHandler<BattleEvents::SoldierLinkRemoved>(this, &Self::OnIgnored));
+    e->AddEventHandler(BattleEvents::SoldierType,
+                       new TLeaderHandler<BattleEvents::SoldierType>(this, &Self::OnGetSoldierType));
+    e->AddEventHandler(BattleEvents::GroupHealth,
+                       new TLeaderHandler<BattleEvents::GroupHealth>(this, &Self::OnGetGroupHealth));
+    e->AddEventHandler(BattleEvents::GroupMaxHealth,
+                       new TLeaderHandler<BattleEvents::GroupMaxHealth>(this, &Self::OnGetGroupMaxHealth));
+    e->AddEventHandler(BattleEvents::SoldierLimit,
+                       new TLeaderHandler<BattleEvents::SoldierLimit>(this, &Self::OnGetSoldierLimit));
+    e->AddEventHandler(BattleEvents::SoldierCount,
+                       new TLeaderHandler<BattleEvents::SoldierCount>(this, &Self::OnGetSoldierCount));
+    e->AddEventHandler(BattleEvents::NearestBarracks,
+                       new TLeaderHandler<BattleEvents::NearestBarracks>(this, &Self::OnGetNearestBarracks));
+    e->AddEventHandler(BattleEvents::AttackedBy, new TLeaderHandler<BattleEvents::AttackedBy>(this, &Self::OnIgnored));
+    e->AddEventHandler(BattleEvents::GroupDamage,
+                       new TLeaderHandler<BattleEvents::GroupDamage>(this, &Self::OnGroupDamage));
+    e->AddEventHandler(BattleEvents::KilledSoldier,
+                       new TLeaderHandler<BattleEvents::KilledSoldier>(this, &Self::OnIgnored));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new TLeaderHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
-    e->AddEventHandler(SetTerritoryCenter,
-                       new TLeaderHandler<SetTerritoryCenter, Pos>(this, &Self::OnSetTerritoryCenter));
-    e->AddEventHandler(SetTerritoryRadius, new TLeaderHandler<SetTerritoryRadius>(this, &Self::OnSetTerritoryRadius));
-    e->AddEventHandler(GetBehavior, new TLeaderHandler<GetBehavior>(this, &Self::OnGetBehavior));
-    e->AddEventHandler(GetExperience, new TLeaderHandler<GetExperience>(this, &Self::OnGetExperience));
-    e->AddEventHandler(SetExperience, new TLeaderHandler<SetExperience>(this, &Self::OnSetExperience));
-    e->AddEventHandler(SetUsingTargetOrientation,
-                       new TLeaderHandler<SetUsingTargetOrientation>(this, &Self::OnSetUsingTargetOrientation));
-    e->AddEventHandler(GuardLinkBroken, new TLeaderHandler<GuardLinkBroken, E1>(this, &Self::OnGuardLinkBroken));
-    e->AddEventHandler(StartTraining, new TLeaderHandler<StartTraining>(this, &Self::OnStartTraining));
-    e->AddEventHandler(BarracksLinkBroken, new TLeaderHandler<BarracksLinkBroken>(this, &Self::OnBarracksLinkBroken));
-    e->AddEventHandler(ReleaseOneSoldier, new TLeaderHandler<ReleaseOneSoldier>(this, &Self::OnReleaseOneSoldier));
-    e->AddEventHandler(Nudge, new TLeaderHandler<Nudge, Pos>(this, &Self::OnNudge));
+    e->AddEventHandler(MovementEvents::SetTerritoryCenter,
+                       new TLeaderHandler<MovementEvents::SetTerritoryCenter, Pos>(this, &Self::OnSetTerritoryCenter));
+    e->AddEventHandler(MovementEvents::SetTerritoryRadius,
+                       new TLeaderHandler<MovementEvents::SetTerritoryRadius>(this, &Self::OnSetTerritoryRadius));
+    e->AddEventHandler(BattleEvents::GetLeaderBehavior,
+                       new TLeaderHandler<BattleEvents::GetLeaderBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(BattleEvents::Experience,
+                       new TLeaderHandler<BattleEvents::Experience>(this, &Self::OnGetExperience));
+    e->AddEventHandler(BattleEvents::SetExperience,
+                       new TLeaderHandler<BattleEvents::SetExperience>(this, &Self::OnSetExperience));
+    e->AddEventHandler(
+        BattleEvents::SetUsingTargetOrientation,
+        new TLeaderHandler<BattleEvents::SetUsingTargetOrientation>(this, &Self::OnSetUsingTargetOrientation));
+    e->AddEventHandler(BattleEvents::GuardLinkBroken,
+                       new TLeaderHandler<BattleEvents::GuardLinkBroken, E1>(this, &Self::OnGuardLinkBroken));
+    e->AddEventHandler(BattleEvents::StartTraining,
+                       new TLeaderHandler<BattleEvents::StartTraining>(this, &Self::OnStartTraining));
+    e->AddEventHandler(BattleEvents::LeftBarracks,
+                       new TLeaderHandler<BattleEvents::LeftBarracks>(this, &Self::OnBarracksLinkBroken));
+    e->AddEventHandler(BattleEvents::ReleaseOneSoldier,
+                       new TLeaderHandler<BattleEvents::ReleaseOneSoldier>(this, &Self::OnReleaseOneSoldier));
+    e->AddEventHandler(MovementEvents::Nudge, new TLeaderHandler<MovementEvents::Nudge, Pos>(this, &Self::OnNudge));
     e->AddEventHandler(EGL::EventId::SectorOnBlockedCell,
                        new TLeaderHandler<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
-    e->AddEventHandler(GetFormationType, new TLeaderHandler<GetFormationType>(this, &Self::OnGetFormationType));
-    e->AddEventHandler(SetFormationType, new TLeaderHandler<SetFormationType>(this, &Self::OnSetFormationType));
-    e->AddEventHandler(GetUpkeepCost, new TLeaderHandler<GetUpkeepCost>(this, &Self::OnGetUpkeepCost));
-    e->AddEventHandler(ChangePlayer, new TLeaderHandler<ChangePlayer>(this, &Self::OnChangePlayer));
+    e->AddEventHandler(BattleEvents::GetFormationType,
+                       new TLeaderHandler<BattleEvents::GetFormationType>(this, &Self::OnGetFormationType));
+    e->AddEventHandler(BattleEvents::SetFormationType,
+                       new TLeaderHandler<BattleEvents::SetFormationType>(this, &Self::OnSetFormationType));
+    e->AddEventHandler(BattleEvents::LeaderUpkeep,
+                       new TLeaderHandler<BattleEvents::LeaderUpkeep>(this, &Self::OnGetUpkeepCost));
+    e->AddEventHandler(UnitEvents::ChangePlayer,
+                       new TLeaderHandler<UnitEvents::ChangePlayer>(this, &Self::OnChangePlayer));
     e->AddEventHandler(EGL::EventId::HealthReachedZero,
                        new TLeaderHandler<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
-    e->AddEventHandler(IsLeader, new TLeaderHandler<IsLeader>(this, &Self::OnIsLeader));
+    e->AddEventHandler(KindQueries::IsLeader, new TLeaderHandler<KindQueries::IsLeader>(this, &Self::OnIsLeader));
     e->AddStateHandler(StartState, new EGL::TStateHandler<Self>(this, &Self::OnStartState));
     e->AddStateHandler(TrainingState, new EGL::TStateHandler<Self>(this, &Self::OnTrainingState));
     e->AddStateHandler(ApproachState, new EGL::TStateHandler<Self>(this, &Self::OnApproachState));
@@ -230,7 +262,7 @@ void CLeaderBehavior::CopyStateFrom(EGL::CGLEEntity* oldEntity) {
     CBattleBehavior::CopyStateFrom(oldEntity);
     if (!oldEntity)
         return;
-    CEventGetValueLeader query(LeaderEvent::GetBehavior);
+    CEventGetValueLeader query(BattleEvents::GetLeaderBehavior);
     oldEntity->DispatchEvent(query);
     const CLeaderBehavior* old = query.GetValue();
     if (!old || old == this)
@@ -291,7 +323,7 @@ void CLeaderBehavior::SendSelf(QN::CEvent& event) {
 }
 
 void CLeaderBehavior::MoveTo(const EGL::C2DVector& position) {
-    EGL::CEventPosition move(LeaderEvent::Move, position);
+    EGL::CEventPosition move(MovementEvents::WalkOrder, position);
     SendSelf(move);
 }
 
@@ -337,7 +369,7 @@ int32_t CLeaderBehavior::SoldierAttachmentLimit() {
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
         return 0;
-    CEventAttachmentTypeGetInteger query(LeaderEvent::GetAttachmentLimit, ATTACHMENT_LEADER_SOLDIER.GetID());
+    CEventAttachmentTypeGetInteger query(AttachmentEvents::GetLimit, ATTACHMENT_LEADER_SOLDIER.GetID());
     e->DispatchEvent(query);
     return query.answer;
 }
@@ -349,10 +381,10 @@ void CLeaderBehavior::RecallSoldiers() {
         EGL::CGLEEntity* soldier = EGL::GetEntityByID(id);
         if (!soldier || Holds(*soldier, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0)
             continue;
-        EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+        EGL::CEventValueInt status(BattleEvents::SetBattleStatus, StatusMoving);
         soldier->DispatchEvent(status);
         DetachEverything(*soldier, ATTACHMENT_ATTACKER_TARGET.GetID());
-        QN::CEvent formation(LeaderEvent::SoldierToFormation);
+        QN::CEvent formation(BattleEvents::SoldierJoined);
         soldier->DispatchEvent(formation);
     }
 }
@@ -362,10 +394,10 @@ void CLeaderBehavior::SoldiersToFormation() {
         EGL::CGLEEntity* soldier = EGL::GetEntityByID(id);
         if (!soldier || Holds(*soldier, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0)
             continue;
-        QN::CEvent formation(LeaderEvent::SoldierToFormation);
+        QN::CEvent formation(BattleEvents::SoldierJoined);
         soldier->DispatchEvent(formation);
     }
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
 }
 
 void CLeaderBehavior::HoldPosition() {
@@ -375,7 +407,7 @@ void CLeaderBehavior::HoldPosition() {
 }
 
 void CLeaderBehavior::ReturnToTerritory() {
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
     FindFreePositionNear(territoryCenter);
     MoveTo(territoryCenter);
     RecallSoldiers();
@@ -386,7 +418,7 @@ void CLeaderBehavior::ReturnToTerritory() {
 void CLeaderBehavior::OnMove(EGL::CEventPosition* /*event*/) {
     usingTerritory = false;
     ReleaseAttachedTargets();
-    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    EGL::CEventValueInt status(BattleEvents::SetBattleStatus, StatusMoving);
     SendSelf(status);
     RecallSoldiers();
     SetCommand(CommandMove);
@@ -421,10 +453,10 @@ void CLeaderBehavior::OnDefend(QN::CEvent* /*event*/) {
         return;
     ReleaseAttachedTargets();
     SoldiersToFormation();
-    EGL::CEventPosition centre(LeaderEvent::SetTerritoryCenter, e->GetPosition());
+    EGL::CEventPosition centre(MovementEvents::SetTerritoryCenter, e->GetPosition());
     SendSelf(centre);
     const CLogicProperties* rules = Rules();
-    EGL::CEventValueFloat radius(LeaderEvent::SetTerritoryRadius, rules ? rules->militaryDefendRange : 0.0f);
+    EGL::CEventValueFloat radius(MovementEvents::SetTerritoryRadius, rules ? rules->militaryDefendRange : 0.0f);
     SendSelf(radius);
     defendOrientation = e->GetOrientation();
     SetCommand(CommandDefend);
@@ -434,7 +466,7 @@ void CLeaderBehavior::OnStand(QN::CEvent* /*event*/) {
     ReleaseAttachedTargets();
     SetCommand(CommandStand);
     usingTerritory = false;
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
 }
 
 void CLeaderBehavior::OnGuard(EGL::CEvent1Entity* event) {
@@ -446,7 +478,7 @@ void CLeaderBehavior::OnGuard(EGL::CEvent1Entity* event) {
     const uint32_t type = ATTACHMENT_GUARD_GUARDED.GetID();
     if (const uint32_t old = HeldUnder(type))
         e->GetAttachable().DetachEntity(type, old);
-    EGL::AttachEntity(&e->GetAttachable(), type, guarded->GetID(), 0, LeaderEvent::GuardLinkBroken);
+    EGL::AttachEntity(&e->GetAttachable(), type, guarded->GetID(), 0, BattleEvents::GuardLinkBroken);
     GuardMove(*guarded);
 }
 
@@ -724,9 +756,9 @@ void CLeaderBehavior::OnCommandTargetGone(EGL::CEvent1Entity* /*event*/) {
         GoToPatrolPoint();
         break;
     case CommandAttackMove: {
-        SendSelf(LeaderEvent::GoIdle);
+        SendSelf(UnitEvents::GoIdle);
         FreeAttackMoveTarget();
-        EGL::CEventPosition order(LeaderEvent::AttackMove, attackMoveTarget);
+        EGL::CEventPosition order(BattleEvents::AttackMove, attackMoveTarget);
         SendSelf(order);
         break;
     }
@@ -754,10 +786,10 @@ void CLeaderBehavior::OnHealthReachedZero(QN::CEvent* /*event*/) {
         return;
     QN::Log("Leader %u of player %d fell.\n", static_cast<unsigned>(e->GetID()), static_cast<int>(e->GetPlayer()));
     ReleaseAttachedTargets();
-    EGL::CEventPosition centre(LeaderEvent::SetTerritoryCenter, e->GetPosition());
+    EGL::CEventPosition centre(MovementEvents::SetTerritoryCenter, e->GetPosition());
     SendSelf(centre);
     const CLogicProperties* rules = Rules();
-    EGL::CEventValueFloat radius(LeaderEvent::SetTerritoryRadius, rules ? rules->militaryDefendRange : 0.0f);
+    EGL::CEventValueFloat radius(MovementEvents::SetTerritoryRadius, rules ? rules->militaryDefendRange : 0.0f);
     SendSelf(radius);
     defendOrientation = e->GetOrientation();
     SetCommand(CommandDefend);
@@ -819,10 +851,10 @@ int CLeaderBehavior::OnTrainingState(int /*thousandths*/) {
     float trainingTime = 0.0f;
     uint32_t leaveList = 0;
     if (barracks) {
-        EGL::CEventGetValueFloat time(LeaderEvent::BarracksTrainingTime);
+        EGL::CEventGetValueFloat time(BattleEvents::TrainingTime);
         barracks->DispatchEvent(time);
         trainingTime = time.GetValue();
-        EGL::CEventGetValueInt list(LeaderEvent::BarracksLeaveTaskList);
+        EGL::CEventGetValueInt list(BattleEvents::LeaveTaskList);
         barracks->DispatchEvent(list);
         leaveList = static_cast<uint32_t>(list.GetValue());
     }
@@ -842,19 +874,19 @@ int CLeaderBehavior::OnLeaveBarracks(EGL::CGLETaskArgs* /*task*/) {
     if (barracksId != 0) {
         // The leader's own detach tells nobody: it takes the notice of the broken link itself.
         e->GetAttachable().DetachEntity(ATTACHMENT_FIGHTER_BARRACKS.GetID(), barracksId);
-        SendSelf(LeaderEvent::BarracksLinkBroken);
+        SendSelf(BattleEvents::LeftBarracks);
     }
     if (EGL::CGLELandscape* landscape = Landscape())
         MoveTo(landscape->FindFreePosition(e->GetPosition(), EGL::CGrid::Blocked, e));
     const int32_t n = SoldierAttachmentLimit();
     barracks = barracksId ? EGL::GetEntityByID(barracksId) : nullptr;
-    if (barracks && n > 0 && Ask(*barracks, LeaderEvent::BarracksAutoFill)) {
+    if (barracks && n > 0 && Ask(*barracks, BuildingEvents::AutoFillActive)) {
         for (int32_t i = 0; i < n; ++i) {
             // The barracks may go while it sells.
             EGL::CGLEEntity* seller = EGL::GetEntityByID(barracksId);
             if (!seller)
                 break;
-            EGL::CEvent1Entity buy(LeaderEvent::BarracksBuySoldier, e->GetID());
+            EGL::CEvent1Entity buy(BattleEvents::BuySoldier, e->GetID());
             seller->DispatchEvent(buy);
         }
     }
@@ -862,7 +894,7 @@ int CLeaderBehavior::OnLeaveBarracks(EGL::CGLETaskArgs* /*task*/) {
 }
 
 void CLeaderBehavior::OnBarracksLinkBroken(QN::CEvent* /*event*/) {
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
 }
 
 // Queries.
@@ -887,7 +919,7 @@ void CLeaderBehavior::OnSectorQuery(QN::CEvent* event) {
     EGL::CGLEEntity* e = GetEntity();
     if (!query || !e)
         return;
-    if (e->GetEntityState() == DyingState || e->IsInWater()) {
+    if (e->GetEntityState() == ResourceEvents::PileGone || e->IsInWater()) {
         query->SetValue(NoSector);
         return;
     }

@@ -3,7 +3,6 @@
 #include "logic/behaviours/battle/BattleBehaviorProps.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/LeaderBehaviorProps.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
@@ -24,7 +23,13 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,9 +155,9 @@ public:
     const STypeRole& Add(EGL::CGLEEntity& entity) {
         STypeRole& role = m_count < Capacity ? m_roles[m_count++] : m_spare;
         role.type = entity.GetType();
-        role.leader = AskOf(entity, LeaderEvent::IsLeader);
-        role.soldier = AskOf(entity, LeaderEvent::IsSoldier);
-        role.fights = AskOf(entity, BattleEvent::HasBattleBehavior);
+        role.leader = AskOf(entity, KindQueries::IsLeader);
+        role.soldier = AskOf(entity, KindQueries::IsSoldier);
+        role.fights = AskOf(entity, KindQueries::HasBattleBehavior);
         role.person = dynamic_cast<CDorvain*>(&entity) != nullptr;
         role.wall = entity.IsInCategory(m_wall);
         return role;
@@ -261,7 +266,7 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
     CTypeRoles roles(CategoryWall.GetID());
     // Asked only of an entity that would be chosen: another sector (for melee leaders) or no harm possible skips it.
     const auto reachable = [&](EGL::CGLEEntity& x) {
-        return (!melee || x.GetSector() == ownSector) && Ask(x, LeaderEvent::CanBeHurt);
+        return (!melee || x.GetSector() == ownSector) && Ask(x, KindQueries::CanBeHurt);
     };
 
     EGL::CGLEEntity* bestLeader = nullptr;
@@ -299,12 +304,11 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
         if (role.leader) {
             if (d2 >= m2) {
                 if (d2 <= r1s && (!bestLeader || d2 < bestLeaderD2) && reachable(*x) &&
-                    !Ask(*x, LeaderEvent::IsCamouflaged) && IsTargetInCommandZone(x)) {
+                    !Ask(*x, HeroEvents::IsCamouflaged) && IsTargetInCommandZone(x)) {
                     bestLeader = x;
                     bestLeaderD2 = d2;
                 }
-            } else if ((!insideLeader || d2 > insideLeaderD2) && reachable(*x) &&
-                       !Ask(*x, LeaderEvent::IsCamouflaged)) {
+            } else if ((!insideLeader || d2 > insideLeaderD2) && reachable(*x) && !Ask(*x, HeroEvents::IsCamouflaged)) {
                 insideLeader = x;
                 insideLeaderD2 = d2;
             }
@@ -322,7 +326,7 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
                 return;
             if (EGL::IsNear(building->GetAttackPosition(false), e->GetPosition(), 1e-10f))
                 return;
-            const bool military = Ask(*x, LeaderEvent::IsMilitaryBuilding);
+            const bool military = Ask(*x, KindQueries::IsMilitaryBuilding);
             const bool better = !bestBuilding || (bd2 < bestBuildingD2 && (!bestBuildingMilitary || military)) ||
                                 (!bestBuildingMilitary && military);
             if (better && IsTargetInCommandZone(x)) {
@@ -336,7 +340,7 @@ uint32_t CLeaderBehavior::FindAutoTarget() {
             return;
         if (d2 < m2 || d2 > r3s || (bestOther && d2 >= bestOtherD2))
             return;
-        if (role.fights && !Ask(*x, LeaderEvent::InCivilianBattle))
+        if (role.fights && !Ask(*x, KindQueries::WorkerOrSerfInBattle))
             return;
         if (EGL::GetFirst(x->GetAttachable().LinksToEntities(), ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetID()) != 0)
             return;
@@ -378,12 +382,12 @@ void CLeaderBehavior::AutoEngage() {
     }
     if (EGL::CGLEEntity* e = GetEntity())
         EGL::AttachEntity(&e->GetAttachable(), ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(), current->GetID(), 0,
-                          BattleEvent::CommandTargetLost);
+                          BattleEvents::CommandTargetGone);
 }
 
 void CLeaderBehavior::AttackKeepingOrder(uint32_t targetId) {
     const int32_t command = GetCommand();
-    EGL::CEvent1Entity attack(BattleEvent::AttackOrder, targetId);
+    EGL::CEvent1Entity attack(BattleEvents::Attack, targetId);
     SendSelf(attack);
     if (command == CommandDefend && GetCommand() != CommandDefend)
         usingTerritory = true;
@@ -401,7 +405,7 @@ void CLeaderBehavior::CheckCommandedTarget() {
         return;
     }
     ReleaseAttachedTargets();
-    EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, id);
+    EGL::CEvent1Entity gone(BattleEvents::CommandTargetGone, id);
     SendSelf(gone);
 }
 
@@ -417,7 +421,7 @@ void CLeaderBehavior::ResumeIdleAttack(uint32_t targetId) {
     const bool inBattleList = IsCurrentTaskList(props->battleTaskList);
     AttackTarget(targetId);
     if (inBattleList)
-        SendSelf(BattleEvent::EnterBattle);
+        SendSelf(BattleEvents::EnterBattle);
 }
 
 void CLeaderBehavior::AttackOrder(uint32_t targetId) {
@@ -444,11 +448,11 @@ void CLeaderBehavior::AttackOrder(uint32_t targetId) {
     if (id != HeldUnder(commandType)) {
         if (const uint32_t old = HeldUnder(commandType))
             e->GetAttachable().DetachEntity(commandType, old);
-        if (Ask(*target, LeaderEvent::IsSoldier)) {
+        if (Ask(*target, KindQueries::IsSoldier)) {
             if (const uint32_t leader = HeldBy(*target, ATTACHMENT_LEADER_SOLDIER.GetID()))
                 id = leader;
         }
-        EGL::AttachEntity(&e->GetAttachable(), commandType, id, 0, BattleEvent::CommandTargetLost);
+        EGL::AttachEntity(&e->GetAttachable(), commandType, id, 0, BattleEvents::CommandTargetGone);
         AttackTarget(id);
     }
     SetCommand(CommandAttack);
@@ -473,7 +477,7 @@ bool CLeaderBehavior::ApproachDecision(EGL::CGLEEntity& target) {
     }
     if (d2 < r * r)
         return false;
-    EGL::AttachEntity(&e->GetAttachable(), leaderTarget, target.GetID(), 0, BattleEvent::CommandTargetLost);
+    EGL::AttachEntity(&e->GetAttachable(), leaderTarget, target.GetID(), 0, BattleEvents::CommandTargetGone);
     StartTaskList(StartBattleListId());
     return true;
 }
@@ -482,14 +486,14 @@ void CLeaderBehavior::AttackTarget(uint32_t targetId) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || !Exists(targetId))
         return;
-    SendSelf(LeaderEvent::CancelFollow);
+    SendSelf(MovementEvents::CancelFollow);
     DetachAllFrom(ATTACHMENT_ATTACKER_TARGET.GetID());
     const uint32_t member = GroupMember(targetId);
-    EGL::CEvent1Entity set(BattleEvent::SetTarget, member);
+    EGL::CEvent1Entity set(BattleEvents::SetTarget, member);
     SendSelf(set);
     const CBattleBehaviorProps* props = GetBattleProps();
     if (!props || !IsCurrentTaskList(props->battleTaskList))
-        SendSelf(BattleEvent::EnterBattle);
+        SendSelf(BattleEvents::EnterBattle);
     for (const uint32_t id : SoldierIds()) {
         if (EGL::CGLEEntity* soldier = EGL::GetEntityByID(id))
             SoldierAttack(*soldier, targetId);
@@ -499,10 +503,10 @@ void CLeaderBehavior::AttackTarget(uint32_t targetId) {
 void CLeaderBehavior::SoldierAttack(EGL::CGLEEntity& soldier, uint32_t targetId) {
     if (Holds(soldier, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0)
         return;
-    QN::CEvent cancel(LeaderEvent::CancelFollow);
+    QN::CEvent cancel(MovementEvents::CancelFollow);
     soldier.DispatchEvent(cancel);
     DetachEverything(soldier, ATTACHMENT_ATTACKER_TARGET.GetID());
-    EGL::CEvent1Entity attack(LeaderEvent::SoldierAttack, targetId);
+    EGL::CEvent1Entity attack(BattleEvents::SoldierAttack, targetId);
     soldier.DispatchEvent(attack);
 }
 
@@ -528,7 +532,7 @@ uint32_t CLeaderBehavior::GroupMember(uint32_t targetId) {
     if (e) {
         if (const uint32_t commanded = HeldUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID())) {
             e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(), commanded);
-            EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, commanded);
+            EGL::CEvent1Entity gone(BattleEvents::CommandTargetGone, commanded);
             SendSelf(gone);
         }
     }
@@ -550,7 +554,7 @@ int CLeaderBehavior::OnGetCloseToTarget(EGL::CGLETaskArgs* /*task*/) {
     startBattlePosition = e->GetPosition();
     if (CDorvain::FromEntity(target)) {
         const float distance = e->GetPosition().Distance(target->GetPosition());
-        CEventFollowInfo follow(FollowEvent::Start, target->GetID(), r * 0.5f, distance + FollowFailureFactor * r,
+        CEventFollowInfo follow(MovementEvents::Follow, target->GetID(), r * 0.5f, distance + FollowFailureFactor * r,
                                 FollowTimeOutMs);
         SendSelf(follow);
         e->SetTaskState(ApproachState);
@@ -569,7 +573,7 @@ int CLeaderBehavior::OnGetCloseToTarget(EGL::CGLETaskArgs* /*task*/) {
 void CLeaderBehavior::DropTargetLink(uint32_t targetId) {
     if (EGL::CGLEEntity* e = GetEntity())
         e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), targetId);
-    EGL::CEvent1Entity lost(BattleEvent::TargetLost, targetId);
+    EGL::CEvent1Entity lost(BattleEvents::TargetGone, targetId);
     SendSelf(lost);
 }
 
@@ -583,12 +587,12 @@ int CLeaderBehavior::OnApproachState(int /*thousandths*/) {
     if (e->GetPosition().DistanceSquared(target->GetPosition()) < r * r)
         return -2;
     if (CDorvain::FromEntity(target)) {
-        EGL::CEventGetValueInt step(FollowEvent::Step);
+        EGL::CEventGetValueInt step(MovementEvents::FollowStep);
         SendSelf(step);
-        EGL::CEventGetValueInt status(FollowEvent::GetStatus);
+        EGL::CEventGetValueInt status(ResourceEvents::FollowStatus);
         SendSelf(status);
         if (status.GetValue() == StatusFailed) {
-            EGL::CEvent1Entity lost(BattleEvent::TargetLost, id);
+            EGL::CEvent1Entity lost(BattleEvents::TargetGone, id);
             SendSelf(lost);
         }
         return step.GetValue();
@@ -609,7 +613,7 @@ int CLeaderBehavior::OnAttackApproached(EGL::CGLETaskArgs* /*task*/) {
         return 2;
     }
     ReleaseAttachedTargets();
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
     return 2;
 }
 
@@ -655,7 +659,7 @@ int CLeaderBehavior::OnCheckMinRadius(EGL::CGLETaskArgs* /*task*/) {
         DropTargetLink(targetId);
         if (const uint32_t commanded = HeldUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID())) {
             e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(), commanded);
-            EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, commanded);
+            EGL::CEvent1Entity gone(BattleEvents::CommandTargetGone, commanded);
             SendSelf(gone);
         }
     } else {
@@ -696,7 +700,7 @@ void CLeaderBehavior::OnTargetLost(EGL::CEvent1Entity* event) {
     const uint32_t lost = event->GetEntityID();
     const int state = e->GetTaskState();
     if (std::find(std::begin(FollowingStates), std::end(FollowingStates), state) != std::end(FollowingStates))
-        SendSelf(LeaderEvent::CancelFollow);
+        SendSelf(MovementEvents::CancelFollow);
     DetachAllFrom(ATTACHMENT_LEADER_TARGET.GetID());
     DetachAllFrom(ATTACHMENT_ATTACKER_TARGET.GetID());
     if (GetCommand() == CommandAbility)
@@ -704,16 +708,16 @@ void CLeaderBehavior::OnTargetLost(EGL::CEvent1Entity* event) {
     const uint32_t commanded = HeldUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID());
     if (commanded != 0 && commanded == lost) {
         e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID(), commanded);
-        EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, commanded);
+        EGL::CEvent1Entity gone(BattleEvents::CommandTargetGone, commanded);
         SendSelf(gone);
     } else if (commanded != 0) {
         if (const uint32_t member = GroupMember(commanded)) {
-            EGL::CEvent1Entity set(BattleEvent::SetTarget, member);
+            EGL::CEvent1Entity set(BattleEvents::SetTarget, member);
             SendSelf(set);
-            SendSelf(BattleEvent::EnterBattle);
+            SendSelf(BattleEvents::EnterBattle);
         }
     } else {
-        EGL::CEvent1Entity gone(BattleEvent::CommandTargetLost, 0);
+        EGL::CEvent1Entity gone(BattleEvents::CommandTargetGone, 0);
         SendSelf(gone);
     }
 }
@@ -730,7 +734,7 @@ void CLeaderBehavior::OnGetCommandTarget(QN::CEvent* event) {
 void CLeaderBehavior::OnGuardedAttacked(EGL::CEvent1Entity* event) {
     if (GetCommand() != CommandGuard || HeldUnder(ATTACHMENT_ATTACKER_COMMAND_TARGET.GetID()) != 0)
         return;
-    EGL::CEvent1Entity attack(BattleEvent::AttackOrder, event->GetEntityID());
+    EGL::CEvent1Entity attack(BattleEvents::Attack, event->GetEntityID());
     SendSelf(attack);
     SetCommand(CommandGuard);
 }

@@ -1,7 +1,6 @@
 // The leader's group: its soldiers, their commands and the group health.
 #include "logic/behaviours/leaders/LeaderBehavior.h"
 #include "logic/behaviours/leaders/LeaderBehaviorProps.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
@@ -14,6 +13,9 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <limits>
 
@@ -24,12 +26,11 @@ using namespace LeaderShared;
 namespace {
 
 constexpr int SoldierLimitModifier = 109;
-constexpr uint32_t BeforeReplace = 0x20025;
 // GroupDamage removes one soldier link per call; this bounds the recursion should a link refuse to go.
 constexpr int MaxDamageSteps = 4096;
 
 CBattleBehavior* BattleOf(EGL::CGLEEntity& entity) {
-    CEventGetValueBattle query(BattleEvent::GetBehavior);
+    CEventGetValueBattle query(BattleEvents::GetBattleBehavior);
     entity.DispatchEvent(query);
     return query.GetValue();
 }
@@ -85,7 +86,7 @@ void CLeaderBehavior::AddGroupHealth(int32_t amount) {
 void CLeaderBehavior::OnTakeSoldier(EGL::CEvent1Entity* event) {
     EGL::CGLEEntity* e = GetEntity();
     EGL::CGLEEntity* soldier = EGL::GetEntityByID(event->GetEntityID());
-    if (!e || !soldier || soldier == e || !Ask(*soldier, LeaderEvent::IsSoldier))
+    if (!e || !soldier || soldier == e || !Ask(*soldier, KindQueries::IsSoldier))
         return;
     if (!m_leaderProps || soldier->GetType() != m_leaderProps->soldierType) {
         soldier->Kill(false);
@@ -93,8 +94,8 @@ void CLeaderBehavior::OnTakeSoldier(EGL::CEvent1Entity* event) {
     }
     const uint32_t type = ATTACHMENT_LEADER_SOLDIER.GetID();
     if (!e->GetAttachable().HasLinkToEntity(type, soldier->GetID())) {
-        EGL::AttachEntity(&e->GetAttachable(), type, soldier->GetID(), LeaderEvent::SoldierLinked,
-                          LeaderEvent::SoldierLinkRemoved);
+        EGL::AttachEntity(&e->GetAttachable(), type, soldier->GetID(), BattleEvents::SoldierLinked,
+                          BattleEvents::SoldierLinkRemoved);
         AddGroupHealth(soldier->GetHealth());
     }
     SyncSoldier(*soldier);
@@ -196,7 +197,7 @@ void CLeaderBehavior::KillOneSoldier() {
         EGL::CGLEEntity* soldier = EGL::GetEntityByID(id);
         if (!soldier)
             continue;
-        EGL::CEventGetValueInt hit(BattleEvent::GetLatestHitTurn);
+        EGL::CEventGetValueInt hit(BattleEvents::GetLatestHitTurn);
         soldier->DispatchEvent(hit);
         if (!chosen || hit.GetValue() > chosenTurn) {
             chosen = soldier;
@@ -216,7 +217,7 @@ void CLeaderBehavior::KillOneSoldier() {
     e->GetAttachable().DetachEntity(ATTACHMENT_LEADER_SOLDIER.GetID(), chosenId);
     chosen->Hurt(chosen->GetHealth());
     if (EGL::CGLEEntity* attacker = latestAttackerId ? EGL::GetEntityByID(latestAttackerId) : nullptr) {
-        QN::CEvent killed(LeaderEvent::KilledSoldier);
+        QN::CEvent killed(BattleEvents::KilledSoldier);
         attacker->DispatchEvent(killed);
     }
 }
@@ -258,16 +259,16 @@ void CLeaderBehavior::OnChangePlayer(QN::CEvent* event) {
             continue;
         EGL::CGLEEntityCreator soldierCreator;
         soldier->FillCreator(soldierCreator);
-        QN::CEvent before(BeforeReplace);
+        QN::CEvent before(EGL::EventId::BeforeReplace);
         soldier->DispatchEvent(before);
         soldierCreator.playerId = player->GetValue();
         const uint32_t newSoldier = world->CreateEntity(soldierCreator, true);
-        EGL::CEvent1Entity take(LeaderEvent::TakeSoldier, newSoldier);
+        EGL::CEvent1Entity take(BattleEvents::TakeSoldier, newSoldier);
         if (EGL::CGLEEntity* leader = EGL::GetEntityByID(newLeaderId))
             leader->DispatchEvent(take);
     }
     for (size_t i = 0; i < soldiers.size(); ++i) {
-        EGL::CEventValueBool release(LeaderEvent::ReleaseOneSoldier, false);
+        EGL::CEventValueBool release(BattleEvents::ReleaseOneSoldier, false);
         SendSelf(release);
     }
     if (EGL::CGLEEntity* old = GetEntity())

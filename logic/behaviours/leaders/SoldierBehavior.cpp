@@ -2,13 +2,14 @@
 
 #include "core/ClassFactory.h"
 #include "core/Log.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/LeaderShared.h"
 #include "logic/behaviours/leaders/SoldierBehaviorProps.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/TaskArgs.h"
@@ -17,6 +18,9 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 #include <vector>
 
@@ -29,10 +33,7 @@ namespace {
 constexpr int TaskGoToPos = 2;
 constexpr int TaskLeaveBarracks = 118;
 constexpr int FollowState = 4;
-constexpr uint32_t DyingState = 0x10003;
 constexpr int32_t NoSector = 0x7FFFFFFF;
-constexpr uint32_t GetSoldierBehavior = 0x15028;
-constexpr uint32_t GetLeaderId = 0x15029;
 constexpr const char* LeaveBarracksList = "TL_SOLDIER_LEAVE_BARRACKS";
 
 template <uint32_t Id, class Payload = QN::CEvent>
@@ -81,27 +82,33 @@ void CSoldierBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CSoldierBehavior;
     using E1 = EGL::CEvent1Entity;
-    using namespace LeaderEvent;
     e->AddTaskHandler(TaskGoToPos, new EGL::TTaskHandler<TaskGoToPos, EGL::CGLETaskArgsPosition, Self>(
                                        this, &Self::OnGoToPos));
     e->AddTaskHandler(TaskLeaveBarracks, new EGL::TTaskHandler<TaskLeaveBarracks, EGL::CGLETaskArgs, Self>(
                                              this, &Self::OnLeaveBarracks));
-    e->AddEventHandler(SoldierLinked, new TSoldierHandler<SoldierLinked>(this, &Self::OnIgnored));
-    e->AddEventHandler(GroupDamage, new TSoldierHandler<GroupDamage>(this, &Self::OnGroupDamage));
-    e->AddEventHandler(BattleEvent::Attacked, new TSoldierHandler<BattleEvent::Attacked, E1>(this, &Self::OnAttacked));
-    e->AddEventHandler(SoldierAttack, new TSoldierHandler<SoldierAttack, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(BattleEvent::TargetLost,
-                       new TSoldierHandler<BattleEvent::TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(GetCommandTarget, new TSoldierHandler<GetCommandTarget>(this, &Self::OnGetCommandTarget));
-    e->AddEventHandler(BattleEvent::AttackAnimation,
-                       new TSoldierHandler<BattleEvent::AttackAnimation, E1>(this, &Self::OnAttackBegins));
+    e->AddEventHandler(BattleEvents::SoldierLinked,
+                       new TSoldierHandler<BattleEvents::SoldierLinked>(this, &Self::OnIgnored));
+    e->AddEventHandler(BattleEvents::GroupDamage,
+                       new TSoldierHandler<BattleEvents::GroupDamage>(this, &Self::OnGroupDamage));
+    e->AddEventHandler(BattleEvents::AttackedBy,
+                       new TSoldierHandler<BattleEvents::AttackedBy, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(BattleEvents::SoldierAttack,
+                       new TSoldierHandler<BattleEvents::SoldierAttack, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(BattleEvents::TargetGone,
+                       new TSoldierHandler<BattleEvents::TargetGone, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(BattleEvents::CommandTarget,
+                       new TSoldierHandler<BattleEvents::CommandTarget>(this, &Self::OnGetCommandTarget));
+    e->AddEventHandler(BattleEvents::AttackAnimation,
+                       new TSoldierHandler<BattleEvents::AttackAnimation, E1>(this, &Self::OnAttackBegins));
     e->AddEventHandler(EGL::EventId::HealthReachedZero,
                        new TSoldierHandler<EGL::EventId::HealthReachedZero>(this, &Self::OnHealthReachedZero));
-    e->AddEventHandler(GetSoldierBehavior, new TSoldierHandler<GetSoldierBehavior>(this, &Self::OnGetBehavior));
+    e->AddEventHandler(BattleEvents::GetSoldierBehavior,
+                       new TSoldierHandler<BattleEvents::GetSoldierBehavior>(this, &Self::OnGetBehavior));
     e->AddEventHandler(EGL::EventId::SectorOnBlockedCell,
                        new TSoldierHandler<EGL::EventId::SectorOnBlockedCell>(this, &Self::OnSectorQuery));
-    e->AddEventHandler(IsSoldier, new TSoldierHandler<IsSoldier>(this, &Self::OnIsSoldier));
-    e->AddEventHandler(GetLeaderId, new TSoldierHandler<GetLeaderId>(this, &Self::OnGetLeader));
+    e->AddEventHandler(KindQueries::IsSoldier, new TSoldierHandler<KindQueries::IsSoldier>(this, &Self::OnIsSoldier));
+    e->AddEventHandler(BattleEvents::GetLeaderId,
+                       new TSoldierHandler<BattleEvents::GetLeaderId>(this, &Self::OnGetLeader));
     e->AddStateHandler(StartState, new EGL::TStateHandler<Self>(this, &Self::OnStartState));
     e->AddStateHandler(WaitForTargetState, new EGL::TStateHandler<Self>(this, &Self::OnWaitForTargetState));
 }
@@ -161,7 +168,7 @@ uint32_t CSoldierBehavior::ChooseTarget(uint32_t x) {
         bestDistance = d;
     };
     consider(commanded);
-    if (AskBool(*commanded, LeaderEvent::IsLeader)) {
+    if (AskBool(*commanded, KindQueries::IsLeader)) {
         const EGL::CAttachmentMap& links = commanded->GetAttachable().LinksToEntities();
         const auto range = links.equal_range(ATTACHMENT_LEADER_SOLDIER.GetID());
         for (auto it = range.first; it != range.second; ++it)
@@ -198,8 +205,8 @@ void CSoldierBehavior::HoldInBattle() {
 }
 
 void CSoldierBehavior::BackToFormation() {
-    SendSelf(LeaderEvent::SoldierToFormation);
-    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    SendSelf(BattleEvents::SoldierJoined);
+    EGL::CEventValueInt status(BattleEvents::SetBattleStatus, StatusMoving);
     SendSelf(status);
 }
 
@@ -227,9 +234,9 @@ int CSoldierBehavior::OnLeaveBarracks(EGL::CGLETaskArgs* /*task*/) {
         e->Kill(false);
         return 1;
     }
-    EGL::CEvent1Entity join(LeaderEvent::TakeSoldier, e->GetID());
+    EGL::CEvent1Entity join(BattleEvents::TakeSoldier, e->GetID());
     leader->DispatchEvent(join);
-    SendSelf(LeaderEvent::SoldierToFormation);
+    SendSelf(BattleEvents::SoldierJoined);
     return 1;
 }
 
@@ -263,20 +270,20 @@ void CSoldierBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
     const uint32_t target = ChooseTarget(event->GetEntityID());
     if (const uint32_t old = HeldUnder(ATTACHMENT_ATTACKER_TARGET.GetID())) {
         e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), old);
-        EGL::CEvent1Entity lost(BattleEvent::TargetLost, old);
+        EGL::CEvent1Entity lost(BattleEvents::TargetGone, old);
         SendSelf(lost);
     }
     if (target == 0) {
         HoldInBattle();
         return;
     }
-    EGL::CEvent1Entity set(BattleEvent::SetTarget, target);
+    EGL::CEvent1Entity set(BattleEvents::SetTarget, target);
     SendSelf(set);
     const EGL::CGLETaskList* list = e->GetCurrentTaskList();
     const bool fighting = m_battleProps && list && list->GetID() == m_battleProps->battleTaskList &&
                           e->GetTaskState() != WaitForTargetState;
     if (!fighting)
-        SendSelf(BattleEvent::EnterBattle);
+        SendSelf(BattleEvents::EnterBattle);
 }
 
 void CSoldierBehavior::OnTargetLost(EGL::CEvent1Entity* event) {
@@ -285,18 +292,18 @@ void CSoldierBehavior::OnTargetLost(EGL::CEvent1Entity* event) {
         return;
     DetachAllUnder(ATTACHMENT_ATTACKER_TARGET.GetID());
     if (e->GetTaskState() == FollowState)
-        SendSelf(LeaderEvent::CancelFollow);
+        SendSelf(MovementEvents::CancelFollow);
     EGL::CGLEEntity* leader = Leader();
     if (e->GetHealth() == 0 || Holds(*e, ATTACHMENT_FIGHTER_BARRACKS.GetID()) != 0 || !leader)
         return;
-    EGL::CEventGetValueInt commanded(LeaderEvent::GetCommandTarget);
+    EGL::CEventGetValueInt commanded(BattleEvents::CommandTarget);
     leader->DispatchEvent(commanded);
     if (commanded.GetValue() != 0) {
         const uint32_t target = ChooseTarget(static_cast<uint32_t>(commanded.GetValue()));
         if (target != 0 && target != event->GetEntityID()) {
-            EGL::CEvent1Entity set(BattleEvent::SetTarget, target);
+            EGL::CEvent1Entity set(BattleEvents::SetTarget, target);
             SendSelf(set);
-            SendSelf(BattleEvent::EnterBattle);
+            SendSelf(BattleEvents::EnterBattle);
             return;
         }
         if (target == 0)
@@ -333,7 +340,7 @@ void CSoldierBehavior::OnHealthReachedZero(QN::CEvent* /*event*/) {
         attackers.push_back(it->second.id);
     for (const uint32_t attackerId : attackers) {
         if (EGL::CGLEEntity* attacker = EGL::GetEntityByID(attackerId)) {
-            EGL::CEvent1Entity lost(BattleEvent::TargetLost, id);
+            EGL::CEvent1Entity lost(BattleEvents::TargetGone, id);
             attacker->DispatchEvent(lost);
         }
     }
@@ -351,7 +358,7 @@ void CSoldierBehavior::OnSectorQuery(QN::CEvent* event) {
     EGL::CGLEEntity* e = GetEntity();
     if (!query || !e)
         return;
-    if (e->GetEntityState() == DyingState || e->IsInWater()) {
+    if (e->GetEntityState() == ResourceEvents::PileGone || e->IsInWater()) {
         query->SetValue(NoSector);
         return;
     }
@@ -375,7 +382,7 @@ void CSoldierBehavior::OnGetLeader(QN::CEvent* event) {
 // States.
 
 int CSoldierBehavior::OnStartState(int /*thousandths*/) {
-    SendSelf(LeaderEvent::GoIdle);
+    SendSelf(UnitEvents::GoIdle);
     return -2;
 }
 
@@ -390,7 +397,7 @@ int CSoldierBehavior::OnWaitForTargetState(int /*thousandths*/) {
         e->Kill(false);
         return -1;
     }
-    EGL::CEventGetValueInt commanded(LeaderEvent::GetCommandTarget);
+    EGL::CEventGetValueInt commanded(BattleEvents::CommandTarget);
     leader->DispatchEvent(commanded);
     if (commanded.GetValue() == 0) {
         BackToFormation();

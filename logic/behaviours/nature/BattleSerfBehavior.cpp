@@ -25,6 +25,9 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 namespace GGL {
 
@@ -32,7 +35,6 @@ namespace {
 
 constexpr int TaskGoToMainHouse = 28;
 constexpr int TaskTurnIntoSerf = 132;
-constexpr uint32_t GoIdle = 0x12002;
 
 const QN::CPropsRegistration s_battleSerfBehaviorProps(CBattleSerfBehavior::ClassId, CBattleSerfBehaviorProps::ClassId);
 
@@ -83,15 +85,19 @@ void CBattleSerfBehavior::AddHandlers(uint32_t id) {
     e->AddTaskHandler(TaskGoToMainHouse,
                       new EGL::TTaskHandler<TaskGoToMainHouse, Args, Self>(this, &Self::OnGoToMainHouse));
     e->AddTaskHandler(TaskTurnIntoSerf, new EGL::TTaskHandler<TaskTurnIntoSerf, Args, Self>(this, &Self::OnTurnIntoSerf));
-    e->AddEventHandler(CallToArmsEnded,
-                       new EGL::TEventHandler<CallToArmsEnded, QN::CEvent, Self>(this, &Self::OnCallToArmsEnded));
-    e->AddEventHandler(CallToArms, new EGL::TEventHandler<CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
-    e->AddEventHandler(WorkResource,
-                       new EGL::TEventHandler<WorkResource, EGL::CEvent1Entity, Self>(this, &Self::OnWorkResource));
+    e->AddEventHandler(
+        SerfEvents::CallToArmsEnded,
+        new EGL::TEventHandler<SerfEvents::CallToArmsEnded, QN::CEvent, Self>(this, &Self::OnCallToArmsEnded));
+    e->AddEventHandler(SerfEvents::CallToArms,
+                       new EGL::TEventHandler<SerfEvents::CallToArms, QN::CEvent, Self>(this, &Self::OnCallToArms));
+    e->AddEventHandler(
+        ResourceEvents::WorkResource,
+        new EGL::TEventHandler<ResourceEvents::WorkResource, EGL::CEvent1Entity, Self>(this, &Self::OnWorkResource));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new EGL::TEventHandler<EGL::EventId::EverySecond, QN::CEvent, Self>(this, &Self::OnEverySecond));
-    e->AddEventHandler(GetSecondsLeft,
-                       new EGL::TEventHandler<GetSecondsLeft, QN::CEvent, Self>(this, &Self::OnGetSecondsLeft));
+    e->AddEventHandler(
+        SerfEvents::BattleSerfSecondsLeft,
+        new EGL::TEventHandler<SerfEvents::BattleSerfSecondsLeft, QN::CEvent, Self>(this, &Self::OnGetSecondsLeft));
 }
 
 void CBattleSerfBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -137,7 +143,7 @@ void CBattleSerfBehavior::OnCallToArms(QN::CEvent*) {
     if (!e || !m_battleSerfProps || m_battleSerfProps->turnIntoSerfTaskList == 0 ||
         e->GetTaskListID() != m_battleSerfProps->turnIntoSerfTaskList)
         return;
-    QN::CEvent idle(GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     e->DispatchEvent(idle);
 }
 
@@ -189,7 +195,7 @@ int CBattleSerfBehavior::TurnIntoSerf() {
     EGL::CGLEEntity* resource = memory != 0 ? EGL::GetEntityByID(memory) : nullptr;
     EGL::CGLEEntity* created = EGL::GetEntityByID(serf);
     if (resource && created && !IsHeldByMine(*resource)) {
-        EGL::CEvent1Entity keep(WorkResource, memory);
+        EGL::CEvent1Entity keep(ResourceEvents::WorkResource, memory);
         created->DispatchEvent(keep);
     }
     PostEntityCreatedEvent(oldId, serf);

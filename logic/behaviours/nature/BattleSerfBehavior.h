@@ -24,10 +24,6 @@ public:
 class CBattleSerfBehavior : public CLeaderBehavior {
 public:
     static constexpr uint32_t ClassId = 0x738D051D;
-    static constexpr uint32_t CallToArms = 0x14005;
-    static constexpr uint32_t CallToArmsEnded = 0x14006;
-    static constexpr uint32_t GetSecondsLeft = 0x14008;
-    static constexpr uint32_t WorkResource = 0x10009;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

@@ -6,7 +6,6 @@
 #include "core/TypeHandler.h"
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/units/AbilitySupport.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
@@ -21,6 +20,9 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <vector>
 
@@ -100,11 +102,13 @@ void CAbilityScoutBinocular::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    using HeroEvent::WasHurt;
     using Self = CAbilityScoutBinocular;
-    entity->AddEventHandler(OrderEvent, new TAbilityScoutBinocularHandler<OrderEvent>(this, &Self::OnOrder));
-    entity->AddEventHandler(WasHurt, new TAbilityScoutBinocularHandler<WasHurt>(this, &Self::OnRemove));
-    entity->AddEventHandler(WalkOrder, new TAbilityScoutBinocularHandler<WalkOrder>(this, &Self::OnRemove));
+    entity->AddEventHandler(MovementEvents::BinocularsOrder,
+                            new TAbilityScoutBinocularHandler<MovementEvents::BinocularsOrder>(this, &Self::OnOrder));
+    entity->AddEventHandler(BattleEvents::AttackedBy,
+                            new TAbilityScoutBinocularHandler<BattleEvents::AttackedBy>(this, &Self::OnRemove));
+    entity->AddEventHandler(MovementEvents::WalkOrder,
+                            new TAbilityScoutBinocularHandler<MovementEvents::WalkOrder>(this, &Self::OnRemove));
     entity->AddTaskHandler(TurnTask, new TAbilityScoutBinocularTask<TurnTask>(this, &Self::OnTurn));
     entity->AddTaskHandler(ExploreTask, new TAbilityScoutBinocularTask<ExploreTask>(this, &Self::OnExplore));
 }
@@ -191,11 +195,11 @@ int CAbilityScoutBinocular::OnExplore(EGL::CGLETaskArgs* /*task*/) {
         if (!entity)
             continue;
         entity->SetExplorationRange(m_binocularProps->explorationRangeOfExplorationEntities);
-        EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvent::SummonerGone, 0);
+        EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvents::SummonerGone, 0);
         ++placed;
     }
     active = true;
-    EGL::CEventGetValue<CLeaderBehavior*, -1190255961> leader(LeaderEvent::GetBehavior);
+    EGL::CEventGetValue<CLeaderBehavior*, -1190255961> leader(BattleEvents::GetLeaderBehavior);
     hero->DispatchEvent(leader);
     if (CLeaderBehavior* behavior = leader.GetValue())
         behavior->defendOrientation = hero->GetOrientation();

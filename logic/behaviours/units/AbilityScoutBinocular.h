@@ -33,8 +33,6 @@ class CAbilityScoutBinocular : public CHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0xE7661C1D;
     static constexpr uint32_t AbilityId = 11;
-    static constexpr uint32_t OrderEvent = 0x11102;
-    static constexpr uint32_t WalkOrder = 0x11002;
     static constexpr int ExploreTask = 184;
     static constexpr int TurnTask = 185;
 

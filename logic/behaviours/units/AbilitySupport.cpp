@@ -15,6 +15,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <numbers>
 
@@ -48,7 +49,7 @@ bool IsHostileTo(int32_t owner, const EGL::CGLEEntity& other) {
 }
 
 bool IsCamouflaged(EGL::CGLEEntity& entity) {
-    EGL::CEventGetValueBool query(HeroEvent::IsCamouflaged);
+    EGL::CEventGetValueBool query(HeroEvents::IsCamouflaged);
     entity.DispatchEvent(query);
     return query.GetValue();
 }

@@ -16,6 +16,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <cmath>
@@ -24,7 +25,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t WalkOrder = 0x11002;
 constexpr uint32_t PersonUnitMask = 2;
 
 int32_t MoveTaskListOf(EGL::CGLEEntity& entity) {
@@ -53,7 +53,9 @@ void CBehaviorWalkCommand::AddHandlers(uint32_t id) {
         return;
     using Self = CBehaviorWalkCommand;
     entity->AddTaskHandler(WalkTask, new EGL::TTaskHandler<WalkTask, EGL::CGLETaskArgs, Self>(this, &Self::OnWalk));
-    entity->AddEventHandler(WalkOrder, new EGL::TEventHandler<WalkOrder, QN::CEvent, Self>(this, &Self::OnWalkOrder));
+    entity->AddEventHandler(
+        MovementEvents::WalkOrder,
+        new EGL::TEventHandler<MovementEvents::WalkOrder, QN::CEvent, Self>(this, &Self::OnWalkOrder));
 }
 
 void CBehaviorWalkCommand::CopyStateFrom(EGL::CGLEEntity* oldEntity) {

@@ -13,13 +13,12 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t WorkTimeQuery = 0x1301B;
-constexpr uint32_t SetWorkTime = 0x13029;
 
 const QN::CPropsRegistration s_motivateWorkersAbilityProps(CMotivateWorkersAbility::ClassId,
                                                            CMotivateWorkersAbilityProps::ClassId);
@@ -61,7 +60,8 @@ void CMotivateWorkersAbility::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CMotivateWorkersAbility;
-    entity->AddEventHandler(OrderEvent, new TMotivateWorkersAbilityHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(HeroEvents::MotivateWorkersOrder,
+                            new TMotivateWorkersAbilityHandler<HeroEvents::MotivateWorkersOrder>(this, &Self::OnOrder));
     entity->AddTaskHandler(SetAnimTask, new TMotivateWorkersAbilityTask<SetAnimTask>(this, &Self::OnSetAnim));
     entity->AddTaskHandler(MotivateTask, new TMotivateWorkersAbilityTask<MotivateTask>(this, &Self::OnMotivate));
 }
@@ -102,9 +102,9 @@ int CMotivateWorkersAbility::OnMotivate(EGL::CGLETaskArgs* /*task*/) {
             continue;
         if (player != owner && state != DiplomacyFriendly)
             continue;
-        EGL::CEventGetValueInt workTime(WorkTimeQuery);
+        EGL::CEventGetValueInt workTime(WorkerEvents::WorkTimeLeft);
         unit->DispatchEvent(workTime);
-        EGL::CEventValueInt raised(SetWorkTime, workTime.GetValue() + m_motivateProps->workTimeBonus);
+        EGL::CEventValueInt raised(WorkerEvents::SetWorkTime, workTime.GetValue() + m_motivateProps->workTimeBonus);
         unit->DispatchEvent(raised);
         ++motivated;
     }

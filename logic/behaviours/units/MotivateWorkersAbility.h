@@ -33,7 +33,6 @@ class CMotivateWorkersAbility : public CHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0x33A2FBFD;
     static constexpr uint32_t AbilityId = 17;
-    static constexpr uint32_t OrderEvent = 0x1602C;
     static constexpr int SetAnimTask = 200;
     static constexpr int MotivateTask = 201;
 

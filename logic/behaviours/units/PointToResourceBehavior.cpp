@@ -20,6 +20,9 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 namespace GGL {
@@ -27,7 +30,6 @@ namespace GGL {
 namespace {
 
 constexpr uint32_t ResourceAndStaticMask = 48;
-constexpr uint32_t FeedbackHeroAbility = 0x13013;
 constexpr const char* Callback = "GameCallback_OnPointToResource";
 
 const QN::CPropsRegistration s_pointToResourceBehaviorProps(CPointToResourceBehavior::ClassId,
@@ -70,7 +72,8 @@ void CPointToResourceBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CPointToResourceBehavior;
-    entity->AddEventHandler(OrderEvent, new TPointToResourceHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(MovementEvents::PointToResourceOrder,
+                            new TPointToResourceHandler<MovementEvents::PointToResourceOrder>(this, &Self::OnOrder));
     entity->AddEventHandler(Interrupted, new TPointToResourceHandler<Interrupted>(this, &Self::OnInterrupted));
     entity->AddTaskHandler(PointTask, new EGL::TTaskHandler<PointTask, EGL::CGLETaskArgs, Self>(this, &Self::OnPoint));
     entity->AddStateHandler(PointingState, new EGL::TStateHandler<Self>(this, &Self::OnPointingState));
@@ -117,7 +120,7 @@ void CPointToResourceBehavior::OnOrder(QN::CEvent* /*event*/) {
         AbilitySupport::SetTargetOrientation(*hero, hero->GetPosition().AngleTo(best));
         if (m_pointProps && m_pointProps->taskList != 0)
             hero->SetTaskListByID(m_pointProps->taskList, true);
-        EGL::CNetEventEntityIDAndInteger feedback(FeedbackHeroAbility);
+        EGL::CNetEventEntityIDAndInteger feedback(FeedbackEvents::HeroAbility);
         feedback.entityId = hero->GetID();
         feedback.value = static_cast<int32_t>(AbilityId);
         EGL::CGlobalEventPoster::GetInstance().Post(feedback);
@@ -128,7 +131,7 @@ void CPointToResourceBehavior::OnOrder(QN::CEvent* /*event*/) {
     }
     QN::Log("Hero %u of player %d finds no free pit.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer());
     TellScripts(0);
-    QN::CEvent idle(HeroEvent::GoIdle);
+    QN::CEvent idle(UnitEvents::GoIdle);
     hero->DispatchEvent(idle);
 }
 

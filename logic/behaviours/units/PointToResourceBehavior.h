@@ -31,7 +31,6 @@ class CPointToResourceBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0x0EC055D7;
     static constexpr uint32_t AbilityId = 13;
-    static constexpr uint32_t OrderEvent = 0x11104;
     static constexpr int PointTask = 206;
     static constexpr int PointingState = 33;
 

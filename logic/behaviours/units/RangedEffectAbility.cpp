@@ -17,6 +17,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -84,14 +85,17 @@ void CRangedEffectAbility::AddHandlers(uint32_t id) {
     entity->AddEventHandler(HealthReachedZero,
                             new TRangedEffectAbilityHandler<HealthReachedZero>(this, &Self::OnHealthZero));
     entity->AddEventHandler(EverySecond, new TRangedEffectAbilityHandler<EverySecond>(this, &Self::OnSecond));
-    entity->AddEventHandler(UseEvent, new TRangedEffectAbilityHandler<UseEvent>(this, &Self::OnUse));
-    entity->AddEventHandler(DamageFactorQuery,
-                            new TRangedEffectAbilityHandler<DamageFactorQuery>(this, &Self::OnDamageFactor));
-    entity->AddEventHandler(ArmorFactorQuery,
-                            new TRangedEffectAbilityHandler<ArmorFactorQuery>(this, &Self::OnArmorFactor));
-    entity->AddEventHandler(DurationQuery, new TRangedEffectAbilityHandler<DurationQuery>(this, &Self::OnDuration));
-    entity->AddEventHandler(SecondsLeftQuery,
-                            new TRangedEffectAbilityHandler<SecondsLeftQuery>(this, &Self::OnSecondsLeft));
+    entity->AddEventHandler(HeroEvents::UseRangedEffect,
+                            new TRangedEffectAbilityHandler<HeroEvents::UseRangedEffect>(this, &Self::OnUse));
+    entity->AddEventHandler(HeroEvents::HeroDamageFactor,
+                            new TRangedEffectAbilityHandler<HeroEvents::HeroDamageFactor>(this, &Self::OnDamageFactor));
+    entity->AddEventHandler(HeroEvents::AuraArmorFactor,
+                            new TRangedEffectAbilityHandler<HeroEvents::AuraArmorFactor>(this, &Self::OnArmorFactor));
+    entity->AddEventHandler(HeroEvents::RangedEffectDuration,
+                            new TRangedEffectAbilityHandler<HeroEvents::RangedEffectDuration>(this, &Self::OnDuration));
+    entity->AddEventHandler(
+        HeroEvents::RangedEffectTimeLeft,
+        new TRangedEffectAbilityHandler<HeroEvents::RangedEffectTimeLeft>(this, &Self::OnSecondsLeft));
 }
 
 void CRangedEffectAbility::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {

@@ -37,11 +37,6 @@ class CRangedEffectAbility : public CHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0xF622BC1D;
     static constexpr uint32_t AbilityId = 6;
-    static constexpr uint32_t UseEvent = 0x1601C;
-    static constexpr uint32_t DamageFactorQuery = 0x1601D;
-    static constexpr uint32_t ArmorFactorQuery = 0x1601E;
-    static constexpr uint32_t DurationQuery = 0x1601F;
-    static constexpr uint32_t SecondsLeftQuery = 0x16020;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

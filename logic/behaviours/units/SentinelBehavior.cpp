@@ -11,6 +11,7 @@
 #include "logic/game/LogicUtilities.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 namespace GGL {
 
@@ -50,8 +51,8 @@ void CSentinelBehavior::AddHandlers(uint32_t id) {
     using Self = CSentinelBehavior;
     using EGL::EventId::EverySecond;
     entity->AddEventHandler(EverySecond, new EGL::TEventHandler<EverySecond, QN::CEvent, Self>(this, &Self::OnWatch));
-    entity->AddEventHandler(GetUrgencyEvent,
-                            new EGL::TEventHandler<GetUrgencyEvent, QN::CEvent, Self>(this, &Self::OnGetUrgency));
+    entity->AddEventHandler(HeroEvents::Urgency,
+                            new EGL::TEventHandler<HeroEvents::Urgency, QN::CEvent, Self>(this, &Self::OnGetUrgency));
 }
 
 void CSentinelBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -27,7 +27,6 @@ public:
 class CSentinelBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x05F1FFAD;
-    static constexpr uint32_t GetUrgencyEvent = 0x16019;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

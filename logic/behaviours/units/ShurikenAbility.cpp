@@ -19,6 +19,8 @@
 #include "logic/game/DamageRule.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/GlueIDManagers.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <climits>
 #include <cmath>
@@ -73,7 +75,7 @@ void CShurikenAbility::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    AddTargetHandlers<OrderEvent, RangeQuery, SetAnimTask, TurnTask>(*entity);
+    AddTargetHandlers<HeroEvents::ShurikenOrder, HeroEvents::ShurikenRange, SetAnimTask, TurnTask>(*entity);
     entity->AddTaskHandler(ThrowTask, new TShurikenAbilityTask<ThrowTask>(this, &CShurikenAbility::OnThrow));
 }
 
@@ -147,7 +149,7 @@ int32_t CShurikenAbility::ComputeDamage(EGL::CGLEEntity& target) const {
     if (armorClass > 0)
         d = d * GetDamageClassFactor(m_shurikenProps->damageClass, static_cast<uint32_t>(armorClass));
     d = d * GetHeroDamageFactor(*hero);
-    const int64_t armor = BattleSupport::AskInt(target, DorvainEvent::Armor);
+    const int64_t armor = BattleSupport::AskInt(target, BattleEvents::Armor);
     const int64_t result = static_cast<int64_t>(BattleSupport::Truncate(d)) - armor;
     return result < 1 ? 1 : static_cast<int32_t>(result > INT32_MAX ? INT32_MAX : result);
 }

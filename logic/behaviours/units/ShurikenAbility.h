@@ -39,8 +39,6 @@ class CShurikenAbility : public CTargetedHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0x3A0D7DAD;
     static constexpr uint32_t AbilityId = 15;
-    static constexpr uint32_t OrderEvent = 0x1602F;
-    static constexpr uint32_t RangeQuery = 0x16030;
     static constexpr int SetAnimTask = 207;
     static constexpr int ThrowTask = 208;
     static constexpr int TurnTask = 210;

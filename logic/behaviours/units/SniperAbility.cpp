@@ -9,6 +9,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/DamageRule.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ void CSniperAbility::AddHandlers(uint32_t id) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    AddTargetHandlers<OrderEvent, RangeQuery, SetAnimTask, TurnTask>(*entity);
+    AddTargetHandlers<HeroEvents::SnipeOrder, HeroEvents::SniperRange, SetAnimTask, TurnTask>(*entity);
     entity->AddTaskHandler(SnipeTask, new TSniperAbilityTask<SnipeTask>(this, &CSniperAbility::OnSnipe));
 }
 

@@ -28,8 +28,6 @@ class CSniperAbility : public CTargetedHeroAbility {
 public:
     static constexpr uint32_t ClassId = 0xD167211D;
     static constexpr uint32_t AbilityId = 14;
-    static constexpr uint32_t OrderEvent = 0x1602D;
-    static constexpr uint32_t RangeQuery = 0x1602E;
     static constexpr int SetAnimTask = 202;
     static constexpr int SnipeTask = 203;
     static constexpr int TurnTask = 209;

@@ -17,6 +17,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <vector>
 
@@ -56,8 +57,8 @@ void CSummonBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using EGL::EventId::HealthReachedZero;
-    using HeroEvent::Summon;
-    entity->AddEventHandler(Summon, new TSummonHandler<Summon>(this, &CSummonBehavior::OnOrder));
+    entity->AddEventHandler(HeroEvents::Summon,
+                            new TSummonHandler<HeroEvents::Summon>(this, &CSummonBehavior::OnOrder));
     entity->AddEventHandler(HealthReachedZero,
                             new TSummonHandler<HealthReachedZero>(this, &CSummonBehavior::OnHealthZero));
     entity->AddTaskHandler(SummonTask, new EGL::TTaskHandler<SummonTask, EGL::CGLETaskArgs, CSummonBehavior>(
@@ -110,7 +111,7 @@ int CSummonBehavior::OnSummon(EGL::CGLETaskArgs* /*task*/) {
         const uint32_t id = world->CreateEntity(creator, true);
         if (id == 0)
             continue;
-        EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvent::SummonerGone, 0);
+        EGL::AttachEntity(&hero->GetAttachable(), SummonedType(), id, HeroEvents::SummonerGone, 0);
         ++made;
     }
     QN::Log("Hero %u of player %d calls up %d of %d.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(), made,

@@ -5,6 +5,7 @@
 #include "logic/behaviours/heroes/HeroEvents.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 namespace GGL {
 
@@ -17,9 +18,9 @@ const QN::CPropsRegistration s_summonedBehaviorProps(CSummonedBehavior::ClassId,
 void CSummonedBehavior::AddHandlers(uint32_t id) {
     CGLEBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity()) {
-        using HeroEvent::SummonerGone;
-        entity->AddEventHandler(SummonerGone, new EGL::TEventHandler<SummonerGone, QN::CEvent, CSummonedBehavior>(
-                                                  this, &CSummonedBehavior::OnSummonerGone));
+        entity->AddEventHandler(HeroEvents::SummonerGone,
+                                new EGL::TEventHandler<HeroEvents::SummonerGone, QN::CEvent, CSummonedBehavior>(
+                                    this, &CSummonedBehavior::OnSummonerGone));
     }
 }
 

@@ -29,13 +29,17 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
 
-constexpr uint32_t FeedbackBattling = 0x13005;
-constexpr uint32_t FeedbackEntityHurt = 0x23004;
 constexpr float TurnSeconds = 0.1f;
 
 const QN::CPropsRegistration s_thiefBehaviorProps(CThiefBehavior::ClassId, CThiefBehaviorProperties::ClassId);
@@ -116,16 +120,25 @@ void CThiefBehavior::AddHandlers(uint32_t id) {
     entity->AddTaskHandler(SecureGoodsTask, new TThiefTask<SecureGoodsTask>(this, &Self::OnSecureGoods));
     entity->AddTaskHandler(SetModelTask, new TThiefTask<SetModelTask>(this, &Self::OnSetModel));
     entity->AddTaskHandler(IdleTask, new TThiefTask<IdleTask>(this, &Self::OnIdle));
-    entity->AddEventHandler(IsThief, new TThiefHandler<IsThief>(this, &Self::OnIsThief));
-    entity->AddEventHandler(StealOrder, new TThiefHandler<StealOrder>(this, &Self::OnStealOrder));
-    entity->AddEventHandler(SecureOrder, new TThiefHandler<SecureOrder>(this, &Self::OnSecureOrder));
-    entity->AddEventHandler(TargetLinkGone, new TThiefHandler<TargetLinkGone>(this, &Self::OnTargetLinkGone));
-    entity->AddEventHandler(SecureLinkGone, new TThiefHandler<SecureLinkGone>(this, &Self::OnSecureLinkGone));
-    entity->AddEventHandler(CarriesGoods, new TThiefHandler<CarriesGoods>(this, &Self::OnCarriesGoods));
-    entity->AddEventHandler(StealProgress, new TThiefHandler<StealProgress>(this, &Self::OnProgress));
-    entity->AddEventHandler(Interrupted, new TThiefHandler<Interrupted>(this, &Self::OnInterrupted));
-    entity->AddEventHandler(StolenAmountQuery, new TThiefHandler<StolenAmountQuery>(this, &Self::OnStolenAmount));
-    entity->AddEventHandler(StolenTypeQuery, new TThiefHandler<StolenTypeQuery>(this, &Self::OnStolenType));
+    entity->AddEventHandler(KindQueries::IsThief, new TThiefHandler<KindQueries::IsThief>(this, &Self::OnIsThief));
+    entity->AddEventHandler(SabotageEvents::StealOrder,
+                            new TThiefHandler<SabotageEvents::StealOrder>(this, &Self::OnStealOrder));
+    entity->AddEventHandler(SabotageEvents::SecureOrder,
+                            new TThiefHandler<SabotageEvents::SecureOrder>(this, &Self::OnSecureOrder));
+    entity->AddEventHandler(SabotageEvents::StealTargetLinkGone,
+                            new TThiefHandler<SabotageEvents::StealTargetLinkGone>(this, &Self::OnTargetLinkGone));
+    entity->AddEventHandler(SabotageEvents::SecureLinkGone,
+                            new TThiefHandler<SabotageEvents::SecureLinkGone>(this, &Self::OnSecureLinkGone));
+    entity->AddEventHandler(SabotageEvents::CarriesGoods,
+                            new TThiefHandler<SabotageEvents::CarriesGoods>(this, &Self::OnCarriesGoods));
+    entity->AddEventHandler(SabotageEvents::StealProgress,
+                            new TThiefHandler<SabotageEvents::StealProgress>(this, &Self::OnProgress));
+    entity->AddEventHandler(HeroEvents::AbilityInterrupted,
+                            new TThiefHandler<HeroEvents::AbilityInterrupted>(this, &Self::OnInterrupted));
+    entity->AddEventHandler(SabotageEvents::StolenAmount,
+                            new TThiefHandler<SabotageEvents::StolenAmount>(this, &Self::OnStolenAmount));
+    entity->AddEventHandler(SabotageEvents::StolenType,
+                            new TThiefHandler<SabotageEvents::StolenType>(this, &Self::OnStolenType));
     entity->AddStateHandler(StealState, new EGL::TStateHandler<CThiefBehavior>(this, &Self::OnStealState));
 }
 
@@ -159,7 +172,7 @@ void CThiefBehavior::WalkTo(EGL::CGLEEntity& building) {
 
 void CThiefBehavior::GoIdle() {
     if (EGL::CGLEEntity* thief = GetEntity())
-        AbilityLinks::Tell(*thief, HeroEvent::GoIdle);
+        AbilityLinks::Tell(*thief, UnitEvents::GoIdle);
 }
 
 void CThiefBehavior::DropLinks() {
@@ -180,7 +193,7 @@ void CThiefBehavior::OnStealOrder(QN::CEvent* event) {
         return;
     PrepareBattle(*thief);
     DropLinks();
-    EGL::AttachEntity(&thief->GetAttachable(), TargetLink(), building->GetID(), 0, TargetLinkGone);
+    EGL::AttachEntity(&thief->GetAttachable(), TargetLink(), building->GetID(), 0, SabotageEvents::StealTargetLinkGone);
     thief->SetTaskListByID(m_props->stealGoodsTaskList, true);
 }
 
@@ -194,7 +207,7 @@ void CThiefBehavior::OnSecureOrder(QN::CEvent* event) {
         return;
     PrepareBattle(*thief);
     DropLinks();
-    EGL::AttachEntity(&thief->GetAttachable(), SecureLink(), building->GetID(), 0, SecureLinkGone);
+    EGL::AttachEntity(&thief->GetAttachable(), SecureLink(), building->GetID(), 0, SabotageEvents::SecureLinkGone);
     thief->SetTaskListByID(m_props->secureGoodsTaskList, true);
 }
 
@@ -334,13 +347,13 @@ void CThiefBehavior::Steal() {
             amount = available;
         stolenAmount = amount;
         if (amount != 0) {
-            AbilityLinks::Tell(*thief, Revealed);
+            AbilityLinks::Tell(*thief, HeroEvents::Revealed);
             status->resources.Subtract(stolenType, static_cast<float>(amount), 0.0f);
             thief->SetModel(m_props->carryingModelID);
             EGL::CGlobalEventPoster& poster = EGL::CGlobalEventPoster::GetInstance();
-            poster.Post(CFeedbackEventBattling(FeedbackBattling, thief->GetPlayer(), thief->GetID(),
+            poster.Post(CFeedbackEventBattling(FeedbackEvents::Battling, thief->GetPlayer(), thief->GetID(),
                                                thief->GetPosition(), victim));
-            EGL::CNetEventEntityIDAndInteger hurt(FeedbackEntityHurt);
+            EGL::CNetEventEntityIDAndInteger hurt(EGL::FeedbackEvents::EntityHurt);
             hurt.entityId = target->GetID();
             hurt.value = 1;
             poster.Post(hurt);

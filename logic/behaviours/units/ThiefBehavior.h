@@ -49,18 +49,6 @@ public:
     static constexpr int IdleTask = 193;
     static constexpr int StealState = 30;
 
-    static constexpr uint32_t IsThief = 0x1800D;
-    static constexpr uint32_t StealOrder = 0x10102;
-    static constexpr uint32_t SecureOrder = 0x10103;
-    static constexpr uint32_t TargetLinkGone = 0x10104;
-    static constexpr uint32_t SecureLinkGone = 0x10105;
-    static constexpr uint32_t CarriesGoods = 0x10106;
-    static constexpr uint32_t StealProgress = 0x10111;
-    static constexpr uint32_t Interrupted = 0x1600D;
-    static constexpr uint32_t StolenAmountQuery = 0x10114;
-    static constexpr uint32_t StolenTypeQuery = 0x10115;
-    static constexpr uint32_t Revealed = 0x16014;
-
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;
     void SetProps(const EGL::CGLEBehaviorProps* props) override;

@@ -10,12 +10,13 @@
 #include "logic/engine/Handlers.h"
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t FeedbackBattling = 0x13005;
 
 const QN::CPropsRegistration s_thiefCamouflageBehaviorProps(CThiefCamouflageBehavior::ClassId,
                                                             CCamouflageBehaviorProps::ClassId);
@@ -37,8 +38,9 @@ const QN::CFieldInfo* CThiefCamouflageBehavior::GetFieldTable() {
 void CThiefCamouflageBehavior::AddHandlers(uint32_t id) {
     CCamouflageBehavior::AddHandlers(id);
     if (EGL::CGLEEntity* entity = GetEntity())
-        entity->AddEventHandler(Revealed, new EGL::TEventHandler<Revealed, QN::CEvent, CThiefCamouflageBehavior>(
-                                              this, &CThiefCamouflageBehavior::OnRevealed));
+        entity->AddEventHandler(HeroEvents::Revealed,
+                                new EGL::TEventHandler<HeroEvents::Revealed, QN::CEvent, CThiefCamouflageBehavior>(
+                                    this, &CThiefCamouflageBehavior::OnRevealed));
 }
 
 void CThiefCamouflageBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -60,7 +62,7 @@ void CThiefCamouflageBehavior::OnSecondPassed() {
     if (!thief)
         return;
     const uint32_t duration = Duration() > 0 ? static_cast<uint32_t>(Duration()) : 0u;
-    if (AbilityLinks::AskBool(*thief, CarriesGoods)) {
+    if (AbilityLinks::AskBool(*thief, SabotageEvents::CarriesGoods)) {
         secondsLeftCamouflaged = 0;
         secondsUntilCamouflaged = duration;
         return;
@@ -70,8 +72,9 @@ void CThiefCamouflageBehavior::OnSecondPassed() {
         const EGL::CGLEEntity* discoverer = FindDiscoverer();
         if (!discoverer)
             return;
-        EGL::CGlobalEventPoster::GetInstance().Post(CFeedbackEventBattling(
-            FeedbackBattling, thief->GetPlayer(), thief->GetID(), thief->GetPosition(), discoverer->GetPlayer()));
+        EGL::CGlobalEventPoster::GetInstance().Post(CFeedbackEventBattling(FeedbackEvents::Battling, thief->GetPlayer(),
+                                                                           thief->GetID(), thief->GetPosition(),
+                                                                           discoverer->GetPlayer()));
         secondsLeftCamouflaged = 0;
         secondsUntilCamouflaged = duration;
     } else if (secondsUntilCamouflaged != 0) {

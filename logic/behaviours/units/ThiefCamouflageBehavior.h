@@ -14,8 +14,6 @@ namespace GGL {
 class CThiefCamouflageBehavior : public CCamouflageBehavior {
 public:
     static constexpr uint32_t ClassId = 0x51D6A267;
-    static constexpr uint32_t Revealed = 0x16014;
-    static constexpr uint32_t CarriesGoods = 0x10106;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

@@ -7,6 +7,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 namespace GGL {
 
@@ -52,7 +53,8 @@ void CTorchPlacerBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CTorchPlacerBehavior;
-    entity->AddEventHandler(OrderEvent, new TTorchPlacerHandler<OrderEvent>(this, &Self::OnOrder));
+    entity->AddEventHandler(MovementEvents::PlaceTorchOrder,
+                            new TTorchPlacerHandler<MovementEvents::PlaceTorchOrder>(this, &Self::OnOrder));
     AddInterruptedHandler(*entity);
     AddGoTask<GoTask>(*entity);
     entity->AddTaskHandler(PlaceTask, new TTorchPlacerTask<PlaceTask>(this, &Self::OnPlace));

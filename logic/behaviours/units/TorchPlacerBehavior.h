@@ -30,7 +30,6 @@ class CTorchPlacerBehavior : public CPlacementAbility {
 public:
     static constexpr uint32_t ClassId = 0xA5AB3F17;
     static constexpr uint32_t AbilityId = 12;
-    static constexpr uint32_t OrderEvent = 0x11103;
     static constexpr int GoTask = 204;
     static constexpr int PlaceTask = 205;
 

@@ -11,6 +11,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
 #include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/GridPredicates.h"
@@ -21,19 +22,15 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 namespace GGL {
 
 namespace {
 
 using namespace BattleSupport;
-
-namespace Event {
-constexpr uint32_t ExtractOrder = 0x10009;
-constexpr uint32_t WalkOrder = 0x11002;
-constexpr uint32_t GoIdle = 0x12002;
-constexpr uint32_t BuildOrder = 0x14003;
-}  // namespace Event
 
 constexpr int SetDefaultReactionTypeTask = 112;
 // How far from the territory centre a serf that lost its sector looks for a new one.
@@ -63,24 +60,24 @@ void CSerfBattleBehavior::AddHandlers(uint32_t id) {
         return;
     using Self = CSerfBattleBehavior;
     using E1 = EGL::CEvent1Entity;
-    using namespace Event;
-    using BattleEvent::AttackOrder;
-    using BattleEvent::Attacked;
-    using BattleEvent::CommandTargetLost;
-    using BattleEvent::TargetLost;
     using BattleEvents::StopFighting;
     e->AddTaskHandler(SetDefaultReactionTypeTask,
                       new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
                           this, &Self::OnSetDefaultReactionType));
-    e->AddEventHandler(WalkOrder, new TSerfBattleHandler<WalkOrder>(this, &Self::OnWalkOrder));
-    e->AddEventHandler(GoIdle, new TSerfBattleHandler<GoIdle>(this, &Self::OnIdle));
-    e->AddEventHandler(BuildOrder, new TSerfBattleHandler<BuildOrder>(this, &Self::OnJobOrder));
-    e->AddEventHandler(ExtractOrder, new TSerfBattleHandler<ExtractOrder>(this, &Self::OnJobOrder));
-    e->AddEventHandler(AttackOrder, new TSerfBattleHandler<AttackOrder, E1>(this, &Self::OnAttackOrder));
-    e->AddEventHandler(CommandTargetLost,
-                       new TSerfBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
-    e->AddEventHandler(TargetLost, new TSerfBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(Attacked, new TSerfBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(MovementEvents::WalkOrder,
+                       new TSerfBattleHandler<MovementEvents::WalkOrder>(this, &Self::OnWalkOrder));
+    e->AddEventHandler(UnitEvents::GoIdle, new TSerfBattleHandler<UnitEvents::GoIdle>(this, &Self::OnIdle));
+    e->AddEventHandler(SerfEvents::WorkAtSlot, new TSerfBattleHandler<SerfEvents::WorkAtSlot>(this, &Self::OnJobOrder));
+    e->AddEventHandler(ResourceEvents::WorkResource,
+                       new TSerfBattleHandler<ResourceEvents::WorkResource>(this, &Self::OnJobOrder));
+    e->AddEventHandler(BattleEvents::Attack,
+                       new TSerfBattleHandler<BattleEvents::Attack, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(BattleEvents::CommandTargetGone,
+                       new TSerfBattleHandler<BattleEvents::CommandTargetGone, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(BattleEvents::TargetGone,
+                       new TSerfBattleHandler<BattleEvents::TargetGone, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(BattleEvents::AttackedBy,
+                       new TSerfBattleHandler<BattleEvents::AttackedBy, E1>(this, &Self::OnAttacked));
     e->AddEventHandler(StopFighting, new TSerfBattleHandler<StopFighting>(this, &Self::OnStopFighting));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new TSerfBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
@@ -109,7 +106,7 @@ void CSerfBattleBehavior::StartBattleList(EGL::CGLEEntity& serf) {
 }
 
 void CSerfBattleBehavior::SendWalkOrder(EGL::CGLEEntity& serf, const EGL::C2DVector& position) {
-    EGL::CEventPosition walk(Event::WalkOrder, position);
+    EGL::CEventPosition walk(MovementEvents::WalkOrder, position);
     serf.DispatchEvent(walk);
 }
 
@@ -128,7 +125,7 @@ void CSerfBattleBehavior::OnWalkOrder(QN::CEvent* /*event*/) {
         links.DetachEntity(CommandTargetType(), commandTarget, false);
     if (const uint32_t target = HeldUnder(CurrentTargetType()))
         links.DetachEntity(CurrentTargetType(), target, false);
-    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    EGL::CEventValueInt status(BattleEvents::SetBattleStatus, StatusMoving);
     e->DispatchEvent(status);
     SetCommand(CommandMove);
 }
@@ -162,7 +159,7 @@ void CSerfBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
     target = named->GetID();
     if (named->GetSector() != e->GetSector())
         return;
-    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvents::CommandTargetGone);
     SetAttackTarget(target);
     SetCommand(CommandAttack);
     StartBattleList(*e);
@@ -190,7 +187,7 @@ void CSerfBattleBehavior::OnCommandTargetLost(EGL::CEvent1Entity* /*event*/) {
         return;
     }
     default:
-        Send(*e, Event::GoIdle);
+        Send(*e, UnitEvents::GoIdle);
         SetCommand(CommandCivilianDefense);
         return;
     }
@@ -201,14 +198,14 @@ void CSerfBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
     if (!e)
         return;
     if (e->GetTaskState() == FollowState)
-        Send(*e, FollowEvent::Cancel);
+        Send(*e, MovementEvents::CancelFollow);
     EGL::CGLEAttachableBase& links = e->GetAttachable();
     if (const uint32_t target = HeldUnder(CurrentTargetType()))
         links.DetachEntity(CurrentTargetType(), target, false);
     const uint32_t commandTarget = HeldUnder(CommandTargetType());
     if (commandTarget != 0)
         links.DetachEntity(CommandTargetType(), commandTarget, false);
-    SendEntity(*e, BattleEvent::CommandTargetLost, commandTarget);
+    SendEntity(*e, BattleEvents::CommandTargetGone, commandTarget);
 }
 
 void CSerfBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
@@ -220,7 +217,7 @@ void CSerfBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
     if (attacker == 0 || !EGL::GetEntityByID(attacker))
         return;
     territoryCenter = e->GetPosition();
-    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvent::CommandTargetLost);
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvents::CommandTargetGone);
 }
 
 void CSerfBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
@@ -228,7 +225,7 @@ void CSerfBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
     if (!e || IsInsideBuilding())
         return;
     DetachAllUnder(CurrentTargetType());
-    Send(*e, Event::GoIdle);
+    Send(*e, UnitEvents::GoIdle);
     SetCommand(CommandCivilianDefense);
 }
 

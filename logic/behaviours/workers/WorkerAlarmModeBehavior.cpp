@@ -2,6 +2,7 @@
 
 #include "core/ClassFactory.h"
 #include "core/ErrorReport.h"
+#include "logic/behaviours/battle/BattleSupport.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
@@ -26,22 +27,16 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-namespace Event {
-constexpr uint32_t SendAway = 0x1300C;
-constexpr uint32_t Advance = 0x13016;
-constexpr uint32_t RestartCycle = 0x13017;
-constexpr uint32_t QueryLeaving = 0x13021;
-constexpr uint32_t GoToBuilding = 0x1700E;
-constexpr uint32_t BuildingLinkBroke = 0x1700F;
-constexpr uint32_t QueryDefendable = 0x1800A;
-constexpr uint32_t BackToList = 0x2000D;
-}  // namespace Event
 
 namespace Task {
 constexpr int ChangeAttachment = 137;
@@ -71,15 +66,9 @@ void SendPlain(EGL::CGLEEntity& entity, uint32_t eventId) {
     entity.DispatchEvent(event);
 }
 
-bool AskBool(EGL::CGLEEntity& entity, uint32_t eventId) {
-    EGL::CEventGetValueBool query(eventId);
-    entity.DispatchEvent(query);
-    return query.GetValue();
-}
-
 // Capacity minus those on their way minus those inside.
 int32_t FreePlaces(EGL::CGLEEntity& building) {
-    CEventAttachmentTypeGetInteger limit(AttachmentEventId::GetLimit, Defending());
+    CEventAttachmentTypeGetInteger limit(AttachmentEvents::GetLimit, Defending());
     building.DispatchEvent(limit);
     const EGL::CAttachmentMap& links = building.GetAttachable().LinksFromEntities();
     return limit.answer - static_cast<int32_t>(EGL::Count(links, Approaching())) -
@@ -124,13 +113,13 @@ void CWorkerAlarmModeBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CWorkerAlarmModeBehavior;
-    using BuildingEvent::AlarmOff;
-    using BuildingEvent::AlarmOn;
-    using Event::BuildingLinkBroke;
-    e->AddEventHandler(AlarmOn, new EGL::TEventHandler<AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
-    e->AddEventHandler(AlarmOff, new EGL::TEventHandler<AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
-    e->AddEventHandler(BuildingLinkBroke, new EGL::TEventHandler<BuildingLinkBroke, EGL::CEvent1Entity, Self>(
-                                              this, &Self::OnBuildingLinkBroke));
+    e->AddEventHandler(BattleEvents::AlarmOn,
+                       new EGL::TEventHandler<BattleEvents::AlarmOn, QN::CEvent, Self>(this, &Self::OnAlarmOn));
+    e->AddEventHandler(BattleEvents::AlarmOff,
+                       new EGL::TEventHandler<BattleEvents::AlarmOff, QN::CEvent, Self>(this, &Self::OnAlarmOff));
+    e->AddEventHandler(BuildingEvents::BuildingLinkBroke,
+                       new EGL::TEventHandler<BuildingEvents::BuildingLinkBroke, EGL::CEvent1Entity, Self>(
+                           this, &Self::OnBuildingLinkBroke));
     using namespace Task;
     using Args = EGL::CGLETaskArgs;
     e->AddTaskHandler(MoveToBuilding, new EGL::TTaskHandler<MoveToBuilding, Args, Self>(this, &Self::OnMoveToBuilding));
@@ -158,7 +147,7 @@ uint32_t CWorkerAlarmModeBehavior::Held(uint32_t type) const {
 
 void CWorkerAlarmModeBehavior::StartAlarm() {
     EGL::CGLEEntity* e = GetEntity();
-    if (!e || AskBool(*e, Event::QueryLeaving) || e->GetEntityState() == EGL::CGLEEntity::StateDying)
+    if (!e || BattleSupport::AskBool(*e, WorkerEvents::Leaving) || e->GetEntityState() == EGL::CGLEEntity::StateDying)
         return;
     GoToDefendableBuilding(0);
 }
@@ -180,14 +169,14 @@ uint32_t CWorkerAlarmModeBehavior::FindBuilding(uint32_t excluded) {
         const float distance = building->GetPosition().DistanceSquared(own);
         if (best && !(distance < bestDistance))
             continue;
-        if (FreePlaces(*building) <= 0 || !AskBool(*building, Event::QueryDefendable))
+        if (FreePlaces(*building) <= 0 || !BattleSupport::AskBool(*building, KindQueries::IsDefendable))
             continue;
         best = building;
         bestDistance = distance;
     }
     if (!best)
         return 0;
-    EGL::AttachEntity(&e->GetAttachable(), Approaching(), best->GetID(), 0, Event::BuildingLinkBroke);
+    EGL::AttachEntity(&e->GetAttachable(), Approaching(), best->GetID(), 0, BuildingEvents::BuildingLinkBroke);
     return best->GetID();
 }
 
@@ -235,8 +224,8 @@ void CWorkerAlarmModeBehavior::OnAlarmOff(QN::CEvent*) {
     if (!e)
         return;
     const uint32_t id = e->GetID();
-    SendPlain(*e, Event::RestartCycle);
-    SendPlain(*e, Event::Advance);
+    SendPlain(*e, WorkerEvents::RestartCycle);
+    SendPlain(*e, WorkerEvents::Advance);
     // The cycle's events may have removed the worker.
     e = EGL::GetEntityByID(id);
     if (!e)
@@ -265,7 +254,7 @@ void CWorkerAlarmModeBehavior::OnBuildingLinkBroke(EGL::CEvent1Entity* event) {
     for (auto [it, end] = links.equal_range(Approaching()); it != end; ++it)
         if (it->second.id != lost)
             return;
-    SendPlain(*still, Event::BackToList);
+    SendPlain(*still, EGL::EventId::StopMoving);
 }
 
 int CWorkerAlarmModeBehavior::OnMoveToBuilding(EGL::CGLETaskArgs*) {
@@ -273,7 +262,7 @@ int CWorkerAlarmModeBehavior::OnMoveToBuilding(EGL::CGLETaskArgs*) {
     const uint32_t building = Held(Approaching());
     if (!e || building == 0)
         return 0;
-    EGL::CEvent1Entity go(Event::GoToBuilding, building);
+    EGL::CEvent1Entity go(BuildingEvents::GoToBuilding, building);
     e->DispatchEvent(go);
     return 1;
 }
@@ -282,7 +271,7 @@ int CWorkerAlarmModeBehavior::OnCheckArrived(EGL::CGLETaskArgs*) {
     auto* moving = dynamic_cast<EGL::CMovingEntity*>(GetEntity());
     if (!moving || moving->GetMovementState() != MovementFailed)
         return 0;
-    SendPlain(*moving, Event::SendAway);
+    SendPlain(*moving, WorkerEvents::SendAway);
     return 2;
 }
 
@@ -292,7 +281,7 @@ int CWorkerAlarmModeBehavior::OnChangeAttachment(EGL::CGLETaskArgs*) {
     if (!e || building == 0)
         return 0;
     e->GetAttachable().DetachEntity(Approaching(), building, false);
-    EGL::AttachEntity(&e->GetAttachable(), Defending(), building, 0, Event::BuildingLinkBroke);
+    EGL::AttachEntity(&e->GetAttachable(), Defending(), building, 0, BuildingEvents::BuildingLinkBroke);
     return 0;
 }
 

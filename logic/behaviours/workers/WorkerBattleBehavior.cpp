@@ -10,6 +10,7 @@
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/EventCast.h"
 #include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/engine/MovingEntity.h"
@@ -17,19 +18,14 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
 
 using namespace BattleSupport;
-
-namespace Event {
-constexpr uint32_t MoveOrder = 0x11002;
-constexpr uint32_t GoIdle = 0x12002;
-constexpr uint32_t RestartCycle = 0x13017;
-constexpr uint32_t Advance = 0x13016;
-}  // namespace Event
 
 constexpr int SetDefaultReactionTypeTask = 112;
 
@@ -55,19 +51,18 @@ void CWorkerBattleBehavior::AddHandlers(uint32_t id) {
     e->AddTaskHandler(SetDefaultReactionTypeTask,
                       new EGL::TTaskHandler<SetDefaultReactionTypeTask, EGL::CGLETaskArgs, Self>(
                           this, &Self::OnSetDefaultReactionType));
-    using namespace Event;
-    using BattleEvent::AttackOrder;
-    using BattleEvent::Attacked;
-    using BattleEvent::CommandTargetLost;
-    using BattleEvent::TargetLost;
     using BattleEvents::StopFighting;
-    e->AddEventHandler(MoveOrder, new TWorkerBattleHandler<MoveOrder>(this, &Self::OnMoveOrder));
-    e->AddEventHandler(AttackOrder, new TWorkerBattleHandler<AttackOrder, E1>(this, &Self::OnAttackOrder));
+    e->AddEventHandler(MovementEvents::WalkOrder,
+                       new TWorkerBattleHandler<MovementEvents::WalkOrder>(this, &Self::OnMoveOrder));
+    e->AddEventHandler(BattleEvents::Attack,
+                       new TWorkerBattleHandler<BattleEvents::Attack, E1>(this, &Self::OnAttackOrder));
     e->AddEventHandler(StopFighting, new TWorkerBattleHandler<StopFighting>(this, &Self::OnStopFighting));
-    e->AddEventHandler(CommandTargetLost,
-                       new TWorkerBattleHandler<CommandTargetLost, E1>(this, &Self::OnCommandTargetLost));
-    e->AddEventHandler(TargetLost, new TWorkerBattleHandler<TargetLost, E1>(this, &Self::OnTargetLost));
-    e->AddEventHandler(Attacked, new TWorkerBattleHandler<Attacked, E1>(this, &Self::OnAttacked));
+    e->AddEventHandler(BattleEvents::CommandTargetGone,
+                       new TWorkerBattleHandler<BattleEvents::CommandTargetGone, E1>(this, &Self::OnCommandTargetLost));
+    e->AddEventHandler(BattleEvents::TargetGone,
+                       new TWorkerBattleHandler<BattleEvents::TargetGone, E1>(this, &Self::OnTargetLost));
+    e->AddEventHandler(BattleEvents::AttackedBy,
+                       new TWorkerBattleHandler<BattleEvents::AttackedBy, E1>(this, &Self::OnAttacked));
     e->AddEventHandler(EGL::EventId::EverySecond,
                        new TWorkerBattleHandler<EGL::EventId::EverySecond>(this, &Self::OnEverySecond));
     AddCivilianHandlers(*e);
@@ -97,7 +92,7 @@ void CWorkerBattleBehavior::OnMoveOrder(QN::CEvent* /*event*/) {
         e->GetAttachable().DetachEntity(CommandTargetType(), commandTarget);
     if (const uint32_t target = HeldUnder(ATTACHMENT_ATTACKER_TARGET.GetID()))
         e->GetAttachable().DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), target);
-    EGL::CEventValueInt status(BattleEvent::SetBattleStatus, StatusMoving);
+    EGL::CEventValueInt status(BattleEvents::SetBattleStatus, StatusMoving);
     e->DispatchEvent(status);
     SetCommand(CommandMove);
 }
@@ -115,7 +110,7 @@ void CWorkerBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
     if (!named)
         return;
     target = AttackedInsteadOf(*named).GetID();
-    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvent::CommandTargetLost);
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), target, 0, BattleEvents::CommandTargetGone);
     SetAttackTarget(target);
     EnterBattleTaskList();
     SetCommand(CommandAttack);
@@ -123,7 +118,7 @@ void CWorkerBattleBehavior::OnAttackOrder(EGL::CEvent1Entity* event) {
 
 void CWorkerBattleBehavior::OnStopFighting(QN::CEvent* /*event*/) {
     if (EGL::CGLEEntity* e = GetEntity())
-        Send(*e, Event::GoIdle);
+        Send(*e, UnitEvents::GoIdle);
     SetCommand(CommandCivilianDefense);
 }
 
@@ -131,8 +126,8 @@ void CWorkerBattleBehavior::OnCommandTargetLost(EGL::CEvent1Entity* /*event*/) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e || GetCommand() != CommandCivilianDefense)
         return;
-    Send(*e, Event::RestartCycle);
-    Send(*e, Event::Advance);
+    Send(*e, WorkerEvents::RestartCycle);
+    Send(*e, WorkerEvents::Advance);
     SetCommand(CommandCivilianDefense);
 }
 
@@ -141,14 +136,14 @@ void CWorkerBattleBehavior::OnTargetLost(EGL::CEvent1Entity* /*event*/) {
     if (!e)
         return;
     if (e->GetTaskState() == FollowState)
-        Send(*e, FollowEvent::Cancel);
+        Send(*e, MovementEvents::CancelFollow);
     EGL::CGLEAttachableBase& links = e->GetAttachable();
     if (const uint32_t target = HeldUnder(ATTACHMENT_ATTACKER_TARGET.GetID()))
         links.DetachEntity(ATTACHMENT_ATTACKER_TARGET.GetID(), target);
     const uint32_t commandTarget = HeldUnder(CommandTargetType());
     if (commandTarget != 0)
         links.DetachEntity(CommandTargetType(), commandTarget);
-    SendEntity(*e, BattleEvent::CommandTargetLost, commandTarget);
+    SendEntity(*e, BattleEvents::CommandTargetGone, commandTarget);
 }
 
 void CWorkerBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
@@ -159,7 +154,7 @@ void CWorkerBattleBehavior::OnAttacked(EGL::CEvent1Entity* event) {
     if (attacker == 0 || !EGL::GetEntityByID(attacker))
         return;
     territoryCenter = e->GetPosition();
-    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvent::CommandTargetLost);
+    EGL::AttachEntity(&e->GetAttachable(), CommandTargetType(), attacker, 0, BattleEvents::CommandTargetGone);
 }
 
 void CWorkerBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
@@ -172,7 +167,7 @@ void CWorkerBattleBehavior::OnEverySecond(QN::CEvent* /*event*/) {
     if (!moving || !IsOutsideTerritory(moving->GetTargetPosition()))
         return;
     const int32_t remembered = GetCommand();
-    EGL::CEventPosition home(Event::MoveOrder, territoryCenter);
+    EGL::CEventPosition home(MovementEvents::WalkOrder, territoryCenter);
     e->DispatchEvent(home);
     SetCommand(remembered);
 }

@@ -33,6 +33,11 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,41 +46,6 @@
 namespace GGL {
 
 namespace {
-
-namespace Event {
-constexpr uint32_t WorkplaceLost = 0x13002;
-constexpr uint32_t FarmLost = 0x13003;
-constexpr uint32_t ResidenceLost = 0x13004;
-constexpr uint32_t QueryMotivation = 0x13007;
-constexpr uint32_t Grievance = 0x13008;
-constexpr uint32_t QueryWorkWaitUntil = 0x13008;
-constexpr uint32_t QueryWorkTaskList = 0x13009;
-constexpr uint32_t PayDay = 0x1300A;
-constexpr uint32_t Overtime = 0x1300B;
-constexpr uint32_t SendAway = 0x1300C;
-constexpr uint32_t StepStartsAtBuilding = 0x13012;
-constexpr uint32_t QueryStep = 0x13013;
-constexpr uint32_t Ignored1 = 0x13014;
-constexpr uint32_t Blessing = 0x13015;
-constexpr uint32_t Advance = 0x13016;
-constexpr uint32_t RestartCycle = 0x13017;
-constexpr uint32_t Leave = 0x13018;
-constexpr uint32_t ChangeMotivation = 0x13019;
-constexpr uint32_t QueryMaxWorkTime = 0x1301A;
-constexpr uint32_t QueryWorkTime = 0x1301B;
-constexpr uint32_t BuildingNotice = 0x1301D;
-constexpr uint32_t QueryResourceToRefine = 0x1301E;
-constexpr uint32_t QueryAfraid = 0x13020;
-constexpr uint32_t QueryLeaving = 0x13021;
-constexpr uint32_t QueryCarrying = 0x13022;
-constexpr uint32_t Ignored2 = 0x13025;
-constexpr uint32_t SetWorkTime = 0x13029;
-constexpr uint32_t Wait = 0x12004;
-constexpr uint32_t SupplierGone = 0x17012;
-constexpr uint32_t QueryIsWorker = 0x18003;
-constexpr uint32_t QueryHasBattle = 0x18007;
-constexpr uint32_t QueryFreeSector = 0x20024;
-}  // namespace Event
 
 constexpr int32_t GoldRaw = 2;
 constexpr uint8_t WalkMask = 1;
@@ -146,42 +116,66 @@ void CWorkerBehavior::AddHandlers(uint32_t id) {
     using E1 = EGL::CEvent1Entity;
     using QN::CEvent;
     AddTaskHandlers(*e);
-    using namespace Event;
-    e->AddEventHandler(WorkplaceLost, new EGL::TEventHandler<WorkplaceLost, E1, Self>(this, &Self::OnWorkplaceLost));
-    e->AddEventHandler(FarmLost, new EGL::TEventHandler<FarmLost, E1, Self>(this, &Self::OnFarmLost));
-    e->AddEventHandler(ResidenceLost, new EGL::TEventHandler<ResidenceLost, E1, Self>(this, &Self::OnResidenceLost));
-    e->AddEventHandler(QueryMotivation,
-                       new EGL::TEventHandler<QueryMotivation, CEvent, Self>(this, &Self::OnQueryMotivation));
-    e->AddEventHandler(ChangeMotivation,
-                       new EGL::TEventHandler<ChangeMotivation, CEvent, Self>(this, &Self::OnChangeMotivation));
-    e->AddEventHandler(QueryIsWorker, new EGL::TEventHandler<QueryIsWorker, CEvent, Self>(this, &Self::OnQueryIsWorker));
-    e->AddEventHandler(QueryWorkWaitUntil,
-                       new EGL::TEventHandler<QueryWorkWaitUntil, CEvent, Self>(this, &Self::OnQueryWorkWaitUntil));
-    e->AddEventHandler(QueryWorkTaskList,
-                       new EGL::TEventHandler<QueryWorkTaskList, CEvent, Self>(this, &Self::OnQueryWorkTaskList));
-    e->AddEventHandler(PayDay, new EGL::TEventHandler<PayDay, CEvent, Self>(this, &Self::OnPayDay));
-    e->AddEventHandler(Overtime, new EGL::TEventHandler<Overtime, CEvent, Self>(this, &Self::OnOvertime));
-    e->AddEventHandler(SendAway, new EGL::TEventHandler<SendAway, CEvent, Self>(this, &Self::OnLeave));
-    e->AddEventHandler(Blessing, new EGL::TEventHandler<Blessing, CEvent, Self>(this, &Self::OnBlessing));
-    e->AddEventHandler(Ignored1, new EGL::TEventHandler<Ignored1, CEvent, Self>(this, &Self::OnIgnored));
-    e->AddEventHandler(QueryStep, new EGL::TEventHandler<QueryStep, CEvent, Self>(this, &Self::OnQueryStep));
-    e->AddEventHandler(Advance, new EGL::TEventHandler<Advance, CEvent, Self>(this, &Self::OnAdvance));
-    e->AddEventHandler(RestartCycle, new EGL::TEventHandler<RestartCycle, CEvent, Self>(this, &Self::OnRestartCycle));
-    e->AddEventHandler(QueryWorkTime, new EGL::TEventHandler<QueryWorkTime, CEvent, Self>(this, &Self::OnQueryWorkTime));
-    e->AddEventHandler(SetWorkTime, new EGL::TEventHandler<SetWorkTime, CEvent, Self>(this, &Self::OnSetWorkTime));
-    e->AddEventHandler(QueryMaxWorkTime,
-                       new EGL::TEventHandler<QueryMaxWorkTime, CEvent, Self>(this, &Self::OnQueryMaxWorkTime));
-    e->AddEventHandler(QueryResourceToRefine, new EGL::TEventHandler<QueryResourceToRefine, CEvent, Self>(
-                                                  this, &Self::OnQueryResourceToRefine));
-    e->AddEventHandler(SupplierGone, new EGL::TEventHandler<SupplierGone, E1, Self>(this, &Self::OnSupplierGone));
-    e->AddEventHandler(BuildingNotice, new EGL::TEventHandler<BuildingNotice, E1, Self>(this, &Self::OnBuildingNotice));
-    e->AddEventHandler(QueryAfraid, new EGL::TEventHandler<QueryAfraid, CEvent, Self>(this, &Self::OnQueryAfraid));
-    e->AddEventHandler(QueryLeaving, new EGL::TEventHandler<QueryLeaving, CEvent, Self>(this, &Self::OnQueryLeaving));
-    e->AddEventHandler(Leave, new EGL::TEventHandler<Leave, CEvent, Self>(this, &Self::OnLeave));
-    e->AddEventHandler(QueryFreeSector,
-                       new EGL::TEventHandler<QueryFreeSector, CEvent, Self>(this, &Self::OnQueryFreeSector));
-    e->AddEventHandler(QueryCarrying, new EGL::TEventHandler<QueryCarrying, CEvent, Self>(this, &Self::OnQueryCarrying));
-    e->AddEventHandler(Ignored2, new EGL::TEventHandler<Ignored2, CEvent, Self>(this, &Self::OnIgnored));
+    e->AddEventHandler(WorkerEvents::WorkplaceLost,
+                       new EGL::TEventHandler<WorkerEvents::WorkplaceLost, E1, Self>(this, &Self::OnWorkplaceLost));
+    e->AddEventHandler(WorkerEvents::FarmLost,
+                       new EGL::TEventHandler<WorkerEvents::FarmLost, E1, Self>(this, &Self::OnFarmLost));
+    e->AddEventHandler(WorkerEvents::ResidenceLost,
+                       new EGL::TEventHandler<WorkerEvents::ResidenceLost, E1, Self>(this, &Self::OnResidenceLost));
+    e->AddEventHandler(WorkerEvents::Motivation,
+                       new EGL::TEventHandler<WorkerEvents::Motivation, CEvent, Self>(this, &Self::OnQueryMotivation));
+    e->AddEventHandler(
+        WorkerEvents::ChangeMotivation,
+        new EGL::TEventHandler<WorkerEvents::ChangeMotivation, CEvent, Self>(this, &Self::OnChangeMotivation));
+    e->AddEventHandler(KindQueries::IsWorker,
+                       new EGL::TEventHandler<KindQueries::IsWorker, CEvent, Self>(this, &Self::OnQueryIsWorker));
+    e->AddEventHandler(WorkerEvents::WorkWaitUntil, new EGL::TEventHandler<WorkerEvents::WorkWaitUntil, CEvent, Self>(
+                                                        this, &Self::OnQueryWorkWaitUntil));
+    e->AddEventHandler(WorkerEvents::WorkTaskList, new EGL::TEventHandler<WorkerEvents::WorkTaskList, CEvent, Self>(
+                                                       this, &Self::OnQueryWorkTaskList));
+    e->AddEventHandler(WorkerEvents::PayDay,
+                       new EGL::TEventHandler<WorkerEvents::PayDay, CEvent, Self>(this, &Self::OnPayDay));
+    e->AddEventHandler(WorkerEvents::GoToWorkNow,
+                       new EGL::TEventHandler<WorkerEvents::GoToWorkNow, CEvent, Self>(this, &Self::OnOvertime));
+    e->AddEventHandler(WorkerEvents::SendAway,
+                       new EGL::TEventHandler<WorkerEvents::SendAway, CEvent, Self>(this, &Self::OnLeave));
+    e->AddEventHandler(WorkerEvents::Bless,
+                       new EGL::TEventHandler<WorkerEvents::Bless, CEvent, Self>(this, &Self::OnBlessing));
+    e->AddEventHandler(
+        WorkerEvents::WorkTaskListsPerCycle,
+        new EGL::TEventHandler<WorkerEvents::WorkTaskListsPerCycle, CEvent, Self>(this, &Self::OnIgnored));
+    e->AddEventHandler(WorkerEvents::Activity,
+                       new EGL::TEventHandler<WorkerEvents::Activity, CEvent, Self>(this, &Self::OnQueryStep));
+    e->AddEventHandler(WorkerEvents::Advance,
+                       new EGL::TEventHandler<WorkerEvents::Advance, CEvent, Self>(this, &Self::OnAdvance));
+    e->AddEventHandler(WorkerEvents::RestartCycle,
+                       new EGL::TEventHandler<WorkerEvents::RestartCycle, CEvent, Self>(this, &Self::OnRestartCycle));
+    e->AddEventHandler(WorkerEvents::WorkTimeLeft,
+                       new EGL::TEventHandler<WorkerEvents::WorkTimeLeft, CEvent, Self>(this, &Self::OnQueryWorkTime));
+    e->AddEventHandler(WorkerEvents::SetWorkTime,
+                       new EGL::TEventHandler<WorkerEvents::SetWorkTime, CEvent, Self>(this, &Self::OnSetWorkTime));
+    e->AddEventHandler(WorkerEvents::MaxWorkTime, new EGL::TEventHandler<WorkerEvents::MaxWorkTime, CEvent, Self>(
+                                                      this, &Self::OnQueryMaxWorkTime));
+    e->AddEventHandler(
+        WorkerEvents::ResourceToRefine,
+        new EGL::TEventHandler<WorkerEvents::ResourceToRefine, CEvent, Self>(this, &Self::OnQueryResourceToRefine));
+    e->AddEventHandler(BuildingEvents::SupplierGone,
+                       new EGL::TEventHandler<BuildingEvents::SupplierGone, E1, Self>(this, &Self::OnSupplierGone));
+    e->AddEventHandler(WorkerEvents::BuildingNotice,
+                       new EGL::TEventHandler<WorkerEvents::BuildingNotice, E1, Self>(this, &Self::OnBuildingNotice));
+    e->AddEventHandler(WorkerEvents::Afraid,
+                       new EGL::TEventHandler<WorkerEvents::Afraid, CEvent, Self>(this, &Self::OnQueryAfraid));
+    e->AddEventHandler(WorkerEvents::Leaving,
+                       new EGL::TEventHandler<WorkerEvents::Leaving, CEvent, Self>(this, &Self::OnQueryLeaving));
+    e->AddEventHandler(WorkerEvents::LeaveSettlement,
+                       new EGL::TEventHandler<WorkerEvents::LeaveSettlement, CEvent, Self>(this, &Self::OnLeave));
+    e->AddEventHandler(
+        EGL::EventId::SectorOnBlockedCell,
+        new EGL::TEventHandler<EGL::EventId::SectorOnBlockedCell, CEvent, Self>(this, &Self::OnQueryFreeSector));
+    e->AddEventHandler(WorkerEvents::Carrying,
+                       new EGL::TEventHandler<WorkerEvents::Carrying, CEvent, Self>(this, &Self::OnQueryCarrying));
+    e->AddEventHandler(WorkerEvents::BuilderReleased,
+                       new EGL::TEventHandler<WorkerEvents::BuilderReleased, CEvent, Self>(this, &Self::OnIgnored));
     e->AddStateHandler(JoinState, new EGL::TStateHandler<Self>(this, &Self::OnJoinState));
     e->AddStateHandler(FoundryWaitState, new EGL::TStateHandler<Self>(this, &Self::OnFoundryWaitState));
 }
@@ -296,21 +290,21 @@ bool CWorkerBehavior::MoveFailed() const {
 CBuilding* CWorkerBehavior::GetWorkplaceOrReport() {
     CBuilding* b = GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE);
     if (!b)
-        SendSelf(Event::WorkplaceLost);
+        SendSelf(WorkerEvents::WorkplaceLost);
     return b;
 }
 
 CBuilding* CWorkerBehavior::GetFarmOrReport() {
     CBuilding* b = GetAttachedBuilding(ATTACHMENT_WORKER_FARM);
     if (!b)
-        SendSelf(Event::FarmLost);
+        SendSelf(WorkerEvents::FarmLost);
     return b;
 }
 
 CBuilding* CWorkerBehavior::GetResidenceOrReport() {
     CBuilding* b = GetAttachedBuilding(ATTACHMENT_WORKER_RESIDENCE);
     if (!b)
-        SendSelf(Event::ResidenceLost);
+        SendSelf(WorkerEvents::ResidenceLost);
     return b;
 }
 
@@ -394,7 +388,7 @@ void CWorkerBehavior::StartCycleStep() {
     case StepWork:
         if (HasUsableWorkplace()) {
             targetWorkTime = rules.workTimeThresholdWork;
-            SendSelf(Event::StepStartsAtBuilding);
+            SendSelf(WorkerEvents::StepStartsAtBuilding);
             StartList(GetWorkTaskList());
         } else if (!isLeaving) {
             targetWorkTime = INT_MAX;
@@ -406,7 +400,7 @@ void CWorkerBehavior::StartCycleStep() {
         const float share = farm ? rules.workTimeThresholdFarm : rules.workTimeThresholdCampFire;
         targetWorkTime = std::min(workTimeRemaining + GetWorkTimeShare(share), GetMaxWorkTime());
         if (farm)
-            SendSelf(Event::StepStartsAtBuilding);
+            SendSelf(WorkerEvents::StepStartsAtBuilding);
         StartList(farm ? m_props->eatTaskList : m_props->eatIdleTaskList);
         return;
     }
@@ -416,7 +410,7 @@ void CWorkerBehavior::StartCycleStep() {
         targetWorkTime = std::min(workTimeRemaining + GetWorkTimeShare(share), GetMaxWorkTime());
         targetWorkTime = std::max(targetWorkTime, rules.workTimeThresholdWork);
         if (residence)
-            SendSelf(Event::StepStartsAtBuilding);
+            SendSelf(WorkerEvents::StepStartsAtBuilding);
         StartList(residence ? m_props->restTaskList : m_props->restIdleTaskList);
         return;
     }
@@ -455,7 +449,7 @@ bool CWorkerBehavior::CheckMotivation(uint32_t reason) {
     const EGL::CGLEPlayers* players = world ? world->GetPlayers() : nullptr;
     if (EGL::CPlayerFeedbackHandler* feedback = players ? players->GetFeedbackHandler(e->GetPlayer()) : nullptr)
         feedback->ReportFeedback(e->GetID(), reason, mood);
-    EGL::CNetEventEntityIDAnd3Integer grievance(Event::Grievance);
+    EGL::CNetEventEntityIDAnd3Integer grievance(FeedbackEvents::Grievance);
     grievance.entityId = e->GetID();
     grievance.value1 = static_cast<int32_t>(e->GetType());
     grievance.value2 = static_cast<int32_t>(mood);
@@ -502,7 +496,7 @@ bool CWorkerBehavior::IsAfraid() const {
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
         return false;
-    EGL::CEventGetValueBool hasBattle(Event::QueryHasBattle);
+    EGL::CEventGetValueBool hasBattle(KindQueries::HasBattleBehavior);
     e->DispatchEvent(hasBattle);
     return !hasBattle.GetValue();
 }
@@ -515,8 +509,9 @@ void CWorkerBehavior::WaitForAttackToPass() {
     const int64_t elapsed = (static_cast<int64_t>(Now()) - inside->latestAttackTurn) * 100;
     if (elapsed < 0)
         return;
-    EGL::CEventValueInt wait(Event::Wait,
-                             static_cast<int>(static_cast<int64_t>(WorkerRules().buildingRecentlyAttackedDuration) - elapsed));
+    EGL::CEventValueInt wait(
+        UnitEvents::StartWaiting,
+        static_cast<int>(static_cast<int64_t>(WorkerRules().buildingRecentlyAttackedDuration) - elapsed));
     e->DispatchEvent(wait);
 }
 
@@ -643,7 +638,7 @@ void CWorkerBehavior::SendSelf(uint32_t eventId) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
         return;
-    if (eventId == Event::StepStartsAtBuilding) {
+    if (eventId == WorkerEvents::StepStartsAtBuilding) {
         QN::CEvent event(eventId);
         e->DispatchEvent(event);
     } else {

@@ -16,6 +16,8 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -27,12 +29,6 @@ constexpr int CheckGoToBridge = 182;
 constexpr int IncreaseBridgeProgress = 183;
 constexpr uint32_t CheckGoToWorkBuilding = 156;
 }  // namespace Task
-
-namespace Event {
-constexpr uint32_t BuilderLeft = 0x1600E;
-constexpr uint32_t IncreaseProgress = 0x13026;
-constexpr uint32_t QueryBridgeBehavior = 0x13027;
-}  // namespace Event
 
 using CEventGetBridgeBehavior = EGL::CEventGetValue<CNeutralBridgeBehavior*, 1150290935>;
 
@@ -52,7 +48,7 @@ CNeutralBridgeBehavior* CWorkerBehavior::BridgeBehaviorOf(uint32_t bridgeId) con
     EGL::CGLEEntity* bridge = EGL::GetEntityByID(bridgeId);
     if (!bridge)
         return nullptr;
-    CEventGetBridgeBehavior query(Event::QueryBridgeBehavior);
+    CEventGetBridgeBehavior query(WorkerEvents::GetBridgeBehavior);
     bridge->DispatchEvent(query);
     return query.GetValue();
 }
@@ -109,7 +105,7 @@ int CWorkerBehavior::OnCheckGoToBridge(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
         return 0;
-    EGL::CEvent1Entity left(Event::BuilderLeft, e->GetID());
+    EGL::CEvent1Entity left(HeroEvents::BuilderLinkDropped, e->GetID());
     SendToEntity(LinkOf(ATTACHMENT_APPROACHING_BUILDER_BRIDGE), left);
     return 0;
 }
@@ -123,13 +119,13 @@ int CWorkerBehavior::OnIncreaseBridgeProgress(EGL::CGLETaskArgs*) {
         EGL::CGLEEntity* linked = EGL::GetEntityByID(bridge);
         if (!linked)
             return 0;
-        EGL::CEvent1Entity left(Event::BuilderLeft, e->GetID());
+        EGL::CEvent1Entity left(HeroEvents::BuilderLinkDropped, e->GetID());
         linked->DispatchEvent(left);
     } else {
         bridge = FindNearestBridge();
     }
     if (EGL::CGLEEntity* target = EGL::GetEntityByID(bridge)) {
-        CEventBridgeProgress progress(Event::IncreaseProgress, static_cast<uint32_t>(e->GetPlayer()),
+        CEventBridgeProgress progress(WorkerEvents::IncreaseProgress, static_cast<uint32_t>(e->GetPlayer()),
                                       m_props->bridgeProgress);
         target->DispatchEvent(progress);
         if (const EGL::CGLEEntity* still = GetEntity())

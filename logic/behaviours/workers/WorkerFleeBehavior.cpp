@@ -15,14 +15,14 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
 
-constexpr uint32_t EventAttacked = 0x1500E;
-constexpr uint32_t QueryFleeing = 0x1301F;
 constexpr int TaskFlee = 141;
 constexpr uint8_t WalkMask = 1;
 
@@ -59,9 +59,11 @@ void CWorkerFleeBehavior::AddHandlers(uint32_t id) {
     if (!e)
         return;
     using Self = CWorkerFleeBehavior;
-    e->AddEventHandler(EventAttacked,
-                       new EGL::TEventHandler<EventAttacked, EGL::CEvent1Entity, Self>(this, &Self::OnAttacked));
-    e->AddEventHandler(QueryFleeing, new EGL::TEventHandler<QueryFleeing, QN::CEvent, Self>(this, &Self::OnQueryFleeing));
+    e->AddEventHandler(
+        BattleEvents::AttackedBy,
+        new EGL::TEventHandler<BattleEvents::AttackedBy, EGL::CEvent1Entity, Self>(this, &Self::OnAttacked));
+    e->AddEventHandler(WorkerEvents::Fleeing,
+                       new EGL::TEventHandler<WorkerEvents::Fleeing, QN::CEvent, Self>(this, &Self::OnQueryFleeing));
     e->AddTaskHandler(TaskFlee, new EGL::TTaskHandler<TaskFlee, EGL::CGLETaskArgs, Self>(this, &Self::OnFleeTask));
 }
 

@@ -19,7 +19,9 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -50,15 +52,6 @@ constexpr int CheckGoToWorkBuilding = 156;
 constexpr int CheckGoToVillageCenter = 157;
 constexpr int StartWorkIfAtWorkplace = 177;
 }  // namespace Task
-
-namespace Event {
-constexpr uint32_t WorkplaceLost = 0x13002;
-constexpr uint32_t FarmLost = 0x13003;
-constexpr uint32_t ResidenceLost = 0x13004;
-constexpr uint32_t WorkerLeft = 0x17006;
-constexpr uint32_t GoToBuilding = 0x1700E;
-constexpr uint32_t LeaveSettlement = 0x13018;
-}  // namespace Event
 
 const EGL::CStaticEntityTypeID EntityTypeNeutralVillageCenter("XD_VillageCenter");
 
@@ -114,12 +107,12 @@ int CWorkerBehavior::OnGoToWorkBuilding(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* e = GetEntity();
     const CBuilding* workplace = GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE);
     if (!workplace) {
-        SendSelf(Event::WorkplaceLost);
+        SendSelf(WorkerEvents::WorkplaceLost);
         return 0;
     }
     if (!e || !CDorvain::FromEntity(e) || IsInside(*e, workplace->GetID()))
         return 0;
-    EGL::CEvent1Entity go(Event::GoToBuilding, workplace->GetID());
+    EGL::CEvent1Entity go(BuildingEvents::GoToBuilding, workplace->GetID());
     e->DispatchEvent(go);
     return 1;
 }
@@ -128,12 +121,12 @@ int CWorkerBehavior::OnGoToEatBuilding(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* e = GetEntity();
     const CBuilding* farm = GetAttachedBuilding(ATTACHMENT_WORKER_FARM);
     if (!farm) {
-        SendSelf(Event::FarmLost);
+        SendSelf(WorkerEvents::FarmLost);
         return 0;
     }
     if (!e || !CDorvain::FromEntity(e))
         return 0;
-    EGL::CEvent1Entity go(Event::GoToBuilding, farm->GetID());
+    EGL::CEvent1Entity go(BuildingEvents::GoToBuilding, farm->GetID());
     e->DispatchEvent(go);
     return 1;
 }
@@ -142,12 +135,12 @@ int CWorkerBehavior::OnGoToRestBuilding(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* e = GetEntity();
     const CBuilding* residence = GetAttachedBuilding(ATTACHMENT_WORKER_RESIDENCE);
     if (!residence) {
-        SendSelf(Event::ResidenceLost);
+        SendSelf(WorkerEvents::ResidenceLost);
         return 0;
     }
     if (!e || !CDorvain::FromEntity(e))
         return 0;
-    EGL::CEvent1Entity go(Event::GoToBuilding, residence->GetID());
+    EGL::CEvent1Entity go(BuildingEvents::GoToBuilding, residence->GetID());
     e->DispatchEvent(go);
     return 1;
 }
@@ -170,7 +163,7 @@ int CWorkerBehavior::OnGoToLeaveBuilding(EGL::CGLETaskArgs*) {
     }
     if (centre == 0 || LinkOf(ATTACHMENT_DORVAIN_ENTERED_BUILDING) == centre)
         return 0;
-    EGL::AttachEntity(&e->GetAttachable(), ATTACHMENT_WORKER_VILLAGE_CENTER, centre, 0, Event::LeaveSettlement);
+    EGL::AttachEntity(&e->GetAttachable(), ATTACHMENT_WORKER_VILLAGE_CENTER, centre, 0, WorkerEvents::LeaveSettlement);
     EGL::CEvent1Entity go(EGL::EventId::MoveToEntity, centre);
     e->DispatchEvent(go);
     return 1;
@@ -181,9 +174,9 @@ int CWorkerBehavior::OnCheckGoToWorkBuilding(EGL::CGLETaskArgs*) {
     if (!e || !MoveFailed())
         return 0;
     const uint32_t workplace = LinkOf(ATTACHMENT_WORKER_WORKPLACE);
-    EGL::CEvent1Entity lost(Event::WorkplaceLost, workplace);
+    EGL::CEvent1Entity lost(WorkerEvents::WorkplaceLost, workplace);
     e->DispatchEvent(lost);
-    EGL::CEvent1Entity left(Event::WorkerLeft, e->GetID());
+    EGL::CEvent1Entity left(BuildingEvents::WorkerLeft, e->GetID());
     SendToEntity(workplace, left);
     if (EGL::CGLEEntity* still = GetEntity())
         still->GetAttachable().DetachEntity(ATTACHMENT_WORKER_WORKPLACE, workplace, false);

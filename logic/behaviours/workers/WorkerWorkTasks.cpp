@@ -16,6 +16,9 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 
@@ -38,20 +41,6 @@ constexpr int SetCarrierModel = 160;
 constexpr int CheckGoToSupplier = 161;
 }  // namespace Task
 
-namespace Event {
-constexpr uint32_t WorkplaceLost = 0x13002;
-constexpr uint32_t MineStep = 0x10004;
-constexpr uint32_t RefineStep = 0x1000B;
-constexpr uint32_t TradeStep = 0x17007;
-constexpr uint32_t ResearchStep = 0x17008;
-constexpr uint32_t SetCannonProgress = 0x17015;
-constexpr uint32_t CreateCannon = 0x17018;
-constexpr uint32_t QueryFoundryTaskList = 0x1301C;
-constexpr uint32_t QuerySupplier = 0x17011;
-constexpr uint32_t SupplierGone = 0x17012;
-constexpr uint32_t GoToBuilding = 0x1700E;
-}  // namespace Event
-
 const char* WorkStepName(uint32_t taskId) {
     switch (taskId) {
     case Task::MinedResource:
@@ -67,14 +56,10 @@ const char* WorkStepName(uint32_t taskId) {
 
 uint32_t WorkStepEvent(uint32_t taskId) {
     switch (taskId) {
-    case Task::MinedResource:
-        return Event::MineStep;
-    case Task::RefineResource:
-        return Event::RefineStep;
-    case Task::DoTradeStep:
-        return Event::TradeStep;
-    default:
-        return Event::ResearchStep;
+    case Task::MinedResource: return ResourceEvents::MineStep;
+    case Task::RefineResource: return ResourceEvents::RefineStep;
+    case Task::DoTradeStep: return BuildingEvents::TradeStep;
+    default: return BuildingEvents::ResearchStep;
     }
 }
 
@@ -100,7 +85,7 @@ void CWorkerBehavior::AddWorkTasks(EGL::CGLEEntity& e) {
 int CWorkerBehavior::OnWorkStep(EGL::CGLETaskArgs* task) {
     CBuilding* workplace = GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE);
     if (!workplace) {
-        SendSelf(Event::WorkplaceLost);
+        SendSelf(WorkerEvents::WorkplaceLost);
         return 0;
     }
     if (const uint32_t technology = workplace->GetTechnologyInResearch()) {
@@ -131,7 +116,7 @@ bool CWorkerBehavior::IsWorkplaceResearchingOrLost() {
 int CWorkerBehavior::OnCreateCannon(EGL::CGLETaskArgs*) {
     if (IsWorkplaceResearchingOrLost())
         return 0;
-    QN::CEvent create(Event::CreateCannon);
+    QN::CEvent create(BuildingEvents::CannonComplete);
     GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE)->DispatchEvent(create);
     return 0;
 }
@@ -140,7 +125,7 @@ int CWorkerBehavior::OnSetCannonProgress(EGL::CGLETaskArgs* task) {
     const auto* args = dynamic_cast<const EGL::CTaskArgsInteger*>(task);
     if (!args || IsWorkplaceResearchingOrLost())
         return 0;
-    EGL::CEventValueInt progress(Event::SetCannonProgress, args->value);
+    EGL::CEventValueInt progress(BuildingEvents::SetCannonProgress, args->value);
     GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE)->DispatchEvent(progress);
     return 0;
 }
@@ -156,7 +141,7 @@ int CWorkerBehavior::OnDoWorkAtFoundry(EGL::CGLETaskArgs*) {
 int CWorkerBehavior::OnFoundryWaitState(int) {
     if (IsWorkplaceResearchingOrLost())
         return 0;
-    EGL::CEventGetValueInt query(Event::QueryFoundryTaskList);
+    EGL::CEventGetValueInt query(WorkerEvents::FoundryTaskList);
     GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE)->DispatchEvent(query);
     if (query.GetValue() != 0) {
         // The new list has run up to its first state: the turn ends here.
@@ -178,7 +163,7 @@ int CWorkerBehavior::OnGoToSupplier(EGL::CGLETaskArgs*) {
     if (const uint32_t old = LinkOf(ATTACHMENT_WORKER_SUPPLIER))
         e->GetAttachable().DetachEntity(ATTACHMENT_WORKER_SUPPLIER, old, false);
     CBuilding* workplace = GetAttachedBuilding(ATTACHMENT_WORKER_WORKPLACE);
-    EGL::CEventGetValueInt query(Event::QuerySupplier);
+    EGL::CEventGetValueInt query(BuildingEvents::Supplier);
     workplace->DispatchEvent(query);
     const auto supplier = static_cast<uint32_t>(query.GetValue());
     if (supplier == 0) {
@@ -190,8 +175,8 @@ int CWorkerBehavior::OnGoToSupplier(EGL::CGLETaskArgs*) {
                         EGL::GetFirst(links, ATTACHMENT_DORVAIN_BUILDING_TO_LEAVE) == supplier;
     if (!CDorvain::FromEntity(e) || inside)
         return 0;
-    EGL::AttachEntity(&e->GetAttachable(), ATTACHMENT_WORKER_SUPPLIER, supplier, 0, Event::SupplierGone);
-    EGL::CEvent1Entity go(Event::GoToBuilding, supplier);
+    EGL::AttachEntity(&e->GetAttachable(), ATTACHMENT_WORKER_SUPPLIER, supplier, 0, BuildingEvents::SupplierGone);
+    EGL::CEvent1Entity go(BuildingEvents::GoToBuilding, supplier);
     e->DispatchEvent(go);
     return 1;
 }
@@ -238,7 +223,7 @@ int CWorkerBehavior::OnCheckGoToSupplier(EGL::CGLETaskArgs*) {
     const uint32_t supplier = LinkOf(ATTACHMENT_WORKER_SUPPLIER);
     if (supplier != 0)
         e->GetAttachable().DetachEntity(ATTACHMENT_WORKER_SUPPLIER, supplier, false);
-    EGL::CEvent1Entity gone(Event::SupplierGone, supplier);
+    EGL::CEvent1Entity gone(BuildingEvents::SupplierGone, supplier);
     e->DispatchEvent(gone);
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 namespace GGL {
 
@@ -51,12 +52,15 @@ void CAffectMotivationBehavior::AddHandlers(uint32_t id) {
         return;
     playerId = entity->GetPlayer();
     using Self = CAffectMotivationBehavior;
-    entity->AddEventHandler(QueryEffect,
-                            new EGL::TEventHandler<QueryEffect, QN::CEvent, Self>(this, &Self::OnQueryEffect));
-    entity->AddEventHandler(BuildingEvent::ConstructionComplete,
-                            new EGL::TEventHandler<BuildingEvent::ConstructionComplete, QN::CEvent, Self>(
-                                this, &Self::Apply));
-    entity->AddEventHandler(ApplyAgain, new EGL::TEventHandler<ApplyAgain, QN::CEvent, Self>(this, &Self::Apply));
+    entity->AddEventHandler(
+        BuildingEvents::MotivationEffect,
+        new EGL::TEventHandler<BuildingEvents::MotivationEffect, QN::CEvent, Self>(this, &Self::OnQueryEffect));
+    entity->AddEventHandler(
+        BuildingEvents::ConstructionComplete,
+        new EGL::TEventHandler<BuildingEvents::ConstructionComplete, QN::CEvent, Self>(this, &Self::Apply));
+    entity->AddEventHandler(
+        BuildingEvents::ApplyMotivationAgain,
+        new EGL::TEventHandler<BuildingEvents::ApplyMotivationAgain, QN::CEvent, Self>(this, &Self::Apply));
 }
 
 void CAffectMotivationBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {

@@ -30,8 +30,6 @@ public:
 class CAffectMotivationBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x6280C00D;
-    static constexpr uint32_t QueryEffect = 0x17010;
-    static constexpr uint32_t ApplyAgain = 0x17019;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

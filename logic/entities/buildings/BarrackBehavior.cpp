@@ -20,29 +20,13 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-constexpr uint32_t EventBuyLeader = 0x15035;
-constexpr uint32_t EventBuySoldier = 0x15037;
-constexpr uint32_t QueryTrainingTaskList = 0x1503F;
-constexpr uint32_t QueryLeaveTaskList = 0x15043;
-constexpr uint32_t QueryTrainingTime = 0x15040;
-constexpr uint32_t QueryFreePlace = 0x15041;
-constexpr uint32_t EventAutoFillOn = 0x1701E;
-constexpr uint32_t EventAutoFillOff = 0x1701F;
-constexpr uint32_t QueryAutoFill = 0x17020;
-// Sent to the units.
-constexpr uint32_t EventStartTraining = 0x15042;
-constexpr uint32_t EventLeftBarracks = 0x15044;
-constexpr uint32_t EventTakeSoldier = 0x15009;
-// Asked of a leader.
-constexpr uint32_t QuerySoldierType = 0x1501E;
-constexpr uint32_t QuerySoldierCount = 0x15016;
-constexpr uint32_t QueryMaxSoldiers = 0x1501F;
-constexpr uint32_t FeedbackNoAttraction = 0x13017;
 
 int AskInt(EGL::CGLEEntity& entity, uint32_t query) {
     EGL::CEventGetValueInt ask(query);
@@ -90,24 +74,32 @@ void CBarrackBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBarrackBehavior;
-    entity->AddEventHandler(EventBuyLeader,
-                            new EGL::TEventHandler<EventBuyLeader, QN::CEvent, Self>(this, &Self::OnBuyLeader));
-    entity->AddEventHandler(EventBuySoldier, new EGL::TEventHandler<EventBuySoldier, EGL::CEvent1Entity, Self>(
-                                                 this, &Self::OnBuySoldier));
-    entity->AddEventHandler(QueryTrainingTaskList, new EGL::TEventHandler<QueryTrainingTaskList, QN::CEvent, Self>(
-                                                       this, &Self::OnGetTrainingTaskList));
-    entity->AddEventHandler(QueryLeaveTaskList, new EGL::TEventHandler<QueryLeaveTaskList, QN::CEvent, Self>(
-                                                    this, &Self::OnGetLeaveTaskList));
-    entity->AddEventHandler(QueryTrainingTime, new EGL::TEventHandler<QueryTrainingTime, QN::CEvent, Self>(
-                                                   this, &Self::OnGetTrainingTime));
-    entity->AddEventHandler(QueryFreePlace,
-                            new EGL::TEventHandler<QueryFreePlace, QN::CEvent, Self>(this, &Self::OnHasFreePlace));
-    entity->AddEventHandler(EventAutoFillOn,
-                            new EGL::TEventHandler<EventAutoFillOn, QN::CEvent, Self>(this, &Self::OnAutoFillOn));
-    entity->AddEventHandler(EventAutoFillOff,
-                            new EGL::TEventHandler<EventAutoFillOff, QN::CEvent, Self>(this, &Self::OnAutoFillOff));
-    entity->AddEventHandler(QueryAutoFill,
-                            new EGL::TEventHandler<QueryAutoFill, QN::CEvent, Self>(this, &Self::OnGetAutoFill));
+    entity->AddEventHandler(BattleEvents::BuyLeader, new EGL::TEventHandler<BattleEvents::BuyLeader, QN::CEvent, Self>(
+                                                         this, &Self::OnBuyLeader));
+    entity->AddEventHandler(
+        BattleEvents::BuySoldier,
+        new EGL::TEventHandler<BattleEvents::BuySoldier, EGL::CEvent1Entity, Self>(this, &Self::OnBuySoldier));
+    entity->AddEventHandler(
+        BattleEvents::TrainingTaskList,
+        new EGL::TEventHandler<BattleEvents::TrainingTaskList, QN::CEvent, Self>(this, &Self::OnGetTrainingTaskList));
+    entity->AddEventHandler(
+        BattleEvents::LeaveTaskList,
+        new EGL::TEventHandler<BattleEvents::LeaveTaskList, QN::CEvent, Self>(this, &Self::OnGetLeaveTaskList));
+    entity->AddEventHandler(
+        BattleEvents::TrainingTime,
+        new EGL::TEventHandler<BattleEvents::TrainingTime, QN::CEvent, Self>(this, &Self::OnGetTrainingTime));
+    entity->AddEventHandler(
+        BattleEvents::QueryFreePlace,
+        new EGL::TEventHandler<BattleEvents::QueryFreePlace, QN::CEvent, Self>(this, &Self::OnHasFreePlace));
+    entity->AddEventHandler(
+        BuildingEvents::AutoFillOn,
+        new EGL::TEventHandler<BuildingEvents::AutoFillOn, QN::CEvent, Self>(this, &Self::OnAutoFillOn));
+    entity->AddEventHandler(
+        BuildingEvents::AutoFillOff,
+        new EGL::TEventHandler<BuildingEvents::AutoFillOff, QN::CEvent, Self>(this, &Self::OnAutoFillOff));
+    entity->AddEventHandler(
+        BuildingEvents::AutoFillActive,
+        new EGL::TEventHandler<BuildingEvents::AutoFillActive, QN::CEvent, Self>(this, &Self::OnGetAutoFill));
 }
 
 void CBarrackBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -149,9 +141,9 @@ void CBarrackBehavior::OnBuyLeader(QN::CEvent* event) {
         return;
     // Taken before the leader exists, so that the new leader cannot hide a place.
     const uint32_t trainingList = GetFreeTrainingTaskList();
-    const uint32_t leader = CreateUnitAtDoor(*barracks, type, true, EventLeftBarracks);
+    const uint32_t leader = CreateUnitAtDoor(*barracks, type, true, BattleEvents::LeftBarracks);
     if (EGL::CGLEEntity* entity = EGL::GetEntityByID(leader)) {
-        EGL::CEventValueInt train(EventStartTraining, static_cast<int>(trainingList));
+        EGL::CEventValueInt train(BattleEvents::StartTraining, static_cast<int>(trainingList));
         entity->DispatchEvent(train);
     }
 }
@@ -161,12 +153,12 @@ void CBarrackBehavior::OnBuySoldier(EGL::CEvent1Entity* event) {
     EGL::CGLEEntity* leader = EGL::GetEntityByID(event->GetEntityID());
     if (!barracks || !leader || leader->GetHealth() <= 0)
         return;
-    const auto type = static_cast<uint32_t>(AskInt(*leader, QuerySoldierType));
+    const auto type = static_cast<uint32_t>(AskInt(*leader, BattleEvents::SoldierType));
     const bool attraction = HasFreeAttraction(barracks->GetPlayer());
     if (!CanAffordUnit(*barracks, type) || !attraction ||
-        AskInt(*leader, QuerySoldierCount) >= AskInt(*leader, QueryMaxSoldiers)) {
+        AskInt(*leader, BattleEvents::SoldierCount) >= AskInt(*leader, BattleEvents::SoldierLimit)) {
         if (!attraction) {
-            EGL::CNetEventPlayerID feedback(FeedbackNoAttraction);
+            EGL::CNetEventPlayerID feedback(FeedbackEvents::PopulationLimitReached);
             feedback.playerId = leader->GetPlayer();
             EGL::CGlobalEventPoster::GetInstance().Post(feedback);
         }
@@ -174,11 +166,11 @@ void CBarrackBehavior::OnBuySoldier(EGL::CEvent1Entity* event) {
     }
     if (!barracks->IsIdle())
         return;
-    const uint32_t soldier = CreateUnitAtDoor(*barracks, type, true, EventLeftBarracks);
+    const uint32_t soldier = CreateUnitAtDoor(*barracks, type, true, BattleEvents::LeftBarracks);
     EGL::CGLEEntity* unit = EGL::GetEntityByID(soldier);
     if (!unit)
         return;
-    EGL::CEvent1Entity take(EventTakeSoldier, soldier);
+    EGL::CEvent1Entity take(BattleEvents::TakeSoldier, soldier);
     leader->DispatchEvent(take);
     // Inside the barracks until it walks out.
     EGL::AttachEntity(&unit->GetAttachable(), ATTACHMENT_DORVAIN_ENTERED_BUILDING.GetID(), barracks->GetID(), 0, 0);

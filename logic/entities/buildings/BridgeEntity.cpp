@@ -13,6 +13,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/buildings/BridgeProperties.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ using EGL::C2DVector;
 
 namespace {
 
-constexpr uint32_t EventHealthZero = 0x2000A;
 constexpr int32_t AnimalCategory = 2;
 constexpr float DeckMargin = 500.0f;
 constexpr float ClearMargin = 100.0f;
@@ -64,8 +64,9 @@ bool IsHeroHawk(EGL::CGLEEntity& entity) {
 }  // namespace
 
 CBridgeEntity::CBridgeEntity() {
-    AddEventHandler(EventHealthZero,
-                    new EGL::TEventHandler<EventHealthZero, QN::CEvent, CBridgeEntity>(this, &CBridgeEntity::OnHealthZero));
+    AddEventHandler(EGL::EventId::HealthReachedZero,
+                    new EGL::TEventHandler<EGL::EventId::HealthReachedZero, QN::CEvent, CBridgeEntity>(
+                        this, &CBridgeEntity::OnHealthZero));
 }
 
 const CBridgeProperties* CBridgeEntity::GetBridgeProps() const {

@@ -3,6 +3,7 @@
 #include "core/ClassFactory.h"
 #include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
@@ -11,12 +12,12 @@
 #include "logic/entities/ConstructionSite.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 
 namespace GGL {
 
 namespace {
 
-constexpr uint32_t WorkerLeft = 0x17006;
 // The length of a logic turn in seconds.
 constexpr float TurnSeconds = 0.1f;
 
@@ -64,14 +65,15 @@ void CBuildingBehavior::AddHandlers(uint32_t id) {
     entity->AddStateHandler(StandingState, new EGL::TStateHandler<Self>(this, &Self::OnBuildStep));
     entity->AddStateHandler(StartState, new EGL::TStateHandler<Self>(this, &Self::OnStart));
     entity->AddStateHandler(CollapseState, new EGL::TStateHandler<Self>(this, &Self::OnCollapse));
-    entity->AddEventHandler(SerfEvent::SerfLeftBuilding,
-                            new EGL::TEventHandler<SerfEvent::SerfLeftBuilding, EGL::CEvent1Entity, Self>(
-                                this, &Self::OnBuilderLeft));
+    entity->AddEventHandler(
+        SerfEvents::SerfLeftBuilding,
+        new EGL::TEventHandler<SerfEvents::SerfLeftBuilding, EGL::CEvent1Entity, Self>(this, &Self::OnBuilderLeft));
     entity->AddEventHandler(EGL::EventId::HealthReachedZero,
                             new EGL::TEventHandler<EGL::EventId::HealthReachedZero, QN::CEvent, Self>(
                                 this, &Self::OnDestroyed));
-    entity->AddEventHandler(WorkerLeft,
-                            new EGL::TEventHandler<WorkerLeft, EGL::CEvent1Entity, Self>(this, &Self::OnWorkerLeft));
+    entity->AddEventHandler(
+        BuildingEvents::WorkerLeft,
+        new EGL::TEventHandler<BuildingEvents::WorkerLeft, EGL::CEvent1Entity, Self>(this, &Self::OnWorkerLeft));
     entity->SetBehaviorSlot(m_slot.get(), GetSlotIndex());
     m_agent.CreateForBuilding(id, entity->GetPlayer());
 }
@@ -130,7 +132,7 @@ void CBuildingBehavior::OnWorkerLeft(EGL::CEvent1Entity*) {
     EGL::CGLEEntity* entity = GetEntity();
     if (!entity)
         return;
-    QN::CEvent changed(BuildingEvent::WorkerRemoved);
+    QN::CEvent changed(BuildingEvents::WorkerRemoved);
     entity->DispatchEvent(changed);
 }
 

@@ -15,6 +15,8 @@
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 #include <algorithm>
 
@@ -22,9 +24,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t QuerySoldierType = 0x1501E;
-constexpr uint32_t QueryMaxSoldiers = 0x1501F;
-constexpr uint32_t EventTakeSoldier = 0x15009;
 // No troop is larger; a leader answering more is held to this.
 constexpr int MaxSoldiers = 64;
 
@@ -52,14 +51,17 @@ void CBuildingMercenaryBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBuildingMercenaryBehavior;
-    using namespace MerchantEvent;
-    entity->AddEventHandler(AddMercenary,
-                            new EGL::TEventHandler<AddMercenary, QN::CEvent, Self>(this, &Self::OnAddOffer));
-    entity->AddEventHandler(GetMercenary,
-                            new EGL::TEventHandler<GetMercenary, QN::CEvent, Self>(this, &Self::OnGetOffer));
-    entity->AddEventHandler(Buy, new EGL::TEventHandler<Buy, QN::CEvent, Self>(this, &Self::OnBuy));
-    entity->AddEventHandler(IsMercenary,
-                            new EGL::TEventHandler<IsMercenary, QN::CEvent, Self>(this, &Self::OnIsMercenary));
+    entity->AddEventHandler(
+        BuildingEvents::AddMercenaryOffer,
+        new EGL::TEventHandler<BuildingEvents::AddMercenaryOffer, QN::CEvent, Self>(this, &Self::OnAddOffer));
+    entity->AddEventHandler(
+        BuildingEvents::GetMercenaryOffer,
+        new EGL::TEventHandler<BuildingEvents::GetMercenaryOffer, QN::CEvent, Self>(this, &Self::OnGetOffer));
+    entity->AddEventHandler(BuildingEvents::BuyOffer,
+                            new EGL::TEventHandler<BuildingEvents::BuyOffer, QN::CEvent, Self>(this, &Self::OnBuy));
+    entity->AddEventHandler(
+        BuildingEvents::IsMercenary,
+        new EGL::TEventHandler<BuildingEvents::IsMercenary, QN::CEvent, Self>(this, &Self::OnIsMercenary));
 }
 
 void CBuildingMercenaryBehavior::OnAddOffer(QN::CEvent* event) {
@@ -116,13 +118,13 @@ uint32_t CBuildingMercenaryBehavior::CreateTroop(int32_t player, uint32_t leader
     EGL::CGLEEntity* leader = EGL::GetEntityByID(leaderId);
     if (!leader)
         return 0;
-    creator.type = static_cast<uint32_t>(AskInt(*leader, QuerySoldierType));
-    const int count = std::min(AskInt(*leader, QueryMaxSoldiers), MaxSoldiers);
+    creator.type = static_cast<uint32_t>(AskInt(*leader, BattleEvents::SoldierType));
+    const int count = std::min(AskInt(*leader, BattleEvents::SoldierLimit), MaxSoldiers);
     for (int i = 0; i < count && creator.type != 0; ++i) {
         const uint32_t soldier = world->CreateEntity(creator, true);
         if (!EGL::GetEntityByID(soldier))
             continue;
-        EGL::CEvent1Entity take(EventTakeSoldier, soldier);
+        EGL::CEvent1Entity take(BattleEvents::TakeSoldier, soldier);
         if (EGL::CGLEEntity* stillThere = EGL::GetEntityByID(leaderId))
             stillThere->DispatchEvent(take);
     }

@@ -18,7 +18,10 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 
@@ -26,11 +29,10 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t QueryIsHero = 0x18006;
 constexpr uint32_t PersonUnitsMask = 2;  // access category 1
 
 bool IsHero(EGL::CGLEEntity& entity) {
-    EGL::CEventGetValueBool ask(QueryIsHero);
+    EGL::CEventGetValueBool ask(KindQueries::IsHero);
     entity.DispatchEvent(ask);
     return ask.GetValue();
 }
@@ -98,19 +100,26 @@ void CBuildingMerchantBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBuildingMerchantBehavior;
-    using namespace MerchantEvent;
     constexpr uint32_t Second = EGL::EventId::EverySecond;
     entity->AddEventHandler(Second, new EGL::TEventHandler<Second, QN::CEvent, Self>(this, &Self::OnEverySecond));
-    entity->AddEventHandler(OpenFor, new EGL::TEventHandler<OpenFor, QN::CEvent, Self>(this, &Self::OnIsOpenFor));
-    entity->AddEventHandler(CurrentPlayer, new EGL::TEventHandler<CurrentPlayer, QN::CEvent, Self>(
-                                               this, &Self::OnGetCurrentPlayer));
-    entity->AddEventHandler(Props, new EGL::TEventHandler<Props, QN::CEvent, Self>(this, &Self::OnGetProps));
-    entity->AddEventHandler(OffersLeft,
-                            new EGL::TEventHandler<OffersLeft, QN::CEvent, Self>(this, &Self::OnOffersLeft));
-    entity->AddEventHandler(OfferCount,
-                            new EGL::TEventHandler<OfferCount, QN::CEvent, Self>(this, &Self::OnOfferCount));
-    entity->AddEventHandler(IsMerchant,
-                            new EGL::TEventHandler<IsMerchant, QN::CEvent, Self>(this, &Self::OnIsMerchant));
+    entity->AddEventHandler(
+        BuildingEvents::MerchantOpenFor,
+        new EGL::TEventHandler<BuildingEvents::MerchantOpenFor, QN::CEvent, Self>(this, &Self::OnIsOpenFor));
+    entity->AddEventHandler(BuildingEvents::MerchantCurrentPlayer,
+                            new EGL::TEventHandler<BuildingEvents::MerchantCurrentPlayer, QN::CEvent, Self>(
+                                this, &Self::OnGetCurrentPlayer));
+    entity->AddEventHandler(
+        BuildingEvents::MerchantProps,
+        new EGL::TEventHandler<BuildingEvents::MerchantProps, QN::CEvent, Self>(this, &Self::OnGetProps));
+    entity->AddEventHandler(
+        BuildingEvents::MerchantOffersLeft,
+        new EGL::TEventHandler<BuildingEvents::MerchantOffersLeft, QN::CEvent, Self>(this, &Self::OnOffersLeft));
+    entity->AddEventHandler(
+        BuildingEvents::MerchantOfferCount,
+        new EGL::TEventHandler<BuildingEvents::MerchantOfferCount, QN::CEvent, Self>(this, &Self::OnOfferCount));
+    entity->AddEventHandler(
+        BuildingEvents::IsMerchant,
+        new EGL::TEventHandler<BuildingEvents::IsMerchant, QN::CEvent, Self>(this, &Self::OnIsMerchant));
 }
 
 void CBuildingMerchantBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -208,7 +217,7 @@ void CBuildingMerchantBehavior::MerchantTick() {
         currentPlayer = PickPlayer();
         if (currentPlayer != 0)
             return;
-        QN::CEvent moveIn(MerchantEvent::TraderMoveIn);
+        QN::CEvent moveIn(WorkerEvents::TraderMoveIn);
         trader->DispatchEvent(moveIn);
         return;
     }
@@ -225,14 +234,14 @@ void CBuildingMerchantBehavior::MerchantTick() {
             EGL::AttachEntity(&building->GetAttachable(), ATTACHMENT_MERCHANT_TRADER.GetID(), created->GetID(), 0, 0);
             QN::Log("Merchant %u: trader %u made for player %d.\n", building->GetID(), traderEntityId, currentPlayer);
             // It is made standing at the building, never inside it, so it is sent out at once.
-            QN::CEvent moveOut(MerchantEvent::TraderMoveOut);
+            QN::CEvent moveOut(WorkerEvents::TraderMoveOut);
             created->DispatchEvent(moveOut);
         } else {
             traderEntityId = 0;
         }
         return;
     }
-    QN::CEvent moveOut(MerchantEvent::TraderMoveOut);
+    QN::CEvent moveOut(WorkerEvents::TraderMoveOut);
     trader->DispatchEvent(moveOut);
 }
 

@@ -17,26 +17,6 @@ namespace GGL {
 
 class CPlayerStatus;
 
-// Events of the merchant buildings and their trader unit.
-namespace MerchantEvent {
-inline constexpr uint32_t OpenFor = 0x17021;          // EGL::CEventPlayerGetBool
-inline constexpr uint32_t CurrentPlayer = 0x17022;    // EGL::CEventGetValueInt
-inline constexpr uint32_t Props = 0x17023;            // CEventGetMerchantProps
-inline constexpr uint32_t OffersLeft = 0x17024;       // EGL::CEventGetValueBool
-inline constexpr uint32_t AddMercenary = 0x17025;     // CEventMercenaryOffer
-inline constexpr uint32_t GetMercenary = 0x17026;     // CEventGetMercenaryOffer
-inline constexpr uint32_t Buy = 0x17027;              // CEventPlayerIDInteger (player, 0-based index)
-inline constexpr uint32_t IsMercenary = 0x17028;      // EGL::CEventGetValueBool
-inline constexpr uint32_t OfferCount = 0x17029;       // EGL::CEventGetValueInt
-inline constexpr uint32_t IsMerchant = 0x1702A;       // EGL::CEventGetValueBool
-inline constexpr uint32_t AddTech = 0x1702B;          // CEventTechOffer
-inline constexpr uint32_t GetTech = 0x1702C;          // CEventGetTechOffer
-inline constexpr uint32_t IsTechTrader = 0x1702D;     // EGL::CEventGetValueBool
-// To the trader unit: go back inside, come out to the offer position.
-inline constexpr uint32_t TraderMoveIn = 0x13023;     // QN::CEvent
-inline constexpr uint32_t TraderMoveOut = 0x13024;    // QN::CEvent
-}  // namespace MerchantEvent
-
 // The trader's task state while it stands at its offer position; only then
 // can the current player buy.
 inline constexpr int TraderOfferState = 29;

@@ -10,6 +10,7 @@
 #include "logic/game/Technology.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 namespace GGL {
 
@@ -29,12 +30,17 @@ void CBuildingTechTraderBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBuildingTechTraderBehavior;
-    using namespace MerchantEvent;
-    entity->AddEventHandler(AddTech, new EGL::TEventHandler<AddTech, QN::CEvent, Self>(this, &Self::OnAddOffer));
-    entity->AddEventHandler(GetTech, new EGL::TEventHandler<GetTech, QN::CEvent, Self>(this, &Self::OnGetOffer));
-    entity->AddEventHandler(Buy, new EGL::TEventHandler<Buy, QN::CEvent, Self>(this, &Self::OnBuy));
-    entity->AddEventHandler(IsTechTrader,
-                            new EGL::TEventHandler<IsTechTrader, QN::CEvent, Self>(this, &Self::OnIsTechTrader));
+    entity->AddEventHandler(
+        BuildingEvents::AddTechOffer,
+        new EGL::TEventHandler<BuildingEvents::AddTechOffer, QN::CEvent, Self>(this, &Self::OnAddOffer));
+    entity->AddEventHandler(
+        BuildingEvents::GetTechOffer,
+        new EGL::TEventHandler<BuildingEvents::GetTechOffer, QN::CEvent, Self>(this, &Self::OnGetOffer));
+    entity->AddEventHandler(BuildingEvents::BuyOffer,
+                            new EGL::TEventHandler<BuildingEvents::BuyOffer, QN::CEvent, Self>(this, &Self::OnBuy));
+    entity->AddEventHandler(
+        BuildingEvents::IsTechTrader,
+        new EGL::TEventHandler<BuildingEvents::IsTechTrader, QN::CEvent, Self>(this, &Self::OnIsTechTrader));
 }
 
 void CBuildingTechTraderBehavior::OnAddOffer(QN::CEvent* event) {

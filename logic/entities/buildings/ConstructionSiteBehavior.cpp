@@ -4,6 +4,7 @@
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 namespace GGL {
 
@@ -20,8 +21,8 @@ void CConstructionSiteBehavior::AddHandlers(uint32_t id) {
     CGLEBehavior::AddHandlers(id);
     using Self = CConstructionSiteBehavior;
     if (EGL::CGLEEntity* entity = GetEntity())
-        entity->AddEventHandler(BuildingLinkEnded,
-                                new EGL::TEventHandler<BuildingLinkEnded, EGL::CEvent1Entity, Self>(
+        entity->AddEventHandler(BuildingEvents::BuildingLinkEnded,
+                                new EGL::TEventHandler<BuildingEvents::BuildingLinkEnded, EGL::CEvent1Entity, Self>(
                                     this, &Self::OnBuildingGone));
 }
 

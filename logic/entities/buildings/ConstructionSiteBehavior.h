@@ -15,7 +15,6 @@ namespace GGL {
 class CConstructionSiteBehavior : public EGL::CGLEBehavior {
 public:
     static constexpr uint32_t ClassId = 0x0E69FE40;
-    static constexpr uint32_t BuildingLinkEnded = 0x1700D;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

@@ -13,18 +13,13 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 namespace GGL {
 
 namespace {
-
-namespace Event {
-constexpr uint32_t FoundationLinkDropped = 0x1600B;  // told to the top entity
-constexpr uint32_t TopEntityLinkDropped = 0x1600C;
-constexpr uint32_t BuilderLinkDropped = 0x1600E;
-constexpr uint32_t AttackOrder = 0x15004;
-constexpr uint32_t RestoreTopEntity = 0x17019;
-}  // namespace Event
 
 const QN::CPropsRegistration s_foundationBehaviorProps(CFoundationBehavior::ClassId, CFoundationBehaviorProps::ClassId);
 
@@ -55,17 +50,20 @@ void CFoundationBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CFoundationBehavior;
-    using namespace Event;
-    entity->AddEventHandler(TopEntityLinkDropped, new TFoundationHandler<TopEntityLinkDropped>(this, &Self::Collapse));
-    entity->AddEventHandler(BuilderLinkDropped, new TFoundationHandler<BuilderLinkDropped>(this, &Self::Collapse));
-    entity->AddEventHandler(AttackOrder, new TFoundationHandler<AttackOrder>(this, &Self::OnAttackOrder));
-    entity->AddEventHandler(BuildingEvent::ConstructionComplete,
-                            new TFoundationHandler<BuildingEvent::ConstructionComplete>(this, &Self::CreateTopEntity));
-    entity->AddEventHandler(RestoreTopEntity, new TFoundationHandler<RestoreTopEntity>(this, &Self::CreateTopEntity));
-    entity->AddEventHandler(BuildingEvent::UpgradeStarted,
-                            new TFoundationHandler<BuildingEvent::UpgradeStarted>(this, &Self::RemoveTopEntity));
-    entity->AddEventHandler(BuildingEvent::UpgradeCancelled,
-                            new TFoundationHandler<BuildingEvent::UpgradeCancelled>(this, &Self::CreateTopEntity));
+    entity->AddEventHandler(HeroEvents::TopEntityLinkDropped,
+                            new TFoundationHandler<HeroEvents::TopEntityLinkDropped>(this, &Self::Collapse));
+    entity->AddEventHandler(HeroEvents::BuilderLinkDropped,
+                            new TFoundationHandler<HeroEvents::BuilderLinkDropped>(this, &Self::Collapse));
+    entity->AddEventHandler(BattleEvents::Attack,
+                            new TFoundationHandler<BattleEvents::Attack>(this, &Self::OnAttackOrder));
+    entity->AddEventHandler(BuildingEvents::ConstructionComplete,
+                            new TFoundationHandler<BuildingEvents::ConstructionComplete>(this, &Self::CreateTopEntity));
+    entity->AddEventHandler(BuildingEvents::RestoreTopEntity,
+                            new TFoundationHandler<BuildingEvents::RestoreTopEntity>(this, &Self::CreateTopEntity));
+    entity->AddEventHandler(BuildingEvents::UpgradeStarted,
+                            new TFoundationHandler<BuildingEvents::UpgradeStarted>(this, &Self::RemoveTopEntity));
+    entity->AddEventHandler(BuildingEvents::UpgradeCancelled,
+                            new TFoundationHandler<BuildingEvents::UpgradeCancelled>(this, &Self::CreateTopEntity));
 }
 
 void CFoundationBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -90,8 +88,8 @@ void CFoundationBehavior::CreateTopEntity(QN::CEvent* /*event*/) {
         return;
     }
     EGL::AttachEntity(&top->GetAttachable(), ATTACHMENT_TOP_ENTITY_FOUNDATION.GetFixedID(), foundation->GetID(),
-                      Event::TopEntityLinkDropped, 0);
-    EGL::AttachEntity(&foundation->GetAttachable(), TopLink(), topId, Event::FoundationLinkDropped, 0);
+                      HeroEvents::TopEntityLinkDropped, 0);
+    EGL::AttachEntity(&foundation->GetAttachable(), TopLink(), topId, HeroEvents::FoundationLinkDropped, 0);
 }
 
 void CFoundationBehavior::RemoveTopEntity(QN::CEvent* /*event*/) {

@@ -19,23 +19,13 @@
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/ScriptCallbacks.h"
 
 #include <algorithm>
 
 namespace GGL {
-
-namespace {
-
-constexpr uint32_t EventCannonComplete = 0x17018;
-constexpr uint32_t EventSetProgress = 0x17015;
-constexpr uint32_t QueryProgress = 0x17014;
-constexpr uint32_t EventOrderCannon = 0x17016;
-constexpr uint32_t QueryOrderedType = 0x17017;
-constexpr uint32_t QueryWorkTaskList = 0x1301C;
-constexpr uint32_t FeedbackCannotPayCannon = 0x1300D;
-
-}  // namespace
 
 const QN::CFieldInfo* CCannonInfo::GetFieldTable() {
     using QN::CFieldInfo;
@@ -85,18 +75,24 @@ void CFoundryBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CFoundryBehavior;
-    entity->AddEventHandler(EventCannonComplete, new EGL::TEventHandler<EventCannonComplete, QN::CEvent, Self>(
-                                                     this, &Self::OnCannonComplete));
-    entity->AddEventHandler(EventSetProgress,
-                            new EGL::TEventHandler<EventSetProgress, QN::CEvent, Self>(this, &Self::OnSetProgress));
-    entity->AddEventHandler(QueryProgress,
-                            new EGL::TEventHandler<QueryProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
-    entity->AddEventHandler(EventOrderCannon,
-                            new EGL::TEventHandler<EventOrderCannon, QN::CEvent, Self>(this, &Self::OnOrderCannon));
-    entity->AddEventHandler(QueryOrderedType, new EGL::TEventHandler<QueryOrderedType, QN::CEvent, Self>(
-                                                  this, &Self::OnGetOrderedType));
-    entity->AddEventHandler(QueryWorkTaskList, new EGL::TEventHandler<QueryWorkTaskList, QN::CEvent, Self>(
-                                                   this, &Self::OnGetWorkTaskList));
+    entity->AddEventHandler(
+        BuildingEvents::CannonComplete,
+        new EGL::TEventHandler<BuildingEvents::CannonComplete, QN::CEvent, Self>(this, &Self::OnCannonComplete));
+    entity->AddEventHandler(
+        BuildingEvents::SetCannonProgress,
+        new EGL::TEventHandler<BuildingEvents::SetCannonProgress, QN::CEvent, Self>(this, &Self::OnSetProgress));
+    entity->AddEventHandler(
+        BuildingEvents::CannonProgress,
+        new EGL::TEventHandler<BuildingEvents::CannonProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
+    entity->AddEventHandler(
+        BuildingEvents::BuildCannon,
+        new EGL::TEventHandler<BuildingEvents::BuildCannon, QN::CEvent, Self>(this, &Self::OnOrderCannon));
+    entity->AddEventHandler(
+        BuildingEvents::OrderedCannonType,
+        new EGL::TEventHandler<BuildingEvents::OrderedCannonType, QN::CEvent, Self>(this, &Self::OnGetOrderedType));
+    entity->AddEventHandler(
+        WorkerEvents::FoundryTaskList,
+        new EGL::TEventHandler<WorkerEvents::FoundryTaskList, QN::CEvent, Self>(this, &Self::OnGetWorkTaskList));
 }
 
 void CFoundryBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -148,7 +144,7 @@ void CFoundryBehavior::OnOrderCannon(QN::CEvent* event) {
         return;
     const CResourceRecord& cost = UnitCostOf(type);
     if (!status->resources.HasEnough(cost)) {
-        EGL::CNetEventPlayerID feedback(FeedbackCannotPayCannon);
+        EGL::CNetEventPlayerID feedback(FeedbackEvents::NoMoney);
         feedback.playerId = foundry->GetPlayer();
         EGL::CGlobalEventPoster::GetInstance().Post(feedback);
         return;

@@ -9,6 +9,8 @@
 #include "logic/engine/PathFinder.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cfloat>
 
@@ -16,11 +18,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t EventIncreaseProgress = 0x13026;
-constexpr uint32_t EventBuilderLeft = 0x1600E;
-constexpr uint32_t QueryBehavior = 0x13027;
-constexpr uint32_t QueryProgress = 0x13028;
-constexpr uint32_t EventBuilderReleased = 0x13025;
 constexpr float Pi = 3.1415927f;
 // Saved games are untrusted: a bridge has a few builder places per shore.
 constexpr size_t MaxSlots = 256;
@@ -123,14 +120,18 @@ void CNeutralBridgeBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CNeutralBridgeBehavior;
-    entity->AddEventHandler(EventIncreaseProgress, new EGL::TEventHandler<EventIncreaseProgress, QN::CEvent, Self>(
-                                                       this, &Self::OnIncreaseProgress));
-    entity->AddEventHandler(EventBuilderLeft, new EGL::TEventHandler<EventBuilderLeft, EGL::CEvent1Entity, Self>(
-                                                  this, &Self::OnBuilderLeft));
-    entity->AddEventHandler(QueryBehavior,
-                            new EGL::TEventHandler<QueryBehavior, QN::CEvent, Self>(this, &Self::OnGetBehavior));
-    entity->AddEventHandler(QueryProgress,
-                            new EGL::TEventHandler<QueryProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
+    entity->AddEventHandler(
+        WorkerEvents::IncreaseProgress,
+        new EGL::TEventHandler<WorkerEvents::IncreaseProgress, QN::CEvent, Self>(this, &Self::OnIncreaseProgress));
+    entity->AddEventHandler(
+        HeroEvents::BuilderLinkDropped,
+        new EGL::TEventHandler<HeroEvents::BuilderLinkDropped, EGL::CEvent1Entity, Self>(this, &Self::OnBuilderLeft));
+    entity->AddEventHandler(
+        WorkerEvents::GetBridgeBehavior,
+        new EGL::TEventHandler<WorkerEvents::GetBridgeBehavior, QN::CEvent, Self>(this, &Self::OnGetBehavior));
+    entity->AddEventHandler(
+        WorkerEvents::BridgeProgress,
+        new EGL::TEventHandler<WorkerEvents::BridgeProgress, QN::CEvent, Self>(this, &Self::OnGetProgress));
 }
 
 void CNeutralBridgeBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -203,7 +204,7 @@ void CNeutralBridgeBehavior::AttachBuilder(uint32_t builderId, int32_t index, in
         return;
     taken[index] = builderId;
     EGL::AttachEntity(&builder->GetAttachable(), ATTACHMENT_APPROACHING_BUILDER_BRIDGE.GetID(), GetEntityID(),
-                      EventBuilderLeft, EventBuilderReleased);
+                      HeroEvents::BuilderLinkDropped, WorkerEvents::BuilderReleased);
 }
 
 void CNeutralBridgeBehavior::OnIncreaseProgress(QN::CEvent* event) {

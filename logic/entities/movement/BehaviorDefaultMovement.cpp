@@ -13,6 +13,7 @@
 #include "logic/entities/movement/UnitPaths.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
@@ -24,10 +25,6 @@ namespace GGL {
 
 namespace {
 
-constexpr uint32_t PathMoveEvent = 0x1100D;
-constexpr uint32_t GetWayPointEvent = 0x1100E;
-constexpr uint32_t WayPointReachedEvent = 0x1100F;
-constexpr uint32_t ForgetPathEvent = 0x11017;
 constexpr float Epsilon = 1e-10f;
 constexpr float TwoPi = 6.2831855f;
 constexpr uint8_t WalkingMask = 1;
@@ -99,12 +96,13 @@ void CBehaviorDefaultMovement::AddHandlers(uint32_t id) {
         bound->SetEntity(id);
     entity->AddStateHandler(PathMovingState, new EGL::TStateHandler<CBehaviorDefaultMovement>(
                                                  this, &CBehaviorDefaultMovement::MovingStateHandler));
-    entity->AddEventHandler(PathMoveEvent, new TBehaviorDefaultMovementHandler<PathMoveEvent, EGL::CEventPosition>(
-                                               this, &CBehaviorDefaultMovement::OnPathMove));
-    entity->AddEventHandler(GetWayPointEvent, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
-                                                  this, &CBehaviorDefaultMovement::OnGetWayPoint));
-    entity->AddEventHandler(ForgetPathEvent, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
-                                                 this, &CBehaviorDefaultMovement::OnForgetPath));
+    entity->AddEventHandler(MovementEvents::PathMove,
+                            new TBehaviorDefaultMovementHandler<MovementEvents::PathMove, EGL::CEventPosition>(
+                                this, &CBehaviorDefaultMovement::OnPathMove));
+    entity->AddEventHandler(MovementEvents::GetWayPoint, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
+                                                             this, &CBehaviorDefaultMovement::OnGetWayPoint));
+    entity->AddEventHandler(MovementEvents::MakeWay, new TBehaviorDefaultMovementHandler<0, QN::CEvent>(
+                                                         this, &CBehaviorDefaultMovement::OnForgetPath));
 }
 
 void CBehaviorDefaultMovement::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -223,7 +221,7 @@ EGL::C2DVector CBehaviorDefaultMovement::GetNextWayPoint() {
         return Replan();
     EGL::C2DVector w = m_finePath->wayPoints[static_cast<size_t>(m_fineWayPointIndex)];
     if (SameWithin(entity->GetPosition(), w)) {
-        QN::CEvent reached(WayPointReachedEvent);
+        QN::CEvent reached(MovementEvents::WayPointReached);
         entity->DispatchEvent(reached);
         w = m_fineWayPointIndex < 0 ? Replan() : AdvanceWayPoint();
     }

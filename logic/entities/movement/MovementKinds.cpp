@@ -7,6 +7,7 @@
 #include "logic/engine/TaskListMgr.h"
 #include "logic/entities/movement/UnitPaths.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <cstring>
 
@@ -111,7 +112,7 @@ EGL::C2DVector CSoldierMovement::GetNextWayPoint() {
             m_preset.valid = false;
             return m_preset.place;
         }
-        EGL::CEventGetPosition place(FormationPlaceQuery);
+        EGL::CEventGetPosition place(MovementEvents::GetFormationPlace);
         place.SetPosition(entity->GetPosition());
         entity->DispatchEvent(place);
         return place.GetPosition();

@@ -21,7 +21,6 @@ protected:
 class CSoldierMovement final : public CBehaviorDefaultMovement {
 public:
     static constexpr uint32_t ClassId = 0x19BC8A93;
-    static constexpr uint32_t FormationPlaceQuery = 0x1101E;
     uint32_t GetClassIdentifier() const override { return ClassId; }
     EGL::C2DVector GetNextWayPoint() override;
     // The next way point will be the place answered to 0x1101E.

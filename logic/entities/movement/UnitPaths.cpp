@@ -18,7 +18,9 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,8 +31,6 @@ namespace GGL {
 namespace {
 
 constexpr uint32_t LeaderSoldierLink = 31;
-constexpr uint32_t IsSoldierQuery = 0x18005;
-constexpr uint32_t IsFightingQuery = 0x15049;
 constexpr int32_t Hostile = 3;
 constexpr int32_t Closed = 1000;
 constexpr int32_t StandingCost = 100;
@@ -130,12 +130,12 @@ int32_t PenaltyOf(EGL::CGLEEntity& entity, int32_t player) {
         case ESearchKind::Worker:
             if (!s_view.IsHostile(player))
                 return StandingCost;
-            return Ask(entity, IsSoldierQuery) ? Closed : HostileCost;
+            return Ask(entity, KindQueries::IsSoldier) ? Closed : HostileCost;
         case ESearchKind::Soldier:
             return StandingCost;
         case ESearchKind::Leader:
-            return s_view.IsHostile(player) && Ask(entity, IsSoldierQuery) &&
-                           Ask(entity, IsFightingQuery)
+            return s_view.IsHostile(player) && Ask(entity, KindQueries::IsSoldier) &&
+                           Ask(entity, BattleEvents::InBattleList)
                        ? Closed
                        : StandingCost;
     }

@@ -6,6 +6,7 @@
 #include "logic/engine/GameLogic.h"
 #include "logic/engine/Handlers.h"
 #include "logic/game/AlphaBlendingEvent.h"
+#include "logic/interfaces/events/SyncEventIds.h"
 
 namespace GGL {
 
@@ -33,8 +34,9 @@ void CAlphaBlendingBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CAlphaBlendingBehavior;
-    entity->AddEventHandler(EventStartAlphaBlending,
-                            new EGL::TEventHandler<EventStartAlphaBlending, QN::CEvent, Self>(this, &Self::OnStart));
+    entity->AddEventHandler(
+        SyncEvents::StartAlphaBlending,
+        new EGL::TEventHandler<SyncEvents::StartAlphaBlending, QN::CEvent, Self>(this, &Self::OnStart));
     entity->SetBehaviorSlot(this, slotIndex);
 }
 

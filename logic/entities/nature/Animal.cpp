@@ -14,6 +14,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/AnimalEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 namespace GGL {
@@ -78,9 +80,11 @@ CAnimal::CAnimal() {
     AddTaskHandler(TaskBackToDefaultTaskList, new EGL::TTaskHandler<TaskBackToDefaultTaskList, EGL::CGLETaskArgs, Self>(
                                                   this, &Self::OnBackToDefaultTaskList));
     AddTaskHandler(TaskFlee, new EGL::TTaskHandler<TaskFlee, EGL::CGLETaskArgs, Self>(this, &Self::OnFlee));
-    AddEventHandler(EventSetTerritoryCenter, new EGL::TEventHandler<EventSetTerritoryCenter, QN::CEvent, Self>(
-                                                 this, &Self::OnSetTerritoryCenter));
-    AddEventHandler(EventDanger, new EGL::TEventHandler<EventDanger, QN::CEvent, Self>(this, &Self::OnDanger));
+    AddEventHandler(MovementEvents::SetTerritoryCenter,
+                    new EGL::TEventHandler<MovementEvents::SetTerritoryCenter, QN::CEvent, Self>(
+                        this, &Self::OnSetTerritoryCenter));
+    AddEventHandler(AnimalEvents::Danger,
+                    new EGL::TEventHandler<AnimalEvents::Danger, QN::CEvent, Self>(this, &Self::OnDanger));
     constexpr uint32_t HealthZero = EGL::EventId::HealthReachedZero;
     AddEventHandler(HealthZero, new EGL::TEventHandler<HealthZero, QN::CEvent, Self>(this, &Self::OnHealthZero));
 }
@@ -145,7 +149,7 @@ void CAnimal::Tick() {
     }
     if (count == 0)
         return;
-    EGL::CEventPosition danger(EventDanger, sum * (1.0f / static_cast<float>(count)));
+    EGL::CEventPosition danger(AnimalEvents::Danger, sum * (1.0f / static_cast<float>(count)));
     DispatchEvent(danger);
 }
 

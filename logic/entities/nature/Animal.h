@@ -46,8 +46,6 @@ public:
     static constexpr int TaskSetTaskList = 10;
     static constexpr int TaskBackToDefaultTaskList = 57;
     static constexpr int TaskFlee = 141;
-    static constexpr uint32_t EventSetTerritoryCenter = 0x11003;  // EGL::CEventPosition
-    static constexpr uint32_t EventDanger = 0x1E002;              // EGL::CEventPosition
 
     CAnimal();
     uint32_t GetClassIdentifier() const override { return ClassId; }

@@ -12,6 +12,7 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -67,7 +68,7 @@ void CGLBehaviorDying::OnHealthZero(QN::CEvent* /*event*/) {
         return;
     entity->SetHealth(0);
     entity->SetEntityState(EGL::CGLEEntity::StateDying);
-    EGL::CNetEventEntityID died(DiedFeedback);
+    EGL::CNetEventEntityID died(FeedbackEvents::EntityRemoved);
     died.entityId = entity->GetID();
     EGL::CGlobalEventPoster::GetInstance().Post(died);
     const uint32_t list = m_props ? m_props->dyingTaskList : 0;

@@ -40,7 +40,6 @@ public:
     static constexpr int DeleteSelfTask = 8;
     static constexpr int CreateEntityTask = 52;
     static constexpr int SpawnPlayerEffectTask = 165;
-    static constexpr uint32_t DiedFeedback = 0x13011;
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t entityId) override;

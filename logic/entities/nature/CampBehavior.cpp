@@ -17,6 +17,8 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cstdint>
 
@@ -96,16 +98,19 @@ void CCampBehavior::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CCampBehavior;
-    using namespace CampEvent;
-    entity->AddEventHandler(HasFreeSlot,
-                            new EGL::TEventHandler<HasFreeSlot, QN::CEvent, Self>(this, &Self::OnHasFreeSlot));
-    entity->AddEventHandler(FirstFreeSlot,
-                            new EGL::TEventHandler<FirstFreeSlot, QN::CEvent, Self>(this, &Self::OnFirstFreeSlot));
-    entity->AddEventHandler(SlotPosition,
-                            new EGL::TEventHandler<SlotPosition, QN::CEvent, Self>(this, &Self::OnSlotPosition));
-    entity->AddEventHandler(Occupy, new EGL::TEventHandler<Occupy, QN::CEvent, Self>(this, &Self::OnOccupy));
-    entity->AddEventHandler(CamperLeft,
-                            new EGL::TEventHandler<CamperLeft, EGL::CEvent1Entity, Self>(this, &Self::OnCamperLeft));
+    entity->AddEventHandler(CampEvents::HasFreeSlot, new EGL::TEventHandler<CampEvents::HasFreeSlot, QN::CEvent, Self>(
+                                                         this, &Self::OnHasFreeSlot));
+    entity->AddEventHandler(
+        CampEvents::FirstFreeSlot,
+        new EGL::TEventHandler<CampEvents::FirstFreeSlot, QN::CEvent, Self>(this, &Self::OnFirstFreeSlot));
+    entity->AddEventHandler(
+        CampEvents::SlotPosition,
+        new EGL::TEventHandler<CampEvents::SlotPosition, QN::CEvent, Self>(this, &Self::OnSlotPosition));
+    entity->AddEventHandler(CampEvents::Occupy,
+                            new EGL::TEventHandler<CampEvents::Occupy, QN::CEvent, Self>(this, &Self::OnOccupy));
+    entity->AddEventHandler(
+        UnitEvents::CamperLeft,
+        new EGL::TEventHandler<UnitEvents::CamperLeft, EGL::CEvent1Entity, Self>(this, &Self::OnCamperLeft));
     entity->AddStateHandler(TickState, new EGL::TStateHandler<Self>(this, &Self::OnTick));
 }
 
@@ -168,7 +173,7 @@ void CCampBehavior::OnOccupy(QN::CEvent* event) {
     slots[static_cast<size_t>(index)] = order->GetEntityID();
     if (EGL::CGLEEntity* camp = GetEntity())
         EGL::AttachEntity(&camp->GetAttachable(), ATTACHMENT_CAMP_DORVAIN.GetID(), order->GetEntityID(),
-                          CampEvent::CampLost, CampEvent::CamperLeft);
+                          CampEvents::CampLost, UnitEvents::CamperLeft);
 }
 
 void CCampBehavior::OnCamperLeft(EGL::CEvent1Entity* event) {

@@ -21,17 +21,6 @@ inline constexpr const char* CampEntityTypeName = "XD_Camp_Internal";
 // The camp type's id in the entity types of the world; 0 when there is none.
 uint32_t GetCampEntityType();
 
-// Events between campers and camps.
-namespace CampEvent {
-inline constexpr uint32_t HasFreeSlot = 0x13010;    // camp: CEventGetValueBool
-inline constexpr uint32_t FirstFreeSlot = 0x1300D;  // camp: CEventGetValueInt
-inline constexpr uint32_t SlotPosition = 0x1300E;   // camp: CEventGetPositionFromID
-inline constexpr uint32_t Occupy = 0x1300F;         // camp: CEventEntityIndex
-inline constexpr uint32_t CamperLeft = 0x12003;     // camp: CEvent1Entity
-inline constexpr uint32_t LeaveCamp = 0x13012;      // camper: QN::CEvent
-inline constexpr uint32_t CampLost = 0x13011;       // camper: CEvent1Entity
-}  // namespace CampEvent
-
 // A query for the world position of a slot: the index goes in, X and Y come back.
 class CEventGetPositionFromID : public QN::CEvent {
 public:

@@ -5,6 +5,7 @@
 #include "logic/engine/Landscape.h"
 #include "logic/entities/nature/CampBehavior.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -24,7 +25,7 @@ bool CCampWithFreeSlotPredicate::Test(const EGL::CGLEEntity& entity) const {
     auto& camp = const_cast<EGL::CGLEEntity&>(entity);
     if (m_campType == 0 || camp.GetType() != m_campType || camp.GetSector() != m_sector)
         return false;
-    EGL::CEventGetValueBool free(CampEvent::HasFreeSlot);
+    EGL::CEventGetValueBool free(CampEvents::HasFreeSlot);
     camp.DispatchEvent(free);
     return free.GetValue();
 }

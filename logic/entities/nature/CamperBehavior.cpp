@@ -20,6 +20,8 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 namespace GGL {
 
@@ -59,10 +61,11 @@ void CCamperBehavior::AddHandlers(uint32_t id) {
                            new EGL::TTaskHandler<TaskGoToCamp, EGL::CGLETaskArgs, Self>(this, &Self::OnGoToCamp));
     entity->AddTaskHandler(TaskLeaveCamp, new EGL::TTaskHandler<TaskLeaveCamp, EGL::CGLETaskArgs, Self>(
                                               this, &Self::OnLeaveCampTask));
-    entity->AddEventHandler(CampEvent::LeaveCamp, new EGL::TEventHandler<CampEvent::LeaveCamp, QN::CEvent, Self>(
-                                                      this, &Self::OnLeaveCamp));
-    entity->AddEventHandler(CampEvent::CampLost, new EGL::TEventHandler<CampEvent::CampLost, EGL::CEvent1Entity, Self>(
-                                                     this, &Self::OnCampLost));
+    entity->AddEventHandler(CampEvents::LeaveCamp,
+                            new EGL::TEventHandler<CampEvents::LeaveCamp, QN::CEvent, Self>(this, &Self::OnLeaveCamp));
+    entity->AddEventHandler(
+        CampEvents::CampLost,
+        new EGL::TEventHandler<CampEvents::CampLost, EGL::CEvent1Entity, Self>(this, &Self::OnCampLost));
 }
 
 void CCamperBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -119,19 +122,19 @@ int CCamperBehavior::OnGoToCamp(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* camp = EGL::GetEntityByID(campId);
     if (!camp)
         return 0;
-    EGL::CEventGetValueBool free(CampEvent::HasFreeSlot);
+    EGL::CEventGetValueBool free(CampEvents::HasFreeSlot);
     camp->DispatchEvent(free);
-    EGL::CEventGetValueInt first(CampEvent::FirstFreeSlot);
+    EGL::CEventGetValueInt first(CampEvents::FirstFreeSlot);
     camp->DispatchEvent(first);
     const int32_t index = first.GetValue();
     if (index < 0)
         return 0;
-    CEventEntityIndex occupy(CampEvent::Occupy, worker->GetID(), index);
+    CEventEntityIndex occupy(CampEvents::Occupy, worker->GetID(), index);
     camp->DispatchEvent(occupy);
     camp = EGL::GetEntityByID(campId);
     if (!camp)
         return 0;
-    CEventGetPositionFromID place(CampEvent::SlotPosition, index);
+    CEventGetPositionFromID place(CampEvents::SlotPosition, index);
     camp->DispatchEvent(place);
     const EGL::C2DVector target{place.x, place.y};
     EGL::CEventPosition walk(EGL::EventId::MoveToPosition, target);
@@ -148,7 +151,7 @@ void CCamperBehavior::LeaveCamp() {
     if (!worker || !camp)
         return;
     camp->GetAttachable().DetachEntity(ATTACHMENT_CAMP_DORVAIN.GetID(), worker->GetID(), false);
-    EGL::CEvent1Entity left(CampEvent::CamperLeft, worker->GetID());
+    EGL::CEvent1Entity left(UnitEvents::CamperLeft, worker->GetID());
     camp->DispatchEvent(left);
 }
 

@@ -14,6 +14,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineFieldTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/FieldEventIds.h"
 
 namespace GGL {
 
@@ -65,18 +66,24 @@ void CBehaviorCropDoodad::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBehaviorCropDoodad;
-    using namespace FieldEvent;
-    entity->AddEventHandler(Grow, new EGL::TEventHandler<Grow, QN::CEvent, Self>(this, &Self::OnGrow));
-    entity->AddEventHandler(CanBeSown, new EGL::TEventHandler<CanBeSown, QN::CEvent, Self>(this, &Self::OnCanBeSown));
-    entity->AddEventHandler(Sow, new EGL::TEventHandler<Sow, QN::CEvent, Self>(this, &Self::OnSow));
-    entity->AddEventHandler(ReleaseRow,
-                            new EGL::TEventHandler<ReleaseRow, QN::CEvent, Self>(this, &Self::OnReleaseRow));
-    entity->AddEventHandler(Lock, new EGL::TEventHandler<Lock, QN::CEvent, Self>(this, &Self::OnLock));
-    entity->AddEventHandler(Unlock, new EGL::TEventHandler<Unlock, QN::CEvent, Self>(this, &Self::OnUnlock));
-    entity->AddEventHandler(SetRowColumn,
-                            new EGL::TEventHandler<SetRowColumn, QN::CEvent, Self>(this, &Self::OnSetRowColumn));
-    entity->AddEventHandler(GetRowColumn,
-                            new EGL::TEventHandler<GetRowColumn, QN::CEvent, Self>(this, &Self::OnGetRowColumn));
+    entity->AddEventHandler(FieldEvents::Grow,
+                            new EGL::TEventHandler<FieldEvents::Grow, QN::CEvent, Self>(this, &Self::OnGrow));
+    entity->AddEventHandler(FieldEvents::CanBeSown,
+                            new EGL::TEventHandler<FieldEvents::CanBeSown, QN::CEvent, Self>(this, &Self::OnCanBeSown));
+    entity->AddEventHandler(FieldEvents::Sow,
+                            new EGL::TEventHandler<FieldEvents::Sow, QN::CEvent, Self>(this, &Self::OnSow));
+    entity->AddEventHandler(FieldEvents::ReleaseRow, new EGL::TEventHandler<FieldEvents::ReleaseRow, QN::CEvent, Self>(
+                                                         this, &Self::OnReleaseRow));
+    entity->AddEventHandler(FieldEvents::Lock,
+                            new EGL::TEventHandler<FieldEvents::Lock, QN::CEvent, Self>(this, &Self::OnLock));
+    entity->AddEventHandler(FieldEvents::Unlock,
+                            new EGL::TEventHandler<FieldEvents::Unlock, QN::CEvent, Self>(this, &Self::OnUnlock));
+    entity->AddEventHandler(
+        FieldEvents::SetRowColumn,
+        new EGL::TEventHandler<FieldEvents::SetRowColumn, QN::CEvent, Self>(this, &Self::OnSetRowColumn));
+    entity->AddEventHandler(
+        FieldEvents::GetRowColumn,
+        new EGL::TEventHandler<FieldEvents::GetRowColumn, QN::CEvent, Self>(this, &Self::OnGetRowColumn));
 }
 
 void CBehaviorCropDoodad::SetProps(const EGL::CGLEBehaviorProps* props) {
@@ -127,7 +134,7 @@ void CBehaviorCropDoodad::OnGrow(QN::CEvent* event) {
     creator.orientation = orientation;
     const uint32_t next = nextType ? world->CreateEntity(creator, true) : 0;
     if (EGL::CGLEEntity* grown = EGL::GetEntityByID(next)) {
-        EGL::AttachEntity(&grown->GetAttachable(), ATTACHMENT_CROP_FIELD.GetID(), fieldId, FieldEvent::CropLinkEnded,
+        EGL::AttachEntity(&grown->GetAttachable(), ATTACHMENT_CROP_FIELD.GetID(), fieldId, FieldEvents::CropLinkEnded,
                           0);
         QN::Log("Crop %u: grew into %u.\n", cropId, next);
     }
@@ -145,16 +152,18 @@ void CBehaviorCropDoodad::OnSow(QN::CEvent*) {
     creationTurn = CurrentTurn();
     isSowingFinished = true;
     isLocked = false;
-    SendToField(FieldEvent::SowRow);
+    SendToField(FieldEvents::SowRow);
 }
 
-void CBehaviorCropDoodad::OnReleaseRow(QN::CEvent*) { SendToField(FieldEvent::UnlockRow); }
+void CBehaviorCropDoodad::OnReleaseRow(QN::CEvent*) {
+    SendToField(FieldEvents::UnlockRow);
+}
 
 void CBehaviorCropDoodad::OnLock(QN::CEvent*) {
     const bool wasLocked = isLocked;
     isLocked = true;
     if (!wasLocked)
-        SendToField(FieldEvent::LockRow);
+        SendToField(FieldEvents::LockRow);
 }
 
 void CBehaviorCropDoodad::OnUnlock(QN::CEvent*) { isLocked = false; }

@@ -21,6 +21,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/FieldEventIds.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ bool AskCanBeSown(uint32_t cropId) {
     EGL::CGLEEntity* crop = EGL::GetEntityByID(cropId);
     if (!crop)
         return false;
-    EGL::CEventGetValueBool ask(FieldEvent::CanBeSown);
+    EGL::CEventGetValueBool ask(FieldEvents::CanBeSown);
     crop->DispatchEvent(ask);
     return ask.GetValue();
 }
@@ -87,21 +88,29 @@ void CBehaviorFieldDoodad::AddHandlers(uint32_t id) {
     if (!entity)
         return;
     using Self = CBehaviorFieldDoodad;
-    using namespace FieldEvent;
     entity->AddStateHandler(0, new EGL::TStateHandler<Self>(this, &Self::OnRestState));
     entity->AddStateHandler(1, new EGL::TStateHandler<Self>(this, &Self::OnSetUpState));
-    entity->AddEventHandler(FirstSowableCrop, new EGL::TEventHandler<FirstSowableCrop, QN::CEvent, Self>(
-                                                  this, &Self::OnFirstSowableCrop));
-    entity->AddEventHandler(FirstResource,
-                            new EGL::TEventHandler<FirstResource, QN::CEvent, Self>(this, &Self::OnFirstResource));
-    entity->AddEventHandler(CropLinkEnded,
-                            new EGL::TEventHandler<CropLinkEnded, QN::CEvent, Self>(this, &Self::OnCropLinkEnded));
-    entity->AddEventHandler(LockRow, new EGL::TEventHandler<LockRow, QN::CEvent, Self>(this, &Self::OnLockRow));
-    entity->AddEventHandler(UnlockRow, new EGL::TEventHandler<UnlockRow, QN::CEvent, Self>(this, &Self::OnUnlockRow));
-    entity->AddEventHandler(SowRow, new EGL::TEventHandler<SowRow, QN::CEvent, Self>(this, &Self::OnSowRow));
-    entity->AddEventHandler(ToFlowers, new EGL::TEventHandler<ToFlowers, QN::CEvent, Self>(this, &Self::OnToFlowers));
-    entity->AddEventHandler(ToCrops, new EGL::TEventHandler<ToCrops, QN::CEvent, Self>(this, &Self::OnToCrops));
-    entity->AddEventHandler(GetGood, new EGL::TEventHandler<GetGood, QN::CEvent, Self>(this, &Self::OnGetGood));
+    entity->AddEventHandler(
+        FieldEvents::FirstSowableCrop,
+        new EGL::TEventHandler<FieldEvents::FirstSowableCrop, QN::CEvent, Self>(this, &Self::OnFirstSowableCrop));
+    entity->AddEventHandler(
+        FieldEvents::FirstResource,
+        new EGL::TEventHandler<FieldEvents::FirstResource, QN::CEvent, Self>(this, &Self::OnFirstResource));
+    entity->AddEventHandler(
+        FieldEvents::CropLinkEnded,
+        new EGL::TEventHandler<FieldEvents::CropLinkEnded, QN::CEvent, Self>(this, &Self::OnCropLinkEnded));
+    entity->AddEventHandler(FieldEvents::LockRow,
+                            new EGL::TEventHandler<FieldEvents::LockRow, QN::CEvent, Self>(this, &Self::OnLockRow));
+    entity->AddEventHandler(FieldEvents::UnlockRow,
+                            new EGL::TEventHandler<FieldEvents::UnlockRow, QN::CEvent, Self>(this, &Self::OnUnlockRow));
+    entity->AddEventHandler(FieldEvents::SowRow,
+                            new EGL::TEventHandler<FieldEvents::SowRow, QN::CEvent, Self>(this, &Self::OnSowRow));
+    entity->AddEventHandler(FieldEvents::ToFlowers,
+                            new EGL::TEventHandler<FieldEvents::ToFlowers, QN::CEvent, Self>(this, &Self::OnToFlowers));
+    entity->AddEventHandler(FieldEvents::ToCrops,
+                            new EGL::TEventHandler<FieldEvents::ToCrops, QN::CEvent, Self>(this, &Self::OnToCrops));
+    entity->AddEventHandler(FieldEvents::GetGood,
+                            new EGL::TEventHandler<FieldEvents::GetGood, QN::CEvent, Self>(this, &Self::OnGetGood));
     if (!isSetUp) {
         entity->SetTaskState(1);
         isSetUp = true;
@@ -177,9 +186,9 @@ uint32_t CBehaviorFieldDoodad::CreateCrop(const EGL::C2DVector& position, float 
     EGL::CGLEEntity* crop = EGL::GetEntityByID(id);
     if (!crop)
         return id;
-    EGL::CEventRowColumn place(FieldEvent::SetRowColumn, static_cast<int32_t>(row), static_cast<int32_t>(column));
+    EGL::CEventRowColumn place(FieldEvents::SetRowColumn, static_cast<int32_t>(row), static_cast<int32_t>(column));
     crop->DispatchEvent(place);
-    EGL::AttachEntity(&crop->GetAttachable(), ATTACHMENT_CROP_FIELD.GetID(), GetEntityID(), FieldEvent::CropLinkEnded,
+    EGL::AttachEntity(&crop->GetAttachable(), ATTACHMENT_CROP_FIELD.GetID(), GetEntityID(), FieldEvents::CropLinkEnded,
                       0);
     return id;
 }
@@ -307,17 +316,17 @@ void CBehaviorFieldDoodad::OnCropLinkEnded(QN::CEvent* event) {
 
 void CBehaviorFieldDoodad::OnLockRow(QN::CEvent* event) {
     if (const auto* row = dynamic_cast<const CEventIndex*>(event))
-        SendToRow(row->GetIndex(), FieldEvent::Lock);
+        SendToRow(row->GetIndex(), FieldEvents::Lock);
 }
 
 void CBehaviorFieldDoodad::OnUnlockRow(QN::CEvent* event) {
     if (const auto* row = dynamic_cast<const CEventIndex*>(event))
-        SendToRow(row->GetIndex(), FieldEvent::Unlock);
+        SendToRow(row->GetIndex(), FieldEvents::Unlock);
 }
 
 void CBehaviorFieldDoodad::OnSowRow(QN::CEvent* event) {
     if (const auto* row = dynamic_cast<const CEventIndex*>(event))
-        SendToRow(row->GetIndex(), FieldEvent::Sow);
+        SendToRow(row->GetIndex(), FieldEvents::Sow);
 }
 
 void CBehaviorFieldDoodad::OnToFlowers(QN::CEvent*) {

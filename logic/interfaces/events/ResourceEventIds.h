@@ -13,6 +13,7 @@ inline constexpr uint32_t TakeOne = 0x10002;
 inline constexpr uint32_t PileGone = 0x10003;
 inline constexpr uint32_t MineStep = 0x10004;
 inline constexpr uint32_t MineAmount = 0x10007;
+inline constexpr uint32_t FollowStatus = 0x10008;  // EGL::CEventGetValueInt: the follow state
 inline constexpr uint32_t WorkResource = 0x10009;
 inline constexpr uint32_t CanWork = 0x1000A;
 inline constexpr uint32_t RefineStep = 0x1000B;

@@ -8,6 +8,7 @@
 #include "logic/behaviours/effects/ProjectileEffectCreator.h"
 #include "logic/engine/EntityCreator.h"
 #include "logic/engine/EntityManager.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ std::vector<CSeed> MakeSeeds() {
     const uint32_t follower = world.World().CreateEntity(creator, true);
     creator.position = {1400.0f, 900.0f};
     const uint32_t followed = world.World().CreateEntity(creator, true);
-    GGL::CEventFollowInfo follow(GGL::FollowEvent::Start, followed, 40.0f, 3000.0f, 2500);
+    GGL::CEventFollowInfo follow(GGL::MovementEvents::Follow, followed, 40.0f, 3000.0f, 2500);
     EGL::GetEntityByID(follower)->DispatchEvent(follow);
     world.World().Tick(nullptr);
     world.World().Tick(nullptr);

@@ -12,6 +12,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 #include "script/LuaState.h"
 
 #include <memory>
@@ -168,7 +169,7 @@ TEST_F(AnimationExTest, ConcreteAnimationIsRestoredAsItWas) {
 
 TEST_F(AnimationExTest, AnimSetEventSetsTheSet) {
     const uint32_t id = AnimatedUnit(0.0f);
-    EGL::CEventValueInt set(CGLBehaviorAnimationEx::SetAnimSetEvent, 2);
+    EGL::CEventValueInt set(GGL::UnitEvents::SetAnimSet, 2);
     Dorvain(id).DispatchEvent(set);
     EXPECT_EQ(Anim(id).GetAnimSet(), 2u);
 }

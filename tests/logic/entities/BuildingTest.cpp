@@ -9,6 +9,10 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cmath>
 #include <filesystem>
@@ -35,7 +39,7 @@ protected:
         m_id = m_world->Create(m_type, at, flags);
         EXPECT_NE(m_id, 0u);
         CBuilding& building = m_world->Building(m_id);
-        building.AddEventHandler(GGL::BuildingEvent::ConstructionComplete, new CEventCounter(m_completeEvents));
+        building.AddEventHandler(GGL::BuildingEvents::ConstructionComplete, new CEventCounter(m_completeEvents));
         return building;
     }
 
@@ -188,7 +192,7 @@ TEST_F(Buildings, FallingBelowClosedHealthTellsResidentsEatersAndWorkers) {
                           static_cast<uint32_t>(GGL::ATTACHMENT_WORKER_FARM),
                           static_cast<uint32_t>(GGL::ATTACHMENT_WORKER_WORKPLACE)}) {
         const uint32_t unit = m_world->Create(m_world->UnitType(), {500.0f, 500.0f});
-        EGL::GetEntityByID(unit)->AddEventHandler(GGL::BuildingEvent::InhabitantsNotice, new CEventCounter(notices));
+        EGL::GetEntityByID(unit)->AddEventHandler(GGL::WorkerEvents::BuildingNotice, new CEventCounter(notices));
         EGL::AttachEntity(&EGL::GetEntityByID(unit)->GetAttachable(), type, building.GetID(), 0, 0);
     }
     building.SetHealth(400);
@@ -201,37 +205,37 @@ TEST_F(Buildings, FallingBelowClosedHealthTellsResidentsEatersAndWorkers) {
 
 TEST_F(Buildings, AnswersItsQueries) {
     CBuilding& building = Make(0);
-    EGL::CEventGetValueBool hurt(GGL::BuildingEvent::QueryCanBeHurt);
+    EGL::CEventGetValueBool hurt(GGL::KindQueries::CanBeHurt);
     building.DispatchEvent(hurt);
     EXPECT_TRUE(hurt.GetValue());
-    EGL::CEventGetValueBool convertible(GGL::BuildingEvent::IsConvertible);
+    EGL::CEventGetValueBool convertible(GGL::BuildingEvents::Convertible);
     building.DispatchEvent(convertible);
     EXPECT_TRUE(convertible.GetValue());
-    EGL::CEventGetValueInt armorClass(GGL::BuildingEvent::QueryArmorClass);
+    EGL::CEventGetValueInt armorClass(GGL::BattleEvents::ArmorClass);
     building.DispatchEvent(armorClass);
     EXPECT_EQ(armorClass.GetValue(), 5);
     m_world->services.modifier = 1.5f;
     const_cast<GGL::CGLBuildingProps*>(building.GetProps())->armorAmount = 3;
-    EGL::CEventGetValueInt armor(GGL::BuildingEvent::QueryArmorAmount);
+    EGL::CEventGetValueInt armor(GGL::BattleEvents::Armor);
     building.DispatchEvent(armor);
     EXPECT_EQ(armor.GetValue(), 4);
-    EGL::CEventGetValueBool military(GGL::BuildingEvent::IsMilitary);
+    EGL::CEventGetValueBool military(GGL::KindQueries::IsMilitaryBuilding);
     building.DispatchEvent(military);
     EXPECT_FALSE(military.GetValue());
 
     m_world->Ticks(3);
-    EGL::CEvent1Entity attacked(GGL::BuildingEvent::Attacked, 0);
+    EGL::CEvent1Entity attacked(GGL::BattleEvents::AttackedBy, 0);
     building.DispatchEvent(attacked);
     EXPECT_EQ(building.latestAttackTurn, 3);
-    QN::CEvent alarmOn(GGL::BuildingEvent::AlarmOn);
+    QN::CEvent alarmOn(GGL::BattleEvents::AlarmOn);
     building.DispatchEvent(alarmOn);
     EXPECT_TRUE(building.workerAlarmModeActive);
-    QN::CEvent alarmOff(GGL::BuildingEvent::AlarmOff);
+    QN::CEvent alarmOff(GGL::BattleEvents::AlarmOff);
     building.DispatchEvent(alarmOff);
     EXPECT_FALSE(building.workerAlarmModeActive);
 
     const uint32_t neutral = m_world->Create(m_type, {1000.0f, 5000.0f}, 0, 0);
-    EGL::CEventGetValueBool neutralHurt(GGL::BuildingEvent::QueryCanBeHurt);
+    EGL::CEventGetValueBool neutralHurt(GGL::KindQueries::CanBeHurt);
     m_world->Building(neutral).DispatchEvent(neutralHurt);
     EXPECT_FALSE(neutralHurt.GetValue());
 }
@@ -239,7 +243,7 @@ TEST_F(Buildings, AnswersItsQueries) {
 class CPostCounter : public QN::IPostEvent {
 public:
     void PostEvent(const QN::CEvent& event) override {
-        if (event.GetEventType() == GGL::BuildingEvent::Destroyed)
+        if (event.GetEventType() == GGL::FeedbackEvents::EntityRemoved)
             ++destroyed;
     }
     int destroyed = 0;
@@ -308,8 +312,8 @@ TEST_F(Buildings, ABuildOnBuildingMovesItsUnitsOutWhenDestroyed) {
                       0, 0);
     int dismissed = 0;
     int removed = 0;
-    EGL::GetEntityByID(worker)->AddEventHandler(GGL::BuildingEvent::Dismissed, new CEventCounter(dismissed));
-    building.AddEventHandler(GGL::BuildingEvent::WorkerRemoved, new CEventCounter(removed));
+    EGL::GetEntityByID(worker)->AddEventHandler(GGL::WorkerEvents::WorkplaceLost, new CEventCounter(dismissed));
+    building.AddEventHandler(GGL::BuildingEvents::WorkerRemoved, new CEventCounter(removed));
 
     building.OnDestroyed();
     EXPECT_EQ(EGL::GetEntityByID(villager), nullptr);

@@ -8,6 +8,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 // The upgrade that replaces a building by the next type of its category.
 namespace EntitiesTest {
@@ -50,7 +51,7 @@ protected:
 TEST_F(Upgrade, ASecondStartWhileAnUpgradeRunsDoesNothing) {
     GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
     int started = 0;
-    building.AddEventHandler(GGL::BuildingEvent::UpgradeStarted, new CCounter(started));
+    building.AddEventHandler(GGL::BuildingEvents::UpgradeStarted, new CCounter(started));
     ASSERT_TRUE(building.IsUpgradePossible());
     ASSERT_TRUE(building.CanStartUpgrade());
     building.StartUpgrade();

@@ -9,6 +9,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -107,7 +109,8 @@ TEST_F(Workers, TheWorkerLimitChangesOnlyWithinTheTypeAndDismissesTheFirstWorker
         for (int i = 0; i < 4; ++i) {
             workers.push_back(Worker());
             ASSERT_EQ(building.AddWorker(workers.back()), 0);
-            EGL::GetEntityByID(workers.back())->AddEventHandler(GGL::BuildingEvent::Dismissed, new CCounter(dismissed));
+            EGL::GetEntityByID(workers.back())
+                ->AddEventHandler(GGL::WorkerEvents::WorkplaceLost, new CCounter(dismissed));
         }
         building.SetCurrentMaxNumWorkers(row.limit);
         EXPECT_EQ(building.maxNumWorkers, row.expectedLimit) << row.limit;
@@ -129,7 +132,7 @@ TEST_F(Workers, AddingAWorkerAnswersWhyItWasNotTaken) {
     const uint32_t second = Create(m_type, {4500.0f, 3000.0f});
     const uint32_t worker = Worker();
     int added = 0;
-    Building(second).AddEventHandler(GGL::BuildingEvent::WorkerAdded, new CCounter(added));
+    Building(second).AddEventHandler(GGL::BuildingEvents::WorkerAdded, new CCounter(added));
     ASSERT_EQ(Building(first).AddWorker(worker), 0);
     EXPECT_EQ(Building(second).AddWorker(worker), static_cast<int32_t>(first));
     EXPECT_EQ(Workplace(worker), first);

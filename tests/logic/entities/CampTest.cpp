@@ -13,6 +13,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,14 +58,14 @@ public:
         return w.Entity(worker)->ExecuteTask(task);
     }
     void Leave(uint32_t worker) {
-        QN::CEvent leave(GGL::CampEvent::LeaveCamp);
+        QN::CEvent leave(GGL::CampEvents::LeaveCamp);
         w.Entity(worker)->DispatchEvent(leave);
     }
     GGL::CCamperBehavior& Camper(uint32_t worker) { return *BehaviorOf<GGL::CCamperBehavior>(w.Entity(worker)); }
     uint32_t CampOf(uint32_t worker) { return Camper(worker).GetCamp(); }
     GGL::CCampBehavior* Camp(uint32_t camp) { return BehaviorOf<GGL::CCampBehavior>(w.Entity(camp)); }
     int FirstFreeSlot(uint32_t camp) {
-        EGL::CEventGetValueInt ask(GGL::CampEvent::FirstFreeSlot);
+        EGL::CEventGetValueInt ask(GGL::CampEvents::FirstFreeSlot);
         w.Entity(camp)->DispatchEvent(ask);
         return ask.GetValue();
     }
@@ -158,7 +159,7 @@ TEST_F(Camps, EachSlotTestsItsOwnPlaceAndAFullCampAnswersMinusOne) {
     EXPECT_FALSE(behavior.IsSlotFree(0));
     EXPECT_TRUE(behavior.IsSlotFree(1));
     EXPECT_EQ(FirstFreeSlot(camp), 1);
-    EGL::CEventGetValueBool free(GGL::CampEvent::HasFreeSlot);
+    EGL::CEventGetValueBool free(GGL::CampEvents::HasFreeSlot);
     w.Entity(camp)->DispatchEvent(free);
     EXPECT_TRUE(free.GetValue());
     // Both taken (one by a camper, one blocked): -1, and occupying -1 changes nothing.
@@ -167,7 +168,7 @@ TEST_F(Camps, EachSlotTestsItsOwnPlaceAndAFullCampAnswersMinusOne) {
     EXPECT_EQ(CampOf(b), camp);
     EXPECT_EQ(FirstFreeSlot(camp), -1);
     const uint32_t c = Worker({2150.0f, 2000.0f});
-    GGL::CEventEntityIndex occupy(GGL::CampEvent::Occupy, c, -1);
+    GGL::CEventEntityIndex occupy(GGL::CampEvents::Occupy, c, -1);
     w.Entity(camp)->DispatchEvent(occupy);
     EXPECT_EQ(behavior.slots, (std::vector<uint32_t>{0, b}));
     EXPECT_EQ(CampOf(c), 0u);

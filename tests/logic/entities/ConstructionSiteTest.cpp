@@ -9,6 +9,8 @@
 #include "logic/entities/ConstructionSite.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <vector>
 
@@ -62,7 +64,7 @@ TEST_F(Sites, ASiteMakesItsUnfinishedBuildingAndCannotBeHurt) {
     EXPECT_EQ(site.GetBuilderSlotOffset(1).x, 500.0f);
     EXPECT_FALSE(site.IsBuildingFinished());
     EXPECT_EQ(ScriptInt("completed"), 0);
-    EGL::CEventGetValueBool hurt(GGL::BuildingEvent::QueryCanBeHurt);
+    EGL::CEventGetValueBool hurt(GGL::KindQueries::CanBeHurt);
     site.DispatchEvent(hurt);
     EXPECT_FALSE(hurt.GetValue());
 }
@@ -158,7 +160,7 @@ TEST_F(Sites, RepairersAreReleasedOnceTheBuildingIsWholeAgain) {
     building.Hurt(5);
     const uint32_t serf = Serf({2400.0f, 3000.0f});
     std::vector<uint32_t> releasedBy;
-    EGL::GetEntityByID(serf)->AddEventHandler(GGL::BuildingEvent::Dismissed, new CReleaseRecorder(releasedBy));
+    EGL::GetEntityByID(serf)->AddEventHandler(GGL::WorkerEvents::WorkplaceLost, new CReleaseRecorder(releasedBy));
     building.AssignSerfToSlot(serf, building.FindNearestFreeSlot({2400.0f, 3000.0f}));
     building.SerfArrivedAtSlot(serf, 0);
     ASSERT_TRUE(building.IsSerfAtConstructionSite(serf));

@@ -10,7 +10,9 @@
 #include "logic/entities/GameTaskArgs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 #include "script/LuaCompat.h"
 
 #include <cmath>
@@ -57,7 +59,7 @@ TEST_F(DorvainBuildingTest, EnteringLinksTheBuildingAndReleasesAttackers) {
     MakeBuildingAndWorker();
     const uint32_t attacker = CreateUnit(DorvainType(), {1200, 1000});
     EGL::AttachEntity(&Dorvain(attacker).GetAttachable(), GGL::ATTACHMENT_ATTACKER_TARGET.GetFixedID(), m_worker, 0, 0);
-    std::vector<uint32_t>& dropped = Note(attacker, Ev::DropTarget);
+    std::vector<uint32_t>& dropped = Note(attacker, GGL::BattleEvents::TargetGone);
     std::vector<uint32_t>& moves = Note(m_worker, EGL::EventId::MoveToEntityRelative);
     // The walk to the door changes the task state once a movement behaviour takes it.
     Task(m_worker, 26, Workplace);
@@ -186,7 +188,7 @@ TEST_F(DorvainBuildingTest, ListDoneWithoutIdleListGoesIdle) {
     // A dying unit keeps its state when told to go idle.
     Dorvain(id).SetTaskState(5);
     Dorvain(id).SetEntityState(EGL::CGLEEntity::StateDying);
-    QN::CEvent idle(Ev::GoIdle);
+    QN::CEvent idle(GGL::UnitEvents::GoIdle);
     Dorvain(id).DispatchEvent(idle);
     EXPECT_EQ(Dorvain(id).GetTaskState(), 5);
 }

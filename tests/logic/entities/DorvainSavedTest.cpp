@@ -7,6 +7,8 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/DorvainQueries.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -64,7 +66,7 @@ protected:
                 Dorvain(units[static_cast<size_t>(turn) % units.size()]).ExecuteTask(wait);
             }
             if (turn % 7 == 0) {
-                QN::CEvent bless(GGL::DorvainEvent::Bless);
+                QN::CEvent bless(GGL::WorkerEvents::Bless);
                 Dorvain(units[static_cast<size_t>(turn * 3) % units.size()]).DispatchEvent(bless);
             }
             m_world->Tick(nullptr);
@@ -75,7 +77,7 @@ protected:
                 trace.push_back(unit.GetHeadIndex());
                 trace.push_back(unit.GetHeadModel());
                 trace.push_back(unit.GetTaskState());
-                trace.push_back(GGL::DorvainEvent::AskInt(&unit, GGL::DorvainEvent::Armor));
+                trace.push_back(GGL::DorvainEvent::AskInt(&unit, GGL::BattleEvents::Armor));
             }
             uint32_t checksum = 0;
             m_world->ComputeChecksum(checksum);
@@ -99,7 +101,7 @@ TEST_F(DorvainSaved, LoadedMidwayGoesOnAsTheStraightRun) {
     ASSERT_TRUE(m_world->Save(folder.string().c_str()));
     const std::vector<int64_t> straight = Run(units, 9, 30);
     ASSERT_TRUE(LoadInto(folder));
-    EXPECT_EQ(GGL::DorvainEvent::AskInt(&Dorvain(units[0]), GGL::DorvainEvent::Armor), 4);
+    EXPECT_EQ(GGL::DorvainEvent::AskInt(&Dorvain(units[0]), GGL::BattleEvents::Armor), 4);
     EXPECT_EQ(Run(units, 9, 30), straight);
 }
 

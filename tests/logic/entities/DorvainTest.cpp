@@ -11,6 +11,11 @@
 #include "logic/entities/buildings/BridgeEntity.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <cmath>
 
@@ -108,7 +113,7 @@ TEST_F(DorvainTest, WaitUntilAfterItsTimeDoesNotWait) {
 
 TEST_F(DorvainTest, BlessCountsDownToZero) {
     const uint32_t id = CreateUnit(DorvainType(), {500, 500});
-    QN::CEvent bless(Ev::Bless);
+    QN::CEvent bless(GGL::WorkerEvents::Bless);
     Dorvain(id).DispatchEvent(bless);
     std::vector<int32_t> turns{Dorvain(id).GetBlessTurns()};
     for (int i = 0; i < 12; ++i) {
@@ -121,11 +126,11 @@ TEST_F(DorvainTest, BlessCountsDownToZero) {
 TEST_F(DorvainTest, ExpelledLeaderWithSoldiersStays) {
     const uint32_t type = DorvainType();
     const uint32_t leader = CreateUnit(type, {500, 500});
-    AnswerBool(leader, Ev::IsLeader, true);
-    AnswerInt(leader, Ev::NumberOfSoldiers, 3);
-    std::vector<uint32_t>& expel = Note(leader, Ev::ExpelSoldiers);
+    AnswerBool(leader, GGL::KindQueries::IsLeader, true);
+    AnswerInt(leader, GGL::BattleEvents::SoldierCount, 3);
+    std::vector<uint32_t>& expel = Note(leader, GGL::BattleEvents::ReleaseOneSoldier);
     Dorvain(leader).Expel(true);
-    EXPECT_EQ(expel, std::vector<uint32_t>{Ev::ExpelSoldiers});
+    EXPECT_EQ(expel, std::vector<uint32_t>{GGL::BattleEvents::ReleaseOneSoldier});
     EXPECT_NE(EGL::GetEntityByID(leader), nullptr);
     EXPECT_TRUE(m_services.typesLeft.empty());
 }
@@ -133,8 +138,8 @@ TEST_F(DorvainTest, ExpelledLeaderWithSoldiersStays) {
 TEST_F(DorvainTest, ExpelledLeaderWithoutSoldiersIsRemoved) {
     const uint32_t type = DorvainType();
     const uint32_t leader = CreateUnit(type, {500, 500});
-    AnswerBool(leader, Ev::IsLeader, true);
-    std::vector<uint32_t>& expel = Note(leader, Ev::ExpelSoldiers);
+    AnswerBool(leader, GGL::KindQueries::IsLeader, true);
+    std::vector<uint32_t>& expel = Note(leader, GGL::BattleEvents::ReleaseOneSoldier);
     Dorvain(leader).Expel(true);
     EXPECT_TRUE(expel.empty());
     EXPECT_EQ(EGL::GetEntityByID(leader), nullptr);
@@ -144,7 +149,7 @@ TEST_F(DorvainTest, ExpelledLeaderWithoutSoldiersIsRemoved) {
 
 TEST_F(DorvainTest, UpgradeWithoutSuccessorRemovesUnit) {
     const uint32_t id = CreateUnit(DorvainType(), {500, 500});
-    std::vector<uint32_t>& replaced = Note(id, Ev::Upgraded);
+    std::vector<uint32_t>& replaced = Note(id, EGL::EventId::BeforeReplace);
     Dorvain(id).Upgrade();
     EXPECT_EQ(replaced.size(), 1u);
     EXPECT_EQ(EGL::GetEntityByID(id), nullptr);
@@ -284,20 +289,20 @@ TEST_F(DorvainTest, DrowningUnitNextToLandIsRescuedOntoCellCorner) {
 
 TEST_F(DorvainTest, ArmourOfSoldierWithoutLeaderKillsIt) {
     const uint32_t id = CreateUnit(DorvainType([](GGL::CGLDorvainProps& p) { p.armorAmount = 4; }), {500, 500});
-    AnswerBool(id, Ev::IsSoldier, true);
-    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 0);
+    AnswerBool(id, GGL::KindQueries::IsSoldier, true);
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), GGL::BattleEvents::Armor), 0);
     EXPECT_EQ(Dorvain(id).GetHealth(), 0);
 }
 
 TEST_F(DorvainTest, ArmourCountsAurasOfHeroes) {
     const uint32_t id = CreateUnit(DorvainType([](GGL::CGLDorvainProps& p) { p.armorAmount = 4; }), {500, 500});
-    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 4);
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), GGL::BattleEvents::Armor), 4);
     const uint32_t hero = CreateUnit(DorvainType(), {700, 500}, 0, 2);
-    Dorvain(hero).AddEventHandler(Ev::AuraArmorFactor, new CFunctionHandler([](QN::CEvent* event) {
-        static_cast<EGL::CEventGetValueFloat*>(event)->SetValue(1.5f);
-    }));
+    Dorvain(hero).AddEventHandler(GGL::HeroEvents::AuraArmorFactor, new CFunctionHandler([](QN::CEvent* event) {
+                                      static_cast<EGL::CEventGetValueFloat*>(event)->SetValue(1.5f);
+                                  }));
     EGL::AttachEntity(&Dorvain(hero).GetAttachable(), GGL::ATTACHMENT_HERO_AFFECTED.GetFixedID(), id, 0, 0);
-    EXPECT_EQ(Ev::AskInt(&Dorvain(id), Ev::Armor), 6);
+    EXPECT_EQ(Ev::AskInt(&Dorvain(id), GGL::BattleEvents::Armor), 6);
     Ticks(1);
     EXPECT_EQ(Dorvain(id).GetNumberOfAuras(), 1u);
     m_services.hostile.insert({1, 2});
@@ -339,7 +344,7 @@ TEST_F(DorvainTest, AurasAreCountedAsHeroesComeAndGo) {
 TEST_F(DorvainTest, CreationAndSavedFieldsRoundTrip) {
     const uint32_t id = CreateUnit(HeadedType(), {500, 500}, 2);
     Dorvain(id).SetScriptInformation(77);
-    QN::CEvent bless(Ev::Bless);
+    QN::CEvent bless(GGL::WorkerEvents::Bless);
     Dorvain(id).DispatchEvent(bless);
     const std::vector<uint8_t> bytes = Save(Dorvain(id));
     EXPECT_FALSE(bytes.empty());

@@ -15,6 +15,8 @@
 #include "logic/game/StaticGameIDs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 #include "script/LuaState.h"
 
 #include <cstdio>
@@ -74,8 +76,8 @@ std::vector<std::string>& Journal() {
 
 void CTestEvadeBehavior::AddHandlers(uint32_t id) {
     GGL::CEvadeBehaviorBase::AddHandlers(id);
-    using namespace GGL::EvasionEvent;
-    for (uint32_t event : {MovementStepAside, MovementResume, MakeWay, RemoveWait, WaiterGone, LinkEventA, LinkEventB})
+    for (uint32_t event : {EGL::EventId::PauseMovement, EGL::EventId::ResumeMovement, GGL::MovementEvents::MakeWay,
+                           GGL::MovementEvents::RemoveWait, GGL::MovementEvents::WaiterGone, LinkEventA, LinkEventB})
         GetEntity()->AddEventHandler(
             event, new EGL::TEventHandler<0, QN::CEvent, CTestEvadeBehavior>(this, &CTestEvadeBehavior::OnEvent));
 }

@@ -7,6 +7,8 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 namespace EntitiesTest {
 namespace {
@@ -54,8 +56,8 @@ protected:
     uint32_t Leader(int experience, const GGL::CStaticCategoryID& category) {
         const uint32_t type = DorvainType([&](GGL::CGLDorvainProps& p) { p.categories = {category.GetID()}; });
         const uint32_t id = CreateUnit(type, {700, 500});
-        AnswerBool(id, Ev::IsLeader, true);
-        AnswerInt(id, Ev::ExperiencePoints, experience);
+        AnswerBool(id, GGL::KindQueries::IsLeader, true);
+        AnswerInt(id, GGL::BattleEvents::Experience, experience);
         return id;
     }
     float Modify(uint32_t id, int kind, float value) { return EGL::CHandlerMap::Call(id, kind, value); }
@@ -151,7 +153,7 @@ TEST_F(EntityProfileTest, LeaderExperienceGivesTheLevel) {
 TEST_F(EntityProfileTest, SoldierTakesItsLeadersExperience) {
     const uint32_t leader = Leader(1000, GGL::CategoryBow);
     const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
-    AnswerBool(soldier, Ev::IsSoldier, true);
+    AnswerBool(soldier, GGL::KindQueries::IsSoldier, true);
     Join(soldier, leader);
     EXPECT_FLOAT_EQ(Modify(soldier, CEntityProfile::ExperienceLevel, 0.0f), 4.0f);
     EXPECT_EQ(Dorvain(soldier).GetProfile().GetExperienceClass(), 1);
@@ -163,7 +165,7 @@ TEST_F(EntityProfileTest, SoldierTakesItsLeadersExperience) {
 TEST_F(EntityProfileTest, LevelFollowsThePointsFromTurnToTurn) {
     const uint32_t leader = Leader(0, GGL::CategoryBow);
     const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
-    AnswerBool(soldier, Ev::IsSoldier, true);
+    AnswerBool(soldier, GGL::KindQueries::IsSoldier, true);
     Join(soldier, leader);
     const struct {
         int experience;
@@ -172,7 +174,7 @@ TEST_F(EntityProfileTest, LevelFollowsThePointsFromTurnToTurn) {
     } rows[] = {{0, 1000, -1.0f}, {1000, 1000, 4.0f}, {1000, 1000, 4.0f}, {500, 1000, 2.0f},
                 {500, 0, -1.0f},  {500, 1000, 2.0f},  {500, 250, 4.0f},   {0, 250, -1.0f}};
     for (const auto& row : rows) {
-        AnswerInt(leader, Ev::ExperiencePoints, row.experience);  // answers after the earlier ones
+        AnswerInt(leader, GGL::BattleEvents::Experience, row.experience);  // answers after the earlier ones
         m_rules.maxExperiencePoints = row.maxPoints;
         Ticks(1);
         for (const uint32_t id : {soldier, leader})
@@ -187,16 +189,17 @@ TEST_F(EntityProfileTest, LevelFollowsThePointsFromTurnToTurn) {
 TEST_F(EntityProfileTest, SoldierFollowsItsLeadersSetPointsAndSuspension) {
     const uint32_t leader = Leader(0, GGL::CategoryBow);
     int points = 0;
-    Dorvain(leader).AddEventHandler(Ev::ExperiencePoints, new CFunctionHandler([&points](QN::CEvent* event) {
-        if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
-            query->SetValue(points);
-    }));
-    Dorvain(leader).AddEventHandler(Ev::SetExperiencePoints, new CFunctionHandler([&points](QN::CEvent* event) {
-        if (auto* value = dynamic_cast<EGL::CEventValueInt*>(event))
-            points = value->GetValue();
-    }));
+    Dorvain(leader).AddEventHandler(GGL::BattleEvents::Experience, new CFunctionHandler([&points](QN::CEvent* event) {
+                                        if (auto* query = dynamic_cast<EGL::CEventGetValueInt*>(event))
+                                            query->SetValue(points);
+                                    }));
+    Dorvain(leader).AddEventHandler(GGL::BattleEvents::SetExperience,
+                                    new CFunctionHandler([&points](QN::CEvent* event) {
+                                        if (auto* value = dynamic_cast<EGL::CEventValueInt*>(event))
+                                            points = value->GetValue();
+                                    }));
     const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
-    AnswerBool(soldier, Ev::IsSoldier, true);
+    AnswerBool(soldier, GGL::KindQueries::IsSoldier, true);
     Join(soldier, leader);
     const struct {
         bool suspended;
@@ -212,7 +215,7 @@ TEST_F(EntityProfileTest, SoldierFollowsItsLeadersSetPointsAndSuspension) {
         else
             Dorvain(leader).Resume();
         if (row.set >= 0) {
-            EGL::CEventValueInt set(Ev::SetExperiencePoints, row.set);
+            EGL::CEventValueInt set(GGL::BattleEvents::SetExperience, row.set);
             Dorvain(leader).DispatchEvent(set);
         }
         Ticks(1);
@@ -229,7 +232,7 @@ TEST_F(EntityProfileTest, DeadUnitAnswersZeroAndDeadHeroItsComatoseExploration) 
     m_rules.heroComatoseExploration = 6;
     const uint32_t unit = ArmourUnit({1});
     const uint32_t hero = ArmourUnit({1});
-    AnswerBool(hero, Ev::IsHero, true);
+    AnswerBool(hero, GGL::KindQueries::IsHero, true);
     for (uint32_t id : {unit, hero})
         Dorvain(id).SetHealth(0);
     EXPECT_FLOAT_EQ(Modify(unit, CEntityProfile::Armor, 10.0f), 0.0f);
@@ -270,7 +273,7 @@ TEST_F(EntityProfileTest, EarlyQueryBeforeJoiningChangesNothingLater) {
         }
         const uint32_t leader = Leader(1000, GGL::CategorySpear);
         const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
-        AnswerBool(soldier, Ev::IsSoldier, true);
+        AnswerBool(soldier, GGL::KindQueries::IsSoldier, true);
         if (run == 1) {
             EXPECT_FLOAT_EQ(Modify(soldier, CEntityProfile::ExperienceLevel, 0.0f), 0.0f);
         }
@@ -320,9 +323,9 @@ TEST_F(EntityProfileTest, SoldierValuesFollowTheLeadersLifeAndDeath) {
     tables.record.speed = 40.0f;
     GGL::SetExperienceTables(&tables);
     const uint32_t leader = Leader(1000, GGL::CategorySword);
-    AnswerInt(leader, Ev::NumberOfSoldiers, 3);
+    AnswerInt(leader, GGL::BattleEvents::SoldierCount, 3);
     const uint32_t soldier = CreateUnit(DorvainType(), {500, 500});
-    AnswerBool(soldier, Ev::IsSoldier, true);
+    AnswerBool(soldier, GGL::KindQueries::IsSoldier, true);
     Join(soldier, leader);
     const struct {
         int kind;

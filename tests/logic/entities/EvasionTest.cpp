@@ -6,6 +6,8 @@
 #include "logic/entities/EvasionEvents.h"
 #include "logic/entities/EvasionIdSet.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,6 @@ namespace EntitiesTest {
 namespace {
 
 using GGL::AttachmentEvasion;
-namespace Ev = GGL::EvasionEvent;
 
 bool HasLinkTo(uint32_t from, uint32_t to) {
     return EGL::GetEntityByID(from)->GetAttachable().HasLinkToEntity(AttachmentEvasion, to);
@@ -44,11 +45,11 @@ std::string Line(uint32_t entity, uint32_t event, uint32_t payload) {
 class Evasion : public EntitiesWorld {
 protected:
     void Request(uint32_t unit) {
-        QN::CEvent start(Ev::StartRequest);
+        QN::CEvent start(GGL::MovementEvents::EvadeStartRequest);
         Unit(unit).DispatchEvent(start);
     }
     void StepAside(uint32_t unit, uint32_t forUnit) {
-        EGL::CEvent1Entity event(Ev::StepAsideFor, forUnit);
+        EGL::CEvent1Entity event(GGL::MovementEvents::StepAsideFor, forUnit);
         Unit(unit).DispatchEvent(event);
     }
 };
@@ -63,7 +64,7 @@ TEST_F(Evasion, OfTwoFreeEqualUnitsTheNeighbourStepsAsideForTheRequester) {
     EXPECT_EQ(WaitsOf(Unit(neighbour)), std::vector<uint32_t>{requester});
     EXPECT_EQ(Unit(neighbour).GetWaits()[0].turns, GGL::CEvadingEntity::WaitTurns);
     EXPECT_TRUE(HasLinkTo(requester, neighbour));
-    EXPECT_TRUE(Journaled(Line(neighbour, Ev::MovementStepAside, 0)));
+    EXPECT_TRUE(Journaled(Line(neighbour, EGL::EventId::PauseMovement, 0)));
     EXPECT_EQ(Exec(requester).priority, 2);
     EXPECT_EQ(Exec(requester).state, 0);
     EXPECT_EQ(Exec(neighbour).priority, 1);
@@ -102,7 +103,7 @@ TEST_F(Evasion, UnitsThatDoNotEvadeAreNoCandidatesButAnswer) {
     GGL::CEventGetEvadeStateAndPriority query;
     Unit(stubborn).DispatchEvent(query);
     EXPECT_EQ(query.priority, 1);
-    EGL::CEventGetValueBool can(Ev::CanEvade);
+    EGL::CEventGetValueBool can(GGL::MovementEvents::CanEvade);
     Unit(stubborn).DispatchEvent(can);
     EXPECT_FALSE(can.GetValue());
 }
@@ -184,7 +185,7 @@ TEST_P(EvasionWait, AfterTenTurnsTheWaitGoesOnOnlyWhileTheUnitStandsClose) {
     const uint32_t type = UnitType();
     const uint32_t waiter = Create(type, {1000.0f, 1000.0f});
     const uint32_t other = Create(type, {1040.0f, 1000.0f});
-    QN::CEvent raise(Ev::MadeWayFor);
+    QN::CEvent raise(GGL::MovementEvents::MadeWayFor);
     Unit(other).DispatchEvent(raise);
     StepAside(waiter, other);
     ASSERT_EQ(Exec(waiter).state, 1);
@@ -205,9 +206,9 @@ TEST_P(EvasionWait, AfterTenTurnsTheWaitGoesOnOnlyWhileTheUnitStandsClose) {
     } else {
         EXPECT_TRUE(Unit(waiter).GetWaits().empty());
         EXPECT_EQ(Exec(waiter).state, 0);
-        EXPECT_TRUE(Journaled(Line(waiter, Ev::RemoveWait, other)));
-        EXPECT_TRUE(Journaled(Line(waiter, Ev::MovementResume, 0)));
-        EXPECT_TRUE(Journaled(Line(other, Ev::WaiterGone, waiter)));
+        EXPECT_TRUE(Journaled(Line(waiter, GGL::MovementEvents::RemoveWait, other)));
+        EXPECT_TRUE(Journaled(Line(waiter, EGL::EventId::ResumeMovement, 0)));
+        EXPECT_TRUE(Journaled(Line(other, GGL::MovementEvents::WaiterGone, waiter)));
         EXPECT_FALSE(HasLinkTo(other, waiter));
         EXPECT_EQ(Exec(other).priority, 1);
     }
@@ -239,7 +240,7 @@ TEST_F(Evasion, AReplacedUnitKeepsItsWaitsAndItsWaitersFollowTheNewId) {
     const uint32_t waiter = Create(type, {950.0f, 1000.0f});
     StepAside(old, leader);
     StepAside(waiter, old);
-    QN::CEvent raise(Ev::MadeWayFor);
+    QN::CEvent raise(GGL::MovementEvents::MadeWayFor);
     Unit(old).DispatchEvent(raise);
     const uint32_t replacement = Create(type, {1000.0f, 1000.0f});
     Unit(old).GetAttachable().HandOverTo(Unit(replacement).GetAttachable());

@@ -10,6 +10,8 @@
 #include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,6 @@
 
 namespace EntitiesTest {
 namespace {
-
-namespace Id = GGL::AttachmentEventId;
 
 // Counts the 0x13003 events an eater gets.
 class CLeftMealCounter : public EGL::IEventHandler {
@@ -52,7 +52,8 @@ protected:
         EGL::GetEntityByID(m_farm)->DispatchEvent(event);
     }
     int FreePlaces() {
-        GGL::CEventAttachmentTypeGetInteger query(Id::GetFreePlaces, GGL::ATTACHMENT_WORKER_FARM.GetID());
+        GGL::CEventAttachmentTypeGetInteger query(GGL::AttachmentEvents::GetFreePlaces,
+                                                  GGL::ATTACHMENT_WORKER_FARM.GetID());
         EGL::GetEntityByID(m_farm)->DispatchEvent(query);
         return query.answer;
     }
@@ -60,7 +61,8 @@ protected:
         const uint32_t eater = m_world->Create(m_unitType, {1000.0f + 200.0f * m_eaters, 1000.0f});
         ++m_eaters;
         EGL::GetEntityByID(eater)->AddEventHandler(0x13003, new CLeftMealCounter(m_leftMeal));
-        GGL::CEventEntityAttachment request(Id::Attach, GGL::ATTACHMENT_WORKER_FARM.GetID(), eater, 0x13003);
+        GGL::CEventEntityAttachment request(GGL::AttachmentEvents::Attach, GGL::ATTACHMENT_WORKER_FARM.GetID(), eater,
+                                            0x13003);
         EGL::GetEntityByID(m_farm)->DispatchEvent(request);
         return eater;
     }
@@ -75,24 +77,24 @@ TEST_F(FarmBehavior, FirstWorkerOpensThePlacesAndAnyLeavingWorkerClosesThem) {
     EXPECT_EQ(FreePlaces(), 0);
     Eat();
     EXPECT_EQ(FreePlaces(), 0);
-    Send(GGL::BuildingEvent::WorkerAdded);
+    Send(GGL::BuildingEvents::WorkerAdded);
     EXPECT_EQ(FreePlaces(), 4);
-    Send(GGL::BuildingEvent::WorkerAdded);  // a second worker changes nothing
+    Send(GGL::BuildingEvents::WorkerAdded);  // a second worker changes nothing
     Eat();
     Eat();
     EXPECT_EQ(FreePlaces(), 2);
 
     // Each eater is told by the farm, and again as its link breaks (these
     // eaters stay where a worker would leave).
-    Send(GGL::BuildingEvent::WorkerRemoved);
+    Send(GGL::BuildingEvents::WorkerRemoved);
     EXPECT_EQ(m_leftMeal, 4);
     EXPECT_EQ(FreePlaces(), 0);
     EXPECT_EQ(EGL::Count(EGL::GetEntityByID(m_farm)->GetAttachable().LinksFromEntities(),
                          GGL::ATTACHMENT_WORKER_FARM.GetID()),
               0u);
-    Send(GGL::BuildingEvent::WorkerRemoved);  // already closed: nobody is told again
+    Send(GGL::BuildingEvents::WorkerRemoved);  // already closed: nobody is told again
     EXPECT_EQ(m_leftMeal, 4);
-    Send(GGL::BuildingEvent::WorkerAdded);
+    Send(GGL::BuildingEvents::WorkerAdded);
     EXPECT_EQ(FreePlaces(), 4);
 }
 

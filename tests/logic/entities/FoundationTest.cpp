@@ -8,6 +8,7 @@
 #include "logic/entities/buildings/FoundationBehavior.h"
 #include "logic/interfaces/EngineEvents.h"
 
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST_F(Foundation, CompletionMakesTheTopAtTheOffsetLinkedBothWays) {
     // Without "TopEntityType" neither completion nor 0x17019 makes one.
     const uint32_t bare = m_world->Create(m_bare, {5000.0f, 3000.0f});
     Send(bare, 0x17019);
-    Send(bare, GGL::BuildingEvent::UpgradeCancelled);
+    Send(bare, GGL::BuildingEvents::UpgradeCancelled);
     EXPECT_EQ(Top(bare), 0u);
     EXPECT_EQ(EGL::GetEntityByID(bare)->GetAttachable().LinksToEntities().size(), 0u);
 }
@@ -96,15 +97,15 @@ TEST_F(Foundation, AnUpgradeRemovesTheTopHarmlesslyAndItsCancellingMakesANewOne)
     const uint32_t foundation = m_world->Create(m_withTop, {3000.0f, 3000.0f});
     const uint32_t first = Top(foundation);
     const int32_t health = EGL::GetEntityByID(foundation)->GetHealth();
-    Send(foundation, GGL::BuildingEvent::UpgradeStarted);
+    Send(foundation, GGL::BuildingEvents::UpgradeStarted);
     EXPECT_EQ(Top(foundation), 0u);
     const EGL::CGLEEntity* removed = EGL::GetEntityByID(first);
     EXPECT_TRUE(removed == nullptr || removed->IsDestroyed());
     EXPECT_EQ(EGL::GetEntityByID(foundation)->GetHealth(), health);
-    Send(foundation, GGL::BuildingEvent::UpgradeStarted);  // nothing left to remove
+    Send(foundation, GGL::BuildingEvents::UpgradeStarted);  // nothing left to remove
     m_world->Ticks(1);
 
-    Send(foundation, GGL::BuildingEvent::UpgradeCancelled);
+    Send(foundation, GGL::BuildingEvents::UpgradeCancelled);
     const uint32_t second = Top(foundation);
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);

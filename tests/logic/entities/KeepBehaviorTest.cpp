@@ -17,6 +17,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/SerfManager.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/SerfEventIds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
         return m_logic->GetEngine().CreateEntity(creator, true);
     }
     void Buy(uint32_t keep) {
-        QN::CEvent buy(GGL::CKeepBehavior::BuySerfEvent);
+        QN::CEvent buy(GGL::SerfEvents::BuySerf);
         EGL::GetEntityByID(keep)->DispatchEvent(buy);
     }
     int Serfs() { return m_status->GetSerfManager()->GetNumberOfSerfs(); }

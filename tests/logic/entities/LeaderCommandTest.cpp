@@ -7,6 +7,7 @@
 #include "logic/game/CommandHandlers.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 #include <vector>
 
@@ -162,8 +163,8 @@ TEST_P(LeaderCommandTypes, OfTwoFreeSoldiersAsNearTheOneOfTheLowerTypeIsTaken) {
 INSTANTIATE_TEST_SUITE_P(Wanted, LeaderCommandTypes, ::testing::Bool());
 
 TEST_F(LeaderCommand, ExpellingALeaderWithSoldiersSendsThemAway) {
-    AnswerInt(m_leader, GGL::DorvainEvent::NumberOfSoldiers, 1);
-    std::vector<uint32_t>& expel = Note(m_leader, GGL::DorvainEvent::ExpelSoldiers);
+    AnswerInt(m_leader, GGL::BattleEvents::SoldierCount, 1);
+    std::vector<uint32_t>& expel = Note(m_leader, GGL::BattleEvents::ReleaseOneSoldier);
     EGL::CNetEventEntityID command(0x1100F);
     command.entityId = m_leader;
     GGL::GetCommandEntityServices()->HandleCommand(command, true);

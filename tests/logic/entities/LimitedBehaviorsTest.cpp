@@ -10,6 +10,7 @@
 #include "logic/entities/LimitedLifespanBehavior.h"
 #include "logic/game/AttachmentEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/AttachmentEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@ namespace EntitiesTest {
 namespace {
 
 using GGL::CLimitedAttachmentBehaviorProperties;
-namespace Id = GGL::AttachmentEventId;
 
 class LimitedBehaviors : public EntitiesWorld {
 protected:
@@ -66,7 +66,7 @@ protected:
         return query.answer;
     }
     void Attach(uint32_t holder, uint32_t type, uint32_t entity) {
-        GGL::CEventEntityAttachment request(Id::Attach, type, entity, 0x13004);
+        GGL::CEventEntityAttachment request(GGL::AttachmentEvents::Attach, type, entity, 0x13004);
         EGL::GetEntityByID(holder)->DispatchEvent(request);
     }
     std::vector<uint32_t> Attached(uint32_t holder, uint32_t type) {
@@ -118,15 +118,15 @@ TEST_F(LimitedBehaviors, RecordsSetTheLimitsAndQueriesAnswerThem) {
     const uint32_t holder = Create(HolderType(), {2000.0f, 2000.0f});
     const uint32_t residence = GGL::ATTACHMENT_WORKER_RESIDENCE.GetID();
     const uint32_t farm = GGL::ATTACHMENT_WORKER_FARM.GetID();
-    EXPECT_EQ(AskInt(holder, Id::GetLimit, residence), 8);
-    EXPECT_EQ(AskInt(holder, Id::GetLimit, farm), 4);
-    EXPECT_EQ(AskInt(holder, Id::GetFreePlaces, farm), 0);
-    EXPECT_FALSE(AskBool(holder, Id::IsActive, farm));
-    EXPECT_TRUE(AskBool(holder, Id::CanTakeOneMore, residence));
-    EXPECT_EQ(AskInt(holder, Id::GetLimit, 60), 0);
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetLimit, residence), 8);
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetLimit, farm), 4);
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetFreePlaces, farm), 0);
+    EXPECT_FALSE(AskBool(holder, GGL::AttachmentEvents::IsActive, farm));
+    EXPECT_TRUE(AskBool(holder, GGL::AttachmentEvents::CanTakeOneMore, residence));
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetLimit, 60), 0);
     // An unknown type is entered by the active query, inactive and without places.
-    EXPECT_FALSE(AskBool(holder, Id::IsActive, 60));
-    EXPECT_EQ(AskInt(holder, Id::GetFreePlaces, 60), 0);
+    EXPECT_FALSE(AskBool(holder, GGL::AttachmentEvents::IsActive, 60));
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetFreePlaces, 60), 0);
     auto* behavior = dynamic_cast<GGL::CLimitedAttachmentBehavior*>(
         EGL::GetEntityByID(holder)->GetBehavior(0));
     ASSERT_NE(behavior, nullptr);
@@ -146,31 +146,31 @@ TEST_F(LimitedBehaviors, LoweringTheLimitSendsTheLastAttachedAwayAndOffSendsAll)
     }
     Attach(holder, type, units[0]);  // already attached
     ASSERT_EQ(Attached(holder, type), std::vector<uint32_t>(units.begin(), units.begin() + 8));
-    EXPECT_EQ(AskInt(holder, Id::GetFreePlaces, type), 0);
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetFreePlaces, type), 0);
 
-    GGL::CEventAttachmentTypeInteger lower(Id::SetLimit, type, 5);
+    GGL::CEventAttachmentTypeInteger lower(GGL::AttachmentEvents::SetLimit, type, 5);
     EGL::GetEntityByID(holder)->DispatchEvent(lower);
     EXPECT_EQ(Attached(holder, type), std::vector<uint32_t>(units.begin(), units.begin() + 5));
     for (int i = 5; i < 8; ++i)
         EXPECT_TRUE(EGL::GetEntityByID(units[i])->GetAttachable().LinksToEntities().empty()) << i;
 
-    GGL::CEventAttachmentType off(Id::Deactivate, type);
+    GGL::CEventAttachmentType off(GGL::AttachmentEvents::Deactivate, type);
     EGL::GetEntityByID(holder)->DispatchEvent(off);
     EXPECT_TRUE(Attached(holder, type).empty());
     Attach(holder, type, units[0]);
     EXPECT_TRUE(Attached(holder, type).empty());
 
     // Two attached to a type switched off leave -2 free places.
-    GGL::CEventAttachmentType on(Id::Activate, type);
+    GGL::CEventAttachmentType on(GGL::AttachmentEvents::Activate, type);
     EGL::GetEntityByID(holder)->DispatchEvent(on);
     Attach(holder, type, units[0]);
     Attach(holder, type, units[1]);
     auto* behavior = dynamic_cast<GGL::CLimitedAttachmentBehavior*>(
         EGL::GetEntityByID(holder)->GetBehavior(0));
     behavior->attachmentMap[1].info.isActive = false;  // off without sending anyone away
-    EXPECT_EQ(AskInt(holder, Id::GetFreePlaces, type), -2);
+    EXPECT_EQ(AskInt(holder, GGL::AttachmentEvents::GetFreePlaces, type), -2);
 
-    GGL::CEventEntityDetachment release(Id::Detach, type, units[0]);
+    GGL::CEventEntityDetachment release(GGL::AttachmentEvents::Detach, type, units[0]);
     EGL::GetEntityByID(holder)->DispatchEvent(release);
     EXPECT_EQ(Attached(holder, type), std::vector<uint32_t>{units[1]});
 }

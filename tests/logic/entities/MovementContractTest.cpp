@@ -14,7 +14,12 @@
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 
 #include <cmath>
 #include <functional>
@@ -44,13 +49,16 @@ class DorvainContract : public DorvainWorld {};
 
 TEST_F(DorvainContract, PersonUnitAnswersTheQueriesOfTheBehaviours) {
     const QueryRow rows[] = {
-        {"armour class", [](GGL::CGLDorvainProps& p) { p.armorClass = 7; }, Ev::ArmorClass, false, 7},
-        {"armour", [](GGL::CGLDorvainProps& p) { p.armorAmount = 3; }, Ev::Armor, false, 3},
-        {"can be hurt", {}, Ev::CanBeHurt, true, 1},
-        {"fearful on free ground", [](GGL::CGLDorvainProps& p) { p.fearless = false; }, Ev::Fearless, true, 0},
-        {"fearless", [](GGL::CGLDorvainProps& p) { p.fearless = true; }, Ev::Fearless, true, 1},
-        {"convertible", [](GGL::CGLDorvainProps& p) { p.convertible = true; }, Ev::Convertible, true, 1},
-        {"not convertible", [](GGL::CGLDorvainProps& p) { p.convertible = false; }, Ev::Convertible, true, 0},
+        {"armour class", [](GGL::CGLDorvainProps& p) { p.armorClass = 7; }, GGL::BattleEvents::ArmorClass, false, 7},
+        {"armour", [](GGL::CGLDorvainProps& p) { p.armorAmount = 3; }, GGL::BattleEvents::Armor, false, 3},
+        {"can be hurt", {}, GGL::KindQueries::CanBeHurt, true, 1},
+        {"fearful on free ground", [](GGL::CGLDorvainProps& p) { p.fearless = false; }, GGL::HeroEvents::Fearless, true,
+         0},
+        {"fearless", [](GGL::CGLDorvainProps& p) { p.fearless = true; }, GGL::HeroEvents::Fearless, true, 1},
+        {"convertible", [](GGL::CGLDorvainProps& p) { p.convertible = true; }, GGL::BuildingEvents::Convertible, true,
+         1},
+        {"not convertible", [](GGL::CGLDorvainProps& p) { p.convertible = false; }, GGL::BuildingEvents::Convertible,
+         true, 0},
     };
     float x = 500.0f;
     for (const QueryRow& row : rows) {
@@ -68,19 +76,19 @@ TEST_F(DorvainContract, AUnitStandingOnAFoundationCannotBeHurt) {
     const uint32_t foundation = CreateUnit(DorvainType(), {900.0f, 500.0f});
     EGL::AttachEntity(&Dorvain(id).GetAttachable(), GGL::ATTACHMENT_TOP_ENTITY_FOUNDATION.GetFixedID(), foundation, 0,
                       0);
-    EXPECT_FALSE(Ev::AskBool(&Dorvain(id), Ev::CanBeHurt));
+    EXPECT_FALSE(Ev::AskBool(&Dorvain(id), GGL::KindQueries::CanBeHurt));
 }
 
 TEST_F(DorvainContract, OrdersSetTheTaskStateOrSendTheUnitToTheApproachPosition) {
     const uint32_t id = CreateUnit(DorvainType(), {500.0f, 500.0f});
     GGL::CDorvain& unit = Dorvain(id);
 
-    EGL::CEventValueInt wait(Ev::StartWaiting, 300);
+    EGL::CEventValueInt wait(GGL::UnitEvents::StartWaiting, 300);
     unit.DispatchEvent(wait);
     EXPECT_EQ(unit.GetTaskState(), GGL::CDorvain::WaitingState);
     EXPECT_EQ(unit.GetTimeToWait(), 3000);
 
-    QN::CEvent idle(Ev::GoIdle);
+    QN::CEvent idle(GGL::UnitEvents::GoIdle);
     unit.DispatchEvent(idle);
     EXPECT_EQ(unit.GetTaskState(), 0);
 
@@ -90,14 +98,14 @@ TEST_F(DorvainContract, OrdersSetTheTaskStateOrSendTheUnitToTheApproachPosition)
     unit.AddEventHandler(EGL::EventId::MoveToPosition, new CFunctionHandler([&target](QN::CEvent* event) {
         target = static_cast<EGL::CEventPosition*>(event)->GetPosition();
     }));
-    EGL::CEvent1Entity go(Ev::GoToBuilding, building);
+    EGL::CEvent1Entity go(GGL::BuildingEvents::GoToBuilding, building);
     unit.DispatchEvent(go);
     ASSERT_TRUE(target.has_value());
     ExpectNear(*target, {2000.0f, 1600.0f});
 
     // Not a building: the unit stays.
     target.reset();
-    EGL::CEvent1Entity notABuilding(Ev::GoToBuilding, id);
+    EGL::CEvent1Entity notABuilding(GGL::BuildingEvents::GoToBuilding, id);
     unit.DispatchEvent(notABuilding);
     EXPECT_FALSE(target.has_value());
 }
@@ -117,11 +125,11 @@ TEST_F(BuildingContract, BuildingAnswersTheQueriesOfTheBehaviours) {
         int expected;
     };
     const Row rows[] = {
-        {"armour class", 1, GGL::BuildingEvent::QueryArmorClass, false, static_cast<int>(props.armorClass)},
-        {"armour", 1, GGL::BuildingEvent::QueryArmorAmount, false, 4},
-        {"owned can be hurt", 1, GGL::BuildingEvent::QueryCanBeHurt, true, 1},
-        {"ownerless cannot be hurt", 0, GGL::BuildingEvent::QueryCanBeHurt, true, 0},
-        {"not convertible", 1, GGL::BuildingEvent::IsConvertible, true, 0},
+        {"armour class", 1, GGL::BattleEvents::ArmorClass, false, static_cast<int>(props.armorClass)},
+        {"armour", 1, GGL::BattleEvents::Armor, false, 4},
+        {"owned can be hurt", 1, GGL::KindQueries::CanBeHurt, true, 1},
+        {"ownerless cannot be hurt", 0, GGL::KindQueries::CanBeHurt, true, 0},
+        {"not convertible", 1, GGL::BuildingEvents::Convertible, true, 0},
     };
     float x = 1000.0f;
     for (const Row& row : rows) {
@@ -246,7 +254,7 @@ TEST_F(SiteContract, ASiteCannotBeHurtAndLeadsToItsUnfinishedBuilding) {
     };
     const Row rows[] = {{"site", placed, false}, {"unfinished building", building, true}};
     for (const Row& row : rows)
-        EXPECT_EQ(Ev::AskBool(row.entity, GGL::BuildingEvent::QueryCanBeHurt), row.canBeHurt) << row.name;
+        EXPECT_EQ(Ev::AskBool(row.entity, GGL::KindQueries::CanBeHurt), row.canBeHurt) << row.name;
     EXPECT_FALSE(building->IsIdle());
     building->SetConstructionProgress(1.0f);
     EXPECT_TRUE(building->IsIdle());

@@ -9,6 +9,7 @@
 #include "logic/entities/ResourceDoodadBehavior.h"
 #include "logic/entities/TreeBehavior.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 #include "logic/interfaces/EventValue.h"
 
 // Resource piles: amounts and models, the pile behaviour, the tree a wood
@@ -19,7 +20,7 @@ namespace {
 
 using EGL::C2DVector;
 using GGL::CResourceDoodad;
-using namespace GGL::ResourceEvent;
+using namespace GGL::ResourceEvents;
 
 constexpr int32_t GoodStone = 6;
 constexpr int32_t GoodWood = GGL::GoodWoodRaw;

@@ -10,6 +10,7 @@
 #include "logic/entities/GameTaskArgs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "script/LuaState.h"
 #include "support/Paths.h"
 
@@ -105,7 +106,7 @@ TEST_F(SavedUnits, AUnitWrittenAndReadBackKeepsItsFields) {
     unit.SetUserSelectable(false);
     unit.SetModel(1);
     unit.SetTargetOrientation(1.5f);
-    EGL::CEvent1Entity aside(GGL::EvasionEvent::StepAsideFor, other);
+    EGL::CEvent1Entity aside(GGL::MovementEvents::StepAsideFor, other);
     unit.DispatchEvent(aside);
     EGL::AttachEntity(&unit.GetAttachable(), GGL::ATTACHMENT_DORVAIN_WORKPLACE.GetID(), other, LinkEventA, LinkEventB);
     const std::vector<uint8_t> bytes = Save(unit);
@@ -225,7 +226,7 @@ TEST_P(SavedWorld, ASaveNamingAnObjectOfAForeignClassIsRefused) {
     const uint32_t type = NamedUnitType("PU_Serf");
     const uint32_t a = Create(type, {1000.0f, 1000.0f});
     const uint32_t b = Create(type, {1060.0f, 1000.0f});
-    EGL::CEvent1Entity aside(GGL::EvasionEvent::StepAsideFor, a);
+    EGL::CEvent1Entity aside(GGL::MovementEvents::StepAsideFor, a);
     Unit(b).DispatchEvent(aside);
     QNTest::TempDir dir;
     const std::filesystem::path folder = dir.Path() / "Save";
@@ -268,7 +269,7 @@ std::vector<int64_t> RunEvasion(EGL::CGLEGameLogic& world, const std::vector<uin
     std::vector<int64_t> trace;
     for (int turn = from; turn < to; ++turn) {
         if (turn % 3 == 0) {
-            QN::CEvent start(GGL::EvasionEvent::StartRequest);
+            QN::CEvent start(GGL::MovementEvents::EvadeStartRequest);
             EGL::GetEntityByID(units[static_cast<size_t>(turn * 7 % 12)])->DispatchEvent(start);
         }
         world.Tick(nullptr);

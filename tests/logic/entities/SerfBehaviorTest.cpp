@@ -14,6 +14,14 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/SerfEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
+#include "logic/interfaces/events/SerfEventIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 
 #include <algorithm>
 
@@ -25,8 +33,6 @@ namespace {
 
 using EGL::C2DVector;
 using GGL::CSerfBehavior;
-using namespace GGL::SerfEvent;
-namespace RE = GGL::ResourceEvent;
 
 constexpr int TaskGoToResource = 106;
 constexpr int TaskTurnToResource = 107;
@@ -45,11 +51,11 @@ protected:
     void TearDown() override { m_world.reset(); }
 
     void Work(uint32_t serf, uint32_t resource) {
-        EGL::CEvent1Entity order(RE::WorkResource, resource);
+        EGL::CEvent1Entity order(GGL::ResourceEvents::WorkResource, resource);
         m_world->Send(serf, order);
     }
     bool CanWork(uint32_t serf, uint32_t resource) {
-        EGL::CEventEntityGetBool query(RE::CanWork, resource);
+        EGL::CEventEntityGetBool query(GGL::ResourceEvents::CanWork, resource);
         m_world->Send(serf, query);
         return query.GetValue();
     }
@@ -69,8 +75,8 @@ TEST_F(Serfs, ExtractionTakesWhatIsLeftAndTheSerfMovesOnToTheNearestFreePile) {
     const uint32_t far = m_world->Pile(CSerfWorld::Stone, {4000.0f, 1000.0f}, 10);
     const uint32_t near = m_world->Pile(CSerfWorld::Stone, {2500.0f, 1000.0f}, 10);
     m_world->Pile(CSerfWorld::Stone, {5000.0f, 5000.0f}, 10);
-    int& gone = m_world->Count(serf, RE::PileGone);
-    int& idle = m_world->Count(serf, GoIdle);
+    int& gone = m_world->Count(serf, GGL::ResourceEvents::PileGone);
+    int& idle = m_world->Count(serf, GGL::UnitEvents::GoIdle);
     Work(serf, pile);
     ASSERT_EQ(Pile(serf), pile);
 
@@ -96,7 +102,7 @@ TEST_F(Serfs, WithoutSearchRadiusTheSerfStaysAndFeedbackSixIsPosted) {
     const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
     const uint32_t pile = m_world->Pile(CSerfWorld::Stone, {1500.0f, 1000.0f}, 2);
     m_world->Pile(CSerfWorld::Stone, {1700.0f, 1000.0f}, 10);
-    int& walkOrders = m_world->Count(serf, WalkOrder);
+    int& walkOrders = m_world->Count(serf, GGL::MovementEvents::WalkOrder);
     Work(serf, pile);
     m_world->Task(serf, TaskExtractResource);
     m_world->RunStates(serf);
@@ -121,7 +127,7 @@ TEST_F(Serfs, APileTypeWithoutRecordWaitsNothingAndYieldsNothing) {
         std::vector<int> waits;
     };
     auto* recorder = new CWaitRecorder;
-    EGL::GetEntityByID(serf)->AddEventHandler(Wait, recorder);
+    EGL::GetEntityByID(serf)->AddEventHandler(GGL::UnitEvents::StartWaiting, recorder);
     m_world->Task(serf, TaskWaitExtractionDelay);
     m_world->Task(serf, TaskExtractResource);
     EXPECT_EQ(m_world->PileOf(pile)->GetAmount(), 4);
@@ -149,7 +155,7 @@ TEST_F(Serfs, FaultsLeaveNothingHalfDone) {
     const uint32_t worker = m_world->Create(CSerfWorld::Serf, {1000.0f, 3000.0f});
     const uint32_t pointless = m_world->Pile(CSerfWorld::Pointless, {1500.0f, 3000.0f}, 4);
     EXPECT_FALSE(CanWork(worker, pointless));
-    int& idle = m_world->Count(worker, GoIdle);
+    int& idle = m_world->Count(worker, GGL::UnitEvents::GoIdle);
     Work(worker, pointless);
     EXPECT_EQ(idle, 1) << "task 106 of the started list";
     EXPECT_EQ(m_world->Behavior(worker).resourceSlot, -1.0f);
@@ -238,9 +244,9 @@ TEST_F(Serfs, CalledToArmsAndReleasedTheSerfReturnsToItsPile) {
         const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
         const uint32_t pile = m_world->Pile(CSerfWorld::Stone, {1500.0f, 1000.0f}, 9);
         const uint32_t house = m_world->Create(CSerfWorld::Building, {4000.0f, 4000.0f});
-        int& idle = m_world->Count(serf, GoIdle);
+        int& idle = m_world->Count(serf, GGL::UnitEvents::GoIdle);
         Work(serf, pile);
-        QN::CEvent toArms(CallToArms);
+        QN::CEvent toArms(GGL::SerfEvents::CallToArms);
         m_world->Send(serf, toArms);
         EXPECT_EQ(Pile(serf), 0u);
         EXPECT_EQ(m_world->Behavior(serf).jobMemoryResourceId, pile);
@@ -249,7 +255,7 @@ TEST_F(Serfs, CalledToArmsAndReleasedTheSerfReturnsToItsPile) {
         if (pileGone)
             m_world->PileOf(pile)->SetAmount(0);
         const int idleBefore = idle;
-        QN::CEvent released(CallToArmsEnded);
+        QN::CEvent released(GGL::SerfEvents::CallToArmsEnded);
         m_world->Send(serf, released);
         EXPECT_EQ(Pile(serf), pileGone ? 0u : pile);
         EXPECT_EQ(idle, idleBefore + (pileGone ? 1 : 0));
@@ -275,11 +281,11 @@ TEST_F(Serfs, TheSerfBecomesABattleSerfWithItsHealth) {
 
 TEST_F(Serfs, QueriesOfTheSerf) {
     const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
-    EGL::CEventGetValueBool isSerf(IsSerf);
+    EGL::CEventGetValueBool isSerf(GGL::KindQueries::IsSerf);
     m_world->Send(serf, isSerf);
     EXPECT_TRUE(isSerf.GetValue());
     m_world->Behavior(serf).resourceSlot = 0.25f;
-    EGL::CEventGetValueFloat slot(QueryResourceSlot);
+    EGL::CEventGetValueFloat slot(GGL::SerfEvents::QueryResourceSlot);
     m_world->Send(serf, slot);
     EXPECT_EQ(slot.GetValue(), 0.25f);
 
@@ -296,7 +302,7 @@ TEST_F(Serfs, QueriesOfTheSerf) {
     EGL::SetEntityLandscape(&wet);
     const uint32_t dry = m_world->Create(CSerfWorld::Serf, {2000.0f, 1000.0f});
     for (auto [id, sector] : {std::pair{serf, 0x7FFFFFFF}, std::pair{dry, 0}}) {
-        EGL::CEventGetValueInt query(QuerySector);
+        EGL::CEventGetValueInt query(EGL::EventId::SectorOnBlockedCell);
         m_world->Send(id, query);
         EXPECT_EQ(query.GetValue(), sector) << id;
     }
@@ -307,8 +313,8 @@ TEST_F(Serfs, ASecondBuildOrderReleasesTheFirstSlot) {
     const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
     const uint32_t first = m_world->Create(CSerfWorld::Building, {3000.0f, 3000.0f});
     const uint32_t second = m_world->Create(CSerfWorld::Building, {3000.0f, 5000.0f});
-    int& left = m_world->Count(first, SerfLeftBuilding);
-    GGL::CEventEntityIndex order(BuildOrder, first, 1);
+    int& left = m_world->Count(first, GGL::SerfEvents::SerfLeftBuilding);
+    GGL::CEventEntityIndex order(GGL::SerfEvents::WorkAtSlot, first, 1);
     m_world->Send(serf, order);
     EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE), first);
     EXPECT_EQ(m_world->Behavior(serf).constructionSiteSlotIndex, 1);
@@ -319,15 +325,15 @@ TEST_F(Serfs, ASecondBuildOrderReleasesTheFirstSlot) {
     dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(serf))->GetTargetOrientation(angle);
     EXPECT_FLOAT_EQ(angle, 2.0f);
 
-    GGL::CEventEntityIndex again(BuildOrder, second, 0);
+    GGL::CEventEntityIndex again(GGL::SerfEvents::WorkAtSlot, second, 0);
     m_world->Send(serf, again);
     EXPECT_EQ(left, 1);
     EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE), second);
     EXPECT_EQ(m_world->Behavior(serf).constructionSiteSlotIndex, 0);
 
     // The building breaking the link: feedback 5 and idle.
-    int& idle = m_world->Count(serf, GoIdle);
-    EGL::CEvent1Entity broke(BuildingLinkBroke, second);
+    int& idle = m_world->Count(serf, GGL::UnitEvents::GoIdle);
+    EGL::CEvent1Entity broke(GGL::WorkerEvents::WorkplaceLost, second);
     m_world->Send(serf, broke);
     EXPECT_EQ(idle, 1);
     EXPECT_EQ(m_world->posted.lines.back(), "23003 1 " + std::to_string(serf) + " 5 0");
@@ -336,14 +342,14 @@ TEST_F(Serfs, ASecondBuildOrderReleasesTheFirstSlot) {
 TEST_F(Serfs, BuildingTasksMoveTheSerfOntoTheSlotOrEndTheJob) {
     const uint32_t serf = m_world->Create(CSerfWorld::Serf, {1000.0f, 1000.0f});
     const uint32_t site = m_world->Create(CSerfWorld::Building, {3000.0f, 3000.0f});
-    GGL::CEventEntityIndex order(BuildOrder, site, 0);
+    GGL::CEventEntityIndex order(GGL::SerfEvents::WorkAtSlot, site, 0);
     m_world->Send(serf, order);
     m_world->Task(serf, 93);
     EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_APPROACHING_SERF_CONSTRUCTION_SITE), 0u);
     EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE), site);
 
     // The attack order abandons the building job; tasks without a building end it with feedback 5.
-    EGL::CEvent1Entity attack(Attack, site);
+    EGL::CEvent1Entity attack(GGL::BattleEvents::Attack, site);
     m_world->Send(serf, attack);
     EXPECT_EQ(m_world->AttachedTo(serf, GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE), 0u);
     for (int task : {91, 93, 140}) {
@@ -363,7 +369,7 @@ TEST_F(Serfs, AWalkThatEndedShortAbandonsThePile) {
     const uint32_t pile = m_world->Pile(CSerfWorld::Stone, {1500.0f, 1000.0f}, 9);
     Work(serf, pile);
     auto* moving = dynamic_cast<EGL::CMovingEntity*>(EGL::GetEntityByID(serf));
-    int& idle = m_world->Count(serf, GoIdle);
+    int& idle = m_world->Count(serf, GGL::UnitEvents::GoIdle);
     moving->SetMovementState(1);
     m_world->Task(serf, 136);
     EXPECT_EQ(Pile(serf), pile) << "arrived";
@@ -400,7 +406,7 @@ void Populate(CSerfWorld& world) {
     for (int i = 0; i < 20; ++i) {
         const C2DVector at{600.0f + 250.0f * static_cast<float>(i), 1500.0f};
         const uint32_t serf = world.Create(CSerfWorld::Serf, at, 1 + i % 2);
-        EGL::CEvent1Entity order(GGL::ResourceEvent::WorkResource, piles[static_cast<size_t>(i) % piles.size()]);
+        EGL::CEvent1Entity order(GGL::ResourceEvents::WorkResource, piles[static_cast<size_t>(i) % piles.size()]);
         world.Send(serf, order);
     }
 }

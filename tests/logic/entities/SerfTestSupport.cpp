@@ -29,6 +29,7 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/SerfEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "script/ScriptRun.h"
@@ -127,10 +128,10 @@ const QN::CFieldInfo* CTestWaitBehavior::GetFieldTable() {
 void CTestWaitBehavior::AddHandlers(uint32_t id) {
     EGL::CGLEBehavior::AddHandlers(id);
     EGL::CGLEEntity* entity = GetEntity();
-    entity->AddEventHandler(GGL::SerfEvent::Wait, new EGL::TEventHandler<0, QN::CEvent, CTestWaitBehavior>(
-                                                      this, &CTestWaitBehavior::OnWait));
-    entity->AddEventHandler(GGL::SerfEvent::GoIdle, new EGL::TEventHandler<0, QN::CEvent, CTestWaitBehavior>(
-                                                        this, &CTestWaitBehavior::OnIdle));
+    entity->AddEventHandler(GGL::UnitEvents::StartWaiting,
+                            new EGL::TEventHandler<0, QN::CEvent, CTestWaitBehavior>(this, &CTestWaitBehavior::OnWait));
+    entity->AddEventHandler(GGL::UnitEvents::GoIdle,
+                            new EGL::TEventHandler<0, QN::CEvent, CTestWaitBehavior>(this, &CTestWaitBehavior::OnIdle));
     entity->AddTaskHandler(7, new EGL::TTaskHandler<7, EGL::CGLETaskArgs, CTestWaitBehavior>(
                                   this, &CTestWaitBehavior::OnIdleWait));
     entity->AddStateHandler(5, new EGL::TStateHandler<CTestWaitBehavior>(this, &CTestWaitBehavior::OnWaitState));

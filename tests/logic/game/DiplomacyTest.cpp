@@ -3,6 +3,7 @@
 #include "logic/game/DiplomacyEvents.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/SerfManager.h"
+#include "logic/interfaces/events/GameEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class CTriggerRecorder : public QN::IPostEvent {
 public:
     void PostEvent(const QN::CEvent& event) override {
         auto& posted = const_cast<QN::CEvent&>(event);
-        ASSERT_EQ(event.GetEventType(), GGL::EventDiplomacyChanged);
+        ASSERT_EQ(event.GetEventType(), GGL::GameEvents::DiplomacyChanged);
         ASSERT_EQ(posted.GetClassIdentifier(), GGL::CEventDiplomacyChanged::ClassId);
         auto* source = static_cast<EGL::IEventSourcePlayerID*>(
             posted.CastToIdentifier(EGL::IEventSourcePlayerID::InterfaceId));

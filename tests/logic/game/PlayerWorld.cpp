@@ -13,6 +13,8 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/GameEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/Paths.h"
@@ -26,18 +28,18 @@ void CEventLog::PostEvent(const QN::CEvent& event) {
     auto& any = const_cast<QN::CEvent&>(event);
     char line[128];
     switch (event.GetEventType()) {
-    case GGL::FeedbackQuestChanged: {
+    case GGL::FeedbackEvents::QuestChanged: {
         const auto& quest = static_cast<const GGL::CFeedbackEventPlayerIDMapPositionInteger&>(event);
         std::snprintf(line, sizeof line, "quest %d (%g,%g) %d", quest.playerId, static_cast<double>(quest.position.x),
                       static_cast<double>(quest.position.y), quest.value);
         break;
     }
-    case GGL::FeedbackNotEnoughResources: {
+    case GGL::FeedbackEvents::NotEnoughResources: {
         const auto& missing = static_cast<const EGL::CNetEventPlayerIDGoodTypeAndInteger&>(event);
         std::snprintf(line, sizeof line, "missing %d %u %d", missing.playerId, missing.goodType, missing.value);
         break;
     }
-    case GGL::EventTributePaid: {
+    case GGL::GameEvents::TributePaid: {
         auto* players = static_cast<GGL::CEventSourceTargetPlayerID*>(&any);
         auto* tribute = static_cast<GGL::IEventTributeUniqueID*>(
             any.CastToIdentifier(GGL::IEventTributeUniqueID::InterfaceId));
@@ -55,7 +57,7 @@ void CEventLog::PostEvent(const QN::CEvent& event) {
 void CWorkerStub::OnEvent(QN::CEvent* event) {
     if (event->GetEventType() == 0x13007) {
         static_cast<EGL::CEventGetValueFloat*>(event)->SetValue(motivation);
-    } else if (event->GetEventType() == GGL::EventChangeMotivation) {
+    } else if (event->GetEventType() == GGL::WorkerEvents::ChangeMotivation) {
         const auto* change = static_cast<GGL::CEventChangeMotivation*>(event);
         char line[64];
         std::snprintf(line, sizeof line, "%u:%g/%d", id, static_cast<double>(change->value), change->flag);
@@ -123,7 +125,7 @@ uint32_t PlayerWorld::CreateWorker(int player, float motivation) {
     stub.motivation = motivation;
     stub.id = id;
     stub.changes = &m_changes;
-    for (uint32_t eventId : {0x13007u, GGL::EventChangeMotivation})
+    for (uint32_t eventId : {0x13007u, GGL::WorkerEvents::ChangeMotivation})
         entity->AddEventHandler(eventId, new EGL::TEventHandler<0, QN::CEvent, CWorkerStub>(&stub, &CWorkerStub::OnEvent));
     return id;
 }

@@ -8,6 +8,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/game/TechnologyStates.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         m_type = AddBuildingType("PB_Tower", std::move(props));
     }
     int32_t Armor(uint32_t building) {
-        EGL::CEventGetValueInt query(GGL::BuildingEvent::QueryArmorAmount);
+        EGL::CEventGetValueInt query(GGL::BattleEvents::Armor);
         Building(building).DispatchEvent(query);
         return query.GetValue();
     }

@@ -10,6 +10,7 @@
 #include "logic/interfaces/GameEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 #include "logic/interfaces/GlobalEventPoster.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -131,7 +132,7 @@ TEST_F(PlayerFunctions, DiplomacyChangesOnlyBetweenPresentPlayers) {
 }
 
 TEST_F(PlayerFunctions, QuestsAnnounceOnlyWithANumericFlag) {
-    const uint32_t questChanged = GGL::FeedbackQuestChanged;
+    const uint32_t questChanged = GGL::FeedbackEvents::QuestChanged;
     Run("Logic.AddQuest(1, 5, 2, 'Name', 'Text')");
     Run("Logic.AddQuestEx(1, 6, 1, 'Name', 'Text', 100, 200, 1)");
     Run("Logic.SetQuestType(1, 5, 3, 'yes')");

@@ -12,6 +12,9 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +125,11 @@ TEST_P(BattleCommands, DecideCallsForHelpAndRetaliation) {
     const uint32_t unit = battle.Create("PU_Bow", {2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Dummy", {5000.0f, 5000.0f}, 2);
     battle.Battle(unit).SetCommand(c.command);
-    Tell(unit, GGL::BattleEvent::CallForHelp, enemy);
+    Tell(unit, GGL::BattleEvents::CallForHelp, enemy);
     EXPECT_EQ(battle.Held(unit, TargetLink()) == enemy, c.helps);
     EXPECT_EQ(battle.Battle(unit).helping, c.helps);
     battle.Battle(unit).ReleaseAttachedTargets();
-    Tell(unit, GGL::BattleEvent::Attacked, enemy);
+    Tell(unit, GGL::BattleEvents::AttackedBy, enemy);
     EXPECT_EQ(battle.Held(unit, TargetLink()) == enemy, c.retaliates);
     EXPECT_EQ(battle.Battle(unit).latestAttackerId, enemy);
 }
@@ -145,11 +148,11 @@ TEST_F(BattleBehavior, OnlyHostileAttackersBecomeTargets) {
     battle.Battle(unit).SetCommand(2);
     for (int player : {1, 3, 4}) {
         const uint32_t attacker = battle.Create("PU_Dummy", {2100.0f, 2000.0f}, player);
-        Tell(unit, GGL::BattleEvent::Attacked, attacker);
+        Tell(unit, GGL::BattleEvents::AttackedBy, attacker);
         EXPECT_EQ(battle.Held(unit, TargetLink()), 0u) << player;
     }
     const uint32_t enemy = battle.Create("PU_Dummy", {2100.0f, 2000.0f}, 2);
-    Tell(unit, GGL::BattleEvent::Attacked, enemy);
+    Tell(unit, GGL::BattleEvents::AttackedBy, enemy);
     EXPECT_EQ(battle.Held(unit, TargetLink()), enemy);
 }
 
@@ -161,15 +164,15 @@ TEST_F(BattleBehavior, KeepsAMilitaryTargetUnlessHelping) {
     const uint32_t attacker = battle.Create("PU_Dummy", {1900.0f, 2000.0f}, 2);
 
     battle.Battle(unit).SetAttackTarget(soldier);
-    Tell(unit, GGL::BattleEvent::Attacked, attacker);
+    Tell(unit, GGL::BattleEvents::AttackedBy, attacker);
     EXPECT_EQ(battle.Held(unit, TargetLink()), soldier);
 
     battle.Battle(unit).helping = true;
-    Tell(unit, GGL::BattleEvent::Attacked, attacker);
+    Tell(unit, GGL::BattleEvents::AttackedBy, attacker);
     EXPECT_EQ(battle.Held(unit, TargetLink()), attacker);
 
     battle.Battle(unit).SetAttackTarget(civilian);
-    Tell(unit, GGL::BattleEvent::Attacked, soldier);
+    Tell(unit, GGL::BattleEvents::AttackedBy, soldier);
     EXPECT_EQ(battle.Held(unit, TargetLink()), soldier);
 }
 
@@ -181,7 +184,7 @@ TEST(BattleSectors, MeleeUnitsDoNotRetaliateAcrossAWall) {
     battle.Battle(bow).SetCommand(2);
     const uint32_t across = battle.Create("PU_Dummy", {3200.0f, 2000.0f}, 2);
     for (uint32_t unit : {sword, bow}) {
-        EGL::CEvent1Entity attacked(GGL::BattleEvent::Attacked, across);
+        EGL::CEvent1Entity attacked(GGL::BattleEvents::AttackedBy, across);
         battle.Entity(unit)->DispatchEvent(attacked);
     }
     EXPECT_EQ(battle.Held(sword, TargetLink()), 0u);
@@ -195,8 +198,8 @@ TEST_F(BattleBehavior, StandingUnitsDropUnitsOutOfRange) {
     battle.Battle(unit).SetAttackTarget(enemy);
     CCounter lost;
     battle.Entity(unit)->AddEventHandler(
-        GGL::BattleEvent::TargetLost,
-        new EGL::TEventHandler<GGL::BattleEvent::TargetLost, QN::CEvent, CCounter>(&lost, &CCounter::Count));
+        GGL::BattleEvents::TargetGone,
+        new EGL::TEventHandler<GGL::BattleEvents::TargetGone, QN::CEvent, CCounter>(&lost, &CCounter::Count));
     EXPECT_EQ(RunTask(unit, 95), 0);
     EXPECT_EQ(battle.Held(unit, TargetLink()), 0u);
     EXPECT_EQ(lost.count, 1);
@@ -261,9 +264,9 @@ TEST_F(BattleBehavior, LeavingTheAbilityCommandInterruptsTheAbility) {
     const uint32_t unit = battle.Create("PU_Sword", {2000.0f, 2000.0f});
     CCounter interrupted;
     battle.Entity(unit)->AddEventHandler(
-        GGL::BattleEvent::AbilityInterrupted,
-        new EGL::TEventHandler<GGL::BattleEvent::AbilityInterrupted, QN::CEvent, CCounter>(&interrupted,
-                                                                                            &CCounter::Count));
+        GGL::HeroEvents::AbilityInterrupted,
+        new EGL::TEventHandler<GGL::HeroEvents::AbilityInterrupted, QN::CEvent, CCounter>(&interrupted,
+                                                                                          &CCounter::Count));
     CBattleBehavior& b = battle.Battle(unit);
     EXPECT_EQ(b.GetCommand(), 3);
     b.SetCommand(10);
@@ -289,17 +292,17 @@ TEST_F(BattleBehavior, AnswersItsQueries) {
         e.DispatchEvent(query);
         return query.GetValue();
     };
-    EXPECT_EQ(askInt(GGL::BattleEvent::GetDamageClass), 1);
-    EXPECT_EQ(askInt(GGL::BattleEvent::GetBattleStatus), 6);
-    EGL::CEventValueInt status(GGL::BattleEvent::SetBattleStatus, 7);
+    EXPECT_EQ(askInt(GGL::BattleEvents::DamageClass), 1);
+    EXPECT_EQ(askInt(GGL::BattleEvents::GetBattleStatus), 6);
+    EGL::CEventValueInt status(GGL::BattleEvents::SetBattleStatus, 7);
     e.DispatchEvent(status);
-    EXPECT_EQ(askInt(GGL::BattleEvent::GetBattleStatus), 7);
-    EXPECT_EQ(askInt(GGL::BattleEvent::GetDamage), 12);
-    EXPECT_TRUE(askBool(GGL::BattleEvent::HasBattleBehavior));
-    EXPECT_FALSE(askBool(GGL::BattleEvent::IsInBattleList));
+    EXPECT_EQ(askInt(GGL::BattleEvents::GetBattleStatus), 7);
+    EXPECT_EQ(askInt(GGL::BattleEvents::Damage), 12);
+    EXPECT_TRUE(askBool(GGL::KindQueries::HasBattleBehavior));
+    EXPECT_FALSE(askBool(GGL::BattleEvents::InBattleList));
     e.SetTaskListByID(battle.ListId("TL_BATTLE"), true);
-    EXPECT_TRUE(askBool(GGL::BattleEvent::IsInBattleList));
-    GGL::CEventGetValueBattle self(GGL::BattleEvent::GetBehavior);
+    EXPECT_TRUE(askBool(GGL::BattleEvents::InBattleList));
+    GGL::CEventGetValueBattle self(GGL::BattleEvents::GetBattleBehavior);
     e.DispatchEvent(self);
     EXPECT_EQ(self.GetValue(), &battle.Battle(unit));
 }
@@ -311,7 +314,7 @@ TEST_F(BattleBehavior, ListAndMeleeAnswersOutlastAReload) {
     const uint32_t sword = battle.Create("PU_Sword", {2000.0f, 2000.0f});
     const uint32_t bow = battle.Create("PU_Bow", {2400.0f, 2000.0f});
     const auto inBattleList = [&](uint32_t id) {
-        EGL::CEventGetValueBool query(GGL::BattleEvent::IsInBattleList);
+        EGL::CEventGetValueBool query(GGL::BattleEvents::InBattleList);
         battle.Entity(id)->DispatchEvent(query);
         return query.GetValue();
     };

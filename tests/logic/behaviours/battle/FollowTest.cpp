@@ -13,7 +13,9 @@
 #include "logic/game/StaticGameIDs.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 #include "tests/logic/world/StandInBehaviors.h"
@@ -97,7 +99,7 @@ protected:
         return none;
     }
     void Order(uint32_t follower, uint32_t followed, float success, float failure, int32_t ms) {
-        GGL::CEventFollowInfo info(GGL::FollowEvent::Start, followed, success, failure, ms);
+        GGL::CEventFollowInfo info(GGL::MovementEvents::Follow, followed, success, failure, ms);
         Entity(follower).DispatchEvent(info);
     }
     void Walk(uint32_t id, EGL::C2DVector to) {
@@ -109,7 +111,7 @@ protected:
         Entity(id).DispatchEvent(query);
         return query.GetValue();
     }
-    int Status(uint32_t id) { return Ask(id, GGL::FollowEvent::GetStatus); }
+    int Status(uint32_t id) { return Ask(id, GGL::ResourceEvents::FollowStatus); }
     uint32_t Held(uint32_t id) {
         return EGL::GetFirst(Entity(id).GetAttachable().LinksToEntities(), GGL::ATTACHMENT_FOLLOWER_FOLLOWED.GetID());
     }
@@ -168,7 +170,8 @@ TEST_F(FollowWorld, ExactDistancesCountAsReachedAndFailed) {
         Order(follower, followed, 10.0f, 1000.0f, 0);
         Follow(follower).successDistance = row.success;
         Follow(follower).failureDistance = row.failure;
-        EXPECT_EQ(Ask(follower, GGL::FollowEvent::Step), row.status == CBehaviorFollow::StatusFollowing ? -1 : -2);
+        EXPECT_EQ(Ask(follower, GGL::MovementEvents::FollowStep),
+                  row.status == CBehaviorFollow::StatusFollowing ? -1 : -2);
         EXPECT_EQ(Status(follower), row.status) << row.success;
         EXPECT_EQ(Held(follower) == followed, row.status == CBehaviorFollow::StatusFollowing) << row.success;
         Entity(follower).Kill(false);
@@ -224,11 +227,11 @@ TEST_F(FollowWorld, NewPointOnlyWhenTheAngleMovesMoreThanTheLimitWithoutWrapping
         const uint32_t followed = Create(there);
         Order(follower, followed, 10.0f, 5000.0f, 0);
         // The first step sends the follower towards the followed entity.
-        EXPECT_EQ(Ask(follower, GGL::FollowEvent::Step), -1);
+        EXPECT_EQ(Ask(follower, GGL::MovementEvents::FollowStep), -1);
         CBehaviorFollow& follow = Follow(follower);
         EXPECT_FALSE(follow.startFollowing);
         follow.target = point;
-        EXPECT_EQ(Ask(follower, GGL::FollowEvent::Step), -1);
+        EXPECT_EQ(Ask(follower, GGL::MovementEvents::FollowStep), -1);
         const EGL::C2DVector expected = row.newPoint ? there : point;
         EXPECT_FLOAT_EQ(follow.target.x, expected.x) << row.pointAngle << " " << row.followedAngle;
         EXPECT_FLOAT_EQ(follow.target.y, expected.y) << row.pointAngle << " " << row.followedAngle;
@@ -247,7 +250,7 @@ TEST_F(FollowWorld, CancelAndVanishingEndTheFollowAtTheNextStep) {
         if (vanish) {
             Entity(followed).Kill(false);
         } else {
-            QN::CEvent cancel(GGL::FollowEvent::Cancel);
+            QN::CEvent cancel(GGL::MovementEvents::CancelFollow);
             Entity(follower).DispatchEvent(cancel);
         }
         EXPECT_EQ(Status(follower), CBehaviorFollow::StatusCancelled) << vanish;

@@ -10,6 +10,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_P(SerfBattleOpen, AnAttackOnASoldierTargetsItsLeader) {
     battle.Entity(soldier)->AddEventHandler(
         IsSoldier, new EGL::TEventHandler<IsSoldier, QN::CEvent, CYes>(&yes, &CYes::Answer));
     EGL::AttachEntity(&battle.Entity(leader)->GetAttachable(), GGL::ATTACHMENT_LEADER_SOLDIER.GetID(), soldier, 0, 0);
-    Tell(serf, GGL::BattleEvent::AttackOrder, soldier);
+    Tell(serf, GGL::BattleEvents::Attack, soldier);
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), leader);
     EXPECT_EQ(battle.Held(serf, TargetLink()), leader);
     EXPECT_EQ(Command(serf), 0);
@@ -129,12 +130,12 @@ TEST_P(SerfBattleOpen, InsideABuildingWalkAndAttackOrdersAreIgnored) {
     const uint32_t serf = Serf({2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Sword", {2300.0f, 2000.0f}, 2);
     EnterBuilding(serf);
-    Tell(serf, GGL::BattleEvent::AttackOrder, enemy);
+    Tell(serf, GGL::BattleEvents::Attack, enemy);
     WalkTo(serf, {2500.0f, 2000.0f});
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), 0u);
     EXPECT_EQ(battle.Held(serf, TargetLink()), 0u);
     EXPECT_EQ(Command(serf), 9);
-    Tell(serf, GGL::BattleEvent::Attacked, enemy);
+    Tell(serf, GGL::BattleEvents::AttackedBy, enemy);
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), 0u);
 }
 
@@ -142,18 +143,18 @@ TEST_P(SerfBattleOpen, OnlyAnIdleSerfAtPeaceTakesItsAttackerAndAJobIgnoresTheLos
     const uint32_t serf = Serf({2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Sword", {2300.0f, 2000.0f}, 2);
     battle.Entity(serf)->SetTaskState(5);
-    Tell(serf, GGL::BattleEvent::Attacked, enemy);
+    Tell(serf, GGL::BattleEvents::AttackedBy, enemy);
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), 0u);
 
     battle.Entity(serf)->SetTaskState(0);
-    Tell(serf, GGL::BattleEvent::Attacked, enemy);
+    Tell(serf, GGL::BattleEvents::AttackedBy, enemy);
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), enemy);
     EXPECT_FLOAT_EQ(Part(serf).territoryCenter.x, 2000.0f);
 
     // On a job the lost command target changes nothing.
     Tell(serf, BuildOrder, 0);
     const uint32_t listBefore = battle.Entity(serf)->GetTaskListID();
-    Tell(serf, GGL::BattleEvent::CommandTargetLost, enemy);
+    Tell(serf, GGL::BattleEvents::CommandTargetGone, enemy);
     EXPECT_EQ(Command(serf), 10);
     EXPECT_EQ(battle.Entity(serf)->GetTaskListID(), listBefore);
 }
@@ -161,7 +162,7 @@ TEST_P(SerfBattleOpen, OnlyAnIdleSerfAtPeaceTakesItsAttackerAndAJobIgnoresTheLos
 TEST_P(SerfBattleOpen, ASerfDrawnAwayIsSentBackToItsTerritory) {
     const uint32_t serf = Serf({2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Dummy", {2100.0f, 2000.0f}, 2);
-    Tell(serf, GGL::BattleEvent::Attacked, enemy);
+    Tell(serf, GGL::BattleEvents::AttackedBy, enemy);
     ASSERT_EQ(battle.Held(serf, CommandTargetLink()), enemy);
     // Chasing on away from home, at task state 0.
     battle.Entity(serf)->SetPosition({3500.0f, 2000.0f});
@@ -180,9 +181,9 @@ TEST_P(SerfBattleWalled, ATargetInAnotherSectorLeavesTheSerfWithoutTargets) {
     const uint32_t serf = Serf({2000.0f, 2000.0f});
     const uint32_t near = battle.Create("PU_Sword", {2300.0f, 2000.0f}, 2);
     const uint32_t across = battle.Create("PU_Sword", {4000.0f, 2000.0f}, 2);
-    Tell(serf, GGL::BattleEvent::AttackOrder, near);
+    Tell(serf, GGL::BattleEvents::Attack, near);
     ASSERT_EQ(battle.Held(serf, CommandTargetLink()), near);
-    Tell(serf, GGL::BattleEvent::AttackOrder, across);
+    Tell(serf, GGL::BattleEvents::Attack, across);
     EXPECT_EQ(battle.Held(serf, CommandTargetLink()), 0u);
     EXPECT_EQ(battle.Held(serf, TargetLink()), 0u);
 }

@@ -10,6 +10,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,14 @@ TEST_F(WorkerBattle, AttackOrderOnASoldierCommandsItsLeader) {
     battle.Entity(soldier)->AddEventHandler(
         IsSoldier, new EGL::TEventHandler<IsSoldier, QN::CEvent, CYes>(&yes, &CYes::Answer));
     EGL::AttachEntity(&battle.Entity(leader)->GetAttachable(), GGL::ATTACHMENT_LEADER_SOLDIER.GetID(), soldier, 0, 0);
-    Tell(worker, GGL::BattleEvent::AttackOrder, soldier);
+    Tell(worker, GGL::BattleEvents::Attack, soldier);
     EXPECT_EQ(battle.Held(worker, CommandTargetLink()), leader);
     EXPECT_EQ(battle.Held(worker, GGL::ATTACHMENT_ATTACKER_TARGET.GetID()), leader);
     EXPECT_EQ(battle.Battle(worker).GetCommand(), 0);
     EXPECT_EQ(CommandTarget(worker), static_cast<int32_t>(leader));
 
     const uint32_t alone = battle.Create("PU_Dummy", {2000.0f, 2600.0f}, 2);
-    Tell(worker, GGL::BattleEvent::AttackOrder, alone);
+    Tell(worker, GGL::BattleEvents::Attack, alone);
     EXPECT_EQ(battle.Held(worker, CommandTargetLink()), alone);
 }
 
@@ -96,14 +97,14 @@ TEST_F(WorkerBattle, TheFirstAttackerFixesTheTerritoryCentre) {
     const uint32_t worker = battle.Create("PU_Worker", {2000.0f, 2000.0f});
     // Soldiers: a unit fighting a military unit keeps it.
     const uint32_t first = battle.Create("PU_Sword", {2100.0f, 2000.0f}, 2);
-    Tell(worker, GGL::BattleEvent::Attacked, first);
+    Tell(worker, GGL::BattleEvents::AttackedBy, first);
     EXPECT_EQ(battle.Held(worker, CommandTargetLink()), first);
     EXPECT_EQ(battle.Held(worker, GGL::ATTACHMENT_ATTACKER_TARGET.GetID()), first);
     EXPECT_FLOAT_EQ(WorkerPart(battle, worker).territoryCenter.x, 2000.0f);
 
     battle.Entity(worker)->SetPosition({2300.0f, 2000.0f});
     const uint32_t second = battle.Create("PU_Sword", {2400.0f, 2000.0f}, 2);
-    Tell(worker, GGL::BattleEvent::Attacked, second);
+    Tell(worker, GGL::BattleEvents::AttackedBy, second);
     EXPECT_EQ(battle.Held(worker, CommandTargetLink()), first);
     EXPECT_FLOAT_EQ(WorkerPart(battle, worker).territoryCenter.x, 2000.0f);
 }
@@ -111,7 +112,7 @@ TEST_F(WorkerBattle, TheFirstAttackerFixesTheTerritoryCentre) {
 TEST_F(WorkerBattle, AChaserFarFromHomeIsSentBackUnlessWalkingInside) {
     const uint32_t worker = battle.Create("PU_Worker", {2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Dummy", {2100.0f, 2000.0f}, 2);
-    Tell(worker, GGL::BattleEvent::Attacked, enemy);
+    Tell(worker, GGL::BattleEvents::AttackedBy, enemy);
     auto* moving = dynamic_cast<EGL::CMovingEntity*>(battle.Entity(worker));
     ASSERT_NE(moving, nullptr);
 
@@ -137,13 +138,13 @@ TEST_F(WorkerBattle, AChaserFarFromHomeIsSentBackUnlessWalkingInside) {
 TEST_F(WorkerBattle, AMoveOrderDropsBothTargetsAndStopsDefending) {
     const uint32_t worker = battle.Create("PU_Worker", {2000.0f, 2000.0f});
     const uint32_t enemy = battle.Create("PU_Dummy", {2100.0f, 2000.0f}, 2);
-    Tell(worker, GGL::BattleEvent::Attacked, enemy);
+    Tell(worker, GGL::BattleEvents::AttackedBy, enemy);
     MoveTo(worker, {1500.0f, 2000.0f});
     EXPECT_EQ(battle.Battle(worker).GetCommand(), 8);
     EXPECT_EQ(battle.Held(worker, CommandTargetLink()), 0u);
     EXPECT_EQ(battle.Held(worker, GGL::ATTACHMENT_ATTACKER_TARGET.GetID()), 0u);
     const uint32_t next = battle.Create("PU_Dummy", {2000.0f, 2100.0f}, 2);
-    Tell(worker, GGL::BattleEvent::Attacked, next);
+    Tell(worker, GGL::BattleEvents::AttackedBy, next);
     EXPECT_EQ(battle.Held(worker, GGL::ATTACHMENT_ATTACKER_TARGET.GetID()), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "logic/game/LogicProperties.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/KindQueryIds.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,11 @@ TEST(DefendableBuilding, OnlyAnIdleBuildingCanBeDefended) {
     CDefenceWorld w;
     const uint32_t tower = w.Create("PB_Tower", {2000.0f, 2000.0f});
     GGL::CBuilding::FromEntity(w.Entity(tower))->SetConstructionProgress(0.5f);
-    EGL::CEventGetValueBool unfinished(GGL::CDefendableBuildingBehavior::QueryDefendable);
+    EGL::CEventGetValueBool unfinished(GGL::KindQueries::IsDefendable);
     w.Entity(tower)->DispatchEvent(unfinished);
     EXPECT_FALSE(unfinished.GetValue());
     GGL::CBuilding::FromEntity(w.Entity(tower))->SetConstructionProgress(1.0f);
-    EGL::CEventGetValueBool finished(GGL::CDefendableBuildingBehavior::QueryDefendable);
+    EGL::CEventGetValueBool finished(GGL::KindQueries::IsDefendable);
     w.Entity(tower)->DispatchEvent(finished);
     EXPECT_TRUE(finished.GetValue());
 }

@@ -17,6 +17,7 @@
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 #include "logic/world/TestTypes.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
@@ -85,11 +86,11 @@ protected:
     }
     CTechnologyStates& States() { return m_logic->GetPlayerManager().GetPlayer(1)->technologyStates; }
     void Step() {
-        QN::CEvent step(CUniversityBehavior::ResearchStepEvent);
+        QN::CEvent step(GGL::BuildingEvents::ResearchStep);
         m_building->DispatchEvent(step);
     }
     float Progress() {
-        EGL::CEventGetValueFloat query(CUniversityBehavior::GetProgressEvent);
+        EGL::CEventGetValueFloat query(GGL::BuildingEvents::ResearchProgress);
         m_building->DispatchEvent(query);
         return query.GetValue();
     }

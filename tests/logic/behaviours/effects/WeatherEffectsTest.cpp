@@ -22,6 +22,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/EffectEventIds.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"
 #include "script/LuaState.h"
@@ -43,7 +44,7 @@ public:
     uint32_t GetClassIdentifier() const override { return ClassId; }
     void AddHandlers(uint32_t id) override {
         CGLEBehavior::AddHandlers(id);
-        GetEntity()->AddEventHandler(GGL::CReadyToBurnPredicate::QueryReadyToBurn,
+        GetEntity()->AddEventHandler(GGL::EffectEvents::ReadyToBurn,
                                      new EGL::TEventHandler<0, QN::CEvent, CBurnable>(this, &CBurnable::OnAsked));
     }
     static const QN::CFieldInfo* GetFieldTable() { return CGLEBehavior::GetFieldTable(); }

@@ -8,6 +8,7 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ CBombPlacerBehavior& Placer(CThiefWorld& w, uint32_t hero) {
 }
 
 void Order(CThiefWorld& w, uint32_t hero, EGL::C2DVector at) {
-    EGL::CEventPosition order(CBombPlacerBehavior::PlaceOrder, at);
+    EGL::CEventPosition order(GGL::BattleEvents::PlaceBombTask, at);
     w.Send(hero, order);
 }
 

@@ -6,6 +6,8 @@
 #include "logic/game/WeatherHandler.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ struct CHidden {
 
 CHidden HiddenHero(CHeroWorld& w, EGL::C2DVector at) {
     EGL::CGLEEntity* hero = w.Entity(w.Hero(at, 1));
-    QN::CEvent order(GGL::HeroEvent::Camouflage);
+    QN::CEvent order(GGL::HeroEvents::Camouflage);
     hero->DispatchEvent(order);
     return {BehaviorOf<CCamouflageBehavior>(hero), hero};
 }
@@ -53,8 +55,8 @@ TEST(Camouflage, HiddenFromNeutralAndHostileOnlyAndNeverFromAbsentPlayers) {
     w.world.SetDiplomacy(1, 4, GGL::DiplomacyHostile);
     const CHidden h = HiddenHero(w, {2000, 2000});
     ASSERT_TRUE(h.camouflage->IsCamouflaged());
-    EXPECT_TRUE(AskBool(h.hero, GGL::HeroEvent::IsCamouflaged));
-    EXPECT_TRUE(AskBool(h.hero, GGL::HeroEvent::BattleAsksCamouflage));
+    EXPECT_TRUE(AskBool(h.hero, GGL::HeroEvents::IsCamouflaged));
+    EXPECT_TRUE(AskBool(h.hero, GGL::BattleEvents::Camouflaged));
 
     const struct {
         int32_t player;
@@ -76,7 +78,7 @@ TEST(Camouflage, HiddenFromNeutralAndHostileOnlyAndNeverFromAbsentPlayers) {
 TEST(Camouflage, LastsTheDurationAndEndsOnAnAttackOrderOrAHit) {
     CHeroWorld w;
     const CHidden h = HiddenHero(w, {2000, 2000});
-    EGL::CEventGetValueInt duration(GGL::HeroEvent::CamouflageDuration);
+    EGL::CEventGetValueInt duration(GGL::HeroEvents::CamouflageDuration);
     h.hero->DispatchEvent(duration);
     EXPECT_EQ(duration.GetValue(), 10);
     w.world.Ticks(90);
@@ -85,7 +87,7 @@ TEST(Camouflage, LastsTheDurationAndEndsOnAnAttackOrderOrAHit) {
     w.world.Ticks(10);
     EXPECT_FALSE(h.camouflage->IsCamouflaged());
 
-    for (uint32_t reveal : {GGL::HeroEvent::AttackOrder, GGL::HeroEvent::WasHurt}) {
+    for (uint32_t reveal : {GGL::BattleEvents::Attack, GGL::BattleEvents::AttackedBy}) {
         h.camouflage->secondsLeftCamouflaged = 5;
         EGL::CEvent1Entity event(reveal, 0);
         h.hero->DispatchEvent(event);

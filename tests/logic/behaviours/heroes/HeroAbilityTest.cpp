@@ -10,6 +10,7 @@
 #include "logic/game/WeatherHandler.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,12 @@ int32_t Ask(EGL::CGLEEntity* hero, uint32_t eventId, uint32_t ability) {
 }
 
 void SetCharge(EGL::CGLEEntity* hero, uint32_t ability, int32_t seconds) {
-    GGL::CEventHeroAbilityInteger set(HeroEvent::SetChargeSeconds, seconds, ability);
+    GGL::CEventHeroAbilityInteger set(GGL::HeroEvents::SetChargeSeconds, seconds, ability);
     hero->DispatchEvent(set);
 }
 
 int32_t Charge(EGL::CGLEEntity* hero, uint32_t ability) {
-    return Ask(hero, HeroEvent::ChargeSeconds, ability);
+    return Ask(hero, GGL::HeroEvents::ChargeSeconds, ability);
 }
 
 // A player command through the game logic's checked path.
@@ -60,10 +61,10 @@ TEST(HeroAbility, ChargeFillsWhileAliveAndIsClampedWhenSet) {
     ASSERT_NE(hero, nullptr);
     // A new hero is ready; an ability it lacks answers 0 to every query.
     EXPECT_EQ(Charge(hero, Camouflage), 30);
-    EXPECT_EQ(Ask(hero, HeroEvent::RechargeTime, Camouflage), 30);
-    EXPECT_EQ(Ask(hero, HeroEvent::AbilitySupported, Summon), 1);
-    EXPECT_EQ(Ask(hero, HeroEvent::AbilitySupported, SendHawk), 0);
-    EXPECT_EQ(Ask(hero, HeroEvent::RechargeTime, SendHawk), 0);
+    EXPECT_EQ(Ask(hero, GGL::HeroEvents::RechargeTime, Camouflage), 30);
+    EXPECT_EQ(Ask(hero, GGL::HeroEvents::AbilitySupported, Summon), 1);
+    EXPECT_EQ(Ask(hero, GGL::HeroEvents::AbilitySupported, SendHawk), 0);
+    EXPECT_EQ(Ask(hero, GGL::HeroEvents::RechargeTime, SendHawk), 0);
     EXPECT_EQ(Charge(hero, SendHawk), 0);
 
     const struct {
@@ -146,7 +147,7 @@ TEST(HeroAbility, ChargeSurvivesSaveAndLoad) {
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(Charge(hero, Camouflage), 7);
     EXPECT_EQ(Charge(hero, Summon), 0);
-    EXPECT_EQ(Ask(hero, HeroEvent::RechargeTime, Camouflage), 30);
+    EXPECT_EQ(Ask(hero, GGL::HeroEvents::RechargeTime, Camouflage), 30);
 }
 
 }  // namespace HeroesTest

@@ -12,6 +12,9 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/UnitEventIds.h"
 #include "script/LuaCompat.h"
 #include "script/ScriptRun.h"
 
@@ -106,7 +109,7 @@ TEST(HeroComa, TheIdleEventDoesNotEndAComaAndTheComaSurvivesSaveAndLoad) {
     CHeroWorld w;
     EGL::CGLEEntity* hero = ComatoseHero(w);
     const uint32_t id = hero->GetID();
-    QN::CEvent idle(GGL::HeroEvent::GoIdle);
+    QN::CEvent idle(GGL::UnitEvents::GoIdle);
     hero->DispatchEvent(idle);
     EXPECT_TRUE(IsComatose(hero));
 
@@ -127,7 +130,7 @@ TEST(HeroComa, TheIdleEventDoesNotEndAComaAndTheComaSurvivesSaveAndLoad) {
     EXPECT_EQ(behavior->spawnTurn, spawn);
     EXPECT_EQ(behavior->friendNear, true);
     EXPECT_TRUE(IsComatose(hero));
-    EGL::CEventGetValueInt time(GGL::HeroEvent::ComaTime);
+    EGL::CEventGetValueInt time(GGL::HeroEvents::ComaTime);
     hero->DispatchEvent(time);
     EXPECT_EQ(time.GetValue(), gathered);
     w.world.Ticks(20);
@@ -138,13 +141,13 @@ TEST(HeroComa, HeroAnswersItsKindAndSpawnTurn) {
     CHeroWorld w;
     w.world.Ticks(7);
     EGL::CGLEEntity* hero = w.Entity(w.Hero(HeroAt));
-    EGL::CEventGetValueBool isHero(GGL::HeroEvent::IsHero);
+    EGL::CEventGetValueBool isHero(GGL::KindQueries::IsHero);
     hero->DispatchEvent(isHero);
     EXPECT_TRUE(isHero.GetValue());
-    EGL::CEventGetValueInt spawn(GGL::HeroEvent::SpawnTurn);
+    EGL::CEventGetValueInt spawn(GGL::HeroEvents::SpawnTurn);
     hero->DispatchEvent(spawn);
     EXPECT_EQ(spawn.GetValue(), 7);
-    EGL::CEventGetValueBool soldierIsHero(GGL::HeroEvent::IsHero);
+    EGL::CEventGetValueBool soldierIsHero(GGL::KindQueries::IsHero);
     w.Entity(w.Soldier(HeroAt))->DispatchEvent(soldierIsHero);
     EXPECT_FALSE(soldierIsHero.GetValue());
 }

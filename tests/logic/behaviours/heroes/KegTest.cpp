@@ -6,6 +6,7 @@
 #include "logic/engine/Attachable.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ void Order(CThiefWorld& w, uint32_t thief, uint32_t eventId, uint32_t target) {
 // A keg of the player set against the building and armed at once.
 uint32_t ArmedKeg(CThiefWorld& w, EGL::C2DVector at, int player, uint32_t building) {
     const uint32_t keg = w.Create(w.kegType, at, player);
-    GGL::CEventKegInfo info(CKegBehavior::TargetInfo, building);
+    GGL::CEventKegInfo info(GGL::SabotageEvents::KegTargetInfo, building);
     w.Send(keg, info);
-    w.SendPlain(keg, CKegBehavior::Armed);
+    w.SendPlain(keg, GGL::SabotageEvents::Armed);
     return keg;
 }
 
@@ -63,8 +64,8 @@ TEST(KegPlacer, ArmsFiftyTurnsAndTheKegBlowsHalfTheBuildingAway) {
     CThiefWorld w;
     const uint32_t house = w.Create(w.houseType, HousePlace, 2);
     const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CKegPlacerBehavior::ArmingProgress), 1.0f);
-    Order(w, thief, CKegPlacerBehavior::PlaceOrder, house);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::ArmingProgress), 1.0f);
+    Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, house);
     EXPECT_EQ(w.Charge(thief, CKegPlacerBehavior::AbilityId), 0);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_THIEF_KEG_TARGET)), house);
 
@@ -75,9 +76,9 @@ TEST(KegPlacer, ArmsFiftyTurnsAndTheKegBlowsHalfTheBuildingAway) {
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_ARMING_THIEF_KEG)), keg);
     EXPECT_EQ(w.Held(keg, Link(GGL::ATTACHMENT_KEG_TARGET_BUILDING)), house);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_THIEF_KEG_TARGET)), 0u);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CKegPlacerBehavior::ArmingProgress), 0.0f);
-    EXPECT_EQ(w.AskInt(keg, CKegBehavior::SecondsToBlast), -1);
-    EXPECT_FALSE(w.AskBool(keg, CKegBehavior::CanBeDisarmed));
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::ArmingProgress), 0.0f);
+    EXPECT_EQ(w.AskInt(keg, GGL::SabotageEvents::SecondsToBlast), -1);
+    EXPECT_FALSE(w.AskBool(keg, GGL::SabotageEvents::CanBeDisarmed));
 
     int armedAfter = 0;
     while (armedAfter < 100 && !Keg(w, keg)->isArmed) {
@@ -87,9 +88,9 @@ TEST(KegPlacer, ArmsFiftyTurnsAndTheKegBlowsHalfTheBuildingAway) {
     EXPECT_EQ(armedAfter, 50);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_ARMING_THIEF_KEG)), 0u);
     EXPECT_NE(w.Entity(thief)->GetTaskState(), CKegPlacerBehavior::ArmingState);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CKegPlacerBehavior::ArmingProgress), 1.0f);
-    EXPECT_EQ(w.AskInt(keg, CKegBehavior::SecondsToBlast), 3);
-    EXPECT_TRUE(w.AskBool(keg, CKegBehavior::CanBeDisarmed));
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::ArmingProgress), 1.0f);
+    EXPECT_EQ(w.AskInt(keg, GGL::SabotageEvents::SecondsToBlast), 3);
+    EXPECT_TRUE(w.AskBool(keg, GGL::SabotageEvents::CanBeDisarmed));
 
     for (int turn = 0; turn < 40 && w.Entity(keg); ++turn)
         w.world.Ticks(1);
@@ -107,10 +108,10 @@ TEST(Keg, BlowsThirtyTurnsAfterArmingAndHurtsByTheBuildingsFactor) {
         const uint32_t house = w.Create(c.sturdy ? w.sturdyType : w.houseType, HousePlace, 2);
         const uint32_t keg = ArmedKeg(w, {1000.0f, 1350.0f}, 1, house);
         EXPECT_EQ(Keg(w, keg)->turnsUntilBlast, 30u);
-        EXPECT_EQ(w.AskInt(keg, CKegBehavior::SecondsToBlast), 3);
+        EXPECT_EQ(w.AskInt(keg, GGL::SabotageEvents::SecondsToBlast), 3);
         w.world.Ticks(29);
         ASSERT_NE(w.Entity(keg), nullptr);
-        EXPECT_EQ(w.AskInt(keg, CKegBehavior::SecondsToBlast), 1);
+        EXPECT_EQ(w.AskInt(keg, GGL::SabotageEvents::SecondsToBlast), 1);
         EXPECT_EQ(w.Entity(house)->GetHealth(), 1000);
         w.world.Ticks(1);
         EXPECT_EQ(w.Entity(keg), nullptr);
@@ -127,7 +128,7 @@ TEST(Keg, SecondsShownAndProgressRead) {
     } shown[] = {{30, 3}, {29, 3}, {21, 3}, {20, 2}, {11, 2}, {10, 1}, {1, 1}, {0, 0}};
     for (const auto& s : shown) {
         Keg(w, keg)->turnsUntilBlast = s.turns;
-        EXPECT_EQ(w.AskInt(keg, CKegBehavior::SecondsToBlast), s.seconds) << s.turns;
+        EXPECT_EQ(w.AskInt(keg, GGL::SabotageEvents::SecondsToBlast), s.seconds) << s.turns;
     }
     const struct {
         uint32_t countdown;
@@ -155,7 +156,7 @@ TEST(Keg, ADisarmerCloserThanThreeDiesInTheBlast) {
         const uint32_t keg = ArmedKeg(w, {2000.0f, 2000.0f}, 2, 0);
         const uint32_t thief = w.Create(w.thiefType, {2000.0f + c.distance, 2000.0f}, 1);
         EGL::AttachEntity(&w.Entity(thief)->GetAttachable(), Link(GGL::ATTACHMENT_DISARMING_THIEF_KEG), keg, 0, 0);
-        EXPECT_FALSE(w.AskBool(keg, CKegBehavior::CanBeDisarmed));
+        EXPECT_FALSE(w.AskBool(keg, GGL::SabotageEvents::CanBeDisarmed));
         w.world.Ticks(30);
         ASSERT_EQ(w.Entity(keg), nullptr);
         EGL::CGLEEntity* survivor = w.Entity(thief);
@@ -169,11 +170,11 @@ TEST(KegPlacer, ADisarmingThiefTakesTheKegAwayInTime) {
     const uint32_t house = w.Create(w.houseType, HousePlace, 1);
     const uint32_t keg = ArmedKeg(w, {1000.0f, 1350.0f}, 2, house);
     const uint32_t thief = w.Create(w.thiefType, {2000.0f, 2000.0f}, 1);
-    Order(w, thief, CKegPlacerBehavior::DisarmOrder, keg);
+    Order(w, thief, GGL::SabotageEvents::DisarmOrder, keg);
     EXPECT_EQ(w.Charge(thief, CKegPlacerBehavior::AbilityId), 30);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_DISARMING_THIEF_KEG)), keg);
     ASSERT_GT(TicksUntilState(w, thief, CKegPlacerBehavior::DisarmingState), 0);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CKegPlacerBehavior::DisarmingProgress), 0.0f);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::DisarmingProgress), 0.0f);
     w.world.Ticks(49);
     ASSERT_NE(w.Entity(keg), nullptr);
     w.world.Ticks(2);
@@ -186,13 +187,13 @@ TEST(KegPlacer, AnInterruptionRefundsBeforeTheKegAndRemovesTheArmingKegAfter) {
     CThiefWorld w;
     const uint32_t house = w.Create(w.houseType, HousePlace, 2);
     const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-    Order(w, thief, CKegPlacerBehavior::PlaceOrder, house);
+    Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, house);
     w.world.Ticks(2);
     w.SendPlain(thief, CKegPlacerBehavior::Interrupted);
     EXPECT_EQ(w.Charge(thief, CKegPlacerBehavior::AbilityId), 30);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_THIEF_KEG_TARGET)), 0u);
 
-    Order(w, thief, CKegPlacerBehavior::PlaceOrder, house);
+    Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, house);
     ASSERT_GT(TicksUntilState(w, thief, CKegPlacerBehavior::ArmingState), 0);
     const std::vector<uint32_t> kegs = w.OfType(w.kegType);
     ASSERT_EQ(kegs.size(), 1u);
@@ -212,12 +213,12 @@ TEST(KegPlacer, OrdersFromPeersNeedAHostileBuildingAndSpendNothingWhenRefused) {
     const uint32_t neutral = w.Create(w.houseType, {2000.0f, 1000.0f}, 4);
     const uint32_t unit = w.Create(w.soldierType, {500.0f, 500.0f}, 2);
     for (const uint32_t target : {own, friendly, neutral, unit, 0u, 9999u}) {
-        Order(w, thief, CKegPlacerBehavior::PlaceOrder, target);
+        Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, target);
         EXPECT_EQ(w.Charge(thief, CKegPlacerBehavior::AbilityId), 30) << target;
         EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_THIEF_KEG_TARGET)), 0u) << target;
     }
     // A disarm order for nothing does nothing.
-    Order(w, thief, CKegPlacerBehavior::DisarmOrder, 9999u);
+    Order(w, thief, GGL::SabotageEvents::DisarmOrder, 9999u);
     EXPECT_EQ(w.Held(thief, Link(GGL::ATTACHMENT_DISARMING_THIEF_KEG)), 0u);
 }
 
@@ -227,7 +228,7 @@ TEST(KegPlacer, TimesBelowATurnFinishAtOnce) {
     TypeBehaviorProps<GGL::CKegBehaviorProperties>(w.kegType).delay = 0.05f;
     const uint32_t house = w.Create(w.houseType, HousePlace, 2);
     const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-    Order(w, thief, CKegPlacerBehavior::PlaceOrder, house);
+    Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, house);
     ASSERT_GT(TicksUntilState(w, thief, CKegPlacerBehavior::ArmingState), 0);
     const std::vector<uint32_t> kegs = w.OfType(w.kegType);
     ASSERT_EQ(kegs.size(), 1u);
@@ -243,7 +244,7 @@ TEST(KegPlacer, ASaveWhileArmingEndsTheSameWayAndRunsRepeat) {
         CThiefWorld w;
         const uint32_t house = w.Create(w.houseType, HousePlace, 2);
         const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-        Order(w, thief, CKegPlacerBehavior::PlaceOrder, house);
+        Order(w, thief, GGL::SabotageEvents::PlaceKegOrder, house);
         EXPECT_GT(TicksUntilState(w, thief, CKegPlacerBehavior::ArmingState), 0);
         w.world.Ticks(10);
         if (save) {

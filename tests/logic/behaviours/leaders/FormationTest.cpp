@@ -1,7 +1,6 @@
 #include "logic/behaviours/leaders/Formation.h"
 #include "logic/behaviours/leaders/FormationBehavior.h"
 #include "logic/behaviours/leaders/LeaderBehavior.h"
-#include "logic/behaviours/leaders/LeaderEvents.h"
 #include "logic/behaviours/leaders/SoldierWorld.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/Handlers.h"
@@ -11,6 +10,7 @@
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/interfaces/events/EngineEventIds.h"
 
 #include <gtest/gtest.h>
@@ -275,12 +275,12 @@ TEST(FormationBehavior, SoldiersFollowTheTypeTheLeaderAnswers) {
         }
     };
     for (const int32_t type : {4, 1, 8}) {
-        EGL::CEventValueInt set(GGL::LeaderEvent::SetFormationType, type);
+        EGL::CEventValueInt set(GGL::BattleEvents::SetFormationType, type);
         w.Send(leader, set);
         w.Ticks(60);
         expectInPlace(type);
     }
-    w.world.Entity(leader)->AddEventHandler(GGL::LeaderEvent::GetFormationType, new CIntAnswer(4));
+    w.world.Entity(leader)->AddEventHandler(GGL::BattleEvents::GetFormationType, new CIntAnswer(4));
     w.Ticks(60);
     expectInPlace(4);
 }

@@ -27,6 +27,7 @@
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
+#include "logic/interfaces/events/BattleEventIds.h"
 #include "logic/world/TestTypes.h"
 
 #include <gtest/gtest.h>
@@ -312,7 +313,7 @@ GGL::CLeaderBehavior& CLeaderWorld::Behavior(uint32_t leader) {
 }
 
 GGL::CBattleBehavior& CLeaderWorld::Battle(uint32_t unit) {
-    GGL::CEventGetValueBattle query(GGL::BattleEvent::GetBehavior);
+    GGL::CEventGetValueBattle query(GGL::BattleEvents::GetBattleBehavior);
     world.Entity(unit)->DispatchEvent(query);
     EXPECT_NE(query.GetValue(), nullptr) << "no battle behaviour on " << unit;
     return *query.GetValue();

@@ -6,6 +6,7 @@
 #include "logic/engine/Handlers.h"
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using GGL::CMotivateWorkersAbility;
 using GGL::CRangedEffectAbility;
 
 void Use(EGL::CGLEEntity* hero) {
-    QN::CEvent use(CRangedEffectAbility::UseEvent);
+    QN::CEvent use(GGL::HeroEvents::UseRangedEffect);
     hero->DispatchEvent(use);
 }
 
@@ -94,13 +95,13 @@ TEST(RangedEffect, CollectsByDiplomacyHealthAndSectorAndLastsItsSeconds) {
 
     Use(hero);
     EXPECT_EQ(Charge(hero, CRangedEffectAbility::AbilityId), 0);
-    EXPECT_EQ(AskInt(hero, CRangedEffectAbility::SecondsLeftQuery), 3);
-    EXPECT_EQ(AskInt(hero, CRangedEffectAbility::DurationQuery), 3);
+    EXPECT_EQ(AskInt(hero, GGL::HeroEvents::RangedEffectTimeLeft), 3);
+    EXPECT_EQ(AskInt(hero, GGL::HeroEvents::RangedEffectDuration), 3);
     for (uint32_t id : {own, friendly, far, hero->GetID()})
         EXPECT_TRUE(Affects(hero, id)) << id;
     for (uint32_t id : {neutral, hostile, nobody, walledOff, beyond, down})
         EXPECT_FALSE(Affects(hero, id)) << id;
-    EGL::CEventGetValueFloat damage(CRangedEffectAbility::DamageFactorQuery);
+    EGL::CEventGetValueFloat damage(GGL::HeroEvents::HeroDamageFactor);
     hero->DispatchEvent(damage);
     EXPECT_FLOAT_EQ(damage.GetValue(), 1.5f);
 
@@ -112,7 +113,7 @@ TEST(RangedEffect, CollectsByDiplomacyHealthAndSectorAndLastsItsSeconds) {
     EXPECT_EQ(AffectedCount(hero), 5u);
     SecondPasses(hero);
     EXPECT_EQ(AffectedCount(hero), 0u);
-    EXPECT_EQ(AskInt(hero, CRangedEffectAbility::SecondsLeftQuery), 0);
+    EXPECT_EQ(AskInt(hero, GGL::HeroEvents::RangedEffectTimeLeft), 0);
     SecondPasses(hero);
     EXPECT_EQ(AffectedCount(hero), 0u);
 }
@@ -166,7 +167,7 @@ TEST(RangedEffect, BothCategoryFlagsFilterByMilitaryAloneAndDeathEndsTheEffect) 
     EXPECT_FALSE(Affects(hero, hero->GetID()));
     hero->Hurt(hero->GetHealth());
     EXPECT_EQ(AffectedCount(hero), 0u);
-    EXPECT_EQ(AskInt(hero, CRangedEffectAbility::SecondsLeftQuery), 0);
+    EXPECT_EQ(AskInt(hero, GGL::HeroEvents::RangedEffectTimeLeft), 0);
 }
 
 TEST(MotivateWorkers, OwnAndFriendlyWorkersOfTheSectorGetTheBonus) {
@@ -191,7 +192,7 @@ TEST(MotivateWorkers, OwnAndFriendlyWorkersOfTheSectorGetTheBonus) {
         times.back()->answers = c.answers;
         GiveWorkTime(w.Entity(w.world.Create(c.serf ? w.serfType : w.workerType, c.at, c.player)), *times.back());
     }
-    QN::CEvent order(CMotivateWorkersAbility::OrderEvent);
+    QN::CEvent order(GGL::HeroEvents::MotivateWorkersOrder);
     hero->DispatchEvent(order);
     EXPECT_EQ(Charge(hero, CMotivateWorkersAbility::AbilityId), 0);
     w.world.Ticks(5);

@@ -9,6 +9,8 @@
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +71,12 @@ TEST(RangedCommands, SavedStateSurvivesALoadAndTwoRunsAgree) {
         w.Target({1100, 1000}, 1);
         const uint32_t torch = w.world.Create(w.torchType, {500, 500});
         EGL::CGLEEntity* hero = w.Entity(heroId);
-        QN::CEvent aura(GGL::CRangedEffectAbility::UseEvent);
+        QN::CEvent aura(GGL::HeroEvents::UseRangedEffect);
         hero->DispatchEvent(aura);
-        EGL::CEvent1Entity throwAt(CShurikenAbility::OrderEvent, enemy);
+        EGL::CEvent1Entity throwAt(GGL::HeroEvents::ShurikenOrder, enemy);
         hero->DispatchEvent(throwAt);
         w.world.Ticks(12);
-        EGL::CEventPosition look(GGL::CAbilityScoutBinocular::OrderEvent, {1000, 3000});
+        EGL::CEventPosition look(GGL::MovementEvents::BinocularsOrder, {1000, 3000});
         hero->DispatchEvent(look);
         w.world.Ticks(3);
 

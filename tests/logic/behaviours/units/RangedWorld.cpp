@@ -29,6 +29,7 @@
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 #include "logic/world/TestTypes.h"
 
 #include "logic/behaviours/UnitPropsSupport.h"
@@ -240,7 +241,7 @@ std::vector<uint32_t> CRangedWorld::OfType(uint32_t type) const {
 }
 
 int32_t Charge(EGL::CGLEEntity* hero, uint32_t ability) {
-    GGL::CEventHeroAbilityGetInteger query(GGL::HeroEvent::ChargeSeconds, ability);
+    GGL::CEventHeroAbilityGetInteger query(GGL::HeroEvents::ChargeSeconds, ability);
     hero->DispatchEvent(query);
     return query.value;
 }

@@ -11,6 +11,9 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/BattleEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 #include "script/LuaCompat.h"
 #include "script/ScriptRun.h"
 
@@ -27,12 +30,12 @@ using GGL::CPointToResourceBehavior;
 using GGL::CTorchPlacerBehavior;
 
 void Look(EGL::CGLEEntity* hero, EGL::C2DVector at) {
-    EGL::CEventPosition order(CAbilityScoutBinocular::OrderEvent, at);
+    EGL::CEventPosition order(GGL::MovementEvents::BinocularsOrder, at);
     hero->DispatchEvent(order);
 }
 
 void PlaceTorch(EGL::CGLEEntity* hero, EGL::C2DVector at) {
-    EGL::CEventPosition order(CTorchPlacerBehavior::OrderEvent, at);
+    EGL::CEventPosition order(GGL::MovementEvents::PlaceTorchOrder, at);
     hero->DispatchEvent(order);
 }
 
@@ -64,7 +67,7 @@ TEST(ScoutBinocular, PlacesARowFromTheHeroSteppingAsideFromOthers) {
     EXPECT_EQ(Charge(hero, CAbilityScoutBinocular::AbilityId), 60);
 
     // A walk order, a hit, a new look: each clears the row first.
-    EGL::CEventPosition walk(CAbilityScoutBinocular::WalkOrder, {500, 500});
+    EGL::CEventPosition walk(GGL::MovementEvents::WalkOrder, {500, 500});
     hero->DispatchEvent(walk);
     for (uint32_t id : lookouts)
         EXPECT_EQ(w.Entity(id), nullptr);
@@ -72,7 +75,7 @@ TEST(ScoutBinocular, PlacesARowFromTheHeroSteppingAsideFromOthers) {
     Look(hero, {1000, 3000});
     w.world.Ticks(5);
     EXPECT_EQ(Placed(hero), 3u);
-    EGL::CEvent1Entity hurt(GGL::HeroEvent::WasHurt, 0);
+    EGL::CEvent1Entity hurt(GGL::BattleEvents::AttackedBy, 0);
     hero->DispatchEvent(hurt);
     EXPECT_EQ(Placed(hero), 0u);
 }
@@ -145,7 +148,7 @@ TEST(TorchPlacer, NoReachableGroundSpendsTheChargeAndAnInterruptedWalkRefundsIt)
     w.world.Ticks(60);
     EXPECT_TRUE(w.OfType(w.torchType).empty());
 
-    GGL::CEventHeroAbilityInteger refill(GGL::HeroEvent::SetChargeSeconds, 60, CTorchPlacerBehavior::AbilityId);
+    GGL::CEventHeroAbilityInteger refill(GGL::HeroEvents::SetChargeSeconds, 60, CTorchPlacerBehavior::AbilityId);
     hero->DispatchEvent(refill);
     PlaceTorch(hero, {3500, 500});
     w.world.Ticks(3);
@@ -169,7 +172,7 @@ TEST(PointToResource, PointsToTheNearestFreePitAndTellsTheScripts) {
     EGL::AttachEntity(&w.Entity(foreignMine)->GetAttachable(), GGL::ATTACHMENT_MINE_RESOURCE.GetFixedID(), foreign,
                       0, 0);
 
-    QN::CEvent order(CPointToResourceBehavior::OrderEvent);
+    QN::CEvent order(GGL::MovementEvents::PointToResourceOrder);
     hero->DispatchEvent(order);
     w.world.Ticks(3);
     EXPECT_EQ(hero->GetTaskState(), CPointToResourceBehavior::PointingState);

@@ -7,6 +7,7 @@
 #include "logic/behaviours/units/SniperAbility.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,17 @@ TEST(Sniper, HitsAtExactlyRangeWithATruncatedShareOfMaximumHealth) {
         EGL::CGLEEntity* hero = w.Entity(w.Hero({200, 300}));
         const uint32_t target = w.Target({2200, 300});
         // The range answer the GUI asks for.
-        EGL::CEventGetValueFloat range(CSniperAbility::RangeQuery);
+        EGL::CEventGetValueFloat range(GGL::HeroEvents::SniperRange);
         hero->DispatchEvent(range);
         EXPECT_EQ(range.GetValue(), 2000.0f);
 
-        Order(hero, CSniperAbility::OrderEvent, target);
+        Order(hero, GGL::HeroEvents::SnipeOrder, target);
         EXPECT_EQ(Charge(hero, CSniperAbility::AbilityId), 0);
         EXPECT_EQ(BehaviorOf<GGL::CBattleBehavior>(hero)->GetCommand(), GGL::HeroEvent::CommandAbility);
         w.world.Ticks(30);
         EXPECT_EQ(w.Entity(target)->GetHealth(), 1000 - c.damage) << c.factor;
         // A second order while recharging does nothing.
-        Order(hero, CSniperAbility::OrderEvent, target);
+        Order(hero, GGL::HeroEvents::SnipeOrder, target);
         w.world.Ticks(30);
         EXPECT_EQ(w.Entity(target)->GetHealth(), 1000 - c.damage) << c.factor;
     }
@@ -68,7 +69,7 @@ TEST(Sniper, ATargetThatDiedLeftOrHidMeanwhileIsSparedAndTheChargeStaysSpent) {
         // North-east: the hero turns a few turns before it shoots.
         const uint32_t target = variant == 2 ? w.world.Create(w.hiddenType, {1200, 1300}, 2) : w.Target({1200, 1300});
         const uint32_t bystander = w.Target({1300, 1300});
-        Order(hero, CSniperAbility::OrderEvent, target);
+        Order(hero, GGL::HeroEvents::SnipeOrder, target);
         if (variant == 0)
             w.Entity(target)->Kill(false);
         else if (variant == 1)
@@ -106,7 +107,7 @@ TEST(Shuriken, TakesOnlyHostileUnitsInRangeAndArcUpToTheNumber) {
     // Thrown through the task list: one projectile per target.
     props.numberShuriken = 0;
     const size_t before = w.EffectCount();
-    Order(hero, CShurikenAbility::OrderEvent, ordered);
+    Order(hero, GGL::HeroEvents::ShurikenOrder, ordered);
     EXPECT_EQ(Charge(hero, CShurikenAbility::AbilityId), 0);
     EXPECT_EQ(w.EffectCount() - before, 1u);
 }
@@ -162,7 +163,7 @@ TEST(Shuriken, AHiddenTargetGivesWayToTheHostileNearestInAngleOrTheChargeComesBa
             w.Target({500, 1300});                // 90 degrees off
         }
         const size_t before = w.EffectCount();
-        Order(hero, CShurikenAbility::OrderEvent, hidden);
+        Order(hero, GGL::HeroEvents::ShurikenOrder, hidden);
         auto* shuriken = BehaviorOf<CShurikenAbility>(hero);
         if (replacement) {
             w.world.Ticks(30);
@@ -180,7 +181,7 @@ TEST(Shuriken, ATargetGoneFromTheStoreGivesTheChargeBack) {
     CRangedWorld w;
     EGL::CGLEEntity* hero = w.Entity(w.Hero({500, 600}));
     const uint32_t target = w.Target({1000, 1300});   // the hero turns first
-    Order(hero, CShurikenAbility::OrderEvent, target);
+    Order(hero, GGL::HeroEvents::ShurikenOrder, target);
     EXPECT_EQ(Charge(hero, CShurikenAbility::AbilityId), 0);
     w.Entity(target)->Kill(false);
     w.world.Ticks(30);

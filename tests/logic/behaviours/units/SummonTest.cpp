@@ -8,6 +8,7 @@
 #include "logic/entities/AttachmentTypes.h"
 #include "logic/game/HeroAbilityEvents.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ GGL::CSummonBehaviorProps& SummonProps(CHeroWorld& w) {
 }
 
 void Order(EGL::CGLEEntity* hero) {
-    QN::CEvent order(GGL::HeroEvent::Summon);
+    QN::CEvent order(GGL::HeroEvents::Summon);
     hero->DispatchEvent(order);
 }
 
 int32_t Charge(EGL::CGLEEntity* hero) {
-    GGL::CEventHeroAbilityGetInteger query(GGL::HeroEvent::ChargeSeconds, CSummonBehavior::AbilityId);
+    GGL::CEventHeroAbilityGetInteger query(GGL::HeroEvents::ChargeSeconds, CSummonBehavior::AbilityId);
     hero->DispatchEvent(query);
     return query.value;
 }

@@ -9,6 +9,9 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
+#include "logic/interfaces/events/KindQueryIds.h"
+#include "logic/interfaces/events/ResourceEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -94,35 +97,35 @@ TEST(Thief, StealsAfterItsSecondsRevealsItselfAndBringsTheGoodsHome) {
     const uint32_t refuge = w.Create(w.refugeType, {2500.0f, 1000.0f}, 1);
     const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
     EXPECT_TRUE(Camouflage(w, thief).IsCamouflaged());
-    EXPECT_TRUE(w.AskBool(thief, CThiefBehavior::IsThief));
+    EXPECT_TRUE(w.AskBool(thief, GGL::KindQueries::IsThief));
 
-    Order(w, thief, CThiefBehavior::StealOrder, house);
+    Order(w, thief, GGL::SabotageEvents::StealOrder, house);
     ASSERT_EQ(w.Held(thief, TargetLink()), house);
     ASSERT_GT(TicksUntilStealing(w, thief), 0);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CThiefBehavior::StealProgress), 0.0f);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::StealProgress), 0.0f);
     EXPECT_TRUE(Camouflage(w, thief).IsCamouflaged());
 
     // The theft comes 50 turns after the task.
     w.world.Ticks(25);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CThiefBehavior::StealProgress), 0.5f);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::StealProgress), 0.5f);
     w.world.Ticks(24);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CThiefBehavior::StealProgress), 0.98f);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::StealProgress), 0.98f);
     EXPECT_EQ(Thief(w, thief).stolenAmount, 0u);
     w.world.Ticks(1);
-    EXPECT_FLOAT_EQ(w.AskFloat(thief, CThiefBehavior::StealProgress), 1.0f);
+    EXPECT_FLOAT_EQ(w.AskFloat(thief, GGL::SabotageEvents::StealProgress), 1.0f);
     const uint32_t amount = Thief(w, thief).stolenAmount;
     EXPECT_GE(amount, 10u);
     EXPECT_LE(amount, 19u);
-    EXPECT_EQ(w.AskInt(thief, CThiefBehavior::StolenAmountQuery), static_cast<int>(amount));
-    EXPECT_EQ(w.AskInt(thief, CThiefBehavior::StolenTypeQuery), Gold);
+    EXPECT_EQ(w.AskInt(thief, GGL::SabotageEvents::StolenAmount), static_cast<int>(amount));
+    EXPECT_EQ(w.AskInt(thief, GGL::SabotageEvents::StolenType), Gold);
     EXPECT_EQ(Thief(w, thief).robbedPlayerID, 2);
     EXPECT_FLOAT_EQ(Stock(w, 2, Gold), 100.0f - static_cast<float>(amount));
     EXPECT_EQ(w.Held(thief, TargetLink()), 0u);
     EXPECT_EQ(w.Entity(thief)->GetModel(), 7u);
     EXPECT_FALSE(Camouflage(w, thief).IsCamouflaged());
-    EXPECT_TRUE(w.AskBool(thief, CThiefBehavior::CarriesGoods));
+    EXPECT_TRUE(w.AskBool(thief, GGL::SabotageEvents::CarriesGoods));
 
-    Order(w, thief, CThiefBehavior::SecureOrder, refuge);
+    Order(w, thief, GGL::SabotageEvents::SecureOrder, refuge);
     for (int turn = 0; turn < 300 && Thief(w, thief).stolenAmount != 0; ++turn)
         w.world.Ticks(1);
     EXPECT_EQ(Thief(w, thief).stolenAmount, 0u);
@@ -144,7 +147,7 @@ TEST(Thief, ACarryingThiefPaysItsNewVictimFirstAndAVictimWithoutTheGoodLosesNoth
         Thief(w, thief).stolenAmount = 5;
         Thief(w, thief).stolenType = Wood;
         Thief(w, thief).robbedPlayerID = 4;
-        Order(w, thief, CThiefBehavior::StealOrder, house);
+        Order(w, thief, GGL::SabotageEvents::StealOrder, house);
         ASSERT_GT(TicksUntilStealing(w, thief), 0);
         w.world.Ticks(50);
         EXPECT_FLOAT_EQ(Stock(w, 2, Wood), 5.0f);
@@ -157,7 +160,7 @@ TEST(Thief, ACarryingThiefPaysItsNewVictimFirstAndAVictimWithoutTheGoodLosesNoth
         w.world.Player(2).resources.Clear();
         const uint32_t house = w.Create(w.houseType, HousePlace, 2);
         const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-        Order(w, thief, CThiefBehavior::StealOrder, house);
+        Order(w, thief, GGL::SabotageEvents::StealOrder, house);
         ASSERT_GT(TicksUntilStealing(w, thief), 0);
         w.world.Ticks(50);
         EXPECT_EQ(Thief(w, thief).stolenAmount, 0u);
@@ -180,12 +183,12 @@ TEST(Thief, OrdersFromPeersNeedAHostileBuildingOrARefuge) {
     const uint32_t unit = w.Create(w.soldierType, {500.0f, 500.0f}, 2);
     const uint32_t listBefore = w.Entity(thief)->GetTaskListID();
     for (const uint32_t target : {own, friendly, neutral, hostileRefuge, unit, 0u, 9999u}) {
-        Order(w, thief, CThiefBehavior::StealOrder, target);
+        Order(w, thief, GGL::SabotageEvents::StealOrder, target);
         EXPECT_EQ(w.Held(thief, TargetLink()), 0u) << target;
         EXPECT_EQ(w.Entity(thief)->GetTaskListID(), listBefore) << target;
     }
     for (const uint32_t target : {house, own, unit, 0u}) {
-        Order(w, thief, CThiefBehavior::SecureOrder, target);
+        Order(w, thief, GGL::SabotageEvents::SecureOrder, target);
         EXPECT_EQ(w.Held(thief, GGL::ATTACHMENT_THIEF_SECURE_BUILDING.GetFixedID()), 0u) << target;
     }
     // The player command lets one thief per building.
@@ -217,7 +220,7 @@ TEST(ThiefCamouflage, HidesAgainAfterItsSecondsUnseenAndADiscovererRestartsTheWa
         hide.OnSecondPassed();
     EXPECT_EQ(hide.secondsLeftCamouflaged, 3);
 
-    w.SendPlain(thief, CThiefCamouflageBehavior::Revealed);
+    w.SendPlain(thief, GGL::HeroEvents::Revealed);
     EXPECT_FALSE(hide.IsCamouflaged());
     hide.OnSecondPassed();
     hide.OnSecondPassed();
@@ -227,7 +230,7 @@ TEST(ThiefCamouflage, HidesAgainAfterItsSecondsUnseenAndADiscovererRestartsTheWa
     EXPECT_EQ(hide.secondsLeftCamouflaged, 3);
 
     // Revealed again; a discoverer passing at the second second starts the wait anew.
-    w.SendPlain(thief, CThiefCamouflageBehavior::Revealed);
+    w.SendPlain(thief, GGL::HeroEvents::Revealed);
     hide.OnSecondPassed();
     hide.OnSecondPassed();
     const uint32_t soldier = w.Create(w.soldierType, {2300.0f, 2000.0f}, 2);
@@ -263,7 +266,7 @@ TEST(Thief, ASaveDuringATheftEndsItAtOnceAndRunsRepeat) {
         w.world.Player(2).resources.Set(Gold, 100.0f);
         const uint32_t house = w.Create(w.houseType, HousePlace, 2);
         const uint32_t thief = w.Create(w.thiefType, ThiefPlace, 1);
-        Order(w, thief, CThiefBehavior::StealOrder, house);
+        Order(w, thief, GGL::SabotageEvents::StealOrder, house);
         EXPECT_GT(TicksUntilStealing(w, thief), 0);
         w.world.Ticks(10);
         if (save) {

@@ -10,6 +10,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/NetEvents.h"
+#include "logic/interfaces/events/HeroEventIds.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ bool Same(const EGL::C2DVector& a, const EGL::C2DVector& b) {
 }
 
 int32_t Urgency(EGL::CGLEEntity* sentinel) {
-    EGL::CEventGetValueInt query(GGL::CSentinelBehavior::GetUrgencyEvent);
+    EGL::CEventGetValueInt query(GGL::HeroEvents::Urgency);
     sentinel->DispatchEvent(query);
     return query.GetValue();
 }

@@ -19,6 +19,7 @@
 #include "logic/game/PlayerStatus.h"
 #include "logic/glue/GluePropsMgr.h"
 #include "logic/interfaces/EngineIDManagers.h"
+#include "logic/interfaces/events/CommandIds.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 
@@ -118,7 +119,7 @@ TEST_F(SampleSettlement, AWorkerSteppingAsideGoesOnAlikeAcrossASave) {
     ASSERT_NE(blocked, 0u);
     ASSERT_NE(inTheWay, 0u);
     m_logic->Tick();
-    QN::CEvent request(GGL::EvasionEvent::StartRequest);
+    QN::CEvent request(GGL::MovementEvents::EvadeStartRequest);
     EGL::GetEntityByID(blocked)->DispatchEvent(request);
     ASSERT_NE(BehaviorOf<GGL::CEvadeExecutionBehavior>(inTheWay), nullptr);
     ASSERT_EQ(BehaviorOf<GGL::CEvadeExecutionBehavior>(inTheWay)->state, 1) << "the farmer in the way steps aside";

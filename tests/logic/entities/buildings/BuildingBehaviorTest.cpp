@@ -15,6 +15,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "logic/interfaces/events/BuildingEventIds.h"
 
 #include <memory>
 #include <vector>
@@ -178,7 +179,7 @@ TEST_F(BuildingBehavior, BuildersAndWorkersLeaving) {
     EXPECT_EQ(b.slots.slots.count(0), 1u);
 
     int removed = 0;
-    b.AddEventHandler(GGL::BuildingEvent::WorkerRemoved, new CEventCounter(removed));
+    b.AddEventHandler(GGL::BuildingEvents::WorkerRemoved, new CEventCounter(removed));
     EGL::CEvent1Entity worker(0x17006, 5);
     b.DispatchEvent(worker);
     EXPECT_EQ(removed, 1);
@@ -222,7 +223,7 @@ protected:
         Player(1).currentMaxMotivation = 1.0f;
     }
     float Effect(uint32_t id) {
-        EGL::CEventGetValueFloat query(GGL::CAffectMotivationBehavior::QueryEffect);
+        EGL::CEventGetValueFloat query(GGL::BuildingEvents::MotivationEffect);
         EGL::GetEntityByID(id)->DispatchEvent(query);
         return query.GetValue();
     }
@@ -232,7 +233,7 @@ TEST_F(AffectMotivation, AppliedOnceWhenFinishedAndTakenBackWithTheBuilding) {
     const uint32_t id = Create(m_type, {3000.0f, 3000.0f});
     EXPECT_FLOAT_EQ(Player(1).currentMaxMotivation, 1.25f);
     EXPECT_FLOAT_EQ(Effect(id), 0.25f);
-    for (uint32_t again : {GGL::CAffectMotivationBehavior::ApplyAgain, GGL::BuildingEvent::ConstructionComplete}) {
+    for (uint32_t again : {GGL::BuildingEvents::ApplyMotivationAgain, GGL::BuildingEvents::ConstructionComplete}) {
         QN::CEvent event(again);
         Building(id).DispatchEvent(event);
     }

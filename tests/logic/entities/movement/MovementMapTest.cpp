@@ -1,3 +1,4 @@
+#include "logic/interfaces/events/CommandIds.h"
 #include "logic/world/AsciiWorld.h"
 #include "logic/world/TestTypes.h"
 
@@ -137,7 +138,7 @@ TEST(FormationMovement, AnObstructedSoldierWalksByItsOwnFinePath) {
         const uint32_t id = world.Create(world.UnitType(GGL::CSoldierMovement::ClassId, 200.0f), world.Place('S'));
         EGL::CGLEEntity* soldier = world.Entity(id);
         int asked = 0;
-        soldier->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+        soldier->AddEventHandler(GGL::MovementEvents::GetFormationPlace,
                                  new EntitiesTest::CFunctionHandler([&asked, place](QN::CEvent* event) {
                                      ++asked;
                                      static_cast<EGL::CEventGetPosition*>(event)->SetPosition(place);

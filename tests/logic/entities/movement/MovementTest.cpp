@@ -18,6 +18,7 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EngineIDManagers.h"
 
+#include "logic/interfaces/events/CommandIds.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -280,7 +281,7 @@ TEST_F(FormationWorld, SoldierInFormationListTakesItsPlaceWithoutASearch) {
         ASSERT_NE(id, 0u) << row.name;
         EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
         int asked = 0;
-        unit->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+        unit->AddEventHandler(GGL::MovementEvents::GetFormationPlace,
                               new EntitiesTest::CFunctionHandler([&asked, place](QN::CEvent* event) {
                                   ++asked;
                                   static_cast<EGL::CEventGetPosition*>(event)->SetPosition(place);
@@ -303,7 +304,7 @@ TEST_F(FormationWorld, SoldierWithAFinePathKeepsIt) {
     unit->SetTaskListByID(EGL::GetTaskListMgr()->GetTaskListID("TL_FORMATION"), false);
     ASSERT_GE(Movement(id).GetFineWayPointIndex(), 0);
     int asked = 0;
-    unit->AddEventHandler(GGL::CSoldierMovement::FormationPlaceQuery,
+    unit->AddEventHandler(GGL::MovementEvents::GetFormationPlace,
                           new EntitiesTest::CFunctionHandler([&asked](QN::CEvent*) { ++asked; }));
     Movement(id).GetNextWayPoint();
     EXPECT_EQ(asked, 0);

@@ -9,6 +9,8 @@
 #include "logic/entities/movement/MovementKinds.h"
 #include "logic/entities/nature/Animal.h"
 #include "logic/interfaces/EngineEvents.h"
+#include "logic/interfaces/events/AnimalEventIds.h"
+#include "logic/interfaces/events/CommandIds.h"
 
 #include <cmath>
 
@@ -109,7 +111,7 @@ TEST_F(Animals, AUnitOnTheAnimalsSpotMakesItFleeInADrawnDirection) {
 
 TEST_F(Animals, AFleeingAnimalRunsAwayFromAUnitNearIt) {
     const uint32_t animal = w.Create(AnimalType(500.0f, 0.0f), {3000.0f, 3000.0f}, 0);
-    EGL::CEventPosition danger(GGL::CAnimal::EventDanger, {2800.0f, 3000.0f});
+    EGL::CEventPosition danger(GGL::AnimalEvents::Danger, {2800.0f, 3000.0f});
     w.Entity(animal)->DispatchEvent(danger);
     EXPECT_EQ(Animal(animal)->dangerPosition.x, 3500.0f);
     EXPECT_NEAR(Animal(animal)->dangerPosition.y, 3000.0f, 0.01f);
@@ -137,7 +139,7 @@ TEST_F(Animals, WanderInsideTheirTerritoryAndAZeroRadiusLimitsNothing) {
         EXPECT_LT(target.Distance({3000.0f, 3000.0f}), 400.0f) << i;
     }
     // The script's centre moves the territory; its radius stays.
-    EGL::CEventPosition centre(GGL::CAnimal::EventSetTerritoryCenter, {4000.0f, 4500.0f});
+    EGL::CEventPosition centre(GGL::MovementEvents::SetTerritoryCenter, {4000.0f, 4500.0f});
     w.Entity(animal)->DispatchEvent(centre);
     EXPECT_EQ(Animal(animal)->territoryCenter.x, 4000.0f);
     EXPECT_EQ(Animal(animal)->territoryRadius, 300.0f);

@@ -24,6 +24,7 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/WorkerEventIds.h"
 #include "script/LuaState.h"
 #include "support/TempDir.h"
 
@@ -126,7 +127,7 @@ constexpr const char* SlowList = R"(<?xml version="1.0" encoding="utf-8"?>
 class CDeathLog : public QN::IPostEvent {
 public:
     void PostEvent(const QN::CEvent& event) override {
-        if (event.GetEventType() != GGL::CGLBehaviorDying::DiedFeedback)
+        if (event.GetEventType() != GGL::FeedbackEvents::EntityRemoved)
             return;
         const auto& died = static_cast<const EGL::CNetEventEntityID&>(event);
         ids.push_back(died.entityId);

@@ -10,6 +10,7 @@
 #include "logic/entities/nature/FieldDoodadBehavior.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/EventValue.h"
+#include "logic/interfaces/events/FieldEventIds.h"
 
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace EntitiesTest {
 namespace {
 
 using EGL::C2DVector;
-namespace FieldEvent = GGL::FieldEvent;
 
 // A field of 3 crops in each of 2 rows, 100 apart, at (3200, 3200); its crops
 // must be sown and grow into a ripe crop after 7 seconds; two flower types,
@@ -69,7 +69,7 @@ protected:
         w.Entity(id)->DispatchEvent(ask);
         return ask.GetValue();
     }
-    int FirstSowable() { return Ask(m_field, FieldEvent::FirstSowableCrop); }
+    int FirstSowable() { return Ask(m_field, GGL::FieldEvents::FirstSowableCrop); }
     size_t CountOfType(uint32_t type) {
         const EGL::CEntityTypesPredicate ofType({type});
         size_t count = 0;
@@ -114,19 +114,19 @@ TEST_F(Fields, PlantTheirGridRowByRowAroundTheirCentre) {
 
 TEST_F(Fields, LockingOneCropLocksItsRowWhichIsThenNotSowable) {
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[0]));
-    Send(Planted()[1], FieldEvent::Lock);
+    Send(Planted()[1], GGL::FieldEvents::Lock);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(Crop(Planted()[i]).isLocked, i < 3) << i;
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[3]));
-    Send(Planted()[4], FieldEvent::Lock);
+    Send(Planted()[4], GGL::FieldEvents::Lock);
     EXPECT_EQ(FirstSowable(), 0);
     // Releasing the first row makes it sowable again; an order for a row
     // outside the field changes nothing.
-    Send(Planted()[2], FieldEvent::ReleaseRow);
+    Send(Planted()[2], GGL::FieldEvents::ReleaseRow);
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[0]));
-    GGL::CEventIndex badRow(FieldEvent::LockRow, 2);
+    GGL::CEventIndex badRow(GGL::FieldEvents::LockRow, 2);
     w.Entity(m_field)->DispatchEvent(badRow);
-    GGL::CEventIndex negativeRow(FieldEvent::LockRow, -1);
+    GGL::CEventIndex negativeRow(GGL::FieldEvents::LockRow, -1);
     w.Entity(m_field)->DispatchEvent(negativeRow);
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[0]));
 }
@@ -134,10 +134,10 @@ TEST_F(Fields, LockingOneCropLocksItsRowWhichIsThenNotSowable) {
 TEST_F(Fields, ASownRowGrowsOnlyAfterMoreThanItsPhaseTime) {
     EXPECT_EQ(Crop(Planted()[0]).phaseTime, 70u);
     w.Ticks(200);
-    EXPECT_EQ(Ask(Planted()[0], FieldEvent::Grow), 0);
+    EXPECT_EQ(Ask(Planted()[0], GGL::FieldEvents::Grow), 0);
     // Sowing one locked crop sows its whole row.
-    Send(Planted()[0], FieldEvent::Lock);
-    Send(Planted()[0], FieldEvent::Sow);
+    Send(Planted()[0], GGL::FieldEvents::Lock);
+    Send(Planted()[0], GGL::FieldEvents::Sow);
     const uint32_t sown = w.world->GetCurrentTurn();
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(Crop(Planted()[i]).isSowingFinished, i < 3) << i;
@@ -147,12 +147,12 @@ TEST_F(Fields, ASownRowGrowsOnlyAfterMoreThanItsPhaseTime) {
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[3]));
     w.Ticks(70);
     ASSERT_EQ(w.world->GetCurrentTurn(), sown + 70);
-    EXPECT_EQ(Ask(Planted()[0], FieldEvent::Grow), 0);
-    EXPECT_EQ(Ask(Planted()[3], FieldEvent::Grow), 0);
+    EXPECT_EQ(Ask(Planted()[0], GGL::FieldEvents::Grow), 0);
+    EXPECT_EQ(Ask(Planted()[3], GGL::FieldEvents::Grow), 0);
     w.Ticks(1);
     const uint32_t crop = Planted()[0];
     const C2DVector at = w.Entity(crop)->GetPosition();
-    const int ripe = Ask(crop, FieldEvent::Grow);
+    const int ripe = Ask(crop, GGL::FieldEvents::Grow);
     ASSERT_NE(ripe, 0);
     EGL::CGLEEntity* grown = w.Entity(static_cast<uint32_t>(ripe));
     EXPECT_EQ(grown->GetType(), m_ripeType);
@@ -176,7 +176,7 @@ TEST_F(Fields, ACropTakenAwayIsReplantedInItsPlace) {
 
 TEST_F(Fields, SwapToFlowersSilentlyAndBackToAFreshGrid) {
     const std::vector<uint32_t> crops = Planted();
-    Send(m_field, FieldEvent::ToFlowers);
+    Send(m_field, GGL::FieldEvents::ToFlowers);
     EXPECT_TRUE(Field().IsFlowerMode());
     ASSERT_EQ(Planted().size(), 4u);
     for (uint32_t crop : crops)
@@ -187,9 +187,9 @@ TEST_F(Fields, SwapToFlowersSilentlyAndBackToAFreshGrid) {
     EXPECT_EQ(CountOfType(m_cropType), 0u);
     // Asked twice, nothing changes.
     const std::vector<uint32_t> flowers = Planted();
-    Send(m_field, FieldEvent::ToFlowers);
+    Send(m_field, GGL::FieldEvents::ToFlowers);
     EXPECT_EQ(Planted(), flowers);
-    Send(m_field, FieldEvent::ToCrops);
+    Send(m_field, GGL::FieldEvents::ToCrops);
     EXPECT_FALSE(Field().IsFlowerMode());
     ASSERT_EQ(Planted().size(), 6u);
     w.Ticks(1);
@@ -199,7 +199,7 @@ TEST_F(Fields, SwapToFlowersSilentlyAndBackToAFreshGrid) {
 }
 
 TEST_F(Fields, ALoadedFieldKeepsItsOneGridAndItsList) {
-    Send(Planted()[0], FieldEvent::Lock);
+    Send(Planted()[0], GGL::FieldEvents::Lock);
     const std::vector<uint32_t> planted = Planted();
     const uint32_t before = w.Checksum();
     ASSERT_TRUE(w.SaveAndReload());
@@ -210,7 +210,7 @@ TEST_F(Fields, ALoadedFieldKeepsItsOneGridAndItsList) {
     EXPECT_EQ(CountOfType(m_cropType), 6u);
     EXPECT_EQ(FirstSowable(), static_cast<int>(Planted()[3]));
     // The row orders still reach the crops (the props were copied again).
-    Send(Planted()[3], FieldEvent::Lock);
+    Send(Planted()[3], GGL::FieldEvents::Lock);
     EXPECT_TRUE(Crop(Planted()[5]).isLocked);
 }
 
