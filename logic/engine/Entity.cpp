@@ -71,7 +71,7 @@ CGLEEntityCallbacks& GetEntityCallbacks() {
     return callbacks;
 }
 
-CGLEEntity::CGLEEntity() {
+CGLEEntity::CGLEEntity() : m_world(CGLEGameLogic::GetCurrent()) {
     Register();
     if (GetEntityCallbacks().createProxy)
         m_displayProxy = GetEntityCallbacks().createProxy(this);
@@ -150,7 +150,7 @@ void CGLEEntity::Kill(bool keepLinks) {
     // A second kill must not queue the entity for a second deletion.
     if (m_deletionQueued)
         return;
-    if (CGLEGameLogic* world = CGLEGameLogic::GetCurrent()) {
+    if (CGLEGameLogic* world = GetWorld()) {
         world->DeleteLater(this);
         m_deletionQueued = true;
     }
@@ -273,7 +273,7 @@ void CGLEEntity::AttachBehaviors() {
 }
 
 void CGLEEntity::Announce() {
-    CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    CGLEGameLogic* world = GetWorld();
     EScr::CLuaState* state = world ? world->GetParams().logicScriptState : nullptr;
     if (!m_scriptCommandLine.empty() && state) {
         char statement[96];

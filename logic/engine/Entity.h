@@ -21,6 +21,7 @@ namespace EGL {
 
 class CGLEBehavior;
 class CGLEEntityCreator;
+class CGLEGameLogic;
 class CGLEEntityProps;
 class CGLETaskArgs;
 class CGLETaskList;
@@ -232,6 +233,8 @@ public:
     const std::string& GetName() const { return m_name; }
     const std::string& GetScriptCommandLine() const { return m_scriptCommandLine; }
     void* GetDisplayProxy() const { return m_displayProxy; }
+    // The world the entity was made or loaded in; null when there was none.
+    CGLEGameLogic* GetWorld() const { return m_world; }
     size_t GetBehaviorCount() const { return m_behaviors.size(); }
     // The behaviour at the index; null past the end or for a foreign object.
     CGLEBehavior* GetBehavior(size_t index) const;
@@ -287,6 +290,7 @@ protected:
     float m_orientation = 0.0f;
     float m_scale = 0.0f;
     void* m_displayProxy = nullptr;
+    CGLEGameLogic* m_world = nullptr;  // not owned; set on construction, not saved
     const CMovementBehavior* m_movementBehavior = nullptr;  // owned in m_behaviors
     bool m_suspended = false;
     bool m_standardBehaviorActive = true;

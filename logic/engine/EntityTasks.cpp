@@ -291,7 +291,7 @@ int CGLEEntity::OnStopSound(CGLETaskArgs* task) {
 
 void CGLEEntity::PostSound(uint32_t eventId, CGLETaskArgs* task) {
     const CGLETaskArgsSound* arguments = ArgumentsAs<CGLETaskArgsSound>(task);
-    const CGLEGameLogic* world = CGLEGameLogic::GetCurrent();
+    const CGLEGameLogic* world = GetWorld();
     QN::IPostEvent* sink = world ? world->GetParams().soundSink : nullptr;
     if (!arguments || !m_validPosition || !sink)
         return;

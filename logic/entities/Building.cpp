@@ -310,7 +310,7 @@ void CBuilding::OnDestroyed() {
     EGL::CGlobalEventPoster::GetInstance().Post(destroyed);
     if (m_player != 0)
         GetBuildingServices().CancelResearch(*this);
-    if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent()) {
+    if (EGL::CGLEGameLogic* world = GetWorld()) {
         EGL::CGLEEffectCreator crush;
         crush.effectType = EffectTypeCrushBuilding;
         crush.playerId = m_player;
@@ -326,7 +326,7 @@ void CBuilding::OnDestroyed() {
 }
 
 void CBuilding::MoveInhabitantsOut() {
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     for (uint32_t id : GetAttachedEntities(ATTACHMENT_DORVAIN_ENTERED_BUILDING)) {
         EGL::CGLEEntity* unit = EGL::GetEntityByID(id);
@@ -479,7 +479,7 @@ void CBuilding::OnArmorAmount(QN::CEvent* event) {
 }
 
 void CBuilding::OnAttacked(EGL::CEvent1Entity*) {
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     latestAttackTurn = world ? static_cast<int32_t>(world->GetCurrentTurn()) : 0;
 }
 

@@ -354,7 +354,7 @@ C2DVector CBuilding::GetFreePositionNear(const C2DVector& target) {
 
 C2DVector CBuilding::GetAttackPosition(bool twoSidesOnly) {
     const CGLBuildingProps* props = GetProps();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     const EGL::CGLELandscape* landscape = Landscape();
     if (!props || !world || !landscape ||
         (!props->buildOn.empty() && !EGL::GetEntityByID(GetAttachedTo(ATTACHMENT_BUILDING_BASE))))

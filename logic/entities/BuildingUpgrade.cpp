@@ -59,7 +59,7 @@ void CBuilding::StartUpgrade() {
     QN::CEvent started(BuildingEvents::UpgradeStarted);
     DispatchEvent(started);
     const CGLBuildingProps* props = GetProps();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (!props || props->upgradeSite == 0 || !world)
         return;
     EGL::CGLEEntityCreator creator;
@@ -128,7 +128,7 @@ void CBuilding::CompleteUpgrade() {
         RemoveBlocking();
     }
     const CGLBuildingProps* props = GetProps();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     CBuilding* successor = nullptr;
     if (props && props->upgrade.type != 0 && world) {
         EGL::CGLEEntityCreator creator;

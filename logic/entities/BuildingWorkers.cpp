@@ -104,7 +104,7 @@ uint32_t CBuilding::GetFreeWorkTaskList() const {
 // Departures.
 
 int32_t CBuilding::ScheduleDeparture() {
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (!world)
         return mostRecentDepartureTurn;
     const int32_t spacing = 10 + static_cast<int32_t>((world->RandomDraw() >> 16) % 3);
@@ -204,7 +204,7 @@ uint32_t CBuilding::GetGoodToSteal() {
             if (IsInCategory(supplier.category))
                 goods.push_back(supplier.good);
         }
-        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        EGL::CGLEGameLogic* world = GetWorld();
         if (!goods.empty() && world)
             return orRaw(goods[(world->RandomDraw() >> 16) % goods.size()]);
     }

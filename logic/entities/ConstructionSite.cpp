@@ -58,7 +58,7 @@ void CConstructionSite::CreateBehaviors() {
 }
 
 void CConstructionSite::CreateBuilding() {
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (!world || buildingType == 0)
         return;
     EGL::CGLEEntityCreator creator;

@@ -205,7 +205,7 @@ void CDorvain::ChooseHead(int32_t headIndex) {
     m_headParams.headModel = 0;
     const CGLDorvainProps* props = GetProps();
     const auto* heads = static_cast<const CHeadsProps*>(GetHeadSetTable());
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (headIndex != 0 && props && props->headSet > 0 && heads) {
         if (headIndex < 0 && world)
             headIndex = static_cast<int32_t>((world->RandomDraw() >> 16) + 1);

@@ -148,7 +148,7 @@ uint32_t CDorvain::FindNearestBuildingInSector(uint32_t category) {
     const int32_t sector = EGL::CGLEEntity::GetSector();
     if (sector == 0)
         return 0;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (!world || !world->GetLandscape())
         return 0;
     const EGL::CGLELandscape& landscape = *world->GetLandscape();
@@ -180,7 +180,7 @@ void CDorvain::Drown() {
         Kill(false);
     if (m_entityState == StateDying || EGL::GetEntityByID(m_id) != this)
         return;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     int32_t cellX = -1;
     int32_t cellY = -1;
@@ -258,7 +258,7 @@ void CDorvain::OnDrowning() {
             break;
         }
     }
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (world && world->GetLandscape())
         SetPosition(world->GetLandscape()->FindFreePosition(target, EGL::CGrid::Blocked, this));
     QN::CEvent changed(EGL::EventId::StopMoving);
@@ -275,7 +275,7 @@ void CDorvain::Expel(bool showEffect) {
         return;
     }
     const CLogicProperties* rules = GetLogicProperties();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (showEffect && rules && rules->expelEffectID != 0 && world) {
         EGL::CGLEEffectCreator effect;
         effect.effectType = rules->expelEffectID;
@@ -291,7 +291,7 @@ void CDorvain::Upgrade() {
     if (m_health <= 0)
         return;
     const CGLDorvainProps* props = GetProps();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (props && props->upgrade.type != 0 && world) {
         EGL::CGLEEntityCreator creator;
         creator.type = props->upgrade.type;

@@ -64,7 +64,7 @@ int32_t CKeepBehavior::GetNumSerfs() const { return m_props ? m_props->numSerfs 
 void CKeepBehavior::BuySerf(QN::CEvent*) {
     auto* keep = dynamic_cast<CBuilding*>(GetEntity());
     CPlayerStatus* player = keep ? StatusOf(keep->GetPlayer()) : nullptr;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = keep ? keep->GetWorld() : nullptr;
     if (!player || !world)
         return;
     const auto* attraction = QN::CastByClassId<CPlayerAttractionHandler>(player->attractionHandler);

@@ -143,7 +143,7 @@ void CMineBehavior::MineStep() {
     const int64_t warnAmount = rules ? rules->resourceDoodadWarnAmount : 0;
     const EGL::C2DVector position = mine->GetPosition();
     if (warnAmount != 0 && remaining >= warnAmount && remaining - amount < warnAmount) {
-        if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent())
+        if (EGL::CGLEGameLogic* world = mine->GetWorld())
             if (EGL::CPlayerFeedbackHandler* feedback = world->GetPlayers()->GetFeedbackHandler(player))
                 feedback->ReportResourceRunningOut(static_cast<uint32_t>(good), position);
         EGL::CGlobalEventPoster::GetInstance().Post(

@@ -82,7 +82,7 @@ bool CReplaceableEntityBehavior::StandsThere(uint32_t type, const EGL::C2DVector
 
 void CReplaceableEntityBehavior::OnEntityDestroyed(bool quiet) {
     EGL::CGLEEntity* entity = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = entity ? entity->GetWorld() : nullptr;
     if (quiet || !isReplacementActive || !entity || !world || !m_props || m_props->entityType == 0)
         return;
     const uint32_t type = m_props->entityType;

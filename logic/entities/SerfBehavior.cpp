@@ -518,7 +518,7 @@ int CSerfBehavior::OnExtractResource(EGL::CGLETaskArgs*) {
 
 int CSerfBehavior::OnTurnIntoBattleSerf(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* serf = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = serf ? serf->GetWorld() : nullptr;
     if (!serf || !world)
         return 0;
     EGL::CGLEEntityCreator creator;

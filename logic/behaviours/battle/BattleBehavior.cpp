@@ -458,7 +458,7 @@ void CBattleBehavior::PlayBattleIdleAnimation() {
 
 void CBattleBehavior::FindFreePositionNear(EGL::C2DVector& position) {
     EGL::CGLEEntity* e = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (!landscape)
         return;

@@ -186,7 +186,7 @@ int CBattleBehavior::OnSetAttackAnim(EGL::CGLETaskArgs* /*task*/) {
         return 0;
     uint32_t animation = 0;
     if (GetDamageClassFactor(*target) <= 1.0f) {
-        EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+        EGL::CGLEGameLogic* world = e->GetWorld();
         const uint32_t seed = world ? world->RandomDraw() : 0;
         animation = (seed & 0x10000u) != 0 ? m_battleProps->normalAttackAnim2 : m_battleProps->normalAttackAnim1;
     } else {
@@ -230,7 +230,7 @@ int CBattleBehavior::OnFireProjectile(EGL::CGLETaskArgs* /*task*/) {
         DropTarget(*target);
         return 0;
     }
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e->GetWorld();
     if (!m_battleProps || !world)
         return 0;
     CProjectileEffectCreator record;

@@ -201,7 +201,7 @@ int32_t CDefendableBuildingBehavior::Damage(EGL::CGLEEntity& target) {
 
 bool CDefendableBuildingBehavior::Fire() {
     EGL::CGLEEntity* e = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     EGL::CGLEEntity* target = e && world ? FindTarget() : nullptr;
     if (!target)
         return false;

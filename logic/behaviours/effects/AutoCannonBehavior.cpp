@@ -358,7 +358,7 @@ int CAutoCannonBehavior::OnFireProjectile(EGL::CGLETaskArgs* /*task*/) {
         return 1;
     }
     EGL::CGLEEntity* target = GetTarget();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e->GetWorld();
     if (!target || !m_props || !world)
         return 0;
     if (m_props->cannonBallEffectType == 0) {

@@ -158,7 +158,7 @@ void CCircularAttack::PerformSpecialAttack() {
     QN::Log("Hero %u of player %d strikes all around: %d hit.\n", static_cast<unsigned>(hero->GetID()),
             hero->GetPlayer(), static_cast<int>(victims.size()));
     if (m_attackProps->effect != 0) {
-        if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent()) {
+        if (EGL::CGLEGameLogic* world = hero->GetWorld()) {
             EGL::CGLEEffectCreator creator;
             creator.effectType = m_attackProps->effect;
             creator.playerId = hero->GetPlayer();

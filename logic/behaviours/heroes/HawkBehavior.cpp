@@ -125,7 +125,7 @@ int CHawkBehavior::OnGoToPos(EGL::CGLETaskArgs* task) {
     EGL::CGLEEntity* hawk = GetEntity();
     EGL::CGLEEntity* hero = Hero();
     const auto* step = dynamic_cast<const EGL::CGLETaskArgsPosition*>(task);
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hawk ? hawk->GetWorld() : nullptr;
     EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (!hawk || !hero || !step || !landscape)
         return 0;

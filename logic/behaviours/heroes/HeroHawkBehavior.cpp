@@ -75,7 +75,7 @@ void CHeroHawkBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
     CHeroAbility::SetProps(props);
     m_hawkProps = dynamic_cast<const CHeroHawkBehaviorProps*>(props);
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (hero && landscape && landscape->IsPositionBlocked(hero->GetPosition(), EGL::CGrid::Blocked)) {
         const EGL::C2DVector free =
@@ -97,7 +97,7 @@ void CHeroHawkBehavior::SetPropsAfterLoad(const EGL::CGLEBehaviorProps* props) {
 
 void CHeroHawkBehavior::MakeHawk(bool withLinkEvent) {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     if (!hero || !world || !m_hawkProps || m_hawkProps->hawkEntityType == 0)
         return;
     EGL::CGLEEntityCreator creator;

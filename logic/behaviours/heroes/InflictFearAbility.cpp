@@ -111,7 +111,7 @@ void CInflictFearAbility::OnOrder(QN::CEvent* /*event*/) {
     if (m_fearProps->taskList != 0)
         hero->SetTaskListByID(m_fearProps->taskList, true);
     if (m_fearProps->effect != 0) {
-        if (EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent()) {
+        if (EGL::CGLEGameLogic* world = hero->GetWorld()) {
             EGL::CGLEEffectCreator creator;
             creator.effectType = m_fearProps->effect;
             creator.playerId = hero->GetPlayer();
@@ -162,7 +162,7 @@ void CInflictFearAbility::SetSpecialAttackAnim() {
 
 EGL::C2DVector CInflictFearAbility::FlightTarget(const EGL::CGLEEntity& unit) const {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     const EGL::C2DVector own = unit.GetPosition();
     if (!hero || !landscape)

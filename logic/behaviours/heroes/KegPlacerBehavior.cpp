@@ -218,7 +218,7 @@ int CKegPlacerBehavior::OnCheckGoToTarget(EGL::CGLETaskArgs* /*task*/) {
 
 int CKegPlacerBehavior::OnPlaceKeg(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* thief = GetEntity();
-    if (!thief || !EGL::CGLEGameLogic::GetCurrent() || !m_kegProps)
+    if (!thief || !thief->GetWorld() || !m_kegProps)
         return 0;
     const bool arrived = LastMoveArrived();
     const std::optional<uint32_t> kegId = PlaceAtTarget(m_kegProps->kegEntityType);

@@ -71,7 +71,7 @@ bool CPlacementAbility::LastMoveArrived() const {
 
 std::optional<uint32_t> CPlacementAbility::PlaceAtTarget(uint32_t type) {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     if (!hero || !world)
         return std::nullopt;
     if (!LastMoveArrived()) {

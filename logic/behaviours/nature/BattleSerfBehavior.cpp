@@ -165,7 +165,7 @@ uint32_t CBattleSerfBehavior::FindConversionBuilding() {
 int CBattleSerfBehavior::OnGoToMainHouse(EGL::CGLETaskArgs*) {
     EGL::CGLEEntity* e = GetEntity();
     CBuilding* building = CBuilding::FromEntity(EGL::GetEntityByID(FindConversionBuilding()));
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     if (!e || !building || !world || !world->GetLandscape())
         return 0;
     const EGL::C2DVector p = building->GetApproachPosition();
@@ -182,7 +182,7 @@ int CBattleSerfBehavior::OnTurnIntoSerf(EGL::CGLETaskArgs*) {
 
 int CBattleSerfBehavior::TurnIntoSerf() {
     EGL::CGLEEntity* e = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     if (!e || !world)
         return 0;
     EGL::CGLEEntityCreator creator;

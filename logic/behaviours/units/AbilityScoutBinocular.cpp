@@ -171,7 +171,7 @@ int CAbilityScoutBinocular::OnTurn(EGL::CGLETaskArgs* /*task*/) {
 
 int CAbilityScoutBinocular::OnExplore(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     if (!hero || !world || !m_binocularProps)
         return 0;
     const EGL::C2DVector from = hero->GetPosition();

@@ -92,7 +92,7 @@ bool CBehaviorWalkCommand::IsPointTaken(const EGL::CGLEEntity& self, const EGL::
 
 void CBehaviorWalkCommand::WalkTo(const EGL::C2DVector& point) {
     EGL::CGLEEntity* entity = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = entity ? entity->GetWorld() : nullptr;
     const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (!entity || !landscape || !std::isfinite(point.x) || !std::isfinite(point.y))
         return;

@@ -182,7 +182,7 @@ int CShurikenAbility::OnThrow(EGL::CGLETaskArgs* /*task*/) {
     const EGL::CGLEEntity* hero = GetEntity();
     QN::Log("Hero %u of player %d throws %zu shuriken.\n", static_cast<unsigned>(hero->GetID()), hero->GetPlayer(),
             targets.size());
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero->GetWorld();
     for (EGL::CGLEEntity* entity : targets) {
         CProjectileEffectCreator record;
         FillProjectile(*entity, record);

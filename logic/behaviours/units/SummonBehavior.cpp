@@ -93,7 +93,7 @@ void CSummonBehavior::OnHealthZero(QN::CEvent* /*event*/) {
 
 int CSummonBehavior::OnSummon(EGL::CGLETaskArgs* /*task*/) {
     EGL::CGLEEntity* hero = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = hero ? hero->GetWorld() : nullptr;
     if (!hero || !world || !m_summonProps || m_summonProps->numberOfSummonedEntities < 1 ||
         m_summonProps->summonedEntityType == 0)
         return 0;

@@ -445,7 +445,7 @@ bool CWorkerBehavior::CheckMotivation(uint32_t reason) {
     EGL::CGLEEntity* e = GetEntity();
     if (!e)
         return true;
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e->GetWorld();
     const EGL::CGLEPlayers* players = world ? world->GetPlayers() : nullptr;
     if (EGL::CPlayerFeedbackHandler* feedback = players ? players->GetFeedbackHandler(e->GetPlayer()) : nullptr)
         feedback->ReportFeedback(e->GetID(), reason, mood);
@@ -732,7 +732,7 @@ void CWorkerBehavior::OnQueryLeaving(QN::CEvent* event) { Answer<EGL::CEventGetV
 
 void CWorkerBehavior::OnQueryFreeSector(QN::CEvent* event) {
     EGL::CGLEEntity* e = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (!e || !landscape)
         return;

@@ -87,7 +87,7 @@ void CWorkerFleeBehavior::Flee(uint32_t attackerId) {
 
 void CWorkerFleeBehavior::ComputeFlightPosition(const EGL::CGLEEntity& attacker) {
     EGL::CGLEEntity* e = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = e ? e->GetWorld() : nullptr;
     const EGL::CGLELandscape* landscape = world ? world->GetLandscape() : nullptr;
     if (!e || !landscape)
         return;

@@ -59,7 +59,7 @@ void CBarrierBehavior::SetProps(const EGL::CGLEBehaviorProps*) {
 
 int CBarrierBehavior::ClearArea(int) {
     EGL::CGLEEntity* barrier = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = barrier ? barrier->GetWorld() : nullptr;
     if (isAreaCleared || !barrier || !world || !world->GetLandscape())
         return -1;
     const EGL::CGLEEntityProps* props = barrier->GetTypeProps();

@@ -106,7 +106,7 @@ void CBuildingMercenaryBehavior::OnBuy(QN::CEvent* event) {
 
 uint32_t CBuildingMercenaryBehavior::CreateTroop(int32_t player, uint32_t leaderType) {
     CBuilding* building = CBuilding::FromEntity(GetEntity());
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = building ? building->GetWorld() : nullptr;
     if (!building || !world || leaderType == 0)
         return 0;
     EGL::CGLEEntityCreator creator;

@@ -203,7 +203,7 @@ int32_t CBuildingMerchantBehavior::PickPlayer() const {
 
 void CBuildingMerchantBehavior::MerchantTick() {
     EGL::CGLEEntity* building = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = building ? building->GetWorld() : nullptr;
     if (!building || !world || !m_props)
         return;
     EGL::CGLEEntity* trader = traderEntityId ? EGL::GetEntityByID(traderEntityId) : nullptr;

@@ -72,7 +72,7 @@ void CFoundationBehavior::SetProps(const EGL::CGLEBehaviorProps* props) {
 
 void CFoundationBehavior::CreateTopEntity(QN::CEvent* /*event*/) {
     EGL::CGLEEntity* foundation = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = foundation ? foundation->GetWorld() : nullptr;
     if (!foundation || !world || !m_props || m_props->topEntityType == 0)
         return;
     EGL::CGLEEntityCreator creator;

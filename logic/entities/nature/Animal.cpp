@@ -133,7 +133,7 @@ void CAnimal::Tick() {
     if (props && GetTaskListID() == 0 && props->defaultTaskList != 0)
         SetTaskListByID(props->defaultTaskList, true);
     CMovingEntity::Tick();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (!props || !world || IsDestroyed() || GetHealth() <= 0 || (GetID() + world->GetCurrentTurn()) % 10 != 0)
         return;
     if (props->shyRange == 0.0f || GetTaskListID() == props->fleeTaskList)
@@ -156,7 +156,7 @@ void CAnimal::Tick() {
 void CAnimal::OnDanger(QN::CEvent* event) {
     const auto* danger = dynamic_cast<const EGL::CEventPosition*>(event);
     const CGLAnimalProps* props = Props();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     const EGL::CGLELandscape* landscape = Landscape();
     if (!danger || !props || !world || !landscape || GetTaskListID() == props->fleeTaskList)
         return;
@@ -234,7 +234,7 @@ void CAnimal::MoveTerritoryFromCrowding() {
 
 int CAnimal::OnWander(EGL::CGLETaskArgs*) {
     const CGLAnimalProps* props = Props();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = GetWorld();
     if (IsBlocked(GetPosition())) {
         Kill(false);
         return 1;

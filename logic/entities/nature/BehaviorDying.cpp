@@ -86,7 +86,7 @@ int CGLBehaviorDying::OnDeleteSelf(EGL::CGLETaskArgs* /*task*/) {
 
 int CGLBehaviorDying::OnCreateEntity(EGL::CGLETaskArgsEntityTypeAndPos* task) {
     const EGL::CGLEEntity* entity = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = entity ? entity->GetWorld() : nullptr;
     if (!entity || !world || !task)
         return 0;
     EGL::CGLEEntityCreator creator;
@@ -101,7 +101,7 @@ int CGLBehaviorDying::OnCreateEntity(EGL::CGLETaskArgsEntityTypeAndPos* task) {
 
 int CGLBehaviorDying::OnSpawnPlayerEffect(EGL::CTaskArgsEffectType* task) {
     const EGL::CGLEEntity* entity = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = entity ? entity->GetWorld() : nullptr;
     if (!entity || !world || !task || task->effectType == 0)
         return 0;
     EGL::CGLEEffectCreator creator;

@@ -114,7 +114,7 @@ void CBehaviorCropDoodad::SendToField(uint32_t eventId) {
 void CBehaviorCropDoodad::OnGrow(QN::CEvent* event) {
     auto* ask = dynamic_cast<EGL::CEventGetValueInt*>(event);
     EGL::CGLEEntity* crop = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = crop ? crop->GetWorld() : nullptr;
     if (!ask || !crop || !world)
         return;
     if ((isSowingRequired && !isSowingFinished) || CurrentTurn() - creationTurn <= phaseTime) {

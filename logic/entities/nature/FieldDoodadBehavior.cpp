@@ -154,7 +154,7 @@ int CBehaviorFieldDoodad::OnSetUpState(int) {
 
 void CBehaviorFieldDoodad::PrepareGround() {
     const EGL::CGLEEntity* field = GetEntity();
-    EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::GetCurrent();
+    EGL::CGLEGameLogic* world = field->GetWorld();
     const EGL::C2DVector p = field->GetPosition();
     const EGL::C2DVector d{GridWidth() / 2.0f + 100.0f, GridHeight() / 2.0f + 100.0f};
     const EGL::C2DVector low{-d.x, -d.y};

@@ -425,6 +425,14 @@ TEST_F(EntityLife, FieldsWriteAndReadBack) {
     copy.SetName("");
 }
 
+TEST_F(EntityLife, MadeAndLoadedEntitiesKnowTheirWorld) {
+    CGLEEntity& made = Entity(Create(AddType()));
+    EXPECT_EQ(made.GetWorld(), m_world);
+    CGLEEntity loaded;  // as a saved game makes it: by the class factory, then its fields
+    ASSERT_TRUE(ReadXml(WriteXml(made), loaded));
+    EXPECT_EQ(loaded.GetWorld(), m_world);
+}
+
 TEST_F(EntityLife, SavedListsAreCapped) {
     std::string xml = "<CGLEEntity>";
     for (int i = 0; i < 9; ++i)
