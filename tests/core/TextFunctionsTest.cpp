@@ -108,8 +108,13 @@ TEST(TextFunctions, FormatTruncatesAndAppends) {
     QN::StrCopy(buffer, sizeof buffer, "ab");
     AppendFormat(buffer, sizeof buffer, "%d%s", 12, "xyzw");
     EXPECT_STREQ(buffer, "ab12xyz");
+    // A null format is what is checked here, so the warning about a format
+    // that is no literal is beside the point.
     const char* noFormat = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     QN::StrFormat(buffer, sizeof buffer, noFormat);
+#pragma GCC diagnostic pop
     EXPECT_STREQ(buffer, "");
 }
 

@@ -75,12 +75,20 @@ public:
 
 class IDirect3DVertexDeclaration9 : public IUnknown {
 public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     // With null elements only the count (end marker included) is written.
     virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
 };
 
-class IDirect3DVertexShader9 : public IUnknown {};
-class IDirect3DPixelShader9 : public IUnknown {};
+class IDirect3DVertexShader9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+};
+
+class IDirect3DPixelShader9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+};
 
 // An event query: Issue(D3DISSUE_END) marks the work sent so far; GetData
 // answers S_FALSE until that work is done, then S_OK with a BOOL TRUE (when
@@ -98,6 +106,7 @@ public:
 
 class IDirect3DSwapChain9 : public IUnknown {
 public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion,
                             DWORD flags) = 0;
     virtual HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;

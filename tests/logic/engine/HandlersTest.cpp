@@ -364,7 +364,6 @@ TEST_F(Handlers, UnansweredQueriesGiveTheirNeutralValue) {
 TEST_F(Handlers, SuspendedEntityDropsEventsAndTakesQueuedOnesAfterResuming) {
     EGL::CGLEEntity* entity = EGL::GetEntityByID(Create(1));
     CCounter suspending;
-    CCounter resumed;
     CCounter moved;
     struct CTurns {
         int turns = -1;

@@ -64,7 +64,7 @@ public:
     uint32_t ObjectId() const override { return m_counts.Id(); }
     void Bind() override { m_counts.Bind(); }
     void Unbind() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) { return GetDeviceOf(m_device, device); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override { return GetDeviceOf(m_device, device); }
 
 protected:
     CDeviceObject(CDevice& device, D3DPOOL pool) : m_device(device), m_counts(device, pool) {}
