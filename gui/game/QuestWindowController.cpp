@@ -13,7 +13,6 @@
 #include "gui/engine/Renderer.h"
 #include "gui/engine/StaticTextWidget.h"
 #include "gui/engine/WidgetStringHelper.h"
-#include "logic/game/QuestList.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {
@@ -24,11 +23,20 @@ using NamedWidgets::Name;
 constexpr int32_t RowCount = 8;
 constexpr int32_t DoneGrey = 160;
 
-// The controlled player's quests; null without the manager or a list.
-GGL::CQuestList* OwnQuests() {
+// The controlled player's quests; none without the manager or a list.
+std::vector<GGL::SQuest> OwnQuests() {
+    std::vector<GGL::SQuest> quests;
+    CManager* manager = CManager::GetExisting();
+    if (GGL::IGLGUIInterface* logic = manager ? manager->GetGuiInterface() : nullptr)
+        logic->GetQuests(manager->GetControlledPlayer(), quests);
+    return quests;
+}
+
+// The controlled player's quest of that id; false when there is none.
+bool OwnQuest(int32_t id, GGL::SQuest& quest) {
     CManager* manager = CManager::GetExisting();
     GGL::IGLGUIInterface* logic = manager ? manager->GetGuiInterface() : nullptr;
-    return logic ? logic->GetPlayerQuests(manager->GetControlledPlayer()) : nullptr;
+    return logic && logic->GetQuest(manager->GetControlledPlayer(), id, quest);
 }
 
 void* AsCustomWidget(EGUIX::ICustomWidget* widget, uint32_t interfaceId) {
@@ -51,8 +59,8 @@ bool CQuestWindowControllerCustomWidget::HandleEvent(EGUIX::CCustomWidget&, cons
 }
 
 void CQuestWindowControllerCustomWidget::UpdateRows() const {
-    const GGL::CQuestList* quests = OwnQuests();
-    const size_t count = quests ? quests->quests.size() : 0;
+    const std::vector<GGL::SQuest> quests = OwnQuests();
+    const size_t count = quests.size();
     for (int32_t row = 1; row <= RowCount; ++row) {
         const std::string rowName = Name("QuestWindowQuest%2.2d", row);
         if (!NamedWidgets::Find(rowName))
@@ -61,7 +69,7 @@ void CQuestWindowControllerCustomWidget::UpdateRows() const {
         NamedWidgets::Show(rowName, listed);
         if (!listed)
             continue;
-        const GGL::SQuest& quest = quests->quests[row - 1];
+        const GGL::SQuest& quest = quests[row - 1];
         const std::string title = Name("QuestWindowQuest%2.2dName", row);
         NamedWidgets::SetTextOfKey(title, quest.questNameStringTableKey);
         NamedWidgets::SetAction(title, Name("XGUIEng.SetBaseWidgetUserVariable(%d,%d,%d)",
@@ -96,22 +104,21 @@ bool CQuestWindowQuestOutputCustomWidget::Describe(SDescription& description) {
     const int32_t selected = controller ? controller->GetUserVariable(0) : 0;
     if (selected == 0)
         return false;
-    GGL::CQuestList* quests = OwnQuests();
-    const GGL::SQuest* quest = quests ? quests->Find(selected) : nullptr;
-    if (!quest) {
+    GGL::SQuest quest;
+    if (!OwnQuest(selected, quest)) {
         controller->SetUserVariable(0, 0);
         return false;
     }
     auto* background = QN::CastByClassId<EGUIX::CStaticTextWidget>(NamedWidgets::Find("QuestWindowQuestOutputBG"));
     if (!background)
         return false;
-    const int32_t base = quest->questType == 2 || quest->questType == 12 ? DoneGrey : 255;
-    const char* text = EGUIX::GetStringTableText(quest->questDescriptionStringTableKey.c_str());
-    description.text = text ? text : quest->questDescriptionStringTableKey;
+    const int32_t base = quest.questType == 2 || quest.questType == 12 ? DoneGrey : 255;
+    const char* text = EGUIX::GetStringTableText(quest.questDescriptionStringTableKey.c_str());
+    description.text = text ? text : quest.questDescriptionStringTableKey;
     description.font = background->GetStringHelper()->font.fontId;
     description.color = {base, base, base, 255};
     for (uint32_t n = 0; n < GGL::SQuest::SubQuestCount; ++n) {
-        const int32_t c = quest->subQuestDoneFlags[n] ? DoneGrey : base;
+        const int32_t c = quest.subQuestDoneFlags[n] ? DoneGrey : base;
         description.customColors[static_cast<int32_t>(n)] = {c, c, c, 255};
     }
     return true;

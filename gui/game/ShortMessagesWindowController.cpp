@@ -15,7 +15,6 @@
 #include "gui/engine/Material.h"
 #include "gui/engine/WidgetInterfaces.h"
 #include "gui/engine/WidgetManager.h"
-#include "logic/game/QuestList.h"
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
@@ -301,9 +300,9 @@ void CShortMessagesWindowControllerCustomWidget::OnQuest(const QN::CEvent& event
         return;
     std::string text = MessageText("ingamemessages/shortmessage_questchanged");
     GGL::IGLGUIInterface* logic = context.manager->GetGuiInterface();
-    GGL::CQuestList* quests = logic && quest->value != 0 ? logic->GetPlayerQuests(quest->playerId) : nullptr;
-    if (const GGL::SQuest* entry = quests ? quests->Find(quest->value) : nullptr) {
-        const std::string title = MessageText(entry->questNameStringTableKey.c_str());
+    GGL::SQuest entry;
+    if (logic && quest->value != 0 && logic->GetQuest(quest->playerId, quest->value, entry)) {
+        const std::string title = MessageText(entry.questNameStringTableKey.c_str());
         if (!title.empty())
             text += "\n   (" + title + ")";
     }

@@ -15,21 +15,21 @@
 #include "gui/engine/GuiEvents.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
-#include "logic/game/GameResult.h"
-#include "logic/game/GameStatistics.h"
-#include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GUIStatistics.h"
 #include "logic/interfaces/GameLogicAccessors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace GGUI {
 namespace {
 
-using Statistics = GGL::CGameStatistics;
+using Statistics = GGL::SGUIStatistics;
 
 std::unique_ptr<SStatisticsViewState> s_view;
 int s_widgets = 0;
@@ -46,9 +46,10 @@ const EGUIX::CColor GridColor{155, 155, 155, 155};
 // A player whose statistics are drawn.
 struct SSource {
     int32_t player = 0;
-    const Statistics* statistics = nullptr;
+    std::optional<Statistics> statistics;
     EGUIX::CColor color;
     std::string name;
+    std::array<int32_t, GGL::SGUIGameResultPlayer::ScoreKinds> scores{};  // post-game only
 };
 
 std::string TableText(const char* key) {
@@ -73,12 +74,12 @@ bool LiveSource(int32_t player, SSource& source) {
     GGL::IGLGUIInterface* logic = manager ? manager->GetGuiInterface() : nullptr;
     if (!engine || !logic || !engine->IsPlayerPresent(player))
         return false;
-    const GGL::CPlayerStatus* status = logic->GetPlayerStatus(player);
-    if (!status)
+    GGL::SGUIPlayerStatistics status;
+    if (!logic->GetPlayerStatistics(player, status))
         return false;
     source.player = player;
-    source.statistics = &status->statistics;
-    source.color = {status->playerColorR, status->playerColorG, status->playerColorB, 255};
+    source.statistics = std::move(status.statistics);
+    source.color = {status.colorR, status.colorG, status.colorB, 255};
     const CNameLookup* names = CNameLookup::GetInstance();
     source.name = names ? names->GetPlayerName(player).value_or("") : "";
     return true;
@@ -86,13 +87,13 @@ bool LiveSource(int32_t player, SSource& source) {
 
 // The post-game source of a player 1-8 with the present flag.
 bool PostGameSource(int32_t player, SSource& source) {
-    if (player < 1 || player > GGL::CGameResult::MaxPlayer)
-        return false;
-    const GGL::SGameResultPlayer& entry = GGL::CGameResult::Get().players[player];
-    if (!entry.present)
+    GGL::SGUIGameResultPlayer entry;
+    if (!GGL::GetGameResultPlayer(player, entry))
         return false;
     source.player = player;
-    source.statistics = entry.statistics.get();
+    if (entry.hasStatistics)
+        source.statistics = std::move(entry.statistics);
+    std::copy(std::begin(entry.scores), std::end(entry.scores), source.scores.begin());
     source.color = {static_cast<int32_t>(entry.colorR & 0xFF), static_cast<int32_t>(entry.colorG & 0xFF),
                     static_cast<int32_t>(entry.colorB & 0xFF), 255};
     if (!entry.name.empty()) {
@@ -119,7 +120,7 @@ int32_t ShownPlayer(bool postGame, const SStatisticsViewState& view) {
 }
 
 const std::vector<uint32_t>& Line(const Statistics& statistics, Statistics::ETimeLine line) {
-    return statistics.timeLines[line].amounts;
+    return statistics.timeLines[line];
 }
 
 // The values of a statistic with a series, oldest first; false for other ids.
@@ -146,7 +147,7 @@ bool Series(const Statistics& statistics, int32_t id, std::vector<int32_t>& valu
     }
     for (const auto& [goodId, good] : goods) {
         if (goodId == id) {
-            copy(statistics.resourceStatistics.FindRecord(good).timeLine.amounts);
+            copy(statistics.GoodTimeLine(good));
             return true;
         }
     }
@@ -251,14 +252,13 @@ void AddTechnologies(const SPlacer& at, const SSource& shown, CStatisticsRendere
 
 void AddScores(const SPlacer& at, bool postGame, CStatisticsRendererCustomWidget::SFrame& frame) {
     float fy = 0.2f;
-    for (int32_t player = 1; player <= GGL::CGameResult::MaxPlayer; ++player) {
+    for (int32_t player = 1; player <= GGL::GameResultMaxPlayer; ++player) {
         SSource source;
         if (postGame ? !PostGameSource(player, source) : !LiveSource(player, source))
             continue;
         frame.texts.push_back({at.X(0.02f), at.Y(fy), source.name, source.color});
         for (int32_t kind = 0; kind < ScoreCount; ++kind) {
-            const int32_t score = postGame ? GGL::CGameResult::Get().players[player].scores[kind]
-                                           : GGL::CallGetPlayerScore(player, kind);
+            const int32_t score = postGame ? source.scores[kind] : GGL::GetPlayerScore(player, kind);
             frame.texts.push_back({postGame ? PostGameScoreX[kind] : LiveScoreX[kind], at.Y(fy),
                                    "@ra " + Decimal(score), White});
         }
@@ -320,10 +320,10 @@ CStatisticsRendererCustomWidget::SFrame CStatisticsRendererCustomWidget::Compose
         AddScores(at, m_postGame, frame);
     } else if (view.selected < TechnologiesId) {
         std::vector<SSource> players;
-        for (int32_t player = 1; m_postGame && player <= GGL::CGameResult::MaxPlayer; ++player) {
+        for (int32_t player = 1; m_postGame && player <= GGL::GameResultMaxPlayer; ++player) {
             SSource other;
             if (player != shown.player && PostGameSource(player, other) && !other.name.empty())
-                players.push_back(other);
+                players.push_back(std::move(other));
         }
         players.push_back(shown);
         AddChart(at, view.selected, shown, players, TimeWindow(view.timeScale, SampleCount(&shown)), frame);

@@ -9,7 +9,6 @@
 #include "core/FieldTable.h"
 #include "gui/engine/GfxButtonWidget.h"
 #include "gui/engine/GuiEvents.h"
-#include "logic/game/TributeList.h"
 #include "logic/interfaces/GLGUIInterface.h"
 
 namespace GGUI {
@@ -40,8 +39,10 @@ void CTradeWindowControllerCustomWidget::UpdateRows() {
     CManager* manager = CManager::GetExisting();
     GGL::IGLGUIInterface* logic = manager ? manager->GetGuiInterface() : nullptr;
     const int32_t own = manager ? manager->GetControlledPlayer() : 0;
-    const GGL::CTributeList* tributes = logic ? logic->GetPlayerTributes(own) : nullptr;
-    const size_t count = tributes ? tributes->tributes.size() : 0;
+    std::vector<GGL::SGUITribute> tributes;
+    if (logic)
+        logic->GetTributes(own, tributes);
+    const size_t count = tributes.size();
     const CNameLookup* names = CNameLookup::GetInstance();
     for (int32_t row = 1; row <= RowCount; ++row) {
         const std::string rowName = Name("TradeWindowOffer%2.2d", row);
@@ -51,7 +52,7 @@ void CTradeWindowControllerCustomWidget::UpdateRows() {
         NamedWidgets::Show(rowName, listed);
         if (!listed)
             continue;
-        const GGL::STribute& tribute = tributes->tributes[row - 1];
+        const GGL::SGUITribute& tribute = tributes[row - 1];
         const std::string player = Name("TradeWindowOffer%2.2dPlayername", row);
         NamedWidgets::Show(player, tribute.offeringPlayerId != 0);
         if (tribute.offeringPlayerId != 0 && names)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logic/interfaces/C2DVector.h"
-#include "logic/interfaces/FixedListArray.h"
+#include "logic/interfaces/Quest.h"
 
 #include <cstdint>
 #include <string>
@@ -12,18 +12,6 @@ struct CFieldInfo;
 }
 
 namespace GGL {
-
-// One entry of a player's quest window.
-struct SQuest {
-    static constexpr uint32_t SubQuestCount = 20;
-
-    int32_t uniqueQuestId = 0;
-    int32_t questType = 0;
-    std::string questNameStringTableKey;
-    std::string questDescriptionStringTableKey;
-    EGL::C2DVector position;  // world units; (0, 0) for none
-    EGL::TFixedListArray<bool, SubQuestCount> subQuestDoneFlags;
-};
 
 // One player's quests, always ordered by type (type 0 counts as 1000, so
 // untyped quests go last; equal types keep their order). Every change takes

@@ -104,6 +104,10 @@ public:
     void GetInfoBuilding(const SGUIEntityInfo& info, SGUIInfoBuilding& out) override;
     uint32_t GetPrincipalTaskOfTaskList(const char* taskList) override;
     uint32_t GetPrincipalTaskID(const char* name) override;
+    bool GetQuests(int32_t player, std::vector<SQuest>& quests) override;
+    bool GetQuest(int32_t player, int32_t questId, SQuest& quest) override;
+    bool GetTributes(int32_t player, std::vector<SGUITribute>& tributes) override;
+    bool GetPlayerStatistics(int32_t player, SGUIPlayerStatistics& out) override;
 
 private:
     uint32_t m_animalClass = 0;

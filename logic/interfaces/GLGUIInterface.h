@@ -1,6 +1,8 @@
 #pragma once
 
 #include "logic/interfaces/C2DVector.h"
+#include "logic/interfaces/GUIStatistics.h"
+#include "logic/interfaces/Quest.h"
 
 #include <cstdint>
 #include <string>
@@ -122,6 +124,13 @@ struct SGUIAttractionInfo {
     uint32_t headquarter = 0;  // the first headquarters' id; 0 for none
 };
 
+// A payment the map offers a player, as the trade window lists it.
+struct SGUITribute {
+    int32_t uniqueTributeId = 0;
+    int32_t offeringPlayerId = 0;  // 0 for none
+    std::string offerStringTableKey;
+};
+
 // The game GUI's read-only view of the game logic. No operation changes game
 // state, posts a command or draws a random number; an id that names no entity
 // answers false, 0 or null or leaves the out-parameters alone. Every operation
@@ -239,6 +248,17 @@ public:
     virtual uint32_t GetPrincipalTaskOfTaskList(const char* taskList) = 0;
     // The id of a principal-task name; 0 when unknown or without a manager.
     virtual uint32_t GetPrincipalTaskID(const char* name) = 0;
+    // Copies of the player's quests in list order; false, the list emptied,
+    // for a player without a status.
+    virtual bool GetQuests(int32_t player, std::vector<SQuest>& quests) = 0;
+    // A copy of the player's quest of that id; false, the record left alone, when there is none.
+    virtual bool GetQuest(int32_t player, int32_t questId, SQuest& quest) = 0;
+    // The player's tributes in list order; false, the list emptied, for a
+    // player without a status.
+    virtual bool GetTributes(int32_t player, std::vector<SGUITribute>& tributes) = 0;
+    // A copy of the player's statistics and colour; false, the record left
+    // alone, for a player without a status.
+    virtual bool GetPlayerStatistics(int32_t player, SGUIPlayerStatistics& out) = 0;
 };
 
 }  // namespace GGL

@@ -12,6 +12,7 @@
 #include "logic/interfaces/CommandEvents.h"
 #include "logic/interfaces/GLEGUIInterface.h"
 #include "logic/interfaces/GLGUIInterface.h"
+#include "logic/interfaces/GUIRecordCopies.h"
 #include "logic/interfaces/NetEvents.h"
 #include "render/ext/tools/DefCameraBehaviour.h"
 
@@ -312,6 +313,35 @@ public:
     uint32_t GetTechnologyStateForGUI(int32_t player, uint32_t technology) override {
         const GGL::CPlayerStatus* status = GetPlayerStatus(player);
         return status ? status->technologyStates.GetStateForGUI(technology) : 0;
+    }
+    bool GetQuests(int32_t player, std::vector<GGL::SQuest>& list) override {
+        const GGL::CQuestList* own = GetPlayerQuests(player);
+        list = own ? own->quests : std::vector<GGL::SQuest>();
+        return own != nullptr;
+    }
+    bool GetQuest(int32_t player, int32_t id, GGL::SQuest& quest) override {
+        GGL::CQuestList* own = GetPlayerQuests(player);
+        const GGL::SQuest* found = own ? own->Find(id) : nullptr;
+        if (found)
+            quest = *found;
+        return found != nullptr;
+    }
+    bool GetTributes(int32_t player, std::vector<GGL::SGUITribute>& list) override {
+        const GGL::CTributeList* own = GetPlayerTributes(player);
+        list.clear();
+        if (own)
+            GGL::CopyTributes(*own, list);
+        return own != nullptr;
+    }
+    bool GetPlayerStatistics(int32_t player, GGL::SGUIPlayerStatistics& out) override {
+        const GGL::CPlayerStatus* status = GetPlayerStatus(player);
+        if (!status)
+            return false;
+        out.colorR = status->playerColorR;
+        out.colorG = status->playerColorG;
+        out.colorB = status->playerColorB;
+        GGL::CopyStatistics(status->statistics, out.statistics);
+        return true;
     }
 
     // EGL::IGLEGUIInterface

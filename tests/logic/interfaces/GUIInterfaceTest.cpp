@@ -10,6 +10,7 @@
 #include "logic/entities/EntityProfile.h"
 #include "logic/entities/ResourceDoodad.h"
 #include "logic/game/DiplomacyData.h"
+#include "logic/game/GameResult.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerAttraction.h"
@@ -228,6 +229,79 @@ TEST_F(GuiInterface, PlayerNamesAttractionAndTechnologyStatesLeaveRecordsAloneWi
 
     EXPECT_EQ(m_gui->GetTechnologyStateForGUI(0, 1), 0u);
     EXPECT_EQ(m_gui->GetTechnologyStateForGUI(1, 1), Player(1).technologyStates.GetStateForGUI(1));
+}
+
+TEST_F(GuiInterface, QuestsTributesAndStatisticsAreCopiesAndAbsentPlayersLeaveRecordsAlone) {
+    GGL::CPlayerStatus& own = Player(1);
+    own.quests.Add(7, 3, "Quests/Name", "Quests/About", nullptr, false);
+    own.quests.Add(5, 1, "Quests/First", "Quests/More", nullptr, false);
+    own.quests.SetSubQuestDoneFlag(7, 2, true, false);
+    own.tributes.Add(4, GGL::CResourceRecord(), 0, 2, "Offers/Four");
+    own.playerColorR = 10;
+    own.playerColorG = 20;
+    own.playerColorB = 30;
+    own.statistics.timeLines[GGL::CGameStatistics::SoldierTimeLine].amounts = {1, 2};
+    own.statistics.resourceStatistics.GetRecord(2)->timeLine.amounts = {5};  // a raw good counts for its refined form
+    own.statistics.researchedTechnologies.push_back({3, 42});
+
+    std::vector<GGL::SQuest> quests;
+    ASSERT_TRUE(m_gui->GetQuests(1, quests));
+    ASSERT_EQ(quests.size(), 2u);
+    EXPECT_EQ(quests[0].uniqueQuestId, 5);
+    EXPECT_EQ(quests[1].questNameStringTableKey, "Quests/Name");
+    EXPECT_TRUE(quests[1].subQuestDoneFlags[2]);
+    GGL::SQuest quest;
+    ASSERT_TRUE(m_gui->GetQuest(1, 7, quest));
+    EXPECT_EQ(quest.questType, 3);
+    EXPECT_EQ(quest.questDescriptionStringTableKey, "Quests/About");
+    quest.questType = -1;
+    EXPECT_FALSE(m_gui->GetQuest(1, 8, quest));
+    EXPECT_FALSE(m_gui->GetQuest(9, 7, quest));
+    EXPECT_EQ(quest.questType, -1);
+    EXPECT_FALSE(m_gui->GetQuests(9, quests));
+    EXPECT_TRUE(quests.empty());
+
+    std::vector<GGL::SGUITribute> tributes;
+    ASSERT_TRUE(m_gui->GetTributes(1, tributes));
+    ASSERT_EQ(tributes.size(), 1u);
+    EXPECT_EQ(tributes[0].uniqueTributeId, 4);
+    EXPECT_EQ(tributes[0].offeringPlayerId, 2);
+    EXPECT_EQ(tributes[0].offerStringTableKey, "Offers/Four");
+    EXPECT_FALSE(m_gui->GetTributes(0, tributes));
+    EXPECT_TRUE(tributes.empty());
+
+    GGL::SGUIPlayerStatistics statistics;
+    ASSERT_TRUE(m_gui->GetPlayerStatistics(1, statistics));
+    EXPECT_EQ(statistics.colorG, 20);
+    EXPECT_EQ(statistics.statistics.timeLines[GGL::SGUIStatistics::SoldierTimeLine], (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(statistics.statistics.GoodTimeLine(1), std::vector<uint32_t>{5});
+    EXPECT_TRUE(statistics.statistics.GoodTimeLine(2).empty());
+    ASSERT_EQ(statistics.statistics.researchedTechnologies.size(), 1u);
+    EXPECT_EQ(statistics.statistics.researchedTechnologies[0].time, 42);
+    statistics.colorR = 99;
+    EXPECT_FALSE(m_gui->GetPlayerStatistics(9, statistics));
+    EXPECT_EQ(statistics.colorR, 99);
+}
+
+TEST_F(GuiInterface, GameResultLinesAreCopiesOfTheSnapshot) {
+    GGL::CGameResult::Clear();
+    Player(2).playerNameStringRaw = "Harald";
+    Player(2).playerColorB = 7;
+    Player(2).statistics.timeLines[GGL::CGameStatistics::SerfTimeLine].amounts = {3};
+    GGL::CGameResult::Collect();
+    Player(2).statistics.timeLines[GGL::CGameStatistics::SerfTimeLine].amounts = {4};
+    GGL::SGUIGameResultPlayer line;
+    ASSERT_TRUE(GGL::GetGameResultPlayer(2, line));
+    EXPECT_EQ(line.name, "Harald");
+    EXPECT_EQ(line.colorB, 7u);
+    ASSERT_TRUE(line.hasStatistics);
+    EXPECT_EQ(line.statistics.timeLines[GGL::SGUIStatistics::SerfTimeLine], std::vector<uint32_t>{3});
+    line.name = "kept";
+    for (int32_t player : {0, 9, -1})
+        EXPECT_FALSE(GGL::GetGameResultPlayer(player, line)) << player;
+    GGL::CGameResult::Clear();
+    EXPECT_FALSE(GGL::GetGameResultPlayer(2, line));
+    EXPECT_EQ(line.name, "kept");
 }
 
 TEST_F(GuiInterface, ResourceInfoOfAMineOverAPileIsThePiles) {
