@@ -6,7 +6,7 @@
 #include "display/ModelClumpExtension.h"
 #include "display/ModelLoad.h"
 #include "display/ResourceManager.h"
-#include "logic/engine/Entity.h"
+#include "logic/interfaces/EntityDisplay.h"
 #include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"

@@ -2,7 +2,7 @@
 
 #include "display/EntityBehavior.h"
 #include "display/Model.h"
-#include "logic/engine/Entity.h"
+#include "logic/interfaces/EntityDisplay.h"
 #include "render/core/RwFrame.h"
 #include "render/ext/AtomicEffectData.h"
 #include "render/world/objects/RpAtomic.h"

@@ -22,10 +22,10 @@
 #include "display/VisibleEntityManager.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
-#include "logic/engine/GameLogic.h"
-#include "logic/game/GameLogicInterface.h"
-#include "logic/game/WeatherHandler.h"
+#include "logic/interfaces/GLEGameLogic.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/interfaces/TerrainDisplay.h"
+#include "logic/interfaces/WeatherSystem.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -112,7 +112,7 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
     Detach();
     if (!logic)
         return;
-    EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
+    EGL::IGLEGameLogic* engine = EGL::GetCurrentEngineLogic();
     if (!engine)
         return;
     m_displayLogic = ED::CreateDisplayLogic({m_displayBase.get(), engine});
@@ -121,7 +121,7 @@ void CDDisplay::AttachGameLogic(GGL::IGLGameLogic* logic) {
         m_worldWidth = heights.sizeX > 0 ? heights.sizeX - 1 : 0;
         m_worldHeight = heights.sizeY > 0 ? heights.sizeY - 1 : 0;
     }
-    m_weatherSource = logic->GetWeatherHandler();
+    m_weatherSource = logic->GetWeatherSystem();
     m_attached = true;
     // The display world spans the map, so that the models standing on it are seen.
     ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();

@@ -10,7 +10,7 @@
 
 namespace GGL {
 class IGLGameLogic;
-class CWeatherHandler;
+class IWeatherSystem;
 }
 
 struct RwCamera;
@@ -101,7 +101,7 @@ public:
     float GetHealthAllDamage() const { return m_buildingEffects.GetHealthAllDamage(); }
 
     bool IsAttached() const { return m_attached; }
-    GGL::CWeatherHandler* GetWeatherSource() const { return m_weatherSource; }
+    GGL::IWeatherSystem* GetWeatherSource() const { return m_weatherSource; }
     ED::CDisplayBase* GetDisplayBase() const { return m_displayBase.get(); }
     ED::IDisplayLogic* GetDisplayLogic() const { return m_displayLogic; }
     CGlobalEffects* GetGlobalEffects() const { return m_globalEffects.get(); }
@@ -122,7 +122,7 @@ private:
     void Detach();
 
     bool m_attached = false;
-    GGL::CWeatherHandler* m_weatherSource = nullptr;
+    GGL::IWeatherSystem* m_weatherSource = nullptr;
     CBuildingEffectsProps m_buildingEffects;
     std::unique_ptr<ED::CDisplayBase> m_displayBase;
     ED::IDisplayLogic* m_displayLogic = nullptr;  // released by Detach

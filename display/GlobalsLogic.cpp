@@ -27,7 +27,7 @@
 #include "display/terrain/TerrainRenderResources.h"
 #include "display/terrain/TerrainTextures.h"
 
-#include "logic/engine/GameLogic.h"
+#include "logic/interfaces/GLEGameLogic.h"
 #include "logic/interfaces/DisplayTables.h"
 #include "logic/interfaces/TerrainDisplay.h"
 #include "render/core/RwEngineAccessors.h"
@@ -112,7 +112,7 @@ std::unique_ptr<IWaterRegion> CGlobalsLogicEx::MakeWaterRegion(int32_t regionX, 
 // The fog of war reads the viewing player's exploration as it is at each update.
 void CGlobalsLogicEx::MakeFogOfWar() {
     SFogOfWarSources sources;
-    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    sources.exploration = [this] { return viewingPlayer; };
     if (const CGlobalsBaseEx* globals = GetDisplayGlobals(); globals && globals->displayProps) {
         sources.seenLuminance = globals->displayProps->fogOfWarSeenLuminance;
         sources.neverSeenLuminance = globals->displayProps->fogOfWarNeverSeenLuminance;
@@ -208,7 +208,7 @@ void CGlobalsLogicEx::MakeVisibleEntities() {
     }
     sources.context.ground = m_ground.get();
     sources.regionInfo = regionInfo;
-    sources.exploration = [this]() -> const EGL::CPlayerExplorationHandler* { return viewingPlayer; };
+    sources.exploration = [this] { return viewingPlayer; };
     if (terrain) {
         sources.heightChanges = terrain->GetHeightChanges();
         sources.colourChanges = terrain->GetColorChanges();
@@ -245,7 +245,7 @@ CGlobalsLogicEx::~CGlobalsLogicEx() {
 
 void CGlobalsLogicEx::RefreshViewingPlayer() {
     const CRenderSettingsEx* settings = RenderSettings();
-    viewingPlayer = settings ? engineLogic->GetPlayerExplorationHandler(settings->GetViewingPlayer()) : nullptr;
+    viewingPlayer = settings ? engineLogic->GetPlayerExplorationView(settings->GetViewingPlayer()) : nullptr;
 }
 
 CDebugVisualizationObjectModel& CGlobalsLogicEx::GetDebugModel() {

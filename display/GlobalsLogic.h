@@ -15,7 +15,7 @@ class CGLETerrainLowRes;
 class CGLELandscape;
 class ITerrainDisplay;
 class IRegionInfo;
-class CPlayerExplorationHandler;
+class IPlayerExplorationView;
 }
 
 namespace ED {
@@ -77,7 +77,7 @@ public:
     // Takes the viewing player's record again.
     void RefreshViewingPlayer();
 
-    EGL::CPlayerExplorationHandler* viewingPlayer = nullptr;
+    const EGL::IPlayerExplorationView* viewingPlayer = nullptr;
     CLandscape* landscapeDisplay = nullptr;
     CLandscapeFogOfWar* fogOfWar = nullptr;
     CLandscapeRegions* landscapeRegions = nullptr;

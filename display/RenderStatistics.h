@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/game/ECoreTimer.h"
+#include "core/Timer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,9 +9,7 @@
 #include "display/VisibleRegionGrid.h"
 #include "display/ornamental/OrnamentalItems.h"
 #include "display/ornamental/OrnamentalItemsRegion.h"
-#include "logic/engine/Entity.h"
 #include "logic/interfaces/EntitiesDisplay.h"
-#include "logic/engine/PlayerExploration.h"
 #include "logic/interfaces/RegionInfo.h"
 #include "logic/interfaces/TerrainChangeRecord.h"
 #include "logic/interfaces/DisplayTables.h"
@@ -134,7 +132,10 @@ void CVisibleEntityManager::Update(int32_t turn, float gameTime, CVisibleRegionG
     fill.queryFlags = (switches & SwitchInvisibleObjectsOn ? 1u : 0u) | (switches & SwitchFilterVisible ? 2u : 0u);
     fill.fog = (switches & SwitchFogOfWarOff) == 0;
     fill.highQuality = detail == 1;
-    fill.exploration = fill.fog && m_sources.exploration ? m_sources.exploration() : nullptr;
+    const EGL::IPlayerExplorationView* exploration =
+        fill.fog && m_sources.exploration ? m_sources.exploration() : nullptr;
+    if (exploration)
+        fill.exploration = exploration->GetExplorationView();
     const bool ornamental = (switches & (SwitchStartRecord | SwitchOrnamentalItemsSystemOff)) == 0;
 
     for (const CVisibleRegionGrid::SEntry& entry : regions.GetEntries()) {
@@ -206,16 +207,16 @@ void CVisibleEntityManager::Fill(SCell& cell, int32_t regionX, int32_t regionY, 
     }
 }
 
-int32_t CVisibleEntityManager::FogAt(const EGL::CPlayerExplorationHandler* exploration, float x, float y) {
+int32_t CVisibleEntityManager::FogAt(const EGL::SExplorationView* exploration, float x, float y) {
     if (!exploration)
         return 2;
     if (x < 0.0f || y < 0.0f)
         return 0;
     const auto cellX = uint32_t(x / CellSize);
     const auto cellY = uint32_t(y / CellSize);
-    if (exploration->GetCurrent().Get(cellX, cellY))
+    if (exploration->visible.Get(cellX, cellY))
         return 2;
-    return exploration->GetSeen().Get(cellX, cellY) ? 1 : 0;
+    return exploration->explored.Get(cellX, cellY) ? 1 : 0;
 }
 
 void CVisibleEntityManager::Synchronise(SList& list, EGL::IEntityDisplayIterator& found, const SFill& fill) {
@@ -239,7 +240,7 @@ void CVisibleEntityManager::Synchronise(SList& list, EGL::IEntityDisplayIterator
             shown = nullptr;
         }
         const uint8_t typeFlags = m_typeFlags->Get(record.type);
-        int32_t visibility = fill.fog ? FogAt(fill.exploration, record.x, record.y) : 2;
+        int32_t visibility = fill.fog ? FogAt(fill.exploration ? &*fill.exploration : nullptr, record.x, record.y) : 2;
         if (visibility == 1 && !(typeFlags & CEntitiesTypeFlags::RenderInFoW))
             visibility = 0;
         if (visibility == 0 || !(typeFlags & shownTypes)) {

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "display/Entity.h"
+#include "logic/interfaces/PlayerExplorationView.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace EGL {
 class CChangeRecord;
 class IEntityDisplayIterator;
-class CPlayerExplorationHandler;
 class IEntitiesDisplay;
 class IRegionInfo;
 }
@@ -58,7 +59,7 @@ struct SVisibleEntitySources {
     const CRenderOptions* options = nullptr;              // null: ornamental detail 1
     EGL::IRegionInfo* regionInfo = nullptr;               // null: ornamental entities never change
     // The viewing player's exploration, asked at every fill; null: every cell is seen.
-    std::function<const EGL::CPlayerExplorationHandler*()> exploration;
+    std::function<const EGL::IPlayerExplorationView*()> exploration;
     // The light's change counter; empty while there is no light.
     std::function<uint32_t()> lightChanges;
     // The terrain's height and vertex-colour change records (RetintChangedRegions).
@@ -138,7 +139,7 @@ private:
         uint32_t queryFlags;
         bool fog;
         bool highQuality;
-        const EGL::CPlayerExplorationHandler* exploration;
+        std::optional<EGL::SExplorationView> exploration;
     };
 
     void Fill(SCell& cell, int32_t regionX, int32_t regionY, const SFill& fill, bool ornamental);
@@ -146,7 +147,7 @@ private:
     void HandOnOrnamentalItems(const CVisibleRegionGrid& regions, uint32_t queryFlags);
     std::unique_ptr<IOrnamentalItemsRegion> MakeOrnamentalRegion() const;
     // 2 in a cell seen now, 1 in one explored, 0 otherwise.
-    static int32_t FogAt(const EGL::CPlayerExplorationHandler* exploration, float x, float y);
+    static int32_t FogAt(const EGL::SExplorationView* exploration, float x, float y);
     void Sweep();
     void MarkAllUnfilled();
     void DestroyChain(SChain& chain);

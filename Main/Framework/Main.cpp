@@ -3,7 +3,7 @@
 #include "core/Exception.h"
 #include "core/InputEvent.h"
 #include "core/Log.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/game/WeatherHandler.h"
 
 #include <cstdlib>

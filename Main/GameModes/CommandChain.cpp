@@ -1,7 +1,7 @@
 #include "Main/GameModes/CommandChain.h"
 
 #include "Main/GameModes/GameModeEvents.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "Main/Services/GameModeServices.h"
 #include "core/ErrorReport.h"
 #include "core/Log.h"

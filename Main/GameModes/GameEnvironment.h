@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/IDManager.h"
 #include "core/ReleasePtr.h"
 

@@ -4,7 +4,7 @@
 #include "Main/GameModes/FrameStatistics.h"
 #include "Main/GameModes/StateDigestLog.h"
 #include "Main/Maps/PackedMapMount.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
 #include "core/Event.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Main/GameModes/GameDisplayAdapter.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "Main/Services/GameModeService.h"
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/SoundService.h"

@@ -5,7 +5,7 @@
 #include "Main/SaveGames/SaveParts.h"
 #include "Main/Services/ComputerPlayers.h"
 #include "gui/game/GameGui.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "media/SoESound.h"
 #include "render/ext/tools/CameraTools.h"
 #include "core/Exception.h"

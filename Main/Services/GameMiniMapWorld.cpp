@@ -101,15 +101,16 @@ bool CGameMiniMapWorld::GetTerrainTypeColor(int32_t x, int32_t y, uint8_t rgb[3]
 
 int32_t CGameMiniMapWorld::GetExploration(int32_t x, int32_t y) {
     const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
-    const EGL::CPlayerExplorationHandler* player = logic ? logic->viewingPlayer : nullptr;
-    if (!player || x < 0 || y < 0 || static_cast<uint32_t>(x) >= player->mapSizeX ||
-        static_cast<uint32_t>(y) >= player->mapSizeY)
+    const EGL::IPlayerExplorationView* player = logic ? logic->viewingPlayer : nullptr;
+    if (!player || x < 0 || y < 0)
         return NeverSeen;
+    // The maps have the handler's size: cells beyond it read as never seen.
+    const EGL::SExplorationView view = player->GetExplorationView();
     const auto ux = static_cast<uint32_t>(x);
     const auto uy = static_cast<uint32_t>(y);
-    if (player->GetCurrent().Get(ux, uy))
+    if (view.visible.Get(ux, uy))
         return SeenNow;
-    return player->GetSeen().Get(ux, uy) ? SeenBefore : NeverSeen;
+    return view.explored.Get(ux, uy) ? SeenBefore : NeverSeen;
 }
 
 void CGameMiniMapWorld::GetRegionEntities(int32_t regionX, int32_t regionY, int32_t category,

@@ -10,10 +10,9 @@
 #include "display/ResourceManager.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
-#include "logic/engine/C2DBitArray.h"
 #include "logic/interfaces/EffectDisplay.h"
 #include "logic/interfaces/GLEEffectsDisplay.h"
-#include "logic/engine/PlayerExploration.h"
+#include "logic/interfaces/PlayerExplorationView.h"
 #include "logic/interfaces/DisplayTables.h"
 
 #include <algorithm>
@@ -186,7 +185,7 @@ SVisibleEffectSources VisibleEffectSourcesFromGlobals() {
             sources.regionsDown = logic->landscapeDisplay->GetRegionsDown();
         }
         if (logic->viewingPlayer)
-            sources.seenNow = &logic->viewingPlayer->GetCurrent();
+            sources.seenNow = logic->viewingPlayer->GetExplorationView().visible;
     }
     return sources;
 }

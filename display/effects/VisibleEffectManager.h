@@ -1,15 +1,16 @@
 #pragma once
 
 #include "display/effects/Effect.h"
+#include "logic/interfaces/BitGridView.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace EGL {
 class IGLEEffectsDisplay;
-class C2DArray1Bit;
 }
 
 namespace GGlue {
@@ -41,7 +42,7 @@ struct SVisibleEffectSources {
     int32_t regionsAcross = 0;                           // the landscape's regions
     int32_t regionsDown = 0;
     // The cells the viewing player sees now; none: every cell is seen.
-    const EGL::C2DArray1Bit* seenNow = nullptr;
+    std::optional<EGL::CBitGridView> seenNow;
     uint32_t switches = 0;                               // the render switches
     // The types of GlobalEffectTypeNames (0: no such type); their logic
     // effects get no entry, as the global effects draw them already.

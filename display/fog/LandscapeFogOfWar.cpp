@@ -2,8 +2,7 @@
 
 #include "display/ViewMatrix.h"
 #include "display/VisibleRegionGrid.h"
-#include "logic/engine/C2DBitArray.h"
-#include "logic/engine/PlayerExploration.h"
+#include "logic/interfaces/PlayerExplorationView.h"
 #include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwRaster.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
@@ -41,19 +40,6 @@ CLandscapeFogOfWar::CAlphaTable MakeTable(uint32_t set, uint32_t clear) {
 
 uint32_t Luminance16(int32_t luminance) {
     return static_cast<uint32_t>(std::clamp(luminance, 0, 255) / 16);
-}
-
-// Eight cells of row y from byte `column` of a plane; 0 beyond it.
-uint8_t PlaneByte(const EGL::C2DArray1Bit* plane, int32_t y, int32_t column) {
-    if (!plane || y < 0 || column < 0 || static_cast<uint32_t>(y) >= plane->sizeY)
-        return 0;
-    const uint32_t rowBytes = plane->sizeXEx / 8;
-    if (static_cast<uint32_t>(column) >= rowBytes)
-        return 0;
-    const size_t byte = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(column);
-    if (byte / 4 >= plane->valueArray.size())
-        return 0;
-    return static_cast<uint8_t>(plane->valueArray[byte / 4] >> (8 * (byte % 4)));
 }
 
 void PutAlphaRow(uint8_t* block, uint32_t row, uint16_t alpha) {
@@ -155,17 +141,18 @@ void CLandscapeFogOfWar::Update(const CVisibleRegionGrid& visible) {
     const int32_t h = std::min(visible.GetMaxRegionY() - firstY + 1, MaxRegions);
     if (w <= 0 || h <= 0)
         return;
-    const EGL::CPlayerExplorationHandler* exploration = m_sources.exploration ? m_sources.exploration() : nullptr;
-    if (!exploration)
+    const EGL::IPlayerExplorationView* source = m_sources.exploration ? m_sources.exploration() : nullptr;
+    if (!source)
         return;
+    const EGL::SExplorationView exploration = source->GetExplorationView();
     const bool inside = firstX >= m_covered[0] && firstX + w <= m_covered[0] + m_covered[2] &&
                         firstY >= m_covered[1] && firstY + h <= m_covered[1] + m_covered[3];
-    if (m_valid && exploration->updateCounter == m_validStamp && inside)
+    if (m_valid && exploration.updateCounter == m_validStamp && inside)
         return;
-    Upload(*exploration, firstX, firstY, w, h);
+    Upload(exploration, firstX, firstY, w, h);
 }
 
-bool CLandscapeFogOfWar::Upload(const EGL::CPlayerExplorationHandler& exploration, int32_t firstX, int32_t firstY,
+bool CLandscapeFogOfWar::Upload(const EGL::SExplorationView& exploration, int32_t firstX, int32_t firstY,
                                 int32_t w, int32_t h) {
     m_valid = false;
     m_validStamp = 0;
@@ -183,8 +170,8 @@ bool CLandscapeFogOfWar::Upload(const EGL::CPlayerExplorationHandler& exploratio
     D3D9::D3DLOCKED_RECT locked{};
     if (!texture || D3D9::FAILED(texture->LockRect(0, &locked, nullptr, D3D9::D3DLOCK_DISCARD)) || !locked.pBits)
         return false;
-    Fill(static_cast<uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch), size, &exploration.GetCurrent(),
-         &exploration.GetSeen(), firstX * FogRegionCells, firstY * FogRegionCells, w * FogRegionCells,
+    Fill(static_cast<uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch), size, exploration.visible,
+         exploration.explored, firstX * FogRegionCells, firstY * FogRegionCells, w * FogRegionCells,
          h * FogRegionCells, m_visibleTable, m_exploredTable);
     texture->UnlockRect(0);
     ++m_uploads;
@@ -197,8 +184,8 @@ bool CLandscapeFogOfWar::Upload(const EGL::CPlayerExplorationHandler& exploratio
     return true;
 }
 
-void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::C2DArray1Bit* seenNow,
-                              const EGL::C2DArray1Bit* explored, int32_t cellX, int32_t cellY, int32_t cellsX,
+void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::CBitGridView& seenNow,
+                              const EGL::CBitGridView& explored, int32_t cellX, int32_t cellY, int32_t cellsX,
                               int32_t cellsY, const CAlphaTable& visible, const CAlphaTable& exploredTable) {
     const uint32_t blocksAcross = size / 4;
     const uint32_t bands = std::min(static_cast<uint32_t>(std::max(cellsY, 0)) / 4, blocksAcross);
@@ -212,8 +199,8 @@ void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, co
                 uint8_t now[4], seen[4];
                 for (int32_t r = 0; r < 4; ++r) {
                     const int32_t y = cellY + static_cast<int32_t>(4 * band) + r;
-                    now[r] = PlaneByte(seenNow, y, firstByte + static_cast<int32_t>(k));
-                    seen[r] = PlaneByte(explored, y, firstByte + static_cast<int32_t>(k));
+                    now[r] = seenNow.RowByte(y, firstByte + static_cast<int32_t>(k));
+                    seen[r] = explored.RowByte(y, firstByte + static_cast<int32_t>(k));
                 }
                 for (uint32_t half = 0; half < 2; ++half) {
                     uint8_t* block = row + (2 * k + half) * BlockBytes;

@@ -16,8 +16,9 @@ class IDirect3DTexture9;
 }
 
 namespace EGL {
-class C2DArray1Bit;
-class CPlayerExplorationHandler;
+struct CBitGridView;
+class IPlayerExplorationView;
+struct SExplorationView;
 }
 
 namespace QNRw {
@@ -55,7 +56,7 @@ public:
 // nothing is uploaded and the fog pass draws nothing. The luminances are
 // "Display.xml"'s, 0 to 255.
 struct SFogOfWarSources {
-    std::function<const EGL::CPlayerExplorationHandler*()> exploration;
+    std::function<const EGL::IPlayerExplorationView*()> exploration;
     int32_t seenLuminance = 128;
     int32_t neverSeenLuminance = 32;
     // The post-effect service; null while the display has none.
@@ -99,8 +100,8 @@ public:
     // Writes the DXT3 blocks of a square texture of `size` texels (rows of
     // blocks `pitch` bytes apart) for the cells from (cellX, cellY) over
     // cellsX x cellsY cells (multiples of 8 and 4); the rest is fully visible.
-    static void Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::C2DArray1Bit* seenNow,
-                     const EGL::C2DArray1Bit* explored, int32_t cellX, int32_t cellY, int32_t cellsX, int32_t cellsY,
+    static void Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::CBitGridView& seenNow,
+                     const EGL::CBitGridView& explored, int32_t cellX, int32_t cellY, int32_t cellsX, int32_t cellsY,
                      const CAlphaTable& visible, const CAlphaTable& exploredTable);
 
     const CAlphaTable& GetVisibleTable() const { return m_visibleTable; }
@@ -123,7 +124,7 @@ private:
     void CreateRenderTargets();
     void OnDeviceReleased();
     void OnDeviceRestored();
-    bool Upload(const EGL::CPlayerExplorationHandler& exploration, int32_t firstX, int32_t firstY, int32_t w,
+    bool Upload(const EGL::SExplorationView& exploration, int32_t firstX, int32_t firstY, int32_t w,
                 int32_t h);
     D3D9::IDirect3DBaseTexture9* ChosenTexture() const;
 

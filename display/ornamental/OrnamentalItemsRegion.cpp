@@ -5,7 +5,7 @@
 #include "display/RenderSettings.h"
 #include "display/ResourceManager.h"
 #include "display/ornamental/OrnamentalBatch.h"
-#include "logic/engine/PlayerExploration.h"
+#include "logic/interfaces/PlayerExplorationView.h"
 #include "logic/interfaces/DisplayEntityProps.h"
 #include "logic/interfaces/DisplayTables.h"
 
@@ -131,21 +131,24 @@ void COrnamentalItemsRegion::UpdateFog() {
         }
         return;
     }
-    const EGL::CPlayerExplorationHandler* exploration = m_sources.exploration ? m_sources.exploration() : nullptr;
-    if (!exploration || (m_fogValid && exploration->updateCounter == m_fogStamp))
+    const EGL::IPlayerExplorationView* source = m_sources.exploration ? m_sources.exploration() : nullptr;
+    if (!source)
         return;
-    Darken(*exploration);
-    m_fogStamp = exploration->updateCounter;
+    const EGL::SExplorationView exploration = source->GetExplorationView();
+    if (m_fogValid && exploration.updateCounter == m_fogStamp)
+        return;
+    Darken(exploration);
+    m_fogStamp = exploration.updateCounter;
     m_fogValid = true;
     m_fogReset = true;
 }
 
-void COrnamentalItemsRegion::Darken(const EGL::CPlayerExplorationHandler& exploration) {
+void COrnamentalItemsRegion::Darken(const EGL::SExplorationView& exploration) {
     const auto seen = static_cast<uint32_t>(std::clamp(m_sources.seenLuminance, 0, 255));
     for (SOrnamentalInstance& instance : m_instances) {
-        if (exploration.GetCurrent().Get(instance.cellX, instance.cellY))
+        if (exploration.visible.Get(instance.cellX, instance.cellY))
             instance.brightness = FullBrightness;
-        else if (exploration.GetSeen().Get(instance.cellX, instance.cellY))
+        else if (exploration.explored.Get(instance.cellX, instance.cellY))
             instance.brightness = seen;
         else
             instance.brightness = 0;

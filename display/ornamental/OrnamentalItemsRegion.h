@@ -5,7 +5,8 @@
 #include <vector>
 
 namespace EGL {
-class CPlayerExplorationHandler;
+class IPlayerExplorationView;
+struct SExplorationView;
 }
 
 namespace GGlue {
@@ -76,7 +77,7 @@ struct SOrnamentalRegionSources {
     const IEntityGround* ground = nullptr;                // null: flat and dry at 0
     const CRenderSettings* settings = nullptr;            // null: the default switches (fog on)
     // The viewing player's exploration; null or empty: nothing is darkened.
-    std::function<const EGL::CPlayerExplorationHandler*()> exploration;
+    std::function<const EGL::IPlayerExplorationView*()> exploration;
     int32_t seenLuminance = 128;  // "FogOfWarSeenLuminance"
 };
 
@@ -108,7 +109,7 @@ private:
 
     SOrnamentalKind* KindOf(uint32_t type) const;
     void UpdateFog();
-    void Darken(const EGL::CPlayerExplorationHandler& exploration);
+    void Darken(const EGL::SExplorationView& exploration);
     void SetAllBrightness(uint32_t brightness);
 
     SOrnamentalRegionSources m_sources;

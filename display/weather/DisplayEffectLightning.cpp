@@ -4,7 +4,7 @@
 #include "display/effects/EffectClump.h"
 #include "display/weather/LightningLight.h"
 #include "display/weather/WeatherBlendStates.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/interfaces/DisplayEntityProps.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwRaster.h"

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "display/weather/WeatherBlendStates.h"
 #include "display/weather/WeatherRandom.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/interfaces/WeatherEffectProps.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwMatrix.h"

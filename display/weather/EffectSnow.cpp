@@ -3,7 +3,7 @@
 #include "core/ClassFactory.h"
 #include "core/Log.h"
 #include "display/weather/WeatherBlendStates.h"
-#include "logic/engine/Effect.h"
+#include "logic/interfaces/EffectDisplay.h"
 #include "logic/interfaces/WeatherEffectProps.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"

@@ -2,6 +2,7 @@
 
 #include "core/FieldTable.h"
 #include "core/Object.h"
+#include "logic/interfaces/BitGridView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,6 +81,9 @@ public:
     C2DArray1Bit(uint32_t sizeX, uint32_t sizeY) : C2DBitArray<1>(sizeX, sizeY) {}
     uint32_t GetClassIdentifier() const override { return ClassId; }
     static const QN::CFieldInfo* GetFieldTable() { return BitArrayFieldTable(); }
+
+    // A read-only view of the cells; it holds until the grid is resized or destroyed.
+    CBitGridView View() const { return {valueArray.data(), valueArray.size(), sizeX, sizeY, sizeXEx}; }
 
     // Sets the cells x .. x + length of row y (length + 1 cells), clipped to the row.
     void SetRun(int32_t x, int32_t y, int32_t length);

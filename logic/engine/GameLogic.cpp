@@ -24,6 +24,7 @@
 #include "logic/engine/LogicFPMode.h"
 #include "logic/engine/MapProps.h"
 #include "logic/engine/MapSignals.h"
+#include "logic/engine/PlayerExploration.h"
 #include "logic/engine/Players.h"
 #include "logic/engine/RegionInfo.h"
 #include "logic/engine/TerrainDisplay.h"
@@ -84,6 +85,10 @@ CGLEGameLogic* CGLEGameLogic::Create(const CGLEGameLogicParams& params) {
 }
 
 CGLEGameLogic* CGLEGameLogic::GetCurrent() {
+    return s_current;
+}
+
+IGLEGameLogic* GetCurrentEngineLogic() {
     return s_current;
 }
 
@@ -265,6 +270,10 @@ void CGLEGameLogic::InstallLandscape(std::unique_ptr<CGLELandscape> landscape) {
 
 CPlayerExplorationHandler* CGLEGameLogic::GetPlayerExplorationHandler(int player) {
     return m_players ? m_players->GetExplorationHandler(player) : nullptr;
+}
+
+const IPlayerExplorationView* CGLEGameLogic::GetPlayerExplorationView(int player) {
+    return GetPlayerExplorationHandler(player);
 }
 
 uint32_t CGLEGameLogic::CreateEntity(const CGLEEntityCreator& creator, bool createBehaviors) {

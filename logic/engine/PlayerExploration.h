@@ -3,6 +3,7 @@
 #include "core/FieldTable.h"
 #include "core/Object.h"
 #include "logic/engine/C2DBitArray.h"
+#include "logic/interfaces/PlayerExplorationView.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ struct CExplorationCircle {
 //
 // Saved through its field table, the three maps as objects. A read leaves the
 // maps it brings beside the handler's own; AfterLoad takes them over.
-class CPlayerExplorationHandler : public QN::IObject {
+class CPlayerExplorationHandler : public QN::IObject, public IPlayerExplorationView {
 public:
     static constexpr uint32_t ClassId = 0xEE20FA93;
     static constexpr int MaxPlayer = 8;
@@ -62,6 +63,9 @@ public:
     uint32_t DrawCircles(const std::vector<CExplorationCircle>& source, uint32_t from, uint32_t budget);
     // The work map becomes current and joins the seen map.
     void Publish();
+
+    // The current map as the visible cells, the seen map as the explored ones.
+    SExplorationView GetExplorationView() const override { return {m_current->View(), m_seen->View(), updateCounter}; }
 
     const C2DArray1Bit& GetCurrent() const { return *m_current; }
     const C2DArray1Bit& GetSeen() const { return *m_seen; }

@@ -167,6 +167,10 @@ void CGLGameLogic::Release() {
     EGL::CGLEPlayers::SetPlayerRemovedCallback(nullptr);
 }
 
+IWeatherSystem* CGLGameLogic::GetWeatherSystem() {
+    return m_weatherHandler.get();
+}
+
 void CGLGameLogic::RemoveUnitsAnswering(uint32_t queryId) {
     EGL::CGLEEntityManager& store = m_engine->GetEntityManager();
     for (int32_t slot = 1; slot <= store.GetHighestUsedSlot(); ++slot) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/Event.h"
 #include "logic/engine/Handlers.h"
 
@@ -61,6 +61,7 @@ public:
     bool Load(const char* folder) override;
     void GetSyncChecksum(uint32_t* checksum) override;
     CWeatherHandler* GetWeatherHandler() override { return m_weatherHandler.get(); }
+    IWeatherSystem* GetWeatherSystem() override;
     void PrintProfile(char* buffer, size_t size) override;
     void ResetProfile() override;
     // After the handlers of equal id; the table takes the handler.

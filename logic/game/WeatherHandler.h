@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/game/WeatherHandlerRecords.h"
+#include "logic/interfaces/WeatherSystem.h"
 
 #include <cstdint>
 
@@ -9,23 +10,6 @@ struct CFieldInfo;
 }
 
 namespace GGL {
-
-// The graphics-set blend in progress as the display reads it: without one
-// both sets are the current set and the turn and length 0.
-struct SGfxSetTransition {
-    int32_t oldSet = 0;
-    int32_t newSet = 0;
-    int32_t startTurn = 0;
-    int32_t duration = 0;  // in turns
-};
-
-// What the rest of the game reads of the weather.
-class IWeatherSystem {
-public:
-    virtual ~IWeatherSystem() = default;
-    // 1 dry, 2 rain, 3 snow.
-    virtual int32_t GetCurrentWeatherState() const = 0;
-};
 
 // The game logic's one weather object. The map script fills it with a
 // periodic cycle of elements and one-off elements that interrupt the cycle;
@@ -72,7 +56,7 @@ public:
     const CWeatherElementList::Map& GetElements() const { return m_weatherElements.element.Elements(); }
     const SWeatherChange& GetChange() const { return m_weatherInChange; }
     // Fills the graphics-set blend in progress from the change record; changes nothing.
-    void GetGfxSetTransition(SGfxSetTransition& transition) const;
+    void GetGfxSetTransition(SGfxSetTransition& transition) const override;
 
     // "CurrentWeatherState" to "WeatherInChange", in saved order.
     static const QN::CFieldInfo* GetFieldTable();

@@ -1,6 +1,6 @@
 #include "logic/glue/GluePropsMgr.h"
 
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/Exception.h"
 #include "core/IDListReader.h"
 #include "core/Log.h"

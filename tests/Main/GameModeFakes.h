@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Main/Framework/GameCallBacks.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "Main/Services/GameModeServices.h"
 #include "Main/Services/NetworkManager.h"
 #include "Main/Services/NetworkService.h"
@@ -40,6 +40,7 @@ public:
     bool Load(const char*) override { return false; }
     void GetSyncChecksum(uint32_t* checksum) override;
     GGL::CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    GGL::IWeatherSystem* GetWeatherSystem() override { return nullptr; }
     void PrintProfile(char* buffer, size_t size) override;
     void ResetProfile() override {}
     void AddEventHandler(uint32_t, EGL::IGLEHandler<QN::CEvent, void>*) override {}

@@ -5,7 +5,7 @@
 
 #include "Main/Framework/EngineStartRecord.h"
 #include "Main/GameModes/GameModeProvider.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/ErrorReport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/Event.h"
 
 namespace GGL {
@@ -25,6 +25,7 @@ public:
     bool Load(const char*) override { return false; }
     void GetSyncChecksum(uint32_t* checksum) override { *checksum = 0; }
     CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    IWeatherSystem* GetWeatherSystem() override { return nullptr; }
     void PrintProfile(char* buffer, size_t size) override;
     void ResetProfile() override {}
     void AddEventHandler(uint32_t eventId, EGL::IGLEHandler<QN::CEvent, void>* handler) override;

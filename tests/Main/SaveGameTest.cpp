@@ -1,7 +1,7 @@
 #include "Main/Replay/ReplayFiles.h"
 #include "Main/SaveGames/SaveGameManager.h"
 #include "Main/SaveGames/SaveParts.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/Exception.h"
 #include "support/TempDir.h"
 
@@ -44,6 +44,7 @@ public:
     }
     void GetSyncChecksum(uint32_t* checksum) override { *checksum = 0; }
     GGL::CWeatherHandler* GetWeatherHandler() override { return nullptr; }
+    GGL::IWeatherSystem* GetWeatherSystem() override { return nullptr; }
     void PrintProfile(char*, size_t) override {}
     void ResetProfile() override {}
     void AddEventHandler(uint32_t, EGL::IGLEHandler<QN::CEvent, void>*) override {}

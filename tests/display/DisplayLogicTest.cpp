@@ -180,11 +180,11 @@ TEST_F(DisplayLogic, TheUpdateBlendsTheGfxSets) {
 TEST_F(DisplayLogic, TheLogicGlobalsFollowTheViewingPlayer) {
     EGL::CGLEGameLogic* engine = EGL::CGLEGameLogic::GetCurrent();
     ED::CGlobalsLogicEx* logicGlobals = m_logic->GetLogicGlobals();
-    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(1));
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationView(1));
     Settings().SetViewingPlayer(2);
-    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(2));
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationView(2));
     Settings().SetViewingPlayer(99);
-    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationHandler(99));
+    EXPECT_EQ(logicGlobals->viewingPlayer, engine->GetPlayerExplorationView(99));
 }
 
 TEST(DisplayLogicDepthBias, ASixteenBitDepthBufferIgnoresTheScriptFactors) {

@@ -54,7 +54,7 @@ TEST(FogOfWarFill, SeenNowIsFullExploredIsDimmedTheRestDarkAndOutsideFull) {
     constexpr uint32_t Size = 128, Pitch = Size / 4 * 16;
     std::vector<uint8_t> blocks(Pitch * Size / 4, 0xAB);
     // 64 x 64 cells from cell (32, 32): texel (x, y) is cell (32 + x, 32 + y).
-    CLandscapeFogOfWar::Fill(blocks.data(), Pitch, Size, &now, &seen, 32, 32, 64, 64, fog.GetVisibleTable(),
+    CLandscapeFogOfWar::Fill(blocks.data(), Pitch, Size, now.View(), seen.View(), 32, 32, 64, 64, fog.GetVisibleTable(),
                              fog.GetExploredTable());
     EXPECT_EQ(AlphaAt(blocks.data(), Pitch, 5, 1), 15u);
     EXPECT_EQ(AlphaAt(blocks.data(), Pitch, 6, 1), 8u);

@@ -168,7 +168,7 @@ protected:
         sources.regions = &regions;
         sources.regionsAcross = 4;
         sources.regionsDown = 4;
-        sources.seenNow = &seen;
+        sources.seenNow = seen.View();
     }
 
     void MarkRegion(int32_t x, int32_t y) { regions.Mark(x, y, {0, 0, 32, 32}, 0xFFFF); }

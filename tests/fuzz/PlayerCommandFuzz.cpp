@@ -4,7 +4,7 @@
 // through the game logic's sender check and, when it passes, its handler, in
 // a small world with units of players 1 and 2 and a headquarters. Seeds:
 // qn_fuzz_seeds.
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "core/BinarySerializer.h"
 #include "core/FieldTable.h"
 #include "core/FileSystemMgr.h"

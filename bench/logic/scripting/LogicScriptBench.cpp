@@ -9,7 +9,7 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 #include "script/LuaCompat.h"

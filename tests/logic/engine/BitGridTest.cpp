@@ -211,6 +211,38 @@ TEST(BitGrid, ShortLoadedArrayIsNeverWrittenPast) {
     EXPECT_EQ(shortRows.valueArray, (std::vector<uint32_t>{1u << 20, 0u, 0u}));
 }
 
+TEST(BitGrid, AViewReadsWhatTheGridHoldsAndNothingPastTheWordsPresent) {
+    C2DArray1Bit grid(100, 10);
+    grid.FillCircle(40, 5, 4);
+    grid.Set(99, 9, 1);
+    grid.Set(0, 0, 1);
+    C2DArray1Bit cut(100, 10);
+    cut.FillCircle(40, 5, 4);
+    cut.valueArray.resize(9);  // as a damaged save may leave it: rows 0-1 and a quarter of row 2
+    for (const C2DArray1Bit* source : {&grid, &cut}) {
+        const EGL::CBitGridView view = source->View();
+        for (uint32_t y = 0; y < 12; ++y)
+            for (uint32_t x = 0; x < 130; ++x)
+                ASSERT_EQ(view.Get(x, y), source->Get(x, y) != 0) << x << "," << y;
+    }
+    // Byte k of a row holds cells 8k to 8k + 7; past the row, the rows or the words, 0.
+    const EGL::CBitGridView view = grid.View();
+    for (int32_t y = 0; y < 10; ++y) {
+        for (int32_t column = 0; column < 16; ++column) {
+            uint32_t expected = 0;
+            for (uint32_t bit = 0; bit < 8; ++bit)
+                expected |= grid.Get(8 * column + bit, y) << bit;
+            ASSERT_EQ(view.RowByte(y, column), expected) << y << "," << column;
+        }
+    }
+    EXPECT_EQ(view.RowByte(9, 12), 0x08);
+    for (const auto& [y, column] : {std::pair{5, 16}, {10, 0}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(view.RowByte(y, column), 0) << y << "," << column;
+    EXPECT_EQ(cut.View().RowByte(2, 4), 0);
+    EXPECT_EQ(EGL::CBitGridView{}.RowByte(0, 0), 0);
+    EXPECT_FALSE(EGL::CBitGridView{}.Get(0, 0));
+}
+
 TEST(BitGrid, ClassesAreRegisteredWithTheirTables) {
     const std::vector<uint32_t> ids = {EGL::C2DArray1Bit::ClassId, EGL::C2DArray4Bit::ClassId,
                                        EGL::C2DArray8Bit::ClassId, EGL::CSectorUpdateHandler::ClassId,

@@ -69,6 +69,24 @@ TEST_F(ExplorationTest, CurrentChangesOnlyAtPublishAndSeenKeepsCells) {
     EXPECT_EQ(Handler(2).GetSeen().Get(30, 30), 1u);
 }
 
+TEST_F(ExplorationTest, TheDisplaysViewIsTheCurrentAndTheSeenMapAndTheirCounter) {
+    Scout(2, {1000.0f, 1000.0f});
+    Ticks(1);
+    const EGL::IPlayerExplorationView* view = m_world->GetPlayerExplorationView(2);
+    ASSERT_EQ(view, &Handler(2));
+    EXPECT_EQ(m_world->GetPlayerExplorationView(9), nullptr);
+    const uint32_t counter = Handler(2).updateCounter;
+    while (Handler(2).updateCounter == counter)
+        Ticks(1);
+    const EGL::SExplorationView now = view->GetExplorationView();
+    EXPECT_EQ(now.updateCounter, Handler(2).updateCounter);
+    EXPECT_EQ(now.visible.words, Handler(2).GetCurrent().valueArray.data());
+    EXPECT_EQ(now.explored.words, Handler(2).GetSeen().valueArray.data());
+    EXPECT_EQ(now.visible.sizeX, Handler(2).mapSizeX);
+    EXPECT_TRUE(now.visible.Get(10, 10));
+    EXPECT_TRUE(now.explored.Get(10, 10));
+}
+
 TEST_F(ExplorationTest, RangeZeroAddsNoCircle) {
     Scout(4, {1000.0f, 1000.0f}, 0);
     Scout(4, {2000.0f, 1000.0f}, -3);

@@ -39,11 +39,13 @@ TEST(GameLogic, OneWorldAtATime) {
     EGL::CGLEGameLogic* world = EGL::CGLEGameLogic::Create({});
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(EGL::CGLEGameLogic::GetCurrent(), world);
+    EXPECT_EQ(EGL::GetCurrentEngineLogic(), world);
     EXPECT_EQ(EGL::CGLEGameLogic::Create({}), nullptr);
     EXPECT_EQ(world->GetThis(), world);
     EXPECT_EQ(EGL::GetEntityManager(), &world->GetEntityManager());
     EGL::IGLEGameLogic::Release(world);
     EXPECT_EQ(EGL::CGLEGameLogic::GetCurrent(), nullptr);
+    EXPECT_EQ(EGL::GetCurrentEngineLogic(), nullptr);
     EXPECT_EQ(EGL::GetEntityManager(), nullptr);
     EGL::IGLEGameLogic::Release(nullptr);
 }

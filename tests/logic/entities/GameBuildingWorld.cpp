@@ -10,7 +10,7 @@
 #include "logic/entities/DorvainProps.h"
 #include "logic/entities/EvadingEntity.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineIDManagers.h"

@@ -16,7 +16,7 @@
 #include "logic/engine/Handlers.h"
 #include "logic/game/CommandHandlers.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/game/LogicProperties.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"

@@ -249,6 +249,15 @@ TEST_F(Weather, ChangeRecordsOldTargetAndBlend) {
     EXPECT_EQ(change.transitionManager.transition.targetTransition.state, 3);
     EXPECT_TRUE(Handler().IsBlendPending());
     EXPECT_TRUE(Handler().IsChangeActive());
+    // The display reads the same blend through the game logic's weather view.
+    const GGL::IWeatherSystem* view = m_logic->GetWeatherSystem();
+    ASSERT_EQ(view, &Handler());
+    GGL::SGfxSetTransition seen;
+    view->GetGfxSetTransition(seen);
+    EXPECT_EQ(seen.oldSet, 1);
+    EXPECT_EQ(seen.newSet, 3);
+    EXPECT_EQ(seen.startTurn, 4);
+    EXPECT_EQ(seen.duration, 5);
     Ticks(6);  // turn 10: 10 - 4 > 5
     EXPECT_EQ(change.transitionManager.currentState, 3);
     EXPECT_FALSE(Handler().IsBlendPending());

@@ -4,7 +4,7 @@
 #include "logic/behaviours/effects/EffectFire.h"
 #include "logic/engine/EffectProps.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/EntitiesPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"

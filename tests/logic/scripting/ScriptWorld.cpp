@@ -12,7 +12,7 @@
 #include "logic/entities/Dorvain.h"
 #include "logic/entities/DorvainProps.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineIDManagers.h"

@@ -16,7 +16,7 @@
 #include "logic/engine/TerrainHiRes.h"
 #include "logic/game/DiplomacyData.h"
 #include "logic/game/GLGameLogic.h"
-#include "logic/game/GameLogicInterface.h"
+#include "logic/interfaces/GameLogicInterface.h"
 #include "logic/game/PlayerManager.h"
 #include "logic/game/PlayerStatus.h"
 #include "logic/interfaces/EngineEvents.h"

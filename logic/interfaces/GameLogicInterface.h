@@ -43,6 +43,7 @@ namespace GGL {
 class CGLGUIInterface;
 class COPEInterface;
 class CWeatherHandler;
+class IWeatherSystem;
 
 // The thirteen words the game logic is made from: the type-property databases'
 // tables and the game mode's script state. Words 0-9 go unchanged, in order,
@@ -82,6 +83,8 @@ public:
     virtual bool Load(const char* folder) = 0;
     virtual void GetSyncChecksum(uint32_t* checksum) = 0;
     virtual CWeatherHandler* GetWeatherHandler() = 0;
+    // The same weather as the display reads it; null likewise.
+    virtual IWeatherSystem* GetWeatherSystem() = 0;
     // The profile line of the turns since the last reset, at most `size` characters.
     virtual void PrintProfile(char* buffer, size_t size) = 0;
     virtual void ResetProfile() = 0;
