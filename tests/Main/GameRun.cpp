@@ -35,8 +35,23 @@ void CGameRun::WriteScript(const std::string& name, const std::string& text) {
 }
 
 void CGameRun::SetDefaultResolution(const std::string& value) {
-    m_home.WriteFile("reg/LocalMachine.reg", "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
-                                             "\"DefaultResolution\"=\"" + value + "\"\n");
+    m_resolution = value;
+    WriteRegistry();
+}
+
+void CGameRun::SetForceFFP(bool force) {
+    m_forceFFP = force;
+    WriteRegistry();
+}
+
+void CGameRun::WriteRegistry() {
+    std::string hive;
+    if (m_forceFFP)
+        hive += "[Software\\Quarnel\\The Dorvains - Ashgrove]\n\"ForceFFP\"=dword:00000001\n";
+    if (!m_resolution.empty())
+        hive += "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
+                "\"DefaultResolution\"=\"" + m_resolution + "\"\n";
+    m_home.WriteFile("reg/LocalMachine.reg", hive);
 }
 
 void CGameRun::Run(std::vector<std::string> args, double seconds, const fs::path& tree) {

@@ -23,6 +23,8 @@ public:
     CGameProcess& Process() { return m_game; }
     // Writes the registry's "DefaultResolution" the run starts with.
     void SetDefaultResolution(const std::string& value);
+    // Writes the registry's "ForceFFP" (1 draws with the fixed-function effects, 0 as the device allows).
+    void SetForceFFP(bool force);
 
     // Runs the game with the arguments from the game tree (or `tree`),
     // waiting at most `seconds`; fails the test when it cannot start or ends
@@ -42,7 +44,11 @@ public:
     void CopySave(const std::filesystem::path& from, const char* name) const;
 
 private:
+    void WriteRegistry();
+
     TempDir m_home;
+    std::string m_resolution;
+    bool m_forceFFP = false;
     CGameProcess m_game{m_home.Path()};
 };
 

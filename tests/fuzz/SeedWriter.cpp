@@ -79,6 +79,8 @@
 #include "net/SessionFuzzSeeds.h"
 #include "net/vexlink/LobbyData.h"
 #include "platform/devices/d3dx9/ShaderAssembler.h"
+#include "platform/devices/d3d9/shader/PixelShaderTokens.h"
+#include "render/world/matfx/MatFXD3D9Shaders.h"
 #include "platform/devices/mss/WavCodec.h"
 #include "platform/devices/pellix/FrameStream.h"
 #include "platform/devices/pellix/PellixWire.h"
@@ -1336,6 +1338,36 @@ void VertexShaderSeeds() {
     }
 }
 
+std::string Words(const std::vector<D3D9::DWORD>& words) {
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(D3D9::DWORD));
+}
+
+// The six pixel shaders of the material effects, and two of ours that reach
+// the modifiers, co-issue and the 2.0 operations.
+void PixelShaderSeeds() {
+    for (int32_t i = 0; i < 6; ++i) {
+        const uint32_t* words = RpMatFXD3D9ShaderTokens(i);
+        Seed("PixelShaderTokens", "matfx" + std::to_string(i + 1) + ".bin",
+             Words(std::vector<D3D9::DWORD>(words, words + RpMatFXD3D9ShaderTokenCount(i))));
+    }
+    using namespace D3D9;
+    using Kind = ShaderRegisterKind;
+    const DWORD t0 = ShaderSourceWord(kPixelShaderTexture, 0, kShaderNoSwizzle, false, false, 0);
+    const DWORD v0 = ShaderSourceWord(Kind::Input, 0, kShaderNoSwizzle, false, false, 0);
+    const DWORD c1 = ShaderSourceWord(Kind::Constant, 1, kShaderAlphaReplicate, true, false, 0);
+    const DWORD r0 = ShaderSourceWord(Kind::Temp, 0, kShaderNoSwizzle, false, false, 0);
+    Seed("PixelShaderTokens", "coissue11.bin",
+         Words({kPixelShaderVersion11, ShaderInstructionWord(ShaderOp::Tex, 1),
+                ShaderDestinationWord(kPixelShaderTexture, 0, kShaderMaskAll), ShaderInstructionWord(ShaderOp::Mul, 3),
+                ShaderDestinationWord(Kind::Temp, 0, kShaderMaskRgb) | kShaderSaturate | ShaderResultShift(1), t0,
+                v0 | kShaderSourceBias | kShaderSourceTimesTwo, ShaderInstructionWord(ShaderOp::Add, 3) | kShaderCoIssue,
+                ShaderDestinationWord(Kind::Temp, 0, kShaderMaskAlpha), t0 | kShaderSourceComplement, c1, kShaderEnd}));
+    Seed("PixelShaderTokens", "rcp20.bin",
+         Words({kPixelShaderVersion20, ShaderInstructionWord(ShaderOp::Rcp, 2), ShaderDestinationWord(Kind::Temp, 0, 0xF),
+                v0, ShaderInstructionWord(ShaderOp::Max, 3), ShaderDestinationWord(Kind::Temp, 0, 0xF), r0, c1,
+                kShaderEnd}));
+}
+
 // The effect tests' fixture, and small effects that reach the compiler's
 // limits and its errors.
 void D3DXEffectSeeds() {
@@ -1947,6 +1979,7 @@ int main(int argc, char** argv) {
     MapInfoSeeds();
     ReplaySeeds();
     VertexShaderSeeds();
+    PixelShaderSeeds();
     D3DXEffectSeeds();
     NetworkSeeds();
     PellixWireSeeds();

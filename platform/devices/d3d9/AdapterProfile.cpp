@@ -16,6 +16,12 @@ const std::vector<ScreenSize>& CommonScreenSizes() {
     return sizes;
 }
 
+void OfferShaders(D3DCAPS9& caps) {
+    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    caps.MaxVertexShaderConst = 256;
+}
+
 AdapterProfile StartingProfile() {
     AdapterProfile profile;
     std::strcpy(profile.identifier.Driver, "qnd3d9");

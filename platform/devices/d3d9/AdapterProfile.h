@@ -48,6 +48,11 @@ const std::vector<ScreenSize>& CommonScreenSizes();
 // operations the fixed-function programs carry out.
 AdapterProfile StartingProfile();
 
+// Raises the capabilities to what the shader translations run: vertex and
+// pixel shaders 2.0 (vs_2_0 without dynamic flow control) and 256
+// vertex-shader constants. The OpenGL back end offers them.
+void OfferShaders(D3DCAPS9& caps);
+
 }  // namespace D3D9
 
 namespace D3D9 {

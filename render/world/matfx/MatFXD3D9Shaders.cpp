@@ -1,6 +1,6 @@
 #include "render/world/matfx/MatFXD3D9Shaders.h"
 
-#include "platform/devices/d3d9/shader/ShaderTokens.h"
+#include "platform/devices/d3d9/shader/PixelShaderTokens.h"
 
 #include <array>
 #include <initializer_list>
@@ -41,10 +41,10 @@ public:
     Writer() { m_words.push_back(kPixelShaderVersion11); }
 
     Writer& Tex(uint32_t stage) { return Op(ShaderOp::Tex, {Dst(kPixelShaderTexture, stage)}); }
-    Writer& Op(ShaderOp op, std::initializer_list<DWORD> operands) {
-        m_words.push_back(ShaderInstructionWord(op, uint32_t(operands.size())));
-        m_words.insert(m_words.end(), operands);
-        return *this;
+    Writer& Op(ShaderOp op, std::initializer_list<DWORD> operands) { return Word(ShaderInstructionWord(op, uint32_t(operands.size())), operands); }
+    // An alpha (or colour) half issued with the instruction before it.
+    Writer& CoIssue(ShaderOp op, std::initializer_list<DWORD> operands) {
+        return Word(ShaderInstructionWord(op, uint32_t(operands.size())) | kShaderCoIssue, operands);
     }
     std::vector<uint32_t> End() {
         m_words.push_back(kShaderEnd);
@@ -52,6 +52,12 @@ public:
     }
 
 private:
+    Writer& Word(DWORD instruction, std::initializer_list<DWORD> operands) {
+        m_words.push_back(instruction);
+        m_words.insert(m_words.end(), operands);
+        return *this;
+    }
+
     std::vector<uint32_t> m_words;
 };
 
@@ -66,12 +72,13 @@ Writer& Bump(Writer& w) {
         .Op(ShaderOp::Mul, {DstR0, R0, V0});
 }
 
-// r0 := (T0.rgb (1 - T0.a), T0.a) D + (T1.rgb T1.a, T1.a) D
+// r0 := (T0.rgb (1 - T0.a), T0.a) D + (T1.rgb T1.a, T1.a) D; the colour and
+// alpha halves co-issued, so that shaders 5 and 6 fit the eight slots of 1.1.
 Writer& BumpKeepingAlpha(Writer& w) {
     return w.Op(ShaderOp::Mul, {Dst(Kind::Temp, 0, kShaderMaskRgb), T(0), TOneMinusAlpha(0)})
-        .Op(ShaderOp::Mov, {Dst(Kind::Temp, 0, kShaderMaskAlpha), T(0)})
+        .CoIssue(ShaderOp::Mov, {Dst(Kind::Temp, 0, kShaderMaskAlpha), T(0)})
         .Op(ShaderOp::Mul, {Dst(Kind::Temp, 1, kShaderMaskRgb), T(1), TAlpha(1)})
-        .Op(ShaderOp::Mov, {Dst(Kind::Temp, 1, kShaderMaskAlpha), T(1)})
+        .CoIssue(ShaderOp::Mov, {Dst(Kind::Temp, 1, kShaderMaskAlpha), T(1)})
         .Op(ShaderOp::Add, {DstR0, R0, R1})
         .Op(ShaderOp::Mul, {DstR0, R0, V0});
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The token streams of the six pixel shaders of the effect passes (ps_1_1,
-// words as in platform/devices/d3d9/shader/ShaderTokens.h), shader 1 at index 0. With T0 to
+// words as in platform/devices/d3d9/shader/PixelShaderTokens.h), shader 1 at index 0. With T0 to
 // T2 the colours sampled on stages 0 to 2, D the diffuse colour and K the
 // constant c0:
 //   1 bump map              T0 (1 - T0.a) D + T1 T1.a D

@@ -60,6 +60,7 @@ struct Program {
     GLint lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
     GLint textureMatrix[8];
     GLint pointSize, pointScale;
+    GLint pixelConstants = -1;
     // The lights last given to the program, which keeps them while they hold.
     bool lightsSet = false;
     EyeLights lights;
@@ -110,13 +111,20 @@ private:
     bool BindTargets(const DeviceState& state);
     void ApplyStates(const DeviceState& state, bool pretransformed);
     uint8_t BindStage(const DeviceState& state, uint32_t stage);
-    Program* ProgramFor(const FixedFunctionKey& key);
+    // Drops the fixed-function vertex programs made with a pixel shader.
+    void ForgetPixelPrograms(uint32_t pixelId);
+    // The fixed-function vertex program of the key with its stages, or with the pixel shader `pixelId`.
+    Program* ProgramFor(const FixedFunctionKey& key, uint32_t pixelId, const PixelShaderCode* pixelCode);
     void SetUniforms(const DeviceState& state, Program& program, const FixedFunctionKey& key);
     // Texture matrices and point sizes of the key's program.
     void SetCoordUniforms(const DeviceState& state, const Program& program, const FixedFunctionKey& key);
     void ApplyDepthBias(const DeviceState& state);
-    // Binds the program, constants and inputs of the state's vertex shader; false when it cannot draw.
-    bool UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key);
+    // The decoded code of the state's pixel shader; null without one.
+    const PixelShaderCode* PixelCode(const DeviceState& state);
+    // Binds the program, constants and inputs of the state's vertex shader (with
+    // the pixel shader's code when given); false when it cannot draw.
+    bool UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key,
+                         const PixelShaderCode* pixelCode);
     // Points the vertex array at the draw's vertices and indices; answers the indices' offset.
     int64_t BindVertices(const DrawCall& draw);
     void SetAttributes(const VertexLayout& layout);
@@ -148,6 +156,7 @@ private:
     GLuint m_samplers[kStages] = {};
     std::unordered_map<uint32_t, GlImage> m_images;
     std::unordered_map<uint32_t, GlBuffer> m_buffers;
+    // By the key's bytes, followed by the pixel shader's number when there is one.
     std::unordered_map<std::string, Program> m_programs;
     // The fence of each issued query.
     std::unordered_map<uint32_t, GLsync> m_fences;

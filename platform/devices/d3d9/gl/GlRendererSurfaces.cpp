@@ -331,7 +331,10 @@ void COpenGlRenderer::Forget(uint32_t objectId) {
         m_fences.erase(fence);
         return;
     }
-    if (m_shaderPrograms.code.count(objectId) && m_context->MakeCurrent()) {
+    if (m_shaderPrograms.Knows(objectId) && m_context->MakeCurrent()) {
+        if (m_shaderPrograms.pixelCode.count(objectId)) {
+            ForgetPixelPrograms(objectId);
+        }
         m_shaderPrograms.Forget(objectId);
         m_appliedProgram = 0;
     }

@@ -1,12 +1,14 @@
-// The OpenGL renderer's drawing through a device vertex shader: the shader's
-// GLSL translation feeds the same fixed-function pixel stages as the
-// fixed-function vertex programs.
+// The OpenGL renderer's drawing through device shaders: a vertex shader's
+// GLSL translation feeds the fixed-function pixel stages or a pixel shader's
+// translation, as the fixed-function vertex programs do.
 #include "platform/devices/d3d9/gl/GlProgram.h"
 #include "platform/devices/d3d9/gl/GlRenderer.h"
 #include "platform/devices/d3d9/recording/Shader.h"
+#include "platform/devices/d3d9/shader/PixelShaderGlsl.h"
 #include "platform/devices/d3d9/shader/ShaderGlsl.h"
 #include "platform/devices/d3d9/recording/VertexDeclaration.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -62,10 +64,14 @@ void SetInputs(GLuint vertexArray, const DeviceState& state, const VertexLayout&
 
 void GlShaderPrograms::Forget(uint32_t shaderId) {
     code.erase(shaderId);
-    for (auto it = programs.lower_bound({shaderId, std::string()}); it != programs.end() && it->first.first == shaderId;) {
-        glDeleteProgram(it->second.name);
-        it = programs.erase(it);
-    }
+    pixelCode.erase(shaderId);
+    std::erase_if(programs, [shaderId](const auto& entry) {
+        const bool uses = std::get<0>(entry.first) == shaderId || std::get<1>(entry.first) == shaderId;
+        if (uses) {
+            glDeleteProgram(entry.second.name);
+        }
+        return uses;
+    });
 }
 
 void GlShaderPrograms::DeleteAll() {
@@ -74,9 +80,27 @@ void GlShaderPrograms::DeleteAll() {
     }
     programs.clear();
     code.clear();
+    pixelCode.clear();
 }
 
-bool COpenGlRenderer::UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key) {
+const PixelShaderCode* COpenGlRenderer::PixelCode(const DeviceState& state) {
+    if (!state.pixelShader) {
+        return nullptr;
+    }
+    const auto* shader = static_cast<const CShader<IDirect3DPixelShader9>*>(state.pixelShader);
+    auto found = m_shaderPrograms.pixelCode.find(shader->ObjectId());
+    if (found == m_shaderPrograms.pixelCode.end()) {
+        PixelShaderCode code;
+        std::string error;
+        // The device checked the stream when it made the shader.
+        DecodePixelShader(shader->Tokens().data(), shader->Tokens().size(), code, error);
+        found = m_shaderPrograms.pixelCode.emplace(shader->ObjectId(), std::move(code)).first;
+    }
+    return &found->second;
+}
+
+bool COpenGlRenderer::UseVertexShader(const DeviceState& state, const VertexLayout& layout, FixedFunctionKey key,
+                                      const PixelShaderCode* pixelCode) {
     const auto* shader = static_cast<const CShader<IDirect3DVertexShader9>*>(state.vertexShader);
     const uint32_t id = shader->ObjectId();
     auto found = m_shaderPrograms.code.find(id);
@@ -91,12 +115,15 @@ bool COpenGlRenderer::UseVertexShader(const DeviceState& state, const VertexLayo
     const auto& rs = state.renderStates;
     key.pretransformed = 0;
     key.vertexFog = rs[D3DRS_FOGENABLE] && key.tableFog == D3DFOG_NONE ? uint8_t(D3DFOG_LINEAR) : uint8_t(D3DFOG_NONE);
-    const auto programKey = std::make_pair(id, key.Bytes());
+    const uint32_t pixelId =
+        pixelCode ? static_cast<const CShader<IDirect3DPixelShader9>*>(state.pixelShader)->ObjectId() : 0;
+    const auto programKey = std::make_tuple(id, pixelId, key.Bytes());
     auto program = m_shaderPrograms.programs.find(programKey);
     if (program == m_shaderPrograms.programs.end()) {
         ++m_stats.programsBuilt;
         GlShaderProgram made;
-        made.name = GlLinkProgram(VertexShaderGlsl(code, key), FragmentSource(key));
+        made.name = GlLinkProgram(VertexShaderGlsl(code, key),
+                                  pixelCode ? PixelShaderGlsl(*pixelCode, key) : FragmentSource(key));
         if (made.name) {
             const GLuint p = made.name;
             const auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
@@ -106,6 +133,7 @@ bool COpenGlRenderer::UseVertexShader(const DeviceState& state, const VertexLayo
             made.fogColour = at("uFogColour");
             made.textureFactor = at("uTextureFactor");
             made.alphaRef = at("uAlphaRef");
+            made.pixelConstants = at("pc");
             for (uint32_t stage = 0; stage < kStages; ++stage) {
                 const std::string sampler = "uTexture" + std::to_string(stage);
                 glProgramUniform1i(p, at(sampler.c_str()), GLint(stage));
@@ -134,6 +162,9 @@ bool COpenGlRenderer::UseVertexShader(const DeviceState& state, const VertexLayo
     ColourOf(rs[D3DRS_TEXTUREFACTOR], colour);
     glUniform4fv(p.textureFactor, 1, colour);
     glUniform1i(p.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    if (pixelCode) {
+        glUniform4fv(p.pixelConstants, GLsizei(kPixelShaderConstants), state.pixelShaderConstants.data());
+    }
     SetInputs(m_vertexArray, state, layout, code);
     // The fixed-function attributes must be set afresh after these.
     m_layoutValid = false;

@@ -4,8 +4,10 @@
 #include "platform/devices/d3d9/gl/GlProgram.h"
 #include "platform/devices/d3d9/gl/GlRenderer.h"
 #include "platform/devices/d3d9/gl/SdlGlContext.h"
+#include "platform/devices/d3d9/recording/Shader.h"
 #include "platform/devices/d3d9/recording/Surface.h"
 #include "platform/devices/d3d9/recording/Texture.h"
+#include "platform/devices/d3d9/shader/PixelShaderGlsl.h"
 
 #include <algorithm>
 #include <bit>
@@ -320,8 +322,28 @@ uint8_t COpenGlRenderer::BindStage(const DeviceState& state, uint32_t stage) {
     return kind;
 }
 
-Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
-    const std::string bytes = key.Bytes();
+void COpenGlRenderer::ForgetPixelPrograms(uint32_t pixelId) {
+    const size_t keyBytes = sizeof(FixedFunctionKey);
+    std::erase_if(m_programs, [&](const auto& entry) {
+        const std::string& bytes = entry.first;
+        uint32_t id = 0;
+        if (bytes.size() != keyBytes + sizeof(id)) {
+            return false;
+        }
+        std::memcpy(&id, bytes.data() + keyBytes, sizeof(id));
+        if (id == pixelId) {
+            glDeleteProgram(entry.second.name);
+        }
+        return id == pixelId;
+    });
+}
+
+Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key, uint32_t pixelId,
+                                     const PixelShaderCode* pixelCode) {
+    std::string bytes = key.Bytes();
+    if (pixelCode) {
+        bytes.append(reinterpret_cast<const char*>(&pixelId), sizeof(pixelId));
+    }
     const auto found = m_programs.find(bytes);
     if (found != m_programs.end()) {
         ++m_stats.programHits;
@@ -329,7 +351,8 @@ Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     }
     ++m_stats.programsBuilt;
     Program& program = m_programs[bytes];
-    program.name = GlLinkProgram(VertexSource(key), FragmentSource(key));
+    program.name =
+        GlLinkProgram(VertexSource(key), pixelCode ? PixelShaderGlsl(*pixelCode, key) : FragmentSource(key));
     if (!program.name) {
         if (!m_warnedProgram) {
             std::fprintf(stderr, "OpenGL device: a fixed-function program did not link\n");
@@ -358,6 +381,7 @@ Program* COpenGlRenderer::ProgramFor(const FixedFunctionKey& key) {
     program.lightAttenuation = at("uLightAttenuation");
     program.lightSpot = at("uLightSpot");
     program.pointSize = at("uPointSize");
+    program.pixelConstants = at("pc");
     program.pointScale = at("uPointScale");
     for (uint32_t stage = 0; stage < kStages; ++stage) {
         const std::string sampler = "uTexture" + std::to_string(stage);
@@ -534,14 +558,17 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         return;
     }
     ApplyStates(state, layout.pretransformed);
+    // A pixel shader samples its stages whatever their operations say.
+    const PixelShaderCode* pixelCode = PixelCode(state);
+    const uint32_t shaderStages = pixelCode ? pixelCode->stageCount : 0;
     uint8_t kinds[kStages] = {};
     for (uint32_t stage = 0; stage < kStages; ++stage) {
-        if (state.stageStates[stage][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+        if (pixelCode ? stage >= shaderStages : state.stageStates[stage][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
             break;
         }
         kinds[stage] = BindStage(state, stage);
     }
-    const FixedFunctionKey key = MakeKey(state, layout, kinds, draw.type);
+    const FixedFunctionKey key = MakeKey(state, layout, kinds, draw.type, shaderStages);
     const bool shaderDraw = state.vertexShader && !layout.pretransformed;
     // Only the fixed-function programs of point lists size their points.
     const bool programPointSize = key.points && !shaderDraw;
@@ -554,15 +581,20 @@ void COpenGlRenderer::Draw(const DeviceState& state, const DrawCall& draw) {
         m_programPointSize = programPointSize;
     }
     if (shaderDraw) {
-        if (!UseVertexShader(state, layout, key)) {
+        if (!UseVertexShader(state, layout, key, pixelCode)) {
             return;
         }
     } else {
-        Program* program = ProgramFor(key);
+        const uint32_t pixelId =
+            pixelCode ? static_cast<const CShader<IDirect3DPixelShader9>*>(state.pixelShader)->ObjectId() : 0;
+        Program* program = ProgramFor(key, pixelId, pixelCode);
         if (!program) {
             return;
         }
         SetUniforms(state, *program, key);
+        if (pixelCode) {
+            glUniform4fv(program->pixelConstants, GLsizei(kPixelShaderConstants), state.pixelShaderConstants.data());
+        }
         if (!m_layoutValid || !(m_appliedLayout == layout)) {
             SetAttributes(layout);
         }

@@ -7,6 +7,7 @@
 #include "platform/devices/d3d9/PngWriter.h"
 #include "platform/devices/d3d9/recording/Query.h"
 #include "platform/devices/d3d9/recording/Shader.h"
+#include "platform/devices/d3d9/shader/PixelShaderTokens.h"
 #include "platform/devices/d3d9/shader/ShaderTokens.h"
 #include "platform/devices/d3d9/recording/Surface.h"
 #include "platform/devices/d3d9/recording/SwapChain.h"
@@ -1171,6 +1172,15 @@ HRESULT CDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9*
     std::vector<DWORD> tokens;
     if (!function || !shader || m_caps.PixelShaderVersion < D3DPS_VERSION(1, 1) || !ReadTokens(function, tokens) ||
         tokens[0] > m_caps.PixelShaderVersion || (tokens[0] & 0xFFFF0000u) != 0xFFFF0000u) {
+        return Logged(Call::CreatePixelShader, D3DERR_INVALIDCALL);
+    }
+    PixelShaderCode code;
+    std::string error;
+    if (!DecodePixelShader(tokens.data(), tokens.size(), code, error)) {
+        // Each kind of refusal once: a model drawn every frame must not flood the log.
+        if (m_refusedPixelShaders.insert(error).second) {
+            std::fprintf(stderr, "Device: pixel shader refused, %s\n", error.c_str());
+        }
         return Logged(Call::CreatePixelShader, D3DERR_INVALIDCALL);
     }
     auto* made = new CShader<IDirect3DPixelShader9>(*this, std::move(tokens));

@@ -7,6 +7,7 @@
 #include "platform/devices/d3d9/Renderer.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,8 @@ private:
     bool m_presented = false;
     std::vector<uint8_t> m_presentedBits;
     std::string m_dumpFolder;
+    // Reasons already logged for refused pixel shaders.
+    std::set<std::string> m_refusedPixelShaders;
     std::vector<uint8_t> m_dumpPixels;
     uint32_t m_dumpedFrames = 0;
     bool m_dumpFailed = false;

@@ -87,7 +87,7 @@ void MakeStage(const std::array<DWORD, D3D9_TEXTURESTAGESTATE_COUNT>& ts, const 
 }  // namespace
 
 FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, const uint8_t textureKinds[8],
-                         D3DPRIMITIVETYPE type) {
+                         D3DPRIMITIVETYPE type, uint32_t shaderStages) {
     const auto& rs = state.renderStates;
     FixedFunctionKey key;
     key.pretransformed = layout.pretransformed;
@@ -123,11 +123,17 @@ FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, c
     key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? uint8_t(rs[D3DRS_ALPHAFUNC]) : uint8_t(D3DCMP_ALWAYS);
     for (uint32_t stage = 0; stage < D3D9_TEXTURESTAGE_COUNT; ++stage) {
         const auto& ts = state.stageStates[stage];
-        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > 0xFF) {
+        if (shaderStages > 0 ? stage >= shaderStages
+                             : ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > 0xFF) {
             break;
         }
         FixedFunctionKey::Stage& out = key.stages[key.stageCount++];
         MakeStage(ts, layout, textureKinds[stage], out);
+        if (shaderStages > 0) {
+            // A pixel shader takes the place of the stage operations.
+            out.colourOp = out.colourArg1 = out.colourArg2 = out.colourArg0 = 0;
+            out.alphaOp = out.alphaArg1 = out.alphaArg2 = out.alphaArg0 = 0;
+        }
         if (out.coordSource == FixedFunctionKey::kCameraReflection) {
             key.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
         }
@@ -431,9 +437,30 @@ const char* CompareOperator(uint8_t func) {
     }
 }
 
+std::string FragmentOutputs() {
+    return "uniform int uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColour;\nout vec4 fragColour;\n";
+}
+
 }  // namespace
 
-std::string FragmentSource(const FixedFunctionKey& key) {
+std::string FragmentFinish(const FixedFunctionKey& key) {
+    std::string s;
+    if (key.alphaFunc == D3DCMP_NEVER) {
+        s += "    discard;\n";
+    } else if (const char* op = CompareOperator(key.alphaFunc)) {
+        s += std::string("    if (!(int(current.a * 255.0 + 0.5) ") + op + " uAlphaRef)) discard;\n";
+    }
+    if (key.vertexFog != D3DFOG_NONE) {
+        s += "    current.rgb = mix(uFogColour.rgb, current.rgb, vFog);\n";
+    } else if (key.tableFog != D3DFOG_NONE) {
+        s += "    float fogDistance = abs(vDepth);\n";
+        s += "    current.rgb = mix(uFogColour.rgb, current.rgb, " + FogFactor(key.tableFog, "fogDistance") + ");\n";
+    }
+    s += "    fragColour = current;\n}\n";
+    return s;
+}
+
+std::string FragmentInputs(const FixedFunctionKey& key) {
     std::string s = "#version 450 core\n";
     s += std::string(Flat(key)) + "in vec4 vDiffuse;\n" + Flat(key) + "in vec4 vSpecular;\n";
     s += "in float vFog;\nin float vDepth;\n";
@@ -445,8 +472,12 @@ std::string FragmentSource(const FixedFunctionKey& key) {
                  " uTexture" + N(stage) + ";\n";
         }
     }
-    s += "uniform vec4 uTextureFactor;\nuniform int uAlphaRef;\nuniform vec4 uFog;\nuniform vec4 uFogColour;\n"
-         "out vec4 fragColour;\nvoid main() {\n"
+    return s + FragmentOutputs();
+}
+
+std::string FragmentSource(const FixedFunctionKey& key) {
+    std::string s = FragmentInputs(key);
+    s += "uniform vec4 uTextureFactor;\nvoid main() {\n"
          "    vec4 diffuse = vDiffuse;\n    vec4 specular = vSpecular;\n"
          "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
@@ -469,18 +500,7 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     if (key.specularEnable) {
         s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
     }
-    if (key.alphaFunc == D3DCMP_NEVER) {
-        s += "    discard;\n";
-    } else if (const char* op = CompareOperator(key.alphaFunc)) {
-        s += std::string("    if (!(int(current.a * 255.0 + 0.5) ") + op + " uAlphaRef)) discard;\n";
-    }
-    if (key.vertexFog != D3DFOG_NONE) {
-        s += "    current.rgb = mix(uFogColour.rgb, current.rgb, vFog);\n";
-    } else if (key.tableFog != D3DFOG_NONE) {
-        s += "    float fogDistance = abs(vDepth);\n";
-        s += "    current.rgb = mix(uFogColour.rgb, current.rgb, " + FogFactor(key.tableFog, "fogDistance") + ");\n";
-    }
-    s += "    fragColour = current;\n}\n";
+    s += FragmentFinish(key);
     return s;
 }
 

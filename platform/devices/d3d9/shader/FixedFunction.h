@@ -56,8 +56,10 @@ constexpr uint32_t kMaxFixedFunctionLights = 8;
 std::vector<uint32_t> ActiveLights(const DeviceState& state);
 
 // The key of a draw. textureKinds: what each stage's bound texture samples as.
+// shaderStages: the stages a pixel shader samples up to (0 without one); they
+// are all taken, whatever their operations, which the key then leaves 0.
 FixedFunctionKey MakeKey(const DeviceState& state, const VertexLayout& layout, const uint8_t textureKinds[8],
-                         D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST);
+                         D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST, uint32_t shaderStages = 0);
 
 // The D3DTEXOPCAPS_ bits of the stage operations the programs carry out.
 DWORD GeneratedTextureOps();
@@ -71,5 +73,11 @@ HRESULT ValidateStages(const DeviceState& state, DWORD opCaps);
 // is stage n's texture transform (rows of the device's matrix as columns).
 std::string VertexSource(const FixedFunctionKey& key);
 std::string FragmentSource(const FixedFunctionKey& key);
+// What every fragment program of the key starts with (version, inputs from
+// the vertex program, samplers of the textured stages, alpha-test and fog
+// uniforms, output) and ends with (alpha test and fog applied to
+// "vec4 current", then the end of main).
+std::string FragmentInputs(const FixedFunctionKey& key);
+std::string FragmentFinish(const FixedFunctionKey& key);
 
 }  // namespace D3D9

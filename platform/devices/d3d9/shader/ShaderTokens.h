@@ -45,7 +45,8 @@
 // component, limited by the destination's write mask (rgb is mask 7, a is
 // 8). A source word may carry the complement modifier in bit 28: the source
 // reads 1 - x after its swizzle. The alpha replicate of a source is the
-// swizzle wwww (0xFF).
+// swizzle wwww (0xFF). PixelShaderTokens.h gives the versions, modifiers and
+// rules of pixel shaders in full.
 namespace D3D9 {
 
 enum class ShaderOp : uint8_t {
