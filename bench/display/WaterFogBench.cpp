@@ -100,7 +100,7 @@ void BM_FillFogOfWarTexture256(benchmark::State& state) {
     std::vector<uint8_t> blocks(Pitch * Size / 4);
     for (auto _ : state) {
         // Eight regions on each side from region (2, 3).
-        ED::CLandscapeFogOfWar::Fill(blocks.data(), Pitch, Size, &now, &seen, 64, 96, 256, 256, fog.GetVisibleTable(),
+        ED::CLandscapeFogOfWar::Fill(blocks.data(), Pitch, Size, now.View(), seen.View(), 64, 96, 256, 256, fog.GetVisibleTable(),
                                      fog.GetExploredTable());
         benchmark::DoNotOptimize(blocks.data());
     }
