@@ -34,6 +34,7 @@
 #include "core/Registry.h"
 #include "logic/game/GLGameLogic.h"
 #include "logic/interfaces/GameLogicAccessors.h"
+#include "platform/devices/d3d9/BackEnd.h"
 #include "platform/os/win32/Locale.h"
 #include "platform/os/win32/MessageBox.h"
 #include "platform/os/win32/MessageQueue.h"
@@ -182,10 +183,10 @@ void ShutDown(MutexHandle& mutex) {
 // The services the framework runs on.
 class CServiceSet {
 public:
-    CServiceSet(const GK3VTools::CUserFolders& folders, bool debugScripts)
+    CServiceSet(const GK3VTools::CUserFolders& folders, const CStartOptions& options)
         : m_parts(folders),
-          m_gameScripts(debugScripts),
-          m_gameModes(GameModeServices(folders), GameLogicFactory()),
+          m_gameScripts(options.debugScripts),
+          m_gameModes(GameModeServices(folders, options), GameLogicFactory()),
           m_services(m_adapters.Services()) {
         m_services.parts = &m_parts;
         m_services.script = &m_script;
@@ -214,7 +215,7 @@ public:
     }
 
 private:
-    CGameModeServices GameModeServices(const GK3VTools::CUserFolders& folders) {
+    CGameModeServices GameModeServices(const GK3VTools::CUserFolders& folders, const CStartOptions& options) {
         CGameModeServices services;
         services.scripts = &m_gameScripts;
         services.cutscenes = &m_cutscenes;
@@ -225,6 +226,7 @@ private:
         services.replays = m_parts.GetGameReplays();
         services.screenshotFolder = folders.GetScreenshotFolder();
         services.developmentMachine = QN::IsDevelopmentMachine();
+        services.framesSeen = !Win32::IsHeadless() || D3D9::FramesAreSeen() || !options.guiReplayName.empty();
         return services;
     }
 
@@ -324,7 +326,7 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
 
     CStartOptions scriptOptions;
     ParseCommandLine(commandLine.c_str(), scriptOptions);
-    CServiceSet services(*folders, scriptOptions.debugScripts);
+    CServiceSet services(*folders, scriptOptions);
     std::unique_ptr<CMain> main = CreateMain(values, commandLine, services.Services());
     if (!OpenMainWindow(services.InputSink(*main)))
         return ExitFailed;

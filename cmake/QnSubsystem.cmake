@@ -226,10 +226,14 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qn_unity_folder ${PROJ
 # (UNITY_BATCH: smaller batches for a library whose files' "using namespace"
 # lines bring in helpers of the same names, which the name check cannot see.)
 function(qn_subsystem target)
-  cmake_parse_arguments(ARG "" "UNITY_BATCH" "EXCLUDE;LIBS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNITY_BATCH" "EXCLUDE;EXCLUDE_DIRS;LIBS;SYSTEM_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  # A subfolder that makes a library of its own.
+  foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
   if(NOT sources)
     # A folder whose first sources have not landed yet still makes a library.

@@ -36,11 +36,9 @@ public:
     explicit CInputEvent(uint32_t eventId = 0) : CEvent(eventId) {}
 
     uint32_t GetClassIdentifier() const override { return ClassId; }
-    // The base-class part only: the reserved word is never stored.
+    // The base-class part only. The stored record keeps a word after it
+    // (StoredSize 12) that no input event reads or keeps in memory.
     static const CFieldInfo* GetFieldTable();
-
-private:
-    uint32_t m_reserved = 0;
 };
 
 // A key going down or up: the virtual key code OR the modifier bits.

@@ -271,8 +271,13 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
     m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
     m_lastRealTime = realTime;
     CGlobalsBaseEx* globals = GetDisplayGlobals();
-    if (globals && globals->engine)
-        RwFrameSyncDirty();
+    if (globals && globals->engine) {
+        RwCamera* camera = globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr;
+        if (m_framesSeen)
+            RwFrameSyncDirty();
+        else if (camera)
+            RwCameraSyncView(camera);
+    }
     MarkPhase(*m_statistics, timer, Phase::PhaseFrameSync);
     if (globals && globals->renderSettings)
         globals->renderSettings->UpdateGfxSets(gameTime, m_gameTimeStep);

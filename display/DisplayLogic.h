@@ -43,6 +43,11 @@ public:
     // `callbacks` may be null.
     virtual void Render(float time, IDisplayRenderCallbacks* callbacks) = 0;
     virtual void Update(int32_t turn, float gameTime, float realTime) = 0;
+    // Whether the frames updated next are drawn (true at start). Frames no one
+    // sees synchronise only the display camera's view (scripts read it); the
+    // other frames' world matrices are brought up to date when read, and the
+    // next drawn frame tells their objects.
+    virtual void SetFramesSeen(bool) {}
     // The statistics summary text; empty before a summary was made.
     virtual std::string GetStatisticsText() const = 0;
     virtual void MakeStatisticsSummary() = 0;
@@ -109,6 +114,7 @@ public:
     void Release() override { delete this; }
     void Render(float time, IDisplayRenderCallbacks* callbacks) override;
     void Update(int32_t turn, float gameTime, float realTime) override;
+    void SetFramesSeen(bool seen) override { m_framesSeen = seen; }
     std::string GetStatisticsText() const override;
     void MakeStatisticsSummary() override;
     void LogStatisticsHistory() override;
@@ -205,6 +211,7 @@ private:
     std::unique_ptr<CPassMarks> m_clumpMarks;
     void (*m_stepObserver)(void*, int32_t) = nullptr;
     void* m_stepObserverData = nullptr;
+    bool m_framesSeen = true;
 };
 
 }  // namespace ED

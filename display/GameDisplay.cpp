@@ -145,6 +145,7 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
         globals->renderSettings->SetGfxSetTransition(transition.newSet, transition.oldSet, transition.startTurn,
                                                      transition.duration);
     }
+    m_displayLogic->SetFramesSeen(m_framesSeen);
     m_displayLogic->Update(turn, gameTime, static_cast<float>(realTime));
     // The display logic's update has filled the visible-region grid.
     if (ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals()) {
@@ -153,7 +154,7 @@ void CDDisplay::Update(int32_t turn, float gameTime, double realTime) {
         if (logic->selectionDecals && logic->selections)
             logic->selectionDecals->Update(*logic->selections, logic->visibleEntities);
     }
-    if (m_globalEffects)
+    if (m_globalEffects && m_framesSeen)
         m_globalEffects->Update(turn, gameTime, realTime);
 }
 

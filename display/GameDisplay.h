@@ -87,6 +87,9 @@ public:
     void RenderGlobalEffects(float time) override;
     float GetAnimationLength(uint32_t animationId) const override;
 
+    // Frames that no one sees update no weather effects (true at start).
+    void SetFramesSeen(bool seen) { m_framesSeen = seen; }
+
     // The script table's "GetDistanceToCamera": 0 when the entity has no display object or there is no camera.
     float GetDistanceToCamera(uint32_t entityId);
     // The script table's "LoadAllModels": loads every named model not in the model cache yet.
@@ -133,6 +136,7 @@ private:
     uint32_t m_worldWidth = 0;
     uint32_t m_worldHeight = 0;
     bool m_extraRenderSwitches = false;
+    bool m_framesSeen = true;
 };
 
 // Makes the game display; null when it cannot be allocated. Throws what the

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "display/GlobalsBase.h"
 #include "display/RenderSettings.h"
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
 #include "display/effects/VisibleEffectManager.h"
 #include "logic/interfaces/DisplayTables.h"
 

@@ -1,7 +1,7 @@
 #include "display/RenderQueue.h"
 
 #include "display/DisplayLogic.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
@@ -214,10 +214,10 @@ void CRenderQueue::RenderGroup(const SGroup& group, uint32_t flags) {
         }
         const bool mark = marking && IsMarked(atomic, flags);
         if (mark)
-            ops.setRenderState(StencilEnableState, 1);
+            ops.setRenderState(D3D9::D3DRS_STENCILENABLE, 1);
         ops.render(atomic);
         if (mark)
-            ops.setRenderState(StencilEnableState, 0);
+            ops.setRenderState(D3D9::D3DRS_STENCILENABLE, 0);
     }
 }
 

@@ -94,7 +94,6 @@ public:
     // Marker flags of an atomic's effect data.
     enum Marker : uint8_t { MarkAlways = 0x2, MarkViewingPlayer = 0x4 };
     static constexpr uint32_t AllPasses = 0xFFFFFFFF;
-    static constexpr uint32_t StencilEnableState = 52;
 
     CRenderQueue(QNRw::IEffects* effects, SRenderQueueShared* shared);
 

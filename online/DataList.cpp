@@ -297,6 +297,17 @@ clData* clDataList::GetElement(uint32_t position) const {
     return At(position);
 }
 
+bool clDataList::GetText(uint32_t position, char* buffer, uint32_t limit) const {
+    const char* text = nullptr;
+    if (!GetStringPtr(position, text) || !text)
+        return false;
+    const size_t length = std::strlen(text);
+    if (length > limit)
+        return false;
+    std::memcpy(buffer, text, length + 1);
+    return true;
+}
+
 bool clDataList::GetStringPtr(uint32_t position, const char*& text) const {
     const clDataStr* element = TextAt(position);
     if (!element)

@@ -41,6 +41,10 @@ public:
     // Copies at most `size` bytes of the text and its NUL; a text that does not
     // fit is cut, ends with a NUL in the last byte, and answers false.
     bool GetString(uint32_t position, char* buffer, uint32_t size) const;
+    // Copies a text of at most `limit` characters (up to its first NUL) and its
+    // NUL into `buffer` (limit + 1 bytes); a longer text or none answers false
+    // and leaves the buffer as it was.
+    bool GetText(uint32_t position, char* buffer, uint32_t limit) const;
     // The leading decimal number of a text (blanks skipped, optional sign; no
     // digits gives 0), cut to 32, 16 or 8 bits.
     bool GetLong(uint32_t position, int32_t& value) const;

@@ -21,18 +21,6 @@ constexpr const char* kSeparators = "|;, \t\n";
 
 using Text = char[CLobbyModule::kMaxText + 1];
 
-// A text element of at most `limit` characters into `buffer` (limit + 1 bytes).
-bool ReadText(const clDataList& list, uint32_t position, char* buffer, uint32_t limit) {
-    const char* text = nullptr;
-    if (!list.GetStringPtr(position, text) || !text)
-        return false;
-    const size_t length = std::strlen(text);
-    if (length > limit)
-        return false;
-    std::memcpy(buffer, text, length + 1);
-    return true;
-}
-
 bool ReadLong(const clDataList& list, uint32_t position, int32_t& value) {
     return list.GetLong(position, value);
 }
@@ -392,7 +380,7 @@ bool CLobbyModule::HandleTextValueResult(
     Text text;
     int32_t value = 0;
     const uint32_t textAt = id == 27 ? 0 : 1;
-    if (!ParseResult(id, r) || !r.data || !ReadText(*r.data, r.base + textAt, text, kMaxText) ||
+    if (!ParseResult(id, r) || !r.data || !r.data->GetText(r.base + textAt, text, kMaxText) ||
         !ReadLong(*r.data, r.base + 1 - textAt, value))
         return false;
     (m_target->*callback)(r.result, r.error, text, value, r.origin);
@@ -405,7 +393,7 @@ bool CLobbyModule::HandleValueTextResult(
     Text text;
     int32_t value = 0;
     if (!ParseResult(id, r) || !r.data || !ReadLong(*r.data, r.base, value) ||
-        !ReadText(*r.data, r.base + 1, text, kMaxText))
+        !r.data->GetText(r.base + 1, text, kMaxText))
         return false;
     (m_target->*callback)(r.result, r.error, value, r.origin, text);
     return true;
@@ -418,7 +406,7 @@ bool CLobbyModule::HandleJoin(uint16_t id,
     Text text = "";
     if (!ParseResult(id, r) || !r.data || !ReadLong(*r.data, r.base, group))
         return false;
-    if (r.data->GetElement(r.base + 1) && !ReadText(*r.data, r.base + 1, text, kMaxText))
+    if (r.data->GetElement(r.base + 1) && !r.data->GetText(r.base + 1, text, kMaxText))
         return false;
     (m_target->*callback)(r.result, r.error, text, group, r.origin);
     return true;
@@ -455,14 +443,14 @@ bool CLobbyModule::HandleRoomCreate() {
     if (!ParseResult(12, r) || !r.data)
         return false;
     if (r.result == kFail) {
-        if (!ReadText(*r.data, 1, text, kMaxText))
+        if (!r.data->GetText(1, text, kMaxText))
             return false;
         m_target->OnRoomCreate(r.result, r.error, text, 0, 0);
         return true;
     }
     int32_t group = 0;
     int32_t server = 0;
-    if (!ReadLong(*r.data, 0, group) || !ReadText(*r.data, 1, text, kMaxText) || !ReadLong(*r.data, 2, server))
+    if (!ReadLong(*r.data, 0, group) || !r.data->GetText(1, text, kMaxText) || !ReadLong(*r.data, 2, server))
         return false;
     if (m_servers)
         m_servers->RegisterGroup(group, server);
@@ -554,10 +542,10 @@ bool CLobbyModule::ReportGroup(const clDataList& record, bool own, bool filtered
     char text7[16];
     char text8[132];
     char game[99];
-    if (!ReadShort(record, 0, form) || !ReadText(record, 1, name, 32) || !ReadLong(record, 2, v[2]) ||
+    if (!ReadShort(record, 0, form) || !record.GetText(1, name, 32) || !ReadLong(record, 2, v[2]) ||
         !ReadLong(record, 3, v[3]) || !ReadLong(record, 4, v[4]) || !ReadLong(record, 5, v[5]) ||
-        !ReadShort(record, 6, v[6]) || !ReadText(record, 7, text7, 15) || !ReadText(record, 8, text8, 131) ||
-        !ReadText(record, 9, game, 98))
+        !ReadShort(record, 6, v[6]) || !record.GetText(7, text7, 15) || !record.GetText(8, text8, 131) ||
+        !record.GetText(9, game, 98))
         return false;
     BinaryCopy data;
     clDataBin* binary = nullptr;
@@ -569,8 +557,8 @@ bool CLobbyModule::ReportGroup(const clDataList& record, bool own, bool filtered
     Text t16, t17, t18, t19;
     const bool longForm = form != 0;
     if (longForm && (!ReadLong(record, 14, v[14]) || !ReadLong(record, 15, v[15]) ||
-                     !ReadText(record, 16, t16, kMaxText) || !ReadText(record, 17, t17, kMaxText) ||
-                     !ReadText(record, 18, t18, kMaxText) || !ReadText(record, 19, t19, kMaxText)))
+                     !record.GetText(16, t16, kMaxText) || !record.GetText(17, t17, kMaxText) ||
+                     !record.GetText(18, t18, kMaxText) || !record.GetText(19, t19, kMaxText)))
         return false;
     if (m_servers)
         m_servers->RegisterGroup(v[2], v[3]);
@@ -600,8 +588,8 @@ bool CLobbyModule::ReportMember(int32_t group, const clDataList& record) {
     clDataList* more = nullptr;
     int32_t value6 = 65535;
     int32_t value7 = 0;
-    if (!ReadText(record, 0, name, kMaxText) || !record.GetByte(1, flag) || !ReadText(record, 2, text2, kMaxText) ||
-        !ReadText(record, 3, text3, kMaxText) || !data.Read(record, 4) || !record.GetListPtr(5, more) || !more ||
+    if (!record.GetText(0, name, kMaxText) || !record.GetByte(1, flag) || !record.GetText(2, text2, kMaxText) ||
+        !record.GetText(3, text3, kMaxText) || !data.Read(record, 4) || !record.GetListPtr(5, more) || !more ||
         !ReadUShort(record, 7, value7))
         return false;
     ReadUShort(record, 6, value6);
@@ -663,8 +651,8 @@ bool CLobbyModule::HandleMemberGroupJoin() {
     int32_t group = 0;
     int32_t value = 0;
     BinaryCopy data;
-    if (!p || !ReadText(*p, 0, name, kMaxText) || !p->GetByte(1, flag) || !ReadLong(*p, 2, group) ||
-        !ReadText(*p, 3, text1, kMaxText) || !ReadText(*p, 4, text2, kMaxText) || !data.Read(*p, 5))
+    if (!p || !p->GetText(0, name, kMaxText) || !p->GetByte(1, flag) || !ReadLong(*p, 2, group) ||
+        !p->GetText(3, text1, kMaxText) || !p->GetText(4, text2, kMaxText) || !data.Read(*p, 5))
         return false;
     ReadUShort(*p, 6, value);
     m_target->OnMemberGroupJoin(name, flag != 0, &group, 1, static_cast<int32_t>(m_current->GetOrigin()), text1,
@@ -675,7 +663,7 @@ bool CLobbyModule::HandleMemberGroupJoin() {
 bool CLobbyModule::HandleMemberGroupLeave() {
     const clDataList* p = TakeNotice(51, false);
     char name[33];
-    if (!p || !ReadText(*p, 0, name, 32))
+    if (!p || !p->GetText(0, name, 32))
         return false;
     int32_t group = 0;
     for (uint32_t i = 1; ReadLong(*p, i, group); ++i)
@@ -687,10 +675,10 @@ bool CLobbyModule::HandleMasterChange() {
     const clDataList* p = TakeNotice(59, false);
     int32_t group = 0;
     Text text1, text2 = "", text3 = "";
-    if (!p || !ReadLong(*p, 0, group) || !ReadText(*p, 1, text1, kMaxText))
+    if (!p || !ReadLong(*p, 0, group) || !p->GetText(1, text1, kMaxText))
         return false;
-    if ((p->GetElement(2) && !ReadText(*p, 2, text2, kMaxText)) ||
-        (p->GetElement(3) && !ReadText(*p, 3, text3, kMaxText)))
+    if ((p->GetElement(2) && !p->GetText(2, text2, kMaxText)) ||
+        (p->GetElement(3) && !p->GetText(3, text3, kMaxText)))
         return false;
     m_target->OnMasterChange(group, static_cast<int32_t>(m_current->GetOrigin()), text1, text2, text3);
     return true;
@@ -701,7 +689,7 @@ bool CLobbyModule::HandleValueTextNotice(uint16_t id,
     const clDataList* p = TakeNotice(id, false);
     int32_t value = 0;
     char text[129];
-    if (!p || !ReadLong(*p, 0, value) || !ReadText(*p, 1, text, 128))
+    if (!p || !ReadLong(*p, 0, value) || !p->GetText(1, text, 128))
         return false;
     (m_target->*callback)(value, static_cast<int32_t>(m_current->GetOrigin()), text);
     return true;
@@ -721,7 +709,7 @@ bool CLobbyModule::HandleUpdatePing() {
     return ForEachGroupEntry(TakeNotice(32, false), [&](int32_t group, const clDataList& entry) {
         Text name;
         int32_t ping = 0;
-        if (!ReadText(entry, 0, name, kMaxText) || !ReadUShort(entry, 1, ping))
+        if (!entry.GetText(0, name, kMaxText) || !ReadUShort(entry, 1, ping))
             return false;
         m_target->OnUpdatePing(group, static_cast<int32_t>(m_current->GetOrigin()), name, ping);
         return true;
@@ -735,7 +723,7 @@ bool CLobbyModule::HandleGameStarted() {
     BinaryCopy data;
     Text text1, text2;
     if (!p || !ReadLong(*p, 0, group) || !data.Read(*p, 1) || !ReadUShort(*p, 2, port) ||
-        !ReadText(*p, 3, text1, kMaxText) || !ReadText(*p, 4, text2, kMaxText))
+        !p->GetText(3, text1, kMaxText) || !p->GetText(4, text2, kMaxText))
         return false;
     m_target->OnGameStarted(group, static_cast<int32_t>(m_current->GetOrigin()), data.Data(), data.Length(), text1,
                             text2, port);
@@ -746,7 +734,7 @@ bool CLobbyModule::HandleGmMembersList() {
     return ForEachGroupEntry(TakeNotice(151, true), [&](int32_t group, const clDataList& entry) {
         Text name;
         uint8_t flag = 0;
-        if (!ReadText(entry, 0, name, kMaxText) || !entry.GetByte(1, flag))
+        if (!entry.GetText(0, name, kMaxText) || !entry.GetByte(1, flag))
             return false;
         m_target->OnGmMembersList(group, static_cast<int32_t>(m_current->GetOrigin()), name, flag != 0);
         return true;
@@ -759,7 +747,7 @@ bool CLobbyModule::HandlePlayerBannedList() {
     if (!p || !ReadLong(*p, 0, group))
         return false;
     Text name;
-    for (uint32_t i = 1; ReadText(*p, i, name, kMaxText); ++i)
+    for (uint32_t i = 1; p->GetText(i, name, kMaxText); ++i)
         m_target->OnPlayerBannedList(group, static_cast<int32_t>(m_current->GetOrigin()), name);
     return true;
 }
@@ -784,7 +772,7 @@ bool CLobbyModule::HandleBinaryData() {
     const clDataList* p = TakeNotice(66, false);
     Text text;
     BinaryCopy data;
-    if (!p || !ReadText(*p, 0, text, kMaxText) || !data.Read(*p, 1))
+    if (!p || !p->GetText(0, text, kMaxText) || !data.Read(*p, 1))
         return false;
     m_target->OnBinaryData(text, data.Data(), data.Length());
     return true;
@@ -793,7 +781,7 @@ bool CLobbyModule::HandleBinaryData() {
 bool CLobbyModule::HandlePlayerGroupGet() {
     const clDataList* p = TakeNotice(106, false);
     Text name;
-    if (!p || !ReadText(*p, 0, name, kMaxText))
+    if (!p || !p->GetText(0, name, kMaxText))
         return false;
     for (uint32_t i = 1; i < p->Count(); ++i) {
         clDataList* entry = nullptr;
@@ -813,7 +801,7 @@ bool CLobbyModule::HandlePlayerUpdateStatus() {
     const clDataList* p = TakeNotice(69, false);
     char name[16];
     int32_t status = 0;
-    if (!p || !ReadText(*p, 0, name, 15) || !ReadUShort(*p, 1, status))
+    if (!p || !p->GetText(0, name, 15) || !ReadUShort(*p, 1, status))
         return false;
     m_target->OnPlayerUpdateStatus(name, status);
     return true;
@@ -839,7 +827,7 @@ bool CLobbyModule::HandleScoreSubmission() {
         clDataList* record = nullptr;
         clDataList* numbers = nullptr;
         clScoreRecord entry{};
-        complete = records->GetListPtr(i, record) && record && ReadText(*record, 0, entry.name, 32) &&
+        complete = records->GetListPtr(i, record) && record && record->GetText(0, entry.name, 32) &&
                    record->GetListPtr(1, numbers) && numbers;
         if (!complete)
             break;
@@ -876,7 +864,7 @@ bool CLobbyModule::HandleServerJoin() {
     }
     char host[kHostChars + 1];
     int32_t port = 0;
-    if (!ReadLong(*r.data, 0, server) || !ReadText(*r.data, 1, host, kHostChars) || !ReadLong(*r.data, 2, port))
+    if (!ReadLong(*r.data, 0, server) || !r.data->GetText(1, host, kHostChars) || !ReadLong(*r.data, 2, port))
         return false;
     m_servers->OpenServer(server, host, static_cast<uint16_t>(port), m_option8, m_option32);
     return true;

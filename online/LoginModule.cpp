@@ -7,21 +7,7 @@
 #include "online/LoginCallbacks.h"
 #include "online/MsgQueue.h"
 
-#include <cstring>
-
 namespace {
-
-// A text element of at most `limit` characters into `buffer` (limit + 1 bytes).
-bool ReadText(const clDataList& list, uint32_t position, char* buffer, uint32_t limit) {
-    const char* text = nullptr;
-    if (!list.GetStringPtr(position, text) || !text)
-        return false;
-    const size_t length = std::strlen(text);
-    if (length > limit)
-        return false;
-    std::memcpy(buffer, text, length + 1);
-    return true;
-}
 
 // A binary(4) element as a little-endian 32-bit value.
 bool ReadWord(const clDataList& list, uint32_t position, uint32_t& value) {
@@ -235,7 +221,7 @@ bool CLoginModule::HandlePlayerInfo() {
         if (!data)
             return false;
         for (uint32_t i = 0; i < 7; ++i)
-            if (!ReadText(*data, i, texts[i], kMaxText))
+            if (!data->GetText(i, texts[i], kMaxText))
                 return false;
     }
     m_login->OnPlayerInfo(result, texts[1], texts[2], texts[3], texts[4], texts[5], texts[0], texts[6], error);
@@ -251,7 +237,7 @@ bool CLoginModule::HandleJoinWaitModule() {
     char host[kMaxHost + 1] = {};
     uint32_t port = 0;
     if (result == CurMessageIds::kSuccess &&
-        (!data || !ReadText(*data, 0, host, kMaxHost) || !ReadWord(*data, 1, port)))
+        (!data || !data->GetText(0, host, kMaxHost) || !ReadWord(*data, 1, port)))
         return false;
     m_login->OnJoinWaitModule(result, host, port, error);
     return true;
@@ -266,7 +252,7 @@ bool CLoginModule::HandleMessageOfTheDay() {
     char text0[kMaxText + 1] = {};
     char text1[kMaxText + 1] = {};
     if (result == CurMessageIds::kSuccess &&
-        (!data || !ReadText(*data, 0, text0, kMaxText) || !ReadText(*data, 1, text1, kMaxText)))
+        (!data || !data->GetText(0, text0, kMaxText) || !data->GetText(1, text1, kMaxText)))
         return false;
     m_login->OnMessageOfTheDay(result, text0, text1, error);
     return true;
@@ -277,7 +263,7 @@ bool CLoginModule::HandleSystemPage() {
         return false;
     uint32_t value = 0;
     char text[kMaxText + 1] = {};
-    if (!ReadWord(*m_current->GetList(), 0, value) || !ReadText(*m_current->GetList(), 1, text, kMaxText))
+    if (!ReadWord(*m_current->GetList(), 0, value) || !m_current->GetList()->GetText(1, text, kMaxText))
         return false;
     m_login->OnSystemPage(static_cast<int32_t>(value), text);
     return true;

@@ -30,6 +30,11 @@ void CGameDisplayAdapter::Present() {
         display->Present();
 }
 
+void CGameDisplayAdapter::SetFramesSeen(bool seen) {
+    if (GD::CDDisplay* display = GD::GetDisplay())
+        display->SetFramesSeen(seen);
+}
+
 void CGameDisplayAdapter::RefreshDebugStatistics() {
     GD::CDDisplay* display = GD::GetDisplay();
     if (!display) {

@@ -19,6 +19,7 @@ public:
     void Update(int32_t turn, float gameTime, float realTime) override;
     void Render() override;
     void Present() override;
+    void SetFramesSeen(bool seen) override;
     void RefreshDebugStatistics() override;
     const char* GetDebugLine() const override { return m_debugLine.c_str(); }
     // `first` is the up vector, `second` the at vector.

@@ -348,6 +348,7 @@ void AGameModeBase::DrawFrame(int32_t turn) {
     const float gameTime = static_cast<float>(m_clock.GetGameTime() * 0.001);
     const float realTime = static_cast<float>(m_clock.GetRealTime() * 0.001);
     CGameModeServices& s = m_services;
+    const bool seen = s.framesSeen || m_screenshotMode != 0;
 
     if (m_callbacks)
         m_callbacks->OnGameTime(GetPlaybackTime());
@@ -358,14 +359,25 @@ void AGameModeBase::DrawFrame(int32_t turn) {
     if (s.camera)
         s.camera->Update(turn, gameTime, realTime);
     m_statistics.Mark(S::Misc);
-    if (s.display)
+    if (s.display) {
+        s.display->SetFramesSeen(seen);
         s.display->Update(turn, gameTime, realTime);
+    }
     m_statistics.Mark(S::Display);
     if (m_showGui && s.gameGui)
         s.gameGui->Update(realTime);
     m_statistics.Mark(S::Gui);
     UpdateSound(realTime);
     m_statistics.Mark(S::Sound);
+    if (!seen) {
+        // The GUI's widgets still run their updates; nothing is drawn.
+        if (m_showGui && s.camera && s.guiEngine)
+            s.guiEngine->Update(realTime);
+        m_statistics.Mark(S::Gui);
+        m_statistics.IncrementFrames();
+        m_clock.ResetTurnsSinceFrame();
+        return;
+    }
     if (s.display)
         s.display->Render();
     m_statistics.Mark(S::Display, S::DisplayRender);

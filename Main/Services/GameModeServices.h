@@ -42,6 +42,9 @@ public:
     virtual void Update(int32_t turn, float gameTime, float realTime) = 0;
     virtual void Render() = 0;
     virtual void Present() = 0;
+    // Whether the frames updated next are drawn: frames no one sees leave out
+    // what only shows (the weather effects).
+    virtual void SetFramesSeen(bool) {}
     // Refreshes the display's debug statistics line.
     virtual void RefreshDebugStatistics() = 0;
     virtual const char* GetDebugLine() const = 0;
@@ -183,6 +186,11 @@ struct CGameModeServices {
     std::string screenshotFolder;
     // Unlocks the debug overlay.
     bool developmentMachine = false;
+    // Whether drawn frames reach anyone. Without a window, a device that
+    // draws, a frame dump, a screenshot or a GUI replay (whose clicks pick
+    // what the display shows) a frame updates only what the game's scripts,
+    // GUI and sound read, and draws and presents nothing.
+    bool framesSeen = true;
 };
 
 }  // namespace Framework

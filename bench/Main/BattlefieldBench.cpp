@@ -1,9 +1,10 @@
-// Battlefield: a thousand units a side, leaders with soldiers, 2,400 live
-// entities with the camps, woods and rocks. BM_BattlefieldTurn times single
-// logic turns of the battle on one core (heap allocations per turn as a
-// counter); BM_BattlefieldToTheEnd plays it to the end of one side (at most
-// 4,000 turns) twice, comparing the checksums of every tenth turn, and once
-// more from a game saved at turn 600, and fails loudly on any difference;
+// Battlefield with armies of the benchmark's argument a side (the map's own
+// is a thousand), leaders with soldiers, beside the camps, woods and rocks.
+// BM_BattlefieldTurn times single logic turns of the battle on one core (heap
+// allocations per turn as a counter, and the units per side at turn 30);
+// BM_BattlefieldToTheEnd plays it to the end of one side (at most 4,000
+// turns) twice, comparing the checksums of every tenth turn, and once more
+// from a game saved at turn 600, and fails loudly on any difference;
 // "winner" is 0 when both armies still stand at the last turn; "fallen_left"
 // counts the units at health 0 still in the world once the last dying lists ran.
 #include "Main/GameModes/GameEnvironment.h"
@@ -53,7 +54,13 @@ public:
         m_environment.reset();
         EScr::CloseLuaState(m_script);
     }
-    bool LoadMap() { return m_logic && m_logic->LoadMap("Maps\\SinglePlayer\\Battlefield"); }
+    bool LoadMap(int unitsPerSide) {
+        if (!m_logic)
+            return false;
+        lua_pushnumber(m_script, unitsPerSide);
+        lua_setglobal(m_script, "Battle_UnitsPerSide");
+        return m_logic->LoadMap("Maps\\SinglePlayer\\Battlefield");
+    }
     bool Load(const std::string& folder) { return m_logic && m_logic->Load(folder.c_str()); }
     bool Save(const std::string& folder) { return m_logic->Save(folder.c_str()); }
     int Winner() {
@@ -99,6 +106,16 @@ double FallenUnits() {
     return fallen;
 }
 
+// The units (leaders and soldiers) of a player in the world.
+double Units(int player) {
+    int units = 0;
+    EGL::CPlayerEntityIterator it(player, 0);
+    while (it.Next())
+        if (GGL::CDorvain::FromEntity(it.Current()))
+            ++units;
+    return units;
+}
+
 double LiveEntities() {
     const EGL::CGLEEntityManager* entities = EGL::GetEntityManager();
     return entities ? static_cast<double>(entities->GetNumberOfItems()) : 0.0;
@@ -108,13 +125,15 @@ double LiveEntities() {
 void BM_BattlefieldTurn(benchmark::State& state) {
     QN::InitLog("/dev/null", 0);
     CBattleGame game;
-    if (!game.LoadMap()) {
+    if (!game.LoadMap(static_cast<int>(state.range(0)))) {
         state.SkipWithError("Battlefield could not be loaded");
         return;
     }
     while (game.Logic().GetTurn() < 30)
         game.Logic().Tick();
     state.counters["entities"] = LiveEntities();
+    state.counters["units_1"] = Units(1);
+    state.counters["units_2"] = Units(2);
     const uint64_t before = AllocationCount();
     for (auto _ : state)
         game.Logic().Tick();
@@ -122,10 +141,18 @@ void BM_BattlefieldTurn(benchmark::State& state) {
         static_cast<double>(AllocationCount() - before) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["entities_after"] = LiveEntities();
 }
-BENCHMARK(BM_BattlefieldTurn)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_BattlefieldTurn)
+    ->ArgName("units_per_side")
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 void BM_BattlefieldToTheEnd(benchmark::State& state) {
     QN::InitLog("/dev/null", 0);
+    const int unitsPerSide = static_cast<int>(state.range(0));
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qn_battlefield_save";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -136,7 +163,7 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
         double ms = 0.0;
         {
             CBattleGame game;
-            if (!game.LoadMap()) {
+            if (!game.LoadMap(unitsPerSide)) {
                 state.SkipWithError("Battlefield could not be loaded");
                 return;
             }
@@ -154,7 +181,7 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
         std::vector<uint32_t> again;
         {
             CBattleGame game;
-            game.LoadMap();
+            game.LoadMap(unitsPerSide);
             again = game.RunToTheEnd();
         }
         std::vector<uint32_t> loaded;
@@ -180,6 +207,11 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_BattlefieldToTheEnd)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BattlefieldToTheEnd)
+    ->ArgName("units_per_side")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

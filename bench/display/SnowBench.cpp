@@ -1,9 +1,9 @@
 // One frame of falling snow with 10,000 flakes and a wind step every frame
 // (target: at most 2 ms): the flakes fall and drift through the wind field,
 // the field is solved once. The particle tank is not filled without an engine.
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
+#include "display/props/WeatherEffectProps.h"
 #include "display/weather/EffectSnow.h"
-#include "logic/interfaces/WeatherEffectProps.h"
 
 #include <benchmark/benchmark.h>
 

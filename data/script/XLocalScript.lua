@@ -114,8 +114,8 @@ function GameGui.ShowMenu(flag)
         return
     end
     if flag == 1 then
-        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuMusic", GameGui.Volume(GameGui.MusicKey, 50))
-        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuSound", GameGui.Volume(GameGui.SoundKey, 100))
+        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuMusic", Volumes.Get(Volumes.MusicKey, 50))
+        XGUIEng.SetCustomScrollBarSliderValue("InGameMenuSound", Volumes.Get(Volumes.SoundKey, 100))
     end
     XGUIEng.ShowWidget("InGameMenu", flag)
 end
@@ -188,32 +188,12 @@ function GameGui_SaveNameEntered(name, widget)
     GameGui.ShowMenu(0)
 end
 
--- The volumes, in percent in the options database, as the main menu keeps them.
-GameGui.MusicKey = "Config\\Sound\\MusicVolume"
-GameGui.SoundKey = "Config\\Sound\\SoundEffectVolume"
-
-function GameGui.Volume(key, default)
-    if GDB == nil or not GDB.IsKeyValid(key) then
-        return default
-    end
-    return math.floor(GDB.GetValue(key) + 0.5)
-end
-
-function GameGui.SetVolume(key, value)
-    if GDB ~= nil then
-        GDB.SetValue(key, value)
-    end
-    if SoundOptions ~= nil then
-        SoundOptions.UpdateSound()
-    end
-end
-
 function GameGui_MusicChanged(value, widget)
-    GameGui.SetVolume(GameGui.MusicKey, value)
+    Volumes.Set(Volumes.MusicKey, value)
 end
 
 function GameGui_SoundChanged(value, widget)
-    GameGui.SetVolume(GameGui.SoundKey, value)
+    Volumes.Set(Volumes.SoundKey, value)
 end
 
 -- The big windows share the middle of the screen: opening one closes the others.
@@ -278,7 +258,8 @@ function GameGui.KickPlayer(player)
     end
 end
 
--- A multiplayer game's messages.
+-- The volumes the in-game menu sets, and a multiplayer game's messages.
 if Script ~= nil then
+    Script.Load("Data\\Script\\XVolumes.lua")
     Script.Load("Data\\Script\\XNetworkGame.lua")
 end

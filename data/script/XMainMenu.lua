@@ -26,8 +26,6 @@ LuaMainMenu.Pages = {
 -- Where the options page keeps the player's name.
 LuaMainMenu.NameKey = "Config\\User\\Callsign"
 LuaMainMenu.ResolutionKey = "Config\\Display\\Resolution"
-LuaMainMenu.MusicKey = "Config\\Sound\\MusicVolume"
-LuaMainMenu.SoundKey = "Config\\Sound\\SoundEffectVolume"
 
 -- A game started from a list (by the menu, or by the in-game menu's load)
 -- names itself here until the game's first frame clears it; back in the menu
@@ -302,21 +300,13 @@ function LuaMainMenu.ScreenModes()
     return modes
 end
 
--- A volume of the options database (percent), or the default when unset.
-function LuaMainMenu.Volume(key, default)
-    if GDB == nil or not GDB.IsKeyValid(key) then
-        return default
-    end
-    return math.floor(GDB.GetValue(key) + 0.5)
-end
-
 -- The options page shows the stored name, the volumes (0-100) and the screen mode.
 function LuaMainMenu.FillOptions()
     if GDB ~= nil then
         XGUIEng.SetStringInputCustomWidgetString("MainMenuOptionsName", GDB.GetString(LuaMainMenu.NameKey) or "")
     end
-    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsVolume", LuaMainMenu.Volume(LuaMainMenu.MusicKey, 50))
-    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsSound", LuaMainMenu.Volume(LuaMainMenu.SoundKey, 100))
+    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsVolume", Volumes.Get(Volumes.MusicKey, 50))
+    XGUIEng.SetCustomScrollBarSliderValue("MainMenuOptionsSound", Volumes.Get(Volumes.SoundKey, 100))
     LuaMainMenu.Modes = LuaMainMenu.ScreenModes()
     LuaMainMenu.Mode = 0
     local current = ""
@@ -361,22 +351,12 @@ function MainMenu_Options_NameEntered(name, widget)
     end
 end
 
--- A volume slider moved: the database keeps it and the sound system takes it.
-function LuaMainMenu.SetVolume(key, value)
-    if GDB ~= nil then
-        GDB.SetValue(key, value)
-    end
-    if SoundOptions ~= nil then
-        SoundOptions.UpdateSound()
-    end
-end
-
 function MainMenu_Options_VolumeChanged(value, widget)
-    LuaMainMenu.SetVolume(LuaMainMenu.MusicKey, value)
+    Volumes.Set(Volumes.MusicKey, value)
 end
 
 function MainMenu_Options_SoundChanged(value, widget)
-    LuaMainMenu.SetVolume(LuaMainMenu.SoundKey, value)
+    Volumes.Set(Volumes.SoundKey, value)
 end
 
 -- --- The start page ----------------------------------------------------------
@@ -414,7 +394,8 @@ function MPMenu_ApplicationAccess_DoesGlobalValueExist(key)
     return 0
 end
 
--- The multiplayer and online pages.
+-- The volumes the options page sets, and the multiplayer and online pages.
 if Script ~= nil then
+    Script.Load("Data\\Script\\XVolumes.lua")
     Script.Load("Data\\Script\\XNetworkMenu.lua")
 end

@@ -6,7 +6,7 @@
 #include "display/behaviors/LogicSlot.h"
 #include "display/behaviors/ParticleAttachment.h"
 #include "display/effects/DisplayRandom.h"
-#include "logic/interfaces/DisplayBehaviorProps.h"
+#include "display/props/DisplayBehaviorProps.h"
 #include "logic/interfaces/EntityDisplay.h"
 
 #include <algorithm>

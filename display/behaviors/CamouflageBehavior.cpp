@@ -4,7 +4,7 @@
 #include "display/GlobalsBase.h"
 #include "display/RenderSettings.h"
 #include "display/behaviors/LogicSlot.h"
-#include "logic/interfaces/DisplayBehaviorProps.h"
+#include "display/props/DisplayBehaviorProps.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/EntityBehavior.h"
-#include "logic/interfaces/DisplayBehaviorProps.h"
+#include "display/props/DisplayBehaviorProps.h"
 
 struct RpMaterial;
 

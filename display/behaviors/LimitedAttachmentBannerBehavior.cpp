@@ -1,7 +1,7 @@
 #include "display/behaviors/LimitedAttachmentBannerBehavior.h"
 
 #include "display/behaviors/LogicSlot.h"
-#include "logic/interfaces/DisplayBehaviorProps.h"
+#include "display/props/DisplayBehaviorProps.h"
 
 namespace GD {
 

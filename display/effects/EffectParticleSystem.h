@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/effects/Effect.h"
-#include "logic/interfaces/DisplayEffectProps.h"
+#include "display/props/DisplayEffectProps.h"
 
 #include <cstdint>
 

@@ -3,8 +3,7 @@
 #include "core/Log.h"
 #include "display/Model.h"
 #include "platform/devices/d3d9/D3D9.h"
-#include "platform/devices/d3dx9/ShaderAssembler.h"
-#include "render/core/d3d9/RwD3D9Transforms.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
@@ -196,32 +195,9 @@ void Fill(Buffer*& buffer, const void* data, size_t bytes) {
     buffer->Unlock();
 }
 
-// The copies' vertex program: copy k's three world rows are registers
-// 13 + 4k to 15 + 4k and its colour 16 + 4k; c0 to c3 hold the view and
-// projection (columns), c12 (1020, 1, 0, 0); the slot arrives as the blue
-// byte of a colour (slot / 255, so 1020 times it is 4 slot).
-constexpr char CopyShader[] =
-    "vs_1_1\n"
-    "dcl_position v0\n"
-    "dcl_blendindices v1\n"
-    "dcl_normal v2\n"
-    "dcl_texcoord v3\n"
-    "mul r0.x, v1.z, c12.x\n"
-    "mov a0.x, r0.x\n"
-    "mov r1.xyz, v0.xyz\n"
-    "mov r1.w, c12.y\n"
-    "dp4 r2.x, r1, c[a0.x + 13]\n"
-    "dp4 r2.y, r1, c[a0.x + 14]\n"
-    "dp4 r2.z, r1, c[a0.x + 15]\n"
-    "mov r2.w, c12.y\n"
-    "dp4 oPos.x, r2, c0\n"
-    "dp4 oPos.y, r2, c1\n"
-    "dp4 oPos.z, r2, c2\n"
-    "dp4 oPos.w, r2, c3\n"
-    "mov oD0, c[a0.x + 16]\n"
-    "mov oT0.xy, v3\n";
-
-void CreateCopyShader(SOrnamentalBatch& batch) {
+// The copies' vertex layout for the vertex shader of the batch's effect;
+// none where the device runs no vertex shaders.
+void CreateCopyDeclaration(SOrnamentalBatch& batch) {
     const D3D9::D3DCAPS9* caps = RwD3D9GetCaps();
     if (!caps || caps->VertexShaderVersion < D3D9::D3DVS_VERSION(1, 1))
         return;
@@ -231,48 +207,20 @@ void CreateCopyShader(SOrnamentalBatch& batch) {
         {0, 16, D3D9::D3DDECLTYPE_FLOAT3, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_NORMAL, 0},
         {0, 28, D3D9::D3DDECLTYPE_FLOAT2, D3D9::D3DDECLMETHOD_DEFAULT, D3D9::D3DDECLUSAGE_TEXCOORD, 0},
         D3D9::D3DDECL_END()};
-    D3DX9::ID3DXBuffer* code = nullptr;
-    D3DX9::ID3DXBuffer* errors = nullptr;
-    const bool assembled = D3D9::SUCCEEDED(D3DX9::D3DXAssembleShader(CopyShader, sizeof CopyShader - 1, nullptr,
-                                                                     nullptr, 0, &code, &errors)) &&
-                           code;
-    if (errors) {
-        QN::Log("Ornamental items: %s\n", static_cast<const char*>(errors->GetBufferPointer()));
-        errors->Release();
+    if (!RwD3D9CreateVertexDeclarationCached(Elements, &batch.declaration)) {
+        batch.declaration = nullptr;
+        QN::Log("Ornamental items: the copies' vertex declaration could not be made; they are drawn without it\n");
     }
-    const bool made = assembled &&
-                      RwD3D9CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()),
-                                               &batch.vertexShader) &&
-                      RwD3D9CreateVertexDeclarationCached(Elements, &batch.declaration);
-    if (code)
-        code->Release();
-    if (made)
-        return;
-    QN::Log("Ornamental items: the copies' vertex shader could not be made; they are drawn without it\n");
-    if (batch.vertexShader)
-        RwD3D9ReleaseObject(batch.vertexShader);
-    batch.vertexShader = nullptr;
-    if (batch.declaration)
-        RwD3D9ReleaseVertexDeclaration(batch.declaration);
-    batch.declaration = nullptr;
 }
 
-// The view and projection as the shader's four column registers, and its factors.
-void SetViewProjection() {
-    D3D9::D3DMATRIX view{}, projection{};
-    RwD3D9GetTransformCached(D3D9::D3DTS_VIEW, &view);
-    RwD3D9GetTransformCached(D3D9::D3DTS_PROJECTION, &projection);
-    float columns[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += view.m[r][k] * projection.m[k][c];
-            columns[c * 4 + r] = sum;
-        }
-    static constexpr float Factors[4] = {1020.0f, 1.0f, 0.0f, 0.0f};
-    RwD3D9GetDevice()->SetVertexShaderConstantF(0, columns, 4);
-    RwD3D9GetDevice()->SetVertexShaderConstantF(12, Factors, 1);
+// Whether the effect's current technique places the copies by a vertex shader of its own.
+bool EffectPlacesCopies(QNRw::CEffect& effect) {
+    D3DX9::ID3DXEffect* d3dx = effect.GetD3DXEffect();
+    if (!d3dx)
+        return false;
+    D3DX9::D3DXPASS_DESC pass;
+    return D3D9::SUCCEEDED(d3dx->GetPassDesc(d3dx->GetPass(d3dx->GetCurrentTechnique(), 0), &pass)) &&
+           pass.pVertexShaderFunction;
 }
 
 void CreateBuffers(SOrnamentalBatch& batch, const SScratch& scratch) {
@@ -290,7 +238,7 @@ void CreateBuffers(SOrnamentalBatch& batch, const SScratch& scratch) {
         batch.indexBuffer)
         Fill(batch.indexBuffer, scratch.indices.data(), indexBytes);
     if (batch.vertexBuffer && batch.indexBuffer)
-        CreateCopyShader(batch);
+        CreateCopyDeclaration(batch);
 }
 
 }  // namespace
@@ -343,9 +291,6 @@ void ReleaseOrnamentalBatch(SOrnamentalBatch& batch) {
     batch.models.clear();
     Release(batch.vertexBuffer);
     Release(batch.indexBuffer);
-    if (batch.vertexShader)
-        RwD3D9ReleaseObject(batch.vertexShader);
-    batch.vertexShader = nullptr;
     if (batch.declaration)
         RwD3D9ReleaseVertexDeclaration(batch.declaration);
     batch.declaration = nullptr;
@@ -358,21 +303,16 @@ bool BeginOrnamentalBatch(SOrnamentalBatch& batch) {
     QNRw::CEffect* effect = batch.effect.Get();
     if (!effect || !batch.vertexBuffer || !batch.indexBuffer || !effect->Begin())
         return false;
-    if (batch.vertexShader) {
+    if (batch.declaration && EffectPlacesCopies(*effect))
         RwD3D9SetVertexDeclarationCached(batch.declaration);
-        RwD3D9SetVertexShaderCached(batch.vertexShader);
-        SetViewProjection();
-    } else {
+    else
         RwD3D9SetFVFCached(OrnamentalFVF);
-    }
     RwD3D9SetStreamSourceCached(0, batch.vertexBuffer, 0, sizeof(SOrnamentalVertex));
     RwD3D9SetIndicesCached(batch.indexBuffer);
     return true;
 }
 
 void EndOrnamentalBatch(SOrnamentalBatch& batch) {
-    if (batch.vertexShader)
-        RwD3D9SetVertexShaderCached(nullptr);
     if (QNRw::CEffect* effect = batch.effect.Get())
         effect->End();
 }

@@ -14,7 +14,6 @@ namespace D3D9 {
 class IDirect3DIndexBuffer9;
 class IDirect3DVertexBuffer9;
 class IDirect3DVertexDeclaration9;
-class IDirect3DVertexShader9;
 }
 
 namespace QNRw {
@@ -81,9 +80,9 @@ struct SOrnamentalBatch {
     QN::TResourcePtr<QNRw::CEffect*> effect;
     D3D9::IDirect3DVertexBuffer9* vertexBuffer = nullptr;
     D3D9::IDirect3DIndexBuffer9* indexBuffer = nullptr;
-    // What places each copy by its constants; null where the device runs no
-    // vertex shaders (the copies are then drawn through the world transform).
-    D3D9::IDirect3DVertexShader9* vertexShader = nullptr;
+    // The copies' layout for the effect's vertex shader, which places each
+    // copy by its constants; null where the device runs no vertex shaders.
+    // A batch whose effect has no vertex shader sets the vertex format.
     D3D9::IDirect3DVertexDeclaration9* declaration = nullptr;
     std::vector<uint32_t> entityTypes;
     std::vector<SOrnamentalKind> kinds;

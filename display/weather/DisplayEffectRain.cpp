@@ -2,10 +2,10 @@
 
 #include "core/ClassFactory.h"
 #include "core/Log.h"
+#include "display/props/WeatherEffectProps.h"
 #include "display/weather/WeatherBlendStates.h"
 #include "display/weather/WeatherRandom.h"
 #include "logic/interfaces/EffectDisplay.h"
-#include "logic/interfaces/WeatherEffectProps.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"

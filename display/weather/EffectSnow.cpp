@@ -2,15 +2,15 @@
 
 #include "core/ClassFactory.h"
 #include "core/Log.h"
+#include "display/props/WeatherEffectProps.h"
 #include "display/weather/WeatherBlendStates.h"
 #include "logic/interfaces/EffectDisplay.h"
-#include "logic/interfaces/WeatherEffectProps.h"
+#include "render/core/RpGeometry.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwRenderStateValues.h"
 #include "render/ext/Engine.h"
 #include "render/world/objects/RpAtomic.h"
-#include "render/core/RpGeometry.h"
 #include "render/world/objects/RpMaterial.h"
 #include "render/world/ptank/RpPTank.h"
 
@@ -152,6 +152,12 @@ void CEffectSnow::Update(int32_t, float time) {
     const float dt = std::min(time - m_lastTime, MaxStep);
     m_lastTime = time;
     ResizeFlakes(target, dt);
+    if (m_flakes.empty() && HasEnded(time)) {
+        // Nothing shows and nothing will until the weather changes: no wind to solve.
+        m_flowTime = 0.0f;
+        WriteTank();
+        return;
+    }
     // 5. The wind, every flow step.
     StepWind(dt);
     // 6.-7. The flakes fall and drift; the tank shows them.
@@ -159,12 +165,22 @@ void CEffectSnow::Update(int32_t, float time) {
     WriteTank();
 }
 
-int32_t CEffectSnow::TargetCount(float time) const {
-    uint32_t startTurn = 0;
-    int32_t duration = -1;
+CEffectSnow::STiming CEffectSnow::ReadTiming() const {
+    STiming timing;
     EGL::C2DVector position;
     if (m_source)
-        m_source->GetDisplayTimeAndPosition(startTurn, duration, position);
+        m_source->GetDisplayTimeAndPosition(timing.startTurn, timing.duration, position);
+    return timing;
+}
+
+bool CEffectSnow::HasEnded(float time) const {
+    const STiming timing = ReadTiming();
+    const float elapsed = time - static_cast<float>(timing.startTurn) * TurnSeconds;
+    return timing.duration >= 0 && elapsed >= static_cast<float>(timing.duration) * TurnSeconds;
+}
+
+int32_t CEffectSnow::TargetCount(float time) const {
+    const auto [startTurn, duration] = ReadTiming();
     const float elapsed = time - static_cast<float>(startTurn) * TurnSeconds;
     const float active = duration >= 0 ? std::min(elapsed, static_cast<float>(duration) * TurnSeconds) : elapsed;
     const int32_t born = ClampCount(std::trunc(static_cast<float>(m_props->newParticlesPerSecond) * active), m_maxFlakes);

@@ -21,8 +21,8 @@ class CEffectSnowProps;
 // more carries no flake along); the first update only keeps the time; the
 // flake count follows the effect's start and duration, changing by at most
 // trunc(rate x dt) + 1 per update; the wind is solved every
-// "FlowSimulationDeltaTime" seconds; the flakes fall and drift (dt at most
-// 1 s), a flake below the cylinder starts again at its top, one leaving the
+// "FlowSimulationDeltaTime" seconds (not once the snow has ended and its
+// last flake is gone); the flakes fall and drift (dt at most 1 s), a flake below the cylinder starts again at its top, one leaving the
 // side comes back on the other. The flakes are drawn from one particle tank
 // updated in place. Random numbers come from the effect's own generator,
 // seed 0 at start, so two snows shown alike fall alike.
@@ -64,6 +64,13 @@ private:
     int32_t RandomCell();
     void Spawn(SFlake& flake);
     void CreateTank();
+    struct STiming {
+        uint32_t startTurn = 0;
+        int32_t duration = -1;
+    };
+    STiming ReadTiming() const;
+    // The effect's duration has passed (or it is off): no flake is born any more.
+    bool HasEnded(float time) const;
     int32_t TargetCount(float time) const;
     void ResizeFlakes(int32_t target, float dt);
     void StepWind(float dt);

@@ -83,7 +83,10 @@ bool CButtonHelper::OnEvent(uint32_t widgetId, uint32_t group, const QN::CEvent&
         }
         return true;
     case EventBecameCurrent:
-        m_state = m_disabled ? Disabled : m_highLighted ? HighLighted : MouseOver;
+        // A press that came with no move before it reaches the button before
+        // the button becomes current: it stays a press, so its release clicks.
+        if (m_state != Pressed)
+            m_state = m_disabled ? Disabled : m_highLighted ? HighLighted : MouseOver;
         return false;
     case EventLeftCurrent:
         m_state = m_disabled ? Disabled : m_highLighted ? HighLighted : Normal;

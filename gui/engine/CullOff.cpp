@@ -2,20 +2,15 @@
 
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <cstdint>
 
 namespace EGUIX {
 
-namespace {
-
-constexpr uint32_t CullNone = 1;
-
-}  // namespace
-
-CCullOff::CCullOff() : m_saved(CullNone) {
+CCullOff::CCullOff() : m_saved(rwCULLMODECULLNONE) {
     RwRenderStateGet(rwRENDERSTATECULLMODE, &m_saved);
-    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t(CullNone)));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t(rwCULLMODECULLNONE)));
 }
 
 CCullOff::~CCullOff() {

@@ -10,6 +10,7 @@
 #include "gui/engine/TextMarkup.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* DefaultFontFile = "data\\menu\\fonts\\verdana10.met";
 constexpr size_t LineBufferSize = 2048;
-constexpr uint32_t FilterLinear = 2;
 
 // The pen of one RenderText call, in the toolkit's units (y up, the screen 1 high).
 struct CPen {
@@ -186,7 +186,7 @@ bool CRenderer::RenderText(const char* text, uint32_t fontId, bool scaled, float
     pen.rightEdge = rightEdge * unitsWide / 1024.0f;
 
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
-    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void*>(uintptr_t(FilterLinear)));
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void*>(uintptr_t(rwFILTERLINEAR)));
     if (Engine2DFontIsFlag1(font)) {
         const uint16_t blank[] = {' ', 0};
         pen.blank = pen.Width(blank);

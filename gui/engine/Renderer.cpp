@@ -28,10 +28,6 @@ constexpr float DesignWidth = 1024.0f;
 constexpr float DesignHeight = 768.0f;
 // 1/768 as a float, as the vertical scale has always been computed.
 constexpr float InverseDesignHeight = 0.0013020834f;
-constexpr uint32_t FilterPoint = 1;
-constexpr uint32_t FilterLinear = 2;
-constexpr uint32_t MipFilterNone = 0;
-constexpr uint32_t AddressClamp = 3;
 
 void* Word(uint32_t value) {
     return reinterpret_cast<void*>(uintptr_t(value));
@@ -87,7 +83,7 @@ void CRenderer::ReadScreenSize() {
         m_screenWidth = float(raster->width);
         m_screenHeight = float(raster->height);
     }
-    m_textureFilter = m_screenWidth <= DesignWidth ? FilterPoint : FilterLinear;
+    m_textureFilter = m_screenWidth <= DesignWidth ? D3D9::D3DTEXF_POINT : D3D9::D3DTEXF_LINEAR;
 }
 
 float CRenderer::ScaleX(float x) const {
@@ -121,6 +117,10 @@ bool CRenderer::BeginFrame() {
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(0));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, Word(0));
     RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 1);
+    // The quads clamp their textures; what the world draws next frame without
+    // choosing an addressing of its own gets what it had before the GUI.
+    RwD3D9GetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, &m_addressing[0]);
+    RwD3D9GetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, &m_addressing[1]);
     ReadScreenSize();
     return true;
 }
@@ -130,6 +130,8 @@ void CRenderer::EndFrame() {
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Word(1));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, Word(1));
     RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 0);
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, m_addressing[0]);
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, m_addressing[1]);
 }
 
 bool CRenderer::DrawQuad(RwTexture* texture, const CRectangle& uv, uint32_t color, bool scaled,
@@ -151,9 +153,9 @@ bool CRenderer::DrawQuad(RwTexture* texture, const CRectangle& uv, uint32_t colo
     };
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture ? texture->raster : nullptr);
     CCullOff cull;
-    SetSampler(m_textureFilter, MipFilterNone);
-    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, AddressClamp);
-    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, AddressClamp);
+    SetSampler(m_textureFilter, D3D9::D3DTEXF_NONE);
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, D3D9::D3DTADDRESS_CLAMP);
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, D3D9::D3DTADDRESS_CLAMP);
     return RwIm2DRenderPrimitive(RwPrimTypeTriStrip, vertices, 4) != 0;
 }
 
@@ -187,7 +189,7 @@ bool CRenderer::RenderLine(const CColor& color, bool scaled, float x1, float y1,
                                 Vertex(x2, y2, color.Packed(), 0.0f, 0.0f)};
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
     CCullOff cull;
-    SetSampler(FilterLinear, FilterLinear);
+    SetSampler(D3D9::D3DTEXF_LINEAR, D3D9::D3DTEXF_LINEAR);
     return RwIm2DRenderPrimitive(RwPrimTypeLineList, vertices, 2) != 0;
 }
 

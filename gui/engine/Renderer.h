@@ -104,6 +104,8 @@ private:
     RwCamera* m_camera = nullptr;
     bool m_toolkitOpen = false;
     bool m_inFrame = false;
+    // Stage 0's texture addressing (u, v) when the frame began, given back at its end.
+    uint32_t m_addressing[2] = {};
     float m_layerDepth = 0.0f;
     float m_screenWidth = 1024.0f;
     float m_screenHeight = 768.0f;

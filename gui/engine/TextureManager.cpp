@@ -2,6 +2,7 @@
 
 #include "render/core/RwImage.h"
 #include "render/core/RwTexture.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <cctype>
 #include <string>
@@ -13,8 +14,6 @@ namespace {
 CTextureManager* g_textures = nullptr;
 
 constexpr uint32_t GrowthBeyondId = 51;
-// Byte 0 linear filter, byte 1 clamp in u and v.
-constexpr uint32_t LinearClamped = 0x3302;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     size_t i = 0;
@@ -64,7 +63,8 @@ RwTexture* ReadGuiTexture(const char* fileName) {
     else
         texture = ReadWithPath(WithoutExtension(fileName).c_str(), "");
     if (texture)
-        texture->filterAddressing = LinearClamped;
+        texture->filterAddressing =
+            RwTextureFilterAddressing(rwFILTERLINEAR, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSCLAMP);
     return texture;
 }
 

@@ -9,14 +9,12 @@
 #include "render/core/RwTexture.h"
 #include "render/core/d3d9/RwD3D9Im2D.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
+#include "render/core/d3d9/RwRenderStateValues.h"
 
 #include <cstring>
 
 namespace GGUI {
 namespace {
-
-constexpr uint32_t FilterLinear = 2;
-constexpr uint32_t AddressClamp = 3;
 
 class CEngineCanvas final : public IMiniMapCanvas {
 public:
@@ -27,7 +25,7 @@ public:
             return nullptr;
         RwTexture* texture = RwTextureRead(name, nullptr);
         if (texture)
-            texture->filterAddressing = FilterLinear | (AddressClamp | AddressClamp << 4) << 8;
+            texture->filterAddressing = RwTextureFilterAddressing(rwFILTERLINEAR, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSCLAMP);
         return texture;
     }
 
@@ -43,7 +41,7 @@ public:
             RwRasterDestroy(raster);
             return nullptr;
         }
-        texture->filterAddressing = FilterLinear | (AddressClamp | AddressClamp << 4) << 8;
+        texture->filterAddressing = RwTextureFilterAddressing(rwFILTERLINEAR, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSCLAMP);
         return texture;
     }
 

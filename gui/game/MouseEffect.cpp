@@ -5,6 +5,7 @@
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
 #include "gui/engine/TextureManager.h"
+#include "platform/devices/d3d9/Types.h"
 #include "render/core/RwEngine.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint32_t AtlasColumns = 8;
 constexpr uint32_t AtlasRows = 4;
-// Direct3D render states and values of the effect's drawing.
-constexpr uint32_t CullModeState = 22;
-constexpr uint32_t CullNone = 1;
-constexpr uint32_t AlphaBlendState = 27;
 
 class CClumpMouseEffectModel final : public IMouseEffectModel {
 public:
@@ -51,11 +48,11 @@ public:
 
     void Render() override {
         uint32_t cullMode = 0;
-        RwD3D9GetRenderStateCached(CullModeState, &cullMode);
-        RwD3D9SetRenderStateCached(CullModeState, CullNone);
-        RwD3D9SetRenderStateCached(AlphaBlendState, 1);
+        RwD3D9GetRenderStateCached(D3D9::D3DRS_CULLMODE, &cullMode);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_CULLMODE, D3D9::D3DCULL_NONE);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_ALPHABLENDENABLE, 1);
         RpClumpForAllAtomics(m_clump, &RenderAtomic, nullptr);
-        RwD3D9SetRenderStateCached(CullModeState, cullMode);
+        RwD3D9SetRenderStateCached(D3D9::D3DRS_CULLMODE, cullMode);
     }
 
 private:

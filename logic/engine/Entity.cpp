@@ -21,6 +21,7 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
 #include "script/ScriptRun.h"
 
 #include <algorithm>
@@ -619,7 +620,7 @@ void CGLEEntity::CopyStateFrom(CGLEEntity& other) {
 }
 
 void CGLEEntity::PostFeedbackEventSimple(uint32_t a, uint32_t b) {
-    CFeedbackEventSimple feedback(EventId::FeedbackSimple);
+    CFeedbackEventSimple feedback(FeedbackEvents::Simple);
     feedback.playerId = m_player;
     feedback.entityId = m_id;
     feedback.value1 = a;

@@ -10,8 +10,8 @@
 #include "core/XmlSerializer.h"
 #include "logic/engine/BehaviorProps.h"
 #include "logic/engine/EntityProps.h"
-#include "logic/glue/BuildingBanners.h"
 #include "logic/glue/TypeList.h"
+#include "logic/interfaces/DisplayPropsReader.h"
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/StaticCategoryIDs.h"
 
@@ -55,6 +55,16 @@ uint32_t PriorityOf(uint32_t behaviorClass) {
     return behavior ? static_cast<uint32_t>(behavior->GetPriority()) : 0;
 }
 
+// The display's reader of its own files; null in a program without the display.
+std::unique_ptr<IDisplayPropsReader> MakeDisplayPropsReader() {
+    std::unique_ptr<QN::IObject> object(QN::GetClassFactory()->CreateObject(IDisplayPropsReader::ClassId));
+    if (auto* reader = dynamic_cast<IDisplayPropsReader*>(object.get())) {
+        object.release();
+        return std::unique_ptr<IDisplayPropsReader>(reader);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CEntitiesPropsMgr::CEntitiesPropsMgr()
@@ -70,9 +80,11 @@ CEntitiesPropsMgr::CEntitiesPropsMgr()
       m_upgradeCategoryIds(&PublishGlue<EGlueIDTable::UpgradeCategories>),
       m_blessCategoryIds(&PublishGlue<EGlueIDTable::BlessCategories>),
       m_bannerStatusIds(&PublishGlue<EGlueIDTable::BuildingBannerStatus>),
-      m_armorClassIds(&PublishGlue<EGlueIDTable::ArmorClasses>) {
+      m_armorClassIds(&PublishGlue<EGlueIDTable::ArmorClasses>),
+      m_displayReader(MakeDisplayPropsReader()) {
     m_categoryIds.Reset(GGL::CreateEntityCategoryIDManager());
-    m_bannerStatusIds.Reset(CreateBuildingBannerStatusIDs());
+    if (m_displayReader)
+        m_bannerStatusIds.Reset(m_displayReader->CreateBuildingBannerStatusIDs());
     m_armorClassIds.Reset(GGL::CreateArmorClassIDManager());
 }
 
@@ -97,7 +109,8 @@ void CEntitiesPropsMgr::LoadIDLists() {
 }
 
 void CEntitiesPropsMgr::LoadTypes() {
-    m_banners.reset(LoadBuildingBanners(m_bannerStatusIds.get(), m_modelIds.get()));
+    if (m_displayReader)
+        m_banners.reset(m_displayReader->LoadBuildingBanners(m_bannerStatusIds.get(), m_modelIds.get()));
     // The display behaviours' "Banner" fields name the kinds (lookup only).
     SetGlueIDTable(EGlueIDTable::BuildingBanners,
                    m_banners ? const_cast<QN::IIDManager*>(m_banners->GetGroupManager()) : nullptr);

@@ -16,6 +16,8 @@ class CGLEEntitiesProps;
 
 namespace GGlue {
 
+class IDisplayPropsReader;
+
 // The entity types: their id managers, the logic table the engine logic
 // reads, the display table and the per-type records. Types are numbered by
 // "Entities.xml"; each has its own file "Data\Config\Entities\<name>.xml".
@@ -74,6 +76,7 @@ private:
     CPublishedIDs m_blessCategoryIds;
     CPublishedIDs m_bannerStatusIds;
     CPublishedIDs m_armorClassIds;
+    std::unique_ptr<IDisplayPropsReader> m_displayReader;
     QN::TReleasePtr<QN::IIDGroupsEx> m_banners;
     std::unique_ptr<EGL::CGLEEntitiesProps> m_logic;
     CEntitiesDisplayTable m_display;

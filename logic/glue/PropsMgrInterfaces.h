@@ -57,7 +57,8 @@ public:
     virtual QN::IIDManager* GetModelIDManager2() const { return GetModelIDManager(); }
     virtual QN::IIDManager* GetAnimationIDManager() const = 0;
     virtual QN::IIDManager* GetDisplayIDManager() const = 0;
-    // The building banner table (kinds x states -> model ids); see BuildingBanners.h.
+    // The building banner table (kinds x states -> model ids), read by the
+    // display's reader (DisplayPropsReader.h); null without the display.
     virtual const QN::IIDGroups* GetBuildingBannersProps() const = 0;
     virtual EGL::CGLEEntitiesProps* GetLogicProps() const = 0;
     virtual const CEntitiesDisplayTable* GetDisplayProps() const = 0;

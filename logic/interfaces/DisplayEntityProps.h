@@ -7,7 +7,9 @@
 #include <vector>
 
 // The display side of an entity type as the type files give it; the display
-// reads these records, the entity database owns them.
+// reads these records, the entity database owns them. Their field tables and
+// class registrations are the display's (display/props/): the database makes
+// them through the class factory.
 namespace ED {
 
 // A display behaviour's order among the display behaviours of a type:

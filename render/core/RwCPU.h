@@ -15,16 +15,19 @@ struct RwCPUIDResult {
 
 using RwCPUIDFunction = RwCPUIDResult (*)(uint32_t leaf);
 
-// Null restores the processor's own CPUID.
+// Null restores the processor's own CPUID. The features are read again on
+// the next question.
 void RwCPUSetCPUIDFunction(RwCPUIDFunction function);
 
+// The features as last read (read once on the first question).
 bool RwCPUHasMMX();
 // Also true when only SSE2 is reported.
 bool RwCPUHasSSE();
 bool RwCPUHasSSE2();
 bool RwCPUHas3DNow();
 
-// The four features read at once.
+// Reads the four features from CPUID and keeps them for the questions
+// above; the driver does so when it opens.
 struct RwCPUFeatures {
     bool mmx;
     bool sse;

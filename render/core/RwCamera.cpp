@@ -268,6 +268,11 @@ RwCamera* RwCameraSetProjection(RwCamera* camera, int32_t projection) {
     return MarkFrame(camera);
 }
 
+RwCamera* RwCameraSyncView(RwCamera* camera) {
+    CameraSync(reinterpret_cast<RwObjectHasFrame*>(camera));
+    return camera;
+}
+
 RwCamera* RwCameraBeginUpdate(RwCamera* camera) {
     return camera->beginUpdate(camera);
 }

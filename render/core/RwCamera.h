@@ -95,6 +95,9 @@ RwCamera* RwCameraSetFarClipPlane(RwCamera* camera, float distance);
 // 1 or 2; another value raises 0x80000003 and answers null.
 RwCamera* RwCameraSetProjection(RwCamera* camera, int32_t projection);
 RwCamera* RwCameraBeginUpdate(RwCamera* camera);
+// Brings the view matrix and frustum up to date with the camera's frame now,
+// as a frame synchronisation does, without synchronising any other frame.
+RwCamera* RwCameraSyncView(RwCamera* camera);
 RwCamera* RwCameraEndUpdate(RwCamera* camera);
 RwCamera* RwCameraClear(RwCamera* camera, RwRGBA* colour, int32_t flags);
 // Presents the frame-buffer raster through the driver.

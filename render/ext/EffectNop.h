@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 namespace QNRw {
 

@@ -1,7 +1,7 @@
 #include "render/ext/EffectPipeline.h"
 
 #include "platform/devices/d3d9/D3D9.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwPipeline.h"
 #include "render/core/d3d9/RwD3D9DeviceCaches.h"

@@ -1,6 +1,6 @@
 #include "render/ext/EffectPipelineFFP.h"
 
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RwFrame.h"

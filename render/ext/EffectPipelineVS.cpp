@@ -1,7 +1,7 @@
 #include "render/ext/EffectPipelineVS.h"
 
 #include "platform/devices/d3dx9/D3DX9.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/RpGeometry.h"
 #include "render/core/RpMeshHeader.h"
 #include "render/core/RwFrame.h"

@@ -2,7 +2,7 @@
 
 #include "core/IDList.h"
 #include "platform/devices/d3d9/D3D9.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/core/RwImage.h"
 #include "render/ext/Effect.h"

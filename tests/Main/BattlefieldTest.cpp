@@ -29,9 +29,9 @@ constexpr int32_t LastTurn = 3000;
 
 class Battlefield : public QNTest::GreenvaleGame {
 protected:
-    void StartBattle() {
+    void StartBattle(int unitsPerSide = UnitsPerSide) {
         ASSERT_NE(Start(), nullptr);
-        lua_pushnumber(m_script, UnitsPerSide);
+        lua_pushnumber(m_script, unitsPerSide);
         lua_setglobal(m_script, "Battle_UnitsPerSide");
         ASSERT_TRUE(m_logic->LoadMap("Maps\\SinglePlayer\\Battlefield"));
     }
@@ -67,6 +67,14 @@ protected:
             }
         }
         return {fallen, all};
+    }
+    // The player's units (leaders and soldiers).
+    static int Units(int player) {
+        int count = 0;
+        EGL::CPlayerEntityIterator it(player, 0);
+        while (it.Next())
+            count += GGL::CDorvain::FromEntity(it.Current()) ? 1 : 0;
+        return count;
     }
     // The player's soldiers that answer a leader.
     static int SoldiersInGroups(int player) {
@@ -117,6 +125,18 @@ TEST_F(Battlefield, SmallArmiesFightToTheEndAlikeTwiceAndAcrossASave) {
     EXPECT_EQ(RunTo(LastTurn), straight);
     EXPECT_EQ(Global("Battle_Winner"), winner);
     EXPECT_EQ(m_logic->GetTurn(), endTurn);
+}
+
+// The biggest armies stand on open grass: no unit is lost to the woods in
+// the north and south or the map's edges before the armies meet.
+TEST_F(Battlefield, TwoThousandASideAllStandInTheOpen) {
+    StartBattle(2000);
+    EXPECT_EQ(Units(1), 2000);
+    EXPECT_EQ(Units(2), 2000);
+    while (m_logic->GetTurn() < 30)
+        m_logic->Tick();
+    EXPECT_EQ(Units(1), 2000);
+    EXPECT_EQ(Units(2), 2000);
 }
 
 // The reorder's search of the nearest enemy leader through cells answers as

@@ -45,6 +45,8 @@ TEST(DisplayStatisticsRun, DbgDumpLoopCountersLogsTheLast64FramesOldestFirst) {
         Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, 'Test_EverySecond', 1)
     )");
     CGameProcess game(home.Path());
+    // Frames are drawn only where someone sees them: these are dumped.
+    game.SetEnv("QN_D3D9_FRAME_DUMP", (home.Path() / "frames").string());
     game.SetEnv("QN_QUIT_AFTER_TURNS", "25");
     game.SetArgs({"-MAP:Greenvale", "-AUTOSHUTDOWN:60"});
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));

@@ -67,9 +67,11 @@ public:
     void Update(int32_t turn, float, float) override { Record("display.update " + std::to_string(turn)); }
     void Render() override { Record("display.render"); }
     void Present() override { Record("display.present"); }
+    void SetFramesSeen(bool seen) override { m_seen = seen; }
     void RefreshDebugStatistics() override {}
     const char* GetDebugLine() const override { return "display line"; }
     void GetListener(float position[3], float first[3], float second[3]) const override;
+    bool m_seen = true;  // as last set
 };
 
 class CFakeCamera : public Framework::ICameraHandler {

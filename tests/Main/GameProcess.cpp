@@ -98,4 +98,22 @@ std::string CGameProcess::Stderr() const {
     return ReadFile(m_home / "stderr.txt");
 }
 
+std::string CGameProcess::Log() const {
+    std::error_code error;
+    const std::filesystem::path logs = m_home / "docs" / "THE DORVAINS - Ashgrove" / "Temp" / "Logs" / "Game";
+    for (const auto& entry : std::filesystem::directory_iterator(logs, error))
+        return ReadFile(entry.path());
+    return std::string();
+}
+
+bool CGameProcess::WaitForLog(const std::string& text, double seconds) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 }  // namespace QNTest

@@ -27,6 +27,10 @@ public:
     int Wait(double seconds = 60.0);
     void Signal(int signal);
     std::string Stderr() const;
+    // The game's log in the user folder below the home; empty while there is none.
+    std::string Log() const;
+    // Waits up to `seconds` for the log to hold `text`.
+    bool WaitForLog(const std::string& text, double seconds) const;
 
 private:
     std::filesystem::path m_home;

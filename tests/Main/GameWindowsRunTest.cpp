@@ -5,20 +5,12 @@
 // asks the menu's video panel for "..\x", which opens nothing, and shows the
 // statistics window: the serfs chart, then the score table; a frame of each
 // is compared with its golden picture.
-#include "Main/FrameDumps.h"
-#include "Main/GDB.h"
-#include "Main/GDBFile.h"
-#include "Main/GameProcess.h"
-#include "Main/GuiReplayWriter.h"
+#include "Main/GuiReplayRun.h"
 #include "core/InputEvent.h"
 #include "support/Image.h"
-#include "support/Paths.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,11 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
 using QNTest::SGuiInput;
 
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
 constexpr uint32_t KeyEnter = 13;
 constexpr uint32_t KeyF10 = 121;
 constexpr int Turns = 80;
@@ -83,34 +72,8 @@ end
 Trigger.RequestTrigger(Events.LOGIC_EVENT_EVERY_SECOND, nil, "Test_EverySecond", 1)
 )";
 
-fs::path UserFolder(const QNTest::TempDir& home) {
-    return home.Path() / "docs" / "THE DORVAINS - Ashgrove";
-}
-
-std::string LogOf(const QNTest::TempDir& home) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(UserFolder(home) / "Temp" / "Logs" / "Game", error))
-        return QNTest::ReadFile(entry.path());
-    return std::string();
-}
-
-std::vector<fs::path> Frames(const fs::path& folder) {
-    std::vector<fs::path> frames;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".png")
-            frames.push_back(entry.path());
-    std::sort(frames.begin(), frames.end());
-    return frames;
-}
-
 QNTest::Image Crop(const QNTest::Image& frame, const SArea& area) {
-    QNTest::Image part;
-    part.width = area.w;
-    part.height = area.h;
-    for (uint32_t y = area.y; y < area.y + area.h; ++y)
-        part.rgba.insert(part.rgba.end(), frame.At(area.x, y), frame.At(area.x, y) + 4 * area.w);
-    return part;
+    return QNTest::Crop(frame, int32_t(area.x), int32_t(area.y), int32_t(area.w), int32_t(area.h));
 }
 
 // Whether the score heads are written: bright text pixels in their row.
@@ -125,65 +88,35 @@ bool ShowsScoreHeads(const QNTest::Image& frame) {
     return bright > 20;
 }
 
-void ExpectGolden(const QNTest::Image& picture, const char* name) {
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / (std::string(name) + ".png");
-    if (std::getenv("QN_WRITE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(QNTest::WritePng(golden, picture));
-    }
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(picture, expected, 2, name));
-}
-
 // One run for every check.
 TEST(GameWindowsRunOpenGl, TheSaveNameReachesItsCallbackTheVideoPathIsRefusedTheStatisticsMatchTheirGoldens) {
-    QNTest::TempDir home;
-    QNTest::TempDir frames;
-    const fs::path user = UserFolder(home);
-    fs::create_directories(user / "Script");
-    fs::create_directories(user / "Data");
-    fs::create_directories(user / "Temp" / "Replays");
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
-
+    QNTest::CGuiReplayRun run(Turns, UserScript);
+    run.DrawOnOpenGl();
     std::vector<SGuiInput> inputs = {{2.0, QN::EventKeyDown, KeyF10, 0, 0}, {2.1, QN::EventKeyUp, KeyF10, 0, 0}};
     const std::vector<SGuiInput> typed = QNTest::TypeText(2.5, "Keep1");
     inputs.insert(inputs.end(), typed.begin(), typed.end());
     inputs.push_back({3.5, QN::EventKeyDown, KeyEnter, 0, 0});
     inputs.push_back({3.6, QN::EventKeyUp, KeyEnter, 0, 0});
-    const std::string replay =
-        QNTest::WriteGuiReplay(user / "Temp" / "Replays", "Greenvale", 0, ScreenWidth, ScreenHeight, inputs);
-    ASSERT_FALSE(replay.empty());
-
-    CGameProcess game(home.Path());
-    game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(Turns));
-    game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    game.SetEnv("LP_NUM_THREADS", "0");
-    game.SetArgs({"-GUIREPLAY:" + replay, "-TICKRATE:50", "-AUTOSHUTDOWN:300"});
-    ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-    ASSERT_EQ(game.Wait(600.0), 0) << game.Stderr();
-    const std::string log = LogOf(home);
-    GDB::CList notes;
-    GDB::LoadFile(notes, (user / "Data" / "GDB.bin").string().c_str());
-    ASSERT_GE(notes.GetValueByPath("Test\\LastSecond"), 7.0f) << log;
+    run.RunGuiReplay(inputs);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string log = run.Log();
+    ASSERT_GE(run.Value("Test\\LastSecond"), 7.0f) << log;
 
     // F10, the name and Enter: the callback got the name and saved the game under it.
-    EXPECT_EQ(notes.GetStringByPath("Test\\Name"), "Keep1") << log;
-    EXPECT_TRUE(fs::is_directory(user / "SaveGames" / "Keep1")) << log;
+    EXPECT_EQ(run.String("Test\\Name"), "Keep1") << log;
+    EXPECT_TRUE(fs::is_directory(run.SaveFolder("Keep1"))) << log;
 
     // The video panel refused the path and loaded nothing.
     EXPECT_NE(log.find("StartVideoPlayback: \"..\\x\" is no path within the data."), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot be loaded"), std::string::npos) << log;
 
     // The last frame shows the scores; the last one before the score heads the serfs chart.
-    const std::vector<fs::path> dumped = Frames(frames.Path());
+    const std::vector<fs::path> dumped = run.Frames();
     ASSERT_FALSE(dumped.empty()) << "no frames were dumped\n" << log;
     QNTest::Image scores;
     ASSERT_TRUE(QNTest::ReadPng(dumped.back(), scores));
-    ASSERT_EQ(scores.width, static_cast<uint32_t>(ScreenWidth));
-    ASSERT_EQ(scores.height, static_cast<uint32_t>(ScreenHeight));
+    ASSERT_EQ(scores.width, static_cast<uint32_t>(QNTest::GuiReplayScreenWidth));
+    ASSERT_EQ(scores.height, static_cast<uint32_t>(QNTest::GuiReplayScreenHeight));
     ASSERT_TRUE(ShowsScoreHeads(scores));
     QNTest::Image chart;
     bool found = false;
@@ -192,8 +125,8 @@ TEST(GameWindowsRunOpenGl, TheSaveNameReachesItsCallbackTheVideoPathIsRefusedThe
         found = !ShowsScoreHeads(chart);
     }
     ASSERT_TRUE(found) << "no frame shows the serfs chart";
-    ExpectGolden(Crop(chart, StatisticsArea), "statistics_serfs");
-    ExpectGolden(Crop(scores, StatisticsArea), "statistics_scores");
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(Crop(chart, StatisticsArea), "statistics_serfs"));
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(Crop(scores, StatisticsArea), "statistics_scores"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lines in the GUI's default font; the frames dumped on the OpenGL device
 // hold white text in their rows from x = 12, y = 66, which a run without it
 // does not.
+#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "core/Log.h"
 #include "platform/os/win32/SystemInfo.h"
@@ -34,11 +35,7 @@ int WhitePixelsOfTheLastFrame(bool showFps) {
     home.WriteFile("reg/LocalMachine.reg", DevelopmentRegistry());
     home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", showFps ? "Game.ShowFPS(1)\n" : "\n");
     QNTest::CGameProcess game(home.Path());
-    game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    game.SetEnv("LSAN_OPTIONS",
-                "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string());
-    game.SetEnv("LP_NUM_THREADS", "0");
+    QNTest::DrawOnOpenGl(game, frames.Path());
     game.SetArgs({"-MAP:Greenvale", "-AUTOSHUTDOWN:3"});
     if (!game.Start(QNTest::CGameProcess::Executable(),
                     QNTest::CGameProcess::Executable().parent_path().parent_path()) ||

@@ -69,10 +69,7 @@ void CGuiReplayRun::SetFlag(const std::string& path, float value) {
 
 void CGuiReplayRun::DrawOnOpenGl() {
     m_frames = std::make_unique<TempDir>();
-    SetEnv("QN_D3D9_BACKEND", "opengl");
-    SetEnv("QN_D3D9_FRAME_DUMP", m_frames->Path().string());
-    SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());
-    SetEnv("LP_NUM_THREADS", "0");
+    QNTest::DrawOnOpenGl(m_game, m_frames->Path());
 }
 
 void CGuiReplayRun::Start(std::vector<std::string> args) {
@@ -133,6 +130,17 @@ bool CGuiReplayRun::LastFrame(Image& frame) const {
     return !last.empty() && ReadPng(last, frame);
 }
 
+std::vector<fs::path> CGuiReplayRun::Frames() const {
+    std::vector<fs::path> frames;
+    std::error_code error;
+    if (m_frames)
+        for (const auto& entry : fs::directory_iterator(m_frames->Path(), error))
+            if (entry.path().extension() == ".png")
+                frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
 int CGuiReplayRun::LastSecond() const {
     return static_cast<int>(Value("Test\\LastSecond"));
 }
@@ -145,8 +153,12 @@ float CGuiReplayRun::Value(int second, const std::string& name) const {
     return Value("Test\\S" + std::to_string(second) + "\\" + name);
 }
 
+std::string CGuiReplayRun::String(const std::string& path) const {
+    return m_notes->GetStringByPath(path.c_str());
+}
+
 std::string CGuiReplayRun::String(int second, const std::string& name) const {
-    return m_notes->GetStringByPath(("Test\\S" + std::to_string(second) + "\\" + name).c_str());
+    return String("Test\\S" + std::to_string(second) + "\\" + name);
 }
 
 SNotedPoint CGuiReplayRun::Point(int second, const std::string& name) const {

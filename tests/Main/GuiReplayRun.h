@@ -78,12 +78,15 @@ public:
     std::filesystem::path Replay() const;
     // The newest frame dumped on OpenGL; false when there is none.
     bool LastFrame(Image& frame) const;
+    // Every frame dumped on OpenGL, oldest first.
+    std::vector<std::filesystem::path> Frames() const;
 
     // Notes by game second s under "Test\S<s>\<name>"; "Test\LastSecond" is
     // the last second noted.
     int LastSecond() const;
     float Value(const std::string& path) const;
     float Value(int second, const std::string& name) const;
+    std::string String(const std::string& path) const;
     std::string String(int second, const std::string& name) const;
     SNotedPoint Point(int second, const std::string& name) const;
 

@@ -60,6 +60,8 @@ protected:
         L = EScr::CreateLuaState(nullptr, false);
         EScr::RunString(L, RecordingTables, "test");
         EScr::LoadScriptFile(L, "Data\\Script\\XLocalScript.lua");
+        // What the script's Script.Load runs in the game (the test's state has no "Script").
+        EScr::LoadScriptFile(L, "Data\\Script\\XVolumes.lua");
     }
     void TearDown() override { EScr::CloseLuaState(L); }
 

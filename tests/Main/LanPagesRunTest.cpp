@@ -5,9 +5,7 @@
 // and joins it; the host starts the game and both play it in lock step with
 // the same state every tenth turn, each machine's screen controlling its own
 // player. The menu's user script only reports what the page does.
-#include "Main/FrameDumps.h"
-#include "Main/GameProcess.h"
-#include "Main/XDisplay.h"
+#include "Main/WindowGame.h"
 #include "platform/os/win32/SystemInfo.h"
 #include "core/Log.h"
 #include "support/Paths.h"
@@ -17,22 +15,16 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using QNTest::CGameProcess;
-
-constexpr const char* UserFolderName = "docs/THE DORVAINS - Ashgrove";
-constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
 
 // Points of the 1024 x 768 window.
 struct Point {
@@ -86,70 +78,41 @@ std::map<int32_t, std::string> StatesOf(const fs::path& file) {
 
 class CWindowMachine {
 public:
-    CWindowMachine(int machine, uint16_t port, int turns) : m_display(m_home.Path() / "x") {
+    CWindowMachine(int machine, uint16_t port, int turns) {
         char key[16];
         std::snprintf(key, sizeof key, "%08x", QN::DevelopmentMachineKey(Win32::GetComputerName().c_str()));
-        m_home.WriteFile("reg/LocalMachine.reg",
+        m_game.WriteFile("reg/LocalMachine.reg",
                          std::string("[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
                                      "\"DefaultResolution\"=\"WINDOW\"\n\"DevelopmentMachine\"=dword:") +
                              key + "\n");
-        const std::string user = UserFolderName;
-        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", MenuReport);
-        m_home.WriteFile(user + "/Script/UserScript.lua", GameReport);
-        m_home.WriteFile(user + "/Data/NetConfig.xml", "<root><PellixGamePort>" + std::to_string(port) +
+        const std::string user = QNTest::CWindowGame::UserFolder();
+        m_game.WriteFile(user + "/Script/MainMenuUserScript.lua", MenuReport);
+        m_game.WriteFile(user + "/Script/UserScript.lua", GameReport);
+        m_game.WriteFile(user + "/Data/NetConfig.xml", "<root><PellixGamePort>" + std::to_string(port) +
                                                            "</PellixGamePort><PellixBroadcastPort>" +
                                                            std::to_string(port + 1) + "</PellixBroadcastPort></root>");
-        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
-        m_process.SetEnv("QN_NET_TIMEOUT_MS", "30000");
-        m_process.SetEnv("QN_STATE_DIGESTS", (m_home.Path() / "states.txt").string());
-        m_process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
-        m_process.SetEnv("SDL_VIDEODRIVER", "x11");
-        m_process.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-        m_process.SetArgs({"-AUTOSHUTDOWN:240"});
+        CGameProcess& process = m_game.Process();
+        process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        process.SetEnv("QN_NET_TIMEOUT_MS", "30000");
+        process.SetEnv("QN_STATE_DIGESTS", (m_game.Home() / "states.txt").string());
+        process.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(turns));
+        process.SetArgs({"-AUTOSHUTDOWN:240"});
     }
 
-    bool Start() {
-        if (!m_display.Start())
-            return false;
-        m_process.SetEnv("DISPLAY", m_display.Name());
-        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
-    }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
-    // Waits up to `seconds` for the log to hold `text`.
-    bool WaitForLog(const std::string& text, double seconds) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!Logged(text)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
-    // Clicks until the log holds `text`, at most `tries` times `seconds` apart.
+    bool Start() { return m_game.Start(); }
+    std::string Log() const { return m_game.Log(); }
+    bool WaitForLog(const std::string& text, double seconds) const { return m_game.WaitForLog(text, seconds); }
     bool ClickUntil(Point point, const std::string& text, int tries, double seconds) {
-        for (int i = 0; i < tries; ++i) {
-            m_display.ClickAt(WindowTitle, point.x, point.y);
-            if (WaitForLog(text, seconds))
-                return true;
-        }
-        return false;
+        return m_game.ClickUntil(point.x, point.y, text, tries, seconds);
     }
-    bool Click(Point point) { return m_display.ClickAt(WindowTitle, point.x, point.y); }
-    bool Type(const std::string& text) { return m_display.Type(WindowTitle, text, {"Return"}); }
-    int Wait(double seconds) { return m_process.Wait(seconds); }
-    std::string Stderr() const { return m_process.Stderr(); }
-    std::map<int32_t, std::string> States() const { return StatesOf(m_home.Path() / "states.txt"); }
+    bool Click(Point point) { return m_game.Click(point.x, point.y); }
+    bool Type(const std::string& text) { return m_game.Type(text); }
+    int Wait(double seconds) { return m_game.Wait(seconds); }
+    std::string Stderr() const { return m_game.Stderr(); }
+    std::map<int32_t, std::string> States() const { return StatesOf(m_game.Home() / "states.txt"); }
 
 private:
-    QNTest::TempDir m_home;
-    QNTest::CXDisplay m_display;
-    CGameProcess m_process{m_home.Path()};
+    QNTest::CWindowGame m_game;
 };
 
 TEST(LanPagesRun, OneHostsGreenvaleTheOtherFindsAndJoinsItAndBothPlayInLockStep) {

@@ -39,6 +39,8 @@ void MainMenuFixture::SetUp() {
     EScr::RunString(L, Tables().c_str(), "test");
     RegisterTables();
     EScr::LoadScriptFile(L, "Data\\Script\\XMainMenu.lua");
+    // What the script's Script.Load runs in the game (the test's state has no "Script").
+    EScr::LoadScriptFile(L, "Data\\Script\\XVolumes.lua");
     CEngine::Create(nullptr, L, "", Language());
     ASSERT_TRUE(CEngine::GetInstance()->LoadProject("Data\\Menu\\Projects\\MainMenu.xml", false));
     EScr::RunString(L, "LuaMainMenu.Init()", "test");

@@ -140,11 +140,8 @@ TEST_P(MainMenuRunOpenGl, DumpedFramesMatchTheGoldenFrameAndShowTheButtons) {
     QNTest::TempDir frames;
     WriteDevelopmentValues(home, screen.resolution);
     CGameProcess game(home.Path());
-    game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
+    QNTest::DrawOnOpenGl(game, frames.Path());
     game.SetEnv("QN_QUIT_AFTER_FRAMES", "3");
-    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    game.SetEnv("LP_NUM_THREADS", "0");
     ASSERT_TRUE(game.Start(CGameProcess::Executable(), GameFolder()));
     ASSERT_EQ(game.Wait(120.0), 0) << game.Stderr();
     const fs::path last = LastFrame(frames.Path());

@@ -121,12 +121,7 @@ public:
         return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
     }
     int Wait(double seconds) { return m_process.Wait(seconds); }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
+    std::string Log() const { return m_process.Log(); }
     std::string Stderr() const { return m_process.Stderr(); }
     std::map<int32_t, std::string> States() const { return StatesOf(m_home.Path() / "states.txt"); }
     // The one game replay the machine recorded, or an empty path.
@@ -137,16 +132,7 @@ public:
                 return entry.path();
         return fs::path();
     }
-    // Waits up to `seconds` for the log to hold `text`.
-    bool WaitForLog(const std::string& text, double seconds) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
+    bool WaitForLog(const std::string& text, double seconds) const { return m_process.WaitForLog(text, seconds); }
     void Kill() { m_process.Signal(SIGKILL); }
 
 private:
@@ -363,12 +349,7 @@ public:
     }
     int Wait(double seconds) { return m_process.Wait(seconds); }
     std::string Stderr() const { return m_process.Stderr(); }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
+    std::string Log() const { return m_process.Log(); }
     // The checksums the playback recorded: the played ones, each passed the comparison.
     std::map<int32_t, int32_t> RecordedChecksums() const {
         std::error_code error;

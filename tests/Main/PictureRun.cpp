@@ -55,11 +55,7 @@ Camera.ZoomSetFactor(0.7)
 
 CPictureRun::CPictureRun(const std::string& userScript, bool dumpFrames) {
     WriteScript("UserScript.lua", userScript);
-    Process().SetEnv("QN_D3D9_BACKEND", "opengl");
-    if (dumpFrames)
-        Process().SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
-    Process().SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());
-    Process().SetEnv("LP_NUM_THREADS", "0");
+    DrawOnOpenGl(Process(), dumpFrames ? m_frames.Path() : std::filesystem::path());
 }
 
 std::vector<fs::path> CPictureRun::Frames() const {

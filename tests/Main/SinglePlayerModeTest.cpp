@@ -132,6 +132,25 @@ TEST_F(SinglePlayerMode, DrawnFrameKeepsItsOrder) {
     EXPECT_EQ(Pass(*mode, 100.05), expected);
 }
 
+TEST_F(SinglePlayerMode, AFrameNoOneSeesUpdatesWhatScriptsAndGuiReadAndDrawsNothing) {
+    Framework::CGameModeServices services = world.Services();
+    services.framesSeen = false;
+    Framework::CSinglePlayerMode mode(&world.callbacks, services, CFakeGameLogic::Factory(), &FakeSeconds);
+    ASSERT_TRUE(mode.Start(StartRecord()));
+    const CallLog expected = {
+        "callbacks.guireplay", "cutscene.update", "camera.update",       "display.update 0", "gamegui.update",
+        "display.listener",    "sound.listener 1 20", "sound.update", "gui.update",
+    };
+    EXPECT_EQ(Pass(mode, 100.05), expected);
+    EXPECT_FALSE(world.display.m_seen);
+    // A screenshot takes the whole frame.
+    mode.SetScreenshotMode(2);
+    const CallLog shot = Pass(mode, 100.06);
+    EXPECT_TRUE(Contains(shot, "display.render"));
+    EXPECT_LT(IndexOf(shot, "display.present"), IndexOf(shot, "camera.screenshot K3V00000.bmp"));
+    EXPECT_TRUE(world.display.m_seen);
+}
+
 TEST_F(SinglePlayerMode, DuePassRunsTheTurnWithoutDrawing) {
     auto mode = StartMode();
     const CallLog expected = {"logic.checksum 0", "replay.turn", "logic.turn 0"};

@@ -49,8 +49,9 @@ TEST(SkyPictureRunOpenGl, TheSkyShowsAboveTheSunlitValley) {
     const QNTest::Image frame = run.FrameFromEnd(0);
     ASSERT_EQ(frame.width, 1024u);
     ASSERT_EQ(frame.height, 768u);
-    // The top of the frame is sky: blue, deeper at the top than near the horizon.
-    const SMean top = MeanOfRows(frame, 0, 40);
+    // The top of the frame (below the window buttons) is sky: blue, deeper at
+    // the top than near the horizon.
+    const SMean top = MeanOfRows(frame, 40, 80);
     const SMean horizon = MeanOfRows(frame, 240, 280);
     EXPECT_GT(top.b, top.r + 40.0) << "the sky is blue";
     EXPECT_GT(top.b, 150.0);

@@ -4,6 +4,7 @@
 // dumped showing the clip's picture over the main-menu camera's whole
 // raster, the English subtitles appear in white at their cue times, the wave
 // file carries the English track's tone, and the menu goes on afterwards.
+#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
 #include "support/Image.h"
 #include "support/Paths.h"
@@ -110,12 +111,8 @@ protected:
         QNTest::CGameProcess game(m_home.Path());
         game.SetEnv("ALSOFT_DRIVERS", "wave");
         game.SetEnv("ALSOFT_CONF", config.string());
-        game.SetEnv("QN_D3D9_BACKEND", "opengl");
-        game.SetEnv("QN_D3D9_FRAME_DUMP", m_frames.Path().string());
+        QNTest::DrawOnOpenGl(game, m_frames.Path());
         game.SetEnv("QN_QUIT_AFTER_FRAMES", "4");
-        game.SetEnv("LSAN_OPTIONS",
-                    "use_tls=0:suppressions=" + (QNTest::TestDataDir().parent_path() / "lsan-opengl.supp").string());
-        game.SetEnv("LP_NUM_THREADS", "0");
         ASSERT_TRUE(game.Start(QNTest::CGameProcess::Executable(),
                                QNTest::CGameProcess::Executable().parent_path().parent_path()));
         ASSERT_EQ(game.Wait(180.0), 0) << game.Stderr();

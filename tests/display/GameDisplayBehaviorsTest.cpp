@@ -20,13 +20,13 @@
 #include "display/behaviors/LimitedAttachmentBannerBehavior.h"
 #include "display/behaviors/ParticleAttachment.h"
 #include "display/effects/EffectParticleSystem.h"
+#include "display/props/BuildingBanners.h"
+#include "display/props/DisplayBehaviorProps.h"
 #include "logic/behaviours/heroes/CamouflageBehavior.h"
 #include "logic/engine/Entity.h"
 #include "logic/entities/LimitedAttachmentBehavior.h"
 #include "logic/entities/buildings/BuildingBehavior.h"
 #include "logic/entities/nature/AlphaBlendingBehavior.h"
-#include "logic/glue/BuildingBanners.h"
-#include "logic/interfaces/DisplayBehaviorProps.h"
 #include "logic/interfaces/EngineIDManagers.h"
 #include "logic/interfaces/GlueIDManagers.h"
 #include "render/core/RwFrame.h"
@@ -178,7 +178,7 @@ protected:
     std::unique_ptr<ED::CResourceManager> resources;
     CNoServices noServices;
     std::unique_ptr<ED::CGlobalsBaseEx> displayGlobals;
-    QN::TReleasePtr<QN::CIDManagerEx> statusIds{GGlue::CreateBuildingBannerStatusIDs()};
+    QN::TReleasePtr<QN::CIDManagerEx> statusIds{GD::CreateBuildingBannerStatusIDs()};
     std::unique_ptr<QN::CIDGroupsEx> banners;
     std::unique_ptr<GD::CGlobalsBase> gameGlobals;
     GD::CBuildingEffectsProps effects;

@@ -3,7 +3,7 @@
 // gives the light back the colours it has of itself, also when strikes overlap.
 #include "display/Light.h"
 #include "display/RenderSettings.h"
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
 #include "display/weather/DisplayEffectLightning.h"
 #include "display/weather/LightningBolt.h"
 #include "display/weather/LightningLight.h"

@@ -686,29 +686,69 @@ TEST_F(OrnamentalService, CollectedInstancesAreDrawnInThePassesOfTheirKinds) {
     EXPECT_EQ(passes(0x70), 0u);
 }
 
-// With vertex shaders a batch places its copies through a shader of its own:
-// each begin sets it with the view and projection (registers 0 to 3) and its
-// factors (register 12) before the copies' registers from 13.
-TEST_F(OrnamentalService, WithVertexShadersABatchPlacesItsCopiesThroughItsOwnShader) {
+// With vertex shaders a batch of "OrnamentalItem" places its copies through
+// that effect's vertex shader: each begin binds it with the view and
+// projection as columns (registers 0 to 3) and its factors (register 12)
+// before the copies' registers from 13, drawn in the copies' layout; the
+// effect's end unbinds it.
+TEST_F(OrnamentalService, ABatchPlacesItsCopiesThroughTheVertexShaderOfItsEffect) {
     AddModel(1, 40);
-    auto items = MakeService("<root>" + Ornamental(1, "SimpleObject") + "</root>");
+    auto items = MakeService("<root>" + Ornamental(1, "OrnamentalItem") + "</root>");
     ED::COrnamentalItemsRegion region(RegionSources());
     CItems entities({{1, 100, 100, 1}, {1, 200, 100, 1}});
     region.Build(entities);
     items->Collect({&region});
     const ED::SOrnamentalBatch* batch = items->GetBatch(1);
     ASSERT_NE(batch, nullptr);
-    ASSERT_NE(batch->vertexShader, nullptr);
     ASSERT_NE(batch->declaration, nullptr);
+    // The camera's view and projection reach the device and the shared parameters, as in a frame.
+    ASSERT_TRUE(m_globals->cameraEx->BeginUpdate());
+    QNRw::GetEngine()->effects->SetCameraMatrices();
     m_engine.Device().Log().Clear();
-    m_engine.Device().BeginScene();
     EXPECT_EQ(items->Render(0x70, Camera()), 1u) << "both copies in one draw";
-    m_engine.Device().EndScene();
+    m_globals->cameraEx->EndUpdate();
     std::vector<std::pair<uint32_t, uint32_t>> constants;
-    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries())
+    std::vector<bool> shaders;
+    for (const D3D9::CallEntry& entry : m_engine.Device().Log().Entries()) {
         if (entry.call == D3D9::Call::SetVertexShaderConstantF)
             constants.emplace_back(uint32_t(entry.args[0]), uint32_t(entry.args[1]));
+        if (entry.call == D3D9::Call::SetVertexShader)
+            shaders.push_back(entry.args[0] != 0);
+    }
     EXPECT_EQ(constants, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 4}, {12, 1}, {ED::OrnamentalFirstRegister, 8}}));
+    EXPECT_EQ(shaders, (std::vector<bool>{true, false}));
+    EXPECT_GT(m_engine.Device().Log().CountOf(D3D9::Call::SetVertexDeclaration), 0u) << "the copies' layout";
+
+    const D3D9::DeviceState& state = m_engine.Device().State();
+    const std::vector<float>& c = state.vertexShaderConstants;
+    ASSERT_GE(c.size(), 13u * 4);
+    EXPECT_EQ(std::vector<float>(c.begin() + 48, c.begin() + 52), (std::vector<float>{1020.0f, 1.0f, 0.0f, 0.0f}));
+    const D3D9::D3DMATRIX& view = state.transforms.at(D3D9::D3DTS_VIEW);
+    const D3D9::D3DMATRIX& projection = state.transforms.at(D3D9::D3DTS_PROJECTION);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float product = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                product += view.m[row][k] * projection.m[k][column];
+            EXPECT_NEAR(c[size_t(column * 4 + row)], product, 1e-4f * (1.0f + std::fabs(product)))
+                << "register " << column << ", row " << row;
+        }
+}
+
+// A batch whose effect has no vertex shader draws in the vertex format and binds none.
+TEST_F(OrnamentalService, ABatchOfAnEffectWithoutVertexShaderSetsTheVertexFormat) {
+    AddModel(1, 40);
+    auto items = MakeService("<root>" + Ornamental(1, "SimpleObject") + "</root>");
+    ED::COrnamentalItemsRegion region(RegionSources());
+    CItems entities({{1, 100, 100, 1}});
+    region.Build(entities);
+    items->Collect({&region});
+    m_engine.Device().Log().Clear();
+    m_engine.Device().BeginScene();
+    EXPECT_EQ(items->Render(0x70, Camera()), 1u);
+    m_engine.Device().EndScene();
+    EXPECT_EQ(m_engine.Device().State().fvf, ED::OrnamentalFVF);
+    EXPECT_EQ(m_engine.Device().State().vertexShader, nullptr);
 }
 
 TEST_F(OrnamentalItemsTest, TheDisplayGlobalsMakeTheServiceWithShaders) {

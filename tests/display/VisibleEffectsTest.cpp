@@ -15,7 +15,7 @@
 #include "display/VisibleRegionGrid.h"
 #include "display/World.h"
 #include "display/effects/DebugVisualization.h"
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
 #include "display/effects/EffectParticleSystem.h"
 #include "display/effects/FlyingEffect.h"
 #include "display/effects/HAnimEffect.h"

@@ -1,12 +1,12 @@
 // The sample "Effects.xml": the rain and the snow read as the weather's display props.
 #include "../logic/glue/GlueTestFiles.h"
 
+#include "display/props/WeatherEffectProps.h"
 #include "display/weather/DisplayEffectLightning.h"
 #include "display/weather/DisplayEffectRain.h"
 #include "display/weather/EffectSnow.h"
 #include "logic/glue/EffectsPropsMgr.h"
 #include "logic/glue/GluePropsMgr.h"
-#include "logic/interfaces/WeatherEffectProps.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>

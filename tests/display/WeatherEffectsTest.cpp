@@ -7,16 +7,16 @@
 #include "core/ReleasePtr.h"
 #include "display/GlobalEffects.h"
 #include "display/RenderSettings.h"
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
+#include "display/props/WeatherEffectProps.h"
 #include "display/weather/DisplayEffectLightning.h"
 #include "display/weather/DisplayEffectRain.h"
 #include "display/weather/EffectSnow.h"
 #include "display/weather/SnowWind.h"
 #include "display/weather/WeatherRandom.h"
 #include "logic/glue/EffectsPropsMgr.h"
-#include "logic/interfaces/WeatherEffectProps.h"
-#include "platform/devices/d3d9/recording/CallLog.h"
 #include "platform/devices/d3d9/Types.h"
+#include "platform/devices/d3d9/recording/CallLog.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwEngineAccessors.h"
 #include "render/core/d3d9/RwD3D9RenderState.h"
@@ -257,6 +257,28 @@ TEST_F(Snow, AfterItsDurationTheSnowLosesBoundedCountsUntilNoneRemain) {
         count = now;
         ASSERT_LT(++updates, 10000) << "the snow never ends";
     }
+}
+
+TEST_F(Snow, OnceEndedWithNoFlakeLeftTheWindRestsUntilTheWeatherChanges) {
+    m_props.maxParticles = 200;
+    m_props.deletedParticlesPerSecond = 400;
+    m_source.SetTime(1, 20);  // two seconds from turn 1
+    float time = 0.1f;
+    for (; time < 6.0f; time += 0.2f)
+        Update(time);
+    ASSERT_TRUE(m_snow.GetFlakes().empty());
+    const std::vector<float> wind = m_snow.GetWind()->U();
+    const uint32_t seed = m_snow.GetSeed();
+    for (int i = 0; i < 50; ++i, time += 0.2f)
+        Update(time);
+    EXPECT_EQ(m_snow.GetWind()->U(), wind);
+    EXPECT_EQ(m_snow.GetSeed(), seed);
+    // Snowing again: flakes and wind come back.
+    m_source.SetTime(static_cast<uint32_t>(time * 10.0f), -1);
+    for (int i = 0; i < 10; ++i, time += 0.2f)
+        Update(time);
+    EXPECT_FALSE(m_snow.GetFlakes().empty());
+    EXPECT_NE(m_snow.GetWind()->U(), wind);
 }
 
 TEST_F(Snow, TheCountGrowsByBoundedStepsUpToItsMaximum) {

@@ -3,7 +3,7 @@
 // test fixture includes; any other name answers the input itself, so that
 // nesting and include counts meet their limits.
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 #include <cstring>
 
@@ -35,7 +35,11 @@ private:
 
 IDirect3DDevice9* Device() {
     static IDirect3DDevice9* device = [] {
-        IDirect3D9* direct3D = CreateDirect3D(BackEnd::Recording, StartingProfile());
+        // Vertex shaders on, so that asm blocks reach the device and their constants are sent.
+        AdapterProfile profile = StartingProfile();
+        profile.caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+        profile.caps.MaxVertexShaderConst = 256;
+        IDirect3D9* direct3D = CreateDirect3D(BackEnd::Recording, profile);
         D3DPRESENT_PARAMETERS parameters;
         parameters.Windowed = 1;
         parameters.BackBufferWidth = 16;

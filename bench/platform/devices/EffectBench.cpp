@@ -5,7 +5,7 @@
 #include "support/AllocationCounter.h"
 
 #include "platform/devices/d3d9/BackEnd.h"
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -44,7 +44,4 @@ inline constexpr uint32_t BeforeReplace = 0x20025;           // QN::CEvent
 inline constexpr uint32_t UVAnim = 0x20026;                  // CEventUVAnim
 inline constexpr uint32_t ShowSuspensionAnimation = 0x20027; // QN::CEvent
 
-// Feedback: posted through the global event poster.
-inline constexpr uint32_t FeedbackSimple = 0x23003;  // CFeedbackEventSimple
-
 }  // namespace EGL::EventId

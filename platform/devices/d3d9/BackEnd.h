@@ -24,6 +24,11 @@ BackEnd ChosenBackEnd();
 // back end set here (or null).
 BackEnd PickBackEnd(const char* requested, const BackEnd* set, bool display);
 
+// Whether presented frames reach anyone: the OpenGL back end draws them,
+// and a frame-dump folder ($QN_D3D9_FRAME_DUMP) keeps them. The recording
+// back end alone shows nothing.
+bool FramesAreSeen();
+
 // A Direct3D object of the given back end and adapter; the caller owns the
 // reference. OpenGL narrows the profile's formats to those it can draw.
 IDirect3D9* CreateDirect3D(BackEnd backEnd, const AdapterProfile& profile);

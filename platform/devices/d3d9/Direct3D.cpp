@@ -61,6 +61,11 @@ BackEnd ChosenBackEnd() {
                        Win32::HasDisplay());
 }
 
+bool FramesAreSeen() {
+    const char* dump = std::getenv("QN_D3D9_FRAME_DUMP");
+    return ChosenBackEnd() == BackEnd::OpenGL || (dump && *dump);
+}
+
 IDirect3D9* CreateDirect3D(BackEnd backEnd, const AdapterProfile& profile) {
     return new CDirect3D(backEnd, profile);
 }

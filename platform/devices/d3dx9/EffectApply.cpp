@@ -2,6 +2,8 @@
 // one, else to the device; and the states Begin saves for End.
 #include "platform/devices/d3dx9/EffectObject.h"
 
+#include "platform/devices/d3dx9/EffectCompiler.h"
+
 #include <bit>
 
 namespace D3DX9 {
@@ -31,6 +33,29 @@ D3DCOLORVALUE ColourOf(const ParameterValue& value) {
 D3DVECTOR VectorOf(const ParameterValue& value) {
     const D3DCOLORVALUE c = ColourOf(value);
     return {c.r, c.g, c.b};
+}
+
+// A float parameter as constant registers: a float4x4 element as its four
+// columns, any other element as one register padded with zeros.
+std::vector<float> RegistersOf(const ParameterValue& value) {
+    const ValueShape& shape = value.shape;
+    const uint32_t elements = shape.elements ? shape.elements : 1;
+    const uint32_t each = shape.ElementComponents();
+    const bool matrix = shape.rows == 4 && shape.columns == 4;
+    std::vector<float> out;
+    out.reserve(size_t(elements) * (matrix ? 16 : 4));
+    for (uint32_t e = 0; e < elements; ++e) {
+        const uint32_t* bits = value.bits.data() + size_t(e) * each;
+        if (matrix) {
+            for (uint32_t column = 0; column < 4; ++column)
+                for (uint32_t row = 0; row < 4; ++row)
+                    out.push_back(std::bit_cast<float>(bits[row * 4 + column]));
+            continue;
+        }
+        for (uint32_t i = 0; i < 4; ++i)
+            out.push_back(i < each ? std::bit_cast<float>(bits[i]) : 0.0f);
+    }
+    return out;
 }
 
 D3DMATRIX MatrixOf(const ParameterValue& value) {
@@ -76,8 +101,12 @@ public:
         return m_manager ? m_manager->LightEnable(index, enable) : m_device.LightEnable(index, enable);
     }
     HRESULT FVF(DWORD fvf) { return m_manager ? m_manager->SetFVF(fvf) : m_device.SetFVF(fvf); }
-    HRESULT VertexShader() {
-        return m_manager ? m_manager->SetVertexShader(nullptr) : m_device.SetVertexShader(nullptr);
+    HRESULT VertexShader(IDirect3DVertexShader9* shader) {
+        return m_manager ? m_manager->SetVertexShader(shader) : m_device.SetVertexShader(shader);
+    }
+    HRESULT VertexShaderConstants(UINT start, const float* data, UINT registers) {
+        return m_manager ? m_manager->SetVertexShaderConstantF(start, data, registers)
+                         : m_device.SetVertexShaderConstantF(start, data, registers);
     }
     HRESULT PixelShader() { return m_manager ? m_manager->SetPixelShader(nullptr) : m_device.SetPixelShader(nullptr); }
 
@@ -151,10 +180,36 @@ HRESULT CEffect::Apply(const Assignment& assignment) {
     case StateTarget::Light: return ApplyLight(assignment);
     case StateTarget::LightEnable: return sink.LightEnable(assignment.index, DwordOf(assignment) != 0);
     case StateTarget::FVF: return sink.FVF(DwordOf(assignment));
-    case StateTarget::VertexShader: return sink.VertexShader();
+    case StateTarget::VertexShader: {
+        IDirect3DVertexShader9* shader = nullptr;
+        return VertexShaderOf(assignment.literal, shader) ? sink.VertexShader(shader) : E_FAIL;
+    }
     case StateTarget::PixelShader: return sink.PixelShader();
+    case StateTarget::VertexShaderConstant: {
+        const std::vector<float> registers = RegistersOf(*value);
+        return sink.VertexShaderConstants(assignment.index, registers.data(),
+                                          ConstantRegisters(state, value->shape));
+    }
     }
     return E_FAIL;
+}
+
+// Shader 0 is NULL; false for one the device refused.
+bool CEffect::VertexShaderOf(uint32_t shader, IDirect3DVertexShader9*& out) const {
+    out = shader > 0 && shader <= m_vertexShaders.size() ? m_vertexShaders[shader - 1] : nullptr;
+    return shader == 0 || out;
+}
+
+// A pass's own vertex shader stays bound no longer than the technique.
+void CEffect::UnbindVertexShader(const EffectTechnique& technique) {
+    for (const EffectPass& pass : technique.passes) {
+        for (const Assignment& assignment : pass.assignments) {
+            if (assignment.state->target == StateTarget::VertexShader && assignment.literal != 0) {
+                Sink(m_manager, *m_device).VertexShader(nullptr);
+                return;
+            }
+        }
+    }
 }
 
 void CEffect::SaveStates(const EffectTechnique& technique, DWORD flags) {

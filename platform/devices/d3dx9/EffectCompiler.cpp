@@ -1,6 +1,7 @@
 #include "platform/devices/d3dx9/EffectCompiler.h"
 
 #include "platform/devices/d3dx9/EffectLexer.h"
+#include "platform/devices/d3dx9/ShaderAssembler.h"
 
 #include <bit>
 #include <cfloat>
@@ -47,6 +48,8 @@ bool TypeByName(std::string_view name, ValueShape& shape) {
 
 // Whether a parameter of this shape may feed a state of this value kind.
 bool Fits(const ValueShape& shape, StateValue value) {
+    if (value == StateValue::Constants)
+        return shape.type == ValueType::Float;
     if (shape.elements != 0)
         return false;
     const bool scalar = shape.rows == 1 && shape.columns == 1;
@@ -66,9 +69,17 @@ bool Fits(const ValueShape& shape, StateValue value) {
     case StateValue::Vector:
         return vector;
     case StateValue::Shader:
+    case StateValue::Constants:
         return false;
     }
     return false;
+}
+
+// Vertex-shader constant registers a float parameter fills: a float4x4 four
+// (its columns), anything else one (padded with zeros), per element.
+uint32_t RegistersOf(const ValueShape& shape) {
+    const uint32_t each = shape.rows == 4 && shape.columns == 4 ? 4 : 1;
+    return each * (shape.elements ? shape.elements : 1);
 }
 
 class CParser {
@@ -80,6 +91,9 @@ public:
         while (Peek().kind != Token::Kind::End) {
             if (IsWord("technique")) {
                 if (!Technique())
+                    return false;
+            } else if (Peek().kind == Token::Kind::Identifier && SameWord(Peek().text, "vertexshader")) {
+                if (!VertexShaderVariable())
                     return false;
             } else if (!Parameter()) {
                 return false;
@@ -266,7 +280,7 @@ private:
             return Fail("unknown type '" + type + "'");
         if (!Name(parameter.name, "parameter name"))
             return false;
-        if (FindParameter(parameter.name) >= 0)
+        if (FindParameter(parameter.name) >= 0 || m_shaderIndex.count(parameter.name))
             return Fail("parameter '" + parameter.name + "' declared twice");
         if (Accept('[')) {
             if (!parameter.shape.IsNumeric())
@@ -297,6 +311,64 @@ private:
         m_parameterIndex.emplace(parameter.name, int32_t(m_program.parameters.size()));
         m_program.parameters.push_back(std::move(parameter));
         return true;
+    }
+
+    // "vertexshader Name = asm { ... };"
+    bool VertexShaderVariable() {
+        Next();
+        std::string name;
+        if (!Name(name, "vertex shader name"))
+            return false;
+        if (FindParameter(name) >= 0 || m_shaderIndex.count(name))
+            return Fail("'" + name + "' declared twice");
+        uint32_t literal = 0;
+        if (!Expect('=') || !AssemblyBlock(literal) || !Expect(';'))
+            return false;
+        m_shaderIndex.emplace(name, literal);
+        return true;
+    }
+
+    // An asm block assembled into the program's shaders; literal = 1 + its index.
+    bool AssemblyBlock(uint32_t& literal) {
+        if (IsWord("compile"))
+            return Fail("only asm { ... } vertex shaders are supported");
+        if (Peek().kind != Token::Kind::Assembly)
+            return Fail("asm { ... } expected");
+        if (m_program.vertexShaders.size() >= kMaxVertexShaders)
+            return Fail("more than " + std::to_string(kMaxVertexShaders) + " vertex shaders");
+        const Token& block = Peek();
+        std::vector<uint32_t> tokens;
+        std::string reason;
+        uint32_t line = 0;
+        if (!AssembleVertexShader(block.text, tokens, reason, line)) {
+            const uint32_t at = block.line + (line > 0 ? line - 1 : 0);
+            m_error = m_lexer.FileName(block.file) + "(" + std::to_string(at) + "): vertex shader: " + reason;
+            return false;
+        }
+        Next();
+        m_program.vertexShaders.push_back(std::move(tokens));
+        literal = uint32_t(m_program.vertexShaders.size());
+        return true;
+    }
+
+    // VertexShader = NULL, asm { ... } or <a vertexshader variable>.
+    bool ShaderValue(const StateInfo& state, const std::string& name, Assignment& assignment) {
+        if (Peek().kind == Token::Kind::Identifier && SameWord(Peek().text, "NULL")) {
+            Next();
+            return true;
+        }
+        if (state.target != StateTarget::VertexShader)
+            return Fail("type mismatch: '" + name + "' takes NULL");
+        if (!Accept('<'))
+            return AssemblyBlock(assignment.literal);
+        std::string shader;
+        if (!Name(shader, "vertex shader name"))
+            return false;
+        const auto found = m_shaderIndex.find(shader);
+        if (found == m_shaderIndex.end())
+            return Fail("unknown vertex shader '" + shader + "'");
+        assignment.literal = found->second;
+        return Expect('>');
     }
 
     int32_t FindParameter(const std::string& name) const {
@@ -359,6 +431,8 @@ private:
     }
 
     bool Value(const StateInfo& state, const std::string& name, Assignment& assignment) {
+        if (state.value == StateValue::Shader)
+            return ShaderValue(state, name, assignment);
         if (Accept('<')) {
             std::string parameter;
             if (!Name(parameter, "parameter name"))
@@ -366,23 +440,25 @@ private:
             assignment.parameter = FindParameter(parameter);
             if (assignment.parameter < 0)
                 return Fail("unknown parameter '" + parameter + "'");
-            if (!Fits(m_program.parameters[size_t(assignment.parameter)].shape, state.value))
+            const ValueShape& shape = m_program.parameters[size_t(assignment.parameter)].shape;
+            if (!Fits(shape, state.value))
                 return Fail("type mismatch: parameter '" + parameter + "' cannot set '" + name + "'");
+            if (state.value == StateValue::Constants && assignment.index + ConstantRegisters(state, shape) > 256)
+                return Fail("parameter '" + parameter + "' runs past constant register 255");
             return Expect('>');
         }
         if (Peek().kind == Token::Kind::Identifier && SameWord(Peek().text, "NULL")) {
-            if (state.value != StateValue::Texture && state.value != StateValue::Shader)
+            if (state.value != StateValue::Texture)
                 return Fail("type mismatch: '" + name + "' cannot be NULL");
             Next();
             return true;
         }
         switch (state.value) {
         case StateValue::Texture:
-        case StateValue::Shader:
-            return Fail("type mismatch: '" + name + "' takes NULL" +
-                        (state.value == StateValue::Texture ? " or a texture parameter" : ""));
+            return Fail("type mismatch: '" + name + "' takes NULL or a texture parameter");
         case StateValue::Matrix:
         case StateValue::Vector:
+        case StateValue::Constants:
             return Fail("type mismatch: '" + name + "' takes a parameter");
         case StateValue::Float: {
             Literal literal;
@@ -433,9 +509,16 @@ private:
     std::string m_error;
     // Parameters by name: a file may declare tens of thousands.
     std::unordered_map<std::string, int32_t> m_parameterIndex;
+    // Vertex-shader variables by name: 1 + the index of their shader.
+    std::unordered_map<std::string, uint32_t> m_shaderIndex;
 };
 
 }  // namespace
+
+uint32_t ConstantRegisters(const StateInfo& state, const ValueShape& shape) {
+    const uint32_t registers = RegistersOf(shape);
+    return state.number != 0 && state.number < registers ? state.number : registers;
+}
 
 bool CompileEffect(std::string_view text, ID3DXInclude* include, EffectProgram& program, std::string& error) {
     CEffectLexer lexer(include);

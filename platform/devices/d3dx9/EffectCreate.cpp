@@ -1,4 +1,4 @@
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 #include "platform/devices/d3dx9/EffectCompiler.h"
 #include "platform/devices/d3dx9/EffectLexer.h"

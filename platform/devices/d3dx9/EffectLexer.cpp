@@ -1,6 +1,6 @@
 #include "platform/devices/d3dx9/EffectLexer.h"
 
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 namespace D3DX9 {
 
@@ -107,7 +107,13 @@ bool CEffectLexer::Tokenize(std::string_view text, const void* block, uint16_t f
             const size_t start = i;
             while (i < n && IsIdentifierChar(text[i]))
                 ++i;
-            push(Token::Kind::Identifier, std::string(text.substr(start, i - start)));
+            const std::string_view word = text.substr(start, i - start);
+            if (word == "asm" || word == "ASM") {
+                if (!Assembly(text, i, file, line, tokens))
+                    return false;
+                continue;
+            }
+            push(Token::Kind::Identifier, std::string(word));
             continue;
         }
         if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text[i + 1]))) {
@@ -150,6 +156,32 @@ bool CEffectLexer::Tokenize(std::string_view text, const void* block, uint16_t f
         }
         return Fail(file, line, "unexpected character");
     }
+    return true;
+}
+
+// From just after "asm": blanks, the "{", the text up to the first "}".
+bool CEffectLexer::Assembly(std::string_view text, size_t& i, uint16_t file, uint32_t& line,
+                            std::vector<Token>& tokens) {
+    const size_t n = text.size();
+    while (i < n && (IsSpace(text[i]) || text[i] == '\n')) {
+        if (text[i] == '\n')
+            ++line;
+        ++i;
+    }
+    if (i >= n || text[i] != '{')
+        return Fail(file, line, "'{' expected after asm");
+    const size_t close = text.find('}', i + 1);
+    if (close == std::string_view::npos)
+        return Fail(file, line, "unterminated asm block");
+    Token token;
+    token.kind = Token::Kind::Assembly;
+    token.text = std::string(text.substr(i + 1, close - i - 1));
+    token.file = file;
+    token.line = line;
+    tokens.push_back(std::move(token));
+    for (char c : text.substr(i, close - i))
+        line += c == '\n';
+    i = close + 1;
     return true;
 }
 

@@ -14,8 +14,10 @@ namespace D3DX9 {
 
 class ID3DXInclude;
 
+// "asm { ... }" is one Assembly token: its text is everything between the
+// braces as written (no comments removed), its line that of the "{".
 struct Token {
-    enum class Kind : uint8_t { Identifier, Number, String, Symbol, End };
+    enum class Kind : uint8_t { Identifier, Number, String, Symbol, Assembly, End };
     Kind kind = Kind::End;
     std::string text;  // a string without its quotes and with its escapes resolved
     uint16_t file = 0;  // index into the lexer's file names
@@ -39,6 +41,7 @@ public:
 
 private:
     bool Tokenize(std::string_view text, const void* block, uint16_t file, int depth, std::vector<Token>& tokens);
+    bool Assembly(std::string_view text, size_t& i, uint16_t file, uint32_t& line, std::vector<Token>& tokens);
     bool Include(std::string_view line, const void* parent, uint16_t file, uint32_t lineNumber, int depth,
                  std::vector<Token>& tokens);
     bool Fail(uint16_t file, uint32_t line, const std::string& reason);

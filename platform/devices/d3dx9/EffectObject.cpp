@@ -1,5 +1,6 @@
 #include "platform/devices/d3dx9/EffectObject.h"
 
+#include "platform/devices/d3dx9/EffectCompiler.h"
 #include "platform/devices/d3dx9/EffectLexer.h"
 #include "platform/devices/d3dx9/EffectPool.h"
 
@@ -48,6 +49,9 @@ CEffect::CEffect(IDirect3DDevice9* device, EffectProgram program) : m_device(dev
 }
 
 CEffect::~CEffect() {
+    for (IDirect3DVertexShader9* shader : m_vertexShaders)
+        if (shader)
+            shader->Release();
     if (m_manager)
         m_manager->Release();
     if (m_pool)
@@ -77,7 +81,18 @@ uint32_t CEffect::AddAnnotationSlots(const std::vector<EffectParameter>& annotat
     return first;
 }
 
+// A shader the device refuses leaves its techniques invalid, not the effect.
+void CEffect::CreateVertexShaders() {
+    for (const std::vector<uint32_t>& tokens : m_program.vertexShaders) {
+        IDirect3DVertexShader9* shader = nullptr;
+        if (FAILED(m_device->CreateVertexShader(tokens.data(), &shader)))
+            shader = nullptr;
+        m_vertexShaders.push_back(shader);
+    }
+}
+
 bool CEffect::Build(CEffectPool* pool, std::string& error) {
+    CreateVertexShaders();
     for (const EffectParameter& parameter : m_program.parameters) {
         std::shared_ptr<ParameterValue> value =
             parameter.shared && pool ? pool->Share(parameter) : std::make_shared<ParameterValue>(parameter);
@@ -257,6 +272,11 @@ HRESULT CEffect::GetPassDesc(D3DXHANDLE pass, D3DXPASS_DESC* desc) {
     *desc = D3DXPASS_DESC();
     desc->Name = NameOrNull(found.name);
     desc->Annotations = UINT(found.annotations.size());
+    for (const Assignment& assignment : found.assignments) {
+        if (assignment.state->target == StateTarget::VertexShader)
+            desc->pVertexShaderFunction =
+                assignment.literal ? m_program.vertexShaders[assignment.literal - 1].data() : nullptr;
+    }
     return S_OK;
 }
 
@@ -383,6 +403,13 @@ HRESULT CEffect::Validate(const EffectTechnique& technique) const {
         for (const Assignment& assignment : pass.assignments) {
             const StateInfo& state = *assignment.state;
             if (state.target == StateTarget::Texture && assignment.index >= caps.MaxSimultaneousTextures)
+                return E_FAIL;
+            IDirect3DVertexShader9* shader = nullptr;
+            if (state.target == StateTarget::VertexShader && !VertexShaderOf(assignment.literal, shader))
+                return E_FAIL;
+            if (state.target == StateTarget::VertexShaderConstant &&
+                assignment.index + ConstantRegisters(state, m_values[size_t(assignment.parameter)]->shape) >
+                    caps.MaxVertexShaderConst)
                 return E_FAIL;
             if (state.target != StateTarget::Stage)
                 continue;
@@ -511,6 +538,7 @@ HRESULT CEffect::End() {
     m_pass = kNone;
     m_begun = false;
     RestoreStates();
+    UnbindVertexShader(m_program.techniques[m_technique]);
     return S_OK;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 #include "platform/devices/d3dx9/EffectProgram.h"
 #include "platform/devices/d3dx9/EffectValue.h"
 
@@ -157,6 +157,9 @@ private:
     HRESULT Apply(const Assignment& assignment);
     HRESULT ApplyMaterial(const Assignment& assignment);
     HRESULT ApplyLight(const Assignment& assignment);
+    bool VertexShaderOf(uint32_t shader, D3D9::IDirect3DVertexShader9*& out) const;
+    void UnbindVertexShader(const EffectTechnique& technique);
+    void CreateVertexShaders();
     void SaveStates(const EffectTechnique& technique, DWORD flags);
     void RestoreStates();
 
@@ -167,6 +170,8 @@ private:
     EffectProgram m_program;
     std::vector<std::shared_ptr<ParameterValue>> m_values;           // one per parameter
     std::vector<std::unique_ptr<ParameterValue>> m_annotationValues;  // read-only
+    // One per program shader; null where the device refused it.
+    std::vector<D3D9::IDirect3DVertexShader9*> m_vertexShaders;
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_parameterSlots;
     std::vector<uint32_t> m_techniqueSlots;

@@ -42,7 +42,9 @@ struct EffectParameter {
 struct Assignment {
     const StateInfo* state = nullptr;
     uint32_t index = 0;
-    // The value when no parameter is named: the DWORD sent, a Float state's float bits, 0 for NULL.
+    // The value when no parameter is named: the DWORD sent, a Float state's
+    // float bits, 0 for NULL; for VertexShader 1 + the index of the shader in
+    // EffectProgram::vertexShaders.
     uint32_t literal = 0;
     // The parameter whose value is sent, or -1.
     int32_t parameter = -1;
@@ -64,6 +66,8 @@ struct EffectTechnique {
 struct EffectProgram {
     std::vector<EffectParameter> parameters;
     std::vector<EffectTechnique> techniques;
+    // The token streams of the vertex shaders the passes name, each once.
+    std::vector<std::vector<uint32_t>> vertexShaders;
 };
 
 }  // namespace D3DX9

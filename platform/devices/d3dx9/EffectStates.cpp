@@ -83,6 +83,7 @@ constexpr std::span<const ConstantName> kNone;
 
 constexpr uint32_t kStages = D3D9::D3D9_TEXTURESTAGE_COUNT;
 constexpr uint32_t kSamplers = D3D9::D3D9_SAMPLER_COUNT;
+constexpr uint32_t kVertexShaderConstants = 256;
 
 constexpr StateInfo R(const char* name, uint32_t number, StateValue value,
                       std::span<const ConstantName> constants = kNone) {
@@ -268,6 +269,12 @@ constexpr StateInfo kStates[] = {
     {"FVF", S::FVF, V::Dword, 0, 0, kFvf},
     {"VertexShader", S::VertexShader, V::Shader, 0, 0, kNone},
     {"PixelShader", S::PixelShader, V::Shader, 0, 0, kNone},
+    {"VertexShaderConstant", S::VertexShaderConstant, V::Constants, 0, kVertexShaderConstants, kNone},
+    {"VertexShaderConstantF", S::VertexShaderConstant, V::Constants, 0, kVertexShaderConstants, kNone},
+    {"VertexShaderConstant1", S::VertexShaderConstant, V::Constants, 1, kVertexShaderConstants, kNone},
+    {"VertexShaderConstant2", S::VertexShaderConstant, V::Constants, 2, kVertexShaderConstants, kNone},
+    {"VertexShaderConstant3", S::VertexShaderConstant, V::Constants, 3, kVertexShaderConstants, kNone},
+    {"VertexShaderConstant4", S::VertexShaderConstant, V::Constants, 4, kVertexShaderConstants, kNone},
 };
 
 }  // namespace

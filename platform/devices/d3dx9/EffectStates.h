@@ -24,6 +24,7 @@ enum class StateTarget : uint8_t {
     FVF,
     VertexShader,
     PixelShader,
+    VertexShaderConstant,
 };
 
 // What an assignment's value must be.
@@ -35,7 +36,8 @@ enum class StateValue : uint8_t {
     Matrix,   // a float4x4 parameter
     Texture,  // NULL or a texture parameter
     Vector,   // a float3 or float4 parameter
-    Shader,   // NULL
+    Shader,     // NULL, an asm block or a vertexshader variable (vertex shaders only)
+    Constants,  // a float parameter of any shape, as vertex-shader constant registers
 };
 
 enum MaterialField : uint32_t {
@@ -73,7 +75,8 @@ struct StateInfo {
     StateTarget target;
     StateValue value;
     // The render-state, stage-state or sampler-state number, the first
-    // transform, or the material or light field.
+    // transform, the material or light field, or the most registers a
+    // constant state sets (0: as many as its parameter fills).
     uint32_t number;
     // Indices 0 to indexCount - 1 are valid ("ColorOp[3]"); 0 for a state
     // without index. A missing index means 0.

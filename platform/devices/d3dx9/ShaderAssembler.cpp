@@ -2,6 +2,7 @@
 
 #include "platform/devices/d3d9/shader/ShaderTokens.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ private:
     std::vector<uint8_t> m_bytes;
     D3D9::ULONG m_references = 1;
 };
+
+// The text before a "//" or ";" comment.
+std::string_view WithoutComment(std::string_view text) {
+    const size_t slashes = text.find("//");
+    const size_t semicolon = text.find(';');
+    return text.substr(0, std::min(slashes, semicolon));
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
@@ -94,13 +102,15 @@ bool Register(std::string_view name, ShaderRegisterKind& kind, uint32_t& number)
 
 class Assembler {
 public:
+    explicit Assembler(bool limitInstructions) : m_limitInstructions(limitInstructions) {}
+
     bool Run(std::string_view text) {
         bool versionSeen = false;
         uint32_t line = 0;
         while (!text.empty()) {
             ++line;
             const size_t end = text.find('\n');
-            const std::string_view statement = Trim(text.substr(0, end));
+            const std::string_view statement = Trim(WithoutComment(text.substr(0, end)));
             text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
             if (statement.empty())
                 continue;
@@ -122,23 +132,27 @@ public:
 
     const std::vector<DWORD>& Tokens() const { return m_tokens; }
     const std::string& Error() const { return m_error; }
+    const std::string& Reason() const { return m_reason; }
+    uint32_t Line() const { return m_line; }
 
 private:
     bool Fail(const std::string& what) {
+        m_reason = what;
         m_error = "line " + std::to_string(m_line) + ": " + what;
         return false;
     }
 
     bool Version(std::string_view statement) {
         DWORD version = 0;
-        if (statement == "vs_1_1")
+        if (statement == "vs_1_1" || statement == "vs.1.1")
             version = 0x0101;
-        else if (statement == "vs_2_0")
+        else if (statement == "vs_2_0" || statement == "vs.2.0")
             version = 0x0200;
-        else if (statement == "vs_2_x")
+        else if (statement == "vs_2_x" || statement == "vs.2.x")
             version = 0x0201;
         else
             return Fail("unknown version '" + std::string(statement) + "'");
+        m_maxInstructions = version == 0x0101 ? kMaxVertexShader11Instructions : kMaxVertexShader20Instructions;
         m_tokens.push_back(kVertexShaderVersionTag | version);
         return true;
     }
@@ -165,6 +179,8 @@ private:
     }
 
     bool Declaration(std::string_view usageText, std::string_view operand) {
+        if (++m_declarations > kShaderInputs)
+            return Fail("more than " + std::to_string(kShaderInputs) + " declarations");
         static const struct {
             const char* name;
             uint32_t usage;
@@ -201,6 +217,8 @@ private:
                 break;
             rest = rest.substr(comma + 1);
         }
+        if (m_limitInstructions && ++m_instructions > m_maxInstructions)
+            return Fail("more than " + std::to_string(m_maxInstructions) + " instructions");
         const uint32_t sources = ShaderSourceCount(op);
         if (operands.size() != 1 + sources)
             return Fail("expected " + std::to_string(1 + sources) + " operands");
@@ -331,7 +349,12 @@ private:
 
     std::vector<DWORD> m_tokens;
     std::string m_error;
+    std::string m_reason;
     uint32_t m_line = 0;
+    bool m_limitInstructions;
+    uint32_t m_instructions = 0;
+    uint32_t m_declarations = 0;
+    uint32_t m_maxInstructions = 0;
 };
 
 ID3DXBuffer* BufferOf(const void* data, size_t bytes) {
@@ -342,6 +365,17 @@ ID3DXBuffer* BufferOf(const void* data, size_t bytes) {
 
 }  // namespace
 
+bool AssembleVertexShader(std::string_view text, std::vector<DWORD>& tokens, std::string& error, uint32_t& line) {
+    Assembler assembler(true);
+    if (!assembler.Run(text)) {
+        error = assembler.Reason();
+        line = assembler.Line();
+        return false;
+    }
+    tokens = assembler.Tokens();
+    return true;
+}
+
 HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer) {
     if (!buffer)
         return D3D9::D3DERR_INVALIDCALL;
@@ -350,14 +384,14 @@ HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer) {
 }
 
 HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
-                           DWORD, ID3DXBuffer** shader, ID3DXBuffer** errors) {
+                           DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors) {
     if (shader)
         *shader = nullptr;
     if (errors)
         *errors = nullptr;
     if (!source || !shader || (defines && defines->Name) || include)
         return D3D9::D3DERR_INVALIDCALL;
-    Assembler assembler;
+    Assembler assembler((flags & D3DXSHADER_SKIPVALIDATION) == 0);
     if (!assembler.Run(std::string_view(source, length))) {
         if (errors)
             *errors = BufferOf(assembler.Error().c_str(), assembler.Error().size() + 1);

@@ -33,3 +33,10 @@ enum RwTextureAddressMode : uint32_t {
     rwTEXTUREADDRESSCLAMP = 3,
     rwTEXTUREADDRESSBORDER = 4,
 };
+
+// A texture's filter and addressing word (RwTexture::filterAddressing): the
+// filter in byte 0, the addressing of u and v in the low and high nibble of byte 1.
+constexpr uint32_t RwTextureFilterAddressing(RwTextureFilterMode filter, RwTextureAddressMode u,
+                                             RwTextureAddressMode v) {
+    return filter | (u | v << 4) << 8;
+}

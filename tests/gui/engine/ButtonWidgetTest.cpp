@@ -101,6 +101,20 @@ TEST_F(ButtonTest, AClickRunsTheCallbackThenTheActionWithTheButtonsId) {
     EXPECT_EQ(Helper().GetState(), CButtonHelper::MouseOver);
 }
 
+// A press with no move before it (the mouse stood still while the button
+// appeared under it, or a replay clicks only): the button becomes current
+// after the press and must stay pressed, so that its release clicks.
+TEST_F(ButtonTest, APressWithoutAMoveBeforeItClicksToo) {
+    Mouse(QN::EventMouseMove, 500, 500, 0);
+    for (int click = 0; click < 2; ++click) {
+        EXPECT_TRUE(Mouse(QN::EventButtonDown, 150, 120));
+        EXPECT_EQ(Helper().GetState(), CButtonHelper::Pressed);
+        EXPECT_TRUE(Mouse(QN::EventButtonUp, 150, 120));
+        EXPECT_EQ(Helper().GetState(), CButtonHelper::MouseOver);
+    }
+    EXPECT_EQ(Global("Log"), "callback;action;callback;action;");
+}
+
 TEST_F(ButtonTest, WithoutTheCallbackOnlyTheActionRuns) {
     ASSERT_TRUE(Run("EGUIX_ApplicationCallback_Feedback_ButtonClicked = nil"));
     Click();

@@ -192,6 +192,24 @@ TEST_F(GuiRenderer, AnOutlineIsFourLinesAndStopsAtTheFirstFailure) {
     renderer->EndFrame();
 }
 
+// A quad draws with its texture clamped; the frame's end gives stage 0 back
+// the addressing it had, for the world's textures that wrap.
+TEST_F(GuiRenderer, AQuadClampsItsTextureAndTheFramesEndGivesBackTheAddressing) {
+    constexpr uint32_t Wrap = 1, Clamp = 3;
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, Wrap);
+    RwD3D9SetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, Wrap);
+    ASSERT_TRUE(renderer->BeginFrame());
+    ASSERT_TRUE(renderer->RenderMaterial(CMaterial(), true, CRectangle(0, 0, 5, 5)));
+    renderer->EndFrame();
+    ASSERT_EQ(Engine::draws.size(), 1u);
+    EXPECT_EQ(Engine::draws[0].addressU, Clamp);
+    uint32_t u = 0, v = 0;
+    RwD3D9GetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSU, &u);
+    RwD3D9GetSamplerStateCached(0, D3D9::D3DSAMP_ADDRESSV, &v);
+    EXPECT_EQ(u, Wrap);
+    EXPECT_EQ(v, Wrap);
+}
+
 TEST_F(GuiRenderer, DrawingKeepsTheCullMode) {
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(uintptr_t(3)));
     ASSERT_TRUE(renderer->BeginFrame());

@@ -12,6 +12,7 @@
 #include "logic/interfaces/GlobalEventPoster.h"
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/EngineEventIds.h"
+#include "logic/interfaces/events/EngineFeedbackIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -395,7 +396,7 @@ TEST_F(LandscapeLink, AWalkerThatCanDrownDrownsOnABlockedCellUnderWater) {
     EGL::CGlobalEventPoster::GetInstance().RemoveListener(&feedback);
     EXPECT_EQ(swimmer.GetHealth(), 0);
     EXPECT_EQ(seen.count, 1);
-    EXPECT_EQ(feedback.eventIds, std::vector<uint32_t>{EGL::EventId::FeedbackSimple});
+    EXPECT_EQ(feedback.eventIds, std::vector<uint32_t>{EGL::FeedbackEvents::Simple});
     EXPECT_EQ(feedback.reasons, std::vector<uint32_t>{4});
     for (EGL::CGLEEntity* alive : {&dying, &floater, &dry})
         EXPECT_EQ(alive->GetHealth(), 100);

@@ -8,9 +8,8 @@
 // The players log in, meet in the lobby, the host's room fills and its game
 // starts; the multiplayer session starts at the room's host address, and the
 // match results go to the service once the game runs.
-#include "Main/FrameDumps.h"
 #include "Main/GameProcess.h"
-#include "Main/XDisplay.h"
+#include "Main/WindowGame.h"
 #include "core/Log.h"
 #include "online/DataList.h"
 #include "platform/os/win32/SystemInfo.h"
@@ -209,12 +208,7 @@ public:
         m_closed = true;
     }
     const std::string& Account() const { return m_account; }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
+    std::string Log() const { return m_process.Log(); }
     std::string Stderr() const { return m_process.Stderr(); }
 
 private:
@@ -503,81 +497,98 @@ class COnlinePageMachine {
 public:
     // `machine`: the machine's place in the addresses of the run (0 for the room's host).
     COnlinePageMachine(const VexlinkOptions& options, const COnlineService& service, const fs::path& authorityFile,
-                       int machine)
-        : m_display(m_home.Path() / "x") {
-        const std::string user = UserFolderName;
-        m_home.WriteFile(user + "/Script/MainMenuUserScript.lua", OnlinePageReport);
-        m_home.WriteFile(user + "/Temp/Vexlink/config.ini", service.ConfigText());
-        m_home.WriteFile(user + "/Data/NetConfig.xml",
+                       int machine) {
+        const std::string user = QNTest::CWindowGame::UserFolder();
+        m_game.WriteFile(user + "/Script/MainMenuUserScript.lua", OnlinePageReport);
+        m_game.WriteFile(user + "/Temp/Vexlink/config.ini", service.ConfigText());
+        m_game.WriteFile(user + "/Data/NetConfig.xml",
                          "<root><PellixGamePort>" + std::to_string(options.port) +
                              "</PellixGamePort><PellixBroadcastPort>" + std::to_string(options.port + 1) +
                              "</PellixBroadcastPort></root>");
-        m_home.WriteFile("reg/LocalMachine.reg",
+        m_game.WriteFile("reg/LocalMachine.reg",
                          "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n\"DefaultResolution\"=\"WINDOW\"\n"
                          "[SOFTWARE\\Z7Izavur\\Game Service]\n\"ConnectURL\"=" +
                              RegistryText(service.ConnectUrl()) +
                              "\n\"ConfigAuthorityFile\"=" + RegistryText(authorityFile.string()) + "\n");
-        m_process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
-        m_process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
-        m_process.SetEnv("SDL_VIDEODRIVER", "x11");
-        m_process.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-        m_process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(options.clientSeconds)});
+        CGameProcess& process = m_game.Process();
+        process.SetEnv("QN_NET_BIND", AddressPrefix() + std::to_string(machine + 1));
+        process.SetEnv("QN_NET_TIMEOUT_MS", "15000");
+        process.SetArgs({"-AUTOSHUTDOWN:" + std::to_string(options.clientSeconds)});
     }
-    ~COnlinePageMachine() { Close(); }
 
-    bool Start() {
-        if (!m_display.Start())
-            return false;
-        m_process.SetEnv("DISPLAY", m_display.Name());
-        return m_process.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path());
-    }
-    std::string Log() const {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_home.Path() / UserFolderName / "Temp" / "Logs" / "Game", error))
-            return QNTest::ReadFile(entry.path());
-        return std::string();
-    }
-    bool WaitForLog(const std::string& text, double seconds) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
-    // Clicks until the log holds `text`, at most `tries` times `seconds` apart.
+    bool Start() { return m_game.Start(); }
+    std::string Log() const { return m_game.Log(); }
+    bool WaitForLog(const std::string& text, double seconds) const { return m_game.WaitForLog(text, seconds); }
     bool ClickUntil(int x, int y, const std::string& text, int tries, double seconds) {
-        for (int i = 0; i < tries; ++i) {
-            m_display.ClickAt(WindowTitle, x, y);
-            if (WaitForLog(text, seconds))
-                return true;
-        }
-        return false;
+        return m_game.ClickUntil(x, y, text, tries, seconds);
     }
-    bool Type(const std::string& text) { return m_display.Type(WindowTitle, text, {"Return"}); }
-    void Close() {
-        if (!m_closed)
-            m_process.Signal(SIGTERM);
-        m_closed = true;
-    }
-    int Wait(double seconds) { return m_process.Wait(seconds); }
-    std::string Stderr() const { return m_process.Stderr(); }
+    bool Type(const std::string& text) { return m_game.Type(text); }
+    void Close() { m_game.Close(); }
+    int Wait(double seconds) { return m_game.Wait(seconds); }
+    std::string Stderr() const { return m_game.Stderr(); }
     // Whether any file of the machine's home holds the text.
     bool AnyFileHolds(const std::string& text) const {
-        for (const auto& entry : fs::recursive_directory_iterator(m_home.Path()))
+        for (const auto& entry : fs::recursive_directory_iterator(m_game.Home()))
             if (entry.is_regular_file() && QNTest::ReadFile(entry.path()).find(text) != std::string::npos)
                 return true;
         return false;
     }
 
 private:
-    static constexpr const char* WindowTitle = "THE DORVAINS - Ashgrove";
-    QNTest::TempDir m_home;
-    QNTest::CXDisplay m_display;
-    CGameProcess m_process{m_home.Path()};
-    bool m_closed = false;
+    QNTest::CWindowGame m_game;
 };
+
+// The service answers on a thread of its own while a test clicks.
+class CServicePump {
+public:
+    explicit CServicePump(COnlineService& service)
+        : m_thread([this, &service] {
+              while (m_serving) {
+                  service.Pump();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~CServicePump() { Stop(); }
+    CServicePump(const CServicePump&) = delete;
+    CServicePump& operator=(const CServicePump&) = delete;
+
+    void Stop() {
+        m_serving = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_serving{true};
+    std::thread m_thread;
+};
+
+// Closes the page's game, then the other machine's, with the service still
+// answering; both end well.
+void CloseBoth(COnlinePageMachine& page, CVexlinkMachine& other, CServicePump& pump) {
+    page.Close();
+    const int pageCode = page.Wait(60.0);
+    other.Close();
+    const int otherCode = other.Wait(60.0);
+    pump.Stop();
+    EXPECT_EQ(pageCode, 0) << page.Stderr();
+    EXPECT_EQ(otherCode, 0) << other.Stderr();
+}
+
+// Waits up to a minute for the machine to have loaded the room's map.
+void WaitForLoadedMap(const CVexlinkMachine& machine) {
+    for (int wait = 0; wait < 600 && machine.Log().find("Finished loading map") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// The session dump of a log: two machines, each account in its place.
+void ExpectSessionOfTwo(const std::string& log, const std::vector<std::string>& accounts) {
+    const size_t dump = log.find("Network game information:");
+    ASSERT_NE(dump, std::string::npos) << log;
+    EXPECT_NE(log.find("Machines in game: 2", dump), std::string::npos);
+    for (const std::string& account : accounts)
+        EXPECT_NE(log.find("VexlinkAccount: " + account, dump), std::string::npos) << log;
+}
 
 TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameStarts) {
     if (!QNTest::CXDisplay::Available())
@@ -592,14 +603,7 @@ TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameS
     ASSERT_TRUE(service.Start(folder.Path() / "authority.pem"));
     CVexlinkMachine host(0, options, service, folder.Path() / "authority.pem", RoomHostChat);
     COnlinePageMachine page(options, service, folder.Path() / "authority.pem", 1);
-    // The service answers while the test clicks.
-    std::atomic<bool> serving{true};
-    std::thread pump([&] {
-        while (serving) {
-            service.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    CServicePump pump(service);
     ASSERT_TRUE(host.Start());
     ASSERT_TRUE(page.Start());
     const auto play = [&] {
@@ -616,27 +620,16 @@ TEST(OnlinePageRun, ThePlayerLogsInChatsJoinsAnotherMachinesRoomAndTheRoomsGameS
         ASSERT_TRUE(page.WaitForLog("NetPages: online lobby groups 1 room false", 60.0)) << page.Log();
         ASSERT_TRUE(page.ClickUntil(180, 112, "NetPages: online lobby groups 0 room true", 3, 5.0)) << page.Log();
         ASSERT_TRUE(page.WaitForLog("Finished loading map", 120.0)) << page.Log();
-        for (int wait = 0; wait < 600 && host.Log().find("Finished loading map") == std::string::npos; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForLoadedMap(host);
     };
     play();
-    page.Close();
-    const int pageCode = page.Wait(60.0);
-    host.Close();
-    const int hostCode = host.Wait(60.0);
-    serving = false;
-    pump.join();
-    EXPECT_EQ(pageCode, 0) << page.Stderr();
-    EXPECT_EQ(hostCode, 0) << host.Stderr();
+    CloseBoth(page, host, pump);
     const std::string hostLog = host.Log(), pageLog = page.Log();
     EXPECT_NE(hostLog.find("MPVexlink: chat "), std::string::npos) << hostLog;
     EXPECT_NE(hostLog.find("hello from beta"), std::string::npos) << hostLog;
     for (const std::string* log : {&hostLog, &pageLog}) {
-        const size_t dump = log->find("Network game information:");
-        ASSERT_NE(dump, std::string::npos) << *log;
-        EXPECT_NE(log->find("Map name: Greenvale", dump), std::string::npos);
-        EXPECT_NE(log->find("Machines in game: 2", dump), std::string::npos);
-        EXPECT_NE(log->find("VexlinkAccount: beta", dump), std::string::npos) << *log;
+        ExpectSessionOfTwo(*log, {"beta"});
+        EXPECT_NE(log->find("Map name: Greenvale", log->find("Network game information:")), std::string::npos);
     }
     EXPECT_FALSE(page.AnyFileHolds("pass-beta")) << "the password was written down";
 }
@@ -659,13 +652,7 @@ TEST(OnlinePageRun, AnotherMachineJoinsThePlayersRoomAndThePlayerStartsItsGame) 
     ASSERT_TRUE(service.Start(folder.Path() / "authority.pem"));
     COnlinePageMachine page(options, service, folder.Path() / "authority.pem", 0);
     CVexlinkMachine guest(1, options, service, folder.Path() / "authority.pem");
-    std::atomic<bool> serving{true};
-    std::thread pump([&] {
-        while (serving) {
-            service.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    CServicePump pump(service);
     ASSERT_TRUE(page.Start());
     ASSERT_TRUE(guest.Start());
     const auto play = [&] {
@@ -679,26 +666,14 @@ TEST(OnlinePageRun, AnotherMachineJoinsThePlayersRoomAndThePlayerStartsItsGame) 
         ASSERT_TRUE(page.WaitForLog("room true users 2", 60.0)) << page.Log();
         ASSERT_TRUE(page.ClickUntil(180, 498, "session host", 3, 5.0)) << page.Log();
         ASSERT_TRUE(page.WaitForLog("Finished loading map", 120.0)) << page.Log();
-        for (int wait = 0; wait < 600 && guest.Log().find("Finished loading map") == std::string::npos; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForLoadedMap(guest);
     };
     play();
-    page.Close();
-    const int pageCode = page.Wait(60.0);
-    guest.Close();
-    const int guestCode = guest.Wait(60.0);
-    serving = false;
-    pump.join();
-    EXPECT_EQ(pageCode, 0) << page.Stderr();
-    EXPECT_EQ(guestCode, 0) << guest.Stderr();
+    CloseBoth(page, guest, pump);
     const std::string guestLog = guest.Log(), pageLog = page.Log();
     EXPECT_NE(guestLog.find("MPVexlink: joined the room alpha's room"), std::string::npos) << guestLog;
     for (const std::string* log : {&pageLog, &guestLog}) {
-        const size_t dump = log->find("Network game information:");
-        ASSERT_NE(dump, std::string::npos) << *log;
-        EXPECT_NE(log->find("Machines in game: 2", dump), std::string::npos);
-        EXPECT_NE(log->find("VexlinkAccount: alpha", dump), std::string::npos) << *log;
-        EXPECT_NE(log->find("VexlinkAccount: beta", dump), std::string::npos) << *log;
+        ExpectSessionOfTwo(*log, {"alpha", "beta"});
         EXPECT_NE(log->find("Finished loading map maps\\multiplayer\\"), std::string::npos) << *log;
     }
     EXPECT_FALSE(page.AnyFileHolds("pass-alpha")) << "the password was written down";

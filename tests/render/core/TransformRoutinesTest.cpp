@@ -126,8 +126,10 @@ struct FakeProcessor {
 };
 
 FakeProcessor g_processor;
+int g_cpuidCalls = 0;
 
 RwCPUIDResult FakeCPUID(uint32_t leaf) {
+    ++g_cpuidCalls;
     if (leaf == 1)
         return {0, 0, 0, g_processor.leaf1Edx};
     if (leaf == 0x80000000u)
@@ -213,6 +215,29 @@ TEST_P(ProcessorChoice, FinishStartSetsTheModeAndInstallsTheSet) {
 
 INSTANTIATE_TEST_SUITE_P(All, ProcessorChoice, testing::ValuesIn(ChoiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Processor, FeaturesAreReadOnceAndAgainAfterANewCPUID) {
+    g_processor = {SSE, 0x80000000u, 0};
+    RwCPUSetCPUIDFunction(FakeCPUID);
+    g_cpuidCalls = 0;
+    EXPECT_TRUE(RwCPUHasSSE());
+    const int afterFirst = g_cpuidCalls;
+    EXPECT_GT(afterFirst, 0);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(RwCPUHasSSE());
+        EXPECT_FALSE(RwCPUHasSSE2());
+        EXPECT_FALSE(RwCPUHasMMX());
+        EXPECT_FALSE(RwCPUHas3DNow());
+    }
+    EXPECT_EQ(g_cpuidCalls, afterFirst);
+    // A processor that answers differently is read again.
+    g_processor = {MMX, 0x80000000u, 0};
+    RwCPUSetCPUIDFunction(FakeCPUID);
+    EXPECT_FALSE(RwCPUHasSSE());
+    EXPECT_TRUE(RwCPUHasMMX());
+    RwCPUSetCPUIDFunction(nullptr);
+    EXPECT_TRUE(RwCPUHasSSE2());
+}
 
 TEST(Processor, TheFlagsRegisterTestPassesOnThisProcessor) {
     // Any x86_64 processor has CPUID and SSE2.

@@ -3,6 +3,7 @@
 #include "core/FileSystemMgr.h"
 #include "core/IDManager.h"
 #include "core/Log.h"
+#include "platform/devices/d3d9/recording/Device.h"
 #include "render/core/d3d9/RwD3D9Camera.h"
 #include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/core/d3d9/RwD3D9DriverState.h"
@@ -446,16 +447,22 @@ protected:
     ~GameEffectFiles() override {
         QNRw::SetForceFFP(false);
         RwD3D9State().caps = savedCaps;
+        DeviceCaps() = savedDeviceCaps;
     }
+    static D3D9::D3DCAPS9& DeviceCaps() { return D3D9::RecordingDevice(RwD3D9GetDevice())->Caps(); }
     QN::CFileSystemMgr files;
     D3D9::D3DCAPS9 savedCaps = RwD3D9State().caps;
+    D3D9::D3DCAPS9 savedDeviceCaps = DeviceCaps();
 };
 
 TEST_P(GameEffectFiles, LoadWithAUsableTechniqueAndTheParametersTheyUse) {
-    // Shader caps, so that the folder follows ForceFFP alone.
-    RwD3D9State().caps.VertexShaderVersion = 0xFFFE0101;
-    RwD3D9State().caps.PixelShaderVersion = 0xFFFF0101;
-    RwD3D9State().caps.MaxVertexShaderConst = 256;
+    // Shader caps, so that the folder follows ForceFFP alone (and the device
+    // takes the effects' vertex shaders).
+    for (D3D9::D3DCAPS9* caps : {&RwD3D9State().caps, &DeviceCaps()}) {
+        caps->VertexShaderVersion = 0xFFFE0101;
+        caps->PixelShaderVersion = 0xFFFF0101;
+        caps->MaxVertexShaderConst = 256;
+    }
     QNRw::SetForceFFP(GetParam());
     std::unique_ptr<IEffects> manager = QNRw::CreateEffects(RwD3D9GetDevice());
     EXPECT_EQ(manager->UsesFixedFunction(), GetParam());
@@ -478,7 +485,11 @@ TEST_P(GameEffectFiles, LoadWithAUsableTechniqueAndTheParametersTheyUse) {
     for (const Expected& e : {Expected{"Default", world | CEffect::FlagUsesDiffuse0},
                               Expected{"SimpleObject", world | CEffect::FlagUsesDiffuse0},
                               Expected{"SimpleObjectUVAnim", CEffect::FlagUsesTextureTransform0},
-                              Expected{"SkinnedObject", CEffect::FlagUsesDiffuse0},
+                              Expected{"SkinnedObject", GetParam() ? CEffect::FlagUsesDiffuse0
+                                                                   : world | CEffect::FlagUsesDiffuse0 |
+                                                                         CEffect::FlagUsesWorldView |
+                                                                         CEffect::FlagUsesWorldViewProjection |
+                                                                         CEffect::FlagUsesBones},
                               Expected{"Fallback", world},
                               Expected{"SimpleObjectEmissive",
                                        CEffect::FlagUsesMaterialDiffuseAmbient | CEffect::FlagUsesMaterialEmissive}}) {

@@ -48,12 +48,17 @@ function GameCallback_NewGame()
 end
 
 -- Groups in rows of twelve, 400 apart: Eastfold west of the middle facing
--- east, Westmoor east of it facing west. Each soldier is taken into its
--- leader's group by a command, as a leader takes a free soldier.
+-- east, Westmoor east of it facing west. Rows come closer together when
+-- an army would reach the woods in the north and south, so that every unit
+-- stands on open grass. Each soldier is taken into its leader's group by a
+-- command, as a leader takes a free soldier.
+Battle_OpenHeight = 10800
+
 function Battle_RaiseArmy(player)
 	local units = 0
 	local n = 0
 	local rows = math.ceil(Battle_UnitsPerSide / 18 * 4 / 12)
+	local rowGap = math.min(400, math.floor(Battle_OpenHeight / rows))
 	while units < Battle_UnitsPerSide do
 		local kind = Battle_Kinds[1 + n - math.floor(n / 4) * 4]
 		local soldiers = math.min(kind.soldiers, Battle_UnitsPerSide - units - 1)
@@ -67,7 +72,7 @@ function Battle_RaiseArmy(player)
 			angle = 180
 			back = 150
 		end
-		local y = 8000 + (row - rows / 2) * 400
+		local y = 8000 + (row - rows / 2) * rowGap
 		local leader = Logic.CreateEntity(kind.leader, x, y, angle, player)
 		for s = 1, soldiers do
 			Logic.CreateEntity(kind.soldier, x + back, y - 150 + s * 75, angle, player)

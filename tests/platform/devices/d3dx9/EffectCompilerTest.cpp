@@ -1,4 +1,5 @@
 #include "platform/devices/d3d9/DeviceFixture.h"
+#include "platform/devices/d3dx9/EffectCompiler.h"
 #include "platform/devices/d3dx9/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,10 +191,105 @@ const CompileErrorCase kCompileErrors[] = {
     {"TextAfterInclude", "#include \"Broken.fxh\" float A;\n", "memory(1): unexpected text after #include"},
     {"NumberOutOfRange", "float A = 1e39;", "memory(1): number out of range"},
     {"ArrayOfStrings", "string Names[2];", "memory(1): arrays of string are not supported"},
+    {"AsmInstructionUnknown", "float A;\ntechnique T { pass { VertexShader = asm {\n vs_1_1\n\n frob r0, v0\n }; } }",
+     "memory(5): vertex shader: unknown instruction 'frob'"},
+    {"AsmTempOutOfRange", "vertexshader S = asm { vs_1_1\n mov r12, v0\n };",
+     "memory(2): vertex shader: register 'r12' cannot be written here"},
+    {"AsmConstantOutOfRange", "vertexshader S = asm { vs_1_1\n mov oPos, c[a0.x + 256]\n };",
+     "memory(2): vertex shader: register 'c[a0.x + 256]' cannot be read here"},
+    {"AsmInputOutOfRange", "vertexshader S = asm { vs_1_1\n dcl_position v16\n };",
+     "memory(2): vertex shader: a declaration names an input register v0-v15"},
+    {"AsmWithoutVersion", "vertexshader S = asm { // nothing\n };", "memory(1): vertex shader: no version line"},
+    {"AsmPixelShaderVersion", "vertexshader S = asm { ps_1_1 };", "memory(1): vertex shader: unknown version 'ps_1_1'"},
+    {"AsmUnterminated", "vertexshader S = asm {\n vs_1_1\n", "memory(1): unterminated asm block"},
+    {"AsmWithoutBrace", "vertexshader S = asm vs_1_1;", "memory(1): '{' expected after asm"},
+    {"CompiledShader", "technique T { pass { VertexShader = compile vs_1_1 Main(); } }",
+     "memory(1): only asm { ... } vertex shaders are supported"},
+    {"ShaderOfANumber", "technique T { pass { VertexShader = 3; } }", "memory(1): asm { ... } expected"},
+    {"UnknownShader", "technique T { pass { VertexShader = <Missing>; } }",
+     "memory(1): unknown vertex shader 'Missing'"},
+    {"ParameterAsShader", "float4 P;\ntechnique T { pass { VertexShader = <P>; } }",
+     "memory(2): unknown vertex shader 'P'"},
+    {"ShaderNamedLikeAParameter", "float4 S;\nvertexshader S = asm { vs_1_1 };", "memory(2): 'S' declared twice"},
+    {"PixelShaderAsm", "technique T { pass { PixelShader = asm { ps_1_1 }; } }",
+     "memory(1): type mismatch: 'PixelShader' takes NULL"},
+    {"ConstantOfAnInt", "int I;\ntechnique T { pass { VertexShaderConstant[0] = <I>; } }",
+     "memory(2): type mismatch: parameter 'I' cannot set 'VertexShaderConstant'"},
+    {"ConstantOfANumber", "technique T { pass { VertexShaderConstant4[0] = 1; } }",
+     "memory(1): type mismatch: 'VertexShaderConstant4' takes a parameter"},
+    {"ConstantPastTheLast", "float4 Bones[8];\ntechnique T { pass { VertexShaderConstantF[250] = <Bones>; } }",
+     "memory(2): parameter 'Bones' runs past constant register 255"},
+    {"ConstantIndexPastTheLast", "float4 A;\ntechnique T { pass { VertexShaderConstant[256] = <A>; } }",
+     "memory(2): index of 'VertexShaderConstant' out of range (0 to 255)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EffectCompileErrors, ::testing::ValuesIn(kCompileErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 129 instructions in a vs_1_1 block, 257 in a vs_2_0 one: one past each limit;
+// and one shader more than an effect may hold.
+TEST_F(EffectCompiler, AsmBlocksHoldAtMostTheirVersionsInstructions) {
+    const auto effect = [](const char* version, int instructions) {
+        std::string text = std::string("vertexshader S = asm {\n") + version + "\n";
+        for (int i = 0; i < instructions; ++i)
+            text += "add r0, r0, c1\n";
+        return text + "};\n";
+    };
+    for (const auto& [version, limit] : {std::pair{"vs_1_1", 128}, std::pair{"vs_2_0", 256}}) {
+        std::string errors;
+        ID3DXEffect* fits = CompileEffect(Device(), effect(version, limit), nullptr, nullptr, &errors);
+        EXPECT_NE(fits, nullptr) << errors;
+        if (fits)
+            fits->Release();
+        EXPECT_EQ(CompileEffect(Device(), effect(version, limit + 1), nullptr, nullptr, &errors), nullptr);
+        EXPECT_EQ(errors, "memory(" + std::to_string(limit + 3) + "): vertex shader: more than " +
+                              std::to_string(limit) + " instructions");
+    }
+    std::string many;
+    for (uint32_t i = 0; i <= kMaxVertexShaders; ++i)
+        many += "vertexshader S" + std::to_string(i) + " = asm { vs_1_1 };\n";
+    std::string errors;
+    EXPECT_EQ(CompileEffect(Device(), many, nullptr, nullptr, &errors), nullptr);
+    EXPECT_EQ(errors, "memory(65): more than 64 vertex shaders");
+}
+
+// The same shader written in a pass, through a variable and with the other
+// spellings and comments gives the assembler's tokens; NULL gives none.
+TEST_F(EffectCompiler, AsmVertexShadersGiveTheAssemblersTokens) {
+    const char* const kShader = "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(kShader, UINT(std::strlen(kShader)), nullptr, nullptr, 0, &code, nullptr), S_OK);
+    const auto* words = static_cast<const DWORD*>(code->GetBufferPointer());
+    const std::vector<DWORD> expected(words, words + code->GetBufferSize() / sizeof(DWORD));
+    code->Release();
+
+    const std::string text = std::string("vertexshader Named = asm {") + kShader +
+                             "};\n"
+                             "technique T {\n"
+                             "  pass Inline { VertexShader = asm {\n" + kShader + "}; }\n"
+                             "  pass Variable { VERTEXSHADER = <Named>; }\n"
+                             "  pass Dotted { VertexShader = ASM { vs.1.1 // the same, commented\n"
+                             "    dcl_position v0 ; the position\n"
+                             "    m4x4 oPos, v0, c0\n    mov oD0, c4 }; }\n"
+                             "  pass None { VertexShader = NULL; }\n"
+                             "}\n";
+    std::string errors;
+    ID3DXEffect* effect = CompileEffect(Device(), text, nullptr, nullptr, &errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    const D3DXHANDLE technique = effect->GetTechnique(0);
+    for (UINT pass = 0; pass < 4; ++pass) {
+        D3DXPASS_DESC desc;
+        ASSERT_EQ(effect->GetPassDesc(effect->GetPass(technique, pass), &desc), S_OK);
+        if (pass == 3) {
+            EXPECT_EQ(desc.pVertexShaderFunction, nullptr);
+            continue;
+        }
+        ASSERT_NE(desc.pVertexShaderFunction, nullptr) << desc.Name;
+        const std::vector<DWORD> tokens(desc.pVertexShaderFunction, desc.pVertexShaderFunction + expected.size());
+        EXPECT_EQ(tokens, expected) << desc.Name;
+    }
+    effect->Release();
+}
 
 // 75,000 parameters named p0 ... p74999, one a line, and a pass that reads the last.
 std::string ManyParameters(const std::string& tail) {

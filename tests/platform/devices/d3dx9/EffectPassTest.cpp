@@ -334,4 +334,98 @@ TEST_F(EffectPass, ValuesConvertAndKeepTheirBounds) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+const char* const kVertexShaderPass = R"(
+float4x4 Transform;
+float3 Tint = {0.25, 0.5, 0.75};
+float4 Bones[3];
+vertexshader Shader = asm {
+    vs_1_1
+    dcl_position v0
+    m4x4 oPos, v0, c0
+    mov oD0, c4
+};
+technique T {
+    pass {
+        VertexShader = <Shader>;
+        VertexShaderConstant4[0] = <Transform>;
+        VertexShaderConstant[4] = <Tint>;
+        VertexShaderConstantF[5] = <Bones>;
+        VertexShaderConstant1[8] = <Transform>;
+    }
+})";
+
+// Takes vs_1_1 with 96 constant registers.
+void OfferVertexShaders(D3DCAPS9& caps) {
+    caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    caps.MaxVertexShaderConst = 96;
+}
+
+TEST_F(EffectPass, AVertexShaderPassBindsItsShaderAndSendsItsConstantsUntilEnd) {
+    OfferVertexShaders(m_device.Recording().Caps());
+    ID3DXEffect* effect = Compile(kVertexShaderPass);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->SetStateManager(&m_manager), S_OK);
+    EXPECT_EQ(effect->ValidateTechnique(effect->GetTechnique(0)), S_OK);
+    D3DXMATRIX transform = Translation(7.0f);
+    transform.m[0][1] = 2.0f;
+    ASSERT_EQ(effect->SetMatrix(effect->GetParameterByName(nullptr, "Transform"), &transform), S_OK);
+    BeginFirstPass(*effect);
+    EXPECT_EQ(m_manager.calls, (Calls{"VertexShader set", "VertexShaderConstant 0 4", "VertexShaderConstant 4 1",
+                                      "VertexShaderConstant 5 3", "VertexShaderConstant 8 1"}));
+    // A matrix goes in as its columns: the first register is column 0.
+    EXPECT_EQ(m_manager.constants, (std::vector<float>{1, 0, 0, 7}));
+
+    m_manager.calls.clear();
+    const D3DXVECTOR4 bones[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    ASSERT_EQ(effect->SetVectorArray(effect->GetParameterByName(nullptr, "Bones"), bones, 2), S_OK);
+    ASSERT_EQ(effect->CommitChanges(), S_OK);
+    EXPECT_EQ(m_manager.calls, Calls{"VertexShaderConstant 5 3"});
+    EXPECT_EQ(m_manager.constants, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}));
+
+    m_manager.calls.clear();
+    EndPass(*effect);
+    EXPECT_EQ(m_manager.calls, Calls{"VertexShader null"});
+    effect->Release();
+}
+
+TEST_F(EffectPass, AFloat3ConstantIsPaddedWithZeros) {
+    OfferVertexShaders(m_device.Recording().Caps());
+    ID3DXEffect* effect = Compile(
+        "float3 Tint = {0.25, 0.5, 0.75};\n"
+        "technique T { pass { VertexShaderConstant[4] = <Tint>; } }\n");
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->SetStateManager(&m_manager), S_OK);
+    BeginFirstPass(*effect);
+    EXPECT_EQ(m_manager.constants, (std::vector<float>{0.25f, 0.5f, 0.75f, 0.0f}));
+    EndPass(*effect);
+    effect->Release();
+}
+
+// The starting caps run no vertex shaders: the effect loads, but its
+// technique is not valid and its pass does not begin.
+TEST_F(EffectPass, AVertexShaderTheDeviceRefusesInvalidatesItsTechniqueOnly) {
+    ID3DXEffect* effect = Compile(std::string(kVertexShaderPass) + "\ntechnique Plain { pass { Lighting = FALSE; } }");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->ValidateTechnique(effect->GetTechnique(0)), E_FAIL);
+    D3DXHANDLE next = nullptr;
+    EXPECT_EQ(effect->FindNextValidTechnique(nullptr, &next), S_OK);
+    EXPECT_EQ(next, effect->GetTechniqueByName("Plain"));
+    ASSERT_EQ(effect->SetStateManager(&m_manager), S_OK);
+    ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+    EXPECT_EQ(effect->BeginPass(0), E_FAIL);
+    EXPECT_EQ(effect->End(), S_OK);
+    effect->Release();
+}
+
+TEST_F(EffectPass, ConstantsPastTheDevicesRegistersInvalidateTheTechnique) {
+    D3DCAPS9& caps = m_device.Recording().Caps();
+    OfferVertexShaders(caps);
+    ID3DXEffect* effect = Compile("float4 Bones[6];\ntechnique T { pass { VertexShaderConstant[90] = <Bones>; } }");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->ValidateTechnique(effect->GetTechnique(0)), S_OK);
+    caps.MaxVertexShaderConst = 95;
+    EXPECT_EQ(effect->ValidateTechnique(effect->GetTechnique(0)), E_FAIL);
+    effect->Release();
+}
+
 }  // namespace

@@ -119,7 +119,12 @@ HRESULT RecordingStateManager::SetVertexShader(IDirect3DVertexShader9* shader) {
     return S_OK;
 }
 
-HRESULT RecordingStateManager::SetVertexShaderConstantF(UINT, const float*, UINT) { return E_FAIL; }
+HRESULT RecordingStateManager::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    calls.push_back("VertexShaderConstant " + std::to_string(start) + " " + std::to_string(count));
+    constants.assign(data, data + size_t(count) * 4);
+    return S_OK;
+}
+
 HRESULT RecordingStateManager::SetVertexShaderConstantI(UINT, const int*, UINT) { return E_FAIL; }
 HRESULT RecordingStateManager::SetVertexShaderConstantB(UINT, const BOOL*, UINT) { return E_FAIL; }
 

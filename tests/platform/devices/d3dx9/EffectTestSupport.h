@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/d3dx9/Effect.h"
+#include "platform/devices/d3dx9/D3DXEffect.h"
 
 #include <map>
 #include <string>
@@ -38,11 +38,13 @@ private:
 };
 
 // A state manager that writes each call it gets as one line, e.g.
-// "RenderState 27 1", "StageState 0 1 4", "Transform 256 m00=1", "Texture 0 set".
+// "RenderState 27 1", "StageState 0 1 4", "Transform 256 m00=1", "Texture 0 set",
+// "VertexShaderConstant 4 2" (first register, count).
 class RecordingStateManager final : public D3DX9::ID3DXEffectStateManager {
 public:
     std::vector<std::string> calls;
     std::vector<D3D9::D3DMATRIX> matrices;  // the matrices of the Transform calls, in order
+    std::vector<float> constants;           // the registers of the last VertexShaderConstant call
     D3D9::D3DMATERIAL9 material;
     D3D9::ULONG references = 1;
 

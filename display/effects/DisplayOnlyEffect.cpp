@@ -1,4 +1,4 @@
-#include "display/effects/EffectDisplay.h"
+#include "display/effects/DisplayOnlyEffect.h"
 
 namespace ED {
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "logic/interfaces/DisplayPropsReader.h"
+
 namespace QN {
 class CIDManagerEx;
 class IIDManager;
 class IIDGroupsEx;
 }  // namespace QN
 
-namespace GGlue {
+namespace GD {
 
 // The banner a building shows tells whether it is empty, occupied or full.
 // Which model stands for which state is set per banner kind in
@@ -26,4 +28,13 @@ QN::CIDManagerEx* CreateBuildingBannerStatusIDs();
 // malformed one is logged and gives an empty table.
 QN::IIDGroupsEx* LoadBuildingBanners(QN::IIDManager* statusIds, QN::IIDManager* modelIds);
 
-}  // namespace GGlue
+// The entity database's reader of the banners, registered with the class factory.
+class CDisplayPropsReader final : public GGlue::IDisplayPropsReader {
+public:
+    QN::CIDManagerEx* CreateBuildingBannerStatusIDs() const override { return GD::CreateBuildingBannerStatusIDs(); }
+    QN::IIDGroupsEx* LoadBuildingBanners(QN::IIDManager* statusIds, QN::IIDManager* modelIds) const override {
+        return GD::LoadBuildingBanners(statusIds, modelIds);
+    }
+};
+
+}  // namespace GD

@@ -1,4 +1,4 @@
-#include "logic/interfaces/WeatherEffectProps.h"
+#include "display/props/WeatherEffectProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

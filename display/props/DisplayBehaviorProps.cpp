@@ -1,4 +1,4 @@
-#include "logic/interfaces/DisplayBehaviorProps.h"
+#include "display/props/DisplayBehaviorProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"

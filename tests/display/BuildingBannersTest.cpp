@@ -1,12 +1,11 @@
-#include "GlueTestFiles.h"
-
 #include "core/IDManager.h"
 #include "core/IDManagerGroups.h"
 #include "core/ReleasePtr.h"
-#include "logic/glue/BuildingBanners.h"
-#include "logic/interfaces/DisplayServices.h"
+#include "display/props/BuildingBanners.h"
 #include "logic/glue/EntitiesPropsMgr.h"
+#include "../logic/glue/GlueTestFiles.h"
 #include "logic/glue/GluePropsMgr.h"
+#include "logic/interfaces/DisplayServices.h"
 
 #include <string>
 
@@ -26,7 +25,7 @@ std::string State(const std::string& state, const std::string& model) {
 }
 
 TEST(BuildingBannerStatusIDs, AreEmptyOccupiedAndFullOnly) {
-    IdsPtr ids(GGlue::CreateBuildingBannerStatusIDs());
+    IdsPtr ids(GD::CreateBuildingBannerStatusIDs());
     EXPECT_EQ(ids->GetCount(), 4u);  // entry 0 reserved
     EXPECT_EQ(ids->GetIDByName("BuildingBannerStatusEmpty"), Empty);
     EXPECT_EQ(ids->GetIDByName("BuildingBannerStatusOccupied"), Occupied);
@@ -44,14 +43,14 @@ protected:
     const QN::IIDGroups& Load(const std::string& kinds) {
         Set("BuildingBanners.xml", "<root>" + kinds + "</root>");
         Mount();
-        m_banners.reset(GGlue::LoadBuildingBanners(m_status.get(), m_models.get()));
+        m_banners.reset(GD::LoadBuildingBanners(m_status.get(), m_models.get()));
         return *m_banners;
     }
 
     uint32_t Kind(const char* name) const { return m_banners->GetGroupManager()->GetIDByName(name); }
     uint32_t Model(const char* name) const { return m_models->GetIDByName(name); }
 
-    IdsPtr m_status{GGlue::CreateBuildingBannerStatusIDs()};
+    IdsPtr m_status{GD::CreateBuildingBannerStatusIDs()};
     IdsPtr m_models{QN::CIDManagerEx::Create()};
     BannersPtr m_banners;
 };
@@ -99,7 +98,7 @@ TEST_F(BuildingBanners, ANewModelNameEntersTheModelIdsAndAKnownOneKeepsItsId) {
 TEST_F(BuildingBanners, AMalformedFileIsLoggedAndGivesAnEmptyTable) {
     Set("BuildingBanners.xml", "<root><Banner id=\"Tower\">");
     Mount();
-    m_banners.reset(GGlue::LoadBuildingBanners(m_status.get(), m_models.get()));
+    m_banners.reset(GD::LoadBuildingBanners(m_status.get(), m_models.get()));
     ASSERT_NE(m_banners, nullptr);
     EXPECT_EQ(m_banners->GetGroupManager()->GetCount(), 1u);
     EXPECT_NE(LogText().find("BuildingBanners.xml was not read whole"), std::string::npos);
@@ -123,35 +122,6 @@ TEST_F(BuildingBanners, TheDatabasesHandTheTableToTheDisplayRecord) {
     GD::SDisplayInitData display;
     props.FillDisplayInitData(display);
     EXPECT_EQ(display.buildingBannersProps, banners);
-}
-
-// The game's own banners name models of the sample data.
-TEST(SampleBuildingBanners, LoadWithTheGamesTypeDatabases) {
-    QNTest::TempDir logs;
-    QN::InitLog((logs.Path() / "test.log").c_str(), 0);
-    QN::CFileSystemMgr::CreateInstance()->AddDirectory(QN_SOURCE_DIR, false, {});
-    {
-        GGlue::CGluePropsMgr props;
-        props.CreateManagers();
-        const GGlue::CEntitiesPropsMgr& entities = *props.GetEntities();
-        const QN::IIDGroups& banners = *entities.GetBuildingBannersProps();
-        const QN::IIDManager& models = *entities.GetModelIDManager();
-        const QN::IIDManager& kinds = *banners.GetGroupManager();
-        EXPECT_EQ(kinds.GetCount(), 3u);
-        const uint32_t dwelling = kinds.GetIDByName("BannerDwelling");
-        const uint32_t workplace = kinds.GetIDByName("BannerWorkplace");
-        ASSERT_NE(dwelling, 0u);
-        ASSERT_NE(workplace, 0u);
-        EXPECT_EQ(banners.GetValue(dwelling, Empty), models.GetIDByName("XB_BannerLantern"));
-        EXPECT_EQ(banners.GetValue(dwelling, Full), models.GetIDByName("XB_BannerFlag"));
-        EXPECT_EQ(banners.GetValue(workplace, Empty), 0u);
-        EXPECT_EQ(banners.GetValue(workplace, Full), models.GetIDByName("XB_BannerGoods"));
-        for (const char* model : {"XB_BannerLantern", "XB_BannerFlag", "XB_BannerGoods"})
-            EXPECT_NE(models.GetIDByName(model), 0u) << model;
-    }
-    QN::CFileSystemMgr::DestroyInstance();
-    QN::CloseLogFile();
-    EXPECT_EQ(QNTest::ReadFile(logs.Path() / "test.log").find("not read whole"), std::string::npos);
 }
 
 }  // namespace

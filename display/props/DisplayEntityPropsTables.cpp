@@ -1,3 +1,6 @@
+// The field tables and class registrations of the display props declared in
+// logic/interfaces/DisplayEntityProps.h, which the entity and effect databases
+// make through the class factory.
 #include "logic/interfaces/DisplayEntityProps.h"
 
 #include "core/ClassFactory.h"

@@ -1,10 +1,13 @@
-#include "logic/glue/BuildingBanners.h"
+#include "display/props/BuildingBanners.h"
 
+#include "core/ClassFactory.h"
 #include "core/IDListReader.h"
 #include "core/IDManagerGroups.h"
 #include "core/Log.h"
 
-namespace GGlue {
+QN_REGISTER_CLASS(GD::CDisplayPropsReader);
+
+namespace GD {
 
 namespace {
 constexpr const char* BannersPath = "Data\\Config\\BuildingBanners.xml";
@@ -26,4 +29,4 @@ QN::IIDGroupsEx* LoadBuildingBanners(QN::IIDManager* statusIds, QN::IIDManager* 
     return new QN::CIDGroupsEx(statusIds, modelIds);
 }
 
-}  // namespace GGlue
+}  // namespace GD

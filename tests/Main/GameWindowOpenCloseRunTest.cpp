@@ -1,33 +1,28 @@
-// The window keys of the game screen through the program: Greenvale on
-// OpenGL at a fixed tick rate, driven by a GUI replay of keys and a click.
-// The notes hide and show by their key; each window (statistics, diplomacy,
-// quests, trade, network and the in-game menu) opens by its key and closes
+// The game's windows open and close through the program: Greenvale on OpenGL
+// at a fixed tick rate, driven by a GUI replay, once by the keys and once by
+// the buttons at the top left (clicked where the mouse lands, with no move
+// before a click). The notes hide and show; each window (statistics,
+// diplomacy, quests, trade, network and the in-game menu) opens and closes
 // again (the in-game menu by its Continue); the last frame it shows matches
-// its golden picture, and after it closed no frame shows it.
-#include "Main/FrameDumps.h"
-#include "Main/GameProcess.h"
-#include "Main/GuiReplayWriter.h"
+// its golden picture, the same for keys and buttons, and after it closed no
+// frame shows it.
+#include "Main/GuiReplayRun.h"
 #include "core/InputEvent.h"
 #include "support/Image.h"
-#include "support/Paths.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using QNTest::CGameProcess;
 using QNTest::SGuiInput;
 
-constexpr int32_t ScreenWidth = 1024;
-constexpr int32_t ScreenHeight = 768;
 constexpr int Turns = 140;
 
 // The land is not drawn; each window's background is made opaque in a
@@ -57,12 +52,12 @@ end
 // open window covers, the background's colour and its golden picture.
 struct SWindow {
     const char* golden;
-    uint32_t x, y, w, h;
+    int32_t x, y, w, h;
     uint32_t probeX, probeY;
     int colour[3];
 };
 
-// In the order the replay opens them.
+// In the order the replays open them.
 const SWindow Windows[] = {
     {"window_statistics", 112, 120, 800, 520, 906, 634, {90, 40, 120}},
     {"window_diplomacy", 212, 80, 600, 380, 806, 454, {40, 90, 120}},
@@ -73,48 +68,58 @@ const SWindow Windows[] = {
 };
 const SWindow Notes{"window_notes", 12, 60, 600, 240, 20, 290, {100, 100, 30}};
 
-// The keys (virtual key codes) and the in-game menu's Continue.
-constexpr uint32_t KeyF2 = 113, KeyF3 = 114, KeyF4 = 115, KeyF5 = 116, KeyF6 = 117, KeyF7 = 118, KeyF10 = 121;
-constexpr int32_t ContinueX = 417, ContinueY = 288;
+// A way to open or close each window: a key (virtual key code) or a click
+// at a point; the in-game menu always closes by its Continue.
+struct SToggle {
+    uint32_t key;
+    int32_t x, y;
+};
+struct SWay {
+    const char* name;
+    SToggle notes;
+    SToggle windows[5];  // statistics, diplomacy, quests, trade, network
+    SToggle menu;
+};
 
-void AddKey(std::vector<SGuiInput>& inputs, double time, uint32_t key) {
-    inputs.push_back({time, QN::EventKeyDown, key, 0, 0});
-    inputs.push_back({time + 0.1, QN::EventKeyUp, key, 0, 0});
-}
+constexpr int32_t BarY = 22;
+constexpr SToggle Continue{0, 417, 288};
 
-// The mouse moves onto the button, then clicks.
-void AddClick(std::vector<SGuiInput>& inputs, double time, int32_t x, int32_t y) {
-    inputs.push_back({time - 0.2, QN::EventMouseMove, 0, x, y});
-    const std::vector<SGuiInput> click = QNTest::LeftClick(time, x, y);
+const SWay Ways[] = {
+    {"ByKeys", {117, 0, 0}, {{113, 0, 0}, {114, 0, 0}, {115, 0, 0}, {116, 0, 0}, {118, 0, 0}}, {121, 0, 0}},
+    {"ByButtons",
+     {0, 648, BarY},
+     {{0, 184, BarY}, {0, 300, BarY}, {0, 416, BarY}, {0, 532, BarY}, {0, 764, BarY}},
+     {0, 68, BarY}},
+};
+
+void Add(std::vector<SGuiInput>& inputs, double time, const SToggle& toggle) {
+    if (toggle.key) {
+        inputs.push_back({time, QN::EventKeyDown, toggle.key, 0, 0});
+        inputs.push_back({time + 0.1, QN::EventKeyUp, toggle.key, 0, 0});
+        return;
+    }
+    // A button acts on its release, a key on its press: the release comes at the key's time.
+    const std::vector<SGuiInput> click = QNTest::LeftClick(time - 0.1, toggle.x, toggle.y);
     inputs.insert(inputs.end(), click.begin(), click.end());
 }
 
 // The notes hide first (they lie over the windows) and show again at the end;
-// each window is open for a second and closed by its key again; the in-game
-// menu closes by its Continue.
-std::vector<SGuiInput> Inputs() {
+// each window is open for a second. The mouse ends on the in-game menu's
+// Continue (off the buttons, so that no tooltip lies over the notes) either way.
+std::vector<SGuiInput> Inputs(const SWay& way) {
     std::vector<SGuiInput> inputs;
-    AddKey(inputs, 1.0, KeyF6);
+    Add(inputs, 1.0, way.notes);
     double time = 2.0;
-    for (const uint32_t key : {KeyF2, KeyF3, KeyF4, KeyF5, KeyF7}) {
-        AddKey(inputs, time, key);
-        AddKey(inputs, time + 1.0, key);
+    for (const SToggle& window : way.windows) {
+        Add(inputs, time, window);
+        Add(inputs, time + 1.0, window);
         time += 1.5;
     }
-    AddKey(inputs, time, KeyF10);
-    AddClick(inputs, time + 1.0, ContinueX, ContinueY);
-    AddKey(inputs, time + 2.0, KeyF6);
+    Add(inputs, time, way.menu);
+    Add(inputs, time + 1.0, Continue);
+    Add(inputs, time + 2.0, way.notes);
+    inputs.push_back({time + 2.5, QN::EventMouseMove, 0, Continue.x, Continue.y});
     return inputs;
-}
-
-std::vector<fs::path> Frames(const fs::path& folder) {
-    std::vector<fs::path> frames;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".png")
-            frames.push_back(entry.path());
-    std::sort(frames.begin(), frames.end());
-    return frames;
 }
 
 bool Shows(const QNTest::Image& frame, const SWindow& window) {
@@ -124,23 +129,7 @@ bool Shows(const QNTest::Image& frame, const SWindow& window) {
 }
 
 QNTest::Image Crop(const QNTest::Image& frame, const SWindow& window) {
-    QNTest::Image part;
-    part.width = window.w;
-    part.height = window.h;
-    for (uint32_t y = window.y; y < window.y + window.h; ++y)
-        part.rgba.insert(part.rgba.end(), frame.At(window.x, y), frame.At(window.x, y) + 4 * window.w);
-    return part;
-}
-
-void ExpectGolden(const QNTest::Image& picture, const char* name) {
-    const fs::path golden = QNTest::TestDataDir() / "gui" / "game" / (std::string(name) + ".png");
-    if (std::getenv("QN_WRITE_GOLDEN")) {
-        fs::create_directories(golden.parent_path());
-        ASSERT_TRUE(QNTest::WritePng(golden, picture));
-    }
-    QNTest::Image expected;
-    ASSERT_TRUE(QNTest::ReadPng(golden, expected)) << golden;
-    EXPECT_TRUE(QNTest::ImagesMatch(picture, expected, 2, name));
+    return QNTest::Crop(frame, window.x, window.y, window.w, window.h);
 }
 
 // The frames (by index) that show a window, as runs of consecutive frames.
@@ -157,31 +146,20 @@ std::vector<std::pair<size_t, size_t>> Runs(const std::vector<QNTest::Image>& fr
     return runs;
 }
 
-TEST(GameWindowKeysRunOpenGl, EachWindowOpensAndClosesByItsKey) {
-    QNTest::TempDir home;
-    QNTest::TempDir frames;
-    const fs::path user = home.Path() / "docs" / "THE DORVAINS - Ashgrove";
-    fs::create_directories(user / "Temp" / "Replays");
-    home.WriteFile("docs/THE DORVAINS - Ashgrove/Script/UserScript.lua", UserScript);
-    const std::string replay =
-        QNTest::WriteGuiReplay(user / "Temp" / "Replays", "Greenvale", 0, ScreenWidth, ScreenHeight, Inputs());
-    ASSERT_FALSE(replay.empty());
+class GameWindowOpenCloseRunOpenGl : public testing::TestWithParam<SWay> {};
 
-    CGameProcess game(home.Path());
-    game.SetEnv("QN_QUIT_AFTER_TURNS", std::to_string(Turns));
-    game.SetEnv("QN_D3D9_BACKEND", "opengl");
-    game.SetEnv("QN_D3D9_FRAME_DUMP", frames.Path().string());
-    game.SetEnv("LSAN_OPTIONS", QNTest::OpenGlLsanOptions());
-    game.SetEnv("LP_NUM_THREADS", "0");
-    game.SetArgs({"-GUIREPLAY:" + replay, "-TICKRATE:10", "-AUTOSHUTDOWN:300"});
-    ASSERT_TRUE(game.Start(CGameProcess::Executable(), CGameProcess::Executable().parent_path().parent_path()));
-    ASSERT_EQ(game.Wait(600.0), 0) << game.Stderr();
+TEST_P(GameWindowOpenCloseRunOpenGl, EachWindowOpensAndClosesAgain) {
+    QNTest::CGuiReplayRun run(Turns, UserScript);
+    run.DrawOnOpenGl();
+    run.SetTickRate(10);
+    run.RunGuiReplay(Inputs(GetParam()));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     std::vector<QNTest::Image> pictures;
-    for (const fs::path& frame : Frames(frames.Path())) {
+    for (const fs::path& frame : run.Frames()) {
         pictures.emplace_back();
         ASSERT_TRUE(QNTest::ReadPng(frame, pictures.back())) << frame;
-        ASSERT_EQ(pictures.back().width, static_cast<uint32_t>(ScreenWidth));
+        ASSERT_EQ(pictures.back().width, static_cast<uint32_t>(QNTest::GuiReplayScreenWidth));
     }
     ASSERT_GT(pictures.size(), 100u);
 
@@ -193,7 +171,7 @@ TEST(GameWindowKeysRunOpenGl, EachWindowOpensAndClosesByItsKey) {
         EXPECT_GE(runs[0].first, after) << window.golden;
         EXPECT_LT(runs[0].second + 1, pictures.size()) << window.golden << " stays open";
         after = runs[0].second + 1;
-        ExpectGolden(Crop(pictures[runs[0].second], window), window.golden);
+        EXPECT_TRUE(QNTest::MatchesGuiGolden(Crop(pictures[runs[0].second], window), window.golden));
     }
     // The notes show from the start, hide before the first window opens and show again after the last.
     const std::vector<std::pair<size_t, size_t>> notes = Runs(pictures, Notes);
@@ -201,7 +179,10 @@ TEST(GameWindowKeysRunOpenGl, EachWindowOpensAndClosesByItsKey) {
     EXPECT_EQ(notes[0].first, 0u);
     EXPECT_GE(notes[1].first, after);
     EXPECT_EQ(notes[1].second + 1, pictures.size());
-    ExpectGolden(Crop(pictures.back(), Notes), Notes.golden);
+    EXPECT_TRUE(QNTest::MatchesGuiGolden(Crop(pictures.back(), Notes), Notes.golden));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, GameWindowOpenCloseRunOpenGl, testing::ValuesIn(Ways),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "logic/interfaces/DisplayEffectProps.h"
+#include "display/props/DisplayEffectProps.h"
 
 #include "core/ClassFactory.h"
 #include "core/TypeHandler.h"
