@@ -3,8 +3,9 @@
 // BM_BattlefieldTurn times single logic turns of the battle on one core (heap
 // allocations per turn as a counter, and the units per side at turn 30);
 // BM_BattlefieldToTheEnd plays it to the end of one side (at most 4,000
-// turns) twice, comparing the checksums of every tenth turn, and once more
-// from a game saved at turn 600, and fails loudly on any difference;
+// turns) twice, comparing the whole state's digests (positions, health and
+// tasks of every entity beside the sync checksum) of every tenth turn, and
+// once more from a game saved at turn 600, and fails loudly on any difference;
 // "winner" is 0 when both armies still stand at the last turn; "fallen_left"
 // counts the units at health 0 still in the world once the last dying lists ran.
 #include "Main/GameModes/GameEnvironment.h"
@@ -15,6 +16,7 @@
 #include "logic/engine/PlayerEntityIterator.h"
 #include "logic/entities/Dorvain.h"
 #include "logic/game/GLGameLogic.h"
+#include "logic/game/StateDigest.h"
 #include "script/LuaCompat.h"
 #include "script/LuaState.h"
 #include "support/AllocationCounter.h"
@@ -69,22 +71,17 @@ public:
         lua_pop(m_script, 1);
         return value;
     }
-    uint32_t Checksum() {
-        uint32_t checksum = 0;
-        m_logic->GetSyncChecksum(&checksum);
-        return checksum;
-    }
-    // Checksums every tenth turn until the end of one side; saves at `saveTurn`.
-    std::vector<uint32_t> RunToTheEnd(int32_t saveTurn = -1, const std::string& folder = {}) {
-        std::vector<uint32_t> sums;
+    // The whole state's digest every tenth turn until the end of one side; saves at `saveTurn`.
+    std::vector<GGL::CStateDigest> RunToTheEnd(int32_t saveTurn = -1, const std::string& folder = {}) {
+        std::vector<GGL::CStateDigest> digests;
         while (m_logic->GetTurn() < LastTurn && Winner() == 0) {
             if (m_logic->GetTurn() == saveTurn)
                 Save(folder);
             if (m_logic->GetTurn() % 10 == 0)
-                sums.push_back(Checksum());
+                digests.push_back(GGL::ComputeStateDigest(*m_logic));
             m_logic->Tick();
         }
-        return sums;
+        return digests;
     }
     GGL::CGLGameLogic& Logic() { return *m_logic; }
 
@@ -157,7 +154,7 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (auto _ : state) {
-        std::vector<uint32_t> straight;
+        std::vector<GGL::CStateDigest> straight;
         int winner = 0;
         int32_t endTurn = 0;
         double ms = 0.0;
@@ -178,13 +175,13 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
             state.counters["fallen_left"] = FallenUnits();
             state.counters["entities_at_end"] = LiveEntities();
         }
-        std::vector<uint32_t> again;
+        std::vector<GGL::CStateDigest> again;
         {
             CBattleGame game;
             game.LoadMap(unitsPerSide);
             again = game.RunToTheEnd();
         }
-        std::vector<uint32_t> loaded;
+        std::vector<GGL::CStateDigest> loaded;
         {
             CBattleGame game;
             if (!game.Load(folder.string())) {
@@ -193,16 +190,17 @@ void BM_BattlefieldToTheEnd(benchmark::State& state) {
             }
             loaded = game.RunToTheEnd();
         }
-        const std::vector<uint32_t> tail(straight.begin() + std::min<size_t>(SaveTurn / 10, straight.size()),
+        const std::vector<GGL::CStateDigest> tail(straight.begin() + std::min<size_t>(SaveTurn / 10, straight.size()),
                                          straight.end());
         if (again != straight)
-            state.SkipWithError("MISMATCH: a second run gave other checksums");
+            state.SkipWithError("MISMATCH: a second run gave another state");
         else if (loaded != tail)
-            state.SkipWithError("MISMATCH: the game loaded at turn 600 gave other checksums");
+            state.SkipWithError("MISMATCH: the game loaded at turn 600 gave another state");
         state.counters["end_turn"] = endTurn;
         state.counters["winner"] = winner;
         state.counters["checksums"] = static_cast<double>(straight.size());
-        state.counters["last_checksum"] = straight.empty() ? 0.0 : static_cast<double>(straight.back());
+        state.counters["last_checksum"] = straight.empty() ? 0.0 : static_cast<double>(straight.back().sync);
+        state.counters["last_state"] = straight.empty() ? 0.0 : static_cast<double>(straight.back().Combined());
         state.counters["ms_per_turn"] = ms / std::max(1, endTurn);
     }
     std::filesystem::remove_all(folder);

@@ -26,6 +26,8 @@ namespace {
 constexpr int UnitsPerSide = 30;
 constexpr int32_t SaveTurn = 150;
 constexpr int32_t LastTurn = 3000;
+// The armies of 2,000 a side are sent against each other at turn 10.
+constexpr int32_t BigLastTurn = 140;
 
 class Battlefield : public QNTest::GreenvaleGame {
 protected:
@@ -137,6 +139,26 @@ TEST_F(Battlefield, TwoThousandASideAllStandInTheOpen) {
         m_logic->Tick();
     EXPECT_EQ(Units(1), 2000);
     EXPECT_EQ(Units(2), 2000);
+}
+
+// The biggest armies, whose path searches meet the most units on their way,
+// march, close in and fight alike in a game loaded from a save: the whole
+// state's digest (every entity's position, health and task) every tenth
+// turn. (Two fresh games are compared to the end in BattlefieldToTheEnd.)
+TEST_F(Battlefield, TwoThousandASideGoOnAlikeAcrossASave) {
+    constexpr int32_t BigSaveTurn = BigLastTurn / 2;
+    StartBattle(2000);
+    GreenvaleGame::RunTo(BigSaveTurn);
+    const std::filesystem::path save = m_dir.Path() / "BigSave";
+    std::filesystem::create_directories(save);
+    ASSERT_TRUE(SaveGame(save.string().c_str()));
+    const std::vector<std::string> straight = GreenvaleGame::RunTo(BigLastTurn);
+    EXPECT_LT(Units(1) + Units(2), 4000) << "no unit fell by turn " << BigLastTurn;
+    End();
+
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(LoadGame(save.string().c_str()));
+    EXPECT_EQ(GreenvaleGame::RunTo(BigLastTurn), straight);
 }
 
 // The reorder's search of the nearest enemy leader through cells answers as
