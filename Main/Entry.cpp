@@ -322,7 +322,9 @@ int StartAndRun(MutexHandle& mutex, bool& shutDownReached, const std::string& co
     uint32_t forceFFP = 0;
     g_ForceFFP = QN::ReadRegistryDword(QN::RegistryLocalMachine, ProductKey, nullptr, "ForceFFP", forceFFP) &&
                  forceFFP == 1;
-    QNRw::SetForceFFP(g_ForceFFP);  // the effect manager reads it when the engine starts
+    // Read when the engine starts: the driver hides the device's shaders, the
+    // effect manager takes the fixed-function pipeline.
+    QNRw::SetForceFFP(g_ForceFFP);
 
     CStartOptions scriptOptions;
     ParseCommandLine(commandLine.c_str(), scriptOptions);

@@ -28,8 +28,6 @@ constexpr uint32_t ReadMode = 0x113;
 constexpr size_t MaxPath = 1023;
 constexpr uint32_t ShaderVersion11 = 0x0101;
 
-bool g_forceFFP = false;
-
 QN::CStaticIDEntry g_effectNames[] = {
     {GetEffectIDList(), "Default"},
     {GetEffectIDList(), "SimpleObject"},
@@ -77,11 +75,11 @@ QN::CStaticIDList& GetEffectIDList() {
 }
 
 void SetForceFFP(bool force) {
-    g_forceFFP = force;
+    RwD3D9SetForceFixedFunction(force);
 }
 
 bool GetForceFFP() {
-    return g_forceFFP;
+    return RwD3D9GetForceFixedFunction();
 }
 
 IEffects::IEffects() {
@@ -121,7 +119,7 @@ IEffects::~IEffects() {
 }
 
 void IEffects::ChoosePipeline() {
-    m_fixedFunction = g_forceFFP;
+    m_fixedFunction = GetForceFFP();
     if (m_fixedFunction) {
         QN::Log("Using FFP effect pipeline, because ForceFFP is set.\n");
         return;

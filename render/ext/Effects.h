@@ -171,7 +171,8 @@ private:
 // Constructs the manager and runs Init with the device.
 std::unique_ptr<IEffects> CreateEffects(D3D9::IDirect3DDevice9* device);
 
-// The program's "ForceFFP" choice; set before the engine starts.
+// The program's "ForceFFP" choice; set before the engine starts. The driver
+// keeps it and hides the device's shaders (RwD3D9SetForceFixedFunction).
 void SetForceFFP(bool force);
 bool GetForceFFP();
 

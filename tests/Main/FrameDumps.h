@@ -17,9 +17,11 @@ inline std::string OpenGlLsanOptions() {
 }
 
 // Makes the game draw on the OpenGL device (Mesa on one thread) and dump every
-// frame into `frames`, unless that is empty.
-inline void DrawOnOpenGl(CGameProcess& game, const std::filesystem::path& frames) {
+// frame into `frames`, unless that is empty. The device offers shaders; the
+// game is kept on the fixed-function path (ForceFFP) unless `shaders`.
+inline void DrawOnOpenGl(CGameProcess& game, const std::filesystem::path& frames, bool shaders = false) {
     game.SetEnv("QN_D3D9_BACKEND", "opengl");
+    game.SetForceFFP(!shaders);
     if (!frames.empty())
         game.SetEnv("QN_D3D9_FRAME_DUMP", frames.string());
     game.SetEnv("LSAN_OPTIONS", OpenGlLsanOptions());

@@ -1,11 +1,14 @@
 // The game world through the program: headless Greenvale on the OpenGL
 // device at 1024 x 768 and at 1280 x 1024, the user script skipping the
-// opening flight and putting the camera on player 1's village. The dumped
-// frames show the village's buildings, trees and units standing on the
-// ground under the sky, and match the golden frame of their size.
+// opening flight and putting the camera on player 1's village, with ForceFFP
+// (the device offers shaders). The dumped frames show the village's
+// buildings, trees and units standing on the ground under the sky, and match
+// the golden frame of their size.
 #include "Main/PictureRun.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -25,6 +28,9 @@ TEST_P(GameDisplayRunOpenGl, TheVillagesEntitiesAreDrawnAsInTheGoldenFrame) {
     if (screen.resolution[0])
         run.SetDefaultResolution(screen.resolution);
     ASSERT_NO_FATAL_FAILURE(run.Run({"-MAP:Greenvale", "-TICKRATE:50"}, 5));
+    // The device offers shaders; the picture runs keep the fixed-function path through the registry.
+    EXPECT_NE(run.Log().find("Using FFP effect pipeline, because ForceFFP is set.\r\n"), std::string::npos)
+        << run.Log();
     const QNTest::Image frame = run.FrameFromEnd(0);
     ASSERT_EQ(frame.width, screen.width);
     ASSERT_EQ(frame.height, screen.height);

@@ -1,5 +1,8 @@
 #include "Main/GameProcess.h"
 
+#include "Main/GDB.h"
+#include "Main/GDBFile.h"
+
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -45,7 +49,32 @@ std::filesystem::path CGameProcess::Executable() {
     return GameDir() / "bin" / "DorvainsAshgrove";
 }
 
+namespace {
+
+// ForceFFP lowers the defaults of two display options (ornamental and terrain
+// detail 0); the golden frames show the defaults of a device without shaders
+// (2, which that device's limits bring down to 1). The options database keeps
+// those unless the test stored values of its own.
+void KeepDisplayDefaults(const std::filesystem::path& home) {
+    const std::filesystem::path file = home / "docs" / "THE DORVAINS - Ashgrove" / "Data" / "GDB.bin";
+    GDB::CList options;
+    if (!GDB::LoadFile(options, file.string().c_str()))
+        return;
+    for (const char* key : {"Config\\Display\\Ornamental", "Config\\Display\\TerrainDetail"})
+        if (!options.ExistsByPath(key))
+            options.SetValueByPath(key, 2.0f);
+    std::filesystem::create_directories(file.parent_path());
+    GDB::SaveFile(options, file.string().c_str());
+}
+
+}  // namespace
+
 bool CGameProcess::Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder) {
+    if (m_forceFFP) {
+        std::ofstream(m_home / "reg" / "LocalMachine.reg", std::ios::app)
+            << "\n[Software\\Quarnel\\The Dorvains - Ashgrove]\n\"ForceFFP\"=dword:00000001\n";
+        KeepDisplayDefaults(m_home);
+    }
     std::vector<std::string> envText;
     for (const auto& [name, value] : m_env)
         envText.push_back(name + "=" + value);

@@ -21,6 +21,12 @@ public:
     void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     // Command-line arguments after the program's name.
     void SetArgs(std::vector<std::string> args) { m_args = std::move(args); }
+    // With `force`, Start adds "ForceFFP" 1 to the registry's local-machine
+    // hive below the home (after whatever the test wrote there): the game
+    // then draws on the fixed-function path whatever the device offers. The
+    // options database gets the display options a device without shaders
+    // defaults to, where the test stored none.
+    void SetForceFFP(bool force) { m_forceFFP = force; }
     // Starts the program from `workingFolder`; false when it cannot be started.
     bool Start(const std::filesystem::path& executable, const std::filesystem::path& workingFolder);
     // Waits up to `seconds` for the end; answers the exit code, or -1.
@@ -36,6 +42,7 @@ private:
     std::filesystem::path m_home;
     std::map<std::string, std::string> m_env;
     std::vector<std::string> m_args;
+    bool m_forceFFP = false;
     pid_t m_pid = -1;
 };
 

@@ -39,15 +39,8 @@ void CGameRun::SetDefaultResolution(const std::string& value) {
     WriteRegistry();
 }
 
-void CGameRun::SetForceFFP(bool force) {
-    m_forceFFP = force;
-    WriteRegistry();
-}
-
 void CGameRun::WriteRegistry() {
     std::string hive;
-    if (m_forceFFP)
-        hive += "[Software\\Quarnel\\The Dorvains - Ashgrove]\n\"ForceFFP\"=dword:00000001\n";
     if (!m_resolution.empty())
         hive += "[Software\\Quarnel\\The Dorvains - Ashgrove\\Development]\n"
                 "\"DefaultResolution\"=\"" + m_resolution + "\"\n";

@@ -23,8 +23,8 @@ public:
     CGameProcess& Process() { return m_game; }
     // Writes the registry's "DefaultResolution" the run starts with.
     void SetDefaultResolution(const std::string& value);
-    // Writes the registry's "ForceFFP" (1 draws with the fixed-function effects, 0 as the device allows).
-    void SetForceFFP(bool force);
+    // The registry's "ForceFFP" at start (1 draws on the fixed-function path, 0 as the device allows).
+    void SetForceFFP(bool force) { m_game.SetForceFFP(force); }
 
     // Runs the game with the arguments from the game tree (or `tree`),
     // waiting at most `seconds`; fails the test when it cannot start or ends
@@ -48,7 +48,6 @@ private:
 
     TempDir m_home;
     std::string m_resolution;
-    bool m_forceFFP = false;
     CGameProcess m_game{m_home.Path()};
 };
 

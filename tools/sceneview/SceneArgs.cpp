@@ -109,6 +109,10 @@ bool ParseClear(const std::string& text, SSceneArgs& out) {
 bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--force-ffp") {
+            out.forceFFP = true;
+            continue;
+        }
         if (arg.rfind("--", 0) == 0) {
             if (i + 1 == args.size()) {
                 error = arg + " needs a value";
@@ -167,10 +171,11 @@ bool ParseSceneArgs(const std::vector<std::string>& args, SSceneArgs& out, std::
 
 const char* SceneUsage() {
     return "usage: sceneview [--data ARCHIVE_OR_FOLDER]... [--log FILE] [--size WxH] [--frames N] [--step SECONDS]\n"
-           "                 [--seed N] [--eye X,Y,Z] [--look X,Y,Z] [--clear R,G,B] [--grab FILE]\n"
+           "                 [--seed N] [--eye X,Y,Z] [--look X,Y,Z] [--clear R,G,B] [--grab FILE] [--force-ffp]\n"
            "                 NAME[@X,Y,Z[,YAW]][:ANIMATION][+SECONDS|+PERCENT%]...\n"
            "Draws the models in a lit world and presents --frames frames, --step seconds apart.\n"
            "--grab writes the last frame as the game's screenshots do, by the file's extension (.bmp, .png).\n"
+           "--force-ffp draws on the fixed-function path, as the game does with the registry's ForceFFP 1.\n"
            "Without --data it mounts base/data.qna of the current folder (the game tree).\n"
            "QN_D3D9_BACKEND=opengl draws through EGL; QN_D3D9_FRAME_DUMP=<folder> keeps each frame as PNG.\n";
 }

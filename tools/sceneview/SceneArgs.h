@@ -34,6 +34,7 @@ struct SSceneArgs {
     std::array<float, 3> look{0.0f, 1.0f, 0.0f};
     std::array<int, 3> clear{64, 80, 112};
     std::string grab;  // the last frame's file, written by the screen grab; none when empty
+    bool forceFFP = false;  // the fixed-function path whatever the device offers, as the registry's "ForceFFP" 1
     std::vector<SSceneModel> models;
 };
 

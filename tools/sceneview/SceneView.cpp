@@ -393,10 +393,24 @@ private:
     bool m_open;
 };
 
+// Sets ForceFFP for the run when the arguments ask for it, and puts the
+// caller's choice back at the end.
+class CForceFFPScope {
+public:
+    explicit CForceFFPScope(bool force) : m_before(QNRw::GetForceFFP()) { QNRw::SetForceFFP(force || m_before); }
+    ~CForceFFPScope() { QNRw::SetForceFFP(m_before); }
+    CForceFFPScope(const CForceFFPScope&) = delete;
+    CForceFFPScope& operator=(const CForceFFPScope&) = delete;
+
+private:
+    bool m_before;
+};
+
 }  // namespace
 
 int RunSceneView(const SSceneArgs& args, const SSceneHooks& hooks) {
     CLogFile log(args.log);
+    const CForceFFPScope forceFFP(args.forceFFP);
     CScene scene(args);
     if (!scene.Start())
         return 1;

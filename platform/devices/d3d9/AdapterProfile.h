@@ -50,7 +50,7 @@ AdapterProfile StartingProfile();
 
 // Raises the capabilities to what the shader translations run: vertex and
 // pixel shaders 2.0 (vs_2_0 without dynamic flow control) and 256
-// vertex-shader constants. The OpenGL back end offers them.
+// vertex-shader constants. Direct3DCreate9 offers them on the OpenGL back end.
 void OfferShaders(D3DCAPS9& caps);
 
 }  // namespace D3D9

@@ -237,8 +237,10 @@ public:
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
 };
 
-// The Direct3D object of the back end the layer chooses (see BackEnd.h); null
-// for another SDK version. The caller owns the one reference it answers.
+// The Direct3D object of the back end the layer chooses (see BackEnd.h) over
+// the starting profile with the screen's modes; on OpenGL it offers shaders
+// (OfferShaders). Null for another SDK version. The caller owns the one
+// reference it answers.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 }  // namespace D3D9

@@ -80,7 +80,13 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (ReadScreenModes(desktop, modes)) {
         ApplyScreenModes(profile, desktop, modes);
     }
-    return CreateDirect3D(ChosenBackEnd(), profile);
+    // The OpenGL back end runs what the shader translations take; the
+    // recording back end keeps the starting profile's fixed-function caps.
+    const BackEnd backEnd = ChosenBackEnd();
+    if (backEnd == BackEnd::OpenGL) {
+        OfferShaders(profile.caps);
+    }
+    return CreateDirect3D(backEnd, profile);
 }
 
 CDevice* RecordingDevice(IDirect3DDevice9* device) { return dynamic_cast<CDevice*>(device); }

@@ -101,6 +101,8 @@ void RwD3D9BuildPresentParameters(D3DFORMAT desktopFormat, const RECT* windowRec
 
 namespace {
 
+bool g_forceFixedFunction = false;
+
 // Known driver faults and the analysis adapter.
 void CorrectCaps(RwD3D9DriverState& driver, const D3DADAPTER_IDENTIFIER9& identifier) {
     if (identifier.VendorId == 0x1002 && identifier.DeviceId == 0x5157)
@@ -111,6 +113,15 @@ void CorrectCaps(RwD3D9DriverState& driver, const D3DADAPTER_IDENTIFIER9& identi
     static constexpr char AnalysisAdapter[] = "NVIDIA NVPerfHUD";
     if (std::memcmp(identifier.Description, AnalysisAdapter, sizeof(AnalysisAdapter)) == 0)
         driver.deviceType = D3DDEVTYPE_REF;
+    // ForceFFP: the engine's parts (effects, skinning, material effects,
+    // terrain, ornamental items, render options) choose their routes from
+    // these caps, so a device without shaders keeps all of them on the
+    // fixed-function path, as on a card without shaders.
+    if (g_forceFixedFunction) {
+        driver.caps.VertexShaderVersion = 0;
+        driver.caps.PixelShaderVersion = 0;
+        driver.caps.MaxVertexShaderConst = 0;
+    }
 }
 
 DWORD BehaviourFlags(const D3DCAPS9& caps) {
@@ -150,6 +161,14 @@ void RwD3D9TakeDefaultSurfaces() {
 void RwD3D9UnbindDevice() {
     if (IDirect3DDevice9* device = RwD3D9State().device)
         UnbindDevice(device);
+}
+
+void RwD3D9SetForceFixedFunction(bool force) {
+    g_forceFixedFunction = force;
+}
+
+bool RwD3D9GetForceFixedFunction() {
+    return g_forceFixedFunction;
 }
 
 bool RwD3D9StartDevice() {

@@ -36,6 +36,11 @@ RwD3D9DeviceCallBack RwD3D9GetDeviceRestoreCallBack();
 
 // The capabilities, read at open and read and corrected at start.
 const D3D9::D3DCAPS9* RwD3D9GetCaps();
+// The program's "ForceFFP": while set, the caps corrected at start show no
+// vertex or pixel shaders, so every part of the engine that reads them takes
+// its fixed-function route on any device. Set it before the start.
+void RwD3D9SetForceFixedFunction(bool force);
+bool RwD3D9GetForceFixedFunction();
 // The device while started, else null. The caller does not own a reference.
 D3D9::IDirect3DDevice9* RwD3D9GetDevice();
 // The device's surfaces after creation or the last Reset (no reference held).

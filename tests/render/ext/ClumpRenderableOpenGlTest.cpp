@@ -30,8 +30,9 @@ Image RunPreview(uint32_t mode) {
     QNSceneView::SSceneArgs args;
     std::string error;
     EXPECT_TRUE(QNSceneView::ParseSceneArgs(
-        {"--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "320x240", "Crate@0,1,0"}, args,
-        error))
+        {"--force-ffp", "--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "320x240",
+         "Crate@0,1,0"},
+        args, error))
         << error;
     std::unique_ptr<ERwTools::CRpClumpRenderable> preview;
     QNSceneView::SSceneHooks hooks;

@@ -26,7 +26,7 @@ Image RunFountain(std::string& file) {
     QNTest::TempDir frames;
     setenv("QN_D3D9_BACKEND", "opengl", 1);
     setenv("QN_D3D9_FRAME_DUMP", frames.Path().c_str(), 1);
-    const std::vector<std::string> args = {"--data", (QNTest::GameDir() / "base" / "data.qna").string(),
+    const std::vector<std::string> args = {"--force-ffp", "--data", (QNTest::GameDir() / "base" / "data.qna").string(),
                                            "--size", "320x240", "--clear", "64,80,112", "Fountain+1"};
     const int result = QNSceneView::SceneViewMain(args);
     unsetenv("QN_D3D9_FRAME_DUMP");

@@ -71,4 +71,14 @@ TEST(SceneArgs, GrabNamesTheLastFramesFile) {
     EXPECT_EQ(args.grab, "shot.bmp");
 }
 
+TEST(SceneArgs, ForceFFPIsASwitchWithoutAValue) {
+    SSceneArgs args;
+    std::string error;
+    EXPECT_FALSE(args.forceFFP);
+    ASSERT_TRUE(ParseSceneArgs({"--force-ffp", "Crate", "--size", "64x64"}, args, error)) << error;
+    EXPECT_TRUE(args.forceFFP);
+    ASSERT_EQ(args.models.size(), 1u);
+    EXPECT_EQ(args.width, 64);
+}
+
 }  // namespace

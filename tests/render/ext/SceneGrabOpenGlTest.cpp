@@ -56,8 +56,8 @@ TEST(SceneGrabOpenGl, TheGrabbedBitmapEqualsTheDumpedFrame) {
     setenv("QN_D3D9_BACKEND", "opengl", 1);
     setenv("QN_D3D9_FRAME_DUMP", frames.Path().c_str(), 1);
     const int result = QNSceneView::SceneViewMain(
-        {"--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "160x120", "--frames", "2",
-         "--grab", grab.string(), "Crate@0.6,0,0,-20", "Puppet@-0.6,0,0.5:Puppet_Wave+50%"});
+        {"--force-ffp", "--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "160x120",
+         "--frames", "2", "--grab", grab.string(), "Crate@0.6,0,0,-20", "Puppet@-0.6,0,0.5:Puppet_Wave+50%"});
     unsetenv("QN_D3D9_FRAME_DUMP");
     unsetenv("QN_D3D9_BACKEND");
     ASSERT_EQ(result, 0);

@@ -28,7 +28,8 @@ Image RunScene(const std::string& banner, std::string& file) {
     setenv("QN_D3D9_BACKEND", "opengl", 1);
     setenv("QN_D3D9_FRAME_DUMP", frames.Path().c_str(), 1);
     const std::vector<std::string> args = {
-        "--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "320x240", "--clear", "64,80,112",
+        "--force-ffp", "--data", (QNTest::GameDir() / "base" / "data.qna").string(), "--size", "320x240",
+        "--clear", "64,80,112",
         "Crate@1.3,0,0,-20", "Puppet@0,0,0.5:Puppet_Wave+50%", "Smoke@-2.3,0,2.5+2", banner};
     const int result = QNSceneView::SceneViewMain(args);
     unsetenv("QN_D3D9_FRAME_DUMP");

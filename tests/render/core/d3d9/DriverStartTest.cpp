@@ -310,6 +310,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CapsCase{"LongerName", 0x10DE, 1, 1, "NVIDIA NVPerfHUD 2", 1, 256, D3DDEVTYPE_HAL}),
     [](const testing::TestParamInfo<CapsCase>& info) { return std::string(info.param.name); });
 
+// ForceFFP hides the device's shaders from the whole engine; the other caps
+// stay as the device answers them.
+class ForceFixedFunction : public DriverFixture, public testing::WithParamInterface<bool> {
+protected:
+    ~ForceFixedFunction() override { RwD3D9SetForceFixedFunction(false); }
+};
+
+TEST_P(ForceFixedFunction, HidesTheShadersAtStart) {
+    const bool force = GetParam();
+    D3D9::OfferShaders(profile.caps);
+    RwD3D9SetForceFixedFunction(force);
+    ASSERT_TRUE(OpenAndStart());
+    const D3DCAPS9& caps = *RwD3D9GetCaps();
+    EXPECT_EQ(caps.VertexShaderVersion, force ? 0u : D3DVS_VERSION(2, 0));
+    EXPECT_EQ(caps.PixelShaderVersion, force ? 0u : D3DPS_VERSION(2, 0));
+    EXPECT_EQ(caps.MaxVertexShaderConst, force ? 0u : 256u);
+    EXPECT_EQ(caps.MaxTextureBlendStages, profile.caps.MaxTextureBlendStages);
+    EXPECT_EQ(caps.DevCaps, profile.caps.DevCaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(ForceFFP, ForceFixedFunction, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Set" : "Clear"; });
+
 TEST_F(DeviceStart, EngineQueriesAreAnsweredByTheDriver) {
     std::strcpy(profile.identifier.Description,
                 "An adapter whose description runs on well past the eighty bytes of the engine's name record");

@@ -564,10 +564,25 @@ TEST(OpenGlBackEndChoice, EnvironmentOverridesTheLayersChoice) {
     IDirect3D9* direct3D = Direct3DCreate9(32);
     unsetenv("QN_D3D9_BACKEND");
     EXPECT_EQ(ChosenBackEnd(), Win32::HasDisplay() ? BackEnd::OpenGL : BackEnd::Recording);
-    // Only the OpenGL back end draws table fog.
+    // Only the OpenGL back end draws table fog, and it offers the shaders it translates.
     D3DCAPS9 caps;
     ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE);
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(2, 0));
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(2, 0));
+    EXPECT_EQ(caps.MaxVertexShaderConst, 256u);
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
+TEST(OpenGlBackEndChoice, TheRecordingBackEndKeepsTheFixedFunctionCaps) {
+    setenv("QN_D3D9_BACKEND", "recording", 1);
+    IDirect3D9* direct3D = Direct3DCreate9(32);
+    unsetenv("QN_D3D9_BACKEND");
+    D3DCAPS9 caps;
+    ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.VertexShaderVersion, 0u);
+    EXPECT_EQ(caps.PixelShaderVersion, 0u);
+    EXPECT_EQ(caps.MaxVertexShaderConst, 0u);
     EXPECT_EQ(direct3D->Release(), 0u);
 }
 
