@@ -13,15 +13,19 @@ constexpr const char* WindowClassName = "QnTestEngine";
 
 // The back end the engine's device is made on (the driver takes a plain function).
 D3D9::BackEnd g_testEngineBackEnd = D3D9::BackEnd::Recording;
+bool g_testEngineShaders = false;
 
 D3D9::IDirect3D9* CreateTestEngineDirect3D(D3D9::UINT) {
-    return D3D9::CreateDirect3D(g_testEngineBackEnd, D3D9::StartingProfile());
+    D3D9::AdapterProfile profile = D3D9::StartingProfile();
+    if (g_testEngineShaders)
+        D3D9::OfferShaders(profile.caps);
+    return D3D9::CreateDirect3D(g_testEngineBackEnd, profile);
 }
 
 }  // namespace
 
-CTestEngine::CTestEngine(D3D9::BackEnd backEnd, int32_t width, int32_t height)
-    : m_backEnd(backEnd), m_width(width), m_height(height) {
+CTestEngine::CTestEngine(D3D9::BackEnd backEnd, int32_t width, int32_t height, bool shaders)
+    : m_backEnd(backEnd), m_shaders(shaders), m_width(width), m_height(height) {
     Win32::WNDCLASS windowClass;
     windowClass.wndProc = Win32::DefWindowProc;
     windowClass.className = WindowClassName;
@@ -40,6 +44,7 @@ CTestEngine::~CTestEngine() {
 
 bool CTestEngine::Start(QNRw::SEngineSettings settings) {
     g_testEngineBackEnd = m_backEnd;
+    g_testEngineShaders = m_shaders;
     RwD3D9SetDirect3DCreate(CreateTestEngineDirect3D);
     settings.window = m_window;
     settings.width = m_width;

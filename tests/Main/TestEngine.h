@@ -16,7 +16,8 @@ namespace QNTest {
 
 class CTestEngine {
 public:
-    CTestEngine(D3D9::BackEnd backEnd, int32_t width, int32_t height);
+    // With `shaders` the device offers vertex and pixel shaders (D3D9::OfferShaders).
+    CTestEngine(D3D9::BackEnd backEnd, int32_t width, int32_t height, bool shaders = false);
     ~CTestEngine();
     CTestEngine(const CTestEngine&) = delete;
     CTestEngine& operator=(const CTestEngine&) = delete;
@@ -28,6 +29,7 @@ public:
 
 private:
     D3D9::BackEnd m_backEnd;
+    bool m_shaders;
     int32_t m_width;
     int32_t m_height;
     Win32::HWND m_window{};
