@@ -666,7 +666,7 @@ bool CDisplayLogic::GenerateShadowMap() {
     globals.cameraEx->EndUpdate();
     const bool generated = map->BeginGenerate(*globals.visibleRegionGrid);
     if (generated) {
-        m_queues[ShadowCaster]->RenderShadowCasters();
+        m_queues[ShadowCaster]->RenderShadowCasters(map->GetCoverage());
         map->EndGenerate();
     }
     globals.cameraEx->BeginUpdate();

@@ -42,6 +42,10 @@ public:
     // Draws the ground once (every patch once, no transition tile over it)
     // with the effect the caller has begun.
     virtual void DrawAll() = 0;
+    // A world box {min x, y, z, max x, y, z} of ground the caller may skip.
+    using GroundFilter = std::function<bool(const float min[3], const float max[3])>;
+    // As DrawAll, leaving out the patches (4 x 4 cells) whose box `keep` refuses.
+    virtual void DrawGround(const GroundFilter&) { DrawAll(); }
     // The normal of the region's node (x, y), x and y 0 to 32.
     virtual const float* GetNodeNormal(int32_t x, int32_t y) const = 0;
 };

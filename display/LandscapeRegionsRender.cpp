@@ -5,6 +5,7 @@
 #include "display/RenderSettings.h"
 #include "display/decals/TerrainDecals.h"
 #include "display/fog/LandscapeFogOfWar.h"
+#include "display/shadow/ShadowCoverage.h"
 #include "display/shadow/ShadowMap.h"
 #include "display/water/WaterRegion.h"
 #include "display/water/WaterShoreWaves.h"
@@ -148,17 +149,26 @@ void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid& visible, int32_t 
     m_decals->EndKind(kind);
 }
 
-// The visible terrain once more, whole, under the shadow map's projection.
+// The visible terrain once more under the shadow map's projection: where
+// the map tells where its casters fall, only the ground under them (the
+// rest of the map is white and would change nothing).
 void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid& visible) {
     const CGlobalsBaseEx* globals = GetDisplayGlobals();
     IShadowMap* map = globals ? globals->shadowMap : nullptr;
-    if (!map || !map->BeginProjection())
+    const CShadowCoverage* coverage = map ? map->GetCoverage() : nullptr;
+    if (!map || (coverage && coverage->IsEmpty()) || !map->BeginProjection())
         return;
     RwD3D9SetTransformCached(D3D9::D3DTS_WORLD, nullptr);
+    const ITerrainRegion::GroundFilter covered = [coverage](const float min[3], const float max[3]) {
+        return coverage->Touches(min, max);
+    };
     for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
         if (!InTable(entry))
             continue;
-        if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY))
+        ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY);
+        if (terrain && coverage)
+            terrain->DrawGround(covered);
+        else if (terrain)
             terrain->DrawAll();
     }
     map->EndProjection();

@@ -1,7 +1,9 @@
 #include "display/RenderQueue.h"
 
 #include "display/DisplayLogic.h"
+#include "display/shadow/ShadowCoverage.h"
 #include "platform/devices/d3dx9/D3DXEffect.h"
+#include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
@@ -13,6 +15,7 @@
 #include "render/world/objects/RpClump.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ED {
 
@@ -81,6 +84,7 @@ const SRenderQueueOps DefaultOps{
         return matrix ? matrix->pos.z : 0.0f;
     },
     [](float, float) { return 0.0f; },
+    RpAtomicGetWorldBoundingSphere,
 };
 
 }  // namespace
@@ -236,20 +240,37 @@ void CRenderQueue::SetShadowMatrix(RpAtomic* atomic, CEffect* shadow) const {
     if (!world)
         return;
     RwMatrix matrix = *world;
-    float ground = 0.0f;
+    matrix.pos.z -= GroundUnder(atomic, matrix);
+    ops.setShadowMatrix(shadow, matrix);
+}
+
+float CRenderQueue::GroundUnder(RpAtomic* atomic, const RwMatrix& world) const {
+    const SRenderQueueOps& ops = Ops();
     if (RpClump* clump = ops.clump(atomic)) {
         SClumpDisplayInfo info;
         if (m_shared->clumpInfo)
             m_shared->clumpInfo->Get(clump, info);
-        ground = info.hasGroundHeight ? info.groundHeight : ops.clumpHeight(clump);
-    } else {
-        ground = ops.groundHeight(matrix.pos.x, matrix.pos.y);
+        return info.hasGroundHeight ? info.groundHeight : ops.clumpHeight(clump);
     }
-    matrix.pos.z -= ground;
-    ops.setShadowMatrix(shadow, matrix);
+    return ops.groundHeight(world.pos.x, world.pos.y);
 }
 
-void CRenderQueue::RenderShadowCasters() {
+// Shadows above the ground are drawn lowered by the ground height, so is their sphere.
+void CRenderQueue::Cover(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const {
+    const SRenderQueueOps& ops = Ops();
+    const RwSphere* sphere = ops.worldSphere ? ops.worldSphere(atomic) : nullptr;
+    if (!sphere) {
+        coverage.AddSphere(0.0f, 0.0f, 0.0f, std::numeric_limits<float>::infinity());
+        return;
+    }
+    float z = sphere->center.z;
+    if (aboveGround)
+        if (const RwMatrix* world = ops.worldMatrix(atomic))
+            z -= GroundUnder(atomic, *world);
+    coverage.AddSphere(sphere->center.x, sphere->center.y, z, sphere->radius);
+}
+
+void CRenderQueue::RenderShadowCasters(CShadowCoverage* coverage) {
     const SRenderQueueOps& ops = Ops();
     ops.useForcedEffect(m_effects, true);
     for (size_t i = 1; i < m_used; ++i) {
@@ -265,6 +286,8 @@ void CRenderQueue::RenderShadowCasters() {
             if (aboveGround)
                 SetShadowMatrix(atomic, shadow);
             ops.renderDefault(atomic);
+            if (coverage)
+                Cover(*coverage, atomic, aboveGround);
         }
         ops.end(shadow);
     }

@@ -9,6 +9,7 @@ struct RpAtomic;
 struct RpClump;
 struct RwMatrix;
 struct RwRGBA;
+struct RwSphere;
 
 namespace QNRw {
 class CEffect;
@@ -18,6 +19,7 @@ struct SAtomicEffectData;
 
 namespace ED {
 
+class CShadowCoverage;
 class IClumpDisplayInfo;
 
 // What the queue does to effects, atomics and the device. The defaults go to
@@ -51,6 +53,8 @@ struct SRenderQueueOps {
     float (*clumpHeight)(RpClump* clump);
     // The ground under (x, y); 0 until there is a landscape.
     float (*groundHeight)(float x, float y);
+    // The atomic's bounding sphere in the world; null without one.
+    const RwSphere* (*worldSphere)(RpAtomic* atomic);
 };
 const SRenderQueueOps& DefaultRenderQueueOps();
 
@@ -103,8 +107,9 @@ public:
     // bit with the pass mask; `callBack` hears each effect before its group.
     void Render(uint32_t passMask, uint32_t excludeMask, EffectCallBack callBack = nullptr,
                 void* data = nullptr);
-    // Draws the groups' atomics with their effects' shadow effects.
-    void RenderShadowCasters();
+    // Draws the groups' atomics with their effects' shadow effects; each
+    // drawn atomic's sphere goes into `coverage` where it is given.
+    void RenderShadowCasters(CShadowCoverage* coverage = nullptr);
 
     // Atomics added since the last Begin.
     size_t Size() const { return m_count; }
@@ -132,6 +137,9 @@ private:
     bool IsMarked(RpAtomic* atomic, uint32_t flags) const;
     bool CastsShadow(QNRw::CEffect* shadow) const;
     void SetShadowMatrix(RpAtomic* atomic, QNRw::CEffect* shadow) const;
+    // The ground height that shadows above the ground are drawn from.
+    float GroundUnder(RpAtomic* atomic, const RwMatrix& world) const;
+    void Cover(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const;
 
     QNRw::IEffects* m_effects;
     SRenderQueueShared* m_shared;

@@ -17,6 +17,7 @@ class IEngine;
 namespace ED {
 
 class CRenderOptions;
+class CShadowCoverage;
 class CVisibleRegionGrid;
 
 // The display's shadow of the objects in view: the display logic renders the
@@ -43,6 +44,8 @@ public:
     virtual void Release() = 0;
     virtual void OnDeviceRestored() {}
     virtual void UnbindTexture() {}
+    // Where this frame's casters fall on the map; null when the map does not say.
+    virtual CShadowCoverage* GetCoverage() { return nullptr; }
 };
 
 // What every shadow map keeps: its camera in the display world, its rasters,

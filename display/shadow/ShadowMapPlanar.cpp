@@ -185,6 +185,7 @@ bool CShadowMapPlanar::BeginGenerate(const CVisibleRegionGrid& visible) {
     m_matrices[1] = Multiply(m_matrices[0], TextureBias());
     SetMatrix(effect, ViewProjectionParameter, m_matrices[0]);
     SetMatrix(effect, TransformParameter, m_matrices[1]);
+    m_coverage.Reset(m_matrices[1], m_side);
 
     D3DX9::D3DXMATRIX toArea = IdentityMatrix();
     toArea.m[0][0] = 1.0f / m_area[2];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/shadow/ShadowCoverage.h"
 #include "display/shadow/ShadowMap.h"
 #include "render/ext/ResourceManager.h"
 
@@ -38,6 +39,7 @@ public:
     bool Create() override;
     void Release() override;
     void UnbindTexture() override;
+    CShadowCoverage* GetCoverage() override { return &m_coverage; }
 
     // The shear along a light direction (row vectors): x - z lx / lz,
     // y - z ly / lz, taken from the camera's height.
@@ -56,6 +58,7 @@ private:
     QN::TResourcePtr<QNRw::CEffect*> m_projectionEffect;
     std::array<float, 4> m_area{};
     uint32_t m_side = 0;
+    CShadowCoverage m_coverage;
 };
 
 }  // namespace ED

@@ -277,6 +277,7 @@ void CTerrainRegion::EmitMesh() {
     scratch.indices.clear();
     m_groundVertexCount = 0;
     m_groundTriangleCount = 0;
+    m_groundPatches.clear();
     for (uint32_t pass = 0; pass < PassCount; ++pass) {
         for (size_t layer = 1; layer < m_layers.size(); ++layer) {
             STerrainDrawRange& range = m_layers[layer].ranges[pass];
@@ -285,6 +286,8 @@ void CTerrainRegion::EmitMesh() {
             range.firstIndex = static_cast<uint32_t>(scratch.indices.size());
             for (uint32_t descriptor : scratch.patches[layer][pass]) {
                 EmitPatch(descriptor, static_cast<uint32_t>(layer), lowDetail);
+                if (pass == PassBase)
+                    m_groundPatches.push_back(BoxOfLastPatch());
                 range.blockMask |= BlockBit(descriptor & 0xFFF, (descriptor >> 12) & 0xFFF);
             }
             range.vertexCount = static_cast<uint32_t>(scratch.vertices.size()) - range.firstVertex;
@@ -296,6 +299,20 @@ void CTerrainRegion::EmitMesh() {
             m_groundTriangleCount = static_cast<uint32_t>(scratch.indices.size()) / 3;
         }
     }
+}
+
+CTerrainRegion::SGroundPatch CTerrainRegion::BoxOfLastPatch() const {
+    const auto& vertices = Scratch().vertices;
+    SGroundPatch box{{vertices.back().node.x, vertices.back().node.y, vertices.back().node.z},
+                     {vertices.back().node.x, vertices.back().node.y, vertices.back().node.z}};
+    for (size_t i = vertices.size() - PatchVertices; i < vertices.size(); ++i) {
+        const float position[3] = {vertices[i].node.x, vertices[i].node.y, vertices[i].node.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            box.min[axis] = std::min(box.min[axis], position[axis]);
+            box.max[axis] = std::max(box.max[axis], position[axis]);
+        }
+    }
+    return box;
 }
 
 void CTerrainRegion::EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail) {
@@ -426,6 +443,38 @@ void CTerrainRegion::DrawPass(EPass pass, bool snowOn, bool replacing, uint32_t 
 void CTerrainRegion::DrawAll() {
     if (m_hasMesh && m_storage && m_groundTriangleCount != 0)
         m_storage->Draw(STerrainDrawRange{0, m_groundVertexCount, 0, m_groundTriangleCount, AllFlags});
+}
+
+void CTerrainRegion::DrawGround(const GroundFilter& keep) {
+    m_groundDraws = 0;
+    const size_t patches = m_groundPatches.size();
+    if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || patches == 0)
+        return;
+    // Drawing up to this many refused patches costs less than another draw.
+    constexpr size_t LongestGap = 2;
+    const uint32_t triangles = m_groundTriangleCount / static_cast<uint32_t>(patches);
+    const auto draw = [&](size_t first, size_t end) {
+        const auto count = static_cast<uint32_t>(end - first);
+        m_storage->Draw(STerrainDrawRange{static_cast<uint32_t>(first) * PatchVertices, count * PatchVertices,
+                                          static_cast<uint32_t>(first) * triangles * 3, count * triangles, AllFlags});
+        ++m_groundDraws;
+    };
+    size_t first = 0, end = 0;
+    bool open = false;
+    for (size_t i = 0; i < patches; ++i) {
+        if (!keep(m_groundPatches[i].min, m_groundPatches[i].max))
+            continue;
+        if (open && i - end > LongestGap) {
+            draw(first, end);
+            open = false;
+        }
+        if (!open)
+            first = i;
+        open = true;
+        end = i + 1;
+    }
+    if (open)
+        draw(first, end);
 }
 
 const float* CTerrainRegion::GetNodeNormal(int32_t x, int32_t y) const {

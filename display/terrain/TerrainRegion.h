@@ -112,6 +112,11 @@ public:
     // once. The transition tiles lie over them at the same depth, so drawing
     // them too would darken those pixels again.
     void DrawAll() override;
+    // The patches of DrawAll that `keep` accepts, in runs of neighbours in
+    // the index buffer (a short gap is drawn along rather than split).
+    void DrawGround(const GroundFilter& keep) override;
+    // The draws the last DrawGround made.
+    uint32_t GetGroundDraws() const { return m_groundDraws; }
     // The normal of node (x, y), 0-32 each (clamped).
     const float* GetNodeNormal(int32_t x, int32_t y) const override;
 
@@ -129,6 +134,12 @@ public:
     void Update();
 
 private:
+    // A ground patch's world box.
+    struct SGroundPatch {
+        float min[3];
+        float max[3];
+    };
+
     void ComputeNodes(const EGL::STerrainHeightsView& heights, const EGL::SVertexColorsView& colors);
     void MarkUsedTypes(const EGL::STerrainLowResView& cells, std::vector<uint8_t>& used) const;
     void MakeLayers(const EGL::STerrainLowResView& cells);
@@ -136,6 +147,7 @@ private:
     void ClassifyPatch(const EGL::STerrainLowResView& cells, int32_t px, int32_t py);
     void EmitMesh();
     void EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail);
+    SGroundPatch BoxOfLastPatch() const;
     bool WriteStorage(uint32_t vertexCount, uint32_t indexCount);
     bool LowDetail() const;
     uint32_t ValidType(uint32_t type) const;
@@ -147,6 +159,10 @@ private:
     STerrainRegionSources m_sources;
     int32_t m_x0;
     int32_t m_y0;
+    // The ground patches in the order of the mesh (25 vertices and one
+    // patch's indices each).
+    std::vector<SGroundPatch> m_groundPatches;
+    uint32_t m_groundDraws = 0;
     std::vector<SNode> m_nodes;
     std::vector<SLayer> m_layers;
     std::vector<uint32_t> m_layerOfType;

@@ -1,5 +1,8 @@
 #include "display/DisplayLogic.h"
 #include "display/RenderQueue.h"
+#include "display/shadow/ShadowCoverage.h"
+#include "platform/devices/d3dx9/D3DX9.h"
+#include "render/core/RwCamera.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMatrix.h"
 #include "render/core/RwTypes.h"
@@ -33,6 +36,7 @@ struct SFakeAtomic {
     QNRw::SAtomicEffectData data;
     RwMatrix world{};
     RpClump* clump = nullptr;
+    RwSphere sphere{};
 };
 
 // Every operation of the queue goes into one log.
@@ -85,6 +89,7 @@ const ED::SRenderQueueOps FakeOps{
     [](RpAtomic* atomic) { return Fake(atomic)->clump; },
     [](RpClump*) { return 30.0f; },
     [](float, float) { return 0.0f; },
+    [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic)->sphere; },
 };
 
 class StoredGround final : public ED::IClumpDisplayInfo {
@@ -287,6 +292,49 @@ TEST_F(RenderQueue, ShadowCastersDrawWithTheUsableShadowEffects) {
     queue.RenderShadowCasters();
     EXPECT_EQ(m_log, (Log_{"forced", "begin flat", "default b1", "end flat", "begin lifted", "matrix lifted z 40.0",
                            "default c1", "matrix lifted z 28.0", "default c2", "end lifted", "own"}));
+}
+
+// The drawn casters' spheres mark the coverage, those of shadows above the
+// ground lowered as their matrices are; casters not drawn mark nothing.
+TEST_F(RenderQueue, ShadowCastersMarkTheCoverageWhereTheyAreDrawn) {
+    CRenderQueue queue(nullptr, &m_shared);
+    SFakeEffect& unusable = Effect("unusable", 0);
+    SFakeEffect& flat = Effect("flat");
+    SFakeEffect& lifted = Effect("lifted", CRenderQueue::FlagUsable | CRenderQueue::FlagShadowAboveGround);
+    SFakeEffect& a = Effect("a");
+    a.shadow = &unusable;
+    SFakeEffect& b = Effect("b");
+    b.shadow = &flat;
+    SFakeEffect& c = Effect("c");
+    c.shadow = &lifted;
+    const auto add = [&](const char* name, SFakeEffect* effect, float x, float z) {
+        RpAtomic* atomic = Atomic(name, effect);
+        Fake(atomic)->sphere = {{x, 500.0f, z}, 5.0f};
+        Fake(atomic)->world.pos = {x, 500.0f, z};
+        Fake(atomic)->clump = reinterpret_cast<RpClump*>(&m_log);  // ground 30
+        queue.Add(atomic);
+    };
+    BeginFrame({&queue});
+    add("a1", &a, 100.0f, 0.0f);
+    add("b1", &b, 300.0f, 40.0f);
+    add("c1", &c, 500.0f, 40.0f);
+
+    // u = (x + z) / 1000: the light shears heights along x.
+    D3DX9::D3DXMATRIX map{};
+    map.m[0][0] = map.m[2][0] = 0.001f;
+    map.m[1][1] = 0.001f;
+    map.m[2][2] = map.m[3][3] = 1.0f;
+    ED::CShadowCoverage coverage;
+    coverage.Reset(map, 1024);
+    queue.RenderShadowCasters(&coverage);
+    const auto touches = [&coverage](float u) {
+        const float min[3] = {u * 1000.0f - 2.0f, 498.0f, 0.0f}, max[3] = {u * 1000.0f + 2.0f, 502.0f, 0.0f};
+        return coverage.Touches(min, max);
+    };
+    EXPECT_FALSE(touches(0.1f));   // a1: its shadow effect is not usable
+    EXPECT_TRUE(touches(0.34f));   // b1 at its height
+    EXPECT_TRUE(touches(0.51f));   // c1 lowered by the ground, 30
+    EXPECT_FALSE(touches(0.54f));  // where c1 would be without
 }
 
 TEST_F(RenderQueue, BeginEmptiesTheGroupsAndKeepsTheDefaultEffectInGroupZero) {

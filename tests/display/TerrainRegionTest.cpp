@@ -626,6 +626,53 @@ TEST_F(TerrainRegionTest, DrawAllCoversEveryPatchOnceWithoutTheTransitionTiles) 
     }
 }
 
+// The shadow projection draws only the patches the filter keeps, in runs
+// of neighbours; gaps of up to two refused patches are drawn along.
+TEST_F(TerrainRegionTest, DrawGroundDrawsTheKeptPatchesInRuns) {
+    struct SCase {
+        const char* name;
+        std::vector<int32_t> columns;  // of the 8 patches in every row, the kept ones
+        size_t draws;
+        uint32_t patchesPerDraw;
+    };
+    const SCase cases[] = {
+        {"every patch", {0, 1, 2, 3, 4, 5, 6, 7}, 1, 64},
+        {"none", {}, 0, 0},
+        {"two columns", {0, 1}, 8, 2},
+        {"a gap of two bridged", {0, 3}, 8, 4},
+        {"a gap of three splits", {0, 4}, 16, 1},
+    };
+    for (const int32_t quality : {2, 0}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " quality " + std::to_string(quality));
+            Fill("S1");
+            Make(quality);
+            Render();
+            m_device.draws.clear();
+            int32_t asked = 0;
+            m_region->DrawGround([&](const float min[3], const float max[3]) {
+                ++asked;
+                EXPECT_FLOAT_EQ(max[0] - min[0], 400.0f);
+                EXPECT_FLOAT_EQ(max[1] - min[1], 400.0f);
+                const auto column = static_cast<int32_t>(min[0] / 400.0f);
+                return std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end();
+            });
+            EXPECT_EQ(asked, 64);
+            ASSERT_EQ(m_device.draws.size(), c.draws);
+            EXPECT_EQ(m_region->GetGroundDraws(), c.draws);
+            const uint32_t triangles = quality == 0 ? 8 : 32;
+            for (size_t i = 0; i < m_device.draws.size(); ++i) {
+                const STerrainDrawRange& drawn = m_device.draws[i].range;
+                EXPECT_EQ(drawn.vertexCount, c.patchesPerDraw * 25);
+                EXPECT_EQ(drawn.triangleCount, c.patchesPerDraw * triangles);
+                EXPECT_EQ(drawn.firstIndex, drawn.firstVertex / 25 * triangles * 3);
+                const auto firstColumn = static_cast<int32_t>(drawn.firstVertex / 25 % 8);
+                EXPECT_NE(std::find(c.columns.begin(), c.columns.end(), firstColumn), c.columns.end());
+            }
+        }
+    }
+}
+
 TEST_F(TerrainRegionTest, NodesTakeHeightsNormalsFromTheBorderedGridAndColours) {
     for (int32_t y = -1; y <= 33; ++y)
         for (int32_t x = -1; x <= 33; ++x)
