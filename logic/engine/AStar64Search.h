@@ -169,13 +169,10 @@ inline bool Push(uint32_t i, uint32_t g, uint32_t h) {
     return s_state.heap.Push(((g + h) << 8) | (i >> 7), i);
 }
 
-// An open index is in the heap exactly once, where the tracker last saw it.
+// An open index is in the heap exactly once, where the tracker last saw it:
+// every index a search opens is pushed, and a full heap ends the search.
 inline void RemoveFromHeap(uint32_t index) {
-    const uint32_t p = s_state.heapPosition[index];
-    if (p >= 1 && p <= s_state.heap.GetSize()) {
-        if (s_state.heap.At(p).value == index)
-            s_state.heap.RemoveAt(p);
-    }
+    s_state.heap.RemoveAt(s_state.heapPosition[index]);
 }
 
 // Sets the nodes the last search visited back to Unvisited (all of them before the first search).
