@@ -17,6 +17,7 @@
 // shaders: on the shader path (shadow map, ornamental batches, post effects)
 // and, with ForceFFP, on the fixed-function path.
 #include "Main/GameModes/GameEnvironment.h"
+#include "Main/StrategyCamera.h"
 #include "core/FileSystemMgr.h"
 #include "core/Log.h"
 #include "display/GameDisplay.h"
@@ -198,24 +199,11 @@ public:
     }
 
 private:
-    // The camera handler's frame with its defaults (distance 2800, looking
-    // down at 45 degrees, turned by -45) around the look-at on the ground.
     void PlaceCamera(RwCamera* camera) const {
         const ED::CGlobalsLogicEx* logic = ED::GetLogicGlobals();
         const ED::ILandscape* landscape = logic ? logic->landscapeDisplay : nullptr;
         const float ground = landscape ? landscape->GetTerrainHeight(m_lookAtX, m_lookAtY) : 0.0f;
-        static const RwV3d XAxis{1.0f, 0.0f, 0.0f};
-        static const RwV3d ZAxis{0.0f, 0.0f, 1.0f};
-        const RwV3d back{0.0f, -2800.0f, 0.0f};
-        const RwV3d lookAt{m_lookAtX, m_lookAtY, ground};
-        RwFrame* frame = RwCameraGetFrame(camera);
-        RwFrameSetIdentity(frame);
-        RwFrameRotate(frame, &XAxis, 90.0f, RwCombinePostConcat);
-        RwFrameRotate(frame, &ZAxis, 180.0f, RwCombinePostConcat);
-        RwFrameTranslate(frame, &back, RwCombinePostConcat);
-        RwFrameRotate(frame, &XAxis, -45.0f, RwCombinePostConcat);
-        RwFrameRotate(frame, &ZAxis, -45.0f, RwCombinePostConcat);
-        RwFrameTranslate(frame, &lookAt, RwCombinePostConcat);
+        QNTest::PlaceStrategyCamera(camera, m_lookAtX, m_lookAtY, ground);
     }
 
     Win32::HWND m_window{};

@@ -5,6 +5,7 @@
 // are at most a tenth of the device draws the fixed-function path (ForceFFP)
 // spends on the same items one by one.
 #include "GreenvaleGame.h"
+#include "Main/StrategyCamera.h"
 #include "Main/TestEngine.h"
 
 #include "display/DisplayLogic.h"
@@ -106,21 +107,9 @@ private:
             item->Kill(false);
     }
 
-    // The camera handler's defaults (2800 units away, 45 degrees down, turned by -45) around the look-at.
     static void PlaceCamera(RwCamera* camera) {
         const float ground = ED::GetLogicGlobals()->landscapeDisplay->GetTerrainHeight(LookX, LookY);
-        static const RwV3d XAxis{1.0f, 0.0f, 0.0f};
-        static const RwV3d ZAxis{0.0f, 0.0f, 1.0f};
-        const RwV3d back{0.0f, -2800.0f, 0.0f};
-        const RwV3d lookAt{LookX, LookY, ground};
-        RwFrame* frame = RwCameraGetFrame(camera);
-        RwFrameSetIdentity(frame);
-        RwFrameRotate(frame, &XAxis, 90.0f, RwCombinePostConcat);
-        RwFrameRotate(frame, &ZAxis, 180.0f, RwCombinePostConcat);
-        RwFrameTranslate(frame, &back, RwCombinePostConcat);
-        RwFrameRotate(frame, &XAxis, -45.0f, RwCombinePostConcat);
-        RwFrameRotate(frame, &ZAxis, -45.0f, RwCombinePostConcat);
-        RwFrameTranslate(frame, &lookAt, RwCombinePostConcat);
+        QNTest::PlaceStrategyCamera(camera, LookX, LookY, ground);
     }
 
     void Frame() {
