@@ -108,13 +108,14 @@ TEST(ReconnectProcessTest, ARejoinNamingAConnectedPlayerOrComingAfterTheWaitIsRe
     QNTest::TempDir dir;
     SessionOptions options = LostHostSession(4, 2);
     // The new host plays long enough for the late client to come after its
-    // wait: about 19 s after the restart against the client's 8 s, so that a
+    // wait: about 19 s after the restart against the client's 11 s, so that a
     // loaded machine's slow client still finds it (the waits are wall-clock).
+    // The host's wait of 5 s lets the forger in on a loaded machine too.
     options.turns = 2000;
     options.deadline = 60;
-    options.config[1] += "<ReconnectorTimeHostWaitsForClients>2</ReconnectorTimeHostWaitsForClients>";
+    options.config[1] += "<ReconnectorTimeHostWaitsForClients>5</ReconnectorTimeHostWaitsForClients>";
     options.forgingRejoinPeer = 2;
-    options.config[3] = "<ReconnectorTimeClientWaitsDefault>8</ReconnectorTimeClientWaitsDefault>";
+    options.config[3] = "<ReconnectorTimeClientWaitsDefault>11</ReconnectorTimeClientWaitsDefault>";
     CSession session(QN_NETPEER, dir.Path(), options);
     ASSERT_TRUE(session.Start());
     const std::vector<int> codes = session.Wait(70);
