@@ -1,11 +1,12 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 namespace EGL {
 
@@ -18,7 +19,9 @@ struct CAttachmentLink {
 // Attachment type to links, sorted by type; equal types keep the order they
 // were made in (a new link goes after those of its type). One flat array:
 // an entity holds a few links, walked every turn, so they sit side by side
-// and a freed place is reused without a heap allocation.
+// and a freed place is reused without a heap allocation. The first two sit
+// in the map itself: most units hold one or two, asked for every turn, and
+// read beside their owner instead of in a block of their own.
 // Any insert or erase moves the links after it: an iterator or reference into
 // the map does not survive a change, so callers that change links while they
 // walk them copy the ids first.
@@ -27,8 +30,13 @@ public:
     using key_type = uint32_t;
     using mapped_type = CAttachmentLink;
     using value_type = std::pair<uint32_t, CAttachmentLink>;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
+
+private:
+    using CLinks = boost::container::small_vector<value_type, 2>;
+
+public:
+    using iterator = CLinks::iterator;
+    using const_iterator = CLinks::const_iterator;
 
     CAttachmentMap() = default;
     CAttachmentMap(std::initializer_list<value_type> links) {
@@ -93,7 +101,7 @@ private:
         return it;
     }
 
-    std::vector<value_type> m_links;
+    CLinks m_links;
 };
 
 }  // namespace EGL
