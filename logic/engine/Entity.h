@@ -238,6 +238,8 @@ public:
     size_t GetBehaviorCount() const { return m_behaviors.size(); }
     // The behaviour at the index; null past the end or for a foreign object.
     CGLEBehavior* GetBehavior(size_t index) const;
+    // The behaviour objects as stored, unchecked: for fetching them ahead of a tick.
+    const std::vector<QN::IObject*>& GetBehaviorObjects() const { return m_behaviors; }
     // After reading a saved entity: deletes what its "Behaviours" hold that is
     // no behaviour (a saved game names each object's class) and answers how
     // many there were; a load that finds any is refused.

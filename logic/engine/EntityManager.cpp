@@ -8,6 +8,8 @@
 #include "logic/engine/HandlerMap.h"
 #include "logic/engine/ItemManagerImpl.h"
 
+#include <algorithm>
+
 namespace EGL {
 
 template class TGLEItemManager<CGLEEntity, 65535>;
@@ -52,6 +54,23 @@ constexpr size_t CacheLineBytes = 64;
     const char* bytes = static_cast<const char*>(owner);
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + CacheLineBytes);
+}
+
+// The entity's list of behaviours, read by PrefetchBehaviors an entity later.
+[[gnu::always_inline]] inline void PrefetchBehaviorList(const CGLEEntity* entity) {
+    if (entity)
+        __builtin_prefetch(entity->GetBehaviorObjects().data());
+}
+
+// The start of each of the entity's behaviours: a unit's tick asks most of
+// them, and each lies elsewhere in memory.
+[[gnu::always_inline]] inline void PrefetchBehaviors(const CGLEEntity* entity) {
+    if (!entity)
+        return;
+    for (const QN::IObject* behavior : entity->GetBehaviorObjects()) {
+        __builtin_prefetch(behavior);
+        __builtin_prefetch(reinterpret_cast<const char*>(behavior) + CacheLineBytes);
+    }
 }
 
 // The list handler of the script names: written in name order; a record read
@@ -133,18 +152,23 @@ void CGLEEntityManager::Update() {
     const uint32_t turn = CGLEGameLogic::GetCurrent() ? CGLEGameLogic::GetCurrent()->GetCurrentTurn() : 0;
     QN::CEvent everySecond(EventId::EverySecond);
     const int32_t highest = m_highestUsedSlot;
-    if (highest >= 2)
-        PrefetchForTick(m_slots.slots[2].item);
+    for (int32_t s = 2; s <= std::min(highest, 3); ++s)
+        PrefetchForTick(m_slots.slots[s].item);
     for (int32_t s = 1; s <= highest; ++s) {
-        // Two ahead: one tick is too short for a unit's object to arrive.
-        if (s + 1 < highest)
-            PrefetchForTick(m_slots.slots[s + 2].item);
+        // Three ahead the object, two ahead its list of behaviours, one ahead
+        // the behaviours: each stage reads what the one before fetched.
+        if (s + 3 <= highest)
+            PrefetchForTick(m_slots.slots[s + 3].item);
+        if (s + 2 <= highest)
+            PrefetchBehaviorList(m_slots.slots[s + 2].item);
         // A unit's tick asks its value modifier early.
         if (s < highest) {
             const Slot& next = m_slots.slots[s + 1];
             CHandlerMap::Prefetch(next.id);
-            if (next.item && !(next.id & ItemId::NoTickBit))
+            if (next.item && !(next.id & ItemId::NoTickBit)) {
                 PrefetchStateOwner(next.item);
+                PrefetchBehaviors(next.item);
+            }
         }
         const Slot& slot = m_slots.slots[s];
         CGLEEntity* entity = slot.item;
