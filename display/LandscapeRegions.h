@@ -188,6 +188,9 @@ private:
     // The visible regions' water that exists and holds water.
     template <class F>
     void ForEachVisibleWater(const CVisibleRegionGrid& visible, F function) const;
+    // True when this frame's fog-of-war pass follows and can multiply by the shadow map too.
+    bool FogPassTakesShadow() const;
+    void ProjectShadow(const CVisibleRegionGrid& visible);
 
     EGL::ITerrainDisplay& m_terrain;
     int32_t m_regionsAcross;
@@ -197,6 +200,8 @@ private:
     std::vector<CVisibleRegionGrid::SEntry> m_shoreWaves;
     SRegionMakers m_makers;
     ILandscapeFogOfWar* m_fogOfWar = nullptr;
+    // The shadow projection was left to this frame's fog-of-war pass.
+    bool m_shadowInFogPass = false;
     ITerrainDecals* m_decals = nullptr;
     std::function<uint32_t()> m_textureGeneration;
     uint32_t m_lastTextureGeneration = 0;

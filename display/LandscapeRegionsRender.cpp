@@ -16,6 +16,8 @@
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
+#include <utility>
+
 namespace ED {
 
 namespace {
@@ -106,20 +108,39 @@ void CLandscapeRegions::RenderShoreWaves(const CVisibleRegionGrid& visible) {
     m_shoreWaves.clear();
 }
 
+// With the shadow projection left to it, the pass multiplies the terrain by
+// the shadow map as well; when it cannot, the projection is drawn first.
 void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid& visible) {
-    if (!m_fogOfWar)
+    const bool shadow = std::exchange(m_shadowInFogPass, false);
+    if (!m_fogOfWar) {
+        if (shadow)
+            ProjectShadow(visible);
         return;
+    }
     m_fogOfWar->Update(visible);
-    if (!m_fogOfWar->Begin())
-        return;
+    const CGlobalsBaseEx* globals = GetDisplayGlobals();
+    IShadowMap* map = shadow && globals ? globals->shadowMap : nullptr;
+    const bool withShadow = map && m_fogOfWar->BeginWithShadow(*map);
+    if (!withShadow) {
+        if (shadow)
+            ProjectShadow(visible);
+        if (!m_fogOfWar->Begin())
+            return;
+    }
     for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
         if (!InTable(entry))
             continue;
-        if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY))
+        if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY)) {
+            if (withShadow)
+                m_fogOfWar->SelectShadowPass(true);
             terrain->DrawAll();
+        }
         IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY);
-        if (water && water->HasWater())
+        if (water && water->HasWater()) {
+            if (withShadow)
+                m_fogOfWar->SelectShadowPass(false);
             water->DrawAll();
+        }
     }
     m_fogOfWar->End();
 }
@@ -149,10 +170,26 @@ void CLandscapeRegions::RenderDecals(const CVisibleRegionGrid& visible, int32_t 
     m_decals->EndKind(kind);
 }
 
+bool CLandscapeRegions::FogPassTakesShadow() const {
+    const CRenderSettingsEx* settings = Settings();
+    return settings && !(settings->GetSwitches() & (SwitchLandscapeOff | SwitchFogOfWarOff)) && m_fogOfWar &&
+           m_fogOfWar->CanTakeShadow();
+}
+
+// The shadow map multiplies the ground the fog-of-war pass multiplies again
+// after the water: when that pass follows, it takes the map along in one
+// pass over the ground instead of two (the water over shadowed ground is
+// then darkened with it).
+void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid& visible) {
+    m_shadowInFogPass = FogPassTakesShadow();
+    if (!m_shadowInFogPass)
+        ProjectShadow(visible);
+}
+
 // The visible terrain once more under the shadow map's projection: where
 // the map tells where its casters fall, only the ground under them (the
 // rest of the map is white and would change nothing).
-void CLandscapeRegions::RenderShadowProjection(const CVisibleRegionGrid& visible) {
+void CLandscapeRegions::ProjectShadow(const CVisibleRegionGrid& visible) {
     const CGlobalsBaseEx* globals = GetDisplayGlobals();
     IShadowMap* map = globals ? globals->shadowMap : nullptr;
     const CShadowCoverage* coverage = map ? map->GetCoverage() : nullptr;

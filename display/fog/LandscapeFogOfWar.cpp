@@ -1,6 +1,7 @@
 #include "display/fog/LandscapeFogOfWar.h"
 
 #include "display/ViewMatrix.h"
+#include "display/shadow/ShadowMap.h"
 #include "display/VisibleRegionGrid.h"
 #include "logic/interfaces/PlayerExplorationView.h"
 #include "platform/devices/d3d9/D3D9.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ED {
 
@@ -26,6 +28,9 @@ constexpr uint16_t FullyVisible = 0xFFFF;
 constexpr const char* TransformParameter = "g_FogOfWarTransform";
 constexpr const char* CameraTransformParameter = "g_FogOfWarCameraTransform";
 constexpr const char* TextureParameter = "g_TexFogOfWar";
+constexpr const char* ShadowTextureParameter = "g_TexShadowMap";
+// The pass that multiplies by the shadow map as well.
+constexpr uint32_t ShadowPass = 1;
 
 CLandscapeFogOfWar::CAlphaTable MakeTable(uint32_t set, uint32_t clear) {
     CLandscapeFogOfWar::CAlphaTable table{};
@@ -248,9 +253,39 @@ bool CLandscapeFogOfWar::Begin() {
     return effect->Begin();
 }
 
+bool CLandscapeFogOfWar::BeginWithShadow(IShadowMap& shadow) {
+    QNRw::CEffect* effect = m_effect.Get();
+    if (!effect || !shadow.SetProjectionInputs(effect))
+        return false;
+    if (!Begin()) {
+        DropShadowTexture();
+        return false;
+    }
+    m_withShadow = true;
+    if (effect->GetPassCount() > ShadowPass)
+        return true;
+    End();
+    return false;
+}
+
+void CLandscapeFogOfWar::SelectShadowPass(bool shadowed) {
+    QNRw::CEffect* effect = m_effect.Get();
+    const uint32_t pass = shadowed && m_withShadow ? ShadowPass : 0;
+    if (effect && effect->GetCurrentPass() != static_cast<int32_t>(pass))
+        effect->BeginPass(pass);
+}
+
 void CLandscapeFogOfWar::End() {
     if (QNRw::CEffect* effect = m_effect.Get())
         effect->End();
+    if (std::exchange(m_withShadow, false))
+        DropShadowTexture();
+}
+
+// The effect keeps no hold on the shadow map between frames.
+void CLandscapeFogOfWar::DropShadowTexture() {
+    QNRw::CEffectParamHandle parameter;
+    parameter.SetTexture(m_effect.Get(), ShadowTextureParameter, nullptr);
 }
 
 }  // namespace ED

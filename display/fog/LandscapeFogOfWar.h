@@ -29,6 +29,7 @@ class IEngine;
 namespace ED {
 
 class CVisibleRegionGrid;
+class IShadowMap;
 
 // The fog of war as the region manager's fog pass drives it.
 class ILandscapeFogOfWar {
@@ -41,6 +42,15 @@ public:
     // nothing is uploaded or the texture or a usable effect is missing.
     virtual bool Begin() = 0;
     virtual void End() = 0;
+    // True when a texture is uploaded, so that the next pass can take a
+    // shadow map along.
+    virtual bool CanTakeShadow() const { return false; }
+    // Begins as Begin, with `shadow`'s projection in the effect's shadow
+    // pass, which SelectShadowPass chooses for the terrain; false when the
+    // effect has no such pass or the map nothing to project (nothing begun).
+    virtual bool BeginWithShadow(IShadowMap& /*shadow*/) { return false; }
+    // Between BeginWithShadow and End: the shadow pass, or the plain one (water).
+    virtual void SelectShadowPass(bool /*shadowed*/) {}
 };
 
 // The post-effect service's treatment of the fog texture: it draws the
@@ -96,6 +106,9 @@ public:
     void Update(const CVisibleRegionGrid& visible) override;
     bool Begin() override;
     void End() override;
+    bool CanTakeShadow() const override { return m_valid; }
+    bool BeginWithShadow(IShadowMap& shadow) override;
+    void SelectShadowPass(bool shadowed) override;
 
     // Writes the DXT3 blocks of a square texture of `size` texels (rows of
     // blocks `pitch` bytes apart) for the cells from (cellX, cellY) over
@@ -127,6 +140,7 @@ private:
     bool Upload(const EGL::SExplorationView& exploration, int32_t firstX, int32_t firstY, int32_t w,
                 int32_t h);
     D3D9::IDirect3DBaseTexture9* ChosenTexture() const;
+    void DropShadowTexture();
 
     SFogOfWarSources m_sources;
     QNRw::IEngine* m_engine = nullptr;
@@ -142,6 +156,7 @@ private:
     std::array<int32_t, 4> m_covered{};
     D3DX9::D3DXMATRIX m_transform{};
     uint32_t m_uploads = 0;
+    bool m_withShadow = false;
 };
 
 }  // namespace ED

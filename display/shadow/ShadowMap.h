@@ -11,6 +11,7 @@ struct RwCamera;
 struct RwRaster;
 
 namespace QNRw {
+class CEffect;
 class IEngine;
 }
 
@@ -33,6 +34,10 @@ public:
     virtual void EndGenerate() = 0;
     virtual bool BeginProjection() { return false; }
     virtual void EndProjection() {}
+    // Hands `effect` this frame's texture and its transform from camera
+    // space ("g_TexShadowMap", "g_ShadowMapCameraTransform"), for another
+    // pass that projects the map; false when there is none.
+    virtual bool SetProjectionInputs(const QNRw::CEffect* /*effect*/) { return false; }
     // Tells the effects whether this frame's shadow texture may be used.
     virtual void SetUseShadow(bool use) = 0;
     // True while the map has everything it needs to generate (camera, texture, effects).

@@ -208,15 +208,19 @@ void CShadowMapPlanar::EndGenerate() {
         effect->End();
 }
 
-bool CShadowMapPlanar::BeginProjection() {
-    QNRw::CEffect* effect = m_projectionEffect.Get();
-    if (!Usable(effect) || !m_raster)
+bool CShadowMapPlanar::SetProjectionInputs(const QNRw::CEffect* effect) {
+    if (!effect || !m_raster)
         return false;
     SetTexture(effect, TextureParameter, RasterTexture(m_raster));
     D3D9::D3DMATRIX view{};
     RwD3D9GetTransformCached(D3D9::D3DTS_VIEW, &view);
     SetMatrix(effect, CameraTransformParameter, Multiply(InverseView(view), m_matrices[1]));
-    return effect->Begin();
+    return true;
+}
+
+bool CShadowMapPlanar::BeginProjection() {
+    QNRw::CEffect* effect = m_projectionEffect.Get();
+    return Usable(effect) && SetProjectionInputs(effect) && effect->Begin();
 }
 
 void CShadowMapPlanar::EndProjection() {

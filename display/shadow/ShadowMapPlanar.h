@@ -36,6 +36,7 @@ public:
     void EndGenerate() override;
     bool BeginProjection() override;
     void EndProjection() override;
+    bool SetProjectionInputs(const QNRw::CEffect* effect) override;
     bool Create() override;
     void Release() override;
     void UnbindTexture() override;

@@ -4,7 +4,9 @@
 #include "display/GlobalsBase.h"
 #include "display/GlobalsLogic.h"
 #include "display/LandscapeRegions.h"
+#include "display/RenderSettings.h"
 #include "display/VisibleRegionGrid.h"
+#include "display/fog/LandscapeFogOfWar.h"
 #include "display/shadow/ShadowMap.h"
 
 #include "core/Log.h"
@@ -230,12 +232,13 @@ public:
     bool HasShoreWaves() const override { return true; }
     void Render() override {}
     void RenderShoreWaves() override {}
-    void DrawAll() override {}
+    void DrawAll() override { ++drawnWhole; }
     void CollectFrozenTypes(std::set<int32_t>& types) override { types.insert(7); }
     void RenderIce(int32_t type) override { ice.push_back(type); }
     void Invalidate() override { ++invalidated; }
 
     bool hasWater;
+    int drawnWhole = 0;
     int invalidated = 0;
     std::vector<int32_t> ice;
 };
@@ -462,6 +465,85 @@ TEST_F(RegionChanges, TheShadowProjectionDrawsTheVisibleTerrainWholeInsideThePas
         EXPECT_TRUE(Terrain(1, 1).masks.empty()) << "not the terrain pass";
     }
 }
+
+// A fog of war that takes a shadow map along or not and notes what it is told.
+class CShadowTakingFog final : public ED::ILandscapeFogOfWar {
+public:
+    CShadowTakingFog(bool takes, bool begins) : m_takes(takes), m_begins(begins) {}
+    void Release() override {}
+    void Update(const ED::CVisibleRegionGrid&) override {}
+    bool Begin() override { return Note("Begin", true); }
+    void End() override { Note("End", true); }
+    bool CanTakeShadow() const override { return m_takes; }
+    bool BeginWithShadow(ED::IShadowMap&) override { return Note("BeginWithShadow", m_begins); }
+    void SelectShadowPass(bool shadowed) override { Note(shadowed ? "shadow pass" : "plain pass", true); }
+
+    std::vector<std::string> calls;
+
+private:
+    bool Note(const char* call, bool answer) {
+        calls.push_back(call);
+        return answer;
+    }
+    bool m_takes;
+    bool m_begins;
+};
+
+struct SShadowFogCase {
+    const char* name;
+    uint32_t switches;
+    bool takes, begins;          // the fog's answers
+    int projectedAtOnce;         // projection passes ended by RenderShadowProjection
+    int projected;               // ... and after RenderFogOfWar
+    std::vector<std::string> begun;  // the fog's calls before its draws
+    bool inFogPass;              // the terrain under the fog's shadow pass
+};
+
+class ShadowInTheFogPass : public RegionChanges, public testing::WithParamInterface<SShadowFogCase> {};
+
+// The fog-of-war pass, which follows the water, takes the shadow map along
+// when it can: the terrain under its shadow pass, the water under the plain
+// one. Otherwise the projection draws in its own pass, at once, or just
+// before the fog pass when the fog's shadow pass does not begin.
+TEST_P(ShadowInTheFogPass, TheFogPassMultipliesByTheShadowMapWhenItCan) {
+    const SShadowFogCase& c = GetParam();
+    ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
+    ASSERT_NE(globals.renderSettings, nullptr);
+    globals.renderSettings->SetSwitchBits(c.switches);
+    auto* map = new CProjectingShadowMap(true);
+    if (globals.shadowMap)
+        globals.shadowMap->Destroy();
+    globals.shadowMap = map;
+    CShadowTakingFog fog(c.takes, c.begins);
+    m_regions.SetFogOfWar(&fog);
+
+    m_regions.RenderShadowProjection(m_grid);
+    EXPECT_EQ(map->ended, c.projectedAtOnce);
+    m_regions.RenderFogOfWar(m_grid);
+    EXPECT_EQ(map->ended, c.projected);
+    std::vector<std::string> expected = c.begun;
+    for (const ED::CVisibleRegionGrid::SEntry& entry : m_grid.GetEntries()) {
+        if (c.inFogPass)
+            expected.push_back("shadow pass");
+        if (c.inFogPass && m_water[entry.regionX + 3 * entry.regionY]->hasWater)
+            expected.push_back("plain pass");
+    }
+    expected.push_back("End");
+    EXPECT_EQ(fog.calls, expected);
+    EXPECT_EQ(Terrain(2, 1).drawnWhole, 1 + c.projected) << "the fog pass draws it whole once";
+    EXPECT_EQ(m_water[4]->drawnWhole, 1);
+    EXPECT_EQ(m_water[0]->drawnWhole, 0) << "no water in it";
+    m_regions.SetFogOfWar(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShadowInTheFogPass,
+    testing::Values(
+        SShadowFogCase{"FogTakesTheMap", 0, true, true, 0, 0, {"BeginWithShadow"}, true},
+        SShadowFogCase{"NothingUploaded", 0, false, true, 1, 1, {"Begin"}, false},
+        SShadowFogCase{"ShadowPassDoesNotBegin", 0, true, false, 0, 1, {"BeginWithShadow", "Begin"}, false},
+        SShadowFogCase{"FogOfWarSwitchedOff", ED::SwitchFogOfWarOff, true, true, 1, 1, {"Begin"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LandscapeRegions, WithoutACameraNothingIsSeen) {
     EGL::CGLETerrainHiRes hiRes(65, 65);

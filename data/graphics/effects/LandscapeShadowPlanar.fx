@@ -27,6 +27,9 @@ technique LandscapeShadowPlanar
         TextureTransform[0] = <g_ShadowMapCameraTransform>;
         AddressU[0] = CLAMP;
         AddressV[0] = CLAMP;
+        MinFilter[0] = POINT;
+        MagFilter[0] = POINT;
+        MipFilter[0] = NONE;
         ColorOp[0] = SELECTARG1;
         ColorArg1[0] = TEXTURE;
         AlphaOp[0] = SELECTARG1;
