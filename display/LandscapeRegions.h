@@ -46,6 +46,14 @@ public:
     using GroundFilter = std::function<bool(const float min[3], const float max[3])>;
     // As DrawAll, leaving out the patches (4 x 4 cells) whose box `keep` refuses.
     virtual void DrawGround(const GroundFilter&) { DrawAll(); }
+    // Called before each run of DrawGroundSplit: true for the kept patches.
+    using RunStart = std::function<void(bool kept)>;
+    // Every patch once as DrawAll: first the runs DrawGround would draw, then
+    // the patches between them, each run after `start`.
+    virtual void DrawGroundSplit(const GroundFilter&, const RunStart& start) {
+        start(true);
+        DrawAll();
+    }
     // The normal of the region's node (x, y), x and y 0 to 32.
     virtual const float* GetNodeNormal(int32_t x, int32_t y) const = 0;
 };

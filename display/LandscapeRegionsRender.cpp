@@ -127,13 +127,23 @@ void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid& visible) {
         if (!m_fogOfWar->Begin())
             return;
     }
+    // The shadow stage only on the ground its casters can darken.
+    const CShadowCoverage* coverage = withShadow ? map->GetCoverage() : nullptr;
+    const ITerrainRegion::GroundFilter covered = [coverage](const float min[3], const float max[3]) {
+        return coverage->Touches(min, max);
+    };
+    const ITerrainRegion::RunStart selectPass = [this](bool kept) { m_fogOfWar->SelectShadowPass(kept); };
     for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
         if (!InTable(entry))
             continue;
         if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY)) {
-            if (withShadow)
-                m_fogOfWar->SelectShadowPass(true);
-            terrain->DrawAll();
+            if (coverage && !coverage->IsEmpty()) {
+                terrain->DrawGroundSplit(covered, selectPass);
+            } else {
+                if (withShadow)
+                    m_fogOfWar->SelectShadowPass(!coverage);
+                terrain->DrawAll();
+            }
         }
         IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY);
         if (water && water->HasWater()) {

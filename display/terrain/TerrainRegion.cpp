@@ -445,36 +445,61 @@ void CTerrainRegion::DrawAll() {
         m_storage->Draw(STerrainDrawRange{0, m_groundVertexCount, 0, m_groundTriangleCount, AllFlags});
 }
 
-void CTerrainRegion::DrawGround(const GroundFilter& keep) {
-    m_groundDraws = 0;
-    const size_t patches = m_groundPatches.size();
-    if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || patches == 0)
-        return;
+std::vector<std::pair<size_t, size_t>> CTerrainRegion::KeptRuns(const GroundFilter& keep) const {
     // Drawing up to this many refused patches costs less than another draw.
     constexpr size_t LongestGap = 2;
-    const uint32_t triangles = m_groundTriangleCount / static_cast<uint32_t>(patches);
-    const auto draw = [&](size_t first, size_t end) {
-        const auto count = static_cast<uint32_t>(end - first);
-        m_storage->Draw(STerrainDrawRange{static_cast<uint32_t>(first) * PatchVertices, count * PatchVertices,
-                                          static_cast<uint32_t>(first) * triangles * 3, count * triangles, AllFlags});
-        ++m_groundDraws;
-    };
-    size_t first = 0, end = 0;
-    bool open = false;
-    for (size_t i = 0; i < patches; ++i) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < m_groundPatches.size(); ++i) {
         if (!keep(m_groundPatches[i].min, m_groundPatches[i].max))
             continue;
-        if (open && i - end > LongestGap) {
-            draw(first, end);
-            open = false;
-        }
-        if (!open)
-            first = i;
-        open = true;
-        end = i + 1;
+        if (!runs.empty() && i - runs.back().second <= LongestGap)
+            runs.back().second = i + 1;
+        else
+            runs.emplace_back(i, i + 1);
     }
-    if (open)
-        draw(first, end);
+    return runs;
+}
+
+void CTerrainRegion::DrawPatches(size_t first, size_t end) {
+    const auto patches = static_cast<uint32_t>(m_groundPatches.size());
+    const uint32_t triangles = m_groundTriangleCount / patches;
+    const auto count = static_cast<uint32_t>(end - first);
+    m_storage->Draw(STerrainDrawRange{static_cast<uint32_t>(first) * PatchVertices, count * PatchVertices,
+                                      static_cast<uint32_t>(first) * triangles * 3, count * triangles, AllFlags});
+    ++m_groundDraws;
+}
+
+void CTerrainRegion::DrawGround(const GroundFilter& keep) {
+    m_groundDraws = 0;
+    if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || m_groundPatches.empty())
+        return;
+    for (const auto& [first, end] : KeptRuns(keep))
+        DrawPatches(first, end);
+}
+
+void CTerrainRegion::DrawGroundSplit(const GroundFilter& keep, const RunStart& start) {
+    m_groundDraws = 0;
+    if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || m_groundPatches.empty())
+        return;
+    const std::vector<std::pair<size_t, size_t>> runs = KeptRuns(keep);
+    if (!runs.empty())
+        start(true);
+    for (const auto& [first, end] : runs)
+        DrawPatches(first, end);
+    bool started = false;
+    size_t next = 0;
+    const auto drawGap = [&](size_t end) {
+        if (end <= next)
+            return;
+        if (!std::exchange(started, true))
+            start(false);
+        DrawPatches(next, end);
+    };
+    for (const auto& [first, end] : runs) {
+        drawGap(first);
+        next = end;
+    }
+    drawGap(m_groundPatches.size());
 }
 
 const float* CTerrainRegion::GetNodeNormal(int32_t x, int32_t y) const {

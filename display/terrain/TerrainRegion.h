@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace EGL {
@@ -115,7 +116,8 @@ public:
     // The patches of DrawAll that `keep` accepts, in runs of neighbours in
     // the index buffer (a short gap is drawn along rather than split).
     void DrawGround(const GroundFilter& keep) override;
-    // The draws the last DrawGround made.
+    void DrawGroundSplit(const GroundFilter& keep, const RunStart& start) override;
+    // The draws the last DrawGround or DrawGroundSplit made.
     uint32_t GetGroundDraws() const { return m_groundDraws; }
     // The normal of node (x, y), 0-32 each (clamped).
     const float* GetNodeNormal(int32_t x, int32_t y) const override;
@@ -148,6 +150,9 @@ private:
     void EmitMesh();
     void EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail);
     SGroundPatch BoxOfLastPatch() const;
+    // The runs [first, end) of patches DrawGround draws, in order.
+    std::vector<std::pair<size_t, size_t>> KeptRuns(const GroundFilter& keep) const;
+    void DrawPatches(size_t first, size_t end);
     bool WriteStorage(uint32_t vertexCount, uint32_t indexCount);
     bool LowDetail() const;
     uint32_t ValidType(uint32_t type) const;

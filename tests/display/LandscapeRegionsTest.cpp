@@ -7,6 +7,7 @@
 #include "display/RenderSettings.h"
 #include "display/VisibleRegionGrid.h"
 #include "display/fog/LandscapeFogOfWar.h"
+#include "display/shadow/ShadowCoverage.h"
 #include "display/shadow/ShadowMap.h"
 
 #include "core/Log.h"
@@ -438,8 +439,10 @@ public:
     const RwBBox& GetLightBoundingBox() const override { return m_box; }
     bool Create() override { return true; }
     void Release() override {}
+    ED::CShadowCoverage* GetCoverage() override { return coverage; }
 
     int ended = 0;
+    ED::CShadowCoverage* coverage = nullptr;
 
 private:
     bool m_begins;
@@ -544,6 +547,29 @@ INSTANTIATE_TEST_SUITE_P(
         SShadowFogCase{"ShadowPassDoesNotBegin", 0, true, false, 0, 1, {"BeginWithShadow", "Begin"}, false},
         SShadowFogCase{"FogOfWarSwitchedOff", ED::SwitchFogOfWarOff, true, true, 1, 1, {"Begin"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where no caster darkens the map, the fog pass leaves its shadow stage out.
+TEST_F(RegionChanges, AnEmptyCoverageKeepsTheTerrainInTheFogsPlainPass) {
+    ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
+    auto* map = new CProjectingShadowMap(true);
+    if (globals.shadowMap)
+        globals.shadowMap->Destroy();
+    globals.shadowMap = map;
+    ED::CShadowCoverage empty;
+    map->coverage = &empty;
+    CShadowTakingFog fog(true, true);
+    m_regions.SetFogOfWar(&fog);
+    m_regions.RenderShadowProjection(m_grid);
+    m_regions.RenderFogOfWar(m_grid);
+    EXPECT_EQ(std::count(fog.calls.begin(), fog.calls.end(), "shadow pass"), 0);
+    std::ptrdiff_t plain = 0;
+    for (const ED::CVisibleRegionGrid::SEntry& entry : m_grid.GetEntries())
+        plain += 1 + (m_water[entry.regionX + 3 * entry.regionY]->hasWater ? 1 : 0);
+    EXPECT_EQ(std::count(fog.calls.begin(), fog.calls.end(), "plain pass"), plain);
+    EXPECT_EQ(Terrain(2, 1).drawnWhole, 1);
+    EXPECT_EQ(map->ended, 0);
+    m_regions.SetFogOfWar(nullptr);
+}
 
 TEST(LandscapeRegions, WithoutACameraNothingIsSeen) {
     EGL::CGLETerrainHiRes hiRes(65, 65);

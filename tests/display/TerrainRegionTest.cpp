@@ -673,6 +673,56 @@ TEST_F(TerrainRegionTest, DrawGroundDrawsTheKeptPatchesInRuns) {
     }
 }
 
+// The fog-of-war pass draws every patch exactly once: first the runs
+// DrawGround would draw (after start(true)), then the patches between them
+// (after start(false)).
+TEST_F(TerrainRegionTest, DrawGroundSplitDrawsEveryPatchOnceKeptRunsFirst) {
+    struct SCase {
+        const char* name;
+        std::vector<int32_t> columns;  // of the 8 patches in every row, the kept ones
+        std::vector<bool> starts;
+        size_t keptDraws;
+    };
+    const SCase cases[] = {
+        {"every patch", {0, 1, 2, 3, 4, 5, 6, 7}, {true}, 1},
+        {"none", {}, {false}, 0},
+        {"two columns", {0, 1}, {true, false}, 8},
+        {"a bridged gap stays in the kept run", {0, 3}, {true, false}, 8},
+        {"a gap of three", {0, 4}, {true, false}, 16},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill("S1");
+        Make();
+        Render();
+        m_device.draws.clear();
+        std::vector<bool> starts;
+        std::vector<size_t> drawsAtStart;
+        m_region->DrawGroundSplit(
+            [&](const float min[3], const float[3]) {
+                const auto column = static_cast<int32_t>(min[0] / 400.0f);
+                return std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end();
+            },
+            [&](bool kept) {
+                starts.push_back(kept);
+                drawsAtStart.push_back(m_device.draws.size());
+            });
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(m_region->GetGroundDraws(), m_device.draws.size());
+        if (starts.size() == 2)
+            EXPECT_EQ(drawsAtStart[1], c.keptDraws);
+        std::vector<int> drawn(64, 0);
+        for (const auto& draw : m_device.draws) {
+            const STerrainDrawRange& range = draw.range;
+            EXPECT_EQ(range.firstIndex, range.firstVertex / 25 * 32 * 3);
+            EXPECT_EQ(range.triangleCount, range.vertexCount / 25 * 32);
+            for (uint32_t patch = range.firstVertex / 25; patch < (range.firstVertex + range.vertexCount) / 25; ++patch)
+                ++drawn[patch];
+        }
+        EXPECT_EQ(drawn, std::vector<int>(64, 1));
+    }
+}
+
 TEST_F(TerrainRegionTest, NodesTakeHeightsNormalsFromTheBorderedGridAndColours) {
     for (int32_t y = -1; y <= 33; ++y)
         for (int32_t x = -1; x <= 33; ++x)
