@@ -48,9 +48,9 @@ public:
     virtual void DrawGround(const GroundFilter&) { DrawAll(); }
     // Called before each run of DrawGroundSplit: true for the kept patches.
     using RunStart = std::function<void(bool kept)>;
-    // Every patch once as DrawAll: first the runs DrawGround would draw, then
-    // the patches between them, each run after `start`.
-    virtual void DrawGroundSplit(const GroundFilter&, const RunStart& start) {
+    // First the runs DrawGround(keep) would draw, then, of the patches between
+    // them, those `rest` accepts, each run after `start`.
+    virtual void DrawGroundSplit(const GroundFilter& /*keep*/, const RunStart& start, const GroundFilter& /*rest*/) {
         start(true);
         DrawAll();
     }

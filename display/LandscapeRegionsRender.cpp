@@ -127,10 +127,14 @@ void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid& visible) {
         if (!m_fogOfWar->Begin())
             return;
     }
-    // The shadow stage only on the ground its casters can darken.
+    // The shadow stage only on the ground its casters can darken; the plain
+    // pass only where the fog darkens (elsewhere it multiplies by one).
     const CShadowCoverage* coverage = withShadow ? map->GetCoverage() : nullptr;
     const ITerrainRegion::GroundFilter covered = [coverage](const float min[3], const float max[3]) {
         return coverage->Touches(min, max);
+    };
+    const ITerrainRegion::GroundFilter darkened = [this](const float min[3], const float max[3]) {
+        return m_fogOfWar->Darkens(min, max);
     };
     const ITerrainRegion::RunStart selectPass = [this](bool kept) { m_fogOfWar->SelectShadowPass(kept); };
     for (const CVisibleRegionGrid::SEntry& entry : visible.GetEntries()) {
@@ -138,11 +142,14 @@ void CLandscapeRegions::RenderFogOfWar(const CVisibleRegionGrid& visible) {
             continue;
         if (ITerrainRegion* terrain = GetTerrainRegion(entry.regionX, entry.regionY)) {
             if (coverage && !coverage->IsEmpty()) {
-                terrain->DrawGroundSplit(covered, selectPass);
+                terrain->DrawGroundSplit(covered, selectPass, darkened);
+            } else if (withShadow && !coverage) {
+                m_fogOfWar->SelectShadowPass(true);
+                terrain->DrawAll();
             } else {
                 if (withShadow)
-                    m_fogOfWar->SelectShadowPass(!coverage);
-                terrain->DrawAll();
+                    m_fogOfWar->SelectShadowPass(false);
+                terrain->DrawGround(darkened);
             }
         }
         IWaterRegion* water = GetWaterRegion(entry.regionX, entry.regionY);

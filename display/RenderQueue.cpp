@@ -3,6 +3,7 @@
 #include "display/DisplayLogic.h"
 #include "display/shadow/ShadowCoverage.h"
 #include "platform/devices/d3dx9/D3DXEffect.h"
+#include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
@@ -11,6 +12,7 @@
 #include "render/ext/AtomicEffectData.h"
 #include "render/ext/Effect.h"
 #include "render/ext/Effects.h"
+#include "render/world/anim/RpSkin.h"
 #include "render/world/objects/RpAtomic.h"
 #include "render/world/objects/RpClump.h"
 
@@ -54,6 +56,14 @@ const RwMatrix* FrameMatrix(RwFrame* frame) {
     return frame ? RwFrameGetWorldMatrix(frame) : nullptr;
 }
 
+const RpGeometry* RigidGeometry(RpAtomic* atomic) {
+    const RpGeometry* geometry = atomic ? atomic->geometry : nullptr;
+    if (!geometry || geometry->numMorphTargets != 1 || !geometry->morphTarget || !geometry->morphTarget[0].verts ||
+        !geometry->triangles || geometry->numTriangles <= 0 || RpSkinGeometryGetSkin(geometry))
+        return nullptr;
+    return geometry;
+}
+
 const SRenderQueueOps DefaultOps{
     [](RpAtomic* atomic) -> const QNRw::SAtomicEffectData* { return QNRw::GetAtomicEffectData(atomic); },
     AtomicEffect,
@@ -85,6 +95,7 @@ const SRenderQueueOps DefaultOps{
     },
     [](float, float) { return 0.0f; },
     RpAtomicGetWorldBoundingSphere,
+    RigidGeometry,
 };
 
 }  // namespace
@@ -255,9 +266,40 @@ float CRenderQueue::GroundUnder(RpAtomic* atomic, const RwMatrix& world) const {
     return ops.groundHeight(world.pos.x, world.pos.y);
 }
 
+// The triangles land in the map where the generation pass draws them: a
+// rigid caster's shadow is often much smaller than its sphere's.
+bool CRenderQueue::CoverTriangles(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const {
+    const SRenderQueueOps& ops = Ops();
+    const RpGeometry* geometry = ops.rigidGeometry ? ops.rigidGeometry(atomic) : nullptr;
+    const RwMatrix* world = geometry ? ops.worldMatrix(atomic) : nullptr;
+    if (!world)
+        return false;
+    RwV3d pos = world->pos;
+    if (aboveGround)
+        pos.z -= GroundUnder(atomic, *world);
+    const RwV3d* verts = geometry->morphTarget[0].verts;
+    m_mapPoints.resize(static_cast<size_t>(geometry->numVertices));
+    for (size_t i = 0; i < m_mapPoints.size(); ++i) {
+        const RwV3d& v = verts[i];
+        m_mapPoints[i] =
+            coverage.ToMap(v.x * world->right.x + v.y * world->up.x + v.z * world->at.x + pos.x,
+                           v.x * world->right.y + v.y * world->up.y + v.z * world->at.y + pos.y,
+                           v.x * world->right.z + v.y * world->up.z + v.z * world->at.z + pos.z);
+    }
+    for (int32_t t = 0; t < geometry->numTriangles; ++t) {
+        const uint16_t* index = geometry->triangles[t].vertIndex;
+        if (index[0] >= m_mapPoints.size() || index[1] >= m_mapPoints.size() || index[2] >= m_mapPoints.size())
+            continue;
+        coverage.AddTriangle(m_mapPoints[index[0]], m_mapPoints[index[1]], m_mapPoints[index[2]]);
+    }
+    return true;
+}
+
 // Shadows above the ground are drawn lowered by the ground height, so is their sphere.
 void CRenderQueue::Cover(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const {
     const SRenderQueueOps& ops = Ops();
+    if (CoverTriangles(coverage, atomic, aboveGround))
+        return;
     const RwSphere* sphere = ops.worldSphere ? ops.worldSphere(atomic) : nullptr;
     if (!sphere) {
         coverage.AddSphere(0.0f, 0.0f, 0.0f, std::numeric_limits<float>::infinity());

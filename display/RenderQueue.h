@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/shadow/ShadowCoverage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -7,6 +9,7 @@
 
 struct RpAtomic;
 struct RpClump;
+struct RpGeometry;
 struct RwMatrix;
 struct RwRGBA;
 struct RwSphere;
@@ -19,7 +22,6 @@ struct SAtomicEffectData;
 
 namespace ED {
 
-class CShadowCoverage;
 class IClumpDisplayInfo;
 
 // What the queue does to effects, atomics and the device. The defaults go to
@@ -55,6 +57,9 @@ struct SRenderQueueOps {
     float (*groundHeight)(float x, float y);
     // The atomic's bounding sphere in the world; null without one.
     const RwSphere* (*worldSphere)(RpAtomic* atomic);
+    // The atomic's geometry when it is drawn as its positions stand (one
+    // morph target, no skin); null otherwise.
+    const RpGeometry* (*rigidGeometry)(RpAtomic* atomic);
 };
 const SRenderQueueOps& DefaultRenderQueueOps();
 
@@ -140,6 +145,8 @@ private:
     // The ground height that shadows above the ground are drawn from.
     float GroundUnder(RpAtomic* atomic, const RwMatrix& world) const;
     void Cover(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const;
+    // Marks under each triangle of a rigid caster; false when it has none.
+    bool CoverTriangles(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const;
 
     QNRw::IEffects* m_effects;
     SRenderQueueShared* m_shared;
@@ -151,6 +158,8 @@ private:
     // The groups in drawing order; capacity kept.
     std::vector<const SGroup*> m_order;
     uint32_t m_renders = 0;
+    // The casters' vertices in the shadow map, one caster at a time.
+    mutable std::vector<CShadowCoverage::SMapPoint> m_mapPoints;
 };
 
 }  // namespace ED

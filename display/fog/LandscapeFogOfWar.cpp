@@ -13,6 +13,7 @@
 #include "render/ext/RwTextures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +26,9 @@ constexpr float FogCellSize = 100.0f;
 constexpr uint32_t BlockBytes = 16;
 constexpr uint32_t AlphaBytes = 8;
 constexpr uint16_t FullyVisible = 0xFFFF;
+// How far, in texels, the brightness of a texel reaches in the picture: the
+// post effect's blur and the pass's filtering, with room to spare.
+constexpr float ReachTexels = 5.0f;
 constexpr const char* TransformParameter = "g_FogOfWarTransform";
 constexpr const char* CameraTransformParameter = "g_FogOfWarCameraTransform";
 constexpr const char* TextureParameter = "g_TexFogOfWar";
@@ -175,9 +179,10 @@ bool CLandscapeFogOfWar::Upload(const EGL::SExplorationView& exploration, int32_
     D3D9::D3DLOCKED_RECT locked{};
     if (!texture || D3D9::FAILED(texture->LockRect(0, &locked, nullptr, D3D9::D3DLOCK_DISCARD)) || !locked.pBits)
         return false;
+    m_darkBlocks.resize(static_cast<size_t>(size / 4) * (size / 4));
     Fill(static_cast<uint8_t*>(locked.pBits), static_cast<uint32_t>(locked.Pitch), size, exploration.visible,
          exploration.explored, firstX * FogRegionCells, firstY * FogRegionCells, w * FogRegionCells,
-         h * FogRegionCells, m_visibleTable, m_exploredTable);
+         h * FogRegionCells, m_visibleTable, m_exploredTable, m_darkBlocks.data());
     texture->UnlockRect(0);
     ++m_uploads;
     m_valid = true;
@@ -191,7 +196,8 @@ bool CLandscapeFogOfWar::Upload(const EGL::SExplorationView& exploration, int32_
 
 void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::CBitGridView& seenNow,
                               const EGL::CBitGridView& explored, int32_t cellX, int32_t cellY, int32_t cellsX,
-                              int32_t cellsY, const CAlphaTable& visible, const CAlphaTable& exploredTable) {
+                              int32_t cellsY, const CAlphaTable& visible, const CAlphaTable& exploredTable,
+                              uint8_t* dark) {
     const uint32_t blocksAcross = size / 4;
     const uint32_t bands = std::min(static_cast<uint32_t>(std::max(cellsY, 0)) / 4, blocksAcross);
     const uint32_t bytesAcross = std::min(static_cast<uint32_t>(std::max(cellsX, 0)) / 8, blocksAcross / 2);
@@ -209,17 +215,25 @@ void CLandscapeFogOfWar::Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, co
                 }
                 for (uint32_t half = 0; half < 2; ++half) {
                     uint8_t* block = row + (2 * k + half) * BlockBytes;
-                    for (uint32_t r = 0; r < 4; ++r)
-                        PutAlphaRow(block, r,
-                                    static_cast<uint16_t>(visible[(now[r] >> (4 * half)) & 15] |
-                                                          exploredTable[(seen[r] >> (4 * half)) & 15]));
+                    bool below = false;
+                    for (uint32_t r = 0; r < 4; ++r) {
+                        const auto alpha = static_cast<uint16_t>(visible[(now[r] >> (4 * half)) & 15] |
+                                                                 exploredTable[(seen[r] >> (4 * half)) & 15]);
+                        PutAlphaRow(block, r, alpha);
+                        below = below || alpha != FullyVisible;
+                    }
                     std::memset(block + AlphaBytes, 0, BlockBytes - AlphaBytes);
+                    if (dark)
+                        dark[band * blocksAcross + 2 * k + half] = below ? 1 : 0;
                 }
             }
             done = 2 * bytesAcross;
         }
-        for (uint32_t b = done; b < blocksAcross; ++b)
+        for (uint32_t b = done; b < blocksAcross; ++b) {
             VisibleBlock(row + b * BlockBytes);
+            if (dark)
+                dark[band * blocksAcross + b] = 0;
+        }
     }
 }
 
@@ -273,6 +287,29 @@ void CLandscapeFogOfWar::SelectShadowPass(bool shadowed) {
     const uint32_t pass = shadowed && m_withShadow ? ShadowPass : 0;
     if (effect && effect->GetCurrentPass() != static_cast<int32_t>(pass))
         effect->BeginPass(pass);
+}
+
+// The texels whose brightness can reach the box, through the texture
+// transform; co-ordinates outside the texture clamp to its edge.
+bool CLandscapeFogOfWar::Darkens(const float min[3], const float max[3]) const {
+    if (!m_valid || m_darkBlocks.empty())
+        return true;
+    const float size = static_cast<float>(m_size == Small ? SmallSize : LargeSize);
+    const auto blocksAcross = static_cast<int32_t>(size) / 4;
+    const auto block = [blocksAcross](float texel) {
+        return static_cast<int32_t>(std::clamp(std::floor(texel / 4.0f), 0.0f, float(blocksAcross - 1)));
+    };
+    const auto blockRange = [&](float low, float high, float scale, float offset) {
+        return std::pair{block((low * scale + offset) * size - ReachTexels),
+                         block((high * scale + offset) * size + ReachTexels)};
+    };
+    const auto [x0, x1] = blockRange(min[0], max[0], m_transform.m[0][0], m_transform.m[3][0]);
+    const auto [y0, y1] = blockRange(min[1], max[1], m_transform.m[1][1], m_transform.m[3][1]);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            if (m_darkBlocks[static_cast<size_t>(y) * blocksAcross + x])
+                return true;
+    return false;
 }
 
 void CLandscapeFogOfWar::End() {

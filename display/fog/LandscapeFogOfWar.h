@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct RwCamera;
 struct RwRaster;
@@ -51,6 +52,9 @@ public:
     virtual bool BeginWithShadow(IShadowMap& /*shadow*/) { return false; }
     // Between BeginWithShadow and End: the shadow pass, or the plain one (water).
     virtual void SelectShadowPass(bool /*shadowed*/) {}
+    // False when the pass would multiply the whole world box {min x, y, z,
+    // max x, y, z} by full brightness, so that drawing it changes nothing.
+    virtual bool Darkens(const float /*min*/[3], const float /*max*/[3]) const { return true; }
 };
 
 // The post-effect service's treatment of the fog texture: it draws the
@@ -109,13 +113,16 @@ public:
     bool CanTakeShadow() const override { return m_valid; }
     bool BeginWithShadow(IShadowMap& shadow) override;
     void SelectShadowPass(bool shadowed) override;
+    bool Darkens(const float min[3], const float max[3]) const override;
 
     // Writes the DXT3 blocks of a square texture of `size` texels (rows of
     // blocks `pitch` bytes apart) for the cells from (cellX, cellY) over
     // cellsX x cellsY cells (multiples of 8 and 4); the rest is fully visible.
+    // With `dark` (one byte per block, row by row), marks the blocks with a
+    // texel below full brightness.
     static void Fill(uint8_t* blocks, uint32_t pitch, uint32_t size, const EGL::CBitGridView& seenNow,
                      const EGL::CBitGridView& explored, int32_t cellX, int32_t cellY, int32_t cellsX, int32_t cellsY,
-                     const CAlphaTable& visible, const CAlphaTable& exploredTable);
+                     const CAlphaTable& visible, const CAlphaTable& exploredTable, uint8_t* dark = nullptr);
 
     const CAlphaTable& GetVisibleTable() const { return m_visibleTable; }
     const CAlphaTable& GetExploredTable() const { return m_exploredTable; }
@@ -157,6 +164,8 @@ private:
     D3DX9::D3DXMATRIX m_transform{};
     uint32_t m_uploads = 0;
     bool m_withShadow = false;
+    // Per 4 x 4-texel block of the uploaded texture: below full brightness.
+    std::vector<uint8_t> m_darkBlocks;
 };
 
 }  // namespace ED

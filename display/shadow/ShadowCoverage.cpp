@@ -38,15 +38,28 @@ CShadowCoverage::SRange CShadowCoverage::CellRange(float low, float high) {
     return {cell(low), cell(high)};
 }
 
-void CShadowCoverage::AddSphere(float x, float y, float z, float radius) {
-    const float r = radius * RadiusScale;
-    const float u = Apply(m_u, x, y, z), v = Apply(m_v, x, y, z);
-    const float du = r * std::hypot(m_u[0], m_u[1], m_u[2]), dv = r * std::hypot(m_v[0], m_v[1], m_v[2]);
-    const SRange columns = CellRange(u - du - m_margin, u + du + m_margin);
-    const SRange rows = CellRange(v - dv - m_margin, v + dv + m_margin);
+void CShadowCoverage::Mark(float uLow, float uHigh, float vLow, float vHigh) {
+    const SRange columns = CellRange(uLow - m_margin, uHigh + m_margin);
+    const SRange rows = CellRange(vLow - m_margin, vHigh + m_margin);
     for (int32_t row = rows.first; row <= rows.last; ++row)
         for (int32_t column = columns.first; column <= columns.last; ++column)
             m_cells.set(static_cast<size_t>(row * Cells + column));
+}
+
+void CShadowCoverage::AddSphere(float x, float y, float z, float radius) {
+    const float r = radius * RadiusScale;
+    const SMapPoint centre = ToMap(x, y, z);
+    const float du = r * std::hypot(m_u[0], m_u[1], m_u[2]), dv = r * std::hypot(m_v[0], m_v[1], m_v[2]);
+    Mark(centre.u - du, centre.u + du, centre.v - dv, centre.v + dv);
+}
+
+CShadowCoverage::SMapPoint CShadowCoverage::ToMap(float x, float y, float z) const {
+    return {Apply(m_u, x, y, z), Apply(m_v, x, y, z)};
+}
+
+void CShadowCoverage::AddTriangle(const SMapPoint& a, const SMapPoint& b, const SMapPoint& c) {
+    Mark(std::min({a.u, b.u, c.u}), std::max({a.u, b.u, c.u}), std::min({a.v, b.v, c.v}),
+         std::max({a.v, b.v, c.v}));
 }
 
 bool CShadowCoverage::Touches(const float min[3], const float max[3]) const {

@@ -24,6 +24,14 @@ public:
     // Marks the cells under the sphere, with room for animation and filtering
     // (an infinite radius marks every cell).
     void AddSphere(float x, float y, float z, float radius);
+    // A world position's texture co-ordinates in the map.
+    struct SMapPoint {
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+    SMapPoint ToMap(float x, float y, float z) const;
+    // Marks the cells under the box of the three points, with room for filtering.
+    void AddTriangle(const SMapPoint& a, const SMapPoint& b, const SMapPoint& c);
     // True when a world box's texture co-ordinates (clamped to the map, as
     // the pass addresses it) meet a marked cell.
     bool Touches(const float min[3], const float max[3]) const;
@@ -36,6 +44,7 @@ private:
     };
     // The cells from `low` to `high` (texture co-ordinates), clamped to the map.
     static SRange CellRange(float low, float high);
+    void Mark(float uLow, float uHigh, float vLow, float vHigh);
 
     // u = x u[0] + y u[1] + z u[2] + u[3], likewise v.
     float m_u[4]{};

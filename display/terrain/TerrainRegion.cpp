@@ -445,11 +445,12 @@ void CTerrainRegion::DrawAll() {
         m_storage->Draw(STerrainDrawRange{0, m_groundVertexCount, 0, m_groundTriangleCount, AllFlags});
 }
 
-std::vector<std::pair<size_t, size_t>> CTerrainRegion::KeptRuns(const GroundFilter& keep) const {
+std::vector<std::pair<size_t, size_t>> CTerrainRegion::KeptRuns(const GroundFilter& keep, size_t from,
+                                                                 size_t to) const {
     // Drawing up to this many refused patches costs less than another draw.
     constexpr size_t LongestGap = 2;
     std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t i = 0; i < m_groundPatches.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         if (!keep(m_groundPatches[i].min, m_groundPatches[i].max))
             continue;
         if (!runs.empty() && i - runs.back().second <= LongestGap)
@@ -473,27 +474,29 @@ void CTerrainRegion::DrawGround(const GroundFilter& keep) {
     m_groundDraws = 0;
     if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || m_groundPatches.empty())
         return;
-    for (const auto& [first, end] : KeptRuns(keep))
+    for (const auto& [first, end] : KeptRuns(keep, 0, m_groundPatches.size()))
         DrawPatches(first, end);
 }
 
-void CTerrainRegion::DrawGroundSplit(const GroundFilter& keep, const RunStart& start) {
+void CTerrainRegion::DrawGroundSplit(const GroundFilter& keep, const RunStart& start, const GroundFilter& rest) {
     m_groundDraws = 0;
     if (!m_hasMesh || !m_storage || m_groundTriangleCount == 0 || m_groundPatches.empty())
         return;
-    const std::vector<std::pair<size_t, size_t>> runs = KeptRuns(keep);
+    const std::vector<std::pair<size_t, size_t>> runs = KeptRuns(keep, 0, m_groundPatches.size());
     if (!runs.empty())
         start(true);
     for (const auto& [first, end] : runs)
         DrawPatches(first, end);
+    // The gaps between the kept runs, never into them: a patch drawn twice
+    // would be multiplied twice.
     bool started = false;
     size_t next = 0;
     const auto drawGap = [&](size_t end) {
-        if (end <= next)
-            return;
-        if (!std::exchange(started, true))
-            start(false);
-        DrawPatches(next, end);
+        for (const auto& [first, last] : KeptRuns(rest, next, end)) {
+            if (!std::exchange(started, true))
+                start(false);
+            DrawPatches(first, last);
+        }
     };
     for (const auto& [first, end] : runs) {
         drawGap(first);

@@ -116,7 +116,7 @@ public:
     // The patches of DrawAll that `keep` accepts, in runs of neighbours in
     // the index buffer (a short gap is drawn along rather than split).
     void DrawGround(const GroundFilter& keep) override;
-    void DrawGroundSplit(const GroundFilter& keep, const RunStart& start) override;
+    void DrawGroundSplit(const GroundFilter& keep, const RunStart& start, const GroundFilter& rest) override;
     // The draws the last DrawGround or DrawGroundSplit made.
     uint32_t GetGroundDraws() const { return m_groundDraws; }
     // The normal of node (x, y), 0-32 each (clamped).
@@ -150,8 +150,9 @@ private:
     void EmitMesh();
     void EmitPatch(uint32_t descriptor, uint32_t layer, bool lowDetail);
     SGroundPatch BoxOfLastPatch() const;
-    // The runs [first, end) of patches DrawGround draws, in order.
-    std::vector<std::pair<size_t, size_t>> KeptRuns(const GroundFilter& keep) const;
+    // The runs [first, end) of the patches from `from` to `to` that DrawGround
+    // draws, in order.
+    std::vector<std::pair<size_t, size_t>> KeptRuns(const GroundFilter& keep, size_t from, size_t to) const;
     void DrawPatches(size_t first, size_t end);
     bool WriteStorage(uint32_t vertexCount, uint32_t indexCount);
     bool LowDetail() const;

@@ -51,11 +51,15 @@ TEST(FogOfWarFill, SeenNowIsFullExploredIsDimmedTheRestDarkAndOutsideFull) {
     seen.Set(38, 33, 1);
     seen.Set(39, 34, 1);
     seen.Set(45, 35, 1);
-    constexpr uint32_t Size = 128, Pitch = Size / 4 * 16;
+    for (int32_t y = 36; y < 40; ++y)
+        for (int32_t x = 48; x < 52; ++x)
+            now.Set(x, y, 1);  // one block seen now
+    constexpr uint32_t Size = 128, Pitch = Size / 4 * 16, Blocks = Size / 4;
     std::vector<uint8_t> blocks(Pitch * Size / 4, 0xAB);
+    std::vector<uint8_t> dark(Blocks * Blocks, 7);
     // 64 x 64 cells from cell (32, 32): texel (x, y) is cell (32 + x, 32 + y).
     CLandscapeFogOfWar::Fill(blocks.data(), Pitch, Size, now.View(), seen.View(), 32, 32, 64, 64, fog.GetVisibleTable(),
-                             fog.GetExploredTable());
+                             fog.GetExploredTable(), dark.data());
     EXPECT_EQ(AlphaAt(blocks.data(), Pitch, 5, 1), 15u);
     EXPECT_EQ(AlphaAt(blocks.data(), Pitch, 6, 1), 8u);
     EXPECT_EQ(AlphaAt(blocks.data(), Pitch, 7, 2), 8u);
@@ -70,6 +74,13 @@ TEST(FogOfWarFill, SeenNowIsFullExploredIsDimmedTheRestDarkAndOutsideFull) {
     for (size_t block = 0; block < blocks.size(); block += 16)
         for (size_t byte = 8; byte < 16; ++byte)
             ASSERT_EQ(blocks[block + byte], 0) << block;
+    // The blocks with a texel below full brightness are marked; only those of the cells given can be.
+    EXPECT_EQ(dark[0 * Blocks + 1], 1u);   // texels (4..7, 0..3): seen now, explored and unknown
+    EXPECT_EQ(dark[1 * Blocks + 4], 0u);   // the block seen now
+    EXPECT_EQ(dark[1 * Blocks + 5], 1u);
+    EXPECT_EQ(dark[0 * Blocks + 16], 0u);  // beyond the cells
+    EXPECT_EQ(dark[16 * Blocks + 0], 0u);
+    EXPECT_EQ(dark[Blocks * Blocks - 1], 0u);
 }
 
 // The fog of war over the recording device, for player 1's exploration of a 768-cell map.
@@ -154,6 +165,34 @@ TEST_F(FogOfWarTest, TheTextureShowsTheExplorationOfTheCoveredArea) {
     EXPECT_EQ(TexelAlpha(68, 8), 15u);
     EXPECT_EQ(TexelAlpha(20, 20), 0u);
     EXPECT_EQ(TexelAlpha(8, 70), 15u);  // below the two rows of regions
+}
+
+// The pass changes nothing where every texel that reaches a box (through
+// the filtering and the post effect's blur) is fully bright.
+TEST_F(FogOfWarTest, OnlyGroundNearLessThanFullBrightnessIsDarkened) {
+    const auto darkens = [this](float x0, float x1, float y0, float y1) {
+        const float min[3] = {x0 * 100.0f, y0 * 100.0f, 0.0f}, max[3] = {x1 * 100.0f, y1 * 100.0f, 500.0f};
+        return m_fog->Darkens(min, max);
+    };
+    EXPECT_TRUE(darkens(98, 102, 38, 42)) << "nothing uploaded";
+    Explore(100, 40, 20);  // seen now
+    View(1, 4, 1, 2);
+    ASSERT_EQ(m_fog->GetSizeIndex(), CLandscapeFogOfWar::Small);
+    struct SCase {
+        const char* name;
+        float x0, x1, y0, y1;  // in cells
+        bool darkens;
+    };
+    const SCase cases[] = {
+        {"inside the seen circle, up to the area's edge", 98, 102, 38, 42, false},
+        {"near the circle's rim", 99, 101, 56, 58, true},
+        {"unknown land", 40, 44, 60, 64, true},
+        {"below the uploaded rows, out of the dark rows' reach", 40, 44, 110, 114, false},
+        {"below the uploaded rows, within their reach", 40, 44, 98, 100, true},
+        {"beyond the texture, clamped to its dark edge", 200, 210, 40, 44, true},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(darkens(c.x0, c.x1, c.y0, c.y1), c.darkens) << c.name;
 }
 
 TEST_F(FogOfWarTest, ScrollingInsideTheCoveredAreaUploadsNothingLeavingItUploadsOnce) {

@@ -17,6 +17,7 @@
 #include "logic/engine/TerrainLowRes.h"
 #include "logic/engine/TerrainVertexColors.h"
 #include "logic/world/AsciiWorld.h"
+#include "platform/devices/d3dx9/D3DX9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "support/TempDir.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -214,6 +216,18 @@ public:
     void SetChanged(bool h, bool t, bool v, bool w, bool y) override { changes.push_back({h, t, v, w, y}); }
     void Render(int32_t, float, uint32_t mask) override { masks.push_back(mask); }
     void DrawAll() override { ++drawnWhole; }
+    // Whole or nothing, as the filter answers for the region's box.
+    void DrawGround(const GroundFilter& keep) override {
+        if (keep(box.min, box.max))
+            ++drawnWhole;
+    }
+    void DrawGroundSplit(const GroundFilter& keep, const RunStart& start, const GroundFilter& rest) override {
+        const bool kept = keep(box.min, box.max);
+        if (kept || rest(box.min, box.max)) {
+            start(kept);
+            ++drawnWhole;
+        }
+    }
     const float* GetNodeNormal(int32_t x, int32_t y) const override {
         normalAsked = {x, y};
         return normal;
@@ -222,6 +236,10 @@ public:
     std::vector<SChange> changes;
     std::vector<uint32_t> masks;
     int drawnWhole = 0;
+    struct {
+        float min[3];
+        float max[3];
+    } box{};
     mutable std::pair<int32_t, int32_t> normalAsked{-1, -1};
     float normal[3] = {0.6f, 0.0f, 0.8f};
 };
@@ -480,8 +498,10 @@ public:
     bool CanTakeShadow() const override { return m_takes; }
     bool BeginWithShadow(ED::IShadowMap&) override { return Note("BeginWithShadow", m_begins); }
     void SelectShadowPass(bool shadowed) override { Note(shadowed ? "shadow pass" : "plain pass", true); }
+    bool Darkens(const float min[3], const float[3]) const override { return min[0] < darkBelowX; }
 
     std::vector<std::string> calls;
+    float darkBelowX = std::numeric_limits<float>::infinity();
 
 private:
     bool Note(const char* call, bool answer) {
@@ -568,6 +588,48 @@ TEST_F(RegionChanges, AnEmptyCoverageKeepsTheTerrainInTheFogsPlainPass) {
     EXPECT_EQ(std::count(fog.calls.begin(), fog.calls.end(), "plain pass"), plain);
     EXPECT_EQ(Terrain(2, 1).drawnWhole, 1);
     EXPECT_EQ(map->ended, 0);
+    m_regions.SetFogOfWar(nullptr);
+}
+
+// Where the fog is fully bright its pass would change nothing: the ground
+// there is left out, unless the shadow map darkens it.
+TEST_F(RegionChanges, TheFogPassLeavesOutTheGroundItWouldNotDarken) {
+    for (int32_t ry = 0; ry < 2; ++ry)
+        for (int32_t rx = 0; rx < 3; ++rx)
+            Terrain(rx, ry).box = {{rx * 3200.0f, ry * 3200.0f, 0.0f}, {(rx + 1) * 3200.0f, (ry + 1) * 3200.0f, 0.0f}};
+    const auto drawn = [this]() {
+        std::vector<int> counts;
+        for (int32_t ry = 0; ry < 2; ++ry)
+            for (int32_t rx = 0; rx < 3; ++rx)
+                counts.push_back(std::exchange(Terrain(rx, ry).drawnWhole, 0));
+        return counts;
+    };
+    CShadowTakingFog fog(false, false);
+    fog.darkBelowX = 3200.0f;  // the first column of regions
+    m_regions.SetFogOfWar(&fog);
+    m_regions.RenderFogOfWar(m_grid);
+    EXPECT_EQ(drawn(), (std::vector<int>{1, 0, 0, 1, 0, 0}));
+
+    // With the map: the fog's shadow pass where casters fall, the plain one where the fog darkens.
+    ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
+    auto* map = new CProjectingShadowMap(true);
+    if (globals.shadowMap)
+        globals.shadowMap->Destroy();
+    globals.shadowMap = map;
+    ED::CShadowCoverage coverage;
+    D3DX9::D3DXMATRIX world{};
+    world.m[0][0] = world.m[1][1] = 1.0f / 9600.0f;
+    world.m[2][2] = world.m[3][3] = 1.0f;
+    coverage.Reset(world, 1024);
+    coverage.AddSphere(8000.0f, 1600.0f, 0.0f, 100.0f);  // over region (2, 0)
+    map->coverage = &coverage;
+    CShadowTakingFog shadowed(true, true);
+    shadowed.darkBelowX = 3200.0f;
+    m_regions.SetFogOfWar(&shadowed);
+    m_regions.RenderShadowProjection(m_grid);
+    m_regions.RenderFogOfWar(m_grid);
+    EXPECT_EQ(drawn(), (std::vector<int>{1, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(std::count(shadowed.calls.begin(), shadowed.calls.end(), "shadow pass"), 1);
     m_regions.SetFogOfWar(nullptr);
 }
 

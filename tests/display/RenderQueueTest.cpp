@@ -2,6 +2,7 @@
 #include "display/RenderQueue.h"
 #include "display/shadow/ShadowCoverage.h"
 #include "platform/devices/d3dx9/D3DX9.h"
+#include "render/core/RpGeometry.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwImage.h"
 #include "render/core/RwMatrix.h"
@@ -37,6 +38,7 @@ struct SFakeAtomic {
     RwMatrix world{};
     RpClump* clump = nullptr;
     RwSphere sphere{};
+    const RpGeometry* geometry = nullptr;
 };
 
 // Every operation of the queue goes into one log.
@@ -90,6 +92,7 @@ const ED::SRenderQueueOps FakeOps{
     [](RpClump*) { return 30.0f; },
     [](float, float) { return 0.0f; },
     [](RpAtomic* atomic) -> const RwSphere* { return &Fake(atomic)->sphere; },
+    [](RpAtomic* atomic) { return Fake(atomic)->geometry; },
 };
 
 class StoredGround final : public ED::IClumpDisplayInfo {
@@ -335,6 +338,53 @@ TEST_F(RenderQueue, ShadowCastersMarkTheCoverageWhereTheyAreDrawn) {
     EXPECT_TRUE(touches(0.34f));   // b1 at its height
     EXPECT_TRUE(touches(0.51f));   // c1 lowered by the ground, 30
     EXPECT_FALSE(touches(0.54f));  // where c1 would be without
+}
+
+// A rigid caster marks the map under its triangles only; one without such
+// a geometry (skinned, morphed) under its whole sphere.
+TEST_F(RenderQueue, RigidCastersMarkTheCoverageUnderTheirTriangles) {
+    RwV3d verts[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    RpMorphTarget target{};
+    target.verts = verts;
+    RpTriangle triangle{{0, 1, 2}, 0};
+    RpGeometry geometry{};
+    geometry.numTriangles = 1;
+    geometry.numVertices = 3;
+    geometry.numMorphTargets = 1;
+    geometry.triangles = &triangle;
+    geometry.morphTarget = &target;
+
+    CRenderQueue queue(nullptr, &m_shared);
+    SFakeEffect& flat = Effect("flat");
+    SFakeEffect& a = Effect("a");
+    a.shadow = &flat;
+    // u = (x + z) / 1000: the light shears heights along x.
+    D3DX9::D3DXMATRIX map{};
+    map.m[0][0] = map.m[2][0] = 0.001f;
+    map.m[1][1] = 0.001f;
+    map.m[2][2] = map.m[3][3] = 1.0f;
+    const auto touches = [](const ED::CShadowCoverage& coverage, float x) {
+        const float min[3] = {x - 2.0f, 503.0f, 0.0f}, max[3] = {x + 2.0f, 505.0f, 0.0f};
+        return coverage.Touches(min, max);
+    };
+    for (const bool rigid : {true, false}) {
+        SCOPED_TRACE(rigid ? "rigid" : "sphere");
+        BeginFrame({&queue});
+        RpAtomic* atomic = Atomic("a1", &a);
+        Fake(atomic)->sphere = {{300.0f, 500.0f, 40.0f}, 200.0f};
+        Fake(atomic)->world.right = {1, 0, 0};
+        Fake(atomic)->world.up = {0, 1, 0};
+        Fake(atomic)->world.at = {0, 0, 1};
+        Fake(atomic)->world.pos = {300.0f, 500.0f, 40.0f};
+        Fake(atomic)->geometry = rigid ? &geometry : nullptr;
+        queue.Add(atomic);
+        ED::CShadowCoverage coverage;
+        coverage.Reset(map, 1024);
+        queue.RenderShadowCasters(&coverage);
+        EXPECT_TRUE(touches(coverage, 343.0f));  // the triangle, moved by its height
+        EXPECT_EQ(touches(coverage, 480.0f), !rigid);
+        EXPECT_EQ(touches(coverage, 200.0f), !rigid);
+    }
 }
 
 TEST_F(RenderQueue, BeginEmptiesTheGroupsAndKeepsTheDefaultEffectInGroupZero) {

@@ -72,10 +72,38 @@ TEST(ShadowCoverage, BoxesTouchTheCellsUnderTheCasters) {
     }
 }
 
+// A triangle marks the box of its corners in the map, moved along the light
+// by their heights, and not the ground around it.
+TEST(ShadowCoverage, TrianglesMarkTheirBoxInTheMap) {
+    struct SCase {
+        const char* name;
+        float height;
+        SBox box;
+        bool touches;
+    };
+    const SCase cases[] = {
+        {"inside", 0, {{405, 405, 0}, {410, 410, 0}}, true},
+        {"on the far corner's box", 0, {{418, 418, 0}, {419, 419, 0}}, true},
+        {"beyond the margin", 0, {{450, 400, 0}, {460, 420, 0}}, false},
+        {"raised, moved along the light", 300, {{705, 405, 0}, {710, 410, 0}}, true},
+        {"raised, not under itself", 300, {{405, 405, 0}, {410, 410, 0}}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CShadowCoverage coverage;
+        coverage.Reset(MapOf(1), 1024);
+        coverage.AddTriangle(coverage.ToMap(400, 400, c.height), coverage.ToMap(420, 400, c.height),
+                             coverage.ToMap(400, 420, c.height));
+        EXPECT_EQ(coverage.Touches(c.box.min, c.box.max), c.touches);
+    }
+}
+
 TEST(ShadowCoverage, NanPositionsMarkNothingAndAnInfiniteRadiusEverything) {
     CShadowCoverage coverage;
     coverage.Reset(MapOf(), 1024);
     coverage.AddSphere(std::numeric_limits<float>::quiet_NaN(), 500, 0, 10);
+    const CShadowCoverage::SMapPoint nan = coverage.ToMap(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    coverage.AddTriangle(nan, nan, nan);
     EXPECT_TRUE(coverage.IsEmpty());
     coverage.AddSphere(0, 0, 0, std::numeric_limits<float>::infinity());
     const float min[3] = {990, 990, 0}, max[3] = {995, 995, 0};

@@ -673,22 +673,33 @@ TEST_F(TerrainRegionTest, DrawGroundDrawsTheKeptPatchesInRuns) {
     }
 }
 
-// The fog-of-war pass draws every patch exactly once: first the runs
-// DrawGround would draw (after start(true)), then the patches between them
-// (after start(false)).
+// The fog-of-war pass draws each patch at most once: first the runs
+// DrawGround would draw (after start(true)), then, between them, the runs of
+// the patches the second filter accepts (after start(false)).
 TEST_F(TerrainRegionTest, DrawGroundSplitDrawsEveryPatchOnceKeptRunsFirst) {
+    const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7};
     struct SCase {
         const char* name;
         std::vector<int32_t> columns;  // of the 8 patches in every row, the kept ones
+        std::vector<int32_t> rest;     // the columns the second filter accepts
         std::vector<bool> starts;
         size_t keptDraws;
+        std::vector<int32_t> drawnColumns;
     };
     const SCase cases[] = {
-        {"every patch", {0, 1, 2, 3, 4, 5, 6, 7}, {true}, 1},
-        {"none", {}, {false}, 0},
-        {"two columns", {0, 1}, {true, false}, 8},
-        {"a bridged gap stays in the kept run", {0, 3}, {true, false}, 8},
-        {"a gap of three", {0, 4}, {true, false}, 16},
+        {"every patch", all, all, {true}, 1, all},
+        {"none", {}, all, {false}, 0, all},
+        {"two columns", {0, 1}, all, {true, false}, 8, all},
+        {"a bridged gap stays in the kept run", {0, 3}, all, {true, false}, 8, all},
+        {"a gap of three", {0, 4}, all, {true, false}, 16, all},
+        {"of the rest one column", {0, 1}, {6}, {true, false}, 8, {0, 1, 6}},
+        {"nothing kept, nothing of the rest", {}, {}, {}, 0, {}},
+    };
+    const auto accepts = [](const std::vector<int32_t>& columns) {
+        return [&columns](const float min[3], const float[3]) {
+            const auto column = static_cast<int32_t>(min[0] / 400.0f);
+            return std::find(columns.begin(), columns.end(), column) != columns.end();
+        };
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,14 +710,12 @@ TEST_F(TerrainRegionTest, DrawGroundSplitDrawsEveryPatchOnceKeptRunsFirst) {
         std::vector<bool> starts;
         std::vector<size_t> drawsAtStart;
         m_region->DrawGroundSplit(
-            [&](const float min[3], const float[3]) {
-                const auto column = static_cast<int32_t>(min[0] / 400.0f);
-                return std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end();
-            },
+            accepts(c.columns),
             [&](bool kept) {
                 starts.push_back(kept);
                 drawsAtStart.push_back(m_device.draws.size());
-            });
+            },
+            accepts(c.rest));
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(m_region->GetGroundDraws(), m_device.draws.size());
         if (starts.size() == 2)
@@ -719,7 +728,11 @@ TEST_F(TerrainRegionTest, DrawGroundSplitDrawsEveryPatchOnceKeptRunsFirst) {
             for (uint32_t patch = range.firstVertex / 25; patch < (range.firstVertex + range.vertexCount) / 25; ++patch)
                 ++drawn[patch];
         }
-        EXPECT_EQ(drawn, std::vector<int>(64, 1));
+        std::vector<int> expected(64, 0);
+        for (int32_t patch = 0; patch < 64; ++patch)
+            if (std::find(c.drawnColumns.begin(), c.drawnColumns.end(), patch % 8) != c.drawnColumns.end())
+                expected[patch] = 1;
+        EXPECT_EQ(drawn, expected);
     }
 }
 
