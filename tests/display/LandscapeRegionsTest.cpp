@@ -467,6 +467,15 @@ private:
     RwBBox m_box{};
 };
 
+// Puts a projecting map in place of the display's shadow map; the globals own it.
+CProjectingShadowMap* InstallMap(ED::CGlobalsBaseEx& globals, bool begins) {
+    auto* map = new CProjectingShadowMap(begins);
+    if (globals.shadowMap)
+        globals.shadowMap->Destroy();
+    globals.shadowMap = map;
+    return map;
+}
+
 // The projection draws each visible region's terrain whole, once, inside the
 // shadow map's pass; a pass that does not begin draws nothing.
 TEST_F(RegionChanges, TheShadowProjectionDrawsTheVisibleTerrainWholeInsideThePass) {
@@ -474,10 +483,7 @@ TEST_F(RegionChanges, TheShadowProjectionDrawsTheVisibleTerrainWholeInsideThePas
     EXPECT_EQ(Terrain(0, 0).drawnWhole, 0) << "no display globals: no shadow map";
     ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
     for (const bool begins : {false, true}) {
-        auto* map = new CProjectingShadowMap(begins);
-        if (globals.shadowMap)
-            globals.shadowMap->Destroy();
-        globals.shadowMap = map;
+        CProjectingShadowMap* map = InstallMap(globals, begins);
         m_regions.RenderShadowProjection(m_grid);
         EXPECT_EQ(map->ended, begins ? 1 : 0);
         for (int32_t ry = 0; ry < 2; ++ry)
@@ -533,10 +539,7 @@ TEST_P(ShadowInTheFogPass, TheFogPassMultipliesByTheShadowMapWhenItCan) {
     ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
     ASSERT_NE(globals.renderSettings, nullptr);
     globals.renderSettings->SetSwitchBits(c.switches);
-    auto* map = new CProjectingShadowMap(true);
-    if (globals.shadowMap)
-        globals.shadowMap->Destroy();
-    globals.shadowMap = map;
+    CProjectingShadowMap* map = InstallMap(globals, true);
     CShadowTakingFog fog(c.takes, c.begins);
     m_regions.SetFogOfWar(&fog);
 
@@ -571,10 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where no caster darkens the map, the fog pass leaves its shadow stage out.
 TEST_F(RegionChanges, AnEmptyCoverageKeepsTheTerrainInTheFogsPlainPass) {
     ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
-    auto* map = new CProjectingShadowMap(true);
-    if (globals.shadowMap)
-        globals.shadowMap->Destroy();
-    globals.shadowMap = map;
+    CProjectingShadowMap* map = InstallMap(globals, true);
     ED::CShadowCoverage empty;
     map->coverage = &empty;
     CShadowTakingFog fog(true, true);
@@ -612,10 +612,7 @@ TEST_F(RegionChanges, TheFogPassLeavesOutTheGroundItWouldNotDarken) {
 
     // With the map: the fog's shadow pass where casters fall, the plain one where the fog darkens.
     ED::CGlobalsBaseEx globals(ED::CGlobalsBase{});
-    auto* map = new CProjectingShadowMap(true);
-    if (globals.shadowMap)
-        globals.shadowMap->Destroy();
-    globals.shadowMap = map;
+    CProjectingShadowMap* map = InstallMap(globals, true);
     ED::CShadowCoverage coverage;
     D3DX9::D3DXMATRIX world{};
     world.m[0][0] = world.m[1][1] = 1.0f / 9600.0f;
