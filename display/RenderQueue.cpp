@@ -7,6 +7,7 @@
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwMatrix.h"
+#include "render/core/RwVector.h"
 #include "render/core/d3d9/RwD3D9StateCache.h"
 #include "render/core/d3d9/RwD3D9Transforms.h"
 #include "render/ext/AtomicEffectData.h"
@@ -250,9 +251,13 @@ void CRenderQueue::SetShadowMatrix(RpAtomic* atomic, CEffect* shadow) const {
     const RwMatrix* world = ops.worldMatrix(atomic);
     if (!world)
         return;
-    RwMatrix matrix = *world;
-    matrix.pos.z -= GroundUnder(atomic, matrix);
-    ops.setShadowMatrix(shadow, matrix);
+    ops.setShadowMatrix(shadow, LoweredToGround(atomic, *world));
+}
+
+RwMatrix CRenderQueue::LoweredToGround(RpAtomic* atomic, const RwMatrix& world) const {
+    RwMatrix matrix = world;
+    matrix.pos.z -= GroundUnder(atomic, world);
+    return matrix;
 }
 
 float CRenderQueue::GroundUnder(RpAtomic* atomic, const RwMatrix& world) const {
@@ -274,17 +279,13 @@ bool CRenderQueue::CoverTriangles(CShadowCoverage& coverage, RpAtomic* atomic, b
     const RwMatrix* world = geometry ? ops.worldMatrix(atomic) : nullptr;
     if (!world)
         return false;
-    RwV3d pos = world->pos;
-    if (aboveGround)
-        pos.z -= GroundUnder(atomic, *world);
+    const RwMatrix matrix = aboveGround ? LoweredToGround(atomic, *world) : *world;
     const RwV3d* verts = geometry->morphTarget[0].verts;
     m_mapPoints.resize(static_cast<size_t>(geometry->numVertices));
     for (size_t i = 0; i < m_mapPoints.size(); ++i) {
-        const RwV3d& v = verts[i];
-        m_mapPoints[i] =
-            coverage.ToMap(v.x * world->right.x + v.y * world->up.x + v.z * world->at.x + pos.x,
-                           v.x * world->right.y + v.y * world->up.y + v.z * world->at.y + pos.y,
-                           v.x * world->right.z + v.y * world->up.z + v.z * world->at.z + pos.z);
+        RwV3d p;
+        RwVectorDefaultTransformPoint(&p, &verts[i], &matrix);
+        m_mapPoints[i] = coverage.ToMap(p.x, p.y, p.z);
     }
     for (int32_t t = 0; t < geometry->numTriangles; ++t) {
         const uint16_t* index = geometry->triangles[t].vertIndex;

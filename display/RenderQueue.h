@@ -144,6 +144,8 @@ private:
     void SetShadowMatrix(RpAtomic* atomic, QNRw::CEffect* shadow) const;
     // The ground height that shadows above the ground are drawn from.
     float GroundUnder(RpAtomic* atomic, const RwMatrix& world) const;
+    // The world matrix lowered by that height, as shadows above the ground are drawn.
+    RwMatrix LoweredToGround(RpAtomic* atomic, const RwMatrix& world) const;
     void Cover(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const;
     // Marks under each triangle of a rigid caster; false when it has none.
     bool CoverTriangles(CShadowCoverage& coverage, RpAtomic* atomic, bool aboveGround) const;
