@@ -75,7 +75,12 @@ const RwV3d* PositionsOf(const RpAtomic* atomic, int32_t& count) {
     return geometry->morphTarget[0].verts;
 }
 
-// The largest half diagonal of the atomics' boxes in x and y, and the highest z.
+bool IsFinite(const RwV3d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The largest half diagonal of the atomics' boxes in x and y, and the highest
+// z; positions that are not finite numbers (a damaged file) are left out.
 void MeasureAtomics(const std::vector<RpAtomic*>& atomics, float& radius, float& height) {
     radius = 0.0f;
     bool any = false;
@@ -85,13 +90,18 @@ void MeasureAtomics(const std::vector<RpAtomic*>& atomics, float& radius, float&
         const RwV3d* positions = PositionsOf(atomic, count);
         if (!positions || count <= 0)
             continue;
-        float minX = positions[0].x, maxX = minX, minY = positions[0].y, maxY = minY;
+        bool first = true;
+        float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
         for (int32_t i = 0; i < count; ++i) {
-            minX = std::min(minX, positions[i].x);
-            maxX = std::max(maxX, positions[i].x);
-            minY = std::min(minY, positions[i].y);
-            maxY = std::max(maxY, positions[i].y);
-            top = any ? std::max(top, positions[i].z) : positions[i].z;
+            const RwV3d& p = positions[i];
+            if (!IsFinite(p))
+                continue;
+            minX = first ? p.x : std::min(minX, p.x);
+            maxX = first ? p.x : std::max(maxX, p.x);
+            minY = first ? p.y : std::min(minY, p.y);
+            maxY = first ? p.y : std::max(maxY, p.y);
+            top = any ? std::max(top, p.z) : p.z;
+            first = false;
             any = true;
         }
         const float dx = maxX - minX, dy = maxY - minY;

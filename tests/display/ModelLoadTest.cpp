@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +104,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModelSelectionRadius,
                                          SelectionCase{"TheRadiusAtZero", "0", 2.0f},
                                          SelectionCase{"TheConfiguredValue", "7", 7.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes of a float in the file.
+std::string FloatBytes(float value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+TEST_F(ModelLoad, PositionsThatAreNotNumbersAreLeftOutOfTheMeasure) {
+    // The triangle above and a second one whose marked co-ordinates become a NaN and an infinity in the file.
+    QNTools::CModelDescription description;
+    std::string error;
+    ASSERT_TRUE(QNTools::ParseModelDescription(
+        "frame F\nmaterial M\ngeometry G\nvertex G 1234.5 0 1234.5\nvertex G -2 0 0\nvertex G 2 0 0\n"
+        "vertex G 0 2345.5 1\nvertex G 0 0 1\ntriangle G 1 2 4 M\ntriangle G 0 3 4 M\natomic F G\n",
+        description, error))
+        << error;
+    std::string bytes = QNTools::WriteModel(description, error);
+    for (const auto& [mark, value] : {std::pair{1234.5f, std::numeric_limits<float>::quiet_NaN()},
+                                      std::pair{2345.5f, std::numeric_limits<float>::infinity()}}) {
+        for (size_t at = bytes.find(FloatBytes(mark)); at != std::string::npos; at = bytes.find(FloatBytes(mark)))
+            bytes.replace(at, sizeof(float), FloatBytes(value));
+    }
+    dir.WriteFile("data/graphics/models/Damaged.dff", bytes);
+    SetModels("<root><Model id=\"Damaged\"/></root>");
+    const auto model = Load("Damaged");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->radius, 2.0f);
+    EXPECT_FLOAT_EQ(model->height, 1.0f);
+}
 
 TEST_F(ModelLoad, ADoodadDecalAtomicIsRemovedAndItsDescriptionKept) {
     SetModels("<root><Model id=\"Tree\"/></root>");
