@@ -213,8 +213,9 @@ using RpPrtStdEmitterWalk = RpPrtStdEmitter* (*)(RpAtomic* atomic, RpPrtStdEmitt
 RwBool RpPrtStdRegisterPlugin();
 void RpPrtStdSetEClassSetupCallBack(RpPrtStdEClassSetupCallBack callback);
 void RpPrtStdSetPClassSetupCallBack(RpPrtStdPClassSetupCallBack callback);
-// The read callback answers the table to use: the one it was given, another
-// (having released its reference on the given one), or null to fail the read.
+// The read callback answers the table to use: the one it was given, another,
+// or null to fail the read; it releases its reference on the given table
+// whenever it does not answer that table.
 void RpPrtStdSetPropTabReadCallBack(RpPrtStdPropTabCallBack callback);
 void RpPrtStdSetPropTabDestroyCallBack(RpPrtStdPropTabCallBack callback);
 // 1: emitter writes carry their tables and classes (the default).

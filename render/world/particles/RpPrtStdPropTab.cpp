@@ -230,11 +230,9 @@ RpPrtStdPropertyTable* RpPrtStdPropTabStreamRead(RwStream* stream, uint32_t leng
     table->id = head[0];
     if (!state.tableRead)
         return table;
-    // The callback may answer another table in place of a shared one it must not change.
-    RpPrtStdPropertyTable* fixed = state.tableRead(table);
-    if (!fixed)
-        RpPrtStdPropTabDestroy(table);
-    return fixed;
+    // The callback may answer another table in place of a shared one it must
+    // not change; what it does not answer, it has released.
+    return state.tableRead(table);
 }
 
 int32_t RpPrtStdPropTabStreamGetSize(const RpPrtStdPropertyTable* table) {

@@ -414,6 +414,15 @@ TEST_F(PrtAdvShapeStreams, AVersionTwoTableGetsTheSizesOfTodaysLayouts) {
     EXPECT_EQ(colour->slopeOffset, 24);
 }
 
+TEST_F(PrtAdvShapeStreams, AnOldTableWithNoRoomForTodaysLayoutFailsTheReadOnce) {
+    // The particle state's colour keys would shrink by 12 below nothing.
+    Bytes record;
+    record.Int(0x300).Int(0x7F).Int(0x300).Int(16).Int(1);
+    record.Append(TableChunk(501, {{0, 16}, {0x1000002, 8}})).Append(TableChunk(500, {{0, 40}, {0x1000002, 48}}));
+    record.Append(ClassChunk(0x300, 501)).Append(ClassChunk(0x300, 500));
+    EXPECT_EQ(ReadBack(Bytes().Int(1 | (2 << 24)).Append(record.str()).str()), nullptr);
+}
+
 TEST_F(PrtAdvShapeStreams, AnOldTableSharedWithNewerEmittersIsNotChangedUnderThem) {
     // Today's table of the same requested sizes, held by a class while the old stream is read.
     RpPrtStdEmitterClass* holder = EmitterClass(0x55, {{0, 40}, {0x1000002, 48}});
