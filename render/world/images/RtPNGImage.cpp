@@ -143,6 +143,9 @@ RwImage* ReadSteps(PngWork& work) {
     png_structp png = work.png;
     png_infop info = work.info;
     png_set_user_limits(png, RtPNGMaxSide, RtPNGMaxSide);
+    // Only the header, palette, transparency and pixel chunks are read: libpng
+    // would allocate another chunk's claimed length whole before reading it.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, work.stream, ReadBytes);
     png_read_info(png, info);
     png_uint_32 width = 0;

@@ -234,5 +234,18 @@ TEST_F(PNGImage, AHeaderClaimingMoreRowsThanTheFileCanInflateToIsRefusedBeforeTh
     RwImageDestroy(image);
 }
 
+TEST_F(PNGImage, AChunkClaimingGigabytesIsRefusedBeforeItIsAllocated) {
+    std::vector<uint8_t> bytes = MakePng({2, 2, 8, PNG_COLOR_TYPE_GRAY, std::vector<uint8_t>(4, 0x80)});
+    ASSERT_GT(bytes.size(), 33u);
+    // After the signature and the header chunk: a suggested-palette chunk claiming 0x76767676 bytes.
+    const uint8_t claim[] = {0x76, 0x76, 0x76, 0x76, 's', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8};
+    bytes.insert(bytes.begin() + 33, std::begin(claim), std::end(claim));
+    files.Write("claims.png", bytes);
+    WorldTest::LargestRequest largest;
+    EXPECT_EQ(RtPNGImageRead("claims.png"), nullptr);
+    EXPECT_LT(largest.Largest(), size_t(1) << 24);
+    TakeError();
+}
+
 }  // namespace
 }  // namespace ImageTest
