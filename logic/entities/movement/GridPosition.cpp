@@ -3,16 +3,35 @@
 #include "logic/engine/GameLogic.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace GGL {
+
+namespace {
+
+// Far beyond any map, yet room for the cell arithmetic around it.
+constexpr int32_t FarCell = 1 << 24;
+
+// A whole number of cells as an int: a position far beyond any map (a damaged
+// save) stays far beyond at FarCell, and NaN goes to -FarCell.
+int32_t ToCell(float whole) {
+    constexpr auto Far = static_cast<float>(FarCell);
+    if (whole >= Far)
+        return FarCell;
+    if (!(whole > -Far))
+        return -FarCell;
+    return static_cast<int32_t>(whole);
+}
+
+}  // namespace
 
 int32_t WorldToGridCoordinate(float v, int mode) {
     const float cell = v * 0.01f;
     if (mode == 1)
-        return static_cast<int32_t>(std::ceil(cell));
+        return ToCell(std::ceil(cell));
     if (mode == 2)
-        return static_cast<int32_t>(std::floor(cell));
-    return static_cast<int32_t>(std::floor(cell + 0.5f));
+        return ToCell(std::floor(cell));
+    return ToCell(std::floor(cell + 0.5f));
 }
 
 void WorldToGridPosition(const EGL::C2DVector& position, int32_t& x, int32_t& y, int mode) {

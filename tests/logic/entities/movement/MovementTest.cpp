@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,13 @@ TEST(GridPosition, ModesAndRandom) {
                 {199.0f, 2, 1}, {-1.0f, 2, -1}, {-49.0f, 0, 0}, {-51.0f, 7, -1}};
     for (const auto& row : rows)
         EXPECT_EQ(GGL::WorldToGridCoordinate(row.v, row.mode), row.cell) << row.v << " " << row.mode;
+    // Positions of damaged saves, far beyond any map.
+    for (int mode : {0, 1, 2}) {
+        EXPECT_EQ(GGL::WorldToGridCoordinate(-4.7e22f, mode), -(1 << 24)) << mode;
+        EXPECT_EQ(GGL::WorldToGridCoordinate(3.0e20f, mode), 1 << 24) << mode;
+        EXPECT_EQ(GGL::WorldToGridCoordinate(std::numeric_limits<float>::quiet_NaN(), mode), -(1 << 24)) << mode;
+        EXPECT_EQ(GGL::WorldToGridCoordinate(-std::numeric_limits<float>::infinity(), mode), -(1 << 24)) << mode;
+    }
     int32_t x = 0;
     int32_t y = 0;
     GGL::WorldToGridPosition({250.0f, 349.0f}, x, y, 0);
