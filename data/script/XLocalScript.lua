@@ -238,11 +238,23 @@ GameGui.WindowKeys = {
     F7 = "NetworkWindow",
 }
 
-if Input ~= nil and Keys ~= nil then
+function GameGui.BindKeys()
+    if Input == nil or Keys == nil then
+        return
+    end
     Input.KeyBindDown(Keys.F10, "GameGui.ToggleMenu()", 2)
     for key, window in pairs(GameGui.WindowKeys) do
         Input.KeyBindDown(Keys[key], "GameGui.ToggleWindow(\"" .. window .. "\")", 2)
     end
+end
+
+GameGui.BindKeys()
+
+-- A loaded game gets this script's globals back from the save, but not its
+-- key bindings, and its first frame has still to clear the main menu's note.
+function GameCallback_LocalRecreateGameLogic()
+    GameGui.Started = nil
+    GameGui.BindKeys()
 end
 
 -- The network window's kick button of a player: the host sends that player's

@@ -100,6 +100,9 @@ const ScriptCase Cases[] = {
      "Store Config\\Sound\\SoundEffectVolume 40;UpdateSound;"},
     {"TheFirstFrameClearsTheMainMenusNoteOnce", "GameGui.Running() GameGui.Running()",
      "Store Menu\\StartingKind ;Store Menu\\StartingName ;"},
+    {"ALoadedGamesFirstFrameClearsTheMainMenusNoteAgain",
+     "GameGui.Running() GameCallback_LocalRecreateGameLogic() GameGui.Running()",
+     "Store Menu\\StartingKind ;Store Menu\\StartingName ;Store Menu\\StartingKind ;Store Menu\\StartingName ;"},
     {"TheStatisticsWindowOpensOnTheSerfsAndClosesAgain",
      "GameGui.ToggleWindow('StatisticsWindow') GameGui.ToggleWindow('StatisticsWindow')",
      "Show DiplomacyWindow 0;Show QuestWindow 0;Show TradeWindow 0;Show StatisticsWindow 1;Select 10;"
@@ -120,17 +123,21 @@ TEST_P(InGameMenuScriptCases, AsksForWhatItShould) {
     EXPECT_EQ(Run(GetParam().script), GetParam().requests);
 }
 
-// F10 and F2 to F7 are bound when the script loads.
+// F10 and F2 to F7 are bound when the script loads, and again when a saved
+// game is loaded: its state gets the script's globals back, not the bindings.
 TEST_F(InGameMenuScript, BindsTheMenuAndWindowKeys) {
-    lua_getglobal(L, "Bound");
-    const std::string bound = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    for (const char* binding :
-         {"121 GameGui.ToggleMenu();", "113 GameGui.ToggleWindow(\"StatisticsWindow\");",
-          "114 GameGui.ToggleWindow(\"DiplomacyWindow\");", "115 GameGui.ToggleWindow(\"QuestWindow\");",
-          "116 GameGui.ToggleWindow(\"TradeWindow\");", "117 GameGui.ToggleWindow(\"NotesWindowOutput\");",
-          "118 GameGui.ToggleWindow(\"NetworkWindow\");"})
-        EXPECT_NE(bound.find(binding), std::string::npos) << binding << " in " << bound;
+    for (const char* when : {"", "Bound = '' GameCallback_LocalRecreateGameLogic()"}) {
+        Run(when);
+        lua_getglobal(L, "Bound");
+        const std::string bound = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        for (const char* binding :
+             {"121 GameGui.ToggleMenu();", "113 GameGui.ToggleWindow(\"StatisticsWindow\");",
+              "114 GameGui.ToggleWindow(\"DiplomacyWindow\");", "115 GameGui.ToggleWindow(\"QuestWindow\");",
+              "116 GameGui.ToggleWindow(\"TradeWindow\");", "117 GameGui.ToggleWindow(\"NotesWindowOutput\");",
+              "118 GameGui.ToggleWindow(\"NetworkWindow\");"})
+            EXPECT_NE(bound.find(binding), std::string::npos) << binding << " in " << bound << " after \"" << when << "\"";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, InGameMenuScriptCases, testing::ValuesIn(Cases),
