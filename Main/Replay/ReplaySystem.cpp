@@ -9,12 +9,25 @@
 #include "core/StreamOpenMode.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace ECore {
 
 namespace {
 
 CReplaySystem* s_system = nullptr;
+
+// A replay file held whole in memory; its name is the file's path, so that
+// what cannot be read of it is logged with the file.
+class CLoadedReplay final : public QN::CMemoryStream {
+public:
+    explicit CLoadedReplay(std::string path) : m_path(std::move(path)) {}
+    const char* GetName() const override { return m_path.c_str(); }
+
+private:
+    std::string m_path;
+};
 
 void CopyStream(const QN::CMemoryStream& from, QN::IStream& to) {
     if (from.GetSize() > 0)
@@ -35,7 +48,7 @@ bool CReplayMgr::LoadReplay(const char* path, IReplayStreamExtension* extension)
         QN::Log("Replay \"%s\" is larger than %u bytes; it is not read.\n", path, MaxReplaySize);
         return false;
     }
-    auto stream = std::make_unique<QN::CMemoryStream>();
+    std::unique_ptr<QN::CMemoryStream> stream = std::make_unique<CLoadedReplay>(path);
     stream->AppendFromStream(file, size);
     if (stream->GetSize() != size) {
         QN::Log("Replay \"%s\" could not be read whole.\n", path);

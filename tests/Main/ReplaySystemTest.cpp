@@ -6,6 +6,7 @@
 #include "core/BinarySerializer.h"
 #include "core/FileStream.h"
 #include "core/InputEvent.h"
+#include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
 #include "core/StreamOpenMode.h"
@@ -320,7 +321,8 @@ TEST(ReplayStream, HandlerAtSavedTurnCopiesHistoryAndPlaysTheRest) {
     EXPECT_EQ(Objects(copy), Objects(file));
 }
 
-// A damaged or cut replay plays what can be read and then ends.
+// A damaged or cut replay plays what can be read and then ends, with a log
+// line that names the file.
 TEST(ReplayStream, TruncatedReplayEndsPlayback) {
     QNTest::TempDir folder;
     const std::string file = (folder.Path() / "game.rpl").string();
@@ -338,13 +340,21 @@ TEST(ReplayStream, TruncatedReplayEndsPlayback) {
         GK3VTools::CMapDataHeader header;
         CSink sink;
         player.CreateHandler(&sink, &header, nullptr, 0);
-        if (!player.LoadReplay(damaged.c_str(), &header))
+        const std::string logPath = (folder.Path() / "cut.log").string();
+        QN::InitLog(logPath.c_str(), 0);
+        if (!player.LoadReplay(damaged.c_str(), &header)) {
+            QN::CloseLogFile();
             continue;  // the header itself was cut
+        }
         player.StartPlayback();
         for (int turn = 0; turn < 6; ++turn)
             player.BeginTurn();
         EXPECT_FALSE(player.IsPlayingBack()) << cut;
         EXPECT_LT(sink.received.size(), 3u) << cut;
+        QN::CloseLogFile();
+        const std::string log = QNTest::ReadFile(logPath);
+        EXPECT_NE(log.find("Replay \"" + damaged + "\": the object at "), std::string::npos) << cut << log;
+        EXPECT_NE(log.find("(stream: " + damaged + ", position "), std::string::npos) << cut << log;
     }
 }
 
