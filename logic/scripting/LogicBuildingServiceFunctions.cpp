@@ -68,6 +68,12 @@ int32_t Percent(int32_t remaining, int32_t total) {
     return EScr::LuaNumberToInt(static_cast<double>(percent));
 }
 
+// The 0-based index of a script's offer number (from 1). Wraps as the GUI's
+// command does: the lowest number gives the highest index, which no building has.
+int32_t OfferIndexArg(EScr::CLuaState* L, int index) {
+    return static_cast<int32_t>(static_cast<uint32_t>(EScr::LuaGetInt(L, index)) - 1u);
+}
+
 // Sends an offer query with the 0-based index of a script's offer number
 // (from 1), fills the table with its price and answers its kind and amount.
 template <class Query, class Offer, uint32_t Offer::*Kind>
@@ -75,7 +81,7 @@ int ReadOffer(EScr::CLuaState* L) {
     EGL::CGLEEntity* entity = ArgEntity(L, 1);
     if (!entity)
         return 0;
-    Query query(EScr::LuaGetInt(L, 2) - 1);
+    Query query(OfferIndexArg(L, 2));
     entity->DispatchEvent(query);
     FillCostTable(L, 3, &query.price);
     PushNumber(L, static_cast<double>(query.*Kind));
@@ -280,7 +286,7 @@ int LuaFunc_GetNumerOfMerchantOffers(EScr::CLuaState* L) {
 int LuaFunc_BuyMerchantOffer(EScr::CLuaState* L) {
     if (EGL::CGLEEntity* entity = ArgEntity(L, 1)) {
         const uint32_t player = static_cast<uint32_t>(EScr::LuaGetInt(L, 2));
-        CEventPlayerIDInteger buy(BuildingEvents::BuyOffer, player, EScr::LuaGetInt(L, 3) - 1);
+        CEventPlayerIDInteger buy(BuildingEvents::BuyOffer, player, OfferIndexArg(L, 3));
         entity->DispatchEvent(buy);
     }
     return 0;

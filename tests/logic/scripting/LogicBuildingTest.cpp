@@ -132,6 +132,24 @@ TEST_F(LogicBuildings, OfferNumbersCountFromOne) {
     EXPECT_EQ(Eval("Logic.GetMercenaryOffer(0, 1, {})"), "");
 }
 
+TEST_F(LogicBuildings, OfferNumbersAtTheLimitsWrapToAnIndexNoBuildingHas) {
+    const uint32_t merchant = Create(m_building, {3200.0f, 3200.0f});
+    std::vector<int32_t> indices;
+    On(merchant, 0x17027, [&indices](QN::CEvent& event) {
+        indices.push_back(static_cast<GGL::CEventPlayerIDInteger&>(event).value);
+    });
+    On(merchant, 0x17026, [&indices](QN::CEvent& event) {
+        indices.push_back(static_cast<GGL::CEventGetMercenaryOffer&>(event).offerIndex);
+    });
+    const std::string id = std::to_string(merchant);
+    for (const char* number : {"-2147483648", "-1e300", "-1/0", "0", "2147483647", "0/0"}) {
+        Run(std::string("Logic.BuyMerchantOffer(") + id + ", 1, " + number + ")");
+        Run(std::string("Logic.GetMercenaryOffer(") + id + ", " + number + ", {})");
+    }
+    EXPECT_EQ(indices, (std::vector<int32_t>{2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,
+                                             -1, -1, 2147483646, 2147483646, -1, -1}));
+}
+
 TEST_F(LogicBuildings, OvertimeRechargeIsInPerCentAndFullForNoBuilding) {
     GGL::CBuilding& building = Building(Create(m_building, {3200.0f, 3200.0f}));
     building.overtimeRechargeTime = 30000;
