@@ -70,7 +70,7 @@ void CBuilding::SetCurrentMaxNumWorkers(int32_t count) {
             break;
         EGL::CGLEEntity* first = EGL::GetEntityByID(workers.front());
         if (first) {
-            QN::CEvent dismissed(WorkerEvents::WorkplaceLost);
+            EGL::CEvent1Entity dismissed(WorkerEvents::WorkplaceLost, m_id);
             first->DispatchEvent(dismissed);
         }
         RemoveWorker(workers.front());

@@ -29,6 +29,19 @@ private:
     int& m_count;
 };
 
+// Records the building a dismissal names (0 when the event names none).
+class CDismissals : public EGL::IEventHandler {
+public:
+    explicit CDismissals(std::vector<uint32_t>& buildings) : m_buildings(buildings) {}
+    void Handle(QN::CEvent* event) override {
+        const auto* named = dynamic_cast<const EGL::CEvent1Entity*>(event);
+        m_buildings.push_back(named ? named->GetEntityID() : 0);
+    }
+
+private:
+    std::vector<uint32_t>& m_buildings;
+};
+
 class Workers : public GameBuildings {
 protected:
     void SetUp() override {
@@ -105,19 +118,20 @@ TEST_F(Workers, TheWorkerLimitChangesOnlyWithinTheTypeAndDismissesTheFirstWorker
         GGL::CBuilding& building = Building(Create(m_type, {3000.0f, 3000.0f}));
         ASSERT_EQ(building.maxNumWorkers, 4);
         std::vector<uint32_t> workers;
-        int dismissed = 0;
+        std::vector<uint32_t> dismissals;
         for (int i = 0; i < 4; ++i) {
             workers.push_back(Worker());
             ASSERT_EQ(building.AddWorker(workers.back()), 0);
             EGL::GetEntityByID(workers.back())
-                ->AddEventHandler(GGL::WorkerEvents::WorkplaceLost, new CCounter(dismissed));
+                ->AddEventHandler(GGL::WorkerEvents::WorkplaceLost, new CDismissals(dismissals));
         }
         building.SetCurrentMaxNumWorkers(row.limit);
         EXPECT_EQ(building.maxNumWorkers, row.expectedLimit) << row.limit;
         const std::vector<uint32_t> left = building.GetAttachedEntities(GGL::ATTACHMENT_WORKER_WORKPLACE);
         EXPECT_EQ(left, std::vector<uint32_t>(workers.end() - static_cast<long>(row.remaining), workers.end()))
             << row.limit;
-        EXPECT_EQ(dismissed, static_cast<int>(4 - row.remaining)) << row.limit;
+        // Each dismissed worker is told which building let it go, as the worker's handler expects.
+        EXPECT_EQ(dismissals, std::vector<uint32_t>(4 - row.remaining, building.GetID())) << row.limit;
         for (size_t i = 0; i < 4 - row.remaining; ++i)
             EXPECT_EQ(Workplace(workers[i]), 0u) << row.limit;
         building.Kill(false);
