@@ -12,18 +12,9 @@
 #include "logic/interfaces/NetEvents.h"
 #include "logic/interfaces/events/SoundEventIds.h"
 
-#include <cmath>
 #include <vector>
 
 namespace EGL {
-
-namespace {
-
-int32_t SoundCellOf(float v) {
-    return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f));
-}
-
-}  // namespace
 
 uint32_t CEffectAttachmentProxy::GetOwnerID() const {
     return m_owner.GetID();
@@ -73,7 +64,7 @@ void CEffect::OnCreated() {
     CSoundAtPosition sound;
     sound.soundId = props->soundId;
     sound.position = m_position;
-    sound.height = GetEntityLandscape().GetTerrainHeight(SoundCellOf(m_position.x), SoundCellOf(m_position.y));
+    sound.height = GetEntityLandscape().GetTerrainHeight(TerrainCellOf(m_position.x), TerrainCellOf(m_position.y));
     sound.volume = static_cast<float>(props->soundVolume);
     sound.looped = props->soundLooped;
     listener->PostEvent(CEventSoundPositionAndID(SoundEvents::PlaySound, sound));

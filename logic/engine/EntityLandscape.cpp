@@ -1,5 +1,7 @@
 #include "logic/engine/EntityLandscape.h"
 
+#include <cmath>
+
 namespace EGL {
 
 namespace {
@@ -19,6 +21,13 @@ CFlatLandscape s_flat;
 IEntityLandscape* s_landscape = nullptr;
 
 }  // namespace
+
+int32_t TerrainCellOf(float v) {
+    const float cell = std::floor(v * 0.01f + 0.5f);
+    if (!(cell > -1.0e6f))
+        return -1000000;
+    return cell > 1.0e6f ? 1000000 : static_cast<int32_t>(cell);
+}
 
 IEntityLandscape& GetEntityLandscape() {
     return s_landscape ? *s_landscape : s_flat;

@@ -33,6 +33,10 @@ public:
     virtual C2DVector SnapAndClamp(int32_t numBlockedPoints, const C2DVector& position, float tolerance) const = 0;
 };
 
+// The nearest cell of a world coordinate (floor(v / 100 + 0.5)); far off any
+// map, or NaN, a million cells off, where the terrain answers no height.
+int32_t TerrainCellOf(float v);
+
 // The installed landscape, or the flat stand-in; never null.
 IEntityLandscape& GetEntityLandscape();
 void SetEntityLandscape(IEntityLandscape* landscape);

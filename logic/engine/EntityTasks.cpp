@@ -15,8 +15,6 @@
 #include "logic/interfaces/EngineEvents.h"
 #include "logic/interfaces/events/SoundEventIds.h"
 
-#include <cmath>
-
 namespace EGL {
 
 namespace {
@@ -299,8 +297,7 @@ void CGLEEntity::PostSound(uint32_t eventId, CGLETaskArgs* task) {
     sound.soundId = arguments->soundId;
     sound.flag = 1;
     sound.position = m_position;
-    const auto cell = [](float v) { return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f)); };
-    sound.height = GetEntityLandscape().GetTerrainHeight(cell(m_position.x), cell(m_position.y));
+    sound.height = GetEntityLandscape().GetTerrainHeight(TerrainCellOf(m_position.x), TerrainCellOf(m_position.y));
     sound.volume = static_cast<float>(arguments->volume);
     sound.looped = arguments->looped;
     sink->PostEvent(CEventSoundPositionAndID(eventId, sound));

@@ -6,8 +6,6 @@
 #include "logic/engine/EntityLandscape.h"
 #include "logic/interfaces/NetEvents.h"
 
-#include <cmath>
-
 namespace EGL {
 
 namespace {
@@ -16,8 +14,7 @@ namespace {
 constexpr float TurnSeconds = 0.1f;
 
 float TerrainHeightAt(const C2DVector& position) {
-    const auto cell = [](float v) { return static_cast<int32_t>(std::floor(v * 0.01f + 0.5f)); };
-    return GetEntityLandscape().GetTerrainHeight(cell(position.x), cell(position.y));
+    return GetEntityLandscape().GetTerrainHeight(TerrainCellOf(position.x), TerrainCellOf(position.y));
 }
 
 }  // namespace

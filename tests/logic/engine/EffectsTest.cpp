@@ -9,6 +9,7 @@
 #include "logic/engine/Handlers.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -216,6 +217,19 @@ TEST_F(EffectsTest, CreationPlaysTheTypesSound) {
     ASSERT_FALSE(m_sounds.eventIds.empty());
     EXPECT_EQ(m_sounds.eventIds.back(), 0x22001u);
     EXPECT_EQ(m_sounds.soundIds.back(), 42u);
+}
+
+TEST_F(EffectsTest, CreationFarOffAnyMapStillPlaysTheSoundThere) {
+    auto props = std::make_unique<EGL::CGLEEffectProps>();
+    props->soundId = 42;
+    const uint32_t type = AddEffectType(std::move(props));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float far : {1.0e30f, -1.0e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        m_sounds.soundIds.clear();
+        EXPECT_NE(Make(type, {far, 500.0f}), 0u) << far;
+        EXPECT_NE(Make(type, {500.0f, far}), 0u) << far;
+        EXPECT_EQ(m_sounds.soundIds, (std::vector<uint32_t>{42, 42})) << far;
+    }
 }
 
 TEST_F(EffectsTest, DispatchCallsTheHandlersRegisteredWhenItBegan) {
