@@ -270,6 +270,7 @@ private:
     bool HandleEvent(QN::CEvent& event) override { return HandleEventFrom(event, NetworkAddress::Host, true); }
     bool HandleEventFrom(QN::CEvent& event, uint32_t connection, bool inNetTick) override;
     bool LeaveUser(const CGUID& guid, uint32_t address, int32_t player, bool removeUser);
+    void TakeSlotOfDeparture(uint32_t address, CGUID& guid, int32_t& player) const;
     void HandleLeaving(const QN::CEvent& event);
     void HandlePlayerLeft(const QN::CEvent& event);
     void HandleReJoin(const QN::CEvent& event, uint32_t connection);

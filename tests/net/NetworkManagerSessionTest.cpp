@@ -146,6 +146,34 @@ TEST_F(NetworkManagerSessionTest, AUserWhoLeavesIsClearedOnEveryMachineOnce) {
     EXPECT_EQ(b.turn, host.turn);
 }
 
+// A connection that holds no slot of the game goes (a stranger that told the
+// host a GUID of its own or a player's): no player left, and every machine
+// still counts every player's checksum.
+TEST_F(NetworkManagerSessionTest, AConnectionWithoutASlotLeavesNoPlayer) {
+    constexpr uint32_t Stranger = 0x0A000009;
+    CGUID own;
+    ASSERT_TRUE(own.Create());
+    // Every machine sends its game's checksum (the same for all).
+    for (Machine* m : all)
+        m->manager->SetSinks(&m->sink, &m->sink);
+    StartGame();
+    Frames(40);
+    ASSERT_TRUE(host.manager->GetSyncCheck().IsInSync());
+    for (const CGUID& claimed : {own, GuidOf(a)}) {
+        ASSERT_TRUE(host.manager->UserLeft(claimed, Stranger, 0, false));
+        star.Deliver();
+    }
+    Frames(20);
+    for (Machine* m : all) {
+        EXPECT_EQ(m->manager->GetExpectedUsers(), 3);
+        EXPECT_EQ(m->manager->GetGameInformation().GetNetworkAddressOfPlayer(2), ClientA);
+        EXPECT_FALSE(m->manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+        EXPECT_TRUE(m->manager->GetSyncCheck().IsInSync());
+    }
+    for (FakeEnvironment* env : envs)
+        EXPECT_TRUE(env->playersLeft.empty());
+}
+
 TEST_F(NetworkManagerSessionTest, TheNextGameOfTheSameManagersCountsTheChecksumsOfWhoLeftTheLastOne) {
     StartGame();
     ASSERT_TRUE(host.manager->UserLeft(GuidOf(a), ClientA, 0, false));
