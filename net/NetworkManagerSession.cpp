@@ -27,16 +27,16 @@ bool CNetworkManager::UserLeft(const CGUID& guid, uint32_t address, int32_t play
     if (!known.IsValid() && address != 0)
         if (const CGUID* slotGuid = m_gameInformation.GetGUIDOfNetworkAddress(address))
             known = *slotGuid;
-    if (InGame() && address != 0)
+    if (address != 0)
         TakeSlotOfDeparture(address, known, player);
     return LeaveUser(known, address, player, removeUser);
 }
 
-// In a game a connection leaves the slot it holds, whatever GUID or player it
-// names. One that holds none leaves no player, unless the GUID it names is of
-// a slot already empty (a departure reported again, or during a reconnect):
-// a stranger that told the host a GUID of its own or of a playing user leaves
-// every player's slot and checksum alone.
+// A connection leaves the slot it holds, whatever GUID or player it names.
+// One that holds none leaves no player, unless the GUID it names is of a slot
+// already empty (a departure reported again, or during a reconnect): a
+// stranger that told the host a GUID of its own or of a joined user leaves
+// every place in the lobby, and every player's slot and checksum in a game, alone.
 void CNetworkManager::TakeSlotOfDeparture(uint32_t address, CGUID& guid, int32_t& player) const {
     const int32_t slot = m_gameInformation.GetPlayerIDOfNetworkAddress(address);
     if (const CPlayerEntry* held = m_gameInformation.GetPlayerEntry(slot)) {

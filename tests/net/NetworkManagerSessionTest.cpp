@@ -265,6 +265,26 @@ TEST_F(NetworkManagerSessionTest, RemovingAnAddressInTheLobbyResetsItsSlotsEvery
     }
 }
 
+// In the lobby too: a stranger that named the host's or a joined user's GUID
+// and goes takes no one's place.
+TEST_F(NetworkManagerSessionTest, AConnectionWithoutASlotLeavesEveryPlaceInTheLobby) {
+    constexpr uint32_t Stranger = 0x0A000009;
+    StartSessions();
+    JoinSlots(all);
+    for (Machine* named : all) {
+        ASSERT_TRUE(host.manager->UserLeft(GuidOf(*named), Stranger, 0, false));
+        star.Deliver();
+    }
+    for (Machine* m : all) {
+        const CEventGameInformation& info = m->manager->GetGameInformation();
+        EXPECT_EQ(info.GetNetworkAddressOfPlayer(1), NetworkAddress::Host);
+        EXPECT_EQ(info.GetNetworkAddressOfPlayer(2), ClientA);
+        EXPECT_EQ(info.GetNetworkAddressOfPlayer(3), ClientB);
+        EXPECT_TRUE(info.GetPlayerEntry(2)->userGuid.Equals(GuidOf(a)));
+        EXPECT_EQ(info.GetMachinesInGame(), 3);
+    }
+}
+
 // Messages of absurd size or count, refused before their events are handled.
 struct OversizeRow {
     const char* name;
