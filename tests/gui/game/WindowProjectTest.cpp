@@ -13,10 +13,13 @@
 #include "gui/engine/GfxButtonWidget.h"
 #include "gui/engine/Material.h"
 #include "gui/engine/Engine.h"
+#include "gui/engine/ProjectWidget.h"
 #include "gui/engine/WidgetManager.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 #include "tests/gui/engine/MemoryMount.h"
+
+#include <utility>
 
 namespace GuiGameTest {
 namespace {
@@ -71,6 +74,24 @@ TEST_F(WindowProjectTest, TheWindowsAreHiddenAndHostTheirControllers) {
                              "NetworkWindowPlayer8KickButton", "StatisticsTopButtonContainer",
                              "StatisticsWindowTimeScaleText", "Statistics_Selected"})
         EXPECT_NE(Widget(name), nullptr) << name;
+}
+
+// A shown window lies over the 3D view: the mouse finds its buttons, not the
+// land behind them (the project's order of the in-game screen's children).
+TEST_F(WindowProjectTest, TheMouseFindsAShownWindowsButtonsNotThe3DView) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"StatisticsWindow", "StatisticsButtonScores"}, {"DiplomacyWindow", "DiplomacyWindowPlayer01SetAlly"},
+        {"QuestWindow", "QuestWindowQuest01Name"},      {"TradeWindow", "TradeWindowOffer01Accept"},
+        {"NetworkWindow", "NetworkWindowPlayer1KickButton"}};
+    EGUIX::CProjectWidget* project = EGUIX::CEngine::GetInstance()->GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    for (const auto& [window, button] : buttons) {
+        ASSERT_NE(Widget(button), nullptr) << button;
+        Widget(window)->SetShown(true);
+        const EGUIX::CRectangle r = Widget(button)->GetAbsoluteRectangle();
+        EXPECT_EQ(project->HitTest(r.x + r.w / 2, r.y + r.h / 2, true, false), Widget(button)->GetID()) << button;
+        Widget(window)->SetShown(false);
+    }
 }
 
 // A graphic button draws its icon over its state's material: an icon without
