@@ -69,6 +69,12 @@ int LuaGetTop(CLuaState* L) {
     return lua_gettop(L);
 }
 
+bool LuaCheckStack(CLuaState* L, size_t count) {
+    // Far above what the stack allows; keeps the int conversion defined.
+    constexpr size_t Limit = 1u << 20;
+    return count <= Limit && lua_checkstack(L, static_cast<int>(count)) != 0;
+}
+
 CTableParamManipulator::CTableParamManipulator(CLuaState* L, int tableIndex)
     : m_state(L), m_tableIndex(tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + tableIndex + 1
                                                                                : tableIndex) {}

@@ -2,6 +2,7 @@
 
 #include "script/ScriptTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace EScr {
@@ -24,6 +25,9 @@ void LuaPushDouble(CLuaState* L, double value);
 void LuaPushString(CLuaState* L, const char* text);
 void LuaPushBool(CLuaState* L, uint8_t value);
 int LuaGetTop(CLuaState* L);
+// Makes room for `count` more values on the stack (a native function is sure
+// of only 20); false when the stack cannot grow that far.
+bool LuaCheckStack(CLuaState* L, size_t count);
 
 // Base of the objects that fill a table a script passed in.
 class ATableBase {

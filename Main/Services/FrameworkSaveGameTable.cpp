@@ -71,6 +71,10 @@ int GetSaveGameNames(EScr::CLuaState* L) {
         return 1;
     }
     const size_t n = std::min(names.size() - static_cast<size_t>(first), static_cast<size_t>(count));
+    if (!EScr::LuaCheckStack(L, n + 1)) {
+        EScr::LuaPushInt(L, 0);
+        return 1;
+    }
     EScr::LuaPushInt(L, static_cast<int32_t>(n));
     for (size_t i = 0; i < n; ++i) {
         EScr::LuaPushString(L, names[static_cast<size_t>(first) + i].c_str());

@@ -157,6 +157,10 @@ int GetMapNames(EScr::CLuaState* L) {
         return 1;
     }
     const size_t n = std::min(list->size() - static_cast<size_t>(first), static_cast<size_t>(count));
+    if (!EScr::LuaCheckStack(L, n + 1)) {
+        EScr::LuaPushInt(L, 0);
+        return 1;
+    }
     EScr::LuaPushInt(L, static_cast<int32_t>(n));
     for (size_t i = 0; i < n; ++i) {
         EScr::LuaPushString(L, (*list)[static_cast<size_t>(first) + i].name.c_str());

@@ -214,6 +214,20 @@ TEST_F(FrameworkTables, SaveNamesAreListedSorted) {
         EXPECT_TRUE(Run(check)) << check;
 }
 
+TEST_F(FrameworkTables, ManySaveNamesAreAnsweredInsideACoroutine) {
+    // A coroutine's stack starts with room for about 45 values; 301 results
+    // written past it overwrote the strings allocated beside it.
+    for (int i = 0; i < 300; ++i)
+        WriteSave("Save" + std::to_string(1000 + i), "", "");
+    EXPECT_TRUE(Run("local co = coroutine.create(function() return {Framework.GetSaveGameNames(0, 1000)} end)\n"
+                    "local guards = {}\n"
+                    "for i = 1, 40 do guards[i] = string.rep('g', 660 + i) end\n"
+                    "local ok, names = coroutine.resume(co)\n"
+                    "assert(ok and names[1] == 300 and names[2] == 'save1000' and names[301] == 'save1299')\n"
+                    "for i = 1, 40 do assert(guards[i] == string.rep('g', 660 + i)) end\n"
+                    "collectgarbage('collect')"));
+}
+
 TEST_F(FrameworkTables, SaveGameNeedsAGameMode) {
     EXPECT_TRUE(Run("Framework.SaveGame('S1', 'text', 0)"));
     EXPECT_FALSE(GK3VTools::GetSaveGameManager().Exists("S1"));

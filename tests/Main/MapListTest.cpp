@@ -419,4 +419,31 @@ TEST_F(MapLists, ScriptMapFunctionsReadTheSelectedList) {
     EScr::CloseLuaState(state);
 }
 
+TEST_F(MapLists, ManyMapNamesAreAnsweredInsideACoroutine) {
+    // A coroutine's stack starts with room for about 45 values; 301 results
+    // written past it overwrote the strings allocated beside it.
+    for (int i = 0; i < 300; ++i)
+        Write("maps/development/Dev" + std::to_string(1000 + i) + "/Info.xml", InfoXml("guid-dev"));
+    CMapList lists;
+    lists.BuildAll(0);
+    ASSERT_EQ(lists.GetList(1).size(), 300u);
+    Framework::CNullServices nulls;
+    ListParts parts;
+    parts.lists = &lists;
+    Framework::CMainServices services = nulls.Services();
+    services.parts = &parts;
+    Framework::CMain main([] { return true; }, services);
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+    Framework::RegisterFrameworkScriptTables(state, false);
+    EXPECT_TRUE(EScr::DoString(state,
+                               "local co = coroutine.create(function() return {Framework.GetMapNames(0, 1000, 1, '')} end)\n"
+                               "local guards = {}\n"
+                               "for i = 1, 40 do guards[i] = string.rep('g', 660 + i) end\n"
+                               "local ok, names = coroutine.resume(co)\n"
+                               "assert(ok and names[1] == 300 and names[2] == 'dev1000' and names[301] == 'dev1299')\n"
+                               "for i = 1, 40 do assert(guards[i] == string.rep('g', 660 + i)) end\n"
+                               "collectgarbage('collect')"));
+    EScr::CloseLuaState(state);
+}
+
 }  // namespace
