@@ -170,13 +170,14 @@ bool CNetworkManager::SendGameInformation(bool restart) {
 }
 
 // Every machine handles a player's goodbye at the same net tick.
+// A leave comes only in a net tick: the player is its contribution's slot, never the one it names.
 void CNetworkManager::HandleLeaving(const QN::CEvent& event) {
     const auto& base = static_cast<const CEventBase&>(event);
     const CGUID guid = event.GetClassIdentifier() == CEventUserLeave::ClassId
                            ? static_cast<const CEventUserLeave&>(event).GetUserGUID()
                            : CGUID();
-    ReportPlayerLeftGame(base.GetSenderPlayerID());
-    UserLeft(guid, base.GetSenderNetworkAddress(), base.GetSenderPlayerID(), false);
+    ReportPlayerLeftGame(event.GetSender());
+    UserLeft(guid, base.GetSenderNetworkAddress(), event.GetSender(), false);
 }
 
 void CNetworkManager::HandlePlayerLeft(const QN::CEvent& event) {

@@ -212,6 +212,24 @@ TEST_F(NetworkManagerSessionTest, ALeaveInTheNetTickIsHandledAtTheSameNetTickEve
         EXPECT_TRUE(m->manager->GetGameInformation().HasHumanLeft(3));
 }
 
+// A client's leave that names another player and its GUID leaves the
+// client's own slot: the other player plays on.
+TEST_F(NetworkManagerSessionTest, ALeaveNamingAnotherPlayerLeavesOnlyItsSendersSlot) {
+    StartGame();
+    Frames(12);
+    CEventUserLeave leaving(EventId::Leaving, ClientB, 2);
+    leaving.SetUserGUID(GuidOf(a));
+    b.manager->GetExchange().AddToOutgoing(leaving);
+    Frames(20);
+    for (FakeEnvironment* env : envs)
+        EXPECT_EQ(env->playersLeft, std::vector<int32_t>{3});
+    for (Machine* m : all) {
+        EXPECT_FALSE(m->manager->GetGameInformation().HasHumanLeft(2));
+        EXPECT_TRUE(m->manager->GetGameInformation().HasHumanLeft(3));
+        EXPECT_FALSE(m->manager->GetSyncCheck().HasUserLeft(GuidOf(a)));
+    }
+}
+
 TEST_F(NetworkManagerSessionTest, ALeftPlayerIsReportedToTheGameUntilItsScriptHandledIt) {
     StartGame();
     EXPECT_FALSE(host.manager->ReportPlayerLeftGame(0));
